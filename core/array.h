@@ -25,9 +25,13 @@ public:
     // Construction
     KAM_Array() : KAM_Array(kDefaultCapacity) {}
     // Capacity n (none when n <= 0), grow step max(n, 10).
-    explicit KAM_Array(int n) : m_capacity(std::max(n, 0)), m_growStep(std::max(n, kDefaultCapacity)), m_data(Allocate(m_capacity)) {}
+    explicit KAM_Array(int n)
+        : m_capacity(std::max(n, 0)), m_growStep(std::max(n, kDefaultCapacity)), m_data(Allocate(m_capacity)) {}
     KAM_Array(const KAM_Array& other)
-        : m_count(other.m_count), m_capacity(other.m_capacity), m_growStep(other.m_growStep), m_data(Allocate(m_capacity)) {
+        : m_count(other.m_count),
+          m_capacity(other.m_capacity),
+          m_growStep(other.m_growStep),
+          m_data(Allocate(m_capacity)) {
         CopyElements(m_data, other.m_data, m_count);
     }
     KAM_Array(KAM_Array&& other) noexcept
@@ -85,8 +89,8 @@ public:
     // Room for n elements: capacity + grow step, or n when that is still less.
     void Reserve(int n) {
         if (m_capacity >= n) return;
-        const int newCapacity = static_cast<int>(std::min<int64_t>(
-            std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
+        const int newCapacity =
+            static_cast<int>(std::min<int64_t>(std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
         T* fresh = Allocate(newCapacity);
         CopyElements(fresh, m_data, m_count);
         Deallocate(m_data, m_capacity);
@@ -111,14 +115,16 @@ public:
         if (index < 0 || index > m_count || m_count == kMaxCount) return;
         const T copy = value;
         Reserve(m_count + 1);
-        std::memmove(static_cast<void*>(m_data + index + 1), m_data + index, sizeof(T) * static_cast<std::size_t>(m_count - index));
+        std::memmove(static_cast<void*>(m_data + index + 1), m_data + index,
+                     sizeof(T) * static_cast<std::size_t>(m_count - index));
         m_data[index] = copy;
         ++m_count;
     }
     // The freed slot is set to zero; an index outside 0..count - 1 is ignored.
     void Remove(int index) {
         if (index < 0 || index >= m_count) return;
-        std::memmove(static_cast<void*>(m_data + index), m_data + index + 1, sizeof(T) * static_cast<std::size_t>(m_count - index - 1));
+        std::memmove(static_cast<void*>(m_data + index), m_data + index + 1,
+                     sizeof(T) * static_cast<std::size_t>(m_count - index - 1));
         --m_count;
         std::memset(static_cast<void*>(m_data + m_count), 0, sizeof(T));
     }
@@ -155,7 +161,8 @@ private:
     }
     // Exchanges neighbours j and j + 1 when before(element j + 1, element j), and tells exchangedAt (j).
     template <class Before, class Exchanged = void (*)(int)>
-    bool BubbleSort(Before before, Exchanged exchangedAt = [](int) {}) {
+    bool BubbleSort(
+        Before before, Exchanged exchangedAt = [](int) {}) {
         bool exchangedAny = false;
         bool exchanged = true;
         for (int i = 0; i < m_count - 1 && exchanged; ++i) {

@@ -32,6 +32,4 @@ void KAM_BaseUnknown::ClearSubscriptions() {}
 
 const char* KAM_SmartPointerBase::PointeeClassName() const { return m_object ? m_object->GetClassName() : ""; }
 
-bool KAM_SmartPointerBase::PointeeIsKindOf(const char* name) const {
-    return m_object && m_object->IsKindOf(name);
-}
+bool KAM_SmartPointerBase::PointeeIsKindOf(const char* name) const { return m_object && m_object->IsKindOf(name); }

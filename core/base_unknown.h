@@ -13,15 +13,15 @@ bool KAM_NameInChain(const char* name, const char* const* chain, std::size_t cou
 
 // Declares a class's name and its chain of kinds. The chain lists the names the class answers
 // after its own, nearest base first; "KAM_BaseUnknown" is appended. Intermediate bases may be left out.
-#define KAM_DECLARE_KIND(Class, ...)                                                                      \
-public:                                                                                                   \
-    static constexpr const char* KindName() { return #Class; }                                            \
-    const char* GetClassName() const override { return #Class; }                                          \
-    bool IsKindOf(const char* name) const override {                                                      \
+#define KAM_DECLARE_KIND(Class, ...)                                                                          \
+public:                                                                                                       \
+    static constexpr const char* KindName() { return #Class; }                                                \
+    const char* GetClassName() const override { return #Class; }                                              \
+    bool IsKindOf(const char* name) const override {                                                          \
         static constexpr const char* const kChain[] = {#Class __VA_OPT__(, ) __VA_ARGS__, "KAM_BaseUnknown"}; \
-        return KAM_NameInChain(name, kChain, std::size(kChain));                                          \
-    }                                                                                                     \
-                                                                                                          \
+        return KAM_NameInChain(name, kChain, std::size(kChain));                                              \
+    }                                                                                                         \
+                                                                                                              \
 private:
 
 // Root of the object model: an intrusive, atomic reference count starting at 1 and a kind test by name.
@@ -90,24 +90,20 @@ public:
     // For classes that make instances by id (KAM_Serializable_ptr(classId)); the new object enters
     // only when it is a kind of T.
     template <class Id>
-        requires std::same_as<Id, int> && requires(Id id) { T::CreateByClassId(id); }
-    explicit KAM_Ptr(Id classId) {
-        *this = T::CreateByClassId(classId);
-    }
+    requires std::same_as<Id, int> && requires(Id id) { T::CreateByClassId(id); }
+    explicit KAM_Ptr(Id classId) { *this = T::CreateByClassId(classId); }
     // For classes that load instances by name (KAM_ResourceBundle_ptr(baseName, locale) and
     // KAM_ResourceBundle_ptr(baseName)): empty when T::Load finds nothing. The tests before the Load
     // keep object pointers, other pointers and class ids on the constructors above.
     template <class Name>
-        requires(!std::integral<Name>) && (!std::convertible_to<const Name&, KAM_BaseUnknown*>) &&
-                (!std::derived_from<Name, KAM_SmartPointerBase>) && requires(const Name& name) { T::Load(name); }
-    explicit KAM_Ptr(const Name& baseName) {
-        *this = T::Load(baseName);
+    requires(!std::integral<Name>) && (!std::convertible_to<const Name&, KAM_BaseUnknown*>)&&(
+                                          !std::derived_from<Name, KAM_SmartPointerBase>)&&requires(const Name& name) {
+        T::Load(name);
     }
+    explicit KAM_Ptr(const Name& baseName) { *this = T::Load(baseName); }
     template <class Name, class Locale>
-        requires requires(const Name& name, const Locale& locale) { T::Load(name, locale); }
-    explicit KAM_Ptr(const Name& baseName, const Locale& locale) {
-        *this = T::Load(baseName, locale);
-    }
+    requires requires(const Name& name, const Locale& locale) { T::Load(name, locale); }
+    explicit KAM_Ptr(const Name& baseName, const Locale& locale) { *this = T::Load(baseName, locale); }
     ~KAM_Ptr() override {
         if (m_object) m_object->Release();
     }

@@ -94,8 +94,7 @@ int KAM_BinaryReader::ReadElementInto(KAM_SmartPointerBase& destination, AssignF
 
     KAM_BinaryElementHeader header;
     if (header.Read(*this) <= 0 || header.m_classId == KAM_UnsetSerialValue ||
-        header.m_version == KAM_UnsetSerialValue || header.m_length == KAM_UnsetSerialValue ||
-        header.m_length < 0)
+        header.m_version == KAM_UnsetSerialValue || header.m_length == KAM_UnsetSerialValue || header.m_length < 0)
         return kBadHeader;
     const int bodyLength = header.m_length;
 

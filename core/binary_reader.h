@@ -73,13 +73,13 @@ public:
 
     // One element of any class into any typed pointer, which takes the new object only when it is a
     // kind of its class: 16 + body length, or one of these codes.
-    static constexpr int kBadHeader = -1;         // also a negative length, or an element nested too deep
+    static constexpr int kBadHeader = -1;  // also a negative length, or an element nested too deep
     static constexpr int kBodyCutShort = -2;
     static constexpr int kBadFooter = -3;
     static constexpr int kChecksumMismatch = -4;
-    static constexpr int kNoFittingClass = -5;    // no object of a fitting class for the id
+    static constexpr int kNoFittingClass = -5;  // no object of a fitting class for the id
     static constexpr int kVersionMismatch = -6;
-    static constexpr int kBodyMisread = -7;       // the object read less or more than its body
+    static constexpr int kBodyMisread = -7;  // the object read less or more than its body
     // From kChecksumMismatch on the header, body and footer have been consumed. On kVersionMismatch
     // and kBodyMisread the destination holds the new, incompletely read object.
     template <class T>
@@ -112,7 +112,7 @@ private:
     void MarkExhausted();
 
     std::istream& m_in;
-    std::string m_scratch;  // reused across reads; starts with room for a UUID text and its NUL
+    std::string m_scratch;                // reused across reads; starts with room for a UUID text and its NUL
     KAM_SpanStreamBuf* m_span = nullptr;  // set for body readers
     int m_nesting = 0;
 };

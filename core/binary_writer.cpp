@@ -23,9 +23,7 @@ int KAM_BinaryWriter::WriteBool(bool value) {
     return Put(m_scratch, 1) ? 1 : kNotWritten;
 }
 
-int KAM_BinaryWriter::WriteInt(int value) {
-    return Put(m_scratch, EncodeInt(value, m_scratch)) ? 4 : kNotWritten;
-}
+int KAM_BinaryWriter::WriteInt(int value) { return Put(m_scratch, EncodeInt(value, m_scratch)) ? 4 : kNotWritten; }
 
 int KAM_BinaryWriter::WriteUInt(unsigned int value) {
     return Put(m_scratch, EncodeUInt(value, m_scratch)) ? 4 : kNotWritten;

@@ -23,10 +23,10 @@ public:
 
     // Numbers: 1, 4, 4, 8, 4, 8 bytes; kNotWritten on failure
     static constexpr int kNotWritten = -1;
-    int WriteBool(bool value);          // the character '1' or '0'
+    int WriteBool(bool value);  // the character '1' or '0'
     int WriteInt(int value);
     int WriteUInt(unsigned int value);
-    int WriteLong(int32_t value);       // the 4 bytes of the value, then 4 zero bytes
+    int WriteLong(int32_t value);  // the 4 bytes of the value, then 4 zero bytes
     int WriteFloat(float value);
     int WriteDouble(double value);
 

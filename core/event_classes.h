@@ -13,10 +13,10 @@
 struct KAM_FeatureModificationInfo {
     enum Type { Modified = 1, Deleted = 2, Created = 3, Undeleted = 4 };
 
-    int m_reservedInt = -1;        // carried through every copy, never set
+    int m_reservedInt = -1;         // carried through every copy, never set
     KAM_BaseUnknown_ptr oldObject;  // empty for a creation
     KAM_BaseUnknown_ptr newObject;  // empty for a deletion
-    bool m_reservedFlag = false;   // carried through every copy, never set
+    bool m_reservedFlag = false;    // carried through every copy, never set
     int m_type = Modified;
 };
 
@@ -65,9 +65,9 @@ class KAM_ApplyEvent : public KAM_Event {
 
 public:
     KAM_ApplyEvent() = default;
-    int m_mode = 0;           // transaction mode: 0 apply, 1 OK, 2 to 4 dynamic start, step, end, 5 external update
-    KAM_String m_stepName;    // "OK" for the final step
-    bool m_execute = true;    // whether the operator is to compute
+    int m_mode = 0;         // transaction mode: 0 apply, 1 OK, 2 to 4 dynamic start, step, end, 5 external update
+    KAM_String m_stepName;  // "OK" for the final step
+    bool m_execute = true;  // whether the operator is to compute
 };
 
 // A dialog's Undo or Redo for one command run.
@@ -151,7 +151,8 @@ class KAM_AnalysisModifyEvent : public KAM_Event {
 
 public:
     KAM_AnalysisModifyEvent() = default;
-    KAM_AnalysisModifyEvent(int serialNumber, int changeKind) : m_serialNumber(serialNumber), m_changeKind(changeKind) {}
+    KAM_AnalysisModifyEvent(int serialNumber, int changeKind)
+        : m_serialNumber(serialNumber), m_changeKind(changeKind) {}
     // Publishes one event on the analysis manager; defined with the manager in the analysis framework.
     static void Publish(int serialNumber, int changeKind);
     int m_serialNumber = -1;  // -1 for all analyses

@@ -85,8 +85,7 @@ void KAM_EventSubscriber::PublishTo(KAM_Event* event, bool publisherDying) {
         if (!subscriber) continue;
         KAM_EventSubscriber_ptr publisher;
         if (!publisherDying) publisher = self;
-        if (KAM_EventHandlerFn handler = entry->GetHandler(event))
-            handler(subscriber.Get(), event, publisher, 0);
+        if (KAM_EventHandlerFn handler = entry->GetHandler(event)) handler(subscriber.Get(), event, publisher, 0);
     }
 }
 

@@ -32,10 +32,10 @@ const char* CodeOf(const char* const (&table)[N], int index) {
 
 // Built when the plug-in loads, in the order of KAM_LocaleId.
 const KAM_Locale g_locales[] = {
-    KAM_Locale("en", "gb"), KAM_Locale("en", nullptr), KAM_Locale("de", nullptr), KAM_Locale("fr", nullptr),
-    KAM_Locale("es", nullptr), KAM_Locale("it", nullptr), KAM_Locale("en", "gb"), KAM_Locale("en", "us"),
-    KAM_Locale("en", "ca"), KAM_Locale("fr", "ca"), KAM_Locale("de", "de"), KAM_Locale("fr", "fr"),
-    KAM_Locale("es", "es"), KAM_Locale("it", "it"),
+    KAM_Locale("en", "gb"),    KAM_Locale("en", nullptr), KAM_Locale("de", nullptr), KAM_Locale("fr", nullptr),
+    KAM_Locale("es", nullptr), KAM_Locale("it", nullptr), KAM_Locale("en", "gb"),    KAM_Locale("en", "us"),
+    KAM_Locale("en", "ca"),    KAM_Locale("fr", "ca"),    KAM_Locale("de", "de"),    KAM_Locale("fr", "fr"),
+    KAM_Locale("es", "es"),    KAM_Locale("it", "it"),
 };
 
 }  // namespace

@@ -34,8 +34,8 @@ KAM_DECLARE_PTR(KAM_Locale);
 
 // The fixed locales that exist while the plug-in is loaded.
 enum class KAM_LocaleId {
-    Default,        // en, gb
-    English,        // the languages alone
+    Default,  // en, gb
+    English,  // the languages alone
     German,
     French,
     Spanish,

@@ -25,10 +25,14 @@ public:
     // Construction: capacity and grow step both n, at least 10.
     KAM_ObjectArray() : KAM_ObjectArray(kDefaultCapacity) {}
     explicit KAM_ObjectArray(int n)
-        : m_capacity(std::max(n, kDefaultCapacity)), m_growStep(m_capacity), m_data(new T[static_cast<std::size_t>(m_capacity)]) {}
+        : m_capacity(std::max(n, kDefaultCapacity)),
+          m_growStep(m_capacity),
+          m_data(new T[static_cast<std::size_t>(m_capacity)]) {}
     // A copy takes the elements, the capacity and the grow step.
     KAM_ObjectArray(const KAM_ObjectArray& other)
-        : m_count(other.m_count), m_capacity(other.m_capacity), m_growStep(other.m_growStep),
+        : m_count(other.m_count),
+          m_capacity(other.m_capacity),
+          m_growStep(other.m_growStep),
           m_data(m_capacity > 0 ? new T[static_cast<std::size_t>(m_capacity)] : nullptr) {
         for (int i = 0; i < m_count; ++i) m_data[i] = other.m_data[i];
     }
@@ -90,8 +94,8 @@ public:
     // storage becomes the previous one; the one before it is destroyed.
     void Reserve(int n) {
         if (m_capacity >= n) return;
-        const int newCapacity = static_cast<int>(std::min<int64_t>(
-            std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
+        const int newCapacity =
+            static_cast<int>(std::min<int64_t>(std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
         T* fresh = new T[static_cast<std::size_t>(newCapacity)];
         delete[] m_previous;
         m_previous = m_data;
@@ -155,9 +159,9 @@ public:
     // storage (lists of lists), any other goes back to the default value.
     void Empty() {
         for (int i = 0; i < m_count; ++i) {
-            if constexpr (requires(T& e) { e.Empty(); })
+            if constexpr (requires(T & e) { e.Empty(); })
                 m_data[i].Empty();
-            else if constexpr (requires(T& e) { e.SetCount(0); })
+            else if constexpr (requires(T & e) { e.SetCount(0); })
                 m_data[i].SetCount(0);
             else
                 m_data[i] = T();

@@ -57,9 +57,9 @@ bool InitPrimaryTypeConverter() {
     g_checkPassed.store(false);
     KAM_PrimaryTypeConverter* converter = &HostConverter();
     g_converter.store(converter);
-    const bool passed = converter->SizeOfShort() <= 2 && converter->SizeOfInt() <= 4 &&
-                        converter->SizeOfLong() <= 8 && converter->SizeOfInt64() <= 8 &&
-                        converter->SizeOfFloat() == 4 && converter->SizeOfDouble() == 8;
+    const bool passed = converter->SizeOfShort() <= 2 && converter->SizeOfInt() <= 4 && converter->SizeOfLong() <= 8 &&
+                        converter->SizeOfInt64() <= 8 && converter->SizeOfFloat() == 4 &&
+                        converter->SizeOfDouble() == 8;
     g_checkPassed.store(passed);
     return passed;
 }

@@ -61,14 +61,14 @@ bool IsPrimaryTypeCheckPassed();
 KAM_PrimaryTypeConverter& GetPrimaryTypeConverter();
 
 // Encoders over a byte buffer: each returns the bytes it fills or reads, or KAM_BadPadding.
-constexpr int KAM_BadPadding = -1;  // DecodeLong: a padding byte is not 0
-int EncodeInt(int32_t value, unsigned char* buffer);            // 4
-int DecodeInt(const unsigned char* buffer, int32_t& value);     // 4
-int EncodeUInt(uint32_t value, unsigned char* buffer);          // 4
-int DecodeUInt(const unsigned char* buffer, uint32_t& value);   // 4
-int EncodeLong(int32_t value, unsigned char* buffer);           // 8: the value, then 4 zero bytes
-int DecodeLong(const unsigned char* buffer, int32_t& value);    // 8; KAM_BadPadding
-int EncodeFloat(float value, unsigned char* buffer);            // 4
-int DecodeFloat(const unsigned char* buffer, float& value);     // 4
-int EncodeDouble(double value, unsigned char* buffer);          // 8 (0 when a double had no size)
-int DecodeDouble(const unsigned char* buffer, double& value);   // 8
+constexpr int KAM_BadPadding = -1;                             // DecodeLong: a padding byte is not 0
+int EncodeInt(int32_t value, unsigned char* buffer);           // 4
+int DecodeInt(const unsigned char* buffer, int32_t& value);    // 4
+int EncodeUInt(uint32_t value, unsigned char* buffer);         // 4
+int DecodeUInt(const unsigned char* buffer, uint32_t& value);  // 4
+int EncodeLong(int32_t value, unsigned char* buffer);          // 8: the value, then 4 zero bytes
+int DecodeLong(const unsigned char* buffer, int32_t& value);   // 8; KAM_BadPadding
+int EncodeFloat(float value, unsigned char* buffer);           // 4
+int DecodeFloat(const unsigned char* buffer, float& value);    // 4
+int EncodeDouble(double value, unsigned char* buffer);         // 8 (0 when a double had no size)
+int DecodeDouble(const unsigned char* buffer, double& value);  // 8

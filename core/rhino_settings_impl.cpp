@@ -263,16 +263,14 @@ bool KAM_RhinoSettingsImpl::GetWStringList(const wchar_t* key, KAM_ObjectArray<K
                                            const KAM_ObjectArray<KAM_WString>& defaultValue, const wchar_t* file) {
     KAM_WString text;
     const int found = Read(key, L"", kDefaultSection, text, file);
-    return ReadListItems(found, text, out, defaultValue,
-                         [&](const std::wstring& item) { out.Append(FromStd(item)); });
+    return ReadListItems(found, text, out, defaultValue, [&](const std::wstring& item) { out.Append(FromStd(item)); });
 }
 
 bool KAM_RhinoSettingsImpl::SetInt(const wchar_t* key, int value, const wchar_t* file, const wchar_t* section) {
     return Write(IntText(value).c_str(), key, section, file);
 }
 
-bool KAM_RhinoSettingsImpl::SetDouble(const wchar_t* key, double value, const wchar_t* file,
-                                      const wchar_t* section) {
+bool KAM_RhinoSettingsImpl::SetDouble(const wchar_t* key, double value, const wchar_t* file, const wchar_t* section) {
     return Write(DoubleText(value).c_str(), key, section, file);
 }
 
@@ -280,8 +278,7 @@ bool KAM_RhinoSettingsImpl::SetIntList(const wchar_t* key, const KAM_Array<int>&
     return Write(ListText(values, IntText).c_str(), key, kDefaultSection, file);
 }
 
-bool KAM_RhinoSettingsImpl::SetDoubleList(const wchar_t* key, const KAM_Array<double>& values,
-                                          const wchar_t* file) {
+bool KAM_RhinoSettingsImpl::SetDoubleList(const wchar_t* key, const KAM_Array<double>& values, const wchar_t* file) {
     return Write(ListText(values, DoubleText).c_str(), key, kDefaultSection, file);
 }
 

@@ -45,8 +45,8 @@ public:
     bool GetDouble(const wchar_t* key, double& out, double defaultValue, const wchar_t* file = nullptr,
                    const wchar_t* section = nullptr);
     // False only for an empty key.
-    bool GetString(const wchar_t* key, KAM_String& out, const KAM_String& defaultValue,
-                   const wchar_t* file = nullptr, const wchar_t* section = nullptr);
+    bool GetString(const wchar_t* key, KAM_String& out, const KAM_String& defaultValue, const wchar_t* file = nullptr,
+                   const wchar_t* section = nullptr);
     // False only for an empty key. A missing key copies the default; empty items are skipped in
     // number lists and kept in text lists; a rest after the last ";;" is dropped.
     bool GetIntList(const wchar_t* key, KAM_Array<int>& out, const KAM_Array<int>& defaultValue,
@@ -60,14 +60,11 @@ public:
 
     // Typed setters: the result of Write.
     bool SetInt(const wchar_t* key, int value, const wchar_t* file = nullptr, const wchar_t* section = nullptr);
-    bool SetDouble(const wchar_t* key, double value, const wchar_t* file = nullptr,
-                   const wchar_t* section = nullptr);
+    bool SetDouble(const wchar_t* key, double value, const wchar_t* file = nullptr, const wchar_t* section = nullptr);
     bool SetIntList(const wchar_t* key, const KAM_Array<int>& values, const wchar_t* file = nullptr);
     bool SetDoubleList(const wchar_t* key, const KAM_Array<double>& values, const wchar_t* file = nullptr);
-    bool SetStringList(const wchar_t* key, const KAM_ObjectArray<KAM_String>& values,
-                       const wchar_t* file = nullptr);
-    bool SetWStringList(const wchar_t* key, const KAM_ObjectArray<KAM_WString>& values,
-                        const wchar_t* file = nullptr);
+    bool SetStringList(const wchar_t* key, const KAM_ObjectArray<KAM_String>& values, const wchar_t* file = nullptr);
+    bool SetWStringList(const wchar_t* key, const KAM_ObjectArray<KAM_WString>& values, const wchar_t* file = nullptr);
     // "0" or "1" in the options file "KAMPlyraOptions".
     bool SetPlyraOption(const wchar_t* key, bool value);
 };

@@ -70,14 +70,14 @@ public:
 };
 
 // Inside a serialisable class: its id, version and builder.
-#define KAM_DECLARE_SERIALIZABLE(Class, classId, version)                                          \
-public:                                                                                            \
-    static constexpr int kClassId = classId;                                                       \
-    static constexpr int kVersion = version;                                                       \
-    int GetClassId() const override { return kClassId; }                                           \
-    int GetVersion() const override { return kVersion; }                                           \
-    KAM_SerializableBuilder* CreateBuilder() const override { return new Class##Builder; }         \
-                                                                                                   \
+#define KAM_DECLARE_SERIALIZABLE(Class, classId, version)                                  \
+public:                                                                                    \
+    static constexpr int kClassId = classId;                                               \
+    static constexpr int kVersion = version;                                               \
+    int GetClassId() const override { return kClassId; }                                   \
+    int GetVersion() const override { return kVersion; }                                   \
+    KAM_SerializableBuilder* CreateBuilder() const override { return new Class##Builder; } \
+                                                                                           \
 private:
 
 // Before the class: declares its builder as Class##Builder, the name every builder goes by.

@@ -32,7 +32,7 @@ public:
     const KAM_WString& GetDefaultFileName() const { return m_defaultFileName; }
 
 protected:
-    KAM_WString m_directory;        // ".\" until a location is set
+    KAM_WString m_directory;  // ".\" until a location is set
     KAM_WString m_subFolder;
     KAM_WString m_defaultFileName;  // "KAMSettings.ini"
 };

@@ -23,8 +23,10 @@ KAM_SpanStreamBuf::pos_type KAM_SpanStreamBuf::seekoff(off_type off, std::ios_ba
                                                        std::ios_base::openmode which) {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type base = 0;
-    if (dir == std::ios_base::cur) base = gptr() - eback();
-    else if (dir == std::ios_base::end) base = egptr() - eback();
+    if (dir == std::ios_base::cur)
+        base = gptr() - eback();
+    else if (dir == std::ios_base::end)
+        base = egptr() - eback();
     const off_type target = base + off;
     if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
     setg(eback(), eback() + target, egptr());

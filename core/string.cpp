@@ -40,7 +40,8 @@ bool IsSingleFloatFormat(const char* format) {
 
 }  // namespace
 
-KAM_String::KAM_String() : m_data(kam_text::NewBuffer<char>(kam_text::kMinCapacity)), m_capacity(kam_text::kMinCapacity) {}
+KAM_String::KAM_String()
+    : m_data(kam_text::NewBuffer<char>(kam_text::kMinCapacity)), m_capacity(kam_text::kMinCapacity) {}
 
 KAM_String::KAM_String(const char* text) {
     if (text) kam_text::Assign(m_data, m_length, m_capacity, text, kam_text::Length(text));
@@ -146,9 +147,7 @@ KAM_String KAM_StringConcat(const KAM_String& first, const KAM_String& second) {
     return kam_text::Concat(first, second);
 }
 
-KAM_String KAM_StringConcat(const KAM_String& first, const char* second) {
-    return kam_text::Concat(first, second);
-}
+KAM_String KAM_StringConcat(const KAM_String& first, const char* second) { return kam_text::Concat(first, second); }
 
 bool IsControlKeyDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool IsShiftKeyDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }

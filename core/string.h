@@ -12,7 +12,7 @@ class KAM_String {
 public:
     // Construction
     KAM_String();
-    KAM_String(const char* text);  // an absent text gives a text without a buffer
+    KAM_String(const char* text);              // an absent text gives a text without a buffer
     explicit KAM_String(const wchar_t* text);  // each character narrowed to its low byte
     explicit KAM_String(const KAM_WString& text);
     // A number printed with a printf format for one double ("%.3lf"); without one, or with one that
@@ -37,7 +37,7 @@ public:
     std::size_t GetCapacity() const { return m_capacity; }
     bool HasBuffer() const { return m_data != nullptr; }
     bool IsEmpty() const { return m_length == 0; }
-    const char* GetBuffer() const { return m_data; }   // null without a buffer
+    const char* GetBuffer() const { return m_data; }  // null without a buffer
     const char* c_str() const { return m_data ? m_data : ""; }
     char operator[](std::size_t i) const { return i < m_length ? m_data[i] : '\0'; }  // 0 past the end
 
@@ -46,9 +46,9 @@ public:
     bool operator!=(const KAM_String& other) const { return !(*this == other); }
     bool operator<(const KAM_String& other) const;  // byte order, for ordered keys
 
-    KAM_String Mid(int start) const;   // empty when start is at or beyond the end
-    KAM_String Left(int n) const;      // the first min(n, length) characters
-    KAM_String LastChar() const;       // empty for an empty text
+    KAM_String Mid(int start) const;  // empty when start is at or beyond the end
+    KAM_String Left(int n) const;     // the first min(n, length) characters
+    KAM_String LastChar() const;      // empty for an empty text
 
     // Edits
     // Room for n characters: nothing when n is below the capacity, else n + 30 when n exceeds the
@@ -69,7 +69,9 @@ private:
 
 KAM_String KAM_StringConcat(const KAM_String& first, const KAM_String& second);
 KAM_String KAM_StringConcat(const KAM_String& first, const char* second);
-inline KAM_String operator+(const KAM_String& first, const KAM_String& second) { return KAM_StringConcat(first, second); }
+inline KAM_String operator+(const KAM_String& first, const KAM_String& second) {
+    return KAM_StringConcat(first, second);
+}
 inline KAM_String operator+(const KAM_String& first, const char* second) { return KAM_StringConcat(first, second); }
 
 // True while a Ctrl (Shift) key is held, from the asynchronous key state.

@@ -162,7 +162,11 @@ Text Concat(const Text& first, const Second& second) {
 
 // Narrow to wide widens each byte as a signed 8-bit value into 16 bits (0xE9 -> 0xFFE9);
 // wide to narrow keeps the low 8 bits.
-inline wchar_t Widen(char c) { return static_cast<wchar_t>(static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))); }
-inline char Narrow(wchar_t c) { return static_cast<char>(static_cast<unsigned char>(static_cast<uint32_t>(c) & 0xFFu)); }
+inline wchar_t Widen(char c) {
+    return static_cast<wchar_t>(static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
+}
+inline char Narrow(wchar_t c) {
+    return static_cast<char>(static_cast<unsigned char>(static_cast<uint32_t>(c) & 0xFFu));
+}
 
 }  // namespace kam_text

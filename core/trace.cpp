@@ -51,7 +51,8 @@ bool TraceIsActive() {
     if (!out.is_open()) {
         // Paths are narrow texts in the ISO-8859-1 code page.
         std::wstring wide;
-        for (const char* p = g_sink->m_fileName.c_str(); *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+        for (const char* p = g_sink->m_fileName.c_str(); *p; ++p)
+            wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
         out.clear();
         out.open(WinPathToNative(wide.c_str()), std::ios::out | std::ios::trunc | std::ios::binary);
         if (out.is_open()) {

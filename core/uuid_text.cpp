@@ -9,8 +9,10 @@ bool UuidToText(const UUID& uuid, char text[37]) {
     bool ok = true;
     int i = 0;
     for (; i < 36 && ok; ++i) {
-        if (wide[i] == L'\0' || wide[i] > 0x7F) ok = false;
-        else text[i] = static_cast<char>(wide[i]);
+        if (wide[i] == L'\0' || wide[i] > 0x7F)
+            ok = false;
+        else
+            text[i] = static_cast<char>(wide[i]);
     }
     ok = ok && wide[36] == L'\0';
     RpcStringFreeW(&wide);

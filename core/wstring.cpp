@@ -36,7 +36,8 @@ int AdaptiveDecimals(double value, int minDecimals, int maxDecimals) {
 
 }  // namespace
 
-KAM_WString::KAM_WString() : m_data(kam_text::NewBuffer<wchar_t>(kam_text::kMinCapacity)), m_capacity(kam_text::kMinCapacity) {}
+KAM_WString::KAM_WString()
+    : m_data(kam_text::NewBuffer<wchar_t>(kam_text::kMinCapacity)), m_capacity(kam_text::kMinCapacity) {}
 
 KAM_WString::KAM_WString(const wchar_t* text) {
     if (text) kam_text::Assign(m_data, m_length, m_capacity, text, kam_text::Length(text));
@@ -61,7 +62,8 @@ KAM_WString::KAM_WString(int value) : KAM_WString(KAM_String(value)) {}
 
 KAM_WString::KAM_WString(double value, const char* format) : KAM_WString(KAM_String(value, format)) {}
 
-KAM_WString::KAM_WString(const wchar_t* prefix, double value, int minDecimals, int maxDecimals) : KAM_WString(prefix ? prefix : L"") {
+KAM_WString::KAM_WString(const wchar_t* prefix, double value, int minDecimals, int maxDecimals)
+    : KAM_WString(prefix ? prefix : L"") {
     minDecimals = std::clamp(minDecimals, 0, kMaxDecimals);
     maxDecimals = std::clamp(maxDecimals, 0, kMaxDecimals);
     const int decimals = AdaptiveDecimals(value, minDecimals, maxDecimals);

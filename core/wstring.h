@@ -79,5 +79,9 @@ private:
 
 KAM_WString KAM_WStringConcat(const KAM_WString& first, const KAM_WString& second);
 KAM_WString KAM_WStringConcat(const KAM_WString& first, const wchar_t* second);
-inline KAM_WString operator+(const KAM_WString& first, const KAM_WString& second) { return KAM_WStringConcat(first, second); }
-inline KAM_WString operator+(const KAM_WString& first, const wchar_t* second) { return KAM_WStringConcat(first, second); }
+inline KAM_WString operator+(const KAM_WString& first, const KAM_WString& second) {
+    return KAM_WStringConcat(first, second);
+}
+inline KAM_WString operator+(const KAM_WString& first, const wchar_t* second) {
+    return KAM_WStringConcat(first, second);
+}

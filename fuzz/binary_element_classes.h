@@ -18,7 +18,9 @@ public:
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 
-    struct Point { double x = 0, y = 0, z = 0; };
+    struct Point {
+        double x = 0, y = 0, z = 0;
+    };
     bool m_flag = false;
     int m_int = 0;
     unsigned int m_uint = 0;

@@ -139,7 +139,7 @@ int ReadNurbsSurface(KAM_BinaryReader& reader, std::string* rewritten) {
     for (int side = 0; side < 4; ++side) {
         KAM_NurbsCurve3d_ptr curve;
         (void)s.BoundaryCurveAsNurbs(side, curve);  // only crashes count here, not answers
-        (void)s.EdgeRowCurve(side, 1, curve);  // only crashes count here, not answers
+        (void)s.EdgeRowCurve(side, 1, curve);       // only crashes count here, not answers
     }
     s.IsClosed(0, 1e-6);
     s.IsPeriodic(1);

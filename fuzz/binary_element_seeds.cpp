@@ -52,8 +52,10 @@ KAM_FuzzLeaf_ptr MakeLeaf(int seed) {
 KAM_FuzzNode_ptr MakeNode(int depth, int width) {
     KAM_FuzzNode_ptr node = KAM_FuzzNode_ptr::Adopt(new KAM_FuzzNode);
     for (int i = 0; i < width; ++i) {
-        if (depth > 0 && i == 0) node->Add(MakeNode(depth - 1, width));
-        else node->Add(MakeLeaf(depth * 10 + i));
+        if (depth > 0 && i == 0)
+            node->Add(MakeNode(depth - 1, width));
+        else
+            node->Add(MakeLeaf(depth * 10 + i));
     }
     return node;
 }
@@ -65,8 +67,8 @@ KAM_FuzzPair_ptr MakePair() {
     return pair;
 }
 
-bool WriteSeed(const std::string& folder, const std::string& name, int selector,
-               const KAM_Serializable_ptr& a, const KAM_Serializable_ptr& b = KAM_Serializable_ptr()) {
+bool WriteSeed(const std::string& folder, const std::string& name, int selector, const KAM_Serializable_ptr& a,
+               const KAM_Serializable_ptr& b = KAM_Serializable_ptr()) {
     std::ostringstream out;
     out.put(static_cast<char>(selector));
     KAM_BinaryWriter writer(out);
@@ -86,7 +88,9 @@ bool WriteEngineSeed(const std::string& folder, const std::string& name, int sel
         const int count = degree + dimension + 1;
         KAM_NurbsCurveBase engine(dimension, degree, count, rational);
         for (int i = 0; i < degree + count - 1; ++i)
-            if (!engine.Knots().SetKnot(i, i < degree ? 0.0 : i >= count - 1 ? double(count - degree) : double(i - degree + 1)))
+            if (!engine.Knots().SetKnot(i, i < degree       ? 0.0
+                                           : i >= count - 1 ? double(count - degree)
+                                                            : double(i - degree + 1)))
                 return false;
         double point[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
@@ -217,8 +221,8 @@ KAM_FaceTrim_ptr MakeTrim(bool part) {
     if (!part) return KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(MakePlaneCurve(4))));
     KAM_Array<KAM_Point2d> points;
     for (int i = 0; i < 6; ++i) points.Append({0.3 * i, 0.5 + 0.2 * ((i * 5) % 3)});
-    KAM_FaceTrim_ptr trim = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(
-        new KAM_NurbsCurve2d(KnotsOf(3, {0, 0, 0, 1, 2, 3, 3, 3}), &points, nullptr))));
+    KAM_FaceTrim_ptr trim = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(
+        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KnotsOf(3, {0, 0, 0, 1, 2, 3, 3, 3}), &points, nullptr))));
     (void)trim->SetInterval(KAM_Interval(0.5, 2.5));  // fixture data the program builds itself
     trim->SetReversed(true);
     return trim;
@@ -235,7 +239,8 @@ KAM_Face_ptr MakeFace(bool holes) {
         KAM_ObjectArray<KAM_Point2d> side;
         side.Append(corners[(i + 1) % 3]);  // given backwards, for the loop to turn round
         side.Append(corners[i]);
-        triangle.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(side)))));
+        triangle.Append(
+            KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(side)))));
     }
     face->AddInnerLoop(triangle);
     KAM_FaceTrim_ptr arc = MakeTrim(true);
@@ -255,7 +260,8 @@ KAM_Face_ptr MakeFaceEndingBesideVertex() {
     const KAM_Point2d a(0.5, 0.5), b(1.5, 0.5), c(1, 1.5);
     KAM_ObjectArray<KAM_Point2d> middle;
     for (const KAM_Point2d& p : {b, c, KAM_Point2d(0.5, 2.5)}) middle.Append(p);
-    KAM_FaceTrim_ptr side = KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(middle))));
+    KAM_FaceTrim_ptr side =
+        KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(middle))));
     // Fixture data the program builds itself.
     (void)side->SetInterval(KAM_Interval(0, 1 + 1.5 * KAM_PolylineCurve2d::kDefaultSnapTolerance));
     KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
@@ -291,12 +297,13 @@ int main(int argc, char** argv) {
         ok = ok && WriteSeed(folder, "node-empty" + tag, KAM_FuzzSelectorByte(2, stream), MakeNode(0, 0));
         ok = ok && WriteSeed(folder, "pair" + tag, KAM_FuzzSelectorByte(3, stream), MakePair());
         ok = ok && WriteSeed(folder, "pair-as-any" + tag, KAM_FuzzSelectorByte(0, stream), MakePair());
-        ok = ok && WriteSeed(folder, "knots" + tag, KAM_FuzzSelectorByte(4, stream), KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
+        ok = ok && WriteSeed(folder, "knots" + tag, KAM_FuzzSelectorByte(4, stream),
+                             KAM_KnotVector_ptr::Adopt(new KAM_KnotVector(3, KAM_Interval(0, 2))));
         ok = ok && WriteEngineSeed(folder, "engine" + tag, KAM_FuzzSelectorByte(5, stream), false, 3);
         ok = ok && WriteEngineSeed(folder, "engine-rational" + tag, KAM_FuzzSelectorByte(5, stream), true, 2);
         ok = ok && WriteCurveSeeds(folder, tag, stream);
-        ok = ok && WriteSeed(folder, "surface" + tag, Pick("nurbs surface", stream), MakeSurface(false),
-                             MakeSurface(true));
+        ok = ok &&
+             WriteSeed(folder, "surface" + tag, Pick("nurbs surface", stream), MakeSurface(false), MakeSurface(true));
         ok = ok && WriteSeed(folder, "ellipse" + tag, Pick("ellipse", stream), MakeEllipse(7.0), MakeEllipse(-2.0));
         ok = ok && WriteSeed(folder, "composite" + tag, Pick("composite curve", stream), MakeChain());
         ok = ok && WriteSeed(folder, "composite-as-any" + tag, Pick("any serialisable", stream), MakeChain());

@@ -40,7 +40,8 @@ ON_NurbsCurve Cubic(double z0) {
 std::string Table(CRhinoDoc& doc) {
     std::ostringstream out;
     out.precision(17);
-    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
         const ON_BoundingBox b = o->BoundingBox();
         out << o->RuntimeSerialNumber() << ' ' << o->Attributes().IsVisible() << ' ' << b.m_min.x << ',' << b.m_min.y
@@ -50,7 +51,8 @@ std::string Table(CRhinoDoc& doc) {
 }
 
 CRhinoObject* NthLive(CRhinoDoc& doc, int n) {
-    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
     CRhinoObject* last = nullptr;
     int i = 0;
     for (CRhinoObject* o = it.First(); o; o = it.Next(), ++i) {

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned char* file = data + 1;
     const size_t n = size - 1;
     int w = 0, h = 0, c = 0;
-    if (n > 0 && stbi_info_from_memory(file, static_cast<int>(n), &w, &h, &c) && int64_t(w) * h > kFuzzMaxPixels) return 0;
+    if (n > 0 && stbi_info_from_memory(file, static_cast<int>(n), &w, &h, &c) && int64_t(w) * h > kFuzzMaxPixels)
+        return 0;
     if (data[0] == 0) {
         if (n > kFuzzMaxCompressedBytes) return 0;
         CRhinoDib dib;
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         constexpr size_t kMaxFuzzPixels = size_t(1) << 22;
         if (static_cast<size_t>(rw) * static_cast<size_t>(rh) <= kMaxFuzzPixels) {
             std::vector<float> pixels(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 3);
-            (void)RGBE_ReadPixels_RLE(f, pixels.data(), rw, rh);   // either answer is right for damaged data
+            (void)RGBE_ReadPixels_RLE(f, pixels.data(), rw, rh);  // either answer is right for damaged data
         }
     }
     std::fclose(f);

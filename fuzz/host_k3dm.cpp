@@ -22,7 +22,7 @@ void ReadAndWriteBack(const uint8_t* data, size_t size, kamhost::K3dmChecksums c
     if (!kamhost::WriteK3dm(file, once)) __builtin_trap();
     ON_MemoryArchive again(once.Bytes().data(), once.Bytes().size());
     kamhost::K3dmFile back;
-    if (!kamhost::ReadK3dm(again, back, error)) __builtin_trap();   // written with its checksums
+    if (!kamhost::ReadK3dm(again, back, error)) __builtin_trap();  // written with its checksums
     ON_MemoryArchive twice(ON::write3dm);
     if (!kamhost::WriteK3dm(back, twice) || twice.Bytes() != once.Bytes()) __builtin_trap();
 }

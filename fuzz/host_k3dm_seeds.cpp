@@ -13,8 +13,8 @@ namespace {
 void Put(const std::string& path, const kamhost::K3dmFile& f) {
     ON_MemoryArchive out(ON::write3dm);
     if (!kamhost::WriteK3dm(f, out)) return;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.Bytes().data()),
-                                                static_cast<std::streamsize>(out.Bytes().size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.Bytes().data()), static_cast<std::streamsize>(out.Bytes().size()));
 }
 
 kamhost::K3dmFile Empty() {

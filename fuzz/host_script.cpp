@@ -44,12 +44,13 @@ struct Fixture {
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kamhost-fuzz.XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         root = pattern;
-        scenes = root / "sc\xE9nes";   // a Latin-1 folder name: every path built on it is no UTF-8
+        scenes = root / "sc\xE9nes";  // a Latin-1 folder name: every path built on it is no UTF-8
         run = root / "run";
         fs::create_directories(scenes);
         const std::string small =
             "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"L\"}],\n"
-            " \"objects\": [{\"id\": \"p\", \"layer\": \"L\", \"geometry\": {\"type\": \"point\", \"point\": [1, 2, 3]}}]}\n";
+            " \"objects\": [{\"id\": \"p\", \"layer\": \"L\", \"geometry\": {\"type\": \"point\", \"point\": [1, 2, "
+            "3]}}]}\n";
         Write(scenes / "scene.json", KAM_TestFolder::ReadAll(fs::path(KAM_SOURCE_DIR) / "examples" / "scene.json"));
         Write(scenes / "small.json", small);
         Write(scenes / "bom.json", "\xEF\xBB\xBF" + small);
@@ -81,7 +82,9 @@ const Fixture& TheFixture() {
 // constrained to the document's first curve, FuzzStroke a point on mouse up.
 class FuzzCommand : public CRhinoTestCommand {
 public:
-    FuzzCommand(const wchar_t* name, const char* id, int kind) : m_name(name), m_kind(kind) { (void)ON_UuidFromString(id, m_id); }
+    FuzzCommand(const wchar_t* name, const char* id, int kind) : m_name(name), m_kind(kind) {
+        (void)ON_UuidFromString(id, m_id);
+    }
     ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -147,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         finished = session.Finish();
     }
-    if (ran < kamhost::kExitOk || ran > kamhost::kExitScriptError || finished < ran || finished > kamhost::kExitScriptError)
+    if (ran < kamhost::kExitOk || ran > kamhost::kExitScriptError || finished < ran ||
+        finished > kamhost::kExitScriptError)
         __builtin_trap();
     std::istringstream transcript(KAM_TestFolder::ReadAll(fixture.run / "transcript.jsonl"));
     for (std::string line; std::getline(transcript, line);)

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         "@open utf16.json\n",
         "@open binary.json\n",
         "@open folder.json\n",
-        "@open small.json\n@expect objects 1\n@open bom.json\n@open cr.json\n@layer L off\n@dump events e.json\n@dump doc d.json\n",
+        "@open small.json\n@expect objects 1\n@open bom.json\n@open cr.json\n@layer L off\n@dump events e.json\n@dump "
+        "doc d.json\n",
         // Documents saved, opened and merged; command lines and cancels with no plug-in loaded.
         "@open scene.json\n@hide arc\n@save a.k3dm\n@open a.k3dm\n@merge a.k3dm\n@autosave\n@save b.k3dm selected\n",
         "! Nope 1 2\n!\n@dlg \"Panel\" click OK\n@open missing.k3dm\n",

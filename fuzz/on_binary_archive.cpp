@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::unique_ptr<ON_Object> owned(read);
         const ON_Geometry* geometry = ON_Geometry::Cast(read);
-        if (geometry) (void)geometry->BoundingBox();   // exercised for its reads, any box will do
-        (void)read->IsValid();                          // likewise: only a crash matters here
+        if (geometry) (void)geometry->BoundingBox();  // exercised for its reads, any box will do
+        (void)read->IsValid();                        // likewise: only a crash matters here
         const std::vector<unsigned char> bytes = Rewrite(*read);
         ON_MemoryArchive again(bytes.data(), bytes.size());
         ON_Object* second = nullptr;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     if (!sum->Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_PolylineCurve(pts))) return 1;
     objects.push_back(std::move(sum));
     auto rev = std::make_unique<ON_RevSurface>();
-    if (!rev->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 3.0))) return 1;
+    if (!rev->Create(ON_PolylineCurve(pts), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 3.0)))
+        return 1;
     objects.push_back(std::move(rev));
     auto mesh = std::make_unique<ON_Mesh>();
     for (int i = 0; i < 4; ++i)
@@ -60,15 +61,15 @@ int main(int argc, char** argv) {
     auto material = std::make_unique<ON_Material>();
     ON_Texture texture;
     texture.m_filename = L"map.png";
-    (void)material->AddTexture(texture);   // the index is known: 0
+    (void)material->AddTexture(texture);  // the index is known: 0
     texture.m_type = ON_Texture::TYPE::bump_texture;
-    (void)material->AddTexture(texture);   // the index is known: 1
+    (void)material->AddTexture(texture);  // the index is known: 1
     objects.push_back(std::move(material));
     auto chain = std::make_unique<ON_PolyCurve>();
     auto first = std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
     auto second = std::make_unique<ON_PolylineCurve>(pts);
     if (!chain->Append(first.get())) return 1;
-    (void)first.release();   // the chain owns it
+    (void)first.release();  // the chain owns it
     if (!chain->Append(second.get())) return 1;
     (void)second.release();
     objects.push_back(std::move(chain));
@@ -87,14 +88,17 @@ int main(int argc, char** argv) {
     // extrusion with mated trims.
     std::unique_ptr<ON_Brep> patch(surface_for_brep->BrepForm());
     ON_NurbsCurve half;
-    if (!patch || ON_ArcCurve(ON_Arc(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, -1), ON_3dVector(1, 0, 0)), 1.0, ON_PI))
-                          .GetNurbForm(half) <= 0)
+    if (!patch ||
+        ON_ArcCurve(ON_Arc(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, -1), ON_3dVector(1, 0, 0)), 1.0, ON_PI))
+                .GetNurbForm(half) <= 0)
         return 1;
     ON_RevSurface sphere;
-    if (!sphere.Create(half, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI))) return 1;
+    if (!sphere.Create(half, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)))
+        return 1;
     std::unique_ptr<ON_Brep> ball(sphere.BrepForm());
     ON_Extrusion can;
-    if (!ball || !can.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.0)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2))) ||
+    if (!ball ||
+        !can.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.0)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2))) ||
         !can.SetCapped(true))
         return 1;
     std::unique_ptr<ON_Brep> solid(can.BrepForm());

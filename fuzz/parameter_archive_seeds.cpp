@@ -16,7 +16,8 @@ void Save(const std::string& folder, const std::string& name, const KAM_Paramete
     const KAM_RhinoArchive_ptr handle = KAM_RhinoArchive_ptr::Adopt(new KAM_RhinoArchive(nullptr, &archive));
     if (!WriteParameterListToArchive(handle, list, true)) std::fprintf(stderr, "seed %s not written\n", name.c_str());
     std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(archive.Bytes().data()), static_cast<std::streamsize>(archive.Bytes().size()));
+    out.write(reinterpret_cast<const char*>(archive.Bytes().data()),
+              static_cast<std::streamsize>(archive.Bytes().size()));
 }
 
 }  // namespace
@@ -29,11 +30,12 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr::Adopt(new KAM_RhinoDocAccess));
     KAM_ParameterList_ptr list = KAM_ParFactory::CreateRootParameterList(KAM_String("L"), 1);
-    const int types[] = {ParTypeIntValue, ParTypeBoolValue, ParTypeDoubleValue, ParTypeAngleValue,
-                         ParTypeStringValue, ParTypewStringValue, ParTypeIntListValue, ParTypeDoubleListValue,
-                         ParTypeStringListValue, ParTypeWstringListValue, ParTypePoint, ParTypePlane,
-                         ParTypeLongValue, ParTypeBoolListValue};
-    for (int t : types) (void)KAM_ParFactory::CreateValueParameter(list, KAM_String(("v" + std::to_string(t)).c_str()), t, 1, 10);
+    const int types[] = {ParTypeIntValue,        ParTypeBoolValue,        ParTypeDoubleValue,  ParTypeAngleValue,
+                         ParTypeStringValue,     ParTypewStringValue,     ParTypeIntListValue, ParTypeDoubleListValue,
+                         ParTypeStringListValue, ParTypeWstringListValue, ParTypePoint,        ParTypePlane,
+                         ParTypeLongValue,       ParTypeBoolListValue};
+    for (int t : types)
+        (void)KAM_ParFactory::CreateValueParameter(list, KAM_String(("v" + std::to_string(t)).c_str()), t, 1, 10);
     Save(folder, "values", list);
     KAM_ParameterList_ptr nested = KAM_ParFactory::CreateParameterList(list, KAM_String("N"), 1);
     KAM_ParameterList_ptr deeper = KAM_ParFactory::CreateParameterList(nested, KAM_String("D"), 1);

@@ -7,6 +7,7 @@
 class PipeBuf : public KAM_SpanStreamBuf {
 public:
     using KAM_SpanStreamBuf::KAM_SpanStreamBuf;
+
 protected:
     pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
     pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }

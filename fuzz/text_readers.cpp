@@ -56,8 +56,8 @@ std::vector<std::wstring> List(const wchar_t* section) {
 }
 
 std::wstring Value(const std::wstring& section, const std::wstring& key, const wchar_t* fallback = L"") {
-    const DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback, g_buffer.data(), kBuffer,
-                                             g_file.c_str());
+    const DWORD n =
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback, g_buffer.data(), kBuffer, g_file.c_str());
     return std::wstring(g_buffer.data(), n);
 }
 
@@ -287,9 +287,8 @@ struct TextReader {
 
 // The seeds program picks a reader by its index in this table.
 constexpr TextReader kReaders[] = {
-    {"profile", FuzzProfile},         {"settings", FuzzSettings}, {"resource bundle", FuzzResourceBundle},
-    {"paths", FuzzPaths},             {"locale", FuzzLocale},     {"uuid", FuzzUuid},
-    {"typed archive", FuzzArchive},
+    {"profile", FuzzProfile}, {"settings", FuzzSettings}, {"resource bundle", FuzzResourceBundle}, {"paths", FuzzPaths},
+    {"locale", FuzzLocale},   {"uuid", FuzzUuid},         {"typed archive", FuzzArchive},
 };
 
 }  // namespace

@@ -52,9 +52,12 @@ int main(int argc, char** argv) {
         {kProfile, "; comment\r\n[Language]\r\nOnlineHelpLanguage=de\r\n\r\n[settings]\r\nk = \"quoted\" \r\n"},
         {kProfile, "[a]\nk=1\nk=2\n[A]\nj=3\nbroken line\n=orphan\n[b\nx=caf\xe9\r"},
         {kProfile, "top=1\r\n[]\r\n e = mpty \r\n[s]]\r\nk==v=w"},
-        {kSettings, "[settings]\r\ni=42\r\nd=2.5\r\nbig=1e999\r\nn=nan\r\nl=1;;2.5;;x;;;;\r\ns=a;;b;;\r\n"
-                    "[sec]\r\ni=-7\r\nd=-3e+14\r\n"},
-        {kResourceBundle, "# bundle\nTitle = Fl\xe4" "che\nEmpty=\n= no key\nno equals\nkey = a = b # note\n"},
+        {kSettings,
+         "[settings]\r\ni=42\r\nd=2.5\r\nbig=1e999\r\nn=nan\r\nl=1;;2.5;;x;;;;\r\ns=a;;b;;\r\n"
+         "[sec]\r\ni=-7\r\nd=-3e+14\r\n"},
+        {kResourceBundle,
+         "# bundle\nTitle = Fl\xe4"
+         "che\nEmpty=\n= no key\nno equals\nkey = a = b # note\n"},
         {kPaths, "C:\\Users\\u\\AppData\\Roaming\\Norvel\\x.ini"},
         {kPaths, "../a/./b//c/..\\d"},
         {kLocale, "de_ch"},

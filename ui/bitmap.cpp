@@ -13,8 +13,8 @@ BOOL KAM_Bitmap::Create(CWnd* parent, int width, int height, HBITMAP bitmap, int
     m_bitmap = bitmap;
     BeginCreate(parent, parentItemId, this);
     CWnd* host = ParentWindow();
-    if (!host || !CStatic::Create(L"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_BITMAP, CRect(0, 0, width, height), host,
-                                  static_cast<UINT>(m_controlId)))
+    if (!host || !CStatic::Create(L"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_BITMAP, CRect(0, 0, width, height),
+                                  host, static_cast<UINT>(m_controlId)))
         return FALSE;
     (void)SetBitmap(m_bitmap);
     (void)ShowWindow(SW_SHOW);

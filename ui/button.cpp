@@ -38,7 +38,8 @@ void KAM_Button::SetIcon(UINT iconId, int cx, int cy) {
     if (!GetSafeHwnd()) return;
     (void)SetWindowPos(nullptr, 0, 0, cx + 6, cy + 6, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
     (void)ModifyStyle(BS_BITMAP, BS_ICON);
-    auto icon = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, LR_SHARED));
+    auto icon =
+        static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, cx, cy, LR_SHARED));
     (void)CButton::SetIcon(icon);
 }
 
@@ -67,7 +68,7 @@ void KAM_Button::UpdateColorBitmap() {
         (void)DeleteDC(memory);
     }
     (void)ReleaseDC(GetSafeHwnd(), dc);
-    if (!swatch) return;   // a button too small for a swatch keeps its image
+    if (!swatch) return;  // a button too small for a swatch keeps its image
     (void)ModifyStyle(BS_ICON, BS_BITMAP);
     HBITMAP replaced = CButton::SetBitmap(swatch);
     if (replaced && replaced == m_swatch) (void)DeleteObject(replaced);
@@ -113,7 +114,8 @@ bool KAM_Rhino_Button::ChooseColor(COLORREF& colour) {
 }
 
 void KAM_Rhino_Button::WriteToParameter(int, NMHDR*) {
-    if (auto* v = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject())) v->SetLongValue(static_cast<int>(m_colour), true);
+    if (auto* v = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject()))
+        v->SetLongValue(static_cast<int>(m_colour), true);
 }
 
 void KAM_Rhino_Button::UpdateFromParameter() {

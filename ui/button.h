@@ -10,8 +10,8 @@ class KAM_Button : public CButton, public KAM_2DUIComponent {
     KAM_DECLARE_KIND(KAM_Button, "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
-    using CObject::IsKindOf;
     using CButton::Create;
+    using CObject::IsKindOf;
     enum Mode : int { kText = 0, kIcon = 1, kColour = 2, kCheck = 4 };
 
     KAM_Button() = default;
@@ -42,7 +42,7 @@ public:
 protected:
     COLORREF m_colour = 0;
     int m_mode = kText;
-    HBITMAP m_swatch = nullptr;   // the colour image the button shows
+    HBITMAP m_swatch = nullptr;  // the colour image the button shows
 
     DECLARE_MESSAGE_MAP()
 };

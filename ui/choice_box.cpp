@@ -117,7 +117,8 @@ BOOL KAM_CheckBox::Create(CWnd* dialog, const wchar_t* text) {
 }
 
 void KAM_CheckBox::WriteToParameter(int, NMHDR*) {
-    if (auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get())) p->SetBoolValue(GetCheck() == BST_CHECKED, true);
+    if (auto* p = dynamic_cast<KAM_ValueParameter*>(m_parameter.Get()))
+        p->SetBoolValue(GetCheck() == BST_CHECKED, true);
 }
 
 void KAM_CheckBox::UpdateFromParameter() {

@@ -12,7 +12,7 @@ class KAM_RadioBox : public CButton, public KAM_2DUIComponent {
 public:
     using CObject::IsKindOf;
     static constexpr int kMaxButtons = 8;
-    static constexpr int kIndexValue = -2147483647 - 1;   // stands for the button's index
+    static constexpr int kIndexValue = -2147483647 - 1;  // stands for the button's index
 
     KAM_RadioBox() = default;
     ~KAM_RadioBox() override;
@@ -45,8 +45,8 @@ class KAM_CheckBox : public CButton, public KAM_2DUIComponent {
     KAM_DECLARE_KIND(KAM_CheckBox, "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
-    using CObject::IsKindOf;
     using CButton::Create;
+    using CObject::IsKindOf;
     KAM_CheckBox() = default;
     ~KAM_CheckBox() override;
 

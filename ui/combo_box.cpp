@@ -15,7 +15,8 @@ BOOL KAM_ComboBox::Create(CWnd* dialog, bool sorted) {
     if (!dialog) return FALSE;
     int width = GetTextWidth(dialog->GetSafeHwnd(), L"Test");
     if (width < 0) width = 0;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_GROUP | WS_TABSTOP | CBS_DROPDOWNLIST | (sorted ? CBS_SORT : 0);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_GROUP | WS_TABSTOP | CBS_DROPDOWNLIST | (sorted ? CBS_SORT : 0);
     if (!CComboBox::Create(style, CRect(0, 0, width, 21), dialog, static_cast<UINT>(m_controlId))) return FALSE;
     (void)SendMessage(WM_SETFONT, static_cast<WPARAM>(dialog->SendMessage(WM_GETFONT)), 0);
     (void)ShowWindow(SW_SHOW);

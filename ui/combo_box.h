@@ -10,8 +10,8 @@ class KAM_ComboBox : public CComboBox, public KAM_2DUIComponent {
     KAM_DECLARE_KIND(KAM_ComboBox, "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
-    using CObject::IsKindOf;
     using CComboBox::Create;
+    using CObject::IsKindOf;
     KAM_ComboBox() = default;
     ~KAM_ComboBox() override;
 

@@ -33,7 +33,7 @@ KAM_UIComponent_ptr KAM_ContextMenu::AddRadioItem(KAM_ContextMenuItem& group, co
         count >= KAM_ContextMenuItem::kRadioGroupIds - 1)
         return {};
     const long long next = static_cast<long long>(group.GetControlId()) + count + 1;
-    const int id = next >= INT_MAX ? -1 : static_cast<int>(next);   // -1 and 2147483647 draw a fresh id
+    const int id = next >= INT_MAX ? -1 : static_cast<int>(next);  // -1 and 2147483647 draw a fresh id
     auto item = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadio, text));
     item->Set(m_owner, KAM_ContextMenuItem::kRadio, text, false, value, id, true, false);
     group.SetRadioCount(count + 1);
@@ -64,29 +64,30 @@ int KAM_ContextMenu::Track(int x, int y, int& id, int& value) {
         const int itemId = item->GetControlId();
         bool built = true;
         switch (item->GetKind()) {
-        case KAM_ContextMenuItem::kSubMenu: built = menu.BeginSubMenu(text, itemId, item->IsEnabled()); break;
-        case KAM_ContextMenuItem::kEndSubMenu:
-            if (!menu.EndSubMenu()) return 0;   // an end without a start: nothing is shown
-            break;
-        case KAM_ContextMenuItem::kTitle:
-            built = ::AppendMenuW(menu.GetCurrentLevel(), MF_STRING | MF_GRAYED, 0, text) != FALSE;
-            break;
-        case KAM_ContextMenuItem::kSeparator: built = menu.AppendSeparator(); break;
-        case KAM_ContextMenuItem::kCommand:
-            built = menu.AppendItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsDefault());
-            break;
-        case KAM_ContextMenuItem::kCheck:
-            built = menu.AppendCheckItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsDefault(),
-                                         item->IsChecked());
-            break;
-        case KAM_ContextMenuItem::kRadio:
-            built = menu.AppendRadioItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsChecked());
-            break;
-        default: break;   // a radio group shows only through its entries
+            case KAM_ContextMenuItem::kSubMenu: built = menu.BeginSubMenu(text, itemId, item->IsEnabled()); break;
+            case KAM_ContextMenuItem::kEndSubMenu:
+                if (!menu.EndSubMenu()) return 0;  // an end without a start: nothing is shown
+                break;
+            case KAM_ContextMenuItem::kTitle:
+                built = ::AppendMenuW(menu.GetCurrentLevel(), MF_STRING | MF_GRAYED, 0, text) != FALSE;
+                break;
+            case KAM_ContextMenuItem::kSeparator: built = menu.AppendSeparator(); break;
+            case KAM_ContextMenuItem::kCommand:
+                built = menu.AppendItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsDefault());
+                break;
+            case KAM_ContextMenuItem::kCheck:
+                built = menu.AppendCheckItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsDefault(),
+                                             item->IsChecked());
+                break;
+            case KAM_ContextMenuItem::kRadio:
+                built = menu.AppendRadioItem(text, itemId, item->GetValue(), item->IsEnabled(), item->IsChecked());
+                break;
+            default: break;  // a radio group shows only through its entries
         }
         if (!built) return 0;
     }
-    if (auto* owner = dynamic_cast<KAM_UIComponentOwner*>(m_owner)) owner->AdjustContextMenu(KAM_ContextMenu_ptr(this), &menu);
+    if (auto* owner = dynamic_cast<KAM_UIComponentOwner*>(m_owner))
+        owner->AdjustContextMenu(KAM_ContextMenu_ptr(this), &menu);
     const int chosen = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, m_owner));
     id = chosen;
     if (chosen > 0) (void)menu.GetItemValue(chosen, value);

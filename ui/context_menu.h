@@ -56,7 +56,7 @@ private:
     void Clear();
     void Notify(int chosenId, int notifierId, int code);
 
-    CWnd* m_owner = nullptr;   // not counted
+    CWnd* m_owner = nullptr;  // not counted
     // Counted: an entry that a dialog or a caller still holds outlives the menu's list.
     std::vector<KAM_ContextMenuItem_ptr> m_items;
 };

@@ -7,8 +7,8 @@
 
 KAM_ContextMenuItem::KAM_ContextMenuItem(int kind, const wchar_t* text) : m_text(text ? text : L""), m_kind(kind) {}
 
-void KAM_ContextMenuItem::Set(CWnd* owner, int kind, const wchar_t* text, bool isDefault, int value, int id, bool enabled,
-                              bool checked) {
+void KAM_ContextMenuItem::Set(CWnd* owner, int kind, const wchar_t* text, bool isDefault, int value, int id,
+                              bool enabled, bool checked) {
     m_owner = owner;
     m_kind = kind;
     m_text = text ? text : L"";
@@ -30,11 +30,11 @@ void KAM_ContextMenuItem::UpdateFromParameter() {
     const auto* p = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject());
     if (!p) return;
     switch (m_kind) {
-    case kTitle: m_text = p->GetWStringValue(); break;
-    case kCheck: m_checked = p->GetBoolValue(); break;
-    case kRadioGroup:
-    case kRadio: m_checked = p->GetIntValue() == m_value; break;
-    default: break;
+        case kTitle: m_text = p->GetWStringValue(); break;
+        case kCheck: m_checked = p->GetBoolValue(); break;
+        case kRadioGroup:
+        case kRadio: m_checked = p->GetIntValue() == m_value; break;
+        default: break;
     }
 }
 
@@ -42,10 +42,10 @@ void KAM_ContextMenuItem::WriteToParameter(int, NMHDR*) {
     auto* p = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject());
     if (!p) return;
     switch (m_kind) {
-    case kCommand:
-    case kCheck: p->ToggleBoolValue(true); break;
-    case kRadioGroup:
-    case kRadio: p->SetIntValue(m_value, true); break;
-    default: break;
+        case kCommand:
+        case kCheck: p->ToggleBoolValue(true); break;
+        case kRadioGroup:
+        case kRadio: p->SetIntValue(m_value, true); break;
+        default: break;
     }
 }

@@ -23,9 +23,7 @@ IMPLEMENT_DYNAMIC(KAM_Dialog, ETSLayoutDialog)
 
 namespace {
 
-KAM_UIComponent* ComponentOf(HWND window) {
-    return dynamic_cast<KAM_UIComponent*>(CWnd::FromHandlePermanent(window));
-}
+KAM_UIComponent* ComponentOf(HWND window) { return dynamic_cast<KAM_UIComponent*>(CWnd::FromHandlePermanent(window)); }
 
 // The component of the dialog's child window of a parent item id; null for -1 or a missing child.
 KAM_UIComponent* ItemComponent(const CWnd& dialog, int itemId) {
@@ -49,14 +47,16 @@ void KAM_DialogEvent::OnDialogSaveDocument(KAM_EventSubscriber* self, KAM_Event*
     if (dialog && dialog->FinishBeforeSave() && dialog->GetSafeHwnd()) (void)dialog->ShowWindow(SW_HIDE);
 }
 
-void KAM_DialogEvent::OnDialogParameterChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int) {
+void KAM_DialogEvent::OnDialogParameterChange(KAM_EventSubscriber* self, KAM_Event* event,
+                                              KAM_EventSubscriber_ptr& publisher, int) {
     KAM_Dialog* dialog = DialogOf(self);
     if (!dialog || !event->IsKindOf("KAM_ParameterChangeEvent")) return;
     KAM_ParameterBase_ptr parameter(publisher);
     if (parameter) dialog->OnParameterChanged(parameter);
 }
 
-void KAM_DialogEvent::OnDialogAttributeChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int) {
+void KAM_DialogEvent::OnDialogAttributeChange(KAM_EventSubscriber* self, KAM_Event* event,
+                                              KAM_EventSubscriber_ptr& publisher, int) {
     KAM_Dialog* dialog = DialogOf(self);
     if (!dialog || !event->IsKindOf("KAM_ParameterChangeAttributeEvent")) return;
     auto* e = static_cast<KAM_ParameterChangeAttributeEvent*>(event);
@@ -67,7 +67,9 @@ void KAM_DialogEvent::OnDialogAttributeChange(KAM_EventSubscriber* self, KAM_Eve
         case kAttributeUndoButton: dialog->EnableUndo(on); break;
         case kAttributeRedoButton: dialog->EnableRedo(on); break;
         case kAttributeCancelButton: dialog->EnableCancel(on); break;
-        case kAttributeParameter: dialog->ApplyAttributeChange(KAM_ParameterBase_ptr(publisher), e->m_attributes); break;
+        case kAttributeParameter:
+            dialog->ApplyAttributeChange(KAM_ParameterBase_ptr(publisher), e->m_attributes);
+            break;
         default: break;
     }
 }
@@ -79,7 +81,8 @@ void KAM_DialogEvent::OnDialogTimerEvent(KAM_EventSubscriber* self, KAM_Event* e
     dialog->OnDialogTimer(e->m_interval, e->m_stop != 0);
 }
 
-void KAM_DialogEvent::OnDialogProgress(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int) {
+void KAM_DialogEvent::OnDialogProgress(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                       int) {
     KAM_Dialog* dialog = DialogOf(self);
     if (!dialog || !publisher || !publisher->IsKindOf("KAM_ThreadProgressInfo")) return;
     if (!event->IsKindOf("KAM_ProgressInfoEvent")) return;
@@ -88,7 +91,9 @@ void KAM_DialogEvent::OnDialogProgress(KAM_EventSubscriber* self, KAM_Event* eve
 
 KAM_Dialog::KAM_Dialog(CWnd* parent, const wchar_t* title, int flags)
     : ETSLayoutDialog((flags & kResizable) ? kResizableTemplate : kFixedTemplate, parent, title),
-      m_flags(flags), m_title(title ? title : L""), m_uiThread(GetCurrentThreadId()) {}
+      m_flags(flags),
+      m_title(title ? title : L""),
+      m_uiThread(GetCurrentThreadId()) {}
 
 KAM_Dialog::~KAM_Dialog() {
     // Only the subscriptions and the control: the registered widgets may be gone already.
@@ -142,14 +147,16 @@ void KAM_Dialog::BuildHeader(ETSLayoutPane& root) {
     }
     if (!(m_flags & kNoGap)) column.AddGap(4);
     const HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kHeaderBitmap));
-    if (m_headerBitmap.Create(this, 66, 43, picture)) (void)AddItem(column, &m_headerBitmap, ETS_NORESIZE, CSize(65, 43));
+    if (m_headerBitmap.Create(this, 66, 43, picture))
+        (void)AddItem(column, &m_headerBitmap, ETS_NORESIZE, CSize(65, 43));
     column.AddGrowingGap();
     const struct {
         int flag;
         KAM_Button* button;
         const wchar_t* caption;
         int id;
-    } bottom[] = {{kApply, &m_apply, L"Apply", -1}, {kCancel, &m_cancel, L"Cancel", IDCANCEL}, {kOk, &m_ok, L"Ok", IDOK}};
+    } bottom[] = {
+        {kApply, &m_apply, L"Apply", -1}, {kCancel, &m_cancel, L"Cancel", IDCANCEL}, {kOk, &m_ok, L"Ok", IDOK}};
     for (const auto& b : bottom) {
         if (!(m_flags & b.flag) || !b.button->Create(this, b.caption, b.id)) continue;
         (void)AddItem(column, b.button, ETS_GROW_HORZ);
@@ -213,7 +220,7 @@ void KAM_Dialog::OnOK() {
 
 void KAM_Dialog::OnCancel() {
     EndRun(true);
-    if (GetSafeHwnd()) ETSLayoutDialog::OnCancel();   // keeps the placement, then ends the dialog
+    if (GetSafeHwnd()) ETSLayoutDialog::OnCancel();  // keeps the placement, then ends the dialog
 }
 
 void KAM_Dialog::WriteDescendantSettings(CWnd* window) {
@@ -444,7 +451,7 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(wParam);
     int id = LOWORD(wParam);
     const HWND sender = reinterpret_cast<HWND>(lParam);
-    NMHDR part{sender, static_cast<UINT_PTR>(id), 0};   // which part of a composite changed, and how
+    NMHDR part{sender, static_cast<UINT_PTR>(id), 0};  // which part of a composite changed, and how
     NMHDR* passed = nullptr;
     if (code == EN_CHANGE && sender) {
         if (auto* edit = dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(sender))) {
@@ -466,7 +473,8 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
                 // Only a running drag lends its phase: after its end the slider keeps the focus, and a
                 // spinner click then must not end a dynamic run that never started (its step was lost).
                 const int phase = slider->GetSlider().GetDragPhase();
-                const bool dragging = ::GetFocus() == slider->GetSlider().GetSafeHwnd() && (phase == kDragStart || phase == kDragStep);
+                const bool dragging =
+                    ::GetFocus() == slider->GetSlider().GetSafeHwnd() && (phase == kDragStart || phase == kDragStep);
                 part.code = static_cast<UINT>(dragging ? phase : kPlainChange);
                 passed = &part;
                 slider->SyncSliderToEdit();
@@ -504,12 +512,14 @@ LRESULT KAM_Dialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (sender && (sender->IsKindOf("KAM_Spinner") || sender->IsKindOf("KAM_Slider"))) {
             id = sender->GetControlId();
             if (auto* widget = dynamic_cast<KAM_2DUIComponent*>(sender))
-                if (KAM_UIComponent* parent = ItemComponent(*this, widget->GetParentItemId()); parent && parent->IsKindOf("KAM_SliderEdit"))
+                if (KAM_UIComponent* parent = ItemComponent(*this, widget->GetParentItemId());
+                    parent && parent->IsKindOf("KAM_SliderEdit"))
                     id = parent->GetControlId();
         }
         HandleCommand(LOWORD(wParam), id, nullptr);
         Refresh();
-    } else if (message == WM_QUICKLIST_CLICK || (message >= WM_QUICKLIST_EDITEND && message <= WM_QUICKLIST_DESCRIBECOMBO)) {
+    } else if (message == WM_QUICKLIST_CLICK ||
+               (message >= WM_QUICKLIST_EDITEND && message <= WM_QUICKLIST_DESCRIBECOMBO)) {
         // What a table widget forwards from the list kit: a cell click, the ends of an in-place text
         // and combo edit, and the widget's own message before a combo cell is described.
         HandleCommand(static_cast<int>(message), LOWORD(wParam), reinterpret_cast<NMHDR*>(lParam));
@@ -594,7 +604,8 @@ void KAM_Dialog::ApplyAttributeChange(const KAM_ParameterBase_ptr& parameter, co
             double lo = a.m_minimum, hi = a.m_maximum, step = a.m_step;
             c->SetRealRange(lo, hi, step);
         } else if (parameter->GetTypeCode() == ParTypeIntValue) {
-            int lo = static_cast<int>(a.m_minimum), hi = static_cast<int>(a.m_maximum), step = static_cast<int>(a.m_step);
+            int lo = static_cast<int>(a.m_minimum), hi = static_cast<int>(a.m_maximum),
+                step = static_cast<int>(a.m_step);
             c->SetIntRange(lo, hi, step);
         }
     }
@@ -641,9 +652,7 @@ void KAM_Dialog::OnDialogTimer(int interval, bool stop) {
 
 LRESULT KAM_Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case kProgressMessage:
-            RefreshProgress(static_cast<int>(wParam));
-            return 0;
+        case kProgressMessage: RefreshProgress(static_cast<int>(wParam)); return 0;
         case WM_TIMER:
             if (wParam == kWaitTimer) {
                 (void)KillTimer(kWaitTimer);
@@ -664,11 +673,8 @@ LRESULT KAM_Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             // The host's main window coming back must not bring up a dialog whose run ended.
             if (wParam && lParam == SW_PARENTOPENING && m_closed) return 0;
             break;
-        case WM_HELP:
-            return TRUE;
-        case WM_DESTROY:
-            ReleaseEventObject();
-            break;
+        case WM_HELP: return TRUE;
+        case WM_DESTROY: ReleaseEventObject(); break;
         default: break;
     }
     return ETSLayoutDialog::WindowProc(message, wParam, lParam);

@@ -43,13 +43,18 @@ class KAM_DialogEvent : public KAM_EventSubscriber {
 
 public:
     explicit KAM_DialogEvent(KAM_Dialog* dialog) : m_dialog(dialog) {}
-    KAM_Dialog* m_dialog;   // not counted; cleared when the dialog lets the object go
+    KAM_Dialog* m_dialog;  // not counted; cleared when the dialog lets the object go
 
-    static void OnDialogCloseDocument(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
-    static void OnDialogSaveDocument(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
-    static void OnDialogParameterChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
-    static void OnDialogAttributeChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
-    static void OnDialogTimerEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
+    static void OnDialogCloseDocument(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                      int);
+    static void OnDialogSaveDocument(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                     int);
+    static void OnDialogParameterChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                        int);
+    static void OnDialogAttributeChange(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                        int);
+    static void OnDialogTimerEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                   int);
     static void OnDialogProgress(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher, int);
 };
 KAM_DECLARE_PTR(KAM_DialogEvent);
@@ -156,7 +161,7 @@ public:
     const KAM_DialogEvent_ptr& GetEventObject() const { return m_event; }
     KAM_Dialog* GetParentDialog() const { return m_parentDialog; }
     const std::vector<KAM_UIComponent*>& GetComponents() const { return m_components; }
-    KAM_Button& HeaderButton(int flag);   // kOk, kCancel, kApply; kUndoRedo: Undo, kNoGap: Redo
+    KAM_Button& HeaderButton(int flag);  // kOk, kCancel, kApply; kUndoRedo: Undo, kNoGap: Redo
 
 protected:
     void ReleaseEventObject();
@@ -186,7 +191,7 @@ protected:
     std::vector<KAM_UIComponent*> m_components;
     std::vector<KAM_UIComponent*> m_progress;
     KAM_WString m_helpTopic;
-    std::vector<KAM_3DUIComponent_ptr> m_3dComponents;   // counted
+    std::vector<KAM_3DUIComponent_ptr> m_3dComponents;  // counted
     // Counted: a menu may let its entries go before the dialog unregisters them.
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     std::vector<KAM_Dialog*> m_childDialogs;
@@ -196,7 +201,7 @@ protected:
     CString m_settingsFile;
     CToolTipCtrl m_tips;
     DWORD m_uiThread;
-    std::map<const CWnd*, std::wstring> m_keyTags;   // the texts the tags point at, by tagged window
-    std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;   // where the close and save hooks sit
-    std::vector<KAM_EventSubscriber_ptr> m_publishers;           // control, parameters and records
+    std::map<const CWnd*, std::wstring> m_keyTags;              // the texts the tags point at, by tagged window
+    std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;  // where the close and save hooks sit
+    std::vector<KAM_EventSubscriber_ptr> m_publishers;          // control, parameters and records
 };

@@ -43,8 +43,8 @@ BOOL KAM_Edit::Create(CWnd* parent, int parentItemId) {
     BeginCreate(parent, parentItemId, this);
     CWnd* host = ParentWindow();
     if (!host) return FALSE;
-    if (!CreateEx(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 60, 21), host,
-                  static_cast<UINT>(m_controlId)))
+    if (!CreateEx(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                  CRect(0, 0, 60, 21), host, static_cast<UINT>(m_controlId)))
         return FALSE;
     (void)SendMessage(WM_SETFONT, static_cast<WPARAM>(parent->SendMessage(WM_GETFONT)), 0);
     (void)ShowWindow(SW_SHOW);
@@ -169,7 +169,8 @@ int KAM_Edit::ValidateText() const {
 }
 
 void KAM_Edit::UpdateFromParameter() {
-    if (const auto* p = dynamic_cast<const KAM_ValueParameter*>(m_parameter.Get())) (void)KAM_ShowValue(*this, *p, kCovers);
+    if (const auto* p = dynamic_cast<const KAM_ValueParameter*>(m_parameter.Get()))
+        (void)KAM_ShowValue(*this, *p, kCovers);
 }
 
 void KAM_Edit::WriteToParameter(int, NMHDR*) {
@@ -200,8 +201,7 @@ void KAM_Edit::OnKillFocus() {
         SetText(m_lastValid, true);
         SetSel(0, -1);
         MSG pending;
-        while (PeekMessageW(&pending, GetSafeHwnd(), WM_CHAR, WM_CHAR, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&pending, GetSafeHwnd(), WM_CHAR, WM_CHAR, PM_REMOVE)) {}
         return;
     }
     StepValue(0, true);
@@ -227,7 +227,8 @@ bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverag
             if (!(coverage & kCoversText)) return false;
             const char* narrow = p.GetStringValue().c_str();
             std::wstring wide;
-            for (const char* c = narrow; c && *c; ++c) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+            for (const char* c = narrow; c && *c; ++c)
+                wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
             edit.SetTextValue(wide.c_str());
             return true;
         }
@@ -292,7 +293,8 @@ bool KAM_WriteValue(const KAM_Edit& edit, KAM_ValueParameter& p, unsigned covera
             return p.SetIntListElement(whole, entry, true);
         case ParTypePoint:
         case ParTypeVector: {
-            if (!(coverage & kCoversEntry) || !number || entry < 0 || entry > 2 || !edit.GetRealText(real)) return false;
+            if (!(coverage & kCoversEntry) || !number || entry < 0 || entry > 2 || !edit.GetRealText(real))
+                return false;
             KAM_Point3d point(0, 0, 0);
             p.GetPointValue(point);
             point[entry] = real;

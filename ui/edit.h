@@ -26,8 +26,8 @@ class KAM_Edit : public CEdit, public KAM_2DUIComponent {
     KAM_DECLARE_KIND(KAM_Edit, "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
-    using CObject::IsKindOf;
     using CEdit::Create;
+    using CObject::IsKindOf;
     enum Mode : int { kUnset = 0, kText = 1, kInt = 2, kReal = 3 };
     enum Validity : int { kValid = 0, kOutOfRange = 1, kNotANumber = 2 };
     // What a plain edit binds: ints, reals and texts; an angle needs a spin edit's degrees.

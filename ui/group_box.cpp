@@ -40,7 +40,8 @@ void KAM_GroupBox::ReleaseSharedFont() {
 
 BOOL KAM_GroupBox::Create(CWnd* dialog, const wchar_t* caption) {
     BeginCreate(dialog, -1, this);
-    if (!dialog || !CButton::Create(caption, WS_VISIBLE | BS_GROUPBOX, CRect(0, 0, 10, 10), dialog, static_cast<UINT>(m_controlId)))
+    if (!dialog || !CButton::Create(caption, WS_VISIBLE | BS_GROUPBOX, CRect(0, 0, 10, 10), dialog,
+                                    static_cast<UINT>(m_controlId)))
         return FALSE;
     (void)SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(SharedFont()), 0);
     (void)ShowWindow(SW_SHOW);

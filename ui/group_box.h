@@ -10,8 +10,8 @@ class KAM_GroupBox : public CButton, public KAM_2DUIComponent {
     KAM_DECLARE_KIND(KAM_GroupBox, "KAM_2DUIComponent", "KAM_UIComponent")
 
 public:
-    using CObject::IsKindOf;
     using CButton::Create;
+    using CObject::IsKindOf;
     KAM_GroupBox() = default;
 
     // A frame on the dialog itself, 10 x 10 until the dialog's layout sizes it.

@@ -31,7 +31,8 @@ void KAM_LinkBase::PreSubclassWindow() {
     if (font && GetObjectW(font, sizeof f, &f) > 0) {
         f.lfUnderline = TRUE;
         f.lfWeight = FW_BOLD;
-        if (m_font.CreateFontIndirect(&f)) (void)SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(m_font)), 0);
+        if (m_font.CreateFontIndirect(&f))
+            (void)SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(m_font)), 0);
     }
     if (m_toolTip.Create(this)) {
         CRect client;
@@ -75,7 +76,8 @@ void KAM_LinkBase::SetLink(const wchar_t* text) {
     if (!GetSafeHwnd()) return;
     m_target = text ? text : L"";
     std::wstring shown = m_target.Str();
-    for (size_t at = shown.find(L"http://"); at != std::wstring::npos; at = shown.find(L"http://", at)) shown.erase(at, 7);
+    for (size_t at = shown.find(L"http://"); at != std::wstring::npos; at = shown.find(L"http://", at))
+        shown.erase(at, 7);
     SetWindowText(shown.c_str());
     // The tooltip names the whole target (made empty at creation, before any target was known).
     if (m_toolTip.GetSafeHwnd()) m_toolTip.UpdateTipText(m_target, this, 1);
@@ -91,7 +93,8 @@ BOOL KAM_Link::CreateShowing(CWnd* dialog, const wchar_t* caption) {
     BeginCreate(dialog, -1, this);
     if (!dialog) return FALSE;
     const int width = caption && *caption ? GetTextWidth(dialog->GetSafeHwnd(), caption) : 0;
-    if (!CStatic::Create(caption, WS_VISIBLE | SS_CENTERIMAGE, CRect(0, 0, width, 21), dialog, static_cast<UINT>(m_controlId)))
+    if (!CStatic::Create(caption, WS_VISIBLE | SS_CENTERIMAGE, CRect(0, 0, width, 21), dialog,
+                         static_cast<UINT>(m_controlId)))
         return FALSE;
     if (m_font.GetSafeHandle()) (void)SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(m_font)), 0);
     SetLink(caption);

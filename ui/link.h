@@ -30,7 +30,7 @@ public:
 protected:
     void PreSubclassWindow() override;
 
-    CFont m_font;   // bold and underlined
+    CFont m_font;  // bold and underlined
     CToolTipCtrl m_toolTip;
     CString m_target;
     HCURSOR m_hand = nullptr;

@@ -26,7 +26,8 @@ void KAM_LockButton::SetState(bool locked) {
     m_locked = locked;
     if (!GetSafeHwnd()) return;
     const UINT id = locked ? kLockedIcon : kUnlockedIcon;
-    (void)SetIcon(static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED)));
+    (void)SetIcon(
+        static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED)));
     Invalidate(TRUE);
 }
 

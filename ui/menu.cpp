@@ -75,7 +75,7 @@ bool KAM_Menu::BeginSubMenu(const wchar_t* text, int id, bool enabled) {
         (void)::DestroyMenu(popup);
         return false;
     }
-    m_levels.push_back(popup);   // the item owns it from now on
+    m_levels.push_back(popup);  // the item owns it from now on
     return true;
 }
 

@@ -35,7 +35,7 @@ public:
 private:
     bool Append(const wchar_t* text, int id, UINT type, UINT state, const int* value, HMENU submenu);
 
-    CWnd* m_ownerWindow = nullptr;   // not counted
-    std::vector<HMENU> m_levels;     // the open levels, the current one last
+    CWnd* m_ownerWindow = nullptr;  // not counted
+    std::vector<HMENU> m_levels;    // the open levels, the current one last
     std::vector<std::unique_ptr<int>> m_data;
 };

@@ -15,19 +15,19 @@ BOOL CRhino_ModelingApp::InitInstance() {
 
 int CRhino_ModelingApp::EventKind(UINT message) {
     switch (message) {
-    case WM_MOUSEMOVE: return KAM_UIEvent::MouseMove;
-    case WM_LBUTTONDOWN: return KAM_UIEvent::LeftButtonDown;
-    case WM_LBUTTONUP: return KAM_UIEvent::LeftButtonUp;
-    case WM_LBUTTONDBLCLK: return KAM_UIEvent::LeftDoubleClick;
-    case WM_RBUTTONDOWN: return KAM_UIEvent::RightButtonDown;
-    case WM_RBUTTONUP: return KAM_UIEvent::RightButtonUp;
-    case WM_RBUTTONDBLCLK: return KAM_UIEvent::RightDoubleClick;
-    case WM_MBUTTONDOWN: return KAM_UIEvent::MiddleButtonDown;
-    case WM_MBUTTONUP: return KAM_UIEvent::MiddleButtonUp;
-    case WM_MBUTTONDBLCLK: return KAM_UIEvent::MiddleDoubleClick;
-    case WM_KEYDOWN: return KAM_UIEvent::KeyDown;
-    case WM_KEYUP: return KAM_UIEvent::KeyUp;
-    default: return 0;
+        case WM_MOUSEMOVE: return KAM_UIEvent::MouseMove;
+        case WM_LBUTTONDOWN: return KAM_UIEvent::LeftButtonDown;
+        case WM_LBUTTONUP: return KAM_UIEvent::LeftButtonUp;
+        case WM_LBUTTONDBLCLK: return KAM_UIEvent::LeftDoubleClick;
+        case WM_RBUTTONDOWN: return KAM_UIEvent::RightButtonDown;
+        case WM_RBUTTONUP: return KAM_UIEvent::RightButtonUp;
+        case WM_RBUTTONDBLCLK: return KAM_UIEvent::RightDoubleClick;
+        case WM_MBUTTONDOWN: return KAM_UIEvent::MiddleButtonDown;
+        case WM_MBUTTONUP: return KAM_UIEvent::MiddleButtonUp;
+        case WM_MBUTTONDBLCLK: return KAM_UIEvent::MiddleDoubleClick;
+        case WM_KEYDOWN: return KAM_UIEvent::KeyDown;
+        case WM_KEYUP: return KAM_UIEvent::KeyUp;
+        default: return 0;
     }
 }
 

@@ -19,5 +19,5 @@ public:
     static int EventKind(UINT message);
 
 private:
-    KAM_UIEventHandler* m_hub = nullptr;   // the process-wide hub, never freed: no reference held
+    KAM_UIEventHandler* m_hub = nullptr;  // the process-wide hub, never freed: no reference held
 };

@@ -119,7 +119,9 @@ void KAM_MultiEdit::SetPrecision(int precision) {
     for (const auto& part : m_spinEdits) part->SetPrecision(precision);
 }
 
-int KAM_MultiEdit::GetPrecision() const { return m_spinEdits.empty() ? m_precision : m_spinEdits.front()->GetPrecision(); }
+int KAM_MultiEdit::GetPrecision() const {
+    return m_spinEdits.empty() ? m_precision : m_spinEdits.front()->GetPrecision();
+}
 
 void KAM_MultiEdit::SetEnabled(bool enabled) {
     for (const auto& part : m_spinEdits) part->SetEnabled(enabled);
@@ -158,7 +160,8 @@ void KAM_MultiEdit::UpdateFromParameter() {
     const bool triple = p->GetTypeCode() == ParTypePoint || p->GetTypeCode() == ParTypeVector;
     if (triple ? n != 3 : p->GetListCount() != n) return;
     for (int i = 0; i < n; ++i)
-        if (KAM_SpinEdit* part = GetSpinEdit(i); part->IsCreated()) (void)KAM_ShowValue(part->GetEdit(), *p, kCovers, i, false);
+        if (KAM_SpinEdit* part = GetSpinEdit(i); part->IsCreated())
+            (void)KAM_ShowValue(part->GetEdit(), *p, kCovers, i, false);
 }
 
 void KAM_MultiEdit::WriteToParameter(int code, NMHDR* record) {

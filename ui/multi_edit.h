@@ -49,7 +49,7 @@ public:
     // The last index of the spin edit among the parts; -1 when it is none of them.
     int IndexOf(const KAM_UIComponent* spinEdit) const;
     int GetSpinEditCount() const { return static_cast<int>(m_spinEdits.size()); }
-    KAM_SpinEdit* GetSpinEdit(int i) const;   // null outside the parts
+    KAM_SpinEdit* GetSpinEdit(int i) const;  // null outside the parts
     KAM_Static* GetLabel(int i) const;
     bool IsCreated() const { return m_created; }
     void SetColumns(int columns) { m_columns = columns > 0 ? columns : 1; }

@@ -31,7 +31,9 @@ CString Bound(double value, bool real, bool lowInfinity, bool highInfinity) {
     return text;
 }
 
-KAM_Edit* EditOf(CWnd* window) { return window ? dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(window->GetSafeHwnd())) : nullptr; }
+KAM_Edit* EditOf(CWnd* window) {
+    return window ? dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(window->GetSafeHwnd())) : nullptr;
+}
 
 }  // namespace
 
@@ -94,7 +96,8 @@ void KAM_Slider::AbandonDrag() {
 
 void KAM_Slider::HScroll(UINT code, UINT) {
     if (code <= 5) {
-        m_phase = (m_phase == kIdle || m_phase == KAM_UIComponentOwner::kDragEnd) ? KAM_UIComponentOwner::kDragStart : KAM_UIComponentOwner::kDragStep;
+        m_phase = (m_phase == kIdle || m_phase == KAM_UIComponentOwner::kDragEnd) ? KAM_UIComponentOwner::kDragStart
+                                                                                  : KAM_UIComponentOwner::kDragStep;
     } else if (code == TB_ENDTRACK) {
         m_phase = KAM_UIComponentOwner::kDragEnd;
         NotifyDragPhase();

@@ -26,7 +26,8 @@ void ShowForced(KAM_Edit& edit, double value) { edit.SetRealValue(value, true, t
 
 BOOL KAM_SliderEdit::Create(CWnd* dialog) {
     if (!KAM_Container::Create(dialog, 150)) return FALSE;
-    if (!m_slider.Create(dialog, m_controlId) || !m_edit.Create(dialog, m_controlId) || !m_spinner.Create(dialog, m_controlId))
+    if (!m_slider.Create(dialog, m_controlId) || !m_edit.Create(dialog, m_controlId) ||
+        !m_spinner.Create(dialog, m_controlId))
         return FALSE;
     (void)m_spinner.SetBuddy(&m_edit);
     (void)m_slider.SetBuddy(&m_edit, FALSE);
@@ -81,7 +82,9 @@ void KAM_SliderEdit::ApplyRange(T& minimum, T& maximum, T& step) {
 
 void KAM_SliderEdit::SetIntRange(int& minimum, int& maximum, int& step) { ApplyRange(minimum, maximum, step); }
 
-void KAM_SliderEdit::SetRealRange(double& minimum, double& maximum, double& step) { ApplyRange(minimum, maximum, step); }
+void KAM_SliderEdit::SetRealRange(double& minimum, double& maximum, double& step) {
+    ApplyRange(minimum, maximum, step);
+}
 
 void KAM_SliderEdit::SyncSliderToEdit() {
     if (!m_created) return;

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double kUnsetReal = 1.23432101234321e308;   // the kernel's unset marker, compared exactly
+constexpr double kUnsetReal = 1.23432101234321e308;  // the kernel's unset marker, compared exactly
 constexpr int kUnsetInt = 2147483646;
 constexpr int kInfiniteInt = 2147483647;
 constexpr wchar_t kInfinity[] = L"\u221E";
 constexpr wchar_t kMinusInfinity[] = L"-\u221E";
-constexpr DWORD kRightAligned = 2;   // SS_RIGHT, ES_RIGHT
+constexpr DWORD kRightAligned = 2;  // SS_RIGHT, ES_RIGHT
 
 void SetIfDifferent(CWnd* window, const CString& text) {
     if (!window || !window->GetSafeHwnd()) return;
@@ -65,7 +65,8 @@ BOOL KAM_Static::Create(CWnd* parent, const wchar_t* caption, int parentItemId) 
     CWnd* host = ParentWindow();
     if (!host) return FALSE;
     const int width = caption && *caption ? GetTextWidth(parent->GetSafeHwnd(), caption) : 0;
-    if (!CStatic::Create(caption, WS_VISIBLE | SS_CENTERIMAGE, CRect(0, 0, width, 21), host, static_cast<UINT>(m_controlId)))
+    if (!CStatic::Create(caption, WS_VISIBLE | SS_CENTERIMAGE, CRect(0, 0, width, 21), host,
+                         static_cast<UINT>(m_controlId)))
         return FALSE;
     (void)SendMessage(WM_SETFONT, static_cast<WPARAM>(parent->SendMessage(WM_GETFONT)), 0);
     (void)ShowWindow(SW_SHOW);
@@ -76,20 +77,15 @@ void KAM_Static::UpdateFromParameter() {
     const auto* v = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject());
     if (!v) return;
     switch (v->GetTypeCode()) {
-    case ParTypeIntValue:
-        SetWindowTextInt(this, v->GetIntValue());
-        break;
-    case ParTypeDoubleValue:
-        SetWindowTextReal(this, v->GetDoubleValue());
-        break;
-    case ParTypeStringValue:
-        if (GetSafeHwnd()) SetWindowText(CString(v->GetStringValue().c_str()));
-        break;
-    case ParTypewStringValue:
-        if (GetSafeHwnd()) SetWindowText(v->GetWStringValue().c_str());
-        break;
-    default:
-        break;
+        case ParTypeIntValue: SetWindowTextInt(this, v->GetIntValue()); break;
+        case ParTypeDoubleValue: SetWindowTextReal(this, v->GetDoubleValue()); break;
+        case ParTypeStringValue:
+            if (GetSafeHwnd()) SetWindowText(CString(v->GetStringValue().c_str()));
+            break;
+        case ParTypewStringValue:
+            if (GetSafeHwnd()) SetWindowText(v->GetWStringValue().c_str());
+            break;
+        default: break;
     }
 }
 

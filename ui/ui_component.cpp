@@ -48,26 +48,25 @@ void KAM_UIComponent::ApplyParameterUI() {
     SetEnabled(a.m_enabled);
     SetVisible(a.m_visible);
     switch (ui->GetTypeCode()) {
-    case ParTypeIntValue:
-    case ParTypeIntListValue:
-    case ParTypeLongValue: {
-        int minimum = static_cast<int>(a.m_minimum), maximum = static_cast<int>(a.m_maximum),
-            step = static_cast<int>(a.m_step);
-        SetIntRange(minimum, maximum, step);
-        break;
-    }
-    case ParTypeDoubleValue:
-    case ParTypeAngleValue:
-    case ParTypeDoubleListValue:
-    case ParTypePoint:
-    case ParTypeVector:
-    case ParTypePlane: {
-        double minimum = a.m_minimum, maximum = a.m_maximum, step = a.m_step;
-        SetRealRange(minimum, maximum, step);
-        break;
-    }
-    default:
-        break;
+        case ParTypeIntValue:
+        case ParTypeIntListValue:
+        case ParTypeLongValue: {
+            int minimum = static_cast<int>(a.m_minimum), maximum = static_cast<int>(a.m_maximum),
+                step = static_cast<int>(a.m_step);
+            SetIntRange(minimum, maximum, step);
+            break;
+        }
+        case ParTypeDoubleValue:
+        case ParTypeAngleValue:
+        case ParTypeDoubleListValue:
+        case ParTypePoint:
+        case ParTypeVector:
+        case ParTypePlane: {
+            double minimum = a.m_minimum, maximum = a.m_maximum, step = a.m_step;
+            SetRealRange(minimum, maximum, step);
+            break;
+        }
+        default: break;
     }
 }
 

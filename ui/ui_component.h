@@ -33,7 +33,7 @@ public:
     static constexpr int kPlainChange = 849;
 
     virtual ~KAM_UIComponentOwner() = default;
-    virtual CToolTipCtrl* GetToolTipControl() = 0;   // null when it has none
+    virtual CToolTipCtrl* GetToolTipControl() = 0;  // null when it has none
     virtual CString GetSettingsFile() const = 0;
     virtual void HandleCommand(int code, int id, NMHDR* record) = 0;
     // Called with the menu and its built popup, which the owner may still change.
@@ -81,19 +81,19 @@ public:
     const KAM_ContextMenu_ptr& GetContextMenu() const { return m_contextMenu; }
     void SetContextMenu(const KAM_ContextMenu_ptr& menu) { m_contextMenu = menu; }
 
-    bool m_writing = false;    // writing several values one after the other: no refresh, no write asked
-    bool m_updating = false;   // showing the parameter: notifications are not written back
+    bool m_writing = false;   // writing several values one after the other: no refresh, no write asked
+    bool m_updating = false;  // showing the parameter: notifications are not written back
 
 protected:
     // Takes the next id unless the component has one.
     void EnsureControlId();
 
     KAM_ParameterBase_ptr m_parameter;
-    KAM_ControlBase_ptr m_control;   // the command control that owns the parameter list
+    KAM_ControlBase_ptr m_control;  // the command control that owns the parameter list
     int m_controlId = -1;
     int m_precision = 3;
     KAM_String m_name;
-    CWnd* m_owner = nullptr;   // not counted
+    CWnd* m_owner = nullptr;  // not counted
     KAM_ContextMenu_ptr m_contextMenu;
 };
 KAM_DECLARE_PTR(KAM_UIComponent);
@@ -155,7 +155,7 @@ protected:
     COLORREF m_brushColour = 0;
     bool m_transparent = false;
     int m_parentItemId = -1;
-    KAM_3DUIComponent* m_linked3D = nullptr;   // an in-view tool, not counted
+    KAM_3DUIComponent* m_linked3D = nullptr;  // an in-view tool, not counted
     CWnd* m_ownWindow = nullptr;
     CString m_settingsKey;
     CString m_settingsSection;

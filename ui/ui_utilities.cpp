@@ -62,7 +62,8 @@ bool MakeGreyBitmap(HBITMAP bitmap) {
         BYTE* p = bytes.data() + static_cast<size_t>(row) * static_cast<size_t>(info.bmWidthBytes);
         for (LONG x = 0; x < info.bmWidth; ++x, p += pixelBytes) {
             // Each weighted channel truncated before the sum: white gives 76 + 149 + 29 = 254.
-            const int grey = static_cast<int>(p[2] * 0.299) + static_cast<int>(p[1] * 0.587) + static_cast<int>(p[0] * 0.114);
+            const int grey =
+                static_cast<int>(p[2] * 0.299) + static_cast<int>(p[1] * 0.587) + static_cast<int>(p[0] * 0.114);
             p[0] = p[1] = p[2] = static_cast<BYTE>(grey);
             if (pixelBytes == 4) p[3] = static_cast<BYTE>(static_cast<int>(p[3] * 0.5));
         }

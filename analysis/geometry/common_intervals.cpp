@@ -16,9 +16,9 @@ namespace {
 // The most samples a march takes from one end.
 constexpr int kMaxSteps = 200;
 // A parameter this close (relative to the domain's length) to a domain end is at that end.
-constexpr double kParameterTolerance = 1.0 / 8388608.0;   // 2^-23
+constexpr double kParameterTolerance = 1.0 / 8388608.0;  // 2^-23
 // Point and derivative tolerances of the G1 tests: far below any model length.
-constexpr double kContinuityTolerance = 1.0 / 4294967296.0;   // 2^-32
+constexpr double kContinuityTolerance = 1.0 / 4294967296.0;  // 2^-32
 constexpr double kOneDegreeCosine = 0.9998476951563913;
 constexpr double kOneDegreeSine = 0.01745240643728351;
 constexpr double kCurvatureTolerance = 1.490116119385e-8;
@@ -37,9 +37,7 @@ bool NextG1Corner(const ON_Curve& curve, double from, double to, double* t) {
                                       kCurvatureTolerance);
 }
 
-bool IsProper(const ON_Interval& I) {
-    return ON_IsValid(I[0]) && ON_IsValid(I[1]) && I[0] != I[1];
-}
+bool IsProper(const ON_Interval& I) { return ON_IsValid(I[0]) && ON_IsValid(I[1]) && I[0] != I[1]; }
 
 // w lies beyond the end `other` of a march that goes in the sign of `direction`.
 bool Passes(double w, double other, double direction) { return (w - other) * direction > 0.0; }
@@ -240,9 +238,7 @@ bool GetCommonParameterInterval(const ON_Curve* C, const ON_Curve* R, ON_Interva
 
     ON_Interval scan = I;
     double best = ON_UNSET_VALUE;
-    auto longer_than_step = [&](const ON_Interval& J) {
-        return J[0] < J[1] ? J[0] + step < J[1] : J[0] + step > J[1];
-    };
+    auto longer_than_step = [&](const ON_Interval& J) { return J[0] < J[1] ? J[0] + step < J[1] : J[0] + step > J[1]; };
     while (IsProper(scan) && longer_than_step(scan)) {
         ON_Interval piece;
         double mean = 0.0;
@@ -336,7 +332,7 @@ bool IsInteriorMeshPoint(const ON_MESH_POINT& point) {
     if (n == 1) return IsInteriorTopologyVertex(topology, top_vertex(used[0]));
     if (n == 2) {
         const bool neighbours = used[1] == used[0] + 1 || (used[0] == 0 && used[1] == corners - 1);
-        if (!neighbours) return true;   // across a quad's diagonal
+        if (!neighbours) return true;  // across a quad's diagonal
         const int e = topology.TopEdge(top_vertex(used[0]), top_vertex(used[1]));
         return e >= 0 && topology.m_tope[e].m_topf_count > 1;
     }

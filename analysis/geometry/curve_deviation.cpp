@@ -126,9 +126,7 @@ bool KAM_CurveDeviation::StoreResult(int kind) {
     return kept;
 }
 
-void KAM_CurveDeviation::BeginCurvatureGraph(const ON_3dPoint& start) {
-    BeginDeviation(start);
-}
+void KAM_CurveDeviation::BeginCurvatureGraph(const ON_3dPoint& start) { BeginDeviation(start); }
 
 void KAM_CurveDeviation::AddCurvatureSample(const ON_3dPoint& p, const ON_3dPoint& tip, double value, bool later_wins) {
     m_samples->Append(p);
@@ -178,7 +176,8 @@ ON_PolylineCurve* KAM_CurveDeviation::MeasuredPolyline(const ON_Curve* curve, in
     if (!part) return nullptr;
     ON_3dPointArray vertices;
     ON_SimpleArray<double> parameters;
-    if (part->IsPolyline(&vertices, &parameters) >= kVertexSampledPolyline) return PolylineOfVertices(vertices, parameters);
+    if (part->IsPolyline(&vertices, &parameters) >= kVertexSampledPolyline)
+        return PolylineOfVertices(vertices, parameters);
     return SampleCurveToPolyline(part.get(), n);
 }
 
@@ -203,7 +202,8 @@ bool KAM_CurveDeviation::MeasurePointsToCurve(const ON_PolylineCurve* points, co
             // Opposite the reference: the normal plane of the measured polyline at p crosses it.
             const ON_Plane normal_plane(p, points->TangentAt(i < points->m_t.Count() ? points->m_t[i] : double(i)));
             ON_3dPoint crossing;
-            if (!normal_plane.IsValid() || !IntersectPolylineWithPlane(sampled.get(), &normal_plane, crossing)) continue;
+            if (!normal_plane.IsValid() || !IntersectPolylineWithPlane(sampled.get(), &normal_plane, crossing))
+                continue;
         }
         AddDeviationSample(p, q);
     }
@@ -291,7 +291,8 @@ bool KAM_CurveDeviation::CurvatureGraphOfPolyline(const ON_3dPointArray& points,
     return true;
 }
 
-bool KAM_CurveDeviation::ComputeCurvatureGraphInPlane(const KAM_ON_CurveOnSurface* curve, bool radius, const ON_Plane* plane) {
+bool KAM_CurveDeviation::ComputeCurvatureGraphInPlane(const KAM_ON_CurveOnSurface* curve, bool radius,
+                                                      const ON_Plane* plane) {
     return curve && CurvatureGraphOnSurface(*curve, radius, plane, true);
 }
 

@@ -52,7 +52,8 @@ bool KAM_CurveDeviation::MeasurePointsToSurface(const ON_PolylineCurve* points, 
     for (int i = 0; i < points->m_pline.Count(); ++i) {
         const ON_3dPoint& p = points->m_pline[i];
         if (!p.IsValid()) continue;
-        const ON_SimpleArray<ON_3dPoint> feet = ProjectPointsToSurfaceAlongVector(p, ClosestPointMode, Direction, surface);
+        const ON_SimpleArray<ON_3dPoint> feet =
+            ProjectPointsToSurfaceAlongVector(p, ClosestPointMode, Direction, surface);
         if (feet.Count() == 0) continue;
         AddFilteredSample(p, Nearest(p, feet, std::numeric_limits<double>::max()));
     }
@@ -67,7 +68,8 @@ bool KAM_CurveDeviation::MeasurePointsToMesh(const ON_PolylineCurve* points, con
         const ON_3dPoint& p = points->m_pline[i];
         if (!p.IsValid() || (!ClosestPointMode && !HasValidDirection())) continue;
         if (OverlapMode) {
-            const ON_SimpleArray<ON_3dPoint> feet = ProjectPointsToMeshAlongVector(p, ClosestPointMode, Direction, mesh);
+            const ON_SimpleArray<ON_3dPoint> feet =
+                ProjectPointsToMeshAlongVector(p, ClosestPointMode, Direction, mesh);
             if (feet.Count() > 0) AddFilteredSample(p, Nearest(p, feet, kFarCandidate));
         } else {
             ON_MESH_POINT foot;
@@ -158,7 +160,8 @@ bool KAM_CurveDeviation::ComputePointsToBrep(const ON_3dPointArray& points, cons
     if (points.Count() == 0 || !brep) return false;
     const ON_PolylineCurve pl(points);
     // One point has no curve to sample: it is measured as it is.
-    const bool ok = points.Count() == 1 ? MeasurePointsToBrep(&pl, brep) : ComputeCurveToBrep(&pl, brep, kPointsToBrepSamples);
+    const bool ok =
+        points.Count() == 1 ? MeasurePointsToBrep(&pl, brep) : ComputeCurveToBrep(&pl, brep, kPointsToBrepSamples);
     if (!ok) return false;
     PointsInput = true;
     return true;

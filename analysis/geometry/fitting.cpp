@@ -126,11 +126,12 @@ bool Disjoint(const ON_BoundingBox& a, const ON_BoundingBox& b) {
 ON_NurbsCurve* ApproximatePolylineByNurbs(const ON_PolylineCurve* polyline, int p) {
     if (!polyline || p < 1 || p > kMaxFitDegree) return nullptr;
     ON_PolylineCurve copy(*polyline);
-    (void)copy.RemoveShortSegments(kFitPointTolerance);   // whether any went does not matter
+    (void)copy.RemoveShortSegments(kFitPointTolerance);  // whether any went does not matter
     KAM_KnotVector knots;
     if (!SingleSpanKnots(p, knots)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>(3, false, p + 1, p + 1);
-    return Finish(Approximate(KernelPolyline(copy), knots, {KAM_Curve3dApproxOperator::kByArcLength, kPolylineFairing, true}, *out),
+    return Finish(Approximate(KernelPolyline(copy), knots,
+                              {KAM_Curve3dApproxOperator::kByArcLength, kPolylineFairing, true}, *out),
                   out);
 }
 
@@ -140,8 +141,8 @@ ON_NurbsCurve* FitPolylineOnCurveKnots(const ON_PolylineCurve* polyline, const O
     if (!source) return nullptr;
     const KAM_KnotVector knots = KAM_KindCast<KAM_NurbsCurve3d>(source.Get())->Engine().Knots();
     auto out = std::make_unique<ON_NurbsCurve>();
-    return Finish(Approximate(KernelPolyline(*polyline), knots, {KAM_Curve3dApproxOperator::kByArcLength, w, true}, *out),
-                  out);
+    return Finish(
+        Approximate(KernelPolyline(*polyline), knots, {KAM_Curve3dApproxOperator::kByArcLength, w, true}, *out), out);
 }
 
 ON_NurbsCurve* SmoothCurve(const ON_NurbsCurve* curve, double w) {
@@ -150,8 +151,7 @@ ON_NurbsCurve* SmoothCurve(const ON_NurbsCurve* curve, double w) {
     if (!input) return nullptr;
     const KAM_KnotVector knots = KAM_KindCast<KAM_NurbsCurve3d>(input.Get())->Engine().Knots();
     auto out = std::make_unique<ON_NurbsCurve>();
-    return Finish(Approximate(input, knots, {KAM_Curve3dApproxOperator::kFollowInputParameter, w, false}, *out),
-                  out);
+    return Finish(Approximate(input, knots, {KAM_Curve3dApproxOperator::kFollowInputParameter, w, false}, *out), out);
 }
 
 ON_NurbsCurve* MakeBezierCurve(const ON_NurbsCurve* curve, int p) {
@@ -159,8 +159,9 @@ ON_NurbsCurve* MakeBezierCurve(const ON_NurbsCurve* curve, int p) {
     KAM_KnotVector knots;
     if (!SingleSpanKnots(p, knots)) return nullptr;
     auto out = std::make_unique<ON_NurbsCurve>(3, false, p + 1, p + 1);
-    return Finish(Approximate(KernelNurbs(*curve), knots, {KAM_Curve3dApproxOperator::kByArcLength, kBezierFairing, true}, *out),
-                  out);
+    return Finish(
+        Approximate(KernelNurbs(*curve), knots, {KAM_Curve3dApproxOperator::kByArcLength, kBezierFairing, true}, *out),
+        out);
 }
 
 bool AlignEndTangentControlPoint(bool start, const ON_3dVector& T, ON_NurbsCurve& C) {
@@ -179,7 +180,7 @@ double SearchControlPointOffsets(double x, const ON_PolylineCurve& polyline, ON_
     for (int pass = 0; pass < kRefinePasses; ++pass) {
         for (int j = 1; j + 1 < C.CVCount(); ++j) {
             ON_3dPoint before, after, start;
-            (void)C.GetCV(j - 1, before);   // j - 1, j and j + 1 are inner indices of the net
+            (void)C.GetCV(j - 1, before);  // j - 1, j and j + 1 are inner indices of the net
             (void)C.GetCV(j + 1, after);
             (void)C.GetCV(j, start);
             const double h = kSearchStep * before.DistanceTo(after);
@@ -202,7 +203,8 @@ double SearchControlPointOffsets(double x, const ON_PolylineCurve& polyline, ON_
     return x;
 }
 
-void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON_PolylineCurve& polyline, ON_NurbsCurve& C) {
+void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON_PolylineCurve& polyline,
+                       ON_NurbsCurve& C) {
     if (C.CVCount() < 3 || tolerance >= record.MaxDeviation) return;
     ON_NurbsCurve W(C);
     ON_3dVector start_tangent, end_tangent;
@@ -217,10 +219,10 @@ void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON
             if (crossings < 3) {
                 ON_3dPoint M, Q1;
                 record.MaxDeviation = MeasureMax(polyline, W, &M);
-                if (W.GetCV(1, Q1)) (void)W.SetCV(1, M + (M - Q1));   // 1 is the middle of three
+                if (W.GetCV(1, Q1)) (void)W.SetCV(1, M + (M - Q1));  // 1 is the middle of three
             }
         } else if (pass == 2 && tangents && W.CVCount() >= 4) {
-            (void)AlignEndTangentControlPoint(true, start_tangent, W);   // an unmoved point is fine
+            (void)AlignEndTangentControlPoint(true, start_tangent, W);  // an unmoved point is fine
             (void)AlignEndTangentControlPoint(false, end_tangent, W);
         } else {
             for (int j = 1; j + 1 < W.CVCount(); ++j) {
@@ -231,7 +233,7 @@ void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON
                 if (!polyline.GetClosestPoint(P, &s)) continue;
                 const ON_3dVector D = (polyline.PointAt(s) - P) * 2.0;
                 if (std::fabs(D.x) + std::fabs(D.y) + std::fabs(D.z) < kFitPointTolerance) return;
-                (void)W.SetCV(j, Q + D);   // j is an inner index
+                (void)W.SetCV(j, Q + D);  // j is an inner index
             }
         }
         const double d = MeasureMax(polyline, W);
@@ -268,10 +270,10 @@ ON_NurbsCurve* RefitCurveWithinTolerance(const ON_PolylineCurve* polyline, doubl
     }
     auto curve = std::make_unique<ON_NurbsCurve>(3, false, degree + 1, degree + 1);
     if (!curve->MakeClampedUniformKnotVector(1.0)) return nullptr;
-    for (int i = 0; i <= degree; ++i) (void)curve->SetCV(i, cvs[i]);   // i within the count made
+    for (int i = 0; i <= degree; ++i) (void)curve->SetCV(i, cvs[i]);  // i within the count made
     if (degree == 3) {
         RefinePolylineFit(record, t, *polyline, *curve);
-        (void)SearchControlPointOffsets(record.MaxDeviation, *polyline, *curve);   // the curve is what counts
+        (void)SearchControlPointOffsets(record.MaxDeviation, *polyline, *curve);  // the curve is what counts
     }
     record.MaxDeviation = MeasureMax(*polyline, *curve);
     while (t < record.MaxDeviation) {
@@ -286,12 +288,12 @@ ON_NurbsSurface* MakeFourPointSurface(const ON_3dPoint& P00, const ON_3dPoint& P
                                       const ON_3dPoint& P01, int du, int dv) {
     if (du > kMaxFitDegree || dv < 1 || dv > kMaxFitDegree) return nullptr;
     auto s = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
-    (void)s->SetCV(0, 0, P00);   // the four indices of the 2 x 2 net
+    (void)s->SetCV(0, 0, P00);  // the four indices of the 2 x 2 net
     (void)s->SetCV(1, 0, P10);
     (void)s->SetCV(1, 1, P11);
     (void)s->SetCV(0, 1, P01);
     if (!s->MakeClampedUniformKnotVector(0, 1.0) || !s->MakeClampedUniformKnotVector(1, 1.0)) return nullptr;
-    if (du > 1) (void)s->IncreaseDegree(0, du);   // validity below decides
+    if (du > 1) (void)s->IncreaseDegree(0, du);  // validity below decides
     if (dv > 1) (void)s->IncreaseDegree(1, dv);
     return s->IsValid() ? s.release() : nullptr;
 }
@@ -344,7 +346,8 @@ ON_NurbsSurface* ChangeSurfaceDegree(const ON_NurbsSurface* surface, int du, int
     copy.reset();
     if (!kernel) return nullptr;
     for (int dir = 0; dir < 2; ++dir)
-        if (kernel->Degree(dir) > target[dir] && !kernel->Refit(dir, target[dir], kRefitWeight, 0.0, 0.0)) return nullptr;
+        if (kernel->Degree(dir) > target[dir] && !kernel->Refit(dir, target[dir], kRefitWeight, 0.0, 0.0))
+            return nullptr;
     return HostSurface(kernel.Get());
 }
 

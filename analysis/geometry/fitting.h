@@ -33,7 +33,8 @@ struct KAM_PolylineFitRecord {
 // null polyline, t < 0, m outside 1..32, fewer than 2 points, or a closed one of fewer than 3.
 ON_NurbsCurve* RefitCurveWithinTolerance(const ON_PolylineCurve* polyline, double t, int m);
 // Moves the inner control points of C toward the polyline while that lowers the maximum deviation.
-void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON_PolylineCurve& polyline, ON_NurbsCurve& C);
+void RefinePolylineFit(KAM_PolylineFitRecord& record, double tolerance, const ON_PolylineCurve& polyline,
+                       ON_NurbsCurve& C);
 // Moves the control point next to the end so that the control polygon leaves the end along T with
 // its leg length; false when it would move by less than 1e-5.
 bool AlignEndTangentControlPoint(bool start, const ON_3dVector& T, ON_NurbsCurve& C);

@@ -16,7 +16,7 @@
 namespace {
 
 // A polyline is straight when no vertex leaves the chord by more than this.
-constexpr double kStraightTolerance = 1.0 / 4294967296.0;   // 2^-32
+constexpr double kStraightTolerance = 1.0 / 4294967296.0;  // 2^-32
 // A turn back by at most 0.1 degree makes a spike.
 constexpr double kSpikeAngle = 0.1 * ON_PI / 180.0;
 // The projection lines of ProjectPolylineAlongVectorAndSplice reach this far along the vector.
@@ -145,7 +145,7 @@ ON_PolylineCurve* SplicePolyline(const ON_PolylineCurve* A, const ON_PolylineCur
     const int n = A->PointCount(), m = B->PointCount();
     double cF = 0.0, cM = 0.0, cE = 0.0;
     int iF = NearestVertex(*A, B->m_pline[0], cF);
-    (void)NearestVertex(*A, B->m_pline[m / 2], cM);   // only its distance counts
+    (void)NearestVertex(*A, B->m_pline[m / 2], cM);  // only its distance counts
     int iE = NearestVertex(*A, B->m_pline[m - 1], cE);
     const bool ok = cF <= tol ? (cM <= tol || cE <= tol) : (cM <= tol && cE <= tol);
     if (!ok) return nullptr;
@@ -159,10 +159,10 @@ ON_PolylineCurve* SplicePolyline(const ON_PolylineCurve* A, const ON_PolylineCur
         if (iE >= n - 1) return nullptr;
         result = std::make_unique<ON_PolylineCurve>(copy);
         std::unique_ptr<ON_PolylineCurve> tail(FromRange(*A, iE, n - 1));
-        (void)result->Append(*tail);   // the tail has points
+        (void)result->Append(*tail);  // the tail has points
     } else if (iF > 0 && iF < n && iE == n - 1) {
         result.reset(FromRange(*A, 0, iF));
-        (void)result->Append(copy);   // B has points
+        (void)result->Append(copy);  // B has points
     } else if (iF >= 0 && iE < n) {
         result.reset(FromRange(*A, 0, iF));
         (void)result->Append(copy);
@@ -195,7 +195,8 @@ bool PolylinesCoincide(const ON_PolylineCurve& A, const ON_PolylineCurve& B) {
     if (n != B.PointCount()) return false;
     for (int i = 0; i < n; ++i) {
         const ON_3dPoint& p = A.m_pline[i];
-        if (p.DistanceTo(B.m_pline[i]) > kPolylineCoincidence && p.DistanceTo(B.m_pline[n - 1 - i]) > kPolylineCoincidence)
+        if (p.DistanceTo(B.m_pline[i]) > kPolylineCoincidence &&
+            p.DistanceTo(B.m_pline[n - 1 - i]) > kPolylineCoincidence)
             return false;
     }
     return true;
@@ -229,7 +230,7 @@ bool CleanPolyline(ON_PolylineCurve& A) {
     if (!A.IsValid()) {
         const int dimension = A.m_dim;
         A = ON_3dPointArray(A.m_pline);
-        (void)A.ChangeDimension(dimension);   // the dimension it had, 2 or 3
+        (void)A.ChangeDimension(dimension);  // the dimension it had, 2 or 3
         return true;
     }
     return changed;

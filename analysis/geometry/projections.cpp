@@ -98,14 +98,13 @@ ON_PolylineCurve* PolylineOf(const std::vector<ON_3dPoint>& points, int dimensio
     ON_3dPointArray a;
     for (const ON_3dPoint& p : points) a.Append(p);
     auto* c = new ON_PolylineCurve(a);
-    if (dimension == 2) (void)c->ChangeDimension(2);   // 2 is always accepted
+    if (dimension == 2) (void)c->ChangeDimension(2);  // 2 is always accepted
     return c;
 }
 
-ON_SimpleArray<ON_PolylineCurve*> ProjectPolylinePieces(const ON_PolylineCurve& C, bool join,
-                                                        const PointProjection& project,
-                                                        const std::function<bool(const ON_3dPoint&, const ON_3dPoint&,
-                                                                                 ON_3dPoint&)>& boundary) {
+ON_SimpleArray<ON_PolylineCurve*> ProjectPolylinePieces(
+    const ON_PolylineCurve& C, bool join, const PointProjection& project,
+    const std::function<bool(const ON_3dPoint&, const ON_3dPoint&, ON_3dPoint&)>& boundary) {
     const ON_Polyline& v = C.m_pline;
     auto hit = [&](int i, ON_3dPoint& h) {
         const ON_SimpleArray<ON_3dPoint> points = project(v[i]);
@@ -119,7 +118,7 @@ ON_SimpleArray<ON_PolylineCurve*> ProjectPolylinePieces(const ON_PolylineCurve& 
     for (const std::vector<ON_3dPoint>& piece : WalkPieces(v.Count(), hit, border)) out.Append(PolylineOf(piece));
     if (join && out.Count() > 1) {
         auto joined = std::make_unique<ON_PolylineCurve>();
-        for (int i = 0; i < out.Count(); ++i) (void)joined->Append(*out[i]);   // the pieces have points
+        for (int i = 0; i < out.Count(); ++i) (void)joined->Append(*out[i]);  // the pieces have points
         if (joined->PointCount() > 1) {
             for (int i = 0; i < out.Count(); ++i) delete out[i];
             out.Empty();
@@ -156,7 +155,7 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P
     ON_SimpleArray<ON_3dPoint> out;
     if (!S || !D.IsValid() || !P.IsValid()) return out;
     ON_3dVector d = D;
-    (void)d.Unitize();   // a zero direction leaves an invalid line below
+    (void)d.Unitize();  // a zero direction leaves an invalid line below
     if (normal_mode) {
         double u = 0.0, v = 0.0;
         if (!S->GetClosestPoint(P, &u, &v)) return out;
@@ -178,7 +177,7 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P
     const ON_Line line(P - d * reach, P + d * reach);
     if (!line.IsValid()) return out;
     ON_SimpleArray<ON_X_EVENT> x;
-    (void)line.IntersectSurface(S, x);   // the events are in x
+    (void)line.IntersectSurface(S, x);  // the events are in x
     for (int k = 0; k < x.Count(); ++k)
         if (CountsOnSurface(*S, x[k].m_b[0], x[k].m_b[1])) out.Append(x[k].m_B[0]);
     return out;
@@ -210,7 +209,7 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToBrepAlongVector(const ON_3dPoint& P, b
     breps.Append(B);
     ON_SimpleArray<ON_3dPoint> points;
     points.Append(P);
-    (void)RhinoProjectPointsToBreps(breps, points, d, out, kBrepProjectionTolerance);   // the hits are in out
+    (void)RhinoProjectPointsToBreps(breps, points, d, out, kBrepProjectionTolerance);  // the hits are in out
     return out;
 }
 
@@ -221,7 +220,7 @@ bool IntersectLineWithMesh(const ON_3dPoint& P, const ON_3dVector& D, const ON_M
     // The tree keeps the mesh's box: a pass over every vertex per point otherwise.
     const ON_MeshTree* tree = M->MeshTree();
     if (!tree || !tree->m_vertex_bbox.Intersection(ray, &t0, &t1) || t1 < 0.0) return false;
-    t0 = std::fmax(t0, 0.0);   // the ray, not the line behind P
+    t0 = std::fmax(t0, 0.0);  // the ray, not the line behind P
     double best = std::numeric_limits<double>::max(), a = std::numeric_limits<double>::max();
     int samples = 0;
     ON_3dPoint last = ray.PointAt(t0);
@@ -264,7 +263,7 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToMeshAlongVector(const ON_3dPoint& P, b
     // The tree keeps the faces' box: the mesh's own would be a pass over every vertex per point.
     const double L = BoxDiagonal(tree->m_bbox);
     ON_3dVector d = D;
-    (void)d.Unitize();   // a zero direction leaves an invalid line below
+    (void)d.Unitize();  // a zero direction leaves an invalid line below
     if (normal_mode) {
         ON_MESH_POINT q;
         if (!tree->GetClosestPoint(P, &q)) return out;
@@ -273,12 +272,12 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToMeshAlongVector(const ON_3dPoint& P, b
             return out;
         }
         d = P - q.m_P;
-        (void)d.Unitize();   // P is off the mesh here
+        (void)d.Unitize();  // P is off the mesh here
     }
     const ON_Line line(P - d * (kProjectionReach * L), P + d * (kProjectionReach * L));
     if (line.IsValid()) {
         ON_SimpleArray<ON_CMX_EVENT> events;
-        (void)tree->IntersectLine(line, events);   // the events are in the array
+        (void)tree->IntersectLine(line, events);  // the events are in the array
         for (int k = 0; k < events.Count(); ++k)
             out.Append(events[k].m_type == ON_CMX_EVENT::cmx_overlap ? events[k].m_M[1].m_P : events[k].m_M[0].m_P);
     }
@@ -299,17 +298,17 @@ ON_PolylineCurve* ProjectPolylineToPlane(const ON_PolylineCurve* C, const ON_Pla
 bool FindProjectionBoundaryOnSurface(const ON_3dPoint& A, const ON_3dPoint& B, bool normal_mode, const ON_3dVector& D,
                                      const ON_Surface* S, double tolerance, ON_3dPoint& out) {
     if (!S) return false;
-    return FindProjectionBoundary(A, B, D, tolerance, [&](const ON_3dPoint& q) {
-        return ProjectPointsToSurfaceAlongVector(q, normal_mode, D, S);
-    }, out);
+    return FindProjectionBoundary(
+        A, B, D, tolerance,
+        [&](const ON_3dPoint& q) { return ProjectPointsToSurfaceAlongVector(q, normal_mode, D, S); }, out);
 }
 
 bool FindProjectionBoundaryOnMesh(const ON_3dPoint& A, const ON_3dPoint& B, bool normal_mode, const ON_3dVector& D,
                                   const ON_Mesh* M, double tolerance, ON_3dPoint& out) {
     if (!M) return false;
-    return FindProjectionBoundary(A, B, D, tolerance, [&](const ON_3dPoint& q) {
-        return ProjectPointsToMeshAlongVector(q, normal_mode, D, M);
-    }, out);
+    return FindProjectionBoundary(
+        A, B, D, tolerance, [&](const ON_3dPoint& q) { return ProjectPointsToMeshAlongVector(q, normal_mode, D, M); },
+        out);
 }
 
 ON_SimpleArray<ON_PolylineCurve*> ProjectPolylineToSurfaceAlongVector(const ON_PolylineCurve* C, bool join,

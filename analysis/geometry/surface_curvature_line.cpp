@@ -48,11 +48,8 @@ bool CurvatureOfKind(KAM_SurfaceDerivatives& record, int kind, const KAM_Point2d
         case kCurvatureLineGaussian:
             value = record.order >= 2 ? record.GaussianCurvature() : KAM_UNSET_VALUE;
             return true;
-        case kCurvatureLineMean:
-            value = record.MeanCurvature();
-            return true;
-        default:
-            return false;
+        case kCurvatureLineMean: value = record.MeanCurvature(); return true;
+        default: return false;
     }
 }
 
@@ -126,8 +123,7 @@ KAM_SurfaceDerivatives& EvaluateSurfaceFrame(const ON_Surface& surface, KAM_Surf
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return record;
 }
@@ -181,8 +177,9 @@ bool SplitPolylineForFace(const ON_Surface* surface, const ON_Polyline& polyline
     return true;
 }
 
-bool SampleCurvatureAlongLine(const ON_Surface* surface, const ON_Curve& line, const ON_SimpleArray<ON_Interval>& intervals,
-                              int points, int kind, KAM_ON_SurfaceCurvatureLineList& out, double edge_margin) {
+bool SampleCurvatureAlongLine(const ON_Surface* surface, const ON_Curve& line,
+                              const ON_SimpleArray<ON_Interval>& intervals, int points, int kind,
+                              KAM_ON_SurfaceCurvatureLineList& out, double edge_margin) {
     out.Clear();
     if (!surface || points < 2 || points > kMaxCurvatureLinePoints) return false;
     const double e = NormalizeEdgeMargin(edge_margin);
@@ -270,8 +267,10 @@ bool BuildIsoCurvatureLines(const ON_Surface* surface, int direction, int count,
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         KAM_ON_SurfaceCurvatureLineList list;
-        if (BuildIsoCurvatureLine(surface, direction, p0 + i * h, list, points, e / 2.0)) out.Append(list);
-        else ok = false;
+        if (BuildIsoCurvatureLine(surface, direction, p0 + i * h, list, points, e / 2.0))
+            out.Append(list);
+        else
+            ok = false;
     }
     return ok;
 }

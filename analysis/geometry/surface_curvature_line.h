@@ -17,7 +17,7 @@ class ON_Surface;
 // The curvature measure a line samples.
 enum KAM_CurvatureLineKind : int {
     kCurvatureLineNone = 0,
-    kCurvatureLineNormal = 1,    // normal curvature in the line's direction
+    kCurvatureLineNormal = 1,  // normal curvature in the line's direction
     kCurvatureLineGaussian = 2,
     kCurvatureLineMean = 4,
 };
@@ -91,5 +91,6 @@ bool SplitPolylineForFace(const ON_Surface* surface, const ON_Polyline& polyline
 // Samples the parameter-plane line over the intervals, about `points` samples in all in proportion to
 // the intervals' lengths; a line shorter than the margin gives no pieces and true. False on a failed
 // line evaluation or an unknown kind (the piece being sampled is kept with its samples).
-bool SampleCurvatureAlongLine(const ON_Surface* surface, const ON_Curve& line, const ON_SimpleArray<ON_Interval>& intervals,
-                              int points, int kind, KAM_ON_SurfaceCurvatureLineList& out, double edge_margin);
+bool SampleCurvatureAlongLine(const ON_Surface* surface, const ON_Curve& line,
+                              const ON_SimpleArray<ON_Interval>& intervals, int points, int kind,
+                              KAM_ON_SurfaceCurvatureLineList& out, double edge_margin);

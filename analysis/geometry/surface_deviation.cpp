@@ -46,7 +46,8 @@ void KAM_SurfaceDeviation::ClearLines() {
     GraphLines.Empty();
 }
 
-ON_SimpleArray<ON_PolylineCurve*> KAM_SurfaceDeviation::BuildIsoLineGraphs(const ON_Surface* surface, int lines, int points) {
+ON_SimpleArray<ON_PolylineCurve*> KAM_SurfaceDeviation::BuildIsoLineGraphs(const ON_Surface* surface, int lines,
+                                                                           int points) {
     ON_SimpleArray<ON_PolylineCurve*> out;
     if (!surface || lines < 2 || points < 2 || lines > kMaxDeviationSamples / points) return out;
     // The fixed parameter's direction and the running one.
@@ -75,8 +76,8 @@ ON_SimpleArray<ON_PolylineCurve*> KAM_SurfaceDeviation::BuildIsoLineGraphs(const
             continue;
         }
         const ON_PolylineCurve line(pts);
-        ON_SimpleArray<ON_PolylineCurve*> pieces =
-            ProjectPolylineToSurfaceAlongVector(&line, false, ClosestPointMode, Direction, surface, kFacePieceTolerance);
+        ON_SimpleArray<ON_PolylineCurve*> pieces = ProjectPolylineToSurfaceAlongVector(
+            &line, false, ClosestPointMode, Direction, surface, kFacePieceTolerance);
         out.Append(pieces.Count(), pieces.Array());
     }
     return out;
@@ -91,7 +92,8 @@ bool KAM_SurfaceDeviation::ComputeSurfaceToSurfaceAlongVector(const ON_Surface* 
     return ok;
 }
 
-bool KAM_SurfaceDeviation::ComputeSurfaceToGeometry(const ON_Surface* measured, int lines, int points, const ON_Mesh* reference) {
+bool KAM_SurfaceDeviation::ComputeSurfaceToGeometry(const ON_Surface* measured, int lines, int points,
+                                                    const ON_Mesh* reference) {
     if (!measured || !reference || lines < 2 || points < 2) return false;
     ON_SimpleArray<ON_PolylineCurve*> graphs = BuildIsoLineGraphs(measured, lines, points);
     const bool ok = MeasureLinesToGeometry(graphs, measured, reference);
@@ -191,7 +193,8 @@ bool KAM_SurfaceDeviation::MeasureLinesToSurfaceAlongVector(const ON_SimpleArray
                     if (MeasuredNormal(*measured, p, normal))
                         found = NearestFoot(p, ProjectPointsToSurfaceAlongVector(p, false, normal, reference), q);
                 } else {
-                    found = NearestFoot(p, ProjectPointsToSurfaceAlongVector(p, ClosestPointMode, Direction, reference), q);
+                    found =
+                        NearestFoot(p, ProjectPointsToSurfaceAlongVector(p, ClosestPointMode, Direction, reference), q);
                 }
             }
             const double d = found ? p.DistanceTo(q) : 0.0;
@@ -232,8 +235,8 @@ bool KAM_SurfaceDeviation::MeasureLinesOneByOne(const ON_SimpleArray<ON_Polyline
     return true;
 }
 
-bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_PolylineCurve*>& lines, const ON_Surface* measured,
-                                                  const ON_Mesh* reference) {
+bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_PolylineCurve*>& lines,
+                                                  const ON_Surface* measured, const ON_Mesh* reference) {
     BeginGraphs(true);
     if (!measured || !reference || lines.Count() == 0) {
         EndGraphs();
@@ -253,7 +256,8 @@ bool KAM_SurfaceDeviation::MeasureLinesToGeometry(const ON_SimpleArray<ON_Polyli
     });
 }
 
-bool KAM_SurfaceDeviation::MeasureLinesToBrep(const ON_SimpleArray<ON_PolylineCurve*>& lines, const ON_Brep* reference) {
+bool KAM_SurfaceDeviation::MeasureLinesToBrep(const ON_SimpleArray<ON_PolylineCurve*>& lines,
+                                              const ON_Brep* reference) {
     BeginGraphs(true);
     if (!reference || lines.Count() == 0) {
         EndGraphs();

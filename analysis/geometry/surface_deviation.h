@@ -35,7 +35,8 @@ public:
     // Iso-line graphs against a surface, a mesh and a polysurface (10 x 10). False for a missing
     // measured surface or reference and for fewer than 2 lines or points; true otherwise, Valid
     // telling whether anything was kept.
-    bool ComputeSurfaceToSurfaceAlongVector(const ON_Surface* measured, int lines, int points, const ON_Surface* reference);
+    bool ComputeSurfaceToSurfaceAlongVector(const ON_Surface* measured, int lines, int points,
+                                            const ON_Surface* reference);
     bool ComputeSurfaceToGeometry(const ON_Surface* measured, int lines, int points, const ON_Mesh* reference);
     bool ComputeSurfaceToBrep(const ON_Surface* measured, const ON_Brep* reference);
 

@@ -46,7 +46,8 @@ struct Scene {
             auto c = std::make_unique<ON_NurbsCurve>(3, false, 4, 7);
             (void)c->MakeClampedUniformKnotVector(1.0);
             const double x = -18.0 + 0.036 * k, y = -12.0 + 0.024 * (k % 1000);
-            for (int i = 0; i < 7; ++i) (void)c->SetCV(i, ON_3dPoint(x + 0.3 * i, y + 0.4 * std::sin(1.3 * i + k), 0.1 * i));
+            for (int i = 0; i < 7; ++i)
+                (void)c->SetCV(i, ON_3dPoint(x + 0.3 * i, y + 0.4 * std::sin(1.3 * i + k), 0.1 * i));
             curves.push_back(std::move(c));
         }
         for (int k = 0; k < kSurfaces; ++k) {
@@ -56,7 +57,8 @@ struct Scene {
             const double x = -18.0 + 3.6 * (k % 10), y = -12.0 + 2.4 * (k / 10);
             for (int i = 0; i < 5; ++i)
                 for (int j = 0; j < 5; ++j)
-                    (void)s->SetCV(i, j, ON_3dPoint(x + 0.6 * i, y + 0.4 * j, (i % 4 ? 0.5 : 0.0) * (j % 4 ? 0.5 : 0.0)));
+                    (void)s->SetCV(i, j,
+                                   ON_3dPoint(x + 0.6 * i, y + 0.4 * j, (i % 4 ? 0.5 : 0.0) * (j % 4 ? 0.5 : 0.0)));
             meshes.emplace_back(s->CreateMesh(ON_MeshParameters()));
             surfaces.push_back(std::move(s));
         }
@@ -97,7 +99,8 @@ void BM_ExecConduitView(benchmark::State& state) {
         auto container = KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer);
         auto curveParameter = KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve);
         auto surfaceParameter = KAM_DisplayParameterSurface_ptr::Adopt(new KAM_DisplayParameterSurface);
-        for (const auto& c : scene.curves) (void)container->Add(KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(*c, curveParameter)));
+        for (const auto& c : scene.curves)
+            (void)container->Add(KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(*c, curveParameter)));
         for (int k = 0; k < kSurfaces; ++k) {
             auto* s = new KAM_DisplayableSurface(scene.surfaces[size_t(k)].get(), surfaceParameter);
             s->m_renderMesh = scene.meshes[size_t(k)].get();

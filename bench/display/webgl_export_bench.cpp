@@ -25,7 +25,8 @@ struct Mesh {
                 positions[static_cast<size_t>(9 * t + k)] = static_cast<float>(100.0 * std::sin(a) + 0.1234567 * k);
                 normals[static_cast<size_t>(9 * t + k)] = static_cast<float>(std::cos(a * 1.7));
             }
-        for (int i = 0; i < kTriangles * 3; ++i) coordinates[static_cast<size_t>(i)] = static_cast<float>((i % 997) / 997.0);
+        for (int i = 0; i < kTriangles * 3; ++i)
+            coordinates[static_cast<size_t>(i)] = static_cast<float>((i % 997) / 997.0);
     }
 };
 

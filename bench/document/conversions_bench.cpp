@@ -18,7 +18,7 @@ ON_NurbsSurface HostSurface(bool rational) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> z(-1, 1);
     ON_NurbsSurface s(3, rational, 4, 4, 32, 32);
-    (void)s.MakeClampedUniformKnotVector(0, 1.0);   // fixture data the benchmark builds itself
+    (void)s.MakeClampedUniformKnotVector(0, 1.0);  // fixture data the benchmark builds itself
     (void)s.MakeClampedUniformKnotVector(1, 1.0);
     for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 32; ++j) {
@@ -32,7 +32,7 @@ ON_NurbsSurface HostSurface(bool rational) {
 ON_NurbsCurve HostCurve(bool rational) {
     std::mt19937 rng(8);
     std::uniform_real_distribution<double> u(-1, 1);
-    ON_NurbsCurve c(3, rational, 4, 103);   // 100 spans
+    ON_NurbsCurve c(3, rational, 4, 103);  // 100 spans
     (void)c.MakeClampedUniformKnotVector(1.0);
     for (int i = 0; i < 103; ++i) {
         const double y = u(rng);
@@ -55,7 +55,7 @@ BENCHMARK(SurfaceToKernel)->Arg(0)->Arg(1);
 
 void SurfaceToHost(benchmark::State& state) {
     KAM_NurbsSurface kernel;
-    (void)ConvertONNurbsSurfaceToNurbsSurface(HostSurface(state.range(0) != 0), kernel);   // fixture
+    (void)ConvertONNurbsSurfaceToNurbsSurface(HostSurface(state.range(0) != 0), kernel);  // fixture
     ON_NurbsSurface out;
     for (auto _ : state) {
         const bool ok = ConvertNurbsSurfaceToONNurbsSurface(kernel, out);
@@ -76,7 +76,7 @@ BENCHMARK(CurveToKernel)->Arg(0)->Arg(1);
 
 void CurveToHost(benchmark::State& state) {
     KAM_NurbsCurve3d kernel;
-    (void)ConvertONNurbsCurveToNurbsCurve3d(HostCurve(state.range(0) != 0), kernel);   // fixture
+    (void)ConvertONNurbsCurveToNurbsCurve3d(HostCurve(state.range(0) != 0), kernel);  // fixture
     ON_NurbsCurve out;
     for (auto _ : state) {
         const bool ok = ConvertNurbsCurve3dToONNurbsCurve(kernel, out);

@@ -1,7 +1,7 @@
 // Host geometry operations on analysis paths: a curve on surface evaluated to the fourth derivative
 // on a NURBS surface (knots read in place) and on a surface of revolution (its NURBS knots kept for
-// the snap, or dropped before every call so that each converts the surface), against the plain parameter curve and surface evaluations it is made of; and a
-// plane section of a 100 x 100-span bicubic.
+// the snap, or dropped before every call so that each converts the surface), against the plain parameter curve and
+// surface evaluations it is made of; and a plane section of a 100 x 100-span bicubic.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +22,7 @@ std::unique_ptr<ON_NurbsSurface> Bicubic(int spans, double scale) {
     std::uniform_real_distribution<double> z(-0.3, 0.3);
     const int n = spans + 3;
     auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, n, n);
-    (void)s->MakeClampedUniformKnotVector(0, 1.0);   // fixture data the benchmark builds itself
+    (void)s->MakeClampedUniformKnotVector(0, 1.0);  // fixture data the benchmark builds itself
     (void)s->MakeClampedUniformKnotVector(1, 1.0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) (void)s->SetCV(i, j, ON_3dPoint(i * scale / (n - 1), j * scale / (n - 1), z(rng)));
@@ -41,8 +41,9 @@ ON_NurbsCurve Diagonal(double u0, double v0, double u1, double v1) {
 
 // A full turn of a cone's side.
 void Cone(ON_RevSurface& s) {
-    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                   ON_Interval(0.0, 2.0 * ON_PI));   // fixture data the benchmark builds itself
+    (void)s.Create(ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)),
+                   ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
+                   ON_Interval(0.0, 2.0 * ON_PI));  // fixture data the benchmark builds itself
 }
 
 void Evaluate(benchmark::State& state, const ON_Curve& c) {

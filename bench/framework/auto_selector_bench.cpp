@@ -54,7 +54,12 @@ void ExtendChain(benchmark::State& state) {
     SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
     RhinoApp().CloseDocument();
 }
-BENCHMARK(ExtendChain)->Args({20, 1000})->Args({5, 1000})->Args({1, 1000})->Args({20, 250})->Args({20, 4000})
+BENCHMARK(ExtendChain)
+    ->Args({20, 1000})
+    ->Args({5, 1000})
+    ->Args({1, 1000})
+    ->Args({20, 250})
+    ->Args({20, 4000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

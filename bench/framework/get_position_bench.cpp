@@ -80,7 +80,7 @@ void BM_GetPositionMouseMoveOnTargetMesh(benchmark::State& state) {
     if (!get.m_sampling) get.RecordPoint(ON_3dPoint(0, 0, 0));
     CRhinoViewport& viewport = scene.view->ActiveViewport();
     ON_3dPoint warm;
-    (void)get.WindowToWorld(*scene.view, 400, 300, warm);   // the mesh's search tree, built once
+    (void)get.WindowToWorld(*scene.view, 400, 300, warm);  // the mesh's search tree, built once
     int k = 0;
     for (auto _ : state) {
         if (get.m_sampling && get.SampledPointCount() >= kStroke) get.ClearPoints();
@@ -106,7 +106,7 @@ void BM_CreatePointFeatureOnTargetMesh(benchmark::State& state) {
     KAM_RhinoGetPosition get;
     impl.m_targetMesh = &scene.mesh;
     ON_3dPoint warm(0, 0, 0);
-    (void)impl.CreatePointFeature(get, warm);   // the mesh's search tree, built once
+    (void)impl.CreatePointFeature(get, warm);  // the mesh's search tree, built once
     int k = 0;
     for (auto _ : state) {
         const double a = 0.06 * k++;

@@ -78,7 +78,8 @@ void BM_DispatchModified1000(benchmark::State& state) {
         for (const KAM_ParameterBase_ptr& leaf : tree.leaves) leaf->MarkFatherChainModified();
         tree.root->DispatchModified();
     }
-    state.counters["events"] = benchmark::Counter(static_cast<double>(tree.probe->count), benchmark::Counter::kAvgIterations);
+    state.counters["events"] =
+        benchmark::Counter(static_cast<double>(tree.probe->count), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DispatchModified1000)->Arg(0)->Arg(1);
 

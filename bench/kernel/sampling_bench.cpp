@@ -43,8 +43,7 @@ void PointByPoint(benchmark::State& state, bool rational) {
     const KAM_Surface& s = *f.surface;
     for (auto _ : state) {
         for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
-                grid(i, j) = s.PointAt(f.us[i], f.vs[j], 0, 0);
+            for (int j = 0; j < kGrid; ++j) grid(i, j) = s.PointAt(f.us[i], f.vs[j], 0, 0);
         benchmark::DoNotOptimize(grid.Data());
     }
     state.SetItemsProcessed(state.iterations() * kGrid * kGrid);
@@ -88,30 +87,14 @@ void BatchPartials(benchmark::State& state, bool rational) {
     state.SetItemsProcessed(state.iterations() * kGrid * kGrid);
 }
 
-void BM_SurfaceGridPointByPoint(benchmark::State& s) {
-    PointByPoint(s, false);
-}
-void BM_SurfaceGridBatch(benchmark::State& s) {
-    Batch(s, false);
-}
-void BM_RationalSurfaceGridPointByPoint(benchmark::State& s) {
-    PointByPoint(s, true);
-}
-void BM_RationalSurfaceGridBatch(benchmark::State& s) {
-    Batch(s, true);
-}
-void BM_SurfaceGridPartialsPointByPoint(benchmark::State& s) {
-    PointByPointPartials(s, false);
-}
-void BM_SurfaceGridPartialsBatch(benchmark::State& s) {
-    BatchPartials(s, false);
-}
-void BM_RationalSurfaceGridPartialsPointByPoint(benchmark::State& s) {
-    PointByPointPartials(s, true);
-}
-void BM_RationalSurfaceGridPartialsBatch(benchmark::State& s) {
-    BatchPartials(s, true);
-}
+void BM_SurfaceGridPointByPoint(benchmark::State& s) { PointByPoint(s, false); }
+void BM_SurfaceGridBatch(benchmark::State& s) { Batch(s, false); }
+void BM_RationalSurfaceGridPointByPoint(benchmark::State& s) { PointByPoint(s, true); }
+void BM_RationalSurfaceGridBatch(benchmark::State& s) { Batch(s, true); }
+void BM_SurfaceGridPartialsPointByPoint(benchmark::State& s) { PointByPointPartials(s, false); }
+void BM_SurfaceGridPartialsBatch(benchmark::State& s) { BatchPartials(s, false); }
+void BM_RationalSurfaceGridPartialsPointByPoint(benchmark::State& s) { PointByPointPartials(s, true); }
+void BM_RationalSurfaceGridPartialsBatch(benchmark::State& s) { BatchPartials(s, true); }
 
 // SampleSurface into a fresh grid of n x n samples (the argument n) of the 8-span bicubic: the cost per
 // sample should not grow with the grid.
@@ -132,7 +115,7 @@ void BM_SampleSurfaceFreshGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleSurfaceFreshGrid)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000);
 
-} // namespace
+}  // namespace
 
 // The argument is the number of spans per direction.
 BENCHMARK(BM_SurfaceGridPointByPoint)->Arg(1)->Arg(8)->Arg(32);

@@ -42,7 +42,9 @@ inline void SpanSortedParameters(std::vector<double>& u, std::vector<double>& v)
     u = Parameters(11, false);
     v = Parameters(12, false);
     constexpr int kSpans = 9;
-    auto bucket = [&](int i) { return std::min(int(u[i] * kSpans), kSpans - 1) * kSpans + std::min(int(v[i] * kSpans), kSpans - 1); };
+    auto bucket = [&](int i) {
+        return std::min(int(u[i] * kSpans), kSpans - 1) * kSpans + std::min(int(v[i] * kSpans), kSpans - 1);
+    };
     std::vector<int> order(kParameters);
     for (int i = 0; i < kParameters; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return bucket(a) < bucket(b); });

@@ -17,7 +17,8 @@ inline KAM_NurbsSurface_ptr WavySurface(double phase) {
     (void)s->Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     (void)s->Knots(1).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     for (int i = 0; i < kCount; ++i)
-        for (int j = 0; j < kCount; ++j) s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.7 * i + phase) * std::cos(0.5 * j)));
+        for (int j = 0; j < kCount; ++j)
+            s->SetCV(i, j, KAM_Point3d(i, j, std::sin(0.7 * i + phase) * std::cos(0.5 * j)));
     return s;
 }
 

@@ -75,7 +75,8 @@ public:
     Operator() { DefineParameters(); }
     void DefineParameters() override {
         m_parameterList = KAM_ParFactory::CreateRootParameterList("Bench", 1);
-        for (int k = 0; k < 100; ++k) KAM_ParFactory::CreateDoubleParameter(m_parameterList, ("P" + std::to_string(k)).c_str(), k, 1);
+        for (int k = 0; k < 100; ++k)
+            KAM_ParFactory::CreateDoubleParameter(m_parameterList, ("P" + std::to_string(k)).c_str(), k, 1);
         KAM_ParFactory::CreateIntParameter(m_parameterList, "Mode", 0, 1);
     }
     int Execute(int) override { return 0; }
@@ -109,7 +110,8 @@ void BM_AttachWithMenu(benchmark::State& state) {
     AFX_MODULE_STATE module{L"bench"};
     AFX_MAINTAIN_STATE2 guard(&module);
     CWinApp app(L"ContextMenuBench");
-    (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75);
+    (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                        100, 75);
     WinSetPopupAnswerer(&Answer, nullptr);
     auto op = KAM_CmdOperatorBase_ptr::Adopt(new Operator);
     {
@@ -117,7 +119,8 @@ void BM_AttachWithMenu(benchmark::State& state) {
         if (!dialog.Create(false)) state.SkipWithError("no dialog");
         g_path = {L"Group 8", L"R3"};
         for (auto _ : state) {
-            auto list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
+            auto list = KAM_ParameterListUI_ptr::Adopt(
+                new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
             dialog.AttachControl(KAM_ControlBase_ptr::Adopt(new Control(op, list)));
             benchmark::DoNotOptimize(dialog.menu->TrackAndNotify(0, 0, 1, 2));
             dialog.Detach();

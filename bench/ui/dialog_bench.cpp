@@ -60,7 +60,8 @@ public:
 
 struct Fixture {
     explicit Fixture(int count) : guard(&module), app(L"DialogBench"), dialog(count), count(count) {
-        (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75);
+        (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                            0, 0, 100, 75);
         (void)module.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43);
         (void)module.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16);
         (void)module.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16);
@@ -73,7 +74,8 @@ struct Fixture {
     }
     KAM_ControlBase_ptr MakeControl() {
         KAM_CmdOperatorBase_ptr op = KAM_CmdOperatorBase_ptr::Adopt(new BenchOperator(count));
-        KAM_ParameterListUI_ptr list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
+        KAM_ParameterListUI_ptr list =
+            KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
         lists.push_back(list);
         return KAM_ControlBase_ptr::Adopt(new BenchControl(1, op, list));
     }

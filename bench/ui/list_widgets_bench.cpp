@@ -73,8 +73,8 @@ public:
         const KAM_ParameterList_ptr& l = m_parameterList;
         KAM_ParFactory::CreateBoolParameter(l, KAM_CurvatureActivityFlagKey(""), true, 1);
         KAM_ParFactory::CreateIntParameter(l, "CurvatureDisplayMode", 0, 1);
-        for (const char* key : {"CurvatureInvertGraphDirection", "CurvatureAdjustScale", "CurvatureShowMin", "CurvatureShowMax",
-                                "CurvatureUDirection", "CurvatureVDirection"})
+        for (const char* key : {"CurvatureInvertGraphDirection", "CurvatureAdjustScale", "CurvatureShowMin",
+                                "CurvatureShowMax", "CurvatureUDirection", "CurvatureVDirection"})
             KAM_ParFactory::CreateBoolParameter(l, key, false, 1);
         KAM_ParFactory::CreateIntParameter(l, "CurvatureNbOfPoints", 50, 1);
         KAM_ParFactory::CreateIntParameter(l, "CurvatureNbOfGraphs", 5, 1);
@@ -103,9 +103,11 @@ void BM_CurvatureGroupCreateAndAttach(benchmark::State& state) {
     AFX_MAINTAIN_STATE2 guard(&module);
     CWinApp app(L"OptionsBench");
     app.m_pszProfileName = L"/dev/null";
-    (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75);
+    (void)module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                        100, 75);
     KAM_CmdOperatorBase_ptr op = KAM_CmdOperatorBase_ptr::Adopt(new CurvatureOperator);
-    KAM_ParameterListUI_ptr list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
+    KAM_ParameterListUI_ptr list =
+        KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
     KAM_ControlBase_ptr control = KAM_ControlBase_ptr::Adopt(new BenchControl(1, op, list));
     for (auto _ : state) {
         CurvatureDialog dialog;

@@ -29,13 +29,15 @@ namespace {
 
 // The host's views with windows, Top active, and a mix of view input and other messages to it.
 struct Host {
-    HWND main = CreateWindowExW(0, L"Static", L"main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowExW(0, L"Static", L"main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                nullptr, nullptr);
     MSG messages[4];
     Host() {
         CRhinoApp& app = RhinoApp();
         RhinoAddStandardViews(app);
         for (int i = 0; i < app.ViewCount(); ++i)
-            app.View(i)->SetSafeHwnd(CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main, nullptr, nullptr, nullptr));
+            app.View(i)->SetSafeHwnd(CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main,
+                                                     nullptr, nullptr, nullptr));
         app.SetActiveView(app.View(0));
         const HWND top = app.View(0)->GetSafeHwnd();
         messages[0] = MSG{top, WM_MOUSEMOVE, 0, 0, 0, {140, 110}};
@@ -78,9 +80,10 @@ void Run(benchmark::State& state, bool listening, bool baseOnly) {
     }
     if (listening) hub->Unsubscribe(tool.Get());
     state.SetItemsProcessed(state.iterations() * kMessages);
-    state.counters["time_per_message"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kMessages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_message"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kMessages);
+    state.counters["time_per_message"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMessages,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_message"] =
+        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kMessages);
 }
 
 void BM_PreTranslateNoSubscriber(benchmark::State& state) { Run(state, false, false); }

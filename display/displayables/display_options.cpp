@@ -17,9 +17,9 @@ KAM_PlyraDisplayOptions_ptr& Singleton() {
 }  // namespace
 
 const KAM_PlyraDisplayOptions::OptionKey KAM_PlyraDisplayOptions::kOptionKeys[KAM_OptCount] = {
-    {L"UseShading", true},          {L"SurfaceControlPoints", true}, {L"SurfaceSegments", false},
-    {L"SurfaceShowUV", false},      {L"CurveControlPoints", true},   {L"CurveSegments", false},
-    {L"ShineThrough", false},       {L"ShadingTransparent", true},
+    {L"UseShading", true},     {L"SurfaceControlPoints", true}, {L"SurfaceSegments", false},
+    {L"SurfaceShowUV", false}, {L"CurveControlPoints", true},   {L"CurveSegments", false},
+    {L"ShineThrough", false},  {L"ShadingTransparent", true},
 };
 
 KAM_PlyraDisplayOptions_ptr KAM_PlyraDisplayOptions::Instance() {
@@ -36,7 +36,8 @@ bool KAM_PlyraDisplayOptions::Load(KAM_RhinoSettingsImpl& settings) {
     bool allRead = true;
     for (int i = 0; i < KAM_OptCount; ++i) {
         bool value = kOptionKeys[i].missingValue;
-        allRead = settings.GetBool(kOptionKeys[i].key, value, kOptionKeys[i].missingValue, KAM_kPlyraOptionsFile) && allRead;
+        allRead =
+            settings.GetBool(kOptionKeys[i].key, value, kOptionKeys[i].missingValue, KAM_kPlyraOptionsFile) && allRead;
         m_options[i] = value ? 1 : 0;
     }
     m_loaded = true;

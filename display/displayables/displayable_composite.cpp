@@ -106,5 +106,6 @@ void KAM_DisplayableComposite::SetChildrenChannelMask(int which, int mask, const
 }
 
 KAM_DisplayablePrimitive_ptr KAM_DisplayableComposite::GetChild(int index) const {
-    return index >= 0 && index < GetChildCount() ? m_children[static_cast<size_t>(index)] : KAM_DisplayablePrimitive_ptr();
+    return index >= 0 && index < GetChildCount() ? m_children[static_cast<size_t>(index)]
+                                                 : KAM_DisplayablePrimitive_ptr();
 }

@@ -15,7 +15,7 @@ public:
 
     KAM_DisplayableComposite();
 
-    KAM_Displayable_ptr Clone() const override;  // clones of the children
+    KAM_Displayable_ptr Clone() const override;             // clones of the children
     void Draw(KAM_DisplayContext& context) const override;  // the visible children, in order
     bool IsValid() const override { return true; }
     void SetChannelMask(int which, int mask) override { SetChildrenChannelMask(which, mask, nullptr); }

@@ -12,12 +12,15 @@ KAM_DisplayableCurve::KAM_DisplayableCurve(const ON_NurbsCurve& curve, const KAM
     UpdateBoundingBox();
 }
 
-KAM_Displayable_ptr KAM_DisplayableCurve::Clone() const { return KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(*this)); }
+KAM_Displayable_ptr KAM_DisplayableCurve::Clone() const {
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(*this));
+}
 
 void KAM_DisplayableCurve::Draw(KAM_DisplayContext& context) const { context.DrawCurve(*this); }
 
 void KAM_DisplayableCurve::SetChannelMask(int which, int mask) {
-    if (auto* p = ParameterAs<KAM_DisplayParameterCurve>()) WriteMasks(which, mask, *p, &p->m_controlPointMask, nullptr);
+    if (auto* p = ParameterAs<KAM_DisplayParameterCurve>())
+        WriteMasks(which, mask, *p, &p->m_controlPointMask, nullptr);
 }
 
 void KAM_DisplayableCurve::UpdateBoundingBox() { m_boundingBox = m_curve.BoundingBox(); }

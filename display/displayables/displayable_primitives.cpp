@@ -8,7 +8,9 @@ KAM_DisplayablePoint::KAM_DisplayablePoint(const ON_3dPoint& point, const KAM_Sm
     UpdateBoundingBox();
 }
 
-KAM_Displayable_ptr KAM_DisplayablePoint::Clone() const { return KAM_Displayable_ptr::Adopt(new KAM_DisplayablePoint(*this)); }
+KAM_Displayable_ptr KAM_DisplayablePoint::Clone() const {
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayablePoint(*this));
+}
 
 void KAM_DisplayablePoint::Draw(KAM_DisplayContext& context) const { context.DrawPoint(*this); }
 
@@ -27,7 +29,9 @@ KAM_DisplayableLine::KAM_DisplayableLine(const ON_3dPoint& start, const ON_3dPoi
     UpdateBoundingBox();
 }
 
-KAM_Displayable_ptr KAM_DisplayableLine::Clone() const { return KAM_Displayable_ptr::Adopt(new KAM_DisplayableLine(*this)); }
+KAM_Displayable_ptr KAM_DisplayableLine::Clone() const {
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableLine(*this));
+}
 
 void KAM_DisplayableLine::Draw(KAM_DisplayContext& context) const { context.DrawLine(*this); }
 
@@ -65,7 +69,8 @@ KAM_DisplayablePolygonArray::KAM_DisplayablePolygonArray(const ON_SimpleArray<ON
                                                          const KAM_SmartPointerBase& parameter)
     : KAM_DisplayablePrimitive(parameter) {
     for (int i = 0; i < polylines.Count(); ++i)
-        if (polylines[i] && polylines[i]->IsValid(0.0)) m_polylines.push_back(std::make_unique<ON_Polyline>(*polylines[i]));
+        if (polylines[i] && polylines[i]->IsValid(0.0))
+            m_polylines.push_back(std::make_unique<ON_Polyline>(*polylines[i]));
     UpdateBoundingBox();
 }
 

@@ -67,8 +67,11 @@ KAM_DisplayableSurface::KAM_DisplayableSurface(const ON_Surface* surface, const 
 }
 
 KAM_DisplayableSurface::KAM_DisplayableSurface(const KAM_DisplayableSurface& other)
-    : KAM_DisplayablePrimitive(other), m_surface(other.m_surface), m_renderMesh(other.m_renderMesh),
-      m_defaultMaterial(KAM_DefaultDisplayMaterial()), m_material(CopyOf(other.m_material)) {}
+    : KAM_DisplayablePrimitive(other),
+      m_surface(other.m_surface),
+      m_renderMesh(other.m_renderMesh),
+      m_defaultMaterial(KAM_DefaultDisplayMaterial()),
+      m_material(CopyOf(other.m_material)) {}
 
 KAM_Displayable_ptr KAM_DisplayableSurface::Clone() const {
     return KAM_Displayable_ptr::Adopt(new KAM_DisplayableSurface(*this));
@@ -108,10 +111,15 @@ KAM_DisplayableBrep::KAM_DisplayableBrep(const ON_Brep* brep, const KAM_SmartPoi
 }
 
 KAM_DisplayableBrep::KAM_DisplayableBrep(const KAM_DisplayableBrep& other)
-    : KAM_DisplayablePrimitive(other), m_brep(other.m_brep), m_renderMeshes(other.m_renderMeshes),
-      m_defaultMaterial(KAM_DefaultDisplayMaterial()), m_material(CopyOf(other.m_material)) {}
+    : KAM_DisplayablePrimitive(other),
+      m_brep(other.m_brep),
+      m_renderMeshes(other.m_renderMeshes),
+      m_defaultMaterial(KAM_DefaultDisplayMaterial()),
+      m_material(CopyOf(other.m_material)) {}
 
-KAM_Displayable_ptr KAM_DisplayableBrep::Clone() const { return KAM_Displayable_ptr::Adopt(new KAM_DisplayableBrep(*this)); }
+KAM_Displayable_ptr KAM_DisplayableBrep::Clone() const {
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableBrep(*this));
+}
 
 void KAM_DisplayableBrep::Draw(KAM_DisplayContext& context) const { context.DrawBrep(*this); }
 
@@ -146,7 +154,9 @@ KAM_DisplayableMesh::KAM_DisplayableMesh(const ON_Mesh& mesh, const KAM_SmartPoi
 KAM_DisplayableMesh::KAM_DisplayableMesh(const KAM_DisplayableMesh& other)
     : KAM_DisplayablePrimitive(other), m_mesh(other.m_mesh), m_material(CopyOf(other.m_material)) {}
 
-KAM_Displayable_ptr KAM_DisplayableMesh::Clone() const { return KAM_Displayable_ptr::Adopt(new KAM_DisplayableMesh(*this)); }
+KAM_Displayable_ptr KAM_DisplayableMesh::Clone() const {
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableMesh(*this));
+}
 
 void KAM_DisplayableMesh::Draw(KAM_DisplayContext& context) const { context.DrawMesh(*this); }
 

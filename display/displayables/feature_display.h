@@ -13,10 +13,10 @@ enum class KAM_FeatureDrawing { kNone, kPoint, kCurve, kPolyline, kEdge, kMesh, 
 enum class KAM_DisplayParameterClass { kNone, kPoint, kPolyline, kCurve, kMesh, kSurface, kBrep };
 
 struct KAM_FeatureDisplay {
-    int featureKind;                          // KAM_FeatureObj::kFeaturePoint ...
+    int featureKind;  // KAM_FeatureObj::kFeaturePoint ...
     KAM_FeatureDrawing drawing;
-    KAM_DisplayParameterClass parameter;      // the class the displayable takes as it is
-    KAM_DisplayParameterClass convertible;    // a class turned into that one; kNone when there is none
+    KAM_DisplayParameterClass parameter;    // the class the displayable takes as it is
+    KAM_DisplayParameterClass convertible;  // a class turned into that one; kNone when there is none
 };
 
 // The entry of a feature kind; everything kNone for a kind that nothing draws.

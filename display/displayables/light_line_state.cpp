@@ -96,7 +96,7 @@ void HsvToRgb(float rgb[3], float hue, float saturation, float value) {
         return;
     }
     float x = hue * kSixthsPerRadian;
-    if (!std::isfinite(x)) x = 0.0f;   // an undefined hue reads as red rather than an undefined sector
+    if (!std::isfinite(x)) x = 0.0f;  // an undefined hue reads as red rather than an undefined sector
     float k = std::floor(x);
     if (k < 0.0f || k > 5.0f) {
         x = std::fmod(x, 6.0f);

@@ -28,7 +28,7 @@ struct KAM_LightLineState {
     double m_scale = 0.0;
     bool m_additive = false;
     int m_stripeKind = 0;
-    int m_reflection = 0;   // 0: projection on the light direction; else reflection of the view
+    int m_reflection = 0;  // 0: projection on the light direction; else reflection of the view
     unsigned char m_texture[kTexelCount * 3] = {};
     double m_previousCoordinate = 0.0;
     double m_unwrapOffset = 0.0;

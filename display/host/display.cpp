@@ -105,7 +105,7 @@ void KAM_Display::ClearPoints() {
 int KAM_Display::AddPolyline(const ON_PolylineCurve* polyline) {
     if (!polyline || polyline->PointCount() < 2) return -1;
     for (int i = 0; i < polyline->PointCount(); ++i)
-        if (!polyline->m_pline[i].IsValid()) return -1;   // nothing of it could be drawn
+        if (!polyline->m_pline[i].IsValid()) return -1;  // nothing of it could be drawn
     Polyline entry;
     entry.curve.reset(polyline->Duplicate());
     entry.style = m_polylineStyle;
@@ -126,7 +126,7 @@ int KAM_Display::AddCurve(const ON_Curve* curve) {
     if (!curve) return -1;
     Curve entry;
     entry.curve = std::make_unique<ON_NurbsCurve>();
-    if (!curve->GetNurbForm(*entry.curve)) return -1;   // nothing that could be drawn
+    if (!curve->GetNurbForm(*entry.curve)) return -1;  // nothing that could be drawn
     entry.showControlPoints = m_curveShowControlPoints;
     entry.showKnots = m_curveShowKnots;
     entry.showEndPoints = m_curveShowEndPoints;
@@ -163,10 +163,10 @@ int KAM_Display::AddSurface(const ON_Surface* object) {
             const CRhinoTextureMappingTable& table = doc->m_texture_mapping_table;
             const int index = table.FindTextureMapping(m_textureMappingId);
             if (const ON_TextureMapping* mapping = table.TextureMapping(index))
-                (void)entry.mesh->SetTextureCoordinates(*mapping);   // a mesh without them is drawn plain
+                (void)entry.mesh->SetTextureCoordinates(*mapping);  // a mesh without them is drawn plain
         }
     entry.surface = std::make_unique<ON_NurbsSurface>();
-    if (!object->GetNurbForm(*entry.surface)) return -1;   // no sides, rows or arrows to draw
+    if (!object->GetNurbForm(*entry.surface)) return -1;  // no sides, rows or arrows to draw
     entry.shaded = m_surfaceStyle.shaded;
     entry.showControlPoints = m_surfaceStyle.showControlPoints;
     entry.showSegments = m_surfaceStyle.showSegments;
@@ -289,7 +289,8 @@ bool KAM_Display::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChanne
     const bool pushed = attributes && !attributes->m_bXrayAllObjects;
     if (pushed) dp.PushDepthTesting(true);
     DrawSurfaces(dp, drawChannel);
-    if (!m_foreground && (drawChannel == channel_post_draw_objects || drawChannel == channel_pre_draw_objects)) DrawItems(dp, drawChannel);
+    if (!m_foreground && (drawChannel == channel_post_draw_objects || drawChannel == channel_pre_draw_objects))
+        DrawItems(dp, drawChannel);
     if (drawChannel == channel_labels)
         DrawLabels(dp, drawChannel);
     else if (drawChannel == channel_foreground && m_foreground)
@@ -302,8 +303,8 @@ void KAM_Display::SetShadedColor(CRhinoDisplayPipeline& dp, int colour, const ON
     SetShadedGlColor(dp, colour, vector);
 }
 
-void KAM_Display::DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width,
-                           bool capped) {
+void KAM_Display::DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour,
+                           int width, bool capped) {
     DrawShadedTube(dp, from, to, colour, width, capped);
 }
 
@@ -402,10 +403,12 @@ void KAM_Display::DrawCurves(CRhinoDisplayPipeline& dp) {
         const ON_NurbsCurve& curve = *entry.curve;
         if (curve.Degree() >= 2) {
             std::unique_ptr<ON_PolylineCurve> sample(SampleCurveToPolyline(&curve, kCurveSamples));
-            if (sample) dp.DrawPolyline(sample->m_pline, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
+            if (sample)
+                dp.DrawPolyline(sample->m_pline, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
         }
         const ON_Polyline polygon = CurveControlPolygon(curve);
-        if (curve.Degree() == 1) dp.DrawPolyline(polygon, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
+        if (curve.Degree() == 1)
+            dp.DrawPolyline(polygon, Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
         if (entry.showControlPoints) {
             if (m_seeThrough) {
                 KAM_DepthTestOff off(dp, true);
@@ -446,19 +449,21 @@ void KAM_Display::DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int drawChann
             ON_SimpleArray<ON_Polyline*> borders;
             const ON_BrepFace* face = entry.brep ? entry.brep->Face(entry.faceIndex) : nullptr;
             if (entry.isFace) {
-                if (face) (void)ComputeSurfaceBorderPolylines(face, borders, kBorderSamples);   // what it gives is drawn
+                if (face) (void)ComputeSurfaceBorderPolylines(face, borders, kBorderSamples);  // what it gives is drawn
             } else {
                 for (int side = 0; side < 4; ++side) borders.Append(new ON_Polyline(SurfaceSide(surface, side)));
             }
             for (int i = 0; i < borders.Count(); ++i) {
-                if (borders[i]) dp.DrawPolyline(*borders[i], Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
+                if (borders[i])
+                    dp.DrawPolyline(*borders[i], Colour(entry.colour), entry.width * m_displayScale, kSolidPattern);
                 delete borders[i];
             }
             if (entry.showSegments)
                 for (int dir = 0; dir < 2; ++dir) {
                     ON_SimpleArray<ON_PolylineCurve*> isos = GetKnotIsoPolylines(&surface, dir);
                     for (int i = 0; i < isos.Count(); ++i) {
-                        if (isos[i]) dp.DrawPolyline(isos[i]->m_pline, Colour(kColorGrey), 3 * m_displayScale, kSolidPattern);
+                        if (isos[i])
+                            dp.DrawPolyline(isos[i]->m_pline, Colour(kColorGrey), 3 * m_displayScale, kSolidPattern);
                         delete isos[i];
                     }
                 }
@@ -518,8 +523,8 @@ void KAM_Display::DrawArrow(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, c
     DrawArrowShape(dp, tail, tip, head, colour);
 }
 
-void KAM_Display::DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point, const wchar_t* text,
-                          int textColour) {
+void KAM_Display::DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point,
+                          const wchar_t* text, int textColour) {
     KAM_TextDotPlace place;
     place.clippingPlanes = &m_clippingPlanes;
     place.channel = drawChannel;

@@ -79,8 +79,8 @@ public:
     };
     struct Surface {
         std::unique_ptr<ON_NurbsSurface> surface;
-        std::unique_ptr<ON_Brep> brep;   // the whole brep when the source was one of its faces
-        int faceIndex = -1;              // that face, in the copy
+        std::unique_ptr<ON_Brep> brep;  // the whole brep when the source was one of its faces
+        int faceIndex = -1;             // that face, in the copy
         int colour = kSurfaceColour;
         int width = kSurfaceWidth;
         bool showControlPoints = true;
@@ -90,7 +90,7 @@ public:
         bool isFace = false;
         bool reversed = false;
         std::unique_ptr<ON_Mesh> mesh;
-        const CDisplayPipelineMaterial* material = nullptr;   // the display's
+        const CDisplayPipelineMaterial* material = nullptr;  // the display's
     };
 
     // Construction: disabled and empty, with the document's render-mesh parameters.
@@ -100,9 +100,9 @@ public:
     // Additions in the current style; each answers the new count, or -1 for a missing or unusable
     // input, and enables the conduit.
     int AddPoint(const ON_3dPoint* point);
-    int AddPolyline(const ON_PolylineCurve* polyline);   // -1 for fewer than 2 points or one not valid
+    int AddPolyline(const ON_PolylineCurve* polyline);  // -1 for fewer than 2 points or one not valid
     int AddCurve(const ON_Curve* curve);
-    int AddSurface(const ON_Surface* surface);           // a surface or a brep face; -1 when it gives no mesh
+    int AddSurface(const ON_Surface* surface);  // a surface or a brep face; -1 when it gives no mesh
     int AddLabel(const ON_3dPoint* point, const wchar_t* text);
     // A yellow line with end points and a red label of the distance at the first point; the current
     // polyline and label styles keep these colours.
@@ -110,10 +110,10 @@ public:
     void ClearPoints();
     void ClearPolylines();
     void ClearCurves();
-    bool RemoveSurface(int index);   // false outside the list
+    bool RemoveSurface(int index);  // false outside the list
     void ClearSurfaces();
     void ClearLabels();
-    void ClearAll();   // also empties the box and disables the conduit
+    void ClearAll();  // also empties the box and disables the conduit
 
     // Shaded surfaces take the material, or the display's own for the host's default material or a
     // negative index; meshes of later surfaces get coordinates from the texture mapping.
@@ -127,8 +127,8 @@ public:
     // Drawing
     bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) override;
     virtual void SetShadedColor(CRhinoDisplayPipeline& dp, int colour, const ON_3dVector& vector);
-    virtual void DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width,
-                          bool capped);
+    virtual void DrawTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour,
+                          int width, bool capped);
 
     ON_BoundingBox m_box;
     bool m_frozen = false;
@@ -165,8 +165,10 @@ private:
     void DrawSurfaces(CRhinoDisplayPipeline& dp, unsigned int drawChannel);
     void DrawLabels(CRhinoDisplayPipeline& dp, unsigned int drawChannel);
     void DrawArrow(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, const ON_3dPoint& tip, int colour);
-    void DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point, const wchar_t* text, int textColour);
+    void DrawDot(CRhinoDisplayPipeline& dp, unsigned int drawChannel, const ON_3dPoint& point, const wchar_t* text,
+                 int textColour);
     // A ball with the ball flag, else a host point of the style.
-    void DrawMarker(CRhinoDisplayPipeline& dp, const ON_3dPoint& point, int size, int style, int pointColour, int ballColour);
+    void DrawMarker(CRhinoDisplayPipeline& dp, const ON_3dPoint& point, int size, int style, int pointColour,
+                    int ballColour);
     ON_Material OwnMaterial() const;
 };

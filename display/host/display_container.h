@@ -18,7 +18,8 @@ class KAM_DisplayContainer : public KAM_BaseUnknown {
 public:
     // Content; every change switches the conduit off first and on again only when there is
     // something to show. A refused addition answers an identifier object of 0.
-    virtual KAM_ContainerDisplayableID Add(const KAM_Displayable_ptr& displayable);   // refused when it is or was in a container
+    virtual KAM_ContainerDisplayableID Add(
+        const KAM_Displayable_ptr& displayable);  // refused when it is or was in a container
     virtual KAM_ContainerDisplayableID AddClone(const KAM_Displayable& displayable);  // its clone, same refusal
     virtual int AddMany(const std::vector<KAM_Displayable_ptr>& displayables);        // how many were added
     virtual bool RemoveById(int id);
@@ -30,7 +31,7 @@ public:
     virtual bool RemoveByName(const char* name);
     // Entries, or with expand their primitives (a composite counts its children).
     virtual int GetCount(bool expand) const;
-    virtual bool SetVisibleById(int id, bool visible);   // whether the flag changed
+    virtual bool SetVisibleById(int id, bool visible);  // whether the flag changed
     virtual bool SetVisible(const KAM_ContainerDisplayableID& id, bool visible);
     virtual bool SetVisibleByKind(bool visible, const char* className, bool recurse);
     virtual const ON_BoundingBox& GetBoundingBox(bool recompute);
@@ -53,7 +54,7 @@ public:
     // The next identifier any container hands out (the first is 1).
     static int NextIdentifier();
 
-    bool m_clip = true;   // the displayables are drawn with the view's clipping planes
+    bool m_clip = true;  // the displayables are drawn with the view's clipping planes
 
 protected:
     KAM_DisplayContainer() = default;

@@ -26,7 +26,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned char kFillAlpha = 200;
 // Text dots sit this many pixels right of and above their point.
 constexpr float kDotOffset = 20.0f;
-constexpr int kDotFontBase = 15;   // dot font height = display scale + this
+constexpr int kDotFontBase = 15;  // dot font height = display scale + this
 // The darkest grey of a light-line mesh drawn without additive stripes.
 constexpr float kLightLineMinGrey = 0.1f;
 // A cone's base sits this many head sizes behind the arrow's tip; the shaft's radius in head sizes.
@@ -48,7 +48,7 @@ void RingVectors(const ON_3dVector& e1, const ON_3dVector& e2, ON_3dVector ring[
     const ON_2dPoint* circle = UnitCircleTable();
     for (int i = 0; i < kUnitCirclePoints; ++i) {
         ring[i] = circle[i].x * e1 + circle[i].y * e2;
-        (void)ring[i].Unitize();   // unit already up to rounding
+        (void)ring[i].Unitize();  // unit already up to rounding
     }
 }
 
@@ -56,19 +56,20 @@ void Vertex(const ON_3dPoint& p) { glVertex3d(p.x, p.y, p.z); }
 
 // A disc of the ring around centre; its front faces -d when the ring turns as RingVectors makes it,
 // +d when reversed.
-void Disc(const CRhinoDisplayPipeline& dp, const ON_3dPoint& centre, const ON_3dVector ring[], double radius, int colour,
-          const ON_3dVector& normal, bool reversed) {
+void Disc(const CRhinoDisplayPipeline& dp, const ON_3dPoint& centre, const ON_3dVector ring[], double radius,
+          int colour, const ON_3dVector& normal, bool reversed) {
     SetShadedGlColor(dp, colour, normal);
     glBegin(GL_TRIANGLE_FAN);
     Vertex(centre);
-    for (int k = 0; k < kUnitCirclePoints; ++k) Vertex(centre + radius * ring[reversed ? kUnitCirclePoints - 1 - k : k]);
+    for (int k = 0; k < kUnitCirclePoints; ++k)
+        Vertex(centre + radius * ring[reversed ? kUnitCirclePoints - 1 - k : k]);
     glEnd();
 }
 
 // The side of a cylinder or cone from the back ring to the front ring (the front radius 0 for a
 // cone), front faces outwards.
-void Side(const CRhinoDisplayPipeline& dp, const ON_3dPoint& back, double backRadius, const ON_3dPoint& front, double frontRadius,
-          const ON_3dVector ring[], int colour) {
+void Side(const CRhinoDisplayPipeline& dp, const ON_3dPoint& back, double backRadius, const ON_3dPoint& front,
+          double frontRadius, const ON_3dVector ring[], int colour) {
     glBegin(GL_QUAD_STRIP);
     for (int i = 0; i < kUnitCirclePoints; ++i) {
         SetShadedGlColor(dp, colour, ring[i]);
@@ -99,7 +100,7 @@ void CALLBACK TessBegin(GLenum mode) { glBegin(mode); }
 void CALLBACK TessEnd() { glEnd(); }
 void CALLBACK TessVertex(void* data) { glVertex3dv(static_cast<const GLdouble*>(data)); }
 // Crossing contours: the new vertex lives in the list until the polygon is done.
-void CALLBACK TessCombine(GLdouble coords[3], void* [4], GLfloat [4], void** out, void* list) {
+void CALLBACK TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* list) {
     auto* points = static_cast<std::deque<ON_3dPoint>*>(list);
     points->emplace_back(coords[0], coords[1], coords[2]);
     *out = &points->back().x;
@@ -138,7 +139,8 @@ const ON_2dPoint* UnitCircleTable() {
     static const struct Table {
         ON_2dPoint points[kUnitCirclePoints];
         Table() {
-            for (int i = 0; i < kUnitCirclePoints; ++i) points[i] = ON_2dPoint(std::cos(i * kPi / 5.0), std::sin(i * kPi / 5.0));
+            for (int i = 0; i < kUnitCirclePoints; ++i)
+                points[i] = ON_2dPoint(std::cos(i * kPi / 5.0), std::sin(i * kPi / 5.0));
             points[kUnitCirclePoints - 1] = points[0];
         }
     } table;
@@ -177,7 +179,7 @@ std::vector<ON_PlaneEquation> ViewClippingPlanes(const CRhinoDisplayPipeline& dp
 
 void SetShadedGlColor(const CRhinoDisplayPipeline& dp, int colour, const ON_3dVector& normal) {
     ON_3dVector camera = dp.VP().CameraDirection();
-    (void)camera.Unitize();   // a zero direction shades black
+    (void)camera.Unitize();  // a zero direction shades black
     const double k = std::abs(camera * normal);
     const ON_Color c = Colour(colour);
     glColor3f(static_cast<float>(c.Red() / 255.0 * k), static_cast<float>(c.Green() / 255.0 * k),
@@ -203,7 +205,8 @@ void DrawArrowShape(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, const ON_
     }
     for (int i = 0; i < kUnitCirclePoints; ++i) {
         dp.DrawLine(tip, headBase + head * ring[i], Colour(colour), 2, kSolidPattern);
-        if (i > 0) dp.DrawLine(headBase + head * ring[i - 1], headBase + head * ring[i], Colour(colour), 1, kSolidPattern);
+        if (i > 0)
+            dp.DrawLine(headBase + head * ring[i - 1], headBase + head * ring[i], Colour(colour), 1, kSolidPattern);
     }
     dp.DrawLine(headBase, tail, Colour(colour), 2, kSolidPattern);
 }
@@ -232,7 +235,8 @@ void DrawShadedBall(CRhinoDisplayPipeline& dp, const ON_3dPoint& point, int size
     EndSolids();
 }
 
-void DrawShadedTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width, bool capped) {
+void DrawShadedTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width,
+                    bool capped) {
     if (!DrawsWithGl(dp)) {
         dp.DrawLine(from, to, Colour(colour), width, kSolidPattern);
         return;
@@ -258,7 +262,7 @@ void FillPolygons(const std::vector<const ON_Polyline*>& polylines, int colour) 
     for (const ON_Polyline* p : polylines) {
         if (!p) return;
         for (int i = 0; i < p->Count(); ++i)
-            if (!Finite((*p)[i])) return;   // the tessellator has no answer for them
+            if (!Finite((*p)[i])) return;  // the tessellator has no answer for them
     }
     GLUtesselator* tess = gluNewTess();
     if (!tess) return;
@@ -268,7 +272,8 @@ void FillPolygons(const std::vector<const ON_Polyline*>& polylines, int colour) 
     gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(&TessVertex));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&TessCombine));
     const ON_Color c = Colour(colour);
-    glColor4ub(static_cast<GLubyte>(c.Red()), static_cast<GLubyte>(c.Green()), static_cast<GLubyte>(c.Blue()), kFillAlpha);
+    glColor4ub(static_cast<GLubyte>(c.Red()), static_cast<GLubyte>(c.Green()), static_cast<GLubyte>(c.Blue()),
+               kFillAlpha);
     gluTessBeginPolygon(tess, &combined);
     for (const ON_Polyline* p : polylines) {
         gluTessBeginContour(tess);
@@ -300,18 +305,21 @@ void DrawTextDot(CRhinoDisplayPipeline& dp, const KAM_TextDotPlace& place, const
         if (place.displayScale < 2) {
             dp.DrawDot(x, y, text, Colour(dotColour), Colour(textColour));
         } else {
-            HFONT font = CreateFontW(place.displayScale + kDotFontBase, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, L"Arial");
+            HFONT font = CreateFontW(place.displayScale + kDotFontBase, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                     ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_ROMAN, L"Arial");
             dp.DrawDot(x, y, text, Colour(dotColour), Colour(textColour), font);
-            (void)DeleteObject(font);   // a font the pipeline did not take is only ours
+            (void)DeleteObject(font);  // a font the pipeline did not take is only ours
         }
     }
-    dp.DrawPoint(point, place.displayScale < 2 ? 2 : place.displayScale / 2 + 1, kHostStyleControlPoint, Colour(textColour));
+    dp.DrawPoint(point, place.displayScale < 2 ? 2 : place.displayScale / 2 + 1, kHostStyleControlPoint,
+                 Colour(textColour));
     if (!foreground && place.reenableClipping) dp.EnableClippingPlanes();
     dp.PopDepthTesting();
 }
 
-void DrawShadedOrLightLineMesh(CRhinoDisplayPipeline& dp, const ON_Mesh& mesh, const CDisplayPipelineMaterial* material) {
+void DrawShadedOrLightLineMesh(CRhinoDisplayPipeline& dp, const ON_Mesh& mesh,
+                               const CDisplayPipelineMaterial* material) {
     KAM_LightLineState& state = KAM_LightLineState::Get();
     if (!state.m_active) {
         dp.DrawShadedMesh(mesh, material);
@@ -323,7 +331,8 @@ void DrawShadedOrLightLineMesh(CRhinoDisplayPipeline& dp, const ON_Mesh& mesh, c
     glBindTexture(GL_TEXTURE_1D, 0);
     state.BuildStripeTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild1DMipmaps(GL_TEXTURE_1D, GL_RGB, KAM_LightLineState::kTexelCount, GL_RGB, GL_UNSIGNED_BYTE, state.m_texture);
+    gluBuild1DMipmaps(GL_TEXTURE_1D, GL_RGB, KAM_LightLineState::kTexelCount, GL_RGB, GL_UNSIGNED_BYTE,
+                      state.m_texture);
     DrawLightLineMesh(state, &mesh, dp);
 }
 
@@ -396,7 +405,8 @@ void DrawLightLineMesh(KAM_LightLineState& state, const ON_Mesh* mesh, CRhinoDis
     glPopAttrib();
 }
 
-std::vector<std::unique_ptr<ON_PolylineCurve>> SpanIsoPolylines(const ON_Surface& surface, int samples, bool nurbsOnly) {
+std::vector<std::unique_ptr<ON_PolylineCurve>> SpanIsoPolylines(const ON_Surface& surface, int samples,
+                                                                bool nurbsOnly) {
     std::vector<std::unique_ptr<ON_PolylineCurve>> isos;
     if (nurbsOnly && !ON_NurbsSurface::Cast(&surface)) return isos;
     for (int dir = 0; dir < 2; ++dir) {

@@ -72,7 +72,8 @@ void DrawArrowShape(CRhinoDisplayPipeline& dp, const ON_3dPoint& tail, const ON_
 // A shaded sphere of size pixels' radius; a host point of style 51 without GL.
 void DrawShadedBall(CRhinoDisplayPipeline& dp, const ON_3dPoint& point, int size, int colour);
 // A shaded cylinder of width pixels, optionally with end discs; a pipeline line without GL.
-void DrawShadedTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width, bool capped);
+void DrawShadedTube(CRhinoDisplayPipeline& dp, const ON_3dPoint& from, const ON_3dPoint& to, int colour, int width,
+                    bool capped);
 
 // One polygon whose contours are the polylines (odd winding: inner ones are holes), through GLU's
 // tessellator, in the colour with alpha 200. Nothing without GL.
@@ -92,6 +93,7 @@ void DrawTextDot(CRhinoDisplayPipeline& dp, const KAM_TextDotPlace& place, const
 
 // The shaded mesh, or while the light-line display is on the mesh with the stripe texture (over
 // the shaded mesh when the stripes are additive).
-void DrawShadedOrLightLineMesh(CRhinoDisplayPipeline& dp, const ON_Mesh& mesh, const CDisplayPipelineMaterial* material);
+void DrawShadedOrLightLineMesh(CRhinoDisplayPipeline& dp, const ON_Mesh& mesh,
+                               const CDisplayPipelineMaterial* material);
 // The mesh with the stripe texture bound to 1D texture 0; nothing without vertex normals or GL.
 void DrawLightLineMesh(KAM_LightLineState& state, const ON_Mesh* mesh, CRhinoDisplayPipeline& dp);

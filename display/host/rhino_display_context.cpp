@@ -81,7 +81,8 @@ void KAM_RhinoDisplayContext::DrawStyledPoint(const ON_3dPoint& point, int size,
     m_pipeline->DrawPoint(point, size, HostPointStyle(styleCode), Colour(colour));
 }
 
-void KAM_RhinoDisplayContext::DrawDotLabel(const wchar_t* text, const ON_3dPoint& point, int textColour, int dotColour) {
+void KAM_RhinoDisplayContext::DrawDotLabel(const wchar_t* text, const ON_3dPoint& point, int textColour,
+                                           int dotColour) {
     if (!m_pipeline) return;
     KAM_TextDotPlace place;
     place.clippingPlanes = &m_clippingPlanes;
@@ -126,7 +127,8 @@ void KAM_RhinoDisplayContext::DrawLabel(const KAM_DisplayLabel& label, const ON_
 template <class L, class Place>
 void KAM_RhinoDisplayContext::DrawLabels(const KAM_DisplayablePrimitive& displayable, Place place) {
     const KAM_DisplayParameter* parameter = displayable.m_parameter.Get();
-    if (!parameter || !(parameter->m_flags & KAM_DisplayParameter::kLabelFlag) || !Holds(parameter->m_labelMask)) return;
+    if (!parameter || !(parameter->m_flags & KAM_DisplayParameter::kLabelFlag) || !Holds(parameter->m_labelMask))
+        return;
     for (int i = displayable.GetLabelCount() - 1; i >= 0; --i) {
         const KAM_DisplayLabel_ptr label = displayable.GetLabel(i);
         const L* typed = KAM_KindCast<L>(label.Get());
@@ -135,9 +137,10 @@ void KAM_RhinoDisplayContext::DrawLabels(const KAM_DisplayablePrimitive& display
     }
 }
 
-void KAM_RhinoDisplayContext::DrawPolylineStrip(const ON_Polyline& polyline, int colour, int thickness, unsigned int pattern) {
+void KAM_RhinoDisplayContext::DrawPolylineStrip(const ON_Polyline& polyline, int colour, int thickness,
+                                                unsigned int pattern) {
     for (int i = 0; i < polyline.Count(); ++i)
-        if (!polyline[i].IsValid()) return;   // a point that is not finite has no place on the screen
+        if (!polyline[i].IsValid()) return;  // a point that is not finite has no place on the screen
     if (thickness > kThickLine && m_pipeline->SupportsShading() && wglGetCurrentContext() != nullptr) {
         const ON_Color c = Colour(colour);
         glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
@@ -173,7 +176,8 @@ void KAM_RhinoDisplayContext::DrawLine(const KAM_DisplayableLine& displayable) {
     if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0})) return;
     ApplyClipping();
     if ((p->m_flags & KAM_DisplayParameter::kGeometryFlag) && Holds(p->m_geometryMask) && displayable.IsValid())
-        m_pipeline->DrawLine(displayable.m_start, displayable.m_end, Colour(p->m_color), p->m_width * m_displayScale, p->m_pattern);
+        m_pipeline->DrawLine(displayable.m_start, displayable.m_end, Colour(p->m_color), p->m_width * m_displayScale,
+                             p->m_pattern);
     DrawLabels<KAM_DisplayLabelLine>(displayable, [&](const KAM_DisplayLabelLine& label, ON_3dPoint& at) {
         at = label.Place(displayable.m_start, displayable.m_end);
         return true;
@@ -195,11 +199,11 @@ void KAM_RhinoDisplayContext::DrawPolyline(const KAM_DisplayablePolyline& displa
         }
         DrawPolylineStrip(polyline, p->m_color, p->m_width * m_displayScale, p->m_pattern);
         if (p->m_showVertices)
-            for (int i = 0; i < polyline.Count(); ++i) DrawStyledPoint(polyline[i], p->m_vertexSize, p->m_vertexStyle, p->m_vertexColor);
+            for (int i = 0; i < polyline.Count(); ++i)
+                DrawStyledPoint(polyline[i], p->m_vertexSize, p->m_vertexStyle, p->m_vertexColor);
     }
-    DrawLabels<KAM_DisplayLabelPolyline>(displayable, [&](const KAM_DisplayLabelPolyline& label, ON_3dPoint& at) {
-        return label.Place(polyline, at);
-    });
+    DrawLabels<KAM_DisplayLabelPolyline>(
+        displayable, [&](const KAM_DisplayLabelPolyline& label, ON_3dPoint& at) { return label.Place(polyline, at); });
 }
 
 void KAM_RhinoDisplayContext::DrawPolygonArray(const KAM_DisplayablePolygonArray& displayable) {
@@ -227,7 +231,8 @@ void KAM_RhinoDisplayContext::DrawPolygonArray(const KAM_DisplayablePolygonArray
 // Curves and brep edges: the sampled curve in the geometry mask; the control polygon and its points,
 // the end points and the knot points in the control-point mask.
 bool KAM_RhinoDisplayContext::DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon,
-                                             const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPointArray& knots) {
+                                             const ON_3dPoint& start, const ON_3dPoint& end,
+                                             const ON_3dPointArray& knots) {
     const auto* p = KAM_KindCast<KAM_DisplayParameterCurve>(displayable.m_parameter.Get());
     if (!Admits(p, {p ? p->m_geometryMask : 0, p ? p->m_labelMask : 0, p ? p->m_controlPointMask : 0})) return false;
     ApplyClipping();
@@ -260,7 +265,8 @@ bool KAM_RhinoDisplayContext::DrawCurveParts(const KAM_DisplayableCurve& display
     }
     if (p->m_showKnots)
         for (int i = 0; i < knots.Count(); ++i)
-            dp.DrawPoint(knots[i], m_displayScale * p->m_width + kKnotSizeExtra, kHostStylePlus, Colour(p->m_knotColor));
+            dp.DrawPoint(knots[i], m_displayScale * p->m_width + kKnotSizeExtra, kHostStylePlus,
+                         Colour(p->m_knotColor));
     return true;
 }
 
@@ -270,15 +276,15 @@ void KAM_RhinoDisplayContext::DrawCurve(const KAM_DisplayableCurve& displayable)
     const ON_3dPoint first = polygon.Count() ? polygon[0] : ON_3dPoint::UnsetPoint;
     const ON_3dPoint last = polygon.Count() ? polygon[polygon.Count() - 1] : ON_3dPoint::UnsetPoint;
     if (!DrawCurveParts(displayable, polygon, first, last, CurveSpanPoints(curve))) return;
-    DrawLabels<KAM_DisplayLabelCurve>(displayable, [&](const KAM_DisplayLabelCurve& label, ON_3dPoint& at) {
-        return label.Place(curve, at);
-    });
+    DrawLabels<KAM_DisplayLabelCurve>(
+        displayable, [&](const KAM_DisplayLabelCurve& label, ON_3dPoint& at) { return label.Place(curve, at); });
 }
 
 void KAM_RhinoDisplayContext::DrawBrepEdge(const KAM_DisplayableBrepEdge& displayable) {
     const ON_NurbsCurve& curve = displayable.m_curve;
     const bool hasCurve = curve.CVCount() > 0;
-    if (!DrawCurveParts(displayable, displayable.m_controlPoints, hasCurve ? curve.PointAtStart() : ON_3dPoint::UnsetPoint,
+    if (!DrawCurveParts(displayable, displayable.m_controlPoints,
+                        hasCurve ? curve.PointAtStart() : ON_3dPoint::UnsetPoint,
                         hasCurve ? curve.PointAtEnd() : ON_3dPoint::UnsetPoint, displayable.m_knotPoints))
         return;
     DrawLabels<KAM_DisplayLabelBrepEdge>(displayable, [&](const KAM_DisplayLabelBrepEdge& label, ON_3dPoint& at) {
@@ -301,7 +307,7 @@ void KAM_RhinoDisplayContext::DrawSurface(const KAM_DisplayableSurface& displaya
     if (geometry && Holds(p->m_geometryMask)) {
         if (p->m_borderWidth != 0) {
             ON_SimpleArray<ON_Polyline*> borders;
-            (void)ComputeSurfaceBorderPolylines(surface, borders, kCurveSamples);   // what it gives is drawn
+            (void)ComputeSurfaceBorderPolylines(surface, borders, kCurveSamples);  // what it gives is drawn
             for (int i = borders.Count() - 1; i >= 0; --i) {
                 if (borders[i]) dp.DrawPolyline(*borders[i], Colour(p->m_borderColor), p->m_borderWidth, kSolidPattern);
                 delete borders[i];
@@ -342,13 +348,13 @@ void KAM_RhinoDisplayContext::DrawSurface(const KAM_DisplayableSurface& displaya
                             KAM_DepthTestOff off(dp, true);
                             dp.DrawPoint(row[k], kSeeThroughPointSize, kHostStyleControlPoint, Colour(kColorGrey));
                         }
-                        dp.DrawPoint(row[k], p->m_controlPointSize, kHostStyleControlPoint, Colour(p->m_controlPointColor));
+                        dp.DrawPoint(row[k], p->m_controlPointSize, kHostStyleControlPoint,
+                                     Colour(p->m_controlPointColor));
                     }
             }
         }
-    DrawLabels<KAM_DisplayLabelSurface>(displayable, [&](const KAM_DisplayLabelSurface& label, ON_3dPoint& at) {
-        return label.Place(*surface, at);
-    });
+    DrawLabels<KAM_DisplayLabelSurface>(
+        displayable, [&](const KAM_DisplayLabelSurface& label, ON_3dPoint& at) { return label.Place(*surface, at); });
 }
 
 void KAM_RhinoDisplayContext::DrawBrep(const KAM_DisplayableBrep& displayable) {
@@ -369,9 +375,8 @@ void KAM_RhinoDisplayContext::DrawBrep(const KAM_DisplayableBrep& displayable) {
                 delete borders[i];
             }
         }
-    DrawLabels<KAM_DisplayLabelBrep>(displayable, [&](const KAM_DisplayLabelBrep& label, ON_3dPoint& at) {
-        return label.Place(*brep, at);
-    });
+    DrawLabels<KAM_DisplayLabelBrep>(
+        displayable, [&](const KAM_DisplayLabelBrep& label, ON_3dPoint& at) { return label.Place(*brep, at); });
 }
 
 void KAM_RhinoDisplayContext::DrawMesh(const KAM_DisplayableMesh& displayable) {
@@ -380,10 +385,10 @@ void KAM_RhinoDisplayContext::DrawMesh(const KAM_DisplayableMesh& displayable) {
     ApplyClipping();
     const ON_Mesh mesh = displayable.m_mesh;
     const bool geometry = (p->m_flags & KAM_DisplayParameter::kGeometryFlag) != 0;
-    if (geometry && Holds(p->m_geometryMask) && (p->m_wires || !p->m_shaded)) m_pipeline->DrawMeshWires(mesh, Colour(p->m_color), 1);
+    if (geometry && Holds(p->m_geometryMask) && (p->m_wires || !p->m_shaded))
+        m_pipeline->DrawMeshWires(mesh, Colour(p->m_color), 1);
     if (geometry && Holds(p->m_shadingMask) && p->m_shaded) DrawShadedRenderMesh(mesh, displayable.m_material.get());
     if (displayable.GetLabelCount() > 0)
-        DrawLabels<KAM_DisplayLabelMesh>(displayable, [&](const KAM_DisplayLabelMesh& label, ON_3dPoint& at) {
-            return label.Place(mesh, at);
-        });
+        DrawLabels<KAM_DisplayLabelMesh>(
+            displayable, [&](const KAM_DisplayLabelMesh& label, ON_3dPoint& at) { return label.Place(mesh, at); });
 }

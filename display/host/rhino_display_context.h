@@ -22,7 +22,7 @@ public:
     // Samples of the drawings: curves, iso-curves and surface borders; brep face borders.
     static constexpr int kCurveSamples = 100;
     static constexpr int kFaceBorderSamples = 20;
-    static constexpr int kStringLength = 15;   // plain label text drawn at most
+    static constexpr int kStringLength = 15;  // plain label text drawn at most
 
     explicit KAM_RhinoDisplayContext(int clip = 1);
     virtual ~KAM_RhinoDisplayContext() = default;
@@ -52,7 +52,7 @@ public:
 
     // Set by the conduit that owns the context at the start of every call.
     CRhinoDisplayPipeline* m_pipeline = nullptr;
-    int m_clip = 1;   // clipping planes on while drawing
+    int m_clip = 1;  // clipping planes on while drawing
     std::vector<ON_PlaneEquation> m_clippingPlanes;
     unsigned int m_channel = 0;
     int m_displayScale = 1;
@@ -66,8 +66,8 @@ private:
     // Thick lines bypass the pipeline when it shades.
     void DrawPolylineStrip(const ON_Polyline& polyline, int colour, int thickness, unsigned int pattern);
     // False when the gate shuts.
-    bool DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon, const ON_3dPoint& start,
-                        const ON_3dPoint& end, const ON_3dPointArray& knots);
+    bool DrawCurveParts(const KAM_DisplayableCurve& displayable, const ON_3dPointArray& polygon,
+                        const ON_3dPoint& start, const ON_3dPoint& end, const ON_3dPointArray& knots);
     // Labels of kind L from the last to the first, each placed by place(label, point).
     template <class L, class Place>
     void DrawLabels(const KAM_DisplayablePrimitive& displayable, Place place);

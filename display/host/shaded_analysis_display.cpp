@@ -9,17 +9,24 @@ KAM_ShadedAnalysisDisplay* g_last = nullptr;
 
 }  // namespace
 
-KAM_ShadedAnalysisDisplay::KAM_ShadedAnalysisDisplay() : CRhinoDisplayConduit(channel_post_draw_objects, true), m_previous(g_last) {
-    if (g_last) g_last->m_next = this;
-    else g_first = this;
+KAM_ShadedAnalysisDisplay::KAM_ShadedAnalysisDisplay()
+    : CRhinoDisplayConduit(channel_post_draw_objects, true), m_previous(g_last) {
+    if (g_last)
+        g_last->m_next = this;
+    else
+        g_first = this;
     g_last = this;
 }
 
 KAM_ShadedAnalysisDisplay::~KAM_ShadedAnalysisDisplay() {
-    if (m_previous) m_previous->m_next = m_next;
-    else g_first = m_next;
-    if (m_next) m_next->m_previous = m_previous;
-    else g_last = m_previous;
+    if (m_previous)
+        m_previous->m_next = m_next;
+    else
+        g_first = m_next;
+    if (m_next)
+        m_next->m_previous = m_previous;
+    else
+        g_last = m_previous;
 }
 
 const unsigned char* KAM_ShadedAnalysisDisplay::GetColorRamp(int& count) {
@@ -27,7 +34,8 @@ const unsigned char* KAM_ShadedAnalysisDisplay::GetColorRamp(int& count) {
     return nullptr;
 }
 
-void KAM_ShadedAnalysisDisplay::GetMeshBuffers(int& triangleCount, float*& positions, float*& normals, float*& textureCoordinates) {
+void KAM_ShadedAnalysisDisplay::GetMeshBuffers(int& triangleCount, float*& positions, float*& normals,
+                                               float*& textureCoordinates) {
     triangleCount = 0;
     positions = normals = textureCoordinates = nullptr;
 }

@@ -9,7 +9,7 @@ class KAM_ShadedAnalysisDisplay : public CRhinoDisplayConduit {
 public:
     // In channel 0x80, disabled, appended at the end of the list.
     KAM_ShadedAnalysisDisplay();
-    ~KAM_ShadedAnalysisDisplay() override;   // unlinks it
+    ~KAM_ShadedAnalysisDisplay() override;  // unlinks it
 
     bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) override = 0;
     // The ramp's colours, red, green, blue a entry, owned by the display; the base has none.

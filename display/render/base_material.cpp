@@ -53,10 +53,10 @@ bool KAM_BaseMaterial::WriteProperties(KAM_RenderPropertyArchive& archive) const
         if (!archive.WriteColor(color)) return false;
     for (int i = 0; i < 4; ++i)
         if (!archive.WriteFloat(m_values[i])) return false;
-    return archive.WriteBool(m_flags[0]) && archive.WriteFloat(m_values[6]) && archive.WriteWString(m_textureNames[0]) &&
-           archive.WriteInt(m_integer) && archive.WriteBool(m_flags[1]) && archive.WriteWString(m_textureNames[1]) &&
-           archive.WriteFloat(m_values[7]) && archive.WriteBool(m_flags[2]) && archive.WriteFloat(m_values[4]) &&
-           archive.WriteFloat(m_values[5]);
+    return archive.WriteBool(m_flags[0]) && archive.WriteFloat(m_values[6]) &&
+           archive.WriteWString(m_textureNames[0]) && archive.WriteInt(m_integer) && archive.WriteBool(m_flags[1]) &&
+           archive.WriteWString(m_textureNames[1]) && archive.WriteFloat(m_values[7]) &&
+           archive.WriteBool(m_flags[2]) && archive.WriteFloat(m_values[4]) && archive.WriteFloat(m_values[5]);
 }
 
 bool KAM_BaseMaterial::ReadProperties(KAM_RenderPropertyArchive& archive) {

@@ -13,9 +13,9 @@
 namespace {
 
 // Bytes of one element of each array kind.
-constexpr std::size_t kElementSize[kRenderMeshArrayCount] = {sizeof(float), sizeof(int),    sizeof(float),
-                                                              sizeof(float), sizeof(double), sizeof(float),
-                                                              sizeof(float), 4 * sizeof(float)};
+constexpr std::size_t kElementSize[kRenderMeshArrayCount] = {sizeof(float), sizeof(int),      sizeof(float),
+                                                             sizeof(float), sizeof(double),   sizeof(float),
+                                                             sizeof(float), 4 * sizeof(float)};
 
 // Without a known end of stream, an array grows by at most this many elements beyond those read.
 constexpr int64_t kReadChunk = 1 << 14;
@@ -240,8 +240,7 @@ int KAM_OwningRenderMesh::Write(KAM_BinaryWriter& writer) const {
     return FitsInt(total) ? static_cast<int>(total) : kWriteFlag;
 }
 
-int KAM_OwningRenderMesh::ReadValues(KAM_BinaryReader& reader, int which, int64_t n, int allocationCode,
-                                     int readCode) {
+int KAM_OwningRenderMesh::ReadValues(KAM_BinaryReader& reader, int which, int64_t n, int allocationCode, int readCode) {
     const std::size_t size = kElementSize[which];
     // Colour records are read as their floats.
     const int64_t values = which == kRenderMeshColors ? 4 * n : n;
@@ -283,8 +282,8 @@ int KAM_OwningRenderMesh::Read(KAM_BinaryReader& reader) {
     int n = reader.ReadInt(vertexCount);
     if (n < 0 || vertexCount <= 0) return kReadVertexCount;
     total += n;
-    if ((n = ReadValues(reader, kRenderMeshVertices, int64_t{3} * vertexCount, kVerticesNotAllocated,
-                        kReadVertices)) < 0)
+    if ((n = ReadValues(reader, kRenderMeshVertices, int64_t{3} * vertexCount, kVerticesNotAllocated, kReadVertices)) <
+        0)
         return n;
     total += n;
     for (int64_t i = 0; i < int64_t{3} * vertexCount; ++i)
@@ -335,8 +334,8 @@ int KAM_OwningRenderMesh::Read(KAM_BinaryReader& reader) {
     }
     if ((n = readFlag(kReadVectorsFlag)) < 0) return n;
     if (flag) {
-        if ((n = ReadValues(reader, kRenderMeshVectors, int64_t{3} * vertexCount, kVectorsNotAllocated,
-                            kReadVectors)) < 0)
+        if ((n = ReadValues(reader, kRenderMeshVectors, int64_t{3} * vertexCount, kVectorsNotAllocated, kReadVectors)) <
+            0)
             return n;
         total += n;
     }

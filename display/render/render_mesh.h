@@ -14,14 +14,14 @@ constexpr int KAM_RenderMeshUnsetIndex = 2147483646;
 
 // The arrays of a mesh, by the kind number Resize takes.
 enum KAM_RenderMeshArray {
-    kRenderMeshVertices = 0,           // floats, 3 a vertex
-    kRenderMeshFaces = 1,              // ints, 4 a face
-    kRenderMeshVertexNormals = 2,      // floats, 3 a vertex
-    kRenderMeshFaceNormals = 3,        // floats, 3 a face
-    kRenderMeshSurfaceParameters = 4,  // doubles, 2 a vertex
-    kRenderMeshTextureCoordinates = 5, // floats, 2 a vertex for each set
-    kRenderMeshVectors = 6,            // floats, 3 a vertex
-    kRenderMeshColors = 7,             // 4-float records (red, green, blue, alpha), 1 a vertex
+    kRenderMeshVertices = 0,            // floats, 3 a vertex
+    kRenderMeshFaces = 1,               // ints, 4 a face
+    kRenderMeshVertexNormals = 2,       // floats, 3 a vertex
+    kRenderMeshFaceNormals = 3,         // floats, 3 a face
+    kRenderMeshSurfaceParameters = 4,   // doubles, 2 a vertex
+    kRenderMeshTextureCoordinates = 5,  // floats, 2 a vertex for each set
+    kRenderMeshVectors = 6,             // floats, 3 a vertex
+    kRenderMeshColors = 7,              // 4-float records (red, green, blue, alpha), 1 a vertex
     kRenderMeshArrayCount = 8
 };
 
@@ -77,7 +77,8 @@ public:
     int GetCapacity(int which) const;
     // Present, not marked unset and as long as the counts ask: what Write writes with the flag "1".
     bool HasVertexNormals() const {
-        return Holds(kRenderMeshVertexNormals, int64_t{3} * m_vertexCount) && m_vertexNormals[0] != KAM_RenderMeshUnsetFloat;
+        return Holds(kRenderMeshVertexNormals, int64_t{3} * m_vertexCount) &&
+               m_vertexNormals[0] != KAM_RenderMeshUnsetFloat;
     }
     bool HasFaceNormals() const {
         return Holds(kRenderMeshFaceNormals, int64_t{3} * m_faceCount) && m_faceNormals[0] != KAM_RenderMeshUnsetFloat;
@@ -115,10 +116,10 @@ public:
 
     static constexpr int kReadVertexCount = -2;  // also a count not above 0, or one the bytes cannot hold
     static constexpr int kVerticesNotAllocated = -3;
-    static constexpr int kReadVertices = -4;     // also a coordinate that is not finite
+    static constexpr int kReadVertices = -4;  // also a coordinate that is not finite
     static constexpr int kReadFaceCount = -5;
     static constexpr int kFacesNotAllocated = -6;
-    static constexpr int kReadFaces = -7;        // also a corner outside the vertices
+    static constexpr int kReadFaces = -7;  // also a corner outside the vertices
     static constexpr int kReadVertexNormalsFlag = -8;
     static constexpr int kVertexNormalsNotAllocated = -9;
     static constexpr int kReadVertexNormals = -10;
@@ -143,9 +144,7 @@ public:
 
 private:
     // The array is present with room for n elements (at least one).
-    bool Holds(int which, int64_t n) const {
-        return ArrayOf(which) && m_capacity[which] >= (n > 1 ? n : 1);
-    }
+    bool Holds(int which, int64_t n) const { return ArrayOf(which) && m_capacity[which] >= (n > 1 ? n : 1); }
     void* ArrayOf(int which) const;
     void MarkUnset(int which);
     // Reads n values of the kind into its array, growing it only as bytes arrive.

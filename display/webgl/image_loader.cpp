@@ -91,10 +91,11 @@ bool KAM_ImageLoader::ReadRadiance(const wchar_t* fileName, int& width, int& hei
     return true;
 }
 
-void KAM_ImageLoader::ResampleFloatImage(int sourceWidth, int sourceHeight, const float* source, int targetWidth, int targetHeight,
-                                         float* target) {
+void KAM_ImageLoader::ResampleFloatImage(int sourceWidth, int sourceHeight, const float* source, int targetWidth,
+                                         int targetHeight, float* target) {
     if (!source || !target || sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return;
-    const double sx = static_cast<double>(sourceWidth) / targetWidth, sy = static_cast<double>(sourceHeight) / targetHeight;
+    const double sx = static_cast<double>(sourceWidth) / targetWidth,
+                 sy = static_cast<double>(sourceHeight) / targetHeight;
     const double bw = std::max(sx, 1.0), bh = std::max(sy, 1.0);
     auto wrap = [](long long i, int n) { return static_cast<int>(((i % n) + n) % n); };
     for (int ty = 0; ty < targetHeight; ++ty)
@@ -108,13 +109,16 @@ void KAM_ImageLoader::ResampleFloatImage(int sourceWidth, int sourceHeight, cons
                 for (long long x = static_cast<long long>(std::floor(x0)); x < x1; ++x) {
                     const double wx = std::min<double>(x1, x + 1) - std::max<double>(x0, x);
                     if (wx <= 0) continue;
-                    const float* p = source + (static_cast<size_t>(wrap(y, sourceHeight)) * static_cast<size_t>(sourceWidth) +
-                                               static_cast<size_t>(wrap(x, sourceWidth))) * 3;
+                    const float* p =
+                        source + (static_cast<size_t>(wrap(y, sourceHeight)) * static_cast<size_t>(sourceWidth) +
+                                  static_cast<size_t>(wrap(x, sourceWidth))) *
+                                     3;
                     for (int k = 0; k < 3; ++k) sum[k] += p[k] * wx * wy;
                     total += wx * wy;
                 }
             }
-            float* q = target + (static_cast<size_t>(ty) * static_cast<size_t>(targetWidth) + static_cast<size_t>(tx)) * 3;
+            float* q =
+                target + (static_cast<size_t>(ty) * static_cast<size_t>(targetWidth) + static_cast<size_t>(tx)) * 3;
             for (int k = 0; k < 3; ++k) q[k] = total > 0 ? static_cast<float>(sum[k] / total) : 0.0f;
         }
 }
@@ -125,13 +129,17 @@ unsigned char* KAM_ImageLoader::LoadBytes(const wchar_t* fileName, int channels,
     if (IsRadiance(fileName)) {
         int w = 0, h = 0;
         if (!ReadRadiance(fileName, w, h)) return nullptr;
-        unsigned char* out = new (std::nothrow) unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels)];
+        unsigned char* out = new (std::nothrow) unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) *
+                                                              static_cast<size_t>(channels)];
         if (!out) return nullptr;
         for (int y = 0; y < h; ++y) {
-            const float* row = m_radiance.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 3;   // rows reversed
+            const float* row =
+                m_radiance.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 3;  // rows reversed
             for (int x = 0; x < w; ++x) {
-                unsigned char* q = out + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * static_cast<size_t>(channels);
-                for (int k = 0; k < 3; ++k) q[k] = static_cast<unsigned char>(std::clamp(row[3 * x + k] * 255.0f, 0.0f, 255.0f));
+                unsigned char* q = out + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                                             static_cast<size_t>(channels);
+                for (int k = 0; k < 3; ++k)
+                    q[k] = static_cast<unsigned char>(std::clamp(row[3 * x + k] * 255.0f, 0.0f, 255.0f));
                 if (channels == 4) q[3] = 255;
             }
         }
@@ -146,18 +154,20 @@ unsigned char* KAM_ImageLoader::LoadBytes(const wchar_t* fileName, int channels,
     }
     const int w = m_dib.Width(), h = m_dib.Height();
     if (w < 1 || h < 1 || w > kRhinoDibMaxSide || h > kRhinoDibMaxSide) return nullptr;
-    unsigned char* out = new (std::nothrow) unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels)];
+    unsigned char* out = new (
+        std::nothrow) unsigned char[static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels)];
     if (!out) return nullptr;
     const bool alpha = m_dib.BitsPerPixel() == 32;
     // The host image's rows run bottom up; the buffer's top row comes first.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            unsigned char* q = out + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * static_cast<size_t>(channels);
+            unsigned char* q = out + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                                         static_cast<size_t>(channels);
             unsigned char a = 255;
             (void)m_dib.GetPixel(x, h - 1 - y, q[0], q[1], q[2], a);
             if (channels == 4) {
                 if (!alpha) a = 255;
-                if (a == 0) q[0] = q[1] = q[2] = 255;   // a clear pixel shows white
+                if (a == 0) q[0] = q[1] = q[2] = 255;  // a clear pixel shows white
                 q[3] = a;
             }
         }
@@ -191,7 +201,8 @@ float* KAM_ImageLoader::LoadFloatRGB(const wchar_t* fileName, double gamma, int&
         for (int i = 0; i < 3 * w; ++i) {
             float v = row[i];
             if (gamma != 1.0 && gamma > 0.0) v = static_cast<float>(std::pow(std::max(v, 0.0f), 1.0 / gamma));
-            out[static_cast<size_t>(y) * static_cast<size_t>(w) * 3 + static_cast<size_t>(i)] = std::min(v, kHalfFloatMax);
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) * 3 + static_cast<size_t>(i)] =
+                std::min(v, kHalfFloatMax);
         }
     }
     width = w;

@@ -34,10 +34,10 @@ public:
     // The file's float pixels cut to powers of two (cached by name); false for an unreadable file.
     bool ReadRadiance(const wchar_t* fileName, int& width, int& height);
     // Box filter with wrap-around at the edges, 3 floats a pixel.
-    static void ResampleFloatImage(int sourceWidth, int sourceHeight, const float* source, int targetWidth, int targetHeight,
-                                   float* target);
+    static void ResampleFloatImage(int sourceWidth, int sourceHeight, const float* source, int targetWidth,
+                                   int targetHeight, float* target);
 
-    int m_dpiX = 72, m_dpiY = 72;   // of the last image loaded
+    int m_dpiX = 72, m_dpiY = 72;  // of the last image loaded
 
 private:
     unsigned char* LoadBytes(const wchar_t* fileName, int channels, int& width, int& height);

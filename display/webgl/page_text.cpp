@@ -28,9 +28,12 @@ bool KAM_IsSafeLink(std::wstring_view link) {
     std::wstring scheme;
     for (size_t i = 0; i < colon; ++i) {
         const wchar_t c = link[i];
-        if (c >= L'A' && c <= L'Z') scheme += static_cast<wchar_t>(c - L'A' + L'a');
-        else if (c >= L'a' && c <= L'z') scheme += c;
-        else return false;
+        if (c >= L'A' && c <= L'Z')
+            scheme += static_cast<wchar_t>(c - L'A' + L'a');
+        else if (c >= L'a' && c <= L'z')
+            scheme += c;
+        else
+            return false;
     }
     if (scheme != L"http" && scheme != L"https" && scheme != L"mailto") return false;
     for (wchar_t c : link)
@@ -49,8 +52,9 @@ bool KAM_AppendPageNumber(std::string& out, double value, bool fixed) {
     if (!std::isfinite(value)) return false;
     // "%f" of 1e308 needs 309 digits and the 6 decimals.
     char buffer[400];
-    const std::to_chars_result r = fixed ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6)
-                                         : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    const std::to_chars_result r =
+        fixed ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6)
+              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     if (r.ec != std::errc()) return false;
     out.append(buffer, r.ptr);
     return true;
@@ -65,7 +69,6 @@ void KAM_AppendPageInteger(std::string& out, long long value) {
 std::string KAM_PageUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t wc : text)
-        WinAppendUtf8(out, static_cast<char32_t>(wc), U'\uFFFD');
+    for (wchar_t wc : text) WinAppendUtf8(out, static_cast<char32_t>(wc), U'\uFFFD');
     return out;
 }

@@ -42,7 +42,7 @@ std::wstring GetTempFolder() {
 
 void KAM_FloatToRgbe(float red, float green, float blue, unsigned char rgbe[4]) {
     const float m = std::max({red, green, blue});
-    if (!(m >= 1e-32f)) {   // NaN too
+    if (!(m >= 1e-32f)) {  // NaN too
         rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
         return;
     }
@@ -68,7 +68,8 @@ bool ResampleRampImage(const CRhinoDib& source, CRhinoDib& target, int width) {
     if (!target.CreateDib(width, 2, 24)) return false;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &scaled[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            const unsigned char* p =
+                &scaled[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
             (void)target.SetPixel(x, y, p[0], p[1], p[2]);
         }
     return true;
@@ -99,39 +100,49 @@ void KAM_Rhino_WebGLExport::SnapshotActiveView() {
     (void)DeleteFileW(file.c_str());
 }
 
-bool KAM_Rhino_WebGLExport::ExportTexture(const wchar_t* fileName, bool environment, bool background, bool bump, double opacity) {
+bool KAM_Rhino_WebGLExport::ExportTexture(const wchar_t* fileName, bool environment, bool background, bool bump,
+                                          double opacity) {
     if (!fileName || m_tempFolder.empty()) return false;
     const std::wstring name(fileName);
-    const int channels = !background && !bump && (name.find(L".png") != std::wstring::npos || name.find(L".PNG") != std::wstring::npos) ? 4 : 3;
+    const int channels =
+        !background && !bump && (name.find(L".png") != std::wstring::npos || name.find(L".PNG") != std::wstring::npos)
+            ? 4
+            : 3;
     KAM_ImageLoader loader;
     int w = 0, h = 0;
-    std::unique_ptr<unsigned char[]> pixels(channels == 4 ? loader.LoadRGBA(fileName, w, h) : loader.LoadRGB(fileName, w, h));
+    std::unique_ptr<unsigned char[]> pixels(channels == 4 ? loader.LoadRGBA(fileName, w, h)
+                                                          : loader.LoadRGB(fileName, w, h));
     if (!pixels || w <= 0 || h <= 0) return false;
     const int maxSize = GetMaxTextureSize();
     const int tw = std::min(KAM_FloorPowerOfTwo(w), maxSize), th = std::min(KAM_FloorPowerOfTwo(h), maxSize);
     if (tw != w || th != h) {
-        std::unique_ptr<unsigned char[]> scaled(new unsigned char[static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(channels)]);
+        std::unique_ptr<unsigned char[]> scaled(
+            new unsigned char[static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(channels)]);
         ResampleImage(channels, w, h, pixels.get(), tw, th, scaled.get());
         pixels = std::move(scaled);
     }
     const size_t bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(channels);
     if (opacity != 1.0) {
         const int white = static_cast<int>((1.0 - opacity) * 255.0);
-        for (size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<unsigned char>(std::clamp(white + static_cast<int>(pixels[i] * opacity), 0, 255));
+        for (size_t i = 0; i < bytes; ++i)
+            pixels[i] = static_cast<unsigned char>(std::clamp(white + static_cast<int>(pixels[i] * opacity), 0, 255));
     }
     CRhinoDib dib;
     if (!dib.CreateDib(tw, th, channels == 4 ? 32 : 24)) return false;
     const bool normalMap = channels == 3 && bump && !IsNormalMap(pixels.get(), 3, tw, th);
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x) {
-            const unsigned char* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * static_cast<size_t>(channels)];
+            const unsigned char* p =
+                &pixels[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) *
+                        static_cast<size_t>(channels)];
             unsigned char rgb[3] = {p[0], p[1], p[2]};
             if (normalMap) BumpToNormalMap(pixels.get(), x, y, tw, th, rgb);
             // The buffer's top row is the image's top row, which the host image counts from the bottom.
             (void)dib.SetPixel(x, th - 1 - y, rgb[0], rgb[1], rgb[2], channels == 4 ? p[3] : 255);
         }
     const std::wstring file = m_tempFolder + (channels == 4 ? L"_tex.png" : L"_tex.jpg");
-    const bool stored = dib.WriteToFile(file.c_str()) && AddTextureFile(file.c_str(), channels == 3, environment, background, bump);
+    const bool stored =
+        dib.WriteToFile(file.c_str()) && AddTextureFile(file.c_str(), channels == 3, environment, background, bump);
     (void)DeleteFileW(file.c_str());
     return stored;
 }
@@ -156,8 +167,10 @@ void KAM_Rhino_WebGLExport::ExportCubeMap(int kind, int faceSize, double exposur
         if (!dib.CreateDib(f, f, kind == 0 ? 32 : 24)) continue;
         for (int y = 0; y < f; ++y)
             for (int x = 0; x < f; ++x) {
-                const float* p = &buffer[(static_cast<size_t>(y) * static_cast<size_t>(f) + static_cast<size_t>(x)) * 3];
-                float c[3] = {static_cast<float>(p[0] * exposure), static_cast<float>(p[1] * exposure), static_cast<float>(p[2] * exposure)};
+                const float* p =
+                    &buffer[(static_cast<size_t>(y) * static_cast<size_t>(f) + static_cast<size_t>(x)) * 3];
+                float c[3] = {static_cast<float>(p[0] * exposure), static_cast<float>(p[1] * exposure),
+                              static_cast<float>(p[2] * exposure)};
                 if (kind == 0) {
                     unsigned char rgbe[4];
                     KAM_FloatToRgbe(c[0], c[1], c[2], rgbe);
@@ -165,11 +178,14 @@ void KAM_Rhino_WebGLExport::ExportCubeMap(int kind, int faceSize, double exposur
                     continue;
                 }
                 if (kind != 1 && saturation != 1.0) {
-                    const float g = static_cast<float>((0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]) * (1.0 - saturation));
+                    const float g =
+                        static_cast<float>((0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]) * (1.0 - saturation));
                     for (float& v : c) v = static_cast<float>(v * saturation + g);
                 }
                 unsigned char b[3];
-                for (int i = 0; i < 3; ++i) b[i] = static_cast<unsigned char>(std::clamp(std::isfinite(c[i]) ? c[i] : 0.0f, 0.0f, 1.0f) * 255.0f);
+                for (int i = 0; i < 3; ++i)
+                    b[i] =
+                        static_cast<unsigned char>(std::clamp(std::isfinite(c[i]) ? c[i] : 0.0f, 0.0f, 1.0f) * 255.0f);
                 (void)dib.SetPixel(x, y, b[0], b[1], b[2]);
             }
         Image image;
@@ -186,13 +202,14 @@ void KAM_Rhino_WebGLExport::ExportCubeMap(int kind, int faceSize, double exposur
     (void)DeleteFileW(file.c_str());
 }
 
-void KAM_Rhino_WebGLExport::ExportLightLines(bool active, bool reflectionMode, const unsigned char* rampColours, int rampSize,
-                                             const double direction[3], const double xAxis[3], const double yAxis[3], double scale,
-                                             bool transparent) {
+void KAM_Rhino_WebGLExport::ExportLightLines(bool active, bool reflectionMode, const unsigned char* rampColours,
+                                             int rampSize, const double direction[3], const double xAxis[3],
+                                             const double yAxis[3], double scale, bool transparent) {
     if (active && rampColours && rampSize > 0 && !m_tempFolder.empty()) {
         CRhinoDib dib;
         if (dib.CreateDib(rampSize, 1, 24)) {
-            for (int i = 0; i < rampSize; ++i) (void)dib.SetPixel(i, 0, rampColours[3 * i], rampColours[3 * i + 1], rampColours[3 * i + 2]);
+            for (int i = 0; i < rampSize; ++i)
+                (void)dib.SetPixel(i, 0, rampColours[3 * i], rampColours[3 * i + 1], rampColours[3 * i + 2]);
             const std::wstring file = m_tempFolder + L"lightlines.jpg";
             if (dib.WriteToFile(file.c_str())) EmbedImage(file.c_str(), true, 0);
             (void)DeleteFileW(file.c_str());
@@ -220,10 +237,11 @@ void KAM_Rhino_WebGLExport::ExportLightLines(bool active, bool reflectionMode, c
 
 void KAM_Rhino_WebGLExport::EmbedImage(const wchar_t* fileName, bool lightLines, int textureNumber) {
     std::string data;
-    (void)ReadFileAsBase64(fileName, data);   // an unreadable image gives an empty element
+    (void)ReadFileAsBase64(fileName, data);  // an unreadable image gives an empty element
     if (m_texturesFile.empty()) return;
     std::string element = lightLines ? "<img id=\"lltex\" style=\"display: none;\" src=\"data:image/jpeg;base64,"
-                                     : "<img id=\"anatex" + std::to_string(textureNumber) + "\" style=\"display: none;\" src=\"data:image/jpeg;base64,";
+                                     : "<img id=\"anatex" + std::to_string(textureNumber) +
+                                           "\" style=\"display: none;\" src=\"data:image/jpeg;base64,";
     element += data + "\"></img>\n";
     if (!AppendToFile(m_texturesFile, element)) return;
     if (!lightLines) m_textures.push_back(Image());
@@ -233,7 +251,8 @@ bool KAM_Rhino_WebGLExport::HasMaterialImage(int i, bool bump) const {
     if (i < 0 || i >= m_materialIndices.Count() || !m_document) return false;
     if (!m_options || !m_options->m_textures) return false;
     const ON_Material& material = m_document->m_material_table[m_materialIndices[i]];
-    const int t = material.FindTexture(nullptr, bump ? ON_Texture::TYPE::bump_texture : ON_Texture::TYPE::bitmap_texture, -1);
+    const int t =
+        material.FindTexture(nullptr, bump ? ON_Texture::TYPE::bump_texture : ON_Texture::TYPE::bitmap_texture, -1);
     if (t < 0 || !material.m_textures[t].m_bOn) return false;
     const ON_SimpleArray<int>& indices = bump ? m_bumpIndices : m_textureIndices;
     return i < indices.Count() && indices[i] >= 0;

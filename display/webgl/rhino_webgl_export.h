@@ -30,17 +30,18 @@ public:
 
     bool ExportTexture(const wchar_t* fileName, bool environment, bool background, bool bump, double opacity) override;
     void ExportCubeMap(int kind, int faceSize, double exposure, double saturation, int firstIndex) override;
-    void ExportLightLines(bool active, bool reflectionMode, const unsigned char* rampColours, int rampSize, const double direction[3],
-                          const double xAxis[3], const double yAxis[3], double scale, bool transparent) override;
+    void ExportLightLines(bool active, bool reflectionMode, const unsigned char* rampColours, int rampSize,
+                          const double direction[3], const double xAxis[3], const double yAxis[3], double scale,
+                          bool transparent) override;
     void EmbedImage(const wchar_t* fileName, bool lightLines, int textureNumber) override;
     bool HasMaterialTexture(int materialIndex) override;
     bool HasMaterialBumpMap(int materialIndex) override;
 
     // Filled by the export plug-in's page assembly.
     ON_SimpleArray<int> m_meshList;
-    ON_SimpleArray<int> m_materialIndices;   // document material-table indices of the exported materials
-    ON_SimpleArray<int> m_textureIndices;    // for each, its index in the material textures, -1 none
-    ON_SimpleArray<int> m_bumpIndices;       // for each, its index in the bump maps, -1 none
+    ON_SimpleArray<int> m_materialIndices;  // document material-table indices of the exported materials
+    ON_SimpleArray<int> m_textureIndices;   // for each, its index in the material textures, -1 none
+    ON_SimpleArray<int> m_bumpIndices;      // for each, its index in the bump maps, -1 none
 
 private:
     bool HasMaterialImage(int materialIndex, bool bump) const;

@@ -31,9 +31,11 @@ bool Has(const KAM_DisplayParameter* p, int flag) { return p && (p->m_flags & fl
 void WebGLDisplayContext::WritePolyline(const ON_Polyline& polyline, int colour) {
     std::vector<double> points;
     points.reserve(static_cast<size_t>(polyline.Count()) * 3);
-    for (int i = 0; i < polyline.Count(); ++i) points.insert(points.end(), {polyline[i].x, polyline[i].y, polyline[i].z});
+    for (int i = 0; i < polyline.Count(); ++i)
+        points.insert(points.end(), {polyline[i].x, polyline[i].y, polyline[i].z});
     (void)m_writer->WriteCurve(polyline.Count(), points.data(), static_cast<float>((colour & 0xFF) / 255.0),
-                               static_cast<float>(((colour >> 8) & 0xFF) / 255.0), static_cast<float>(((colour >> 16) & 0xFF) / 255.0));
+                               static_cast<float>(((colour >> 8) & 0xFF) / 255.0),
+                               static_cast<float>(((colour >> 16) & 0xFF) / 255.0));
 }
 
 template <class L, class Place>
@@ -115,13 +117,15 @@ void WebGLDisplayContext::DrawBrepEdge(const KAM_DisplayableBrepEdge& displayabl
         if (sample) WritePolyline(sample->m_pline, p->m_color);
         if (p->m_showControlPoints && displayable.m_controlPoints.Count() > 0) {
             ON_Polyline polygon;
-            for (int i = 0; i < displayable.m_controlPoints.Count(); ++i) polygon.Append(displayable.m_controlPoints[i]);
+            for (int i = 0; i < displayable.m_controlPoints.Count(); ++i)
+                polygon.Append(displayable.m_controlPoints[i]);
             WritePolyline(polygon, p->m_polygonColor);
         }
     }
     if (Has(p, KAM_DisplayParameter::kLabelFlag))
         AddDots<KAM_DisplayLabelBrepEdge>(displayable, [&](const KAM_DisplayLabelBrepEdge& label, ON_3dPoint& at) {
-            return label.Place(displayable.m_edge ? static_cast<const ON_Curve&>(*displayable.m_edge) : displayable.m_curve, at);
+            return label.Place(
+                displayable.m_edge ? static_cast<const ON_Curve&>(*displayable.m_edge) : displayable.m_curve, at);
         });
 }
 
@@ -131,13 +135,14 @@ void WebGLDisplayContext::DrawSurface(const KAM_DisplayableSurface& displayable)
     if (!p || !surface) return;
     if (Has(p, KAM_DisplayParameter::kGeometryFlag)) {
         ON_SimpleArray<ON_Polyline*> borders;
-        (void)ComputeSurfaceBorderPolylines(surface, borders, kBorderSamples);   // what it gives is written
+        (void)ComputeSurfaceBorderPolylines(surface, borders, kBorderSamples);  // what it gives is written
         for (int i = borders.Count() - 1; i >= 0; --i) {
             if (borders[i]) WritePolyline(*borders[i], p->m_borderColor);
             delete borders[i];
         }
         if (p->m_showSegments)
-            for (const auto& iso : SpanIsoPolylines(*surface, kCurveSamples, true)) WritePolyline(iso->m_pline, p->m_isoColor);
+            for (const auto& iso : SpanIsoPolylines(*surface, kCurveSamples, true))
+                WritePolyline(iso->m_pline, p->m_isoColor);
         // A brep face is no NURBS surface: it has no control polygon here.
         if (const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(surface)) {
             if (p->m_showControlPoints)
@@ -174,7 +179,6 @@ void WebGLDisplayContext::DrawBrep(const KAM_DisplayableBrep& displayable) {
             }
         }
     if (Has(p, KAM_DisplayParameter::kLabelFlag))
-        AddDots<KAM_DisplayLabelBrep>(displayable, [&](const KAM_DisplayLabelBrep& label, ON_3dPoint& at) {
-            return label.Place(*brep, at);
-        });
+        AddDots<KAM_DisplayLabelBrep>(
+            displayable, [&](const KAM_DisplayLabelBrep& label, ON_3dPoint& at) { return label.Place(*brep, at); });
 }

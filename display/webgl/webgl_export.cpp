@@ -17,7 +17,8 @@ constexpr float kFloatMax = 3.4028235e38f;
 // The fixed pictures of the page body: one fully transparent 1 x 1 RGBA picture serves for every one
 // of them, so that the body's colour from the page head shows through.
 constexpr const char* kPixelPng =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=";
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=";
 constexpr const char* kCreditAddress = "https://www.example.com/";
 
 bool Finite3(const double* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
@@ -144,14 +145,15 @@ bool KAM_WebGLExport::WriteCurve(int pointCount, const double* points, float red
         Widen(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
     }
     s += "]);lbl.push(" + Int(pointCount) + ");";
-    s += "b=gl.createBuffer();lbuff.push(b);gl.bindBuffer(gl.ARRAY_BUFFER,b);gl.bufferData(gl.ARRAY_BUFFER,v,gl.STATIC_DRAW);"
+    s += "b=gl.createBuffer();lbuff.push(b);gl.bindBuffer(gl.ARRAY_BUFFER,b);gl.bufferData(gl.ARRAY_BUFFER,v,gl.STATIC_"
+         "DRAW);"
          "gl.vertexAttribPointer(CposLoc,3,gl.FLOAT,false,12,0);\ncvis.push(1);";
     Write(s);
     return true;
 }
 
-void KAM_WebGLExport::WriteAnalysisMesh(int textureNumber, int triangleCount, const float* positions, const float* normals,
-                                        const float* textureCoordinates) {
+void KAM_WebGLExport::WriteAnalysisMesh(int textureNumber, int triangleCount, const float* positions,
+                                        const float* normals, const float* textureCoordinates) {
     const std::string open = "texIdx.push(" + Int(textureNumber) + ");v=new Float32Array([";
     std::string s = open;
     int floats = 0, triangles = 0;
@@ -159,7 +161,8 @@ void KAM_WebGLExport::WriteAnalysisMesh(int textureNumber, int triangleCount, co
         s += "]);ANAbl.push(" + Int(triangles) + ");";
         s += "b=gl.createBuffer();ANAbuff.push(b);gl.bindBuffer(gl.ARRAY_BUFFER,b);"
              "gl.bufferData(gl.ARRAY_BUFFER,v,gl.STATIC_DRAW);gl.vertexAttribPointer(ANAposLoc,3,gl.FLOAT,false,28,0);"
-             "gl.vertexAttribPointer(ANAnormLoc,3,gl.FLOAT,false,28,12);gl.vertexAttribPointer(ANAtexLoc,1,gl.FLOAT,false,28,24);";
+             "gl.vertexAttribPointer(ANAnormLoc,3,gl.FLOAT,false,28,12);gl.vertexAttribPointer(ANAtexLoc,1,gl.FLOAT,"
+             "false,28,24);";
         Write(s);
         s.clear();
     };
@@ -179,10 +182,11 @@ void KAM_WebGLExport::WriteAnalysisMesh(int textureNumber, int triangleCount, co
             finite = AppendNumbers(s, {p[0], p[1], p[2], n[0], n[1], n[2], textureCoordinates[3 * t + k]}, ",", ",");
         }
         if (!finite) {
-            s.resize(mark);   // the triangle is left out
+            s.resize(mark);  // the triangle is left out
             continue;
         }
-        for (int k = 0; k < 3; ++k) Widen(positions[9 * t + 3 * k], positions[9 * t + 3 * k + 1], positions[9 * t + 3 * k + 2]);
+        for (int k = 0; k < 3; ++k)
+            Widen(positions[9 * t + 3 * k], positions[9 * t + 3 * k + 1], positions[9 * t + 3 * k + 2]);
         floats += 21;
         ++triangles;
         // Long meshes go out in pieces, so that the fragment does not hold the whole buffer.
@@ -234,8 +238,9 @@ bool KAM_WebGLExport::WriteTextureInit() {
     Write(m_analysisParts ? "function initAnaTextures(textures){ " : "function initTextures(textures,bumpmaps){ ");
     auto one = [&](const char* var, const char* list, const char* id, size_t i) {
         const std::string n = Int(static_cast<long long>(i)), element = Int(static_cast<long long>(i + 1));
-        Write(std::string("var ") + var + n + " = gl.createTexture(); " + list + ".push(" + var + n + ");gl.bindTexture(gl.TEXTURE_2D, " +
-              var + n + ");gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, document.getElementById(\"" + id +
+        Write(std::string("var ") + var + n + " = gl.createTexture(); " + list + ".push(" + var + n +
+              ");gl.bindTexture(gl.TEXTURE_2D, " + var + n +
+              ");gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, document.getElementById(\"" + id +
               element +
               "\"));gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);gl.texParameteri(gl.TEXTURE_2D, "
               "gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);gl.generateMipmap(gl.TEXTURE_2D);");
@@ -249,13 +254,16 @@ bool KAM_WebGLExport::WriteTextureInit() {
 void KAM_WebGLExport::WritePageTail() {
     if (!m_file) return;
     WriteTextBlock(kWebGLRuntime);
-    Write(std::string("function initTimer(){animate=") + (m_animate ? "1" : "0") + ";window.requestAnimFrame(renderAnim, canvas);" +
-          (m_variantsMode == kVariantsAutomatic ? "animVariants=1;window.requestAnimVariant(renderVariant, canvas);}" : "}"));
+    Write(std::string("function initTimer(){animate=") + (m_animate ? "1" : "0") +
+          ";window.requestAnimFrame(renderAnim, canvas);" +
+          (m_variantsMode == kVariantsAutomatic ? "animVariants=1;window.requestAnimVariant(renderVariant, canvas);}"
+                                                : "}"));
     Write("</script>\n");
     Write("<body onload=\"initWebGL();\" onresize=\"OnResize();\"  ondblclick=\"OnDBL(event)\">");
-    Write(std::string("<img style=\"width:100%;height:100%;position:fixed;left:0;top:0;\" src=\"") + kPixelPng + "\"/>");
-    Write(std::string("<div style=\"position:fixed;width:100%;height:100%;left:0px;top:0px;background-image:url('") + kPixelPng +
-          "');background-size:8px;background-repeat:repeat-x;background-position:center;\">");
+    Write(std::string("<img style=\"width:100%;height:100%;position:fixed;left:0;top:0;\" src=\"") + kPixelPng +
+          "\"/>");
+    Write(std::string("<div style=\"position:fixed;width:100%;height:100%;left:0px;top:0px;background-image:url('") +
+          kPixelPng + "');background-size:8px;background-repeat:repeat-x;background-position:center;\">");
     Write("<div id=\"TRL\"></div><div id=\"BX\"></div>");
     if (!m_title.empty()) {
         Write("<div id=\"LTShadow\"><h2>");
@@ -283,13 +291,15 @@ void KAM_WebGLExport::WritePageTail() {
         Write("</div>");
     }
     Write("<div id=\"Container\">");
-    const char* usage = m_frameStyle == kFullscreen
-                            ? "<h3>Usage:</h3><ul><li>Double click left mouse button to show this help / click to hide.</li><li>Hold left "
-                              "mouse button to rotate.</li><li>Hold left mouse button and SHIFT or CTRL key to pan.</li><li>Use mouse "
-                              "wheel or middle button to zoom in/out.</li><li>Click to start/reverse turn table.</ul>"
-                            : "<h3>Usage:</h3><ul><li>Double click left mouse button to enter/leave fullscreen mode.</li><li>Hold left "
-                              "mouse button to rotate.</li><li>Hold left mouse button and SHIFT or CTRL key to pan.</li><li>Use mouse "
-                              "wheel or middle button to zoom in/out.</li><li>Click to start/reverse turn table.</ul>";
+    const char* usage =
+        m_frameStyle == kFullscreen
+            ? "<h3>Usage:</h3><ul><li>Double click left mouse button to show this help / click to hide.</li><li>Hold "
+              "left "
+              "mouse button to rotate.</li><li>Hold left mouse button and SHIFT or CTRL key to pan.</li><li>Use mouse "
+              "wheel or middle button to zoom in/out.</li><li>Click to start/reverse turn table.</ul>"
+            : "<h3>Usage:</h3><ul><li>Double click left mouse button to enter/leave fullscreen mode.</li><li>Hold left "
+              "mouse button to rotate.</li><li>Hold left mouse button and SHIFT or CTRL key to pan.</li><li>Use mouse "
+              "wheel or middle button to zoom in/out.</li><li>Click to start/reverse turn table.</ul>";
     Write("<div id=\"HelpText\" onmousedown=\"OnHelp(event)\">");
     if (!m_notes.empty()) {
         Write("<h3>Notes:</h3><pre><font size=\"2\" color=\"#ffffff\" face=\"Arial\">");
@@ -311,13 +321,15 @@ void KAM_WebGLExport::WritePageTail() {
         Write("');\"  width=100% height=100%></div>\n");
     }
     Write("<div id=\"ErrorText\"><h2>Please wait WebGL content is loading ...</h2></div>\n");
-    Write("<noscript><div id=\"ErrorText\"><h2>Please enable JavaScript to view this page correctly !</h2></div></noscript>\n");
+    Write(
+        "<noscript><div id=\"ErrorText\"><h2>Please enable JavaScript to view this page correctly "
+        "!</h2></div></noscript>\n");
     if (m_frameStyle != kFullscreen) {
         const std::string p = kPixelPng;
-        Write("<div id=\"Icon\"><img id=\"edge\" width=\"32\" height=\"32\" title=\"Click to turn the page.\" src=\"" + p +
-              "\" onmousedown=\"OnHelp(event)\"></div>\n");
-        Write("<div id=\"Edge\"><img id=\"edge1\" width=\"32\" height=\"32\" title=\"Click to turn the page.\" src=\"" + p +
-              "\" onmousedown=\"OnHelp(event)\"></div>\n");
+        Write("<div id=\"Icon\"><img id=\"edge\" width=\"32\" height=\"32\" title=\"Click to turn the page.\" src=\"" +
+              p + "\" onmousedown=\"OnHelp(event)\"></div>\n");
+        Write("<div id=\"Edge\"><img id=\"edge1\" width=\"32\" height=\"32\" title=\"Click to turn the page.\" src=\"" +
+              p + "\" onmousedown=\"OnHelp(event)\"></div>\n");
         Write("<div id=\"Fold\"><img id=\"fold\" title=\"Click to see notes and help.\" src=\"" + p +
               "\" onmousedown=\"OnHelp(event)\"></div>\n");
     }
@@ -329,14 +341,17 @@ void KAM_WebGLExport::WritePageTail() {
         const int r = m_dotColours[3 * i], g = m_dotColours[3 * i + 1], b = m_dotColours[3 * i + 2];
         Write("<div id=\"dot" + Int(static_cast<long long>(n + 1)) + "\" style=\"position:absolute;background-color:" +
               KAM_PageUtf8(ColorToHex(r, g, b)) + (r + g + b >= 255 ? ";color:#000" : ";color:#fff") +
-              ";z-index: 3;display:none;border-radius: 10px;-moz-border-radius: 10px;-webkit-border-radius: 10px;\">&nbsp;");
+              ";z-index: 3;display:none;border-radius: 10px;-moz-border-radius: 10px;-webkit-border-radius: "
+              "10px;\">&nbsp;");
         WriteText(KAM_HtmlEscape(m_dotLabels[i]));
         Write("&nbsp;</div>\n");
     }
     if (!m_variantImages.empty() && m_variantsMode != kVariantsNone) {
-        Write(m_variantsMode == kVariantsAutomatic ? "<div id=\"Variants\" style=\"display: none;\">" : "<div id=\"Variants\">");
+        Write(m_variantsMode == kVariantsAutomatic ? "<div id=\"Variants\" style=\"display: none;\">"
+                                                   : "<div id=\"Variants\">");
         for (size_t k = 0; k < m_variantImages.size(); ++k) {
-            Write("<div id=\"Variant\" onmousedown=\"switchVariant" + Int(static_cast<long long>(k)) + "()\" title=\"Activate ");
+            Write("<div id=\"Variant\" onmousedown=\"switchVariant" + Int(static_cast<long long>(k)) +
+                  "()\" title=\"Activate ");
             WriteText(KAM_HtmlEscape(k < m_variantNames.size() ? m_variantNames[k] : std::wstring()));
             Write("\"><img width=\"100%\" src=\"data:image/jpeg;base64,");
             WriteRaw(m_variantImages[k].c_str());
@@ -346,9 +361,10 @@ void KAM_WebGLExport::WritePageTail() {
     }
     Write("</div>\n");
     if (m_credit) {
-        Write(std::string("<div id=\"STShadow\">Exported with KAM_Rhino_WebGL from the modelling host, <a href=\"") + kCreditAddress +
-              "\">" + kCreditAddress + "</a></div>");
-        Write(std::string("<div id=\"Logo\"><a href=\"") + kCreditAddress + "\"><img src=\"" + kPixelPng + "\"/></a></div>");
+        Write(std::string("<div id=\"STShadow\">Exported with KAM_Rhino_WebGL from the modelling host, <a href=\"") +
+              kCreditAddress + "\">" + kCreditAddress + "</a></div>");
+        Write(std::string("<div id=\"Logo\"><a href=\"") + kCreditAddress + "\"><img src=\"" + kPixelPng +
+              "\"/></a></div>");
     }
     Write("</body></html>\n");
 }
@@ -394,18 +410,22 @@ bool KAM_WebGLExport::AddTextureFile(const wchar_t* fileName, bool jpeg, bool en
     Image image;
     image.jpeg = jpeg;
     if (!ReadFileAsBase64(fileName, image.data)) return false;
-    if (environment) m_environmentTextures.push_back(std::move(image));
-    else if (background) m_background = std::move(image);
-    else if (bump) m_bumpMaps.push_back(std::move(image));
-    else m_textures.push_back(std::move(image));
+    if (environment)
+        m_environmentTextures.push_back(std::move(image));
+    else if (background)
+        m_background = std::move(image);
+    else if (bump)
+        m_bumpMaps.push_back(std::move(image));
+    else
+        m_textures.push_back(std::move(image));
     return true;
 }
 
 // The base has no image store: the host subclass does the image work.
 bool KAM_WebGLExport::ExportTexture(const wchar_t*, bool, bool, bool, double) { return false; }
 void KAM_WebGLExport::ExportCubeMap(int, int, double, double, int) {}
-void KAM_WebGLExport::ExportLightLines(bool, bool, const unsigned char*, int, const double*, const double*, const double*, double,
-                                       bool) {}
+void KAM_WebGLExport::ExportLightLines(bool, bool, const unsigned char*, int, const double*, const double*,
+                                       const double*, double, bool) {}
 
 void KAM_WebGLExport::EmbedImage(const wchar_t* fileName, bool lightLines, int) {
     Image image;
@@ -433,9 +453,11 @@ bool KAM_WebGLExport::IsNormalMap(const unsigned char* pixels, int bytesPerPixel
     return grey < count / 100 && lowBlue < count / 100;
 }
 
-void KAM_WebGLExport::BumpToNormalMap(const unsigned char* pixels, int x, int y, int width, int height, unsigned char rgb[3]) {
+void KAM_WebGLExport::BumpToNormalMap(const unsigned char* pixels, int x, int y, int width, int height,
+                                      unsigned char rgb[3]) {
     auto brightness = [&](int px, int py) {
-        const unsigned char* p = pixels + (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 3;
+        const unsigned char* p =
+            pixels + (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 3;
         return (p[0] + p[1] + p[2]) / 765.0;
     };
     const double b = brightness(x, y);
@@ -449,7 +471,8 @@ void KAM_WebGLExport::BumpToNormalMap(const unsigned char* pixels, int x, int y,
 void KAM_WebGLExport::ResampleImage(int bytesPerPixel, int sourceWidth, int sourceHeight, const unsigned char* source,
                                     int targetWidth, int targetHeight, unsigned char* target) {
     if (!source || !target || sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return;
-    const double sx = static_cast<double>(sourceWidth) / targetWidth, sy = static_cast<double>(sourceHeight) / targetHeight;
+    const double sx = static_cast<double>(sourceWidth) / targetWidth,
+                 sy = static_cast<double>(sourceHeight) / targetHeight;
     // The source columns (rows) a target column (row) covers, with the covered fraction of each.
     struct Cover {
         int index;
@@ -474,13 +497,14 @@ void KAM_WebGLExport::ResampleImage(int bytesPerPixel, int sourceWidth, int sour
             std::fill(sum.begin(), sum.end(), 0.0);
             for (const Cover& r : rows[static_cast<size_t>(ty)])
                 for (const Cover& c : columns[static_cast<size_t>(tx)]) {
-                    const unsigned char* p =
-                        source + (static_cast<size_t>(r.index) * static_cast<size_t>(sourceWidth) + static_cast<size_t>(c.index)) *
-                                     static_cast<size_t>(bytesPerPixel);
+                    const unsigned char* p = source + (static_cast<size_t>(r.index) * static_cast<size_t>(sourceWidth) +
+                                                       static_cast<size_t>(c.index)) *
+                                                          static_cast<size_t>(bytesPerPixel);
                     for (int k = 0; k < bytesPerPixel; ++k) sum[static_cast<size_t>(k)] += p[k] * r.weight * c.weight;
                 }
-            unsigned char* q = target + (static_cast<size_t>(ty) * static_cast<size_t>(targetWidth) + static_cast<size_t>(tx)) *
-                                            static_cast<size_t>(bytesPerPixel);
+            unsigned char* q =
+                target + (static_cast<size_t>(ty) * static_cast<size_t>(targetWidth) + static_cast<size_t>(tx)) *
+                             static_cast<size_t>(bytesPerPixel);
             for (int k = 0; k < bytesPerPixel; ++k)
                 q[k] = static_cast<unsigned char>(std::clamp(sum[static_cast<size_t>(k)] / area, 0.0, 255.0));
         }

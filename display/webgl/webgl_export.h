@@ -77,12 +77,12 @@ public:
     // Page state, set by the page assembly.
     float m_modelMin[3], m_modelMax[3];
     float m_envMin[3], m_envMax[3];
-    std::string m_preview;   // base64 JPEG of the view snapshot, empty for none
+    std::string m_preview;  // base64 JPEG of the view snapshot, empty for none
     std::vector<Image> m_cubeFaces;
     bool m_cubeFacesPng = false;
     std::vector<Image> m_diffuseCubeFaces;
     std::vector<Image> m_specularCubeFaces;
-    std::vector<Image> m_textures;   // material textures; analysis ramps in analysis-parts mode
+    std::vector<Image> m_textures;  // material textures; analysis ramps in analysis-parts mode
     std::vector<Image> m_bumpMaps;
     std::vector<Image> m_environmentTextures;
     std::vector<Image> m_embeddedImages;
@@ -90,10 +90,10 @@ public:
     std::vector<std::string> m_variantImages;
     std::vector<std::wstring> m_variantNames;
     std::vector<std::wstring> m_dotLabels;
-    std::vector<double> m_dotPoints;        // 3 a dot
-    std::vector<int> m_dotColours;          // red, green, blue a dot
+    std::vector<double> m_dotPoints;  // 3 a dot
+    std::vector<int> m_dotColours;    // red, green, blue a dot
     std::vector<unsigned char> m_dotVisible;
-    std::vector<unsigned char> m_dotVariantVisible;   // dot after dot
+    std::vector<unsigned char> m_dotVariantVisible;  // dot after dot
     int m_firstDotGroup = 0;
     bool m_builtInEnvironment = true;
     int m_frameStyle = 0;

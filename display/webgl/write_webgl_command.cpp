@@ -60,7 +60,7 @@ ON_UUID CCommandKAMWriteWebGLPlyra::CommandUUID() const {
 CRhinoCommand::result CCommandKAMWriteWebGLPlyra::WriteWebGLAnalysisPage(const CRhinoCommandContext& context) {
     CRhinoGetInteger get;
     get.SetCommandPrompt(L"Protocol");
-    (void)get.GetNumber();   // the number is taken whatever the getter answers
+    (void)get.GetNumber();  // the number is taken whatever the getter answers
     const int protocol = get.Number();
     if (protocol >= 1 && protocol <= kWebGLPartsProtocol) return success;
     if (protocol > kWebGLPartsProtocol) return failure;
@@ -76,11 +76,12 @@ bool KAM_WriteWebGLAnalysisParts(CRhinoDoc* document) {
     (void)std::fclose(textures);
     if (!writer.OpenPage(writer.GetPartsFileName().c_str())) {
         (void)DeleteFileW(writer.m_texturesFile.c_str());
-        return false;   // a page without its analyses must not pass for one
+        return false;  // a page without its analyses must not pass for one
     }
     const KAM_LightLineState& lines = KAM_LightLineState::Get();
     writer.ExportLightLines(lines.m_active, lines.m_reflection == 1, lines.m_texture, KAM_LightLineState::kTexelCount,
-                            lines.m_lightDirection, lines.m_firstAxis, lines.m_secondAxis, lines.m_scale, lines.m_additive);
+                            lines.m_lightDirection, lines.m_firstAxis, lines.m_secondAxis, lines.m_scale,
+                            lines.m_additive);
     writer.Write("function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx){ var v,b;\n");
     int textureNumber = 0;
     for (KAM_ShadedAnalysisDisplay* d = KAM_ShadedAnalysisDisplay::First(); d; d = d->Next())

@@ -35,7 +35,7 @@ bool HostNurbsToEngine(const ON_NurbsCurve& c, int dimension, KAM_NurbsCurveBase
     KAM_NurbsCurveBase scratch(dimension, d, n, rational);
     KAM_KnotVector& knots = scratch.Knots();
     for (int i = 0; i < c.KnotCount(); ++i)
-        if (!knots.SetKnot(i, c.Knot(i))) return false;   // a decreasing sequence stops here
+        if (!knots.SetKnot(i, c.Knot(i))) return false;  // a decreasing sequence stops here
     for (int j = 0; j < n; ++j) {
         ON_3dPoint p;
         if (!c.GetCV(j, p)) return false;
@@ -83,8 +83,10 @@ bool PolylineToHost(const Polyline& polyline, ON_PolylineCurve& out) {
     ON_3dPointArray points;
     for (int i = 0; i < polyline.PointCount(); ++i) {
         const auto& p = polyline.Points()[i];
-        if constexpr (requires { p.z; }) points.Append(ON_3dPoint(p.x, p.y, p.z));
-        else points.Append(ON_3dPoint(p.x, p.y, 0.0));
+        if constexpr (requires { p.z; })
+            points.Append(ON_3dPoint(p.x, p.y, p.z));
+        else
+            points.Append(ON_3dPoint(p.x, p.y, 0.0));
     }
     ON_PolylineCurve scratch;
     scratch = points;
@@ -102,8 +104,10 @@ bool PolylineCurveToHost(const PolylineCurve& curve, ON_PolylineCurve& out) {
     const auto& vertices = curve.Polyline().Points();
     for (int i = 0; i < curve.PointCount(); ++i) {
         const auto& p = vertices[i];
-        if constexpr (requires { p.z; }) points.Append(ON_3dPoint(p.x, p.y, p.z));
-        else points.Append(ON_3dPoint(p.x, p.y, 0.0));
+        if constexpr (requires { p.z; })
+            points.Append(ON_3dPoint(p.x, p.y, p.z));
+        else
+            points.Append(ON_3dPoint(p.x, p.y, 0.0));
     }
     ON_PolylineCurve scratch;
     scratch = points;
@@ -180,7 +184,7 @@ bool ConvertONPolylineCurveToPolyline3d(const ON_PolylineCurve& curve, KAM_Polyl
     KAM_Polyline3d scratch(out);
     for (int i = 0; i < curve.PointCount(); ++i) {
         const ON_3dPoint& p = curve.m_pline[i];
-        (void)scratch.AppendPoint(KAM_Point3d(p.x, p.y, p.z));   // always true
+        (void)scratch.AppendPoint(KAM_Point3d(p.x, p.y, p.z));  // always true
     }
     if (!scratch.IsValid()) return false;
     out = scratch;
@@ -253,7 +257,7 @@ bool ConvertCompositeCurve3dToONPolyCurve(const KAM_CompositeCurve3d& curve, ON_
         if (!out.Remove()) return false;
     for (int i = 0; i < made.Count(); ++i) {
         if (!out.Append(made[i])) return false;
-        made[i] = nullptr;   // out owns it now
+        made[i] = nullptr;  // out owns it now
     }
     return true;
 }
@@ -297,7 +301,7 @@ bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out) {
         if (!ConvertONNurbsCurveToNurbsCurve3d(form, *scratch)) return false;
         made = scratch.release();
     }
-    return out.Attach(made);   // releases the previous curve
+    return out.Attach(made);  // releases the previous curve
 }
 
 bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out) {
@@ -325,7 +329,7 @@ bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out) {
         made = host;
         ok = ConvertCurveOnSurfaceToONCurveOnSurface(*on_surface, *host);
     } else {
-        return false;   // strips and curves over surfaces have no host kind
+        return false;  // strips and curves over surfaces have no host kind
     }
     ReplaceONCurve(ok, out, made);
     return ok;

@@ -62,8 +62,8 @@ class ON_PolylineCurve;
 // out holds a new kernel curve; on failure it is left as it was.
 [[nodiscard]] bool ConvertONCurveToCurve3d(const ON_Curve* curve, KAM_Curve3d_ptr& out);
 // To the host: NURBS curves, circular ellipses, polyline curves, composites and curves on surfaces;
-// other kinds (strips, curves over surfaces) are refused, without a NURBS fallback. On success out holds a new host curve
-// owned by the caller (the one there before is deleted); on failure out is left as it was.
+// other kinds (strips, curves over surfaces) are refused, without a NURBS fallback. On success out holds a new host
+// curve owned by the caller (the one there before is deleted); on failure out is left as it was.
 [[nodiscard]] bool ConvertCurve3dToONCurve(const KAM_Curve3d_ptr& curve, ON_Curve*& out);
 // When ok, deletes the curve in slot and puts made there; otherwise deletes made and leaves slot.
 void ReplaceONCurve(bool ok, ON_Curve*& slot, ON_Curve* made);

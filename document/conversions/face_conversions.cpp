@@ -88,13 +88,14 @@ bool AddFaceTrimsToONBrep(const KAM_Surface_ptr& surface, const KAM_FaceLoop_ptr
         if (!trim) return false;
         trims.push_back(trim);
         KAM_Point3d s0, s1;
-        if (!SurfacePoint(*surface, trim->StartPoint(), s0) || !SurfacePoint(*surface, trim->EndPoint(), s1)) return false;
+        if (!SurfacePoint(*surface, trim->StartPoint(), s0) || !SurfacePoint(*surface, trim->EndPoint(), s1))
+            return false;
         if (i == 0) corners.push_back(s0);
         if (match(s0, s1)) {
             const KAM_Interval interval = trim->Interval();
             const KAM_Curve2d_ptr curve = trim->Curve();
-            const double mid = KAM_IsSet(interval.t0) && KAM_IsSet(interval.t1) ? 0.5 * (interval.t0 + interval.t1)
-                                                                                : KAM_UNSET_VALUE;
+            const double mid =
+                KAM_IsSet(interval.t0) && KAM_IsSet(interval.t1) ? 0.5 * (interval.t0 + interval.t1) : KAM_UNSET_VALUE;
             KAM_Point2d uv;
             KAM_Point3d middle;
             if (!curve || !KAM_IsSet(mid) || !curve->EvPoint(mid, uv, 1) || !SurfacePoint(*surface, uv, middle))
@@ -130,8 +131,8 @@ bool AddFaceTrimsToONBrep(const KAM_Surface_ptr& surface, const KAM_FaceLoop_ptr
         }
     }
 
-    ON_BrepLoop& host_loop =
-        brep->NewLoop(loop->LoopType() == KAM_FaceLoop::kOuterLoop ? ON_BrepLoop::outer : ON_BrepLoop::inner, host_face);
+    ON_BrepLoop& host_loop = brep->NewLoop(
+        loop->LoopType() == KAM_FaceLoop::kOuterLoop ? ON_BrepLoop::outer : ON_BrepLoop::inner, host_face);
     const int loop_index = host_loop.m_loop_index;
     for (const KAM_Point3d& p : corners) (void)brep->NewVertex(ON_3dPoint(p.x, p.y, p.z), tol);
 
@@ -154,7 +155,7 @@ bool AddFaceTrimsToONBrep(const KAM_Surface_ptr& surface, const KAM_FaceLoop_ptr
             if (!c3) return false;
             (void)brep->AddEdgeCurve(c3);
         } else if (e != kNoEdge && e != i && !S[static_cast<size_t>(i)]) {
-            if (S[static_cast<size_t>(e)]) return false;   // a seam partner stays on one point: no edge to share
+            if (S[static_cast<size_t>(e)]) return false;  // a seam partner stays on one point: no edge to share
             e = -1 - E[static_cast<size_t>(e)];
         }
     }

@@ -60,20 +60,21 @@ TrimBoxes BoxesOf(const ON_BrepFace& face) {
 // Whether a trim's box comes within d of the box: a trim farther away can have no event or point
 // within d, so the exact query is skipped.
 bool BoxNear(const ON_BoundingBox& t, const ON_BoundingBox& box, double d) {
-    if (!t.IsValid()) return true;   // no box: leave it to the exact query
+    if (!t.IsValid()) return true;  // no box: leave it to the exact query
     return !(t.m_min.x > box.m_max.x + d || t.m_max.x < box.m_min.x - d || t.m_min.y > box.m_max.y + d ||
              t.m_max.y < box.m_min.y - d);
 }
 
-void CollectEvents(const ON_BrepFace& face, const TrimBoxes& boxes, const ON_Curve& curve, const ON_BoundingBox& curve_box,
-                   double tolerance, ON_SimpleArray<ON_X_EVENT>& events) {
+void CollectEvents(const ON_BrepFace& face, const TrimBoxes& boxes, const ON_Curve& curve,
+                   const ON_BoundingBox& curve_box, double tolerance, ON_SimpleArray<ON_X_EVENT>& events) {
     for (int l = 0; l < face.LoopCount(); ++l) {
         const ON_BrepLoop* loop = face.Loop(l);
         if (!loop) continue;
         for (int t = 0; t < loop->TrimCount(); ++t) {
             const ON_BrepTrim* trim = loop->Trim(t);
-            if (!trim || !BoxNear(boxes[static_cast<size_t>(l)][static_cast<size_t>(t)], curve_box, tolerance)) continue;
-            (void)curve.IntersectCurve(trim, events, tolerance, 0.0);   // the events appended are what counts
+            if (!trim || !BoxNear(boxes[static_cast<size_t>(l)][static_cast<size_t>(t)], curve_box, tolerance))
+                continue;
+            (void)curve.IntersectCurve(trim, events, tolerance, 0.0);  // the events appended are what counts
         }
     }
 }
@@ -116,7 +117,7 @@ bool TrimOnBoxSide(const ON_BrepTrim& trim, const ON_BoundingBox& box) {
             return false;
         return !(s[o] < box.m_min[o]) && !(e[o] > box.m_max[o]);
     }
-    if (trim.m_iso != ON_Surface::not_iso) return true;   // on a side of the surface's domain
+    if (trim.m_iso != ON_Surface::not_iso) return true;  // on a side of the surface's domain
     // Through the trim's NURBS form: it follows the trim's own domain and direction.
     ON_NurbsCurve nurbs;
     ON_SimpleArray<ON_3dPoint> points;
@@ -140,16 +141,20 @@ bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double sh
         box = ON_BoundingBox();
         return true;
     }
-    (void)LoopBox(*loop, box);   // an empty box stays empty below
+    (void)LoopBox(*loop, box);  // an empty box stays empty below
     if (!surface) surface = face.SurfaceOf();
     if (!surface || !box.IsValid()) return true;
     bool inner[2][2] = {{false, false}, {false, false}};
     for (int c = 0; c < 2; ++c) {
         const ON_Interval d = surface->Domain(c);
-        if (box.m_min[c] <= d.Min()) box.m_min[c] = d.Min();
-        else inner[c][0] = true;
-        if (box.m_max[c] >= d.Max()) box.m_max[c] = d.Max();
-        else inner[c][1] = true;
+        if (box.m_min[c] <= d.Min())
+            box.m_min[c] = d.Min();
+        else
+            inner[c][0] = true;
+        if (box.m_max[c] >= d.Max())
+            box.m_max[c] = d.Max();
+        else
+            inner[c][1] = true;
     }
     if (shrink >= 0.0 && shrink < 0.5 && shrink != 0.0) {
         for (int c = 0; c < 2; ++c) {
@@ -284,7 +289,8 @@ int CompareCurveIntersectionEvents(const ON_X_EVENT* a, const ON_X_EVENT* b) {
     return CompareParameters(a->m_a[1], b->m_a[1]);
 }
 
-bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out, double tolerance) {
+bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out,
+                     double tolerance) {
     const double tol = ClampFaceQueryTolerance(tolerance);
     out.Empty();
     ON_SimpleArray<ON_X_EVENT> all;
@@ -310,9 +316,12 @@ bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleAr
     const bool starts = events[0].m_a[0] - dom[0] >= tol;
     if (inside) {
         double t = 0;
-        if (starts) t = 0.5 * (dom[0] + events[0].m_a[0]);
-        else if (events.size() == 1) t = dom.Mid();
-        else t = 0.5 * (dom[0] + events[1].m_a[0]);
+        if (starts)
+            t = 0.5 * (dom[0] + events[0].m_a[0]);
+        else if (events.size() == 1)
+            t = dom.Mid();
+        else
+            t = 0.5 * (dom[0] + events[1].m_a[0]);
         inside = inside_at(t);
         if (inside) current.m_t[0] = dom[0];
     }
@@ -334,7 +343,7 @@ bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleAr
             if (inside) {
                 close(t);
                 inside = false;
-            } else if (t != e) {   // a crossing where the last interval ended starts nothing new
+            } else if (t != e) {  // a crossing where the last interval ended starts nothing new
                 current.m_t[0] = t;
                 inside = true;
             }
@@ -376,8 +385,10 @@ bool SplitPointsInsideFace(const ON_BrepFace& face, const ON_SimpleArray<ON_3dPo
     };
     for (int i = 0; i < points.Count(); ++i) {
         const ON_2dPoint p(points[i].x, points[i].y);
-        if (valid && IsPointInFace(face, p, tol)) run.Append(ON_3dPoint(p.x, p.y, 0.0));
-        else flush();
+        if (valid && IsPointInFace(face, p, tol))
+            run.Append(ON_3dPoint(p.x, p.y, 0.0));
+        else
+            flush();
     }
     flush();
     return true;
@@ -386,10 +397,10 @@ bool SplitPointsInsideFace(const ON_BrepFace& face, const ON_SimpleArray<ON_3dPo
 bool SplitPolylineByFace(const ON_BrepFace& face, const ON_PolylineCurve& polyline,
                          ON_SimpleArray<ON_PolylineCurve*>& out, double tolerance) {
     ON_SimpleArray<ON_Polyline*> runs;
-    (void)SplitPointsInsideFace(face, polyline.m_pline, runs, tolerance);   // always true
+    (void)SplitPointsInsideFace(face, polyline.m_pline, runs, tolerance);  // always true
     for (int i = 0; i < runs.Count(); ++i) {
         auto* c = new ON_PolylineCurve(*runs[i]);
-        (void)c->ChangeDimension(2);   // 2 is always accepted
+        (void)c->ChangeDimension(2);  // 2 is always accepted
         out.Append(c);
         delete runs[i];
     }
@@ -423,8 +434,10 @@ bool ComputeSurfaceBorderPolylines(const ON_Surface* surface, ON_SimpleArray<ON_
     bool ok = true;
     auto add = [&](double u, double v) {
         ON_3dPoint p;
-        if (ok && surface->EvPoint(u, v, p)) border.Append(p);
-        else ok = false;
+        if (ok && surface->EvPoint(u, v, p))
+            border.Append(p);
+        else
+            ok = false;
     };
     // Along one side through its spans in order (forward or backward), m - 1 points a span.
     auto side = [&](const std::vector<double>& spans, int m, bool forward, auto point) {
@@ -441,7 +454,7 @@ bool ComputeSurfaceBorderPolylines(const ON_Surface* surface, ON_SimpleArray<ON_
     side(us, nu, false, [&](double u) { add(u, v1); });
     side(vs, nv, false, [&](double v) { add(u0, v); });
     if (!ok) return false;
-    if (!border.IsValid(0.0)) (void)border.Clean(0.0);   // the count removed is not needed
+    if (!border.IsValid(0.0)) (void)border.Clean(0.0);  // the count removed is not needed
     out.Append(new ON_Polyline(border));
     return true;
 }
@@ -472,7 +485,8 @@ bool ComputeFaceBorderPolylines(const ON_BrepFace& face, ON_SimpleArray<ON_Polyl
                 }
                 if (piece.Count() < 2) continue;
                 if (!piece.IsValid(0.0)) (void)piece.Clean(0.0);
-                if (piece.Count() < 2 || (piece.Count() == 2 && piece[0].DistanceTo(piece[1]) < kShortestBorderPiece)) continue;
+                if (piece.Count() < 2 || (piece.Count() == 2 && piece[0].DistanceTo(piece[1]) < kShortestBorderPiece))
+                    continue;
                 out.Append(new ON_Polyline(piece));
             }
         }
@@ -484,7 +498,7 @@ bool IsFaceUntrimmed(const ON_Object* object) {
     const ON_BrepFace* face = ON_BrepFace::Cast(object);
     if (!face) return true;
     if (face->LoopCount() > 1) return false;
-    if (!face->OuterLoop()) return true;   // nothing trims it (the corner test would answer a box in space)
+    if (!face->OuterLoop()) return true;  // nothing trims it (the corner test would answer a box in space)
     ON_BoundingBox box;
     if (!GetFaceOuterLoopCorners(*face, box)) return false;
     const ON_Surface* s = face->SurfaceOf();

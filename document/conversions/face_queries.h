@@ -1,7 +1,7 @@
 // Queries of a trimmed face in its parameter plane: the outer loop's box and whether its trims run
-// along it, whether a point lies inside, which intervals of a 2D curve and which runs of a point sequence lie inside, whether a direction leads in, whether the
-// face is untrimmed; and border polylines in space for wireframes. No state: safe from worker threads
-// as long as the faces they read are not changed meanwhile.
+// along it, whether a point lies inside, which intervals of a 2D curve and which runs of a point sequence lie inside,
+// whether a direction leads in, whether the face is untrimmed; and border polylines in space for wireframes. No state:
+// safe from worker threads as long as the faces they read are not changed meanwhile.
 #pragma once
 
 #include "platform/opennurbs/on_array.h"
@@ -27,7 +27,9 @@ bool GetFaceOuterLoopBox(const ON_BrepFace& face, ON_BoundingBox& box, double sh
 // set in any case it can be); without an outer loop the surface's box, true when there is a surface.
 bool GetFaceOuterLoopCorners(const ON_BrepFace& face, ON_BoundingBox& box);
 // The same test under the name the analysis geometry uses.
-inline bool IsRectangularOuterLoop(const ON_BrepFace& face, ON_BoundingBox& box) { return GetFaceOuterLoopCorners(face, box); }
+inline bool IsRectangularOuterLoop(const ON_BrepFace& face, ON_BoundingBox& box) {
+    return GetFaceOuterLoopCorners(face, box);
+}
 // The trim test of GetFaceOuterLoopCorners against a box the caller already has (the loop's own).
 bool LoopRunsAlongBox(const ON_BrepLoop& loop, const ON_BoundingBox& box);
 
@@ -45,10 +47,12 @@ int FindTrimAtFacePoint(const ON_BrepFace& face, const ON_2dPoint& p, double tol
 int PointsIntoBrepFace(const ON_BrepFace& face, const ON_2dPoint& p, const ON_2dVector& d, double tolerance);
 // A brep face as PointsIntoBrepFace; a plain surface: 1 when p + unit(d) / (2 L) (L the shorter domain
 // length) lies strictly inside the domain, -1 when not, 0 for |d| below the tolerance or no object.
-int DirectionLeadsIntoFace(const ON_Object* face_or_surface, const ON_2dPoint& p, const ON_2dVector& d, double tolerance);
+int DirectionLeadsIntoFace(const ON_Object* face_or_surface, const ON_2dPoint& p, const ON_2dVector& d,
+                           double tolerance);
 // The parameter intervals of the 2D curve that lie inside the face, in order; false when the events
 // cannot be sorted.
-bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out, double tolerance);
+bool ClipCurveToFace(const ON_BrepFace& face, const ON_Curve& curve, ON_SimpleArray<ON_Interval>& out,
+                     double tolerance);
 // Sorting order of intersection events, a strict weak order: by the parameter where they start on
 // the first curve (NaN last), then by type (crossings before overlaps), then by where they end.
 int CompareCurveIntersectionEvents(const ON_X_EVENT* a, const ON_X_EVENT* b);

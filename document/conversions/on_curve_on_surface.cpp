@@ -90,8 +90,8 @@ struct KAM_ON_CurveOnSurface::SurfaceKnots {
         bool same = true;
         // Compared bit for bit, so that an unset or NaN end matches itself.
         const bool read = ForEachSignatureValue(*start, [&](double x) {
-            same = i < signature.size() &&
-                   std::bit_cast<std::uint64_t>(signature[i]) == std::bit_cast<std::uint64_t>(x);
+            same =
+                i < signature.size() && std::bit_cast<std::uint64_t>(signature[i]) == std::bit_cast<std::uint64_t>(x);
             ++i;
             return same;
         });
@@ -128,9 +128,9 @@ const KAM_ON_CurveOnSurface::SurfaceKnots* KAM_ON_CurveOnSurface::KnotsForSnap(
     made->nurbs = ON_NurbsSurface::Cast(made->shown);
     if (!made->nurbs && made->shown) {
         keep = keep && ForEachSignatureValue(*m_s, [&](double x) {
-            made->signature.push_back(x);
-            return true;
-        });
+                   made->signature.push_back(x);
+                   return true;
+               });
         // The conversion gives the same knots a NURBS surface would hold.
         const std::unique_ptr<ON_NurbsSurface> converted(m_s->NurbsSurface());
         if (converted) {
@@ -170,7 +170,8 @@ KAM_ON_CurveOnSurface::KAM_ON_CurveOnSurface(const ON_Curve* curve_2d, const ON_
     if (surface) m_s = new ON_SurfaceProxy(surface);
 }
 
-KAM_ON_CurveOnSurface* KAM_ON_CurveOnSurface::Owning(ON_Curve* curve_2d, ON_Curve* curve_3d, const ON_Surface* surface) {
+KAM_ON_CurveOnSurface* KAM_ON_CurveOnSurface::Owning(ON_Curve* curve_2d, ON_Curve* curve_3d,
+                                                     const ON_Surface* surface) {
     auto* c = new KAM_ON_CurveOnSurface(nullptr, nullptr, surface);
     c->m_c2 = curve_2d;
     c->m_c3 = curve_3d;
@@ -221,8 +222,8 @@ bool KAM_ON_CurveOnSurface::Evaluate(double t, int der_count, int v_stride, doub
     double s[3 * kPartials] = {};
     if (!m_s->Evaluate(u, w, n, 3, s, quadrant, hint ? surface_hint : nullptr)) return false;
     if (hint) {
-        const unsigned surface_bits = (static_cast<unsigned>(surface_hint[0]) & 0xffu) |
-                                      (static_cast<unsigned>(surface_hint[1]) << 8);
+        const unsigned surface_bits =
+            (static_cast<unsigned>(surface_hint[0]) & 0xffu) | (static_cast<unsigned>(surface_hint[1]) << 8);
         *hint = static_cast<int>((surface_bits << 16) | (static_cast<unsigned>(curve_hint) & 0xffffu));
     }
 
@@ -233,13 +234,12 @@ bool KAM_ON_CurveOnSurface::Evaluate(double t, int der_count, int v_stride, doub
         v[x] = S(0, 0);
         if (n >= 1) v[v_stride + x] = u1 * S(1, 0) + v1 * S(0, 1);
         if (n >= 2)
-            v[2 * v_stride + x] = u2 * S(1, 0) + v2 * S(0, 1) + u1 * u1 * S(2, 0) + 2 * u1 * v1 * S(1, 1) +
-                                  v1 * v1 * S(0, 2);
+            v[2 * v_stride + x] =
+                u2 * S(1, 0) + v2 * S(0, 1) + u1 * u1 * S(2, 0) + 2 * u1 * v1 * S(1, 1) + v1 * v1 * S(0, 2);
         if (n >= 3)
             v[3 * v_stride + x] = u3 * S(1, 0) + v3 * S(0, 1) + 3 * u1 * u2 * S(2, 0) +
-                                  3 * (u2 * v1 + u1 * v2) * S(1, 1) + 3 * v1 * v2 * S(0, 2) +
-                                  u1 * u1 * u1 * S(3, 0) + 3 * u1 * u1 * v1 * S(2, 1) + 3 * u1 * v1 * v1 * S(1, 2) +
-                                  v1 * v1 * v1 * S(0, 3);
+                                  3 * (u2 * v1 + u1 * v2) * S(1, 1) + 3 * v1 * v2 * S(0, 2) + u1 * u1 * u1 * S(3, 0) +
+                                  3 * u1 * u1 * v1 * S(2, 1) + 3 * u1 * v1 * v1 * S(1, 2) + v1 * v1 * v1 * S(0, 3);
         if (n >= 4)
             v[4 * v_stride + x] =
                 u4 * S(1, 0) + v4 * S(0, 1) + (3 * u2 * u2 + 4 * u1 * u3) * S(2, 0) +

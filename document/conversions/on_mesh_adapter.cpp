@@ -47,7 +47,8 @@ KAM_Point3d KAM_ON_MeshAdapterPoint::GetNormal() const {
     for (int k = 0; k < 4; ++k)
         if (face.vi[k] < 0 || face.vi[k] >= mesh->VertexCount()) return {0, 0, 0};
     // By the diagonals, which serves triangles (whose fourth corner repeats the third) and quads.
-    const Vec n = Cross(Sub(At(*mesh, face.vi[2]), At(*mesh, face.vi[0])), Sub(At(*mesh, face.vi[3]), At(*mesh, face.vi[1])));
+    const Vec n =
+        Cross(Sub(At(*mesh, face.vi[2]), At(*mesh, face.vi[0])), Sub(At(*mesh, face.vi[3]), At(*mesh, face.vi[1])));
     const double length = std::sqrt(Dot(n, n));
     if (!(length > 0)) return {0, 0, 0};
     // Single precision, as the host keeps its face normals.
@@ -65,6 +66,7 @@ bool KAM_ON_MeshAdapter::GetBoundingBox(KAM_BoundingBox& box) const {
 
 KAM_MeshAdapterPoint_ptr KAM_ON_MeshAdapter::GetClosestPoint(const KAM_Point3d& p) const {
     KAM_ON_MeshPoint record;
-    if (m_mesh) (void)GetMeshClosestPoint(*m_mesh, ON_3dPoint(p.x, p.y, p.z), record);  // the host's success is not tested
+    if (m_mesh)
+        (void)GetMeshClosestPoint(*m_mesh, ON_3dPoint(p.x, p.y, p.z), record);  // the host's success is not tested
     return KAM_MeshAdapterPoint_ptr::Adopt(new KAM_ON_MeshAdapterPoint(record));
 }

@@ -7,7 +7,7 @@
 // The closest point found on a host mesh: the mesh, the face, the corner weights and the point.
 struct KAM_ON_MeshPoint {
     const ON_Mesh* m_mesh = nullptr;
-    int m_faceIndex = -1;        // -1 when nothing was found
+    int m_faceIndex = -1;          // -1 when nothing was found
     double m_t[4] = {0, 0, 0, 0};  // weights of the face's corners
     ON_3dPoint m_P;
 };

@@ -30,7 +30,7 @@ bool ConvertONNurbsSurfaceToNurbsSurface(const ON_NurbsSurface& s, KAM_NurbsSurf
     for (int dir = 0; dir < 2; ++dir) {
         KAM_KnotVector& knots = scratch.Knots(dir);
         for (int i = 0; i < s.KnotCount(dir); ++i)
-            if (!knots.SetKnot(i, s.Knot(dir, i))) return false;   // a decreasing sequence stops here
+            if (!knots.SetKnot(i, s.Knot(dir, i))) return false;  // a decreasing sequence stops here
     }
     for (int i = 0; i < count[0]; ++i)
         for (int j = 0; j < count[1]; ++j) {
@@ -103,7 +103,8 @@ bool ConvertRevolutionSurfaceToONRevSurface(const KAM_RevolutionSurface& k, ON_R
     const double theta1 = domain_increasing ? k.m_angles.t1 : k.m_angles.t0;
     const bool reversed = theta1 < theta0;
     const ON_Interval angles = reversed ? ON_Interval(-theta0, -theta1) : ON_Interval(theta0, theta1);
-    const ON_Interval parameters = domain_increasing ? ON_Interval(domain.t0, domain.t1) : ON_Interval(domain.t1, domain.t0);
+    const ON_Interval parameters =
+        domain_increasing ? ON_Interval(domain.t0, domain.t1) : ON_Interval(domain.t1, domain.t0);
     // More than a turn covers the surface again, which the host's form cannot carry.
     if (!(angles.Length() <= 2.0 * ON_PI + ON_ZERO_TOLERANCE)) return false;
     ON_Curve* profile = nullptr;

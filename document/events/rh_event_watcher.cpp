@@ -245,7 +245,8 @@ void KAM_RhEventWatcher::OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject& obje
     Add(AsUnknown(w), AsUnknown(w), visible ? kShown : kHidden);
 }
 
-void KAM_RhEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable& table, int layerIndex, const ON_Layer* old) {
+void KAM_RhEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable& table, int layerIndex,
+                                         const ON_Layer* old) {
     if (!m_batch || !old || layerIndex < 0 || layerIndex >= table.LayerCount()) return;
     const bool visible = table[layerIndex].IsVisible();
     if (visible == old->IsVisible()) return;
@@ -261,24 +262,19 @@ void KAM_RhEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable& ta
 void KAM_RhEventWatcher::UndoEvent(undo_event code, unsigned int, const CRhinoCommand* command) {
     if (!HasListeners()) return;
     switch (code) {
-    case begin_recording:
-        initModificationEvent(command);
-        break;
-    case end_recording:
-        publishModificationEvent();
-        break;
-    case end_undo: {
-        KAM_GlobalUndoRedoEvent event(kGlobalUndo);
-        m_source->PublishGlobalUndoRedo(event);
-        break;
-    }
-    case end_redo: {
-        KAM_GlobalUndoRedoEvent event(kGlobalRedo);
-        m_source->PublishGlobalUndoRedo(event);
-        break;
-    }
-    default:
-        break;
+        case begin_recording: initModificationEvent(command); break;
+        case end_recording: publishModificationEvent(); break;
+        case end_undo: {
+            KAM_GlobalUndoRedoEvent event(kGlobalUndo);
+            m_source->PublishGlobalUndoRedo(event);
+            break;
+        }
+        case end_redo: {
+            KAM_GlobalUndoRedoEvent event(kGlobalRedo);
+            m_source->PublishGlobalUndoRedo(event);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -305,17 +301,20 @@ void KAM_RhEventWatcher::publishModificationEvent() {
                 const KAM_FeatureList newParts = PartsOf(e.newObject);
                 if (oldParts.GetCount() == 0 || newParts.GetCount() != oldParts.GetCount()) continue;
                 entries.RemoveAt(i);
-                for (int k = 0; k < oldParts.GetCount(); ++k) Add(AsUnknown(oldParts[k]), AsUnknown(newParts[k]), kModified);
+                for (int k = 0; k < oldParts.GetCount(); ++k)
+                    Add(AsUnknown(oldParts[k]), AsUnknown(newParts[k]), kModified);
             } else if (e.m_type == kDeleted) {
                 const KAM_FeatureList oldParts = PartsOf(e.oldObject);
                 if (oldParts.GetCount() == 0) continue;
                 entries.RemoveAt(i);
-                for (int k = 0; k < oldParts.GetCount(); ++k) Add(AsUnknown(oldParts[k]), KAM_BaseUnknown_ptr(), kDeleted);
+                for (int k = 0; k < oldParts.GetCount(); ++k)
+                    Add(AsUnknown(oldParts[k]), KAM_BaseUnknown_ptr(), kDeleted);
             } else if (e.m_type == kAdded || e.m_type == kUndeleted) {
                 const KAM_FeatureList newParts = PartsOf(e.newObject);
                 if (newParts.GetCount() == 0) continue;
                 entries.RemoveAt(i);
-                for (int k = 0; k < newParts.GetCount(); ++k) Add(KAM_BaseUnknown_ptr(), AsUnknown(newParts[k]), kAdded);
+                for (int k = 0; k < newParts.GetCount(); ++k)
+                    Add(KAM_BaseUnknown_ptr(), AsUnknown(newParts[k]), kAdded);
             }
         }
         // The source may be listened to by a handler that opens the next record: the batch is

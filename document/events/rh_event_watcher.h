@@ -42,7 +42,8 @@ public:
     void OnReplaceObject(CRhinoDoc& doc, CRhinoObject& oldObject, CRhinoObject& newObject) override;
     void OnPurgeObject(CRhinoDoc& doc, CRhinoObject& object) override;
     void OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject& object, const CRhinoObjectAttributes& old) override;
-    void LayerTableEvent(layer_event event, const CRhinoLayerTable& table, int layerIndex, const ON_Layer* old) override;
+    void LayerTableEvent(layer_event event, const CRhinoLayerTable& table, int layerIndex,
+                         const ON_Layer* old) override;
     void UndoEvent(undo_event code, unsigned int recordSerial, const CRhinoCommand* command) override;
 
     // Opens a batch (or empties the open one) and decides whether it is ignored.

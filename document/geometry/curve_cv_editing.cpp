@@ -33,7 +33,7 @@ double LawValue(int law, double l) {
     switch (law) {
         case kBlendStrong: return 2.0 * 0.9 * l * (1.0 - l) + l * l;
         case kBlendWeak: return 2.0 * 0.3 * l * (1.0 - l) + l * l;
-        default: return l;   // Linear, and any value the command does not offer
+        default: return l;  // Linear, and any value the command does not offer
     }
 }
 
@@ -77,14 +77,16 @@ double ComputeBlendWeight(int law, bool closed, int overlap, int c, int d, int n
             d = 0;
         }
         int h = np / 2;
-        if (n % 2 == 0) {   // the parity of the given count, not of np
+        if (n % 2 == 0) {  // the parity of the given count, not of np
             --h;
             --np;
         }
         if (np <= 0) return 0.0;
         dp = d + h - c;
-        if (dp >= np) dp -= np;
-        else if (dp < 0) dp += np;
+        if (dp >= np)
+            dp -= np;
+        else if (dp < 0)
+            dp += np;
         if (dp < 0 || dp >= np) return 0.0;
         cp = h;
     }
@@ -123,7 +125,7 @@ int GetCurveSeamOverlap(const ON_NurbsCurve* curve) {
 void SetCurveCVWeighted(ON_NurbsCurve& curve, int i, const ON_3dPoint& point) {
     if (curve.IsRational()) {
         const double w = curve.Weight(i);
-        (void)curve.SetCV(i, ON_4dPoint(w * point.x, w * point.y, w * point.z, w));   // false only out of range
+        (void)curve.SetCV(i, ON_4dPoint(w * point.x, w * point.y, w * point.z, w));  // false only out of range
     } else {
         (void)curve.SetCV(i, point);
     }
@@ -146,7 +148,7 @@ void SyncCurveSeamCVs(ON_NurbsCurve& curve, bool start_is_master, int overlap) {
         ON_3dPoint p;
         if (curve.GetCV(from, p)) SetCurveCVWeighted(curve, to, p);
     }
-    if (overlap > 1 && curve.IsPeriodic()) (void)curve.MakePeriodicUniformKnotVector(1.0);   // the counts fit
+    if (overlap > 1 && curve.IsPeriodic()) (void)curve.MakePeriodicUniformKnotVector(1.0);  // the counts fit
 }
 
 ON_Polyline* MovePolylinePoints(const ON_Polyline& polyline, int a, const ON_3dPoint& target, int law) {
@@ -250,14 +252,17 @@ void PlaceCV(ON_NurbsCurve& curve, int a, const ON_3dPoint& target, bool blend, 
 }  // namespace
 
 void MoveCurveCV(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int a, int s, bool blend, int law,
-                 const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction, int n) {
+                 const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction,
+                 int n) {
     if (!reference || a < 0 || a > n - 1 || s < 0 || s > n - 2) return;
     ON_3dPoint p;
     if (!curve.GetCV(a, p)) return;
     const int overlap = GetCurveSeamOverlap(&curve);
     ON_3dPoint target = p + delta;
-    if (flags.normal) target = ProjectPointToLine(target, p, GetCurveNormalAtCV(*reference, a, pick_direction));
-    else ApplyCVLocks(flags, p, target);
+    if (flags.normal)
+        target = ProjectPointToLine(target, p, GetCurveNormalAtCV(*reference, a, pick_direction));
+    else
+        ApplyCVLocks(flags, p, target);
     PlaceCV(curve, a, target, blend, law, overlap, n);
 }
 
@@ -272,14 +277,14 @@ void MoveCurveCVTangent(ON_NurbsCurve& curve, int a, int s, bool blend, int law,
 }
 
 void MoveCurveSegmentCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int s, bool blend, int law,
-                         const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction,
-                         int n) {
+                         const KAM_CVEditConstraints& flags, const ON_3dVector& delta,
+                         const ON_3dVector& pick_direction, int n) {
     // The leg needs CV s + 1 as well.
     if (!reference || s < 0 || s > n - 2 || s + 1 >= curve.CVCount()) return;
     const bool closed = curve.IsClosed();
     const int overlap = GetCurveSeamOverlap(&curve);
     const bool constrained = flags.tangent || flags.normal;
-    const ON_3dVector direction = flags.tangent ? Leg(curve, s)
+    const ON_3dVector direction = flags.tangent  ? Leg(curve, s)
                                   : flags.normal ? GetCurveSegmentNormal(*reference, s, pick_direction)
                                                  : ON_3dVector(0, 0, 0);
     ON_3dVector moved = delta;
@@ -287,8 +292,10 @@ void MoveCurveSegmentCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, i
         ON_3dPoint p;
         if (!curve.GetCV(k, p)) continue;
         ON_3dPoint target = p + delta;
-        if (constrained) target = ProjectPointToLine(target, p, direction);
-        else ApplyCVLocks(flags, p, target);
+        if (constrained)
+            target = ProjectPointToLine(target, p, direction);
+        else
+            ApplyCVLocks(flags, p, target);
         SetCurveCVWeighted(curve, k, target);
         SyncCurveSeamCVs(curve, s < n / 2, overlap);
         if (constrained) moved = target - p;
@@ -317,7 +324,8 @@ void MoveAllCurveCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int a
         const double m = SignedDistanceAlong(pa, ProjectPointToLine(pa + delta, pa, na), na);
         for (int i = 0; i < n; ++i) {
             ON_3dPoint p;
-            if (curve.GetCV(i, p)) SetCurveCVWeighted(curve, i, p + GetCurveNormalAtCV(*reference, i, pick_direction) * m);
+            if (curve.GetCV(i, p))
+                SetCurveCVWeighted(curve, i, p + GetCurveNormalAtCV(*reference, i, pick_direction) * m);
         }
         return;
     }
@@ -340,17 +348,19 @@ bool ExtrapolateCurveEnd(ON_NurbsCurve& curve, bool at_start, const ON_3dPoint& 
     if (!wide.Extend(ON_Interval(d[0] - reach, d[1] + reach)) || !wide.GetClosestPoint(target, &t)) return true;
     const double mid = d.Mid();
     ON_Interval next = d;
-    if (t <= mid && at_start) next = ON_Interval(t, d[1]);
-    else if (t > mid && !at_start) next = ON_Interval(d[0], t);
+    if (t <= mid && at_start)
+        next = ON_Interval(t, d[1]);
+    else if (t > mid && !at_start)
+        next = ON_Interval(d[0], t);
     if (!next.IsInterval() || next == d) return true;
     // Trim shortens; a domain reaching beyond the old one is first reached by extending the end span.
-    if (next.Min() < d.Min() || next.Max() > d.Max()) (void)curve.Extend(next);   // Trim below finishes the job
-    (void)curve.Trim(next);   // an interval inside the (extended) domain: the host trims it
+    if (next.Min() < d.Min() || next.Max() > d.Max()) (void)curve.Extend(next);  // Trim below finishes the job
+    (void)curve.Trim(next);  // an interval inside the (extended) domain: the host trims it
     return true;
 }
 
-ON_3dVector ConstrainNudgeDirection(const ON_3dVector& v, const ON_3dVector& reference, const KAM_CVEditConstraints& flags,
-                                    ON_3dVector& out) {
+ON_3dVector ConstrainNudgeDirection(const ON_3dVector& v, const ON_3dVector& reference,
+                                    const KAM_CVEditConstraints& flags, ON_3dVector& out) {
     if (!flags.lockX && !flags.lockY && !flags.lockZ && !flags.normal && !flags.tangent) {
         out = v;
         return out;

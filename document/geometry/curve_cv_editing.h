@@ -53,11 +53,12 @@ ON_3dVector ProjectVectorOnDirection(const ON_3dVector& v, const ON_3dVector& di
 // The modes. n is the control-point count the command read; they return quietly on a bad index or a
 // missing reference curve.
 void MoveCurveCV(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int a, int s, bool blend, int law,
-                 const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction, int n);
+                 const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction,
+                 int n);
 void MoveCurveCVTangent(ON_NurbsCurve& curve, int a, int s, bool blend, int law, const ON_3dVector& delta);
 void MoveCurveSegmentCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int s, bool blend, int law,
-                         const KAM_CVEditConstraints& flags, const ON_3dVector& delta, const ON_3dVector& pick_direction,
-                         int n);
+                         const KAM_CVEditConstraints& flags, const ON_3dVector& delta,
+                         const ON_3dVector& pick_direction, int n);
 void MoveAllCurveCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int a, const KAM_CVEditConstraints& flags,
                      const ON_3dVector& delta, const ON_3dVector& pick_direction);
 // Lengthens (or shortens) the curve at its start or end towards the target; false only when the curve
@@ -65,8 +66,8 @@ void MoveAllCurveCVs(ON_NurbsCurve& curve, const ON_NurbsCurve* reference, int a
 bool ExtrapolateCurveEnd(ON_NurbsCurve& curve, bool at_start, const ON_3dPoint& target);
 // A keyboard nudge under the constraints: the unlocked components, or the reference direction turned
 // towards the nudge with Normal.
-ON_3dVector ConstrainNudgeDirection(const ON_3dVector& v, const ON_3dVector& reference, const KAM_CVEditConstraints& flags,
-                                    ON_3dVector& out);
+ON_3dVector ConstrainNudgeDirection(const ON_3dVector& v, const ON_3dVector& reference,
+                                    const KAM_CVEditConstraints& flags, ON_3dVector& out);
 
 // Shared with the surface edits: a locked coordinate of target goes back to p's.
 void ApplyCVLocks(const KAM_CVEditConstraints& flags, const ON_3dPoint& p, ON_3dPoint& target);

@@ -23,7 +23,8 @@ struct KAM_CurveDeviationRecord {
 
 // Samples A (its own points when A is a polyline of at least 3 points, else n > 1 points) and measures
 // them against B into the record.
-using KAM_CurveToCurveDeviation = void (*)(KAM_CurveDeviationRecord& record, const ON_Curve& a, const ON_Curve& b, int n);
+using KAM_CurveToCurveDeviation = void (*)(KAM_CurveDeviationRecord& record, const ON_Curve& a, const ON_Curve& b,
+                                           int n);
 
 // Set once at start-up, before any thread measures; null unsets.
 void SetCurveToCurveDeviation(KAM_CurveToCurveDeviation measure);

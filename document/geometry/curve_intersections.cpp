@@ -60,7 +60,8 @@ std::vector<ON_BoundingBox> PieceBoxes(const ON_Curve& c, int n) {
     std::vector<ON_BoundingBox> boxes;
     const ON_Interval d = c.Domain();
     for (int k = 0; k < n; ++k) {
-        std::unique_ptr<ON_Curve> piece(ExtractSubCurve(&c, ON_Interval(d.ParameterAt(double(k) / n), d.ParameterAt(double(k + 1) / n))));
+        std::unique_ptr<ON_Curve> piece(
+            ExtractSubCurve(&c, ON_Interval(d.ParameterAt(double(k) / n), d.ParameterAt(double(k + 1) / n))));
         boxes.push_back(piece ? piece->BoundingBox() : ON_BoundingBox());
     }
     return boxes;
@@ -122,8 +123,10 @@ bool LocateCurveCurveApproach(const ON_Curve& a, const ON_Curve& b, double x, in
                     interval_b = pb;
                     any = true;
                 } else {
-                    interval_a = ON_Interval(std::min(interval_a.Min(), pa.Min()), std::max(interval_a.Max(), pa.Max()));
-                    interval_b = ON_Interval(std::min(interval_b.Min(), pb.Min()), std::max(interval_b.Max(), pb.Max()));
+                    interval_a =
+                        ON_Interval(std::min(interval_a.Min(), pa.Min()), std::max(interval_a.Max(), pa.Max()));
+                    interval_b =
+                        ON_Interval(std::min(interval_b.Min(), pb.Min()), std::max(interval_b.Max(), pb.Max()));
                 }
             }
         if (any) return true;
@@ -176,19 +179,22 @@ int FindCurveCurveIntersections(const ON_Curve* a, const ON_Curve* b, double x, 
         qb[static_cast<size_t>(k)] = pb->PointAt(db[0] + k * sb);
     }
     std::vector<ON_BoundingBox> boxes_b(static_cast<size_t>(n - 1));
-    for (int j = 0; j + 1 < n; ++j) boxes_b[static_cast<size_t>(j)] = ON_Line(qb[static_cast<size_t>(j)], qb[static_cast<size_t>(j) + 1]).BoundingBox();
+    for (int j = 0; j + 1 < n; ++j)
+        boxes_b[static_cast<size_t>(j)] =
+            ON_Line(qb[static_cast<size_t>(j)], qb[static_cast<size_t>(j) + 1]).BoundingBox();
     // Runs of B's segments with the box of each run: a segment of A meets only the segments of the
     // runs its box meets, so that the box tests grow with the pairs near each other rather than with
     // every pair.
     const int runs = (n - 2) / kRunLength + 1;
     std::vector<ON_BoundingBox> run_boxes(static_cast<size_t>(runs));
-    for (int j = 0; j + 1 < n; ++j) run_boxes[static_cast<size_t>(j / kRunLength)].Union(boxes_b[static_cast<size_t>(j)]);
+    for (int j = 0; j + 1 < n; ++j)
+        run_boxes[static_cast<size_t>(j / kRunLength)].Union(boxes_b[static_cast<size_t>(j)]);
     std::vector<Entry> entries;
     for (int i = 0; i + 1 < n; ++i) {
         const ON_Line si(qa[static_cast<size_t>(i)], qa[static_cast<size_t>(i) + 1]);
         ON_BoundingBox box_i = si.BoundingBox();
         // A pair whose boxes are more than x apart has segments more than x apart.
-        (void)box_i.Expand(ON_3dVector(x, x, x));   // a valid box grows
+        (void)box_i.Expand(ON_3dVector(x, x, x));  // a valid box grows
         for (int j = 0; j + 1 < n; ++j) {
             if (j % kRunLength == 0 && box_i.IsDisjoint(run_boxes[static_cast<size_t>(j / kRunLength)])) {
                 j += kRunLength - 1;

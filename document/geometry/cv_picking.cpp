@@ -71,8 +71,10 @@ bool SetSurfaceCVRow(ON_NurbsSurface& surface, const ON_3dPointArray& points, in
     // A shorter list would be read past its end.
     if (points.Count() < count) return false;
     for (int k = 0; k < count; ++k) {
-        if (dir == 0) (void)SetSurfaceCVWeighted(surface, points[k], r, k);   // indices in range
-        else (void)SetSurfaceCVWeighted(surface, points[k], k, r);
+        if (dir == 0)
+            (void)SetSurfaceCVWeighted(surface, points[k], r, k);  // indices in range
+        else
+            (void)SetSurfaceCVWeighted(surface, points[k], k, r);
     }
     return true;
 }
@@ -102,10 +104,14 @@ bool IntersectLineSegments(const ON_Line& a, const ON_Line& b, ON_3dPoint& point
     const double s = ((b.from.x - a.from.x) * da.y - (b.from.y - a.from.y) * da.x) / det;
     if (s < 0.0 || s > 1.0) return false;
     double t = 0;
-    if (std::abs(da.y) > kZeroStep) t = (s * db.y + b.from.y - a.from.y) / da.y;
-    else if (std::abs(da.z) > kZeroStep) t = (s * db.z + b.from.z - a.from.z) / da.z;
-    else if (std::abs(da.x) > kZeroStep) t = (s * db.x + b.from.x - a.from.x) / da.x;
-    else return false;
+    if (std::abs(da.y) > kZeroStep)
+        t = (s * db.y + b.from.y - a.from.y) / da.y;
+    else if (std::abs(da.z) > kZeroStep)
+        t = (s * db.z + b.from.z - a.from.z) / da.z;
+    else if (std::abs(da.x) > kZeroStep)
+        t = (s * db.x + b.from.x - a.from.x) / da.x;
+    else
+        return false;
     if (t < 0.0 || t > 1.0) return false;
     const ON_3dPoint pa = a.PointAt(t);
     if (pa.DistanceTo(b.PointAt(s)) > kMeetTolerance) return false;
@@ -115,7 +121,8 @@ bool IntersectLineSegments(const ON_Line& a, const ON_Line& b, ON_3dPoint& point
 
 namespace {
 
-int NearestProjected(const ON_Line& segment, const ON_SimpleArray<ON_3dPoint>& points, double& distance, ON_3dPoint* foot) {
+int NearestProjected(const ON_Line& segment, const ON_SimpleArray<ON_3dPoint>& points, double& distance,
+                     ON_3dPoint* foot) {
     distance = Far();
     int best = -1;
     for (int i = 0; i < points.Count(); ++i) {
@@ -138,7 +145,8 @@ int FindPointNearLine(const ON_Line& segment, const ON_SimpleArray<ON_3dPoint>& 
     return NearestProjected(segment, points, distance, nullptr);
 }
 
-int FindPolylineVertexNearLine(const ON_Line& segment, const ON_PolylineCurve& polyline, double& distance, ON_3dPoint& point) {
+int FindPolylineVertexNearLine(const ON_Line& segment, const ON_PolylineCurve& polyline, double& distance,
+                               ON_3dPoint& point) {
     ON_SimpleArray<ON_3dPoint> points;
     for (int i = 0; i < polyline.m_pline.Count(); ++i) points.Append(polyline.m_pline[i]);
     return NearestProjected(segment, points, distance, &point);
@@ -216,8 +224,8 @@ int IntersectLineWithPolyline(const ON_Line& pick, const ON_SimpleArray<ON_3dPoi
     return NearestLeg(pick, *points, point);
 }
 
-KAM_IndexPair PickSurfaceCVRow(const ON_Line& pick, const ON_NurbsSurface& surface, bool boundary_only, ON_3dPoint& point,
-                               KAM_IndexPair& cv, KAM_IndexPair& neighbour) {
+KAM_IndexPair PickSurfaceCVRow(const ON_Line& pick, const ON_NurbsSurface& surface, bool boundary_only,
+                               ON_3dPoint& point, KAM_IndexPair& cv, KAM_IndexPair& neighbour) {
     KAM_IndexPair result(-1, -1);
     if (surface.CVCount(0) == 0 || surface.CVCount(1) == 0) return result;
     const int closed_dir = ClosedEditDirection(surface);
@@ -267,7 +275,8 @@ KAM_IndexPair PickSurfaceCVRow(const ON_Line& pick, const ON_NurbsSurface& surfa
 }
 
 bool PickExtrapolationEnd(const ON_NurbsSurface& surface, bool& at_start, const ON_3dPoint& x, int dir, int r) {
-    if (dir < 0 || dir >= 2 || IsSurfaceClosedInDirection(surface, 0) || IsSurfaceClosedInDirection(surface, 1)) return false;
+    if (dir < 0 || dir >= 2 || IsSurfaceClosedInDirection(surface, 0) || IsSurfaceClosedInDirection(surface, 1))
+        return false;
     if (!surface.IsValid()) return false;
     const int code = dir == 0 ? (r == 0 ? kBoundaryUStart : kBoundaryUEnd) : (r == 0 ? kBoundaryVStart : kBoundaryVEnd);
     std::unique_ptr<ON_NurbsCurve> boundary(GetSurfaceBoundaryNurbsCurve(&surface, code));

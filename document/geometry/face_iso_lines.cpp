@@ -30,7 +30,7 @@ void AddPiece(const ON_BrepFace& face, const ON_3dPointArray& run, ON_SimpleArra
     ON_3dPointArray space;
     for (int i = 0; i < run.Count(); ++i) space.Append(face.PointAt(run[i].x, run[i].y));
     auto* c2 = new ON_PolylineCurve(run);
-    (void)c2->ChangeDimension(2);   // points of the parameter plane
+    (void)c2->ChangeDimension(2);  // points of the parameter plane
     out.Append(KAM_ON_CurveOnSurface::Owning(c2, new ON_PolylineCurve(space), &face));
 }
 

@@ -17,4 +17,5 @@ constexpr double kFaceIsoPointTolerance = 1e-5;
 // and a space polyline of the surface at them, and shows the face (which must outlive it). Runs of
 // fewer than 2 points are dropped; a surface that is not a brep face, or a parameter curve that is
 // not a polyline, gives an empty list. The caller owns the new curves.
-ON_SimpleArray<ON_Curve*> BuildFaceIsoLineMeshes(const ON_CurveOnSurface& curve, const ON_Surface* face, double tolerance);
+ON_SimpleArray<ON_Curve*> BuildFaceIsoLineMeshes(const ON_CurveOnSurface& curve, const ON_Surface* face,
+                                                 double tolerance);

@@ -59,11 +59,17 @@ double SumOfClosestDistances(const ON_Curve& boundary, int samples, double parts
         ON_3dPoint q;
         if (curve) {
             double t = 0;
-            if (!curve->GetClosestPoint(p, &t)) { ok = false; return 0; }
+            if (!curve->GetClosestPoint(p, &t)) {
+                ok = false;
+                return 0;
+            }
             q = curve->PointAt(t);
         } else {
             double s = 0, t = 0;
-            if (!surface->GetClosestPoint(p, &s, &t)) { ok = false; return 0; }
+            if (!surface->GetClosestPoint(p, &s, &t)) {
+                ok = false;
+                return 0;
+            }
             q = surface->PointAt(s, t);
         }
         sum += p.DistanceTo(q);
@@ -306,7 +312,7 @@ ON_Mesh* JoinMeshes(const ON_SimpleArray<const ON_Mesh*>& meshes) {
             out->m_F.Append(face);
         }
     }
-    (void)out->CombineIdenticalVertices(true, true);   // a mesh with nothing to combine stays as it is
+    (void)out->CombineIdenticalVertices(true, true);  // a mesh with nothing to combine stays as it is
     (void)out->Compact();
     if (!out->IsValid()) return nullptr;
     return out.release();
@@ -348,7 +354,7 @@ bool ComputeMeshFaceNormal(ON_Mesh& mesh, ON_3dVector& normal, int n) {
     const int count = std::min(n, mesh.FaceCount());
     ON_3dVector sum(0, 0, 0);
     for (int f = 0; f < count; ++f) sum = sum + ON_3dVector(mesh.m_FN[f].x, mesh.m_FN[f].y, mesh.m_FN[f].z);
-    (void)sum.Unitize();   // opposite normals that cancel leave the zero vector
+    (void)sum.Unitize();  // opposite normals that cancel leave the zero vector
     normal = sum;
     return true;
 }

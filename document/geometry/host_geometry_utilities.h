@@ -27,10 +27,10 @@ class ON_Surface;
 
 // Boundary codes of a surface with domain [us, ue] x [vs, ve].
 enum KAM_SurfaceBoundary : int {
-    kBoundaryUStart = 1,   // the iso-curve at u = us
-    kBoundaryVEnd = 2,     // v = ve
-    kBoundaryUEnd = 3,     // u = ue
-    kBoundaryVStart = 4,   // v = vs
+    kBoundaryUStart = 1,  // the iso-curve at u = us
+    kBoundaryVEnd = 2,    // v = ve
+    kBoundaryUEnd = 3,    // u = ue
+    kBoundaryVStart = 4,  // v = vs
 };
 
 // Trims

@@ -35,7 +35,8 @@ constexpr int kIntersectionSamples = 100;
 constexpr double kPlaneMeshMargin = 0.02;
 
 ON_3dPoint BoxCorner(const ON_BoundingBox& box, int i) {
-    return ON_3dPoint(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y, i & 4 ? box.m_max.z : box.m_min.z);
+    return ON_3dPoint(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y,
+                      i & 4 ? box.m_max.z : box.m_min.z);
 }
 
 bool SignedBoxDistances(const ON_Plane& plane, const ON_BoundingBox& box, double& lo, double& hi) {
@@ -62,9 +63,7 @@ double Length(const ON_Surface& s, double u0, double v0, double u1, double v1) {
     return s.PointAt(u0, v0).DistanceTo(s.PointAt(u1, v1));
 }
 
-bool Near(double au, double av, double bu, double bv) {
-    return std::hypot(au - bu, av - bv) <= kSectionBarTolerance;
-}
+bool Near(double au, double av, double bu, double bv) { return std::hypot(au - bu, av - bv) <= kSectionBarTolerance; }
 
 struct Chain {
     ON_3dPointArray uv;
@@ -90,7 +89,7 @@ KAM_SRF_BAR TakeBar(ON_SimpleArray<KAM_SRF_BAR>& bars, int i) {
 
 void FinishChain(const ON_Surface& s, const Chain& chain, ON_SimpleArray<ON_Curve*>& out) {
     auto c2 = std::make_unique<ON_PolylineCurve>(chain.uv);
-    (void)c2->ChangeDimension(2);   // points of the parameter plane
+    (void)c2->ChangeDimension(2);  // points of the parameter plane
     auto c3 = std::make_unique<ON_PolylineCurve>(chain.xyz);
     if (!c2->IsValid()) (void)CleanPolylineCurve(*c2);
     if (!c3->IsValid()) (void)CleanPolylineCurve(*c3);
@@ -112,8 +111,8 @@ std::pair<int, int> GetSectionGridSize(const ON_Surface* s, const ON_Interval& u
     auto steps = [&](double length) {
         if (100.0 * tolerance >= length) tolerance *= 0.01;
         const double n = length / tolerance;
-        return static_cast<int>(std::clamp(std::isfinite(n) ? std::trunc(n) : 0.0, double(kSectionMinSteps),
-                                           double(kSectionCurveSteps)));
+        return static_cast<int>(
+            std::clamp(std::isfinite(n) ? std::trunc(n) : 0.0, double(kSectionMinSteps), double(kSectionCurveSteps)));
     };
     const double lu = Length(*s, us, vs, um, vs) + Length(*s, um, vs, ue, vs) + Length(*s, us, ve, um, ve) +
                       Length(*s, um, ve, ue, ve);
@@ -179,7 +178,8 @@ int FindAdjacentBar(const ON_SimpleArray<KAM_SRF_BAR>& bars, const KAM_SRF_BAR& 
     for (int i = 0; i < bars.Count(); ++i) {
         const KAM_SRF_BAR& b = bars[i];
         if (b.m_kind == c.m_kind) continue;
-        if (Near(c.m_start_u, c.m_start_v, b.m_start_u, b.m_start_v) || Near(c.m_end_u, c.m_end_v, b.m_start_u, b.m_start_v) ||
+        if (Near(c.m_start_u, c.m_start_v, b.m_start_u, b.m_start_v) ||
+            Near(c.m_end_u, c.m_end_v, b.m_start_u, b.m_start_v) ||
             Near(c.m_start_u, c.m_start_v, b.m_end_u, b.m_end_v) || Near(c.m_end_u, c.m_end_v, b.m_end_u, b.m_end_v))
             return i;
     }
@@ -231,7 +231,8 @@ bool IntersectPlaneWithFace(const ON_Surface* s, const ON_Plane* given, ON_Simpl
     // The plane's signed distance at every grid node, then the bars whose ends lie on either side.
     std::vector<double> dist(static_cast<size_t>((d + 1) * (m + 1)));
     for (int i = 0; i <= d; ++i)
-        for (int j = 0; j <= m; ++j) dist[static_cast<size_t>(i * (m + 1) + j)] = plane->DistanceTo(s->PointAt(u_at(i), v_at(j)));
+        for (int j = 0; j <= m; ++j)
+            dist[static_cast<size_t>(i * (m + 1) + j)] = plane->DistanceTo(s->PointAt(u_at(i), v_at(j)));
     auto at = [&](int i, int j) { return dist[static_cast<size_t>(i * (m + 1) + j)]; };
     auto crosses = [](double s0, double s1) { return (s0 > 0.0 && s1 <= 0.0) || (s0 <= 0.0 && s1 > 0.0); };
     ON_SimpleArray<KAM_SRF_BAR> bars;
@@ -260,7 +261,7 @@ bool IntersectPlaneWithFace(const ON_Surface* s, const ON_Plane* given, ON_Simpl
         KAM_SRF_BAR current = TakeBar(bars, first);
         AddCrossing(*s, current, *plane, tolerance, chain);
         int next = FindAdjacentBar(bars, current);
-        if (next < 0) break;   // a dead end at the start leaves the rest to the closed loops
+        if (next < 0) break;  // a dead end at the start leaves the rest to the closed loops
         bool finished = false;
         while (next >= 0) {
             current = TakeBar(bars, next);
@@ -308,7 +309,8 @@ bool IntersectPlaneWithFace(const ON_Surface* s, const ON_Plane* given, ON_Simpl
 
 bool IntersectPlaneWithBrep(const ON_Brep& brep, const ON_Plane* plane, ON_SimpleArray<ON_Curve*>& out) {
     out.SetCount(0);
-    for (int i = 0; i < brep.m_F.Count(); ++i) (void)IntersectPlaneWithFace(brep.Face(i), plane, out);   // faces the plane misses add nothing
+    for (int i = 0; i < brep.m_F.Count(); ++i)
+        (void)IntersectPlaneWithFace(brep.Face(i), plane, out);  // faces the plane misses add nothing
     return out.Count() > 0;
 }
 
@@ -331,7 +333,7 @@ ON_Mesh* CreatePlaneMesh(const ON_Plane& plane, const ON_BoundingBox& box) {
     if (!(lo < 0.0 && hi > 0.0)) return nullptr;
     ON_BoundingBox grown = box;
     const double margin = kPlaneMeshMargin * box.Diagonal().Length();
-    (void)grown.Expand(ON_3dVector(margin, margin, margin));   // a valid box grows
+    (void)grown.Expand(ON_3dVector(margin, margin, margin));  // a valid box grows
     constexpr double kBig = std::numeric_limits<double>::max();
     ON_Interval x(kBig, -kBig), y(kBig, -kBig);
     if (!GetBoxExtentsInPlane(plane, grown, x, y)) return nullptr;
@@ -348,7 +350,8 @@ ON_Mesh* CreatePlaneMesh(const ON_Plane& plane, const ON_BoundingBox& box) {
 bool IntersectPlaneWithMesh(const ON_Mesh* mesh, const ON_Mesh* cutting, ON_SimpleArray<ON_Curve*>& out) {
     if (!mesh || !cutting || mesh->BoundingBox().IsDisjoint(cutting->BoundingBox())) return false;
     ON_ClassArray<ON_Polyline> cuts, overlaps;
-    (void)ON_MeshMeshIntersect(mesh, cutting, cuts, overlaps, kMeshCutTolerance, kMeshCutTolerance);   // lists stay empty on failure
+    (void)ON_MeshMeshIntersect(mesh, cutting, cuts, overlaps, kMeshCutTolerance,
+                               kMeshCutTolerance);  // lists stay empty on failure
     for (const ON_ClassArray<ON_Polyline>* list : {&cuts, &overlaps}) {
         for (int i = 0; i < list->Count(); ++i) {
             const ON_Polyline& p = (*list)[i];
@@ -377,7 +380,8 @@ bool IntersectPlaneWithGeometry(const ON_Surface* s, const ON_Plane* plane, ON_S
     for (int i = 0; i < polylines.Count(); ++i) {
         const ON_PolylineCurve* polyline = ON_PolylineCurve::Cast(polylines[i]);
         std::unique_ptr<ON_PolylineCurve> samples(
-            polyline ? SampleCurveThinned(polyline, kResampleFactor * polyline->PointCount(), kResampleSpacing) : nullptr);
+            polyline ? SampleCurveThinned(polyline, kResampleFactor * polyline->PointCount(), kResampleSpacing)
+                     : nullptr);
         if (!samples) continue;
         ON_3dPointArray uv;
         for (int k = 0; k < samples->PointCount(); ++k) {
@@ -386,7 +390,7 @@ bool IntersectPlaneWithGeometry(const ON_Surface* s, const ON_Plane* plane, ON_S
         }
         auto c2 = std::make_unique<ON_PolylineCurve>(uv);
         (void)CleanPolylineCurve(*c2);
-        (void)c2->ChangeDimension(2);   // points of the parameter plane
+        (void)c2->ChangeDimension(2);  // points of the parameter plane
         std::unique_ptr<KAM_ON_CurveOnSurface> c(KAM_ON_CurveOnSurface::Owning(c2.release(), nullptr, s));
         if (c->IsValid()) out.Append(c.release());
     }
@@ -397,7 +401,7 @@ bool IntersectPlaneWithGeometry(const ON_Surface* s, const ON_Plane* plane, ON_S
 bool IntersectSurfaces(const ON_Surface* a, const ON_Surface* b, ON_SimpleArray<ON_Curve*>& out) {
     if (!a || !b || a->BoundingBox().IsDisjoint(b->BoundingBox())) return false;
     ON_SimpleArray<ON_SSX_EVENT> events;
-    (void)a->IntersectSurface(b, events);   // the events say what was found
+    (void)a->IntersectSurface(b, events);  // the events say what was found
     for (int i = 0; i < events.Count(); ++i) {
         if (!events[i].IsCurveEvent() || !events[i].m_curve3d) continue;
         if (ON_PolylineCurve* p = SampleCurveToPolyline(events[i].m_curve3d, kIntersectionSamples)) out.Append(p);

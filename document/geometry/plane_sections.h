@@ -19,23 +19,23 @@ class ON_Surface;
 
 // One bar of the parameter grid that the plane crosses.
 struct KAM_SRF_BAR {
-    int32_t m_kind = 0;    // 0: along v at a constant u; 1: along u at a constant v
-    int32_t m_index = 0;   // the grid line that carries the bar (a u line for kind 0, a v line for kind 1)
+    int32_t m_kind = 0;   // 0: along v at a constant u; 1: along u at a constant v
+    int32_t m_index = 0;  // the grid line that carries the bar (a u line for kind 0, a v line for kind 1)
     double m_start_u = 0.0;
     double m_start_v = 0.0;
     double m_end_u = 0.0;
     double m_end_v = 0.0;
-    bool m_boundary = false;   // the carrying line is the first or the last of its kind
+    bool m_boundary = false;  // the carrying line is the first or the last of its kind
 };
 
 // Tolerances of the sections.
-constexpr double kSectionBoxTolerance = 1e-5;     // degenerate boxes, and planes that only touch a box
-constexpr double kSectionBarTolerance = 1e-5;     // bar ends that meet, in parameters
-constexpr double kSectionStartTolerance = 0.5;    // the march's tolerance before the grid refines it
+constexpr double kSectionBoxTolerance = 1e-5;   // degenerate boxes, and planes that only touch a box
+constexpr double kSectionBarTolerance = 1e-5;   // bar ends that meet, in parameters
+constexpr double kSectionStartTolerance = 0.5;  // the march's tolerance before the grid refines it
 constexpr int kSectionMinSteps = 3;
 constexpr int kSectionMaxSteps = 150;
-constexpr int kSectionCurveSteps = 30;            // the most steps a side length asks for
-constexpr int kSectionCrossingRounds = 30;        // rounds of the crossing search, two evaluations each
+constexpr int kSectionCurveSteps = 30;      // the most steps a side length asks for
+constexpr int kSectionCrossingRounds = 30;  // rounds of the crossing search, two evaluations each
 
 // The surface (or brep face: trimmed faces are cut whole and the pieces clipped to the face) cut by
 // the plane, the curves appended to out: each a curve on the surface that owns its parameter and
@@ -74,7 +74,7 @@ std::pair<int, int> GetSectionGridSize(const ON_Surface* surface, const ON_Inter
 // lies within the precision of the plane; at most 62 evaluations.
 void FindSectionCrossing(const ON_Surface& surface, const KAM_SRF_BAR& bar, const ON_Plane& plane, double precision,
                          ON_3dPoint& point, double& u, double& v);
-int FindFirstBoundaryBar(const ON_SimpleArray<KAM_SRF_BAR>& bars);   // -1 when none
+int FindFirstBoundaryBar(const ON_SimpleArray<KAM_SRF_BAR>& bars);  // -1 when none
 // The bar where the section goes on from current: a bar of the other kind sharing an end, else the
 // parallel bar of the same cell; -1 when none.
 int FindAdjacentBar(const ON_SimpleArray<KAM_SRF_BAR>& bars, const KAM_SRF_BAR& current);

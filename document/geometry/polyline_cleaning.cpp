@@ -99,7 +99,7 @@ bool CleanPolylineCurve(ON_PolylineCurve& curve) {
     for (const Vertex& x : v) curve.m_t.Append(x.t);
     if (!curve.IsValid()) {
         curve = points;
-        (void)curve.ChangeDimension(dimension);   // the dimension it had, 2 or 3
+        (void)curve.ChangeDimension(dimension);  // the dimension it had, 2 or 3
     }
     return true;
 }

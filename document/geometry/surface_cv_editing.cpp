@@ -19,7 +19,7 @@ namespace {
 constexpr double kPointTolerance = 1e-5;
 
 struct Closedness {
-    int dir = -1;       // the direction treated as closed, -1 for none
+    int dir = -1;  // the direction treated as closed, -1 for none
     int overlap = -1;
     bool Closed(int d) const { return dir == d; }
     int Overlap(int d) const { return dir == d ? overlap : -1; }
@@ -115,7 +115,7 @@ bool GetSurfaceSeamOverlap(const ON_NurbsSurface& surface, int dir, int& overlap
 int ClosedEditDirection(const ON_NurbsSurface& surface, int* overlap) {
     int dir = -1;
     if (IsSurfaceClosedInDirection(surface, 0)) dir = 0;
-    if (IsSurfaceClosedInDirection(surface, 1)) dir = 1;   // the second direction wins when both close
+    if (IsSurfaceClosedInDirection(surface, 1)) dir = 1;  // the second direction wins when both close
     int o = -1;
     if (dir >= 0 && !GetSurfaceSeamOverlap(surface, dir, o)) o = -1;
     if (overlap) *overlap = o;
@@ -132,7 +132,7 @@ void SyncSurfaceSeamRows(ON_NurbsSurface& surface, bool start_is_master, int dir
         const std::vector<ON_3dPoint> row = ReadRow(surface, dir, from);
         for (size_t k = 0; k < row.size(); ++k) (void)SetRowCV(surface, dir, to, static_cast<int>(k), row[k]);
     }
-    if (overlap > 1 && surface.IsPeriodic(dir)) (void)surface.MakePeriodicUniformKnotVector(dir, 1.0);   // counts fit
+    if (overlap > 1 && surface.IsPeriodic(dir)) (void)surface.MakePeriodicUniformKnotVector(dir, 1.0);  // counts fit
 }
 
 ON_3dVector GetCVNormal(const ON_NurbsSurface& surface, int i, int j) {
@@ -152,8 +152,10 @@ void MoveSurfaceCVs(ON_NurbsSurface& surface, KAM_IndexPair cv, const ON_3dPoint
     if (!surface.GetCV(cv.first, cv.second, p)) return;
     const ON_3dVector move = target - p;
     std::vector<double> wu(static_cast<size_t>(nu)), wv(static_cast<size_t>(nv));
-    for (int a = 0; a < nu; ++a) wu[static_cast<size_t>(a)] = ComputeBlendWeight(law, c.Closed(0), c.Overlap(0), cv.first, a, nu);
-    for (int b = 0; b < nv; ++b) wv[static_cast<size_t>(b)] = ComputeBlendWeight(law, c.Closed(1), c.Overlap(1), cv.second, b, nv);
+    for (int a = 0; a < nu; ++a)
+        wu[static_cast<size_t>(a)] = ComputeBlendWeight(law, c.Closed(0), c.Overlap(0), cv.first, a, nu);
+    for (int b = 0; b < nv; ++b)
+        wv[static_cast<size_t>(b)] = ComputeBlendWeight(law, c.Closed(1), c.Overlap(1), cv.second, b, nv);
     for (int a = 0; a < nu; ++a)
         for (int b = 0; b < nv; ++b) {
             ON_3dPoint q;
@@ -172,8 +174,10 @@ ON_NurbsSurface* MoveSurfaceCV(const ON_NurbsSurface& surface, const ON_NurbsSur
     if (!reference || !InRange(surface, cv) || !surface.GetCV(cv.first, cv.second, p)) return nullptr;
     auto out = std::make_unique<ON_NurbsSurface>(surface);
     ON_3dPoint target = p + delta;
-    if (flags.normal) target = ProjectPointToLine(target, p, GetCVNormal(*reference, cv.first, cv.second));
-    else ApplyCVLocks(flags, p, target);
+    if (flags.normal)
+        target = ProjectPointToLine(target, p, GetCVNormal(*reference, cv.first, cv.second));
+    else
+        ApplyCVLocks(flags, p, target);
     if (blend) {
         MoveSurfaceCVs(*out, cv, target, law);
     } else {
@@ -184,8 +188,9 @@ ON_NurbsSurface* MoveSurfaceCV(const ON_NurbsSurface& surface, const ON_NurbsSur
     return out.release();
 }
 
-ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_NurbsSurface* reference, KAM_IndexPair cv,
-                                      KAM_IndexPair row, int s, bool blend, int law, const ON_3dVector& delta) {
+ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_NurbsSurface* reference,
+                                      KAM_IndexPair cv, KAM_IndexPair row, int s, bool blend, int law,
+                                      const ON_3dVector& delta) {
     ON_3dPoint p;
     if (!reference || !InRange(surface, cv) || row.first < 0 || row.second < 0 || s < 0 ||
         !surface.GetCV(cv.first, cv.second, p))
@@ -194,9 +199,12 @@ ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_N
     const Closedness c = ClosednessOf(surface);
     const std::vector<ON_3dPoint> legs = ReadRow(*reference, row.first, row.second);
     if (!legs.empty() && s <= static_cast<int>(legs.size()) - 2) {
-        const ON_3dPoint target = ProjectPointToLine(p + delta, p, legs[static_cast<size_t>(s) + 1] - legs[static_cast<size_t>(s)]);
-        if (blend) MoveSurfaceCVs(*out, cv, target, law);
-        else (void)SetSurfaceCVWeighted(*out, target, cv.first, cv.second);
+        const ON_3dPoint target =
+            ProjectPointToLine(p + delta, p, legs[static_cast<size_t>(s) + 1] - legs[static_cast<size_t>(s)]);
+        if (blend)
+            MoveSurfaceCVs(*out, cv, target, law);
+        else
+            (void)SetSurfaceCVWeighted(*out, target, cv.first, cv.second);
     }
     SyncClosed(*out, c, CVMaster(surface, c, cv));
     return out.release();
@@ -205,14 +213,16 @@ ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_N
 void SetSurfaceCVRowBlended(ON_NurbsSurface& surface, const ON_3dPointArray* points, int dir, int r, int law) {
     if (!points || (dir != 0 && dir != 1) || r < 0 || r >= surface.CVCount(dir)) return;
     const std::vector<ON_3dPoint> row = ReadRow(surface, dir, r);
-    if (static_cast<int>(row.size()) != points->Count() || row.size() != static_cast<size_t>(surface.CVCount(1 - dir))) return;
+    if (static_cast<int>(row.size()) != points->Count() || row.size() != static_cast<size_t>(surface.CVCount(1 - dir)))
+        return;
     const Closedness c = ClosednessOf(surface);
     const int count = surface.CVCount(dir);
     for (int m = 0; m < count; ++m) {
         const double w = ComputeBlendWeight(law, c.Closed(dir), c.Overlap(dir), r, m, count);
         const std::vector<ON_3dPoint> here = ReadRow(surface, dir, m);
         for (size_t k = 0; k < here.size() && k < row.size(); ++k)
-            (void)SetRowCV(surface, dir, m, static_cast<int>(k), here[k] + ((*points)[static_cast<int>(k)] - row[k]) * w);
+            (void)SetRowCV(surface, dir, m, static_cast<int>(k),
+                           here[k] + ((*points)[static_cast<int>(k)] - row[k]) * w);
     }
     SyncClosed(surface, c, RowMaster(surface, c, dir, r));
 }
@@ -222,8 +232,10 @@ double GetRowSpacingRatio(const ON_NurbsSurface* surface, int dir, int r, int p,
     auto spacing = [&](int k, double& out) {
         ON_3dPoint it, prev, next;
         if (!RowCV(*surface, dir, r, k, it)) return false;
-        if (r == 0) prev = it;
-        else if (!RowCV(*surface, dir, r - 1, k, prev)) return false;
+        if (r == 0)
+            prev = it;
+        else if (!RowCV(*surface, dir, r - 1, k, prev))
+            return false;
         if (!RowCV(*surface, dir, r + 1, k, next)) return false;
         out = prev.DistanceTo(it) + it.DistanceTo(next);
         return true;
@@ -260,13 +272,15 @@ ON_NurbsSurface* MoveSurfaceRow(const ON_NurbsSurface& surface, const ON_NurbsSu
             double h = sigma > kPointTolerance ? g.Length() / sigma : 0.0;
             ON_3dVector ud = delta, ua = mean;
             if (ud.Unitize() && ua.Unitize() && ud * ua < 0.0) h = -h;
-            for (size_t k = 0; k < a.size(); ++k) (void)SetRowCV(*out, dir, r, static_cast<int>(k), a[k] + (a[k] - b[k]) * h);
+            for (size_t k = 0; k < a.size(); ++k)
+                (void)SetRowCV(*out, dir, r, static_cast<int>(k), a[k] + (a[k] - b[k]) * h);
             if (blend)
                 for (int m = 0; m < rows; ++m) {
                     if (m == r) continue;
                     const std::vector<ON_3dPoint> ref = ReadRow(*reference, dir, m);
                     const ON_3dVector shift = mean * (weight(m) * h);
-                    for (size_t k = 0; k < ref.size(); ++k) (void)SetRowCV(*out, dir, m, static_cast<int>(k), ref[k] + shift);
+                    for (size_t k = 0; k < ref.size(); ++k)
+                        (void)SetRowCV(*out, dir, m, static_cast<int>(k), ref[k] + shift);
                 }
         }
     } else if (flags.normal) {
@@ -318,8 +332,10 @@ ON_NurbsSurface* MoveAllSurfaceCVs(const ON_NurbsSurface& surface, const ON_Nurb
             ON_3dPoint q;
             if (!surface.GetCV(a, b, q)) continue;
             ON_3dPoint target = q + delta;
-            if (flags.normal) target = q + GetCVNormal(*reference, a, b) * m;
-            else ApplyCVLocks(flags, q, target);
+            if (flags.normal)
+                target = q + GetCVNormal(*reference, a, b) * m;
+            else
+                ApplyCVLocks(flags, q, target);
             (void)SetSurfaceCVWeighted(*out, target, a, b);
         }
     return out.release();
@@ -338,7 +354,8 @@ bool ExtrapolateSurfaceRow(ON_NurbsSurface& surface, const ON_3dPoint& target, i
     return true;
 }
 
-bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, bool at_start, const ON_3dPoint& target, int law) {
+bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, bool at_start, const ON_3dPoint& target,
+                                int law) {
     const int dir = row.first, r = row.second;
     if ((dir != 0 && dir != 1) || !surface.IsValid()) return false;
     const int code = dir == 0 ? (r == 0 ? kBoundaryUStart : kBoundaryUEnd) : (r == 0 ? kBoundaryVStart : kBoundaryVEnd);

@@ -29,8 +29,9 @@ void MoveSurfaceCVs(ON_NurbsSurface& surface, KAM_IndexPair cv, const ON_3dPoint
 // Modes: a new surface, or null for a missing reference or a bad index.
 ON_NurbsSurface* MoveSurfaceCV(const ON_NurbsSurface& surface, const ON_NurbsSurface* reference, KAM_IndexPair cv,
                                const KAM_CVEditConstraints& flags, bool blend, int law, const ON_3dVector& delta);
-ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_NurbsSurface* reference, KAM_IndexPair cv,
-                                      KAM_IndexPair row, int s, bool blend, int law, const ON_3dVector& delta);
+ON_NurbsSurface* MoveSurfaceCVTangent(const ON_NurbsSurface& surface, const ON_NurbsSurface* reference,
+                                      KAM_IndexPair cv, KAM_IndexPair row, int s, bool blend, int law,
+                                      const ON_3dVector& delta);
 // Row r of dir to the points, the other rows by their blend weights; nothing unless the list has
 // exactly the row's count.
 void SetSurfaceCVRowBlended(ON_NurbsSurface& surface, const ON_3dPointArray* points, int dir, int r, int law);
@@ -46,4 +47,5 @@ ON_NurbsSurface* MoveAllSurfaceCVs(const ON_NurbsSurface& surface, const ON_Nurb
 bool ExtrapolateSurfaceRow(ON_NurbsSurface& surface, const ON_3dPoint& target, int dir, int r);
 // The row's boundary curve extrapolated towards the target and blended into the surface when its CV
 // count is unchanged; the extrapolation's result.
-bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, bool at_start, const ON_3dPoint& target, int law);
+bool ExtrapolateSurfaceBoundary(ON_NurbsSurface& surface, KAM_IndexPair row, bool at_start, const ON_3dPoint& target,
+                                int law);

@@ -36,7 +36,7 @@ public:
     // Binary body: the bytes, or the code of the failing field.
     static constexpr int kNameFailed = -4;
     static constexpr int kMaterialFailed = -5;
-    static constexpr int kSetCountFailed = -6;   // also a negative count
+    static constexpr int kSetCountFailed = -6;  // also a negative count
     static constexpr int kVisibleReadFailed = -3;
     static constexpr int kSetVisibleFailed = -7;
     static constexpr int kSetKeyFailed = -8;

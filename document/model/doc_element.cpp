@@ -214,8 +214,7 @@ bool KAM_DocElement::AddMark(int flags, int key, const KAM_String& name, int gro
     bool exists = false;
     for (const KAM_DocElementMark& mark : m_marks) {
         if (mark.m_key != key || !SameName(mark.m_name, name)) continue;
-        if (!mark.IsPersistent() ||
-            ((group == 0 || mark.m_group == group) && (step <= 0 || mark.m_step == step))) {
+        if (!mark.IsPersistent() || ((group == 0 || mark.m_group == group) && (step <= 0 || mark.m_step == step))) {
             exists = true;
             break;
         }

@@ -47,10 +47,10 @@ public:
     static constexpr int kKindCurve = 64;
     static constexpr int kKindEdge = 256;
     static constexpr int kKindPoint = 512;
-    static constexpr int kMaskSurface = kKindFeature | kKindSurface;                 // 20
-    static constexpr int kMaskCurve = kKindFeature | kKindCurve;                     // 68
-    static constexpr int kMaskEdge = kKindFeature | kKindCurve | kKindEdge;          // 324
-    static constexpr int kMaskPoint = kKindFeature | kKindPoint;                     // 516
+    static constexpr int kMaskSurface = kKindFeature | kKindSurface;         // 20
+    static constexpr int kMaskCurve = kKindFeature | kKindCurve;             // 68
+    static constexpr int kMaskEdge = kKindFeature | kKindCurve | kKindEdge;  // 324
+    static constexpr int kMaskPoint = kKindFeature | kKindPoint;             // 516
 
     KAM_DocElement() = default;
     ~KAM_DocElement() override = default;

@@ -19,11 +19,11 @@ protected:
     // Iterators are not deleted through this base.
     ~KAM_DocIterator() = default;
 
-    int m_kindFilter = -1;         // bits of FeatureKindPassesFilter; -1 none
+    int m_kindFilter = -1;  // bits of FeatureKindPassesFilter; -1 none
     bool m_singleFaceOnly = false;
     bool m_untrimmedOnly = false;
     bool m_visibleOnly = true;
-    int m_layerFilter = -1;        // -1 none
+    int m_layerFilter = -1;  // -1 none
 };
 
 // Bits of the kind filter and the feature kind each admits.

@@ -32,7 +32,7 @@ public:
 
     // Binary body: element body, kind mask, geometry flag and element, host byte count and bytes.
     static constexpr int kElementBodyFailed = -2;
-    static constexpr int kKindMaskFailed = -3;       // also the geometry flag on reading
+    static constexpr int kKindMaskFailed = -3;  // also the geometry flag on reading
     static constexpr int kGeometryFailed = -4;
     static constexpr int kHostByteCountFailed = -5;  // also a negative count on reading
     static constexpr int kHostBytesFailed = -6;      // also more bytes than the stream holds

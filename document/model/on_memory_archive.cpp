@@ -39,7 +39,8 @@ unsigned char* KAM_ON_BinaryArchive::ReleaseData() {
     return data;
 }
 
-KAM_ON_ReadArchive::KAM_ON_ReadArchive(KAM_BinaryReader* stream) : KAM_ON_BinaryArchive(ON::read3dm), m_stream(stream) {}
+KAM_ON_ReadArchive::KAM_ON_ReadArchive(KAM_BinaryReader* stream)
+    : KAM_ON_BinaryArchive(ON::read3dm), m_stream(stream) {}
 
 size_t KAM_ON_ReadArchive::Read(size_t count, void* buffer) {
     if (!m_data || count >= m_capacity || m_position > m_capacity - 1 - count) return 0;
@@ -90,8 +91,7 @@ int WriteONObjectToStream(KAM_ON_WriteArchive& archive, const ON_Object& object)
     const size_t count = archive.GetEnd();
     if (count > static_cast<size_t>(INT_MAX - 4)) return kHostRecordTooLong;
     if (stream->WriteInt(static_cast<int>(count)) < 0) return kHostRecordStreamFailed;
-    if (count > 0 && stream->WriteBytes(archive.GetData(), static_cast<int>(count)) < 0)
-        return kHostRecordStreamFailed;
+    if (count > 0 && stream->WriteBytes(archive.GetData(), static_cast<int>(count)) < 0) return kHostRecordStreamFailed;
     return static_cast<int>(count) + 4;
 }
 
@@ -114,8 +114,8 @@ int ReadONObjectFromStream(KAM_ON_ReadArchive& archive, ON_Object*& object) {
         if (!grown) return kHostBytesUnreadable;
         (void)bytes.release();  // realloc took it over
         bytes.reset(grown);
-        if (step > 0 && !stream->Stream().read(reinterpret_cast<char*>(bytes.get()) + done,
-                                               static_cast<std::streamsize>(step)))
+        if (step > 0 &&
+            !stream->Stream().read(reinterpret_cast<char*>(bytes.get()) + done, static_cast<std::streamsize>(step)))
             return kHostBytesUnreadable;
         done += step;
     } while (done < n);

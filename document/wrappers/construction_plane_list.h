@@ -30,7 +30,7 @@ public:
     // Queries: out of range, an empty text or the default plane
     int Count() const { return m_planes.Count(); }
     ON_wString GetName(int index) const;
-    KAM_String GetEntry(int index) const;   // the name narrowed to the low byte of each character
+    KAM_String GetEntry(int index) const;  // the name narrowed to the low byte of each character
     KAM_WString GetLabel(int index) const;
     // The default plane reset from the construction plane's origin and normal (its own x axis is not
     // carried over).

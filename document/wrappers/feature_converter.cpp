@@ -97,7 +97,8 @@ KAM_MeshAdapter_ptr KAM_Rhino_FeatureConverter::GetMeshAdapter(const KAM_Feature
     return out;
 }
 
-void KAM_Rhino_FeatureConverter::GetEdgeAdjacency(const KAM_FeatureObj_ptr& feature, KAM_EdgeAdjacency records[2]) const {
+void KAM_Rhino_FeatureConverter::GetEdgeAdjacency(const KAM_FeatureObj_ptr& feature,
+                                                  KAM_EdgeAdjacency records[2]) const {
     const auto* c = KAM_KindCast<KAM_Rhino_Curve_Object>(feature);
     const ON_BrepEdge* edge = c ? c->GetONBrepEdge() : nullptr;
     if (edge) (void)::GetEdgeAdjacency(*edge, records);

@@ -191,7 +191,8 @@ KAM_Rhino_Object_ptr CreateRhinoObjectFromGeometryLike(const KAM_Rhino_Object_pt
                 // Face 0 of the duplicate, which the wrapper keeps.
                 const ON_COMPONENT_INDEX face(ON_COMPONENT_INDEX::brep_face, 0);
                 if (!reference || free) {
-                    KAM_Rhino_Object_ptr w = CreateRhinoObjectWrapperOfMade(nullptr, nullptr, trimmed, ON::surface_object, &face, false);
+                    KAM_Rhino_Object_ptr w =
+                        CreateRhinoObjectWrapperOfMade(nullptr, nullptr, trimmed, ON::surface_object, &face, false);
                     if (w) w->SetComponentIndex(ON::surface_object, ON_COMPONENT_INDEX());
                     return w;
                 }
@@ -213,8 +214,8 @@ KAM_Rhino_Object_ptr CreateRhinoObjectFromGeometryLike(const KAM_Rhino_Object_pt
     }
     if (edgeCase)
         return CreateRhinoObjectWrapperOfMade(nullptr, nullptr, m.geometry, ON::edge_filter, &component, true);
-    return CreateRhinoObjectWrapperOfMade(reference->GetHostObject(), reference->GetObjectReference(), m.geometry, m.type,
-                                          nullptr, false);
+    return CreateRhinoObjectWrapperOfMade(reference->GetHostObject(), reference->GetObjectReference(), m.geometry,
+                                          m.type, nullptr, false);
 }
 
 KAM_Rhino_Object_ptr CreateRhinoObjectFromGeometry(const KAM_Geometry_ptr& geometry) {
@@ -274,7 +275,9 @@ bool GetPointFeatureLocation(const KAM_FeatureObj_ptr& feature, ON_3dPoint& poin
     return true;
 }
 
-bool GetFeaturePoint(const KAM_FeatureObj_ptr& feature, ON_3dPoint& point) { return GetPointFeatureLocation(feature, point); }
+bool GetFeaturePoint(const KAM_FeatureObj_ptr& feature, ON_3dPoint& point) {
+    return GetPointFeatureLocation(feature, point);
+}
 
 const ON_Curve* GetFeatureONCurve(const KAM_FeatureObj_ptr& feature) {
     const auto* c = KAM_KindCast<KAM_Rhino_Curve_Object>(feature);

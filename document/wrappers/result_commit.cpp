@@ -180,8 +180,8 @@ std::unique_ptr<ON_Geometry> ReplacementGeometry(const KAM_Geometry_ptr& g, int 
     ruleApplied = false;
     const ON_Brep* oldBrep = ref.Brep();
     const bool singleFace = oldBrep && oldBrep->m_F.Count() == 1;
-    if (const auto* c = KAM_KindCast<KAM_NurbsCurve3d>(g); c && (k == KAM_FeatureObj::kFeatureCurve ||
-                                                                  k == KAM_FeatureObj::kFeaturePolylineCurve)) {
+    if (const auto* c = KAM_KindCast<KAM_NurbsCurve3d>(g);
+        c && (k == KAM_FeatureObj::kFeatureCurve || k == KAM_FeatureObj::kFeaturePolylineCurve)) {
         ruleApplied = true;
         auto on = std::make_unique<ON_NurbsCurve>();
         if (c->IsValid() && ConvertNurbsCurve3dToONNurbsCurve(*c, *on)) return on;

@@ -33,7 +33,8 @@ KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Geometry* ge
     if (geometry && geometry != m_ownGeometry) SetONGeometry(geometry);
 }
 
-KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Brep* extrusionBrep, const ON_COMPONENT_INDEX* component) {
+KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Brep* extrusionBrep,
+                                             const ON_COMPONENT_INDEX* component) {
     m_kindMask = kKindFeature | kKindPolysurface;
     m_extrusionBrep.reset(extrusionBrep);
     if (host) {
@@ -83,7 +84,8 @@ KAM_DocElement_ptr KAM_Rhino_Brep_Object::GetLinkedElement(int kind, int index) 
             out = CreateRhinoObjectWrapper(m_host, nullptr, nullptr, ON::surface_object, &ci, false);
     } else if (kind == kMaskEdge) {
         const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, index);
-        if (const ON_BrepEdge* edge = ON_BrepEdge::Cast(brep->BrepComponent(ci))) out = CreateEdgeWrapper(this, edge, ci);
+        if (const ON_BrepEdge* edge = ON_BrepEdge::Cast(brep->BrepComponent(ci)))
+            out = CreateEdgeWrapper(this, edge, ci);
     }
     return out;
 }

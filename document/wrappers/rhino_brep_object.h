@@ -11,8 +11,7 @@ class ON_Mesh;
 
 KAM_DECLARE_BUILDER(KAM_Rhino_Brep_Object);
 class KAM_Rhino_Brep_Object : public KAM_Rhino_Object {
-    KAM_DECLARE_KIND(KAM_Rhino_Brep_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement",
-                     "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_Rhino_Brep_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement", "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(KAM_Rhino_Brep_Object, 2024, 1)
 public:
     KAM_Rhino_Brep_Object() : KAM_Rhino_Brep_Object(static_cast<CRhinoObject*>(nullptr)) {}
@@ -58,4 +57,3 @@ private:
     std::unique_ptr<ON_Brep> m_extrusionBrep;
 };
 KAM_DECLARE_PTR(KAM_Rhino_Brep_Object);
-

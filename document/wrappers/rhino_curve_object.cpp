@@ -21,31 +21,21 @@ namespace {
 // The side of a trim's iso flag; -1 for any other flag.
 int SideOfIso(ON_Surface::ISO iso) {
     switch (iso) {
-        case ON_Surface::W_iso:
-            return kSideWest;
-        case ON_Surface::S_iso:
-            return kSideSouth;
-        case ON_Surface::E_iso:
-            return kSideEast;
-        case ON_Surface::N_iso:
-            return kSideNorth;
-        default:
-            return -1;
+        case ON_Surface::W_iso: return kSideWest;
+        case ON_Surface::S_iso: return kSideSouth;
+        case ON_Surface::E_iso: return kSideEast;
+        case ON_Surface::N_iso: return kSideNorth;
+        default: return -1;
     }
 }
 
 ON_Surface::ISO IsoOfSide(int side) {
     switch (side) {
-        case kSideSouth:
-            return ON_Surface::S_iso;
-        case kSideEast:
-            return ON_Surface::E_iso;
-        case kSideNorth:
-            return ON_Surface::N_iso;
-        case kSideWest:
-            return ON_Surface::W_iso;
-        default:
-            return ON_Surface::not_iso;
+        case kSideSouth: return ON_Surface::S_iso;
+        case kSideEast: return ON_Surface::E_iso;
+        case kSideNorth: return ON_Surface::N_iso;
+        case kSideWest: return ON_Surface::W_iso;
+        default: return ON_Surface::not_iso;
     }
 }
 
@@ -75,7 +65,8 @@ KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(ON_Geometry* geometry) {
     UpdateKind();
 }
 
-KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(CRhinoObject* host, ON_Brep* brepForm, const ON_COMPONENT_INDEX* component) {
+KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(CRhinoObject* host, ON_Brep* brepForm,
+                                               const ON_COMPONENT_INDEX* component) {
     m_kindMask = kMaskCurve;
     m_brepForm.reset(brepForm);
     if (host) {
@@ -230,7 +221,8 @@ int KAM_Rhino_Curve_Object::GetEdgeSide(bool& reversed) const {
     return side;
 }
 
-int KAM_Rhino_Curve_Object::EdgeIndexOfSide(const CRhinoObject* host, const ON_Geometry* geometry, bool useGeometry) const {
+int KAM_Rhino_Curve_Object::EdgeIndexOfSide(const CRhinoObject* host, const ON_Geometry* geometry,
+                                            bool useGeometry) const {
     const ON_Geometry* g = (useGeometry || !host) ? geometry : host->Geometry();
     if (!g) return -1;
     std::unique_ptr<ON_Brep> form(g->BrepForm());

@@ -28,8 +28,7 @@ constexpr int kSideWest = 3;
 
 KAM_DECLARE_BUILDER(KAM_Rhino_Curve_Object);
 class KAM_Rhino_Curve_Object : public KAM_Rhino_Object {
-    KAM_DECLARE_KIND(KAM_Rhino_Curve_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement",
-                     "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_Rhino_Curve_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement", "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(KAM_Rhino_Curve_Object, 2025, 1)
 public:
     // Without a host object: edge index -1, kind mask 68.

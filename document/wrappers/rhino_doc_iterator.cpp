@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kObjectStates = CRhinoObjectIterator::undeleted_objects;                    // 7
-constexpr int kObjectCategories = CRhinoObjectIterator::active_and_reference_objects;     // 3
+constexpr int kObjectStates = CRhinoObjectIterator::undeleted_objects;                 // 7
+constexpr int kObjectCategories = CRhinoObjectIterator::active_and_reference_objects;  // 3
 
 }  // namespace
 

@@ -62,9 +62,7 @@ int KAM_Rhino_Mesh_Object::Read(KAM_BinaryReader& reader) {
     return n <= 0 ? kBodyFailed : n;
 }
 
-void KAM_Rhino_Mesh_Object::ReleaseOwnGeometry(bool) {
-    ReleaseCopy();
-}
+void KAM_Rhino_Mesh_Object::ReleaseOwnGeometry(bool) { ReleaseCopy(); }
 
 bool KAM_Rhino_Mesh_Object::RefreshGeometry() {
     if (!m_host) return false;

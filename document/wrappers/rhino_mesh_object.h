@@ -9,8 +9,7 @@ class ON_Mesh;
 
 KAM_DECLARE_BUILDER(KAM_Rhino_Mesh_Object);
 class KAM_Rhino_Mesh_Object : public KAM_Rhino_Object {
-    KAM_DECLARE_KIND(KAM_Rhino_Mesh_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement",
-                     "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_Rhino_Mesh_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement", "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(KAM_Rhino_Mesh_Object, 2022, 1)
 public:
     KAM_Rhino_Mesh_Object() : KAM_Rhino_Mesh_Object(static_cast<CRhinoObject*>(nullptr)) {}

@@ -184,9 +184,7 @@ bool KAM_Rhino_Object::CommitToHost() {
     bool result = false;
     switch (m_state) {
         case kStateCommitted:
-        case kStateContentChanged:
-            result = true;
-            break;
+        case kStateContentChanged: result = true; break;
         case kStateToDelete: {
             KAM_Rhino_Object_ptr self(this);
             result = DeleteRhinoObjectFromDocument(self);
@@ -207,11 +205,8 @@ bool KAM_Rhino_Object::CommitToHost() {
             }
             break;
         }
-        case kStateAttributesChanged:
-            result = WriteAttributesToHost();
-            break;
-        default:
-            break;
+        case kStateAttributesChanged: result = WriteAttributesToHost(); break;
+        default: break;
     }
     if (ArePropertiesModified()) result = WriteAttributesToHost();
     m_state = kStateCommitted;
@@ -312,7 +307,9 @@ void KAM_Rhino_Object::ReleaseOwnGeometry(bool deleteOwn) {
     ClearHostReference();
 }
 
-unsigned int KAM_Rhino_Object::GetSerialNumber() const { return m_host ? m_host->RuntimeSerialNumber() : m_serialNumber; }
+unsigned int KAM_Rhino_Object::GetSerialNumber() const {
+    return m_host ? m_host->RuntimeSerialNumber() : m_serialNumber;
+}
 
 bool KAM_Rhino_Object::IsInstancePart() const {
     return m_component.m_type == ON_COMPONENT_INDEX::idef_part && m_component.m_index >= 0;
@@ -367,21 +364,14 @@ bool KAM_Rhino_Object::UpdateReferenceFrom(const KAM_FeatureObj_ptr& other, KAM_
 
 int KAM_Rhino_Object::GetFeatureKind() const {
     switch (m_objectType) {
-        case ON::point_object:
-            return kFeaturePoint;
-        case ON::curve_object:
-            return ON_PolylineCurve::Cast(m_ownGeometry) ? kFeaturePolylineCurve : kFeatureCurve;
-        case ON::surface_object:
-            return kFeatureSurface;
+        case ON::point_object: return kFeaturePoint;
+        case ON::curve_object: return ON_PolylineCurve::Cast(m_ownGeometry) ? kFeaturePolylineCurve : kFeatureCurve;
+        case ON::surface_object: return kFeatureSurface;
         case ON::brep_object:
-        case ON::polysrf_filter:
-            return kFeaturePolysurface;
-        case ON::mesh_object:
-            return kFeatureMesh;
-        case ON::edge_filter:
-            return kFeatureEdge;
-        default:
-            return kFeatureNone;
+        case ON::polysrf_filter: return kFeaturePolysurface;
+        case ON::mesh_object: return kFeatureMesh;
+        case ON::edge_filter: return kFeatureEdge;
+        default: return kFeatureNone;
     }
 }
 

@@ -146,7 +146,9 @@ public:
     const ON_Geometry* GetComponentSource() const { return m_componentSource.get(); }
     // The wrapper whose geometry a component of free geometry lives in: held, so that it lives as
     // long as this wrapper.
-    void KeepOwner(const KAM_Rhino_Object* owner) { m_owner = KAM_DocElement_ptr(const_cast<KAM_Rhino_Object*>(owner)); }
+    void KeepOwner(const KAM_Rhino_Object* owner) {
+        m_owner = KAM_DocElement_ptr(const_cast<KAM_Rhino_Object*>(owner));
+    }
 
 protected:
     // Replaces the own geometry, deleting an owned previous one; a brep component is never owned.

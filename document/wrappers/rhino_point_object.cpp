@@ -99,10 +99,8 @@ bool KAM_Rhino_Point_Object::IsSameObject(const KAM_FeatureObj& other) const {
 bool KAM_Rhino_Point_Object::Evaluate(const ON_Geometry* geometry, const ON_Curve* curve, const ON_Surface* surface,
                                       ON_3dPoint& point) const {
     switch (m_placement) {
-        case kPlacementCurve:
-            return curve && curve->EvPoint(m_t, point);
-        case kPlacementSurface:
-            return surface && surface->EvPoint(m_u, m_v, point);
+        case kPlacementCurve: return curve && curve->EvPoint(m_t, point);
+        case kPlacementSurface: return surface && surface->EvPoint(m_u, m_v, point);
         case kPlacementEdge: {
             if (!geometry) return false;
             std::unique_ptr<ON_Brep> form(geometry->BrepForm());
@@ -111,8 +109,7 @@ bool KAM_Rhino_Point_Object::Evaluate(const ON_Geometry* geometry, const ON_Curv
             // The edge's own parameter runs over its proxy domain.
             return edge && c && edge->EvPoint(m_t, point);
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

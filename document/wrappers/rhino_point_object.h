@@ -7,8 +7,7 @@
 
 KAM_DECLARE_BUILDER(KAM_Rhino_Point_Object);
 class KAM_Rhino_Point_Object : public KAM_Rhino_Object {
-    KAM_DECLARE_KIND(KAM_Rhino_Point_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement",
-                     "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_Rhino_Point_Object, "KAM_Rhino_Object", "KAM_FeatureObj", "KAM_DocElement", "KAM_Serializable")
     KAM_DECLARE_SERIALIZABLE(KAM_Rhino_Point_Object, 2023, 1)
 public:
     // Placements
@@ -45,7 +44,8 @@ public:
 
 private:
     // The point of the placement on the geometry; false when it cannot be evaluated.
-    bool Evaluate(const ON_Geometry* geometry, const ON_Curve* curve, const ON_Surface* surface, ON_3dPoint& point) const;
+    bool Evaluate(const ON_Geometry* geometry, const ON_Curve* curve, const ON_Surface* surface,
+                  ON_3dPoint& point) const;
     void TakeLocationFromGeometry();
 
     double m_u = 0.0, m_v = 0.0, m_t = 0.0;

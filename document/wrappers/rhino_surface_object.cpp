@@ -65,7 +65,9 @@ KAM_DocElement_ptr KAM_Rhino_Surface_Object::GetLinkedElement(int kind, int inde
     KAM_DocElement_ptr out;
     if (kind != kMaskEdge || !m_host) return out;
     const ON_Brep* brep = CRhinoObjRef(m_host).Brep();
-    const ON_BrepEdge* edge = brep ? ON_BrepEdge::Cast(brep->BrepComponent(ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, index))) : nullptr;
+    const ON_BrepEdge* edge =
+        brep ? ON_BrepEdge::Cast(brep->BrepComponent(ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, index)))
+             : nullptr;
     if (!edge) return out;
     out = CreateEdgeWrapper(this, edge, edge->ComponentIndex());
     return out;

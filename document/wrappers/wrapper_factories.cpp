@@ -61,10 +61,8 @@ KAM_Rhino_Object* GetGeometryFromObjectReference(CRhinoObject* host, const ON_Ge
         case ON::polyedge_filter:
         case ON::meshvertex_object:
         case ON::meshedge_object:
-        case ON::meshface_object:
-            return nullptr;
-        default:
-            break;
+        case ON::meshface_object: return nullptr;
+        default: break;
     }
     if (const ON_Brep* b = r.Brep(); b && b->m_F.Count() > 1) return new KAM_Rhino_Brep_Object(host);
     if (r.Surface()) return new KAM_Rhino_Surface_Object(host);
@@ -90,8 +88,9 @@ KAM_Rhino_Object_ptr CreateRhinoObjectWrapper(CRhinoObject* host, const CRhinoOb
     if (host && host->ObjectType() == ON::extrusion_object) return CreateExtrusionWrapper(host, type, component);
     if (!component) return Hold(GetGeometryFromObjectReference(host, geometry, type));
     ON_Brep* madeForm = nullptr;
-    const ON_Geometry* g = (!host || geometryIsFree) ? GetComponentOfGeometry(geometry, type, *component, madeForm)
-                                                     : GetComponentFromObjectReference(host, reference, type, *component);
+    const ON_Geometry* g = (!host || geometryIsFree)
+                               ? GetComponentOfGeometry(geometry, type, *component, madeForm)
+                               : GetComponentFromObjectReference(host, reference, type, *component);
     std::unique_ptr<ON_Brep> form(madeForm);
     KAM_Rhino_Object_ptr w;
     if (!host) {
@@ -130,7 +129,8 @@ KAM_Rhino_Object_ptr CreateRhinoObjectWrapper(CRhinoObject* host, const CRhinoOb
     return w;
 }
 
-KAM_Rhino_Object_ptr CreateExtrusionWrapper(CRhinoObject* host, unsigned int type, const ON_COMPONENT_INDEX* component) {
+KAM_Rhino_Object_ptr CreateExtrusionWrapper(CRhinoObject* host, unsigned int type,
+                                            const ON_COMPONENT_INDEX* component) {
     KAM_Rhino_Object_ptr w;
     const ON_Geometry* g = host ? host->Geometry() : nullptr;
     if (!g || !g->IsKindOf("ON_Extrusion")) return w;
@@ -184,12 +184,9 @@ const ON_Geometry* GetComponentFromObjectReference(const CRhinoObject* host, con
     // The host object keeps its brep form: components found in it live as long as the object.
     const ON_Brep* hostForm = host ? host->Brep() : nullptr;
     switch (type) {
-        case ON::mesh_object:
-            return r.Mesh();
-        case ON::point_object:
-            return r.Point();
-        case ON::curve_object:
-            return r.Curve();
+        case ON::mesh_object: return r.Mesh();
+        case ON::point_object: return r.Point();
+        case ON::curve_object: return r.Curve();
         case ON::surface_object:
         case ON::meshface_object: {
             if (const ON_Surface* s = r.Surface()) return s;
@@ -197,15 +194,13 @@ const ON_Geometry* GetComponentFromObjectReference(const CRhinoObject* host, con
             return b ? b->Face(component) : nullptr;
         }
         case ON::brep_object:
-        case ON::polysrf_filter:
-            return r.Brep() ? r.Brep() : hostForm;
+        case ON::polysrf_filter: return r.Brep() ? r.Brep() : hostForm;
         case ON::edge_filter: {
             if (const ON_BrepEdge* e = r.Edge()) return e;
             const ON_Brep* b = r.Brep() ? r.Brep() : hostForm;
             return b ? b->Edge(component) : nullptr;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -314,15 +309,16 @@ void ExpandInstanceObject(CRhinoObject* host, KAM_FeatureList& list, const CRhin
         if (CRhinoInstanceObject::Cast(sub)) {
             ExpandInstanceObject(sub, list, nullptr);
         } else if (sub && sub->Geometry()) {
-            AppendFeature(list, CreateRhinoObjectWrapper(host, nullptr, sub->Geometry(), CRhinoObjRef(sub).GeometryType(),
-                                                         &ci, true));
+            AppendFeature(list, CreateRhinoObjectWrapper(host, nullptr, sub->Geometry(),
+                                                         CRhinoObjRef(sub).GeometryType(), &ci, true));
         }
         return;
     }
     ExpandParts(host, list);
 }
 
-KAM_Rhino_Object_ptr CreateInstancePartWrapper(CRhinoObject* host, unsigned int type, const ON_COMPONENT_INDEX& component) {
+KAM_Rhino_Object_ptr CreateInstancePartWrapper(CRhinoObject* host, unsigned int type,
+                                               const ON_COMPONENT_INDEX& component) {
     const auto* instance = CRhinoInstanceObject::Cast(host);
     if (!component.IsIDefComponentIndex() || component.m_index < 0 || !instance) return KAM_Rhino_Object_ptr();
     if (component.m_index >= instance->SubObjectCount()) return KAM_Rhino_Object_ptr();
@@ -338,9 +334,9 @@ const ON_Geometry* GetInstancePartGeometry(const CRhinoObject* host, const ON_CO
     return sub ? sub->Geometry() : nullptr;
 }
 
-KAM_Rhino_Object_ptr CreateRhinoObjectWrapperOfMade(CRhinoObject* host, const CRhinoObjRef* reference, ON_Geometry* made,
-                                                    unsigned int type, const ON_COMPONENT_INDEX* component,
-                                                    bool geometryIsFree) {
+KAM_Rhino_Object_ptr CreateRhinoObjectWrapperOfMade(CRhinoObject* host, const CRhinoObjRef* reference,
+                                                    ON_Geometry* made, unsigned int type,
+                                                    const ON_COMPONENT_INDEX* component, bool geometryIsFree) {
     // Without a host object and a component the main factory makes nothing: free geometry is
     // wrapped as such.
     if (!host && !component) {
@@ -352,9 +348,9 @@ KAM_Rhino_Object_ptr CreateRhinoObjectWrapperOfMade(CRhinoObject* host, const CR
     if (!made) return w;
     const ON_Geometry* own = w ? w->GetOwnGeometry() : nullptr;
     const bool ownIsMade = own == made;
-    const bool ownIsPart = !ownIsMade && own && ON_Brep::Cast(made) &&
-                           (ON_BrepFace::Cast(own) || ON_BrepEdge::Cast(own)) &&
-                           (ON_BrepFace::Cast(own) ? ON_BrepFace::Cast(own)->Brep() : ON_BrepEdge::Cast(own)->Brep()) == made;
+    const bool ownIsPart =
+        !ownIsMade && own && ON_Brep::Cast(made) && (ON_BrepFace::Cast(own) || ON_BrepEdge::Cast(own)) &&
+        (ON_BrepFace::Cast(own) ? ON_BrepFace::Cast(own)->Brep() : ON_BrepEdge::Cast(own)->Brep()) == made;
     if ((ownIsMade && !w->OwnsGeometry()) || ownIsPart)
         w->KeepComponentSource(made);
     else if (!ownIsMade)

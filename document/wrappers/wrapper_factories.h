@@ -42,14 +42,15 @@ KAM_Rhino_Curve_Object_ptr CreateEdgeWrapper(const KAM_Rhino_Object* owner, cons
 void GetFaceFeatures(const KAM_Rhino_Object& brepWrapper, KAM_FeatureList& list);
 // One feature per part of a block instance, nested instances expanded, appended.
 void ExpandInstanceObject(CRhinoObject* host, KAM_FeatureList& list, const CRhinoObjRef* pick);
-KAM_Rhino_Object_ptr CreateInstancePartWrapper(CRhinoObject* host, unsigned int type, const ON_COMPONENT_INDEX& component);
+KAM_Rhino_Object_ptr CreateInstancePartWrapper(CRhinoObject* host, unsigned int type,
+                                               const ON_COMPONENT_INDEX& component);
 const ON_Geometry* GetInstancePartGeometry(const CRhinoObject* host, const ON_COMPONENT_INDEX& component);
 
 // CreateRhinoObjectWrapper for geometry made by the caller for the new wrapper: the wrapper keeps
 // it (as its own geometry, or as the brep its component lives in) or it is deleted.
-KAM_Rhino_Object_ptr CreateRhinoObjectWrapperOfMade(CRhinoObject* host, const CRhinoObjRef* reference, ON_Geometry* made,
-                                                    unsigned int type, const ON_COMPONENT_INDEX* component,
-                                                    bool geometryIsFree);
+KAM_Rhino_Object_ptr CreateRhinoObjectWrapperOfMade(CRhinoObject* host, const CRhinoObjRef* reference,
+                                                    ON_Geometry* made, unsigned int type,
+                                                    const ON_COMPONENT_INDEX* component, bool geometryIsFree);
 
 // Enters the builders of the five wrapper kinds (class ids 2021 to 2025); false when one could not.
 [[nodiscard]] bool RegisterWrapperClasses();

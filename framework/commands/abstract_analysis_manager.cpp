@@ -9,7 +9,8 @@ KAM_Abstract_AnalysisManager_ptr& Installed() {
 }
 
 KAM_Abstract_AnalysisManager_ptr& NoAnalyses() {
-    static KAM_Abstract_AnalysisManager_ptr manager = KAM_Abstract_AnalysisManager_ptr::Adopt(new KAM_Abstract_AnalysisManager);
+    static KAM_Abstract_AnalysisManager_ptr manager =
+        KAM_Abstract_AnalysisManager_ptr::Adopt(new KAM_Abstract_AnalysisManager);
     return manager;
 }
 

@@ -277,8 +277,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 result = m_operator->Execute(KAM_TransactionAsynchronous);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (mode != KAM_TransactionOk && mode != KAM_TransactionAsynchronous && m_operator) {
         if (KAM_ParameterList_ptr l = m_operator->GetParameterList()) l->DispatchModified();

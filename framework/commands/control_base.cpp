@@ -344,8 +344,7 @@ KAM_DisplayParameter_ptr KAM_ControlBase::CreateDisplayParameter(const KAM_Featu
             p->m_showEndPoints = true;
             return KAM_DisplayParameter_ptr::Adopt(p);
         }
-        default:
-            return KAM_DisplayParameter_ptr();
+        default: return KAM_DisplayParameter_ptr();
     }
 }
 

@@ -124,7 +124,8 @@ public:
 
 protected:
     static void OnParameterChangeCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
-    static void OnModelParameterChangeStatic(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
+    static void OnModelParameterChangeStatic(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&,
+                                             int);
     void UnsubscribeParameters();
 
     int m_runId;

@@ -139,7 +139,8 @@ void KAM_ModelingCmdOperatorBase::GetComparisonGeometry(KAM_Geometry3dList& out)
     } else if (step == 0 || type == kCompareWithInput) {
         duplicates();
     } else if (type == kCompareWithStep) {
-        KAM_Transaction_ptr t = m_transactionManager ? m_transactionManager->GetTransaction(step) : KAM_Transaction_ptr();
+        KAM_Transaction_ptr t =
+            m_transactionManager ? m_transactionManager->GetTransaction(step) : KAM_Transaction_ptr();
         if (t)
             CollectGeometry(t->GetResults(), out);
         else

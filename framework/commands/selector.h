@@ -10,7 +10,6 @@
 #include "framework/parameters/parameter_ui.h"
 #include "display/displayables/display_object.h"
 
-
 // The selection parameters of one run, in order of addition, no two the same.
 class KAM_SelectionRequest : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_SelectionRequest)
@@ -25,7 +24,8 @@ public:
     // Whether the host object may go into the parameter, given the other selections of the run.
     bool IsObjectAllowed(const KAM_SelectionParameter_ptr& parameter, const KAM_FeatureObj_ptr& object) const;
     // The features the parameter must keep away from (its exclusion list, else the run's selections).
-    void CollectSelectedFeatures(const KAM_SelectionParameter_ptr& parameter, bool excludeSelf, KAM_FeatureList& out) const;
+    void CollectSelectedFeatures(const KAM_SelectionParameter_ptr& parameter, bool excludeSelf,
+                                 KAM_FeatureList& out) const;
 
     int GetRunId() const { return m_runId; }
     void SetRunId(int runId) { m_runId = runId; }

@@ -20,8 +20,8 @@ void AddEntry(KAM_FeatureModifyEvent& event, int runId, const KAM_FeatureObj_ptr
     for (const KAM_FeatureModificationInfo& e : entries)
         if (e.m_type == type && SameOrBothEmpty(e.oldObject, oldBase) && SameOrBothEmpty(e.newObject, newBase)) return;
     KAM_FeatureModificationInfo info;
-    info.m_reservedInt = runId;   // the run that made the change
-    info.m_reservedFlag = true;   // made by a command's transactions, not by a host event
+    info.m_reservedInt = runId;  // the run that made the change
+    info.m_reservedFlag = true;  // made by a command's transactions, not by a host event
     info.oldObject = oldBase;
     info.newObject = newBase;
     info.m_type = type;
@@ -55,7 +55,8 @@ void KAM_TransactionManager::DispatchModification(const KAM_FeatureList& newList
                  old ? KAM_FeatureModificationInfo::Modified : KAM_FeatureModificationInfo::Created);
     }
     for (int j = newList.GetCount(); j < oldList.GetCount(); ++j)
-        if (oldList[j]) AddEntry(*event, m_runId, oldList[j], KAM_FeatureObj_ptr(), KAM_FeatureModificationInfo::Deleted);
+        if (oldList[j])
+            AddEntry(*event, m_runId, oldList[j], KAM_FeatureObj_ptr(), KAM_FeatureModificationInfo::Deleted);
     if (!event->GetModifications().IsEmpty()) PublishTransactionModifications(*event);
 }
 
@@ -79,18 +80,17 @@ bool KAM_TransactionManager::RecordTransactionReferences(const KAM_FeatureList& 
         KAM_Array<int> previousIds, inputIds;
         m_previous->GetReferenceSerialNumbers(previousIds);
         m_operator->GetInputSerialNumbers(inputIds);
-        published = SetModificationReferences(newResults, oldResults, previousIds, inputIds, m_previous->GetReferences(),
-                                              inputs, references, dispatch);
+        published = SetModificationReferences(newResults, oldResults, previousIds, inputIds,
+                                              m_previous->GetReferences(), inputs, references, dispatch);
     }
     m_current->GetReferences() = references;
     return published;
 }
 
-bool KAM_TransactionManager::SetModificationReferences(const KAM_FeatureList& newResults, const KAM_FeatureList& oldResults,
-                                                       const KAM_Array<int>& previousIds, const KAM_Array<int>& inputIds,
-                                                       const KAM_FeatureList& previousReferences,
-                                                       const KAM_FeatureList& inputs, KAM_FeatureList& references,
-                                                       bool dispatch) {
+bool KAM_TransactionManager::SetModificationReferences(
+    const KAM_FeatureList& newResults, const KAM_FeatureList& oldResults, const KAM_Array<int>& previousIds,
+    const KAM_Array<int>& inputIds, const KAM_FeatureList& previousReferences, const KAM_FeatureList& inputs,
+    KAM_FeatureList& references, bool dispatch) {
     KAM_FeatureList announceOld, announceNew;
     references.Clear();
     if (EqualIds(previousIds, inputIds)) {
@@ -161,7 +161,8 @@ int KAM_TransactionManager::RestoreTransaction(const KAM_Transaction_ptr& target
             } else if (!oldFeatures.IsEmpty()) {
                 if (currentIds.GetCount() == oldFeatures.GetCount() &&
                     currentIds.GetCount() == currentReferences.GetCount() &&
-                    targetIds.GetCount() == newFeatures.GetCount() && targetIds.GetCount() == targetReferences.GetCount()) {
+                    targetIds.GetCount() == newFeatures.GetCount() &&
+                    targetIds.GetCount() == targetReferences.GetCount()) {
                     for (int i = 0; i < currentIds.GetCount(); ++i) {
                         const int j = FirstIndexOf(targetIds, currentIds[i]);
                         announceOld.Append(oldFeatures[i]);

@@ -55,7 +55,8 @@ KAM_FeatureList KAM_TransactionManager::OperatorInputs() const {
 
 void KAM_TransactionManager::RemoveTransactionAt(int index) { m_transactions.RemoveAt(index); }
 
-int KAM_TransactionManager::IndexOfTransaction(const KAM_TransactionList& list, const KAM_Transaction_ptr& transaction) {
+int KAM_TransactionManager::IndexOfTransaction(const KAM_TransactionList& list,
+                                               const KAM_Transaction_ptr& transaction) {
     for (int i = 0; i < list.GetCount(); ++i) {
         const KAM_Transaction_ptr& t = list[i];
         if (!t && !transaction) return i;
@@ -119,8 +120,8 @@ void KAM_TransactionManager::CancelCurrentTransaction() {
     // An open transaction holds results only when dynamic steps recorded (and announced) them: the
     // rest of the program is told the way back, or it would keep features no transaction holds.
     const KAM_Transaction_ptr cancelled = m_current;
-    const bool announced = cancelled && cancelled->GetState() == KAM_Transaction::kStateOpen &&
-                           !cancelled->GetResults().IsEmpty();
+    const bool announced =
+        cancelled && cancelled->GetState() == KAM_Transaction::kStateOpen && !cancelled->GetResults().IsEmpty();
     RemoveTransactionAt(index);
     --m_currentIndex;
     m_previous.Reset();
@@ -202,7 +203,8 @@ int KAM_TransactionManager::UpdateCurrentTransaction(const KAM_ParameterList_ptr
     return result;
 }
 
-int KAM_TransactionManager::RecordDynamicStep(const KAM_String& stepName, const KAM_ParameterList_ptr& list, bool rename) {
+int KAM_TransactionManager::RecordDynamicStep(const KAM_String& stepName, const KAM_ParameterList_ptr& list,
+                                              bool rename) {
     if (!m_current) return kTransactionNothingDone;
     KAM_FeatureList oldResults;
     if (rename) {

@@ -3,6 +3,10 @@
 
 #include "document/events/model_event_handler.h"
 
-KAM_EventSubscriber_ptr GetTransactionEventPublisher() { return KAM_EventSubscriber_ptr(KAM_ModelEventHandler::Instance()); }
+KAM_EventSubscriber_ptr GetTransactionEventPublisher() {
+    return KAM_EventSubscriber_ptr(KAM_ModelEventHandler::Instance());
+}
 
-void PublishTransactionModifications(KAM_FeatureModifyEvent& event) { KAM_ModelEventHandler::Instance()->Publish(event); }
+void PublishTransactionModifications(KAM_FeatureModifyEvent& event) {
+    KAM_ModelEventHandler::Instance()->Publish(event);
+}

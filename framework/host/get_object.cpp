@@ -39,9 +39,9 @@ bool KAM_GetObject::IsGeometryFilterCode(int code) {
 }
 
 bool KAM_GetObject::IsAttributeFilterCode(int code) {
-    static constexpr int kCodes[] = {-1,      0x1,     0x2,      0x4,      0x8,      0x10,     0x20,     0x40,
-                                     0x70,    0x80,    0x100,    0x180,    0x200,    0x400,    0x800,    0x1000,
-                                     0x2000,  0x4000,  0x8000,   0x10000,  0x20000,  0x40000,  0x80000,  0x100000,
+    static constexpr int kCodes[] = {-1,       0x1,      0x2,      0x4,      0x8,       0x10,      0x20,     0x40,
+                                     0x70,     0x80,     0x100,    0x180,    0x200,     0x400,     0x800,    0x1000,
+                                     0x2000,   0x4000,   0x8000,   0x10000,  0x20000,   0x40000,   0x80000,  0x100000,
                                      0x200000, 0x400000, 0x600000, 0x800000, 0x1000000, 0x1800000, 0x2000000};
     for (int c : kCodes)
         if (c == code) return true;
@@ -51,7 +51,8 @@ bool KAM_GetObject::IsAttributeFilterCode(int code) {
 unsigned int KAM_GetObject::GeometryFilterOf(const KAM_SelectionInfo& info) {
     unsigned int filter = 0;
     for (int i = 0; i < info.m_geometryFilter.GetCount(); ++i)
-        if (IsGeometryFilterCode(info.m_geometryFilter[i])) filter |= static_cast<unsigned int>(info.m_geometryFilter[i]);
+        if (IsGeometryFilterCode(info.m_geometryFilter[i]))
+            filter |= static_cast<unsigned int>(info.m_geometryFilter[i]);
     if (info.m_allowBlockGeometry) filter |= kInstanceReference;
     return filter;
 }
@@ -59,7 +60,8 @@ unsigned int KAM_GetObject::GeometryFilterOf(const KAM_SelectionInfo& info) {
 unsigned int KAM_GetObject::AttributeBitsOf(const KAM_SelectionInfo& info) {
     unsigned int bits = 0;
     for (int i = 0; i < info.m_attributeFilter.GetCount(); ++i)
-        if (IsAttributeFilterCode(info.m_attributeFilter[i])) bits |= static_cast<unsigned int>(info.m_attributeFilter[i]);
+        if (IsAttributeFilterCode(info.m_attributeFilter[i]))
+            bits |= static_cast<unsigned int>(info.m_attributeFilter[i]);
     return bits;
 }
 
@@ -117,8 +119,7 @@ bool KAM_GetObject::PassesAttributes(unsigned int b, const CRhinoObject& object,
     const CRhinoObjRef reference(&object, component);
     const unsigned int type = static_cast<unsigned int>(object.ObjectType());
     switch (component.m_type) {
-        case ON_COMPONENT_INDEX::invalid_type:
-            break;
+        case ON_COMPONENT_INDEX::invalid_type: break;
         case ON_COMPONENT_INDEX::brep_edge:
             if (Has(b, 0x1) && !Has(b, 0x2)) return false;
             return ClosedOpenCurve(b, reference.Edge());
@@ -137,8 +138,7 @@ bool KAM_GetObject::PassesAttributes(unsigned int b, const CRhinoObject& object,
             if (trim->m_type == ON_BrepTrim::mated) return Has(b, 0x10) || Has(b, 0x20) || Has(b, 0x40);
             return false;
         }
-        default:
-            return true;
+        default: return true;
     }
 
     if (type == kCurveType) {

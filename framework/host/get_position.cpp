@@ -16,12 +16,12 @@ KAM_GetPosition::~KAM_GetPosition() {
 void KAM_GetPosition::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& cursor, const ON_2dPoint*) {
     const int n = m_points.Count();
     if (!m_sampling) {
-        if (n >= 1) OnPointsSampled(&cursor);   // the preview follows the cursor, unrecorded
+        if (n >= 1) OnPointsSampled(&cursor);  // the preview follows the cursor, unrecorded
         return;
     }
     if (n == 0) {
         m_lastSampleTime = WinClock();
-        m_points.Append(cursor);   // one point shows nothing yet
+        m_points.Append(cursor);  // one point shows nothing yet
         return;
     }
     if (m_lastSampleTime < 0) return;
@@ -33,8 +33,10 @@ void KAM_GetPosition::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoin
 
 void KAM_GetPosition::RecordPoint(const ON_3dPoint& p) {
     m_points.Append(p);
-    if (m_points.Count() < 2 && m_sampling) m_lastSampleTime = WinClock();
-    else OnPointsSampled(nullptr);
+    if (m_points.Count() < 2 && m_sampling)
+        m_lastSampleTime = WinClock();
+    else
+        OnPointsSampled(nullptr);
 }
 
 bool KAM_GetPosition::SetConstrainToTargetPlane(bool flag) {

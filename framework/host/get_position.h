@@ -18,7 +18,7 @@ public:
     static constexpr double kSampleDistance = 0.5;
     // ... and longer than this many seconds after it.
     static constexpr double kSampleInterval = 0.02;
-    static constexpr int kDefaultPreviewColor = 255;   // red, 0x00BBGGRR
+    static constexpr int kDefaultPreviewColor = 255;  // red, 0x00BBGGRR
 
     KAM_GetPosition() = default;
     ~KAM_GetPosition() override;
@@ -43,14 +43,14 @@ public:
     void RecordPoint(const ON_3dPoint& p);
 
     bool m_constrainToTarget = false;
-    const ON_Curve* m_curve = nullptr;     // the constraints, not owned
+    const ON_Curve* m_curve = nullptr;  // the constraints, not owned
     const ON_Mesh* m_mesh = nullptr;
     const ON_Surface* m_surface = nullptr;
     const ON_Brep* m_brep = nullptr;
     int m_previewColor = kDefaultPreviewColor;
     bool m_sampling = false;
     bool m_smoothing = false;
-    long m_lastSampleTime = -1;   // WinClock milliseconds; -1 before the first sample
+    long m_lastSampleTime = -1;  // WinClock milliseconds; -1 before the first sample
 
 private:
     ON_SimpleArray<ON_3dPoint> m_points;

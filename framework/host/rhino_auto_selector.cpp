@@ -23,7 +23,9 @@ double Angle(const ON_3dVector& a, const ON_3dVector& b) {
     return AngleBetween3d(KAM_Point3d(a.x, a.y, a.z), KAM_Point3d(b.x, b.y, b.z));
 }
 
-bool InList(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) { return FindFeatureIndex(list, feature) >= 0; }
+bool InList(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
+    return FindFeatureIndex(list, feature) >= 0;
+}
 
 bool Different(const KAM_FeatureObj_ptr& a, const KAM_FeatureObj_ptr& b) { return a && b && !a->IsSameFeature(*b); }
 
@@ -81,14 +83,16 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchBrepEdges(const ON_Brep& brep, CR
         if (!EndNear(edge, start.point, m_endTolerance) && !EndNear(edge, finish.point, m_endTolerance)) continue;
         const ON_COMPONENT_INDEX component = edge.ComponentIndex();
         const CRhinoObjRef reference(host, component);
-        const KAM_FeatureObj_ptr wrapper(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
+        const KAM_FeatureObj_ptr wrapper(
+            CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
         if (wrapper && MatchEither(wrapper, edge, seed, chain, start, finish)) return wrapper;
     }
     return {};
 }
 
-KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchCandidate(const KAM_FeatureObj_ptr& candidate, const KAM_FeatureObj_ptr& seed,
-                                                         const KAM_FeatureList& chain, End& start, End& finish) const {
+KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchCandidate(const KAM_FeatureObj_ptr& candidate,
+                                                         const KAM_FeatureObj_ptr& seed, const KAM_FeatureList& chain,
+                                                         End& start, End& finish) const {
     if (const KAM_Ptr<KAM_Rhino_Surface_Object> surface(candidate); surface) {
         if (const ON_BrepFace* face = surface->GetONBrepFace(); face && face->Brep())
             return MatchBrepEdges(*face->Brep(), surface->GetHostObject(), seed, chain, start, finish);
@@ -104,7 +108,8 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::MatchCandidate(const KAM_FeatureObj_pt
         surface->GetCurveObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) {
             const ON_Curve* curve = e ? e->GetONCurve() : nullptr;
-            if (curve && MatchEither(KAM_FeatureObj_ptr(e), *curve, seed, chain, start, finish)) return KAM_FeatureObj_ptr(e);
+            if (curve && MatchEither(KAM_FeatureObj_ptr(e), *curve, seed, chain, start, finish))
+                return KAM_FeatureObj_ptr(e);
         }
         return {};
     }
@@ -164,8 +169,8 @@ bool KAM_RhinoAutoSelector::CompleteChain(const KAM_SelectionParameter_ptr& para
     return added;
 }
 
-bool KAM_RhinoAutoSelector::ScoreContinuation(const ON_Curve& c, const ON_3dPoint& p, const ON_3dVector& t, bool atStart,
-                                              Best& best) const {
+bool KAM_RhinoAutoSelector::ScoreContinuation(const ON_Curve& c, const ON_3dPoint& p, const ON_3dVector& t,
+                                              bool atStart, Best& best) const {
     const ON_3dPoint cs = c.PointAtStart();
     const ON_3dPoint ce = c.PointAtEnd();
     const double dS = p.DistanceTo(cs);
@@ -229,7 +234,8 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindContinuation(const KAM_FeatureObj_
         for (int i = 0; i < brep.m_E.Count(); ++i) {
             const ON_COMPONENT_INDEX component = brep.m_E[i].ComponentIndex();
             const CRhinoObjRef reference(host, component);
-            const KAM_FeatureObj_ptr edge(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
+            const KAM_FeatureObj_ptr edge(
+                CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
             if (edge && Different(edge, seed)) score(brep.m_E[i], edge);
         }
     };
@@ -355,7 +361,8 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindAdjacentEdge(const KAM_FeatureObj_
             if (chosen >= 0) {
                 const ON_COMPONENT_INDEX component = brep->m_E[chosen].ComponentIndex();
                 const CRhinoObjRef reference(host, component);
-                choice = KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
+                choice = KAM_FeatureObj_ptr(
+                    CreateRhinoObjectWrapper(host, &reference, nullptr, kEdgeType, &component, false));
             }
         } else if (plain) {
             KAM_Rhino_Curve_ObjectList edges{10};
@@ -378,7 +385,8 @@ KAM_FeatureObj_ptr KAM_RhinoAutoSelector::FindAdjacentEdge(const KAM_FeatureObj_
             if (!ownerOk) return;
             if (const ON_BrepFace* face = s->GetONBrepFace(); face && face->Brep()) {
                 if (!face->Brep()->BoundingBox().IsDisjoint(box)) matchingEdge(face->Brep(), s->GetHostObject(), {});
-            } else if (const ON_Surface* surface = s->GetONSurface(); surface && !surface->BoundingBox().IsDisjoint(box)) {
+            } else if (const ON_Surface* surface = s->GetONSurface();
+                       surface && !surface->BoundingBox().IsDisjoint(box)) {
                 matchingEdge(nullptr, nullptr, s);
             }
         } else if (const KAM_Ptr<KAM_Rhino_Brep_Object> b(f); b) {

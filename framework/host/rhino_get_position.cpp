@@ -31,8 +31,10 @@ KAM_RhinoGetPosition::~KAM_RhinoGetPosition() {
 void KAM_RhinoGetPosition::RedrawDocument() const {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
-    if (m_preview.m_regen) doc->Regen();
-    else doc->DeferredRedraw();
+    if (m_preview.m_regen)
+        doc->Regen();
+    else
+        doc->DeferredRedraw();
 }
 
 bool KAM_RhinoGetPosition::SetConstrainToTargetPlane(bool flag) {
@@ -65,11 +67,12 @@ void KAM_RhinoGetPosition::OnPointsSampled(const ON_3dPoint* extra) {
             }
         } else if (m_smoothing && n > 2) {
             const std::unique_ptr<ON_NurbsCurve> fit(ApproximatePolylineByNurbs(polyline.get(), kSmoothingDegree));
-            std::unique_ptr<ON_PolylineCurve> smoothed(fit ? SampleCurveToPolyline(fit.get(), kSmoothedPointCount) : nullptr);
+            std::unique_ptr<ON_PolylineCurve> smoothed(fit ? SampleCurveToPolyline(fit.get(), kSmoothedPointCount)
+                                                           : nullptr);
             if (smoothed) polyline = std::move(smoothed);
             n = polyline->PointCount();
         }
-        (void)m_preview.AddPolyline(polyline.get());   // fewer than two points are refused
+        (void)m_preview.AddPolyline(polyline.get());  // fewer than two points are refused
         for (int i = 0; i < n; ++i)
             if (!m_sampling || i == 0 || i == n - 1) (void)m_preview.AddPoint(&polyline->m_pline[i]);
     }

@@ -148,9 +148,8 @@ KAM_FeatureObj_ptr KAM_RhinoSelectorImpl::CreateFeature(CRhinoObject* object, co
     if (static_cast<unsigned int>(object->ObjectType()) == kExtrusionType && !(info && info->m_acceptExtrusions))
         return {};
     const ON_COMPONENT_INDEX component = reference.GeometryComponentIndex();
-    return KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(object, &reference, nullptr,
-                                                       static_cast<unsigned int>(reference.GeometryType()), &component,
-                                                       false));
+    return KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(
+        object, &reference, nullptr, static_cast<unsigned int>(reference.GeometryType()), &component, false));
 }
 
 void KAM_RhinoSelectorImpl::AddPickedObject(CRhinoObject* object, const CRhinoObjRef& reference, KAM_FeatureList& out,
@@ -192,7 +191,8 @@ void KAM_RhinoSelectorImpl::OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event*
     auto* impl = static_cast<KAM_RhinoSelectorImpl*>(self);
     auto* e = dynamic_cast<KAM_UISelEvent*>(event);
     if (!e || KeyDown(VK_MENU)) return;  // Alt leaves the click to the host
-    if (impl->PickUnderCursorAt(impl->m_request ? impl->m_request->GetRunId() : -1, e->m_x, e->m_y)) e->m_consumed = true;
+    if (impl->PickUnderCursorAt(impl->m_request ? impl->m_request->GetRunId() : -1, e->m_x, e->m_y))
+        e->m_consumed = true;
 }
 
 bool KAM_RhinoSelectorImpl::PickUnderCursorAt(int runId, int x, int y) {
@@ -329,7 +329,8 @@ void KAM_RhinoSelectorImpl::RecordPickRay(const CRhinoGetObject& getter, const C
     ON_3dPoint point;
     if (!NearestHit(reference.Surface(), line, d, &ProjectPointsToSurfaceAlongVector, point) &&
         !NearestHit(reference.Brep(), line, d, &ProjectPointsToBrepAlongVector, point) &&
-        !NearestHit(reference.Mesh(), line, d, &ProjectPointsToMeshAlongVector, point) && !reference.EvaluatePoint(point))
+        !NearestHit(reference.Mesh(), line, d, &ProjectPointsToMeshAlongVector, point) &&
+        !reference.EvaluatePoint(point))
         point = line.PointAt(0.5);
     if (point.IsValid()) m_current->SetPickPoint(KAM_Point3d(point.x, point.y, point.z));
 }
@@ -377,7 +378,8 @@ void KAM_RhinoSelectorImpl::GetObjectsOneByOne() {
         m_replace = false;
         n = 0;
     }
-    if (info->m_distinctFromOthers && m_request) m_request->CollectSelectedFeatures(parameter, m_replace, getter.m_takenFeatures);
+    if (info->m_distinctFromOthers && m_request)
+        m_request->CollectSelectedFeatures(parameter, m_replace, getter.m_takenFeatures);
     SubscribeUIEvents();
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     const DepthScope depth(m_nestingDepth);
@@ -478,14 +480,16 @@ void KAM_RhinoSelectorImpl::GetObjects() {
             if (selected != n && !kept.IsEmpty()) {
                 SetFeatures(*parameter, kept);
                 parameter->SetModified(false);
-                if (const KAM_SelectionFeedback_ptr fb = parameter->GetSelectionFeedback()) fb->ShowTemporary(kept, false);
+                if (const KAM_SelectionFeedback_ptr fb = parameter->GetSelectionFeedback())
+                    fb->ShowTemporary(kept, false);
             }
             restore = true;
         } else {
             (void)parameter->UpdateFeedback(true);
         }
     }
-    if (info->m_distinctFromOthers && m_request) m_request->CollectSelectedFeatures(parameter, m_replace, getter.m_takenFeatures);
+    if (info->m_distinctFromOthers && m_request)
+        m_request->CollectSelectedFeatures(parameter, m_replace, getter.m_takenFeatures);
 
     const DepthScope depth(m_nestingDepth);
     bool again = false;
@@ -520,7 +524,8 @@ void KAM_RhinoSelectorImpl::GetObjects() {
                     }
                     if (m_request && !m_request->IsObjectAllowed(parameter, f)) continue;
                     bool held = false;
-                    for (const KAM_FeatureObj_ptr& h : parameter->GetFeatures()) held = held || (h && h->IsSameFeature(*f));
+                    for (const KAM_FeatureObj_ptr& h : parameter->GetFeatures())
+                        held = held || (h && h->IsSameFeature(*f));
                     if (held || !parameter->AddObject(f, false)) continue;
                     parameter->SetModified(false);
                     again = false;

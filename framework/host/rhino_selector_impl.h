@@ -73,7 +73,7 @@ public:
     void GetPoints();
     // Strokes, each a press, a drag and a release, until the user ends the get; the last one stays.
     void GetStroke();
-    const ON_Mesh* m_targetMesh = nullptr;   // picked points are projected onto it; not owned
+    const ON_Mesh* m_targetMesh = nullptr;  // picked points are projected onto it; not owned
 
 private:
     static void OnUISelEventCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);

@@ -68,7 +68,8 @@ bool KAM_RhinoSelectorImpl::SetUpGetPosition(KAM_GetPosition& getter) {
 KAM_FeatureObj_ptr KAM_RhinoSelectorImpl::CreatePointFeature(const KAM_GetPosition& getter, ON_3dPoint& p) {
     if (m_targetMesh) {
         const ON_Line sight = GetActiveViewFrustumLine(&p);
-        const ON_SimpleArray<ON_3dPoint> hits = ProjectPointsToMeshAlongVector(p, false, sight.Direction(), m_targetMesh);
+        const ON_SimpleArray<ON_3dPoint> hits =
+            ProjectPointsToMeshAlongVector(p, false, sight.Direction(), m_targetMesh);
         if (hits.Count() == 1) {
             p = hits[0];
         } else if (hits.Count() > 1) {
@@ -166,7 +167,7 @@ void KAM_RhinoSelectorImpl::GetPoints() {
         SetStart(false);
         m_getReturned = true;
     }
-    m_targetMesh = nullptr;   // the constraint feature that owns it may go with the loop
+    m_targetMesh = nullptr;  // the constraint feature that owns it may go with the loop
     --m_nestingDepth;
 }
 
@@ -215,7 +216,8 @@ void KAM_RhinoSelectorImpl::GetStroke() {
                 if (feature && !HoldsSameFeature(*parameter, *feature) && parameter->AddObject(feature, false))
                     parameter->SetModified(false);
             } else if (i == last) {
-                if (const KAM_FeatureObj_ptr feature = CreatePointFeature(*stroke, p)) (void)parameter->AddObject(feature, false);
+                if (const KAM_FeatureObj_ptr feature = CreatePointFeature(*stroke, p))
+                    (void)parameter->AddObject(feature, false);
             } else {
                 (void)parameter->AddObject(KAM_FeatureObj_ptr(MakePointWrapper(p)), false);
             }

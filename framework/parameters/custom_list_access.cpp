@@ -117,8 +117,7 @@ bool KAM_ParameterCustomListAccess::SetCellDouble(int row, int column, double va
 
 // KAM_ParameterColorBarAccess
 
-KAM_ParameterColorBarAccess::KAM_ParameterColorBarAccess(const KAM_ParameterBase_ptr& parameter)
-    : m_list(parameter) {
+KAM_ParameterColorBarAccess::KAM_ParameterColorBarAccess(const KAM_ParameterBase_ptr& parameter) : m_list(parameter) {
     if (!m_list) return;
     const KAM_String key = m_list->GetKey();
     m_labels = FindValue(m_list, key + "labelsIds");

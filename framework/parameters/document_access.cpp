@@ -72,36 +72,27 @@ bool KAM_RhinoDocAccess::WriteParameterValue(const KAM_SmartPointerBase& archive
     if (!a || !a->GetArchive()) return true;
     ON_BinaryArchive& ar = *a->GetArchive();
     switch (parameter.GetStorageType()) {
-    case ParTypeIntValue:
-        return ar.WriteInt(parameter.GetIntValue());
-    case ParTypeBoolValue:
-        return ar.WriteBool(parameter.GetBoolValue());
-    case ParTypeDoubleValue:
-        return ar.WriteDouble(parameter.GetDoubleValue());
-    case ParTypeStringValue:
-        return ar.WriteString(ON_String(parameter.GetStringValue().c_str()));
-    case ParTypewStringValue:
-        return ar.WriteString(ON_wString(parameter.GetWStringValue().c_str()));
-    case ParTypeIntListValue:
-        return ar.WriteArray(Simple(parameter.GetIntListValue()));
-    case ParTypeDoubleListValue:
-        return ar.WriteArray(Simple(parameter.GetDoubleListValue()));
-    case ParTypeStringListValue: {
-        ON_ClassArray<ON_String> texts;
-        const KAM_ObjectArray<KAM_String>& values = parameter.GetStringListValue();
-        for (int i = 0; i < values.GetCount(); ++i) texts.Append(ON_String(values[i].c_str()));
-        return ar.WriteArray(texts);
-    }
-    case ParTypeWstringListValue: {
-        ON_ClassArray<ON_wString> texts;
-        const KAM_ObjectArray<KAM_WString>& values = parameter.GetWStringListValue();
-        for (int i = 0; i < values.GetCount(); ++i) texts.Append(ON_wString(values[i].c_str()));
-        return ar.WriteArray(texts);
-    }
-    case ParTypeLongValue:
-        return ar.WriteLong(parameter.GetLongValue());
-    default:
-        return true;
+        case ParTypeIntValue: return ar.WriteInt(parameter.GetIntValue());
+        case ParTypeBoolValue: return ar.WriteBool(parameter.GetBoolValue());
+        case ParTypeDoubleValue: return ar.WriteDouble(parameter.GetDoubleValue());
+        case ParTypeStringValue: return ar.WriteString(ON_String(parameter.GetStringValue().c_str()));
+        case ParTypewStringValue: return ar.WriteString(ON_wString(parameter.GetWStringValue().c_str()));
+        case ParTypeIntListValue: return ar.WriteArray(Simple(parameter.GetIntListValue()));
+        case ParTypeDoubleListValue: return ar.WriteArray(Simple(parameter.GetDoubleListValue()));
+        case ParTypeStringListValue: {
+            ON_ClassArray<ON_String> texts;
+            const KAM_ObjectArray<KAM_String>& values = parameter.GetStringListValue();
+            for (int i = 0; i < values.GetCount(); ++i) texts.Append(ON_String(values[i].c_str()));
+            return ar.WriteArray(texts);
+        }
+        case ParTypeWstringListValue: {
+            ON_ClassArray<ON_wString> texts;
+            const KAM_ObjectArray<KAM_WString>& values = parameter.GetWStringListValue();
+            for (int i = 0; i < values.GetCount(); ++i) texts.Append(ON_wString(values[i].c_str()));
+            return ar.WriteArray(texts);
+        }
+        case ParTypeLongValue: return ar.WriteLong(parameter.GetLongValue());
+        default: return true;
     }
 }
 
@@ -138,72 +129,71 @@ bool KAM_RhinoDocAccess::ReadParameterValue(const KAM_SmartPointerBase& archive,
     if (!a || !a->GetArchive()) return true;
     ON_BinaryArchive& ar = *a->GetArchive();
     switch (parameter.GetStorageType()) {
-    case ParTypeIntValue: {
-        int v = 0;
-        if (!ar.ReadInt(&v)) return false;
-        parameter.SetIntValue(v, true);
-        return true;
-    }
-    case ParTypeBoolValue: {
-        bool v = false;
-        if (!ar.ReadBool(&v)) return false;
-        parameter.SetBoolValue(v, true);
-        return true;
-    }
-    case ParTypeDoubleValue: {
-        double v = 0.0;
-        if (!ar.ReadDouble(&v)) return false;
-        parameter.SetDoubleValue(v, true);
-        return true;
-    }
-    case ParTypeStringValue: {
-        ON_String v;
-        if (!ar.ReadString(v)) return false;
-        parameter.SetStringValue(v.Array(), true);
-        return true;
-    }
-    case ParTypewStringValue: {
-        ON_wString v;
-        if (!ar.ReadString(v)) return false;
-        parameter.SetWStringValue(v.Array(), true);
-        return true;
-    }
-    case ParTypeIntListValue: {
-        ON_SimpleArray<int> v;
-        if (!ar.ReadArray(v)) return false;
-        parameter.SetIntListValue(FromSimple(v), true);
-        return true;
-    }
-    case ParTypeDoubleListValue: {
-        ON_SimpleArray<double> v;
-        if (!ar.ReadArray(v)) return false;
-        parameter.SetDoubleListValue(FromSimple(v), true);
-        return true;
-    }
-    case ParTypeStringListValue: {
-        ON_ClassArray<ON_String> v;
-        if (!ar.ReadArray(v)) return false;
-        KAM_ObjectArray<KAM_String> texts(10);
-        for (int i = 0; i < v.Count(); ++i) texts.Append(KAM_String(v[i].Array()));
-        parameter.SetStringListValue(texts, true);
-        return true;
-    }
-    case ParTypeWstringListValue: {
-        ON_ClassArray<ON_wString> v;
-        if (!ar.ReadArray(v)) return false;
-        KAM_ObjectArray<KAM_WString> texts(10);
-        for (int i = 0; i < v.Count(); ++i) texts.Append(KAM_WString(v[i].Array()));
-        parameter.SetWStringListValue(texts, true);
-        return true;
-    }
-    case ParTypeLongValue: {
-        int32_t v = 0;
-        if (!ar.ReadLong(&v)) return false;
-        parameter.SetLongValue(v, true);
-        return true;
-    }
-    default:
-        return true;
+        case ParTypeIntValue: {
+            int v = 0;
+            if (!ar.ReadInt(&v)) return false;
+            parameter.SetIntValue(v, true);
+            return true;
+        }
+        case ParTypeBoolValue: {
+            bool v = false;
+            if (!ar.ReadBool(&v)) return false;
+            parameter.SetBoolValue(v, true);
+            return true;
+        }
+        case ParTypeDoubleValue: {
+            double v = 0.0;
+            if (!ar.ReadDouble(&v)) return false;
+            parameter.SetDoubleValue(v, true);
+            return true;
+        }
+        case ParTypeStringValue: {
+            ON_String v;
+            if (!ar.ReadString(v)) return false;
+            parameter.SetStringValue(v.Array(), true);
+            return true;
+        }
+        case ParTypewStringValue: {
+            ON_wString v;
+            if (!ar.ReadString(v)) return false;
+            parameter.SetWStringValue(v.Array(), true);
+            return true;
+        }
+        case ParTypeIntListValue: {
+            ON_SimpleArray<int> v;
+            if (!ar.ReadArray(v)) return false;
+            parameter.SetIntListValue(FromSimple(v), true);
+            return true;
+        }
+        case ParTypeDoubleListValue: {
+            ON_SimpleArray<double> v;
+            if (!ar.ReadArray(v)) return false;
+            parameter.SetDoubleListValue(FromSimple(v), true);
+            return true;
+        }
+        case ParTypeStringListValue: {
+            ON_ClassArray<ON_String> v;
+            if (!ar.ReadArray(v)) return false;
+            KAM_ObjectArray<KAM_String> texts(10);
+            for (int i = 0; i < v.Count(); ++i) texts.Append(KAM_String(v[i].Array()));
+            parameter.SetStringListValue(texts, true);
+            return true;
+        }
+        case ParTypeWstringListValue: {
+            ON_ClassArray<ON_wString> v;
+            if (!ar.ReadArray(v)) return false;
+            KAM_ObjectArray<KAM_WString> texts(10);
+            for (int i = 0; i < v.Count(); ++i) texts.Append(KAM_WString(v[i].Array()));
+            parameter.SetWStringListValue(texts, true);
+            return true;
+        }
+        case ParTypeLongValue: {
+            int32_t v = 0;
+            if (!ar.ReadLong(&v)) return false;
+            parameter.SetLongValue(v, true);
+            return true;
+        }
+        default: return true;
     }
 }
 

@@ -31,7 +31,6 @@ private:
     int m_chainSelection = 0;
 };
 
-
 KAM_DECLARE_PTR(KAM_FeatureOptions);
 
 // The options file and its keys, with the defaults of a missing key.

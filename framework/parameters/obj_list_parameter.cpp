@@ -87,8 +87,8 @@ KAM_ParameterBase_ptr KAM_ObjListParameter::Clone() {
 }
 
 KAM_ParameterBase_ptr KAM_ObjListParameter::CreateUIParameter(const KAM_EventSubscriber_ptr& father) {
-    return KAM_ParameterBase_ptr(KAM_SelectionParameter_ptr::Adopt(
-        new KAM_SelectionParameter(father, KAM_ObjListParameter_ptr(this))));
+    return KAM_ParameterBase_ptr(
+        KAM_SelectionParameter_ptr::Adopt(new KAM_SelectionParameter(father, KAM_ObjListParameter_ptr(this))));
 }
 
 void KAM_ObjListParameter::CopyFrom(KAM_ParameterBase_ptr other) {

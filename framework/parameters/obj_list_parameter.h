@@ -70,7 +70,7 @@ public:
     // Queries
     KAM_FeatureObj_ptr GetObject(int index) const;  // empty outside the list
     int GetCount() const { return m_features.GetCount(); }
-    int GetModificationStamp(int index) const;      // 0 outside the list
+    int GetModificationStamp(int index) const;  // 0 outside the list
     const KAM_FeatureList& GetFeatures() const { return m_features; }
     const KAM_ObjectArray<KAM_RemovedReference>& GetRemovedReferences() const { return m_removed; }
 

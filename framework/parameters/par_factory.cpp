@@ -50,7 +50,8 @@ KAM_ParameterList_ptr KAM_ParFactory::CreateRootParameterList(const KAM_String& 
     return CreateParameterList(KAM_ParameterList_ptr(), key, persist);
 }
 
-KAM_ParameterListUI_ptr KAM_ParFactory::CreateParameterListUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key) {
+KAM_ParameterListUI_ptr KAM_ParFactory::CreateParameterListUI(const KAM_ParameterListUI_ptr& father,
+                                                              const KAM_String& key) {
     KAM_ParameterListUI_ptr list =
         KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(father), key));
     Attach(father, KAM_ParameterBase_ptr(list));
@@ -125,7 +126,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateWStringParameter(const KAM_Parameter
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreateBoolListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreateBoolListParameter(const KAM_ParameterList_ptr& father,
+                                                              const KAM_String& key) {
     KAM_ParameterBase_ptr out;
     NewValue(father, key, ParTypeBoolListValue, 0, 10, out);
     return out;
@@ -152,7 +154,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreatePointParameter(const KAM_ParameterLi
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreatePointListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreatePointListParameter(const KAM_ParameterList_ptr& father,
+                                                               const KAM_String& key) {
     KAM_ParameterBase_ptr out;
     NewValue(father, key, ParTypePointList, 0, 10, out);
     return out;
@@ -165,7 +168,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreatePlaneParameter(const KAM_ParameterLi
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreatePlaneListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreatePlaneListParameter(const KAM_ParameterList_ptr& father,
+                                                               const KAM_String& key) {
     KAM_ParameterBase_ptr out;
     NewValue(father, key, ParTypePlaneList, 1, 10, out);
     return out;
@@ -178,13 +182,15 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateVectorParameter(const KAM_ParameterL
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreateVectorListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreateVectorListParameter(const KAM_ParameterList_ptr& father,
+                                                                const KAM_String& key) {
     KAM_ParameterBase_ptr out;
     NewValue(father, key, ParTypeVectorList, 0, 10, out);
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreateStringListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreateStringListParameter(const KAM_ParameterList_ptr& father,
+                                                                const KAM_String& key) {
     constexpr int kStringListCapacity = 200;
     KAM_ParameterBase_ptr out;
     NewValue(father, key, ParTypeStringListValue, 0, kStringListCapacity, out);
@@ -223,8 +229,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateIntParameterUI(const KAM_ParameterLi
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreateBoolParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
-                                                            bool value) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreateBoolParameterUI(const KAM_ParameterListUI_ptr& father,
+                                                            const KAM_String& key, bool value) {
     KAM_ParameterBase_ptr out;
     NewValueUI(father, key, ParTypeBoolValue, out)->SetBoolValue(value, false);
     return out;
@@ -251,7 +257,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateDoubleListParameterUI(const KAM_Para
     return out;
 }
 
-KAM_ParameterBase_ptr KAM_ParFactory::CreatePointParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key) {
+KAM_ParameterBase_ptr KAM_ParFactory::CreatePointParameterUI(const KAM_ParameterListUI_ptr& father,
+                                                             const KAM_String& key) {
     KAM_ParameterBase_ptr out;
     NewValueUI(father, key, ParTypePoint, out);
     return out;
@@ -266,7 +273,8 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateWStringListParameterUI(const KAM_Par
 
 // Compound lists
 
-KAM_ParameterList_ptr KAM_ParFactory::CreateItemListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterList_ptr KAM_ParFactory::CreateItemListParameter(const KAM_ParameterList_ptr& father,
+                                                              const KAM_String& key) {
     KAM_ParameterList_ptr list = CreateParameterList(father, key, 1);
     CreateWStringListParameter(list, key + "ItemList", 1, 10);
     CreateIntListParameter(list, key + "SelItems", 1, 10);
@@ -279,7 +287,8 @@ KAM_ParameterList_ptr KAM_ParFactory::CreateItemListParameter(const KAM_Paramete
     return list;
 }
 
-KAM_ParameterList_ptr KAM_ParFactory::CreateColorBarParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterList_ptr KAM_ParFactory::CreateColorBarParameter(const KAM_ParameterList_ptr& father,
+                                                              const KAM_String& key) {
     KAM_ParameterList_ptr list = CreateParameterList(father, key, 0);
     CreateDoubleListParameter(list, key + "ValuesId", 0, 10);
     CreateWStringListParameter(list, key + "labelsIds", 0, 10);
@@ -295,7 +304,8 @@ KAM_ParameterListUI_ptr KAM_ParFactory::CreateColorBarParameterUI(const KAM_Para
 }
 
 KAM_ParameterList_ptr KAM_ParFactory::CreateCustomListParameter(const KAM_ParameterList_ptr& father,
-                                                                const KAM_String& key, const KAM_Array<int>& columnTypes) {
+                                                                const KAM_String& key,
+                                                                const KAM_Array<int>& columnTypes) {
     constexpr int kColumnCapacity = 200;
     KAM_ParameterList_ptr list = CreateParameterList(father, key, 0);
     CreateIntListParameter(list, key + "ColumnIds", 0, 10);
@@ -308,7 +318,9 @@ KAM_ParameterList_ptr KAM_ParFactory::CreateCustomListParameter(const KAM_Parame
         switch (columnTypes[i]) {
             case ParTypeIntValue: CreateIntListParameter(list, columnKey, 0, kColumnCapacity); break;
             case ParTypeDoubleValue: CreateDoubleListParameter(list, columnKey, 0, kColumnCapacity); break;
-            case ParTypeStringValue: CreateValueParameter(list, columnKey, ParTypeStringListValue, 0, kColumnCapacity); break;
+            case ParTypeStringValue:
+                CreateValueParameter(list, columnKey, ParTypeStringListValue, 0, kColumnCapacity);
+                break;
             case ParTypewStringValue: CreateWStringListParameter(list, columnKey, 0, kColumnCapacity); break;
             default: break;
         }
@@ -332,8 +344,8 @@ void KAM_ParFactory::AddUiToolParameters(const KAM_ParameterList_ptr& toolList, 
     CreateDoubleParameter(toolList, key + "UiTool_MovementIncrement", 0.0, persist);
 }
 
-KAM_ParameterList_ptr KAM_ParFactory::CreatePointToolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
-                                                               int persist) {
+KAM_ParameterList_ptr KAM_ParFactory::CreatePointToolParameter(const KAM_ParameterList_ptr& father,
+                                                               const KAM_String& key, int persist) {
     constexpr int kPointToolAttributes = 1024;
     KAM_ParameterList_ptr list = CreateParameterList(father, key, persist);
     AddItemIdParameter(list, persist);
@@ -364,7 +376,8 @@ KAM_ParameterList_ptr KAM_ParFactory::CreateVectorToolParameter(const KAM_Parame
     return list;
 }
 
-KAM_ParameterList_ptr KAM_ParFactory::CreatePlaneToolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key) {
+KAM_ParameterList_ptr KAM_ParFactory::CreatePlaneToolParameter(const KAM_ParameterList_ptr& father,
+                                                               const KAM_String& key) {
     constexpr int kPlaneToolAttributes = 0xF00F;
     KAM_ParameterList_ptr list = CreateParameterList(father, key, 0);
     AddItemIdParameter(list, 0);
@@ -393,9 +406,8 @@ KAM_ParameterArray_ptr CreateToolArray(const KAM_ParameterList_ptr& father, cons
 
 KAM_ParameterArray_ptr KAM_ParFactory::CreatePointToolArrayParameter(const KAM_ParameterList_ptr& father,
                                                                      const KAM_String& key) {
-    return CreateToolArray(father, key, key + "PosToolParList", [](const KAM_String& k) {
-        return CreatePointToolParameter(KAM_ParameterList_ptr(), k, 0);
-    });
+    return CreateToolArray(father, key, key + "PosToolParList",
+                           [](const KAM_String& k) { return CreatePointToolParameter(KAM_ParameterList_ptr(), k, 0); });
 }
 
 KAM_ParameterArray_ptr KAM_ParFactory::CreateVectorToolArrayParameter(const KAM_ParameterList_ptr& father,

@@ -34,7 +34,8 @@ public:
                                                       int typeCode, int persist, int capacity);
     static KAM_ParameterBase_ptr CreateIntParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                     int value, int persist);
-    static KAM_ParameterBase_ptr CreateLongParameter(const KAM_ParameterList_ptr& father, const KAM_String& key, int value);
+    static KAM_ParameterBase_ptr CreateLongParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
+                                                     int value);
     static KAM_ParameterBase_ptr CreateBoolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                      bool value, int persist);
     static KAM_ParameterBase_ptr CreateDoubleParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
@@ -76,7 +77,8 @@ public:
                                                          double value);
     static KAM_ParameterBase_ptr CreateWStringParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
                                                           const wchar_t* text);
-    static KAM_ParameterBase_ptr CreateDoubleListParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key);
+    static KAM_ParameterBase_ptr CreateDoubleListParameterUI(const KAM_ParameterListUI_ptr& father,
+                                                             const KAM_String& key);
     static KAM_ParameterBase_ptr CreatePointParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key);
     static KAM_ParameterBase_ptr CreateWStringListParameterUI(const KAM_ParameterListUI_ptr& father,
                                                               const KAM_String& key);
@@ -84,16 +86,19 @@ public:
     // Compound lists; K below is the key given, and K+"Suffix" the key followed by the suffix.
     static KAM_ParameterList_ptr CreateItemListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key);
     static KAM_ParameterList_ptr CreateColorBarParameter(const KAM_ParameterList_ptr& father, const KAM_String& key);
-    static KAM_ParameterListUI_ptr CreateColorBarParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key);
+    static KAM_ParameterListUI_ptr CreateColorBarParameterUI(const KAM_ParameterListUI_ptr& father,
+                                                             const KAM_String& key);
     // One column parameter K+"ColumnIds"+i per column of type 1, 3, 5 or 6; other types get none.
     static KAM_ParameterList_ptr CreateCustomListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                            const KAM_Array<int>& columnTypes);
     static KAM_ParameterList_ptr CreatePointToolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                           int persist);
-    static KAM_ParameterArray_ptr CreatePointToolArrayParameter(const KAM_ParameterList_ptr& father, const KAM_String& key);
+    static KAM_ParameterArray_ptr CreatePointToolArrayParameter(const KAM_ParameterList_ptr& father,
+                                                                const KAM_String& key);
     static KAM_ParameterList_ptr CreateVectorToolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                            int persist);
-    static KAM_ParameterArray_ptr CreateVectorToolArrayParameter(const KAM_ParameterList_ptr& father, const KAM_String& key);
+    static KAM_ParameterArray_ptr CreateVectorToolArrayParameter(const KAM_ParameterList_ptr& father,
+                                                                 const KAM_String& key);
     static KAM_ParameterList_ptr CreatePlaneToolParameter(const KAM_ParameterList_ptr& father, const KAM_String& key);
     // "ItemId" (int 0) and "ItemSelectionFlag" with the seven UiTool parameters of a tool list.
     static void AddItemIdParameter(const KAM_ParameterList_ptr& toolList, int persist);

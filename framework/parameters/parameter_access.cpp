@@ -29,7 +29,8 @@ KAM_ParameterBase_ptr KAM_ParameterToolArrayAccess::FindChild(const KAM_String& 
     if (!m_parameter) return KAM_ParameterBase_ptr();
     if (KAM_KindCast<KAM_ValueParameter>(m_parameter.Get()))
         return m_parameter->GetKey() == name ? m_parameter : KAM_ParameterBase_ptr();
-    if (const KAM_ParameterList* list = m_parameter->AsList()) return KAM_ParameterBase_ptr(list->FindChild(name, true));
+    if (const KAM_ParameterList* list = m_parameter->AsList())
+        return KAM_ParameterBase_ptr(list->FindChild(name, true));
     const KAM_ParameterArray* array = Array();
     if (!array) return KAM_ParameterBase_ptr();
     const KAM_ParameterList_ptr element = array->GetElementList(index);
@@ -58,7 +59,8 @@ KAM_ValueParameterUI_ptr KAM_ParameterToolArrayAccess::GetItemSelectionFlagUI(in
 }
 
 void KAM_ParameterToolArrayAccess::SendArrayAttributeChange() const {
-    if (KAM_ParameterArrayUI* array = KAM_KindCast<KAM_ParameterArrayUI>(m_parameter.Get())) array->SendAttributeChange();
+    if (KAM_ParameterArrayUI* array = KAM_KindCast<KAM_ParameterArrayUI>(m_parameter.Get()))
+        array->SendAttributeChange();
 }
 
 void KAM_ParameterToolArrayAccess::SelectElement(bool select, bool exclusive, int index) const {

@@ -58,9 +58,13 @@ KAM_ParameterBase_ptr KAM_ParameterArray::GetElement(int index) const {
     return m_elements[index];
 }
 
-KAM_ParameterList_ptr KAM_ParameterArray::GetElementList(int index) const { return KAM_ParameterList_ptr(GetElement(index)); }
+KAM_ParameterList_ptr KAM_ParameterArray::GetElementList(int index) const {
+    return KAM_ParameterList_ptr(GetElement(index));
+}
 
-KAM_ParameterBase_ptr KAM_ParameterArray::FindElementById(int itemId) const { return GetElement(IndexOfElementId(itemId)); }
+KAM_ParameterBase_ptr KAM_ParameterArray::FindElementById(int itemId) const {
+    return GetElement(IndexOfElementId(itemId));
+}
 
 int KAM_ParameterArray::IndexOfElementId(int itemId) const {
     for (int i = 0; i < m_elements.GetCount(); ++i)

@@ -18,17 +18,14 @@ std::atomic<uint64_t> g_keyGeneration{1};
 
 int StorageTypeOf(int typeCode) {
     switch (typeCode) {
-        case ParTypeAngleValue:
-            return ParTypeDoubleValue;
+        case ParTypeAngleValue: return ParTypeDoubleValue;
         case ParTypePoint:
         case ParTypeVector:
         case ParTypePlane:
         case ParTypePointList:
         case ParTypeVectorList:
-        case ParTypePlaneList:
-            return ParTypeDoubleListValue;
-        default:
-            return typeCode;
+        case ParTypePlaneList: return ParTypeDoubleListValue;
+        default: return typeCode;
     }
 }
 
@@ -163,8 +160,8 @@ KAM_String AddressText(const void* address) {
 void KAM_ParameterBase::DumpOwnLines(int level, int bits) const {
     const KAM_String indent = DumpIndent(level);
     if (bits & kDumpIdentity) {
-        KAM_String line = indent + "Key = " + m_key + "  Id = " + KAM_String(m_id) + "  Ptr = " +
-                          AddressText(this) + "  " + GetClassName();
+        KAM_String line = indent + "Key = " + m_key + "  Id = " + KAM_String(m_id) + "  Ptr = " + AddressText(this) +
+                          "  " + GetClassName();
         TraceText(line.c_str(), false);
     }
     if (bits & kDumpTypes) {

@@ -18,27 +18,27 @@ enum KAM_ParameterType : int {
     ParTypeIntValue = 1,
     ParTypeBoolValue = 2,
     ParTypeDoubleValue = 3,
-    ParTypeAngleValue = 4,        // held as a double (storage type 3)
-    ParTypeStringValue = 5,       // narrow text; dumps as "5"
+    ParTypeAngleValue = 4,   // held as a double (storage type 3)
+    ParTypeStringValue = 5,  // narrow text; dumps as "5"
     ParTypewStringValue = 6,
     ParTypeIntListValue = 7,
     ParTypeDoubleListValue = 8,
     ParTypeStringListValue = 9,
     ParTypeWstringListValue = 10,
-    ParTypePoint = 11,            // 3 doubles (storage type 8)
-    ParTypeVector = 12,           // 3 doubles (storage type 8)
-    ParTypePlane = 13,            // 12 doubles (storage type 8)
-    ParTypeNurbsCurve = 14,       // named only
-    ParTypeNurbsSurface = 15,     // named only
+    ParTypePoint = 11,         // 3 doubles (storage type 8)
+    ParTypeVector = 12,        // 3 doubles (storage type 8)
+    ParTypePlane = 13,         // 12 doubles (storage type 8)
+    ParTypeNurbsCurve = 14,    // named only
+    ParTypeNurbsSurface = 15,  // named only
     ParTypeList = 16,
-    ParTypeObject = 17,           // named only
+    ParTypeObject = 17,  // named only
     ParTypeObjectList = 18,
     ParTypeParameterArray = 19,
-    ParTypeLongValue = 20,        // a 32-bit value in an 8-byte field
-    ParTypePointList = 21,        // storage type 8
-    ParTypeVectorList = 22,       // storage type 8
-    ParTypePlaneList = 23,        // storage type 8
-    ParTypeBoolListValue = 24,    // dumps as "24"
+    ParTypeLongValue = 20,      // a 32-bit value in an 8-byte field
+    ParTypePointList = 21,      // storage type 8
+    ParTypeVectorList = 22,     // storage type 8
+    ParTypePlaneList = 23,      // storage type 8
+    ParTypeBoolListValue = 24,  // dumps as "24"
 };
 
 // The storage type of a type code.

@@ -41,7 +41,7 @@ private:
     static std::string_view View(const KAM_String& key) { return {key.GetBuffer(), key.GetLength()}; }
 
     std::unordered_map<std::string, int, Hash, std::equal_to<>> m_first;
-    int m_firstWithoutBuffer = -1;   // a key without a buffer equals only another such key
+    int m_firstWithoutBuffer = -1;  // a key without a buffer equals only another such key
     std::vector<int> m_lists;
     bool m_built = false;
     uint64_t m_generation = 0;

@@ -137,9 +137,10 @@ void KAM_ParameterList::ReleaseChildren() {
 void KAM_ParameterList::AppendChild(const KAM_ParameterBase_ptr& child) {
     const int at = m_children.GetCount();
     if (at == m_children.GetCapacity() && at < KAM_ObjectArray<KAM_ParameterBase_ptr>::kMaxCount)
-        m_children.Reserve(static_cast<int>(std::min<int64_t>(int64_t{at} * 2, KAM_ObjectArray<KAM_ParameterBase_ptr>::kMaxCount)));
+        m_children.Reserve(
+            static_cast<int>(std::min<int64_t>(int64_t{at} * 2, KAM_ObjectArray<KAM_ParameterBase_ptr>::kMaxCount)));
     m_children.Append(child);
-    if (m_children.GetCount() == at) return;   // full
+    if (m_children.GetCount() == at) return;  // full
     if (m_children.GetCount() < kIndexedCount) return;
     if (m_index.IsCurrent()) {
         m_index.Add(child.Get(), at);

@@ -80,7 +80,8 @@ bool KAM_GlobalProjectionBase::RegisterList(const KAM_ParameterBase_ptr& list) {
     if (!list || FindFollower(*list) >= 0) return holds;
     m_followers.Append(list);
     if (holds)
-        if (auto* objects = KAM_KindCast<KAM_ObjListParameter>(list)) SetObjListFeatures(*objects, m_baseList->GetFeatures(), true);
+        if (auto* objects = KAM_KindCast<KAM_ObjListParameter>(list))
+            SetObjListFeatures(*objects, m_baseList->GetFeatures(), true);
     PublishKind(KAM_GlobalProjectionBaseEvent::kUsersChanged);
     return holds;
 }

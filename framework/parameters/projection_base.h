@@ -74,7 +74,6 @@ private:
     KAM_ObjListParameter_ptr m_baseList;
 };
 
-
 KAM_DECLARE_PTR(KAM_GlobalProjectionBase);
 
 // Makes the list hold exactly the features (when it does not already) and marks it modified.

@@ -93,9 +93,10 @@ void KAM_SelectionFeedback::ShowHiddenFeatures() {
 }
 
 KAM_DisplayParameter_ptr KAM_SelectionFeedback::MakeDisplayParameter(int featureKind, bool temporary,
-                                                                    bool highlight) const {
-    KAM_DisplayParameter_ptr parameter = m_displayParameter ? KAM_DisplayParameterForKind(featureKind, m_displayParameter)
-                                                            : DefaultFor(featureKind, temporary, highlight);
+                                                                     bool highlight) const {
+    KAM_DisplayParameter_ptr parameter = m_displayParameter
+                                             ? KAM_DisplayParameterForKind(featureKind, m_displayParameter)
+                                             : DefaultFor(featureKind, temporary, highlight);
     if (parameter && featureKind != KAM_FeatureObj::kFeaturePoint) parameter->m_geometryMask = kForegroundChannel;
     return parameter;
 }

@@ -67,7 +67,8 @@ KAM_SelectionParameter::~KAM_SelectionParameter() {
 
 KAM_ParameterBase_ptr KAM_SelectionParameter::Clone() {
     if (!m_modelList) return KAM_ParameterBase_ptr();
-    KAM_SelectionParameter_ptr copy = KAM_SelectionParameter_ptr::Adopt(new KAM_SelectionParameter(m_father, m_modelList));
+    KAM_SelectionParameter_ptr copy =
+        KAM_SelectionParameter_ptr::Adopt(new KAM_SelectionParameter(m_father, m_modelList));
     copy->CopyData(*this, false);
     return KAM_ParameterBase_ptr(copy);
 }

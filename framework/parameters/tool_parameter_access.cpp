@@ -260,7 +260,8 @@ KAM_PointToolParameterAccess_ptr MakePointToolParameterAccess(const KAM_Paramete
 KAM_UiPointToolParameterAccess_ptr GetPointToolAccess(const KAM_ParameterArrayUI_ptr& array, int index) {
     const KAM_ParameterListUI_ptr element(array ? array->GetElement(index) : KAM_ParameterBase_ptr());
     if (!element) return KAM_UiPointToolParameterAccess_ptr();
-    return KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(KAM_ParameterList_ptr(element)));
+    return KAM_UiPointToolParameterAccess_ptr::Adopt(
+        new KAM_UiPointToolParameterAccess(KAM_ParameterList_ptr(element)));
 }
 
 bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array) {

@@ -86,9 +86,9 @@ void AppendPlane(KAM_Array<double>& list, const KAM_Plane& plane) {
 struct KAM_ValueParameter::Storage {
     using P = KAM_ValueParameter;
     int type;
-    void (*reset)(P& p, bool notify);   // null: the value is left alone
+    void (*reset)(P& p, bool notify);  // null: the value is left alone
     void (*copy)(P& to, const P& from, bool notify);
-    bool (*sync)(P& to, const P& from);   // true when the value differed
+    bool (*sync)(P& to, const P& from);  // true when the value differed
     int (*write)(const P& p, KAM_BinaryWriter& writer);
     int (*read)(P& p, KAM_BinaryReader& reader);
     void (*dump)(const P& p, KAM_String& line);
@@ -103,7 +103,8 @@ struct KAM_ValueParameter::Storage {
         int64_t total = writer.WriteInt(count);
         if (total <= 0) return kValueFailed;
         for (int i = 0; i < count; ++i) {
-            const int t = p.m_strings ? writer.WriteString((*p.m_strings)[i]) : writer.WriteString(NarrowBytes((*p.m_wstrings)[i]));
+            const int t = p.m_strings ? writer.WriteString((*p.m_strings)[i])
+                                      : writer.WriteString(NarrowBytes((*p.m_wstrings)[i]));
             if (t <= 0 || total + t > INT32_MAX) return kValueFailed;
             total += t;
         }
@@ -133,8 +134,10 @@ struct KAM_ValueParameter::Storage {
         if (p.m_strings) p.m_strings->Reserve(static_cast<int>(texts.size()));
         if (p.m_wstrings) p.m_wstrings->Reserve(static_cast<int>(texts.size()));
         for (const KAM_String& t : texts) {
-            if (p.m_strings) p.m_strings->Append(t);
-            else p.m_wstrings->Append(WidenBytes(t));
+            if (p.m_strings)
+                p.m_strings->Append(t);
+            else
+                p.m_wstrings->Append(WidenBytes(t));
         }
         return static_cast<int>(total);
     }
@@ -178,8 +181,7 @@ struct KAM_ValueParameter::Storage {
 };
 
 const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
-    {ParTypeIntValue,
-     [](P& p, bool notify) { p.SetIntValue(0, notify); },
+    {ParTypeIntValue, [](P& p, bool notify) { p.SetIntValue(0, notify); },
      [](P& to, const P& from, bool notify) { to.SetIntValue(from.m_int, notify); },
      [](P& to, const P& from) {
          const bool differs = to.m_int != from.m_int;
@@ -197,8 +199,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.SetInt(key, p.GetIntValue(), file);
      }},
-    {ParTypeLongValue,
-     [](P& p, bool notify) { p.SetIntValue(0, notify); },
+    {ParTypeLongValue, [](P& p, bool notify) { p.SetIntValue(0, notify); },
      [](P& to, const P& from, bool notify) { to.SetLongValue(from.m_int, notify); },
      [](P& to, const P& from) {
          const bool differs = to.m_int != from.m_int;
@@ -216,9 +217,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.SetInt(key, p.GetIntValue(), file);
      }},
-    {ParTypeBoolValue,
-     nullptr,
-     [](P& to, const P& from, bool notify) { to.SetBoolValue(from.m_bool, notify); },
+    {ParTypeBoolValue, nullptr, [](P& to, const P& from, bool notify) { to.SetBoolValue(from.m_bool, notify); },
      [](P& to, const P& from) {
          const bool differs = to.m_bool != from.m_bool;
          to.m_bool = from.m_bool;
@@ -235,8 +234,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.SetInt(key, p.GetBoolValue() ? 1 : 0, file);
      }},
-    {ParTypeDoubleValue,
-     [](P& p, bool notify) { p.SetDoubleValue(0.0, notify); },
+    {ParTypeDoubleValue, [](P& p, bool notify) { p.SetDoubleValue(0.0, notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleValue(from.m_double, notify); },
      [](P& to, const P& from) {
          const bool differs = !(to.m_double == from.m_double);
@@ -254,8 +252,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.SetDouble(key, p.GetDoubleValue(), file);
      }},
-    {ParTypeStringValue,
-     [](P& p, bool notify) { p.SetStringValue("", notify); },
+    {ParTypeStringValue, [](P& p, bool notify) { p.SetStringValue("", notify); },
      [](P& to, const P& from, bool notify) { to.SetStringValue(from.m_string.c_str(), notify); },
      [](P& to, const P& from) {
          const bool differs = to.m_string != from.m_string;
@@ -273,8 +270,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.Write(KAM_WString(p.GetStringValue().c_str()).c_str(), key, nullptr, file);
      }},
-    {ParTypewStringValue,
-     [](P& p, bool notify) { p.SetWStringValue(L"", notify); },
+    {ParTypewStringValue, [](P& p, bool notify) { p.SetWStringValue(L"", notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringValue(from.m_wstring.c_str(), notify); },
      [](P& to, const P& from) {
          const bool differs = to.m_wstring != from.m_wstring;
@@ -297,8 +293,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      [](const P& p, KAM_RhinoSettingsImpl& store, const wchar_t* key, const wchar_t* file) {
          (void)store.Write(p.GetWStringValue().c_str(), key, nullptr, file);
      }},
-    {ParTypeIntListValue,
-     [](P& p, bool notify) { p.SetIntListValue(KAM_Array<int>(0), notify); },
+    {ParTypeIntListValue, [](P& p, bool notify) { p.SetIntListValue(KAM_Array<int>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetIntListValue(from.GetIntListValue(), notify); },
      &SyncList<KAM_Array<int>, &P::m_ints, &P::GetIntListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteIntArray(*p.m_ints); },
@@ -312,8 +307,7 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      &ReadListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::GetIntList, &P::GetIntListValue, &P::SetIntListValue>,
      &WriteListSetting<KAM_Array<int>, &KAM_RhinoSettingsImpl::SetIntList, &P::GetIntListValue>},
-    {ParTypeDoubleListValue,
-     [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
+    {ParTypeDoubleListValue, [](P& p, bool notify) { p.SetDoubleListValue(KAM_Array<double>(0), notify); },
      [](P& to, const P& from, bool notify) { to.SetDoubleListValue(from.GetDoubleListValue(), notify); },
      &SyncList<KAM_Array<double>, &P::m_doubles, &P::GetDoubleListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteDoubleArray(*p.m_doubles); },
@@ -325,28 +319,30 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
          line += "dblArr  - size = ";
          FirstEntries(line, p.m_doubles->GetCount(), [&](int i) { return Fixed((*p.m_doubles)[i]); });
      },
-     &ReadListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::GetDoubleList, &P::GetDoubleListValue, &P::SetDoubleListValue>,
+     &ReadListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::GetDoubleList, &P::GetDoubleListValue,
+                      &P::SetDoubleListValue>,
      &WriteListSetting<KAM_Array<double>, &KAM_RhinoSettingsImpl::SetDoubleList, &P::GetDoubleListValue>},
-    {ParTypeStringListValue,
-     [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
+    {ParTypeStringListValue, [](P& p, bool notify) { p.SetStringListValue(KAM_ObjectArray<KAM_String>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetStringListValue(from.GetStringListValue(), notify); },
-     &SyncList<KAM_ObjectArray<KAM_String>, &P::m_strings, &P::GetStringListValue>,
-     &Storage::WriteTexts,
+     &SyncList<KAM_ObjectArray<KAM_String>, &P::m_strings, &P::GetStringListValue>, &Storage::WriteTexts,
      &Storage::ReadTexts,
-     [](const P& p, KAM_String& line) { line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount()); },
-     &ReadListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::GetStringList, &P::GetStringListValue, &P::SetStringListValue>,
+     [](const P& p, KAM_String& line) {
+         line += KAM_String("strArr  - size = ") + KAM_String(p.m_strings->GetCount());
+     },
+     &ReadListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::GetStringList, &P::GetStringListValue,
+                      &P::SetStringListValue>,
      &WriteListSetting<KAM_ObjectArray<KAM_String>, &KAM_RhinoSettingsImpl::SetStringList, &P::GetStringListValue>},
-    {ParTypeWstringListValue,
-     [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
+    {ParTypeWstringListValue, [](P& p, bool notify) { p.SetWStringListValue(KAM_ObjectArray<KAM_WString>(), notify); },
      [](P& to, const P& from, bool notify) { to.SetWStringListValue(from.GetWStringListValue(), notify); },
-     &SyncList<KAM_ObjectArray<KAM_WString>, &P::m_wstrings, &P::GetWStringListValue>,
-     &Storage::WriteTexts,
+     &SyncList<KAM_ObjectArray<KAM_WString>, &P::m_wstrings, &P::GetWStringListValue>, &Storage::WriteTexts,
      &Storage::ReadTexts,
-     [](const P& p, KAM_String& line) { line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount()); },
-     &ReadListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::GetWStringList, &P::GetWStringListValue, &P::SetWStringListValue>,
+     [](const P& p, KAM_String& line) {
+         line += KAM_String("wstrArr - size = ") + KAM_String(p.m_wstrings->GetCount());
+     },
+     &ReadListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::GetWStringList, &P::GetWStringListValue,
+                      &P::SetWStringListValue>,
      &WriteListSetting<KAM_ObjectArray<KAM_WString>, &KAM_RhinoSettingsImpl::SetWStringList, &P::GetWStringListValue>},
-    {ParTypeBoolListValue,
-     nullptr,
+    {ParTypeBoolListValue, nullptr,
      [](P& to, const P& from, bool notify) { to.SetBoolListValue(from.GetBoolListValue(), notify); },
      &SyncList<KAM_Array<bool>, &P::m_bools, &P::GetBoolListValue>,
      [](const P& p, KAM_BinaryWriter& w) { return w.WriteBoolArray(*p.m_bools); },
@@ -356,10 +352,10 @@ const KAM_ValueParameter::Storage KAM_ValueParameter::Storage::kAll[] = {
      },
      [](const P& p, KAM_String& line) {
          line += "boolArr  - size = ";
-         FirstEntries(line, p.m_bools->GetCount(), [&](int i) { return KAM_String((*p.m_bools)[i] ? "true" : "false"); });
+         FirstEntries(line, p.m_bools->GetCount(),
+                      [&](int i) { return KAM_String((*p.m_bools)[i] ? "true" : "false"); });
      },
-     nullptr,
-     nullptr},
+     nullptr, nullptr},
 };
 
 const KAM_ValueParameter::Storage* KAM_ValueParameter::StorageOf(int storageType) {
@@ -633,7 +629,8 @@ bool KAM_ValueParameter::GetPointListValue(KAM_Array<KAM_Point3d>& points) const
     points.SetCount(0);
     const KAM_Array<double>& list = GetDoubleListValue();
     if (list.GetCount() % kPointDoubles != 0) return false;
-    for (int i = 0; i + 2 < list.GetCount(); i += kPointDoubles) points.Append(KAM_Point3d(list[i], list[i + 1], list[i + 2]));
+    for (int i = 0; i + 2 < list.GetCount(); i += kPointDoubles)
+        points.Append(KAM_Point3d(list[i], list[i + 1], list[i + 2]));
     return true;
 }
 
@@ -657,7 +654,8 @@ void KAM_ValueParameter::SyncData(KAM_ParameterBase& other) {
 KAM_ParameterBase_ptr KAM_ValueParameter::Clone() {
     KAM_EventSubscriber_ptr father;
     if (GetFatherParameter()) father = m_father;
-    KAM_ValueParameter_ptr copy = KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(m_typeCode, father, GetKey(), m_persist, 10));
+    KAM_ValueParameter_ptr copy =
+        KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(m_typeCode, father, GetKey(), m_persist, 10));
     copy->CopyData(*this, false);
     return KAM_ParameterBase_ptr(copy);
 }

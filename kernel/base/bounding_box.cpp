@@ -64,8 +64,7 @@ KAM_Interval KAM_BoundingBox2d::Interval(int direction) const {
 bool KAM_BoundingBox2d::Includes(const KAM_BoundingBox2d& other) const {
     if (IsEmpty()) return false;
     if (!other.m_min.IsSet() || !other.m_max.IsSet()) return false;
-    return other.m_min.x >= m_min.x && other.m_max.x <= m_max.x && other.m_min.y >= m_min.y &&
-           other.m_max.y <= m_max.y;
+    return other.m_min.x >= m_min.x && other.m_max.x <= m_max.x && other.m_min.y >= m_min.y && other.m_max.y <= m_max.y;
 }
 
 bool KAM_BoundingBox2d::Intersects(const KAM_BoundingBox2d& other) const {

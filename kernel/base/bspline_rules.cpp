@@ -42,9 +42,9 @@ bool kam_bspline::QuotientRule(int dimension, bool surface, int n, const double*
     if (dimension <= 0 || n < 0 || !h || !out) return false;
     if (surface) return dimension == 3 ? Quotient<3, true>(3, n, h, out) : Quotient<0, true>(dimension, n, h, out);
     switch (dimension) {
-    case 1: return Quotient<1, false>(1, n, h, out);
-    case 2: return Quotient<2, false>(2, n, h, out);
-    case 3: return Quotient<3, false>(3, n, h, out);
-    default: return Quotient<0, false>(dimension, n, h, out);
+        case 1: return Quotient<1, false>(1, n, h, out);
+        case 2: return Quotient<2, false>(2, n, h, out);
+        case 3: return Quotient<3, false>(3, n, h, out);
+        default: return Quotient<0, false>(dimension, n, h, out);
     }
 }

@@ -25,20 +25,22 @@ struct KAM_Circle {
     void ClosestPointOnGridBoundary(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
     // Where the triangle's section by the circle's plane meets the circle; weights of P0, P1, P2,
     // written even when they leave [0, 1] (then false).
-    [[nodiscard]] bool IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2, KAM_Point3d& q,
-                           double weights[3]) const;
-    [[nodiscard]] bool IntersectGridCell(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& d,
-                           KAM_Point3d& q, double offsets[2]) const;
-    [[nodiscard]] bool IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q, double position[2]) const;
+    [[nodiscard]] bool IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2,
+                                         KAM_Point3d& q, double weights[3]) const;
+    [[nodiscard]] bool IntersectGridCell(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
+                                         const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]) const;
+    [[nodiscard]] bool IntersectSampleGrid(const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
+                                           double position[2]) const;
     // Seeded on the grid (first cell met, else the boundary point nearest the circle), refined by
     // RefineCircleSurfaceIntersection.
     // The point of the curve nearest the circle: the nearest of its samples, refined by Newton's
     // method on the squared distance within a sample on each side. False for an invalid circle or
     // curve, no samples, lists of different lengths, or a refinement that cannot be evaluated.
-    [[nodiscard]] bool ClosestPointToCurveSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
+    [[nodiscard]] bool ClosestPointToCurveSamples(const KAM_Ptr<KAM_Curve3d>& curve,
+                                                  const KAM_Array<double>& parameters,
                                                   const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& q,
                                                   double* parameter) const;
     [[nodiscard]] bool IntersectSurfaceFromSamples(const KAM_Ptr<KAM_Surface>& surface, const KAM_Array<double>& us,
-                                     const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid,
-                                     KAM_Point3d& q, KAM_Point2d* uv) const;
+                                                   const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid,
+                                                   KAM_Point3d& q, KAM_Point2d* uv) const;
 };

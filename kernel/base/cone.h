@@ -23,10 +23,11 @@ struct KAM_Cone {
     // Signed distance along the cone normal at the nearest cone point (positive towards the axis);
     // at the apex the distance from it, negative behind the apex plane.
     double SignedValue(const KAM_Point3d& p) const;
-    [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
-    bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
-                                 KAM_Point3d& point, double* parameter) const;
+    [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                          double* index) const;
+    bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window, KAM_Point3d& point,
+                                 double* parameter) const;
     [[nodiscard]] bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
-                                   const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
-                                   double* parameter) const;
+                                                 const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                                 double* parameter) const;
 };

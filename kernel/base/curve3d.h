@@ -59,10 +59,11 @@ public:
 
     // Tessellation into a polyline curve within the settings' limits.
     [[nodiscard]] virtual bool Tessellate(const KAM_TessellationSettings& settings, KAM_PolylineCurve3d& out,
-                            const KAM_Interval* subDomain) const;
+                                          const KAM_Interval* subDomain) const;
     // Refines segment j of out in place; tangents holds one unit tangent per vertex of out.
     [[nodiscard]] virtual bool RefineTessellationSegment(int j, const KAM_TessellationSettings& settings,
-                                           KAM_PolylineCurve3d& out, KAM_Array<KAM_Point3d>& tangents) const;
+                                                         KAM_PolylineCurve3d& out,
+                                                         KAM_Array<KAM_Point3d>& tangents) const;
 
     // What the lower layers ask of a kind they do not know; each kind answers for itself.
     // The smooth span around t, between the nearest discontinuities (the stretch above t at one);

@@ -122,11 +122,11 @@ void KAM_CurveDerivatives::Reparametrize4(double s1, double s2, double s3, doubl
 
 void KAM_CurveDerivatives::Apply(const KAM_ReparametrizationDerivatives& rec) {
     switch (rec.order) {
-    case 1: Scale(rec.d1); break;
-    case 2: Reparametrize2(rec.d1, rec.d2); break;
-    case 3: Reparametrize3(rec.d1, rec.d2, rec.d3); break;
-    case 4: Reparametrize4(rec.d1, rec.d2, rec.d3, rec.d4); break;
-    default: break;
+        case 1: Scale(rec.d1); break;
+        case 2: Reparametrize2(rec.d1, rec.d2); break;
+        case 3: Reparametrize3(rec.d1, rec.d2, rec.d3); break;
+        case 4: Reparametrize4(rec.d1, rec.d2, rec.d3, rec.d4); break;
+        default: break;
     }
 }
 

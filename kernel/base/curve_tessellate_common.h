@@ -65,8 +65,8 @@ inline double AngleOfDot(double dot) { return std::acos(std::fmax(-1.0, std::fmi
 // is not longer than the minimum length. tangents gets one unit tangent per vertex when the angle
 // criterion is on. False when a sample fails, with the vertices so far.
 template <class Curve, class PolylineCurve, class Point, class EndPoint>
-bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, double a, double b,
-                  EndPoint endPoint, PolylineCurve& out, KAM_Array<Point>& tangents) {
+bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, double a, double b, EndPoint endPoint,
+                  PolylineCurve& out, KAM_Array<Point>& tangents) {
     const int segmentCount = InitialSegmentCount(settings);
     const bool angle = settings.angleTolerance > 0.0;
     const double step = std::fabs(b - a) / segmentCount;
@@ -121,8 +121,8 @@ bool SampleEvenly(const Curve& curve, const KAM_TessellationSettings& settings, 
 template <class PolylineCurve, class Point, class RefineSegment>
 void RefineAll(const KAM_TessellationSettings& settings, PolylineCurve& out, KAM_Array<Point>& tangents,
                RefineSegment refineSegment) {
-    const bool refine = settings.insertCount > 0 && (MaximumLengthInForce(settings) ||
-                                                     settings.chordTolerance > 0.0 || settings.angleTolerance > 0.0);
+    const bool refine = settings.insertCount > 0 && (MaximumLengthInForce(settings) || settings.chordTolerance > 0.0 ||
+                                                     settings.angleTolerance > 0.0);
     if (!refine || out.PointCount() < 2) return;
     const bool withTangents = settings.angleTolerance > 0.0 && tangents.GetCount() == out.PointCount();
     const int count = out.PointCount();
@@ -209,8 +209,7 @@ bool RefineSegment(const Curve& curve, int j, const KAM_TessellationSettings& se
         const double t = segmentStart + i * step;
         Point point, d1;
         if (!(angle ? curve.Ev1Der(t, point, d1, 0) : curve.EvPoint(t, point, 0))) return false;
-        if (minimum > 0.0 && ((point - previous).Length() <= minimum || (point - pk).Length() <= minimum))
-            return false;
+        if (minimum > 0.0 && ((point - previous).Length() <= minimum || (point - pk).Length() <= minimum)) return false;
         if (!out.Insert(j + i, t, point)) return false;
         if (angle) tangents.Insert(j + i, Unitized(d1));
         previous = point;

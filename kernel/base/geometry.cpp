@@ -7,7 +7,8 @@ bool KAM_Geometry::WriteArchive(KAM_TypedArchive&) const { return true; }
 
 bool KAM_Geometry::ReadArchive(KAM_TypedArchive&) { return true; }
 
-void CopyGeometry3dArray(const KAM_ArrayHolder<KAM_Geometry3d_ptr>& source, KAM_ArrayHolder<KAM_Geometry3d_ptr>& target) {
+void CopyGeometry3dArray(const KAM_ArrayHolder<KAM_Geometry3d_ptr>& source,
+                         KAM_ArrayHolder<KAM_Geometry3d_ptr>& target) {
     const int count = source.GetCount();
     target.SetCount(count);
     for (int i = 0; i < count; ++i) {

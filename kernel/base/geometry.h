@@ -65,4 +65,5 @@ KAM_DECLARE_PTR(KAM_Geometry3d);
 // The target's count becomes the source's; each non-empty source entry i puts its Duplicate into the
 // target's entry i when the copy passes the "KAM_Geometry3d" test (else that entry is emptied); an
 // empty source entry leaves the target's entry as it was.
-void CopyGeometry3dArray(const KAM_ArrayHolder<KAM_Geometry3d_ptr>& source, KAM_ArrayHolder<KAM_Geometry3d_ptr>& target);
+void CopyGeometry3dArray(const KAM_ArrayHolder<KAM_Geometry3d_ptr>& source,
+                         KAM_ArrayHolder<KAM_Geometry3d_ptr>& target);

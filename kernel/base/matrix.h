@@ -39,8 +39,7 @@ public:
     const T* Data() const { return m_data; }
     T* Data() { return m_data; }
     // Square, and (r, c) equals (c, r) exactly for every pair; a 0 x 0 table is symmetric.
-    bool IsSymmetric() const
-        requires std::equality_comparable<T>;
+    bool IsSymmetric() const requires std::equality_comparable<T>;
 
     // Sizing, new storage only when the capacity is too small. A table of doubles keeps its leading
     // values in storage order (3 x 3 of 1..9 resized to 2 x 2 holds 1 2 3 4) and zeroes the rest; a
@@ -58,9 +57,7 @@ public:
     // Row i (0 to Rows()) becomes the given values; the rows from i on move one down.
     [[nodiscard]] bool InsertRow(int i, const T* values, int count);
     bool InsertRow(int i, const KAM_ArrayHolder<T>& row) { return InsertRow(i, row->GetData(), row.GetCount()); }
-    [[nodiscard]] bool InsertRow(int i, const KAM_Vector& row)
-        requires std::same_as<T, double>
-    {
+    [[nodiscard]] bool InsertRow(int i, const KAM_Vector& row) requires std::same_as<T, double> {
         return row.Count() <= uint32_t{INT_MAX} && InsertRow(i, row.Data(), static_cast<int>(row.Count()));
     }
     bool RemoveRow(int i);
@@ -133,8 +130,10 @@ KAM_Matrix<T>::KAM_Matrix(const KAM_Matrix& other)
 
 template <class T>
 KAM_Matrix<T>::KAM_Matrix(KAM_Matrix&& other) noexcept
-    : m_rows(std::exchange(other.m_rows, 0)), m_columns(std::exchange(other.m_columns, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)), m_data(std::exchange(other.m_data, nullptr)) {}
+    : m_rows(std::exchange(other.m_rows, 0)),
+      m_columns(std::exchange(other.m_columns, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)),
+      m_data(std::exchange(other.m_data, nullptr)) {}
 
 template <class T>
 KAM_Matrix<T>::~KAM_Matrix() {
@@ -172,9 +171,7 @@ KAM_Matrix<T>& KAM_Matrix<T>::operator=(KAM_Matrix&& other) noexcept {
 }
 
 template <class T>
-bool KAM_Matrix<T>::IsSymmetric() const
-    requires std::equality_comparable<T>
-{
+bool KAM_Matrix<T>::IsSymmetric() const requires std::equality_comparable<T> {
     if (m_rows != m_columns) return false;
     for (int r = 1; r < m_rows; ++r)
         for (int c = 0; c < r; ++c)
@@ -226,8 +223,8 @@ bool KAM_Matrix<T>::Relayout(int64_t newRows, int64_t newColumns, int rowOffset,
             }
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
-                const bool moved = r >= rowOffset && r < m_rows + rowOffset && c >= columnOffset &&
-                                   c < m_columns + columnOffset;
+                const bool moved =
+                    r >= rowOffset && r < m_rows + rowOffset && c >= columnOffset && c < m_columns + columnOffset;
                 if (!moved) Clear(m_data[r * columns + c]);
             }
     } else {

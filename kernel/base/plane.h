@@ -60,13 +60,14 @@ struct KAM_Plane {
     // untouched.
     // index receives the fractional vertex index of the crossing; nothing found: the unset point and
     // an unset index.
-    [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const;
+    [[nodiscard]] bool CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                          double* index) const;
     // The window is in-out: unset or missing t, it becomes the smooth span at t.
     [[nodiscard]] bool RefineCurveIntersection(const KAM_Ptr<KAM_Curve3d>& curve, double t, KAM_Interval& window,
-                                 KAM_Point3d& point, double* parameter) const;
+                                               KAM_Point3d& point, double* parameter) const;
     [[nodiscard]] bool IntersectCurveFromSamples(const KAM_Ptr<KAM_Curve3d>& curve, const KAM_Array<double>& parameters,
-                                   const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
-                                   double* parameter) const;
+                                                 const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
+                                                 double* parameter) const;
     // Samples the curve itself.
     [[nodiscard]] bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
 };

@@ -65,8 +65,12 @@ struct KAM_Point3d {
     }
 };
 
-constexpr KAM_Point3d operator+(const KAM_Point3d& a, const KAM_Point3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr KAM_Point3d operator-(const KAM_Point3d& a, const KAM_Point3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+constexpr KAM_Point3d operator+(const KAM_Point3d& a, const KAM_Point3d& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+constexpr KAM_Point3d operator-(const KAM_Point3d& a, const KAM_Point3d& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 constexpr KAM_Point3d operator-(const KAM_Point3d& a) { return {-a.x, -a.y, -a.z}; }
 constexpr KAM_Point3d operator*(double s, const KAM_Point3d& a) { return {s * a.x, s * a.y, s * a.z}; }
 constexpr KAM_Point3d operator*(const KAM_Point3d& a, double s) { return {s * a.x, s * a.y, s * a.z}; }

@@ -55,9 +55,7 @@ bool KAM_Polyline2d::Transform(const KAM_Matrix3x3& map) {
     return true;
 }
 
-void KAM_Polyline2d::Dump(KAM_String& text, bool append) const {
-    polyline_common::Dump(*m_points, text, append);
-}
+void KAM_Polyline2d::Dump(KAM_String& text, bool append) const { polyline_common::Dump(*m_points, text, append); }
 
 bool KAM_Polyline2d::IsValid(double tolerance) const {
     return polyline_common::IsValid(*m_points, tolerance, kAtTolerancePasses);

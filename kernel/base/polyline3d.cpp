@@ -1,4 +1,5 @@
-// KAM_Polyline3d: binary form, validity, appending, short segment removal; the tolerance rule (bodies in polyline_common.h).
+// KAM_Polyline3d: binary form, validity, appending, short segment removal; the tolerance rule (bodies in
+// polyline_common.h).
 #include "kernel/base/polyline3d.h"
 
 #include "kernel/base/polyline_common.h"
@@ -50,9 +51,7 @@ bool KAM_Polyline3d::Transform(const KAM_Xform& xform) {
     return true;
 }
 
-void KAM_Polyline3d::Dump(KAM_String& text, bool append) const {
-    polyline_common::Dump(*m_points, text, append);
-}
+void KAM_Polyline3d::Dump(KAM_String& text, bool append) const { polyline_common::Dump(*m_points, text, append); }
 
 bool KAM_Polyline3d::IsValid(double tolerance) const {
     return polyline_common::IsValid(*m_points, tolerance, kAtTolerancePasses);

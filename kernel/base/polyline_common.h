@@ -100,8 +100,7 @@ bool IsClosed(const KAM_ObjectArray<Point>& points, double tolerance) {
 }
 
 template <class Point>
-bool IsLinear(const KAM_ObjectArray<Point>& points, double tolerance, double angleTolerance,
-              bool atTolerancePasses) {
+bool IsLinear(const KAM_ObjectArray<Point>& points, double tolerance, double angleTolerance, bool atTolerancePasses) {
     if (tolerance < 0.0) tolerance = KAM_ZERO_TOLERANCE;
     if (!IsValid(points, tolerance, atTolerancePasses)) return false;
     const int n = points.GetCount();

@@ -33,7 +33,9 @@ bool KAM_PolylineCurve3d::SetSnapTolerance(double tolerance) {
 }
 
 KAM_PolylineCurve3d::KAM_PolylineCurve3d(const KAM_PolylineCurve3d& other)
-    : KAM_Curve3d(other), m_polyline(other.m_polyline), m_parameters(other.m_parameters),
+    : KAM_Curve3d(other),
+      m_polyline(other.m_polyline),
+      m_parameters(other.m_parameters),
       m_snapTolerance(other.m_snapTolerance) {}
 
 KAM_PolylineCurve3d& KAM_PolylineCurve3d::operator=(const KAM_PolylineCurve3d& other) {
@@ -91,8 +93,7 @@ int KAM_PolylineCurve3d::FindSegment(double t) const {
 
 bool KAM_PolylineCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values || n < 0 || !IsValid()) return false;
-    return polyline_curve::Evaluate(m_polyline.Points(), m_parameters, m_snapTolerance, kNoSegment, t, values, n,
-                                    side);
+    return polyline_curve::Evaluate(m_polyline.Points(), m_parameters, m_snapTolerance, kNoSegment, t, values, n, side);
 }
 
 bool KAM_PolylineCurve3d::Reverse() {
@@ -138,9 +139,7 @@ bool KAM_PolylineCurve3d::Insert(int index, double t, const KAM_Point3d& point) 
     return polyline_curve::Insert(m_polyline.Points(), m_parameters, m_snapTolerance, index, t, point);
 }
 
-bool KAM_PolylineCurve3d::Remove(int index) {
-    return polyline_curve::Remove(m_polyline.Points(), m_parameters, index);
-}
+bool KAM_PolylineCurve3d::Remove(int index) { return polyline_curve::Remove(m_polyline.Points(), m_parameters, index); }
 
 void KAM_PolylineCurve3d::Empty() {
     m_polyline.Points().SetCount(0);

@@ -29,7 +29,8 @@ public:
     KAM_PolylineCurve3d();
     explicit KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points);
     KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Array<double>& parameters);
-    KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Array<double>& parameters, double snapTolerance);
+    KAM_PolylineCurve3d(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Array<double>& parameters,
+                        double snapTolerance);
     // A snap tolerance under which the parameters keep the spacing rule: 1e-5 when they allow it,
     // else a quarter of their smallest step; 1e-5 when they do not strictly increase.
     static double SnapToleranceFor(const KAM_Array<double>& parameters);

@@ -41,8 +41,8 @@ inline void FillIndexParameters(KAM_Array<double>& parameters, int n) {
 
 // The given parameters when they fit the points and keep the spacing rule, else 0, 1, ..., n - 1.
 template <class Point>
-void InitParameters(KAM_Array<double>& parameters, const KAM_ObjectArray<Point>& points,
-                    const KAM_Array<double>& given, double snap) {
+void InitParameters(KAM_Array<double>& parameters, const KAM_ObjectArray<Point>& points, const KAM_Array<double>& given,
+                    double snap) {
     if (given.GetCount() == points.GetCount() && KeepsSpacing(given.GetData(), given.GetCount(), snap))
         parameters = given;
     else
@@ -95,8 +95,7 @@ inline int WriteAfterPolyline(int total, const KAM_Array<double>& parameters, in
 
 // False, and nothing changes, unless there is one parameter per vertex, each step more than twice
 // the snap tolerance.
-inline bool SetParameters(KAM_Array<double>& parameters, int pointCount, double snap,
-                          const KAM_Array<double>& given) {
+inline bool SetParameters(KAM_Array<double>& parameters, int pointCount, double snap, const KAM_Array<double>& given) {
     if (given.GetCount() != pointCount || !KeepsSpacing(given.GetData(), given.GetCount(), snap)) return false;
     parameters = given;
     return true;
@@ -163,8 +162,8 @@ inline int FindSegment(const KAM_Array<double>& parameters, double t, int noSegm
 
 // Point and n derivatives of a valid curve into values (dimension doubles each).
 template <class Point>
-bool Evaluate(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap,
-              int noSegment, double t, double* values, int n, int side) {
+bool Evaluate(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap, int noSegment,
+              double t, double* values, int n, int side) {
     const int count = parameters.GetCount();
     const double* params = parameters.GetData();
     if (snap > 0.0) {
@@ -222,8 +221,8 @@ bool Reverse(Polyline& polyline, KAM_Array<double>& parameters) {
 }
 
 template <class Curve, class Point>
-bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters,
-          const KAM_Interval& domain, double tolerance) {
+bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, const KAM_Interval& domain,
+          double tolerance) {
     const KAM_Interval whole = curve.Domain();
     const double trimStart = domain.t0, trimEnd = domain.t1;
     if (!whole.IsSet() || !domain.IsSet() || trimStart == trimEnd) return false;
@@ -266,8 +265,7 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
     }
     // Both ends snapped onto one vertex, or their new parameters would not increase: nothing usable.
     if (start < 0 || end < 0 || end >= count || !(start < end)) return false;
-    if ((start + 1 < end && !(trimStart < params[start + 1])) ||
-        (end - 1 > start && !(params[end - 1] < trimEnd)))
+    if ((start + 1 < end && !(trimStart < params[start + 1])) || (end - 1 > start && !(params[end - 1] < trimEnd)))
         return false;
 
     // An inner vertex within the spacing of a new end goes: the end keeps its point, and the vertex
@@ -296,8 +294,8 @@ bool Trim(const Curve& curve, KAM_ObjectArray<Point>& points, KAM_Array<double>&
 }
 
 template <class Point>
-void Dump(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap,
-          KAM_String& text, bool append) {
+void Dump(const KAM_ObjectArray<Point>& points, const KAM_Array<double>& parameters, double snap, KAM_String& text,
+          bool append) {
     if (!append) text = "";
     text += "Parameter snap tolerance = ";
     text += KAM_String(snap);
@@ -354,8 +352,7 @@ bool AppendPoint(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, 
 }
 
 template <class Point>
-bool Append(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double snap, double t,
-            const Point& point) {
+bool Append(KAM_ObjectArray<Point>& points, KAM_Array<double>& parameters, double snap, double t, const Point& point) {
     const int m = parameters.GetCount();
     if (std::isnan(t) || (m > 0 && !Spaced(parameters[m - 1], t, snap))) return false;
     points.Append(point);

@@ -13,14 +13,12 @@ namespace {
 // Two list values closer than this are one sample: the kernel's parameter tolerance.
 constexpr double kEndTolerance = KAM_PARAMETER_TOLERANCE;
 
-bool IntervalUsable(const KAM_Interval& interval) {
-    return KAM_IsNumber(interval.t0) && KAM_IsNumber(interval.t1);
-}
+bool IntervalUsable(const KAM_Interval& interval) { return KAM_IsNumber(interval.t0) && KAM_IsNumber(interval.t1); }
 
 // Fills row (direction 0) or column (direction 1) `index` of the grid with the surface's points at
 // the list value and every value of the other list.
-void EvaluateGridLine(int direction, const KAM_Surface& surface, double value,
-                      const KAM_Array<double>& otherList, KAM_Matrix<KAM_Point3d>& grid, int index) {
+void EvaluateGridLine(int direction, const KAM_Surface& surface, double value, const KAM_Array<double>& otherList,
+                      KAM_Matrix<KAM_Point3d>& grid, int index) {
     const int n = otherList.GetCount();
     for (int k = 0; k < n; ++k) {
         if (direction == 0)
@@ -30,7 +28,7 @@ void EvaluateGridLine(int direction, const KAM_Surface& surface, double value,
     }
 }
 
-} // namespace
+}  // namespace
 
 void SubdivideParameters(KAM_Array<double>& list, int minimum, int perSpan, int maximum) {
     const int m = list.GetCount();
@@ -56,8 +54,7 @@ void SubdivideParameters(KAM_Array<double>& list, int minimum, int perSpan, int 
     out[count - 1] = in[m - 1];
 }
 
-void DivideInterval(const KAM_Interval& interval, KAM_Array<double>& list, int minimum, int perSpan,
-                    int maximum) {
+void DivideInterval(const KAM_Interval& interval, KAM_Array<double>& list, int minimum, int perSpan, int maximum) {
     int n = std::max({perSpan > INT32_MAX - 2 ? INT32_MAX : perSpan + 2, minimum, 2});
     if (maximum > 2 && maximum >= minimum) n = maximum;
     list.SetCount(n);
@@ -87,11 +84,9 @@ void ClipToIntervalWithGrid(int direction, const KAM_Interval& interval, KAM_Arr
     if ((rows && grid.Rows() != list.GetCount()) || (columns && grid.Columns() != list.GetCount())) return;
     const double lo = interval.Min(), hi = interval.Max();
     int end = list.GetCount();
-    while (end > 0 && list[end - 1] > hi)
-        --end;
+    while (end > 0 && list[end - 1] > hi) --end;
     int begin = 0;
-    while (begin < end && list[begin] < lo)
-        ++begin;
+    while (begin < end && list[begin] < lo) ++begin;
     // Trailing first, so that the leading indices stay where they are.
     for (int i = list.GetCount() - 1; i >= end; --i) {
         if (rows) grid.RemoveRow(i);

@@ -19,8 +19,7 @@ void SubdivideParameters(KAM_Array<double>& list, int minimum, int perSpan, int 
 // N equally spaced values from the smaller to the larger end, N = max(perSpan + 2, minimum, 2),
 // or the maximum when that is above 2 and not below the minimum. An interval with an unset or
 // non-finite end gives N unset values.
-void DivideInterval(const KAM_Interval& interval, KAM_Array<double>& list, int minimum, int perSpan,
-                    int maximum);
+void DivideInterval(const KAM_Interval& interval, KAM_Array<double>& list, int minimum, int perSpan, int maximum);
 
 // Removes the trailing values above the interval's larger end, then the leading values below its
 // smaller end. Nothing happens for an unset interval.

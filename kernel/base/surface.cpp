@@ -163,8 +163,8 @@ void KAM_Surface::SpanAtParameter(double u, double v, KAM_Interval box[2]) const
         if (const KAM_Curve3d* c = CarrierCurve(d)) c->SpanAtParameter(d == 0 ? u : v, box[d]);
 }
 
-void KAM_Surface::GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval,
-                                      int minimum, int perSpan, int maximum) const {
+void KAM_Surface::GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
+                                      int perSpan, int maximum) const {
     if (const KAM_Curve3d* c = CarrierCurve(direction)) {
         if (c->IsValid()) c->GetSampleParameters(out, interval, minimum, perSpan, maximum);
         return;

@@ -35,8 +35,8 @@ public:
     [[nodiscard]] virtual bool EvPoint(double u, double v, KAM_Point3d& s, int sideU, int sideV) const;
     virtual bool Ev1Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv, int sideU,
                         int sideV) const;
-    [[nodiscard]] virtual bool Ev2Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv, KAM_Point3d& suu,
-                        KAM_Point3d& suv, KAM_Point3d& svv, int sideU, int sideV) const;
+    [[nodiscard]] virtual bool Ev2Der(double u, double v, KAM_Point3d& s, KAM_Point3d& su, KAM_Point3d& sv,
+                                      KAM_Point3d& suu, KAM_Point3d& suv, KAM_Point3d& svv, int sideU, int sideV) const;
     // The unset point on failure.
     virtual KAM_Point3d PointAt(double u, double v, int sideU, int sideV) const;
     // Unit Su x Sv; the zero vector where that vanishes. Meant for parameters that evaluate.
@@ -75,8 +75,8 @@ public:
     virtual void SpanAtParameter(double u, double v, KAM_Interval box[2]) const;
     // Sample parameters of one direction over the interval (the domain when null), with the limits
     // of KAM_Curve3d::GetSampleParameters; by default the carrier curve's, else an even division.
-    virtual void GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval,
-                                     int minimum, int perSpan, int maximum) const;
+    virtual void GetSampleParameters(int direction, KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
+                                     int perSpan, int maximum) const;
     // For a curve lying on the surface: the degrees of the surface's NURBS form, the knots of its
     // exact NURBS iso curves along direction d, and whether those are NURBS, for kinds that know them
     // without a conversion; false for the others.

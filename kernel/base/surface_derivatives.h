@@ -142,8 +142,7 @@ struct KAM_SurfaceDerivatives {
     KAM_CurveDerivatives NormalCurveDerivatives(const KAM_CurveDerivatives2d& pc);
     // The parameters of the curve cut by moving each point of c along dir, up to order 3. Fails
     // unless the record is regular and dir is not within 0.1 degree of the tangent plane.
-    KAM_CurveDerivatives2d ProjectCurveDerivativesAlong(const KAM_CurveDerivatives& c,
-                                                        const KAM_Point3d& dir);
+    KAM_CurveDerivatives2d ProjectCurveDerivativesAlong(const KAM_CurveDerivatives& c, const KAM_Point3d& dir);
     // The parameters of the foot-point curve of the closest-point projection of c, up to order
     // min(order - 1, 3); the record must be the one at the foot point of c's point. Fails where the
     // record is not regular or the offset surface through c is singular.
@@ -154,12 +153,11 @@ struct KAM_SurfaceDerivatives {
 
     // Derivatives of S(phi(x, y)) for a parameter map phi given by its partials at the point:
     // without the term S1 of phi's highest partial; zero for i + j other than 3 (4) or a lower order.
-    KAM_Point3d MixedChainTerm3(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py,
-                                const KAM_Point2d& pxx, const KAM_Point2d& pxy, const KAM_Point2d& pyy) const;
-    KAM_Point3d MixedChainTerm4(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py,
-                                const KAM_Point2d& pxx, const KAM_Point2d& pxy, const KAM_Point2d& pyy,
-                                const KAM_Point2d& pxxx, const KAM_Point2d& pxxy, const KAM_Point2d& pxyy,
-                                const KAM_Point2d& pyyy) const;
+    KAM_Point3d MixedChainTerm3(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py, const KAM_Point2d& pxx,
+                                const KAM_Point2d& pxy, const KAM_Point2d& pyy) const;
+    KAM_Point3d MixedChainTerm4(int i, int j, const KAM_Point2d& px, const KAM_Point2d& py, const KAM_Point2d& pxx,
+                                const KAM_Point2d& pxy, const KAM_Point2d& pyy, const KAM_Point2d& pxxx,
+                                const KAM_Point2d& pxxy, const KAM_Point2d& pxyy, const KAM_Point2d& pyyy) const;
     // In place: all 14 partials become those of S(phi(x, y)), phi's partials above the given order
     // taken as 0. point, order and the caches stay.
     void LinearReparametrize(const KAM_Point2d& px, const KAM_Point2d& py);

@@ -8,17 +8,11 @@ namespace {
 // Farther than this from the tangent plane a projection direction cuts the surface cleanly.
 constexpr double kProjectionAngleTolerance = KAM_ANGLE_TOLERANCE;
 
-bool Degenerate(double squared) {
-    return !(squared >= KAM_ZERO_TOLERANCE);
-}
+bool Degenerate(double squared) { return !(squared >= KAM_ZERO_TOLERANCE); }
 
-double Dot(const KAM_Point3d& a, const KAM_Point3d& b) {
-    return DotProduct3d(a, b);
-}
+double Dot(const KAM_Point3d& a, const KAM_Point3d& b) { return DotProduct3d(a, b); }
 
-int Clamp4(int n) {
-    return n < 4 ? n : 4;
-}
+int Clamp4(int n) { return n < 4 ? n : 4; }
 
 // The record of the given order from d[0..3]; order 0 keeps d1 (1, 0, 0).
 KAM_CurveDerivatives Record(int order, const KAM_Point3d& point, const KAM_Point3d* d) {
@@ -26,8 +20,7 @@ KAM_CurveDerivatives Record(int order, const KAM_Point3d& point, const KAM_Point
     if (order <= 0) return r;
     r.order = order;
     KAM_Point3d* out[4] = {&r.d1, &r.d2, &r.d3, &r.d4};
-    for (int k = 0; k < order; ++k)
-        *out[k] = d[k];
+    for (int k = 0; k < order; ++k) *out[k] = d[k];
     return r;
 }
 
@@ -42,19 +35,17 @@ KAM_CurveDerivatives2d Record2d(int order, const KAM_Point2d* p) {
     KAM_CurveDerivatives2d r;
     r.order = order;
     KAM_Point2d* out[4] = {&r.d1, &r.d2, &r.d3, &r.d4};
-    for (int k = 0; p && k < order; ++k)
-        *out[k] = p[k];
+    for (int k = 0; p && k < order; ++k) *out[k] = p[k];
     return r;
 }
 
-} // namespace
+}  // namespace
 
 KAM_Point3d KAM_SurfaceDerivatives::FirstDerivativeInDirection(const KAM_Point2d& a) const {
     return a.x * su + a.y * sv;
 }
 
-KAM_Point3d KAM_SurfaceDerivatives::NormalThirdDerivativeInDirections(const KAM_Point2d& a,
-                                                                      const KAM_Point2d& b,
+KAM_Point3d KAM_SurfaceDerivatives::NormalThirdDerivativeInDirections(const KAM_Point2d& a, const KAM_Point2d& b,
                                                                       const KAM_Point2d& c) const {
     return (a.x * b.x * c.x) * normalUUU + (a.x * b.x * c.y + a.x * b.y * c.x + a.y * b.x * c.x) * normalUUV +
            (a.x * b.y * c.y + a.y * b.x * c.y + a.y * b.y * c.x) * normalUVV + (a.y * b.y * c.y) * normalVVV;
@@ -86,18 +77,15 @@ KAM_Point3d KAM_SurfaceDerivatives::ChainTerm(int k, const KAM_CurveDerivatives2
     if (k < 2 || k > 4 || order < k || pc.order < k - 1) return {};
     const KAM_Point2d &p1 = pc.d1, &p2 = pc.d2, &p3 = pc.d3;
     switch (k) {
-    case 2:
-        return SecondDerivativeInDirections(p1, p1);
-    case 3:
-        return 3 * SecondDerivativeInDirections(p1, p2) + ThirdDerivativeInDirections(p1, p1, p1);
-    default:
-        return 6 * ThirdDerivativeInDirections(p1, p1, p2) + 4 * SecondDerivativeInDirections(p1, p3) +
-               3 * SecondDerivativeInDirections(p2, p2) + FourthDerivativeInDirections(p1, p1, p1, p1);
+        case 2: return SecondDerivativeInDirections(p1, p1);
+        case 3: return 3 * SecondDerivativeInDirections(p1, p2) + ThirdDerivativeInDirections(p1, p1, p1);
+        default:
+            return 6 * ThirdDerivativeInDirections(p1, p1, p2) + 4 * SecondDerivativeInDirections(p1, p3) +
+                   3 * SecondDerivativeInDirections(p2, p2) + FourthDerivativeInDirections(p1, p1, p1, p1);
     }
 }
 
-KAM_CurveDerivatives
-KAM_SurfaceDerivatives::CurveOnSurfaceDerivatives(const KAM_CurveDerivatives2d& pc) const {
+KAM_CurveDerivatives KAM_SurfaceDerivatives::CurveOnSurfaceDerivatives(const KAM_CurveDerivatives2d& pc) const {
     if (order < 0) return {};
     const int m = Clamp4(order < pc.order ? order : pc.order);
     if (m <= 0) return KAM_CurveDerivatives(point);
@@ -170,8 +158,8 @@ KAM_CurveDerivatives2d KAM_SurfaceDerivatives::ProjectCurveDerivativesAlong(cons
     p[0] = project(c.d1);
     if (m >= 2) p[1] = project(c.d2 - SecondDerivativeInDirections(p[0], p[0]));
     if (m >= 3)
-        p[2] = project(c.d3 - (3 * SecondDerivativeInDirections(p[0], p[1]) +
-                               ThirdDerivativeInDirections(p[0], p[0], p[0])));
+        p[2] = project(c.d3 -
+                       (3 * SecondDerivativeInDirections(p[0], p[1]) + ThirdDerivativeInDirections(p[0], p[0], p[0])));
     return Record2d(m, p);
 }
 
@@ -202,13 +190,11 @@ KAM_CurveDerivatives2d KAM_SurfaceDerivatives::ProjectCurveDerivativesNormal(con
         if (m >= 3) {
             ComputeThirdNormalDerivatives();
             const double h2 = Dot(r2, normal);
-            const KAM_Point3d r3 = c.d3 -
-                                   (3 * SecondDerivativeInDirections(p[0], p[1]) +
-                                    ThirdDerivativeInDirections(p[0], p[0], p[0])) -
-                                   h * (NormalThirdDerivativeInDirections(p[0], p[0], p[0]) +
-                                        3 * NormalSecondDerivativeInDirections(p[0], p[1])) -
-                                   3 * h1 * (n1(p[1]) + NormalSecondDerivativeInDirections(p[0], p[0])) -
-                                   3 * h2 * n1(p[0]);
+            const KAM_Point3d r3 =
+                c.d3 - (3 * SecondDerivativeInDirections(p[0], p[1]) + ThirdDerivativeInDirections(p[0], p[0], p[0])) -
+                h * (NormalThirdDerivativeInDirections(p[0], p[0], p[0]) +
+                     3 * NormalSecondDerivativeInDirections(p[0], p[1])) -
+                3 * h1 * (n1(p[1]) + NormalSecondDerivativeInDirections(p[0], p[0])) - 3 * h2 * n1(p[0]);
             p[2] = solve(r3);
         }
     }

@@ -22,7 +22,8 @@ bool InsideDomain(const KAM_Interval& domain, double t);
 [[nodiscard]] bool ReverseSweepAngles(KAM_Interval& angles, KAM_Interval& domain);
 
 // Cuts the sweep to the sub-domain `part`; ends within the tolerance of the old ones stay as they are.
-[[nodiscard]] bool TrimSweepAngles(KAM_Interval& angles, KAM_Interval& domain, const KAM_Interval& part, double tolerance);
+[[nodiscard]] bool TrimSweepAngles(KAM_Interval& angles, KAM_Interval& domain, const KAM_Interval& part,
+                                   double tolerance);
 
 // The angle per unit of the angle parameter: 1 while the domain is the angle range itself.
 inline double SweepAngleRate(const KAM_Interval& angles, const KAM_Interval& domain) {

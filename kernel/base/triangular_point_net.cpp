@@ -23,7 +23,8 @@ KAM_TriangularPointNet::KAM_TriangularPointNet(const KAM_TriangularPointNet& oth
 }
 
 KAM_TriangularPointNet::KAM_TriangularPointNet(KAM_TriangularPointNet&& other) noexcept
-    : m_rows(std::exchange(other.m_rows, 0)), m_count(std::exchange(other.m_count, 0)),
+    : m_rows(std::exchange(other.m_rows, 0)),
+      m_count(std::exchange(other.m_count, 0)),
       m_points(std::exchange(other.m_points, nullptr)) {}
 
 KAM_TriangularPointNet& KAM_TriangularPointNet::operator=(const KAM_TriangularPointNet& other) {
@@ -41,6 +42,4 @@ KAM_TriangularPointNet& KAM_TriangularPointNet::operator=(KAM_TriangularPointNet
     return *this;
 }
 
-KAM_TriangularPointNet::~KAM_TriangularPointNet() {
-    delete[] m_points;
-}
+KAM_TriangularPointNet::~KAM_TriangularPointNet() { delete[] m_points; }

@@ -23,9 +23,7 @@ KAM_Vector::KAM_Vector(const KAM_Vector& other) : m_count(other.m_count) {
 KAM_Vector::KAM_Vector(KAM_Vector&& other) noexcept
     : m_count(std::exchange(other.m_count, 0)), m_values(std::exchange(other.m_values, nullptr)) {}
 
-KAM_Vector::~KAM_Vector() {
-    delete[] m_values;
-}
+KAM_Vector::~KAM_Vector() { delete[] m_values; }
 
 KAM_Vector& KAM_Vector::operator=(const KAM_Vector& other) {
     if (this == &other) return *this;
@@ -76,6 +74,4 @@ KAM_Vector KAM_Vector::Scaled(double scalar, const KAM_Vector& vector) {
     return result;
 }
 
-void KAM_Vector::Fill(double value) {
-    std::fill_n(m_values, m_count, value);
-}
+void KAM_Vector::Fill(double value) { std::fill_n(m_values, m_count, value); }

@@ -10,9 +10,7 @@
 // A NaN coordinate gives 0; an infinite one gives inf.
 namespace kam_detail {
 
-inline bool SumIsPlain(double sum) {
-    return sum >= DBL_MIN && sum <= DBL_MAX;
-}
+inline bool SumIsPlain(double sum) { return sum >= DBL_MIN && sum <= DBL_MAX; }
 
 template <int N>
 double ScaledLength(const double* c, double sum) {

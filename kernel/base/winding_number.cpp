@@ -56,8 +56,7 @@ int WindingNumber2d(const KAM_Point2d* polygon, int count, const KAM_Point2d& po
             // The edge jumps across the point: the side of its crossing with the point's height
             // tells the turn; a crossing at the point itself is on the boundary.
             bool onEdge = true;
-            if (!(IsHalfAxis(code) && IsHalfAxis(previousCode)) &&
-                std::fabs(cur.y - prev.y) > kHorizontalEdge) {
+            if (!(IsHalfAxis(code) && IsHalfAxis(previousCode)) && std::fabs(cur.y - prev.y) > kHorizontalEdge) {
                 const double crossingX = (point.y - prev.y) * (cur.x - prev.x) / (cur.y - prev.y) + prev.x;
                 if (std::fabs(crossingX - point.x) > tol) {
                     onEdge = false;

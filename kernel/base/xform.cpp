@@ -112,8 +112,8 @@ KAM_Xform& KAM_Xform::operator*=(const KAM_Xform& other) {
     double r[3][4];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
-            r[i][j] = other.m[i][0] * m[0][j] + other.m[i][1] * m[1][j] + other.m[i][2] * m[2][j] +
-                      other.m[i][3] * m[3][j];
+            r[i][j] =
+                other.m[i][0] * m[0][j] + other.m[i][1] * m[1][j] + other.m[i][2] * m[2][j] + other.m[i][3] * m[3][j];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j) m[i][j] = r[i][j];
     return *this;

@@ -92,13 +92,15 @@ void RepassCouplings(const KAM_BlendSurfaceCreator& creator, const KAM_ObjectArr
             weights.Append(s.Weight(j, edge));
         }
         KAM_ObjectArray<KAM_Point3d> moved = points;
-        if (!PassCurveThroughPoints(s.Knots(0), closure, s.IsRational() ? &weights : nullptr, parameters, targets, moved))
+        if (!PassCurveThroughPoints(s.Knots(0), closure, s.IsRational() ? &weights : nullptr, parameters, targets,
+                                    moved))
             continue;
         for (int j = 0; j < nu; ++j) {
             const KAM_Point3d change = moved[j] - points[j];
             for (int r = 0; r <= rows; ++r) {
                 KAM_Point3d p;
-                if (s.GetCV(j, edge + step * r, p)) (void)s.SetCV(j, edge + step * r, p + change);  // finite: a small move
+                if (s.GetCV(j, edge + step * r, p))
+                    (void)s.SetCV(j, edge + step * r, p + change);  // finite: a small move
             }
         }
     }
@@ -164,9 +166,8 @@ KAM_Curve1d_ptr FitScaleLaw(const KAM_BlendSurfaceCreator& creator, int i, const
     const KAM_KnotVector knots(KAM_KnotVector::CubicFit{}, d, parameters, slopeParameters, seam);
     KAM_Array<double> output;
     output.SetCount(knots.Count());
-    if (!knots.IsValid(false) ||
-        !SolveCurveFit1d(1, values, parameters, slopes, slopeParameters, knots, seam, output, 0.0, 0.0, 0.0, 10.0, 1.0,
-                         1.0, 0.1))
+    if (!knots.IsValid(false) || !SolveCurveFit1d(1, values, parameters, slopes, slopeParameters, knots, seam, output,
+                                                  0.0, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
         return KAM_Curve1d_ptr();
     KAM_Curve1d_ptr law = KAM_Curve1d_ptr::Adopt(new KAM_NurbsCurve1d(knots, output));
     if (!law->IsValid()) law.Reset();
@@ -220,9 +221,8 @@ void PrepareBlendBoundaries(KAM_BlendSurfaceCreator& creator, KAM_NurbsCurve3d_p
             }
         }
         if (t[i][1] < t[i][0]) {
-            const bool closed =
-                strip->ClosedContinuity() >= 0 ||
-                (strip->GetKnotVector().IsClamped(-1) && strip->IsClosed(kClosedTolerance));
+            const bool closed = strip->ClosedContinuity() >= 0 ||
+                                (strip->GetKnotVector().IsClamped(-1) && strip->IsClosed(kClosedTolerance));
             bool swap = !creator.m_partial[i] || !creator.m_allowSeamChange;
             if (!swap && closed) {
                 const KAM_KnotVector kv = strip->GetKnotVector();
@@ -254,10 +254,12 @@ void PrepareBlendBoundaries(KAM_BlendSurfaceCreator& creator, KAM_NurbsCurve3d_p
         }
         const KAM_Interval d2 = strip->Domain();
         if (!KAM_IsExactly(d2.t0, t[i][0]) || !KAM_IsExactly(d2.t1, t[i][1]))
-            (void)strip->Trim(KAM_Interval(t[i][0], t[i][1]), KAM_PARAMETER_TOLERANCE);  // an untrimmed strip still blends
+            (void)strip->Trim(KAM_Interval(t[i][0], t[i][1]),
+                              KAM_PARAMETER_TOLERANCE);  // an untrimmed strip still blends
         if (strip->SampleCount() > 0)
             for (int e = 0; e < 2; ++e)
-                if (creator.m_endContinuity[i][e] < 1) (void)strip->RemoveSample(t[i][e]);  // none there: nothing to remove
+                if (creator.m_endContinuity[i][e] < 1)
+                    (void)strip->RemoveSample(t[i][e]);  // none there: nothing to remove
     }
 
     for (int e = 0; e < 2; ++e) {
@@ -350,7 +352,8 @@ void PrepareBlendBoundaries(KAM_BlendSurfaceCreator& creator, KAM_NurbsCurve3d_p
 }
 
 void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& knotVector,
-                        const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves, const KAM_NurbsCurve3d_ptr (&endCurves)[2]) {
+                        const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves,
+                        const KAM_NurbsCurve3d_ptr (&endCurves)[2]) {
     if (boundaryCurves.GetCount() != 2 || creator.m_strips.GetCount() != 2) return;
     const KAM_NurbsCurve3d_ptr b0 = AsNurbs(boundaryCurves[0]), b1 = AsNurbs(boundaryCurves[1]);
     if (!b0 || !b1 || b0->Count() != knotVector.Count() || b1->Count() != knotVector.Count()) return;
@@ -391,7 +394,7 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
                 KAM_Point3d p;
                 if (!end->GetCV(j, p)) return;
                 const double w = surface->Weight(column, j <= c[0] ? 0 : q);
-                (void)surface->SetCV(column, j, p);  // finite points from a valid curve
+                (void)surface->SetCV(column, j, p);                    // finite points from a valid curve
                 if (rational) (void)surface->SetWeight(column, j, w);  // the weight of the row it follows
             }
         }
@@ -442,14 +445,16 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
                 previous[i] = ti;
                 // The scale law: fitted through the scaling points, else linear between the end
                 // scales (constant around a closed side).
-                const double linear = closure >= 0 ? creator.m_endScale[i][0]
-                                                   : (1.0 - frac) * creator.m_endScale[i][0] + frac * creator.m_endScale[i][1];
+                const double linear = closure >= 0
+                                          ? creator.m_endScale[i][0]
+                                          : (1.0 - frac) * creator.m_endScale[i][0] + frac * creator.m_endScale[i][1];
                 const double fitted = scaleLaw[i] ? scaleLaw[i]->PointAt(r, 0) : KAM_UNSET_VALUE;
                 const double scale = KAM_IsNumber(fitted) ? fitted : linear;
                 factors[i] = CrossFactors(c[i] > 0 ? scale : 1.0, creator.m_lengthRatio[i]);
                 if (angles[i] && c[i] > 0) {
                     const double a = closure >= 0 ? creator.m_cornerAngles[i][0]
-                                                  : (1.0 - frac) * creator.m_cornerAngles[i][0] + frac * creator.m_cornerAngles[i][1];
+                                                  : (1.0 - frac) * creator.m_cornerAngles[i][0] +
+                                                        frac * creator.m_cornerAngles[i][1];
                     KAM_SurfaceDerivatives sd = strip->SurfaceDerivatives(ti, c[i], 1);
                     KAM_Point3d tangent, binormal;
                     SideFrame(sd, creator.m_invert[i], tangent, binormal);
@@ -479,8 +484,8 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
             for (int j = 1; j < q; ++j) {
                 KAM_Point3d p;
                 if (!raised->GetCV(j, p)) continue;
-                for (int col = closure > 0 ? k % period : k; col < countU; col += closure > 0 ? period : countU) {
-                    (void)surface->SetCV(col, j, p);  // finite points from a valid curve
+                for (int col = closure > 0 ? k % period : k; col<countU; col += closure> 0 ? period : countU) {
+                    (void)surface->SetCV(col, j, p);                      // finite points from a valid curve
                     if (rational) (void)surface->SetWeight(col, j, 1.0);  // inner rows are polynomial
                 }
             }
@@ -509,10 +514,12 @@ void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& 
         align.RaiseDegree[edge] = creator.m_raiseDegree[i];
         for (int e = 0; e < 2; ++e)
             align.EndContinuity[edge][e] = creator.m_crossDirection ? continuity
-                                           : (creator.m_shaping && angles[i]) ? 0
-                                                                              : std::min(creator.m_endContinuity[i][e], 4);
+                                           : (creator.m_shaping && angles[i])
+                                               ? 0
+                                               : std::min(creator.m_endContinuity[i][e], 4);
         const int degreeU = surface->Degree(0);
-        const bool high = degreeU >= kSmoothDegreeSingleSpan || (degreeU >= kSmoothDegree && surface->Knots(0).SpanCount() > 1);
+        const bool high =
+            degreeU >= kSmoothDegreeSingleSpan || (degreeU >= kSmoothDegree && surface->Knots(0).SpanCount() > 1);
         const double smooth = KAM_IsSet(creator.m_smoothFactor[i]) ? creator.m_smoothFactor[i] : 0.0;
         align.SmoothingWeights[edge] = std::max(smooth, high ? kHighDegreeSmoothing : 0.0);
         align.ArcLengthMapping[edge] = !creator.m_refined && !creator.m_hasCouplings && creator.m_reparametrize[i];

@@ -38,11 +38,11 @@ public:
 
     // Tolerances and parametrisation
     double m_gapTolerance = 0.01;
-    double m_angleTolerance = 0.008726646259971648;   // half a degree
-    double m_deviationTolerance = 0.001;              // 0: the first approximation of each boundary
+    double m_angleTolerance = 0.008726646259971648;  // half a degree
+    double m_deviationTolerance = 0.001;             // 0: the first approximation of each boundary
     bool m_discreteSeamShift = true;
-    int m_degree = 0;                                 // along the blend; 0: from the boundaries
-    int m_crossDegree = 0;                            // across; set by Create
+    int m_degree = 0;       // along the blend; 0: from the boundaries
+    int m_crossDegree = 0;  // across; set by Create
     int m_segments = 0;
     int m_maxSegments = 0;
     int m_segmentLimit = 100;
@@ -73,9 +73,9 @@ public:
     // State written by the knot vector step
     bool m_refined = false;
     bool m_hasCouplings = false;
-    KAM_Array<double> m_couplingParameters;           // interior couplings, normalised along the blend
+    KAM_Array<double> m_couplingParameters;  // interior couplings, normalised along the blend
     bool m_reparametrize[2] = {false, false};
-    double m_shortEdgeTolerance = -KAM_UNSET_VALUE;   // negative: short-edge rules off
+    double m_shortEdgeTolerance = -KAM_UNSET_VALUE;  // negative: short-edge rules off
     bool m_skipPettySegments = false;
     bool m_keepLinkKnots = false;
     bool m_forceCubicCouplingMapping = false;
@@ -113,8 +113,10 @@ void CreateBlendKnotVector(KAM_BlendSurfaceCreator& creator, KAM_KnotVector& kno
                            KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves);
 // Per side, the strip parameters of the coupling points that fall inside its domain, increasing and
 // as many on both sides.
-void ComputeCouplingParameters(const KAM_BlendSurfaceCreator& creator, const KAM_ObjectArray<KAM_KnotVector>& knotVectors,
+void ComputeCouplingParameters(const KAM_BlendSurfaceCreator& creator,
+                               const KAM_ObjectArray<KAM_KnotVector>& knotVectors,
                                KAM_ObjectArray<KAM_Array<double>>& couplings);
 // Appends zero or one surface to the creator's results.
 void CreateBlendSurface(KAM_BlendSurfaceCreator& creator, const KAM_KnotVector& knotVector,
-                        const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves, const KAM_NurbsCurve3d_ptr (&endCurves)[2]);
+                        const KAM_ObjectArray<KAM_Curve3d_ptr>& boundaryCurves,
+                        const KAM_NurbsCurve3d_ptr (&endCurves)[2]);

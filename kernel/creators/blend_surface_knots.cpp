@@ -50,7 +50,8 @@ bool Contains(const KAM_Array<double>& list, double value) {
 }
 
 // The knot vector rebuilt from distinct values and multiplicities, periodic again when asked.
-KAM_KnotVector Rebuild(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities, int periodic) {
+KAM_KnotVector Rebuild(int degree, const KAM_Array<double>& values, const KAM_Array<int>& multiplicities,
+                       int periodic) {
     KAM_KnotVector k(degree, values, multiplicities);
     if (periodic > 0 && k.Count() > degree + 2) (void)k.MakePeriodic(periodic);  // stays clamped when refused
     return k;
@@ -62,7 +63,8 @@ bool NormalisedLengths(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& kn
                        KAM_Array<double>& normalisedKnots) {
     KAM_Array<double> at;
     const KAM_Interval d = curve->Domain();
-    for (int i = 0; i < knots.GetCount(); ++i) at.Append(d.ParameterAt(KAM_Interval(knots[0], knots[knots.GetCount() - 1]).NormalizedParameterAt(knots[i])));
+    for (int i = 0; i < knots.GetCount(); ++i)
+        at.Append(d.ParameterAt(KAM_Interval(knots[0], knots[knots.GetCount() - 1]).NormalizedParameterAt(knots[i])));
     if (!CurveLengthsAtParameters(curve, at, lengths) || lengths.GetCount() < 2) return false;
     const double total = lengths[lengths.GetCount() - 1];
     if (!(total > 0.0)) return false;
@@ -165,7 +167,8 @@ void SplitSpanLength(const KAM_KnotVector& before, const KAM_KnotVector& after, 
 
 }  // namespace
 
-void ComputeCouplingParameters(const KAM_BlendSurfaceCreator& creator, const KAM_ObjectArray<KAM_KnotVector>& knotVectors,
+void ComputeCouplingParameters(const KAM_BlendSurfaceCreator& creator,
+                               const KAM_ObjectArray<KAM_KnotVector>& knotVectors,
                                KAM_ObjectArray<KAM_Array<double>>& couplings) {
     couplings.SetCount(2);
     for (int i = 0; i < 2; ++i) {
@@ -248,10 +251,12 @@ void SetUpSides(BlendKnotBuild& b) {
         const KAM_Strip_ptr& strip = creator.m_strips[i];
         b.kv[i] = strip->GetKnotVector();
         const KAM_Interval d = b.kv[i].Domain();
-        if (d.IsSet()) (void)b.kv[i].MergeCloseKnots(kCloseKnotFraction * std::fabs(d.t1 - d.t0));  // none close: nothing to do
+        if (d.IsSet())
+            (void)b.kv[i].MergeCloseKnots(kCloseKnotFraction * std::fabs(d.t1 - d.t0));  // none close: nothing to do
         if (creator.m_skipPettySegments) {
             KAM_BoundingBox box;
-            const double diagonal = strip->GetBoundingBox(box) && !box.IsEmpty() ? Distance3d(box.m_min, box.m_max) : 1.0;
+            const double diagonal =
+                strip->GetBoundingBox(box) && !box.IsEmpty() ? Distance3d(box.m_min, box.m_max) : 1.0;
             KAM_Curve3d_ptr curve;
             curve = strip;
             (void)RemoveKnotsOnShortSpans(curve, creator.m_deviationTolerance,
@@ -358,7 +363,8 @@ void CorrelateArcLengths(BlendKnotBuild& b) {
         for (int i = 0; i < 2; ++i) {
             KAM_Array<double> values, lengths, normalised;
             KAM_Array<int> mult;
-            if (b.kv[i].GetDistinctKnots(values, mult) && NormalisedLengths(b.sideCurve[i], values, lengths, normalised))
+            if (b.kv[i].GetDistinctKnots(values, mult) &&
+                NormalisedLengths(b.sideCurve[i], values, lengths, normalised))
                 b.knotLengths[i] = lengths;
         }
     }
@@ -370,8 +376,8 @@ bool BuildCommonKnots(BlendKnotBuild& b) {
     KAM_BlendSurfaceCreator& creator = b.creator;
     KAM_Array<double>& values = b.values;
     KAM_Array<int>& mult = b.mult;
-    b.k = KAM_KnotVector(b.kv, b.knotLengths, b.p, values, mult, b.maps, &b.mismatch, b.o, b.shortEdge,
-                         creator.m_degree);
+    b.k =
+        KAM_KnotVector(b.kv, b.knotLengths, b.p, values, mult, b.maps, &b.mismatch, b.o, b.shortEdge, creator.m_degree);
     if (!b.k.IsValid(false)) return false;
     if (creator.m_avoidMultipleKnots && values.GetCount() > 2)
         for (int v = 1; v + 1 < values.GetCount(); ++v) mult[v] = std::min(mult[v], 1);
@@ -387,7 +393,8 @@ bool BuildCommonKnots(BlendKnotBuild& b) {
     if (target > 0 && target < n) AdjustSpanCount(target, spans, values, mult, b.maps);
     b.k = Rebuild(b.k.Degree(), values, mult, b.p);
     if (!b.k.IsValid(false)) return false;
-    if (creator.m_forceC1Approximation && b.k.Degree() >= 2) (void)b.k.CapInteriorMultiplicity();  // refused: stays as it was
+    if (creator.m_forceC1Approximation && b.k.Degree() >= 2)
+        (void)b.k.CapInteriorMultiplicity();  // refused: stays as it was
     b.p = std::min(b.p, b.k.PeriodicContinuity());
     creator.m_refined = b.mismatch > kMismatchLimit && b.k.SpanCount() > 1;
     return true;
@@ -427,13 +434,12 @@ void MeasureSpanLengths(BlendKnotBuild& b) {
         double shortest = DBL_MAX;
         for (int i = 0; i < 2 && i < b.maps.GetCount(); ++i) {
             if (b.maps[i].GetCount() != values.GetCount()) continue;
-            const KAM_Interval piece = b.followsK[i] ? KAM_Interval(values[s], values[s + 1])
-                                                     : KAM_Interval(b.maps[i][s], b.maps[i][s + 1]);
+            const KAM_Interval piece =
+                b.followsK[i] ? KAM_Interval(values[s], values[s + 1]) : KAM_Interval(b.maps[i][s], b.maps[i][s + 1]);
             const KAM_Interval sd = b.sideCurve[i]->Domain();
             // Arc-length fractions stand for parameters of a side still reparametrised by length.
-            const KAM_Interval at = b.creator.m_reparametrize[i]
-                                        ? KAM_Interval(sd.ParameterAt(piece.t0), sd.ParameterAt(piece.t1))
-                                        : piece;
+            const KAM_Interval at =
+                b.creator.m_reparametrize[i] ? KAM_Interval(sd.ParameterAt(piece.t0), sd.ParameterAt(piece.t1)) : piece;
             shortest = std::min(shortest, at.t1 > at.t0 ? CurveLength3d(b.sideCurve[i], &at) : 0.0);
         }
         b.spanLengths.Append(shortest < DBL_MAX ? shortest : 0.0);
@@ -469,7 +475,8 @@ void TakeWeights(BlendKnotBuild& b, int i) {
 }
 
 // A finished side's deviation is kept when it is the first or the largest.
-void RecordDeviation(KAM_BlendSurfaceCreator& creator, int i, double deviation, const KAM_Curve3dApproxOperator& approx) {
+void RecordDeviation(KAM_BlendSurfaceCreator& creator, int i, double deviation,
+                     const KAM_Curve3dApproxOperator& approx) {
     if (creator.m_maxDeviation[i] == 0.0 || creator.m_maxDeviation[i] < deviation) {
         creator.m_maxDeviation[i] = deviation;
         creator.m_deviationPointOnSide[i] = approx.InputPointAtMax;
@@ -483,8 +490,9 @@ void RefineCommonKnots(BlendKnotBuild& b, KAM_ObjectArray<KAM_Curve3d_ptr>& boun
     KAM_KnotVector& k = b.k;
     const int p = b.p;
     const double o = b.o, shortEdge = b.shortEdge;
-    const int maxMultiplicity = creator.m_avoidMultipleKnots ? 1 : k.Degree() - (creator.m_forceC1Approximation ? 1 : 0);
-    const int spanLimit = creator.m_segments > 0 ? creator.m_segments
+    const int maxMultiplicity =
+        creator.m_avoidMultipleKnots ? 1 : k.Degree() - (creator.m_forceC1Approximation ? 1 : 0);
+    const int spanLimit = creator.m_segments > 0      ? creator.m_segments
                           : creator.m_maxSegments > 0 ? creator.m_maxSegments
                                                       : creator.m_segmentLimit;
     const double tolerance = creator.m_deviationTolerance;
@@ -525,7 +533,8 @@ void RefineCommonKnots(BlendKnotBuild& b, KAM_ObjectArray<KAM_Curve3d_ptr>& boun
         history[i][1] = history[i][2];
         history[i][2] = deviation[i] - kMinimalGain * tolerance;
         deviation[i] = approx.MaxDeviation;
-        const bool stalled = deviation[i] > history[i][0] && deviation[i] > history[i][1] && deviation[i] > history[i][2];
+        const bool stalled =
+            deviation[i] > history[i][0] && deviation[i] > history[i][1] && deviation[i] > history[i][2];
         if (tolerance <= 0.0 || deviation[i] <= tolerance || stalled) {
             finished[i] = true;
             recorded[i] = k;

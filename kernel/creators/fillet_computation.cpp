@@ -209,7 +209,8 @@ bool EdgePoint(const KAM_FilletSurfaceCreator& creator, int e, int face, const K
     if (loop) {
         KAM_Point3d onCubic, onLoop;
         double a = KAM_UNSET_VALUE, b = KAM_UNSET_VALUE;
-        const double d = ClosestPointsBetweenCurves(KAM_Curve3d_ptr(cubic), KAM_Curve3d_ptr(loop), &onCubic, &onLoop, &a, &b);
+        const double d =
+            ClosestPointsBetweenCurves(KAM_Curve3d_ptr(cubic), KAM_Curve3d_ptr(loop), &onCubic, &onLoop, &a, &b);
         const KAM_Curve2d_ptr curve2d = loop->Curve2d();
         if (!KAM_IsNumber(d) || !KAM_IsNumber(b) || !curve2d) return false;
         point = onLoop;
@@ -375,8 +376,8 @@ void InsertEdgeStations(KAM_FilletSurfaceCreator& creator, Stations& st, int e, 
         const double leg = std::sqrt(Distance2(B.point[e], A.point[e])) / 3.0;
         KAM_NurbsCurve3d_ptr cubic = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, 4, false));
         if (!cubic->Engine().Knots().SetUniformKnots(KAM_Interval(0.0, 1.0))) continue;
-        const KAM_Point3d cvs[4] = {A.point[e], A.point[e] + leg * Unit(A.direction), B.point[e] - leg * Unit(B.direction),
-                                    B.point[e]};
+        const KAM_Point3d cvs[4] = {A.point[e], A.point[e] + leg * Unit(A.direction),
+                                    B.point[e] - leg * Unit(B.direction), B.point[e]};
         bool ok = true;
         for (int i = 0; i < 4; ++i) ok = ok && cubic->SetCV(i, cvs[i]);
         if (!ok || !cubic->IsValid()) continue;
@@ -536,7 +537,8 @@ void CutAtGaps(KAM_FilletSurfaceCreator& creator, Stations& st, bool& closed) {
             KAM_FilletStation ball = opened.front();
             ball.centre = opened.back().centre;
             const bool keep[2] = {true, true};
-            if (Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide, KAM_FilletSurfaceCreator::kOuterLoop)) {
+            if (Solve(creator, ball, keep, KAM_FilletSurfaceCreator::kNoEdgeSide,
+                      KAM_FilletSurfaceCreator::kOuterLoop)) {
                 const double moved = std::sqrt(Distance2(ball.centre, opened.front().centre));
                 ball.s = opened.front().s - moved;
                 if (moved <= kReopenShare * std::sqrt(Distance2(opened.back().centre, opened.front().centre)))
@@ -588,7 +590,9 @@ double Rate(const Stations& st, int i, int j) {
     return ds > 0.0 ? AngleBetween3d(st[i].direction, st[j].direction) / ds : 0.0;
 }
 
-bool UniformRates(double a, double b, double w) { return (a <= w && b <= w) || (a <= kRateRatio * b && b <= kRateRatio * a); }
+bool UniformRates(double a, double b, double w) {
+    return (a <= w && b <= w) || (a <= kRateRatio * b && b <= kRateRatio * a);
+}
 
 // Removes interior stations that their neighbours predict within a hundredth of the radius.
 void Thin(KAM_FilletSurfaceCreator& creator, Stations& st) {
@@ -609,13 +613,15 @@ void Thin(KAM_FilletSurfaceCreator& creator, Stations& st) {
                     const double x = (m.s - p.s) / span, y = 1.0 - x;
                     const KAM_Point3d b1 = p.centre + (span / 3.0) * Unit(p.direction);
                     const KAM_Point3d b2 = q.centre - (span / 3.0) * Unit(q.direction);
-                    const KAM_Point3d bez = y * y * y * p.centre + 3.0 * y * y * x * b1 + 3.0 * y * x * x * b2 + x * x * x * q.centre;
+                    const KAM_Point3d bez =
+                        y * y * y * p.centre + 3.0 * y * y * x * b1 + 3.0 * y * x * x * b2 + x * x * x * q.centre;
                     if (Distance2(m.centre, bez) >= t2) stays = true;
                 }
             }
         }
         if (!stays && M >= 2 && !UniformRates(Rate(st, M - 2, M - 1), Rate(st, M - 1, M), w)) stays = true;
-        if (!stays && M + 2 < int(st.size()) && !UniformRates(Rate(st, M, M + 1), Rate(st, M + 1, M + 2), w)) stays = true;
+        if (!stays && M + 2 < int(st.size()) && !UniformRates(Rate(st, M, M + 1), Rate(st, M + 1, M + 2), w))
+            stays = true;
         if (stays || !(span > 0.0)) {
             ++M;
             continue;
@@ -815,7 +821,8 @@ bool KAM_FilletSurfaceCreator::StationAt(double s, KAM_Point3d& centre, KAM_Poin
         uv[i] = b.uv[i];
         points[i] = b.point[i];
         normals[i] = b.normal[i];
-        surfaces[i] = b.face[i] >= 0 && b.face[i] < m_surfaces[i].GetCount() ? m_surfaces[i][b.face[i]] : KAM_Surface_ptr();
+        surfaces[i] =
+            b.face[i] >= 0 && b.face[i] < m_surfaces[i].GetCount() ? m_surfaces[i][b.face[i]] : KAM_Surface_ptr();
     }
     return ok;
 }
@@ -834,120 +841,121 @@ void KAM_FilletSurfaceCreator::BuildCrossSection(const KAM_Point3d& C, const KAM
         if (i < count) out[i] = p;
     };
     switch (m_filletType) {
-    case 0:
-        put(0, P[0]);
-        put(1, P[1]);
-        return;
-    case 1:
-        put(0, P[0]);
-        put(1, M);
-        put(2, P[1]);
-        return;
-    case 3:
-    case 8: {
-        const double middle = m_filletType == 3 ? std::cos(0.5 * theta) : m_conicWeight;
-        put(0, P[0]);
-        put(1, M);
-        put(2, P[1]);
-        const double w[3] = {1.0, middle, 1.0};
-        for (int i = 0; i < 3 && i < count; ++i) weights[i] = w[i];
-        return;
-    }
-    case 4: {
-        const double F = 0.5 / (std::cos(0.5 * theta) + 0.5);
-        put(0, P[0]);
-        put(1, F * P[0] + (1.0 - F) * M);
-        put(2, F * P[1] + (1.0 - F) * M);
-        put(3, P[1]);
-        return;
-    }
-    case 5: {
-        const double r = m_radius, sn = std::sin(theta), half = 0.5 * theta;
-        const double g = (std::sqrt(6.0 * std::sin(half) * (P[1] - P[0]).Length() / r + sn * sn) - sn) / (3.0 * std::tan(half));
-        put(0, P[0]);
-        put(1, (1.0 - g) * P[0] + g * M);
-        put(2, (1.0 - g) * P[1] + g * M);
-        put(3, P[1]);
-        return;
-    }
-    case 2: {
-        const double r = m_radius;
-        KAM_Point3d X = a + b, Y = b - a;
-        if (!(X.UnitizeAndGetLength() > 0.0) || !(Y.UnitizeAndGetLength() > 0.0)) return;
-        X = r * X;
-        Y = r * Y;
-        const double K = AngleBetween3d(X, b);
-        const double angles[6] = {-K, -0.6 * K, -0.2 * K, 0.2 * K, 0.6 * K, K};
-        KAM_ArrayHolder<KAM_Point3d> samples, bezier;
-        for (double t : angles) samples.Append(C + std::cos(t) * X + std::sin(t) * Y);
-        bezier.SetCount(6);
-        for (int i = 0; i < 6; ++i) bezier[i] = KAM_Point3d(0, 0, 0);
-        if (!BezierFromInterpolationPoints(samples, bezier)) return;
-        KAM_NurbsCurve3d curve(5, 6, false);
-        if (!curve.Engine().Knots().SetUniformKnots(KAM_Interval(0.0, 1.0))) return;
-        for (int i = 0; i < 6; ++i)
-            if (!curve.SetCV(i, bezier[i])) return;
-        for (int i = 0; i < count; ++i) {
-            if (i == 0) {
-                out[i] = P[0];
-                continue;
-            }
-            if (i == count - 1) {
-                out[i] = P[1];
-                continue;
-            }
-            const KAM_Point3d q = curve.PointAt(params[i], 0) - C;
-            const double angle = std::atan2(DotProduct3d(q, Y), DotProduct3d(q, X));
-            out[i] = C + std::cos(angle) * X + std::sin(angle) * Y;
-        }
-        return;
-    }
-    case 6:
-    case 7: {
-        KAM_CurveDerivatives R[2];
-        for (int i = 0; i < 2; ++i) {
-            if (!surfaces[i]) return;
-            KAM_SurfaceDerivatives record = surfaces[i]->DerivativesAt(uv[i].x, uv[i].y, 2, 0, 0);
-            R[i] = record.CurveDerivativesInDirection(D);
-        }
-        R[0].ComputeTangentDirection();
-        R[1].ComputeTangentDirection();
-        if (DotProduct3d(CrossProduct3d(a, R[0].tangent), D) < 0.0) R[0].Reverse();
-        if (DotProduct3d(D, CrossProduct3d(b, R[1].tangent)) > 0.0) R[1].Reverse();
-        if (m_filletType == 6) {
-            KAM_Array<double> factors;
-            factors.Append(1.0);
-            factors.Append(1.0);
-            KAM_Curve3d_ptr blend;
-            if (!CreateBlendCurve(R[0], R[1], factors, factors, blend, false)) return;
-            const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(blend);
-            KAM_Array<KAM_Point3d> cvs;
-            if (!nurbs || !nurbs->GetCVs(cvs)) return;
-            for (int i = 0; i < cvs.GetCount(); ++i) put(i, cvs[i]);
+        case 0:
+            put(0, P[0]);
+            put(1, P[1]);
+            return;
+        case 1:
+            put(0, P[0]);
+            put(1, M);
+            put(2, P[1]);
+            return;
+        case 3:
+        case 8: {
+            const double middle = m_filletType == 3 ? std::cos(0.5 * theta) : m_conicWeight;
+            put(0, P[0]);
+            put(1, M);
+            put(2, P[1]);
+            const double w[3] = {1.0, middle, 1.0};
+            for (int i = 0; i < 3 && i < count; ++i) weights[i] = w[i];
             return;
         }
-        const double hgt = m_shapeFactor * m_radius;
-        KAM_Point3d Q[2], T[2];
-        double k[2];
-        for (int i = 0; i < 2; ++i) {
-            R[i].ToArcLength();
-            T[i] = R[i].d1;
-            k[i] = R[i].d2.Length();
-            Q[i] = k[i] > kFlatCurvature ? P[i] + (hgt / k[i]) * R[i].d2 : P[i];
+        case 4: {
+            const double F = 0.5 / (std::cos(0.5 * theta) + 0.5);
+            put(0, P[0]);
+            put(1, F * P[0] + (1.0 - F) * M);
+            put(2, F * P[1] + (1.0 - F) * M);
+            put(3, P[1]);
+            return;
         }
-        const double denominator = DotProduct3d(T[0], b);
-        const double t = std::fabs(denominator) > 0.0 ? DotProduct3d(Q[1] - Q[0], b) / denominator : 0.0;
-        const KAM_Point3d X = Q[0] + t * T[0];
-        double m[2];
-        for (int i = 0; i < 2; ++i) m[i] = k[i] > kFlatCurvature ? std::sqrt(0.75 * hgt / k[i]) : 0.5 * (P[i] - X).Length();
-        put(0, P[0]);
-        put(1, P[0] + m[0] * T[0]);
-        put(2, X);
-        put(3, P[1] + m[1] * T[1]);
-        put(4, P[1]);
-        return;
-    }
-    default:
-        return;
+        case 5: {
+            const double r = m_radius, sn = std::sin(theta), half = 0.5 * theta;
+            const double g =
+                (std::sqrt(6.0 * std::sin(half) * (P[1] - P[0]).Length() / r + sn * sn) - sn) / (3.0 * std::tan(half));
+            put(0, P[0]);
+            put(1, (1.0 - g) * P[0] + g * M);
+            put(2, (1.0 - g) * P[1] + g * M);
+            put(3, P[1]);
+            return;
+        }
+        case 2: {
+            const double r = m_radius;
+            KAM_Point3d X = a + b, Y = b - a;
+            if (!(X.UnitizeAndGetLength() > 0.0) || !(Y.UnitizeAndGetLength() > 0.0)) return;
+            X = r * X;
+            Y = r * Y;
+            const double K = AngleBetween3d(X, b);
+            const double angles[6] = {-K, -0.6 * K, -0.2 * K, 0.2 * K, 0.6 * K, K};
+            KAM_ArrayHolder<KAM_Point3d> samples, bezier;
+            for (double t : angles) samples.Append(C + std::cos(t) * X + std::sin(t) * Y);
+            bezier.SetCount(6);
+            for (int i = 0; i < 6; ++i) bezier[i] = KAM_Point3d(0, 0, 0);
+            if (!BezierFromInterpolationPoints(samples, bezier)) return;
+            KAM_NurbsCurve3d curve(5, 6, false);
+            if (!curve.Engine().Knots().SetUniformKnots(KAM_Interval(0.0, 1.0))) return;
+            for (int i = 0; i < 6; ++i)
+                if (!curve.SetCV(i, bezier[i])) return;
+            for (int i = 0; i < count; ++i) {
+                if (i == 0) {
+                    out[i] = P[0];
+                    continue;
+                }
+                if (i == count - 1) {
+                    out[i] = P[1];
+                    continue;
+                }
+                const KAM_Point3d q = curve.PointAt(params[i], 0) - C;
+                const double angle = std::atan2(DotProduct3d(q, Y), DotProduct3d(q, X));
+                out[i] = C + std::cos(angle) * X + std::sin(angle) * Y;
+            }
+            return;
+        }
+        case 6:
+        case 7: {
+            KAM_CurveDerivatives R[2];
+            for (int i = 0; i < 2; ++i) {
+                if (!surfaces[i]) return;
+                KAM_SurfaceDerivatives record = surfaces[i]->DerivativesAt(uv[i].x, uv[i].y, 2, 0, 0);
+                R[i] = record.CurveDerivativesInDirection(D);
+            }
+            R[0].ComputeTangentDirection();
+            R[1].ComputeTangentDirection();
+            if (DotProduct3d(CrossProduct3d(a, R[0].tangent), D) < 0.0) R[0].Reverse();
+            if (DotProduct3d(D, CrossProduct3d(b, R[1].tangent)) > 0.0) R[1].Reverse();
+            if (m_filletType == 6) {
+                KAM_Array<double> factors;
+                factors.Append(1.0);
+                factors.Append(1.0);
+                KAM_Curve3d_ptr blend;
+                if (!CreateBlendCurve(R[0], R[1], factors, factors, blend, false)) return;
+                const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(blend);
+                KAM_Array<KAM_Point3d> cvs;
+                if (!nurbs || !nurbs->GetCVs(cvs)) return;
+                for (int i = 0; i < cvs.GetCount(); ++i) put(i, cvs[i]);
+                return;
+            }
+            const double hgt = m_shapeFactor * m_radius;
+            KAM_Point3d Q[2], T[2];
+            double k[2];
+            for (int i = 0; i < 2; ++i) {
+                R[i].ToArcLength();
+                T[i] = R[i].d1;
+                k[i] = R[i].d2.Length();
+                Q[i] = k[i] > kFlatCurvature ? P[i] + (hgt / k[i]) * R[i].d2 : P[i];
+            }
+            const double denominator = DotProduct3d(T[0], b);
+            const double t = std::fabs(denominator) > 0.0 ? DotProduct3d(Q[1] - Q[0], b) / denominator : 0.0;
+            const KAM_Point3d X = Q[0] + t * T[0];
+            double m[2];
+            for (int i = 0; i < 2; ++i)
+                m[i] = k[i] > kFlatCurvature ? std::sqrt(0.75 * hgt / k[i]) : 0.5 * (P[i] - X).Length();
+            put(0, P[0]);
+            put(1, P[0] + m[0] * T[0]);
+            put(2, X);
+            put(3, P[1] + m[1] * T[1]);
+            put(4, P[1]);
+            return;
+        }
+        default: return;
     }
 }

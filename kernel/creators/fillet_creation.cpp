@@ -186,7 +186,8 @@ KAM_Strip_ptr MatchTarget(const KAM_FilletSurfaceCreator& c, const KAM_Surface& 
     for (size_t k = 1; k < strips.size() && chain->IsValid(); ++k) {
         if (chain->AddStrips(strips[k], false, kTrimTolerance)) continue;
         const KAM_Strip_ptr bridge = Bridge(*chain, *strips[k]);
-        if (bridge && chain->AddStrips(bridge, false, kTrimTolerance)) (void)chain->AddStrips(strips[k], false, kTrimTolerance);
+        if (bridge && chain->AddStrips(bridge, false, kTrimTolerance))
+            (void)chain->AddStrips(strips[k], false, kTrimTolerance);
     }
     // Kinks and caches of the chain: a chain that refuses either is still a target.
     (void)chain->MatchSpeedAtKinks(nullptr, nullptr);
@@ -368,10 +369,10 @@ bool FootBetween(const KAM_FilletSurfaceCreator& c, int i, const RowBall& a, con
 // Where the fillet surface stands against its rows and the balls between them, as shares of the
 // check tolerances (at most 1 passes), and the largest distance of each edge from its faces.
 struct Assessment {
-    double rowPosition = 0.0;          // worst row: the fit against its own exact section
-    std::vector<double> rowScores;     // per row, the edges' distances and contact angles
-    std::vector<double> midScores;     // per interval between consecutive balls
-    bool usable = true;                // every measurement gave a number
+    double rowPosition = 0.0;       // worst row: the fit against its own exact section
+    std::vector<double> rowScores;  // per row, the edges' distances and contact angles
+    std::vector<double> midScores;  // per interval between consecutive balls
+    bool usable = true;             // every measurement gave a number
     // The worst of the geometric scores: a section slipping along the spine counts for nothing.
     double worst() const {
         double w = 0.0;
@@ -425,7 +426,8 @@ public:
                 // that from the face's tangent plane there, to second order in the edge's slip.
                 const double h = DotProduct3d(X - b.point[i], b.normal[i]);
                 Note(out, score, std::fabs(h) / m_tolPosition);
-                if (full) samples[i].push_back(EdgeSample{b.s, std::fabs(h), X, X - h * b.normal[i], b.uv[i], b.face[i]});
+                if (full)
+                    samples[i].push_back(EdgeSample{b.s, std::fabs(h), X, X - h * b.normal[i], b.uv[i], b.face[i]});
             }
         }
         if (!full) return out;
@@ -457,7 +459,8 @@ public:
             // its bumps on either side.
             for (int i = 0; i < 2 && deviations; ++i)
                 for (double f : kQuarterSamples) {
-                    EdgeSample e{(1.0 - f) * a.s + f * b.s, KAM_UNSET_VALUE, KAM_Point3d(), KAM_Point3d(), KAM_Point2d(), -1};
+                    EdgeSample e{
+                        (1.0 - f) * a.s + f * b.s, KAM_UNSET_VALUE, KAM_Point3d(), KAM_Point3d(), KAM_Point2d(), -1};
                     KAM_Point3d n;
                     EdgeAt(F, e.t, i, e.X, n);
                     if (FootBetween(m_c, i, a, b, f, e.X, e.Y, e.uv, e.face, e.d)) samples[i].push_back(e);
@@ -590,12 +593,14 @@ void ReverseList(KAM_Array<double>& B) {
     for (int a = 0, b = B.GetCount() - 1; a < b; ++a, --b) std::swap(B[a], B[b]);
 }
 
-
 // One construction of a fillet: the stages of Create and the state they share.
 class FilletRun {
 public:
     explicit FilletRun(KAM_FilletSurfaceCreator& creator)
-        : fc(creator), r(creator.m_radius), c(creator.m_continuity), n(creator.m_stationParams.GetCount()),
+        : fc(creator),
+          r(creator.m_radius),
+          c(creator.m_continuity),
+          n(creator.m_stationParams.GetCount()),
           Kv(kSectionDegree[creator.m_filletType], KAM_Interval(0.0, 1.0)),
           rational(creator.m_filletType == 3 || creator.m_filletType == 8) {}
 
@@ -963,8 +968,7 @@ public:
         KAM_KnotVector K = spaceCurve->Engine().Knots();
         KAM_Curve3d_ptr approximated;
         double deviation = 0.0, weightA = w, weightB = 0.0;
-        ApproximateSurfaceCurve(over, K, approximated, deviation, closedCurve, fc.m_joinTolerance, weightA,
-                                weightB);
+        ApproximateSurfaceCurve(over, K, approximated, deviation, closedCurve, fc.m_joinTolerance, weightA, weightB);
         return approximated;
     }
 

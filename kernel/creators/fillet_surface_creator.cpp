@@ -450,8 +450,8 @@ bool KAM_FilletSurfaceCreator::ProjectOntoSideFace(int side, int face, const KAM
     if (!ValidSide(side) || !SideUsable(side) || face < 0 || face >= m_surfaces[side].GetCount()) return false;
     if (!IsNumberPoint(p)) return false;
     Contact c;
-    if (!ProjectOntoFace(p, m_surfaces[side][face], m_trimPolygons[side][face].Get(), m_boundaryCurves[side][face].Get(),
-                         seed, !IsNumberPoint(seed), c))
+    if (!ProjectOntoFace(p, m_surfaces[side][face], m_trimPolygons[side][face].Get(),
+                         m_boundaryCurves[side][face].Get(), seed, !IsNumberPoint(seed), c))
         return false;
     uv = c.uv;
     foot = c.foot;
@@ -585,7 +585,8 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
                             moved = true;
                         }
                     }
-                    if (moved && (S->PointAt(partner.x, partner.y, 0, 0) - contact.foot).SquaredLength() <= kSeamDistance2) {
+                    if (moved &&
+                        (S->PointAt(partner.x, partner.y, 0, 0) - contact.foot).SquaredLength() <= kSeamDistance2) {
                         Contact again;
                         if (ProjectOntoFace(centre, S, T, B, partner, false, again)) contact = again;
                     }
@@ -627,7 +628,8 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
         }
 
         centre = 0.5 * (c[0] + c[1]);
-        const KAM_Point3d turned = flip[0] == flip[1] ? CrossProduct3d(normals[0], normals[1]) : CrossProduct3d(normals[1], normals[0]);
+        const KAM_Point3d turned =
+            flip[0] == flip[1] ? CrossProduct3d(normals[0], normals[1]) : CrossProduct3d(normals[1], normals[0]);
         // Parallel normals give no cross product: the ball keeps the direction it had.
         if (turned.SquaredLength() >= KAM_ZERO_TOLERANCE * KAM_ZERO_TOLERANCE) direction = turned;
         const double d2 = (c[0] - c[1]).SquaredLength();

@@ -208,10 +208,14 @@ void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr&
         const double a = pieceDomain.Min(), b = pieceDomain.Max();
         const int K = V.Count();
         double e0 = 0.0, e1 = 0.0;
-        if (k > 0) e0 = joints[k - 1].r;
-        else if (closed) e0 = joints[jointCount - 1].r;
-        if (k < pieceCount - 1) e1 = joints[k].s;
-        else if (closed) e1 = joints[jointCount - 1].s;
+        if (k > 0)
+            e0 = joints[k - 1].r;
+        else if (closed)
+            e0 = joints[jointCount - 1].r;
+        if (k < pieceCount - 1)
+            e1 = joints[k].s;
+        else if (closed)
+            e1 = joints[jointCount - 1].s;
 
         KAM_Array<double> samples;
         (void)V.GetSpanParameters(samples, seam, 2);  // an empty list makes the fit below fail

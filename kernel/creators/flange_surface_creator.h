@@ -29,16 +29,16 @@ public:
     // A copy of the results.
     KAM_ArrayHolder<KAM_Surface_ptr> ResultSurfaces() const;
 
-    double m_gapTolerance = 0.01;                        // chaining gap and closed-curve tests
-    double m_angleTolerance = 3.141592653589793;         // chaining angle: any
-    double m_approximationTolerance = 0.001;             // 0 or less: the plain curve approximation
+    double m_gapTolerance = 0.01;                 // chaining gap and closed-curve tests
+    double m_angleTolerance = 3.141592653589793;  // chaining angle: any
+    double m_approximationTolerance = 0.001;      // 0 or less: the plain curve approximation
     bool m_smoothKnots = false;
     int m_directionMode = kSurfaceNormal;
     KAM_Point3d m_directionVector{0.0, 0.0, 0.0};
     double m_length = 5.0;
-    double m_angle = 0.0;                                // about the edge tangent, radians
-    double m_bothSides = 0.0;                            // non-zero: to both sides of the edge
-    double m_singleSurface = 0.0;                        // with both sides: one surface across it
+    double m_angle = 0.0;          // about the edge tangent, radians
+    double m_bothSides = 0.0;      // non-zero: to both sides of the edge
+    double m_singleSurface = 0.0;  // with both sides: one surface across it
     KAM_ObjectArray<KAM_Strip_ptr> m_strips;
     KAM_ObjectArray<KAM_Surface_ptr> m_resultSurfaces;
 };

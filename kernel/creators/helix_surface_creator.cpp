@@ -26,8 +26,7 @@ constexpr double kShortChord = 1e-5;
 constexpr double kStopReach = 0.01;
 
 // Angle direction: knots, weights and parameter mode for the range [from, to].
-bool AngleDirection(double from, double to, double lift, KAM_KnotVector& knots, KAM_Array<double>& weights,
-                    int& mode) {
+bool AngleDirection(double from, double to, double lift, KAM_KnotVector& knots, KAM_Array<double>& weights, int& mode) {
     const double w = to - from;
     const KAM_Interval range(from, to);
     weights.SetCount(0);
@@ -108,8 +107,8 @@ bool KAM_HelixSurfaceCreator::Create() {
     if (!m_profile || !m_profile->IsValid() || !m_axis.IsValid() || !std::isfinite(m_axis.origin.x) ||
         !std::isfinite(m_axis.origin.y) || !std::isfinite(m_axis.origin.z))
         return false;
-    if (!KAM_IsSet(m_angleFrom) || !KAM_IsSet(m_angleTo) || !std::isfinite(m_angleFrom) ||
-        !std::isfinite(m_angleTo) || !(m_angleFrom < m_angleTo) || !std::isfinite(m_lift))
+    if (!KAM_IsSet(m_angleFrom) || !KAM_IsSet(m_angleTo) || !std::isfinite(m_angleFrom) || !std::isfinite(m_angleTo) ||
+        !(m_angleFrom < m_angleTo) || !std::isfinite(m_lift))
         return false;
 
     // Limits trim a copy: the profile belongs to the caller.
@@ -134,7 +133,8 @@ bool KAM_HelixSurfaceCreator::Create() {
     approx.AlwaysFit = true;
     approx.MeasureDeviation = true;
     KAM_Array<double> angleWeights, profileWeights;
-    if (!AngleDirection(m_angleFrom, m_angleTo, m_lift, approx.KnotVectors[0], angleWeights, approx.ParameterModes[0]) ||
+    if (!AngleDirection(m_angleFrom, m_angleTo, m_lift, approx.KnotVectors[0], angleWeights,
+                        approx.ParameterModes[0]) ||
         !ProfileDirection(profile, approx.KnotVectors[1], profileWeights))
         return false;
     approx.Intervals[0] = KAM_Interval(m_angleFrom, m_angleTo);
@@ -144,7 +144,8 @@ bool KAM_HelixSurfaceCreator::Create() {
     const bool profileRational = profileWeights.GetCount() == nv;
     if (!approx.Weights.SetSize(nu, nv)) return false;
     for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) approx.Weights(i, j) = angleWeights[i] * (profileRational ? profileWeights[j] : 1.0);
+        for (int j = 0; j < nv; ++j)
+            approx.Weights(i, j) = angleWeights[i] * (profileRational ? profileWeights[j] : 1.0);
 
     if (!approx.Approximate() || !approx.ResultSurface()) return false;
     m_resultSurfaces.Append(approx.ResultSurface());
@@ -180,9 +181,9 @@ void SuggestHelixAxis(const KAM_Curve3d_ptr& profile, KAM_Point3d& axisPoint, KA
     if (plane.CreateFromNormal(A, dir)) axisPoint = A + (g / 2) * plane.xAxis;
 }
 
-void ComputeHelixAxisFromPoints(const KAM_Point3d& A, const KAM_Point3d& B, const KAM_Point3d& S,
-                                const KAM_Point3d& O, const KAM_Point3d& D, KAM_Point3d& axisPoint,
-                                KAM_Point3d& centre, double& lift, double& angleFrom, double& angleTo) {
+void ComputeHelixAxisFromPoints(const KAM_Point3d& A, const KAM_Point3d& B, const KAM_Point3d& S, const KAM_Point3d& O,
+                                const KAM_Point3d& D, KAM_Point3d& axisPoint, KAM_Point3d& centre, double& lift,
+                                double& angleFrom, double& angleTo) {
     const bool bFarther = (B - S).SquaredLength() >= (A - S).SquaredLength();
     const KAM_Point3d N = bFarther ? A : B;
     const KAM_Line L(O, D);

@@ -29,9 +29,9 @@ public:
     KAM_Point3d m_profileStartLimit = KAM_UNSET_POINT;
     KAM_Point3d m_profileEndLimit = KAM_UNSET_POINT;
     KAM_Line m_axis;
-    double m_angleFrom = KAM_UNSET_VALUE;            // radians
+    double m_angleFrom = KAM_UNSET_VALUE;  // radians
     double m_angleTo = KAM_UNSET_VALUE;
-    double m_lift = 0.0;                             // advance along the axis per radian
+    double m_lift = 0.0;  // advance along the axis per radian
     KAM_ObjectArray<KAM_Surface_ptr> m_resultSurfaces;
     double m_deviation = 0.0;
     KAM_Point3d m_deviationResultPosition{0, 0, 0};
@@ -46,6 +46,6 @@ void SuggestHelixAxis(const KAM_Curve3d_ptr& profile, KAM_Point3d& axisPoint, KA
 
 // The axis, centre, lift and angle range of a helix that carries the profile end nearer to the stop
 // point S onto S, from the profile ends A and B and the current axis through O along D.
-void ComputeHelixAxisFromPoints(const KAM_Point3d& A, const KAM_Point3d& B, const KAM_Point3d& S,
-                                const KAM_Point3d& O, const KAM_Point3d& D, KAM_Point3d& axisPoint,
-                                KAM_Point3d& centre, double& lift, double& angleFrom, double& angleTo);
+void ComputeHelixAxisFromPoints(const KAM_Point3d& A, const KAM_Point3d& B, const KAM_Point3d& S, const KAM_Point3d& O,
+                                const KAM_Point3d& D, KAM_Point3d& axisPoint, KAM_Point3d& centre, double& lift,
+                                double& angleFrom, double& angleTo);

@@ -77,8 +77,8 @@ double AtFraction(const KAM_Interval& domain, double w) {
 
 // The strip read through the map, keeping its continuity order; null when it is not valid.
 KAM_Strip_ptr Reparametrised(const KAM_Strip_ptr& strip, const KAM_Curve1d_ptr& map, const KAM_Curve1d_ptr& inverse) {
-    KAM_Strip_ptr on = KAM_Strip_ptr::Adopt(inverse ? new KAM_CurveOnStrip(map, inverse, strip)
-                                                    : new KAM_CurveOnStrip(map, strip));
+    KAM_Strip_ptr on =
+        KAM_Strip_ptr::Adopt(inverse ? new KAM_CurveOnStrip(map, inverse, strip) : new KAM_CurveOnStrip(map, strip));
     if (!on->IsValid()) return KAM_Strip_ptr();
     on->SetActiveOrder(strip->ActiveOrder());
     return on;
@@ -188,8 +188,8 @@ bool MeetsGapTolerance(HoleKind kind, const KAM_ObjectArray<KAM_Strip_ptr>& stri
     if (!(gap < tolerances.gap)) return true;
     tolerances.gap = gap;
     // The closed-loop patch meets its strip to the strip's own order, the others to the working one.
-    const KAM_Array<int> orders = kind == HoleKind::kClosedLoop ? patch_measure::OwnOrders(strips, 2)
-                                                                : patch_measure::ActiveOrders(strips, 2);
+    const KAM_Array<int> orders =
+        kind == HoleKind::kClosedLoop ? patch_measure::OwnOrders(strips, 2) : patch_measure::ActiveOrders(strips, 2);
     const int seam = kind == HoleKind::kMultiSided ? seamContinuity : 1;
     return patch_measure::MeasureHole(strips, orders, result, seam, tolerances).Meet(tolerances);
 }
@@ -316,8 +316,7 @@ bool KAM_MultiBlendCreator::Create() {
                 starCount = 1;
                 break;
             }
-            case HoleKind::kNone:
-                break;
+            case HoleKind::kNone: break;
         }
         // A routine that fails, or answers success with missing or unusable surfaces, leaves its
         // hole out entirely rather than adding what it left behind.
@@ -363,7 +362,8 @@ void PrepareMultiSidedStrips(KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_A
         }
         if (!Differs(w, 0.5)) continue;
         KAM_Curve1d_ptr map, inverse;
-        if (CreateMidpointLaw(d, m, map) && CreateMidpointLaw(d, d.t0 + d.t1 - m, inverse)) Replace(strip, map, inverse);
+        if (CreateMidpointLaw(d, m, map) && CreateMidpointLaw(d, d.t0 + d.t1 - m, inverse))
+            Replace(strip, map, inverse);
     }
 }
 
@@ -382,10 +382,14 @@ void PrepareTwoSidedStrips(KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Arr
         double m0 = SplitParameter(strip, d, given0, p0, definition, 1.0 / 3.0, false);
         double m1 = SplitParameter(strip, d, given1, p1, definition, 2.0 / 3.0, false);
         double w0 = RelativePosition(d, m0), w1 = RelativePosition(d, m1);
-        if (KAM_IsSet(w0) && w0 < 0.20001) w0 = 0.20001, m0 = AtFraction(d, w0);
-        else if (!KAM_IsSet(w0) || w0 > 0.45) w0 = 0.45, m0 = AtFraction(d, w0);
-        if (KAM_IsSet(w1) && w1 < 0.55) w1 = 0.55, m1 = AtFraction(d, w1);
-        else if (!KAM_IsSet(w1) || w1 > 0.79999) w1 = 0.79999, m1 = AtFraction(d, w1);
+        if (KAM_IsSet(w0) && w0 < 0.20001)
+            w0 = 0.20001, m0 = AtFraction(d, w0);
+        else if (!KAM_IsSet(w0) || w0 > 0.45)
+            w0 = 0.45, m0 = AtFraction(d, w0);
+        if (KAM_IsSet(w1) && w1 < 0.55)
+            w1 = 0.55, m1 = AtFraction(d, w1);
+        else if (!KAM_IsSet(w1) || w1 > 0.79999)
+            w1 = 0.79999, m1 = AtFraction(d, w1);
         if (!Differs(w0, 1.0 / 3.0) && !Differs(w1, 2.0 / 3.0)) continue;
         KAM_Curve1d_ptr map;
         if (CreateThirdPointsLaw(d, m0, m1, map)) Replace(strip, map, KAM_Curve1d_ptr());

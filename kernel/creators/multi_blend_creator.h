@@ -30,24 +30,24 @@ public:
     KAM_ArrayHolder<KAM_Point3d> StarPoints() const;
     KAM_ArrayHolder<KAM_Point3d> StarNormals() const;
 
-    KAM_ObjectArray<KAM_Strip_ptr> m_inputStrips;          // any order and orientation
-    KAM_ObjectArray<KAM_Surface_ptr> m_resultSurfaces;     // hole after hole
+    KAM_ObjectArray<KAM_Strip_ptr> m_inputStrips;       // any order and orientation
+    KAM_ObjectArray<KAM_Surface_ptr> m_resultSurfaces;  // hole after hole
     KAM_ArrayHolder<KAM_Point3d> m_starPoints;
-    KAM_ArrayHolder<KAM_Point3d> m_starNormals;            // unit
-    double m_gapTolerance = 0.01;                          // chaining; closed loop
-    double m_angleTolerance = 0.017453292519943295;        // closing tangents count as smooth
-    int m_degreeU = 0;                                     // 0: each routine chooses
-    int m_degreeV = 0;                                     // four-sided patch only
-    int m_seamContinuity = 1;                              // between the patches of one hole
-    bool m_singleFlag = true;                              // one patch for three and four sides
+    KAM_ArrayHolder<KAM_Point3d> m_starNormals;      // unit
+    double m_gapTolerance = 0.01;                    // chaining; closed loop
+    double m_angleTolerance = 0.017453292519943295;  // closing tangents count as smooth
+    int m_degreeU = 0;                               // 0: each routine chooses
+    int m_degreeV = 0;                               // four-sided patch only
+    int m_seamContinuity = 1;                        // between the patches of one hole
+    bool m_singleFlag = true;                        // one patch for three and four sides
     bool m_crossVariationFlag = false;
-    bool m_manyEdgesFlag = false;                          // star patch option
-    KAM_Array<bool> m_invertFlags;                         // per hole, closed-loop patch
+    bool m_manyEdgesFlag = false;   // star patch option
+    KAM_Array<bool> m_invertFlags;  // per hole, closed-loop patch
     double m_shapeFactor = 1.0;
-    KAM_Array<int> m_edgeContinuities;                     // per strip of the closed holes
-    KAM_Array<int> m_splitDefinitions;                     // 1 arc length, 2 curvature weighted, else parameter
-    KAM_ArrayHolder<KAM_Point3d> m_splitPositions;         // unset: not given
-    KAM_ArrayHolder<KAM_Point3d> m_starPositionsIn;        // unset or missing: free
+    KAM_Array<int> m_edgeContinuities;               // per strip of the closed holes
+    KAM_Array<int> m_splitDefinitions;               // 1 arc length, 2 curvature weighted, else parameter
+    KAM_ArrayHolder<KAM_Point3d> m_splitPositions;   // unset: not given
+    KAM_ArrayHolder<KAM_Point3d> m_starPositionsIn;  // unset or missing: free
     KAM_ArrayHolder<KAM_Point3d> m_starNormalsIn;
     KAM_ArrayHolder<KAM_Geometry3d_ptr> m_referenceGeometry;  // star points projected onto these
 
@@ -61,12 +61,11 @@ KAM_DECLARE_PTR(KAM_MultiBlendCreator);
 // Strip preparation for Create: split positions and definitions placed on the hole's strips,
 // reparametrising a strip (a KAM_CurveOnStrip in the hole's array) where they move its split
 // parameters. Both running indices advance by what the hole consumes.
-void PrepareClosedLoopStrips(KAM_Strip_ptr& strip, const KAM_ArrayHolder<KAM_Point3d>& splitPositions,
-                             int& splitIndex, const KAM_Array<int>& splitDefinitions, int& definitionIndex);
-void PrepareSplitLoopStrips(KAM_Strip_ptr& strip, const KAM_ArrayHolder<KAM_Point3d>& splitPositions,
-                            int& splitIndex, const KAM_Array<int>& splitDefinitions, int& definitionIndex);
+void PrepareClosedLoopStrips(KAM_Strip_ptr& strip, const KAM_ArrayHolder<KAM_Point3d>& splitPositions, int& splitIndex,
+                             const KAM_Array<int>& splitDefinitions, int& definitionIndex);
+void PrepareSplitLoopStrips(KAM_Strip_ptr& strip, const KAM_ArrayHolder<KAM_Point3d>& splitPositions, int& splitIndex,
+                            const KAM_Array<int>& splitDefinitions, int& definitionIndex);
 void PrepareTwoSidedStrips(KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_ArrayHolder<KAM_Point3d>& splitPositions,
                            int& splitIndex, const KAM_Array<int>& splitDefinitions, int& definitionIndex);
-void PrepareMultiSidedStrips(KAM_ArrayHolder<KAM_Strip_ptr>& strips,
-                             const KAM_ArrayHolder<KAM_Point3d>& splitPositions, int& splitIndex,
-                             const KAM_Array<int>& splitDefinitions, int& definitionIndex);
+void PrepareMultiSidedStrips(KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_ArrayHolder<KAM_Point3d>& splitPositions,
+                             int& splitIndex, const KAM_Array<int>& splitDefinitions, int& definitionIndex);

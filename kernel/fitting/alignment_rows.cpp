@@ -18,10 +18,22 @@ int AcrossCount(int edge, int countU, int countV) { return edge % 2 == 0 ? count
 // Net index (i, j) of entry `position` of row k of an edge.
 void NetIndex(int edge, int k, int position, int countU, int countV, int& i, int& j) {
     switch (edge) {
-        case 0: i = position; j = k; break;
-        case 1: i = countU - 1 - k; j = position; break;
-        case 2: i = position; j = countV - 1 - k; break;
-        default: i = k; j = position; break;
+        case 0:
+            i = position;
+            j = k;
+            break;
+        case 1:
+            i = countU - 1 - k;
+            j = position;
+            break;
+        case 2:
+            i = position;
+            j = countV - 1 - k;
+            break;
+        default:
+            i = k;
+            j = position;
+            break;
     }
 }
 
@@ -47,8 +59,7 @@ int CornerPosition(int other, int distance, int length) {
 }
 
 // The two copies of one corner point, or false when the edges do not meet or a position is outside.
-bool CornerEntries(int e1, int a, int e2, int c, KAM_EdgeRowLevel* rows, KAM_Point3d*& first,
-                   KAM_Point3d*& second) {
+bool CornerEntries(int e1, int a, int e2, int c, KAM_EdgeRowLevel* rows, KAM_Point3d*& first, KAM_Point3d*& second) {
     if (!rows || !ValidEdge(e1) || !ValidEdge(e2) || e1 % 2 == e2 % 2 || a < 0 || c < 0) return false;
     KAM_ObjectArray<KAM_Point3d>& row1 = rows[a][e1];
     KAM_ObjectArray<KAM_Point3d>& row2 = rows[c][e2];

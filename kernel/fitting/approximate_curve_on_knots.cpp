@@ -89,9 +89,9 @@ Placement PlaceKnot(KAM_KnotVector& w, double t, double f, int limit, int maxSpa
 }  // namespace
 
 void ApproximateCurveOnKnots(const KAM_Curve3d_ptr& curve, KAM_KnotVector& knots, KAM_Curve3d_ptr& result,
-                             double& deviation, int maxDegree, int maxSpans, int historyLength,
-                             bool approximatorOption, bool keepC1, double tolerance, const double& insertFraction,
-                             double& weight1, double& weight2) {
+                             double& deviation, int maxDegree, int maxSpans, int historyLength, bool approximatorOption,
+                             bool keepC1, double tolerance, const double& insertFraction, double& weight1,
+                             double& weight2) {
     const int d0 = knots.Degree();
     maxDegree = std::min(maxDegree, d0 + 2);
     int limit = keepC1 ? d0 - 1 : d0;

@@ -16,6 +16,6 @@ inline constexpr double KAM_NO_APPROXIMATION = 1.7976931348623157e308;
 // deviation receive the best fit; deviation is KAM_NO_APPROXIMATION when none succeeded. The
 // weights come back relaxed. Tolerance 0 or less makes exactly one fit.
 void ApproximateCurveOnKnots(const KAM_Curve3d_ptr& curve, KAM_KnotVector& knots, KAM_Curve3d_ptr& result,
-                             double& deviation, int maxDegree, int maxSpans, int historyLength,
-                             bool approximatorOption, bool keepC1, double tolerance, const double& insertFraction,
-                             double& weight1, double& weight2);
+                             double& deviation, int maxDegree, int maxSpans, int historyLength, bool approximatorOption,
+                             bool keepC1, double tolerance, const double& insertFraction, double& weight1,
+                             double& weight2);

@@ -18,10 +18,10 @@ constexpr double kInverse5[4][6] = {
 
 double InverseEntry(int k, int i, int j) {
     switch (k) {
-    case 3: return kInverse2[i - 1][j];
-    case 4: return kInverse3[i - 1][j];
-    case 5: return kInverse4[i - 1][j];
-    default: return kInverse5[i - 1][j];
+        case 3: return kInverse2[i - 1][j];
+        case 4: return kInverse3[i - 1][j];
+        case 5: return kInverse4[i - 1][j];
+        default: return kInverse5[i - 1][j];
     }
 }
 

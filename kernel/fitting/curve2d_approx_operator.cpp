@@ -139,9 +139,10 @@ bool KAM_Curve2dApproxOperator::Approximate() {
         const int mode = samples.GetCount() > 0 ? 2 : 0;
         KAM_ArrayHolder<KAM_Point2d> fitted;
         fitted.SetCount(piece.Count());
-        bool ok = SolveCurveFit2d(mode, samples, parameters, noTangents, noParameters, piece, pieceSeam, nullptr, fitted,
-                                  m_fairingWeights[0], m_fairingWeights[1], m_fairingWeights[2], kEndPointWeight,
-                                  kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
+        bool ok =
+            SolveCurveFit2d(mode, samples, parameters, noTangents, noParameters, piece, pieceSeam, nullptr, fitted,
+                            m_fairingWeights[0], m_fairingWeights[1], m_fairingWeights[2], kEndPointWeight,
+                            kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
         if (ok && seam < 1 && count >= 4 && degree >= 2 && tangentParameters.GetCount() > 0) {
             // Again with the input's tangent directions at the length the first fit has there.
             KAM_Array<KAM_Point2d> firstPoints;
@@ -157,9 +158,8 @@ bool KAM_Curve2dApproxOperator::Approximate() {
                 tangents.Append(d);
             }
             ok = SolveCurveFit2d(mode, samples, parameters, tangents, tangentParameters, piece, pieceSeam, nullptr,
-                                 fitted, m_fairingWeights[0], m_fairingWeights[1], m_fairingWeights[2],
-                                 kEndPointWeight, kInteriorPointWeight, kEndDerivativeWeight,
-                                 kInteriorDerivativeWeight);
+                                 fitted, m_fairingWeights[0], m_fairingWeights[1], m_fairingWeights[2], kEndPointWeight,
+                                 kInteriorPointWeight, kEndDerivativeWeight, kInteriorDerivativeWeight);
         }
         if (!ok || next + fitted.GetCount() > count) return !m_result.IsEmpty();
         for (int i = 0; i < fitted.GetCount(); ++i) controlPoints[next + i] = fitted[i];

@@ -31,17 +31,17 @@ public:
     KAM_Curve3d_ptr ResultCurve() const { return m_result; }
 
     // Fields
-    KAM_Curve3d_ptr m_curve;                     // must hold a KAM_NurbsCurve3d
+    KAM_Curve3d_ptr m_curve;                      // must hold a KAM_NurbsCurve3d
     KAM_CurveDerivatives m_targetDerivatives[2];  // start, end; order -1: no target
     std::unique_ptr<KAM_Plane> m_targetPlanes[2];
-    int m_continuity[2] = {-1, -1};               // -1 free, 0 .. 4
+    int m_continuity[2] = {-1, -1};  // -1 free, 0 .. 4
     // 0: only the end control points move. Otherwise the change is spread over the curve by this
     // factor, and an end with a continuity but no target is held as it is.
     double m_blendFactor = 0.0;
     // Per order 1 .. 4 (index order - 1), start and end: the length factors of the end derivatives,
     // 0 keeping the natural length.
     double m_scaleFactors[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    bool m_adaptDegree = false;                  // raise the degree until both end constraints fit
+    bool m_adaptDegree = false;  // raise the degree until both end constraints fit
     KAM_Curve3d_ptr m_result;
 };
 KAM_DECLARE_PTR(KAM_Curve3dAlignOperator);

@@ -204,8 +204,7 @@ double PolishPeaks(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Arr
         if (j + 1 < n && g[std::size_t(j + 1)] > here) continue;
         peaks.push_back(j);
     }
-    std::stable_sort(peaks.begin(), peaks.end(),
-                     [&g](int l, int r) { return g[std::size_t(l)] > g[std::size_t(r)]; });
+    std::stable_sort(peaks.begin(), peaks.end(), [&g](int l, int r) { return g[std::size_t(l)] > g[std::size_t(r)]; });
     // Bounds of the sample spans, filled when a peak's window first needs them.
     std::vector<double> spanBound(std::size_t(n - 1), -1.0);
     int bestIndex = n;
@@ -297,7 +296,8 @@ bool ExactPiece(const KAM_Curve3d_ptr& input, const KAM_KnotVector& piece, int p
     if (!copy->SetDomain(d)) return false;
     if (!equal) {
         if (e.Degree() < piece.Degree() && !e.IncreaseDegree(piece.Degree())) return false;
-        if (e.PeriodicContinuity() > pieceOrder && pieceOrder >= 0 && !e.SetPeriodicContinuity(pieceOrder)) return false;
+        if (e.PeriodicContinuity() > pieceOrder && pieceOrder >= 0 && !e.SetPeriodicContinuity(pieceOrder))
+            return false;
         if (!InsertKnotsAt(e, missing, tolerance)) return false;
     }
     if (e.Count() != piece.Count() || e.Degree() != piece.Degree()) return false;
@@ -461,8 +461,8 @@ bool KAM_Curve3dApproxOperator::Run() {
     if (k.SpanCount() == 0 || !k.IsValid(false)) return false;
     const int degree = k.Degree(), count = k.Count();
     const bool weighted = Weights.GetCount() == count;
-    bool smoothClose = Closed && count > 3 && closure == 0 && SameInterval(interval, domain) && !KeepStartPoint &&
-                       !KeepEndPoint;
+    bool smoothClose =
+        Closed && count > 3 && closure == 0 && SameInterval(interval, domain) && !KeepStartPoint && !KeepEndPoint;
     if (smoothClose) {
         const KAM_Point3d d0 = Curve->DerivativeAt(interval.t0, 1), d1 = Curve->DerivativeAt(interval.t1, 0);
         smoothClose = Usable(d0) && Usable(d1) && AngleBetween3d(d1, d0) < kTangentAngle;
@@ -520,7 +520,8 @@ bool KAM_Curve3dApproxOperator::Run() {
         }
 
         KAM_ArrayHolder<KAM_Point3d> exact;
-        if (!AlwaysFit && !weighted && PassParameters.IsEmpty() && ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
+        if (!AlwaysFit && !weighted && PassParameters.IsEmpty() &&
+            ExactPiece(Curve, piece, pieceOrder, tolerance, exact)) {
             for (int i = 0; i < pieceCountPoints; ++i) controlPoints[offset + i] = exact[i];
             offset += pieceCountPoints - 1;
             continue;
@@ -588,7 +589,8 @@ bool KAM_Curve3dApproxOperator::Run() {
                 if (j < 1 || j + 1 >= count || !nurbs->GetCV(j - 1, before) || !nurbs->GetCV(j, joint) ||
                     !nurbs->GetCV(j + 1, after))
                     continue;
-                if (AngleBetween3d(joint - before, after - joint) < kTangentAngle) RestoreKink(controlPoints, j, degree);
+                if (AngleBetween3d(joint - before, after - joint) < kTangentAngle)
+                    RestoreKink(controlPoints, j, degree);
             }
         }
     }
@@ -602,7 +604,8 @@ bool KAM_Curve3dApproxOperator::Run() {
         EvaluateCurvePoints(Curve, at, targets);
         for (int i = 0; i < targets.GetCount(); ++i)
             if (!Usable(targets[i])) return false;
-        if (!PassCurveThroughPoints(k, closureOrder, weighted ? &Weights : nullptr, at, targets, controlPoints)) return false;
+        if (!PassCurveThroughPoints(k, closureOrder, weighted ? &Weights : nullptr, at, targets, controlPoints))
+            return false;
     }
 
     KAM_Array<KAM_Point3d> points;
@@ -654,9 +657,9 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
             }
             EvaluateCurvePoints(Result, ResultSampleParameters[i], ResultSamplePoints);
             if (ParameterMode != kFollowInputParameter)
-                deviation = MaxDeviationBetweenCurves3d(input, result, InputSampleParameters[i],
-                                                        ResultSampleParameters[i], inputPoints, ResultSamplePoints, &a,
-                                                        &b, &ta, &tb);
+                deviation =
+                    MaxDeviationBetweenCurves3d(input, result, InputSampleParameters[i], ResultSampleParameters[i],
+                                                inputPoints, ResultSamplePoints, &a, &b, &ta, &tb);
             else
                 deviation = MaxDeviationBetweenCurvesByDomainMap3d(input, result, InputSampleParameters[i],
                                                                    ResultSampleParameters[i], inputPoints,
@@ -726,6 +729,7 @@ int MinPeriodicContinuity(const KAM_ObjectArray<KAM_NurbsCurve3d_ptr>& curves) {
 int MinStripClosedContinuity(const KAM_ObjectArray<KAM_Strip_ptr>& strips) {
     if (strips.GetCount() == 0) return -1;
     int m = 31;
-    for (int i = 0; i < strips.GetCount() && m >= 0; ++i) m = strips[i] ? std::min(m, strips[i]->ClosedContinuity()) : -1;
+    for (int i = 0; i < strips.GetCount() && m >= 0; ++i)
+        m = strips[i] ? std::min(m, strips[i]->ClosedContinuity()) : -1;
     return m;
 }

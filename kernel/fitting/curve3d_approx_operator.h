@@ -39,14 +39,14 @@ public:
 
     // Fields
     KAM_Curve3d_ptr Curve;
-    KAM_Interval Interval;          // either end unset: the input's domain
-    KAM_KnotVector KnotVector;      // mapped onto the approximated interval for each run
-    bool Closed = false;            // the caller declares the input closed
-    KAM_Array<double> Weights;      // a rational result when it has one weight per control point
+    KAM_Interval Interval;                      // either end unset: the input's domain
+    KAM_KnotVector KnotVector;                  // mapped onto the approximated interval for each run
+    bool Closed = false;                        // the caller declares the input closed
+    KAM_Array<double> Weights;                  // a rational result when it has one weight per control point
     int ParameterMode = kFollowInputParameter;  // 1, 2: by arc length or angle; 3, 4: angle laws
     double FairingWeights[3] = {0.0, 0.0, 0.0};
-    bool AlwaysFit = false;         // fit a NURBS input too, and restore its tangent-continuous kinks
-    bool KeepStartPoint = false;    // either: no closure smoothing
+    bool AlwaysFit = false;       // fit a NURBS input too, and restore its tangent-continuous kinks
+    bool KeepStartPoint = false;  // either: no closure smoothing
     bool KeepEndPoint = false;
     bool KeepStartTangent = false;
     bool KeepEndTangent = false;

@@ -60,8 +60,9 @@ public:
             else
                 m_odd.push_back(i);
         }
-        std::sort(m_entries.begin(), m_entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); });
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.key < b.key || (a.key == b.key && a.index < b.index);
+        });
     }
     // f(i) for every input whose point may lie within the gap of q: at least all that do.
     template <class F>
@@ -132,8 +133,11 @@ void KAM_CurveConnectOperator::WorkLists::Reserve(int n) {
 
 struct KAM_CurveConnectOperator::ChainSearch {
     ChainSearch(const WorkLists& work, double g2)
-        : startGrid(work.starts, g2), endGrid(work.ends, g2), taken(size_t(work.Count()), 0),
-          remaining(work.Count()), top(work.Count() - 1) {}
+        : startGrid(work.starts, g2),
+          endGrid(work.ends, g2),
+          taken(size_t(work.Count()), 0),
+          remaining(work.Count()),
+          top(work.Count() - 1) {}
     EndGrid startGrid, endGrid;
     std::vector<char> taken;
     int remaining, top;
@@ -187,7 +191,7 @@ void KAM_CurveConnectOperator::BuildChain(const WorkLists& work, ChainSearch& se
         int chosen = -1, way = -1;
         for (const auto& [j, w] : candidates) {
             if (taken[size_t(j)]) continue;
-            const double d = w == 0 ? squared(s, work.ends[j])
+            const double d = w == 0   ? squared(s, work.ends[j])
                              : w == 1 ? squared(s, work.starts[j])
                              : w == 2 ? squared(e, work.starts[j])
                                       : squared(e, work.ends[j]);
@@ -251,7 +255,8 @@ int KAM_CurveConnectOperator::JoinCurves(const KAM_ObjectArray<KAM_Curve3d_ptr>&
         members.reserve(size_t(m - 1));
         for (int k = 1; k < m; ++k) members.push_back(&KAM_KindCast<KAM_NurbsCurve3d>(chain[k])->Engine());
         used += curve->Engine().AppendAll(members.data(), m - 1, m_gapTolerance, &joints);
-        if (KAM_NurbsCurveBase::MatchSpeedAtKinks(curve->Engine(), &before, &after)) UpdateJoints(before, after, joints);
+        if (KAM_NurbsCurveBase::MatchSpeedAtKinks(curve->Engine(), &before, &after))
+            UpdateJoints(before, after, joints);
         (void)curve->Engine().RemoveRedundantKnots();  // keeps the shape; nothing to undo when it cannot
         if (m_unitizeKinkSpans && curve->ReparametrizeAtKinks(m_kinkAngleTolerance, &before, &after))
             UpdateJoints(before, after, joints);

@@ -40,9 +40,9 @@ public:
     int GetJointParameters(KAM_Array<double>& parameters) const;
 
     // Tolerances and flags
-    double m_gapTolerance = 0.01;                          // ends meet; chain closure; joins
-    double m_chainAngleTolerance = 0.08726646259971647;    // 5 degrees between tangents at a joint
-    double m_kinkAngleTolerance = 0.017453292519943295;    // 1 degree: a C0 knot that counts as a kink
+    double m_gapTolerance = 0.01;                        // ends meet; chain closure; joins
+    double m_chainAngleTolerance = 0.08726646259971647;  // 5 degrees between tangents at a joint
+    double m_kinkAngleTolerance = 0.017453292519943295;  // 1 degree: a C0 knot that counts as a kink
     bool m_joinChains = true;
     // After joining, cut the connected curves or strips into closed loops at their crossings, each
     // loop split at its corners (curve_network_loops.h).

@@ -185,8 +185,8 @@ bool HigherOrderStep(int k, KAM_ObjectArray<KAM_Point3d>& points, const KAM_Arra
         if (r.count[e] != k + 1) continue;
         const double L = curvatureFactors ? curvatureFactors[e] : 0.0;
         if (!std::isfinite(L)) return false;
-        const bool ok = PlaneOf(planes, e) ? PlaneRow3(e, r, weights, knots)
-                                           : TargetRow(e, k, r, weights, knots, targets[e], L);
+        const bool ok =
+            PlaneOf(planes, e) ? PlaneRow3(e, r, weights, knots) : TargetRow(e, k, r, weights, knots, targets[e], L);
         if (!ok) return false;
     }
     return ApplyCurveEndRows(r.count[0], r.count[1], r.rows, points, knots, factor);

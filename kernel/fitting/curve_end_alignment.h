@@ -52,5 +52,4 @@ inline constexpr int kMaxCurveEndRows = 5;
 // fails. Also false, unchanged, for counts outside 0 .. min(n, 5), counts that together exceed n,
 // a knot count other than the point count, or a row that is not finite.
 [[nodiscard]] bool ApplyCurveEndRows(int startCount, int endCount, const KAM_Point3d rows[2][kMaxCurveEndRows],
-                                     KAM_ObjectArray<KAM_Point3d>& points, const KAM_KnotVector& knots,
-                                     double factor);
+                                     KAM_ObjectArray<KAM_Point3d>& points, const KAM_KnotVector& knots, double factor);

@@ -50,7 +50,8 @@ bool IsClosedSection(const KAM_Curve3d_ptr& c) {
         return nurbs->Engine().PeriodicContinuity() >= 0 ||
                (nurbs->Engine().Knots().IsClamped(-1) && c->IsClosed(kClosedTolerance));
     if (const KAM_Strip* strip = KAM_KindCast<KAM_Strip>(c.Get()))
-        return strip->ClosedContinuity() >= 0 || (strip->GetKnotVector().IsClamped(-1) && c->IsClosed(kClosedTolerance));
+        return strip->ClosedContinuity() >= 0 ||
+               (strip->GetKnotVector().IsClamped(-1) && c->IsClosed(kClosedTolerance));
     return false;
 }
 
@@ -224,10 +225,10 @@ void ClosedHandling(const KAM_ObjectArray<KAM_Curve3d_ptr>& curves, KAM_Array<ch
         double ta = KAM_UNSET_VALUE, tb = KAM_UNSET_VALUE;
         ClosestPointOnCurve(previous.seam, c, foot, &ta, nullptr);
         ClosestPointOnCurve(q, c, foot, &tb, nullptr);
-        const double aa = KAM_IsSet(ta) ? AngleBetween2d(InFrame(c->TangentAt(ta, 0), r, bj), previousDirection)
-                                        : KAM_UNSET_VALUE;
-        const double ab = KAM_IsSet(tb) ? AngleBetween2d(InFrame(c->TangentAt(tb, 0), r, bj), previousDirection)
-                                        : KAM_UNSET_VALUE;
+        const double aa =
+            KAM_IsSet(ta) ? AngleBetween2d(InFrame(c->TangentAt(ta, 0), r, bj), previousDirection) : KAM_UNSET_VALUE;
+        const double ab =
+            KAM_IsSet(tb) ? AngleBetween2d(InFrame(c->TangentAt(tb, 0), r, bj), previousDirection) : KAM_UNSET_VALUE;
         const double s = (KAM_IsSet(aa) && (aa <= kSeamAngle || !KAM_IsSet(ab) || aa <= ab)) ? ta : tb;
         ChangeSeamTo(c, s, o, seamMoved[j]);
         KAM_Point3d point, derivative;

@@ -193,7 +193,8 @@ void ExtractNetworkLoops(const KAM_CurveConnectOperator& op, const KAM_ObjectArr
         if (!curves[i] || closed[i]) continue;
         for (int j = i + 1; j < n; ++j) {
             if (!curves[j] || closed[j]) continue;
-            const int found = IntersectCurves3d(curves[i], curves[j], distances, &points0, &points1, &params0, &params1);
+            const int found =
+                IntersectCurves3d(curves[i], curves[j], distances, &points0, &points1, &params0, &params1);
             for (int k = 0; k < found; ++k) {
                 if (!(distances[k] <= g)) continue;
                 x.a.Append(i);

@@ -102,8 +102,8 @@ bool KAM_CurveOnSurfaceApproxOperator::Approximate() {
     inner.m_result = KAM_Curve2d_ptr();
     if (!inner.Approximate() || !inner.ResultCurve()) return false;
     // The input's own surface carries the result; it is not extended, as it belongs to the caller.
-    KAM_CurveOnSurface_ptr result =
-        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(inner.ResultCurve(), CurveOnSurface->Surface(), false, false));
+    KAM_CurveOnSurface_ptr result = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(inner.ResultCurve(), CurveOnSurface->Surface(), false, false));
     if (!result->IsValid()) return false;
     Result = result;
     if (inner.m_measureDeviation) MeasureDeviation3d();
@@ -189,7 +189,8 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
         double x1 = b - ratio * (b - a), x2 = a + ratio * (b - a);
         double f1 = gap(x1, p, q, t, distance) ? distance : -1.0;
         double f2 = gap(x2, p, q, t, distance) ? distance : -1.0;
-        for (int round = 0; round < kPolishRounds && b - a > KAM_PARAMETER_TOLERANCE * KAM_PARAMETER_TOLERANCE; ++round) {
+        for (int round = 0; round < kPolishRounds && b - a > KAM_PARAMETER_TOLERANCE * KAM_PARAMETER_TOLERANCE;
+             ++round) {
             if (f1 > f2) {
                 b = x2;
                 x2 = x1;

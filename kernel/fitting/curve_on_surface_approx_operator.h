@@ -46,7 +46,7 @@ public:
     KAM_Point3d ResultPointAtMax = KAM_UNSET_POINT;
     double InputParameterAtMax = KAM_UNSET_VALUE;
     double ResultParameterAtMax = KAM_UNSET_VALUE;
-    KAM_Surface_ptr SurfaceCopy;      // the input's surface, extended where the measurement needs it
+    KAM_Surface_ptr SurfaceCopy;  // the input's surface, extended where the measurement needs it
 
 private:
     KAM_Curve2dApproxOperator& Inner();

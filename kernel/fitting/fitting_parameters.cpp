@@ -43,9 +43,12 @@ void AngleLaw(int mode, const KAM_Interval& domain, const KAM_Array<double>& in,
     const double divisor = mode == 3 ? 2.0 : 4.0;
     for (int i = 1; i < count - 1; ++i) {
         const double t = in[i];
-        if (!set || KAM_IsUnset(t)) mapped[i] = KAM_UNSET_VALUE;
-        else if (h == 0.0) mapped[i] = t;  // a point domain has nothing to spread
-        else mapped[i] = mid + divisor * std::atan(std::tan(h / divisor) / h * (t - mid));
+        if (!set || KAM_IsUnset(t))
+            mapped[i] = KAM_UNSET_VALUE;
+        else if (h == 0.0)
+            mapped[i] = t;  // a point domain has nothing to spread
+        else
+            mapped[i] = mid + divisor * std::atan(std::tan(h / divisor) / h * (t - mid));
     }
     out = mapped;
 }
@@ -56,8 +59,10 @@ void Reparameterize(int mode, const CurvePtr& curve, const KAM_Interval& domain,
     if (mode == 1 || mode == 2) {
         KAM_Array<double> fractions(in.GetCount());
         for (double v : in) {
-            if (!normalisation.IsSet() || KAM_IsUnset(v)) fractions.Append(KAM_UNSET_VALUE);
-            else fractions.Append(normalisation.NormalizedParameterAt(v));
+            if (!normalisation.IsSet() || KAM_IsUnset(v))
+                fractions.Append(KAM_UNSET_VALUE);
+            else
+                fractions.Append(normalisation.NormalizedParameterAt(v));
         }
         const int measure = mode == 1 ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
         const double tolerance = mode == 1 ? KAM_REPARAMETERIZE_LENGTH_ACCURACY : KAM_REPARAMETERIZE_ANGLE_ACCURACY;

@@ -21,9 +21,7 @@ constexpr double kSampleEndShare = 0.001;
 bool SetAndDistinct(const KAM_Interval& i) { return i.IsSet() && i.t0 != i.t1; }
 
 // The domain length rounded to an integer, the measure by which profiles must agree.
-long long RoundedLength(const KAM_Curve3d& c) {
-    return static_cast<long long>(c.Domain().Length() + 0.5);
-}
+long long RoundedLength(const KAM_Curve3d& c) { return static_cast<long long>(c.Domain().Length() + 0.5); }
 
 }  // namespace
 

@@ -118,7 +118,8 @@ public:
     // point, the v partials (to kMaxFrameOrder from 16) and Su (the other partials with u
     // derivatives are zero). False in other modes, for several profiles in the tracking modes or
     // without a skin, outside the domains, where modes 3, 4, 6 and 7 find no reference surface or
-    // guide point, where the tracking modes miss the guide, and for an invalid surface. Several profiles: their skin carried by the frame.
+    // guide point, where the tracking modes miss the guide, and for an invalid surface. Several profiles: their skin
+    // carried by the frame.
     [[nodiscard]] bool Evaluate(double u, double v, double* values, int n, int sideU, int sideV) const override;
     [[nodiscard]] bool Reverse(int direction) override;
     // u only: the u domain shrinks to the interval; the rail and stations stay.
@@ -234,8 +235,10 @@ private:
         return m_frameMode == kTrackPointAlongRail || m_frameMode == kTrackPointAboutFixedDirection;
     }
     bool TracksGuide() const { return TurnsToGuide() || ScalesToGuide(); }
-    bool ContactsGuide() const { return m_frameMode >= kContactAlongRail && m_frameMode <= kContactAboutFixedDirectionToo &&
-                                        m_frameMode % 2 == 1; }
+    bool ContactsGuide() const {
+        return m_frameMode >= kContactAlongRail && m_frameMode <= kContactAboutFixedDirectionToo &&
+               m_frameMode % 2 == 1;
+    }
     // The contact's start from the circles through the profile's samples: the nearest guide point.
     [[nodiscard]] bool SearchContact(const KAM_Frame& frame, double& w, double& v, double& a) const;
     // The contact at every rail sample inside the u domain, by the search.
@@ -317,8 +320,8 @@ private:
     KAM_Xform SlideScaling(double s) const;
     // Local coordinates at the frame, then the derived surface's slide from its station to w.
     KAM_Xform SlidePlacement(const KAM_Frame& frame, const KAM_ProfileSurface& derived, double w) const;
-    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement,
-                                      double* guideParameter, KAM_Point2d* parameters) const;
+    [[nodiscard]] bool TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                      KAM_Point2d* parameters) const;
     [[nodiscard]] bool TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
                                              KAM_Point2d* pairs) const;
     // The derived surface over the derived rail with the profile at station 0.
@@ -332,6 +335,5 @@ KAM_DECLARE_PTR(KAM_ProfileSurface);
 // Partials of S = R + X Lx + Y Ly + Z Lz to total order n, laid out as KAM_NurbsSurface::Evaluate:
 // rail derivatives (point first), the skin's partials and either fixed axes or the frame's axes and
 // their u-derivatives (9 doubles per order, X, Y, Z).
-void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n,
-                                double* values);
+void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n, double* values);
 void ComposeSkinSweep(const double* rail, const double* skin, const double* frame, int n, double* values);

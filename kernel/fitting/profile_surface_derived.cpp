@@ -30,15 +30,9 @@ constexpr double kLineReach = 4.0;
 // (h^2) and the solves' rounding (over h) balance near it.
 constexpr double kRateStep = 1e-5;
 
-KAM_Point3d PointOf(const double* values) {
-    return KAM_Point3d(values[0], values[1], values[2]);
-}
-int PartialIndex(int total, int k) {
-    return 3 * (total * (total + 1) / 2 + k);
-}
-void WriteValues(const KAM_Point3d& p, double* out) {
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-}
+KAM_Point3d PointOf(const double* values) { return KAM_Point3d(values[0], values[1], values[2]); }
+int PartialIndex(int total, int k) { return 3 * (total * (total + 1) / 2 + k); }
+void WriteValues(const KAM_Point3d& p, double* out) { out[0] = p.x, out[1] = p.y, out[2] = p.z; }
 double Determinant(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c) {
     return DotProduct3d(a, CrossProduct3d(b, c));
 }
@@ -56,8 +50,8 @@ FrameMotion MotionOf(const KAM_Frame& f, const KAM_Point3d& originSpeed, const d
     FrameMotion m;
     m.origin = f.origin;
     m.speed = originSpeed;
-    m.spin = DotProduct3d(dy, f.zAxis) * f.xAxis + DotProduct3d(dz, f.xAxis) * f.yAxis +
-             DotProduct3d(dx, f.yAxis) * f.zAxis;
+    m.spin =
+        DotProduct3d(dy, f.zAxis) * f.xAxis + DotProduct3d(dz, f.xAxis) * f.yAxis + DotProduct3d(dx, f.yAxis) * f.zAxis;
     return m;
 }
 
@@ -81,8 +75,8 @@ bool SlidJetAt(const KAM_ProfileSurface& derived, double w, double v, SlidJet& j
     KAM_Frame at;
     FrameMotion m;
     double rail[9], p[9];
-    if (!SurfaceMotion(derived, w, 0, at, m) || !derived.Rail()->Evaluate(w, rail, 2, 0) ||
-        !derived.Profile(0) || !derived.Profile(0)->Evaluate(v, p, 2, 0))
+    if (!SurfaceMotion(derived, w, 0, at, m) || !derived.Rail()->Evaluate(w, rail, 2, 0) || !derived.Profile(0) ||
+        !derived.Profile(0)->Evaluate(v, p, 2, 0))
         return false;
     KAM_Xform toStation, toSlid;
     toStation.ChangeOfFrame(KAM_Frame(), derived.FrameAt(0.0, 0));
@@ -105,8 +99,7 @@ constexpr double kMeetingStepFloor = 1e-9;
 constexpr double kContactStepFloor = 1e-12;
 
 // Cramer's rule for the columns a, b, c and the right side r; false when singular.
-bool Solve3(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& r,
-            double x[3]) {
+bool Solve3(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& r, double x[3]) {
     const double det = Determinant(a, b, c);
     if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
     x[0] = Determinant(r, b, c) / det;
@@ -142,8 +135,7 @@ bool PolishMeeting(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, 
 
 // The nearest approach of G(t) and D(w, v): Newton's method on |G - D|^2 / 2, Gauss-Newton where
 // the Hessian is not positive, halving steps that do not descend, each parameter kept in its domain.
-bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, double x[3],
-                      double& distance) {
+bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derived, double x[3], double& distance) {
     const KAM_Interval box[3] = {guide.Domain(), derived.Domain(0), derived.Domain(1)};
     struct State {
         KAM_Point3d f, col[3];
@@ -159,8 +151,7 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
         st.col[2] = j.dv * -1.0;
         for (int a = 0; a < 3; ++a) {
             st.grad[a] = DotProduct3d(st.f, st.col[a]);
-            for (int b = 0; b < 3; ++b)
-                st.gauss[a][b] = st.h[a][b] = DotProduct3d(st.col[a], st.col[b]);
+            for (int b = 0; b < 3; ++b) st.gauss[a][b] = st.h[a][b] = DotProduct3d(st.col[a], st.col[b]);
         }
         st.h[0][0] += DotProduct3d(st.f, PointOf(g + 6));
         st.h[1][1] -= DotProduct3d(st.f, j.dww);
@@ -171,8 +162,7 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
     };
     auto solve = [](const double m[3][3], const double grad[3], double d[3]) {
         // Positive definite by its leading minors, then Cramer's rule on -grad.
-        const KAM_Point3d a(m[0][0], m[1][0], m[2][0]), b(m[0][1], m[1][1], m[2][1]),
-            c(m[0][2], m[1][2], m[2][2]);
+        const KAM_Point3d a(m[0][0], m[1][0], m[2][0]), b(m[0][1], m[1][1], m[2][1]), c(m[0][2], m[1][2], m[2][2]);
         const double minor2 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
         if (!(m[0][0] > 0.0) || !(minor2 > 0.0) || !(Determinant(a, b, c) > 0.0)) return false;
         return Solve3(a, b, c, KAM_Point3d(-grad[0], -grad[1], -grad[2]), d);
@@ -182,8 +172,7 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
     for (int step = 0; step < kSolveSteps; ++step) {
         double d[3];
         if (!solve(st.h, st.grad, d)) {
-            for (int i = 0; i < 3; ++i)
-                st.gauss[i][i] *= 1.0 + 1e-12;
+            for (int i = 0; i < 3; ++i) st.gauss[i][i] *= 1.0 + 1e-12;
             if (!solve(st.gauss, st.grad, d)) return false;
         }
         const double before = st.f.SquaredLength();
@@ -198,13 +187,11 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
             }
             if (!evaluate(next, trial)) return false;
             descended = trial.f.SquaredLength() <= before * (1.0 + 1e-14) + 1e-300;
-            for (double& e : d)
-                e *= 0.5;
+            for (double& e : d) e *= 0.5;
         }
         if (!descended) return false;
         const bool settled = small;
-        for (int i = 0; i < 3; ++i)
-            x[i] = next[i];
+        for (int i = 0; i < 3; ++i) x[i] = next[i];
         st = trial;
         if (settled) {
             distance = std::sqrt(st.f.SquaredLength());
@@ -214,7 +201,7 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_ptr& rail) const {
     rail.Reset();
@@ -225,8 +212,7 @@ bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_pt
         KAM_BoundingBox box;
         if (!m_referenceSurfaces[i] || !m_referenceSurfaces[i]->GetBoundingBox(box)) continue;
         for (int corner = 0; corner < 8; ++corner) {
-            const KAM_Point3d p((corner & 1 ? box.m_max : box.m_min).x,
-                                (corner & 2 ? box.m_max : box.m_min).y,
+            const KAM_Point3d p((corner & 1 ? box.m_max : box.m_min).x, (corner & 2 ? box.m_max : box.m_min).y,
                                 (corner & 4 ? box.m_max : box.m_min).z);
             KAM_Point3d c;
             frame.Coordinates(p - frame.origin, c);
@@ -245,8 +231,8 @@ bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_pt
     const KAM_Point3d x = frame.xAxis * (1.0 / length);
     KAM_NurbsCurve3d_ptr line;
     line = new KAM_NurbsCurve3d(1, 2, false);
-    if (!line->Engine().Knots().SetUniformKnots(KAM_Interval(low, high)) ||
-        !line->SetCV(0, frame.origin + low * x) || !line->SetCV(1, frame.origin + high * x))
+    if (!line->Engine().Knots().SetUniformKnots(KAM_Interval(low, high)) || !line->SetCV(0, frame.origin + low * x) ||
+        !line->SetCV(1, frame.origin + high * x))
         return false;
     struct Piece {
         KAM_Curve3d_ptr curve;
@@ -256,8 +242,8 @@ bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_pt
     for (int i = 0; i < m_referenceSurfaces.GetCount(); ++i) {
         if (!m_referenceSurfaces[i]) continue;
         KAM_CurveOverSurface_ptr over;
-        over = new KAM_CurveOverSurface(KAM_Curve3d_ptr(line), m_referenceSurfaces[i], KAM_UNSET_POINT,
-                                        nullptr, KAM_UNSET_VALUE, high - low);
+        over = new KAM_CurveOverSurface(KAM_Curve3d_ptr(line), m_referenceSurfaces[i], KAM_UNSET_POINT, nullptr,
+                                        KAM_UNSET_VALUE, high - low);
         const KAM_Interval d = over->IsValid() ? over->Domain() : KAM_Interval();
         if (d.IsSet() && d.Length() > 0.0) pieces.push_back({KAM_Curve3d_ptr(over), d});
     }
@@ -296,8 +282,7 @@ bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_pt
     return true;
 }
 
-bool KAM_ProfileSurface::FinishDerivedSurface(const KAM_Curve3d_ptr& rail,
-                                              const KAM_NurbsCurve3d_ptr& profile,
+bool KAM_ProfileSurface::FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
                                               KAM_ProfileSurface_ptr& surface) const {
     surface = new KAM_ProfileSurface;
     surface->SetRail(rail);
@@ -343,8 +328,7 @@ bool KAM_ProfileSurface::FinishDerivedSurface(const KAM_Curve3d_ptr& rail,
     return true;
 }
 
-bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame,
-                                                     KAM_ProfileSurface_ptr& surface) const {
+bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
     surface.Reset();
     if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return false;
     KAM_Curve3d_ptr rail;
@@ -357,8 +341,7 @@ bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame,
     return FinishDerivedSurface(rail, placed, surface);
 }
 
-bool KAM_ProfileSurface::CreateDerivedLineSurface(const KAM_Frame& frame,
-                                                  KAM_ProfileSurface_ptr& surface) const {
+bool KAM_ProfileSurface::CreateDerivedLineSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
     surface.Reset();
     if (!m_trackedPoint.IsSet() || !(m_trackedPoint.SquaredLength() > KAM_ZERO_TOLERANCE)) return false;
     KAM_Curve3d_ptr rail;
@@ -375,8 +358,7 @@ bool KAM_ProfileSurface::CreateDerivedLineSurface(const KAM_Frame& frame,
 
 KAM_Xform KAM_ProfileSurface::SlideScaling(double s) const {
     KAM_Xform k;
-    const KAM_Point3d axis =
-        CrossProduct3d(CrossProduct3d(m_trackedPoint, KAM_Point3d(0, 0, 1)), m_trackedPoint);
+    const KAM_Point3d axis = CrossProduct3d(CrossProduct3d(m_trackedPoint, KAM_Point3d(0, 0, 1)), m_trackedPoint);
     if (m_guideScaling == 1) {
         KAM_Plane across;
         if (across.CreateFromNormal(KAM_Point3d(0, 0, 0), m_trackedPoint)) k.ScaleAlongNormal(across, s);
@@ -393,8 +375,7 @@ KAM_Xform KAM_ProfileSurface::SlidePlacement(const KAM_Frame& frame, const KAM_P
                                              double w) const {
     KAM_Xform toWorld, fromStation, toSlid;
     toWorld.ChangeOfFrame(frame, KAM_Frame());
-    const KAM_Frame station =
-        derived.m_stationFrames.empty() ? derived.FrameAt(0.0, 0) : derived.m_stationFrames[0];
+    const KAM_Frame station = derived.m_stationFrames.empty() ? derived.FrameAt(0.0, 0) : derived.m_stationFrames[0];
     fromStation.ChangeOfFrame(KAM_Frame(), station);
     toSlid.ChangeOfFrame(derived.FrameAt(w, 0), KAM_Frame());
     return toSlid * fromStation * toWorld;
@@ -405,8 +386,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
     t = KAM_UNSET_VALUE;
     uv = KAM_UNSET_POINT2D;
     if (!m_guide || !frame.IsValid()) return false;
-    if (!(SlideScales() ? CreateDerivedLineSurface(frame, derived)
-                        : CreateDerivedProfileSurface(frame, derived)))
+    if (!(SlideScales() ? CreateDerivedLineSurface(frame, derived) : CreateDerivedProfileSurface(frame, derived)))
         return false;
     const KAM_Surface_ptr surface(derived);
     KAM_Point3d meeting;
@@ -417,8 +397,8 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
     if (KAM_IsSet(seedT) && seedUV.IsSet()) {
         KAM_Interval window = m_guide->Domain();
         KAM_Interval box[2] = {derived->Domain(0), derived->Domain(1)};
-        if (RefineCurveSurfaceIntersection(m_guide, surface, seedT, seedUV.x, seedUV.y, window, box, meeting,
-                                           &t, &uv) &&
+        if (RefineCurveSurfaceIntersection(m_guide, surface, seedT, seedUV.x, seedUV.y, window, box, meeting, &t,
+                                           &uv) &&
             KAM_IsSet(t) && uv.IsSet() && PolishMeeting(*m_guide, *derived, t, uv))
             return true;
     }
@@ -427,8 +407,8 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
     KAM_Matrix<KAM_Point3d> grid;
     SampleSurface(surface, us, vs, grid, nullptr, nullptr, kDerivedSamples, kDerivedSamples, 0, 0, 0, 0);
     if (grid.Rows() == 0 ||
-        !IntersectCurveSurfaceFromSamples(m_guide, surface, m_guideSampleParameters, us, vs,
-                                          m_guideSamplePoints, grid, meeting, &t, &uv) ||
+        !IntersectCurveSurfaceFromSamples(m_guide, surface, m_guideSampleParameters, us, vs, m_guideSamplePoints, grid,
+                                          meeting, &t, &uv) ||
         !KAM_IsSet(t) || !uv.IsSet() || !PolishMeeting(*m_guide, *derived, t, uv)) {
         t = KAM_UNSET_VALUE;
         uv = KAM_UNSET_POINT2D;
@@ -479,8 +459,8 @@ bool KAM_ProfileSurface::ContactDerived(double u, const KAM_Frame& frame, const 
     return KAM_IsSet(best) && refine(bestT, bestW, bestV);
 }
 
-bool KAM_ProfileSurface::TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement,
-                                        double* guideParameter, KAM_Point2d* parameters) const {
+bool KAM_ProfileSurface::TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xform& placement, double* guideParameter,
+                                        KAM_Point2d* parameters) const {
     placement.SetIdentity();
     if (guideParameter) *guideParameter = KAM_UNSET_VALUE;
     if (parameters) *parameters = KAM_UNSET_POINT2D;
@@ -497,8 +477,8 @@ bool KAM_ProfileSurface::TrackDerivedAt(double u, const KAM_Frame& frame, KAM_Xf
     return true;
 }
 
-bool KAM_ProfileSurface::TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement,
-                                               int* index, KAM_Point2d* pairs) const {
+bool KAM_ProfileSurface::TrackDerivedContactAt(double u, const KAM_Frame& frame, KAM_Xform& placement, int* index,
+                                               KAM_Point2d* pairs) const {
     placement.SetIdentity();
     if (index) *index = kNoIndex;
     if (pairs) pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
@@ -530,9 +510,8 @@ void KAM_ProfileSurface::FillDerivedSeeds() {
         const KAM_Interval domain = m_localProfiles[0]->Domain();
         const bool inside = KAM_IsSet(m_trackingParameter) && m_trackingParameter >= domain.Min() &&
                             m_trackingParameter <= domain.Max();
-        m_trackedPoint = inside && m_localProfiles[0]->Evaluate(m_trackingParameter, at, 0, 0)
-                             ? PointOf(at)
-                             : KAM_UNSET_POINT;
+        m_trackedPoint =
+            inside && m_localProfiles[0]->Evaluate(m_trackingParameter, at, 0, 0) ? PointOf(at) : KAM_UNSET_POINT;
         m_trackedAngle = m_trackedPoint.IsSet() ? AngleBetween3d(KAM_Point3d(0, 0, 1), m_trackedPoint) : 0.0;
     }
     // A solve per rail sample inside the u domain from the grids, the seed of the evaluations between.
@@ -560,10 +539,8 @@ void KAM_ProfileSurface::FillDerivedSeeds() {
             pairs.Append(uv);
         } else {
             KAM_Point2d found[2] = {KAM_UNSET_POINT2D, KAM_UNSET_POINT2D};
-            const KAM_Point2d last[2] = {KAM_Point2d(previous[0], previous[1]),
-                                         KAM_Point2d(previous[2], 0.0)};
-            const bool ok =
-                inside && ContactDerived(u, frame, KAM_IsSet(previous[0]) ? last : nullptr, derived, found);
+            const KAM_Point2d last[2] = {KAM_Point2d(previous[0], previous[1]), KAM_Point2d(previous[2], 0.0)};
+            const bool ok = inside && ContactDerived(u, frame, KAM_IsSet(previous[0]) ? last : nullptr, derived, found);
             previous[0] = ok ? found[0].x : KAM_UNSET_VALUE;
             previous[1] = found[0].y, previous[2] = found[1].x;
             index.Append(ok ? 0 : kNoIndex);
@@ -581,14 +558,11 @@ void KAM_ProfileSurface::FillDerivedSeeds() {
     }
 }
 
-bool KAM_ProfileSurface::EvaluateDerived(double u, double v, double* values, int n, int sideU,
-                                         int sideV) const {
-    const KAM_NurbsCurve3d_ptr& local =
-        m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+bool KAM_ProfileSurface::EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const {
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
     if (!local || !m_guide || n > kMaxFrameOrder) return false;
     double rail[3 * 4], profile[3 * (kMaxFrameOrder + 1)];
-    if (!m_rail->Evaluate(u, rail, RailOrdersNeeded(), sideU) || !local->Evaluate(v, profile, n, sideV))
-        return false;
+    if (!m_rail->Evaluate(u, rail, RailOrdersNeeded(), sideU) || !local->Evaluate(v, profile, n, sideV)) return false;
     KAM_Frame frame;
     if (!FrameDerivativesAt(u, rail, 0, frame, nullptr)) return false;
     KAM_ProfileSurface_ptr derived;
@@ -603,8 +577,7 @@ bool KAM_ProfileSurface::EvaluateDerived(double u, double v, double* values, int
     }
     const KAM_Xform slid = SlidePlacement(frame, *derived, w);
     const KAM_Xform placement = SlideScales() ? slid * SlideScaling(uv.y) : slid;
-    for (int i = 0; i < 3 * (n + 1) * (n + 2) / 2; ++i)
-        values[i] = 0.0;
+    for (int i = 0; i < 3 * (n + 1) * (n + 2) / 2; ++i) values[i] = 0.0;
     const KAM_Point3d s = placement.TransformPoint(PointOf(profile));
     WriteValues(s, values);
     for (int k = 1; k <= n; ++k)
@@ -616,7 +589,7 @@ bool KAM_ProfileSurface::EvaluateDerived(double u, double v, double* values, int
     const double h = kRateStep * m_uDomain.Length();
     const double lo = std::max(u - h, m_uDomain.Min()), hi = std::min(u + h, m_uDomain.Max());
     auto placementAt = [&](double at, KAM_Xform& result) {
-        if (at == u) { // exact: the placement at u itself
+        if (at == u) {  // exact: the placement at u itself
             result = placement;
             return true;
         }

@@ -128,8 +128,8 @@ Jet3 ComposeCurve(const double* derivatives, const Jet1* powers, int n) {
     double factorial = 1.0;
     for (int j = 0; j <= n; ++j) {
         if (j > 0) factorial *= j;
-        const KAM_Point3d c = KAM_Point3d(derivatives[3 * j], derivatives[3 * j + 1], derivatives[3 * j + 2]) *
-                              (1.0 / factorial);
+        const KAM_Point3d c =
+            KAM_Point3d(derivatives[3 * j], derivatives[3 * j + 1], derivatives[3 * j + 2]) * (1.0 / factorial);
         for (int k = j; k <= n; ++k) r.c[k] = r.c[k] + powers[j].c[k] * c;
     }
     return r;
@@ -230,18 +230,15 @@ int KAM_ProfileSurface::RailOrdersNeeded() const {
     switch (m_frameMode) {
         case kUpVectorFrame:
         case kReferenceSurfaceFrame:
-        case kGuideFrame:
-            return 1;
+        case kGuideFrame: return 1;
         case kFrenetFrame:
-        case kFixedDirectionFrenetFrame:
-            return 2;
-        default:
-            return m_frameMode >= 8 && m_frameMode <= 23 && (m_frameMode - 8) / 4 % 2 == 0 ? 1 : 0;
+        case kFixedDirectionFrenetFrame: return 2;
+        default: return m_frameMode >= 8 && m_frameMode <= 23 && (m_frameMode - 8) / 4 % 2 == 0 ? 1 : 0;
     }
 }
 
-bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame,
-                                            double* derivatives, int side) const {
+bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n, KAM_Frame& frame, double* derivatives,
+                                            int side) const {
     frame = KAM_Frame();
     if (!rail || n < 0) return false;
     frame.origin = PointOf(rail);
@@ -324,8 +321,8 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         if (!surfaceNormal.c[0].IsSet()) return false;
         if (m_referenceFlips.GetCount() > index && m_referenceFlips[index])
             for (int k = 0; k <= n; ++k) surfaceNormal.c[k] = -surfaceNormal.c[k];
-        const bool alongRail = m_frameMode == kReferenceSurfaceFrame ||
-                               (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
+        const bool alongRail =
+            m_frameMode == kReferenceSurfaceFrame || (SlidesToGuide() && m_frameMode < kSlideAboutFixedDirection);
         z = alongRail ? tangent : Unitize(Constant(m_fixedDirection), n);
         x = Unitize(Cross(surfaceNormal, z, n), n);
         y = Cross(z, x, n);
@@ -390,23 +387,24 @@ bool KAM_ProfileSurface::FrameDerivativesAt(double u, const double* rail, int n,
         x = across.c[0].SquaredLength() >= KAM_ZERO_TOLERANCE ? Unitize(across, n)
                                                               : Unitize(Constant(PerpendicularVector3d(z.c[0])), n);
         y = Cross(z, x, n);
-    } else switch (m_frameMode) {
-        case kUpVectorFrame:
-            z = tangent;
-            x = Unitize(Cross(Constant(m_upVector), z, n), n);
-            y = Cross(z, x, n);
-            break;
-        case kFrenetFrame:
-            z = tangent;
-            x = normal;
-            y = Unitize(Cross(tangent, normal, n), n);
-            break;
-        default:  // the Frenet normal about a fixed direction
-            z = Unitize(Constant(m_fixedDirection), n);
-            x = Unitize(Cross(normal, z, n), n);
-            y = Cross(z, x, n);
-            break;
-    }
+    } else
+        switch (m_frameMode) {
+            case kUpVectorFrame:
+                z = tangent;
+                x = Unitize(Cross(Constant(m_upVector), z, n), n);
+                y = Cross(z, x, n);
+                break;
+            case kFrenetFrame:
+                z = tangent;
+                x = normal;
+                y = Unitize(Cross(tangent, normal, n), n);
+                break;
+            default:  // the Frenet normal about a fixed direction
+                z = Unitize(Constant(m_fixedDirection), n);
+                x = Unitize(Cross(normal, z, n), n);
+                y = Cross(z, x, n);
+                break;
+        }
     frame.xAxis = x.c[0];
     frame.yAxis = y.c[0];
     frame.zAxis = z.c[0];
@@ -604,8 +602,8 @@ bool KAM_ProfileSurface::TrackGuide(double u, const KAM_Frame& frame, KAM_Xform&
         KAM_Array<double> gp;
         KAM_ObjectArray<KAM_Point3d> gpoints;
         SampleCurve3d(guide, gp, gpoints);
-        if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs, gpoints,
-                                              m_revolvedGrid, meeting, &w, &uv))
+        if (!IntersectCurveSurfaceFromSamples(guide, KAM_Surface_ptr(m_revolved), gp, m_revolvedUs, m_revolvedVs,
+                                              gpoints, m_revolvedGrid, meeting, &w, &uv))
             return false;
     }
     if (revolvedParameters) *revolvedParameters = uv;
@@ -732,9 +730,12 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
                 double* out = values + PartialIndex(total, k);
                 for (int c = 0; c < 3; ++c) {
                     double value = 0.0;
-                    if (total == 0) value = rail[c] + profile[c] - (&origin.x)[c];
-                    else if (k == 0) value = rail[3 * total + c];
-                    else if (k == total) value = profile[3 * total + c];
+                    if (total == 0)
+                        value = rail[c] + profile[c] - (&origin.x)[c];
+                    else if (k == 0)
+                        value = rail[3 * total + c];
+                    else if (k == total)
+                        value = profile[3 * total + c];
                     out[c] = value;
                 }
             }
@@ -793,7 +794,7 @@ KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
         const KAM_Frame frame = FrameAt(at, side);
         if (!m_localProfiles.GetCount() || !m_localProfiles[0] ||
             !(MeetsGuide() ? TrackGuideAt(at, frame, place, nullptr, nullptr)
-                            : TrackGuideContactAt(at, frame, place, nullptr, nullptr)))
+                           : TrackGuideContactAt(at, frame, place, nullptr, nullptr)))
             return KAM_NurbsCurve3d_ptr();
         curve = m_localProfiles[0]->Duplicate();
     } else {
@@ -988,8 +989,7 @@ KAM_NurbsCurve3d_ptr CopyOf(const KAM_NurbsCurve3d_ptr& curve) {
 
 }  // namespace
 
-void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n,
-                                double* values) {
+void ComposeSkinSweepFixedFrame(const double* rail, const double* skin, const KAM_Frame& frame, int n, double* values) {
     const KAM_Point3d* axes[3] = {&frame.xAxis, &frame.yAxis, &frame.zAxis};
     for (int total = 0; total <= n; ++total)
         for (int k = 0; k <= total; ++k) {
@@ -1106,14 +1106,16 @@ void KAM_ProfileSurface::BuildSkinSurface() {
     int uClosure = -1;
     const bool periodicCase = closed && m_uSkinType != 0 && smoothEnds;
     if (!closed || (m_uSkinType != 0 && !smoothEnds)) {
-        if (stations[0] - a <= tol) stations[0] = a;
+        if (stations[0] - a <= tol)
+            stations[0] = a;
         else {
             stations.Insert(0, a);
             flags.Insert(0, char(0));
             rows.Insert(0, CopyOf(rows[0]));
         }
         const int last = stations.GetCount() - 1;
-        if (b - stations[last] <= tol) stations[last] = b;
+        if (b - stations[last] <= tol)
+            stations[last] = b;
         else {
             stations.Append(b);
             flags.Append(char(0));
@@ -1176,8 +1178,8 @@ void KAM_ProfileSurface::BuildSkinSurface() {
         ok = FitGridCurves(0, grid, stations, noDerivatives, noParameters, uKnots, uClosure, nullptr, net, 0.0, 0.0,
                            0.0, 10.0, 1.0, 1.0, 0.1);
     if (!ok) return;
-    KAM_NurbsSurface_ptr skin = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(uKnots, rows[0]->Engine().Knots(), &net,
-                                                   rational ? &netWeights : nullptr));
+    KAM_NurbsSurface_ptr skin = KAM_NurbsSurface_ptr::Adopt(
+        new KAM_NurbsSurface(uKnots, rows[0]->Engine().Knots(), &net, rational ? &netWeights : nullptr));
     if (skin && skin->IsValid()) m_skin = skin;
 }
 
@@ -1366,8 +1368,7 @@ bool SolveContactPoint(const KAM_Curve3d& guide, const KAM_NurbsCurve3d& profile
         KAM_Frame rate;
         rate.xAxis = rates[1], rate.yAxis = rates[2], rate.zAxis = rates[3];
         const KAM_Point3d fu = (rates[0] + Placed(rate, s.q0)) * -1.0;
-        const KAM_Point3d ju[3] = {KAM_Point3d(0, 0, 0), Placed(rate, s.q1) * -1.0,
-                                   Placed(rate, AboutZ(s.q0)) * -1.0};
+        const KAM_Point3d ju[3] = {KAM_Point3d(0, 0, 0), Placed(rate, s.q1) * -1.0, Placed(rate, AboutZ(s.q0)) * -1.0};
         double b[3], h[3][3], x[3];
         for (int i = 0; i < 3; ++i) b[i] = -(DotProduct3d(fu, s.jac[i]) + DotProduct3d(s.f, ju[i]));
         ContactHessian(frame, s, true, h);
@@ -1447,8 +1448,10 @@ void KAM_ProfileSurface::NearestGuideSeed(double u, int& index, KAM_Point2d pair
     const double* begin = &m_railParameters[0];
     const int hi = int(std::lower_bound(begin, begin + n, u) - begin);
     int pick = -1;
-    if (hi < n && std::fabs(u - m_railParameters[hi]) <= KAM_ZERO_TOLERANCE) pick = usable(hi) ? hi : -1;
-    else if (hi > 0 && std::fabs(u - m_railParameters[hi - 1]) <= KAM_ZERO_TOLERANCE) pick = usable(hi - 1) ? hi - 1 : -1;
+    if (hi < n && std::fabs(u - m_railParameters[hi]) <= KAM_ZERO_TOLERANCE)
+        pick = usable(hi) ? hi : -1;
+    else if (hi > 0 && std::fabs(u - m_railParameters[hi - 1]) <= KAM_ZERO_TOLERANCE)
+        pick = usable(hi - 1) ? hi - 1 : -1;
     else {
         const int lo = hi - 1;
         const bool nearerLow = hi >= n || (lo >= 0 && u - m_railParameters[lo] <= m_railParameters[hi] - u);

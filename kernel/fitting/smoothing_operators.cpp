@@ -51,8 +51,8 @@ bool KAM_Curve3dSmoothOperator::Smooth() {
     const KAM_NurbsCurveBase& engine = input->Engine();
     const int pc = engine.PeriodicContinuity();
     const bool periodic = pc >= 0;
-    const int startCount = KeptCount(engine.Knots().IsClamped(0), periodic, KeepStartPoint, KeepStartTangent,
-                                     CopyTangentRows);
+    const int startCount =
+        KeptCount(engine.Knots().IsClamped(0), periodic, KeepStartPoint, KeepStartTangent, CopyTangentRows);
     const int endCount =
         KeptCount(engine.Knots().IsClamped(1), periodic, KeepEndPoint, KeepEndTangent, CopyTangentRows);
     KAM_NurbsCurve3d_ptr edge;
@@ -107,8 +107,8 @@ bool KAM_Curve3dSmoothOperator::Smooth() {
     } else {
         KAM_NurbsCurve3d_ptr blend = CopyNurbsCurve3d(*input);
         // A refused blend leaves no smoothed curve rather than one of an earlier input.
-        SmoothedCurve = LerpNurbsCurves(EdgeInfluence, fit, edge, blend) ? KAM_Curve3d_ptr(blend.Get())
-                                                                          : KAM_Curve3d_ptr();
+        SmoothedCurve =
+            LerpNurbsCurves(EdgeInfluence, fit, edge, blend) ? KAM_Curve3d_ptr(blend.Get()) : KAM_Curve3d_ptr();
     }
     if (!SmoothedCurve) Result = KAM_Curve3d_ptr();
     if (MeasureDeviation && UsableNurbs(SmoothedCurve)) Measure(SmoothedCurve);
@@ -129,12 +129,13 @@ bool KAM_Curve3dSmoothOperator::ApplyFactor(double factor) {
 }
 
 void KAM_Curve3dSmoothOperator::Measure(const KAM_Curve3d_ptr& compared) {
-    if (SampleParameters.GetCount() == 0) GetCurve3dSampleParameters(Curve, SampleParameters, nullptr, kDeviationSamples, 0, 0);
+    if (SampleParameters.GetCount() == 0)
+        GetCurve3dSampleParameters(Curve, SampleParameters, nullptr, kDeviationSamples, 0, 0);
     if (InputSamplePoints.GetCount() == 0) EvaluateCurvePoints(Curve, SampleParameters, InputSamplePoints);
     EvaluateCurvePoints(compared, SampleParameters, ResultSamplePoints);
-    MaxDeviation = MaxDeviationBetweenCurvesOnCommonParameters3d(*Curve, *compared, SampleParameters, InputSamplePoints,
-                                                                 ResultSamplePoints, &InputPointAtMax, &ResultPointAtMax,
-                                                                 &InputParameterAtMax, &ResultParameterAtMax);
+    MaxDeviation = MaxDeviationBetweenCurvesOnCommonParameters3d(
+        *Curve, *compared, SampleParameters, InputSamplePoints, ResultSamplePoints, &InputPointAtMax, &ResultPointAtMax,
+        &InputParameterAtMax, &ResultParameterAtMax);
 }
 
 namespace {
@@ -228,8 +229,8 @@ bool KAM_SurfaceSmoothOperator::Smooth() {
         SmoothedSurface = KAM_Surface_ptr(edge.Get());
     } else {
         KAM_NurbsSurface_ptr blend = CopySurface(*input);
-        SmoothedSurface = LerpNurbsSurfaces(EdgeInfluence, fit, edge, blend) ? KAM_Surface_ptr(blend.Get())
-                                                                             : KAM_Surface_ptr();
+        SmoothedSurface =
+            LerpNurbsSurfaces(EdgeInfluence, fit, edge, blend) ? KAM_Surface_ptr(blend.Get()) : KAM_Surface_ptr();
     }
     if (!SmoothedSurface) Result = KAM_Surface_ptr();
     if (MeasureDeviation && UsableNurbs(SmoothedSurface)) Measure(SmoothedSurface);
@@ -253,7 +254,8 @@ void KAM_SurfaceSmoothOperator::Measure(const KAM_Surface_ptr& compared) {
     for (int d = 0; d < 2; ++d)
         if (SampleParameters[d].GetCount() == 0)
             GetSurfaceSampleParameters(d, Surface, SampleParameters[d], nullptr, kDeviationSamples, 0, 0);
-    if (InputSampleGrid.Rows() == 0) EvaluateSurfacePoints(Surface, SampleParameters[0], SampleParameters[1], InputSampleGrid);
+    if (InputSampleGrid.Rows() == 0)
+        EvaluateSurfacePoints(Surface, SampleParameters[0], SampleParameters[1], InputSampleGrid);
     EvaluateSurfacePoints(compared, SampleParameters[0], SampleParameters[1], ResultSampleGrid);
     KAM_Point2d uvA, uvB;
     MaxDeviation = MaxDeviationBetweenSurfacesOnCommonParameters(Surface, compared, SampleParameters[0],

@@ -465,7 +465,8 @@ KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, i
     } else {
         const KAM_Interval d = s.Domain(1 - along);
         const double c = AtMaximum(edge) ? d.Max() : d.Min();
-        own = along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
+        own =
+            along == 0 ? s.DerivativesAt(t, c, order, sideAlong, into) : s.DerivativesAt(c, t, order, into, sideAlong);
     }
     // A failed evaluation is no point to measure from.
     if (own.order < 0) return KAM_CurveDerivatives();
@@ -477,10 +478,14 @@ KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, i
     for (int m = 1; m <= order; ++m) {
         f *= sign;
         const KAM_Point3d p = *own.Partial(along == 0 ? 0 : m, along == 0 ? m : 0);
-        if (m == 1) cur.d1 = f * p;
-        else if (m == 2) cur.d2 = f * p;
-        else if (m == 3) cur.d3 = f * p;
-        else cur.d4 = f * p;
+        if (m == 1)
+            cur.d1 = f * p;
+        else if (m == 2)
+            cur.d2 = f * p;
+        else if (m == 3)
+            cur.d3 = f * p;
+        else
+            cur.d4 = f * p;
     }
     return cur;
 }
@@ -683,8 +688,10 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             levels[m].Append(std::fabs(DotProduct3d(ownD[m], own.normal)) / power);
             // Curvature as each side's own normal curvature: a slant of the normals within the angle
             // tolerance would hide a miss in the large part of c2 along the edge of a slanted cross curve.
-            const double d = m == 2 ? std::fabs(DotProduct3d(ownD[2], own.normal) - facing * DotProduct3d(onD[2], target.normal)) / power
-                                    : (ownD[m] - onD[m]).Length() / power;
+            const double d =
+                m == 2 ? std::fabs(DotProduct3d(ownD[2], own.normal) - facing * DotProduct3d(onD[2], target.normal)) /
+                             power
+                       : (ownD[m] - onD[m]).Length() / power;
             defects[m].Append(d);
         }
     }
@@ -747,7 +754,7 @@ bool RefineWhereMissed(KAM_NurbsSurface& start, const KAM_Array<double> (&missed
 
 // The working state of one run of Align, shared by its stages.
 struct KAM_SurfaceAlignOperator::Run {
-    KAM_NurbsSurface_ptr work;  // the copy being aligned
+    KAM_NurbsSurface_ptr work;    // the copy being aligned
     int c[4] = {-1, -1, -1, -1};  // the order each edge is aligned to, -1 free
     int maxOrder = -1;
     KAM_Strip_ptr strips[4];
@@ -760,11 +767,10 @@ struct KAM_SurfaceAlignOperator::Run {
     KAM_NurbsSurface_ptr targetSurface[4];
     int targetSide[4] = {-1, -1, -1, -1};
     int pc[2] = {0, 0};
-    KAM_Array<double> S[2];  // sample parameters on the surface
-    KAM_Array<double> P[4];  // the matching target parameters
+    KAM_Array<double> S[2];       // sample parameters on the surface
+    KAM_Array<double> P[4];       // the matching target parameters
     KAM_Array<double> missed[4];  // parameters along each edge where the result missed its target
 };
-
 
 KAM_SurfaceAlignOperator::KAM_SurfaceAlignOperator() = default;
 
@@ -799,8 +805,8 @@ bool KAM_SurfaceAlignOperator::Align() {
     for (int round = 0;; ++round) {
         Run run;
         run.work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(start));
-        if (ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) &&
-            MapSamples(run) && PrepareRows(run) && RunSteps(run))
+        if (ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) && MapSamples(run) &&
+            PrepareRows(run) && RunSteps(run))
             return true;
         if (round == kMaxRefinements || !RefineWhereMissed(start, run.missed)) return false;
     }
@@ -809,10 +815,10 @@ bool KAM_SurfaceAlignOperator::Align() {
 // B. Targets and orders; constrained ends clamped.
 bool KAM_SurfaceAlignOperator::ChooseTargets(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
+    int(&c)[4] = run.c;
     int& maxOrder = run.maxOrder;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    bool (&own)[4] = run.own;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    bool(&own)[4] = run.own;
     for (int i = 0; i < 4; ++i) {
         c[i] = Continuity[i];
         // An edge on the seam of a closed direction is no edge: clamping it would open the surface.
@@ -845,16 +851,16 @@ bool KAM_SurfaceAlignOperator::ChooseTargets(Run& run) {
 // C, D. Frame of the edges and the range on each target; adopted targets re-approximated.
 bool KAM_SurfaceAlignOperator::TargetRanges(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    const bool (&own)[4] = run.own;
-    const bool (&closed)[2] = run.closed;
-    const KAM_Interval (&domain)[2] = run.domain;
-    KAM_Interval (&range)[4] = run.range;
-    bool (&reversed)[4] = run.reversed;
-    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
-    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
-    int (&targetSide)[4] = run.targetSide;
+    int(&c)[4] = run.c;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    const bool(&own)[4] = run.own;
+    const bool(&closed)[2] = run.closed;
+    const KAM_Interval(&domain)[2] = run.domain;
+    KAM_Interval(&range)[4] = run.range;
+    bool(&reversed)[4] = run.reversed;
+    KAM_NurbsCurve3d_ptr(&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr(&targetSurface)[4] = run.targetSurface;
+    int(&targetSide)[4] = run.targetSide;
     run.closed[0] = work->IsClosed(0, kClosureTolerance);
     run.closed[1] = work->IsClosed(1, kClosureTolerance);
     run.domain[0] = work->Domain(0);
@@ -889,8 +895,10 @@ bool KAM_SurfaceAlignOperator::TargetRanges(Run& run) {
                     const double m = FootParameter(EdgePoint(*work, i, d.Mid()), strip, nullptr);
                     if (KAM_IsSet(m) && (m < range[i].Min() || m > range[i].Max())) {
                         if (range[i].t0 < range[i].t1) {
-                            if (m < range[i].t0) range[i].t1 = r.t0;
-                            else range[i].t0 = r.t1;
+                            if (m < range[i].t0)
+                                range[i].t1 = r.t0;
+                            else
+                                range[i].t0 = r.t1;
                         } else if (m > range[i].t0) {
                             range[i].t1 = r.t1;
                         } else {
@@ -898,8 +906,10 @@ bool KAM_SurfaceAlignOperator::TargetRanges(Run& run) {
                         }
                     }
                 }
-                if (PositionsGiveDirection) reversed[i] = range[i].IsDecreasing();
-                else if (range[i].IsDecreasing() != flip) range[i] = KAM_Interval(range[i].t1, range[i].t0);
+                if (PositionsGiveDirection)
+                    reversed[i] = range[i].IsDecreasing();
+                else if (range[i].IsDecreasing() != flip)
+                    range[i] = KAM_Interval(range[i].t1, range[i].t0);
             } else if (flip) {
                 range[i] = KAM_Interval(r.t1, r.t0);
             }
@@ -920,9 +930,9 @@ bool KAM_SurfaceAlignOperator::TargetRanges(Run& run) {
 // by side (edges 1 and 3 lie across u, edges 0 and 2 across v).
 bool KAM_SurfaceAlignOperator::RaiseDegrees(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    const bool (&own)[4] = run.own;
+    int(&c)[4] = run.c;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    const bool(&own)[4] = run.own;
     int extra[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         if (!strips[i] || own[i] || TargetPlanes[i] || !RaiseDegree[i] || !Adopt[i] || !Adapt[i]) continue;
@@ -949,9 +959,9 @@ bool KAM_SurfaceAlignOperator::RaiseDegrees(Run& run) {
 // G. Target NURBS data on the surface's knots along the edge; data that cannot take them is dropped.
 bool KAM_SurfaceAlignOperator::MatchTargetKnots(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
-    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
-    int (&targetSide)[4] = run.targetSide;
+    KAM_NurbsCurve3d_ptr(&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr(&targetSurface)[4] = run.targetSurface;
+    int(&targetSide)[4] = run.targetSide;
     for (int i = 0; i < 4; ++i) {
         const KAM_KnotVector& K = work->Knots(i % 2);
         const double tol = KnotTolerance(K);
@@ -977,24 +987,25 @@ bool KAM_SurfaceAlignOperator::MatchTargetKnots(Run& run) {
 // H. Sample parameters on the surface and the matching target parameters.
 bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    const bool (&own)[4] = run.own;
-    const KAM_Interval (&domain)[2] = run.domain;
-    KAM_Interval (&range)[4] = run.range;
-    bool (&reversed)[4] = run.reversed;
-    KAM_NurbsCurve3d_ptr (&targetCurve)[4] = run.targetCurve;
-    KAM_NurbsSurface_ptr (&targetSurface)[4] = run.targetSurface;
-    int (&targetSide)[4] = run.targetSide;
-    const int (&pc)[2] = run.pc;
-    KAM_Array<double> (&S)[2] = run.S;
-    KAM_Array<double> (&P)[4] = run.P;
+    int(&c)[4] = run.c;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    const bool(&own)[4] = run.own;
+    const KAM_Interval(&domain)[2] = run.domain;
+    KAM_Interval(&range)[4] = run.range;
+    bool(&reversed)[4] = run.reversed;
+    KAM_NurbsCurve3d_ptr(&targetCurve)[4] = run.targetCurve;
+    KAM_NurbsSurface_ptr(&targetSurface)[4] = run.targetSurface;
+    int(&targetSide)[4] = run.targetSide;
+    const int(&pc)[2] = run.pc;
+    KAM_Array<double>(&S)[2] = run.S;
+    KAM_Array<double>(&P)[4] = run.P;
     // A strip edge asking for more orders than the degree across has rows for cannot be met.
     for (int i = 0; i < 4; ++i)
         if (c[i] > work->Degree(1 - i % 2) && !TargetPlanes[i] && strips[i] && !own[i]) return false;
     run.pc[0] = work->PeriodicContinuity(0);
     run.pc[1] = work->PeriodicContinuity(1);
-    for (int t = 0; t < 2; ++t) (void)work->Knots(t).GetSpanParameters(S[t], pc[t], 2);  // count of dropped leading values
+    for (int t = 0; t < 2; ++t)
+        (void)work->Knots(t).GetSpanParameters(S[t], pc[t], 2);  // count of dropped leading values
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i]) continue;
         const int t = i % 2;
@@ -1017,7 +1028,8 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
             if (targetCurve[i] && (work->IsRational() || targetCurve[i]->IsRational())) {
                 KAM_NurbsCurveBase& engine = targetCurve[i]->Engine();
                 if (!engine.IsRational()) (void)engine.SetRational(true);  // a polynomial curve always can
-                if (!engine.ChangeEndWeights(w0, w1, q) || engine.Count() != m || !work->SetRational(true)) return false;
+                if (!engine.ChangeEndWeights(w0, w1, q) || engine.Count() != m || !work->SetRational(true))
+                    return false;
                 for (int k = 1; k + 1 < m; ++k)
                     if (!AdoptRowWeight(*work, side, k, engine.Weight(k), OwnedRows(*work, i, c))) return false;
             } else if (!targetCurve[i] && targetSurface[i] && (work->IsRational() || targetSurface[i]->IsRational())) {
@@ -1034,7 +1046,8 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
             }
             if (!targetCurve[i] || c[i] != 0) {
                 if (targetSurface[i]) {
-                    strips[i] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(targetSide[i], KAM_Surface_ptr(targetSurface[i])));
+                    strips[i] = KAM_Strip_ptr::Adopt(
+                        new KAM_CurveOnSurfaceStrip(targetSide[i], KAM_Surface_ptr(targetSurface[i])));
                     strips[i]->SetActiveOrder(std::min(strips[i]->Order(), c[i]));
                     range[i] = d;
                 } else if (q != 1.0) {
@@ -1063,7 +1076,8 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
             feet.Reserve(n);
             for (int j = 0; j < n && !byLength; ++j) {
                 double dist = 0;
-                P[i][j] = FootAlong(EdgePoint(*work, i, S[t][j]), *strips[i], closedStrip, S[t], feet, GapTolerance, &dist);
+                P[i][j] =
+                    FootAlong(EdgePoint(*work, i, S[t][j]), *strips[i], closedStrip, S[t], feet, GapTolerance, &dist);
                 feet.Append(P[i][j]);
                 if (KAM_IsUnset(P[i][j]) || !(dist <= FootPointTolerance)) byLength = true;
             }
@@ -1073,14 +1087,16 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
                 if (std::fabs(P[i][0] - range[i].t0) < snap) P[i][0] = range[i].t0;
                 if (std::fabs(P[i][n - 1] - range[i].t1) < snap) P[i][n - 1] = range[i].t1;
             }
-            if (byLength) mapped = ArcLengthMap(*work, i, S[t], strips[i], range[i], reversed[i], P[i]);
-            else if (pc[t] < 0 && range[i].IsSet()) BlendEnds(P[i], range[i], EndBlendSamples);
+            if (byLength)
+                mapped = ArcLengthMap(*work, i, S[t], strips[i], range[i], reversed[i], P[i]);
+            else if (pc[t] < 0 && range[i].IsSet())
+                BlendEnds(P[i], range[i], EndBlendSamples);
         }
         if (!mapped) {
             for (int j = 0; j < n; ++j) {
                 const double s = d.NormalizedParameterAt(S[t][j]);
-                P[i][j] = KAM_IsUnset(s) || !range[i].IsSet() ? KAM_UNSET_VALUE
-                                                             : (1 - s) * range[i].t0 + s * range[i].t1;
+                P[i][j] =
+                    KAM_IsUnset(s) || !range[i].IsSet() ? KAM_UNSET_VALUE : (1 - s) * range[i].t0 + s * range[i].t1;
             }
         }
     }
@@ -1093,11 +1109,11 @@ bool KAM_SurfaceAlignOperator::MapSamples(Run& run) {
 // caller's strip stays as it was.
 bool KAM_SurfaceAlignOperator::PrepareRows(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    const bool (&own)[4] = run.own;
-    const int (&pc)[2] = run.pc;
-    KAM_Array<double> (&P)[4] = run.P;
+    int(&c)[4] = run.c;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    const bool(&own)[4] = run.own;
+    const int(&pc)[2] = run.pc;
+    KAM_Array<double>(&P)[4] = run.P;
     for (int i = 0; i < 4; ++i) {
         if (c[i] < 0 || TargetPlanes[i] || !strips[i] || own[i] || pc[i % 2] >= 0) continue;
         if (!CutTargetToRange(strips[i], strips[i].operator->() == TargetStrips[i].operator->(), P[i])) return false;
@@ -1117,13 +1133,13 @@ bool KAM_SurfaceAlignOperator::PrepareRows(Run& run) {
 // was asked along an edge, fails the alignment.
 bool KAM_SurfaceAlignOperator::RunSteps(Run& run) {
     KAM_NurbsSurface_ptr& work = run.work;
-    int (&c)[4] = run.c;
+    int(&c)[4] = run.c;
     int& maxOrder = run.maxOrder;
-    KAM_Strip_ptr (&strips)[4] = run.strips;
-    const bool (&own)[4] = run.own;
-    const int (&pc)[2] = run.pc;
-    KAM_Array<double> (&S)[2] = run.S;
-    KAM_Array<double> (&P)[4] = run.P;
+    KAM_Strip_ptr(&strips)[4] = run.strips;
+    const bool(&own)[4] = run.own;
+    const int(&pc)[2] = run.pc;
+    KAM_Array<double>(&S)[2] = run.S;
+    KAM_Array<double>(&P)[4] = run.P;
     // I. Inputs of the steps.
     KAM_Matrix<KAM_Point3d> grid;
     KAM_Matrix<double> weights;
@@ -1198,7 +1214,8 @@ int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const 
     const int n = samples.GetCount();
     feet.Reserve(n);
     const bool closed = strip.IsClosed(kClosureTolerance);
-    for (int j = 0; j < n; ++j) feet.Append(FootAlong(EdgePoint(s, edge, samples[j]), strip, closed, samples, feet, tolerance, nullptr));
+    for (int j = 0; j < n; ++j)
+        feet.Append(FootAlong(EdgePoint(s, edge, samples[j]), strip, closed, samples, feet, tolerance, nullptr));
     KAM_Array<double> missed;
     const int top = std::min(order, kMaxContinuity);
     // One pass at the asked order gives every lower one, unless a record of that order failed.

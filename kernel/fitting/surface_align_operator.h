@@ -62,19 +62,21 @@ public:
     KAM_Surface_ptr Surface;
     KAM_Strip_ptr TargetStrips[4];
     KAM_Plane* TargetPlanes[4] = {nullptr, nullptr, nullptr, nullptr};  // owned copies
-    int Continuity[4] = {-1, -1, -1, -1};                                  // -1 free, 0 .. 4
+    int Continuity[4] = {-1, -1, -1, -1};                               // -1 free, 0 .. 4
     bool AlignPosition = true;
     double BlendFactor = 0.0;
     int EndContinuity[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     int TransferOrder[4] = {0, 0, 0, 0};
-    double ScaleFactors[4][4][2] = {};                                      // order 1 .. 4, edge, end
+    double ScaleFactors[4][4][2] = {};  // order 1 .. 4, edge, end
     double SmoothingWeights[4] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
     bool UseEndPositions[4] = {false, false, false, false};
     bool FlipCrossDirection[4] = {false, false, false, false};
     bool PositionsGiveDirection = true;
     int EndBlendSamples = 0;
-    KAM_Point3d EndPositions[4][2] = {{KAM_UNSET_POINT, KAM_UNSET_POINT}, {KAM_UNSET_POINT, KAM_UNSET_POINT},
-                                      {KAM_UNSET_POINT, KAM_UNSET_POINT}, {KAM_UNSET_POINT, KAM_UNSET_POINT}};
+    KAM_Point3d EndPositions[4][2] = {{KAM_UNSET_POINT, KAM_UNSET_POINT},
+                                      {KAM_UNSET_POINT, KAM_UNSET_POINT},
+                                      {KAM_UNSET_POINT, KAM_UNSET_POINT},
+                                      {KAM_UNSET_POINT, KAM_UNSET_POINT}};
     double GapTolerance = 0.01;
     double FootPointTolerance = 1.0;
     bool Adopt[4] = {true, true, true, true};

@@ -139,11 +139,11 @@ KAM_Point3d ScaledTo(const KAM_Point3d& v, const KAM_Point3d& to) {
 // The input's cross derivatives along the tangent lines tu (u derivatives at the v samples) and tv
 // (v derivatives at the u samples), at the speed of the first fit `net`, and the twists where the
 // lines cross. False when the input does not evaluate there.
-bool CrossTangents(const KAM_Surface& input, const PieceMaps& maps, const KAM_KnotVector& ku,
-                   const KAM_KnotVector& kv, const KAM_Matrix<KAM_Point3d>& net, const KAM_Matrix<double>* weights,
-                   const KAM_Array<double>& us, const KAM_Array<double>& vs, const KAM_Array<double>& tu,
-                   const KAM_Array<double>& tv, KAM_Matrix<KAM_Point3d>& uTangents,
-                   KAM_Matrix<KAM_Point3d>& vTangents, KAM_Matrix<KAM_Point3d>& twists) {
+bool CrossTangents(const KAM_Surface& input, const PieceMaps& maps, const KAM_KnotVector& ku, const KAM_KnotVector& kv,
+                   const KAM_Matrix<KAM_Point3d>& net, const KAM_Matrix<double>* weights, const KAM_Array<double>& us,
+                   const KAM_Array<double>& vs, const KAM_Array<double>& tu, const KAM_Array<double>& tv,
+                   KAM_Matrix<KAM_Point3d>& uTangents, KAM_Matrix<KAM_Point3d>& vTangents,
+                   KAM_Matrix<KAM_Point3d>& twists) {
     const KAM_NurbsSurface trial(ku, kv, &net, weights);
     if (!trial.IsValid()) return false;
     if (!uTangents.SetSize(tu.GetCount(), tu.IsEmpty() ? 0 : vs.GetCount()) ||
@@ -235,7 +235,6 @@ bool LinesTangent(KAM_Matrix<KAM_Point3d>& net, int d, int before, int at, int a
     }
     return true;
 }
-
 
 // Edge e's direction across (0 for edges 1 and 3) and its side of that direction (0 for 3 and 0).
 int AcrossDirection(int e) { return e % 2 == 1 ? 0 : 1; }
@@ -353,7 +352,8 @@ bool KAM_SurfaceApproxOperator::Approximate() {
             for (int d = 0; d < 2; ++d) {
                 InputParametersAtMax[d] = ResultParametersAtMax[d] = Result->Domain(d).ParameterAt(0.5);
             }
-            InputPointAtMax = ResultPointAtMax = Result->PointAt(InputParametersAtMax[0], InputParametersAtMax[1], 0, 0);
+            InputPointAtMax = ResultPointAtMax =
+                Result->PointAt(InputParametersAtMax[0], InputParametersAtMax[1], 0, 0);
         }
         return true;
     }
@@ -441,8 +441,7 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
     const KAM_Array<double> noParameters;
     // The tangent pass serves open directions of degree 2 and more with at least 4 control points.
     bool tangentsAllowed[2];
-    for (int d = 0; d < 2; ++d)
-        tangentsAllowed[d] = closureOrder[d] < 1 && counts[d] >= 4 && knots[d].Degree() >= 2;
+    for (int d = 0; d < 2; ++d) tangentsAllowed[d] = closureOrder[d] < 1 && counts[d] >= 4 && knots[d].Degree() >= 2;
     // Iso-curves along which the arc-length modes measure, and the input interval of every piece.
     for (int d = 0; d < 2; ++d) {
         m_iso[d] = KAM_Curve3d_ptr();
@@ -465,8 +464,8 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
         NormalizeParameters(ends, fractions);
         const KAM_Interval over(intervals[d].Min(), intervals[d].Max());
         const int measure = ParameterModes[d] == kByArcLength ? KAM_ARC_LENGTH : KAM_CURVATURE_WEIGHTED_LENGTH;
-        const double accuracy = ParameterModes[d] == kByArcLength ? KAM_REPARAMETERIZE_LENGTH_ACCURACY
-                                                                  : KAM_REPARAMETERIZE_ANGLE_ACCURACY;
+        const double accuracy =
+            ParameterModes[d] == kByArcLength ? KAM_REPARAMETERIZE_LENGTH_ACCURACY : KAM_REPARAMETERIZE_ANGLE_ACCURACY;
         if (!ArcLengthParameters3d(measure, m_iso[d], fractions, parameters, &over, accuracy) ||
             parameters.GetCount() != n + 1)
             return false;
@@ -548,8 +547,7 @@ bool KAM_SurfaceApproxOperator::Fit(const KAM_Interval intervals[2], const KAM_K
             for (int line = 0; line < lines; ++line) RestoreKink(NetLine{net, d, line}, j, k.Degree());
         }
     }
-    if (nurbs && !nurbs->IsRational() && !weighted)
-        ExactEdgeTangents(*nurbs, intervals, knots, tangentsAllowed, net);
+    if (nurbs && !nurbs->IsRational() && !weighted) ExactEdgeTangents(*nurbs, intervals, knots, tangentsAllowed, net);
     KAM_Ptr<KAM_NurbsSurface> result =
         KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface(knots[0], knots[1], &net, weighted ? &Weights : nullptr));
     if (!result->IsValid()) return false;
@@ -665,7 +663,8 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     // The gap has several local maxima: climb from each one the grid shows, with compass steps
     // halved until far below the sample spacing.
     const KAM_Interval du = Result->Domain(0), dv = Result->Domain(1);
-    const double spacing[2] = {(du.Max() - du.Min()) / std::max(1, nu - 1), (dv.Max() - dv.Min()) / std::max(1, nv - 1)};
+    const double spacing[2] = {(du.Max() - du.Min()) / std::max(1, nu - 1),
+                               (dv.Max() - dv.Min()) / std::max(1, nv - 1)};
     struct Peak {
         double gap;
         int i, j;
@@ -674,8 +673,8 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     for (int i = 0; i < nu; ++i) {
         for (int j = 0; j < nv; ++j) {
             const double g0 = gaps(i, j);
-            if ((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) || (j > 0 && gaps(i, j - 1) > g0) ||
-                (j + 1 < nv && gaps(i, j + 1) > g0))
+            if ((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) ||
+                (j > 0 && gaps(i, j - 1) > g0) || (j + 1 < nv && gaps(i, j + 1) > g0))
                 continue;
             peaks.push_back({g0, i, j});
         }
@@ -736,8 +735,8 @@ void KAM_SurfaceApproxOperator::MeasureOnSamples() {
         if (!pieces[d].Split(result->Knots(d)) || pieces[d].knots.GetCount() != m_pieceInputs[d].GetCount()) return;
     const int pu = pieces[0].knots.GetCount(), pv = pieces[1].knots.GetCount();
     bool stale = false;
-    if (SampledIntervals[0].GetCount() != pu || SampledIntervals[1].GetCount() != pv ||
-        InputSampleGrids.Rows() != pu || InputSampleGrids.Columns() != pv) {
+    if (SampledIntervals[0].GetCount() != pu || SampledIntervals[1].GetCount() != pv || InputSampleGrids.Rows() != pu ||
+        InputSampleGrids.Columns() != pv) {
         if (!InputSampleGrids.SetSize(pu, pv)) return;
         for (int d = 0; d < 2; ++d) {
             SampledIntervals[d].SetCount(0);
@@ -792,9 +791,8 @@ void KAM_SurfaceApproxOperator::MeasureOnSamples() {
                 deviation = ParameterModes[0] != kFollowInput || ParameterModes[1] != kFollowInput
                                 ? MaxDeviationBetweenSurfaceGrids(Surface, Result, ius, ivs, rus, rvs, inputGrid,
                                                                   ResultSampleGrid, &pa, &pb, &uva, &uvb)
-                                : MaxDeviationBetweenSurfacesByDomainMap(Surface, Result, ius, ivs, rus, rvs,
-                                                                         inputGrid, ResultSampleGrid, &pa, &pb, &uva,
-                                                                         &uvb);
+                                : MaxDeviationBetweenSurfacesByDomainMap(Surface, Result, ius, ivs, rus, rvs, inputGrid,
+                                                                         ResultSampleGrid, &pa, &pb, &uva, &uvb);
             } else {
                 const KAM_Array<double>* lists[2];
                 bool fromResult[2];
@@ -815,9 +813,8 @@ void KAM_SurfaceApproxOperator::MeasureOnSamples() {
                 } else {
                     EvaluateSurfacePoints(Result, *lists[0], *lists[1], ResultSampleGrid);
                 }
-                deviation = MaxDeviationBetweenSurfacesOnCommonParameters(Surface, Result, *lists[0], *lists[1],
-                                                                          inputGrid, ResultSampleGrid, &pa, &pb,
-                                                                          &uva, &uvb);
+                deviation = MaxDeviationBetweenSurfacesOnCommonParameters(
+                    Surface, Result, *lists[0], *lists[1], inputGrid, ResultSampleGrid, &pa, &pb, &uva, &uvb);
             }
             if (KAM_IsNumber(deviation) && deviation > MaxDeviation) {
                 MaxDeviation = deviation;

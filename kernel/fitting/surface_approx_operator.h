@@ -37,13 +37,13 @@ public:
 
     // Input and settings
     KAM_Surface_ptr Surface;
-    KAM_Interval Intervals[2];        // an unset end: the input's whole domain in that direction
-    KAM_KnotVector KnotVectors[2];    // mapped onto the approximated intervals for each run
+    KAM_Interval Intervals[2];      // an unset end: the input's whole domain in that direction
+    KAM_KnotVector KnotVectors[2];  // mapped onto the approximated intervals for each run
     bool Closed[2] = {false, false};
-    KAM_Matrix<double> Weights;       // used when it is u count x v count
+    KAM_Matrix<double> Weights;  // used when it is u count x v count
     int ParameterModes[2] = {kFollowInput, kFollowInput};
     KAM_WeightPair FairingWeights[3];
-    bool AlwaysFit = false;           // fit a NURBS input too
+    bool AlwaysFit = false;  // fit a NURBS input too
     bool KeepEdgePoints[4] = {false, false, false, false};
     // Impose the input's cross derivative along these edges, and along the further parameter lines
     // (u values, v values); served in open directions of degree 2 or more with 4 control points.

@@ -110,8 +110,7 @@ bool KAM_SurfaceCurveApproxOperator::Run() {
     const bool intervalSet = m_interval.IsSet();
     const KAM_Interval working = intervalSet ? m_interval : m_input->Domain();
     KAM_KnotVector knots(m_knots);
-    if (knots.Degree() >= 1 && working.IsSet() && !knots.SetDomain(working.Min(), working.Max()))
-        return false;
+    if (knots.Degree() >= 1 && working.IsSet() && !knots.SetDomain(working.Min(), working.Max())) return false;
     const int W0 = knots.PeriodicContinuity();
     const double X = (working.IsSet() ? std::fabs(working.t1 - working.t0) : KAM_UNSET_VALUE) * kKnotToleranceFactor;
     const KAM_Interval increasing(working.Min(), working.Max());
@@ -168,8 +167,7 @@ bool KAM_SurfaceCurveApproxOperator::Run() {
     } else {
         W = KAM_KnotVector::kNotPeriodic;
     }
-    const bool singleSpan =
-        knots.SpanCount() == 1 && degree <= kMaxInterpolationDegree && W < 0 && !treatClosed;
+    const bool singleSpan = knots.SpanCount() == 1 && degree <= kMaxInterpolationDegree && W < 0 && !treatClosed;
 
     KAM_ObjectArray<KAM_KnotVector> pieces;
     if (!knots.SplitAtBreakpoints(pieces) || pieces.GetCount() == 0) return false;
@@ -270,7 +268,8 @@ bool KAM_SurfaceCurveApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVecto
         pieces[k].GetSampleParameters(pOut, nullptr, 0, kResultCutsPerGap, kMaximumResultSamples);
         if (pIn.GetCount() < 2 || pOut.GetCount() < 2) return false;
         const KAM_Interval& cached = m_sampleIntervals[k];
-        const bool cacheHolds = cached.IsSet() && KAM_IsExactly(cached.t0, domain.t0) && KAM_IsExactly(cached.t1, domain.t1);
+        const bool cacheHolds =
+            cached.IsSet() && KAM_IsExactly(cached.t0, domain.t0) && KAM_IsExactly(cached.t1, domain.t1);
         double d = KAM_UNSET_VALUE;
         if (inputDegree == 1 || resultDegree == 1) {
             if (!cacheHolds) EvaluateCurvePoints(m_input, pIn, *m_inputPoints[k]);
@@ -285,8 +284,8 @@ bool KAM_SurfaceCurveApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVecto
             m_sampleIntervals[k] = useResult ? KAM_Interval() : domain;
             m_resultPoints.SetCount(0);
             if (!isOver) EvaluateCurvePoints(m_result, p, m_resultPoints);
-            d = MaxDeviationBetweenCurvesOnCommonParameters3d(*m_input, *m_result, p, *m_inputPoints[k],
-                                                              m_resultPoints, nullptr, nullptr, nullptr, nullptr);
+            d = MaxDeviationBetweenCurvesOnCommonParameters3d(*m_input, *m_result, p, *m_inputPoints[k], m_resultPoints,
+                                                              nullptr, nullptr, nullptr, nullptr);
         }
         if (!AllPointsUsable(*m_inputPoints[k]) || !KAM_IsNumber(d) || d < 0.0) return false;
         if (d > m_maxDeviation) m_maxDeviation = d;

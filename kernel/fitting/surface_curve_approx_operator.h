@@ -34,10 +34,10 @@ public:
     void ClearInputCaches();
 
     // Fields
-    KAM_Curve3d_ptr m_input;   // a KAM_CurveOnSurface or a KAM_CurveOverSurface
-    KAM_Interval m_interval;   // unset end: the input's domain
-    KAM_KnotVector m_knots;    // of the result's parameter curve, mapped onto the working interval
-    bool m_closed = false;     // enables the closure test
+    KAM_Curve3d_ptr m_input;  // a KAM_CurveOnSurface or a KAM_CurveOverSurface
+    KAM_Interval m_interval;  // unset end: the input's domain
+    KAM_KnotVector m_knots;   // of the result's parameter curve, mapped onto the working interval
+    bool m_closed = false;    // enables the closure test
     double m_fairingWeights[3] = {0.0, 0.0, 0.0};
     bool m_measureDeviation = false;
     double m_maxDeviation = 0.0;

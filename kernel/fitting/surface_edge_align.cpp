@@ -37,7 +37,9 @@ constexpr double kWeightRatioTolerance = 1e-12;
 // Trim tolerance of the target copies cut to the edge's range.
 constexpr double kTrimTolerance = 1.0 / 8388608.0;  // 2^-23
 
-int CountIn(const KAM_Matrix<KAM_Point3d>& grid, int direction) { return direction == 0 ? grid.Rows() : grid.Columns(); }
+int CountIn(const KAM_Matrix<KAM_Point3d>& grid, int direction) {
+    return direction == 0 ? grid.Rows() : grid.Columns();
+}
 bool AtEnd(int edge) { return edge == 1 || edge == 2; }
 
 // A row curve evaluated at the samples of its direction: the basis of every sample once per step.
@@ -123,7 +125,6 @@ const KAM_Point2d& DerivativeOf(const KAM_CurveDerivatives2d& r, int m) {
     return m == 1 ? r.d1 : m == 2 ? r.d2 : m == 3 ? r.d3 : r.d4;
 }
 
-
 class EdgeStep {
 public:
     EdgeStep(const KAM_SurfaceEdgeAlignInputs& in, int order) : m_in(in), m_k(order) {}
@@ -131,8 +132,8 @@ public:
 
 private:
     struct Edge {
-        int a = 0, c = 1;      // along and across directions
-        int degree = 0;        // degree across
+        int a = 0, c = 1;  // along and across directions
+        int degree = 0;    // degree across
         double f[kMaxOrder] = {};
         KAM_Array<double> w[kMaxOrder + 1];
         int samples = 0;
@@ -487,9 +488,7 @@ bool EdgeStep::TransferRow1(int e, const double* alpha, const double* beta) {
     p1.SetCount(m);
     for (int i = 0; i < m; ++i)
         if (!R[0]->GetCV(i, p0[i]) || !R[1]->GetCV(i, p1[i])) return false;
-    auto cross = [&](int i) {
-        return (speed * R[1]->Engine().Weight(i) / R[0]->Engine().Weight(i)) * (p1[i] - p0[i]);
-    };
+    auto cross = [&](int i) { return (speed * R[1]->Engine().Weight(i) / R[0]->Engine().Weight(i)) * (p1[i] - p0[i]); };
     // The strip's cross partial continues the target out of its side: the rows run the other way
     // or the same way, told by the first control point, where both are the end derivative.
     const KAM_Array<double>& s = *m_in.stripParams[e];
@@ -777,7 +776,7 @@ void EdgeStep::AlignStripOrder1(int e) {
     }
     if (!IsUsable(s[0]) || !IsUsable(s[n - 1])) return;
     const bool closedAlong = m_in.closedContinuity[m_edge[e].a] >= 0;
-    const int (&endCont)[2] = m_in.endContinuity[e];
+    const int(&endCont)[2] = m_in.endContinuity[e];
     double length[2] = {0, 0}, mEnd[2] = {0, 0};
     KAM_Point3d c[kMaxOrder + 1];
     double w[kMaxOrder + 1];
@@ -805,8 +804,9 @@ void EdgeStep::AlignStripOrder1(int e) {
         if (length[0] == 0.0 || length[1] == 0.0) {
             length[0] = length[1] = length[0] == 0.0 ? length[1] : length[0];
         } else {
-            double P = length[0] * length[1] > 0 ? 0.5 * (length[0] + length[1])
-                                                 : (std::fabs(length[0]) > std::fabs(length[1]) ? length[0] : length[1]);
+            double P = length[0] * length[1] > 0
+                           ? 0.5 * (length[0] + length[1])
+                           : (std::fabs(length[0]) > std::fabs(length[1]) ? length[0] : length[1]);
             if (std::fabs(P) > std::fabs(1.5 * length[0])) P = 1.5 * length[0];
             if (std::fabs(P) > std::fabs(1.5 * length[1])) P = 1.5 * length[1];
             length[0] = length[1] = P;
@@ -904,7 +904,8 @@ bool EdgeStep::TargetFromDerivativeMode1(int e, KAM_ArrayHolder<KAM_Point3d>& ta
         const double ci = factor[i] != 0.0 ? factor[i] : 1.0;
         if (std::fabs(alpha[i]) <= KAM_ZERO_TOLERANCE) {
             beta[i] = 0.0;
-            alpha[i] = rec.su.SquaredLength() / Dv.SquaredLength() <= kSquaredZero ? 1.0 : ci * Dv.Length() / rec.su.Length();
+            alpha[i] =
+                rec.su.SquaredLength() / Dv.SquaredLength() <= kSquaredZero ? 1.0 : ci * Dv.Length() / rec.su.Length();
             continue;
         }
         if (m_in.endContinuity[e][i] >= 1 || (closedAlong && m_in.endContinuity[e][1 - i] >= 1) ||
@@ -965,7 +966,7 @@ void EdgeStep::DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets)
     const KAM_Strip& strip = *m_in.strips[e];
     const KAM_Array<double>& s = *m_in.stripParams[e];
     const int n = s.GetCount(), k = m_k;
-    const int (&endCont)[2] = m_in.endContinuity[e];
+    const int(&endCont)[2] = m_in.endContinuity[e];
     const bool anyA = endCont[0] >= k || endCont[1] >= k, anyB = endCont[0] < k || endCont[1] < k;
     KAM_Point3d c[kMaxOrder + 1];
     double w[kMaxOrder + 1];
@@ -981,7 +982,8 @@ void EdgeStep::DirectionModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets)
         KAM_Point3d A = c[k], B = c[k];
         if (anyA) {
             KAM_CurveDerivatives cross = strip.CrossDerivatives(s[j], k, Side(e, j));
-            if (cross.d1.SquaredLength() < KAM_ZERO_TOLERANCE) cross = strip.CrossDerivatives(Retry(e, j), k, Side(e, j));
+            if (cross.d1.SquaredLength() < KAM_ZERO_TOLERANCE)
+                cross = strip.CrossDerivatives(Retry(e, j), k, Side(e, j));
             KAM_CurveDerivatives like = cross.ReparametrizedLike(cur);
             A = c[k] + (1.0 / qkk) * (DerivativeOf(like, k) - Dk);
         }
@@ -1049,7 +1051,8 @@ void EdgeStep::DerivativeModeHigher(int e, KAM_ArrayHolder<KAM_Point3d>& targets
     if (closedAlong) {
         uk0 = uk1 = 0.5 * (uk0 + uk1);
     } else if (factor[0] == 0.0 && factor[1] == 0.0) {
-        if (std::fabs(ends[1].d1.x - ends[0].d1.x) < kEqualSpeedFraction * std::fabs(0.5 * (ends[0].d1.x + ends[1].d1.x)))
+        if (std::fabs(ends[1].d1.x - ends[0].d1.x) <
+            kEqualSpeedFraction * std::fabs(0.5 * (ends[0].d1.x + ends[1].d1.x)))
             uk0 = uk1 = 0.5 * (uk0 + uk1);
     } else if (factor[0] == 0.0) {
         uk0 = uk1;

@@ -16,8 +16,8 @@ namespace {
 
 using Grid = KAM_Matrix<KAM_Point3d>;
 
-kam_fit::Weights MakeWeights(double bending, double jerk, double harmonic, double endPoint,
-                             double interiorPoint, double endDerivative, double interiorDerivative) {
+kam_fit::Weights MakeWeights(double bending, double jerk, double harmonic, double endPoint, double interiorPoint,
+                             double endDerivative, double interiorDerivative) {
     return {bending, jerk, harmonic, endPoint, interiorPoint, endDerivative, interiorDerivative};
 }
 
@@ -73,11 +73,10 @@ bool FitCurves(int direction, const Grid& grid, const KAM_Array<double>& paramet
     const bool hasDerivatives = derivatives.Count() > 0;
     const int r = hasDerivatives ? slopes.Samples() : 0;
     if (curves < 1 || (hasDerivatives && slopes.Curves() != curves)) return false;
-    if (!kam_fit::CheckInput(m, parameters, r, derivativeParameters, knots,
-                             weights ? weights->GetData() : nullptr, weights ? weights->GetCount() : 0))
+    if (!kam_fit::CheckInput(m, parameters, r, derivativeParameters, knots, weights ? weights->GetData() : nullptr,
+                             weights ? weights->GetCount() : 0))
         return false;
-    if (!kam_fit::AllowsSeam(knots, seamContinuity) || !AllFinite(grid) || !AllFinite(derivatives))
-        return false;
+    if (!kam_fit::AllowsSeam(knots, seamContinuity) || !AllFinite(grid) || !AllFinite(derivatives)) return false;
     const int n = knots.Count();
     if (int64_t{3} * curves > INT_MAX || int64_t{n} * curves > INT_MAX) return false;
     Grid result(direction == 0 ? n : curves, direction == 0 ? curves : n);
@@ -86,8 +85,7 @@ bool FitCurves(int direction, const Grid& grid, const KAM_Array<double>& paramet
     if (n == 2 && m == 2) {
         // A straight segment through the two samples of each curve.
         for (int c = 0; c < curves; ++c)
-            for (int j = 0; j < 2; ++j)
-                NetPoint(result, direction, j, c) = data.At(j, c);
+            for (int j = 0; j < 2; ++j) NetPoint(result, direction, j, c) = data.At(j, c);
         output = std::move(result);
         return true;
     }
@@ -98,17 +96,15 @@ bool FitCurves(int direction, const Grid& grid, const KAM_Array<double>& paramet
     for (int i = 0; i < m; ++i) {
         double* row = pointData.Row(i);
         for (int c = 0; c < curves; ++c)
-            for (int k = 0; k < 3; ++k)
-                row[3 * c + k] = data.At(i, c)[k];
+            for (int k = 0; k < 3; ++k) row[3 * c + k] = data.At(i, c)[k];
     }
     for (int i = 0; i < r; ++i) {
         double* row = derivativeData.Row(i);
         for (int c = 0; c < curves; ++c)
-            for (int k = 0; k < 3; ++k)
-                row[3 * c + k] = slopes.At(i, c)[k];
+            for (int k = 0; k < 3; ++k) row[3 * c + k] = slopes.At(i, c)[k];
     }
-    if (!kam_fit::SolveSystem(pointData, parameters, derivativeData, derivativeParameters, knots,
-                              seamContinuity, weights ? weights->GetData() : nullptr, fitWeights, x))
+    if (!kam_fit::SolveSystem(pointData, parameters, derivativeData, derivativeParameters, knots, seamContinuity,
+                              weights ? weights->GetData() : nullptr, fitWeights, x))
         return false;
 
     const int u = x.Rows();
@@ -125,9 +121,8 @@ bool FitCurves(int direction, const Grid& grid, const KAM_Array<double>& paramet
             kam_fit::SlideOntoTangent(NetPoint(result, direction, 0, c), NetPoint(result, direction, 1, c),
                                       slopes.At(ends.startDerivative, c), 1.0, 3);
         if (ends.endDerivative >= 0)
-            kam_fit::SlideOntoTangent(NetPoint(result, direction, n - 1, c),
-                                      NetPoint(result, direction, n - 2, c), slopes.At(ends.endDerivative, c),
-                                      -1.0, 3);
+            kam_fit::SlideOntoTangent(NetPoint(result, direction, n - 1, c), NetPoint(result, direction, n - 2, c),
+                                      slopes.At(ends.endDerivative, c), -1.0, 3);
     }
     output = std::move(result);
     return true;
@@ -161,20 +156,16 @@ bool FitRationalPair(const SurfaceInput& in, int direction, const KAM_Matrix<dou
     for (int c = 0; c < 2; ++c) {
         KAM_ArrayHolder<KAM_Point3d> points, slopesOfCurve, cvs;
         KAM_Array<double> curveWeights;
-        for (int i = 0; i < m; ++i)
-            points.Append(data.At(i, c));
+        for (int i = 0; i < m; ++i) points.Append(data.At(i, c));
         if (derivatives.Count() > 0)
-            for (int i = 0; i < slopes.Samples(); ++i)
-                slopesOfCurve.Append(slopes.At(i, c));
-        for (int j = 0; j < n; ++j)
-            curveWeights.Append(alongV ? weights(c, j) : weights(j, c));
+            for (int i = 0; i < slopes.Samples(); ++i) slopesOfCurve.Append(slopes.At(i, c));
+        for (int j = 0; j < n; ++j) curveWeights.Append(alongV ? weights(c, j) : weights(j, c));
         if (!FitCurvePoints(points, alongV ? in.vParameters : in.uParameters, slopesOfCurve,
                             alongV ? in.vDerivativeParameters : in.uDerivativeParameters, knots,
-                            alongV ? in.vSeam : in.uSeam, &curveWeights, cvs, w.bending, w.jerk, w.harmonic,
-                            w.endPoint, w.interiorPoint, w.endDerivative, w.interiorDerivative))
+                            alongV ? in.vSeam : in.uSeam, &curveWeights, cvs, w.bending, w.jerk, w.harmonic, w.endPoint,
+                            w.interiorPoint, w.endDerivative, w.interiorDerivative))
             return false;
-        for (int j = 0; j < n; ++j)
-            NetPoint(result, direction, j, c) = cvs[j];
+        for (int j = 0; j < n; ++j) NetPoint(result, direction, j, c) = cvs[j];
     }
     output = std::move(result);
     return true;
@@ -182,37 +173,35 @@ bool FitRationalPair(const SurfaceInput& in, int direction, const KAM_Matrix<dou
 
 KAM_Array<double> ToArray(const KAM_Vector& values) {
     KAM_Array<double> out;
-    for (uint32_t i = 0; i < values.Count(); ++i)
-        out.Append(values[i]);
+    for (uint32_t i = 0; i < values.Count(); ++i) out.Append(values[i]);
     return out;
 }
 
 // The columns in u, then the rows of that net in v; v first when only v-derivatives are given.
-bool FitByDirection(const SurfaceInput& in, const KAM_Array<double>* uWeights,
-                    const KAM_Array<double>* vWeights, Grid& output) {
+bool FitByDirection(const SurfaceInput& in, const KAM_Array<double>* uWeights, const KAM_Array<double>* vWeights,
+                    Grid& output) {
     const Grid none;
     const KAM_Array<double> noParameters;
     const bool hasU = in.uDerivatives.Count() > 0, hasV = in.vDerivatives.Count() > 0;
     Grid net, result;
     if (hasV && !hasU) {
-        return FitCurves(1, in.points, in.vParameters, in.vDerivatives, in.vDerivativeParameters, in.vKnots,
-                         in.vSeam, vWeights, in.v, net) &&
-               FitCurves(0, net, in.uParameters, none, noParameters, in.uKnots, in.uSeam, uWeights, in.u,
-                         output);
+        return FitCurves(1, in.points, in.vParameters, in.vDerivatives, in.vDerivativeParameters, in.vKnots, in.vSeam,
+                         vWeights, in.v, net) &&
+               FitCurves(0, net, in.uParameters, none, noParameters, in.uKnots, in.uSeam, uWeights, in.u, output);
     }
-    if (!FitCurves(0, in.points, in.uParameters, in.uDerivatives, in.uDerivativeParameters, in.uKnots,
-                   in.uSeam, uWeights, in.u, net))
+    if (!FitCurves(0, in.points, in.uParameters, in.uDerivatives, in.uDerivativeParameters, in.uKnots, in.uSeam,
+                   uWeights, in.u, net))
         return false;
     Grid carried;
     if (hasV) {
         const bool hasTwists = in.twists.Count() > 0;
         if (!FitCurves(0, in.vDerivatives, in.uParameters, in.twists,
-                       hasTwists ? in.uDerivativeParameters : noParameters, in.uKnots, in.uSeam, uWeights,
-                       in.u, carried))
+                       hasTwists ? in.uDerivativeParameters : noParameters, in.uKnots, in.uSeam, uWeights, in.u,
+                       carried))
             return false;
     }
-    return FitCurves(1, net, in.vParameters, carried, hasV ? in.vDerivativeParameters : noParameters,
-                     in.vKnots, in.vSeam, vWeights, in.v, output);
+    return FitCurves(1, net, in.vParameters, carried, hasV ? in.vDerivativeParameters : noParameters, in.vKnots,
+                     in.vSeam, vWeights, in.v, output);
 }
 
 // One system over all free control points of the net. Point rows take the larger of the two
@@ -276,18 +265,15 @@ bool FitSimultaneous(const SurfaceInput& in, const KAM_Matrix<double>* weights, 
             const double wv = (vClosed || (j > 0 && j < cols - 1)) ? interiorPoint.v : endPoint.v;
             const double omega = productWeights ? wu * wv : std::max(wu, wv);
             const double sum = products(bu.span[i], bv.span[j], bu.Value(i), bv.Value(j), entries);
-            for (double& e : entries)
-                e *= omega / sum;
+            for (double& e : entries) e *= omega / sum;
             add(P(i, j), omega);
         }
     }
     // Derivative rows: the quotient rule of the rational basis, d(wN/W) = w (dN - N dW/W) / W.
     const auto derivativeRow = [&](double omega, const KAM_Point3d& value) {
         const double sum = weights ? std::accumulate(entries.begin(), entries.end(), 0.0) : 1.0;
-        const double slopeSum =
-            weights ? std::accumulate(slopeEntries.begin(), slopeEntries.end(), 0.0) : 0.0;
-        for (int e = 0; e < entryCount; ++e)
-            entries[e] = omega * (slopeEntries[e] - entries[e] * slopeSum / sum) / sum;
+        const double slopeSum = weights ? std::accumulate(slopeEntries.begin(), slopeEntries.end(), 0.0) : 0.0;
+        for (int e = 0; e < entryCount; ++e) entries[e] = omega * (slopeEntries[e] - entries[e] * slopeSum / sum) / sum;
         add(value, omega);
     };
     for (int k = 0; k < ru; ++k) {
@@ -312,10 +298,8 @@ bool FitSimultaneous(const SurfaceInput& in, const KAM_Matrix<double>* weights, 
             derivativeRow(omega, in.vDerivatives(i, k));
         }
     }
-    for (int b = 0; b < fv; ++b)
-        kam_fit::AddFairing(in.uKnots, in.uSeam, in.u, b, fv, normal);
-    for (int a = 0; a < fu; ++a)
-        kam_fit::AddFairing(in.vKnots, in.vSeam, in.v, a * fv, 1, normal);
+    for (int b = 0; b < fv; ++b) kam_fit::AddFairing(in.uKnots, in.uSeam, in.u, b, fv, normal);
+    for (int a = 0; a < fu; ++a) kam_fit::AddFairing(in.vKnots, in.vSeam, in.v, a * fv, 1, normal);
 
     if (!kam_fit::SolveNormalEquations(normal, rhs)) return false;
     Grid result(nu, nv);
@@ -336,38 +320,35 @@ bool FitSimultaneous(const SurfaceInput& in, const KAM_Matrix<double>* weights, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid, const KAM_Array<double>& parameters,
                    const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& derivativeParameters,
                    const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* weights,
-                   KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
-                   double harmonicWeight, double endPointWeight, double interiorPointWeight,
-                   double endDerivativeWeight, double interiorDerivativeWeight) {
-    return FitCurves(direction, grid, parameters, derivatives, derivativeParameters, knots, seamContinuity,
-                     weights,
-                     MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight,
-                                 interiorPointWeight, endDerivativeWeight, interiorDerivativeWeight),
+                   KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight, double harmonicWeight,
+                   double endPointWeight, double interiorPointWeight, double endDerivativeWeight,
+                   double interiorDerivativeWeight) {
+    return FitCurves(direction, grid, parameters, derivatives, derivativeParameters, knots, seamContinuity, weights,
+                     MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight, interiorPointWeight,
+                                 endDerivativeWeight, interiorDerivativeWeight),
                      output);
 }
 
 bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& parameters,
                              const KAM_Matrix<KAM_Point3d>& twists, const KAM_Array<double>& twistParameters,
-                             const KAM_KnotVector& knots, int seamContinuity,
-                             const KAM_Array<double>* weights, KAM_Matrix<KAM_Point3d>& output,
-                             double bendingWeight, double jerkWeight, double harmonicWeight,
-                             double endPointWeight, double interiorPointWeight, double endDerivativeWeight,
-                             double interiorDerivativeWeight) {
+                             const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* weights,
+                             KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
+                             double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                             double endDerivativeWeight, double interiorDerivativeWeight) {
     return FitCurves(0, derivatives, parameters, twists, twistParameters, knots, seamContinuity, weights,
-                     MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight,
-                                 interiorPointWeight, endDerivativeWeight, interiorDerivativeWeight),
+                     MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight, interiorPointWeight,
+                                 endDerivativeWeight, interiorDerivativeWeight),
                      output);
 }
 
 bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<double>& uParameters,
                      const KAM_Array<double>& vParameters, const KAM_Matrix<KAM_Point3d>& uDerivatives,
-                     const KAM_Matrix<KAM_Point3d>& vDerivatives,
-                     const KAM_Array<double>& uDerivativeParameters,
+                     const KAM_Matrix<KAM_Point3d>& vDerivatives, const KAM_Array<double>& uDerivativeParameters,
                      const KAM_Array<double>& vDerivativeParameters, const KAM_Matrix<KAM_Point3d>& twists,
                      const KAM_KnotVector& uKnots, const KAM_KnotVector& vKnots, int uSeamContinuity,
                      int vSeamContinuity, const KAM_Matrix<double>* weights, KAM_Matrix<KAM_Point3d>& output,
@@ -383,31 +364,27 @@ bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<doub
     if (!kam_fit::CheckInput(rows, uParameters, ru, uDerivativeParameters, uKnots, nullptr, 0) ||
         !kam_fit::CheckInput(cols, vParameters, rv, vDerivativeParameters, vKnots, nullptr, 0))
         return false;
-    if (!kam_fit::AllowsSeam(uKnots, uSeamContinuity) || !kam_fit::AllowsSeam(vKnots, vSeamContinuity))
-        return false;
-    if (!AllFinite(points) || !AllFinite(uDerivatives) || !AllFinite(vDerivatives) || !AllFinite(twists))
-        return false;
+    if (!kam_fit::AllowsSeam(uKnots, uSeamContinuity) || !kam_fit::AllowsSeam(vKnots, vSeamContinuity)) return false;
+    if (!AllFinite(points) || !AllFinite(uDerivatives) || !AllFinite(vDerivatives) || !AllFinite(twists)) return false;
     const int nu = uKnots.Count(), nv = vKnots.Count();
-    if (weights && (weights->Rows() != nu || weights->Columns() != nv || !AllPositive(*weights)))
-        return false;
+    if (weights && (weights->Rows() != nu || weights->Columns() != nv || !AllPositive(*weights))) return false;
 
-    const SurfaceInput in{
-        points,
-        uParameters,
-        vParameters,
-        uDerivatives,
-        vDerivatives,
-        uDerivativeParameters,
-        vDerivativeParameters,
-        twists,
-        uKnots,
-        vKnots,
-        uSeamContinuity,
-        vSeamContinuity,
-        MakeWeights(bendingWeight.u, jerkWeight.u, harmonicWeight.u, endPointWeight.u, interiorPointWeight.u,
-                    endDerivativeWeight.u, interiorDerivativeWeight.u),
-        MakeWeights(bendingWeight.v, jerkWeight.v, harmonicWeight.v, endPointWeight.v, interiorPointWeight.v,
-                    endDerivativeWeight.v, interiorDerivativeWeight.v)};
+    const SurfaceInput in{points,
+                          uParameters,
+                          vParameters,
+                          uDerivatives,
+                          vDerivatives,
+                          uDerivativeParameters,
+                          vDerivativeParameters,
+                          twists,
+                          uKnots,
+                          vKnots,
+                          uSeamContinuity,
+                          vSeamContinuity,
+                          MakeWeights(bendingWeight.u, jerkWeight.u, harmonicWeight.u, endPointWeight.u,
+                                      interiorPointWeight.u, endDerivativeWeight.u, interiorDerivativeWeight.u),
+                          MakeWeights(bendingWeight.v, jerkWeight.v, harmonicWeight.v, endPointWeight.v,
+                                      interiorPointWeight.v, endDerivativeWeight.v, interiorDerivativeWeight.v)};
 
     // Two control rows through two sample rows (or columns): only the other direction is fitted.
     if (nu == 2 && rows == 2 && nv == 2 && cols == 2) {
@@ -416,13 +393,13 @@ bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<doub
     }
     if (nu == 2 && rows == 2 && nv > 2) {
         if (weights) return FitRationalPair(in, 1, *weights, output);
-        return FitCurves(1, points, vParameters, vDerivatives, vDerivativeParameters, vKnots, vSeamContinuity,
-                         nullptr, in.v, output);
+        return FitCurves(1, points, vParameters, vDerivatives, vDerivativeParameters, vKnots, vSeamContinuity, nullptr,
+                         in.v, output);
     }
     if (nu > 2 && nv == 2 && cols == 2) {
         if (weights) return FitRationalPair(in, 0, *weights, output);
-        return FitCurves(0, points, uParameters, uDerivatives, uDerivativeParameters, uKnots, uSeamContinuity,
-                         nullptr, in.u, output);
+        return FitCurves(0, points, uParameters, uDerivatives, uDerivativeParameters, uKnots, uSeamContinuity, nullptr,
+                         in.u, output);
     }
 
     if (!simultaneous) {
@@ -439,9 +416,8 @@ bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<doub
 
 bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Matrix<double>& pointWeights,
                              const KAM_Array<double>& parameters, const KAM_Matrix<KAM_Point3d>& derivatives,
-                             const KAM_Matrix<double>& derivativeWeights,
-                             const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
-                             int seamContinuity, KAM_Matrix<KAM_Point3d>& output,
+                             const KAM_Matrix<double>& derivativeWeights, const KAM_Array<double>& derivativeParameters,
+                             const KAM_KnotVector& knots, int seamContinuity, KAM_Matrix<KAM_Point3d>& output,
                              KAM_Matrix<double>& outputWeights, double bendingWeight, double jerkWeight,
                              double harmonicWeight, double endPointWeight, double interiorPointWeight,
                              double endDerivativeWeight, double interiorDerivativeWeight) {
@@ -449,16 +425,13 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
     const bool hasDerivatives = derivatives.Count() > 0;
     const int derivativeCount = hasDerivatives ? derivatives.Rows() : 0;
     if (pointWeights.Rows() != sampleCount || pointWeights.Columns() != cols || cols < 1) return false;
-    if (derivativeWeights.Rows() != derivatives.Rows() ||
-        derivativeWeights.Columns() != derivatives.Columns())
+    if (derivativeWeights.Rows() != derivatives.Rows() || derivativeWeights.Columns() != derivatives.Columns())
         return false;
     if (hasDerivatives && derivatives.Columns() != cols) return false;
-    if (!kam_fit::CheckInput(sampleCount, parameters, derivativeCount, derivativeParameters, knots, nullptr,
-                             0))
+    if (!kam_fit::CheckInput(sampleCount, parameters, derivativeCount, derivativeParameters, knots, nullptr, 0))
         return false;
     if (!kam_fit::AllowsSeam(knots, seamContinuity)) return false;
-    if (!AllFinite(points) || !AllFinite(derivatives) || !AllPositive(pointWeights) ||
-        !AllFinite(derivativeWeights))
+    if (!AllFinite(points) || !AllFinite(derivatives) || !AllPositive(pointWeights) || !AllFinite(derivativeWeights))
         return false;
     const int controlCount = knots.Count();
     if (int64_t{4} * cols > INT_MAX || int64_t{controlCount} * cols > INT_MAX) return false;
@@ -469,11 +442,10 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
         // The weights of each column become those of its control points; the Euclidean points are
         // fitted as polynomial curves.
         Grid net;
-        if (!FitCurves(0, points, parameters, derivatives, derivativeParameters, knots, seamContinuity,
-                       nullptr,
-                       MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight,
-                                   interiorPointWeight, 1.0, 0.1),
-                       net))
+        if (!FitCurves(
+                0, points, parameters, derivatives, derivativeParameters, knots, seamContinuity, nullptr,
+                MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight, interiorPointWeight, 1.0, 0.1),
+                net))
             return false;
         KAM_Matrix<double> weights(controlCount, cols);
         for (int j = 0; j < controlCount; ++j)
@@ -502,12 +474,11 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
     for (int k = 0; k < derivativeCount; ++k) {
         int sample = 0;
         while (sample < sampleCount && parameters[sample] != derivativeParameters[k])
-            ++sample; // exact: one of the samples
+            ++sample;  // exact: one of the samples
         if (sample == sampleCount) return false;
         double* row = derivativeData.Row(k);
         for (int column = 0; column < cols; ++column) {
-            const double weight = pointWeights(sample, column),
-                         weightDerivative = derivativeWeights(k, column);
+            const double weight = pointWeights(sample, column), weightDerivative = derivativeWeights(k, column);
             const KAM_Point3d& point = points(sample, column);
             const KAM_Point3d& derivative = derivatives(k, column);
             row[4 * column] = weight * derivative.x + weightDerivative * point.x;
@@ -516,11 +487,10 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
             row[4 * column + 3] = weightDerivative;
         }
     }
-    const kam_fit::Weights fitWeights =
-        MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight, interiorPointWeight,
-                    endDerivativeWeight, interiorDerivativeWeight);
-    if (!kam_fit::SolveSystem(pointData, parameters, derivativeData, derivativeParameters, knots,
-                              seamContinuity, nullptr, fitWeights, solution))
+    const kam_fit::Weights fitWeights = MakeWeights(bendingWeight, jerkWeight, harmonicWeight, endPointWeight,
+                                                    interiorPointWeight, endDerivativeWeight, interiorDerivativeWeight);
+    if (!kam_fit::SolveSystem(pointData, parameters, derivativeData, derivativeParameters, knots, seamContinuity,
+                              nullptr, fitWeights, solution))
         return false;
 
     const int solvedRows = solution.Rows();
@@ -531,8 +501,7 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
         for (int column = 0; column < cols; ++column) {
             const double weight = row[4 * column + 3];
             if (!std::isfinite(weight) || !(weight > 0.0)) return false;
-            net(j, column) = {row[4 * column] / weight, row[4 * column + 1] / weight,
-                              row[4 * column + 2] / weight};
+            net(j, column) = {row[4 * column] / weight, row[4 * column + 1] / weight, row[4 * column + 2] / weight};
             weights(j, column) = weight;
         }
     }
@@ -547,8 +516,8 @@ bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Ma
             weights(controlCount - 1, column) = pointWeights(sampleCount - 1, column);
         }
         if (ends.startDerivative >= 0)
-            kam_fit::SlideOntoTangent(net(0, column), net(1, column),
-                                      derivatives(ends.startDerivative, column), 1.0, 3);
+            kam_fit::SlideOntoTangent(net(0, column), net(1, column), derivatives(ends.startDerivative, column), 1.0,
+                                      3);
         if (ends.endDerivative >= 0)
             kam_fit::SlideOntoTangent(net(controlCount - 1, column), net(controlCount - 2, column),
                                       derivatives(ends.endDerivative, column), -1.0, 3);

@@ -41,23 +41,24 @@ inline constexpr int kMaxSimultaneousFitControlPoints = 2048;
 // weights shared by all curves, or none. One system is solved for all curves; afterwards the clamped
 // ends of open curves take their end samples and end derivatives fix their end tangents, as in the
 // curve fits.
-[[nodiscard]] bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid, const KAM_Array<double>& parameters,
-                   const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& derivativeParameters,
-                   const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* weights,
-                   KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
-                   double harmonicWeight, double endPointWeight, double interiorPointWeight,
-                   double endDerivativeWeight, double interiorDerivativeWeight);
+[[nodiscard]] bool FitGridCurves(int direction, const KAM_Matrix<KAM_Point3d>& grid,
+                                 const KAM_Array<double>& parameters, const KAM_Matrix<KAM_Point3d>& derivatives,
+                                 const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                 int seamContinuity, const KAM_Array<double>* weights, KAM_Matrix<KAM_Point3d>& output,
+                                 double bendingWeight, double jerkWeight, double harmonicWeight, double endPointWeight,
+                                 double interiorPointWeight, double endDerivativeWeight,
+                                 double interiorDerivativeWeight);
 
 // FitGridCurves in direction 0 on the columns of a v-derivative grid (rows at the parameters) with
 // the columns of the twist grid (rows at the twist parameters) as their derivatives: the v-derivatives
 // carried from the sample rows to the control rows of the first direction.
-[[nodiscard]] bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives, const KAM_Array<double>& parameters,
-                             const KAM_Matrix<KAM_Point3d>& twists, const KAM_Array<double>& twistParameters,
-                             const KAM_KnotVector& knots, int seamContinuity,
-                             const KAM_Array<double>* weights, KAM_Matrix<KAM_Point3d>& output,
-                             double bendingWeight, double jerkWeight, double harmonicWeight,
-                             double endPointWeight, double interiorPointWeight, double endDerivativeWeight,
-                             double interiorDerivativeWeight);
+[[nodiscard]] bool FitGridDerivativeCurves(const KAM_Matrix<KAM_Point3d>& derivatives,
+                                           const KAM_Array<double>& parameters, const KAM_Matrix<KAM_Point3d>& twists,
+                                           const KAM_Array<double>& twistParameters, const KAM_KnotVector& knots,
+                                           int seamContinuity, const KAM_Array<double>* weights,
+                                           KAM_Matrix<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
+                                           double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                                           double endDerivativeWeight, double interiorDerivativeWeight);
 
 // The control net (u count x v count) of a surface through a grid of samples. Direction by
 // direction unless the simultaneous flag is set or the control-point weights (u count x v count, or
@@ -67,16 +68,15 @@ inline constexpr int kMaxSimultaneousFitControlPoints = 2048;
 // fairing along every row and column of control points; it takes at most
 // kMaxSimultaneousFitControlPoints free control points and, on clamped open knots, puts the net's
 // corners on the corner samples. The twist grid may be empty.
-[[nodiscard]] bool SolveSurfaceFit(const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<double>& uParameters,
-                     const KAM_Array<double>& vParameters, const KAM_Matrix<KAM_Point3d>& uDerivatives,
-                     const KAM_Matrix<KAM_Point3d>& vDerivatives,
-                     const KAM_Array<double>& uDerivativeParameters,
-                     const KAM_Array<double>& vDerivativeParameters, const KAM_Matrix<KAM_Point3d>& twists,
-                     const KAM_KnotVector& uKnots, const KAM_KnotVector& vKnots, int uSeamContinuity,
-                     int vSeamContinuity, const KAM_Matrix<double>* weights, KAM_Matrix<KAM_Point3d>& output,
-                     KAM_WeightPair bendingWeight, KAM_WeightPair jerkWeight, KAM_WeightPair harmonicWeight,
-                     bool simultaneous, KAM_WeightPair endPointWeight, KAM_WeightPair interiorPointWeight,
-                     KAM_WeightPair endDerivativeWeight, KAM_WeightPair interiorDerivativeWeight);
+[[nodiscard]] bool SolveSurfaceFit(
+    const KAM_Matrix<KAM_Point3d>& points, const KAM_Array<double>& uParameters, const KAM_Array<double>& vParameters,
+    const KAM_Matrix<KAM_Point3d>& uDerivatives, const KAM_Matrix<KAM_Point3d>& vDerivatives,
+    const KAM_Array<double>& uDerivativeParameters, const KAM_Array<double>& vDerivativeParameters,
+    const KAM_Matrix<KAM_Point3d>& twists, const KAM_KnotVector& uKnots, const KAM_KnotVector& vKnots,
+    int uSeamContinuity, int vSeamContinuity, const KAM_Matrix<double>* weights, KAM_Matrix<KAM_Point3d>& output,
+    KAM_WeightPair bendingWeight, KAM_WeightPair jerkWeight, KAM_WeightPair harmonicWeight, bool simultaneous,
+    KAM_WeightPair endPointWeight, KAM_WeightPair interiorPointWeight, KAM_WeightPair endDerivativeWeight,
+    KAM_WeightPair interiorDerivativeWeight);
 
 // The columns of a grid of rational samples (points with positive weights) fitted as rational curves
 // in direction 0: a control net (knot count x columns) and its weights. Weights that are a factor per
@@ -85,11 +85,12 @@ inline constexpr int kMaxSimultaneousFitControlPoints = 2048;
 // derivative parameter must be one of the sample parameters (the derivative grid holds d/du of the
 // Euclidean points, the derivative weight grid d/du of the weights). False too when a fitted weight
 // is not positive.
-[[nodiscard]] bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points, const KAM_Matrix<double>& pointWeights,
-                             const KAM_Array<double>& parameters, const KAM_Matrix<KAM_Point3d>& derivatives,
-                             const KAM_Matrix<double>& derivativeWeights,
-                             const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
-                             int seamContinuity, KAM_Matrix<KAM_Point3d>& output,
-                             KAM_Matrix<double>& outputWeights, double bendingWeight, double jerkWeight,
-                             double harmonicWeight, double endPointWeight, double interiorPointWeight,
-                             double endDerivativeWeight, double interiorDerivativeWeight);
+[[nodiscard]] bool SolveSurfaceFitWeighted(const KAM_Matrix<KAM_Point3d>& points,
+                                           const KAM_Matrix<double>& pointWeights, const KAM_Array<double>& parameters,
+                                           const KAM_Matrix<KAM_Point3d>& derivatives,
+                                           const KAM_Matrix<double>& derivativeWeights,
+                                           const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                           int seamContinuity, KAM_Matrix<KAM_Point3d>& output,
+                                           KAM_Matrix<double>& outputWeights, double bendingWeight, double jerkWeight,
+                                           double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                                           double endDerivativeWeight, double interiorDerivativeWeight);

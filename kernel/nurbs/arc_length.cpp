@@ -22,8 +22,7 @@ constexpr double kRichardsonDivisor = 63.0;
 // Five-point Gauss-Legendre rule on [-1, 1], for the arc length: exact to degree 9, so that the
 // smooth speed of a span mostly meets the tolerance at the first halving instead of after three or
 // four, at fewer evaluations (halving divides its error by about 2^10).
-constexpr double kNodes5[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
-                               0.9061798459386640};
+constexpr double kNodes5[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
 constexpr double kWeights5[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
                                  0.2369268850561891};
 constexpr double kRichardsonDivisor5 = 1023.0;
@@ -67,8 +66,7 @@ bool KnotsOf(const typename T::Curve& c, KAM_KnotVector& out) {
         out = nurbs->Engine().Knots();
         return true;
     }
-    if constexpr (std::is_same_v<T, Traits3d>)
-        return c.BreakKnots(out);
+    if constexpr (std::is_same_v<T, Traits3d>) return c.BreakKnots(out);
     return false;
 }
 
@@ -248,7 +246,8 @@ void LinearWeightedLengths(const typename T::Curve& c, const KAM_Array<double>& 
     for (int i = 0; i < n; ++i) p.Append(c.PointAt(t[i], 0));
     typename T::Point previous = p[0];
     for (int i = 1; i <= n; ++i) {
-        const typename T::Point blended = i == n ? p[n - 1] : (double(i) / double(n)) * p[i - 1] + (double(n - i) / double(n)) * p[i];
+        const typename T::Point blended =
+            i == n ? p[n - 1] : (double(i) / double(n)) * p[i - 1] + (double(n - i) / double(n)) * p[i];
         d.Append(blended - previous);
         previous = blended;
     }
@@ -261,8 +260,10 @@ void LinearWeightedLengths(const typename T::Curve& c, const KAM_Array<double>& 
 template <class T>
 void LengthsAt(const typename T::Curve& c, int measure, const KAM_Array<double>& t, KAM_Array<double>& lengths) {
     if (IsLinearKind<T>(c)) {
-        if (measure == KAM_ARC_LENGTH) LinearLengths<T>(c, t, lengths);
-        else LinearWeightedLengths<T>(c, t, lengths);
+        if (measure == KAM_ARC_LENGTH)
+            LinearLengths<T>(c, t, lengths);
+        else
+            LinearWeightedLengths<T>(c, t, lengths);
         return;
     }
     const Integrator<T> integrator(c, measure);
@@ -319,9 +320,12 @@ public:
                 const double v = m_integrator.Integrand(t);
                 const double step = v > 0.0 ? r / v : (r <= 0.0 ? -fallback : fallback);
                 const double next = t + step;
-                if (next < a) t = 0.5 * (t + a);
-                else if (next > b) t = 0.5 * (t + b);
-                else t = next;
+                if (next < a)
+                    t = 0.5 * (t + a);
+                else if (next > b)
+                    t = 0.5 * (t + b);
+                else
+                    t = next;
             }
             r = (target - s0) - m_integrator.Between(t0, t);
             if (std::fabs(r) <= tolerance) break;
@@ -405,8 +409,8 @@ double CurveParameterAtLengthFraction(const KAM_Curve3d_ptr& curve, double fract
     return CurveParameterAtLength(KAM_ARC_LENGTH, curve, fraction, subDomain, tolerance);
 }
 
-double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction,
-                              const KAM_Interval* subDomain, double tolerance) {
+double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction, const KAM_Interval* subDomain,
+                              double tolerance) {
     if (!curve || !KnownMeasure(measure) || !std::isfinite(fraction) || !FiniteSubDomain(subDomain))
         return KAM_UNSET_VALUE;
     const KAM_Interval range = MeasuredInterval<Traits3d>(*curve, subDomain, nullptr);

@@ -39,40 +39,45 @@ double CurveLength2d(const KAM_Curve2d_ptr& curve);
 // lengths(0) = 0 and lengths(i) the length from parameters(0) to parameters(i), for increasing
 // parameters. False, lengths untouched, for an empty curve or a parameter that is not finite.
 [[nodiscard]] bool CurveLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
-                              KAM_Array<double>& lengths);
+                                            KAM_Array<double>& lengths);
 [[nodiscard]] bool CurveLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
-                                KAM_Array<double>& lengths);
+                                              KAM_Array<double>& lengths);
 // The same with the curvature-weighted measure; on piecewise-linear curves the turning angles at
 // blended vertices stand for the curvature.
-[[nodiscard]] bool CurvatureWeightedLengthsAtParameters(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
-                                          KAM_Array<double>& lengths);
-[[nodiscard]] bool CurvatureWeightedLengthsAtParameters2d(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
-                                            KAM_Array<double>& lengths);
+[[nodiscard]] bool CurvatureWeightedLengthsAtParameters(const KAM_Curve3d_ptr& curve,
+                                                        const KAM_Array<double>& parameters,
+                                                        KAM_Array<double>& lengths);
+[[nodiscard]] bool CurvatureWeightedLengthsAtParameters2d(const KAM_Curve2d_ptr& curve,
+                                                          const KAM_Array<double>& parameters,
+                                                          KAM_Array<double>& lengths);
 
 // The parameter at which the length from the sub-domain's lower end is the fraction f (in [0, 1])
 // of the sub-domain's length. A sample whose length lies within the tolerance of the target gives
 // its parameter; a tolerance at least the total length gives the parameter linear in f.
 double CurveParameterAtLengthFraction(const KAM_Curve3d_ptr& curve, double fraction, const KAM_Interval* subDomain,
                                       double tolerance);
-double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction,
-                              const KAM_Interval* subDomain, double tolerance);
+double CurveParameterAtLength(int measure, const KAM_Curve3d_ptr& curve, double fraction, const KAM_Interval* subDomain,
+                              double tolerance);
 // One parameter per fraction, in order; fractions at or below 0 give the lower end, at or above 1
 // the upper end. False, parameters untouched, for an empty curve, an unknown measure, or a
 // fraction or sub-domain end that is not finite.
 [[nodiscard]] bool ArcLengthParameters3d(int measure, const KAM_Curve3d_ptr& curve, const KAM_Array<double>& fractions,
-                           KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance);
+                                         KAM_Array<double>& parameters, const KAM_Interval* subDomain,
+                                         double tolerance);
 [[nodiscard]] bool ArcLengthParameters2d(int measure, const KAM_Curve2d_ptr& curve, const KAM_Array<double>& fractions,
-                           KAM_Array<double>& parameters, const KAM_Interval* subDomain, double tolerance);
+                                         KAM_Array<double>& parameters, const KAM_Interval* subDomain,
+                                         double tolerance);
 
 // The parameters between which the quadrature runs: vertex parameters of polyline curves, Greville
 // abscissae of NURBS curves with the ends present, else 30 uniform values; all within the
 // sub-domain. False, out emptied, for an empty pointer or one to neither a space nor a plane curve.
-[[nodiscard]] bool ArcLengthSampleParameters(const KAM_Geometry_ptr& curve, KAM_Array<double>& out, const KAM_Interval* subDomain);
+[[nodiscard]] bool ArcLengthSampleParameters(const KAM_Geometry_ptr& curve, KAM_Array<double>& out,
+                                             const KAM_Interval* subDomain);
 
 bool IsPiecewiseLinear3d(const KAM_Curve3d_ptr& curve);
 bool IsPiecewiseLinear2d(const KAM_Curve2d_ptr& curve);
 // The vertices of a piecewise-linear curve, trimmed to the sub-domain, whose ends are added as
 // points; false, out emptied, for any other curve.
 [[nodiscard]] bool PiecewiseLinearVertices3d(const KAM_Curve3d_ptr& curve, KAM_Array<KAM_Point3d>& out,
-                               const KAM_Interval* subDomain);
+                                             const KAM_Interval* subDomain);
 [[nodiscard]] bool PiecewiseLinearVertices2d(const KAM_Curve2d_ptr& curve, KAM_Array<KAM_Point2d>& out);

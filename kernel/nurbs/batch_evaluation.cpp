@@ -19,9 +19,7 @@ constexpr int kMaxWidth = KAM_KnotVector::kMaxDegree + 1;
 
 using kam_bspline::PartialIndex;
 
-void FillUnset(double* out, int64_t n) {
-    std::fill(out, out + n, KAM_UNSET_VALUE);
-}
+void FillUnset(double* out, int64_t n) { std::fill(out, out + n, KAM_UNSET_VALUE); }
 
 // Moves t onto a domain end or a knot within the tolerance, as the point evaluators do. False for
 // an unset or NaN t and outside the domain by more than the tolerance.
@@ -29,8 +27,7 @@ bool SnapParameter(const KAM_KnotVector& knots, double tolerance, double& t) {
     const int d = knots.Degree(), c = knots.Count();
     const double* knotValues = knots.Knots();
     const double lo = knotValues[d - 1], hi = knotValues[c - 1];
-    if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(t) || !(t >= lo - tolerance && t <= hi + tolerance))
-        return false;
+    if (!(lo < hi) || KAM_IsUnset(hi) || KAM_IsUnset(t) || !(t >= lo - tolerance && t <= hi + tolerance)) return false;
     if (std::fabs(t - lo) <= tolerance) {
         t = lo;
         return true;
@@ -62,14 +59,13 @@ bool BasisRows(const KAM_KnotVector& knots, double t, int order, double* table, 
     const int m = std::min(order, d);
     if (m > 0 && !knots.EvaluateBasisDerivatives(m, span, table)) return false;
     for (int r = 0; r <= order; ++r)
-        for (int a = 0; a < w; ++a)
-            rows[r * w + a] = r <= m ? table[r * w + a] : 0.0;
+        for (int a = 0; a < w; ++a) rows[r * w + a] = r <= m ? table[r * w + a] : 0.0;
     return true;
 }
 
 bool KnotsUsable(const KAM_KnotVector& knots) {
-    return knots.Degree() >= 1 && knots.Degree() <= KAM_KnotVector::kMaxDegree &&
-           knots.Count() > knots.Degree() && knots.KnotCount() == knots.Degree() + knots.Count() - 1;
+    return knots.Degree() >= 1 && knots.Degree() <= KAM_KnotVector::kMaxDegree && knots.Count() > knots.Degree() &&
+           knots.KnotCount() == knots.Degree() + knots.Count() - 1;
 }
 
 // The engine's points and derivatives up to the order at every parameter: emit (i, values) gets
@@ -107,8 +103,7 @@ void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters
                 const double basisValue = rows[derivative * width + local];
                 if (basisValue == 0.0) continue;
                 const double* point = firstPoint + local * st;
-                for (int x = 0; x < st; ++x)
-                    sum[x] += basisValue * point[x];
+                for (int x = 0; x < st; ++x) sum[x] += basisValue * point[x];
             }
         }
         if (!rational)
@@ -122,8 +117,8 @@ void EngineBatch(KAM_NurbsCurveBase& engine, const KAM_Array<double>& parameters
 
 // Basis blocks of one surface direction for a list of parameters.
 struct DirectionBasis {
-    KAM_Array<double> rows; // per parameter (order + 1) x (degree + 1)
-    KAM_Array<int> first;   // first acting control point; -1 where the parameter does not evaluate
+    KAM_Array<double> rows;  // per parameter (order + 1) x (degree + 1)
+    KAM_Array<int> first;    // first acting control point; -1 where the parameter does not evaluate
     int width = 0;
 };
 
@@ -163,8 +158,7 @@ void PartialsAtV(const double* rows, const double* rowsV, double* out, int order
                 const double nval = rowsV[orderV * W + beta];
                 if (nval == 0.0) continue;
                 const double* point = start + beta * S;
-                for (int x = 0; x < S; ++x)
-                    partial[x] += nval * point[x];
+                for (int x = 0; x < S; ++x) partial[x] += nval * point[x];
             }
         }
 }
@@ -173,8 +167,8 @@ void PartialsAtV(const double* rows, const double* rowsV, double* out, int order
 // directions: each u contracts the rows of the control net once, each v then combines that row.
 // emit (i, j, partials) receives stride doubles per partial, or null where a parameter fails.
 template <class Emit>
-void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
-                       int order, Emit emit) {
+void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs, int order,
+                       Emit emit) {
     DirectionBasis basisU, basisV;
     // The const accessor: the editing one counts as an edit of a surface other threads may be reading.
     ComputeDirectionBasis(std::as_const(surface).Knots(0), surface.Tolerance(0), us, order, basisU);
@@ -195,7 +189,7 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     const int columns = high >= low ? high - low + 1 : 0;
     KAM_Array<double> scratch(ordersU * columns * st + partials * st);
     scratch.SetCount(ordersU * columns * st + partials * st);
-    double* contracted = scratch.GetData(); // per u derivative a: columns x stride
+    double* contracted = scratch.GetData();  // per u derivative a: columns x stride
     double* partialsOut = contracted + ordersU * columns * st;
     const double* net = surface.Net();
     auto combine = [&](const double* rows, const double* rowsV, double* out) {
@@ -210,8 +204,7 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     for (int i = 0; i < nu; ++i) {
         const int firstU = basisU.first[i];
         if (firstU < 0 || columns == 0) {
-            for (int j = 0; j < nv; ++j)
-                emit(i, j, nullptr);
+            for (int j = 0; j < nv; ++j) emit(i, j, nullptr);
             continue;
         }
         const double* rowsU = basisU.rows.GetData() + int64_t(i) * (order + 1) * wu;
@@ -222,8 +215,7 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
                 const double nval = rowsU[orderU * wu + alpha];
                 if (nval == 0.0) continue;
                 const double* row = net + (int64_t(firstU + alpha) * countV + low) * st;
-                for (int k = 0; k < columns * st; ++k)
-                    contractedRow[k] += nval * row[k];
+                for (int k = 0; k < columns * st; ++k) contractedRow[k] += nval * row[k];
             }
         }
         for (int j = 0; j < nv; ++j) {
@@ -239,10 +231,10 @@ void NurbsSurfaceBatch(KAM_NurbsSurface& surface, const KAM_Array<double>& us, c
     }
 }
 
-} // namespace
+}  // namespace
 
-void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters,
-                         KAM_Array<int>& first, KAM_Matrix<double>& basis) {
+void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters, KAM_Array<int>& first,
+                         KAM_Matrix<double>& basis) {
     if (!KnotsUsable(knots)) return;
     const int d = knots.Degree(), n = parameters.GetCount();
     if (!basis.SetSize(n, d + 1)) return;
@@ -259,8 +251,8 @@ void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& p
     }
 }
 
-void EvaluateBasisMatrix(KAM_KnotVector& knots, const KAM_Array<double>& parameters, int order,
-                         KAM_Array<int>& first, KAM_Matrix<double>& basis) {
+void EvaluateBasisMatrix(KAM_KnotVector& knots, const KAM_Array<double>& parameters, int order, KAM_Array<int>& first,
+                         KAM_Matrix<double>& basis) {
     if (!KnotsUsable(knots) || order < 0) return;
     const int d = knots.Degree(), n = parameters.GetCount();
     const int64_t width = (int64_t(order) + 1) * (d + 1);
@@ -283,14 +275,12 @@ void EvaluateCurve1dValues(const KAM_Curve1d_ptr& curve, const KAM_Array<double>
     if (!curve) return;
     const int n = parameters.GetCount();
     values.SetCount(n);
-    if (KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(curve);
-        nurbs && nurbs->IsValid()) {
+    if (KAM_NurbsCurve1d* nurbs = KAM_KindCast<KAM_NurbsCurve1d>(curve); nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0,
                     [&](int i, const double* v) { values[i] = v ? v[0] : KAM_UNSET_VALUE; });
         return;
     }
-    for (int i = 0; i < n; ++i)
-        values[i] = curve->PointAt(parameters[i], 0);
+    for (int i = 0; i < n; ++i) values[i] = curve->PointAt(parameters[i], 0);
 }
 
 void EvaluateCurve2dPoints(const KAM_Curve2d_ptr& curve, const KAM_Array<double>& parameters,
@@ -298,15 +288,13 @@ void EvaluateCurve2dPoints(const KAM_Curve2d_ptr& curve, const KAM_Array<double>
     if (!curve) return;
     const int n = parameters.GetCount();
     points.SetCount(n);
-    if (KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve);
-        nurbs && nurbs->IsValid()) {
+    if (KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve); nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
             points[i] = v ? KAM_Point2d(v[0], v[1]) : KAM_Point2d(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
         });
         return;
     }
-    for (int i = 0; i < n; ++i)
-        points[i] = curve->PointAt(parameters[i], 0);
+    for (int i = 0; i < n; ++i) points[i] = curve->PointAt(parameters[i], 0);
 }
 
 void EvaluateCurvePoints(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
@@ -314,26 +302,23 @@ void EvaluateCurvePoints(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& 
     if (!curve) return;
     const int n = parameters.GetCount();
     points.SetCount(n);
-    if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve);
-        nurbs && nurbs->IsValid()) {
+    if (KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve); nurbs && nurbs->IsValid()) {
         EngineBatch(nurbs->Engine(), parameters, 0, [&](int i, const double* v) {
-            points[i] = v ? KAM_Point3d(v[0], v[1], v[2])
-                          : KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+            points[i] =
+                v ? KAM_Point3d(v[0], v[1], v[2]) : KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
         });
         return;
     }
-    for (int i = 0; i < n; ++i)
-        points[i] = curve->PointAt(parameters[i], 0);
+    for (int i = 0; i < n; ++i) points[i] = curve->PointAt(parameters[i], 0);
 }
 
-void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
-                           const KAM_Array<double>& vs, KAM_Matrix<KAM_Point3d>& grid) {
+void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
+                           KAM_Matrix<KAM_Point3d>& grid) {
     if (!surface) return;
     const int nu = us.GetCount(), nv = vs.GetCount();
     if (!grid.SetSize(nu, nv)) return;
     const KAM_Point3d unset(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
-    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);
-        nurbs && nurbs->IsValid()) {
+    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface); nurbs && nurbs->IsValid()) {
         const bool rational = nurbs->IsRational();
         NurbsSurfaceBatch(*nurbs, us, vs, 0, [&](int i, int j, const double* h) {
             KAM_Point3d& p = grid(i, j);
@@ -348,16 +333,14 @@ void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<doubl
         return;
     }
     for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j)
-            grid(i, j) = surface->PointAt(us[i], vs[j], 0, 0);
+        for (int j = 0; j < nv; ++j) grid(i, j) = surface->PointAt(us[i], vs[j], 0, 0);
 }
 
 namespace {
 
 // Point-by-point derivatives of any curve kind through its Evaluate.
 template <class Curve>
-void GenericCurveDerivatives(const Curve& curve, int dim, const KAM_Array<double>& parameters, int order,
-                             double* out) {
+void GenericCurveDerivatives(const Curve& curve, int dim, const KAM_Array<double>& parameters, int order, double* out) {
     const int n = parameters.GetCount();
     const int64_t block = (int64_t(order) + 1) * dim;
     for (int i = 0; i < n; ++i) {
@@ -367,8 +350,8 @@ void GenericCurveDerivatives(const Curve& curve, int dim, const KAM_Array<double
 }
 
 template <class Nurbs, class Curve>
-void CurveDerivatives(const KAM_Ptr<Curve>& curve, int dim,
-                      const KAM_Array<double>& parameters, int order, KAM_Array<double>& values) {
+void CurveDerivatives(const KAM_Ptr<Curve>& curve, int dim, const KAM_Array<double>& parameters, int order,
+                      KAM_Array<double>& values) {
     if (!curve || order < 0) return;
     const int64_t size = int64_t(parameters.GetCount()) * (int64_t(order) + 1) * dim;
     if (size > KAM_Array<double>::kMaxCount) return;
@@ -388,7 +371,7 @@ void CurveDerivatives(const KAM_Ptr<Curve>& curve, int dim,
     GenericCurveDerivatives(*curve, dim, parameters, order, values.GetData());
 }
 
-} // namespace
+}  // namespace
 
 void EvaluateCurve1dDerivatives(const KAM_Curve1d_ptr& curve, const KAM_Array<double>& parameters, int order,
                                 KAM_Array<double>& values) {
@@ -415,8 +398,7 @@ void EvaluateSurfaceDerivatives(const KAM_Surface_ptr& surface, const KAM_Array<
     if (size > KAM_Array<double>::kMaxCount) return;
     values.SetCount(int(size));
     double* out = values.GetData();
-    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface);
-        nurbs && nurbs->IsValid()) {
+    if (KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(surface); nurbs && nurbs->IsValid()) {
         const bool rational = nurbs->IsRational();
         NurbsSurfaceBatch(*nurbs, us, vs, order, [&](int i, int j, const double* h) {
             double* o = out + (int64_t(i) * nv + j) * block;

@@ -24,12 +24,12 @@
 // below) of control points first[i] .. first[i] + degree. A parameter outside the domain, unset or
 // NaN gives a zero row with first[i] = 0, so that the row can still be applied to the control points.
 // An unusable knot vector leaves both outputs as they were.
-void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters,
-                         KAM_Array<int>& first, KAM_Matrix<double>& basis);
+void EvaluateBasisMatrix(const KAM_KnotVector& knots, const KAM_Array<double>& parameters, KAM_Array<int>& first,
+                         KAM_Matrix<double>& basis);
 // With derivatives up to the order (0 or more): row i holds order + 1 blocks of degree + 1 values,
 // block k the k-th derivatives (zero above the degree). Writes the knot vector's basis cache.
-void EvaluateBasisMatrix(KAM_KnotVector& knots, const KAM_Array<double>& parameters, int order,
-                         KAM_Array<int>& first, KAM_Matrix<double>& basis);
+void EvaluateBasisMatrix(KAM_KnotVector& knots, const KAM_Array<double>& parameters, int order, KAM_Array<int>& first,
+                         KAM_Matrix<double>& basis);
 
 // Points, one per parameter.
 void EvaluateCurve1dValues(const KAM_Curve1d_ptr& curve, const KAM_Array<double>& parameters,
@@ -39,8 +39,8 @@ void EvaluateCurve2dPoints(const KAM_Curve2d_ptr& curve, const KAM_Array<double>
 void EvaluateCurvePoints(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                          KAM_ObjectArray<KAM_Point3d>& points);
 // grid(i, j) is the point at (us[i], vs[j]).
-void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
-                           const KAM_Array<double>& vs, KAM_Matrix<KAM_Point3d>& grid);
+void EvaluateSurfacePoints(const KAM_Surface_ptr& surface, const KAM_Array<double>& us, const KAM_Array<double>& vs,
+                           KAM_Matrix<KAM_Point3d>& grid);
 
 // Points and derivatives up to the order, in the curve evaluation layout: parameter i fills
 // (order + 1) x dimension doubles from i (order + 1) dimension on. A negative order leaves the output

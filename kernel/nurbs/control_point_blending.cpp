@@ -104,8 +104,10 @@ bool LerpNurbsSurfaces(double factor, const KAM_NurbsSurface_ptr& a, const KAM_N
     std::vector<double> net(std::size_t(nu) * std::size_t(nv) * 4);
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            const double* pa = a->Net() + (std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(a->Stride());
-            const double* pb = b->Net() + (std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(b->Stride());
+            const double* pa =
+                a->Net() + (std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(a->Stride());
+            const double* pb =
+                b->Net() + (std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(b->Stride());
             double* h = &net[(std::size_t(i) * std::size_t(nv) + std::size_t(j)) * 4];
             for (int k = 0; k < (rational ? 4 : 3); ++k) h[k] = (1 - factor) * pa[k] + factor * pb[k];
             h[3] = rational ? h[3] : 1.0;
@@ -188,7 +190,8 @@ bool BlendInteriorSections(const KAM_NurbsSurface_ptr& surface) {
             toWorld.TransformHomogeneous(4, h, world);
             if (!(world[3] != 0)) continue;  // a zero weight has no point to place
             if (s.IsRational() && !s.SetWeight(i, j, world[3])) continue;
-            (void)s.SetCV(i, j, {world[0] / world[3], world[1] / world[3], world[2] / world[3]});  // finite by the test above
+            (void)s.SetCV(i, j,
+                          {world[0] / world[3], world[1] / world[3], world[2] / world[3]});  // finite by the test above
         }
     }
     return true;

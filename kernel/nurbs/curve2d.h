@@ -61,11 +61,13 @@ KAM_DECLARE_PTR(KAM_Curve2d);
 // minimum length to the last kept one are skipped, the domain end always ends it), then segments
 // refined by the maximum length, chord and angle criteria. False for n < 1, an invalid curve or a
 // failed sample, with the vertices appended so far.
-[[nodiscard]] bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& out);
+[[nodiscard]] bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings& settings,
+                                     KAM_PolylineCurve2d& out);
 // Inserts k samples into segment i when it fails a criterion; tangents holds one unit tangent per
 // vertex when the angle criterion is on. True when points were inserted.
-[[nodiscard]] bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i, const KAM_TessellationSettings& settings,
-                                 KAM_PolylineCurve2d& out, KAM_Array<KAM_Point2d>& tangents);
+[[nodiscard]] bool RefineTessellationSegment2d(const KAM_Curve2d& curve, int i,
+                                               const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& out,
+                                               KAM_Array<KAM_Point2d>& tangents);
 // The parameter length over which a NURBS plane curve stays straight from t on (backward: down to
 // t), span by span of its Bezier form, joints included when the tangent keeps its direction. The
 // interval receives the straight piece; 0 with the interval unset when the curve is invalid or not

@@ -31,8 +31,9 @@ bool TessellateCurve2d(const KAM_Curve2d& curve, const KAM_TessellationSettings&
     KAM_Array<KAM_Point2d> tangents(settings.angleTolerance > 0.0 ? sampled + 1 : 0);
     const bool ok = curve_tessellation::SampleEvenly(curve, settings, tmin, tmax, endPoint, out, tangents);
     if (ok) {
-        curve_tessellation::RefineAll(
-            settings, out, tangents, [&](int i) { return RefineTessellationSegment2d(curve, i, settings, out, tangents); });
+        curve_tessellation::RefineAll(settings, out, tangents, [&](int i) {
+            return RefineTessellationSegment2d(curve, i, settings, out, tangents);
+        });
     }
     return ok;
 }
@@ -73,8 +74,10 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
     const double lo = domain.Min(), hi = domain.Max();
     if (!domain.IsSet()) return 0.0;
     if (!KAM_IsSet(t) || !(t >= lo && t <= hi)) t = backward ? hi : lo;
-    if (KAM_IsExactly(t, lo)) backward = false;
-    else if (KAM_IsExactly(t, hi)) backward = true;
+    if (KAM_IsExactly(t, lo))
+        backward = false;
+    else if (KAM_IsExactly(t, hi))
+        backward = true;
     KAM_NurbsCurve2d_ptr copy(curve.Duplicate());
     if (!copy) return 0.0;
     KAM_NurbsCurveBase& engine = copy->Engine();
@@ -99,8 +102,7 @@ double LinearStretch2d(const KAM_Curve2d& curve, KAM_Interval& interval, bool ba
             int span = 0;
             const int inserted = engine.ComputeKnotInsertion(t, p - multiplicity, span, points.data());
             if (inserted != p - multiplicity ||
-                !engine.ReplaceControlPoints(span - p + 1, span - 1, inserted + p - 1, points.data(), span,
-                                             t))
+                !engine.ReplaceControlPoints(span - p + 1, span - 1, inserted + p - 1, points.data(), span, t))
                 return 0.0;
         }
     }

@@ -29,43 +29,52 @@
 // derivative at the domain end puts the second control point on its tangent line.
 
 // dimension 1 to 3: the coordinates fitted and written; output must hold the knot vector's count.
-[[nodiscard]] bool SolveCurveFit(int dimension, const KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Array<double>& pointParameters,
-                   const KAM_ArrayHolder<KAM_Point3d>& derivatives, const KAM_Array<double>& derivativeParameters,
-                   const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* rationalWeights,
-                   KAM_ArrayHolder<KAM_Point3d>& output, double bendingWeight, double jerkWeight, double harmonicWeight,
-                   double endPointWeight, double interiorPointWeight, double endDerivativeWeight,
-                   double interiorDerivativeWeight);
+[[nodiscard]] bool SolveCurveFit(int dimension, const KAM_ArrayHolder<KAM_Point3d>& points,
+                                 const KAM_Array<double>& pointParameters,
+                                 const KAM_ArrayHolder<KAM_Point3d>& derivatives,
+                                 const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                 int seamContinuity, const KAM_Array<double>* rationalWeights,
+                                 KAM_ArrayHolder<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
+                                 double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                                 double endDerivativeWeight, double interiorDerivativeWeight);
 
 // SolveCurveFit in three dimensions (none without points); the output takes the knot vector's count
 // on success only.
 [[nodiscard]] bool FitCurvePoints(const KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Array<double>& pointParameters,
-                    const KAM_ArrayHolder<KAM_Point3d>& derivatives, const KAM_Array<double>& derivativeParameters,
-                    const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>* rationalWeights,
-                    KAM_ArrayHolder<KAM_Point3d>& output, double bendingWeight, double jerkWeight, double harmonicWeight,
-                    double endPointWeight, double interiorPointWeight, double endDerivativeWeight,
-                    double interiorDerivativeWeight);
+                                  const KAM_ArrayHolder<KAM_Point3d>& derivatives,
+                                  const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                  int seamContinuity, const KAM_Array<double>* rationalWeights,
+                                  KAM_ArrayHolder<KAM_Point3d>& output, double bendingWeight, double jerkWeight,
+                                  double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                                  double endDerivativeWeight, double interiorDerivativeWeight);
 
 // dimension 1 or 2.
 [[nodiscard]] bool SolveCurveFit2d(int dimension, const KAM_ArrayHolder<KAM_Point2d>& points,
-                     const KAM_Array<double>& pointParameters, const KAM_ArrayHolder<KAM_Point2d>& derivatives,
-                     const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots, int seamContinuity,
-                     const KAM_Array<double>* rationalWeights, KAM_ArrayHolder<KAM_Point2d>& output,
-                     double bendingWeight, double jerkWeight, double harmonicWeight, double endPointWeight,
-                     double interiorPointWeight, double endDerivativeWeight, double interiorDerivativeWeight);
+                                   const KAM_Array<double>& pointParameters,
+                                   const KAM_ArrayHolder<KAM_Point2d>& derivatives,
+                                   const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                   int seamContinuity, const KAM_Array<double>* rationalWeights,
+                                   KAM_ArrayHolder<KAM_Point2d>& output, double bendingWeight, double jerkWeight,
+                                   double harmonicWeight, double endPointWeight, double interiorPointWeight,
+                                   double endDerivativeWeight, double interiorDerivativeWeight);
 
 // Scalar values; dimension must be at least 1 and does not change the result.
-[[nodiscard]] bool SolveCurveFit1d(int dimension, const KAM_Array<double>& values, const KAM_Array<double>& pointParameters,
-                     const KAM_Array<double>& derivatives, const KAM_Array<double>& derivativeParameters,
-                     const KAM_KnotVector& knots, int seamContinuity, KAM_Array<double>& output, double bendingWeight,
-                     double jerkWeight, double harmonicWeight, double endPointWeight, double interiorPointWeight,
-                     double endDerivativeWeight, double interiorDerivativeWeight);
+[[nodiscard]] bool SolveCurveFit1d(int dimension, const KAM_Array<double>& values,
+                                   const KAM_Array<double>& pointParameters, const KAM_Array<double>& derivatives,
+                                   const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                   int seamContinuity, KAM_Array<double>& output, double bendingWeight,
+                                   double jerkWeight, double harmonicWeight, double endPointWeight,
+                                   double interiorPointWeight, double endDerivativeWeight,
+                                   double interiorDerivativeWeight);
 
 // Points of any dimension: every point, derivative and output vector holds at least dimension
 // values, and the first dimension values of each output vector are written; the clamped-end fixes
 // copy whole point vectors.
 [[nodiscard]] bool SolveCurveEngineFit(int dimension, const KAM_ObjectArray<KAM_Vector>& points,
-                         const KAM_Array<double>& pointParameters, const KAM_ObjectArray<KAM_Vector>& derivatives,
-                         const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
-                         int seamContinuity, KAM_ObjectArray<KAM_Vector>& output, double bendingWeight,
-                         double jerkWeight, double harmonicWeight, double endPointWeight, double interiorPointWeight,
-                         double endDerivativeWeight, double interiorDerivativeWeight);
+                                       const KAM_Array<double>& pointParameters,
+                                       const KAM_ObjectArray<KAM_Vector>& derivatives,
+                                       const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                                       int seamContinuity, KAM_ObjectArray<KAM_Vector>& output, double bendingWeight,
+                                       double jerkWeight, double harmonicWeight, double endPointWeight,
+                                       double interiorPointWeight, double endDerivativeWeight,
+                                       double interiorDerivativeWeight);

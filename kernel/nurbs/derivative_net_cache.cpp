@@ -35,8 +35,8 @@ bool KAM_DerivativeNetCache::Build(int order) {
     const double* values = e.Values();
     const double* u = e.Knots().Knots();
     // Everything read below lies inside the control values and the p + n - 1 knots.
-    if (!values || s <= 0 || p < 1 || n <= p || int64_t(e.Capacity()) < int64_t(n) * s ||
-        e.Knots().Degree() != p || e.Knots().Count() != n || e.Knots().KnotCount() != p + n - 1)
+    if (!values || s <= 0 || p < 1 || n <= p || int64_t(e.Capacity()) < int64_t(n) * s || e.Knots().Degree() != p ||
+        e.Knots().Count() != n || e.Knots().KnotCount() != p + n - 1)
         return false;
     const int64_t needed = int64_t(s) * (int64_t(K) * (2 * int64_t(n) - K - 1) / 2);
     if (needed > INT32_MAX || !Reserve(int(needed))) return false;
@@ -78,7 +78,8 @@ bool KAM_DerivativeNetCache::BuildReciprocals() {
     }
     const double* k = e.Knots().Knots();
     for (int s = p; s < n; ++s)
-        kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, s}, 1, p, m_reciprocals.get() + int64_t(each) * (s - p));
+        kam_bspline::BasisReciprocals<double>(kam_bspline::SpanKnots{k, s}, 1, p,
+                                              m_reciprocals.get() + int64_t(each) * (s - p));
     m_hasReciprocals = true;
     return true;
 }

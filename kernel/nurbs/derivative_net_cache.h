@@ -43,9 +43,7 @@ public:
     // Those of span s (degree <= s < count), or null when not built.
     const double* Reciprocals(int s) const;
     // Point 0 of block k, or null when that order is not built.
-    const double* Block(int k) const {
-        return (k >= 1 && k <= m_order) ? m_buffer.get() + BlockOffset(k) : nullptr;
-    }
+    const double* Block(int k) const { return (k >= 1 && k <= m_order) ? m_buffer.get() + BlockOffset(k) : nullptr; }
     int Capacity() const { return m_capacity; }
     // The span Taylor table of a polynomial cubic, which the engine fills and then marks built.
     KAM_CubicSpanTable& SpanTable() { return m_spanTable; }

@@ -132,8 +132,7 @@ bool KAM_Ellipse3d::Evaluate(double t, double* values, int n, int) const {
         return false;
     const double angle = AngleAt(t);
     if (KAM_IsUnset(angle)) return false;
-    const double rate =
-        m_domain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_domain.t1 - m_domain.t0);
+    const double rate = m_domain == m_angles ? 1.0 : (m_angles.t1 - m_angles.t0) / (m_domain.t1 - m_domain.t0);
     const double cosine = std::cos(angle), sine = std::sin(angle);
     // Derivative k of (cos, sin) is (cos, sin) turned by k quarter turns.
     const double cs[4] = {cosine, -sine, -cosine, sine};
@@ -212,9 +211,8 @@ KAM_NurbsCurve3d_ptr KAM_Ellipse3d::ToNurbsCurve() const {
         const double theta = a0 + i * delta / pieceCount;
         const KAM_Point3d onArc = m_centre + std::cos(theta) * m_firstAxis + std::sin(theta) * m_secondAxis;
         if (!store(2 * i, onArc, 1.0)) return result;
-        const KAM_Point3d apex =
-            m_centre + (std::cos(theta + halfStep) / halfCosine) * m_firstAxis +
-            (std::sin(theta + halfStep) / halfCosine) * m_secondAxis;
+        const KAM_Point3d apex = m_centre + (std::cos(theta + halfStep) / halfCosine) * m_firstAxis +
+                                 (std::sin(theta + halfStep) / halfCosine) * m_secondAxis;
         if (!store(2 * i + 1, apex, halfCosine)) return result;
     }
     store(2 * pieceCount, m_centre + std::cos(a1) * m_firstAxis + std::sin(a1) * m_secondAxis, 1.0);

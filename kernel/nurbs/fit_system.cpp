@@ -11,7 +11,7 @@ namespace {
 // A Cholesky pivot whose square keeps less than this share of its diagonal entry marks a column that
 // depends on the earlier ones up to rounding: some 4000 rounding errors, far below what a fit of
 // distinct samples loses, far above what a dependent column keeps.
-constexpr double kDependentPivotShare = 1.0 / 1099511627776.0; // 2^-40
+constexpr double kDependentPivotShare = 1.0 / 1099511627776.0;  // 2^-40
 
 bool AllFinite(const KAM_Array<double>& values) {
     for (int i = 0; i < values.GetCount(); ++i)
@@ -25,23 +25,16 @@ bool NonDecreasing(const KAM_Array<double>& values) {
     return true;
 }
 
-int BendingRows(int n, int u, const Weights& w) {
-    return (u > 2 && w.bending > 0.0) ? std::min(u, n - 2) : 0;
-}
-int JerkRows(int n, int u, const Weights& w) {
-    return (u > 3 && w.jerk > 0.0) ? std::min(u, n - 3) : 0;
-}
-int HarmonicRows(int u, bool closed, const Weights& w) {
-    return (u > 3 && w.harmonic > 0.0 && closed) ? u : 0;
-}
+int BendingRows(int n, int u, const Weights& w) { return (u > 2 && w.bending > 0.0) ? std::min(u, n - 2) : 0; }
+int JerkRows(int n, int u, const Weights& w) { return (u > 3 && w.jerk > 0.0) ? std::min(u, n - 3) : 0; }
+int HarmonicRows(int u, bool closed, const Weights& w) { return (u > 3 && w.harmonic > 0.0 && closed) ? u : 0; }
 
-} // namespace
+}  // namespace
 
 bool CheckInput(int pointCount, const KAM_Array<double>& pointParameters, int derivativeCount,
                 const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
                 const double* rationalWeights, int rationalWeightCount) {
-    if (pointCount != pointParameters.GetCount() || derivativeCount != derivativeParameters.GetCount())
-        return false;
+    if (pointCount != pointParameters.GetCount() || derivativeCount != derivativeParameters.GetCount()) return false;
     if (pointCount < 2 || !knots.IsValid(true)) return false;
     if (!AllFinite(pointParameters) || !AllFinite(derivativeParameters)) return false;
     if (!NonDecreasing(pointParameters) || !NonDecreasing(derivativeParameters)) return false;
@@ -55,8 +48,7 @@ bool CheckInput(int pointCount, const KAM_Array<double>& pointParameters, int de
 
 int FairingRowCount(const KAM_KnotVector& knots, int seamContinuity, const Weights& weights) {
     const int n = knots.Count(), u = FreeCount(knots, seamContinuity);
-    return BendingRows(n, u, weights) + JerkRows(n, u, weights) +
-           HarmonicRows(u, seamContinuity >= 0, weights);
+    return BendingRows(n, u, weights) + JerkRows(n, u, weights) + HarmonicRows(u, seamContinuity >= 0, weights);
 }
 
 void AddFairing(const KAM_KnotVector& knots, int seamContinuity, const Weights& weights, int base, int stride,
@@ -80,8 +72,7 @@ void AddFairing(const KAM_KnotVector& knots, int seamContinuity, const Weights& 
             entries[0] = scale / left;
             entries[2] = scale / right;
             entries[1] = -(entries[0] + entries[2]);
-            for (int e = 0; e < 3; ++e)
-                columns[e] = variable(s + e);
+            for (int e = 0; e < 3; ++e) columns[e] = variable(s + e);
             AddRow(columns, entries, 3, nullptr, normal, normal);
         }
     }
@@ -118,12 +109,10 @@ void AddRow(const int* columns, const double* entries, int count, const double* 
         const double f = entries[e];
         if (f == 0.0) continue;
         double* nRow = n.Row(columns[e]);
-        for (int g = 0; g < count; ++g)
-            nRow[columns[g]] += f * entries[g];
+        for (int g = 0; g < count; ++g) nRow[columns[g]] += f * entries[g];
         if (k > 0) {
             double* cRow = c.Row(columns[e]);
-            for (int col = 0; col < k; ++col)
-                cRow[col] += f * rhs[col];
+            for (int col = 0; col < k; ++col) cRow[col] += f * rhs[col];
         }
     }
 }
@@ -146,22 +135,19 @@ bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c) {
         if (!(pivot * pivot >= kDependentPivotShare * diagonal[i])) return false;
         int end = size - 1;
         const double* row = n.Row(i);
-        while (end > i && row[end] == 0.0)
-            --end;
+        while (end > i && row[end] == 0.0) --end;
         last[i] = end;
     }
     for (int pivotRow = 0; pivotRow < size; ++pivotRow) {
         const double* uRow = n.Row(pivotRow);
         double* yPivot = c.Row(pivotRow);
         const double reciprocal = 1.0 / uRow[pivotRow];
-        for (int col = 0; col < rhsColumns; ++col)
-            yPivot[col] *= reciprocal;
+        for (int col = 0; col < rhsColumns; ++col) yPivot[col] *= reciprocal;
         for (int later = pivotRow + 1; later <= last[pivotRow]; ++later) {
             const double entry = uRow[later];
             if (entry == 0.0) continue;
             double* yLater = c.Row(later);
-            for (int col = 0; col < rhsColumns; ++col)
-                yLater[col] -= entry * yPivot[col];
+            for (int col = 0; col < rhsColumns; ++col) yLater[col] -= entry * yPivot[col];
         }
     }
     for (int i = size - 1; i >= 0; --i) {
@@ -171,12 +157,10 @@ bool SolveNormalEquations(KAM_Matrix<double>& n, KAM_Matrix<double>& c) {
             const double entry = uRow[later];
             if (entry == 0.0) continue;
             const double* yLater = c.Row(later);
-            for (int col = 0; col < rhsColumns; ++col)
-                yi[col] -= yLater[col] * entry;
+            for (int col = 0; col < rhsColumns; ++col) yi[col] -= yLater[col] * entry;
         }
         const double reciprocal = 1.0 / uRow[i];
-        for (int col = 0; col < rhsColumns; ++col)
-            yi[col] *= reciprocal;
+        for (int col = 0; col < rhsColumns; ++col) yi[col] *= reciprocal;
     }
     return true;
 }
@@ -215,8 +199,7 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
     const bool closed = seamContinuity >= 0;
     const int u = FreeCount(knots, seamContinuity);
     const int m = pointParameters.GetCount(), r = derivativeParameters.GetCount(), k = pointData.Columns();
-    if (u < 1 || pointData.Rows() != m || derivativeData.Rows() != r ||
-        (r > 0 && derivativeData.Columns() != k))
+    if (u < 1 || pointData.Rows() != m || derivativeData.Rows() != r || (r > 0 && derivativeData.Columns() != k))
         return false;
     const long long rows = static_cast<long long>(m) + r + FairingRowCount(knots, seamContinuity, weights);
     if (rows < u) return false;
@@ -229,8 +212,7 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
     double entries[KAM_KnotVector::kMaxDegree + 1];
     std::unique_ptr<double[]> data(new double[k > 0 ? k : 1]);
     const auto weighted = [&](const double* row, double omega) {
-        for (int col = 0; col < k; ++col)
-            data[col] = omega * row[col];
+        for (int col = 0; col < k; ++col) data[col] = omega * row[col];
         return data.get();
     };
 
@@ -245,8 +227,7 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
         double weightSum = 1.0;
         if (w) {
             weightSum = 0.0;
-            for (int e = 0; e <= p; ++e)
-                weightSum += w[span - p + e] * value[e];
+            for (int e = 0; e <= p; ++e) weightSum += w[span - p + e] * value[e];
         }
         for (int e = 0; e <= p; ++e) {
             const int j = span - p + e;
@@ -264,8 +245,7 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
             const int span = basis.span[i];
             if (span < 0) continue;
             const double t = derivativeParameters[i];
-            const bool interior =
-                closed || (KAM_IsSet(lo) && KAM_IsSet(hi) && KAM_IsSet(t) && lo < t && t < hi);
+            const bool interior = closed || (KAM_IsSet(lo) && KAM_IsSet(hi) && KAM_IsSet(t) && lo < t && t < hi);
             const double omega = interior ? weights.interiorDerivative : weights.endDerivative;
             const double* value = basis.Value(i);
             const double* slope = basis.Slope(i);
@@ -280,8 +260,8 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
             for (int e = 0; e <= p; ++e) {
                 const int j = span - p + e;
                 columns[e] = j % u;
-                entries[e] = w ? omega * w[j] * (slope[e] - value[e] * weightSlope / weightSum) / weightSum
-                               : omega * slope[e];
+                entries[e] =
+                    w ? omega * w[j] * (slope[e] - value[e] * weightSlope / weightSum) / weightSum : omega * slope[e];
             }
             AddRow(columns, entries, w1, weighted(derivativeData.Row(i), omega), normal, rhs);
         }
@@ -293,8 +273,7 @@ bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& p
     return true;
 }
 
-Ends EndConditions(const KAM_KnotVector& knots, int seamContinuity,
-                   const KAM_Array<double>& derivativeParameters) {
+Ends EndConditions(const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>& derivativeParameters) {
     Ends ends;
     const bool startClamped = knots.IsClamped(0), endClamped = knots.IsClamped(1);
     ends.fixStart = seamContinuity < 0 && startClamped;
@@ -317,4 +296,4 @@ Ends EndConditions(const KAM_KnotVector& knots, int seamContinuity,
     return ends;
 }
 
-} // namespace kam_fit
+}  // namespace kam_fit

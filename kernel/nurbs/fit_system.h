@@ -22,16 +22,20 @@ struct Weights {
 };
 
 // Control points that the system solves for: all of them on an open curve, one period on a closed one.
-inline int FreeCount(const KAM_KnotVector& knots, int seamContinuity) { return seamContinuity >= 0 ? knots.Count() - seamContinuity - 1 : knots.Count(); }
+inline int FreeCount(const KAM_KnotVector& knots, int seamContinuity) {
+    return seamContinuity >= 0 ? knots.Count() - seamContinuity - 1 : knots.Count();
+}
 
 // Counts that agree, at least two points, finite non-decreasing parameters, valid knots, and
 // rationalWeights (null for none) finite and positive, one per control point.
 [[nodiscard]] bool CheckInput(int pointCount, const KAM_Array<double>& pointParameters, int derivativeCount,
-                const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
-                const double* rationalWeights, int rationalWeightCount);
+                              const KAM_Array<double>& derivativeParameters, const KAM_KnotVector& knots,
+                              const double* rationalWeights, int rationalWeightCount);
 
 // c = -1 always passes; c >= 0 needs knots whose periodic continuity reaches c.
-inline bool AllowsSeam(const KAM_KnotVector& knots, int seamContinuity) { return seamContinuity < 0 || knots.PeriodicContinuity() >= seamContinuity; }
+inline bool AllowsSeam(const KAM_KnotVector& knots, int seamContinuity) {
+    return seamContinuity < 0 || knots.PeriodicContinuity() >= seamContinuity;
+}
 
 // Fairing rows of one curve's control polygon: bending, jerk and, closed only, harmonic.
 int FairingRowCount(const KAM_KnotVector& knots, int seamContinuity, const Weights& weights);
@@ -52,9 +56,9 @@ void AddRow(const int* columns, const double* entries, int count, const double* 
 // (both as many columns), weighted by the fit weights. Solves into x: free control points x columns.
 // False for fewer rows than free control points or a singular system; the input is checked.
 [[nodiscard]] bool SolveSystem(const KAM_Matrix<double>& pointData, const KAM_Array<double>& pointParameters,
-                 const KAM_Matrix<double>& derivativeData, const KAM_Array<double>& derivativeParameters,
-                 const KAM_KnotVector& knots, int seamContinuity, const double* rationalWeights,
-                 const Weights& weights, KAM_Matrix<double>& x);
+                               const KAM_Matrix<double>& derivativeData, const KAM_Array<double>& derivativeParameters,
+                               const KAM_KnotVector& knots, int seamContinuity, const double* rationalWeights,
+                               const Weights& weights, KAM_Matrix<double>& x);
 
 // The basis functions of one direction at a list of parameters: per parameter its span and p + 1
 // values (first derivatives too when asked), control point span - p + e for entry e. A parameter
@@ -67,7 +71,7 @@ struct BasisRows {
     const double* Slope(int i) const { return slope.data() + i * (degree + 1); }
 };
 [[nodiscard]] bool EvaluateBasisRows(const KAM_KnotVector& knots, const KAM_Array<double>& parameters, bool derivatives,
-                       BasisRows& out);
+                                     BasisRows& out);
 
 // What follows a curve's solve: the clamped ends of an open curve take the end samples, and on
 // clamped ends (seam continuity below 1, more than three control points) the first derivative at
@@ -76,8 +80,7 @@ struct Ends {
     bool fixStart = false, fixEnd = false;
     int startDerivative = -1, endDerivative = -1;
 };
-Ends EndConditions(const KAM_KnotVector& knots, int seamContinuity,
-                   const KAM_Array<double>& derivativeParameters);
+Ends EndConditions(const KAM_KnotVector& knots, int seamContinuity, const KAM_Array<double>& derivativeParameters);
 
 inline double Coord(const KAM_Point3d& p, int i) { return p[i]; }
 inline double Coord(const KAM_Point2d& p, int i) { return p[i]; }
@@ -99,8 +102,7 @@ void SlideOntoTangent(const P& end, P& next, const P& d, double sign, int count)
         dot += (Coord(next, i) - Coord(end, i)) * Coord(d, i);
     }
     const double factor = dd > KAM_ZERO_TOLERANCE ? std::fabs(dot) / dd : 0.0;
-    for (int i = 0; i < count; ++i)
-        Ref(next, i) = Coord(end, i) + sign * factor * Coord(d, i);
+    for (int i = 0; i < count; ++i) Ref(next, i) = Coord(end, i) + sign * factor * Coord(d, i);
 }
 
-} // namespace kam_fit
+}  // namespace kam_fit

@@ -112,7 +112,7 @@ KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_A
         return;
     }
     KAM_Array<double> breakPoints(m + 2);
-    const bool addStart = domain.t0 < q[0], addEnd = domain.t1 > q[m - 1];
+    const bool addStart = domain.t0<q[0], addEnd = domain.t1> q[m - 1];
     if (addStart) breakPoints.Append(domain.t0);
     for (double v : q) breakPoints.Append(v);
     if (addEnd) breakPoints.Append(domain.t1);
@@ -127,8 +127,7 @@ KAM_KnotVector::KAM_KnotVector(CubicFit, const KAM_Interval& domain, const KAM_A
     if (!MakePeriodic(closure)) closure = -1;
 }
 
-KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain,
-                               const KAM_Array<double>& derivatives)
+KAM_KnotVector::KAM_KnotVector(EndDerivativeBezierFit, const KAM_Interval& domain, const KAM_Array<double>& derivatives)
     : KAM_KnotVector() {
     const int r = derivatives.GetCount();
     int degree = 1;

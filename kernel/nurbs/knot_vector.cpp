@@ -444,10 +444,10 @@ bool KAM_KnotVector::IsClamped(int side) const {
     const bool start = m_knots[0] == m_knots[d - 1];
     const bool end = m_knots[n - 1] == m_knots[c - 1];
     switch (side) {
-    case 0: return start;
-    case 1: return end;
-    case -1: return start && end;
-    default: return true;
+        case 0: return start;
+        case 1: return end;
+        case -1: return start && end;
+        default: return true;
     }
 }
 
@@ -592,12 +592,12 @@ bool KAM_KnotVector::EvaluateBasisInSpan(double t, int s, double* table) const {
     if (!table || s < d || s > m_count - 1 || KnotCount() < 2) return false;
     const double* k = m_knots.get();
     switch (d) {
-    case 1: kam_bspline::BasisTriangle<1>(k, s, t, table, d); break;
-    case 2: kam_bspline::BasisTriangle<2>(k, s, t, table, d); break;
-    case 3: kam_bspline::BasisTriangle<3>(k, s, t, table, d); break;
-    case 4: kam_bspline::BasisTriangle<4>(k, s, t, table, d); break;
-    case 5: kam_bspline::BasisTriangle<5>(k, s, t, table, d); break;
-    default: kam_bspline::BasisTriangle<0>(k, s, t, table, d); break;
+        case 1: kam_bspline::BasisTriangle<1>(k, s, t, table, d); break;
+        case 2: kam_bspline::BasisTriangle<2>(k, s, t, table, d); break;
+        case 3: kam_bspline::BasisTriangle<3>(k, s, t, table, d); break;
+        case 4: kam_bspline::BasisTriangle<4>(k, s, t, table, d); break;
+        case 5: kam_bspline::BasisTriangle<5>(k, s, t, table, d); break;
+        default: kam_bspline::BasisTriangle<0>(k, s, t, table, d); break;
     }
     return true;
 }

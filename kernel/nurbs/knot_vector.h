@@ -66,8 +66,9 @@ public:
     // it; with lengthTolerance > 0 the knotLengths (cumulative arc length per distinct knot of each
     // input) widen the snapping to that length. maxMergeDistance, when given, receives the largest
     // snap distance.
-    KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, const KAM_ObjectArray<KAM_Array<double>>& knotLengths,
-                   int periodicContinuity, KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
+    KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
+                   const KAM_ObjectArray<KAM_Array<double>>& knotLengths, int periodicContinuity,
+                   KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
                    KAM_ObjectArray<KAM_Array<double>>& parameterMaps, double* maxMergeDistance, double mergeFraction,
                    double lengthTolerance, int degree);
     // The union for the knot vectors of curves, with their arc lengths when lengthTolerance > 0.
@@ -124,18 +125,18 @@ public:
     [[nodiscard]] bool SetDomain(double t0, double t1);
     bool SetDomainInterval(const KAM_Interval& domain);
     [[nodiscard]] bool SetUniformKnots(const KAM_Interval& domain);
-    int SpanCount() const;               // non-empty domain spans
-    int SpanNumber(double t) const;      // kOutside outside the domain
+    int SpanCount() const;           // non-empty domain spans
+    int SpanNumber(double t) const;  // kOutside outside the domain
     KAM_Interval SpanInterval(int i) const;
 
     // Multiplicities and searches
-    int KnotMultiplicity(int i) const;   // kOutside for i outside the knots
-    int MultiplicityAt(double t) const;  // kOutside unless valid; 0 when t is no knot
+    int KnotMultiplicity(int i) const;      // kOutside for i outside the knots
+    int MultiplicityAt(double t) const;     // kOutside unless valid; 0 when t is no knot
     int FindSpanFromBelow(double t) const;  // largest i with k[i] < t; kOutside unless k[0] < t <= k[n-1]
     int FindSpanFromAbove(double t) const;  // smallest j with k[j] > t; kOutside unless k[0] <= t < k[n-1]
     // FindSpanFromAbove when upwards, else FindSpanFromBelow.
     int FindSpanFrom(double t, bool upwards) const;
-    int NearestKnotIndex(double t) const;   // kOutside unless t lies strictly inside the domain
+    int NearestKnotIndex(double t) const;  // kOutside unless t lies strictly inside the domain
 
     // Validity and shape
     bool IsValid(bool allowEmptyEndSpans) const;

@@ -33,9 +33,7 @@ double Denormalized(double u, double lo, double hi) {
 }
 
 // lengthTolerance / step, saturating for a step without length.
-double LengthRatio(double lengthTolerance, double step) {
-    return step > 0.0 ? lengthTolerance / step : kNoCost;
-}
+double LengthRatio(double lengthTolerance, double step) { return step > 0.0 ? lengthTolerance / step : kNoCost; }
 
 // A copy whose end knots are pulled onto the domain ends that are set.
 KAM_KnotVector ClampedCopy(const KAM_KnotVector& source) {
@@ -156,12 +154,11 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors,
                         ratio = LengthRatio(lengthTolerance, mergedLength(slot) - mergedLength(slot - 1));
                     }
                 }
-                const double reach =
-                    gap <= ownGap ? std::min(std::max(mergeFraction, ratio), kMaxMergeFraction) * gap
-                                  : std::min(std::max(mergeFraction, ownRatio), kMaxMergeFraction) * ownGap;
+                const double reach = gap <= ownGap
+                                         ? std::min(std::max(mergeFraction, ratio), kMaxMergeFraction) * gap
+                                         : std::min(std::max(mergeFraction, ownRatio), kMaxMergeFraction) * ownGap;
                 if (std::fabs(value - known) <= reach) {
-                    if (maxMergeDistance)
-                        *maxMergeDistance = std::max(*maxMergeDistance, std::fabs(value - known));
+                    if (maxMergeDistance) *maxMergeDistance = std::max(*maxMergeDistance, std::fabs(value - known));
                     mergedValues[slot] = (value + known) * 0.5;
                     mergedMultiplicities[slot] = std::max(mergedMultiplicities[slot], multiplicities[i]);
                     map[slot] = values[i];
@@ -262,11 +259,9 @@ KAM_KnotVector::KAM_KnotVector(const KAM_ObjectArray<KAM_KnotVector>& vectors, i
                 const double knot = Normalized(values[own], lo, hi);
                 double limit;
                 if (knot < known)
-                    limit = fraction *
-                            std::min(known - mergedValues[k - 1], (values[own + 1] - values[own]) / width);
+                    limit = fraction * std::min(known - mergedValues[k - 1], (values[own + 1] - values[own]) / width);
                 else if (knot > known)
-                    limit = fraction *
-                            std::min(mergedValues[k + 1] - known, (values[own] - values[own - 1]) / width);
+                    limit = fraction * std::min(mergedValues[k + 1] - known, (values[own] - values[own - 1]) / width);
                 else
                     limit = fraction;
                 if (std::fabs(knot - known) < limit) {
@@ -459,8 +454,8 @@ int RemoveKnotsOnShortSpans(const KAM_Curve3d_ptr& curve, double maxCost, double
         ++removed;
         for (int i = best - 1; i <= best; ++i)
             if (i >= 0 && i < costs.GetCount())
-                costs[i] = RemovalCost(i, degree, multiplicities, lengths, jumps, turns, minSpanLength,
-                                       keepFullMultiplicity);
+                costs[i] =
+                    RemovalCost(i, degree, multiplicities, lengths, jumps, turns, minSpanLength, keepFullMultiplicity);
     }
     return removed;
 }

@@ -13,8 +13,8 @@
 // Makes the merged set (distinct values with multiplicities, and the parameter maps of the inputs)
 // have exactly targetSpans spans: interior values of the lowest multiplicity on the shortest double
 // spans are dropped, or the longest gaps are cut into equal pieces. spans follows every change.
-void AdjustSpanCount(int targetSpans, int& spans, KAM_Array<double>& mergedValues,
-                     KAM_Array<int>& mergedMultiplicities, KAM_ObjectArray<KAM_Array<double>>& parameterMaps);
+void AdjustSpanCount(int targetSpans, int& spans, KAM_Array<double>& mergedValues, KAM_Array<int>& mergedMultiplicities,
+                     KAM_ObjectArray<KAM_Array<double>>& parameterMaps);
 
 // Removes interior knots of the curve's knot vector, cheapest first, where a span shorter than
 // minSpanLength (arc length) makes them cheap: the cost weighs the jump of the curvature vector and

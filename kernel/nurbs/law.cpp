@@ -16,7 +16,6 @@ namespace {
 // fraction of the mean slope: the balanced solution is then periodic enough.
 constexpr double kAlternatingSlopeFraction = 1e-4;
 
-
 bool SamplesOk(const KAM_Array<double>& parameters, const KAM_Array<double>& values) {
     const int n = parameters.GetCount();
     if (n < 2 || values.GetCount() != n) return false;
@@ -58,19 +57,15 @@ void BalancedQuadratic(const KAM_Array<double>& p, const KAM_Array<double>& v, K
     const double total = p[n - 1] - p[0];
     KAM_Array<double> particular(n + 1);
     particular.SetCount(n + 1);
-    for (int j = 1; j <= n - 1; ++j)
-        c[j] = 0.0;
+    for (int j = 1; j <= n - 1; ++j) c[j] = 0.0;
     auto dt = [&](int i) { return p[i + 1] - p[i]; };
     for (int k = 0; k <= n - 2; ++k) {
         double* q = particular.GetData();
         q[k + 1] = (v[k] + v[k + 1]) / 2;
-        for (int j = k; j >= 1; --j)
-            q[j] = ((dt(j - 1) + dt(j)) * v[j] - dt(j - 1) * q[j + 1]) / dt(j);
-        for (int j = k + 1; j <= n - 2; ++j)
-            q[j + 1] = ((dt(j - 1) + dt(j)) * v[j] - dt(j) * q[j]) / dt(j - 1);
+        for (int j = k; j >= 1; --j) q[j] = ((dt(j - 1) + dt(j)) * v[j] - dt(j - 1) * q[j + 1]) / dt(j);
+        for (int j = k + 1; j <= n - 2; ++j) q[j + 1] = ((dt(j - 1) + dt(j)) * v[j] - dt(j) * q[j]) / dt(j - 1);
         const double weight = dt(k) / total;
-        for (int j = 1; j <= n - 1; ++j)
-            c[j] += weight * q[j];
+        for (int j = 1; j <= n - 1; ++j) c[j] += weight * q[j];
     }
 }
 
@@ -91,8 +86,7 @@ bool PeriodicQuadratic(const KAM_Array<double>& p, const KAM_Array<double>& v, K
     a(m - 1, m - 1) += dt(0);
     b(m - 1, 0) = dt(n - 2) * v[0] + dt(0) * v[n - 1];
     if (!a.SolveLeastSquares(b, x)) return false;
-    for (int j = 1; j <= m; ++j)
-        c[j] = x(j - 1, 0);
+    for (int j = 1; j <= m; ++j) c[j] = x(j - 1, 0);
     return true;
 }
 
@@ -112,34 +106,31 @@ bool UsableInterval(const KAM_Interval& interval) {
 
 // A rational single span of the degree over the interval, first and last value at its ends, the
 // middle values given; then the weights, each refused one (not positive) left at 1.0.
-bool ReparametrizationLaw(const KAM_Interval& interval, int degree, const double* middle,
-                          const double* weights, KAM_Curve1d_ptr& law) {
+bool ReparametrizationLaw(const KAM_Interval& interval, int degree, const double* middle, const double* weights,
+                          KAM_Curve1d_ptr& law) {
     const KAM_KnotVector knots(degree, interval);
     if (!knots.IsValid(false)) return false;
     KAM_NurbsCurve1d_ptr curve;
     curve = new KAM_NurbsCurve1d(knots, true);
     if (!curve || curve->Count() != degree + 1) return false;
     bool ok = curve->SetValue(0, interval.t0) && curve->SetValue(degree, interval.t1);
-    for (int i = 1; i < degree; ++i)
-        ok = ok && curve->SetValue(i, middle[i - 1]);
+    for (int i = 1; i < degree; ++i) ok = ok && curve->SetValue(i, middle[i - 1]);
     if (!ok) return false;
-    for (int i = 0; i <= degree; ++i)
-        (void)curve->Engine().SetWeight(i, weights[i]);  // a refused weight stays 1.0
+    for (int i = 0; i <= degree; ++i) (void)curve->Engine().SetWeight(i, weights[i]);  // a refused weight stays 1.0
     if (!curve->IsValid()) return false;
     law = curve;
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool InterpolateLawCurve(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
-                         KAM_Curve1d_ptr& law) {
+bool InterpolateLawCurve(const KAM_Array<double>& parameters, const KAM_Array<double>& values, KAM_Curve1d_ptr& law) {
     if (!SamplesOk(parameters, values)) return false;
     return LinearLaw(parameters, values, law);
 }
 
-bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
-                             bool periodic, KAM_Curve1d_ptr& law) {
+bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
+                             KAM_Curve1d_ptr& law) {
     if (!SamplesOk(parameters, values)) return false;
     KAM_Array<double> params(parameters), vals(values);
     int count = params.GetCount();
@@ -155,8 +146,7 @@ bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Arra
             if (std::fabs(alternating) >= kAlternatingSlopeFraction * std::fabs(mean)) {
                 int steepest = 0;
                 for (int i = 1; i <= count - 2; ++i)
-                    if (std::fabs(vals[i + 1] - vals[i]) > std::fabs(vals[steepest + 1] - vals[steepest]))
-                        steepest = i;
+                    if (std::fabs(vals[i + 1] - vals[i]) > std::fabs(vals[steepest + 1] - vals[steepest])) steepest = i;
                 params.Insert(steepest + 1, params[steepest] + (params[steepest + 1] - params[steepest]) / 2);
                 vals.Insert(steepest + 1, vals[steepest] + (vals[steepest + 1] - vals[steepest]) / 2);
                 count = params.GetCount();
@@ -193,8 +183,7 @@ bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<do
 
     KAM_Array<int> multiplicities(count);
     multiplicities.SetCount(count);
-    for (int i = 0; i < count; ++i)
-        multiplicities[i] = (i == 0 || i == count - 1) ? 3 : 2;
+    for (int i = 0; i < count; ++i) multiplicities[i] = (i == 0 || i == count - 1) ? 3 : 2;
     const KAM_KnotVector knots(3, params, multiplicities);
     if (!knots.IsValid(false) || knots.Count() != 2 * count) return false;
 
@@ -224,8 +213,8 @@ bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<do
     return Publish(new KAM_NurbsCurve1d(knots, coefficients), law);
 }
 
-bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
-                    bool cubicOnly, KAM_Curve1d_ptr& law) {
+bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic, bool cubicOnly,
+                    KAM_Curve1d_ptr& law) {
     if (!SamplesOk(parameters, values)) return false;
     if (parameters.GetCount() == 2) return LinearLaw(parameters, values, law);
     KAM_Curve1d_ptr result;
@@ -243,8 +232,7 @@ constexpr double kJoinTolerance = KAM_PARAMETER_TOLERANCE;
 
 KAM_Array<double> Slice(const KAM_Array<double>& list, int from, int to) {
     KAM_Array<double> out(to - from + 1);
-    for (int i = from; i <= to; ++i)
-        out.Append(list[i]);
+    for (int i = from; i <= to; ++i) out.Append(list[i]);
     return out;
 }
 
@@ -265,15 +253,13 @@ KAM_NurbsCurve1d_ptr JoinLaws(const KAM_NurbsCurve1d& a, const KAM_NurbsCurve1d&
     if (!first.Engine().IncreaseDegree(d) || !second.Engine().IncreaseDegree(d)) return joined;
     if (!first.Engine().Knots().IsClamped(1) || !second.Engine().Knots().IsClamped(0)) return joined;
     KAM_Array<double> ka, kb, va, vb;
-    if (!first.Engine().Knots().GetKnots(ka) || !second.Engine().Knots().GetKnots(kb) ||
-        !first.GetValues(va) || !second.GetValues(vb))
+    if (!first.Engine().Knots().GetKnots(ka) || !second.Engine().Knots().GetKnots(kb) || !first.GetValues(va) ||
+        !second.GetValues(vb))
         return joined;
     if (std::fabs(va[va.GetCount() - 1] - vb[0]) > kJoinTolerance) return joined;
     const double shift = first.Domain().t1 - second.Domain().t0;
-    for (int i = d; i < kb.GetCount(); ++i)
-        ka.Append(kb[i] + shift);
-    for (int i = 1; i < vb.GetCount(); ++i)
-        va.Append(vb[i]);
+    for (int i = d; i < kb.GetCount(); ++i) ka.Append(kb[i] + shift);
+    for (int i = 1; i < vb.GetCount(); ++i) va.Append(vb[i]);
     KAM_KnotVector knots;
     knots.SetDegree(d);
     knots.SetCount(va.GetCount());
@@ -284,12 +270,12 @@ KAM_NurbsCurve1d_ptr JoinLaws(const KAM_NurbsCurve1d& a, const KAM_NurbsCurve1d&
 }
 
 // The laws through the samples between consecutive breaks, each open, joined at the breaks.
-bool FitPieces(const KAM_Array<double>& p, const KAM_Array<double>& v, const KAM_Array<int>& breaks,
-               bool cubicOnly, KAM_NurbsCurve1d_ptr& result) {
+bool FitPieces(const KAM_Array<double>& p, const KAM_Array<double>& v, const KAM_Array<int>& breaks, bool cubicOnly,
+               KAM_NurbsCurve1d_ptr& result) {
     for (int k = 0; k + 1 < breaks.GetCount(); ++k) {
         KAM_Curve1d_ptr piece;
-        if (!InterpolateLaw(Slice(p, breaks[k], breaks[k + 1]), Slice(v, breaks[k], breaks[k + 1]), false,
-                            cubicOnly, piece))
+        if (!InterpolateLaw(Slice(p, breaks[k], breaks[k + 1]), Slice(v, breaks[k], breaks[k + 1]), false, cubicOnly,
+                            piece))
             return false;
         if (k == 0) {
             result = CopyLaw(piece);
@@ -302,7 +288,7 @@ bool FitPieces(const KAM_Array<double>& p, const KAM_Array<double>& v, const KAM
     return result && result->IsValid();
 }
 
-} // namespace
+}  // namespace
 
 bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& marks, int threshold,
                  const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law) {
@@ -341,8 +327,7 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
         rotatedMarks.Append(marks[i]);
     }
     KAM_Curve1d_ptr rotated;
-    if (!FitLawCurve(rotatedParams, rotatedMarks, threshold, rotatedValues, false, cubicOnly, rotated))
-        return false;
+    if (!FitLawCurve(rotatedParams, rotatedMarks, threshold, rotatedValues, false, cubicOnly, rotated)) return false;
     const KAM_NurbsCurve1d_ptr fit = CopyLaw(rotated);
     if (!fit) return false;
 
@@ -357,8 +342,7 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
     KAM_Array<double> coefficients;
     if (!upper->GetValues(coefficients)) return false;
     const int count = coefficients.GetCount();
-    for (int i = 1; i + 1 < count; ++i)
-        coefficients[i] -= rise;
+    for (int i = 1; i + 1 < count; ++i) coefficients[i] -= rise;
     coefficients[0] = vals[0];
     coefficients[count - 1] = vals[seamBreak];
     for (int i = 0; i < count; ++i)
@@ -370,8 +354,7 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
     for (int k = 0; k < knots.GetCount(); ++k) {
         knots[k] -= period;
         // Rounding of the shift must not leave a knot beside the sample it belongs to.
-        while (j <= seamBreak && params[j] < knots[k] - KAM_ZERO_TOLERANCE)
-            ++j;
+        while (j <= seamBreak && params[j] < knots[k] - KAM_ZERO_TOLERANCE) ++j;
         if (j <= seamBreak && std::fabs(knots[k] - params[j]) <= KAM_ZERO_TOLERANCE) knots[k] = params[j];
         if (k > 0 && knots[k] < knots[k - 1]) return false;
     }
@@ -384,8 +367,7 @@ bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& mark
 }
 
 bool CreateSpeedBalancingLaw(const KAM_Interval& interval, double s0, double s1, KAM_Curve1d_ptr& law) {
-    if (!UsableInterval(interval) || !KAM_IsNumber(s0) || !KAM_IsNumber(s1) || !(s0 > 0) || !(s1 > 0))
-        return false;
+    if (!UsableInterval(interval) || !KAM_IsNumber(s0) || !KAM_IsNumber(s1) || !(s0 > 0) || !(s1 > 0)) return false;
     const double weights[2] = {std::sqrt(s0), std::sqrt(s1)};
     return ReparametrizationLaw(interval, 1, nullptr, weights, law);
 }
@@ -398,11 +380,9 @@ bool CreateMidpointLaw(const KAM_Interval& interval, double m, KAM_Curve1d_ptr& 
 
 bool CreateThirdPointsLaw(const KAM_Interval& interval, double a, double b, KAM_Curve1d_ptr& law) {
     const double t0 = interval.t0, t1 = interval.t1;
-    if (!UsableInterval(interval) || !KAM_IsNumber(a) || !KAM_IsNumber(b) || !(t0 < a && a < b && b < t1))
-        return false;
+    if (!UsableInterval(interval) || !KAM_IsNumber(a) || !KAM_IsNumber(b) || !(t0 < a && a < b && b < t1)) return false;
     const double middle[1] = {(a + b) / 2};
-    const double weights[3] = {2 * (b - a) * (5 * t1 - a - 4 * b),
-                               15 * (t1 - b) * (a - t0) - (t1 - t0) * (b - a),
+    const double weights[3] = {2 * (b - a) * (5 * t1 - a - 4 * b), 15 * (t1 - b) * (a - t0) - (t1 - t0) * (b - a),
                                2 * (b - a) * (4 * a + b - 5 * t0)};
     return ReparametrizationLaw(interval, 2, middle, weights, law);
 }

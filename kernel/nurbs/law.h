@@ -14,25 +14,25 @@
 
 // The degree-1 law through the samples.
 [[nodiscard]] bool InterpolateLawCurve(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
-                         KAM_Curve1d_ptr& law);
+                                       KAM_Curve1d_ptr& law);
 
 // The C1 quadratic spline with a knot at every sample; periodic asks for equal end slopes (and may
 // insert one midpoint sample to make that solvable). The law is written whenever it could be built;
 // the answer says whether its control values are monotone. False, law untouched, for bad samples or
 // a periodic system that cannot be solved.
 [[nodiscard]] bool InterpolateLawQuadratic(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
-                             bool periodic, KAM_Curve1d_ptr& law);
+                                           bool periodic, KAM_Curve1d_ptr& law);
 
 // The C1 cubic spline with a double knot at every interior sample and slopes limited to 1.5 times
 // either neighbouring secant slope, so that monotone samples give a monotone law. True unless the
 // samples are bad.
-[[nodiscard]] bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
-                         KAM_Curve1d_ptr& law);
+[[nodiscard]] bool InterpolateLawCubic(const KAM_Array<double>& parameters, const KAM_Array<double>& values,
+                                       bool periodic, KAM_Curve1d_ptr& law);
 
 // Two samples: the line. Otherwise the quadratic, replaced by the cubic when the quadratic is not
 // monotone or cubicOnly is set.
 [[nodiscard]] bool InterpolateLaw(const KAM_Array<double>& parameters, const KAM_Array<double>& values, bool periodic,
-                    bool cubicOnly, KAM_Curve1d_ptr& law);
+                                  bool cubicOnly, KAM_Curve1d_ptr& law);
 
 // A law through the samples with corners at the breaks: the interior samples whose mark reaches the
 // threshold. Each piece between breaks is interpolated on its own (not periodic), and the pieces
@@ -41,7 +41,7 @@
 // the degree-1 law. False, law untouched, for bad samples, a mark count that is not the sample
 // count, or a piece that cannot be built.
 [[nodiscard]] bool FitLawCurve(const KAM_Array<double>& parameters, const KAM_Array<int>& marks, int threshold,
-                 const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law);
+                               const KAM_Array<double>& values, bool periodic, bool cubicOnly, KAM_Curve1d_ptr& law);
 
 // Reparametrization laws f of [t0, t1] onto itself, f(t0) = t0 and f(t1) = t1: rational single-span
 // curves, monotone while their weights are positive. False, law untouched, unless t0 < t1 and the

@@ -80,7 +80,8 @@ public:
     // Makes this curve the degree-1 segment from p0 to p1 over the domain. Refused, with the curve
     // unchanged, when |p1 - p0|^2 is below the tolerance (negative: the zero tolerance, at most
     // 0.1), or the domain has an unset or no extent.
-    [[nodiscard]] bool MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain, double tolerance);
+    [[nodiscard]] bool MakeLineSegment(const KAM_Point2d& p0, const KAM_Point2d& p1, const KAM_Interval& domain,
+                                       double tolerance);
 
 private:
     std::unique_ptr<KAM_NurbsCurveBase> m_engine;

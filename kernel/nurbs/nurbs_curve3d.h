@@ -77,7 +77,7 @@ public:
     // domain start. The lists, filled only when both are given, receive the domain start, the kinks
     // and the domain end before and after.
     [[nodiscard]] bool ReparametrizeAtKinks(double angleTolerance, KAM_Array<double>* oldParameters,
-                              KAM_Array<double>* newParameters);
+                                            KAM_Array<double>* newParameters);
 
 private:
     std::unique_ptr<KAM_NurbsCurveBase> m_engine;

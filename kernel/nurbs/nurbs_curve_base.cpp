@@ -21,8 +21,6 @@ constexpr int kMaxDegree = KAM_KnotVector::kMaxDegree;
 constexpr int kUnrolledDegrees = 7;
 constexpr int kUnrolledStrides = 4;
 
-
-
 }  // namespace
 
 uint64_t KAM_NurbsCurveBase::FreshGenerationBase() {
@@ -197,7 +195,8 @@ bool KAM_NurbsCurveBase::Transform(const KAM_Xform& xform) {
     std::unique_ptr<double[]> mapped(new (std::nothrow) double[size]);
     if (!mapped) return false;
     for (int i = 0; i < m_count; ++i)
-        xform.TransformHomogeneous(m_stride, m_values.get() + int64_t(i) * m_stride, mapped.get() + int64_t(i) * m_stride);
+        xform.TransformHomogeneous(m_stride, m_values.get() + int64_t(i) * m_stride,
+                                   mapped.get() + int64_t(i) * m_stride);
     m_values = std::move(mapped);
     m_capacity = int(size);
     InvalidateCache();
@@ -271,8 +270,7 @@ KAM_Interval KAM_NurbsCurveBase::SpanInterval(int i) const { return m_knots.Span
 
 int KAM_NurbsCurveBase::KnotMultiplicityAt(double t) const {
     const KAM_Interval domain = Domain();
-    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || !KAM_IsSet(t) || std::isnan(t))
-        return kOutsideDomain;
+    if (!KAM_IsSet(domain.t0) || !KAM_IsSet(domain.t1) || !KAM_IsSet(t) || std::isnan(t)) return kOutsideDomain;
     if (t < domain.Min() || t > domain.Max()) return kOutsideDomain;
     const int n = m_knots.KnotCount();
     int count = 0;
@@ -314,7 +312,8 @@ void BezierSegment(const double* points, int runtimeStride, int runtimeDegree, d
         // The point alone: plain de Casteljau, which unrolls completely for fixed D and S.
         for (int j = p; j > 0; --j)
             for (int k = 0; k < j; ++k)
-                for (int x = 0; x < stride; ++x) pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+                for (int x = 0; x < stride; ++x)
+                    pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
         for (int x = 0; x < stride; ++x) out[x] = pts[x];
         return;
     }
@@ -331,7 +330,8 @@ void BezierSegment(const double* points, int runtimeStride, int runtimeDegree, d
             for (int x = 0; x < stride; ++x) out[j * stride + x] = diff[x] * factor;
         }
         for (int k = 0; k < j; ++k)
-            for (int x = 0; x < stride; ++x) pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
+            for (int x = 0; x < stride; ++x)
+                pts[k * stride + x] = a * pts[k * stride + x] + b * pts[(k + 1) * stride + x];
     }
     for (int x = 0; x < stride; ++x) out[x] = pts[x];
     for (int j = p + 1; j <= n; ++j)
@@ -483,7 +483,7 @@ inline const double* NetPoints(const SpanNets* nets, int i, int, int) { return n
 
 template <int D, int S, class Nets = KAM_DerivativeNetCache>
 inline void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStride, const double* cv,
-                  const Nets* cache, int n, double* out) {
+                         const Nets* cache, int n, double* out) {
     const int d = D > 0 ? D : p;
     const int stride = S > 0 ? S : runtimeStride;
     const int w = d + 1;
@@ -507,7 +507,6 @@ inline void EvaluateSpan(const double* k, int s, double t, int p, int runtimeStr
 
 using SpanEvaluator = void (*)(const double*, int, double, int, int, const double*, const KAM_DerivativeNetCache*, int,
                                double*);
-
 
 template <int D, int... S>
 constexpr std::array<SpanEvaluator, kUnrolledStrides> StrideRow(std::integer_sequence<int, S...>) {
@@ -562,8 +561,8 @@ bool KAM_NurbsCurveBase::EvaluateHomogeneousOnData(const double* knots, const do
         EvaluateSpan<3, 3, SpanNets>(knots, span, t, p, stride, values, &nets, n, out);
         return true;
     }
-    const LocalSpanEvaluator evaluate = p <= kUnrolledDegrees ? kLocalSpanEvaluators[p - 1][stride - 1]
-                                                              : &EvaluateSpan<0, 0, SpanNets>;
+    const LocalSpanEvaluator evaluate =
+        p <= kUnrolledDegrees ? kLocalSpanEvaluators[p - 1][stride - 1] : &EvaluateSpan<0, 0, SpanNets>;
     evaluate(knots, span, t, p, stride, values, &nets, n, out);
     return true;
 }
@@ -619,8 +618,7 @@ namespace {
 // The span of t among knots k of degree p and count c, t snapped within tol to the domain end or
 // knot it lies at; side 1 takes the span above a knot. kOutsideDomain where evaluation fails.
 // Always inlined: on the cubic fast path the call costs as much as the checks.
-__attribute__((always_inline)) inline int LocateSpanIn(const double* k, int p, int c, double tol, double& t,
-                                                       int side) {
+__attribute__((always_inline)) inline int LocateSpanIn(const double* k, int p, int c, double tol, double& t, int side) {
     const int nk = p + c - 1;
     const double a = k[p - 1], b = k[c - 1];
     // Written so that NaN fails every comparison: unset or NaN ends, an unset or NaN t, and t
@@ -749,8 +747,8 @@ int KAM_NurbsCurveBase::LocateSpan(double& t, int side) const {
 // body, which gives the same values here.
 bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
     // Degree and count first: they let the compiler reduce KnotCount's checks to the capacity.
-    if (n == 0 && out && m_cacheFilled.load(std::memory_order_acquire) && m_tableStride == 3 &&
-        m_knots.Degree() == 3 && m_knots.Count() == m_count && m_knots.KnotCount() == m_count + 2) {
+    if (n == 0 && out && m_cacheFilled.load(std::memory_order_acquire) && m_tableStride == 3 && m_knots.Degree() == 3 &&
+        m_knots.Count() == m_count && m_knots.KnotCount() == m_count + 2) {
         double snapped = t;
         const int span = LocateSpanIn(m_knots.Knots(), 3, m_count, m_tolerance, snapped, side);
         if (span == kOutsideDomain) return false;
@@ -769,7 +767,8 @@ bool KAM_NurbsCurveBase::Evaluate(double t, double* out, int n, int side) {
 __attribute__((noinline)) bool KAM_NurbsCurveBase::EvaluateOffTablePoint(double t, double* out, int n, int side) {
     if (n < 0 || !out) return false;
     // Filled first, so that the first evaluation after an edit takes the same path as the rest.
-    if (!m_cacheFilled.load(std::memory_order_acquire)) (void)FillCache();  // failure leaves the general path, which reports it
+    if (!m_cacheFilled.load(std::memory_order_acquire))
+        (void)FillCache();  // failure leaves the general path, which reports it
     // Polynomial cubics: span search and a Horner step from the table, about the nearer knot.
     if (m_cacheFilled.load(std::memory_order_acquire) && m_tableStride != 0 && m_knots.KnotCount() == m_count + 2) {
         const double* k = m_knots.Knots();
@@ -792,8 +791,7 @@ __attribute__((noinline)) bool KAM_NurbsCurveBase::EvaluateOffTablePoint(double 
     // derivative nets are built: the same span and arithmetic as the general path, fewer calls.
     // Every edit clears m_cacheFilled; the knot count guards the reads against knots resized
     // through a reference kept from before the fill.
-    if (n <= 2 && m_cacheFilled.load(std::memory_order_acquire) && m_fastCubic &&
-        m_knots.KnotCount() == m_count + 2) {
+    if (n <= 2 && m_cacheFilled.load(std::memory_order_acquire) && m_fastCubic && m_knots.KnotCount() == m_count + 2) {
         const double* k = m_knots.Knots();
         const int span = LocateSpanIn(k, 3, m_count, m_tolerance, t, side);
         if (span == kOutsideDomain) return false;

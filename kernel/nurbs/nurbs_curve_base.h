@@ -113,12 +113,13 @@ public:
 
     // One polynomial segment of degree + 1 points of stride doubles over an interval. work holds
     // 2 (degree + 1) stride doubles, or is null to be allocated for the call.
-    [[nodiscard]] static bool EvaluateBezierSegment(const double* points, int stride, int degree, const KAM_Interval& interval,
-                                      double t, int n, double* out, double tolerance, double* work);
+    [[nodiscard]] static bool EvaluateBezierSegment(const double* points, int stride, int degree,
+                                                    const KAM_Interval& interval, double t, int n, double* out,
+                                                    double tolerance, double* work);
     // The same for homogeneous points of dimension + 1 doubles; homogeneous holds (n + 1)(dimension + 1).
     [[nodiscard]] static bool EvaluateRationalBezierSegment(const double* points, int dimension, int degree,
-                                              const KAM_Interval& interval, double t, int n, double* out,
-                                              double tolerance, double* homogeneous, double* work);
+                                                            const KAM_Interval& interval, double t, int n, double* out,
+                                                            double tolerance, double* homogeneous, double* work);
     // Euclidean point and derivatives from homogeneous ones; false for a zero weight. out may not
     // overlap homogeneous.
     [[nodiscard]] static bool ApplyQuotientRule(int dimension, int n, const double* homogeneous, double* out);
@@ -133,7 +134,8 @@ public:
     // Control points first .. last become newCount points; the surplus inserts knotValue at
     // knotIndex. False, and nothing changes, for indices out of range, fewer points than replaced,
     // or a knot that would break the order or exceed multiplicity degree.
-    [[nodiscard]] bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex, double knotValue);
+    [[nodiscard]] bool ReplaceControlPoints(int first, int last, int newCount, const double* points, int knotIndex,
+                                            double knotValue);
     // Inserts knot knotIndex's value `copies` more times; needs copies < degree and the run not to
     // exceed the degree.
     [[nodiscard]] bool RaiseKnotMultiplicity(int knotIndex, int copies, bool relaxed);
@@ -142,7 +144,8 @@ public:
     [[nodiscard]] bool Reverse();  // knots mirrored and negated, control points reversed
     bool ReverseControlPoints();
     // De Boor's algorithm with one argument per step in span s: the polar form of the curve.
-    [[nodiscard]] static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span, double* out);
+    [[nodiscard]] static bool EvaluateBlossom(const KAM_NurbsCurveBase& engine, const double* arguments, int span,
+                                              double* out);
     // Rational curves clamped at both ends: new end weights by a Moebius change of parameter that
     // keeps the domain and the point set; factor receives its constant (1 when nothing changed).
     [[nodiscard]] bool ChangeEndWeights(double firstWeight, double lastWeight, double& factor);
@@ -179,7 +182,7 @@ public:
     // The parts of source below and above t, with source's rational flag; false when t lies within
     // the tolerance of a domain end. left and right may be source itself.
     [[nodiscard]] static bool Split(const KAM_NurbsCurveBase& source, double t, KAM_NurbsCurveBase& left,
-                      KAM_NurbsCurveBase& right, double tolerance);
+                                    KAM_NurbsCurveBase& right, double tolerance);
     // Joins other after the end (or before the start) of this curve, shifted in parameter so that
     // the domains abut; end points within the tolerance (negative: always) merge into one C0 joint,
     // otherwise the joint is a jump. False for closed curves.
@@ -206,12 +209,12 @@ public:
     // lists, filled only when both are given, receive the domain start, the kinks and the domain
     // end before and after. Control points stay. False for a curve with a smooth seam.
     [[nodiscard]] static bool MatchSpeedAtKinks(KAM_NurbsCurveBase& engine, KAM_Array<double>* oldParams,
-                                  KAM_Array<double>* newParams);
+                                                KAM_Array<double>* newParams);
     // params, increasing knots inside the domain, get the domain ends added around them; the knots
     // are then mapped piecewise linearly so that each piece between consecutive params spans one
     // unit from the domain start. The lists receive the params before and after.
     [[nodiscard]] static bool SetUnitSegmentLengths(KAM_NurbsCurveBase& engine, KAM_Array<double>& params,
-                                      KAM_Array<double>* oldParams, KAM_Array<double>* newParams);
+                                                    KAM_Array<double>* oldParams, KAM_Array<double>* newParams);
 
     // Queries
     bool IsClosed(double tolerance);
@@ -227,7 +230,7 @@ public:
     static constexpr int kValueCountFailed = -5;
     static constexpr int kValuesFailed = -6;
     static constexpr int kToleranceFailed = -7;
-    static constexpr int kUnusableSize = -11;  // Read: dimension, degree or count, or no memory
+    static constexpr int kUnusableSize = -11;   // Read: dimension, degree or count, or no memory
     static constexpr int kCountMismatch = -12;  // Read: value count not stride x count
     virtual int Write(KAM_BinaryWriter& writer) const;
     virtual int Read(KAM_BinaryReader& reader);
@@ -239,9 +242,9 @@ private:
     // What evaluation needs to stay inside its arrays; the order of the knots is the setters' business.
     bool HasEvaluationData() const {
         return m_dimension > 0 && m_degree >= 1 && m_degree <= KAM_KnotVector::kMaxDegree && m_degree < m_count &&
-               m_stride == m_dimension + (m_rational ? 1 : 0) &&
-               int64_t(m_capacity) >= int64_t(m_count) * m_stride && m_values && m_knots.Degree() == m_degree &&
-               m_knots.Count() == m_count && m_knots.KnotCount() == m_degree + m_count - 1;
+               m_stride == m_dimension + (m_rational ? 1 : 0) && int64_t(m_capacity) >= int64_t(m_count) * m_stride &&
+               m_values && m_knots.Degree() == m_degree && m_knots.Count() == m_count &&
+               m_knots.KnotCount() == m_degree + m_count - 1;
     }
     [[nodiscard]] bool GrowScratch(int which, int n) {
         return (m_scratch[which] && m_scratchCapacity[which] >= n) || GrowScratchSlow(which, n);

@@ -154,8 +154,8 @@ void KAM_NurbsCurveBase::Dump(KAM_String& text, bool append) const {
     text += "              Support Domain: ";
     AppendInterval(text, Domain());
     text += "\n";
-    const bool clamped = knotCount > 0 && k.Knot(0) == k.Knot(m_degree - 1) &&
-                         k.Knot(m_count - 1) == k.Knot(m_degree + m_count - 2);
+    const bool clamped =
+        knotCount > 0 && k.Knot(0) == k.Knot(m_degree - 1) && k.Knot(m_count - 1) == k.Knot(m_degree + m_count - 2);
     text += "                  is Clamped: ";
     AppendFlag(text, clamped);
     text += "\n";
@@ -193,8 +193,7 @@ void KAM_NurbsCurveBase::Dump(KAM_String& text, bool append) const {
 
     text += "Control points:\n";
     text += "---------------\n";
-    const bool rows = m_values && m_count > 0 && m_dimension > 0 &&
-                      m_stride == m_dimension + (m_rational ? 1 : 0) &&
+    const bool rows = m_values && m_count > 0 && m_dimension > 0 && m_stride == m_dimension + (m_rational ? 1 : 0) &&
                       int64_t(m_count) * m_stride <= m_capacity;
     const int shown = rows ? m_count : 0;
     if (m_rational) {

@@ -31,7 +31,8 @@ int KAM_NurbsCurveBase::ComputeKnotInsertion(double t, int r, int& span, double*
     if (t >= domain.Min() && t <= domain.Max()) {
         if (t < domain.Max()) {
             span = m_knots.FindSpanFromAbove(t);
-            s = (span >= 1 && span != KAM_KnotVector::kOutside && u[span - 1] == t) ? m_knots.KnotMultiplicity(span - 1) : 0;
+            s = (span >= 1 && span != KAM_KnotVector::kOutside && u[span - 1] == t) ? m_knots.KnotMultiplicity(span - 1)
+                                                                                    : 0;
         } else {
             span = c - 1;
             s = m_knots.KnotMultiplicity(c - 1);
@@ -89,7 +90,8 @@ bool KAM_NurbsCurveBase::ReplaceControlPoints(int first, int last, int newCount,
         std::vector<double> knots(u, u + nk);
         knots.insert(knots.begin() + l, extra, knotValue);
         const int64_t tail = int64_t(c - 1 - last) * stride;
-        std::vector<double> moved(m_values.get() + int64_t(last + 1) * stride, m_values.get() + int64_t(last + 1) * stride + tail);
+        std::vector<double> moved(m_values.get() + int64_t(last + 1) * stride,
+                                  m_values.get() + int64_t(last + 1) * stride + tail);
         const KAM_KnotVector oldKnots = m_knots;
         m_count = c + extra;
         if (!AllocateStorage() || !m_knots.SetKnots(knots.data(), int(knots.size()))) {
@@ -123,7 +125,8 @@ bool KAM_NurbsCurveBase::RaiseKnotMultiplicity(int knotIndex, int copies, bool r
 // Keeps control points [from, from + count) and knots [knotFrom, knotFrom + degree + count - 1).
 bool KAM_NurbsCurveBase::KeepRange(int from, int count, int knotFrom) {
     const int stride = m_stride;
-    std::vector<double> values(m_values.get() + int64_t(from) * stride, m_values.get() + int64_t(from + count) * stride);
+    std::vector<double> values(m_values.get() + int64_t(from) * stride,
+                               m_values.get() + int64_t(from + count) * stride);
     const double* u = m_knots.Knots();
     std::vector<double> knots(u + knotFrom, u + knotFrom + m_degree + count - 1);
     m_count = count;
@@ -223,8 +226,7 @@ bool KAM_NurbsCurveBase::ChangeEndWeights(double w0, double w1, double& factor) 
     for (int i = 0; i < n; ++i) {
         // The ends map onto themselves exactly.
         const double x = u[i];
-        const double mapped =
-            x == m ? m : (x == l ? l : ((x - m) * l / e + (l - x) * m) / ((l - x) + (x - m) / e));
+        const double mapped = x == m ? m : (x == l ? l : ((x - m) * l / e + (l - x) * m) / ((l - x) + (x - m) / e));
         knots[i] = mapped;
         f[i] = ((mapped - m) * e + (l - mapped)) / (l - m);
     }
@@ -352,7 +354,7 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
     const double* u = m_knots.Knots();
     const bool atStart = x == u[p - 1], atEnd = x == u[m_count - 1];
     const double period = u[m_count - 1] - u[p - 1];
-    const bool wrapsLow = u[0] < x - period, wrapsHigh = u[n - 1] > x + period;
+    const bool wrapsLow = u[0]<x - period, wrapsHigh = u[n - 1]> x + period;
     const int closure =
         (wrapsLow || wrapsHigh) && !atStart && !atEnd ? PeriodicContinuity() : KAM_KnotVector::kNotPeriodic;
     if (!GrowScratch(2, (p + add - 1) * m_stride)) return false;
@@ -398,8 +400,8 @@ bool KAM_NurbsCurveBase::InsertKnotAt(double& t, int copies, double tolerance, b
                 // domain span nearest the middle of its support.
                 int best = -1;
                 for (int sp = std::max(low, p); sp <= std::min(low + p, c - 1); ++sp)
-                    if (w[sp - 1] < w[sp] && (best < 0 || std::abs(2 * sp - (2 * low + p + 1)) <
-                                                              std::abs(2 * best - (2 * low + p + 1))))
+                    if (w[sp - 1] < w[sp] &&
+                        (best < 0 || std::abs(2 * sp - (2 * low + p + 1)) < std::abs(2 * best - (2 * low + p + 1))))
                         best = sp;
                 const int oldSpan = best < 0 ? -1 : before->m_knots.FindSpanFromAbove(w[best - 1]);
                 if (!EvaluateBlossom(*before, w + low, oldSpan, v + int64_t(low) * m_stride)) {
@@ -553,8 +555,8 @@ bool KAM_NurbsCurveBase::Refit(int newDegree, double bendingWeight, double jerkW
     const int closure = PeriodicContinuity();
     KAM_KnotVector lowered = m_knots;
     if (!lowered.DecreaseDegree(newDegree)) return false;
-    const int seam = closure < 0 || lowered.KnotCount() < 4 ? KAM_KnotVector::kNotPeriodic
-                                                            : lowered.PeriodicContinuity();
+    const int seam =
+        closure < 0 || lowered.KnotCount() < 4 ? KAM_KnotVector::kNotPeriodic : lowered.PeriodicContinuity();
     KAM_ObjectArray<KAM_KnotVector> pieces;
     if (!lowered.SplitAtBreakpoints(pieces)) return false;
     const int stride = m_stride;
@@ -584,8 +586,7 @@ bool KAM_NurbsCurveBase::Refit(int newDegree, double bendingWeight, double jerkW
         for (int i = 0; i < piece.Count(); ++i) fitted.Append(KAM_Vector(uint32_t(stride), 0.0));
         if (!SolveCurveEngineFit(stride, samples, parameters, noDerivatives, noParameters, piece, pieceSeam, fitted,
                                  bendingWeight, jerkWeight, globalWeight, kRefitEndSampleWeight,
-                                 kRefitInteriorSampleWeight, kRefitEndDerivativeWeight,
-                                 kRefitInteriorDerivativeWeight))
+                                 kRefitInteriorSampleWeight, kRefitEndDerivativeWeight, kRefitInteriorDerivativeWeight))
             return false;
         // Neighbouring pieces share the control point at their joint.
         for (int i = k == 0 ? 0 : 1; i < piece.Count(); ++i)
@@ -641,8 +642,8 @@ bool KAM_NurbsCurveBase::RemoveKnotCopy(int last, int s) {
         std::vector<double> replaced(std::size_t(std::max(lastPoint - first, 0) + 1) * stride);
         const double* v = m_values.get();
         ComputeKnotRemoval(
-            p, stride, last, s, [u](int i) { return u[i]; },
-            [v, stride](int i) { return v + int64_t(i) * stride; }, replaced.data());
+            p, stride, last, s, [u](int i) { return u[i]; }, [v, stride](int i) { return v + int64_t(i) * stride; },
+            replaced.data());
         std::copy(replaced.begin(), replaced.begin() + int64_t(lastPoint - first) * stride,
                   values.begin() + int64_t(first) * stride);
         values.erase(values.begin() + int64_t(lastPoint) * stride, values.begin() + int64_t(lastPoint + 1) * stride);
@@ -681,7 +682,8 @@ bool KAM_NurbsCurveBase::RemoveRedundantCopies(const KAM_Array<double>& candidat
     };
     auto havePoint = [&](int i) {
         while (int(values.size()) <= i * stride && nextPoint < m_count) {
-            values.insert(values.end(), valuesIn + int64_t(nextPoint) * stride, valuesIn + int64_t(nextPoint + 1) * stride);
+            values.insert(values.end(), valuesIn + int64_t(nextPoint) * stride,
+                          valuesIn + int64_t(nextPoint + 1) * stride);
             ++nextPoint;
         }
         return i * stride < int(values.size());
@@ -729,11 +731,12 @@ bool KAM_NurbsCurveBase::RemoveRedundantCopies(const KAM_Array<double>& candidat
             const double* u = knots.data();
             const double* v = values.data();
             ComputeKnotRemoval(
-                p, stride, last, s, [u](int i) { return u[i]; },
-                [v, stride](int i) { return v + int64_t(i) * stride; }, replaced.data());
+                p, stride, last, s, [u](int i) { return u[i]; }, [v, stride](int i) { return v + int64_t(i) * stride; },
+                replaced.data());
             std::copy(replaced.begin(), replaced.begin() + int64_t(lastPoint - first) * stride,
                       values.begin() + int64_t(first) * stride);
-            values.erase(values.begin() + int64_t(lastPoint) * stride, values.begin() + int64_t(lastPoint + 1) * stride);
+            values.erase(values.begin() + int64_t(lastPoint) * stride,
+                         values.begin() + int64_t(lastPoint + 1) * stride);
         }
         knots.erase(knots.begin() + last);
         --count;

@@ -21,7 +21,6 @@ constexpr double kSeamClosureTolerance = 0.001;
 // Speed ratios this close to 1 need no rescaling.
 constexpr double kSpeedRatioTolerance = 1e-12;
 
-
 // t moved onto the lower end of its span when within a, else onto the upper end when within a.
 bool SnapToSpanEnd(const KAM_KnotVector& knots, double& t, double a, bool upperFirst, bool& snapped) {
     snapped = false;
@@ -77,7 +76,8 @@ bool KAM_NurbsCurveBase::SetKnotsKeepingValidity(const double* knots) {
 
 bool KAM_NurbsCurveBase::Trim(const KAM_Interval& interval, double tolerance) {
     const double a = KAM_EDIT_TOLERANCE_RULE.Apply(tolerance);
-    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid())
+        return false;
     double m = interval.Min(), t = interval.Max();
     const KAM_Interval domain = Domain();
     const double d0 = domain.t0, d1 = domain.t1;
@@ -114,7 +114,8 @@ bool HasFiniteControlData(const KAM_NurbsCurveBase& curve) {
 }  // namespace
 
 bool KAM_NurbsCurveBase::Extend(const KAM_Interval& interval) {
-    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid()) return false;
+    if (!KAM_IsNumber(interval.t0) || !KAM_IsNumber(interval.t1) || interval.t0 == interval.t1 || !IsValid())
+        return false;
     const KAM_Interval domain = Domain();
     if (!domain.IsSet()) return false;
     const double e0 = interval.Min(), e1 = interval.Max();
@@ -147,7 +148,8 @@ bool KAM_NurbsCurveBase::ExtendEnds(double e0, double e1, const KAM_Interval& do
         const int c = m_count, n = m_knots.KnotCount();
         double* u = m_knots.KnotPtr(0);
         std::fill(u + c - 1, u + n, e1);
-        std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride, m_values.get() + int64_t(c - p) * stride);
+        std::copy(m_scratch[2].get(), m_scratch[2].get() + int64_t(p) * stride,
+                  m_values.get() + int64_t(c - p) * stride);
     }
     InvalidateCache();
     return true;
@@ -170,8 +172,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
     bool snapped = false;
     if (!SnapToSpanEnd(src.m_knots, t, snapTolerance, false, snapped)) return false;
     if (KAM_IsExactly(t, domain.t0) || KAM_IsExactly(t, domain.t1)) return false;
-    const int p = src.m_degree, count = src.m_count, stride = src.m_stride,
-              knotCount = src.m_knots.KnotCount();
+    const int p = src.m_degree, count = src.m_count, stride = src.m_stride, knotCount = src.m_knots.KnotCount();
     const double* knots = src.m_knots.Knots();
     const double* points = src.m_values.get();
     const int needed = snapped ? p - src.m_knots.MultiplicityAt(t) : p;
@@ -192,8 +193,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         rightKnots.insert(rightKnots.end(), knots + span, knots + knotCount);
         rightValues.assign(inserted.begin() + int64_t(added - 1) * stride,
                            inserted.begin() + int64_t(added + p - 1) * stride);
-        rightValues.insert(rightValues.end(), points + int64_t(span) * stride,
-                           points + int64_t(count) * stride);
+        rightValues.insert(rightValues.end(), points + int64_t(span) * stride, points + int64_t(count) * stride);
     } else {
         // Already a knot of full multiplicity: both parts are runs of the existing data.
         const int below = src.m_knots.FindSpanFromBelow(t), above = src.m_knots.FindSpanFromAbove(t);
@@ -211,8 +211,7 @@ bool KAM_NurbsCurveBase::Split(const KAM_NurbsCurveBase& source, double t, KAM_N
         part->m_tolerance = src.m_tolerance;
     }
     return left.SetControlData(leftCount, leftValues.data(), leftKnots.data()) &&
-           right.SetControlData(rightCount, rightValues.data(), rightKnots.data()) && left.IsValid() &&
-           right.IsValid();
+           right.SetControlData(rightCount, rightValues.data(), rightKnots.data()) && left.IsValid() && right.IsValid();
 }
 
 bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, double tolerance) {
@@ -232,8 +231,7 @@ bool KAM_NurbsCurveBase::Append(const KAM_NurbsCurveBase& other, bool atStart, d
     bool merge = tolerance < 0.0;
     if (!merge) {
         std::vector<double> mine(dim), theirs(dim);
-        if (!GetCV(atStart ? 0 : count - 1, mine.data()) ||
-            !copy.GetCV(atStart ? otherCount - 1 : 0, theirs.data()))
+        if (!GetCV(atStart ? 0 : count - 1, mine.data()) || !copy.GetCV(atStart ? otherCount - 1 : 0, theirs.data()))
             return false;
         double squared = 0.0;
         for (int x = 0; x < dim; ++x) squared += (mine[x] - theirs[x]) * (mine[x] - theirs[x]);
@@ -396,12 +394,10 @@ bool KAM_NurbsCurveBase::ChangeSeam(double t, bool toNearestKnot, double fractio
     if (PeriodicContinuity() < 0 && !(m_knots.IsClamped(-1) && IsClosed(kSeamClosureTolerance))) return false;
     if (!toNearestKnot) {
         const int number = m_knots.SpanNumber(t);
-        const KAM_Interval span =
-            number == KAM_KnotVector::kOutside ? KAM_Interval() : m_knots.SpanInterval(number);
+        const KAM_Interval span = number == KAM_KnotVector::kOutside ? KAM_Interval() : m_knots.SpanInterval(number);
         if (span.IsSet() && t > span.t0 && t < span.t1) {
             const double position = (t - span.t0) / (span.t1 - span.t0);
-            if (fraction < position && position < 1.0 - fraction &&
-                !InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false))
+            if (fraction < position && position < 1.0 - fraction && !InsertKnotAt(t, 1, KAM_PARAMETER_TOLERANCE, false))
                 return false;
         }
     }
@@ -428,8 +424,7 @@ bool KAM_NurbsCurveBase::RotateSeam(int shift) {
     const double period = Domain().Length();
     const double* oldKnots = m_knots.Knots();
     std::vector<double> ext(size_t(2 * cycle + 3 * p + 2));
-    for (size_t i = 0; i < ext.size(); ++i)
-        ext[i] = int(i) < knotCount ? oldKnots[i] : ext[i - cycle] + period;
+    for (size_t i = 0; i < ext.size(); ++i) ext[i] = int(i) < knotCount ? oldKnots[i] : ext[i - cycle] + period;
     // A start inside a run of equal knots moves to the run's last copy: the same seam parameter.
     int start = shift + p - 1;
     while (ext[start + 1] == ext[start]) ++start;

@@ -43,9 +43,7 @@ bool NurbsCurveTrim(KAM_NurbsCurveBase& engine, const KAM_Interval& domain, doub
     return engine.Trim(domain, tolerance);
 }
 
-void NurbsCurveDump(const KAM_NurbsCurveBase& engine, KAM_String& text, bool append) {
-    engine.Dump(text, append);
-}
+void NurbsCurveDump(const KAM_NurbsCurveBase& engine, KAM_String& text, bool append) { engine.Dump(text, append); }
 
 void NurbsCurveInitFromKnots(KAM_NurbsCurveBase& engine, const KAM_KnotVector& knots) {
     KAM_Array<double> values;

@@ -44,8 +44,7 @@ void NurbsCurveSpan(const KAM_NurbsCurveBase& engine, double t, KAM_Interval& wi
     }
     double previous = e.PreviousDiscontinuity(t);
     const double next = e.NextDiscontinuity(t);
-    if (t > domain.Min() && t < domain.Max() &&
-        e.PreviousDiscontinuity(std::nextafter(t, domain.Max())) == t)
+    if (t > domain.Min() && t < domain.Max() && e.PreviousDiscontinuity(std::nextafter(t, domain.Max())) == t)
         previous = t;
     window = KAM_Interval(previous, next);
 }

@@ -81,8 +81,8 @@ inline void SpanBasis(const double* k, int s, double t, int order, double* ders)
 
 // Both directions of equal degree D at once; bu and bv as SpanBasis gives them.
 template <int D, int O>
-inline void SpanBasisPair(const double* ku, int su, double u, const double* kv, int sv, double v, int order,
-                          double* bu, double* bv) {
+inline void SpanBasisPair(const double* ku, int su, double u, const double* kv, int sv, double v, int order, double* bu,
+                          double* bv) {
     constexpr int W = D + 1;
     Lanes2 both[W * W];
     SpanBasisOf<D, O, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, order, both);
@@ -119,42 +119,42 @@ inline void SpanBasisPairFrom(const double* ku, int su, double u, const double* 
 template <int D>
 void SpanBasisOfOrder(const double* k, int s, double t, int order, double* ders) {
     switch (order) {
-    case 0: return SpanBasis<D, 0>(k, s, t, 0, ders);
-    case 1: return SpanBasis<D, 1>(k, s, t, 1, ders);
-    case 2: return SpanBasis<D, 2>(k, s, t, 2, ders);
-    default: return SpanBasis<D, -1>(k, s, t, order, ders);
+        case 0: return SpanBasis<D, 0>(k, s, t, 0, ders);
+        case 1: return SpanBasis<D, 1>(k, s, t, 1, ders);
+        case 2: return SpanBasis<D, 2>(k, s, t, 2, ders);
+        default: return SpanBasis<D, -1>(k, s, t, order, ders);
     }
 }
 
 void SpanBasisOfDegree(int degree, const double* k, int s, double t, int order, double* ders) {
     switch (degree) {
-    case 1: SpanBasisOfOrder<1>(k, s, t, order, ders); break;
-    case 2: SpanBasisOfOrder<2>(k, s, t, order, ders); break;
-    case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
-    case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
-    default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
+        case 1: SpanBasisOfOrder<1>(k, s, t, order, ders); break;
+        case 2: SpanBasisOfOrder<2>(k, s, t, order, ders); break;
+        case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
+        case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
+        default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
     }
 }
 
 template <int D>
-void SpanBasisPairOfOrder(const double* ku, int su, double u, const double* kv, int sv, double v, int order,
-                          double* bu, double* bv) {
+void SpanBasisPairOfOrder(const double* ku, int su, double u, const double* kv, int sv, double v, int order, double* bu,
+                          double* bv) {
     switch (order) {
-    case 0: return SpanBasisPair<D, 0>(ku, su, u, kv, sv, v, 0, bu, bv);
-    case 1: return SpanBasisPair<D, 1>(ku, su, u, kv, sv, v, 1, bu, bv);
-    case 2: return SpanBasisPair<D, 2>(ku, su, u, kv, sv, v, 2, bu, bv);
-    default: return SpanBasisPair<D, -1>(ku, su, u, kv, sv, v, order, bu, bv);
+        case 0: return SpanBasisPair<D, 0>(ku, su, u, kv, sv, v, 0, bu, bv);
+        case 1: return SpanBasisPair<D, 1>(ku, su, u, kv, sv, v, 1, bu, bv);
+        case 2: return SpanBasisPair<D, 2>(ku, su, u, kv, sv, v, 2, bu, bv);
+        default: return SpanBasisPair<D, -1>(ku, su, u, kv, sv, v, order, bu, bv);
     }
 }
 
 void SpanBasisPairOfDegree(int degree, const double* ku, int su, double u, const double* kv, int sv, double v,
                            int order, double* bu, double* bv) {
     switch (degree) {
-    case 1: SpanBasisPairOfOrder<1>(ku, su, u, kv, sv, v, order, bu, bv); break;
-    case 2: SpanBasisPairOfOrder<2>(ku, su, u, kv, sv, v, order, bu, bv); break;
-    case 3: SpanBasisPairOfOrder<3>(ku, su, u, kv, sv, v, order, bu, bv); break;
-    case 4: SpanBasisPairOfOrder<4>(ku, su, u, kv, sv, v, order, bu, bv); break;
-    default: SpanBasisPairOfOrder<5>(ku, su, u, kv, sv, v, order, bu, bv); break;
+        case 1: SpanBasisPairOfOrder<1>(ku, su, u, kv, sv, v, order, bu, bv); break;
+        case 2: SpanBasisPairOfOrder<2>(ku, su, u, kv, sv, v, order, bu, bv); break;
+        case 3: SpanBasisPairOfOrder<3>(ku, su, u, kv, sv, v, order, bu, bv); break;
+        case 4: SpanBasisPairOfOrder<4>(ku, su, u, kv, sv, v, order, bu, bv); break;
+        default: SpanBasisPairOfOrder<5>(ku, su, u, kv, sv, v, order, bu, bv); break;
     }
 }
 
@@ -163,8 +163,8 @@ void SpanBasisPairOfDegree(int degree, const double* ku, int su, double u, const
 // serves every partial in u. DU and DV > 0 fix the degrees at compile time so that the loops
 // unroll; 0 takes the runtime widths.
 template <int DU, int DV, int S>
-void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRuntime, const double* bu,
-                  const double* bv, int n, int ou, int ov, double* out) {
+void ContractSpan(const double* net, int64_t rowStep, int wuRuntime, int wvRuntime, const double* bu, const double* bv,
+                  int n, int ou, int ov, double* out) {
     const int wu = DU > 0 ? DU + 1 : wuRuntime, wv = DV > 0 ? DV + 1 : wvRuntime;
     double rows[kFastWidth][kFastWidth][S];
     for (int a = 0; a < wu; ++a) {
@@ -288,27 +288,29 @@ void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, c
     if (du == dv && n <= 2) {
         const int key = 3 * du + n;
         switch (key) {
-        case 6: return PointInSpan<2, 2, S>(net, rowStep, bu, bv, out);
-        case 7: return PartialsInSpan<2, 1, S>(net, rowStep, bu, bv, out);
-        case 8: return PartialsInSpan<2, 2, S>(net, rowStep, bu, bv, out);
-        case 9:
-            if constexpr (S == 3) return BicubicPointInSpan(net, rowStep, bu, bv, out);
-            else return PointInSpan<3, 3, S>(net, rowStep, bu, bv, out);
-        case 10: return PartialsInSpan<3, 1, S>(net, rowStep, bu, bv, out);
-        case 11: return PartialsInSpan<3, 2, S>(net, rowStep, bu, bv, out);
-        case 15: return PointInSpan<5, 5, S>(net, rowStep, bu, bv, out);
-        case 16: return PartialsInSpan<5, 1, S>(net, rowStep, bu, bv, out);
-        case 17: return PartialsInSpan<5, 2, S>(net, rowStep, bu, bv, out);
-        default: break;
+            case 6: return PointInSpan<2, 2, S>(net, rowStep, bu, bv, out);
+            case 7: return PartialsInSpan<2, 1, S>(net, rowStep, bu, bv, out);
+            case 8: return PartialsInSpan<2, 2, S>(net, rowStep, bu, bv, out);
+            case 9:
+                if constexpr (S == 3)
+                    return BicubicPointInSpan(net, rowStep, bu, bv, out);
+                else
+                    return PointInSpan<3, 3, S>(net, rowStep, bu, bv, out);
+            case 10: return PartialsInSpan<3, 1, S>(net, rowStep, bu, bv, out);
+            case 11: return PartialsInSpan<3, 2, S>(net, rowStep, bu, bv, out);
+            case 15: return PointInSpan<5, 5, S>(net, rowStep, bu, bv, out);
+            case 16: return PartialsInSpan<5, 1, S>(net, rowStep, bu, bv, out);
+            case 17: return PartialsInSpan<5, 2, S>(net, rowStep, bu, bv, out);
+            default: break;
         }
     }
     if (du == dv) {
         switch (du) {
-        case 1: return ContractSpan<1, 1, S>(net, rowStep, 2, 2, bu, bv, n, ou, ov, out);
-        case 2: return ContractSpan<2, 2, S>(net, rowStep, 3, 3, bu, bv, n, ou, ov, out);
-        case 3: return ContractSpan<3, 3, S>(net, rowStep, 4, 4, bu, bv, n, ou, ov, out);
-        case 5: return ContractSpan<5, 5, S>(net, rowStep, 6, 6, bu, bv, n, ou, ov, out);
-        default: break;
+            case 1: return ContractSpan<1, 1, S>(net, rowStep, 2, 2, bu, bv, n, ou, ov, out);
+            case 2: return ContractSpan<2, 2, S>(net, rowStep, 3, 3, bu, bv, n, ou, ov, out);
+            case 3: return ContractSpan<3, 3, S>(net, rowStep, 4, 4, bu, bv, n, ou, ov, out);
+            case 5: return ContractSpan<5, 5, S>(net, rowStep, 6, 6, bu, bv, n, ou, ov, out);
+            default: break;
         }
     }
     ContractSpan<0, 0, S>(net, rowStep, du + 1, dv + 1, bu, bv, n, ou, ov, out);
@@ -872,7 +874,7 @@ bool KAM_NurbsSurface::FillBicubicSearch() const {
 }
 
 __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(double u, double v, double* out, int n,
-                                                                          int64_t spanU, int64_t spanV) const {
+                                                                            int64_t spanU, int64_t spanV) const {
     // Every address from the spans as 64-bit offsets, formed once.
     const double* ku = m_knots[0].Knots() + spanU;
     const double* kv = m_knots[1].Knots() + spanV;
@@ -882,23 +884,23 @@ __attribute__((always_inline)) inline void KAM_NurbsSurface::BicubicInSpans(doub
     const int64_t rowStep = int64_t(m_count[1]) * 3;
     const double* first = m_net.get() + (spanU - 3) * rowStep + (spanV - 3) * 3;
     switch (n) {
-    case 0:
-        SpanBasisPairFrom<3, 0>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
-        BicubicPointInSpan(first, rowStep, bu, bv, out);
-        return;
-    case 1:
-        SpanBasisPairFrom<3, 1>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
-        PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
-        return;
-    default:
-        SpanBasisPairFrom<3, 2>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
-        PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
-        return;
+        case 0:
+            SpanBasisPairFrom<3, 0>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
+            BicubicPointInSpan(first, rowStep, bu, bv, out);
+            return;
+        case 1:
+            SpanBasisPairFrom<3, 1>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
+            PartialsInSpan<3, 1, 3>(first, rowStep, bu, bv, out);
+            return;
+        default:
+            SpanBasisPairFrom<3, 2>(ku, 0, u, ru, kv, 0, v, rv, bu, bv);
+            PartialsInSpan<3, 2, 3>(first, rowStep, bu, bv, out);
+            return;
     }
 }
 
 __attribute__((always_inline)) inline bool KAM_NurbsSurface::EvaluateBicubic(double u, double v, double* out, int n,
-                                                                            int sideU, int sideV) const {
+                                                                             int sideU, int sideV) const {
     int64_t spanU = 0, spanV = 0;
     if (!SnapBicubic(m_knots[0].Knots(), m_count[0], m_knots[1].Knots(), m_count[1], m_tolerance, m_plainWindow,
                      m_knotPairs.get(), m_knotPairRows, u, v, sideU, sideV, spanU, spanV))

@@ -163,7 +163,8 @@ public:
     // Stretches the knots above each kink of the direction so that the speed across it matches on
     // both sides; the point set is kept. The lists (filled only when both are given) receive the
     // domain start, the kinks and the domain end before and after.
-    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,
+                                         KAM_Array<double>* newParameters);
 
     // Curves. The output's previous curve is replaced on success and kept on failure.
     // The exact iso curve with the parameter of `direction` fixed (snapped to a knot within the
@@ -200,7 +201,8 @@ public:
     [[nodiscard]] bool IncreaseDegreeByOne(int direction);
     bool IncreaseDegree(int direction, int newDegree);
     // Degree reduction by a faired least-squares refit; a higher degree answers false.
-    [[nodiscard]] bool Refit(int direction, int newDegree, double bendingWeight, double jerkWeight, double globalWeight);
+    [[nodiscard]] bool Refit(int direction, int newDegree, double bendingWeight, double jerkWeight,
+                             double globalWeight);
     // One knot at t, snapped to an existing knot within the tolerance; t receives the value used.
     [[nodiscard]] bool InsertKnotAt(int direction, double& t, double tolerance);
     // Equal consecutive values insert that knot as often as they repeat.
@@ -219,7 +221,8 @@ public:
     [[nodiscard]] bool Extend(int direction, const KAM_Interval& range);
     // The parts below and above t, strictly inside the domain; this surface is unchanged. The
     // outputs keep their own tolerances.
-    [[nodiscard]] bool Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second, double tolerance) const;
+    [[nodiscard]] bool Split(int direction, double t, KAM_NurbsSurface& first, KAM_NurbsSurface& second,
+                             double tolerance) const;
     // Rational surfaces clamped along the boundary `side` (0 v start, 1 u end, 2 v end, 3 u start):
     // the boundary's corner weights become firstWeight and lastWeight by a linear fractional change
     // of the parameter along it; the points stay. factor, when given, receives the change's

@@ -21,7 +21,6 @@ bool DirectionOk(int direction) { return direction == 0 || direction == 1; }
 
 bool SizesOk(int degree, int count) { return degree >= 1 && degree <= KAM_KnotVector::kMaxDegree && degree < count; }
 
-
 // Closedness of a seam demanded of a direction that is not periodic.
 constexpr double kSeamTolerance = 0.001;
 
@@ -37,7 +36,8 @@ bool ClampedAndClosed(const KAM_NurbsSurface& s, int direction, double tolerance
     const int o = 1 - direction, last = s.Count(direction) - 1;
     KAM_Point3d a, b;
     for (int k = 0; k < s.Count(o); ++k) {
-        const bool ok = direction == 0 ? s.GetCV(0, k, a) && s.GetCV(last, k, b) : s.GetCV(k, 0, a) && s.GetCV(k, last, b);
+        const bool ok =
+            direction == 0 ? s.GetCV(0, k, a) && s.GetCV(last, k, b) : s.GetCV(k, 0, a) && s.GetCV(k, last, b);
         if (!ok || !((a - b).SquaredLength() <= tolerance * tolerance)) return false;
     }
     return true;
@@ -185,8 +185,7 @@ bool KAM_NurbsSurface::InsertKnotsAt(int direction, const KAM_Array<double>& val
         if (!InClosedDomain(m_knots[direction], values[i])) return false;
     if (values.GetCount() == 0) return true;
     KAM_Array<double> copy(values);
-    return EditDirection(*this, direction,
-                         [&](KAM_NurbsCurveBase& c) { return ::InsertKnotsAt(c, copy, tolerance); });
+    return EditDirection(*this, direction, [&](KAM_NurbsCurveBase& c) { return ::InsertKnotsAt(c, copy, tolerance); });
 }
 
 bool KAM_NurbsSurface::SetPeriodicContinuity(int direction, int order) {
@@ -209,8 +208,7 @@ bool KAM_NurbsSurface::Reverse(int direction) {
     double* net = m_net.get();
     auto point = [&](int i, int j) { return net + (int64_t(i) * cv + j) * s; };
     if (direction == 0) {
-        for (int a = 0, b = cu - 1; a < b; ++a, --b)
-            std::swap_ranges(point(a, 0), point(a + 1, 0), point(b, 0));
+        for (int a = 0, b = cu - 1; a < b; ++a, --b) std::swap_ranges(point(a, 0), point(a + 1, 0), point(b, 0));
     } else {
         for (int i = 0; i < cu; ++i)
             for (int a = 0, b = cv - 1; a < b; ++a, --b) std::swap_ranges(point(i, a), point(i, a) + s, point(i, b));

@@ -43,8 +43,7 @@ bool DegreeAndCountOk(int degree, int count) {
 // Stored values of a net of these sizes, or kUnusableNet when they are unusable or leave the int range.
 constexpr int64_t kUnusableNet = -1;
 int64_t ValueCount(const KAM_KnotVector& u, const KAM_KnotVector& v, bool rational) {
-    if (!DegreeAndCountOk(u.Degree(), u.Count()) || !DegreeAndCountOk(v.Degree(), v.Count()))
-        return kUnusableNet;
+    if (!DegreeAndCountOk(u.Degree(), u.Count()) || !DegreeAndCountOk(v.Degree(), v.Count())) return kUnusableNet;
     const int64_t n = int64_t(u.Count()) * v.Count() * (rational ? 4 : 3);
     return n <= INT32_MAX ? n : kUnusableNet;
 }

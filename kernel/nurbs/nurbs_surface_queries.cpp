@@ -134,8 +134,7 @@ bool KAM_NurbsSurface::IsTangentContinuousAt(int d, double knot, const KAM_Array
     for (int i = 0; i < samples.GetCount(); ++i) {
         const double u = d == 0 ? knot : samples[i], v = d == 0 ? samples[i] : knot;
         double below[9], above[9];
-        if (!Evaluate(u, v, below, 1, 0, 0) || !Evaluate(u, v, above, 1, d == 0 ? 1 : 0, d == 1 ? 1 : 0))
-            return false;
+        if (!Evaluate(u, v, below, 1, 0, 0) || !Evaluate(u, v, above, 1, d == 0 ? 1 : 0, d == 1 ? 1 : 0)) return false;
         for (int x = 0; x < 3; ++x)
             if (!(std::fabs(below[x] - above[x]) < KAM_ZERO_TOLERANCE)) return false;
         // Point and first derivative in the direction, from below and from above.
@@ -215,8 +214,7 @@ bool KAM_NurbsSurface::MatchSpeedAtKinks(int direction, KAM_Array<double>* oldPa
         for (int i = 0; i < samples.GetCount(); ++i) {
             const double u = d == 0 ? kink : samples[i], v = d == 0 ? samples[i] : kink;
             double lower[9], upper[9];
-            if (!Evaluate(u, v, lower, 1, 0, 0) || !Evaluate(u, v, upper, 1, d == 0 ? 1 : 0, d == 1 ? 1 : 0))
-                continue;
+            if (!Evaluate(u, v, lower, 1, 0, 0) || !Evaluate(u, v, upper, 1, d == 0 ? 1 : 0, d == 1 ? 1 : 0)) continue;
             below += lower[at] * lower[at] + lower[at + 1] * lower[at + 1] + lower[at + 2] * lower[at + 2];
             above += upper[at] * upper[at] + upper[at + 1] * upper[at + 1] + upper[at + 2] * upper[at + 2];
         }

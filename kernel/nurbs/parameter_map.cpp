@@ -5,11 +5,9 @@
 
 namespace {
 
-bool SameList(const KAM_Array<double>& a, const KAM_Array<double>& b) {
-    return &a == &b || a == b;
-}
+bool SameList(const KAM_Array<double>& a, const KAM_Array<double>& b) { return &a == &b || a == b; }
 
-} // namespace
+}  // namespace
 
 bool MapParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters,
                    const KAM_Array<double>& input, KAM_Array<double>& output) {
@@ -27,15 +25,14 @@ bool MapParameters(const KAM_Array<double>& oldParameters, const KAM_Array<doubl
     if (!InterpolateLawCurve(oldParameters, newParameters, law)) return false;
     KAM_Array<double> mapped(n);
     mapped.SetCount(n);
-    for (int i = 0; i < n; ++i)
-        mapped[i] = law->PointAt(input[i], 0);
+    for (int i = 0; i < n; ++i) mapped[i] = law->PointAt(input[i], 0);
     output = std::move(mapped);
     return true;
 }
 
-bool MapParameters2d(const KAM_Array<double>& oldU, const KAM_Array<double>& oldV,
-                     const KAM_Array<double>& newU, const KAM_Array<double>& newV,
-                     const KAM_ObjectArray<KAM_Point2d>& input, KAM_ObjectArray<KAM_Point2d>& output) {
+bool MapParameters2d(const KAM_Array<double>& oldU, const KAM_Array<double>& oldV, const KAM_Array<double>& newU,
+                     const KAM_Array<double>& newV, const KAM_ObjectArray<KAM_Point2d>& input,
+                     KAM_ObjectArray<KAM_Point2d>& output) {
     if (oldU.GetCount() != newU.GetCount() || oldV.GetCount() != newV.GetCount()) return false;
     const bool sameU = SameList(oldU, newU), sameV = SameList(oldV, newV);
     if (sameU && sameV) {

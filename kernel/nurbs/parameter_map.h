@@ -13,11 +13,11 @@
 // mapped input. False, output untouched, when the counts differ or the map cannot be built (one
 // entry, or an old list that does not strictly increase).
 [[nodiscard]] bool MapParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters,
-                   const KAM_Array<double>& input, KAM_Array<double>& output);
+                                 const KAM_Array<double>& input, KAM_Array<double>& output);
 
 // The same for parameter points, u through the u lists and v through the v lists; a coordinate
 // whose lists are one object or equal is copied. False, output untouched, when a pair differs in
 // count or a needed map cannot be built.
 [[nodiscard]] bool MapParameters2d(const KAM_Array<double>& oldU, const KAM_Array<double>& oldV,
-                     const KAM_Array<double>& newU, const KAM_Array<double>& newV,
-                     const KAM_ObjectArray<KAM_Point2d>& input, KAM_ObjectArray<KAM_Point2d>& output);
+                                   const KAM_Array<double>& newU, const KAM_Array<double>& newV,
+                                   const KAM_ObjectArray<KAM_Point2d>& input, KAM_ObjectArray<KAM_Point2d>& output);

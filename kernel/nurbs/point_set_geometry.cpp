@@ -93,10 +93,9 @@ bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3
         mean = 1.0;
     }
 
-    const double minors =
-        (tensor[0][0] * tensor[1][1] - tensor[0][1] * tensor[0][1] + tensor[1][1] * tensor[2][2] -
-         tensor[1][2] * tensor[1][2] + tensor[2][2] * tensor[0][0] - tensor[0][2] * tensor[0][2]) /
-        3.0;
+    const double minors = (tensor[0][0] * tensor[1][1] - tensor[0][1] * tensor[0][1] + tensor[1][1] * tensor[2][2] -
+                           tensor[1][2] * tensor[1][2] + tensor[2][2] * tensor[0][0] - tensor[0][2] * tensor[0][2]) /
+                          3.0;
     const double spread = mean * mean - minors;
     // Eigenvalues that agree to about eight digits are taken as equal: the points spread alike in
     // every direction and any frame serves, so the coordinate axes are given.
@@ -109,8 +108,7 @@ bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3
     const double det = tensor[0][0] * (tensor[1][1] * tensor[2][2] - tensor[1][2] * tensor[2][1]) -
                        tensor[0][1] * (tensor[1][0] * tensor[2][2] - tensor[1][2] * tensor[2][0]) +
                        tensor[0][2] * (tensor[1][0] * tensor[2][1] - tensor[1][1] * tensor[2][0]);
-    const double sine =
-        -((1.5 * minors - mean * mean) * mean - det / 2.0) / std::sqrt(spread * spread * spread);
+    const double sine = -((1.5 * minors - mean * mean) * mean - det / 2.0) / std::sqrt(spread * spread * spread);
     const double phi = sine >= 1.0 ? KAM_PI / 2.0 : (sine <= -1.0 ? -KAM_PI / 2.0 : std::asin(sine));
     double smallest = 0.0, largest = 0.0;
     for (int k = -1; k <= 1; ++k) {

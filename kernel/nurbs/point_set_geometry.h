@@ -16,10 +16,10 @@
 // coordinate axes when the spread is the same in every direction. False for fewer than 3 points
 // (centroid untouched, axes (0, 0, 0)), for unset or non-finite points, or when no axis can be
 // found.
-[[nodiscard]] bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& centroid, KAM_Point3d& axis1,
-                          KAM_Point3d& axis2, KAM_Point3d& axis3);
+[[nodiscard]] bool ComputePrincipalAxes(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& centroid,
+                                        KAM_Point3d& axis1, KAM_Point3d& axis2, KAM_Point3d& axis3);
 
 // The circumcircle of the triangle a, b, c. False, outputs untouched, when the squared double area
 // of the triangle is below the zero tolerance (nearly collinear points) or not a finite number.
-[[nodiscard]] bool CircleThroughPoints(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c, KAM_Point3d& centre,
-                         double& radius);
+[[nodiscard]] bool CircleThroughPoints(const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
+                                       KAM_Point3d& centre, double& radius);

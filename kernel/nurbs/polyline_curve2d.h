@@ -27,7 +27,8 @@ public:
     KAM_PolylineCurve2d();
     explicit KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points);
     KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points, const KAM_Array<double>& parameters);
-    KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points, const KAM_Array<double>& parameters, double snapTolerance);
+    KAM_PolylineCurve2d(const KAM_ObjectArray<KAM_Point2d>& points, const KAM_Array<double>& parameters,
+                        double snapTolerance);
     // A snap tolerance under which the parameters keep the spacing rule: 1e-5 when they allow it,
     // else a quarter of their smallest step; 1e-5 when they do not strictly increase.
     static double SnapToleranceFor(const KAM_Array<double>& parameters);
@@ -37,9 +38,9 @@ public:
     // Binary body: the polyline body, the snap tolerance, then one parameter per vertex. The bytes,
     // kNotRegistered, the polyline's code (Write) or one of these codes.
     static constexpr int kSnapToleranceFailed = -2;
-    static constexpr int kPolylineFailed = -2;       // Read: the polyline body
-    static constexpr int kParameterFailed = -4;      // Write: also a vertex without a set parameter
-    static constexpr int kBadParameters = -12;       // Read: they break the spacing rule
+    static constexpr int kPolylineFailed = -2;   // Read: the polyline body
+    static constexpr int kParameterFailed = -4;  // Write: also a vertex without a set parameter
+    static constexpr int kBadParameters = -12;   // Read: they break the spacing rule
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 

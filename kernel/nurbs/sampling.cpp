@@ -34,12 +34,11 @@ void PolylineParameters(const Polyline& polyline, const KAM_Interval* interval, 
     out = std::move(list);
 }
 
-} // namespace
+}  // namespace
 
 // The rule of NURBS geometry for one knot vector with the given domain.
-void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domain,
-                          const KAM_Interval* interval, int minimum, int perSpan, int maximum,
-                          KAM_Array<double>& out) {
+void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domain, const KAM_Interval* interval,
+                          int minimum, int perSpan, int maximum, KAM_Array<double>& out) {
     if (KnotsAreSamples(knots, minimum, perSpan)) {
         KAM_Array<double> list;
         if (!knots.GetKnots(list)) return;
@@ -50,8 +49,8 @@ void KnotSampleParameters(const KAM_KnotVector& knots, const KAM_Interval& domai
     knots.GetSampleParameters(out, interval, minimum, perSpan, maximum);
 }
 
-void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
-                                         int perSpan, int maximum) const {
+void KAM_KnotVector::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,
+                                         int maximum) const {
     if (!IsValid(false)) return;
     KAM_Array<double> list;
     if (!GetGrevilleAbscissae(list) || list.IsEmpty()) return;
@@ -69,8 +68,7 @@ void GetCurve2dSampleParameters(const KAM_Curve2d_ptr& curve, KAM_Array<double>&
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
     if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
-        KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum,
-                             parameters);
+        KnotSampleParameters(nurbs->Engine().Knots(), nurbs->Domain(), interval, minimum, perSpan, maximum, parameters);
         return;
     }
     if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
@@ -98,8 +96,7 @@ void GetCurve3dSampleParameters(const KAM_Curve3d_ptr& curve, KAM_Array<double>&
 
 void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, KAM_Array<double>& parameters,
                                 const KAM_Interval* interval, int minimum, int perSpan, int maximum) {
-    if ((direction != 0 && direction != 1) || !surface || !surface->IsValid())
-        return;
+    if ((direction != 0 && direction != 1) || !surface || !surface->IsValid()) return;
     surface->GetSampleParameters(direction, parameters, interval, minimum, perSpan, maximum);
 }
 
@@ -123,8 +120,8 @@ void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, 
     values = std::move(v);
 }
 
-void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
-                   KAM_ObjectArray<KAM_Point2d>& points, int minimum, int perSpan, int maximum) {
+void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters, KAM_ObjectArray<KAM_Point2d>& points,
+                   int minimum, int perSpan, int maximum) {
     if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
     if (const KAM_NurbsCurve2d* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(curve)) {
@@ -134,14 +131,12 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
             cvs.GetCount() == p.GetCount()) {
             parameters = std::move(p);
             points.SetCount(0);
-            for (const KAM_Point2d& cv : cvs)
-                points.Append(cv);
+            for (const KAM_Point2d& cv : cvs) points.Append(cv);
             return;
         }
         p.SetCount(0);
         knots.GetSampleParameters(p, nullptr, minimum, perSpan, maximum);
-    } else if (const KAM_PolylineCurve2d* polyline =
-                   KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
+    } else if (const KAM_PolylineCurve2d* polyline = KAM_KindCast<KAM_PolylineCurve2d>(curve)) {
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
@@ -155,8 +150,7 @@ void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
     points = std::move(q);
 }
 
-void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
-                   KAM_ObjectArray<KAM_Point3d>& points) {
+void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters, KAM_ObjectArray<KAM_Point3d>& points) {
     if (!curve || !curve->IsValid()) return;
     KAM_Array<double> p;
     if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve)) {
@@ -166,14 +160,12 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
             cvs.GetCount() == p.GetCount()) {
             parameters = std::move(p);
             points.SetCount(0);
-            for (const KAM_Point3d& cv : cvs)
-                points.Append(cv);
+            for (const KAM_Point3d& cv : cvs) points.Append(cv);
             return;
         }
         p.SetCount(0);
         knots.GetSampleParameters(p, nullptr, kDefaultMinimum, 0, 0);
-    } else if (const KAM_PolylineCurve3d* polyline =
-                   KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
+    } else if (const KAM_PolylineCurve3d* polyline = KAM_KindCast<KAM_PolylineCurve3d>(curve)) {
         parameters = polyline->Parameters();
         points = polyline->Polyline().Points();
         return;
@@ -188,9 +180,8 @@ void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
 }
 
 void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Array<double>& vs,
-                   KAM_Matrix<KAM_Point3d>& grid, const KAM_Interval* uInterval,
-                   const KAM_Interval* vInterval, int minimumU, int minimumV, int perSpanU, int perSpanV,
-                   int maximumU, int maximumV) {
+                   KAM_Matrix<KAM_Point3d>& grid, const KAM_Interval* uInterval, const KAM_Interval* vInterval,
+                   int minimumU, int minimumV, int perSpanU, int perSpanV, int maximumU, int maximumV) {
     if (!surface || !surface->IsValid()) return;
     KAM_Array<double> u, v;
     KAM_Matrix<KAM_Point3d> points;

@@ -38,12 +38,10 @@ void GetSurfaceSampleParameters(int direction, const KAM_Surface_ptr& surface, K
 // Parameters and points together. Scalar and space curves take the limits 30, 0, 0; degree-1 NURBS
 // geometry with enough control points gives its knots and control points without evaluation.
 void SampleCurve1d(const KAM_Curve1d_ptr& curve, KAM_Array<double>& parameters, KAM_Array<double>& values);
-void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters,
-                   KAM_ObjectArray<KAM_Point2d>& points, int minimum, int perSpan, int maximum);
-void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters,
-                   KAM_ObjectArray<KAM_Point3d>& points);
+void SampleCurve2d(const KAM_Curve2d_ptr& curve, KAM_Array<double>& parameters, KAM_ObjectArray<KAM_Point2d>& points,
+                   int minimum, int perSpan, int maximum);
+void SampleCurve3d(const KAM_Curve3d_ptr& curve, KAM_Array<double>& parameters, KAM_ObjectArray<KAM_Point3d>& points);
 // u and v parameters and the grid of points, one row per u and one column per v.
 void SampleSurface(const KAM_Surface_ptr& surface, KAM_Array<double>& us, KAM_Array<double>& vs,
-                   KAM_Matrix<KAM_Point3d>& grid, const KAM_Interval* uInterval,
-                   const KAM_Interval* vInterval, int minimumU, int minimumV, int perSpanU, int perSpanV,
-                   int maximumU, int maximumV);
+                   KAM_Matrix<KAM_Point3d>& grid, const KAM_Interval* uInterval, const KAM_Interval* vInterval,
+                   int minimumU, int minimumV, int perSpanU, int perSpanV, int maximumU, int maximumV);

@@ -34,31 +34,31 @@ void BasisValues(const double* k, int s, double t, const double* reciprocal, dou
     for (int c = 0; c <= D; ++c) rows[c] = basis[D][c];
 }
 
-void BasisRowsOfDegree(int degree, const double* k, int s, double t, int order, const double* reciprocal,
-                       double* rows, int width) {
+void BasisRowsOfDegree(int degree, const double* k, int s, double t, int order, const double* reciprocal, double* rows,
+                       int width) {
     if (order == 0) {
         switch (degree) {
-        case 1: return BasisValues<1>(k, s, t, reciprocal, rows);
-        case 2: return BasisValues<2>(k, s, t, reciprocal, rows);
-        case 3: return BasisValues<3>(k, s, t, reciprocal, rows);
-        case 4: return BasisValues<4>(k, s, t, reciprocal, rows);
-        default: return BasisValues<5>(k, s, t, reciprocal, rows);
+            case 1: return BasisValues<1>(k, s, t, reciprocal, rows);
+            case 2: return BasisValues<2>(k, s, t, reciprocal, rows);
+            case 3: return BasisValues<3>(k, s, t, reciprocal, rows);
+            case 4: return BasisValues<4>(k, s, t, reciprocal, rows);
+            default: return BasisValues<5>(k, s, t, reciprocal, rows);
         }
     }
     switch (degree) {
-    case 1: return BasisRows<1>(k, s, t, order, reciprocal, rows, width);
-    case 2: return BasisRows<2>(k, s, t, order, reciprocal, rows, width);
-    case 3: return BasisRows<3>(k, s, t, order, reciprocal, rows, width);
-    case 4: return BasisRows<4>(k, s, t, order, reciprocal, rows, width);
-    default: return BasisRows<5>(k, s, t, order, reciprocal, rows, width);
+        case 1: return BasisRows<1>(k, s, t, order, reciprocal, rows, width);
+        case 2: return BasisRows<2>(k, s, t, order, reciprocal, rows, width);
+        case 3: return BasisRows<3>(k, s, t, order, reciprocal, rows, width);
+        case 4: return BasisRows<4>(k, s, t, order, reciprocal, rows, width);
+        default: return BasisRows<5>(k, s, t, order, reciprocal, rows, width);
     }
 }
 
 // Sums of S values per control point: rows j = 0 .. ou of the u basis against the wv columns of each
 // of the wu net rows, into contracted (j W + b) S. DU and DV fix the widths when positive.
 template <int DU, int DV, int S>
-void ContractU(const double* first, int64_t rowStep, int runtimeWu, int runtimeWv, const double* bu, int ou,
-               int width, double* contracted) {
+void ContractU(const double* first, int64_t rowStep, int runtimeWu, int runtimeWv, const double* bu, int ou, int width,
+               double* contracted) {
     const int wu = DU > 0 ? DU + 1 : runtimeWu, wv = DV > 0 ? DV + 1 : runtimeWv;
     for (int j = 0; j <= ou; ++j) {
         const double* nu = bu + j * width;
@@ -111,7 +111,8 @@ void SpanTaylor(int dv, const double* k, int s, const double* reciprocal, double
         double factorial = 1.0;
         for (int i = 0; i < w; ++i) {
             if (i > 1) factorial *= i;
-            for (int b = 0; b < w; ++b) out[(e * w + i) * w + b] = i > 1 ? rows[i * kW + b] / factorial : rows[i * kW + b];
+            for (int b = 0; b < w; ++b)
+                out[(e * w + i) * w + b] = i > 1 ? rows[i * kW + b] / factorial : rows[i * kW + b];
         }
     }
 }
@@ -370,8 +371,10 @@ void KAM_SurfaceSpanEvaluator::KeepRows(double u, int sideU) {
         }
         const int order = m_contractedOrder;
         if (m_stride == 3) {
-            if (dv == 3) RowPolynomials<3, 3>(3, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
-            else RowPolynomials<0, 3>(dv, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
+            if (dv == 3)
+                RowPolynomials<3, 3>(3, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
+            else
+                RowPolynomials<0, 3>(dv, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
         } else {
             RowPolynomials<0, 4>(dv, taylor, m_contracted, order, kWidth, m_row[0], m_row[1]);
         }
@@ -398,12 +401,16 @@ bool KAM_SurfaceSpanEvaluator::FromRows(double v, double* values, int n) const {
     const int dv = m_degree[1];
     if (m_stride == 3) {
         if (n == 0) {
-            if (dv == 3) RowPoint<3, 3>(row, 3, x, values);
-            else RowPoint<0, 3>(row, dv, x, values);
+            if (dv == 3)
+                RowPoint<3, 3>(row, 3, x, values);
+            else
+                RowPoint<0, 3>(row, dv, x, values);
         } else if (dv == 3) {
             // The orders fixed too, so that the derivative factors are constants.
-            if (n == 1) RowPartials<3, 3, 1>(row, 3, m_rowOrder, kWidth, x, 1, values);
-            else RowPartials<3, 3, 2>(row, 3, m_rowOrder, kWidth, x, 2, values);
+            if (n == 1)
+                RowPartials<3, 3, 1>(row, 3, m_rowOrder, kWidth, x, 1, values);
+            else
+                RowPartials<3, 3, 2>(row, 3, m_rowOrder, kWidth, x, 2, values);
         } else {
             RowPartials<0, 3>(row, dv, m_rowOrder, kWidth, x, n, values);
         }
@@ -425,8 +432,8 @@ bool KAM_SurfaceSpanEvaluator::FromRows(double v, double* values, int n) const {
 bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int n, int sideU, int sideV) {
     // Exact comparisons meant: the u the rows were kept for; NaN fails them all. The rows read
     // nothing of the surface but its counter.
-    if (v > m_rowLow && v < m_rowHigh && u == m_rowU && sideU == m_rowSideU && n >= 0 && n <= m_rowServes &&
-        values && m_surface->Generation() == m_generation) {
+    if (v > m_rowLow && v < m_rowHigh && u == m_rowU && sideU == m_rowSideU && n >= 0 && n <= m_rowServes && values &&
+        m_surface->Generation() == m_generation) {
         if (n == 0 && m_rowCubicSpace) {
             // The commonest request, kept free of the general path's frame. Branch-free: the nearer
             // knot, so that |x| stays within half the span.
@@ -449,7 +456,8 @@ bool KAM_SurfaceSpanEvaluator::Evaluate(double u, double v, double* values, int 
     // domains are kept only while the surface is bound and usable here. Exact comparison meant:
     // the same u as the last one.
     if (u > m_inside[0][0] && u < m_inside[0][1] && v > m_inside[1][0] && v < m_inside[1][1] &&
-        !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder && m_surface->Generation() == m_generation) {
+        !(u == m_lastU && sideU == m_lastSideU) && m_uMoved && n <= kMaxOrder &&
+        m_surface->Generation() == m_generation) {
         m_lastU = u;
         m_lastSideU = sideU;
         // Span pairs are followed while they repeat, and probed now and then when they do not

@@ -8,8 +8,8 @@
 namespace kam_scratch {
 
 // At least n doubles that belong to the calling thread alone, in one of four slots that may be in
-// use at once (evaluation takes 0 to 2, other queries 3); null when memory runs out. Const evaluations of a shared object use it instead of
-// buffers of the object, which several threads would write at once.
+// use at once (evaluation takes 0 to 2, other queries 3); null when memory runs out. Const evaluations of a shared
+// object use it instead of buffers of the object, which several threads would write at once.
 inline double* ThreadScratch(int slot, int64_t n) {
     struct Slot {
         std::unique_ptr<double[]> data;

@@ -19,8 +19,9 @@ void MatchEndDerivatives(int count, int d, int e, PointAt P, QAt Q) {
     if (count > 1) Q(1) = Q(0) + (dd / ee) * (P(1) - P(0));
     if (count > 2) Q(2) = 2.0 * Q(1) - Q(0) + (dd * (dd - 1.0)) / (ee * (ee - 1.0)) * (P(0) - 2.0 * P(1) + P(2));
     if (count > 3)
-        Q(3) = Q(0) + 3.0 * Q(2) - 3.0 * Q(1) +
-               (dd * (dd - 1.0) * (dd - 2.0)) / (ee * (ee - 1.0) * (ee - 2.0)) * (P(3) - 3.0 * P(2) + 3.0 * P(1) - P(0));
+        Q(3) =
+            Q(0) + 3.0 * Q(2) - 3.0 * Q(1) +
+            (dd * (dd - 1.0) * (dd - 2.0)) / (ee * (ee - 1.0) * (ee - 2.0)) * (P(3) - 3.0 * P(2) + 3.0 * P(1) - P(0));
 }
 
 }  // namespace

@@ -39,9 +39,7 @@ constexpr int kAutomaticDegreeRaise = 6;
 // Step of the one-sided differences for the row tangents at the quarter points.
 constexpr double kRowStep = 1e-6;
 
-bool Given(const KAM_Point3d& p) {
-    return p.x != KAM_UNSET_VALUE || p.y != KAM_UNSET_VALUE || p.z != KAM_UNSET_VALUE;
-}
+bool Given(const KAM_Point3d& p) { return p.x != KAM_UNSET_VALUE || p.y != KAM_UNSET_VALUE || p.z != KAM_UNSET_VALUE; }
 
 bool Finite(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -56,7 +54,8 @@ bool NetFinite(const Net& n, int p) {
 }
 
 // The cubic from a leaving with derivative da to b arriving with derivative db, at s.
-KAM_Point3d Hermite(const KAM_Point3d& a, const KAM_Point3d& da, const KAM_Point3d& b, const KAM_Point3d& db, double s) {
+KAM_Point3d Hermite(const KAM_Point3d& a, const KAM_Point3d& da, const KAM_Point3d& b, const KAM_Point3d& db,
+                    double s) {
     const double r = 1.0 - s;
     const KAM_Point3d p1 = a + (1.0 / 3.0) * da, p2 = b - (1.0 / 3.0) * db;
     return (r * r * r) * a + (3.0 * r * r * s) * p1 + (3.0 * r * s * s) * p2 + (s * s * s) * b;
@@ -235,8 +234,8 @@ bool BoundaryRows(const KAM_Strip& strip, const LoopSetUp& s, const Stars& stars
             (*ends)[0] = (1.0 / kRowStep) * (near[0][j] - a);
             (*ends)[1] = (1.0 / kRowStep) * (b - near[1][j]);
             fitted->SetCount(p + 1);
-            if (!SolveCurveFit(3, samples[j], s.sigma, ends, endParameters, s.knots, -1, nullptr, fitted, s.bending, 0.0,
-                               0.0, 10.0, 1.0, 1.0, 0.1))
+            if (!SolveCurveFit(3, samples[j], s.sigma, ends, endParameters, s.knots, -1, nullptr, fitted, s.bending,
+                               0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
                 return false;
             (*fitted)[0] = a;
             (*fitted)[p] = b;
@@ -385,8 +384,8 @@ bool Surfaces(const LoopSetUp& s, const Net N[4], const Net& C, KAM_Surface_ptr 
         if (!NetFinite(net, s.p)) return false;
         const KAM_NurbsSurface_ptr surface =
             KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(s.knots, s.knots, &net, nullptr));
-        const bool filled = k < 4 ? RelaxInteriorControlNet(surface, 2, s.c + 1, 2, 2)
-                                  : RelaxInteriorControlNet(surface, 2, 2, 2, 2);
+        const bool filled =
+            k < 4 ? RelaxInteriorControlNet(surface, 2, s.c + 1, 2, 2) : RelaxInteriorControlNet(surface, 2, 2, 2, 2);
         if (!filled || !surface->IsValid()) return false;
         out[k] = surface;
     }

@@ -57,8 +57,8 @@ KAM_Point3d C3(const SideFrame& f, const KAM_SurfaceDerivatives& r, int k, int e
 }
 KAM_Point3d C22(const SideFrame& f, const KAM_SurfaceDerivatives& r, int k, int e) {
     if (r.order < 4) return {0, 0, 0};
-    return r.MixedChainTerm4(2, 2, f.F[k][e], f.AlongVector(k), f.G[k][e], f.F1[k][e], {0, 0}, {0, 0},
-                             f.G1[k][e], f.F2[k][e], {0, 0});
+    return r.MixedChainTerm4(2, 2, f.F[k][e], f.AlongVector(k), f.G[k][e], f.F1[k][e], {0, 0}, {0, 0}, f.G1[k][e],
+                             f.F2[k][e], {0, 0});
 }
 
 bool ChainCloses(const SideFrame& f) {
@@ -95,9 +95,8 @@ bool Begin(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, int n, bool crossVariat
     f.crossVariation = crossVariation;
     const int c = f.c;
     // Degrees of a, b, a2, b2.
-    static const int table[3][2][4] = {{{0, 0, 0, 0}, {0, 0, 0, 0}},
-                                       {{1, 3, 0, 0}, {3, 1, 0, 0}},
-                                       {{1, 5, 1, 5}, {5, 1, 5, 1}}};
+    static const int table[3][2][4] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 3, 0, 0}, {3, 1, 0, 0}}, {{1, 5, 1, 5}, {5, 1, 5, 1}}};
     for (int i = 0; i < 4; ++i) f.degrees[i] = table[c][crossVariation ? 1 : 0][i];
 
     KAM_ArrayHolder<KAM_Interval> domains;
@@ -174,11 +173,11 @@ void BalanceCorners(SideFrame& f, bool threeSided) {
         const KAM_SurfaceDerivatives& rk = f.table(k, 0);
         KAM_Point3d d1, d2;
         DualFrame(V(rp, cv), V(rk, cv), d1, d2);
-        KAM_Point3d t3 = Fixed(f.G1[p][1], cv) * W(rp, cv) - Fixed(f.F2[k][0], cv) * W(rk, cv) +
-                         C3(f, rp, p, 1, 2, 1) - C3(f, rk, k, 0, 1, 2);
+        KAM_Point3d t3 = Fixed(f.G1[p][1], cv) * W(rp, cv) - Fixed(f.F2[k][0], cv) * W(rk, cv) + C3(f, rp, p, 1, 2, 1) -
+                         C3(f, rk, k, 0, 1, 2);
         if (threeSided) {
-            const KAM_Point3d twPrev = DS(rp, f.F1[p][1]) + D2(rp, f.F[p][1], f.AlongVector(p)) -
-                                       f.length[std::size_t(p)] * Sv(rp);
+            const KAM_Point3d twPrev =
+                DS(rp, f.F1[p][1]) + D2(rp, f.F[p][1], f.AlongVector(p)) - f.length[std::size_t(p)] * Sv(rp);
             t3 = t3 - 2.0 * twPrev + 2.0 * D2(rk, f.AlongVector(k), f.AlongVector(k));
         }
         Free(f.G1[p][1], cv) = -DotProduct3d(d1, t3);
@@ -186,8 +185,8 @@ void BalanceCorners(SideFrame& f, bool threeSided) {
         KAM_Point3d t3b = Fixed(f.F2[p][1], cv) * W(rp, cv) + Fixed(f.G1[k][0], cv) * W(rk, cv) +
                           C3(f, rp, p, 1, 1, 2) + C3(f, rk, k, 0, 2, 1);
         if (threeSided) {
-            const KAM_Point3d twNext = D2(rk, f.F[k][0], f.AlongVector(k)) + DS(rk, f.F1[k][0]) -
-                                       f.length[std::size_t(k)] * Sv(rk);
+            const KAM_Point3d twNext =
+                D2(rk, f.F[k][0], f.AlongVector(k)) + DS(rk, f.F1[k][0]) - f.length[std::size_t(k)] * Sv(rk);
             t3b = t3b - 2.0 * D2(rp, f.AlongVector(p), f.AlongVector(p)) - 2.0 * twNext;
         }
         Free(f.F2[p][1], cv) = -DotProduct3d(d1, t3b);
@@ -200,8 +199,8 @@ void BalanceCorners(SideFrame& f, bool threeSided) {
         const KAM_SurfaceDerivatives& rk = f.table(k, 0);
         KAM_Point3d d1, d2;
         DualFrame(V(rp, cv), V(rk, cv), d1, d2);
-        const KAM_Point3d t4 = Fixed(f.G2[p][1], cv) * W(rp, cv) - Fixed(f.G2[k][0], cv) * W(rk, cv) +
-                               C22(f, rp, p, 1) - C22(f, rk, k, 0);
+        const KAM_Point3d t4 =
+            Fixed(f.G2[p][1], cv) * W(rp, cv) - Fixed(f.G2[k][0], cv) * W(rk, cv) + C22(f, rp, p, 1) - C22(f, rk, k, 0);
         Free(f.G2[p][1], cv) = -DotProduct3d(d1, t4);
         Free(f.G2[k][0], cv) = DotProduct3d(d2, t4);
     }
@@ -233,10 +232,8 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
 
     // The side's scalar functions a, b, a2, b2 from their end data.
     KAM_NurbsCurve1d functions[4];
-    const KAM_Point2d* data[4][3] = {{f.F[k], f.F1[k], f.F2[k]},
-                                     {f.F[k], f.F1[k], f.F2[k]},
-                                     {f.G[k], f.G1[k], f.G2[k]},
-                                     {f.G[k], f.G1[k], f.G2[k]}};
+    const KAM_Point2d* data[4][3] = {
+        {f.F[k], f.F1[k], f.F2[k]}, {f.F[k], f.F1[k], f.F2[k]}, {f.G[k], f.G1[k], f.G2[k]}, {f.G[k], f.G1[k], f.G2[k]}};
     for (int i = 0; i < 4; ++i) {
         if (f.degrees[i] < 1) continue;
         KAM_KnotVector knots;
@@ -281,8 +278,8 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
         }
         const double a = value(0, s), b = value(1, s), a2 = value(2, s), b2 = value(3, s);
         const KAM_Point3d d1 = c >= 1 ? a * r.su + b * r.sv : KAM_Point3d(0, 0, 0);
-        const KAM_Point3d d2 = c >= 2 ? a2 * r.su + b2 * r.sv + a * a * r.suu + 2.0 * a * b * r.suv + b * b * r.svv
-                                      : KAM_Point3d(0, 0, 0);
+        const KAM_Point3d d2 =
+            c >= 2 ? a2 * r.su + b2 * r.sv + a * a * r.suu + 2.0 * a * b * r.suv + b * b * r.svv : KAM_Point3d(0, 0, 0);
         const KAM_Point3d rowPoints[3] = {r.point, r.point - (1.0 / cross) * d1,
                                           r.point - (2.0 / cross) * d1 + (1.0 / (double(cross) * (cross - 1))) * d2};
         for (int row = 0; row <= c; ++row) {
@@ -293,8 +290,8 @@ bool FitSideRows(const SideFrame& f, const KAM_ArrayHolder<KAM_Strip_ptr>& strip
     const KAM_ArrayHolder<KAM_Point3d> noDerivatives;
     const KAM_Array<double> noParameters;
     for (int row = 0; row <= c; ++row) {
-        if (!FitCurvePoints(samples[row], parameters, noDerivatives, noParameters, rowKnots[row], -1, nullptr, rows[row],
-                            fairing, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
+        if (!FitCurvePoints(samples[row], parameters, noDerivatives, noParameters, rowKnots[row], -1, nullptr,
+                            rows[row], fairing, 0.0, 0.0, 10.0, 1.0, 1.0, 0.1))
             return false;
         if (rows[row].GetCount() != rowKnots[row].Count()) return false;
     }

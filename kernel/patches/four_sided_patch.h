@@ -41,8 +41,8 @@ constexpr int kMaxSides = 4;
 // (a2, b2) and their derivatives by the side parameter. x is the coefficient of Su (across), y of Sv
 // (along).
 struct SideFrame {
-    int n = 0;                  // strips
-    int c = 0;                  // continuity of the patch, 0 to 2
+    int n = 0;  // strips
+    int c = 0;  // continuity of the patch, 0 to 2
     bool crossVariation = false;
     int degrees[4] = {0, 0, 0, 0};  // of a, b, a2, b2; 0 when unused
     std::array<int, kMaxSides> cont{};

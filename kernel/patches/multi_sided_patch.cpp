@@ -31,12 +31,8 @@ constexpr double kDerivativeWeight2 = 0.1;
 // Gaps between consecutive strips above this share of the chain's chord length mean an open chain.
 constexpr double kClosureTolerance = 1e-4;
 
-bool IsFinite(const KAM_Point3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-bool IsNumberPoint(const KAM_Point3d& p) {
-    return p.IsSet() && IsFinite(p);
-}
+bool IsFinite(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsNumberPoint(const KAM_Point3d& p) { return p.IsSet() && IsFinite(p); }
 
 // Pair values (a, b) standing for a Su + b Sv; index 0 the first-order, 1 the second-order family.
 struct SideData {
@@ -196,40 +192,47 @@ struct BlendFunction {
     int degree = 0;
     double values[5] = {0, 0, 0, 0, 0};
 
-    [[nodiscard]] bool Set(int deg, int component, const KAM_Point2d& f0, const KAM_Point2d& f1,
-                           const KAM_Point2d& d1, const KAM_Point2d& d2, const KAM_Point2d& d3) {
+    [[nodiscard]] bool Set(int deg, int component, const KAM_Point2d& f0, const KAM_Point2d& f1, const KAM_Point2d& d1,
+                           const KAM_Point2d& d2, const KAM_Point2d& d3) {
         degree = deg;
         if (deg <= 0) return true;
         KAM_NurbsCurve1d f(KAM_KnotVector(deg, KAM_Interval(0.0, 1.0)), false);
         ComputeQuadCornerTwists(component, f, f0, f1, d1, d2, d3);
         KAM_Array<double> v;
         if (!f.GetValues(v) || v.GetCount() != deg + 1) return false;
-        for (int i = 0; i <= deg; ++i)
-            values[i] = v[i];
+        for (int i = 0; i <= deg; ++i) values[i] = v[i];
         return true;
     }
     double At(double s) const {
         if (degree <= 0) return 0.0;
         double b[5];
-        for (int i = 0; i <= degree; ++i)
-            b[i] = values[i];
+        for (int i = 0; i <= degree; ++i) b[i] = values[i];
         for (int r = 1; r <= degree; ++r)
-            for (int i = 0; i <= degree - r; ++i)
-                b[i] = (1 - s) * b[i] + s * b[i + 1];
+            for (int i = 0; i <= degree - r; ++i) b[i] = (1 - s) * b[i] + s * b[i + 1];
         return b[0];
     }
 };
 
-int Mod(int k, int n) {
-    return ((k % n) + n) % n;
-}
+int Mod(int k, int n) { return ((k % n) + n) % n; }
 
 // What the stages share: the inputs, the working continuity, degree and knots, the corner data,
 // the nets (net_k[i][j], i toward strip k - 1) and the star point's derivative data.
 struct StarPatchBuild {
     StarPatchBuild(const KAM_ArrayHolder<KAM_Strip_ptr>& s, int count, int seamContinuity, bool cross)
-        : strips(s), n(count), seam(seamContinuity), crossVariation(cross), sides(count), table(count), M(count),
-          D(count), T(count), K(count), W(count), J(count), Y(count), Z(count) {}
+        : strips(s),
+          n(count),
+          seam(seamContinuity),
+          crossVariation(cross),
+          sides(count),
+          table(count),
+          M(count),
+          D(count),
+          T(count),
+          K(count),
+          W(count),
+          J(count),
+          Y(count),
+          Z(count) {}
 
     KAM_Point3d& P(int k, int i, int j) { return nets[(static_cast<size_t>(Mod(k, n)) * w + i) * w + j]; }
 
@@ -309,8 +312,7 @@ bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree, int raise) {
     const BlendDegrees& bd = b.bd;
     int p = degree;
     if (p == 0) {
-        for (int i = 0; i < n; ++i)
-            p = std::max(p, b.strips[i]->GetKnotVector().Degree());
+        for (int i = 0; i < n; ++i) p = std::max(p, b.strips[i]->GetKnotVector().Degree());
         if (c == 1) p += std::max(bd.b1 - 1, bd.a1);
         if (c == 2) p += std::max(std::max(bd.b2, bd.b1) - 1, std::max(bd.a2, bd.a1));
         p += raise;
@@ -327,7 +329,7 @@ bool ChooseDegreeAndKnots(StarPatchBuild& b, int degree, int raise) {
     b.knots.SetDegree(p);
     b.knots.SetCount(p + 1);
     if (!b.knots.Allocate() || !b.knots.SetUniformKnots(KAM_Interval(0.0, 1.0))) return false;
-    (void)b.knots.GetSpanParameters(b.sampleParameters, -1, 2); // counts parameters before a clamped domain: none
+    (void)b.knots.GetSpanParameters(b.sampleParameters, -1, 2);  // counts parameters before a clamped domain: none
     if (b.sampleParameters.GetCount() != p + 3) return false;
 
     b.fairing.assign(n, 0.0);
@@ -374,8 +376,7 @@ void ComputeBlendFunctionData(StarPatchBuild& b) {
     const bool crossVariation = b.crossVariation;
     const int sc = crossVariation ? 1 : 0;
     const int oc = 1 - sc;
-    for (SideData& d : b.sides)
-        ApplySelectedStarRule(d, sc, c, seam, n, b.k1);
+    for (SideData& d : b.sides) ApplySelectedStarRule(d, sc, c, seam, n, b.k1);
     if (c >= 1) {
         const KAM_Point2d zero;
         for (int k = 0; k < n; ++k) {
@@ -394,23 +395,20 @@ void ComputeBlendFunctionData(StarPatchBuild& b) {
             project(Known(de.fe1[0], e, sc) + Second(e, de.fe[0], de.he),
                     Known(db.fs1[0], s, sc) + Second(s, db.fs[0], db.hs), de.fe1[0], db.fs1[0]);
             if (c < 2) continue;
-            project(
-                Known(de.fe1[1], e, sc) + e.MixedChainTerm3(2, 1, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                Known(db.fs2[0], s, sc) + s.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
-                de.fe1[1], db.fs2[0]);
-            project(
-                Known(de.fe2[0], e, sc) + e.MixedChainTerm3(1, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
-                Known(db.fs1[1], s, sc) + s.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
-                de.fe2[0], db.fs1[1]);
-            project(Known(de.fe2[1], e, sc) + e.MixedChainTerm4(2, 2, de.fe[0], de.he, de.fe[1], de.fe1[0],
-                                                                zero, zero, de.fe1[1], de.fe2[0], zero),
-                    Known(db.fs2[1], s, sc) + s.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0],
-                                                                zero, zero, db.fs1[1], db.fs2[0], zero),
+            project(Known(de.fe1[1], e, sc) + e.MixedChainTerm3(2, 1, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
+                    Known(db.fs2[0], s, sc) + s.MixedChainTerm3(1, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                    de.fe1[1], db.fs2[0]);
+            project(Known(de.fe2[0], e, sc) + e.MixedChainTerm3(1, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero),
+                    Known(db.fs1[1], s, sc) + s.MixedChainTerm3(2, 1, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero),
+                    de.fe2[0], db.fs1[1]);
+            project(Known(de.fe2[1], e, sc) + e.MixedChainTerm4(2, 2, de.fe[0], de.he, de.fe[1], de.fe1[0], zero, zero,
+                                                                de.fe1[1], de.fe2[0], zero),
+                    Known(db.fs2[1], s, sc) + s.MixedChainTerm4(2, 2, db.fs[0], db.hs, db.fs[1], db.fs1[0], zero, zero,
+                                                                db.fs1[1], db.fs2[0], zero),
                     de.fe2[1], db.fs2[1]);
         }
     }
-    for (SideData& d : b.sides)
-        ApplyOtherStarRule(d, oc, c, seam, n, b.k1);
+    for (SideData& d : b.sides) ApplyOtherStarRule(d, oc, c, seam, n, b.k1);
 }
 
 // The c + 1 rows of one half of strip i (0 the end half, for patch i + 1; 1 the start half, for
@@ -477,9 +475,9 @@ bool FitHalfRows(const StarPatchBuild& b, int i, int half, KAM_ArrayHolder<KAM_P
         for (int q = 0; q < samples[r].GetCount(); ++q)
             if (!IsNumberPoint(samples[r][q])) return false;
         KAM_ArrayHolder<KAM_Point3d>& out = fitted[r][half];
-        if (!FitCurvePoints(samples[r], b.sampleParameters, noDerivatives, noDerivativeParameters, b.knots, -1,
-                            nullptr, out, b.fairing[i], 0.0, 0.0, kEndSampleWeight, kInteriorSampleWeight,
-                            kDerivativeWeight1, kDerivativeWeight2) ||
+        if (!FitCurvePoints(samples[r], b.sampleParameters, noDerivatives, noDerivativeParameters, b.knots, -1, nullptr,
+                            out, b.fairing[i], 0.0, 0.0, kEndSampleWeight, kInteriorSampleWeight, kDerivativeWeight1,
+                            kDerivativeWeight2) ||
             out.GetCount() != b.w)
             return false;
     }
@@ -500,10 +498,8 @@ bool FitSideRows(StarPatchBuild& b) {
             if (!FitHalfRows(b, i, half, fitted)) return false;
         // The end half goes to patch i + 1 along its i direction, the start half to patch i along j.
         for (int r = 0; r <= c; ++r) {
-            for (int j = 0; j < p - r; ++j)
-                b.P(i + 1, p - r, j) = fitted[r][0][j];
-            for (int q = 0; q < p - r; ++q)
-                b.P(i, q, p - r) = fitted[r][1][q];
+            for (int j = 0; j < p - r; ++j) b.P(i + 1, p - r, j) = fitted[r][0][j];
+            for (int q = 0; q < p - r; ++q) b.P(i, q, p - r) = fitted[r][1][q];
             diagonalEnd[i * 3 + r] = fitted[r][0][p - r];
             diagonalStart[i * 3 + r] = fitted[r][1][p - r];
         }
@@ -525,8 +521,7 @@ bool FitSideRows(StarPatchBuild& b) {
     // A spoke's midpoint end is written by both halves of its strip; one copy makes the neighbours
     // share it exactly.
     for (int k = 0; k < n; ++k)
-        for (int i = p - c; i <= p; ++i)
-            b.P(k - 1, 0, i) = b.P(k, i, 0);
+        for (int i = p - c; i <= p; ++i) b.P(k - 1, 0, i) = b.P(k, i, 0);
     return true;
 }
 
@@ -545,11 +540,9 @@ void PlaceStarPoint(StarPatchBuild& b, double shapeFactor, const KAM_Point3d& st
         if (c >= 1) D[k] = p * (b.P(k, p, 0) - b.P(k, p - 1, 0));
     }
     if (c == 0) {
-        for (int k = 0; k < n; ++k)
-            C += M[k];
+        for (int k = 0; k < n; ++k) C += M[k];
         C *= 1.0 / n;
-        for (int k = 0; k < n; ++k)
-            E[k] = (1 - h) * M[k] + h * C;
+        for (int k = 0; k < n; ++k) E[k] = (1 - h) * M[k] + h * C;
     } else {
         for (int k = 0; k < n; ++k) {
             E[k] = M[k] - h * D[k];
@@ -557,12 +550,10 @@ void PlaceStarPoint(StarPatchBuild& b, double shapeFactor, const KAM_Point3d& st
         }
         C *= 1.0 / n;
     }
-    for (int k = 0; k < n; ++k)
-        R[k] = (E[k] - C) * (1.0 / (1 - h));
+    for (int k = 0; k < n; ++k) R[k] = (E[k] - C) * (1.0 / (1 - h));
     for (int k = 0; k < n; ++k) {
         KAM_Point3d sum;
-        for (int j = 0; j < n; ++j)
-            sum += std::cos(KAM_TWO_PI * (j - k) / n) * R[j];
+        for (int j = 0; j < n; ++j) sum += std::cos(KAM_TWO_PI * (j - k) / n) * R[j];
         T[k] = (2.0 / n) * sum;
     }
 
@@ -584,8 +575,7 @@ void PlaceStarPoint(StarPatchBuild& b, double shapeFactor, const KAM_Point3d& st
             if (DotProduct3d(m, normal) < 0) m = -m;
             KAM_Xform rotation;
             rotation.Rotation(C, CrossProduct3d(m, normal), AngleBetween3d(m, normal));
-            for (KAM_Point3d& t : T)
-                t = rotation.TransformVector(t);
+            for (KAM_Point3d& t : T) t = rotation.TransformVector(t);
         }
     }
 
@@ -609,52 +599,40 @@ void ComputeStarTwists(StarPatchBuild& b) {
         // spokes as built and the twists agree.
         if (n % 2 == 0 && n >= 6) {
             KAM_Point3d alternating;
-            for (int j = 0; j < n; ++j)
-                alternating += (j % 2 == 0 ? 1.0 : -1.0) * K[j];
+            for (int j = 0; j < n; ++j) alternating += (j % 2 == 0 ? 1.0 : -1.0) * K[j];
             alternating *= 1.0 / n;
-            for (int j = 0; j < n; ++j)
-                K[j] -= (j % 2 == 0 ? 1.0 : -1.0) * alternating;
+            for (int j = 0; j < n; ++j) K[j] -= (j % 2 == 0 ? 1.0 : -1.0) * alternating;
         }
         std::vector<KAM_Point3d> U(n);
-        for (int k = 0; k < n; ++k)
-            U[k] = k1 * (K[k] - T[k]);
+        for (int k = 0; k < n; ++k) U[k] = k1 * (K[k] - T[k]);
         KAM_Point3d w0;
         if (n % 2 == 1) {
-            for (int i = 1; i <= n; ++i)
-                w0 += (i % 2 == 1 ? 0.5 : -0.5) * U[i % n];
+            for (int i = 1; i <= n; ++i) w0 += (i % 2 == 1 ? 0.5 : -0.5) * U[i % n];
         } else if (n >= 6) {
-            for (int i = 1; i < n; ++i)
-                w0 += (i % 2 == 0 ? 1.0 : -1.0) * (static_cast<double>(i) / n) * U[i];
+            for (int i = 1; i < n; ++i) w0 += (i % 2 == 0 ? 1.0 : -1.0) * (static_cast<double>(i) / n) * U[i];
         }
         W[0] = w0;
-        for (int k = 1; k < n; ++k)
-            W[k] = U[k] - W[k - 1];
+        for (int k = 1; k < n; ++k) W[k] = U[k] - W[k - 1];
     } else if (n == 3) {
-        for (int k = 0; k < n; ++k)
-            W[k] = 0.5 * (at(K, k - 1) - K[k] - at(K, k + 1)) - at(T, k - 1);
+        for (int k = 0; k < n; ++k) W[k] = 0.5 * (at(K, k - 1) - K[k] - at(K, k + 1)) - at(T, k - 1);
     } else if (n == 4) {
         const KAM_Point3d even = 0.5 * (K[0] + K[2]), odd = 0.5 * (K[1] + K[3]);
         K[0] = K[2] = even;
         K[1] = K[3] = odd;
-        for (KAM_Point3d& t : W)
-            t = KAM_Point3d();
+        for (KAM_Point3d& t : W) t = KAM_Point3d();
     } else {
         KAM_Point3d mean;
-        for (const KAM_Point3d& k : K)
-            mean += k;
+        for (const KAM_Point3d& k : K) mean += k;
         mean *= 1.0 / n;
         const double g = k1 * k1 / (k2 - k1);
         std::vector<KAM_Point3d> V(n);
-        for (int j = 0; j < n; ++j)
-            V[j] = K[j] - g * T[j] - mean;
+        for (int j = 0; j < n; ++j) V[j] = K[j] - g * T[j] - mean;
         for (int k = 0; k < n; ++k) {
             KAM_Point3d sum;
-            for (int j = 0; j < n; ++j)
-                sum += std::cos(2 * KAM_TWO_PI * (j - k) / n) * V[j];
+            for (int j = 0; j < n; ++j) sum += std::cos(2 * KAM_TWO_PI * (j - k) / n) * V[j];
             K[k] = (2.0 / n) * sum + g * T[k] + mean;
         }
-        for (int k = 0; k < n; ++k)
-            W[k] = (K[k] + at(K, k + 1) - ((2 - k2) / 2) * mean) * (1.0 / k1);
+        for (int k = 0; k < n; ++k) W[k] = (K[k] + at(K, k + 1) - ((2 - k2) / 2) * mean) * (1.0 / k1);
     }
 }
 
@@ -670,17 +648,14 @@ bool BuildSpokes(StarPatchBuild& b) {
     }
     for (int k = 0; k < n; ++k) {
         b.P(k, 1, 1) = b.P(k, 1, 0) + b.P(k, 0, 1) - C + (1.0 / (pp * pp)) * b.W[k];
-        if (p - c >= 3)
-            b.P(k, 2, 0) = b.P(k - 1, 0, 2) = 2 * b.P(k, 1, 0) - C + (1.0 / (pp * (pp - 1))) * b.K[k];
+        if (p - c >= 3) b.P(k, 2, 0) = b.P(k - 1, 0, 2) = 2 * b.P(k, 1, 0) - C + (1.0 / (pp * (pp - 1))) * b.K[k];
     }
     KAM_ObjectArray<KAM_Point3d> row;
     row.SetCount(b.w);
     for (int k = 0; k < n; ++k) {
-        for (int i = 0; i <= p; ++i)
-            row[i] = b.P(k, i, 0);
+        for (int i = 0; i <= p; ++i) row[i] = b.P(k, i, 0);
         if (!ReduceToHermiteRow(row, 3, c + 1)) return false;
-        for (int i = 0; i <= p; ++i)
-            b.P(k, i, 0) = b.P(k - 1, 0, i) = row[i];
+        for (int i = 0; i <= p; ++i) b.P(k, i, 0) = b.P(k - 1, 0, i) = row[i];
     }
     return true;
 }
@@ -714,18 +689,15 @@ void SetStarMixedThirds(StarPatchBuild& b) {
             G[d] = sum / (2.0 * n);
         }
         std::vector<KAM_Point3d> rhs(n);
-        for (int j = 0; j < n; ++j)
-            rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
+        for (int j = 0; j < n; ++j) rhs[j] = k1 * at(Q, j - 1) + at(Q, j - 2) - (K[j] - at(K, j - 2));
         for (int k = 0; k < n; ++k) {
             KAM_Point3d sum;
-            for (int j = 0; j < n; ++j)
-                sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
+            for (int j = 0; j < n; ++j) sum += G[Mod(k + 1 - (j - 1), n)] * rhs[j];
             Z[k] = sum;
         }
     }
     if (n != 4)
-        for (int k = 0; k < n; ++k)
-            at(Y, k + 1) = at(Q, k + 1) - Z[k];
+        for (int k = 0; k < n; ++k) at(Y, k + 1) = at(Q, k + 1) - Z[k];
     const double scale = 1.0 / (pp * pp * (pp - 1));
     for (int k = 0; k < n; ++k) {
         b.P(k, 2, 1) = b.P(k, 2, 0) + 2 * (b.P(k, 1, 1) - b.P(k, 1, 0)) - (b.P(k, 0, 1) - C) + Y[k] * scale;
@@ -734,9 +706,7 @@ void SetStarMixedThirds(StarPatchBuild& b) {
 }
 
 // The number of star-point conditions on the rows across the spokes.
-int StarConditions(const StarPatchBuild& b) {
-    return 2 + (b.x ? 1 : 0);
-}
+int StarConditions(const StarPatchBuild& b) { return 2 + (b.x ? 1 : 0); }
 
 // First rows across the spokes, made tangent-plane continuous with the spoke.
 bool FillFirstRows(StarPatchBuild& b) {
@@ -784,28 +754,23 @@ std::vector<KAM_Point3d> SecondOrderStarTwists(StarPatchBuild& b) {
     for (int k = 0; k < n; ++k) {
         const KAM_Point3d spoke3 = b.P(k, 3, 0) - 3 * b.P(k, 2, 0) + 3 * b.P(k, 1, 0) - C;
         const KAM_Point3d other3 = b.P(k, 0, 3) - 3 * b.P(k, 0, 2) + 3 * b.P(k, 0, 1) - C;
-        const KAM_Point3d d4 =
-            p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
-                         (b.P(k, 4, 0) - 4 * b.P(k, 3, 0) + 6 * b.P(k, 2, 0) - 4 * b.P(k, 1, 0) + C)
-                   : KAM_Point3d();
+        const KAM_Point3d d4 = p >= 4 ? pp * (pp - 1) * (pp - 2) * (pp - 3) *
+                                            (b.P(k, 4, 0) - 4 * b.P(k, 3, 0) + 6 * b.P(k, 2, 0) - 4 * b.P(k, 1, 0) + C)
+                                      : KAM_Point3d();
         M31[k] = f3 * ((b.P(k, 3, 1) - 3 * b.P(k, 2, 1) + 3 * b.P(k, 1, 1) - b.P(k, 0, 1)) - spoke3);
         M13[k] = f3 * ((b.P(k, 1, 3) - 3 * b.P(k, 1, 2) + 3 * b.P(k, 1, 1) - b.P(k, 1, 0)) - other3);
         Gk[k] = k1 * (d4 - 3 * b.J[k]);
     }
     KAM_Point3d e;
-    for (int k = 0; k < n; ++k)
-        e += 0.5 * Gk[k] - M13[k];
+    for (int k = 0; k < n; ++k) e += 0.5 * Gk[k] - M13[k];
     e *= 1.0 / n;
     for (int k = 0; k < n; ++k) {
         M13[k] += e;
         M31[k] -= e;
     }
-    for (int k = 0; k < n; ++k)
-        T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (b.Y[k] - at(b.Z, k - 1)));
-    for (int i = 1; i < n; ++i)
-        W22[0] += (static_cast<double>(i) / n) * T22[i];
-    for (int k = 1; k < n; ++k)
-        W22[k] = W22[k - 1] + T22[k];
+    for (int k = 0; k < n; ++k) T22[k] = k1 * ((M31[k] - at(M13, k - 1)) - 2 * (b.Y[k] - at(b.Z, k - 1)));
+    for (int i = 1; i < n; ++i) W22[0] += (static_cast<double>(i) / n) * T22[i];
+    for (int k = 1; k < n; ++k) W22[k] = W22[k - 1] + T22[k];
     if (free31) {
         for (int k = 0; k < n; ++k) {
             const KAM_Point3d spoke3 = b.P(k, 3, 0) - 3 * b.P(k, 2, 0) + 3 * b.P(k, 1, 0) - C;
@@ -866,25 +831,21 @@ bool MakeSurfaces(StarPatchBuild& b, KAM_ObjectArray<KAM_Surface_ptr>& result) {
     if (table3.Rows() != w) return false;
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i <= p; ++i)
-            for (int j = 0; j <= p; ++j)
-                table3(i, j) = b.P(k, i, j);
-        const KAM_NurbsSurface_ptr surface =
-            KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(b.knots, b.knots, false));
+            for (int j = 0; j <= p; ++j) table3(i, j) = b.P(k, i, j);
+        const KAM_NurbsSurface_ptr surface = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(b.knots, b.knots, false));
         if (!surface || !surface->SetCVs(table3)) return false;
         if (!RelaxInteriorControlNet(surface, seam + 1, c + 1, seam + 1, c + 1)) return false;
         made.Append(KAM_Surface_ptr(surface));
     }
     result.SetCount(0);
-    for (int k = 0; k < n; ++k)
-        result.Append(made[k]);
+    for (int k = 0; k < n; ++k) result.Append(made[k]);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
-                           const KAM_Point3d& starNormal,
-                           const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
+                           const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                            KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
                            int seamContinuity, bool starCurvature, double shapeFactor) {
     result.SetCount(0);

@@ -25,9 +25,8 @@
 // with three strips), no strip of working continuity 0 or more, a missing strip, an unset or empty
 // strip domain, a chain that does not close, a degree outside 0 .. 32, a shape factor outside
 // (0, 2), values that are not finite, or a side row fit or interior fill that fails.
-[[nodiscard]] bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips,
-                                         const KAM_Point3d& starPosition, const KAM_Point3d& starNormal,
+[[nodiscard]] bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
+                                         const KAM_Point3d& starNormal,
                                          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
-                                         KAM_ObjectArray<KAM_Surface_ptr>& result, int degree,
-                                         bool crossVariation, int seamContinuity, bool starCurvature,
-                                         double shapeFactor);
+                                         KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
+                                         int seamContinuity, bool starCurvature, double shapeFactor);

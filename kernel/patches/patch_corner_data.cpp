@@ -111,9 +111,8 @@ void SampleTriangleBoundaryDerivatives(int c, const KAM_Strip_ptr& strip, const 
     (*ends)[1] = upper;
 }
 
-void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A,
-                                         const KAM_Point2d& B, const KAM_Point2d& B1, const KAM_Point2d& B2,
-                                         const KAM_Point2d& B3) {
+void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A, const KAM_Point2d& B,
+                                         const KAM_Point2d& B1, const KAM_Point2d& B2, const KAM_Point2d& B3) {
     const double a = Coordinate(component, A), b = Coordinate(component, B);
     const double b1 = Coordinate(component, B1), b2 = Coordinate(component, B2), b3 = Coordinate(component, B3);
     switch (f.Degree()) {
@@ -137,8 +136,7 @@ void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, con
             WriteValues(f, v, 5);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -164,8 +162,7 @@ void SetHermiteBezierFunction(int component, KAM_NurbsCurve1d& f, const KAM_Poin
             WriteValues(f, v, 6);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

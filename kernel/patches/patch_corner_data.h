@@ -30,9 +30,8 @@ void SampleTriangleBoundaryDerivatives(int c, const KAM_Strip_ptr& strip, const 
 // Control values of a one-span function of degree 1 to 4 on [0, 1] that starts at A and takes at 1
 // the value B and the derivatives B1 .. B(p-1). The x coordinates are used when component <= 0,
 // else the y coordinates. Other degrees leave f unchanged; missing control values are skipped.
-void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A,
-                                         const KAM_Point2d& B, const KAM_Point2d& B1, const KAM_Point2d& B2,
-                                         const KAM_Point2d& B3);
+void SetBezierFunctionFromEndDerivatives(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A, const KAM_Point2d& B,
+                                         const KAM_Point2d& B1, const KAM_Point2d& B2, const KAM_Point2d& B3);
 // The Hermite function of degree 1, 3 or 5 with values A, B and derivatives A1, B1 (and A2, B2 at
 // degree 5) at 0 and 1. Other degrees leave f unchanged.
 void SetHermiteBezierFunction(int component, KAM_NurbsCurve1d& f, const KAM_Point2d& A, const KAM_Point2d& B,

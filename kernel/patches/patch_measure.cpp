@@ -40,7 +40,8 @@ bool Usable(const KAM_SurfaceDerivatives& r, int n) {
     if (r.order < n) return false;
     const KAM_Point3d* vectors[6] = {&r.point, &r.su, &r.sv, &r.suu, &r.suv, &r.svv};
     for (int i = 0; i < (n >= 2 ? 6 : n >= 1 ? 3 : 1); ++i)
-        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z)) return false;
+        if (!std::isfinite(vectors[i]->x) || !std::isfinite(vectors[i]->y) || !std::isfinite(vectors[i]->z))
+            return false;
     return true;
 }
 
@@ -61,10 +62,22 @@ struct Edge {
     bool alongU() const { return side == 0 || side == 2; }
     void Parameters(double s, double& u, double& v) const {
         switch (side) {
-            case 0: u = du.ParameterAt(s); v = dv.Min(); break;
-            case 1: u = du.Max(); v = dv.ParameterAt(s); break;
-            case 2: u = du.ParameterAt(s); v = dv.Max(); break;
-            default: u = du.Min(); v = dv.ParameterAt(s); break;
+            case 0:
+                u = du.ParameterAt(s);
+                v = dv.Min();
+                break;
+            case 1:
+                u = du.Max();
+                v = dv.ParameterAt(s);
+                break;
+            case 2:
+                u = du.ParameterAt(s);
+                v = dv.Max();
+                break;
+            default:
+                u = du.Min();
+                v = dv.ParameterAt(s);
+                break;
         }
     }
     // The record of order n at station s; order -1 when the evaluation fails.
@@ -130,7 +143,12 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     {
         KAM_Curve3d_ptr c;
         const bool u = e.alongU();
-        if (surface.IsoCurve(u ? 1 : 0, side == 0 ? e.dv.Min() : side == 1 ? e.du.Max() : side == 2 ? e.dv.Max() : e.du.Min(), c) &&
+        if (surface.IsoCurve(u ? 1 : 0,
+                             side == 0   ? e.dv.Min()
+                             : side == 1 ? e.du.Max()
+                             : side == 2 ? e.dv.Max()
+                                         : e.du.Min(),
+                             c) &&
             c && c->Domain().IsSet())
             e.curve = c;
     }
@@ -293,7 +311,8 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
                 out.clear();
                 break;
             }
-            if (!out.empty()) stripSpacing[std::size_t(k)] = std::max(stripSpacing[std::size_t(k)], (q - out.back()).Length());
+            if (!out.empty())
+                stripSpacing[std::size_t(k)] = std::max(stripSpacing[std::size_t(k)], (q - out.back()).Length());
             out.push_back(q);
         }
     }
@@ -341,7 +360,8 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         if (e.length <= touch) continue;  // a collapsed edge meets nothing
         const int stations = 2 * degrees[std::size_t(e.patch)] + 3, middle = stations / 2;
         double sMiddle, dMiddle;
-        const bool seam = nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
+        const bool seam =
+            nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
         if (seam) {
             // Second derivatives only where the cross curvature is measured.
             const int need = seamContinuity >= 2 ? 2 : 1;
@@ -381,11 +401,13 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         std::vector<std::pair<double, int>> stripOrder;
         for (int k = 0; k < ns; ++k) {
             double nearest = kInfinite;
-            for (const KAM_Point3d& q : stripSamples[std::size_t(k)]) nearest = std::min(nearest, (q - middlePoint).Length());
+            for (const KAM_Point3d& q : stripSamples[std::size_t(k)])
+                nearest = std::min(nearest, (q - middlePoint).Length());
             stripOrder.push_back({std::isfinite(nearest) ? nearest - stripSpacing[std::size_t(k)] : -kInfinite, k});
         }
-        std::stable_sort(stripOrder.begin(), stripOrder.end(),
-                         [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+        std::stable_sort(
+            stripOrder.begin(), stripOrder.end(),
+            [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
         for (const auto& [below, k] : stripOrder) {
             if (below > best) break;
             double tk = KAM_UNSET_VALUE;

@@ -29,9 +29,7 @@ constexpr int kAutomaticDegreeRaise = 10;
 using Vec = KAM_Point2d;
 using Row = KAM_ArrayHolder<KAM_Point3d>;
 
-bool Given(const KAM_Point3d& p) {
-    return p.x != KAM_UNSET_VALUE || p.y != KAM_UNSET_VALUE || p.z != KAM_UNSET_VALUE;
-}
+bool Given(const KAM_Point3d& p) { return p.x != KAM_UNSET_VALUE || p.y != KAM_UNSET_VALUE || p.z != KAM_UNSET_VALUE; }
 bool Finite(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 KAM_Point3d Basis(const KAM_SurfaceDerivatives& r, int i) { return i == 0 ? r.su : r.sv; }
@@ -66,8 +64,8 @@ KAM_Point3d G(const KAM_SurfaceDerivatives& r, const Vec& s, const Vec& u, const
 
 // Solves R0.x + A0 = R1.y + A1 for the h components of x and y (the k ones given), in the plane of
 // R1.S_h and R0.S_h.
-void SolveCorner(const KAM_SurfaceDerivatives& r0, const KAM_SurfaceDerivatives& r1, int k, int h, const KAM_Point3d& a0,
-                 const KAM_Point3d& a1, Vec& x, Vec& y) {
+void SolveCorner(const KAM_SurfaceDerivatives& r0, const KAM_SurfaceDerivatives& r1, int k, int h,
+                 const KAM_Point3d& a0, const KAM_Point3d& a1, Vec& x, Vec& y) {
     const KAM_Point3d v = a1 - a0 - x[k] * Basis(r0, k) + y[k] * Basis(r1, k);
     const Vec ab = Dual(Basis(r1, h), Basis(r0, h), v);
     x[h] = ab.y;
@@ -192,8 +190,7 @@ CornerValues ComputeCornerValues(const SplitSetUp& s, bool crossVariation) {
                     D3(R1, u1, u1, s1) + 2.0 * D2(R1, u1, d1_1) + D2(R1, w1, s1), d2_0, f1_1);
         SolveCorner(R0, R1, k, h, D3(R0, u0, u0, s0) + 2.0 * D2(R0, u0, d1_0) + D2(R0, w0, s0),
                     D3(R1, s1, s1, u1) + 2.0 * D2(R1, s1, d1_1), f1_0, d2_1);
-        SolveCorner(R0, R1, k, h, G(R0, s0, u0, w0, d1_0, d2_0, f1_0), G(R1, s1, u1, w1, d1_1, d2_1, f1_1), f2_0,
-                    f2_1);
+        SolveCorner(R0, R1, k, h, G(R0, s0, u0, w0, d1_0, d2_0, f1_0), G(R1, s1, u1, w1, d1_1, d2_1, f1_1), f2_0, f2_1);
     }
     // Hermite component values.
     if (c == 1) {
@@ -447,7 +444,6 @@ void CentrePoints(const SplitSetUp& s, Nets& nets, Spokes& sp) {
     T[0].Point(2, 0) = M(0, 2) = 2.0 * T[0].Point(1, 0) - Z + (1.0 / nn1) * Zpp[0];
     T[1].Point(2, 0) = T[0].Point(2, 2) = 2.0 * T[1].Point(1, 0) - Z + (1.0 / nn1) * Zpp[1];
     M(2, 0) = T[1].Point(2, 2) = 2.0 * M(1, 0) - Z + (1.0 / nn1) * Zpp[2];
-
 }
 
 bool FillSpokes(const SplitSetUp& s, Nets& nets, Spokes& sp) {
@@ -468,7 +464,8 @@ bool FillSpokes(const SplitSetUp& s, Nets& nets, Spokes& sp) {
     for (int r = 3; r <= n - c - 1; ++r) T[0].Point(r, 0) = M(0, r) = a(r);
     for (int j = 2; j <= n - c - 2; ++j) T[0].Point(j + 1, 1) = b(B, j);
     for (int j = 2; j <= n - c - 1; ++j)
-        M(1, j) = a(j) - (double(n - j) / n) * (b(B, j) + a(j + 1) - 2.0 * a(j)) + (double(j) / n) * (a(j) - b(B, j - 1));
+        M(1, j) =
+            a(j) - (double(n - j) / n) * (b(B, j) + a(j + 1) - 2.0 * a(j)) + (double(j) / n) * (a(j) - b(B, j - 1));
     // Spoke 2 between the two triangles.
     for (int r = 0; r <= n; ++r) a(r) = T[1].Point(r, 0);
     for (int r = 1; r <= n; ++r) {
@@ -482,8 +479,8 @@ bool FillSpokes(const SplitSetUp& s, Nets& nets, Spokes& sp) {
     while (I.GetCount() < n)
         if (!ElevateBezierDegree(I)) return false;
     for (int j = 2; j <= n - c - 2; ++j) {
-        const KAM_Point3d g = 0.5 * ((b(B1, j) - a(j)) + (b(B0, j) - a(j)) + (double(n - 1 - j) / n) * (I[j + 1] - I[j]) -
-                                     (2.0 * j / n) * (I[j] - I[j - 1]));
+        const KAM_Point3d g = 0.5 * ((b(B1, j) - a(j)) + (b(B0, j) - a(j)) +
+                                     (double(n - 1 - j) / n) * (I[j + 1] - I[j]) - (2.0 * j / n) * (I[j] - I[j - 1]));
         T[0].Point(j + 1, j) = b(B0, j) - g;
         T[1].Point(j + 1, 1) = b(B1, j) - g;
     }
@@ -494,13 +491,14 @@ bool FillSpokes(const SplitSetUp& s, Nets& nets, Spokes& sp) {
     for (int r = 3; r <= n - c - 1; ++r) T[1].Point(r, r) = M(r, 0) = a(r);
     for (int j = 2; j <= n - c - 2; ++j) T[1].Point(j + 1, j) = b(B, j);
     for (int j = 2; j <= n - c - 1; ++j)
-        M(j, 1) = a(j) - (double(n - j) / n) * (b(B, j) + a(j + 1) - 2.0 * a(j)) + (double(j) / n) * (a(j) - b(B, j - 1));
+        M(j, 1) =
+            a(j) - (double(n - j) / n) * (b(B, j) + a(j + 1) - 2.0 * a(j)) + (double(j) / n) * (a(j) - b(B, j - 1));
 
     return true;
 }
 
-bool Results(const SplitSetUp& s, const Nets& nets, KAM_Surface_ptr& cornerPatch, KAM_TriangleSurface_ptr& firstTriangle,
-             KAM_TriangleSurface_ptr& secondTriangle) {
+bool Results(const SplitSetUp& s, const Nets& nets, KAM_Surface_ptr& cornerPatch,
+             KAM_TriangleSurface_ptr& firstTriangle, KAM_TriangleSurface_ptr& secondTriangle) {
     const int c = s.c, n = s.n;
     if (!NetFinite(nets.M, n) || !NetFinite(nets.T[0]) || !NetFinite(nets.T[1])) return false;
     const KAM_NurbsSurface_ptr corner =
@@ -509,7 +507,8 @@ bool Results(const SplitSetUp& s, const Nets& nets, KAM_Surface_ptr& cornerPatch
     KAM_TriangleBezierSurface_ptr triangles[2];
     for (int i = 0; i < 2; ++i) {
         triangles[i] = KAM_TriangleBezierSurface_ptr::Adopt(new KAM_TriangleBezierSurface(n, false));
-        if (!triangles[i]->SetControlPoints(nets.T[i]) || !RelaxTriangleBezierNet(triangles[i], 2, 2, c + 1)) return false;
+        if (!triangles[i]->SetControlPoints(nets.T[i]) || !RelaxTriangleBezierNet(triangles[i], 2, 2, c + 1))
+            return false;
     }
     cornerPatch = corner;
     firstTriangle = triangles[0];

@@ -14,7 +14,9 @@ namespace {
 // Below this angle (radians) between the end tangents the strip closes smoothly, without a corner.
 constexpr double kCornerAngle = 0.001745329252;
 
-bool Finite(const KAM_Point3d& p) { return p.IsSet() && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(const KAM_Point3d& p) {
+    return p.IsSet() && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 KAM_Point3d Unit(const KAM_Point3d& v) {
     const double l = v.Length();
@@ -37,7 +39,8 @@ bool ClosesWithACorner(const KAM_Strip& strip) {
     if (!Finite(k0) || !Finite(k1) || Distance3d(k0, k1) > 1e-9 + 1e-4 * size) return false;
     const KAM_Point3d tangent0 = Unit(strip.DerivativeAt(t0, 0)), tangent1 = Unit(strip.DerivativeAt(domain.t1, 0));
     if (tangent0.SquaredLength() == 0.0 || tangent1.SquaredLength() == 0.0) return false;
-    return !(CrossProduct3d(tangent0, tangent1).Length() <= std::sin(kCornerAngle) && DotProduct3d(tangent0, tangent1) > 0.0);
+    return !(CrossProduct3d(tangent0, tangent1).Length() <= std::sin(kCornerAngle) &&
+             DotProduct3d(tangent0, tangent1) > 0.0);
 }
 
 }  // namespace
@@ -63,7 +66,8 @@ bool CreateTriangularBezierPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, c
 
 bool CreateSplitTrianglePatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
                               const KAM_Point3d& starNormal, const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
-                              KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation, double factor) {
+                              KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
+                              double factor) {
     result.Clear();
     KAM_Surface_ptr corner;
     KAM_TriangleSurface_ptr triangles[2];

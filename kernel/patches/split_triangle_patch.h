@@ -31,8 +31,8 @@
 
 // The seven surfaces: the corner surface, then the three pieces of each triangle split at its
 // centre (1/3, 1/3, 1/3), in the split's order. result is emptied first and stays empty on failure.
-[[nodiscard]] bool CreateSplitTrianglePatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM_Point3d& starPosition,
-                                            const KAM_Point3d& starNormal,
+[[nodiscard]] bool CreateSplitTrianglePatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips,
+                                            const KAM_Point3d& starPosition, const KAM_Point3d& starNormal,
                                             const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references,
                                             KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation,
                                             double factor);

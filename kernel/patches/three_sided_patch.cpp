@@ -58,7 +58,8 @@ bool BuildThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Tria
                 shared = f.cont[std::size_t(p)] < f.cont[std::size_t(k)] ? mine : theirs;
         }
     }
-    KAM_TriangleBezierSurface_ptr triangle = KAM_TriangleBezierSurface_ptr::Adopt(new KAM_TriangleBezierSurface(n, false));
+    KAM_TriangleBezierSurface_ptr triangle =
+        KAM_TriangleBezierSurface_ptr::Adopt(new KAM_TriangleBezierSurface(n, false));
     if (!triangle->SetControlPoints(net)) return false;
     if (!RefineTriangleBezierSurface(triangle, c + 1, c + 1, c + 1)) return false;
     patch = triangle;
@@ -88,8 +89,8 @@ bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Tri
     return false;
 }
 
-bool CreateThreeSidedPatchSurfaces(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_ObjectArray<KAM_Surface_ptr>& result,
-                                   int degree, bool crossVariation) {
+bool CreateThreeSidedPatchSurfaces(const KAM_ArrayHolder<KAM_Strip_ptr>& strips,
+                                   KAM_ObjectArray<KAM_Surface_ptr>& result, int degree, bool crossVariation) {
     result.Clear();
     KAM_TriangleSurface_ptr patch;
     if (!CreateThreeSidedPatch(strips, patch, degree, crossVariation)) return false;

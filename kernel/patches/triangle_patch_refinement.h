@@ -9,7 +9,7 @@
 // the sum of the three directional line refills less the refill built from two of them; the patch
 // changes in place. True, unchanged, when two counts together exceed the degree; false, unchanged,
 // for an empty pointer, an invalid patch, a negative count or a value that is not finite.
-[[nodiscard]] inline bool RefineTriangleBezierSurface(const KAM_TriangleBezierSurface_ptr& patch, int count1, int count2,
-                                                      int count3) {
+[[nodiscard]] inline bool RefineTriangleBezierSurface(const KAM_TriangleBezierSurface_ptr& patch, int count1,
+                                                      int count2, int count3) {
     return RelaxTriangleBezierNet(patch, count1, count2, count3);
 }

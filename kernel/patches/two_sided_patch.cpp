@@ -326,9 +326,8 @@ void CornerCompatibility(TwoSidedBuild& t) {
         atLower = r.y;
     };
     auto T3 = [](const KAM_SurfaceDerivatives& r, int i, int j, const KAM_Point2d& fv, const KAM_Point2d& h,
-                 const KAM_Point2d& gv, const KAM_Point2d& fd1) {
-        return r.MixedChainTerm3(i, j, fv, h, gv, fd1, KAM_Point2d());
-    };
+                 const KAM_Point2d& gv,
+                 const KAM_Point2d& fd1) { return r.MixedChainTerm3(i, j, fv, h, gv, fd1, KAM_Point2d()); };
     auto U4 = [](const KAM_SurfaceDerivatives& r, const KAM_Point2d& fv, const KAM_Point2d& h, const KAM_Point2d& gv,
                  const KAM_Point2d& fd1, const KAM_Point2d& gd1, const KAM_Point2d& fd2) {
         const KAM_Point2d zero;
@@ -338,8 +337,8 @@ void CornerCompatibility(TwoSidedBuild& t) {
         for (int k = 0; k < 2; ++k) {
             const int kp = 1 - k;
             const KAM_SurfaceDerivatives &Ru = R(kp, 1), &Rl = R(k, 0);
-            const KAM_Point3d V = D2(Ru, F[kp].Y, Q[kp]) - D2(Rl, F[k].X, P[k]) + sigmaPart(Ru, F[kp].FE[1]) -
-                                  sigmaPart(Rl, F[k].FS[1]);
+            const KAM_Point3d V =
+                D2(Ru, F[kp].Y, Q[kp]) - D2(Rl, F[k].X, P[k]) + sigmaPart(Ru, F[kp].FE[1]) - sigmaPart(Rl, F[k].FS[1]);
             solve(k, V, Coord(F[kp].FE[1], o), Coord(F[k].FS[1], o));
         }
     }
@@ -348,11 +347,13 @@ void CornerCompatibility(TwoSidedBuild& t) {
             const int kp = 1 - k;
             const KAM_SurfaceDerivatives &Ru = R(kp, 1), &Rl = R(k, 0);
             const StripField &fu = F[kp], &fl = F[k];
-            const KAM_Point3d V1 = T3(Ru, 2, 1, fu.Y, Q[kp], fu.W, fu.FE[1]) - T3(Rl, 1, 2, fl.X, P[k], fl.Z, fl.FS[1]) +
-                                   sigmaPart(Ru, fu.GE[1]) - sigmaPart(Rl, fl.FS[2]);
+            const KAM_Point3d V1 = T3(Ru, 2, 1, fu.Y, Q[kp], fu.W, fu.FE[1]) -
+                                   T3(Rl, 1, 2, fl.X, P[k], fl.Z, fl.FS[1]) + sigmaPart(Ru, fu.GE[1]) -
+                                   sigmaPart(Rl, fl.FS[2]);
             solve(k, V1, Coord(F[kp].GE[1], o), Coord(F[k].FS[2], o));
-            const KAM_Point3d V2 = T3(Ru, 1, 2, fu.Y, Q[kp], fu.W, fu.FE[1]) - T3(Rl, 2, 1, fl.X, P[k], fl.Z, fl.FS[1]) +
-                                   sigmaPart(Ru, fu.FE[2]) - sigmaPart(Rl, fl.GS[1]);
+            const KAM_Point3d V2 = T3(Ru, 1, 2, fu.Y, Q[kp], fu.W, fu.FE[1]) -
+                                   T3(Rl, 2, 1, fl.X, P[k], fl.Z, fl.FS[1]) + sigmaPart(Ru, fu.FE[2]) -
+                                   sigmaPart(Rl, fl.GS[1]);
             solve(k, V2, Coord(F[kp].FE[2], o), Coord(F[k].GS[1], o));
         }
         for (int k = 0; k < 2; ++k) {
@@ -480,7 +481,8 @@ void PlaceBoundaryRows(TwoSidedBuild& t, double shapeFactor) {
             cn(p - i, p - i) = meet;
         }
         if (c >= 1) {
-            const double tm = 0.5 * ((2.0 / 3.0) * a[k] + (1.0 / 3.0) * b[k]) + 0.5 * ((1.0 / 3.0) * a[k] + (2.0 / 3.0) * b[k]);
+            const double tm =
+                0.5 * ((2.0 / 3.0) * a[k] + (1.0 / 3.0) * b[k]) + 0.5 * ((1.0 / 3.0) * a[k] + (2.0 / 3.0) * b[k]);
             KAM_SurfaceDerivatives r;
             if (t.input[k].own < 1) {
                 r = KAM_SurfaceDerivatives(t.strip[k]->PointAt(tm, 0), 0.5 * (t.R(k, 0).su + t.R(k, 1).su),

@@ -206,10 +206,20 @@ bool SetTwoSidedStarPointsAndInnerEdges(int p, int c, KAM_ObjectArray<KAM_Matrix
         Net* cn = corner[g];
         Net* mine = middle[g];
         Net* other = middle[1 - g];
-        edges[edgeCount++] = {{{cn, 0, 0, 1, 0}, {mine, 0, p, 1, 0}}, {mine, 0, p - 1, 1, 0}, {cn, 0, 1, 1, 0},
-                              c + 1, c + 1, p - c - 1, false};
-        edges[edgeCount++] = {{{cn, 0, 0, 0, 1}, {other, 0, 0, 1, 0}}, {cn, 1, 0, 0, 1}, {other, 0, 1, 1, 0},
-                              c + 1, c + 1, p - c - 1, false};
+        edges[edgeCount++] = {{{cn, 0, 0, 1, 0}, {mine, 0, p, 1, 0}},
+                              {mine, 0, p - 1, 1, 0},
+                              {cn, 0, 1, 1, 0},
+                              c + 1,
+                              c + 1,
+                              p - c - 1,
+                              false};
+        edges[edgeCount++] = {{{cn, 0, 0, 0, 1}, {other, 0, 0, 1, 0}},
+                              {cn, 1, 0, 0, 1},
+                              {other, 0, 1, 1, 0},
+                              c + 1,
+                              c + 1,
+                              p - c - 1,
+                              false};
     }
     edges[edgeCount++] = {{{middle[1], 0, 0, 0, 1}, {middle[0], 0, p, 0, -1}},
                           {middle[1], 1, 0, 0, 1},
@@ -227,8 +237,8 @@ bool SetTwoSidedStarPointsAndInnerEdges(int p, int c, KAM_ObjectArray<KAM_Matrix
         const NetLine& E = edge.E[0];
         for (int j = 2; j <= edge.lastJ; ++j) {
             const double lambda = (p - j) / dp, mu = edge.middleEdge ? j / dp : 0.0;
-            const KAM_Point3d h = 0.5 * ((edge.N1[j] - E[j]) + (edge.N2[j] - E[j]) + lambda * (E[j + 1] - E[j]) -
-                                         mu * (E[j] - E[j - 1]));
+            const KAM_Point3d h =
+                0.5 * ((edge.N1[j] - E[j]) + (edge.N2[j] - E[j]) + lambda * (E[j + 1] - E[j]) - mu * (E[j] - E[j - 1]));
             edge.N1[j] -= h;
             edge.N2[j] -= h;
         }

@@ -112,7 +112,8 @@ struct BezierSpans {
         const double cut = rest > 0.0 ? std::clamp((beta - alpha) / rest, 0.0, 1.0) : 0.0;
         for (int r = 1; r <= degree; ++r)
             for (int j = degree; j >= r; --j)
-                for (int c = 0; c < H; ++c) out[j * H + c] = out[(j - 1) * H + c] + cut * (out[j * H + c] - out[(j - 1) * H + c]);
+                for (int c = 0; c < H; ++c)
+                    out[j * H + c] = out[(j - 1) * H + c] + cut * (out[j * H + c] - out[(j - 1) * H + c]);
         if (reversed)
             for (int i = 0, j = degree; i < j; ++i, --j) std::swap_ranges(out + i * H, out + (i + 1) * H, out + j * H);
     }

@@ -73,8 +73,8 @@ void KAM_Circle::ClosestPointOnGridBoundary(const KAM_Matrix<KAM_Point3d>& grid,
     kam_grid_seed::NearestOnGridBoundary(CircleTarget{*this}, grid, q, position);
 }
 
-bool KAM_Circle::IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2,
-                                   KAM_Point3d& q, double weights[3]) const {
+bool KAM_Circle::IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1, const KAM_Point3d& p2, KAM_Point3d& q,
+                                   double weights[3]) const {
     const KAM_Point3d& centre = plane.origin;
     const KAM_Point3d& axis = plane.zAxis;
     const KAM_Point3d* vertices[3] = {&p0, &p1, &p2};
@@ -90,8 +90,8 @@ bool KAM_Circle::IntersectTriangle(const KAM_Point3d& p0, const KAM_Point3d& p1,
         if (!(std::fabs(heights[i] - heights[j]) > KAM_ZERO_TOLERANCE)) continue;
         edgeWeights[edge][i] = heights[j] / (heights[j] - heights[i]);
         edgeWeights[edge][j] = heights[i] / (heights[i] - heights[j]);
-        crosses[edge] = edgeWeights[edge][i] >= 0.0 && edgeWeights[edge][i] <= 1.0 &&
-                        edgeWeights[edge][j] >= 0.0 && edgeWeights[edge][j] <= 1.0;
+        crosses[edge] = edgeWeights[edge][i] >= 0.0 && edgeWeights[edge][i] <= 1.0 && edgeWeights[edge][j] >= 0.0 &&
+                        edgeWeights[edge][j] <= 1.0;
         crossings[edge] = edgeWeights[edge][i] * *vertices[i] + edgeWeights[edge][j] * *vertices[j];
     }
     // Pairs of edges: ((P1, P2), (P2, P0)), ((P2, P0), (P0, P1)), ((P0, P1), (P1, P2)).
@@ -218,16 +218,14 @@ double KAM_Cone::SignedValue(const KAM_Point3d& p) const {
     return DotProduct3d(p - q, normal);
 }
 
-bool KAM_Cone::CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
-                                  double* index) const {
+bool KAM_Cone::CrossingOnPolyline(const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point, double* index) const {
     return kam_crossing::CrossingOnPolyline([this](const KAM_Point3d& p) { return SignedValue(p); }, plane.origin,
                                             points, point, index);
 }
 
-bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window,
-                                       KAM_Point3d& point, double* parameter) const {
-    if (!curve || !curve->IsValid() || !ConeUsable(*this) || !kam_refine::SettleWindow(curve, t, window))
-        return false;
+bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window, KAM_Point3d& point,
+                                       double* parameter) const {
+    if (!curve || !curve->IsValid() || !ConeUsable(*this) || !kam_refine::SettleWindow(curve, t, window)) return false;
     const double tolerance = KAM_QUERY_PARAMETER_FRACTION * window.Length();
     const double start = t;
     // q: the point of the cone nearest to the curve point p.
@@ -259,8 +257,7 @@ bool KAM_Cone::RefineCurveIntersection(const KAM_Curve3d_ptr& curve, double t, K
 bool KAM_Cone::IntersectCurveFromSamples(const KAM_Curve3d_ptr& curve, const KAM_Array<double>& parameters,
                                          const KAM_ObjectArray<KAM_Point3d>& points, KAM_Point3d& point,
                                          double* parameter) const {
-    if (!curve || !curve->IsValid() || !ConeUsable(*this) || parameters.GetCount() != points.GetCount())
-        return false;
+    if (!curve || !curve->IsValid() || !ConeUsable(*this) || parameters.GetCount() != points.GetCount()) return false;
     double index;
     if (!CrossingOnPolyline(points, point, &index)) return false;
     double t;

@@ -154,7 +154,8 @@ struct PiecedOps : Base {
                     span = s;
                     double v[9];
                     table->Evaluate<3>(s - 3, t, 2, v);
-                    c = KAM_Point3d(v[0], v[1], v[2]), c1 = KAM_Point3d(v[3], v[4], v[5]), c2 = KAM_Point3d(v[6], v[7], v[8]);
+                    c = KAM_Point3d(v[0], v[1], v[2]), c1 = KAM_Point3d(v[3], v[4], v[5]),
+                    c2 = KAM_Point3d(v[6], v[7], v[8]);
                     return true;
                 }
             }
@@ -185,12 +186,13 @@ struct SegmentReach {
     const double* pieces = nullptr;
     double fine = KAM_UNSET_VALUE;  // the refinement's point tolerance, when kept
     const std::vector<KAM_CurveSampleCache::SegmentNode>* tree = nullptr;  // kept boxes, when any
-    const double* pieceReach = nullptr;  // per kept piece, when kept
-    const double* inverseChord2 = nullptr;  // per segment, kept with the boxes
+    const double* pieceReach = nullptr;                                    // per kept piece, when kept
+    const double* inverseChord2 = nullptr;                                 // per segment, kept with the boxes
     bool MayBeNearer(const KAM_Array<double>& params, const P* points, int i, double here, double best) const {
         if (stored) return here - stored[i] < best;
         if constexpr (!std::is_same_v<P, double>) {
-            if (engine) return here - ArcReach(*engine, params[i], params[i + 1], points[i], points[i + 1], false) < best;
+            if (engine)
+                return here - ArcReach(*engine, params[i], params[i + 1], points[i], points[i + 1], false) < best;
         }
         return here - 4.0 * Norm(points[i + 1] - points[i]) < best;
     }
@@ -202,7 +204,8 @@ inline bool AwayFromKnots(const KAM_NurbsCurveBase& engine, double t) {
     const int count = engine.Knots().KnotCount();
     if (!knots || count == 0) return false;
     const double* above = std::upper_bound(knots, knots + count, t);
-    return (above == knots + count || !NearHeldStretch(t, *above)) && (above == knots || !NearHeldStretch(t, above[-1]));
+    return (above == knots + count || !NearHeldStretch(t, *above)) &&
+           (above == knots || !NearHeldStretch(t, above[-1]));
 }
 
 // Calls f(lo, hi, points) for each piece of the arc [a, b] of a NURBS curve in a span, with its
@@ -295,7 +298,8 @@ struct ArcSearch {
         if (!kam_query::Refine(ops, p, lo + f * (hi - lo), window, pointTolerance, q, t, true)) return;
         double d = Norm(p - q);
         Past(lo, hi, q, t, d);
-        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
+        if (!(d >= result.distance))
+            result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
     }
     void RefineFrom(double lo, double hi, double seed, bool convex = false) {
         KAM_Interval window(lo, hi);
@@ -304,7 +308,8 @@ struct ArcSearch {
         if (!kam_query::Refine(ops, p, seed, window, pointTolerance, q, t, true)) return;
         double d = Norm(p - q);
         Past(lo, hi, q, t, d);
-        if (!(d >= result.distance)) result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
+        if (!(d >= result.distance))
+            result.distance = d, result.t = t, best = q, refinedInside = convex && lo < t && t < hi;
     }
     // A refinement that ran into a knot's held stretch stops beside it, short of a nearer point past it.
     void Past(double lo, double hi, P& q, double& t, double& d) const {
@@ -560,8 +565,8 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
         }
     }
     const double fine = std::is_same_v<P, double> ? PointTolerance(ops)
-                        : KAM_IsSet(reach.fine)  ? reach.fine
-                                                 : FinePointTolerance(points, n);
+                        : KAM_IsSet(reach.fine)   ? reach.fine
+                                                  : FinePointTolerance(points, n);
     // The first refinement's answer with its derivatives, for the Bezier search's test of it.
     CurvePoint<P> firstAt;
     // NURBS curves are searched piece by piece below (ArcSearch), whatever the first refinement gives.
@@ -585,14 +590,16 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     {
         const bool descended = KAM_IsSet(result.t) && result.distance <= result.start;
         settled = descended && !atCorner && first.Min() < result.t && result.t < first.Max();
-        if (descended && ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
+        if (descended &&
+            ((first.Min() < result.t && result.t < first.Max()) || result.t == par[0] || result.t == par[n - 1]))
             refined[refinedCount++] = result.t;
     }
     // The curve's ends are minima of their own that a refinement from inside can settle beside; they
     // cover no stretch, which may still hold a nearer point inside.
     for (const int end : {0, n - 1}) {
         const double e = Norm(p - points[end]);
-        if (!(e >= result.distance)) result.t = par[end], result.distance = result.start = e, best = points[end], settled = false;
+        if (!(e >= result.distance))
+            result.t = par[end], result.distance = result.start = e, best = points[end], settled = false;
     }
     bool searched = false;
     if constexpr (!std::is_same_v<P, double>) {
@@ -713,8 +720,8 @@ void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve,
     RefineQuery(Ops2d{curve}, p, t0, window, q, t, distance, endFlag);
 }
 
-void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0,
-                                 KAM_Interval& window, KAM_Point2d& q, double* t, double* distance, int* endFlag) {
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0, KAM_Interval& window,
+                                 KAM_Point2d& q, double* t, double* distance, int* endFlag) {
     if (curve) return RefineClosestPointOnCurve2d(p, *curve, t0, window, q, t, distance, endFlag);
     SetUnset(q);
     if (t) *t = KAM_UNSET_VALUE;
@@ -729,8 +736,8 @@ void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, 
     RefineQuery(Ops1d{curve}, y, t0, window, value, t, nullptr, nullptr);
 }
 
-void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window,
-                                 double& value, double* t) {
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window, double& value,
+                                 double* t) {
     if (curve) return RefineClosestPointOnCurve1d(y, *curve, t0, window, value, t);
     value = KAM_UNSET_VALUE;
     if (t) *t = KAM_UNSET_VALUE;
@@ -798,7 +805,8 @@ bool BuildSegmentTree(const KAM_Point3d* points, const std::vector<int>& starts,
         if (!BuildSegmentTree(points, starts, pieces, degree, stride, rational, middle, end, tree)) return false;
         const KAM_CurveSampleCache::SegmentNode &a = tree[size_t(k) + 1], &b = tree[size_t(node.right)];
         for (int c = 0; c < 3; ++c) {
-            node.chordMin[c] = std::min(a.chordMin[c], b.chordMin[c]), node.chordMax[c] = std::max(a.chordMax[c], b.chordMax[c]);
+            node.chordMin[c] = std::min(a.chordMin[c], b.chordMin[c]),
+            node.chordMax[c] = std::max(a.chordMax[c], b.chordMax[c]);
             node.arcMin[c] = std::min(a.arcMin[c], b.arcMin[c]), node.arcMax[c] = std::max(a.arcMax[c], b.arcMax[c]);
         }
         tree[size_t(k)] = node;
@@ -809,7 +817,8 @@ bool BuildSegmentTree(const KAM_Point3d* points, const std::vector<int>& starts,
     node.arcMin = KAM_Point3d(inf, inf, inf), node.arcMax = KAM_Point3d(-inf, -inf, -inf);
     for (int i = first; i <= end; ++i)
         for (int c = 0; c < 3; ++c)
-            node.chordMin[c] = std::min(node.chordMin[c], points[i][c]), node.chordMax[c] = std::max(node.chordMax[c], points[i][c]);
+            node.chordMin[c] = std::min(node.chordMin[c], points[i][c]),
+            node.chordMax[c] = std::max(node.chordMax[c], points[i][c]);
     const size_t size = size_t(2 + (degree + 1) * stride);
     for (size_t piece = size_t(starts[size_t(first)]); piece < size_t(starts[size_t(end)]); ++piece) {
         const double* h = pieces.data() + piece * size + 2;
@@ -857,9 +866,7 @@ bool KAM_CurveSampleCache::Matches(const KAM_Curve3d_ptr& curve, const KAM_Nurbs
     return stored.SameEngine(*e) && stored.AtEnd();
 }
 
-bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) {
-    return curve && UpdateFor(curve, EngineOf(*curve));
-}
+bool KAM_CurveSampleCache::Update(const KAM_Curve3d_ptr& curve) { return curve && UpdateFor(curve, EngineOf(*curve)); }
 
 bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_NurbsCurveBase* engine) {
     if (!curve) return false;
@@ -886,12 +893,12 @@ bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_Nur
         m_pieceStarts.assign(1, 0);
         bool kept = true;
         for (int i = 0; i + 1 < n && kept; ++i) {
-            kept = ForEachBezierPiece(*engine, m_parameters[i], m_parameters[i + 1],
-                                      [&](double lo, double hi, const double* h) {
-                                          m_pieces.push_back(lo);
-                                          m_pieces.push_back(hi);
-                                          m_pieces.insert(m_pieces.end(), h, h + (engine->Degree() + 1) * engine->Stride());
-                                      });
+            kept = ForEachBezierPiece(
+                *engine, m_parameters[i], m_parameters[i + 1], [&](double lo, double hi, const double* h) {
+                    m_pieces.push_back(lo);
+                    m_pieces.push_back(hi);
+                    m_pieces.insert(m_pieces.end(), h, h + (engine->Degree() + 1) * engine->Stride());
+                });
             m_pieceStarts.push_back(int(m_pieces.size() / size_t(2 + (engine->Degree() + 1) * engine->Stride())));
         }
         if (!kept) m_pieceStarts.clear(), m_pieces.clear();
@@ -905,7 +912,8 @@ bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_Nur
             for (int j = 0; j <= degree; ++j) {
                 const double w = engine->IsRational() ? h[j * stride + 3] : 1.0;
                 positive = positive && w > 0.0;
-                e[j] = positive ? KAM_Point3d(h[j * stride] / w, h[j * stride + 1] / w, h[j * stride + 2] / w) : KAM_Point3d();
+                e[j] = positive ? KAM_Point3d(h[j * stride] / w, h[j * stride + 1] / w, h[j * stride + 2] / w)
+                                : KAM_Point3d();
             }
             if (!positive) {
                 m_pieceReach.clear();
@@ -928,7 +936,8 @@ bool KAM_CurveSampleCache::UpdateFor(const KAM_Curve3d_ptr& curve, const KAM_Nur
         }
         m_reach.resize(size_t(n - 1));
         for (int i = 0; i + 1 < n; ++i)
-            m_reach[size_t(i)] = ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
+            m_reach[size_t(i)] =
+                ArcReach(*engine, m_parameters[i], m_parameters[i + 1], m_points[i], m_points[i + 1], true);
         m_curve = curve.Get();
         m_engine = engine;
         m_generation = engine->Generation();
@@ -942,8 +951,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
                          double* distance, KAM_CurveSampleCache* cache) {
     // The validity of a NURBS curve is the cache's test (Update), made once for the data it keeps.
     const KAM_NurbsCurveBase* engine = curve ? EngineOf(*curve) : nullptr;
-    if (!curve || (!engine && !curve->IsValid()) ||
-        !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
+    if (!curve || (!engine && !curve->IsValid()) || !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
         q = KAM_UNSET_POINT;
         if (t) *t = KAM_UNSET_VALUE;
         if (distance) *distance = KAM_UNSET_VALUE;
@@ -976,7 +984,8 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     SegmentReach<KAM_Point3d> reach;
     reach.engine = engine;
     if (!cache->Reach().empty()) reach.stored = cache->Reach().data();
-    if (!cache->PieceStarts().empty()) reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
+    if (!cache->PieceStarts().empty())
+        reach.starts = cache->PieceStarts().data(), reach.pieces = cache->Pieces().data();
     reach.fine = cache->FineTolerance();
     reach.tree = &cache->Tree();
     if (cache->InverseChordSquares().size() + 1 == size_t(cache->Points().GetCount()))

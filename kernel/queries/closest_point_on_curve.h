@@ -30,12 +30,12 @@ void RefineClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curv
                                KAM_Point3d& q, double* t, double* distance, int* endFlag);
 void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d& curve, double t0, KAM_Interval& window,
                                  KAM_Point2d& q, double* t, double* distance, int* endFlag);
-void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0,
-                                 KAM_Interval& window, KAM_Point2d& q, double* t, double* distance, int* endFlag);
+void RefineClosestPointOnCurve2d(const KAM_Point2d& p, const KAM_Curve2d_ptr& curve, double t0, KAM_Interval& window,
+                                 KAM_Point2d& q, double* t, double* distance, int* endFlag);
 void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d& curve, double t0, KAM_Interval& window, double& value,
                                  double* t);
-void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window,
-                                 double& value, double* t);
+void RefineClosestPointOnCurve1d(double y, const KAM_Curve1d_ptr& curve, double t0, KAM_Interval& window, double& value,
+                                 double* t);
 
 // The samples ClosestPointOnCurve seeds on, kept for one curve between calls: parameters, points,
 // the ends of the curve's smooth pieces and, per sample segment, a bound on how far the curve

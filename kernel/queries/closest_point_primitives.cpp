@@ -162,13 +162,14 @@ void ClosestPointOnPolyline1d(double y, const KAM_Array<double>& values, double&
     if (index) *index = at;
 }
 
-void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Point2d* points, int count, KAM_Point2d& q,
-                              double* index, double* distance) {
-    Polyline(p, points ? count : 0, [points](int i) { return points[i]; }, q, index, distance, kUnsetPoint2d);
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Point2d* points, int count, KAM_Point2d& q, double* index,
+                              double* distance) {
+    Polyline(
+        p, points ? count : 0, [points](int i) { return points[i]; }, q, index, distance, kUnsetPoint2d);
 }
 
-void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>& points, KAM_Point2d& q,
-                              double* index, double* distance) {
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>& points, KAM_Point2d& q, double* index,
+                              double* distance) {
     ClosestPointOnPolyline2d(p, points.GetData(), points.GetCount(), q, index, distance);
 }
 
@@ -177,13 +178,14 @@ void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Polyline2d& polyli
     ClosestPointOnPolyline2d(p, points.GetData(), points.GetCount(), q, index, nullptr);
 }
 
-void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q,
-                              double* index, double* distance) {
-    Polyline(p, points ? count : 0, [points](int i) { return points[i]; }, q, index, distance, KAM_UNSET_POINT);
+void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q, double* index,
+                              double* distance) {
+    Polyline(
+        p, points ? count : 0, [points](int i) { return points[i]; }, q, index, distance, KAM_UNSET_POINT);
 }
 
-void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Array<KAM_Point3d>& points, KAM_Point3d& q,
-                              double* index, double* distance) {
+void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Array<KAM_Point3d>& points, KAM_Point3d& q, double* index,
+                              double* distance) {
     ClosestPointOnPolyline3d(p, points.GetData(), points.GetCount(), q, index, distance);
 }
 
@@ -278,7 +280,8 @@ void ClosestPointOnGridCell(const KAM_Point3d& p, const KAM_Point3d& c00, const 
                                                      {{0, 1}, {0, 0}, {0.5, 0.5}}};
     KAM_Point3d foot[4];
     double w[4][3], d[4];
-    for (int k = 0; k < 4; ++k) ClosestPointOnTriangle(p, *corners[k][0], *corners[k][1], *corners[k][2], foot[k], w[k], &d[k]);
+    for (int k = 0; k < 4; ++k)
+        ClosestPointOnTriangle(p, *corners[k][0], *corners[k][1], *corners[k][2], foot[k], w[k], &d[k]);
     int winner = -1;
     for (int k = 0; k < 4 && winner < 0; ++k) {
         bool smallest = true;
@@ -390,18 +393,15 @@ void ClosestPointOnSampleGrid(const KAM_Point3d& p, const KAM_Matrix<KAM_Point3d
     double best = Norm(p - q), bestRow = 0.0, bestColumn = 0.0;
     int rowPairs[2][2], columnPairs[2][2];
     const int rowPairCount = LinePairs(nearestRow, distinctRows, rows, closedRows, rowPairs);
-    const int columnPairCount =
-        LinePairs(nearestColumn, distinctColumns, columns, closedColumns, columnPairs);
+    const int columnPairCount = LinePairs(nearestColumn, distinctColumns, columns, closedColumns, columnPairs);
     for (int rowPair = 0; rowPair < rowPairCount; ++rowPair) {
         const int i0 = rowPairs[rowPair][0], i1 = rowPairs[rowPair][1];
         for (int columnPair = 0; columnPair < columnPairCount; ++columnPair) {
             const int j0 = columnPairs[columnPair][0], j1 = columnPairs[columnPair][1];
             KAM_Point3d foot;
             double st[2], cellDistance = 0.0;
-            ClosestPointOnGridCell(p, grid(i0, j0), grid(i0, j1), grid(i1, j0), grid(i1, j1), foot, st,
-                                   &cellDistance);
-            if (cellDistance < best)
-                best = cellDistance, q = foot, bestRow = i0 + st[0], bestColumn = j0 + st[1];
+            ClosestPointOnGridCell(p, grid(i0, j0), grid(i0, j1), grid(i1, j0), grid(i1, j1), foot, st, &cellDistance);
+            if (cellDistance < best) best = cellDistance, q = foot, bestRow = i0 + st[0], bestColumn = j0 + st[1];
         }
     }
     write(bestRow, bestColumn, best);

@@ -21,16 +21,16 @@ void ClosestPointOnSegment3d(const KAM_Point3d& p, const KAM_Point3d& a, const K
 
 // Polylines: vertex i is followed by segment i. Of equal distances the earlier segment wins.
 void ClosestPointOnPolyline1d(double y, const KAM_Array<double>& values, double& value, double* index);
-void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>& points, KAM_Point2d& q,
-                              double* index, double* distance);
-void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Point2d* points, int count, KAM_Point2d& q,
-                              double* index, double* distance);
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Array<KAM_Point2d>& points, KAM_Point2d& q, double* index,
+                              double* distance);
+void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Point2d* points, int count, KAM_Point2d& q, double* index,
+                              double* distance);
 // The same scan on a plane polyline's vertices, without the distance.
 void ClosestPointOnPolyline2d(const KAM_Point2d& p, const KAM_Polyline2d& polyline, KAM_Point2d& q, double* index);
-void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Array<KAM_Point3d>& points, KAM_Point3d& q,
-                              double* index, double* distance);
-void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q,
-                              double* index, double* distance);
+void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Array<KAM_Point3d>& points, KAM_Point3d& q, double* index,
+                              double* distance);
+void ClosestPointOnPolyline3d(const KAM_Point3d& p, const KAM_Point3d* points, int count, KAM_Point3d& q, double* index,
+                              double* distance);
 
 // Triangle: q = wA A + wB B + wC C with weights in [0, 1] summing to 1, found by the Voronoi region
 // of p (a vertex, an edge or the face). A triangle without area falls back to its longest edge.

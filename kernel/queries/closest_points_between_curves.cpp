@@ -94,8 +94,10 @@ bool SmoothAcross(const KAM_NurbsCurveBase& engine, double t, const KAM_Interval
     int first = 0, last = n;
     while (first < last) {
         const int mid = first + (last - first) / 2;
-        if (k[mid] <= lo) first = mid + 1;
-        else last = mid;
+        if (k[mid] <= lo)
+            first = mid + 1;
+        else
+            last = mid;
     }
     for (int i = first; i < n && k[i] < hi;) {
         int j = i;
@@ -256,8 +258,7 @@ Pair RefinePair(const Ops& opsA, const Ops& opsB, double a0, double b0, KAM_Inte
     Sample<P> A, B;
     if (!At(opsA, a0, pieceA, A) || !At(opsB, b0, pieceB, B)) return out;
     if (!KAM_IsSet(pointTolerance))
-        pointTolerance = std::min(KAM_QUERY_POINT_TOLERANCE,
-                                  kFinePointFraction * (Norm(A.c1) * lA + Norm(B.c1) * lB));
+        pointTolerance = std::min(KAM_QUERY_POINT_TOLERANCE, kFinePointFraction * (Norm(A.c1) * lA + Norm(B.c1) * lB));
     const Tolerances tol{kParameterFraction * lA, kParameterFraction * lB, pointTolerance};
     const KAM_Interval domainA = opsA.Domain(), domainB = opsB.Domain();
     int budget = kMaxTrials, lastA = 0, lastB = 0;
@@ -329,16 +330,21 @@ bool FootInBox(const Ops& ops, const P& p, const KAM_Interval& box, Sample<P>& B
         const P d = B.c - p;
         const double f = Dot(d, B.c1), df = Dot(B.c1, B.c1) + Dot(d, B.c2);
         if (f == 0.0) return true;
-        if (f < 0.0) lo = B.t, loKnown = true;
-        else hi = B.t, hiKnown = true;
+        if (f < 0.0)
+            lo = B.t, loKnown = true;
+        else
+            hi = B.t, hiKnown = true;
         if (B.t == box.Min() && f > 0.0) return true;  // held by the box end
         if (B.t == box.Max() && f < 0.0) return true;
         double next = df > 0.0 ? B.t - f / df : KAM_UNSET_VALUE;
         if (!(next > lo && next < hi)) {
             // Outside the bracket: an unknown side is its box end, a known one halves it.
-            if (f > 0.0 && !loKnown) next = box.Min();
-            else if (f < 0.0 && !hiKnown) next = box.Max();
-            else next = 0.5 * (lo + hi);
+            if (f > 0.0 && !loKnown)
+                next = box.Min();
+            else if (f < 0.0 && !hiKnown)
+                next = box.Max();
+            else
+                next = 0.5 * (lo + hi);
         }
         if (std::fabs(next - B.t) <= kValleyFraction * span || hi - lo <= kValleyFraction * span) return true;
         Sample<P> N;
@@ -351,8 +357,8 @@ bool FootInBox(const Ops& ops, const P& p, const KAM_Interval& box, Sample<P>& B
 // The pair minimised along the valley inside boxA x boxB from (A, B), both inside their boxes;
 // the new pair only when nearer. A box end holds a where the reduced slope points out of the box.
 template <class Ops, class P>
-bool ValleyInBoxes(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, const KAM_Interval& boxB,
-                   Sample<P>& A, Sample<P>& B) {
+bool ValleyInBoxes(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, const KAM_Interval& boxB, Sample<P>& A,
+                   Sample<P>& B) {
     Sample<P> a = A, b = B;
     if (!FootInBox(opsB, a.c, boxB, b)) return false;
     double lo = boxA.Min(), hi = boxA.Max();
@@ -370,14 +376,19 @@ bool ValleyInBoxes(const Ops& opsA, const Ops& opsB, const KAM_Interval& boxA, c
         const bool footHeld = (b.t == boxB.Min() && Dot(d, b.c1) > 0.0) || (b.t == boxB.Max() && Dot(d, b.c1) < 0.0);
         const double rate = footHeld || !(hbb > 0.0) ? haa : haa - hab * hab / hbb;
         if (h == 0.0) break;
-        if (h < 0.0) lo = a.t, loKnown = true;
-        else hi = a.t, hiKnown = true;
+        if (h < 0.0)
+            lo = a.t, loKnown = true;
+        else
+            hi = a.t, hiKnown = true;
         if ((a.t == boxA.Min() && h > 0.0) || (a.t == boxA.Max() && h < 0.0)) break;
         double next = rate > 0.0 ? a.t - h / rate : KAM_UNSET_VALUE;
         if (!(next > lo && next < hi)) {
-            if (h > 0.0 && !loKnown) next = std::max(boxA.Min(), a.t - 0.25 * span);
-            else if (h < 0.0 && !hiKnown) next = std::min(boxA.Max(), a.t + 0.25 * span);
-            else next = 0.5 * (lo + hi);
+            if (h > 0.0 && !loKnown)
+                next = std::max(boxA.Min(), a.t - 0.25 * span);
+            else if (h < 0.0 && !hiKnown)
+                next = std::min(boxA.Max(), a.t + 0.25 * span);
+            else
+                next = 0.5 * (lo + hi);
             if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
         }
         if (std::fabs(next - a.t) <= kValleyFraction * span || hi - lo <= kValleyFraction * span) break;
@@ -522,7 +533,8 @@ void AppendSegmentCrossings(const P* scanned, int n, const P* other, int m, cons
         for (int j = j0; j <= j1; ++j) {
             double s = 0.0, t = 0.0;
             if (!SegmentApproach(scanned[i], scanned[i + 1], other[j], other[j + 1], s, t)) continue;
-            const double gap = Norm((other[j] + t * (other[j + 1] - other[j])) - (scanned[i] + s * (scanned[i + 1] - scanned[i])));
+            const double gap =
+                Norm((other[j] + t * (other[j + 1] - other[j])) - (scanned[i] + s * (scanned[i + 1] - scanned[i])));
             if (!(gap <= chord)) continue;
             const Candidate c = fromA ? Candidate{i + s, j + t, gap} : Candidate{j + t, i + s, gap};
             bool known = false;
@@ -604,8 +616,7 @@ void AppendFineCrossings(const Ops& opsA, const Ops& opsB, const KAM_Array<doubl
 // stretches once.
 template <class Ops, class P>
 void AppendFinePasses(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& pA, const P* PA, int nA,
-                      const KAM_Array<double>& pB, const P* PB, int nB, double fine,
-                      KAM_ObjectArray<Candidate>& out) {
+                      const KAM_Array<double>& pB, const P* PB, int nB, double fine, KAM_ObjectArray<Candidate>& out) {
     if (nA < 2 || nB < 2) return;
     const int count = out.GetCount();
     // The passes made, four sample indices each: a candidate whose one-sample windows lie inside
@@ -723,7 +734,7 @@ template <int D>
 struct SubdivisionSeeds {
     const BezierSpans<D>& A;
     const BezierSpans<D>& B;
-    double margin;  // boxes this close count as meeting
+    double margin;              // boxes this close count as meeting
     std::vector<double> seeds;  // parameter pairs
     bool overflow = false;
 
@@ -1153,7 +1164,8 @@ bool TessellateForNearestPair(const KAM_Curve3d& curve, const KAM_Curve3d_ptr& p
     settings.initialSegmentCount = std::max(1, parameters.GetCount() - 1);
     settings.insertCount = 1;
     settings.angleTolerance = kTessellationAngle;
-    return curve.Tessellate(settings, out, nullptr) && out.Parameters().GetCount() == out.PointCount() && out.PointCount() > 0;
+    return curve.Tessellate(settings, out, nullptr) && out.Parameters().GetCount() == out.PointCount() &&
+           out.PointCount() > 0;
 }
 
 }  // namespace
@@ -1164,8 +1176,8 @@ double ClosestPointsBetweenCurves3dTessellated(const KAM_Curve3d_ptr& curveA, co
     if (!TessellateForNearestPair(*curveA, curveA, polyA) || !TessellateForNearestPair(*curveB, curveB, polyB))
         return KAM_UNSET_VALUE;
     return ClosestPointsBetweenCurvesFromPolylines(*curveA, *curveB, polyA.Parameters(), polyA.Polyline().Points(),
-                                                   polyB.Parameters(), polyB.Polyline().Points(), nullptr, nullptr, nullptr,
-                                                   nullptr);
+                                                   polyB.Parameters(), polyB.Polyline().Points(), nullptr, nullptr,
+                                                   nullptr, nullptr);
 }
 
 int IntersectCurves3d(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB, KAM_Array<double>& distances,

@@ -18,7 +18,7 @@ namespace kam_crossing {
 
 template <class Value>
 [[nodiscard]] bool CrossingOnPolyline(Value value, const KAM_Point3d& key, const KAM_ObjectArray<KAM_Point3d>& points,
-                        KAM_Point3d& point, double* index) {
+                                      KAM_Point3d& point, double* index) {
     const int n = points.GetCount();
     const KAM_Point3d* p = points.GetData();
     double bestKey = std::numeric_limits<double>::max();

@@ -152,9 +152,7 @@ constexpr double kJumpPieces = 2.0;
 // A bound on the gap between two points x0, x1 of X with gaps g0, g1, from the gap changing no
 // faster than the point moves: the higher of the two cones meets at most half the chord above the
 // mean gap, and X strays `sag` from its chord.
-inline double ConeBound(double g0, double g1, double chord, double sag) {
-    return 0.5 * (g0 + g1 + chord) + sag;
-}
+inline double ConeBound(double g0, double g1, double chord, double sag) { return 0.5 * (g0 + g1 + chord) + sag; }
 // A piece of curve between samples whose sag exceeds a tenth of its chord may hold several local
 // nearest points: it is halved, down to this depth.
 constexpr double kFlatPiece = 0.01;
@@ -268,12 +266,12 @@ struct GapSide {
     std::vector<double> DX, sagX, sagY;
     std::vector<P> VX, VY;  // second derivative estimates at the samples
     ChordGroups<P> groupsY;
-    mutable int hint = 0;  // the chord of the last nearest point, where the next scan starts
+    mutable int hint = 0;        // the chord of the last nearest point, where the next scan starts
     mutable int jumpSplits = 0;  // halvings across jumps so far
-    double care = 1.0;     // a factor on the sags when the closest point is searched
-    bool narrow = false;   // each foot refined again in a window of a few gaps around it
-    bool precise = false;  // Newton's last step within the tolerance, not a share of the gap
-    bool global = false;   // a gap that would raise the best is checked by the global query
+    double care = 1.0;           // a factor on the sags when the closest point is searched
+    bool narrow = false;         // each foot refined again in a window of a few gaps around it
+    bool precise = false;        // Newton's last step within the tolerance, not a share of the gap
+    bool global = false;         // a gap that would raise the best is checked by the global query
 
     struct Foot {
         P point{}, foot{}, d1{}, d2{};
@@ -335,7 +333,8 @@ struct GapSide {
         step = std::clamp(kStepShare * least, tolerance, KAM_QUERY_POINT_TOLERANCE);
         hint = nearest;
         // The piece of Y over [t0, t1] between points y0 and y1, straying at most `sag` from them.
-        auto piece = [&](auto& self, int j, double t0, double t1, const P& y0, const P& y1, double sag, int depth) -> void {
+        auto piece = [&](auto& self, int j, double t0, double t1, const P& y0, const P& y1, double sag,
+                         int depth) -> void {
             if (found && !(ChordDistance(p, y0, y1) - sag < gap)) return;
             const P ab = y1 - y0;
             const double l2 = Dot(ab, ab);
@@ -625,9 +624,9 @@ bool ResolveSpans(const Ops& ops, const KAM_Array<double>& t, const P* v, int n,
 // t(s) on Y, so over an interval of X a path between the feet at its ends (or one continued from an
 // end at the foot's rate, which holds where the feet jump between branches) bounds the gap; the
 // squared distance along a path is a rational Bezier function of the interval's parameter, bounded
-// by the quotients of its coefficients, which converge to the function as the interval shrinks. An interval whose bound can beat the best gap by more than the tolerance is split (at
-// its climbed peak, where its end slopes bracket one) until none can, so that the answer lies
-// within the tolerance of the true largest gap.
+// by the quotients of its coefficients, which converge to the function as the interval shrinks. An interval whose bound
+// can beat the best gap by more than the tolerance is split (at its climbed peak, where its end slopes bracket one)
+// until none can, so that the answer lies within the tolerance of the true largest gap.
 
 // A bound on |X - Y| for Bezier pieces x (degree p) and y (degree q) over one parameter range: the
 // squared distance |N|^2 / W^2 (N = x_h w_y - y_h w_x, W = w_x w_y; N = x - y raised to the larger
@@ -769,7 +768,9 @@ struct GapBounds {
         const P xm = X.template At<P>(X.Snapped(sa + (sb - sa) * um));
         double lower = std::numeric_limits<double>::infinity();
         for (int i = 0; i < count; ++i)
-            lower = std::min(lower, Norm(xm - Y.template At<P>(Y.Snapped(std::clamp(paths[i].c0 + paths[i].c1 * um, Y.Min(), Y.Max())))));
+            lower = std::min(
+                lower,
+                Norm(xm - Y.template At<P>(Y.Snapped(std::clamp(paths[i].c0 + paths[i].c1 * um, Y.Min(), Y.Max())))));
         if (!(lower <= threshold)) return bound;
         const double left = Bound<P>(kx, sa, sb, paths, count, threshold, u0, um, depth + 1);
         if (left > threshold) return bound;
@@ -814,8 +815,8 @@ struct BoundedSearch {
     struct Node {
         double bound;
         int side, kx;
-        int lo, hi;   // feet at the ends; -1: the ends are samples with estimated feet
-        int sample;   // the lower sample, while the ends are estimated
+        int lo, hi;        // feet at the ends; -1: the ends are samples with estimated feet
+        int sample;        // the lower sample, while the ends are estimated
         double threshold;  // the threshold the bound was sharpened for
         bool climbed;      // the interval ends at a climbed peak: split at its middle
         bool operator<(const Node& o) const { return bound < o.bound; }
@@ -997,7 +998,8 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
     constexpr int D = int(sizeof(P) / sizeof(double));
     BezierSpans<D> spans[2];
     const KAM_NurbsCurveBase *engineA = EngineOf(opsA.curve), *engineB = EngineOf(opsB.curve);
-    const bool bounded = engineA && engineB && nA >= 2 && nB >= 2 && spans[0].Build(*engineA) && spans[1].Build(*engineB);
+    const bool bounded =
+        engineA && engineB && nA >= 2 && nB >= 2 && spans[0].Build(*engineA) && spans[1].Build(*engineB);
     std::vector<double> estimates[2];
     // The bounds prune against the best gap, which must not lie above the true one there.
     for (Side& side : sides)
@@ -1039,8 +1041,7 @@ Deviation<P> SearchGaps(const Ops& opsA, const Ops& opsB, const KAM_Array<double
                 // which only the difference counts.
                 const double h = side.tx[i + 1] - side.tx[i], db = b[i + 1] - b[i], h2 = h * h, b2 = db * db;
                 const P y0 = side.SecondAt(k[i]), y1 = side.SecondAt(k[i + 1]);
-                const double differ =
-                    std::max(Norm(h2 * side.VX[i] - b2 * y0), Norm(h2 * side.VX[i + 1] - b2 * y1));
+                const double differ = std::max(Norm(h2 * side.VX[i] - b2 * y0), Norm(h2 * side.VX[i + 1] - b2 * y1));
                 const double change = h2 * Norm(side.VX[i] - side.VX[i + 1]) + b2 * Norm(y0 - y1);
                 bound = std::max(near[i], near[i + 1]) + kSagMargin * (0.125 * (differ + change) + off[i] + off[i + 1]);
             } else {
@@ -1166,8 +1167,7 @@ Deviation<P> Matched(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& 
         P f{};
         double t = 0.0, g = 0.0;
         if (!Project(opsB, PA[i], rB.ParameterAt(s), window, f, t, g)) continue;
-        if (DomainEndFlag(domainB, t) == KAM_NOT_DOMAIN_END && g > maximum)
-            maximum = g, aStar = pA[i], bStar = t;
+        if (DomainEndFlag(domainB, t) == KAM_NOT_DOMAIN_END && g > maximum) maximum = g, aStar = pA[i], bStar = t;
     }
     for (int j = 0; useB && j < nB; ++j) {
         const double s = rB.NormalizedParameterAt(pB[j]);
@@ -1175,8 +1175,7 @@ Deviation<P> Matched(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& 
         P f{};
         double t = 0.0, g = 0.0;
         if (!Project(opsA, PB[j], rA.ParameterAt(s), window, f, t, g)) continue;
-        if (DomainEndFlag(domainA, t) == KAM_NOT_DOMAIN_END && g > maximum)
-            maximum = g, aStar = t, bStar = pB[j];
+        if (DomainEndFlag(domainA, t) == KAM_NOT_DOMAIN_END && g > maximum) maximum = g, aStar = t, bStar = pB[j];
     }
     if (!KAM_IsSet(aStar)) return out;
     KAM_Interval wA = MatchedWindow(rA, rA.NormalizedParameterAt(aStar));
@@ -1186,16 +1185,16 @@ Deviation<P> Matched(const Ops& opsA, const Ops& opsB, const KAM_Array<double>& 
 
 }  // namespace
 
-double RefineDeviationPointsBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, double a0,
-                                            double b0, KAM_Interval& windowA, KAM_Interval& windowB,
-                                            KAM_Point3d* pointA, KAM_Point3d* pointB, double* a, double* b) {
+double RefineDeviationPointsBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, double a0, double b0,
+                                            KAM_Interval& windowA, KAM_Interval& windowB, KAM_Point3d* pointA,
+                                            KAM_Point3d* pointB, double* a, double* b) {
     return Write(RefineDeviation<Ops3d, KAM_Point3d>(Ops3d{curveA}, Ops3d{curveB}, a0, b0, windowA, windowB), pointA,
                  pointB, a, b);
 }
 
-double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB, double a0,
-                                            double b0, KAM_Interval& windowA, KAM_Interval& windowB,
-                                            KAM_Point2d* pointA, KAM_Point2d* pointB, double* a, double* b) {
+double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB, double a0, double b0,
+                                            KAM_Interval& windowA, KAM_Interval& windowB, KAM_Point2d* pointA,
+                                            KAM_Point2d* pointB, double* a, double* b) {
     return Write(RefineDeviation<Ops2d, KAM_Point2d>(Ops2d{curveA}, Ops2d{curveB}, a0, b0, windowA, windowB), pointA,
                  pointB, a, b);
 }
@@ -1204,18 +1203,18 @@ double MaxDeviationBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d&
                                    const KAM_Array<double>& pB, const KAM_ObjectArray<KAM_Point3d>& PA,
                                    const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA, KAM_Point3d* pointB,
                                    double* a, double* b) {
-    return Write(Unconstrained(Ops3d{curveA}, Ops3d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(),
-                               PB.GetCount()),
-                 pointA, pointB, a, b);
+    return Write(
+        Unconstrained(Ops3d{curveA}, Ops3d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),
+        pointA, pointB, a, b);
 }
 
 double MaxDeviationBetweenCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB, const KAM_Array<double>& pA,
                                    const KAM_Array<double>& pB, const KAM_ObjectArray<KAM_Point2d>& PA,
                                    const KAM_ObjectArray<KAM_Point2d>& PB, KAM_Point2d* pointA, KAM_Point2d* pointB,
                                    double* a, double* b) {
-    return Write(Unconstrained(Ops2d{curveA}, Ops2d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(),
-                               PB.GetCount()),
-                 pointA, pointB, a, b);
+    return Write(
+        Unconstrained(Ops2d{curveA}, Ops2d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),
+        pointA, pointB, a, b);
 }
 
 double MaxDeviationBetweenCurves(const KAM_Curve3d_ptr& curveA, const KAM_Curve3d_ptr& curveB) {
@@ -1233,8 +1232,8 @@ double MaxDeviationBetweenCurvesByDomainMap3d(const KAM_Curve3d& curveA, const K
                                               const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA,
                                               KAM_Point3d* pointB, double* a, double* b) {
     return Write(
-        Matched(Ops3d{curveA}, Ops3d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),
-        pointA, pointB, a, b);
+        Matched(Ops3d{curveA}, Ops3d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()), pointA,
+        pointB, a, b);
 }
 
 double MaxDeviationBetweenCurvesByDomainMap2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB,
@@ -1243,13 +1242,12 @@ double MaxDeviationBetweenCurvesByDomainMap2d(const KAM_Curve2d& curveA, const K
                                               const KAM_ObjectArray<KAM_Point2d>& PB, KAM_Point2d* pointA,
                                               KAM_Point2d* pointB, double* a, double* b) {
     return Write(
-        Matched(Ops2d{curveA}, Ops2d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),
-        pointA, pointB, a, b);
+        Matched(Ops2d{curveA}, Ops2d{curveB}, pA, pB, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()), pointA,
+        pointB, a, b);
 }
 
 double MaxDeviationBetweenCurvesOnCommonParameters3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB,
-                                                     const KAM_Array<double>& p,
-                                                     const KAM_ObjectArray<KAM_Point3d>& PA,
+                                                     const KAM_Array<double>& p, const KAM_ObjectArray<KAM_Point3d>& PA,
                                                      const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA,
                                                      KAM_Point3d* pointB, double* a, double* b) {
     return Write(Matched(Ops3d{curveA}, Ops3d{curveB}, p, p, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),
@@ -1257,8 +1255,7 @@ double MaxDeviationBetweenCurvesOnCommonParameters3d(const KAM_Curve3d& curveA, 
 }
 
 double MaxDeviationBetweenCurvesOnCommonParameters2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB,
-                                                     const KAM_Array<double>& p,
-                                                     const KAM_ObjectArray<KAM_Point2d>& PA,
+                                                     const KAM_Array<double>& p, const KAM_ObjectArray<KAM_Point2d>& PA,
                                                      const KAM_ObjectArray<KAM_Point2d>& PB, KAM_Point2d* pointA,
                                                      KAM_Point2d* pointB, double* a, double* b) {
     return Write(Matched(Ops2d{curveA}, Ops2d{curveB}, p, p, PA.GetData(), PA.GetCount(), PB.GetData(), PB.GetCount()),

@@ -17,12 +17,12 @@
 // From seeds (a0, b0) in two windows (in-out, replaced by the smooth spans when they do not hold
 // their seeds): the largest of the two seed projections and the facing pair reached by a joint
 // iteration.
-double RefineDeviationPointsBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, double a0,
-                                            double b0, KAM_Interval& windowA, KAM_Interval& windowB,
-                                            KAM_Point3d* pointA, KAM_Point3d* pointB, double* a, double* b);
-double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB, double a0,
-                                            double b0, KAM_Interval& windowA, KAM_Interval& windowB,
-                                            KAM_Point2d* pointA, KAM_Point2d* pointB, double* a, double* b);
+double RefineDeviationPointsBetweenCurves3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB, double a0, double b0,
+                                            KAM_Interval& windowA, KAM_Interval& windowB, KAM_Point3d* pointA,
+                                            KAM_Point3d* pointB, double* a, double* b);
+double RefineDeviationPointsBetweenCurves2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB, double a0, double b0,
+                                            KAM_Interval& windowA, KAM_Interval& windowB, KAM_Point2d* pointA,
+                                            KAM_Point2d* pointB, double* a, double* b);
 
 // No correspondence, the two-sided largest gap: every interval between samples of either curve
 // (with a NURBS curve's knots between them added as samples) whose bound (the samples' distances
@@ -57,12 +57,10 @@ double MaxDeviationBetweenCurvesByDomainMap2d(const KAM_Curve2d& curveA, const K
 // Both curves sampled at the common parameters p (a point list of another length is skipped); each
 // sample is projected onto the other curve from its own parameter, as in the domain-map form.
 double MaxDeviationBetweenCurvesOnCommonParameters3d(const KAM_Curve3d& curveA, const KAM_Curve3d& curveB,
-                                                     const KAM_Array<double>& p,
-                                                     const KAM_ObjectArray<KAM_Point3d>& PA,
+                                                     const KAM_Array<double>& p, const KAM_ObjectArray<KAM_Point3d>& PA,
                                                      const KAM_ObjectArray<KAM_Point3d>& PB, KAM_Point3d* pointA,
                                                      KAM_Point3d* pointB, double* a, double* b);
 double MaxDeviationBetweenCurvesOnCommonParameters2d(const KAM_Curve2d& curveA, const KAM_Curve2d& curveB,
-                                                     const KAM_Array<double>& p,
-                                                     const KAM_ObjectArray<KAM_Point2d>& PA,
+                                                     const KAM_Array<double>& p, const KAM_ObjectArray<KAM_Point2d>& PA,
                                                      const KAM_ObjectArray<KAM_Point2d>& PB, KAM_Point2d* pointA,
                                                      KAM_Point2d* pointB, double* a, double* b);

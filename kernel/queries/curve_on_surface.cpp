@@ -18,7 +18,7 @@ namespace {
 
 // Near-iso classification: the tangent stays within this angle of the running partial, at least
 // this far from the other partial, and the fixed coordinate within this fraction of its domain.
-constexpr double kNearIsoMaxAngle = 0.08726646259971647;  // 5 degrees
+constexpr double kNearIsoMaxAngle = 0.08726646259971647;      // 5 degrees
 constexpr double kNearIsoMinCrossAngle = 0.5235987755982988;  // 30 degrees
 constexpr double kNearIsoMaxDrift = 0.2;
 constexpr int kNearIsoSampleDensity = 30;
@@ -63,8 +63,7 @@ bool SnapIntoDomain(double& x, const KAM_Interval& domain) {
 
 bool BoxContains(const KAM_Point2d& lo, const KAM_Point2d& hi, const KAM_BoundingBox2d& c) {
     if (!KAM_IsSet(lo.x) || !KAM_IsSet(lo.y) || !KAM_IsSet(hi.x) || !KAM_IsSet(hi.y)) return false;
-    if (!KAM_IsSet(c.m_min.x) || !KAM_IsSet(c.m_min.y) || !KAM_IsSet(c.m_max.x) || !KAM_IsSet(c.m_max.y))
-        return false;
+    if (!KAM_IsSet(c.m_min.x) || !KAM_IsSet(c.m_min.y) || !KAM_IsSet(c.m_max.x) || !KAM_IsSet(c.m_max.y)) return false;
     if (lo.x > hi.x || lo.y > hi.y) return false;
     return c.m_min.x >= lo.x && c.m_min.y >= lo.y && c.m_max.x <= hi.x && c.m_max.y <= hi.y;
 }
@@ -73,8 +72,8 @@ bool BoxContains(const KAM_Point2d& lo, const KAM_Point2d& hi, const KAM_Boundin
 
 KAM_CurveOnSurface::KAM_CurveOnSurface() = default;
 
-KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_Surface_ptr& surface,
-                                       bool extendSurface, bool straighten)
+KAM_CurveOnSurface::KAM_CurveOnSurface(const KAM_Curve2d_ptr& curve, const KAM_Surface_ptr& surface, bool extendSurface,
+                                       bool straighten)
     : m_curve(curve), m_surface(surface) {
     if (!m_curve || !m_surface || !m_curve->IsValid() || !m_surface->IsValid()) return;
     if (straighten) StraightenCurve2d();
@@ -309,16 +308,14 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
     // S(C(t + h)) = sum_{a,b} S_{a,b} du^a dv^b / (a! b!); the k-th derivative is k! times the
     // coefficient of h^k. Exactly the chain rule, with like terms combined.
     fact[0] = 1.0;
-    for (int i = 1; i <= len; ++i)
-        fact[i] = fact[i - 1] * i;
+    for (int i = 1; i <= len; ++i) fact[i] = fact[i - 1] * i;
     du[0] = dv[0] = 0.0;
     for (int i = 1; i <= n; ++i) {
         du[i] = curveValues[2 * i] / fact[i];
         dv[i] = curveValues[2 * i + 1] / fact[i];
     }
     // powU[a] = du^a / a!, truncated to degree n.
-    for (int i = 0; i < len * len; ++i)
-        powU[i] = powV[i] = 0.0;
+    for (int i = 0; i < len * len; ++i) powU[i] = powV[i] = 0.0;
     powU[0] = powV[0] = 1.0;
     for (int a = 1; a <= n; ++a) {
         for (int i = 0; i < len; ++i) {
@@ -331,8 +328,7 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
             powV[a * len + i] = sumV / a;
         }
     }
-    for (int i = 0; i < 3 * len; ++i)
-        values[i] = 0.0;
+    for (int i = 0; i < 3 * len; ++i) values[i] = 0.0;
     values[0] = surfaceValues[0];
     values[1] = surfaceValues[1];
     values[2] = surfaceValues[2];
@@ -342,8 +338,7 @@ bool KAM_CurveOnSurface::Evaluate(double t, double* values, int n, int side) con
             // du^a dv^b starts at degree k; only degrees k..n matter.
             for (int i = 0; i < len; ++i) {
                 double acc = 0.0;
-                for (int j = 0; j <= i; ++j)
-                    acc += powU[a * len + j] * powV[b * len + i - j];
+                for (int j = 0; j <= i; ++j) acc += powU[a * len + j] * powV[b * len + i - j];
                 prod[i] = acc;
             }
             const double* partial = &surfaceValues[3 * (b + k * (k + 1) / 2)];
@@ -404,10 +399,8 @@ bool KAM_CurveOnSurface::ExtendMembers(const KAM_Interval& newDomain) {
     for (int d = 0; d < 2; ++d) {
         const KAM_Interval dom = m_surface->Domain(d);
         // Beyond either end: a curve extended past one end only leaves the domain as well.
-        need[d] =
-            range[d].IsSet() && dom.IsSet() && (range[d].Min() < dom.Min() || range[d].Max() > dom.Max());
-        if (need[d])
-            range[d] = KAM_Interval(std::min(range[d].Min(), dom.Min()), std::max(range[d].Max(), dom.Max()));
+        need[d] = range[d].IsSet() && dom.IsSet() && (range[d].Min() < dom.Min() || range[d].Max() > dom.Max());
+        if (need[d]) range[d] = KAM_Interval(std::min(range[d].Min(), dom.Min()), std::max(range[d].Max(), dom.Max()));
     }
     if (!need[0] && !need[1]) return true;
     KAM_NurbsSurface* ns = AsNurbs(m_surface);
@@ -476,8 +469,7 @@ bool KAM_CurveOnSurface::StraightenCurve2d() {
             double fraction = ((cv.x - start.x) * dx + (cv.y - start.y) * dy) / lengthSquared;
             fraction = std::clamp(fraction, 0.0, 1.0);
             const double offX = start.x + fraction * dx - cv.x, offY = start.y + fraction * dy - cv.y;
-            if (fraction < previous || std::sqrt(offX * offX + offY * offY) > length * KAM_ZERO_TOLERANCE)
-                return false;
+            if (fraction < previous || std::sqrt(offX * offX + offY * offY) > length * KAM_ZERO_TOLERANCE) return false;
             previous = fraction;
         }
     } else if (!nc->IsRational()) {
@@ -569,8 +561,7 @@ void KAM_CurveOnSurface::UpdateIsoData() {
 bool KAM_CurveOnSurface::Append(const KAM_CurveOnSurface_ptr& other, bool atStart, double tolerance) {
     if (!IsValid() || !other || !other->IsValid()) return false;
     // One surface object is one surface, whether or not its kind can compare itself.
-    if (m_surface.Get() != other->m_surface.Get() &&
-        !m_surface->IsSameSurface(*other->m_surface, KAM_ZERO_TOLERANCE))
+    if (m_surface.Get() != other->m_surface.Get() && !m_surface->IsSameSurface(*other->m_surface, KAM_ZERO_TOLERANCE))
         return false;
     const KAM_Interval mine = Domain(), theirs = other->Domain();
     const KAM_Point3d p = PointAt(atStart ? mine.t0 : mine.t1, atStart ? 1 : 0);
@@ -653,14 +644,12 @@ bool KAM_CurveOnSurface::ChangeSeamOfSurface(double t, bool toNearestKnot, doubl
     }
     const KAM_Interval oldDomain = surface->Domain(seamDir);
     const double startCoord = Coordinate(start, seamDir), endCoord = Coordinate(end, seamDir);
-    if (std::min(startCoord, endCoord) != oldDomain.Min() ||
-        std::max(startCoord, endCoord) != oldDomain.Max())
+    if (std::min(startCoord, endCoord) != oldDomain.Min() || std::max(startCoord, endCoord) != oldDomain.Max())
         return false;
     const bool falls = startCoord > endCoord;
     const KAM_Point2d at = curve->PointAt(t, 0);
     if (!KAM_IsSet(at.x)) return false;
-    if (!surface->ChangeSeam(seamDir, Coordinate(at, seamDir), toNearestKnot, relativeTolerance))
-        return false;
+    if (!surface->ChangeSeam(seamDir, Coordinate(at, seamDir), toNearestKnot, relativeTolerance)) return false;
     const KAM_Interval newDomain = surface->Domain(seamDir);
     if (newDomain == oldDomain) return true;
     const double period = newDomain.Max() - newDomain.Min();

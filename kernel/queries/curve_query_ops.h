@@ -118,9 +118,10 @@ struct Result {
 // A caller that has evaluated the start already passes it (used when it serves t0 from its side);
 // `last`, when given, receives the answer's point and derivatives.
 template <class Ops>
-[[nodiscard]] bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window, double pointTolerance,
-            typename Ops::P& q, double& tOut, bool fine = false, double* startDistance = nullptr,
-            const CurvePoint<typename Ops::P>* start = nullptr, CurvePoint<typename Ops::P>* last = nullptr) {
+[[nodiscard]] bool Refine(const Ops& ops, const typename Ops::P& p, double t0, KAM_Interval& window,
+                          double pointTolerance, typename Ops::P& q, double& tOut, bool fine = false,
+                          double* startDistance = nullptr, const CurvePoint<typename Ops::P>* start = nullptr,
+                          CurvePoint<typename Ops::P>* last = nullptr) {
     using P = typename Ops::P;
     if (!WindowHolds(window, t0)) ops.Span(t0, window);
     const double w = window.Length();
@@ -158,8 +159,7 @@ template <class Ops>
             if (fine && e > 0.0) {
                 next = t + dd / e;
                 clamp(next);
-                evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, side(next)) &&
-                            Norm2(p - n) < here;
+                evaluated = !std::isnan(next) && ops.Ev2(next, n, n1, n2, side(next)) && Norm2(p - n) < here;
             }
             if (!evaluated) next = t + dd / g;
         }
@@ -256,7 +256,8 @@ void RetryPastHeldKnots(const Ops& ops, const P& p, double tolerance, P& q, doub
                                              : KAM_Interval(std::min(start, beside.Min()), start);
             P r{};
             double at = start;
-            if (Refine(ops, p, start, window, tolerance, r, at, true) && Norm(p - r) < d) q = r, b = at, d = Norm(p - r);
+            if (Refine(ops, p, start, window, tolerance, r, at, true) && Norm(p - r) < d)
+                q = r, b = at, d = Norm(p - r);
         }
     }
 }

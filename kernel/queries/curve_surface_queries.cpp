@@ -90,9 +90,8 @@ bool TablesAgree(const KAM_Array<double>& parameters, const KAM_Array<double>& u
 
 }  // namespace
 
-bool IntersectSegmentTriangle(const KAM_Point3d& p, const KAM_Point3d& q, const KAM_Point3d& t1,
-                              const KAM_Point3d& t2, const KAM_Point3d& t3, KAM_Point3d& point, double* fraction,
-                              double weights[3]) {
+bool IntersectSegmentTriangle(const KAM_Point3d& p, const KAM_Point3d& q, const KAM_Point3d& t1, const KAM_Point3d& t2,
+                              const KAM_Point3d& t3, KAM_Point3d& point, double* fraction, double weights[3]) {
     KAM_Point3d e = q - p;
     const double h = e.Length();
     auto fail = [&] {
@@ -119,9 +118,9 @@ bool IntersectSegmentTriangle(const KAM_Point3d& p, const KAM_Point3d& q, const 
     return Unit(f) && Unit(w1) && Unit(w2) && Unit(w3);
 }
 
-bool IntersectPolylineGridCell(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Point3d& a,
-                               const KAM_Point3d& b, const KAM_Point3d& c, const KAM_Point3d& d, KAM_Point3d& point,
-                               double* index, double offsets[2]) {
+bool IntersectPolylineGridCell(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Point3d& a, const KAM_Point3d& b,
+                               const KAM_Point3d& c, const KAM_Point3d& d, KAM_Point3d& point, double* index,
+                               double offsets[2]) {
     const int n = points.GetCount();
     if (n < 2) return false;
     const KAM_Point3d m = 0.25 * (a + b + c + d);
@@ -172,8 +171,7 @@ bool RefineCurveSurfaceIntersection(const KAM_Curve3d_ptr& curve, const KAM_Surf
     const Pair seed = cur;
     bool converged = true;
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(),
-                     guv = DotProduct3d(cur.su, cur.sv);
+        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(), guv = DotProduct3d(cur.su, cur.sv);
         const double gram = guu * gvv - guv * guv, speedSquared = cur.c1.SquaredLength();
         const KAM_Point3d gap = cur.s - cur.c;
         Pair next = cur;
@@ -253,18 +251,16 @@ bool IntersectCurveSurface(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& 
                                             nullptr);
 }
 
-double RefineCurveSurfaceClosestPoints(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, double t,
-                                       double u, double v, KAM_Interval& window, KAM_Interval box[2],
-                                       KAM_Point3d* curvePoint, KAM_Point3d* surfacePoint, double* parameter,
-                                       KAM_Point2d* uv) {
+double RefineCurveSurfaceClosestPoints(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, double t, double u,
+                                       double v, KAM_Interval& window, KAM_Interval box[2], KAM_Point3d* curvePoint,
+                                       KAM_Point3d* surfacePoint, double* parameter, KAM_Point2d* uv) {
     Tolerances tol;
     if (!Usable(curve, surface) || !Settle(curve, surface, t, u, v, window, box, tol))
         return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
     Pair cur{t, u, v, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (!EvaluateFirst(*curve, *surface, cur)) return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
-        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(),
-                     guv = DotProduct3d(cur.su, cur.sv);
+        const double gvv = cur.sv.SquaredLength(), guu = cur.su.SquaredLength(), guv = DotProduct3d(cur.su, cur.sv);
         const double gram = gvv * guu - guv * guv;
         const KAM_Point3d normal = CrossProduct3d(cur.su, cur.sv);
         const double normalSquared = normal.SquaredLength();
@@ -324,8 +320,7 @@ double RefineCurveSurfaceClosestPoints2(const KAM_Curve3d_ptr& curve, const KAM_
             last = true;
         }
         // Surface, moving towards the midpoint from the other side.
-        const double guu = cur.su.SquaredLength(), guv = DotProduct3d(cur.su, cur.sv),
-                     gvv = cur.sv.SquaredLength();
+        const double guu = cur.su.SquaredLength(), guv = DotProduct3d(cur.su, cur.sv), gvv = cur.sv.SquaredLength();
         const double gram = guu * gvv - guv * guv;
         const double huu = guu + DotProduct3d(halfGap, cur.suu), huv = guv + DotProduct3d(halfGap, cur.suv),
                      hvv = gvv + DotProduct3d(halfGap, cur.svv);
@@ -385,9 +380,8 @@ double ClosestPointsCurveSurfaceFromSamples(const KAM_Curve3d_ptr& curve, const 
                                             uv);
 }
 
-double ClosestPointsCurveSurface(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface,
-                                 KAM_Point3d* curvePoint, KAM_Point3d* surfacePoint, double* parameter,
-                                 KAM_Point2d* uv) {
+double ClosestPointsCurveSurface(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, KAM_Point3d* curvePoint,
+                                 KAM_Point3d* surfacePoint, double* parameter, KAM_Point2d* uv) {
     if (!Usable(curve, surface)) return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
     KAM_Array<double> parameters, us, vs;
     KAM_ObjectArray<KAM_Point3d> points;

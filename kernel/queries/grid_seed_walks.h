@@ -51,11 +51,13 @@ void NearestOnGridBoundary(const Target& target, const KAM_Matrix<KAM_Point3d>& 
     double row = 0.0, column = 0.0;
     const int lastColumn = columns - 1, lastRow = rows - 1;
     for (int c : {0, lastColumn})
-        WalkBoundary(target, rows, [&](int i) -> const KAM_Point3d& { return grid(i, c); }, best, q,
-                     [&](double s) { row = s, column = c; });
+        WalkBoundary(
+            target, rows, [&](int i) -> const KAM_Point3d& { return grid(i, c); }, best, q,
+            [&](double s) { row = s, column = c; });
     for (int r : {0, lastRow})
-        WalkBoundary(target, columns, [&](int j) -> const KAM_Point3d& { return grid(r, j); }, best, q,
-                     [&](double s) { row = r, column = s; });
+        WalkBoundary(
+            target, columns, [&](int j) -> const KAM_Point3d& { return grid(r, j); }, best, q,
+            [&](double s) { row = r, column = s; });
     if (position) position[0] = row, position[1] = column;
 }
 
@@ -64,7 +66,7 @@ void NearestOnGridBoundary(const Target& target, const KAM_Matrix<KAM_Point3d>& 
 // the hit's (row offset, column offset), or (0.5, 0.5) when nothing is hit.
 template <class Target>
 [[nodiscard]] bool MeetGridCell(const Target& target, const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
-                  const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]) {
+                                const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]) {
     const KAM_Point3d m = 0.25 * (a + b + c + d);
     struct Corner {
         const KAM_Point3d* p;
@@ -88,7 +90,7 @@ template <class Target>
 // The first cell hit in row order; position receives (row + offset, column + offset).
 template <class Target>
 [[nodiscard]] bool MeetSampleGrid(const Target& target, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
-                    double position[2]) {
+                                  double position[2]) {
     const int rows = grid.Rows(), columns = grid.Columns();
     if (rows < 2 || columns < 2) return false;
     for (int i = 0; i + 1 < rows; ++i)

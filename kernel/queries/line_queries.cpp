@@ -80,8 +80,8 @@ void ClosestPointOnPolylineToLine(const KAM_Line& line, const KAM_ObjectArray<KA
     double best = std::sqrt(target.SquaredDistance(p[0]));
     double position = 0.0;
     q = p[0];
-    kam_grid_seed::WalkBoundary(target, n, [&](int i) -> const KAM_Point3d& { return p[i]; }, best, q,
-                                [&](double s) { position = s; });
+    kam_grid_seed::WalkBoundary(
+        target, n, [&](int i) -> const KAM_Point3d& { return p[i]; }, best, q, [&](double s) { position = s; });
     if (index) *index = position;
 }
 

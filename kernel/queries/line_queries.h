@@ -30,14 +30,14 @@ void ClosestPointOnGridBoundaryToLine(const KAM_Line& line, const KAM_Matrix<KAM
 
 // q is the point of the triangle's plane on the line; true when the weights all lie in [0, 1]. A
 // triangle seen edge-on writes no point and zero weights.
-[[nodiscard]] bool IntersectLineTriangle(const KAM_Line& line, const KAM_Point3d& p1, const KAM_Point3d& p2, const KAM_Point3d& p3,
-                           KAM_Point3d& q, double weights[3]);
+[[nodiscard]] bool IntersectLineTriangle(const KAM_Line& line, const KAM_Point3d& p1, const KAM_Point3d& p2,
+                                         const KAM_Point3d& p3, KAM_Point3d& q, double weights[3]);
 // Cell corners A = (i, j), B = (i, j + 1), C = (i + 1, j), D = (i + 1, j + 1).
-[[nodiscard]] bool IntersectLineGridCell(const KAM_Line& line, const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c,
-                           const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]);
+[[nodiscard]] bool IntersectLineGridCell(const KAM_Line& line, const KAM_Point3d& a, const KAM_Point3d& b,
+                                         const KAM_Point3d& c, const KAM_Point3d& d, KAM_Point3d& q, double offsets[2]);
 // The first cell hit in row order, not the crossing nearest the line's origin.
 [[nodiscard]] bool IntersectLineSampleGrid(const KAM_Line& line, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
-                             double position[2]);
+                                           double position[2]);
 
 // Newton refinement of the curve point nearest to the line. Refused input writes the unset point,
 // parameter and distance.
@@ -55,11 +55,13 @@ void ClosestPointsLineCurve(const KAM_Line& line, const KAM_Curve3d_ptr& curve, 
 // Newton refinement of the surface point on (or nearest to) the line. q is the midpoint of the
 // surface point and its foot on the line; true when they lie within 0.001 and the iteration did not
 // break down. Refused input: false, outputs untouched.
-[[nodiscard]] bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& surface, double u, double v,
-                                   KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
+[[nodiscard]] bool RefineLineSurfaceIntersection(const KAM_Line& line, const KAM_Surface_ptr& surface, double u,
+                                                 double v, KAM_Interval box[2], KAM_Point3d& q, KAM_Point2d* uv);
 // Seeded on the first grid cell that the line crosses, else on the boundary point nearest the line.
-[[nodiscard]] bool IntersectLineSurfaceFromSamples(const KAM_Line& line, const KAM_Surface_ptr& surface, const KAM_Array<double>& us,
-                                     const KAM_Array<double>& vs, const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
-                                     KAM_Point2d* uv);
+[[nodiscard]] bool IntersectLineSurfaceFromSamples(const KAM_Line& line, const KAM_Surface_ptr& surface,
+                                                   const KAM_Array<double>& us, const KAM_Array<double>& vs,
+                                                   const KAM_Matrix<KAM_Point3d>& grid, KAM_Point3d& q,
+                                                   KAM_Point2d* uv);
 // Samples the surface itself, 30 x 30 at least.
-[[nodiscard]] bool IntersectLineSurface(const KAM_Line& line, const KAM_Surface_ptr& surface, KAM_Point3d& q, KAM_Point2d* uv);
+[[nodiscard]] bool IntersectLineSurface(const KAM_Line& line, const KAM_Surface_ptr& surface, KAM_Point3d& q,
+                                        KAM_Point2d* uv);

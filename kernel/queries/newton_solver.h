@@ -21,7 +21,7 @@ inline constexpr double KAM_EQUATION_UNDEFINED = 6.17160506171605e307;
 // Newton's method on one equation, every loop bounded by the iteration limit.
 struct KAM_NewtonSolver {
     KAM_NLEBoundedDifferentiableEquation* Equation = nullptr;  // not owned
-    double Tolerance = 1e-6;  // on |f|
+    double Tolerance = 1e-6;                                   // on |f|
     int IterationLimit = 10;
     bool Periodic = false;  // tells the caller to use SolvePeriodic
 

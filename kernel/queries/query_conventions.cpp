@@ -27,7 +27,8 @@ KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface) {
     // Tolerances the carrier would not raise: the face's own surface serves, uncopied.
     bool raises = false;
     for (int d = 0; d < 2; ++d)
-        raises = raises || nurbs->Domain(d).Length() * KAM_CurveOnSurface::kRelativeParameterTolerance > nurbs->Tolerance(d);
+        raises =
+            raises || nurbs->Domain(d).Length() * KAM_CurveOnSurface::kRelativeParameterTolerance > nurbs->Tolerance(d);
     if (!raises) return surface;
     const KAM_Geometry_ptr copy = surface->Duplicate();
     return KAM_Surface_ptr(KAM_KindCast<KAM_Surface>(copy.Get()));

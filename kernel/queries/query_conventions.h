@@ -30,8 +30,10 @@ KAM_Surface_ptr LoopCarrierSurface(const KAM_Surface_ptr& surface);
 // geometry, as each kind answers it (KAM_Curve3d::SpanAtParameter; the NURBS kinds here for plane
 // and scalar curves), else the whole domain. NURBS curves give unset ends for t outside their
 // domain. With a clamp interval each end is clamped into it.
-void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp = nullptr);
-void CurveSpanAtParameter(const KAM_Curve2d& curve, double t, KAM_Interval& window, const KAM_Interval* clamp = nullptr);
+void CurveSpanAtParameter(const KAM_Curve3d& curve, double t, KAM_Interval& window,
+                          const KAM_Interval* clamp = nullptr);
+void CurveSpanAtParameter(const KAM_Curve2d& curve, double t, KAM_Interval& window,
+                          const KAM_Interval* clamp = nullptr);
 void CurveSpanAtParameter(const KAM_Curve1d& curve, double t, KAM_Interval& window);
 void CurveSpanAtParameter(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window,
                           const KAM_Interval* clamp = nullptr);

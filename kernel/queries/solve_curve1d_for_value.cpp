@@ -19,9 +19,7 @@ public:
     double Value(double x, int counter) override {
         return Update(x, counter) ? m_value - m_target : KAM_EQUATION_UNDEFINED;
     }
-    double Derivative(double x, int counter) override {
-        return Update(x, counter) ? m_d1 : KAM_EQUATION_UNDEFINED;
-    }
+    double Derivative(double x, int counter) override { return Update(x, counter) ? m_d1 : KAM_EQUATION_UNDEFINED; }
 
 private:
     bool Update(double x, int counter) {
@@ -39,7 +37,7 @@ private:
     bool m_ok = false;
 };
 
-} // namespace
+}  // namespace
 
 bool SolveCurve1dForValue(double target, const KAM_Curve1d& curve, double start, const KAM_Interval& interval,
                           double& parameter) {

@@ -8,5 +8,5 @@
 // the iterates clamped into the interval (the function's domain when the interval is unset). False,
 // with the parameter unset, for an invalid function, a start outside the interval, a vanishing
 // derivative or no convergence.
-[[nodiscard]] bool SolveCurve1dForValue(double target, const KAM_Curve1d& curve, double start, const KAM_Interval& interval,
-                          double& parameter);
+[[nodiscard]] bool SolveCurve1dForValue(double target, const KAM_Curve1d& curve, double start,
+                                        const KAM_Interval& interval, double& parameter);

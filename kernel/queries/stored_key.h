@@ -43,7 +43,7 @@ inline void AppendEngineKey(const KAM_NurbsCurveBase& e, std::vector<double>& ou
 inline bool StoredKey::SameEngine(const KAM_NurbsCurveBase& e) {
     const KAM_Interval domain = e.Domain();
     const double head[7] = {double(e.Dimension()), double(e.Degree()), double(e.Count()), e.IsRational() ? 1.0 : 0.0,
-                            double(e.Stride()),    domain.t0,           domain.t1};
+                            double(e.Stride()),    domain.t0,          domain.t1};
     if (!Same(head, 7)) return false;
     const KAM_KnotVector& k = e.Knots();
     if (k.Knots() && !Same(k.Knots(), std::size_t(k.KnotCount()))) return false;

@@ -39,9 +39,7 @@ void WriteUnset(KAM_Point3d& q, KAM_Point2d* uv, double* distance, int flags[2])
     if (flags) flags[0] = flags[1] = KAM_NOT_DOMAIN_END;
 }
 
-const KAM_NurbsSurface* AsNurbs(const KAM_Surface& s) {
-    return KAM_KindCast<KAM_NurbsSurface>(&s);
-}
+const KAM_NurbsSurface* AsNurbs(const KAM_Surface& s) { return KAM_KindCast<KAM_NurbsSurface>(&s); }
 
 bool FinitePoint(const KAM_Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -381,8 +379,8 @@ bool KAM_SurfaceSampleCache::Matches(const KAM_Surface_ptr& surface) const {
     if (!nurbs) return false;
     // Compared in place, in the order Describe lays the data out.
     kam_query::StoredKey stored(m_data);
-    const double head[6] = {double(nurbs->Degree(0)), double(nurbs->Degree(1)), double(nurbs->Count(0)),
-                            double(nurbs->Count(1)), nurbs->IsRational() ? 1.0 : 0.0, double(nurbs->Stride())};
+    const double head[6] = {double(nurbs->Degree(0)), double(nurbs->Degree(1)),        double(nurbs->Count(0)),
+                            double(nurbs->Count(1)),  nurbs->IsRational() ? 1.0 : 0.0, double(nurbs->Stride())};
     if (!stored.Same(head, 6)) return false;
     for (int d = 0; d < 2; ++d) {
         const KAM_Interval domain = nurbs->Domain(d);
@@ -392,7 +390,8 @@ bool KAM_SurfaceSampleCache::Matches(const KAM_Surface_ptr& surface) const {
         if (k.Knots() && !stored.Same(k.Knots(), size_t(k.KnotCount()))) return false;
     }
     const double* net = nurbs->Net();
-    if (net && !stored.Same(net, size_t(nurbs->Count(0)) * size_t(nurbs->Count(1)) * size_t(nurbs->Stride()))) return false;
+    if (net && !stored.Same(net, size_t(nurbs->Count(0)) * size_t(nurbs->Count(1)) * size_t(nurbs->Stride())))
+        return false;
     return stored.AtEnd();
 }
 

@@ -14,7 +14,6 @@
 
 namespace kam_refine {
 
-
 // A window that is unset or misses t becomes the smooth span at t. False when no usable window
 // results (t not a number, or a span that cannot be computed).
 [[nodiscard]] inline bool SettleWindow(const KAM_Curve3d_ptr& curve, double t, KAM_Interval& window) {
@@ -31,7 +30,8 @@ namespace kam_refine {
 }
 
 // The window around a fractional sample position, one sample on each side, and the parameter there.
-[[nodiscard]] inline bool SampleSeed(const KAM_Array<double>& parameters, double position, double& t, KAM_Interval& window) {
+[[nodiscard]] inline bool SampleSeed(const KAM_Array<double>& parameters, double position, double& t,
+                                     KAM_Interval& window) {
     t = ParameterAtSamplePosition(parameters, position);
     window = ParameterWindowAtSample(parameters, position, 1);
     return KAM_IsSet(t);

@@ -106,8 +106,10 @@ double RefineSurfaceSurfaceClosestPoints(const KAM_Surface_ptr& a, const KAM_Sur
     const KAM_Point2d seedUvA{ua, va}, seedUvB{ub, vb};
     const Projection onB = Project(seedA, b, ub, vb, boxB), onA = Project(seedB, a, ua, va, boxA);
     const double dA = Usable(onB) ? onB.distance : -1.0, dB = Usable(onA) ? onA.distance : -1.0;
-    const double tua = KAM_QUERY_PARAMETER_FRACTION * boxA[0].Length(), tva = KAM_QUERY_PARAMETER_FRACTION * boxA[1].Length();
-    const double tub = KAM_QUERY_PARAMETER_FRACTION * boxB[0].Length(), tvb = KAM_QUERY_PARAMETER_FRACTION * boxB[1].Length();
+    const double tua = KAM_QUERY_PARAMETER_FRACTION * boxA[0].Length(),
+                 tva = KAM_QUERY_PARAMETER_FRACTION * boxA[1].Length();
+    const double tub = KAM_QUERY_PARAMETER_FRACTION * boxB[0].Length(),
+                 tvb = KAM_QUERY_PARAMETER_FRACTION * boxB[1].Length();
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
         const double ga = fa.Gram(), gb = fb.Gram();
         const KAM_Point3d na = CrossProduct3d(fa.su, fa.sv), nb = CrossProduct3d(fb.su, fb.sv);
@@ -230,8 +232,8 @@ void ContinueAlongSides(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, cons
         KAM_Interval wa = boxA[1 - fa], wb = boxB[1 - fb];
         Pair c = best;
         double ta = KAM_UNSET_VALUE, tb = KAM_UNSET_VALUE;
-        c.d = RefineClosestPairOnCurves3d(*ca, *cb, freeOf(fa, best.ua, best.va), freeOf(fb, best.ub, best.vb), wa,
-                                          wb, &c.pa, &c.pb, &ta, &tb);
+        c.d = RefineClosestPairOnCurves3d(*ca, *cb, freeOf(fa, best.ua, best.va), freeOf(fb, best.ub, best.vb), wa, wb,
+                                          &c.pa, &c.pb, &ta, &tb);
         (fa == 0 ? c.va : c.ua) = ta;
         (fb == 0 ? c.vb : c.ub) = tb;
         keep(c);
@@ -268,8 +270,9 @@ double RefineClosestPointsBetweenSurfaces(const KAM_Surface_ptr& a, const KAM_Su
     const Projection onB = Project(seedA, b, ub, vb, boxB), onA = Project(seedB, a, ua, va, boxA);
     const double dA = Usable(onB) ? onB.distance : KAM_UNSET_VALUE;
     const double dB = Usable(onA) ? onA.distance : KAM_UNSET_VALUE;
-    const double tol[4] = {KAM_QUERY_PARAMETER_FRACTION * boxA[0].Length(), KAM_QUERY_PARAMETER_FRACTION * boxA[1].Length(),
-                           KAM_QUERY_PARAMETER_FRACTION * boxB[0].Length(), KAM_QUERY_PARAMETER_FRACTION * boxB[1].Length()};
+    const double tol[4] = {
+        KAM_QUERY_PARAMETER_FRACTION * boxA[0].Length(), KAM_QUERY_PARAMETER_FRACTION * boxA[1].Length(),
+        KAM_QUERY_PARAMETER_FRACTION * boxB[0].Length(), KAM_QUERY_PARAMETER_FRACTION * boxB[1].Length()};
     KAM_Matrix<double> h(4, 4), rhs(4, 1), x(4, 1);
     for (int step = 0; step < KAM_QUERY_MAX_STEPS; ++step) {
         const KAM_Point3d d = fb.s - fa.s;
@@ -380,11 +383,11 @@ struct Seed {
 
 }  // namespace
 
-double MaxDeviationBetweenSurfaceGrids(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b,
-                                       const KAM_Array<double>& usA, const KAM_Array<double>& vsA,
-                                       const KAM_Array<double>& usB, const KAM_Array<double>& vsB,
-                                       const KAM_Matrix<KAM_Point3d>& gridA, const KAM_Matrix<KAM_Point3d>& gridB,
-                                       KAM_Point3d* pointA, KAM_Point3d* pointB, KAM_Point2d* uvA, KAM_Point2d* uvB) {
+double MaxDeviationBetweenSurfaceGrids(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, const KAM_Array<double>& usA,
+                                       const KAM_Array<double>& vsA, const KAM_Array<double>& usB,
+                                       const KAM_Array<double>& vsB, const KAM_Matrix<KAM_Point3d>& gridA,
+                                       const KAM_Matrix<KAM_Point3d>& gridB, KAM_Point3d* pointA, KAM_Point3d* pointB,
+                                       KAM_Point2d* uvA, KAM_Point2d* uvB) {
     const Outputs out{pointA, pointB, uvA, uvB};
     if (!Valid(a) || !Valid(b) || !GridMatches(gridA, usA, vsA) || !GridMatches(gridB, usB, vsB)) return out.Unset();
     Seed seed;
@@ -424,7 +427,8 @@ double MaxDeviationBetweenSurfaceGrids(const KAM_Surface_ptr& a, const KAM_Surfa
                 if (!(angle <= kNormalCone || angle >= KAM_PI - kNormalCone)) continue;
                 seed.g = r.distance;
                 seed.found = true;
-                const KAM_Interval ownBox[2] = {ParameterWindowAtSampleIndex(fu, i), ParameterWindowAtSampleIndex(fv, j)};
+                const KAM_Interval ownBox[2] = {ParameterWindowAtSampleIndex(fu, i),
+                                                ParameterWindowAtSampleIndex(fv, j)};
                 if (pass == 0) {
                     seed.ua = fu[i], seed.va = fv[j], seed.ub = r.uv.x, seed.vb = r.uv.y;
                     seed.boxA[0] = ownBox[0], seed.boxA[1] = ownBox[1], seed.boxB[0] = box[0], seed.boxB[1] = box[1];
@@ -490,8 +494,8 @@ double RefineMapped(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, const Ra
     seed.boxA[1] = vA.Window(vA.Normalize(seed.va));
     seed.boxB[0] = uB.Window(uB.Normalize(seed.ub));
     seed.boxB[1] = vB.Window(vB.Normalize(seed.vb));
-    return RefineSurfaceSurfaceClosestPoints(a, b, seed.ua, seed.va, seed.ub, seed.vb, seed.boxA, seed.boxB,
-                                             out.pointA, out.pointB, out.uvA, out.uvB);
+    return RefineSurfaceSurfaceClosestPoints(a, b, seed.ua, seed.va, seed.ub, seed.vb, seed.boxA, seed.boxB, out.pointA,
+                                             out.pointB, out.uvA, out.uvB);
 }
 
 bool FiniteList(const KAM_Array<double>& p) {
@@ -509,8 +513,8 @@ double MaxDeviationBetweenSurfacesByDomainMap(const KAM_Surface_ptr& a, const KA
                                               const KAM_Matrix<KAM_Point3d>& gridB, KAM_Point3d* pointA,
                                               KAM_Point3d* pointB, KAM_Point2d* uvA, KAM_Point2d* uvB) {
     const Outputs out{pointA, pointB, uvA, uvB};
-    if (!Valid(a) || !Valid(b) || !GridMatches(gridA, usA, vsA) || !GridMatches(gridB, usB, vsB) ||
-        !FiniteList(usA) || !FiniteList(vsA) || !FiniteList(usB) || !FiniteList(vsB))
+    if (!Valid(a) || !Valid(b) || !GridMatches(gridA, usA, vsA) || !GridMatches(gridB, usB, vsB) || !FiniteList(usA) ||
+        !FiniteList(vsA) || !FiniteList(usB) || !FiniteList(vsB))
         return out.Unset();
     const Range uA(usA), vA(vsA), uB(usB), vB(vsB);
     const Range toB[4] = {uA, vA, uB, vB}, toA[4] = {uB, vB, uA, vA};
@@ -585,8 +589,7 @@ KAM_SampleGridIndex::KAM_SampleGridIndex(const KAM_Matrix<KAM_Point3d>& grid) : 
     // About one sample a bucket whether the samples fill a volume, a sheet or a line.
     m_cell = std::max({std::cbrt(e[0] * e[1] * e[2] / n), std::sqrt(e[1] * e[2] / n), e[2] / n});
     if (!(m_cell > 0) || !std::isfinite(m_cell)) return;
-    for (int k = 0; k < 3; ++k)
-        m_dims[k] = std::min(kCoordinateLimit, int64_t((high[k] - m_low[k]) / m_cell) + 1);
+    for (int k = 0; k < 3; ++k) m_dims[k] = std::min(kCoordinateLimit, int64_t((high[k] - m_low[k]) / m_cell) + 1);
     m_buckets.reserve(size_t(n));
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j) {
@@ -642,8 +645,10 @@ int KAM_SampleGridIndex::NearestSample(const KAM_Point3d& p) const {
             for (int64_t y = std::max<int64_t>(lo[1], 0); y <= std::min(hi[1], m_dims[1] - 1); ++y) {
                 const bool shellXY = x == lo[0] || x == hi[0] || y == lo[1] || y == hi[1];
                 for (int64_t z = std::max<int64_t>(lo[2], 0); z <= std::min(hi[2], m_dims[2] - 1); ++z)
-                    if (shellXY || z == lo[2] || z == hi[2]) visit(x, y, z);
-                    else z = hi[2] - 1;
+                    if (shellXY || z == lo[2] || z == hi[2])
+                        visit(x, y, z);
+                    else
+                        z = hi[2] - 1;
             }
         if (visits > m_buckets.size()) return scan();
         // Every bucket not yet visited lies beyond one face of the block: below lo or above hi in

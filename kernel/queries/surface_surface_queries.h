@@ -26,8 +26,7 @@ double RefineSurfaceSurfaceClosestPoints(const KAM_Surface_ptr& a, const KAM_Sur
 // seed projections, then continued along a box side by iso-curve queries when that is nearer.
 double RefineClosestPointsBetweenSurfaces(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, double ua, double va,
                                           double ub, double vb, KAM_Interval boxA[2], KAM_Interval boxB[2],
-                                          KAM_Point3d* pointA, KAM_Point3d* pointB, KAM_Point2d* uvA,
-                                          KAM_Point2d* uvB);
+                                          KAM_Point3d* pointA, KAM_Point3d* pointB, KAM_Point2d* uvA, KAM_Point2d* uvB);
 // Seeded on 30 x 30 sample grids of both surfaces over their whole domains.
 double ClosestPointsBetweenSurfaces(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, KAM_Point3d* pointA,
                                     KAM_Point3d* pointB);
@@ -36,11 +35,11 @@ double ClosestPointsBetweenSurfaces(const KAM_Surface_ptr& a, const KAM_Surface_
 // Grid points whose nearest position on the other grid lies on that grid's boundary, and feet whose
 // gap is more than 18 degrees from the other surface's normal, do not seed; with no seed at all the
 // refinement starts from the middle of the lists.
-double MaxDeviationBetweenSurfaceGrids(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b,
-                                       const KAM_Array<double>& usA, const KAM_Array<double>& vsA,
-                                       const KAM_Array<double>& usB, const KAM_Array<double>& vsB,
-                                       const KAM_Matrix<KAM_Point3d>& gridA, const KAM_Matrix<KAM_Point3d>& gridB,
-                                       KAM_Point3d* pointA, KAM_Point3d* pointB, KAM_Point2d* uvA, KAM_Point2d* uvB);
+double MaxDeviationBetweenSurfaceGrids(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b, const KAM_Array<double>& usA,
+                                       const KAM_Array<double>& vsA, const KAM_Array<double>& usB,
+                                       const KAM_Array<double>& vsB, const KAM_Matrix<KAM_Point3d>& gridA,
+                                       const KAM_Matrix<KAM_Point3d>& gridB, KAM_Point3d* pointA, KAM_Point3d* pointB,
+                                       KAM_Point2d* uvA, KAM_Point2d* uvB);
 // The two domains correspond by normalized parameter: each grid point is projected from its mapped
 // position within a window of 0.05 of the other domain. A list whose ends are equal maps to its start.
 double MaxDeviationBetweenSurfacesByDomainMap(const KAM_Surface_ptr& a, const KAM_Surface_ptr& b,

@@ -82,10 +82,9 @@ KAM_AverageStrip::KAM_AverageStrip(const KAM_Strip_ptr& first, const KAM_Strip_p
     KAM_Array<double> values;
     KAM_Array<int> multiplicities;
     KAM_ObjectArray<KAM_Array<double>> maps;
-    KAM_KnotVector knots =
-        mergeKnots ? KAM_KnotVector(vectors, KAM_ObjectArray<KAM_Array<double>>(), closure, values,
-                                    multiplicities, maps, nullptr, kMergeFraction, 0.0, 0)
-                   : KAM_KnotVector(vectors, closure, values, multiplicities, maps, kMergeFraction);
+    KAM_KnotVector knots = mergeKnots ? KAM_KnotVector(vectors, KAM_ObjectArray<KAM_Array<double>>(), closure, values,
+                                                       multiplicities, maps, nullptr, kMergeFraction, 0.0, 0)
+                                      : KAM_KnotVector(vectors, closure, values, multiplicities, maps, kMergeFraction);
     const KAM_Interval firstDomain = first->Domain(), secondDomain = second->Domain();
     // Refused only for an invalid vector or an empty domain, which the next test clears.
     if (knots.Domain() != firstDomain && firstDomain.IsSet() && knots.Degree() >= 1)
@@ -102,8 +101,7 @@ KAM_AverageStrip::KAM_AverageStrip(const KAM_Strip_ptr& first, const KAM_Strip_p
     for (int k = 0; k <= order; ++k) columns[k].SetCount(0);
     for (int i = 0; i < sampleCount; ++i) {
         const double u = parameters[i];
-        const double v =
-            Denormalized(Normalized(u, firstDomain.t0, firstDomain.t1), secondDomain.t0, secondDomain.t1);
+        const double v = Denormalized(Normalized(u, firstDomain.t0, firstDomain.t1), secondDomain.t0, secondDomain.t1);
         const KAM_CurveDerivatives firstCross = CrossCurve(first->SurfaceDerivatives(u, order, 0));
         const KAM_CurveDerivatives secondCross = CrossCurve(second->SurfaceDerivatives(v, order, 0));
         const KAM_CurveDerivatives average = AverageCurveDerivatives(firstCross, secondCross, blendKind);
@@ -112,10 +110,10 @@ KAM_AverageStrip::KAM_AverageStrip(const KAM_Strip_ptr& first, const KAM_Strip_p
     for (int k = 0; k <= order; ++k) {
         KAM_ArrayHolder<KAM_Point3d> controlPoints;
         controlPoints.SetCount(knots.Count());
-        const bool fitted = SolveCurveFit(
-            sampleCount > 0 ? 3 : 0, columns[k], parameters, KAM_ArrayHolder<KAM_Point3d>(),
-            KAM_Array<double>(), knots, closure, nullptr, controlPoints, 0.0, 0.0, 0.0, kEndSampleWeight,
-            kInteriorSampleWeight, kConstraintEndWeight, kConstraintInteriorWeight);
+        const bool fitted =
+            SolveCurveFit(sampleCount > 0 ? 3 : 0, columns[k], parameters, KAM_ArrayHolder<KAM_Point3d>(),
+                          KAM_Array<double>(), knots, closure, nullptr, controlPoints, 0.0, 0.0, 0.0, kEndSampleWeight,
+                          kInteriorSampleWeight, kConstraintEndWeight, kConstraintInteriorWeight);
         if (!fitted) {
             Clear();
             return;

@@ -11,8 +11,7 @@
 // r = 0 are the averaged point and cross derivatives (C0 = P, C1 = P + D1/4, C2 = P + D1/2 + D2/12,
 // ...). Only C0 .. C(order) exist. Not serialisable.
 class KAM_AverageStrip : public KAM_Strip {
-    KAM_DECLARE_KIND(KAM_AverageStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry",
-                     "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_AverageStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
 public:
     static constexpr int kCurveCount = 5;
     // Snapping fraction of the common knot vector: knots of the two strips closer than this share of

@@ -37,8 +37,8 @@ double LargestStretch(const KAM_Xform& xform) {
     if (p1 == 0.0) {
         largest = std::max({m[0][0], m[1][1], m[2][2]});
     } else {
-        const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) +
-                          (m[2][2] - q) * (m[2][2] - q) + 2.0 * p1;
+        const double p2 =
+            (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) + 2.0 * p1;
         const double p = std::sqrt(p2 / 6.0);
         double b[3][3];
         for (int i = 0; i < 3; ++i)
@@ -561,8 +561,10 @@ void KAM_CompositeStrip::UnifyCrossDirections() {
     for (KAM_Strip_ptr& member : m_members) {
         // Cross functions a member built with its old frame would outlive the flag.
         member->ResetCache();
-        if (KAM_CylinderStrip* cylinder = KAM_KindCast<KAM_CylinderStrip>(member)) cylinder->SetPerpendicularCross(true);
-        if (KAM_CurveOnSurfaceStrip* strip = KAM_KindCast<KAM_CurveOnSurfaceStrip>(member)) strip->SetGeneralFrame(true);
+        if (KAM_CylinderStrip* cylinder = KAM_KindCast<KAM_CylinderStrip>(member))
+            cylinder->SetPerpendicularCross(true);
+        if (KAM_CurveOnSurfaceStrip* strip = KAM_KindCast<KAM_CurveOnSurfaceStrip>(member))
+            strip->SetGeneralFrame(true);
         if (KAM_CurveOverSurfaceStrip* over = KAM_KindCast<KAM_CurveOverSurfaceStrip>(member))
             over->SetForcePerpendicularCross(true);
     }

@@ -13,7 +13,8 @@
 // edit the member objects. At a joint side 0 evaluates the member before it, any other side the
 // member after it. Not serialisable.
 class KAM_CompositeStrip : public KAM_Strip {
-    KAM_DECLARE_KIND(KAM_CompositeStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_CompositeStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry",
+                     "KAM_Serializable")
 public:
     static constexpr double kDefaultJoiningTolerance = 0.001;
 

@@ -45,8 +45,8 @@ void RelaxBezierSpan(double* cv, int width, int n, int c, int b) {
                 q[k] = line;
                 continue;
             }
-            const double arc = (1 - s) * (1 - s) * p0[k] + s * (1 - s) * (t0[std::size_t(k)] + t1[std::size_t(k)]) +
-                               s * s * p1[k];
+            const double arc =
+                (1 - s) * (1 - s) * p0[k] + s * (1 - s) * (t0[std::size_t(k)] + t1[std::size_t(k)]) + s * s * p1[k];
             q[k] = 0.25 * arc + 0.75 * line;
         }
     }
@@ -121,7 +121,8 @@ bool RelaxEngine(KAM_NurbsCurveBase& e, int c, int b) {
     const KAM_Interval domain = e.Domain();
     const double t0 = domain.t0, t1 = domain.t1;
     std::vector<double> d0(At(m, w)), d1(At(o, w));
-    if (!e.EvaluateHomogeneous(t0, d0.data(), m - 1, 1) || !e.EvaluateHomogeneous(t1, d1.data(), o - 1, 0)) return false;
+    if (!e.EvaluateHomogeneous(t0, d0.data(), m - 1, 1) || !e.EvaluateHomogeneous(t1, d1.data(), o - 1, 0))
+        return false;
 
     const int count = m + o;
     KAM_NurbsCurveBase q(dim, std::min(count - 1, d), count, e.IsRational());
@@ -193,7 +194,9 @@ bool RelaxEngine(KAM_NurbsCurveBase& e, int c, int b) {
 struct Net {
     int nu = 0, nv = 0, width = 0;
     std::vector<double> values;
-    double* P(int i, int j) { return &values[(std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(width)]; }
+    double* P(int i, int j) {
+        return &values[(std::size_t(i) * std::size_t(nv) + std::size_t(j)) * std::size_t(width)];
+    }
 };
 
 bool ReadNet(const KAM_NurbsSurface& s, Net& net) {
@@ -227,7 +230,8 @@ bool RelaxNetLines(Net& net, int direction, const KAM_KnotVector& knots, int c, 
     e.Knots() = knots;
     auto point = [&](int k, int line) { return direction == 0 ? net.P(k, line) : net.P(line, k); };
     for (int k = 0; k < n; ++k)
-        for (int l = 0; l < used; ++l) std::copy(point(k, first + l), point(k, first + l) + w, e.Values() + At(k * used + l, w));
+        for (int l = 0; l < used; ++l)
+            std::copy(point(k, first + l), point(k, first + l) + w, e.Values() + At(k * used + l, w));
     e.InvalidateCache();
     if (!RelaxEngine(e, c, b) || e.Count() != n) return false;
     for (int k = 0; k < n; ++k)
@@ -315,9 +319,9 @@ struct TriangleNet {
 double* LinePoint(TriangleNet& net, int side, int index, int t) {
     const int n = net.n;
     switch (side) {
-    case 0: return net.P(index, n - index - t);
-    case 1: return net.P(t, index);
-    default: return net.P(n - index - t, t);
+        case 0: return net.P(index, n - index - t);
+        case 1: return net.P(t, index);
+        default: return net.P(n - index - t, t);
     }
 }
 

@@ -223,8 +223,8 @@ int IntersectNurbsSegments2d(KAM_IntersectionSide2d& a, KAM_IntersectionSide2d& 
     return status | KAM_CROSSING_FOUND;
 }
 
-bool KAM_NurbsCurve2d::RefineIntersection(const KAM_NurbsCurve2d& other, double t, double s, double& tOut,
-                                          double& sOut, double pointTolerance, double parameterTolerance) const {
+bool KAM_NurbsCurve2d::RefineIntersection(const KAM_NurbsCurve2d& other, double t, double s, double& tOut, double& sOut,
+                                          double pointTolerance, double parameterTolerance) const {
     const KAM_Interval da = Domain(), db = other.Domain();
     tOut = t;
     sOut = s;

@@ -36,25 +36,17 @@ KAM_Geometry_ptr KAM_CurveOnCurve3d::Duplicate() const {
     return KAM_Geometry_ptr::Adopt(new KAM_CurveOnCurve3d(*this));
 }
 
-bool KAM_CurveOnCurve3d::GetBoundingBox(KAM_BoundingBox& box) const {
-    return m_curve && m_curve->GetBoundingBox(box);
-}
+bool KAM_CurveOnCurve3d::GetBoundingBox(KAM_BoundingBox& box) const { return m_curve && m_curve->GetBoundingBox(box); }
 
-bool KAM_CurveOnCurve3d::Transform(const KAM_Xform& xform) {
-    return m_curve && m_curve->Transform(xform);
-}
+bool KAM_CurveOnCurve3d::Transform(const KAM_Xform& xform) { return m_curve && m_curve->Transform(xform); }
 
 bool KAM_CurveOnCurve3d::IsLinear(double distanceTolerance, double angleTolerance) const {
     return IsValid() && m_curve->IsLinear(distanceTolerance, angleTolerance);
 }
 
-KAM_Interval KAM_CurveOnCurve3d::Domain() const {
-    return m_map ? m_map->Domain() : KAM_Interval();
-}
+KAM_Interval KAM_CurveOnCurve3d::Domain() const { return m_map ? m_map->Domain() : KAM_Interval(); }
 
-bool KAM_CurveOnCurve3d::SetDomain(const KAM_Interval& domain) {
-    return m_map && m_map->SetDomain(domain);
-}
+bool KAM_CurveOnCurve3d::SetDomain(const KAM_Interval& domain) { return m_map && m_map->SetDomain(domain); }
 
 bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) const {
     if (!values || n < 0 || !IsValid()) return false;
@@ -78,9 +70,7 @@ bool KAM_CurveOnCurve3d::Evaluate(double t, double* values, int n, int side) con
     return ComposeThroughMap(3, n, mapDerivatives, baseDerivatives, values, bell);
 }
 
-bool KAM_CurveOnCurve3d::Reverse() {
-    return m_map && m_map->IsValid() && m_map->Reverse();
-}
+bool KAM_CurveOnCurve3d::Reverse() { return m_map && m_map->IsValid() && m_map->Reverse(); }
 
 bool KAM_CurveOnCurve3d::Trim(const KAM_Interval& domain, double tolerance) {
     return m_map && m_map->IsValid() && m_map->Trim(domain, tolerance);

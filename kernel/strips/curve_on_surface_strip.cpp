@@ -284,7 +284,8 @@ KAM_NurbsCurve3d_ptr KAM_CurveOnSurfaceStrip::GetNurbsCurve() const {
     const KAM_Point2d start = c->PointAt(c->Domain().t0, 1);
     KAM_NurbsCurve3d_ptr iso;
     // The iso curve with the other direction's parameter fixed runs along d.
-    if (!m_curve->Surface()->IsoCurveAsNurbs(1 - d, Coordinate(start, 1 - d), iso) || !iso) return KAM_NurbsCurve3d_ptr();
+    if (!m_curve->Surface()->IsoCurveAsNurbs(1 - d, Coordinate(start, 1 - d), iso) || !iso)
+        return KAM_NurbsCurve3d_ptr();
     if (!SameInterval(iso->Domain(), e, f) && !iso->Trim(KAM_Interval(e, f), kCutTolerance))
         return KAM_NurbsCurve3d_ptr();
     if (reversed && !iso->Reverse()) return KAM_NurbsCurve3d_ptr();
@@ -353,8 +354,7 @@ void KAM_CurveOnSurfaceStrip::ConvertToNurbs() {
     const KAM_Interval domain = iso->Domain();
     if (std::fabs(domain.t0 - std::min(isoStart, isoEnd)) > KAM_ZERO_TOLERANCE ||
         std::fabs(domain.t1 - std::max(isoStart, isoEnd)) > KAM_ZERO_TOLERANCE) {
-        if (!iso->Trim(KAM_Interval(std::min(isoStart, isoEnd), std::max(isoStart, isoEnd)), kCutTolerance))
-            return;
+        if (!iso->Trim(KAM_Interval(std::min(isoStart, isoEnd), std::max(isoStart, isoEnd)), kCutTolerance)) return;
     }
     if (isoEnd < isoStart) iso->Reverse();
     m_curve = iso;

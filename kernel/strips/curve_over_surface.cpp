@@ -83,9 +83,11 @@ double MapLinearly(double p, double a0, double a1, double b0, double b1) {
 }  // namespace
 
 KAM_CurveOverSurface::KAM_CurveOverSurface(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface,
-                                           const KAM_Point3d& direction, const char* endFlags,
-                                           double maximumExtension, double maximumDistance)
-    : m_curve(curve), m_surface(surface), m_direction(direction),
+                                           const KAM_Point3d& direction, const char* endFlags, double maximumExtension,
+                                           double maximumDistance)
+    : m_curve(curve),
+      m_surface(surface),
+      m_direction(direction),
       m_maximumDistance(std::isnan(maximumDistance) ? kMinimumDistance : std::max(maximumDistance, kMinimumDistance)) {
     Initialise(endFlags, maximumExtension);
 }
@@ -94,7 +96,10 @@ KAM_CurveOverSurface::KAM_CurveOverSurface(const KAM_Curve3d_ptr& curve, const K
                                            const KAM_CurveOnSurface_ptr& limitingCurve,
                                            const KAM_PolylineCurve2d_ptr& limitingPolygon, const char* endFlags,
                                            double maximumExtension, double maximumDistance)
-    : m_curve(curve), m_surface(surface), m_limitingCurve(limitingCurve), m_limitingPolygon(limitingPolygon),
+    : m_curve(curve),
+      m_surface(surface),
+      m_limitingCurve(limitingCurve),
+      m_limitingPolygon(limitingPolygon),
       m_maximumDistance(std::isnan(maximumDistance) ? kMinimumDistance : std::max(maximumDistance, kMinimumDistance)) {
     if (m_limitingCurve && !m_limitingPolygon && m_limitingCurve->Curve2d()) {
         KAM_Array<double> parameters;
@@ -118,10 +123,16 @@ void KAM_CurveOverSurface::Initialise(const char* endFlags, double maximumExtens
 }
 
 KAM_CurveOverSurface::KAM_CurveOverSurface(const KAM_CurveOverSurface& other)
-    : KAM_Curve3d(other), m_direction(other.m_direction), m_maximumDistance(other.m_maximumDistance),
-      m_valid(other.m_valid), m_startOnBoundary(other.m_startOnBoundary), m_endOnBoundary(other.m_endOnBoundary),
-      m_isoDirection(other.m_isoDirection), m_reversed(other.m_reversed),
-      m_nearIsoDirection(other.m_nearIsoDirection), m_parameters(other.m_parameters),
+    : KAM_Curve3d(other),
+      m_direction(other.m_direction),
+      m_maximumDistance(other.m_maximumDistance),
+      m_valid(other.m_valid),
+      m_startOnBoundary(other.m_startOnBoundary),
+      m_endOnBoundary(other.m_endOnBoundary),
+      m_isoDirection(other.m_isoDirection),
+      m_reversed(other.m_reversed),
+      m_nearIsoDirection(other.m_nearIsoDirection),
+      m_parameters(other.m_parameters),
       m_footPoints(other.m_footPoints) {
     if (other.m_curve) m_curve = KAM_Curve3d_ptr(other.m_curve->Duplicate());
     if (other.m_surface) m_surface = KAM_Surface_ptr(other.m_surface->Duplicate());

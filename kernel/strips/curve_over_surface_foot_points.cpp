@@ -38,8 +38,8 @@ struct Sample {
     double gap = KAM_UNSET_VALUE;
     int side[2] = {-1, -1};
     bool lost = true;
-    bool onLimit = false;                  // moved onto the limiting curve
-    bool inside = true;                    // inside the limiting polygon, or no polygon
+    bool onLimit = false;  // moved onto the limiting curve
+    bool inside = true;    // inside the limiting polygon, or no polygon
     double limitParameter = KAM_UNSET_VALUE;
     bool OnSide() const { return side[0] >= 0 || side[1] >= 0; }
     bool OnBoundary() const { return OnSide() || onLimit; }
@@ -66,8 +66,12 @@ public:
     FootPointRun(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, bool alongDirection,
                  const KAM_Point3d& unitDirection, double maximumDistance, const KAM_CurveOnSurface_ptr& limit,
                  const KAM_PolylineCurve2d_ptr& polygon)
-        : m_curve(curve), m_surface(surface), m_along(alongDirection), m_direction(unitDirection),
-          m_maximumDistance(maximumDistance), m_polygon(polygon) {
+        : m_curve(curve),
+          m_surface(surface),
+          m_along(alongDirection),
+          m_direction(unitDirection),
+          m_maximumDistance(maximumDistance),
+          m_polygon(polygon) {
         if (limit && limit->IsValid() && limit->Curve2d()) {
             m_limit = KAM_Curve3d_ptr(limit);
             m_limit2d = limit->Curve2d();
@@ -114,8 +118,8 @@ public:
         if (m_along) {
             const KAM_Line line(s.p, m_direction);
             const bool hit = global ? IntersectLineSurface(line, m_surface, q, &uv)
-                                    : RefineLineSurfaceIntersection(line, m_surface, previous->foot.x,
-                                                                    previous->foot.y, box, q, &uv);
+                                    : RefineLineSurfaceIntersection(line, m_surface, previous->foot.x, previous->foot.y,
+                                                                    box, q, &uv);
             if (!hit) {
                 PlaceOnSide(line, s);
                 Decide(s);
@@ -127,8 +131,8 @@ public:
             if (global)
                 ClosestPointOnSurface(s.p, m_surface, q, &uv, &distance, flags, &m_cache);
             else
-                RefineClosestPointOnSurface(s.p, m_surface, previous->foot.x, previous->foot.y, box, q, &uv,
-                                            &distance, flags);
+                RefineClosestPointOnSurface(s.p, m_surface, previous->foot.x, previous->foot.y, box, q, &uv, &distance,
+                                            flags);
             s.side[0] = flags[0];
             s.side[1] = flags[1];
         }
@@ -257,8 +261,7 @@ public:
             if (l.side[d] < 0) continue;
             KAM_Point2d candidate = l.foot;
             Coordinate(candidate, d) = l.side[d] == 0 ? m_domain[d].Max() : m_domain[d].Min();
-            if (m_polygon &&
-                ClassifyPointInPolygon2d(*m_polygon, candidate, KAM_FACE_POINT_DEFAULT_TOLERANCE) == 0)
+            if (m_polygon && ClassifyPointInPolygon2d(*m_polygon, candidate, KAM_FACE_POINT_DEFAULT_TOLERANCE) == 0)
                 continue;
             if (Distance(SurfacePoint(candidate), SurfacePoint(l.foot)) < kGapTolerance) {
                 const double x = Coordinate(f.foot, d);
@@ -276,7 +279,7 @@ public:
         if (l.OnBoundary()) return CrossingOnSide(f, l);
         // Lost by distance only: where the gap reaches the maximum, interpolated.
         if (!KAM_IsSet(l.gap) || !KAM_IsSet(f.gap)) return Entry{KAM_UNSET_VALUE, KAM_UNSET_POINT2D};
-        const double w = l.gap == m_maximumDistance ? 0.0
+        const double w = l.gap == m_maximumDistance   ? 0.0
                          : f.gap == m_maximumDistance ? 1.0
                                                       : (m_maximumDistance - l.gap) / (f.gap - l.gap);
         if (!std::isfinite(w)) return Entry{KAM_UNSET_VALUE, KAM_UNSET_POINT2D};

@@ -27,8 +27,7 @@ KAM_CurveOverSurfaceStrip::KAM_CurveOverSurfaceStrip(const KAM_Curve3d_ptr& curv
 }
 
 KAM_CurveOverSurfaceStrip::KAM_CurveOverSurfaceStrip(const KAM_CurveOverSurfaceStrip& other)
-    : KAM_Strip(other), m_forcePerpendicular(other.m_forcePerpendicular),
-      m_useCurvePosition(other.m_useCurvePosition) {
+    : KAM_Strip(other), m_forcePerpendicular(other.m_forcePerpendicular), m_useCurvePosition(other.m_useCurvePosition) {
     if (other.m_curve) m_curve = KAM_CurveOverSurface_ptr(other.m_curve->Duplicate());
 }
 
@@ -213,8 +212,8 @@ bool KAM_CurveOverSurfaceStrip::Append(const KAM_Strip_ptr& other, bool atStart,
 }
 
 void CreateCurveOverSurfaceStrips(const KAM_Curve3d_ptr& curve, const KAM_ObjectArray<KAM_Surface_ptr>& surfaces,
-                                  KAM_ObjectArray<KAM_Strip_ptr>& strips, const char* endFlags,
-                                  double maximumExtension, double maximumDistance) {
+                                  KAM_ObjectArray<KAM_Strip_ptr>& strips, const char* endFlags, double maximumExtension,
+                                  double maximumDistance) {
     if (!curve || !curve->IsValid()) return;
     const KAM_Interval whole = curve->Domain();
     const double c0 = whole.Min(), c1 = whole.Max();

@@ -80,5 +80,5 @@ KAM_DECLARE_PTR(KAM_CurveOverSurfaceStrip);
 // curve does, further strips over the same surface from the rest of the curve. Invalid strips are
 // dropped.
 void CreateCurveOverSurfaceStrips(const KAM_Curve3d_ptr& curve, const KAM_ObjectArray<KAM_Surface_ptr>& surfaces,
-                                  KAM_ObjectArray<KAM_Strip_ptr>& strips, const char* endFlags,
-                                  double maximumExtension, double maximumDistance);
+                                  KAM_ObjectArray<KAM_Strip_ptr>& strips, const char* endFlags, double maximumExtension,
+                                  double maximumDistance);

@@ -16,9 +16,7 @@ KAM_CurveStrip::KAM_CurveStrip(const KAM_CurveStrip& other) : KAM_Strip(other) {
 
 KAM_CurveStrip::~KAM_CurveStrip() = default;
 
-KAM_NurbsCurve3d* KAM_CurveStrip::Nurbs() const {
-    return KAM_KindCast<KAM_NurbsCurve3d>(m_curve);
-}
+KAM_NurbsCurve3d* KAM_CurveStrip::Nurbs() const { return KAM_KindCast<KAM_NurbsCurve3d>(m_curve); }
 
 bool KAM_CurveStrip::IsValid() const { return KAM_Strip::IsValid() && m_curve && m_curve->IsValid(); }
 

@@ -18,9 +18,7 @@ bool KAM_CylinderStrip::IsValid() const {
     return KAM_CurveStrip::IsValid() && m_direction.SquaredLength() > KAM_DOUBLE_EPSILON;
 }
 
-KAM_Geometry_ptr KAM_CylinderStrip::Duplicate() const {
-    return KAM_Geometry_ptr::Adopt(new KAM_CylinderStrip(*this));
-}
+KAM_Geometry_ptr KAM_CylinderStrip::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_CylinderStrip(*this)); }
 
 bool KAM_CylinderStrip::Transform(const KAM_Xform& xform) {
     m_direction = xform.TransformVector(m_direction);

@@ -9,7 +9,8 @@
 // to "KAM_CurveStrip" nor to joins. With the perpendicular-cross flag the strip frame's cross
 // direction is the unit T x N instead of D. Not serialisable.
 class KAM_CylinderStrip : public KAM_CurveStrip {
-    KAM_DECLARE_KIND(KAM_CylinderStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
+    KAM_DECLARE_KIND(KAM_CylinderStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry",
+                     "KAM_Serializable")
 public:
     // Order 4; the curve held by reference, D copied, the flag clear.
     KAM_CylinderStrip(const KAM_Curve3d_ptr& curve, const KAM_Point3d& direction);

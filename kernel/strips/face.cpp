@@ -210,7 +210,7 @@ int KAM_Face::MergeShortTrims(double tolerance) {
 }
 
 int KAM_Face::ConvertTrims(double tolerance) {
-    (void)kFaceToleranceRule.Apply(tolerance);   // every kind here converts exactly
+    (void)kFaceToleranceRule.Apply(tolerance);  // every kind here converts exactly
     for (int i = 0; i < m_loops.GetCount(); ++i) {
         const KAM_FaceLoop_ptr& loop = m_loops[i];
         if (!loop) continue;
@@ -221,7 +221,7 @@ int KAM_Face::ConvertTrims(double tolerance) {
         }
         const int type = loop->LoopType();
         if (converted.IsEmpty()) continue;
-        (void)ReplaceLoop(i, converted);   // i in range, the list not empty
+        (void)ReplaceLoop(i, converted);  // i in range, the list not empty
         m_loops[i]->SetLoopType(type);
     }
     return Validate(true);
@@ -235,9 +235,10 @@ KAM_FaceLoop_ptr KAM_Face::Loop(int i) const {
 bool KAM_Face::HasNaturalBoundary() const {
     const KAM_FaceLoop_ptr outer = OuterLoop();
     if (!outer || outer->TrimCount() != 4) return false;
-    constexpr int kSides[4] = {
-        KAM_FaceTrim::kIsoConstantU | KAM_FaceTrim::kIsoAtMinimum, KAM_FaceTrim::kIsoConstantU | KAM_FaceTrim::kIsoAtMaximum,
-        KAM_FaceTrim::kIsoConstantV | KAM_FaceTrim::kIsoAtMinimum, KAM_FaceTrim::kIsoConstantV | KAM_FaceTrim::kIsoAtMaximum};
+    constexpr int kSides[4] = {KAM_FaceTrim::kIsoConstantU | KAM_FaceTrim::kIsoAtMinimum,
+                               KAM_FaceTrim::kIsoConstantU | KAM_FaceTrim::kIsoAtMaximum,
+                               KAM_FaceTrim::kIsoConstantV | KAM_FaceTrim::kIsoAtMinimum,
+                               KAM_FaceTrim::kIsoConstantV | KAM_FaceTrim::kIsoAtMaximum};
     bool seen[4] = {false, false, false, false};
     for (const KAM_FaceTrim_ptr& trim : outer->Trims()) {
         if (!trim) return false;

@@ -53,12 +53,12 @@ public:
     static constexpr int kLoopCountFailed = -6;
     static constexpr int kLoopTrimCountFailed = -7;
     static constexpr int kPositionFailed = -8;
-    static constexpr int kEmptyLoopPlace = -11;     // Write
-    static constexpr int kNoSurface = -11;          // Read: the element is none, and the face has none
-    static constexpr int kEmptyTrimPlace = -12;     // Write
-    static constexpr int kNotATrim = -12;           // Read
-    static constexpr int kOuterLoopRefused = -13;   // Read
-    static constexpr int kEmptyInnerLoop = -14;     // Read
+    static constexpr int kEmptyLoopPlace = -11;    // Write
+    static constexpr int kNoSurface = -11;         // Read: the element is none, and the face has none
+    static constexpr int kEmptyTrimPlace = -12;    // Write
+    static constexpr int kNotATrim = -12;          // Read
+    static constexpr int kOuterLoopRefused = -13;  // Read
+    static constexpr int kEmptyInnerLoop = -14;    // Read
     int Write(KAM_BinaryWriter& writer) const override;
     int Read(KAM_BinaryReader& reader) override;
 
@@ -105,9 +105,9 @@ public:
     // its test fails. The tolerance (<= 0: 1e-5, else held in [1.490116119385e-8, 0.01]) widens the
     // box and the loops. False, every code KAM_FACE_POINT_UNCLASSIFIED and flag 0, for an invalid face.
     [[nodiscard]] bool ClassifyPoints(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
-                        KAM_Array<unsigned char>& flags, double tolerance) const;
+                                      KAM_Array<unsigned char>& flags, double tolerance) const;
     [[nodiscard]] bool GetLoopPolygons(const KAM_ObjectArray<KAM_Point2d>& points, KAM_Array<int>& codes,
-                         KAM_Array<unsigned char>& flags, double tolerance) const {
+                                       KAM_Array<unsigned char>& flags, double tolerance) const {
         return ClassifyPoints(points, codes, flags, tolerance);
     }
     // Inside the face or on any of its loops; false for an invalid face.

@@ -165,8 +165,8 @@ const KAM_FaceSampleCache::Loop* KAM_FaceSampleCache::LoopData(const KAM_Face& f
         slot->sampled = true;
         if (loop) slot->curve = LoopCurve(*loop, slot->hasPolygon ? &slot->polygon : nullptr);
         if (slot->curve) {
-            slot->onSurface = std::make_unique<KAM_CurveOnSurface>(slot->curve, LoopCarrierSurface(face.Surface()),
-                                                                  false, false);
+            slot->onSurface =
+                std::make_unique<KAM_CurveOnSurface>(slot->curve, LoopCarrierSurface(face.Surface()), false, false);
             if (!slot->onSurface->IsValid() || !SampleLoop(*slot->onSurface, slot->curve, slot->params, slot->points))
                 slot->onSurface.reset();
         }

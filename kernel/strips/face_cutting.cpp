@@ -106,8 +106,8 @@ KAM_TessellationSettings FaceCuttingSettings() {
     return s;
 }
 
-bool BuildPolygonFromCurves(const Curves& curves, const KAM_TessellationSettings& settings, KAM_PolylineCurve2d& polygon,
-                            double jointTolerance) {
+bool BuildPolygonFromCurves(const Curves& curves, const KAM_TessellationSettings& settings,
+                            KAM_PolylineCurve2d& polygon, double jointTolerance) {
     polygon.Empty();
     if (curves.IsEmpty()) return false;
     KAM_Point2d end(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
@@ -126,7 +126,8 @@ bool BuildPolygonFromCurves(const Curves& curves, const KAM_TessellationSettings
         const KAM_ObjectArray<KAM_Point2d>& pts = piece.Polyline().Points();
         for (int i = 0; i < pts.GetCount(); ++i) {
             const int n = merged.PointCount();
-            if (n > 0 && (pts[i] - merged.Polyline().Points()[n - 1]).SquaredLength() < kPieceTolerance * kPieceTolerance)
+            if (n > 0 &&
+                (pts[i] - merged.Polyline().Points()[n - 1]).SquaredLength() < kPieceTolerance * kPieceTolerance)
                 continue;
             (void)merged.AppendPoint(pts[i]);  // always true
         }
@@ -230,7 +231,8 @@ int NextCrossing(const KAM_Face& face, const KAM_LoopIntersectionRegistry& r, in
     return best;
 }
 
-int RemoveUncrossedInnerLoopsOutside(KAM_Face& face, const KAM_PolylineCurve2d& polygon, KAM_LoopIntersectionRegistry& r) {
+int RemoveUncrossedInnerLoopsOutside(KAM_Face& face, const KAM_PolylineCurve2d& polygon,
+                                     KAM_LoopIntersectionRegistry& r) {
     int removed = 0;
     for (int i = face.LoopCount() - 1; i >= 1; --i) {
         if (r.LoopEventCount(i) != 0) continue;
@@ -278,7 +280,8 @@ bool SplitAtOuterCrossings(const KAM_Face& face, const KAM_NurbsCurve2d& cut, co
         const KAM_LoopIntersectionEvent& U = *r.Event(u);
         const KAM_LoopIntersectionEvent& O = *r.Event(o);
         const int refTrim = e == KAM_LOOP_INDEX_UNSET ? KAM_LOOP_INDEX_UNSET : r.Event(e)->m_trimIndex;
-        const double refParameter = e == KAM_LOOP_INDEX_UNSET ? double(KAM_LOOP_INDEX_UNSET) : r.Event(e)->m_trimParameter;
+        const double refParameter =
+            e == KAM_LOOP_INDEX_UNSET ? double(KAM_LOOP_INDEX_UNSET) : r.Event(e)->m_trimParameter;
         bool forward = true;
         if (!CollectLoopArc(face, 0, U.m_trimIndex, U.m_trimParameter, O.m_trimIndex, O.m_trimParameter, arc, true,
                             forward, refTrim, refParameter) ||
@@ -294,7 +297,8 @@ bool SplitAtOuterCrossings(const KAM_Face& face, const KAM_NurbsCurve2d& cut, co
         if (!BuildRegionPolygon(boundary, polygon)) return false;
         const int code = ClassifyPointInPolygon2d(polygon, reference, kPolygonTolerance);
         if (!IsDecisive(code)) return false;
-        KAM_LoopIntersectionRegistry_ptr narrowed = KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(r));
+        KAM_LoopIntersectionRegistry_ptr narrowed =
+            KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(r));
         (void)narrowed->KeepRange(u + 1, o - 1);  // the crossings strictly between u and o
         if (code != 0) {
             // The region holds the reference point: the rest of the face is the one result.
@@ -305,9 +309,10 @@ bool SplitAtOuterCrossings(const KAM_Face& face, const KAM_NurbsCurve2d& cut, co
             // The rest runs the other way round the loop: from o to u when the region's arc ran from u to o.
             arc.Empty();
             const KAM_FaceLoop& outerLoop = *face.OuterLoop();
-            const bool complementOk =
-                forward ? CollectDirected(outerLoop, O.m_trimIndex, O.m_trimParameter, U.m_trimIndex, U.m_trimParameter, arc)
-                        : CollectDirected(outerLoop, U.m_trimIndex, U.m_trimParameter, O.m_trimIndex, O.m_trimParameter, arc);
+            const bool complementOk = forward ? CollectDirected(outerLoop, O.m_trimIndex, O.m_trimParameter,
+                                                                U.m_trimIndex, U.m_trimParameter, arc)
+                                              : CollectDirected(outerLoop, U.m_trimIndex, U.m_trimParameter,
+                                                                O.m_trimIndex, O.m_trimParameter, arc);
             if (!complementOk || arc.IsEmpty()) return false;
             KAM_Face_ptr rest = CopyFace(face);
             Curves loop = arc;
@@ -359,7 +364,8 @@ bool SplitAtClosedCut(const KAM_Face& face, const KAM_NurbsCurve2d& cut, const K
     } else {
         inserted = result->SetOuterLoop(trims);
     }
-    KAM_LoopIntersectionRegistry_ptr copy = KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(r));
+    KAM_LoopIntersectionRegistry_ptr copy =
+        KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(r));
     registries.Append(copy);
     if (k == 0) (void)RemoveUncrossedInnerLoopsOutside(*result, polygon, *copy);
     if (reverse) copy->ReverseEvents();
@@ -374,7 +380,8 @@ bool SplitFaceAlongCurve(const KAM_Face& face, const KAM_NurbsCurve2d& cut, cons
                          KAM_ObjectArray<KAM_LoopIntersectionRegistry_ptr>& registries) {
     faces.Empty();
     registries.Empty();
-    if (registry.LoopEventCount(0) != 0) return SplitAtOuterCrossings(face, cut, reference, registry, faces, registries);
+    if (registry.LoopEventCount(0) != 0)
+        return SplitAtOuterCrossings(face, cut, reference, registry, faces, registries);
     return SplitAtClosedCut(face, cut, reference, registry, faces, registries);
 }
 
@@ -399,12 +406,12 @@ bool ResolveInnerLoopCrossings(const KAM_Face& face, const KAM_LoopIntersectionR
             if (next < 0 || next >= work.EventCount()) return false;
             const KAM_LoopIntersectionEvent& f = *work.Event(next);
             bool forward = true;
-            const bool ok = alongCut ? CollectLoopArc(face, c, e.m_cutTrim, e.m_cutParameter, f.m_cutTrim,
-                                                      f.m_cutParameter, curves, false, forward, KAM_LOOP_INDEX_UNSET,
-                                                      double(KAM_LOOP_INDEX_UNSET))
-                                     : CollectLoopArc(face, e.m_loopIndex, e.m_trimIndex, e.m_trimParameter,
-                                                      f.m_trimIndex, f.m_trimParameter, curves, false, forward,
-                                                      KAM_LOOP_INDEX_UNSET, double(KAM_LOOP_INDEX_UNSET));
+            const bool ok =
+                alongCut ? CollectLoopArc(face, c, e.m_cutTrim, e.m_cutParameter, f.m_cutTrim, f.m_cutParameter, curves,
+                                          false, forward, KAM_LOOP_INDEX_UNSET, double(KAM_LOOP_INDEX_UNSET))
+                         : CollectLoopArc(face, e.m_loopIndex, e.m_trimIndex, e.m_trimParameter, f.m_trimIndex,
+                                          f.m_trimParameter, curves, false, forward, KAM_LOOP_INDEX_UNSET,
+                                          double(KAM_LOOP_INDEX_UNSET));
             if (!ok) return false;
             if (next == 0) break;
             // Every event once at most: a path that does not come back is refused.
@@ -424,7 +431,8 @@ bool ResolveInnerLoopCrossings(const KAM_Face& face, const KAM_LoopIntersectionR
             }
         }
         if (!g->ReplaceLoop(c, TrimsOf(curves))) return false;
-        KAM_LoopIntersectionRegistry_ptr followed = KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(work));
+        KAM_LoopIntersectionRegistry_ptr followed =
+            KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(work));
         loops.clear();
         std::sort(path.begin(), path.end());
         for (int i = int(path.size()) - 1; i >= 0; --i) {

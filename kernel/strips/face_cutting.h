@@ -27,7 +27,8 @@ KAM_TessellationSettings FaceCuttingSettings();
 // Splits the face at the cut's crossings with the outer loop, or adds the closed cut as a loop; the
 // k-th registry holds the hole crossings of the k-th face, with the cut trim's position.
 [[nodiscard]] bool SplitFaceAlongCurve(const KAM_Face& face, const KAM_NurbsCurve2d& cut, const KAM_Point2d& reference,
-                                       const KAM_LoopIntersectionRegistry& registry, KAM_ObjectArray<KAM_Face_ptr>& faces,
+                                       const KAM_LoopIntersectionRegistry& registry,
+                                       KAM_ObjectArray<KAM_Face_ptr>& faces,
                                        KAM_ObjectArray<KAM_LoopIntersectionRegistry_ptr>& registries);
 
 // Joins the pieces of the cut trim that pass through holes with the holes' boundaries into new

@@ -50,7 +50,8 @@ KAM_FaceLoop_ptr ViolatedLoop(const KAM_Face& face, const KAM_Point2d& uv) {
 KAM_CurveOnSurface_ptr LoopCurve(const KAM_Face& face, const KAM_FaceLoop& loop, KAM_Curve2d_ptr& plane) {
     plane = KAM_Curve2d_ptr(loop.ToNurbsCurve());
     if (!plane) return KAM_CurveOnSurface_ptr();
-    return KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(plane, LoopCarrierSurface(face.Surface()), false, false));
+    return KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(plane, LoopCarrierSurface(face.Surface()), false, false));
 }
 
 KAM_Interval Domain(const KAM_Surface& s, int direction) {

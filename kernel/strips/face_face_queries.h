@@ -24,8 +24,7 @@ KAM_Interval SampleBracketAtParameter(const KAM_Array<double>& p, double x);
 // invalid face; false with the unset point, 2D points and distance when no admissible pair exists.
 [[nodiscard]] bool ClosestSamplePairOfFaces(const KAM_Face& a, const KAM_Face& b, const int counts[2],
                                             const double limitsA[2], const double limitsB[2], KAM_Point3d& pointA,
-                                            KAM_Point2d& uvA, KAM_Point3d& pointB, KAM_Point2d& uvB,
-                                            double& distance);
+                                            KAM_Point2d& uvA, KAM_Point3d& pointB, KAM_Point2d& uvB, double& distance);
 // The unset value, outputs untouched, for an invalid face; the unset value and the unset points
 // when neither face has a sample inside it that could seed the search.
 double ClosestPointsBetweenFaces(const KAM_Face& a, const KAM_Face& b, KAM_Point3d* pointA, KAM_Point3d* pointB);

@@ -153,8 +153,7 @@ int KAM_FaceLoop::Validate(bool revalidateTrims, int) {
         flags |= kChainGap;
         break;
     }
-    if (SquaredDistance(m_trims[0]->StartPoint(), m_trims[count - 1]->EndPoint()) > limit)
-        flags |= kNotClosed;
+    if (SquaredDistance(m_trims[0]->StartPoint(), m_trims[count - 1]->EndPoint()) > limit) flags |= kNotClosed;
     m_flags = flags;
     return flags;
 }

@@ -25,7 +25,7 @@ public:
     static constexpr int kNoFace = 1;
     static constexpr int kNoTrims = 2;
     static constexpr int kBadTrim = 4;
-    static constexpr int kChainGap = 8;   // two consecutive trims do not meet
+    static constexpr int kChainGap = 8;    // two consecutive trims do not meet
     static constexpr int kNotClosed = 16;  // the last trim does not meet the first
     // Every check, and the masks the face and the repairs pass.
     static constexpr int kAllChecks = 63;

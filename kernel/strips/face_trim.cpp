@@ -263,7 +263,8 @@ void KAM_FaceTrim::SetReversed(bool reversed) {
 }
 
 // Every edit of the curve passes through here or UpdateTrimmedCurve: the owning loop's polygon goes too.
-void KAM_FaceTrim::SetCachedPolyline(const KAM_PolylineCurve2d* polyline, const KAM_FaceTrimPolylineSettings* settings) {
+void KAM_FaceTrim::SetCachedPolyline(const KAM_PolylineCurve2d* polyline,
+                                     const KAM_FaceTrimPolylineSettings* settings) {
     if (m_loop) m_loop->InvalidatePolygon();
     m_polyline.reset(polyline ? new KAM_PolylineCurve2d(*polyline) : nullptr);
     m_polylineSettings.reset(settings ? new KAM_FaceTrimPolylineSettings(*settings) : nullptr);

@@ -16,8 +16,7 @@ namespace {
 
 constexpr double kTwoPi = KAM_TWO_PI;
 
-void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
-                KAM_Array<double>* newParameters) {
+void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
     if (!oldParameters || !newParameters) return;
     oldParameters->SetCount(0);
     oldParameters->Append(ends.t0);
@@ -25,17 +24,15 @@ void ReportEnds(const KAM_Interval& ends, KAM_Array<double>* oldParameters,
     *newParameters = *oldParameters;
 }
 
-} // namespace
+}  // namespace
 
-KAM_HelixSurface::KAM_HelixSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double lift,
-                                   double a0, double a1)
+KAM_HelixSurface::KAM_HelixSurface(const KAM_Curve3d_ptr& profile, const KAM_Line& axis, double lift, double a0,
+                                   double a1)
     : m_profile(profile), m_axis(axis), m_angles(a0, a1), m_lift(lift), m_angleDomain(a0, a1) {
     if (m_angles.IsDecreasing()) m_angleDomain = KAM_Interval(-a0, -a1);
 }
 
-KAM_HelixSurface::KAM_HelixSurface(const KAM_HelixSurface& other) : KAM_Surface(other) {
-    *this = other;
-}
+KAM_HelixSurface::KAM_HelixSurface(const KAM_HelixSurface& other) : KAM_Surface(other) { *this = other; }
 
 KAM_HelixSurface& KAM_HelixSurface::operator=(const KAM_HelixSurface& other) {
     if (this == &other) return *this;
@@ -49,13 +46,11 @@ KAM_HelixSurface& KAM_HelixSurface::operator=(const KAM_HelixSurface& other) {
 }
 
 bool KAM_HelixSurface::IsValid() const {
-    return m_profile && m_profile->IsValid() && m_axis.IsValid() && KAM_IsSet(m_lift) &&
-           SetAndDistinct(m_angles) && SetAndDistinct(m_angleDomain);
+    return m_profile && m_profile->IsValid() && m_axis.IsValid() && KAM_IsSet(m_lift) && SetAndDistinct(m_angles) &&
+           SetAndDistinct(m_angleDomain);
 }
 
-KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const {
-    return KAM_Geometry_ptr::Adopt(new KAM_HelixSurface(*this));
-}
+KAM_Geometry_ptr KAM_HelixSurface::Duplicate() const { return KAM_Geometry_ptr::Adopt(new KAM_HelixSurface(*this)); }
 
 double KAM_HelixSurface::AngleAt(double s) const {
     if (!SetAndDistinct(m_angles) || !SetAndDistinct(m_angleDomain) || KAM_IsUnset(s)) return KAM_UNSET_VALUE;
@@ -77,8 +72,7 @@ bool KAM_HelixSurface::GetBoundingBox(KAM_BoundingBox& box) const {
     const bool ok = IsValid() && m_profile->GetBoundingBox(box);
     if (box.IsEmpty()) return false;
     const KAM_Point3d& axis = m_axis.direction;
-    const KAM_Point3d spread(std::sqrt(axis.y * axis.y + axis.z * axis.z),
-                             std::sqrt(axis.x * axis.x + axis.z * axis.z),
+    const KAM_Point3d spread(std::sqrt(axis.y * axis.y + axis.z * axis.z), std::sqrt(axis.x * axis.x + axis.z * axis.z),
                              std::sqrt(axis.x * axis.x + axis.y * axis.y));
     const KAM_BoundingBox profileBox = box;
     for (int corner = 0; corner < 8; ++corner) {
@@ -112,8 +106,7 @@ bool KAM_HelixSurface::Transform(const KAM_Xform& xform) {
 
 bool KAM_HelixSurface::IsClosed(int direction, double tolerance) const {
     if (!(tolerance >= 0.0)) return false;
-    if (direction == ProfileDirection())
-        return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
+    if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->IsClosed(tolerance);
     if (direction == AngleDirection())
         return m_lift == 0.0 && m_angles.IsSet() &&
                std::fabs(kTwoPi - std::fabs(m_angles.t1 - m_angles.t0)) < tolerance;
@@ -135,8 +128,7 @@ KAM_Interval KAM_HelixSurface::Domain(int direction) const {
 
 bool KAM_HelixSurface::SetDomain(int direction, const KAM_Interval& domain) {
     if (!SetAndDistinct(domain)) return false;
-    if (direction == ProfileDirection())
-        return m_profile && m_profile->IsValid() && m_profile->SetDomain(domain);
+    if (direction == ProfileDirection()) return m_profile && m_profile->IsValid() && m_profile->SetDomain(domain);
     if (direction != AngleDirection()) return false;
     m_angleDomain = domain;
     return true;
@@ -152,8 +144,8 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
         return true;
     };
     const KAM_Point3d rise = m_lift * m_axis.direction;
-    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, &rise, u, v, values, n, sideU,
-                         sideV, screw);
+    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, &rise, u, v, values, n, sideU, sideV,
+                         screw);
 }
 
 bool KAM_HelixSurface::Reverse(int direction) {
@@ -177,8 +169,7 @@ bool KAM_HelixSurface::Transpose() {
 }
 
 bool KAM_HelixSurface::IsoCurve(int direction, double parameter, KAM_Curve3d_ptr& out) const {
-    if (!IsValid() || (direction != 0 && direction != 1) || !InsideDomain(Domain(direction), parameter))
-        return false;
+    if (!IsValid() || (direction != 0 && direction != 1) || !InsideDomain(Domain(direction), parameter)) return false;
     if (direction == AngleDirection()) {
         KAM_Curve3d_ptr copy(m_profile->Duplicate());
         KAM_Xform screw;

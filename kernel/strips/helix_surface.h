@@ -65,18 +65,16 @@ public:
     // origin within the tolerance of the other axis, and NURBS profiles whose engines are equal within
     // it; other profile kinds compare false.
     bool IsEqual(const KAM_HelixSurface& other, double tolerance) const;
-    bool IsSameSurface(const KAM_HelixSurface& other, double tolerance) const {
-        return IsEqual(other, tolerance);
-    }
+    bool IsSameSurface(const KAM_HelixSurface& other, double tolerance) const { return IsEqual(other, tolerance); }
     bool IsSameSurface(const KAM_Surface& other, double tolerance) const override;
     // The profile along the profile direction; the screw motion is smooth in the angle.
     const KAM_Curve3d* CarrierCurve(int direction) const override;
     // Makes the parameter speed of the profile direction continuous across its kinks; the lists,
     // when both are given, receive the kink parameters before and after. The angle direction has no
     // kinks and reports its domain ends.
-    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
-    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters,
-                            KAM_Array<double>* newParameters) {
+    [[nodiscard]] bool MatchSpeedAtKinks(int direction, KAM_Array<double>* oldParameters,
+                                         KAM_Array<double>* newParameters);
+    bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters) {
         return MatchSpeedAtKinks(direction, oldParameters, newParameters);
     }
 

@@ -63,7 +63,9 @@ KAM_LoopIntersectionRegistry::KAM_LoopIntersectionRegistry(int loopCount)
 }
 
 KAM_LoopIntersectionRegistry::KAM_LoopIntersectionRegistry(const KAM_LoopIntersectionRegistry& other)
-    : KAM_BaseUnknown(other), m_events(other.m_events), m_eventCount(other.m_eventCount),
+    : KAM_BaseUnknown(other),
+      m_events(other.m_events),
+      m_eventCount(other.m_eventCount),
       m_loopCounts(other.m_loopCounts) {}
 
 KAM_LoopIntersectionRegistry& KAM_LoopIntersectionRegistry::operator=(const KAM_LoopIntersectionRegistry& other) {
@@ -222,7 +224,8 @@ bool BuildLoopIntersections(const KAM_Face& face, const KAM_NurbsCurve2d& cut, K
                 double s = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
                 ClosestPointOnCurve2d(p, *trimCurve, q, &s, &d);
                 if (!KAM_IsNumber(s) || !(d <= tolerance)) continue;
-                KAM_LoopIntersectionEvent_ptr event = KAM_LoopIntersectionEvent_ptr::Adopt(new KAM_LoopIntersectionEvent);
+                KAM_LoopIntersectionEvent_ptr event =
+                    KAM_LoopIntersectionEvent_ptr::Adopt(new KAM_LoopIntersectionEvent);
                 event->m_cutParameter = a;
                 event->m_point = p;
                 event->m_loopIndex = i;
@@ -232,9 +235,8 @@ bool BuildLoopIntersections(const KAM_Face& face, const KAM_NurbsCurve2d& cut, K
                 found.push_back(Found{event, trimCurve, d, tolerance});
             }
         }
-        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-            return x.event->m_cutParameter < y.event->m_cutParameter;
-        });
+        std::sort(found.begin(), found.end(),
+                  [](const Found& x, const Found& y) { return x.event->m_cutParameter < y.event->m_cutParameter; });
         // Where the cut runs along the loop between two crossings (a tangential touch, found once
         // from each side of it or at several places of the flat contact) they are one touch.
         auto inContact = [&](const Found& x, const Found& y) {

@@ -96,7 +96,8 @@ KAM_DECLARE_PTR(KAM_LoopIntersectionRegistry);
 // The crossings of the cutting curve with every trim of every loop of the face, added in loop then
 // trim order (a second crossing at a cut parameter already held is dropped). The output is
 // replaced by a new registry for the face's loop count; false, and the output empty, for an invalid
-// curve (or one with a point that is no number) or a face without loops. A trim whose curve gives no crossings adds nothing.
+// curve (or one with a point that is no number) or a face without loops. A trim whose curve gives no crossings adds
+// nothing.
 [[nodiscard]] bool BuildLoopIntersections(const KAM_Face& face, const KAM_NurbsCurve2d& cut,
                                           KAM_LoopIntersectionRegistry_ptr& out);
 

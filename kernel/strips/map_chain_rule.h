@@ -11,5 +11,4 @@ inline constexpr int KAM_MAP_CHAIN_RULE_MAX_ORDER = 16;
 [[nodiscard]] bool ComposeThroughMap(int d, int n, const double* map, const double* outer, double* out);
 // The same for any n >= 0, with caller-provided scratch of (n + 1)^2 doubles that shares storage with
 // none of the other arrays.
-[[nodiscard]] bool ComposeThroughMap(int d, int n, const double* map, const double* outer, double* out,
-                                     double* bell);
+[[nodiscard]] bool ComposeThroughMap(int d, int n, const double* map, const double* outer, double* out, double* bell);

@@ -1,4 +1,5 @@
-// KAM_RevolutionSurface: binary form, evaluation (sweep body in sweep_angles.h), trim, seam change and exact NURBS form.
+// KAM_RevolutionSurface: binary form, evaluation (sweep body in sweep_angles.h), trim, seam change and exact NURBS
+// form.
 #include "kernel/strips/revolution_surface.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@
 #include "kernel/strips/strip.h"
 
 namespace {
-
 
 int WriteInterval(KAM_BinaryWriter& writer, const KAM_Interval& interval) {
     const int a = writer.WriteDouble(interval.t0);
@@ -196,8 +196,8 @@ bool KAM_RevolutionSurface::Evaluate(double u, double v, double* values, int n, 
         xform.Rotation(m_axis.origin, m_axis.direction, theta);
         return true;
     };
-    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, nullptr, u, v, values, n, sideU,
-                         sideV, rotation);
+    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, nullptr, u, v, values, n, sideU, sideV,
+                         rotation);
 }
 
 bool KAM_RevolutionSurface::Reverse(int direction) {
@@ -248,7 +248,8 @@ bool KAM_RevolutionSurface::IsSameSurface(const KAM_RevolutionSurface& other, do
     }
     if (m_transposed != other.m_transposed) return false;
     if (!(AngleBetween3d(m_axis.direction, other.m_axis.direction) <= kAxisAngleTolerance)) return false;
-    if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) || !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
+    if (!(m_axis.DistanceTo(other.m_axis.origin) <= tolerance) ||
+        !(other.m_axis.DistanceTo(m_axis.origin) <= tolerance))
         return false;
     const KAM_NurbsCurve3d_ptr a(m_profile), b(other.m_profile);
     return a && b && a->Engine().IsEqual(b->Engine(), tolerance);

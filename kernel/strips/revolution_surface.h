@@ -78,7 +78,8 @@ public:
     [[nodiscard]] bool ChangeSeam(double t, double tolerance);
     // Reparametrises the profile so that its speed is continuous at its kinks; the lists receive the
     // kink parameters before and after, domain ends included.
-    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters,
+                                          KAM_Array<double>* newParameters);
     // The exact rational form: degree 2 and 2c + 1 points about the axis for c arc pieces of at
     // most 120 degrees, the profile's NURBS form along it. Empty when not valid or when the profile
     // has no NURBS form.

@@ -192,8 +192,7 @@ void KAM_Strip::JoinSamples(const KAM_Strip& other, bool behind) {
         const KAM_Interval domain = Domain();
         const double start = behind ? m_parameters[0] : other.m_parameters[first];
         const double end = behind ? other.m_parameters[last - 1] : m_parameters[lastOwn()];
-        if (Within(start, domain.Min(), tau) && Within(end, domain.Max(), tau))
-            dropPair(behind ? 0 : lastOwn(), false);
+        if (Within(start, domain.Min(), tau) && Within(end, domain.Max(), tau)) dropPair(behind ? 0 : lastOwn(), false);
     }
     if (behind) {
         for (int i = first; i < last; ++i) {

@@ -112,7 +112,8 @@ public:
     virtual int ClosedContinuity() const;
     // The interior knots whose continuity is below `order`, without those where the strip's two
     // one-sided evaluations agree to that order (unless knotsOnly). False when invalid.
-    [[nodiscard]] virtual bool GetDiscontinuities(KAM_Array<double>& out, int order, bool knotsOnly, bool geometric) const;
+    [[nodiscard]] virtual bool GetDiscontinuities(KAM_Array<double>& out, int order, bool knotsOnly,
+                                                  bool geometric) const;
     // The nearest such knot below (above) t; the domain start (end) when none, unset when invalid.
     virtual double PreviousDiscontinuity(double t, int order, bool knotsOnly, bool geometric) const;
     virtual double NextDiscontinuity(double t, int order, bool knotsOnly, bool geometric) const;
@@ -158,7 +159,8 @@ protected:
     void SetOrders(int order, int activeOrder);
     void ClearSamples();
     // Maps every sample parameter through the piecewise linear map of the two lists.
-    [[nodiscard]] bool MapSampleParameters(const KAM_Array<double>& oldParameters, const KAM_Array<double>& newParameters);
+    [[nodiscard]] bool MapSampleParameters(const KAM_Array<double>& oldParameters,
+                                           const KAM_Array<double>& newParameters);
     // 1e-4 times the domain length (0 for an unset domain).
     double MatchingTolerance() const;
 

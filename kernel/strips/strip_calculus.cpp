@@ -59,17 +59,16 @@ void StripComposeWithMap(KAM_SurfaceDerivatives& s, const KAM_StripPlaneMap& map
             s.suvv = f.S3(x, y, y) + 2.0 * f.S2(y, xy) + f.S2(x, yy) + f.S1(xyy);
             s.svvv = f.S3(y, y, y) + 3.0 * f.S2(y, yy) + f.S1(yyy);
             if (n >= 4) {
-                s.suuuu = f.S4(x, x, x, x) + 6.0 * f.S3(x, x, xx) + 3.0 * f.S2(xx, xx) + 4.0 * f.S2(x, xxx) +
-                          f.S1(d(4, 0));
+                s.suuuu =
+                    f.S4(x, x, x, x) + 6.0 * f.S3(x, x, xx) + 3.0 * f.S2(xx, xx) + 4.0 * f.S2(x, xxx) + f.S1(d(4, 0));
                 s.suuuv = f.S4(x, x, x, y) + 3.0 * f.S3(x, x, xy) + 3.0 * f.S3(x, xx, y) + 3.0 * f.S2(xx, xy) +
                           3.0 * f.S2(x, xxy) + f.S2(xxx, y) + f.S1(d(3, 1));
                 s.suuvv = f.S4(x, x, y, y) + 4.0 * f.S3(x, xy, y) + f.S3(x, x, yy) + f.S3(xx, y, y) +
-                          2.0 * f.S2(xy, xy) + 2.0 * f.S2(x, xyy) + 2.0 * f.S2(xxy, y) + f.S2(xx, yy) +
-                          f.S1(d(2, 2));
+                          2.0 * f.S2(xy, xy) + 2.0 * f.S2(x, xyy) + 2.0 * f.S2(xxy, y) + f.S2(xx, yy) + f.S1(d(2, 2));
                 s.suvvv = f.S4(x, y, y, y) + 3.0 * f.S3(xy, y, y) + 3.0 * f.S3(x, y, yy) + 3.0 * f.S2(xy, yy) +
                           3.0 * f.S2(y, xyy) + f.S2(x, yyy) + f.S1(d(1, 3));
-                s.svvvv = f.S4(y, y, y, y) + 6.0 * f.S3(y, y, yy) + 3.0 * f.S2(yy, yy) + 4.0 * f.S2(y, yyy) +
-                          f.S1(d(0, 4));
+                s.svvvv =
+                    f.S4(y, y, y, y) + 6.0 * f.S3(y, y, yy) + 3.0 * f.S2(yy, yy) + 4.0 * f.S2(y, yyy) + f.S1(d(0, 4));
             }
         }
     }

@@ -71,8 +71,7 @@ KAM_Array<Entry> BreakEntries(const KAM_Strip& strip, int order, double start, d
             const double breakpoint = knotValues[i];
             if (!(breakpoint > list[list.GetCount() - 1].t) || !(breakpoint < end)) continue;
             if (degree - knots.MultiplicityAt(breakpoint) >= 1 &&
-                strip.StripDerivativesAt(breakpoint, order, 0) ==
-                    strip.StripDerivativesAt(breakpoint, order, 1))
+                strip.StripDerivativesAt(breakpoint, order, 0) == strip.StripDerivativesAt(breakpoint, order, 1))
                 continue;
             list.Append({breakpoint, -1});
         }
@@ -148,8 +147,7 @@ SideRecord SideRecordAt(const KAM_Strip& strip, double t, int side, int sample, 
     const double du = DotProduct3d(record.frame.dualU, record.tangent);
     const double dv = DotProduct3d(record.frame.dualV, record.tangent);
     const KAM_CurveDerivatives* wanted = sample >= 0 ? &strip.Samples()[sample] : nullptr;
-    if (wanted && wanted->order >= 1 &&
-        !AreParallel3d(wanted->d1, record.tangent, KAM_STRIP_TANGENTIAL_SAMPLE_ANGLE)) {
+    if (wanted && wanted->order >= 1 && !AreParallel3d(wanted->d1, record.tangent, KAM_STRIP_TANGENTIAL_SAMPLE_ANGLE)) {
         record.rec = Widened(StripParameterCurve(record.frame, *wanted));
         if (dv * record.rec.d1.x - du * record.rec.d1.y < 0.0) {
             record.rec.d1 = -record.rec.d1;
@@ -168,8 +166,7 @@ SideRecord SideRecordAt(const KAM_Strip& strip, double t, int side, int sample, 
 }
 
 // The end record of an open strip, normalised and snapped.
-KAM_CurveDerivatives2d EndRecord(const KAM_Strip& strip, const Entry& entry, int side, int order,
-                                 double normaliser) {
+KAM_CurveDerivatives2d EndRecord(const KAM_Strip& strip, const Entry& entry, int side, int order, double normaliser) {
     SideRecord end = SideRecordAt(strip, entry.t, side, entry.sample, order);
     end.rec.Scale(NormalisingFactor(end.rec, normaliser));
     Snap(end.rec, order, normaliser);
@@ -189,13 +186,12 @@ void JoinSides(SideRecord& left, SideRecord& right, int order, double normaliser
         // Both sides leave along the crease line with one speed in space.
         KAM_Point3d crease = CrossProduct3d(left.normal, right.normal);
         if (DotProduct3d(CrossProduct3d(left.tangent, left.normal), crease) < 0.0) crease = -crease;
-        left.rec.d1 =
-            KAM_Point2d(DotProduct3d(left.frame.dualU, crease), DotProduct3d(left.frame.dualV, crease));
+        left.rec.d1 = KAM_Point2d(DotProduct3d(left.frame.dualU, crease), DotProduct3d(left.frame.dualV, crease));
         ClearHigher(left.rec);
         const double lambda = NormalisingFactor(left.rec, normaliser);
         left.rec.Scale(lambda);
-        right.rec.d1 = lambda * KAM_Point2d(DotProduct3d(right.frame.dualU, crease),
-                                            DotProduct3d(right.frame.dualV, crease));
+        right.rec.d1 =
+            lambda * KAM_Point2d(DotProduct3d(right.frame.dualU, crease), DotProduct3d(right.frame.dualV, crease));
         ClearHigher(right.rec);
     } else if (!left.aligned && right.aligned) {
         left.rec = Widened(StripParameterCurve(left.frame, StripCurveOnFrame(right.frame, right.rec)));
@@ -213,8 +209,8 @@ void JoinSides(SideRecord& left, SideRecord& right, int order, double normaliser
         KAM_Point3d direction;
         if (inLeft.tangent.IsSet()) direction += inLeft.tangent;
         if (inRight.tangent.IsSet()) direction += inRight.tangent;
-        const KAM_CurveDerivatives average = AverageCurveDerivatives(
-            StripDirectionalCurve(left.frame, direction), StripDirectionalCurve(right.frame, direction), 1);
+        const KAM_CurveDerivatives average = AverageCurveDerivatives(StripDirectionalCurve(left.frame, direction),
+                                                                     StripDirectionalCurve(right.frame, direction), 1);
         if (average.order >= 1) {
             left.rec = Widened(StripParameterCurve(left.frame, average));
             right.rec = Widened(StripParameterCurve(right.frame, average));

@@ -19,8 +19,7 @@ void KAM_Strip::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* 
         DivideInterval(interval ? *interval : Domain(), out, minimum, perSpan, maximum);
         return;
     }
-    knots.GetSampleParameters(out, interval, minimum, HasNurbsForm() ? perSpan : perSpan + kStripExtraPerSpan,
-                              maximum);
+    knots.GetSampleParameters(out, interval, minimum, HasNurbsForm() ? perSpan : perSpan + kStripExtraPerSpan, maximum);
 }
 
 bool KAM_Strip::BreakKnots(KAM_KnotVector& out) const {

@@ -78,7 +78,8 @@ public:
     bool IsSameSurface(const KAM_SumSurface& other, double tolerance) const;
     bool IsSameSurface(const KAM_Surface& other, double tolerance) const override;
     // Reparametrises the direction's curve so that its speed is continuous at its kinks.
-    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters, KAM_Array<double>* newParameters);
+    [[nodiscard]] bool SpeedRatiosAtKinks(int direction, KAM_Array<double>* oldParameters,
+                                          KAM_Array<double>* newParameters);
 
     KAM_Point3d m_basePoint = KAM_UNSET_POINT;
     bool m_transposed = false;

@@ -26,7 +26,7 @@ bool SplitCell(KAM_NurbsSurface_ptr& from, KAM_NurbsSurface_ptr& to, int directi
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool SplitSurfaceIntoPatches(KAM_Matrix<KAM_NurbsSurface_ptr>& patches, const KAM_NurbsSurface_ptr& surface,
                              const KAM_Array<double>& u, const KAM_Array<double>& v) {
@@ -78,8 +78,7 @@ bool SampleSurfaceBoundary(KAM_ArrayHolder<KAM_Point3d>& points, const KAM_Surfa
     return true;
 }
 
-bool MoveSurfaceSideToPoint(const KAM_NurbsSurface_ptr& surface, int dir, int side,
-                            const KAM_Point3d& point) {
+bool MoveSurfaceSideToPoint(const KAM_NurbsSurface_ptr& surface, int dir, int side, const KAM_Point3d& point) {
     if (side < 0 || (dir != 0 && dir != 1) || !surface || !surface->IsValid()) return false;
     KAM_Point3d foot;
     KAM_Point2d uv;

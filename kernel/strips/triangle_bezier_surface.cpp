@@ -24,7 +24,8 @@ int64_t PointCountOf(int degree) { return degree < 0 ? 0 : int64_t(degree + 1) *
 
 KAM_TriangleBezierSurface::SubdivisionTable::SubdivisionTable(int degree, bool rational)
     : m_degree(degree), m_rational(rational) {
-    if (degree >= 0 && degree <= kMaxSplitDegree) m_entries.resize(std::size_t(degree + 1) * (degree + 1) * (degree + 1));
+    if (degree >= 0 && degree <= kMaxSplitDegree)
+        m_entries.resize(std::size_t(degree + 1) * (degree + 1) * (degree + 1));
 }
 
 KAM_TriangleBezierSurface::KAM_TriangleBezierSurface() = default;
@@ -231,8 +232,8 @@ bool KAM_TriangleBezierSurface::SplitIntoQuads(double a, double b, double c, KAM
                 const double scale = BinomialCoefficient(n, i) * BinomialCoefficient(n, j);
                 for (int m = std::max(i, j); m <= std::min(i + j, n); ++m) {
                     const int rest = i + j - m;
-                    const double weight = BinomialCoefficient(n, m) * BinomialCoefficient(m, i) *
-                                          BinomialCoefficient(i, m - j) / scale;
+                    const double weight =
+                        BinomialCoefficient(n, m) * BinomialCoefficient(m, i) * BinomialCoefficient(i, m - j) / scale;
                     const double* source = q == 0   ? Subdivide(table, a, b, c, i, j, rest, 0, 0, rest)
                                            : q == 1 ? Subdivide(table, a, b, c, rest, i, j, rest, 0, 0)
                                                     : Subdivide(table, a, b, c, j, rest, i, 0, rest, 0);

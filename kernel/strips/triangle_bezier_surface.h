@@ -87,8 +87,8 @@ public:
     // share their boundary control rows exactly. False, outputs untouched, unless a, b and c lie
     // strictly inside (0, 1) and sum to 1 within 2^-23, the patch is valid with degree at most 32
     // and every stored value is set and finite.
-    [[nodiscard]] bool SplitIntoQuads(double a, double b, double c, KAM_NurbsSurface_ptr& first, KAM_NurbsSurface_ptr& second,
-                        KAM_NurbsSurface_ptr& third) const;
+    [[nodiscard]] bool SplitIntoQuads(double a, double b, double c, KAM_NurbsSurface_ptr& first,
+                                      KAM_NurbsSurface_ptr& second, KAM_NurbsSurface_ptr& third) const;
 
 private:
     void FreeCVs();

@@ -10,11 +10,12 @@
 KAM_IMPLEMENT_PLATFORM_DYNAMIC(ETSLayoutDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(ETSLayoutDialog, CDialog)
-    ON_WM_SIZE()
-    ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-ETSLayoutDialog::ETSLayoutDialog(UINT templateId, CWnd* parent, LPCWSTR name) : CDialog(templateId, parent), m_name(name) {}
+ETSLayoutDialog::ETSLayoutDialog(UINT templateId, CWnd* parent, LPCWSTR name)
+    : CDialog(templateId, parent), m_name(name) {}
 
 ETSLayoutDialog::~ETSLayoutDialog() = default;
 
@@ -63,7 +64,7 @@ void ETSLayoutDialog::UpdateLayout() {
     m_root->Place({client.left, client.top, client.right, client.bottom}, placed);
     for (const ETSLayoutPlacement& p : placed) {
         const HWND window = reinterpret_cast<HWND>(p.key);
-        if (!IsOwnChild(window)) continue;   // destroyed since it was added
+        if (!IsOwnChild(window)) continue;  // destroyed since it was added
         RECT now{};
         (void)::GetWindowRect(window, &now);
         POINT origin{now.left, now.top};
@@ -89,7 +90,8 @@ bool ETSLayoutDialog::SavePlacement() const {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (!::GetWindowPlacement(m_hWnd, &placement)) return false;
-    return app->WriteProfileBinary(name, kETSPlacementEntry, reinterpret_cast<const BYTE*>(&placement), sizeof placement) != FALSE;
+    return app->WriteProfileBinary(name, kETSPlacementEntry, reinterpret_cast<const BYTE*>(&placement),
+                                   sizeof placement) != FALSE;
 }
 
 void ETSLayoutDialog::RestorePlacement() {

@@ -20,7 +20,8 @@ public:
     ~ETSLayoutDialog() override;
 
     // The root pane, made anew (an earlier tree is dropped).
-    ETSLayoutPane& CreateRoot(ETSLayoutOrientation orientation, unsigned mode = ETS_GROW, int border = kETSDefaultBorder);
+    ETSLayoutPane& CreateRoot(ETSLayoutOrientation orientation, unsigned mode = ETS_GROW,
+                              int border = kETSDefaultBorder);
     ETSLayoutPane* Root() const { return m_root.get(); }
 
     // Adds a window to a pane. A side of preferred <= 0 takes the window's present size; the
@@ -28,7 +29,8 @@ public:
     // child of this dialog.
     bool AddItem(ETSLayoutPane& pane, CWnd* window, unsigned mode = ETS_NORESIZE, CSize preferred = CSize(0, 0),
                  CSize minimum = CSize(0, 0));
-    bool AddItem(ETSLayoutPane& pane, int id, unsigned mode = ETS_NORESIZE, CSize preferred = CSize(0, 0), CSize minimum = CSize(0, 0));
+    bool AddItem(ETSLayoutPane& pane, int id, unsigned mode = ETS_NORESIZE, CSize preferred = CSize(0, 0),
+                 CSize minimum = CSize(0, 0));
     // The group box that frames the pane's entries.
     bool SetGroupFrame(ETSLayoutPane& pane, CWnd* group_box);
 

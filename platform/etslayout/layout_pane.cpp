@@ -7,8 +7,12 @@ namespace {
 
 int Along(ETSLayoutOrientation o, ETSLayoutSize s) { return o == ETSLayoutOrientation::Horizontal ? s.cx : s.cy; }
 int Across(ETSLayoutOrientation o, ETSLayoutSize s) { return o == ETSLayoutOrientation::Horizontal ? s.cy : s.cx; }
-unsigned AlongBit(ETSLayoutOrientation o) { return o == ETSLayoutOrientation::Horizontal ? ETS_GROW_HORZ : ETS_GROW_VERT; }
-unsigned AcrossBit(ETSLayoutOrientation o) { return o == ETSLayoutOrientation::Horizontal ? ETS_GROW_VERT : ETS_GROW_HORZ; }
+unsigned AlongBit(ETSLayoutOrientation o) {
+    return o == ETSLayoutOrientation::Horizontal ? ETS_GROW_HORZ : ETS_GROW_VERT;
+}
+unsigned AcrossBit(ETSLayoutOrientation o) {
+    return o == ETSLayoutOrientation::Horizontal ? ETS_GROW_VERT : ETS_GROW_HORZ;
+}
 
 ETSLayoutSize Clamped(ETSLayoutSize s) { return {std::max(0, s.cx), std::max(0, s.cy)}; }
 
@@ -31,7 +35,8 @@ ETSLayoutPane& ETSLayoutPane::AddItem(uintptr_t key, ETSLayoutSize preferred, un
 ETSLayoutPane& ETSLayoutPane::AddGap(int size) {
     Entry e;
     e.kind = Entry::Kind::Gap;
-    e.size = m_orientation == ETSLayoutOrientation::Horizontal ? ETSLayoutSize{std::max(0, size), 0} : ETSLayoutSize{0, std::max(0, size)};
+    e.size = m_orientation == ETSLayoutOrientation::Horizontal ? ETSLayoutSize{std::max(0, size), 0}
+                                                               : ETSLayoutSize{0, std::max(0, size)};
     m_entries.push_back(std::move(e));
     return *this;
 }
@@ -54,19 +59,25 @@ ETSLayoutPane& ETSLayoutPane::AddPane(ETSLayoutOrientation orientation, unsigned
 void ETSLayoutPane::SetFrame(uintptr_t key, ETSLayoutInsets insets) {
     m_has_frame = true;
     m_frame_key = key;
-    m_insets = {std::max(0, insets.left), std::max(0, insets.top), std::max(0, insets.right), std::max(0, insets.bottom)};
+    m_insets = {std::max(0, insets.left), std::max(0, insets.top), std::max(0, insets.right),
+                std::max(0, insets.bottom)};
 }
 
 bool ETSLayoutPane::Holds(uintptr_t key) const {
     if (m_has_frame && m_frame_key == key) return true;
     for (const Entry& e : m_entries)
-        if ((e.kind == Entry::Kind::Item && e.key == key) || (e.kind == Entry::Kind::Pane && e.pane->Holds(key))) return true;
+        if ((e.kind == Entry::Kind::Item && e.key == key) || (e.kind == Entry::Kind::Pane && e.pane->Holds(key)))
+            return true;
     return false;
 }
 
-ETSLayoutSize ETSLayoutPane::EntrySize(const Entry& e) const { return e.kind == Entry::Kind::Pane ? e.pane->NaturalSize() : e.size; }
+ETSLayoutSize ETSLayoutPane::EntrySize(const Entry& e) const {
+    return e.kind == Entry::Kind::Pane ? e.pane->NaturalSize() : e.size;
+}
 
-unsigned ETSLayoutPane::EntryMode(const Entry& e) const { return e.kind == Entry::Kind::Pane ? e.pane->Mode() : e.mode; }
+unsigned ETSLayoutPane::EntryMode(const Entry& e) const {
+    return e.kind == Entry::Kind::Pane ? e.pane->Mode() : e.mode;
+}
 
 ETSLayoutSize ETSLayoutPane::NaturalSize() const {
     int along = 0, across = 0;
@@ -75,7 +86,8 @@ ETSLayoutSize ETSLayoutPane::NaturalSize() const {
         along += Along(m_orientation, s);
         across = std::max(across, Across(m_orientation, s));
     }
-    ETSLayoutSize n = m_orientation == ETSLayoutOrientation::Horizontal ? ETSLayoutSize{along, across} : ETSLayoutSize{across, along};
+    ETSLayoutSize n =
+        m_orientation == ETSLayoutOrientation::Horizontal ? ETSLayoutSize{along, across} : ETSLayoutSize{across, along};
     n.cx += 2 * m_border + (m_has_frame ? m_insets.left + m_insets.right : 0);
     n.cy += 2 * m_border + (m_has_frame ? m_insets.top + m_insets.bottom : 0);
     return n;
@@ -94,7 +106,8 @@ ETSLayoutRect ETSLayoutPane::Inner(const ETSLayoutRect& rect) const {
 
 void ETSLayoutPane::Place(const ETSLayoutRect& rect, std::vector<ETSLayoutPlacement>& out) const {
     if (m_has_frame)
-        out.push_back({m_frame_key, {rect.left + m_border, rect.top + m_border, rect.right - m_border, rect.bottom - m_border}});
+        out.push_back(
+            {m_frame_key, {rect.left + m_border, rect.top + m_border, rect.right - m_border, rect.bottom - m_border}});
     const ETSLayoutRect inner = Inner(rect);
     const bool horizontal = m_orientation == ETSLayoutOrientation::Horizontal;
     const int extent_along = horizontal ? inner.Width() : inner.Height();
@@ -122,11 +135,14 @@ void ETSLayoutPane::Place(const ETSLayoutRect& rect, std::vector<ETSLayoutPlacem
                 --rest;
             }
         }
-        const int across = (mode & AcrossBit(m_orientation)) ? std::max(extent_across, Across(m_orientation, s)) : Across(m_orientation, s);
+        const int across = (mode & AcrossBit(m_orientation)) ? std::max(extent_across, Across(m_orientation, s))
+                                                             : Across(m_orientation, s);
         const ETSLayoutRect r = horizontal ? ETSLayoutRect{at, inner.top, at + along, inner.top + across}
                                            : ETSLayoutRect{inner.left, at, inner.left + across, at + along};
-        if (e.kind == Entry::Kind::Item) out.push_back({e.key, r});
-        else if (e.kind == Entry::Kind::Pane) e.pane->Place(r, out);
+        if (e.kind == Entry::Kind::Item)
+            out.push_back({e.key, r});
+        else if (e.kind == Entry::Kind::Pane)
+            e.pane->Place(r, out);
         at += along;
     }
 }

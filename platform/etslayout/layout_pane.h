@@ -58,9 +58,10 @@ public:
 
     // Entries, laid out in the order they are added. A window's key is what its placement carries;
     // sizes below 0 count as 0. Each answers this pane, for chaining.
-    ETSLayoutPane& AddItem(uintptr_t key, ETSLayoutSize preferred, unsigned mode = ETS_NORESIZE, ETSLayoutSize minimum = {});
-    ETSLayoutPane& AddGap(int size);                 // fixed
-    ETSLayoutPane& AddGrowingGap(int size = 0);      // at least size, and a share of the spare space
+    ETSLayoutPane& AddItem(uintptr_t key, ETSLayoutSize preferred, unsigned mode = ETS_NORESIZE,
+                           ETSLayoutSize minimum = {});
+    ETSLayoutPane& AddGap(int size);             // fixed
+    ETSLayoutPane& AddGrowingGap(int size = 0);  // at least size, and a share of the spare space
     // A nested pane, owned by this one.
     ETSLayoutPane& AddPane(ETSLayoutOrientation orientation, unsigned mode = ETS_GROW, int border = 0);
     // A group-box frame: the window of that key takes the pane's rectangle inside its border, and the
@@ -87,7 +88,7 @@ private:
     struct Entry {
         enum class Kind { Item, Gap, Pane } kind = Kind::Item;
         uintptr_t key = 0;
-        ETSLayoutSize size;   // max(preferred, minimum)
+        ETSLayoutSize size;  // max(preferred, minimum)
         unsigned mode = ETS_NORESIZE;
         std::unique_ptr<ETSLayoutPane> pane;
     };

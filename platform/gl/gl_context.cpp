@@ -23,8 +23,16 @@ GlPixelBuffer::GlPixelBuffer(int w, int h) : width(w > 0 ? w : 0), height(h > 0 
 
 bool GlStartContext(std::string& why) {
     if (State().context) return true;
-    const int attributes[] = {OSMESA_FORMAT,       OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_STENCIL_BITS, 8,
-                              OSMESA_ACCUM_BITS,   0,           OSMESA_PROFILE,    OSMESA_COMPAT_PROFILE,
+    const int attributes[] = {OSMESA_FORMAT,
+                              OSMESA_RGBA,
+                              OSMESA_DEPTH_BITS,
+                              24,
+                              OSMESA_STENCIL_BITS,
+                              8,
+                              OSMESA_ACCUM_BITS,
+                              0,
+                              OSMESA_PROFILE,
+                              OSMESA_COMPAT_PROFILE,
                               0};
     State().context = OSMesaCreateContextAttribs(attributes, nullptr);
     if (!State().context) {
@@ -58,7 +66,7 @@ bool GlBind(GlPixelBuffer& buffer) {
 void GlUnbind() {
     ContextState& s = State();
     if (!s.bound) return;
-    (void)OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);   // releasing cannot fail in a way we could mend
+    (void)OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);  // releasing cannot fail in a way we could mend
     s.bound = nullptr;
 }
 

@@ -37,10 +37,15 @@ int CSliderCtrl::GetRangeMin() const { return static_cast<int>(SendMessage(TBM_G
 int CSliderCtrl::GetRangeMax() const { return static_cast<int>(SendMessage(TBM_GETRANGEMAX)); }
 void CSliderCtrl::SetPos(int position) { (void)SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(position)); }
 int CSliderCtrl::GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
-int CSliderCtrl::SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, static_cast<LPARAM>(size))); }
-int CSliderCtrl::SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, static_cast<LPARAM>(size))); }
+int CSliderCtrl::SetPageSize(int size) {
+    return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, static_cast<LPARAM>(size)));
+}
+int CSliderCtrl::SetLineSize(int size) {
+    return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, static_cast<LPARAM>(size)));
+}
 CWnd* CSliderCtrl::SetBuddy(CWnd* buddy, BOOL left) {
-    return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(TBM_SETBUDDY, static_cast<WPARAM>(left), reinterpret_cast<LPARAM>(Handle(buddy)))));
+    return CWnd::FromHandle(reinterpret_cast<HWND>(
+        SendMessage(TBM_SETBUDDY, static_cast<WPARAM>(left), reinterpret_cast<LPARAM>(Handle(buddy)))));
 }
 CWnd* CSliderCtrl::GetBuddy(BOOL left) const {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(TBM_GETBUDDY, static_cast<WPARAM>(left))));
@@ -55,7 +60,9 @@ void CSpinButtonCtrl::SetRange32(int lower, int upper) {
 void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
     (void)SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
 }
-int CSpinButtonCtrl::SetPos32(int position) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, static_cast<LPARAM>(position))); }
+int CSpinButtonCtrl::SetPos32(int position) {
+    return static_cast<int>(SendMessage(UDM_SETPOS32, 0, static_cast<LPARAM>(position)));
+}
 int CSpinButtonCtrl::GetPos32() const { return static_cast<int>(SendMessage(UDM_GETPOS32)); }
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle(buddy)))));
@@ -73,9 +80,13 @@ void CProgressCtrl::GetRange(int& lower, int& upper) const {
     lower = static_cast<int>(SendMessage(PBM_GETRANGE, TRUE));
     upper = static_cast<int>(SendMessage(PBM_GETRANGE, FALSE));
 }
-int CProgressCtrl::SetPos(int position) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position))); }
+int CProgressCtrl::SetPos(int position) {
+    return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position)));
+}
 int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
-int CProgressCtrl::OffsetPos(int delta) { return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta))); }
+int CProgressCtrl::OffsetPos(int delta) {
+    return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta)));
+}
 int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step))); }
 int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
 

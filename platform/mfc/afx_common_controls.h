@@ -15,7 +15,7 @@ public:
     void GetRange(int& minimum, int& maximum) const;
     int GetRangeMin() const;
     int GetRangeMax() const;
-    void SetPos(int position);   // clamped into the range; silent
+    void SetPos(int position);  // clamped into the range; silent
     int GetPos() const;
     int SetPageSize(int size);
     int SetLineSize(int size);
@@ -32,9 +32,9 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetRange32(int lower, int upper);
     void GetRange32(int& lower, int& upper) const;
-    int SetPos32(int position);   // the previous position
+    int SetPos32(int position);  // the previous position
     int GetPos32() const;
-    CWnd* SetBuddy(CWnd* buddy);   // the previous buddy
+    CWnd* SetBuddy(CWnd* buddy);  // the previous buddy
     CWnd* GetBuddy() const;
 };
 
@@ -47,7 +47,7 @@ public:
     void SetRange(short lower, short upper);
     void SetRange32(int lower, int upper);
     void GetRange(int& lower, int& upper) const;
-    int SetPos(int position);   // the previous position
+    int SetPos(int position);  // the previous position
     int GetPos() const;
     int OffsetPos(int delta);
     int SetStep(int step);
@@ -72,5 +72,5 @@ public:
     void Activate(BOOL activate);
 
 private:
-    HWND m_owner = nullptr;   // what whole-window tools are filed under
+    HWND m_owner = nullptr;  // what whole-window tools are filed under
 };

@@ -25,7 +25,7 @@ public:
     using CWnd::Create;
     BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
-    void SetCheck(int check);   // silent, as BM_SETCHECK is
+    void SetCheck(int check);  // silent, as BM_SETCHECK is
     UINT GetState() const;
     UINT GetButtonStyle() const;
     // BM_SETIMAGE: the previous image of that kind.
@@ -41,7 +41,7 @@ public:
     using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void GetSel(int& start, int& end) const;
-    DWORD GetSel() const;   // start in the low word, end in the high word
+    DWORD GetSel() const;  // start in the low word, end in the high word
     void SetSel(int start, int end, BOOL no_scroll = FALSE);
     void ReplaceSel(LPCWSTR text, BOOL can_undo = FALSE);
     void SetLimitText(UINT limit);
@@ -54,13 +54,13 @@ class KAM_PLATFORM_API CComboBox : public CWnd {
 public:
     using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int AddString(LPCWSTR text);   // the index it got (sorted with CBS_SORT); CB_ERR on failure
+    int AddString(LPCWSTR text);  // the index it got (sorted with CBS_SORT); CB_ERR on failure
     int InsertString(int index, LPCWSTR text);
     int DeleteString(UINT index);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
-    int SetCurSel(int index);   // silent, as CB_SETCURSEL is
+    int SetCurSel(int index);  // silent, as CB_SETCURSEL is
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
     // The first item after `after` (-1: from the start) whose text starts with prefix, without regard

@@ -46,22 +46,26 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
     const HWND item = dx->m_pDlgWnd ? ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id) : nullptr;
     if (!item) return dx->Fail();
-    if (dx->m_bSaveAndValidate) CWnd::FromHandle(item)->GetWindowText(value);
-    else (void)::SetWindowTextW(item, value);
+    if (dx->m_bSaveAndValidate)
+        CWnd::FromHandle(item)->GetWindowText(value);
+    else
+        (void)::SetWindowTextW(item, value);
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
     const HWND item = dx->m_pDlgWnd ? ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id) : nullptr;
     if (!item) return dx->Fail();
-    if (dx->m_bSaveAndValidate) value = static_cast<int>(::SendMessageW(item, BM_GETCHECK, 0, 0));
-    else (void)::SendMessageW(item, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessageW(item, BM_GETCHECK, 0, 0));
+    else
+        (void)::SendMessageW(item, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
-    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
-    ON_WM_CLOSE()
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 bool CDialog::MakeFromTemplate(UINT templateId, HWND owner, bool show, bool child) {
@@ -75,10 +79,11 @@ bool CDialog::MakeFromTemplate(UINT templateId, HWND owner, bool show, bool chil
                   AfxDialogUnitsToPixelsY(t->cy), owner, nullptr))
         return false;
     for (const KAM_DialogItemTemplate& item : t->items) {
-        const HWND control = CreateWindowExW(item.ex_style, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
-                                             AfxDialogUnitsToPixelsX(item.x), AfxDialogUnitsToPixelsY(item.y),
-                                             AfxDialogUnitsToPixelsX(item.cx), AfxDialogUnitsToPixelsY(item.cy), m_hWnd,
-                                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), AfxGetInstanceHandle(), nullptr);
+        const HWND control =
+            CreateWindowExW(item.ex_style, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
+                            AfxDialogUnitsToPixelsX(item.x), AfxDialogUnitsToPixelsY(item.y),
+                            AfxDialogUnitsToPixelsX(item.cx), AfxDialogUnitsToPixelsY(item.cy), m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), AfxGetInstanceHandle(), nullptr);
         if (!control) {
             (void)DestroyWindow();
             return false;
@@ -88,7 +93,7 @@ bool CDialog::MakeFromTemplate(UINT templateId, HWND owner, bool show, bool chil
     for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c && !first; c = ::GetWindow(c, GW_HWNDNEXT))
         if ((static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & WS_TABSTOP) && ::IsWindowEnabled(c)) first = c;
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
-    if (!m_hWnd) return false;   // destroyed by its own initialisation
+    if (!m_hWnd) return false;  // destroyed by its own initialisation
     if (focus && first && ::IsWindow(first)) (void)::SetFocus(first);
     if (show || (t->style & WS_VISIBLE)) (void)ShowWindow(SW_SHOW);
     return true;
@@ -122,7 +127,7 @@ INT_PTR CDialog::DoModal() {
     }
     while (!m_ended && m_hWnd) {
         if (RunModalStep()) continue;
-        OnCancel();   // nobody is left to answer
+        OnCancel();  // nobody is left to answer
         if (!m_ended) EndDialog(IDCANCEL);
     }
     m_inModal = false;

@@ -19,7 +19,7 @@ public:
     CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
     BOOL m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
-    bool m_bFailed = false;   // a control the exchange needed was missing
+    bool m_bFailed = false;  // a control the exchange needed was missing
     void Fail() { m_bFailed = true; }
 };
 

@@ -56,7 +56,9 @@ BOOL CBitmap::LoadBitmap(UINT id, HINSTANCE module) {
 }
 int CBitmap::GetBitmap(BITMAP* info) const { return GetObject(sizeof(BITMAP), info); }
 DWORD CBitmap::GetBitmapBits(DWORD count, void* bits) const {
-    return m_hObject ? static_cast<DWORD>(::GetBitmapBits(static_cast<HBITMAP>(m_hObject), static_cast<LONG>(count), bits)) : 0;
+    return m_hObject
+               ? static_cast<DWORD>(::GetBitmapBits(static_cast<HBITMAP>(m_hObject), static_cast<LONG>(count), bits))
+               : 0;
 }
 DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits) {
     return m_hObject ? static_cast<DWORD>(::SetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits)) : 0;
@@ -100,7 +102,9 @@ HGDIOBJ CDC::SelectStockObject(int which) { return ::SelectObject(m_hDC, ::GetSt
 COLORREF CDC::SetTextColor(COLORREF colour) { return ::SetTextColor(m_hDC, colour); }
 COLORREF CDC::SetBkColor(COLORREF colour) { return ::SetBkColor(m_hDC, colour); }
 int CDC::SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
-void CDC::FillRect(const RECT* rect, CBrush* brush) { (void)::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
+void CDC::FillRect(const RECT* rect, CBrush* brush) {
+    (void)::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr);
+}
 void CDC::FillSolidRect(const RECT* rect, COLORREF colour) {
     // As the class library does it: the background colour, an opaque empty text, the colour back.
     const COLORREF old = ::SetBkColor(m_hDC, colour);

@@ -17,7 +17,7 @@ public:
 
     HGDIOBJ m_hObject = nullptr;
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
-    BOOL Attach(HGDIOBJ object);   // false when it holds one already
+    BOOL Attach(HGDIOBJ object);  // false when it holds one already
     HGDIOBJ Detach();
     BOOL DeleteObject();
     int GetObject(int size, void* out) const;
@@ -26,21 +26,21 @@ public:
 
 class KAM_PLATFORM_API CBrush : public CGdiObject {
 public:
-    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }   // NOLINT
+    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }  // NOLINT
     BOOL CreateSolidBrush(COLORREF colour);
 };
 
 class KAM_PLATFORM_API CFont : public CGdiObject {
 public:
-    operator HFONT() const { return static_cast<HFONT>(m_hObject); }   // NOLINT
+    operator HFONT() const { return static_cast<HFONT>(m_hObject); }  // NOLINT
     BOOL CreateFontIndirect(const LOGFONTW* font);
-    BOOL CreatePointFont(int tenths_of_points, LPCWSTR face);   // height = tenths / 10 * 96 / 72 pixels
+    BOOL CreatePointFont(int tenths_of_points, LPCWSTR face);  // height = tenths / 10 * 96 / 72 pixels
     int GetLogFont(LOGFONTW* font) const;
 };
 
 class KAM_PLATFORM_API CBitmap : public CGdiObject {
 public:
-    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }   // NOLINT
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }  // NOLINT
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
     BOOL CreateCompatibleBitmap(class CDC* dc, int width, int height);
     // The module's bitmap resource (null: the current module's resources).
@@ -55,15 +55,15 @@ public:
     CDC() = default;
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
-    virtual ~CDC();   // deletes a DC it made with CreateCompatibleDC
+    virtual ~CDC();  // deletes a DC it made with CreateCompatibleDC
 
     HDC m_hDC = nullptr;
-    operator HDC() const { return m_hDC; }   // NOLINT
+    operator HDC() const { return m_hDC; }  // NOLINT
     HDC GetSafeHdc() const { return m_hDC; }
 
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL DeleteDC();
-    BOOL Attach(HDC dc);   // not deleted by this CDC
+    BOOL Attach(HDC dc);  // not deleted by this CDC
     HDC Detach();
 
     // The object replaced, as a handle (the caller selects it back).

@@ -10,7 +10,7 @@ class CSize : public SIZE {
 public:
     CSize() : SIZE{0, 0} {}
     CSize(int x, int y) : SIZE{x, y} {}
-    CSize(SIZE s) : SIZE(s) {}   // NOLINT: converts as the class library's does
+    CSize(SIZE s) : SIZE(s) {}  // NOLINT: converts as the class library's does
 
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
@@ -23,7 +23,7 @@ class CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}
     CPoint(int x0, int y0) : POINT{x0, y0} {}
-    CPoint(POINT p) : POINT(p) {}   // NOLINT
+    CPoint(POINT p) : POINT(p) {}  // NOLINT
     // The low word is x, the high word y, both signed (a message's LPARAM).
     explicit CPoint(LPARAM packed) : POINT{GET_X_LPARAM(packed), GET_Y_LPARAM(packed)} {}
 
@@ -41,7 +41,7 @@ class CRect : public RECT {
 public:
     CRect() : RECT{0, 0, 0, 0} {}
     CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
-    CRect(const RECT& r) : RECT(r) {}   // NOLINT
+    CRect(const RECT& r) : RECT(r) {}  // NOLINT
     CRect(POINT topLeft, SIZE size) : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
     CRect(POINT topLeft, POINT bottomRight) : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y} {}
 
@@ -73,19 +73,26 @@ public:
     }
     // Both answer whether the result is not empty; an empty result is all zeros, as in Windows.
     bool IntersectRect(const RECT& a, const RECT& b) {
-        SetRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+        SetRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
         if (IsRectEmpty()) SetRectEmpty();
         return !IsRectEmpty();
     }
     bool UnionRect(const RECT& a, const RECT& b) {
         const CRect ca(a), cb(b);
-        if (ca.IsRectEmpty()) *this = cb;
-        else if (cb.IsRectEmpty()) *this = ca;
-        else SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
+        if (ca.IsRectEmpty())
+            *this = cb;
+        else if (cb.IsRectEmpty())
+            *this = ca;
+        else
+            SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom));
         if (IsRectEmpty()) SetRectEmpty();
         return !IsRectEmpty();
     }
-    bool operator==(const RECT& r) const { return left == r.left && top == r.top && right == r.right && bottom == r.bottom; }
+    bool operator==(const RECT& r) const {
+        return left == r.left && top == r.top && right == r.right && bottom == r.bottom;
+    }
     bool operator!=(const RECT& r) const { return !(*this == r); }
     operator RECT*() { return this; }              // NOLINT: passed where a RECT* is asked
     operator const RECT*() const { return this; }  // NOLINT

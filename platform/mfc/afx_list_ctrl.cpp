@@ -35,7 +35,9 @@ BOOL CImageList::DeleteImageList() {
     return done;
 }
 
-int CImageList::Add(HBITMAP image, HBITMAP mask) { return m_hImageList ? ImageList_Add(m_hImageList, image, mask) : -1; }
+int CImageList::Add(HBITMAP image, HBITMAP mask) {
+    return m_hImageList ? ImageList_Add(m_hImageList, image, mask) : -1;
+}
 BOOL CImageList::Replace(int index, HBITMAP image, HBITMAP mask) {
     return m_hImageList ? ImageList_Replace(m_hImageList, index, image, mask) : FALSE;
 }
@@ -43,10 +45,14 @@ int CImageList::GetImageCount() const { return m_hImageList ? ImageList_GetImage
 
 int CHeaderCtrl::GetItemCount() const { return m_hWnd ? static_cast<int>(SendMessage(HDM_GETITEMCOUNT)) : 0; }
 BOOL CHeaderCtrl::GetItem(int index, HDITEMW* item) const {
-    return m_hWnd ? static_cast<BOOL>(SendMessage(HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item))) : FALSE;
+    return m_hWnd ? static_cast<BOOL>(
+                        SendMessage(HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)))
+                  : FALSE;
 }
 BOOL CHeaderCtrl::SetItem(int index, HDITEMW* item) {
-    return m_hWnd ? static_cast<BOOL>(SendMessage(HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item))) : FALSE;
+    return m_hWnd ? static_cast<BOOL>(
+                        SendMessage(HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)))
+                  : FALSE;
 }
 BOOL CHeaderCtrl::SetSortArrow(int index, int direction) {
     HDITEMW item{};
@@ -93,7 +99,8 @@ BOOL CListCtrl::SetItemText(int index, int sub_item, LPCWSTR text) {
     LVITEMW item{};
     item.iSubItem = sub_item;
     item.pszText = const_cast<LPWSTR>(text ? text : L"");
-    return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<BOOL>(
+        SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 CString CListCtrl::GetItemText(int index, int sub_item) const {
     // Grows the buffer until the text fits.
@@ -103,7 +110,8 @@ CString CListCtrl::GetItemText(int index, int sub_item) const {
         item.iSubItem = sub_item;
         item.pszText = buffer.data();
         item.cchTextMax = size;
-        const int n = static_cast<int>(SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+        const int n = static_cast<int>(
+            SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
         if (n < size - 1 || size >= (1 << 20)) return CString(buffer.data());
     }
 }
@@ -124,7 +132,8 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
     LVITEMW item{};
     item.state = state;
     item.stateMask = mask;
-    return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    return static_cast<BOOL>(
+        SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
 }
 UINT CListCtrl::GetItemState(int index, UINT mask) const {
     return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
@@ -133,7 +142,9 @@ int CListCtrl::GetNextItem(int after, int flags) const {
     return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(after), static_cast<LPARAM>(flags)));
 }
 UINT CListCtrl::GetSelectedCount() const { return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT)); }
-BOOL CListCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index))); }
+BOOL CListCtrl::DeleteItem(int index) {
+    return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index)));
+}
 BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
     return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(compare)));
@@ -160,10 +171,15 @@ int CListCtrl::InsertColumn(int index, LPCWSTR heading, int format, int width, i
     column.cx = width;
     column.pszText = const_cast<LPWSTR>(heading ? heading : L"");
     column.iSubItem = sub_item;
-    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
 }
-BOOL CListCtrl::DeleteColumn(int index) { return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, static_cast<WPARAM>(index))); }
-int CListCtrl::GetColumnWidth(int index) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index))); }
+BOOL CListCtrl::DeleteColumn(int index) {
+    return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, static_cast<WPARAM>(index)));
+}
+int CListCtrl::GetColumnWidth(int index) const {
+    return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index)));
+}
 BOOL CListCtrl::SetColumnWidth(int index, int width) {
     return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), static_cast<LPARAM>(width)));
 }
@@ -178,14 +194,18 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
 }
 
 HIMAGELIST CListCtrl::SetImageList(CImageList* list, int which) {
-    return reinterpret_cast<HIMAGELIST>(
-        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr)));
+    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which),
+                                                    reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr)));
 }
 HIMAGELIST CListCtrl::GetImageList(int which) const {
     return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(which)));
 }
-BOOL CListCtrl::SetBkColor(COLORREF colour) { return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour))); }
-BOOL CListCtrl::SetTextColor(COLORREF colour) { return static_cast<BOOL>(SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour))); }
+BOOL CListCtrl::SetBkColor(COLORREF colour) {
+    return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour)));
+}
+BOOL CListCtrl::SetTextColor(COLORREF colour) {
+    return static_cast<BOOL>(SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour)));
+}
 BOOL CListCtrl::SetTextBkColor(COLORREF colour) {
     return static_cast<BOOL>(SendMessage(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour)));
 }

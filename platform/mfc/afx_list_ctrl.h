@@ -11,10 +11,10 @@ public:
     CImageList() = default;
     CImageList(const CImageList&) = delete;
     CImageList& operator=(const CImageList&) = delete;
-    ~CImageList();   // destroys the list it made or was given by Attach
+    ~CImageList();  // destroys the list it made or was given by Attach
 
     HIMAGELIST m_hImageList = nullptr;
-    operator HIMAGELIST() const { return m_hImageList; }   // NOLINT
+    operator HIMAGELIST() const { return m_hImageList; }  // NOLINT
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }
 
     // False when it holds a list already or for a size <= 0.
@@ -38,7 +38,7 @@ public:
     // The column's sort arrow: 1 up, -1 down, 0 none (the other format bits kept).
     BOOL SetSortArrow(int index, int direction);
     int GetSortArrow(int index) const;
-    int GetHeight() const;   // 0 without a window
+    int GetHeight() const;  // 0 without a window
 };
 
 class KAM_PLATFORM_API CListCtrl : public CWnd {
@@ -53,19 +53,19 @@ public:
 
     // Items
     int GetItemCount() const;
-    int InsertItem(int index, LPCWSTR text, int image = -1);   // the index, -1 when refused
+    int InsertItem(int index, LPCWSTR text, int image = -1);  // the index, -1 when refused
     BOOL SetItemText(int index, int sub_item, LPCWSTR text);
     CString GetItemText(int index, int sub_item) const;
     BOOL SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
-    BOOL SetItemState(int index, UINT state, UINT mask);   // index -1: every item
+    BOOL SetItemState(int index, UINT state, UINT mask);  // index -1: every item
     UINT GetItemState(int index, UINT mask) const;
     int GetNextItem(int after, int flags) const;
     UINT GetSelectedCount() const;
     BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
-    CWnd* EditLabel(int index);   // the label's edit (a temporary); null when refused
+    CWnd* EditLabel(int index);  // the label's edit (a temporary); null when refused
     BOOL EnsureVisible(int index, BOOL partial_ok);
     // Owner data: the number of rows the list shows.
     void SetItemCountEx(int count, DWORD flags = 0);

@@ -15,7 +15,7 @@ public:
     virtual ~CMenu();
 
     HMENU m_hMenu = nullptr;
-    operator HMENU() const { return m_hMenu; }   // NOLINT
+    operator HMENU() const { return m_hMenu; }  // NOLINT
     HMENU GetSafeHmenu() const { return m_hMenu; }
 
     // False when the CMenu holds a menu already.
@@ -43,5 +43,5 @@ public:
 
 private:
     bool m_owned = true;
-    std::unique_ptr<CMenu> m_sub;   // the last GetSubMenu temporary, which never owns its menu
+    std::unique_ptr<CMenu> m_sub;  // the last GetSubMenu temporary, which never owns its menu
 };

@@ -14,7 +14,7 @@ struct StateRegistry {
     std::mutex lock;
     std::vector<AFX_MODULE_STATE*> states;
     AfxLoadingCapture* open = nullptr;
-    std::vector<AfxLoadingCapture*> captures;   // not yet forgotten
+    std::vector<AfxLoadingCapture*> captures;  // not yet forgotten
     uintptr_t next_instance = 0x10000;
 };
 StateRegistry& Registry() {
@@ -57,11 +57,12 @@ AFX_MODULE_STATE::~AFX_MODULE_STATE() {
     StateRegistry& r = Registry();
     std::lock_guard<std::mutex> hold(r.lock);
     r.states.erase(std::remove(r.states.begin(), r.states.end(), this), r.states.end());
-    for (AfxLoadingCapture* c : r.captures) c->states.erase(std::remove(c->states.begin(), c->states.end(), this), c->states.end());
+    for (AfxLoadingCapture* c : r.captures)
+        c->states.erase(std::remove(c->states.begin(), c->states.end(), this), c->states.end());
 }
 
-bool AFX_MODULE_STATE::RegisterDialogTemplate(UINT id, const wchar_t* caption, DWORD style, int x, int y, int cx, int cy,
-                                              const wchar_t* font, int pointSize, DWORD exStyle) {
+bool AFX_MODULE_STATE::RegisterDialogTemplate(UINT id, const wchar_t* caption, DWORD style, int x, int y, int cx,
+                                              int cy, const wchar_t* font, int pointSize, DWORD exStyle) {
     if (m_templates.count(id) || cx < 0 || cy < 0) return false;
     KAM_DialogTemplate& t = m_templates[id];
     t.id = id;
@@ -74,12 +75,13 @@ bool AFX_MODULE_STATE::RegisterDialogTemplate(UINT id, const wchar_t* caption, D
     return true;
 }
 
-bool AFX_MODULE_STATE::AddDialogItem(UINT templateId, const wchar_t* className, const wchar_t* text, UINT id, DWORD style,
-                                     int x, int y, int cx, int cy, DWORD exStyle) {
+bool AFX_MODULE_STATE::AddDialogItem(UINT templateId, const wchar_t* className, const wchar_t* text, UINT id,
+                                     DWORD style, int x, int y, int cx, int cy, DWORD exStyle) {
     const auto it = m_templates.find(templateId);
     if (it == m_templates.end() || !className || !*className || cx < 0 || cy < 0) return false;
     std::vector<KAM_DialogItemTemplate>& items = it->second.items;
-    if (id != kDialogStaticId && std::any_of(items.begin(), items.end(), [&](const KAM_DialogItemTemplate& i) { return i.id == id; }))
+    if (id != kDialogStaticId &&
+        std::any_of(items.begin(), items.end(), [&](const KAM_DialogItemTemplate& i) { return i.id == id; }))
         return false;
     items.push_back(KAM_DialogItemTemplate{className, text ? text : L"", id, style, exStyle, x, y, cx, cy});
     return true;
@@ -114,7 +116,7 @@ CWnd* AFX_MODULE_STATE::Temporary(HWND window) {
     std::unique_ptr<CWnd>& t = m_temporary[window];
     if (!t) {
         t = std::make_unique<CWnd>();
-        t->m_hWnd = window;   // not attached: the record keeps its own object, or none
+        t->m_hWnd = window;  // not attached: the record keeps its own object, or none
     }
     return t.get();
 }
@@ -153,7 +155,8 @@ void AfxOpenLoadingCapture(AfxLoadingCapture* capture) {
     StateRegistry& r = Registry();
     std::lock_guard<std::mutex> hold(r.lock);
     r.open = capture;
-    if (capture && std::find(r.captures.begin(), r.captures.end(), capture) == r.captures.end()) r.captures.push_back(capture);
+    if (capture && std::find(r.captures.begin(), r.captures.end(), capture) == r.captures.end())
+        r.captures.push_back(capture);
 }
 
 void AfxForgetLoadingCapture(AfxLoadingCapture* capture) {
@@ -178,7 +181,8 @@ void AfxCaptureApp(CWinApp* app, bool add) {
         if (r.open) r.open->apps.push_back(app);
         return;
     }
-    for (AfxLoadingCapture* c : r.captures) c->apps.erase(std::remove(c->apps.begin(), c->apps.end(), app), c->apps.end());
+    for (AfxLoadingCapture* c : r.captures)
+        c->apps.erase(std::remove(c->apps.begin(), c->apps.end(), app), c->apps.end());
 }
 
 bool AfxCapturing() {

@@ -59,19 +59,19 @@ struct KAM_PLATFORM_API AFX_MODULE_STATE {
     // Forgets its resources, drops its temporary CWnds and detaches its permanent ones.
     ~AFX_MODULE_STATE();
 
-    HINSTANCE m_hCurrentInstanceHandle;   // unique per state: images are registered under it
+    HINSTANCE m_hCurrentInstanceHandle;  // unique per state: images are registered under it
     HINSTANCE m_hCurrentResourceHandle;
     CWinApp* m_pCurrentWinApp = nullptr;
     std::wstring m_strModuleName;
-    CRuntimeClass* m_pClassList = nullptr;   // AfxClassInit's list, newest first
+    CRuntimeClass* m_pClassList = nullptr;  // AfxClassInit's list, newest first
 
     // Templates. RegisterDialogTemplate refuses (false) an id registered already; AddDialogItem
     // refuses an unregistered template and a control id the template holds already (kDialogStaticId
     // aside). Both leave the table as it was when they refuse.
     bool RegisterDialogTemplate(UINT id, const wchar_t* caption, DWORD style, int x, int y, int cx, int cy,
                                 const wchar_t* font = L"MS Shell Dlg", int pointSize = 8, DWORD exStyle = 0);
-    bool AddDialogItem(UINT templateId, const wchar_t* className, const wchar_t* text, UINT id, DWORD style, int x, int y,
-                       int cx, int cy, DWORD exStyle = 0);
+    bool AddDialogItem(UINT templateId, const wchar_t* className, const wchar_t* text, UINT id, DWORD style, int x,
+                       int y, int cx, int cy, DWORD exStyle = 0);
     // Null for an id this module has not registered.
     const KAM_DialogTemplate* FindDialogTemplate(UINT id) const;
     // Bitmaps (pixels 0x00RRGGBB row by row, null for grey) and icons, by id, under this module's
@@ -98,7 +98,7 @@ private:
 // The top of the calling thread's stack, else the process's own state.
 KAM_PLATFORM_API AFX_MODULE_STATE* AfxGetModuleState();
 KAM_PLATFORM_API AFX_MODULE_STATE* AfxGetProcessModuleState();
-KAM_PLATFORM_API void AfxPushModuleState(AFX_MODULE_STATE* state);   // null pushes the process's state
+KAM_PLATFORM_API void AfxPushModuleState(AFX_MODULE_STATE* state);  // null pushes the process's state
 KAM_PLATFORM_API void AfxPopModuleState();
 KAM_PLATFORM_API HINSTANCE AfxGetInstanceHandle();
 KAM_PLATFORM_API HINSTANCE AfxGetResourceHandle();

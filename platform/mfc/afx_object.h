@@ -16,9 +16,9 @@ struct AFX_MODULE_STATE;
 struct KAM_PLATFORM_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
-    CObject* (*m_pfnCreateObject)();   // null: not dynamically creatable
+    CObject* (*m_pfnCreateObject)();  // null: not dynamically creatable
     CRuntimeClass* (*m_pfnGetBaseClass)();
-    CRuntimeClass* m_pNextClass;   // the module's list of registered classes
+    CRuntimeClass* m_pNextClass;  // the module's list of registered classes
 
     // A new object of the class; null when it cannot be made dynamically.
     CObject* CreateObject() const;
@@ -56,10 +56,10 @@ struct AFX_CLASSINIT {
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-#define DECLARE_DYNAMIC(class_name)                      \
-public:                                                  \
-    static CRuntimeClass class##class_name;              \
-    static CRuntimeClass* GetThisClass();                \
+#define DECLARE_DYNAMIC(class_name)         \
+public:                                     \
+    static CRuntimeClass class##class_name; \
+    static CRuntimeClass* GetThisClass();   \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -67,23 +67,23 @@ public:                                                  \
     static CObject* CreateObject();
 
 // The record alone: the platform's own classes, which every module shares.
-#define KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, create)                                                     \
-    CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; }                              \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; }                    \
+#define KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, create)                                             \
+    CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; }                      \
+    CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; }             \
     CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), create, \
                                                    &base_name::GetThisClass, nullptr};
 
-#define IMPLEMENT_DYNAMIC(class_name, base_name)                  \
-    KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, nullptr)    \
+#define IMPLEMENT_DYNAMIC(class_name, base_name)               \
+    KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, nullptr) \
     static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);
 
-#define IMPLEMENT_DYNCREATE(class_name, base_name)                                   \
-    CObject* class_name::CreateObject() { return new class_name; }                     \
-    KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, &class_name::CreateObject)      \
+#define IMPLEMENT_DYNCREATE(class_name, base_name)                               \
+    CObject* class_name::CreateObject() { return new class_name; }               \
+    KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, &class_name::CreateObject) \
     static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);
 
 // The platform's own dynamic classes (no module registration).
 #define KAM_IMPLEMENT_PLATFORM_DYNAMIC(class_name, base_name) KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, nullptr)
-#define KAM_IMPLEMENT_PLATFORM_DYNCREATE(class_name, base_name)  \
+#define KAM_IMPLEMENT_PLATFORM_DYNCREATE(class_name, base_name)    \
     CObject* class_name::CreateObject() { return new class_name; } \
     KAM_IMPLEMENT_RUNTIMECLASS(class_name, base_name, &class_name::CreateObject)

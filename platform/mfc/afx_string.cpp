@@ -46,7 +46,9 @@ CString::CString(const char* text) {
     for (const char* p = text; p && *p; ++p) m_text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
 }
 
-wchar_t CString::GetAt(int index) const { return index >= 0 && index < GetLength() ? m_text[static_cast<size_t>(index)] : 0; }
+wchar_t CString::GetAt(int index) const {
+    return index >= 0 && index < GetLength() ? m_text[static_cast<size_t>(index)] : 0;
+}
 
 void CString::SetAt(int index, wchar_t c) {
     if (index >= 0 && index < GetLength()) m_text[static_cast<size_t>(index)] = c;
@@ -75,7 +77,9 @@ void CString::AppendFormat(const wchar_t* format, ...) {
     va_end(args);
 }
 
-CString CString::Left(int count) const { return CString(m_text.substr(0, static_cast<size_t>(Clamp(count, 0, GetLength())))); }
+CString CString::Left(int count) const {
+    return CString(m_text.substr(0, static_cast<size_t>(Clamp(count, 0, GetLength()))));
+}
 
 CString CString::Right(int count) const {
     const int n = Clamp(count, 0, GetLength());
@@ -153,7 +157,8 @@ int CString::Insert(int index, const wchar_t* text) {
 }
 
 int CString::Delete(int index, int count) {
-    if (index >= 0 && index < GetLength() && count > 0) m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+    if (index >= 0 && index < GetLength() && count > 0)
+        m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
     return GetLength();
 }
 

@@ -10,22 +10,22 @@
 class KAM_PLATFORM_API CString {
 public:
     CString() = default;
-    CString(const wchar_t* text) : m_text(text ? text : L"") {}   // NOLINT: the class library converts
+    CString(const wchar_t* text) : m_text(text ? text : L"") {}  // NOLINT: the class library converts
     CString(const wchar_t* text, int length);
     CString(wchar_t c, int repeat = 1) : m_text(repeat > 0 ? static_cast<size_t>(repeat) : 0, c) {}
     // Narrow text is read as ISO-8859-1 (the code page).
     explicit CString(const char* text);
-    CString(const std::wstring& text) : m_text(text) {}   // NOLINT
+    CString(const std::wstring& text) : m_text(text) {}  // NOLINT
 
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
     const wchar_t* GetString() const { return m_text.c_str(); }
-    operator const wchar_t*() const { return m_text.c_str(); }   // NOLINT
+    operator const wchar_t*() const { return m_text.c_str(); }  // NOLINT
     const std::wstring& Str() const { return m_text; }
     // 0 outside the text.
     wchar_t GetAt(int index) const;
-    void SetAt(int index, wchar_t c);   // ignored outside the text
+    void SetAt(int index, wchar_t c);  // ignored outside the text
     wchar_t operator[](int index) const { return GetAt(index); }
 
     CString& operator=(const wchar_t* text) { return m_text = text ? text : L"", *this; }

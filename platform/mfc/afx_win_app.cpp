@@ -26,8 +26,10 @@ constexpr DWORD kProfileValueLimit = 32768;
 
 CWinApp::CWinApp(const wchar_t* appName) : m_appName(appName ? appName : L"") {
     m_pszAppName = m_appName.GetString();
-    if (AfxCapturing()) AfxCaptureApp(this, true);
-    else BindModuleState(AfxGetModuleState());
+    if (AfxCapturing())
+        AfxCaptureApp(this, true);
+    else
+        BindModuleState(AfxGetModuleState());
 }
 
 CWinApp::~CWinApp() {
@@ -47,7 +49,8 @@ BOOL CWinApp::PreTranslateMessage(MSG* msg) {
     for (HWND w = msg->hwnd; w; w = ::GetParent(w)) {
         if (CWnd* wnd = CWnd::FromHandlePermanent(w))
             if (wnd->PreTranslateMessage(msg)) return TRUE;
-        if (!(static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & WS_CHILD)) break;   // the top-level window ends the walk
+        if (!(static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE)) & WS_CHILD))
+            break;  // the top-level window ends the walk
     }
     return FALSE;
 }
@@ -64,8 +67,8 @@ CString CWinApp::ProfilePath() const {
 CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) const {
     CString value;
     const CString path = ProfilePath();
-    const DWORD n = GetPrivateProfileStringW(section, entry, defaultValue ? defaultValue : L"", value.GetBuffer(kProfileValueLimit),
-                                             kProfileValueLimit, path);
+    const DWORD n = GetPrivateProfileStringW(section, entry, defaultValue ? defaultValue : L"",
+                                             value.GetBuffer(kProfileValueLimit), kProfileValueLimit, path);
     value.ReleaseBuffer(static_cast<int>(n));
     return value;
 }
@@ -92,7 +95,9 @@ BOOL CWinApp::GetProfileBinary(LPCWSTR section, LPCWSTR entry, std::vector<BYTE>
     data.clear();
     const CString text = GetProfileString(section, entry, nullptr);
     if (text.IsEmpty() || text.GetLength() % 2 != 0) return FALSE;
-    auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1; };
+    auto digit = [](wchar_t c) {
+        return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+    };
     std::vector<BYTE> out;
     for (int i = 0; i < text.GetLength(); i += 2) {
         const int hi = digit(text[i]), lo = digit(text[i + 1]);

@@ -38,7 +38,7 @@ public:
     const wchar_t* m_pszAppName = L"";
     const wchar_t* m_pszProfileName = nullptr;
     CWnd* m_pMainWnd = nullptr;
-    AFX_MODULE_STATE* m_pModuleState = nullptr;   // null until bound
+    AFX_MODULE_STATE* m_pModuleState = nullptr;  // null until bound
 
     // Host side: binds the application to a state (the host does it after loading the library).
     void BindModuleState(AFX_MODULE_STATE* state);

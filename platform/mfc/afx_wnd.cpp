@@ -22,9 +22,9 @@ constexpr DWORD kEsWantReturn = 0x1000;
 void RegisterClasses() {
     for (const wchar_t* name : {kAfxWndClass, kAfxDialogClass}) {
         WNDCLASSW c{};
-        c.lpfnWndProc = DefWindowProcW;   // each window is subclassed by its CWnd
+        c.lpfnWndProc = DefWindowProcW;  // each window is subclassed by its CWnd
         c.lpszClassName = name;
-        (void)RegisterClassW(&c);   // refused once registered: the class stays
+        (void)RegisterClassW(&c);  // refused once registered: the class stays
     }
 }
 
@@ -80,8 +80,8 @@ END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
     if (m_hWnd && WinGetWindowObject(m_hWnd) == this) {
-        (void)::DestroyWindow(m_hWnd);   // detaches at WM_NCDESTROY
-        if (m_hWnd) (void)Detach();       // a window of another thread cannot be destroyed from here
+        (void)::DestroyWindow(m_hWnd);  // detaches at WM_NCDESTROY
+        if (m_hWnd) (void)Detach();     // a window of another thread cannot be destroyed from here
     }
 }
 
@@ -144,18 +144,19 @@ BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                     UINT id, void* param) {
-    return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                    parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), param);
+    return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), param);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                    HWND parent, HMENU menuOrId, void* param) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menuOrId, void* param) {
     if (m_hWnd) return FALSE;
     RegisterClasses();
     WinHookNextCreation(&CWnd::OnCreating, this);
-    const HWND window = CreateWindowExW(exStyle, className ? className : kAfxWndClass, windowName, style, x, y, width, height,
-                                        parent, menuOrId, AfxGetInstanceHandle(), param);
-    WinHookNextCreation(nullptr, nullptr);   // unused when the window manager refused at once
+    const HWND window = CreateWindowExW(exStyle, className ? className : kAfxWndClass, windowName, style, x, y, width,
+                                        height, parent, menuOrId, AfxGetInstanceHandle(), param);
+    WinHookNextCreation(nullptr, nullptr);  // unused when the window manager refused at once
     return window != nullptr && m_hWnd == window;
 }
 
@@ -203,7 +204,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return m_pfnSuper ? CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam) : DefWindowProcW(m_hWnd, message, wParam, lParam);
+    return m_pfnSuper ? CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam)
+                      : DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() {
@@ -220,7 +222,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->hwndFrom && header->hwndFrom != m_hWnd && ReflectLastMsg(header->hwndFrom, WM_NOTIFY, wParam, lParam, result))
+    if (header->hwndFrom && header->hwndFrom != m_hWnd &&
+        ReflectLastMsg(header->hwndFrom, WM_NOTIFY, wParam, lParam, result))
         return TRUE;
     AFX_MSG_CALL call{WM_NOTIFY, wParam, lParam, 0};
     if (!OnCmdMsg(static_cast<UINT>(header->idFrom), static_cast<int>(header->code), call)) return FALSE;
@@ -244,14 +247,14 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     AFX_MSG_CALL call{message, wParam, lParam, 0};
     UINT code = 0;
     switch (message) {
-    case WM_COMMAND: code = HIWORD(wParam); break;
-    case WM_NOTIFY: code = reinterpret_cast<const NMHDR*>(lParam)->code; break;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC: break;
-    default: return FALSE;
+        case WM_COMMAND: code = HIWORD(wParam); break;
+        case WM_NOTIFY: code = reinterpret_cast<const NMHDR*>(lParam)->code; break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC: break;
+        default: return FALSE;
     }
     if (!DispatchMapEntries(WM_REFLECT_BASE + message, code, 0, call)) return FALSE;
     if (result) *result = message == WM_COMMAND ? 1 : call.result;
@@ -265,21 +268,22 @@ BOOL CWnd::IsDialogMessage(MSG* msg) {
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR;
     const int k = static_cast<int>(msg->wParam);
     const bool special = key && (msg->message == WM_CHAR ? (k == L'\t' || k == L'\r' || k == 0x1B)
-                                                           : (k == VK_TAB || k == VK_RETURN || k == VK_ESCAPE));
+                                                         : (k == VK_TAB || k == VK_RETURN || k == VK_ESCAPE));
     const HWND focus = ::GetFocus();
     const bool wants_return = k == VK_RETURN && focus &&
-                              (static_cast<DWORD>(GetWindowLongPtrW(focus, GWL_STYLE)) & (ES_MULTILINE | kEsWantReturn)) ==
-                                  (ES_MULTILINE | kEsWantReturn);
+                              (static_cast<DWORD>(GetWindowLongPtrW(focus, GWL_STYLE)) &
+                               (ES_MULTILINE | kEsWantReturn)) == (ES_MULTILINE | kEsWantReturn);
     if (!special || wants_return) {
         (void)TranslateMessage(msg);
         (void)DispatchMessageW(msg);
         return TRUE;
     }
-    if (msg->message != WM_KEYDOWN) return TRUE;   // the key's other messages are taken with it
+    if (msg->message != WM_KEYDOWN) return TRUE;  // the key's other messages are taken with it
     if (k == VK_TAB) {
         std::vector<HWND> stops;
         for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-            if ((static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & WS_TABSTOP) && ::IsWindowVisible(c) && ::IsWindowEnabled(c))
+            if ((static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & WS_TABSTOP) && ::IsWindowVisible(c) &&
+                ::IsWindowEnabled(c))
                 stops.push_back(c);
         if (stops.empty()) return TRUE;
         const HWND current = ChildHolding(m_hWnd, focus);
@@ -300,14 +304,16 @@ BOOL CWnd::IsDialogMessage(MSG* msg) {
             button = focus;
         } else {
             for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c && !button; c = ::GetWindow(c, GW_HWNDNEXT))
-                if (IsPushButton(c) && (static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                if (IsPushButton(c) &&
+                    (static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
                     button = c;
         }
         if (button) id = ::GetDlgCtrlID(button);
     }
     if (!button) button = ::GetDlgItem(m_hWnd, id);
-    if (button && !::IsWindowEnabled(button)) return TRUE;   // a person's Enter on a greyed default does nothing
-    (void)::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (button && !::IsWindowEnabled(button)) return TRUE;  // a person's Enter on a greyed default does nothing
+    (void)::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
     return TRUE;
 }
 
@@ -319,7 +325,9 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
     const DWORD old = GetStyle(), next = (old & ~remove) | add;
     if (old == next) return FALSE;
     (void)SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(next));
-    if (flags) (void)::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (flags)
+        (void)::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                             flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
@@ -328,7 +336,9 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
     const DWORD old = GetExStyle(), next = (old & ~remove) | add;
     if (old == next) return FALSE;
     (void)SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(next));
-    if (flags) (void)::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (flags)
+        (void)::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                             flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
@@ -352,8 +362,12 @@ void CWnd::GetWindowText(CString& text) const {
 
 int CWnd::GetWindowText(LPWSTR text, int count) const { return ::GetWindowTextW(m_hWnd, text, count); }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) { (void)::MoveWindow(m_hWnd, x, y, width, height, repaint); }
-void CWnd::MoveWindow(const RECT& r, BOOL repaint) { MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, repaint); }
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    (void)::MoveWindow(m_hWnd, x, y, width, height, repaint);
+}
+void CWnd::MoveWindow(const RECT& r, BOOL repaint) {
+    MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, repaint);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
@@ -388,8 +402,12 @@ CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 int CWnd::SetDlgCtrlID(int id) { return static_cast<int>(SetWindowLongPtrW(m_hWnd, GWLP_ID, id)); }
 BOOL CWnd::IsChild(const CWnd* window) const { return window && ::IsChild(m_hWnd, window->m_hWnd); }
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::PostMessageW(m_hWnd, message, wParam, lParam);
+}
 
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam);
@@ -408,7 +426,9 @@ int CWnd::GetDlgItemText(int id, CString& text) const {
 void CWnd::CheckDlgButton(int id, UINT check) { (void)::CheckDlgButton(m_hWnd, id, check); }
 UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
 void CWnd::CheckRadioButton(int first, int last, int check) { (void)::CheckRadioButton(m_hWnd, first, last, check); }
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) { return ::SetTimer(m_hWnd, id, elapse, procedure); }
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+    return ::SetTimer(m_hWnd, id, elapse, procedure);
+}
 BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
 int CWnd::OnCreate(CREATESTRUCTW*) { return static_cast<int>(Default()); }

@@ -52,7 +52,7 @@ public:
     ~CWnd() override;
 
     HWND m_hWnd = nullptr;
-    operator HWND() const { return m_hWnd; }   // NOLINT
+    operator HWND() const { return m_hWnd; }  // NOLINT
     HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The permanent CWnd of the window in the calling module's state, else a temporary one (kept
@@ -208,8 +208,8 @@ class KAM_PLATFORM_API CScrollBar : public CWnd {
 // through the wrong type). Handlers of other controls' scrolls take CWnd*.
 struct AfxScrollSender {
     LPARAM control;
-    operator CWnd*() const { return CWnd::FromHandle(reinterpret_cast<HWND>(control)); }   // NOLINT
-    operator CScrollBar*() const {                                                            // NOLINT
+    operator CWnd*() const { return CWnd::FromHandle(reinterpret_cast<HWND>(control)); }  // NOLINT
+    operator CScrollBar*() const {                                                        // NOLINT
         return dynamic_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(control)));
     }
 };

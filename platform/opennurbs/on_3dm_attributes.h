@@ -23,7 +23,7 @@ public:
     void SetMode(object_mode mode) { m_mode = mode; }
     int GroupCount() const { return static_cast<int>(m_groups.size()); }
     int Group(int i) const { return i >= 0 && i < GroupCount() ? m_groups[static_cast<size_t>(i)] : -1; }
-    void AddToGroup(int group_index);   // once per group; negative indices are refused
+    void AddToGroup(int group_index);  // once per group; negative indices are refused
     void RemoveFromAllGroups() { m_groups.clear(); }
 
     bool operator==(const ON_3dmObjectAttributes& o) const;
@@ -32,7 +32,7 @@ public:
     ON_UUID m_uuid;
     ON_wString m_name;
     int m_layer_index = 0;
-    int m_material_index = -1;   // -1: the document's default material
+    int m_material_index = -1;  // -1: the document's default material
 
 private:
     bool m_visible = true;

@@ -71,6 +71,6 @@ public:
     ON_UUID m_mapping_id;
     TYPE m_type = srf_mapping;
     ON_wString m_name;
-    ON_Xform m_Pxyz;   // world to mapping space (planar)
-    ON_Xform m_uvw;    // mapping space to texture space
+    ON_Xform m_Pxyz;  // world to mapping space (planar)
+    ON_Xform m_uvw;   // mapping space to texture space
 };

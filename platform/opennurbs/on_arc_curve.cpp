@@ -84,7 +84,8 @@ bool ON_ArcCurve::IsArc(const ON_Plane* plane, ON_Arc* arc, double tolerance) co
     if (!IsValid()) return false;
     ON_Arc a = m_arc;
     if (plane) {
-        if (std::fabs(plane->DistanceTo(a.Center())) > tolerance || a.Normal().IsParallelTo(plane->zaxis) == 0) return false;
+        if (std::fabs(plane->DistanceTo(a.Center())) > tolerance || a.Normal().IsParallelTo(plane->zaxis) == 0)
+            return false;
         if (a.Normal() * plane->zaxis < 0.0 && !a.Reverse()) return false;
     }
     if (arc) *arc = a;
@@ -105,7 +106,7 @@ int ON_ArcCurve::GetNurbForm(ON_NurbsCurve& nurbs, double, const ON_Interval* su
     if (!nurbs.Create(m_dim, true, 3, 2 * segments + 1)) return 0;
     for (int s = 0; s <= segments; ++s) {
         const double a = m_arc.m_angle[0] + s * step;
-        (void)nurbs.SetCV(2 * s, m_arc.PointAt(s == segments ? m_arc.m_angle[1] : a));   // indices within the count made
+        (void)nurbs.SetCV(2 * s, m_arc.PointAt(s == segments ? m_arc.m_angle[1] : a));  // indices within the count made
         if (s < segments) {
             const ON_3dPoint mid = m_arc.plane.origin + (m_arc.PointAt(a + 0.5 * step) - m_arc.plane.origin) / w;
             (void)nurbs.SetCV(2 * s + 1, ON_4dPoint(mid.x * w, mid.y * w, mid.z * w, w));
@@ -113,7 +114,7 @@ int ON_ArcCurve::GetNurbForm(ON_NurbsCurve& nurbs, double, const ON_Interval* su
     }
     for (int s = 0; s <= segments; ++s) {
         const double k = s == segments ? m_t[1] : m_t.ParameterAt(static_cast<double>(s) / segments);
-        (void)nurbs.SetKnot(2 * s, k);   // each segment end is a double knot: 2 * segments + 2 knots
+        (void)nurbs.SetKnot(2 * s, k);  // each segment end is a double knot: 2 * segments + 2 knots
         (void)nurbs.SetKnot(2 * s + 1, k);
     }
     if (sub_domain && *sub_domain != m_t && !nurbs.Trim(*sub_domain)) return 0;

@@ -32,7 +32,10 @@ public:
     T* Last() { return At(Count() - 1); }
     const T* Last() const { return At(Count() - 1); }
     // Edits
-    T& AppendNew() { m_a.emplace_back(); return m_a.back(); }
+    T& AppendNew() {
+        m_a.emplace_back();
+        return m_a.back();
+    }
     void Append(const T& x) { m_a.push_back(x); }
     void Append(int count, const T* p) {
         if (count > 0 && p) m_a.insert(m_a.end(), p, p + count);
@@ -40,12 +43,17 @@ public:
     void Insert(int i, const T& x) {
         if (i >= 0 && i <= Count()) m_a.insert(m_a.begin() + i, x);
     }
-    void Remove() { if (!m_a.empty()) m_a.pop_back(); }
+    void Remove() {
+        if (!m_a.empty()) m_a.pop_back();
+    }
     void Remove(int i) {
         if (i >= 0 && i < Count()) m_a.erase(m_a.begin() + i);
     }
     void Empty() { m_a.clear(); }
-    void Destroy() { m_a.clear(); m_a.shrink_to_fit(); }
+    void Destroy() {
+        m_a.clear();
+        m_a.shrink_to_fit();
+    }
     void Reserve(int capacity) {
         if (capacity > 0) m_a.reserve(static_cast<size_t>(capacity));
     }

@@ -108,10 +108,16 @@ bool ON_BinaryArchive::WriteUuid(const ON_UUID& u) {
 bool ON_BinaryArchive::WriteComponentIndex(const ON_COMPONENT_INDEX& ci) {
     return WriteInt(static_cast<int>(ci.m_type)) && WriteInt(ci.m_index);
 }
-bool ON_BinaryArchive::WriteColor(const ON_Color& color) { return WriteLong(static_cast<int32_t>(static_cast<uint32_t>(color))); }
+bool ON_BinaryArchive::WriteColor(const ON_Color& color) {
+    return WriteLong(static_cast<int32_t>(static_cast<uint32_t>(color)));
+}
 bool ON_BinaryArchive::WriteInterval(const ON_Interval& d) { return WriteDouble(d[0]) && WriteDouble(d[1]); }
-bool ON_BinaryArchive::WritePoint(const ON_3dPoint& p) { return WriteDouble(p.x) && WriteDouble(p.y) && WriteDouble(p.z); }
-bool ON_BinaryArchive::WriteVector(const ON_3dVector& v) { return WriteDouble(v.x) && WriteDouble(v.y) && WriteDouble(v.z); }
+bool ON_BinaryArchive::WritePoint(const ON_3dPoint& p) {
+    return WriteDouble(p.x) && WriteDouble(p.y) && WriteDouble(p.z);
+}
+bool ON_BinaryArchive::WriteVector(const ON_3dVector& v) {
+    return WriteDouble(v.x) && WriteDouble(v.y) && WriteDouble(v.z);
+}
 bool ON_BinaryArchive::WritePlane(const ON_Plane& p) {
     return WritePoint(p.origin) && WriteVector(p.xaxis) && WriteVector(p.yaxis) && WriteVector(p.zaxis);
 }
@@ -293,7 +299,7 @@ bool ON_BinaryArchive::Read3dmChunkVersion(int* major_version, int* minor_versio
 bool ON_BinaryArchive::WriteObject(const ON_Object* object) {
     if (!WriteMode() || !object) return WriteFailed();
     const ON_ClassId* id = object->ClassId();
-    if (!id || id->IsAbstract()) return WriteFailed();   // only classes a reader can make again
+    if (!id || id->IsAbstract()) return WriteFailed();  // only classes a reader can make again
     m_write_stack.emplace_back();
     const bool ok = object->Write(*this);
     std::vector<unsigned char> payload = std::move(m_write_stack.back());
@@ -316,8 +322,7 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
         return kReadFailed;
     ON_UUID uuid;
     int length = 0;
-    if (!ReadUuid(uuid) || !ReadInt(&length) || length < 0 || !CanRead(static_cast<size_t>(length)))
-        return kReadFailed;
+    if (!ReadUuid(uuid) || !ReadInt(&length) || length < 0 || !CanRead(static_cast<size_t>(length))) return kReadFailed;
     const size_t end = CurrentPosition() + static_cast<size_t>(length);
     const ON_ClassId* id = ON_ClassId::ClassId(uuid);
     std::unique_ptr<ON_Object> made(id ? id->Create() : nullptr);
@@ -334,7 +339,8 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
 }
 
 ON_MemoryArchive::ON_MemoryArchive(const void* bytes, size_t count) : ON_BinaryArchive(ON::read3dm) {
-    if (bytes && count) m_bytes.assign(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + count);
+    if (bytes && count)
+        m_bytes.assign(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + count);
 }
 bool ON_MemoryArchive::SeekFromCurrentPosition(int offset) {
     if (offset < 0 && static_cast<size_t>(-static_cast<int64_t>(offset)) > m_position) return false;

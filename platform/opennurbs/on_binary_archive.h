@@ -32,8 +32,8 @@ public:
     virtual bool SeekFromCurrentPosition(int offset) = 0;
     virtual bool SeekFromStartOfFile(size_t offset) = 0;
     virtual bool AtEnd() const = 0;
-    virtual size_t Read(size_t count, void* buffer) = 0;          // count, or 0 when fewer remain
-    virtual size_t Write(size_t count, const void* buffer) = 0;   // count, or 0 on failure
+    virtual size_t Read(size_t count, void* buffer) = 0;         // count, or 0 when fewer remain
+    virtual size_t Write(size_t count, const void* buffer) = 0;  // count, or 0 on failure
     virtual bool Flush() = 0;
 
     // Typed values; a read leaves its output unchanged when it fails.
@@ -57,7 +57,7 @@ public:
     bool WriteArray(const ON_SimpleArray<ON_3dPoint>& a);
     bool WriteArray(const ON_ClassArray<ON_String>& a);
     bool WriteArray(const ON_ClassArray<ON_wString>& a);
-    bool Write3dmChunkVersion(int major_version, int minor_version);   // each 0..15
+    bool Write3dmChunkVersion(int major_version, int minor_version);  // each 0..15
 
     bool ReadBool(bool* b);
     bool ReadChar(char* c);
@@ -99,7 +99,7 @@ public:
 protected:
     // True once a write of any kind failed or was refused.
     bool HasWriteFailed() const { return m_write_failed; }
-    bool WriteFailed();   // records a failed write; false
+    bool WriteFailed();  // records a failed write; false
 
 private:
     bool WriteBytes(size_t count, const void* p);
@@ -107,8 +107,8 @@ private:
 
     ON::archive_mode m_mode;
     bool m_write_failed = false;
-    std::vector<std::vector<unsigned char>> m_write_stack;   // payloads of the objects being written
-    std::vector<size_t> m_read_limits;                       // ends of the objects being read
+    std::vector<std::vector<unsigned char>> m_write_stack;  // payloads of the objects being written
+    std::vector<size_t> m_read_limits;                      // ends of the objects being read
 };
 
 // An archive over a byte buffer it owns: written in write mode, read from in read mode.
@@ -168,9 +168,9 @@ private:
     size_t Size() const;
     void Discard();
 
-    std::FILE* m_file = nullptr;   // read mode
-    size_t m_size = 0;             // read mode: the file's size when opened
-    int m_fd = -1;                 // write mode: the temporary
-    std::string m_path;            // write mode: the file to replace, links followed
+    std::FILE* m_file = nullptr;  // read mode
+    size_t m_size = 0;            // read mode: the file's size when opened
+    int m_fd = -1;                // write mode: the temporary
+    std::string m_path;           // write mode: the file to replace, links followed
     std::string m_temporary;
 };

@@ -49,8 +49,10 @@ bool ON_BoundingBox::IsFartherThan(double distance, const ON_BoundingBox& other)
     double gap2 = 0.0;
     for (int i = 0; i < 3; ++i) {
         double g = 0.0;
-        if (other.m_min[i] > m_max[i]) g = other.m_min[i] - m_max[i];
-        else if (m_min[i] > other.m_max[i]) g = m_min[i] - other.m_max[i];
+        if (other.m_min[i] > m_max[i])
+            g = other.m_min[i] - m_max[i];
+        else if (m_min[i] > other.m_max[i])
+            g = m_min[i] - other.m_max[i];
         gap2 += g * g;
     }
     return std::sqrt(gap2) > distance;
@@ -118,7 +120,7 @@ bool ON_BoundingBox::Intersection(const ON_Line& line, double* t0, double* t1) c
     const ON_3dVector d = line.Direction();
     for (int k = 0; k < 3; ++k) {
         const double a = line.from[k];
-        if (d[k] == 0.0) {   // parallel to the slab: inside it or never
+        if (d[k] == 0.0) {  // parallel to the slab: inside it or never
             if (a < m_min[k] || a > m_max[k]) return false;
             continue;
         }

@@ -64,9 +64,7 @@ ON_BrepFace* ON_BrepLoop::Face() const { return m_brep ? m_brep->Face(m_fi) : nu
 ON_BrepTrim* ON_BrepLoop::Trim(int i) const {
     return m_brep && i >= 0 && i < m_ti.Count() ? m_brep->Trim(m_ti[i]) : nullptr;
 }
-bool ON_BrepLoop::IsValid() const {
-    return m_brep && m_brep->Loop(m_loop_index) == this && m_brep->IsValid();
-}
+bool ON_BrepLoop::IsValid() const { return m_brep && m_brep->Loop(m_loop_index) == this && m_brep->IsValid(); }
 bool ON_BrepLoop::GetBBox(double* box_min, double* box_max, bool grow) const {
     ON_BoundingBox box;
     if (grow) box = ON_BoundingBox(ON_3dPoint(box_min), ON_3dPoint(box_max));
@@ -95,9 +93,7 @@ ON_BrepLoop* ON_BrepFace::OuterLoop() const {
     }
     return nullptr;
 }
-bool ON_BrepFace::IsValid() const {
-    return m_brep && m_brep->Face(m_face_index) == this && m_brep->IsValid();
-}
+bool ON_BrepFace::IsValid() const { return m_brep && m_brep->Face(m_face_index) == this && m_brep->IsValid(); }
 ON_COMPONENT_INDEX ON_BrepFace::ComponentIndex() const {
     return ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_face, m_face_index);
 }
@@ -106,12 +102,9 @@ ON_Brep::ON_Brep(const ON_Brep& other) : ON_Geometry(other) { *this = other; }
 ON_Brep& ON_Brep::operator=(const ON_Brep& other) {
     if (this == &other) return *this;
     Destroy();
-    for (int i = 0; i < other.m_S.Count(); ++i)
-        m_S.Append(other.m_S[i] ? other.m_S[i]->DuplicateSurface() : nullptr);
-    for (int i = 0; i < other.m_C2.Count(); ++i)
-        m_C2.Append(other.m_C2[i] ? other.m_C2[i]->DuplicateCurve() : nullptr);
-    for (int i = 0; i < other.m_C3.Count(); ++i)
-        m_C3.Append(other.m_C3[i] ? other.m_C3[i]->DuplicateCurve() : nullptr);
+    for (int i = 0; i < other.m_S.Count(); ++i) m_S.Append(other.m_S[i] ? other.m_S[i]->DuplicateSurface() : nullptr);
+    for (int i = 0; i < other.m_C2.Count(); ++i) m_C2.Append(other.m_C2[i] ? other.m_C2[i]->DuplicateCurve() : nullptr);
+    for (int i = 0; i < other.m_C3.Count(); ++i) m_C3.Append(other.m_C3[i] ? other.m_C3[i]->DuplicateCurve() : nullptr);
     m_V = other.m_V;
     m_E = other.m_E;
     m_T = other.m_T;
@@ -199,7 +192,7 @@ bool ON_Brep::Transform(const ON_Xform& xform) {
         if (m_C3[i] && !m_C3[i]->Transform(xform)) return false;
     for (int i = 0; i < m_V.Count(); ++i)
         if (!m_V[i].Transform(xform)) return false;
-    Relink();   // the curves keep their domains, but their knot caches are refreshed
+    Relink();  // the curves keep their domains, but their knot caches are refreshed
     return true;
 }
 
@@ -408,7 +401,7 @@ bool ON_BrepFace::ChangeSurface(int si) {
     ON_Brep& brep = *m_brep;
     const ON_BrepFace saved = *this;
     std::vector<std::pair<int, ON_BrepTrim::ISO>> isos;
-    (void)brep.ChangeSurface(m_face_index, si);   // in range, checked above
+    (void)brep.ChangeSurface(m_face_index, si);  // in range, checked above
     for (int k = 0; k < LoopCount(); ++k)
         if (const ON_BrepLoop* loop = Loop(k))
             for (int i = 0; i < loop->TrimCount(); ++i)
@@ -439,9 +432,9 @@ bool ON_Brep::Compact() {
         array.SetCount(0);
         for (auto* k : kept) array.Append(k);
     };
-    std::vector<bool> s_used(static_cast<size_t>(m_S.Count()), false), c2_used(static_cast<size_t>(m_C2.Count()), false),
-        c3_used(static_cast<size_t>(m_C3.Count()), false);
-    for (int i = 0; i < m_F.Count(); ++i) s_used[static_cast<size_t>(m_F[i].m_si)] = true;   // valid: in range
+    std::vector<bool> s_used(static_cast<size_t>(m_S.Count()), false),
+        c2_used(static_cast<size_t>(m_C2.Count()), false), c3_used(static_cast<size_t>(m_C3.Count()), false);
+    for (int i = 0; i < m_F.Count(); ++i) s_used[static_cast<size_t>(m_F[i].m_si)] = true;  // valid: in range
     for (int i = 0; i < m_T.Count(); ++i) c2_used[static_cast<size_t>(m_T[i].m_c2i)] = true;
     for (int i = 0; i < m_E.Count(); ++i) c3_used[static_cast<size_t>(m_E[i].m_c3i)] = true;
     std::vector<int> s_map, c2_map, c3_map;
@@ -592,8 +585,8 @@ bool ON_Brep::IsValidTrimGeometry(const ON_BrepTrim& trim) const {
     for (int end = 0; end < 2; ++end) {
         const ON_BrepVertex& v = m_V[trim.m_vi[end]];
         if (!on_surface(dom[end], p)) return false;
-        const double tol = Tol(v.m_tolerance) +
-                           (trim.m_ei >= 0 ? Tol(m_E[trim.m_ei].m_tolerance) : 0.0) + kToleranceFloor;
+        const double tol =
+            Tol(v.m_tolerance) + (trim.m_ei >= 0 ? Tol(m_E[trim.m_ei].m_tolerance) : 0.0) + kToleranceFloor;
         if (p.DistanceTo(v.point) > tol) return false;
     }
     if (trim.m_ei < 0) {

@@ -33,8 +33,8 @@ public:
     ON_COMPONENT_INDEX ComponentIndex() const override { return ON_COMPONENT_INDEX(); }
 
     int m_vertex_index = -1;
-    ON_SimpleArray<int> m_ei;              // edges that start or end here
-    double m_tolerance = ON_UNSET_VALUE;   // unset until known
+    ON_SimpleArray<int> m_ei;             // edges that start or end here
+    double m_tolerance = ON_UNSET_VALUE;  // unset until known
 };
 
 // The edge shows its 3D curve m_C3[m_c3i] over a sub-domain.
@@ -44,7 +44,7 @@ class KAM_PLATFORM_API ON_BrepEdge : public ON_CurveProxy {
 public:
     ON_BrepEdge() = default;
     ON_Brep* Brep() const { return m_brep; }
-    const ON_Curve* EdgeCurveOf() const;   // null without a curve
+    const ON_Curve* EdgeCurveOf() const;  // null without a curve
     int TrimCount() const { return m_ti.Count(); }
     using ON_CurveProxy::Trim;             // the curve edit stays reachable
     ON_BrepTrim* Trim(int i) const;        // the edge's i-th trim; null out of range
@@ -55,7 +55,7 @@ public:
     int m_c3i = -1;
     int m_vi[2] = {-1, -1};
     ON_SimpleArray<int> m_ti;
-    double m_tolerance = ON_UNSET_VALUE;   // greatest distance of its trims on their surfaces from it
+    double m_tolerance = ON_UNSET_VALUE;  // greatest distance of its trims on their surfaces from it
     ON_Brep* m_brep = nullptr;
 };
 
@@ -75,9 +75,9 @@ public:
     ON_Brep* Brep() const { return m_brep; }
     ON_BrepLoop* Loop() const;
     ON_BrepFace* Face() const;
-    ON_BrepEdge* Edge() const;             // null for a singular trim
+    ON_BrepEdge* Edge() const;  // null for a singular trim
     const ON_Curve* TrimCurveOf() const;
-    const ON_Surface* SurfaceOf() const;   // the face's surface
+    const ON_Surface* SurfaceOf() const;  // the face's surface
     ON_COMPONENT_INDEX ComponentIndex() const override;
     // Shows the brep's 2D curve c2i over its whole domain instead, the iso kind found again. False,
     // with the trim as it was, for an index out of range or when the brep would no longer be valid.
@@ -87,11 +87,11 @@ public:
     int m_c2i = -1;
     int m_ei = -1;
     int m_vi[2] = {-1, -1};
-    bool m_bRev3d = false;   // runs against its edge
+    bool m_bRev3d = false;  // runs against its edge
     TYPE m_type = unknown;
     ISO m_iso = not_iso;
     int m_li = -1;
-    double m_tolerance[2] = {ON_UNSET_VALUE, ON_UNSET_VALUE};   // in u and in v
+    double m_tolerance[2] = {ON_UNSET_VALUE, ON_UNSET_VALUE};  // in u and in v
     ON_Brep* m_brep = nullptr;
 };
 
@@ -105,7 +105,7 @@ public:
     ON_Brep* Brep() const { return m_brep; }
     ON_BrepFace* Face() const;
     int TrimCount() const { return m_ti.Count(); }
-    ON_BrepTrim* Trim(int i) const;   // null out of range
+    ON_BrepTrim* Trim(int i) const;  // null out of range
     bool IsValid() const override;
     int Dimension() const override { return 2; }
     // The parameter-space box of its trims.
@@ -128,8 +128,8 @@ public:
     ON_Brep* Brep() const { return m_brep; }
     const ON_Surface* SurfaceOf() const;
     int LoopCount() const { return m_li.Count(); }
-    ON_BrepLoop* Loop(int i) const;   // null out of range
-    ON_BrepLoop* OuterLoop() const;   // the first outer loop
+    ON_BrepLoop* Loop(int i) const;  // null out of range
+    ON_BrepLoop* OuterLoop() const;  // the first outer loop
     bool IsValid() const override;
     ON_COMPONENT_INDEX ComponentIndex() const override;
     // The face's mesh (on_mesher.cpp): trimmed by its loops, normals turned by m_bRev.
@@ -178,8 +178,8 @@ public:
     bool IsValid() const override;
     // One face whose loops run only along its surface's sides: an untrimmed surface.
     bool IsSurface() const;
-    bool IsSolid() const;      // every edge has two trims
-    bool IsManifold() const;   // no edge has more than two trims
+    bool IsSolid() const;     // every edge has two trims
+    bool IsManifold() const;  // no edge has more than two trims
     bool HasBrepForm() const override { return true; }
     ON_Brep* BrepForm(ON_Brep* brep = nullptr) const override;
 
@@ -195,9 +195,9 @@ public:
     ON_Geometry* BrepComponent(const ON_COMPONENT_INDEX& ci) const;
 
     // Builder. Each answer refers into an array that the next call of its kind may move.
-    int AddSurface(ON_Surface* surface);    // takes ownership; the index, -1 for null
-    int AddTrimCurve(ON_Curve* curve);      // 2D; takes ownership
-    int AddEdgeCurve(ON_Curve* curve);      // 3D; takes ownership
+    int AddSurface(ON_Surface* surface);  // takes ownership; the index, -1 for null
+    int AddTrimCurve(ON_Curve* curve);    // 2D; takes ownership
+    int AddEdgeCurve(ON_Curve* curve);    // 3D; takes ownership
     ON_BrepVertex& NewVertex(const ON_3dPoint& point, double tolerance = ON_UNSET_VALUE);
     // Over the whole curve when sub_domain is null; a tolerance that is not valid stays unset.
     ON_BrepEdge& NewEdge(ON_BrepVertex& v0, ON_BrepVertex& v1, int c3i, const ON_Interval* sub_domain = nullptr,

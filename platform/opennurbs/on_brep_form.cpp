@@ -87,7 +87,7 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
             singular[k] = p.DistanceTo(corner[k]) <= kSingularTolerance;
         }
     }
-    if ((singular[0] || singular[2]) && (singular[1] || singular[3])) return Fail(brep_in);   // a point or a curve
+    if ((singular[0] || singular[2]) && (singular[1] || singular[3])) return Fail(brep_in);  // a point or a curve
     // A closed direction makes its two sides one seam edge, unless they collapse.
     const bool seam_u = copy->IsClosed(0) && !singular[1] && !singular[3];
     const bool seam_v = copy->IsClosed(1) && !singular[0] && !singular[2];
@@ -118,7 +118,7 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
     int edge_of[4] = {-1, -1, -1, -1};
     for (int k = 0; k < 4; ++k) {
         if (singular[k]) continue;
-        if ((seam_u && k == 3) || (seam_v && k == 2)) continue;   // the partner of side 1 or 0
+        if ((seam_u && k == 3) || (seam_v && k == 2)) continue;  // the partner of side 1 or 0
         const bool along_u = k % 2 == 0;
         const double c = k == 0 ? vd[0] : k == 1 ? ud[1] : k == 2 ? vd[1] : ud[0];
         // Without an iso curve the edge is fitted once its trim exists.
@@ -127,7 +127,8 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
         // Corners at the iso curve's start and end.
         const int from = k == 0 ? 0 : k == 1 ? 1 : k == 2 ? 3 : 0;
         const int to = k == 0 ? 1 : k == 1 ? 2 : k == 2 ? 2 : 3;
-        edge_of[k] = brep->NewEdge(brep->m_V[vertex_of[from]], brep->m_V[vertex_of[to]], c3i, nullptr, 0.0).m_edge_index;
+        edge_of[k] =
+            brep->NewEdge(brep->m_V[vertex_of[from]], brep->m_V[vertex_of[to]], c3i, nullptr, 0.0).m_edge_index;
     }
     if (seam_u) edge_of[3] = edge_of[1];
     if (seam_v) edge_of[2] = edge_of[0];
@@ -150,8 +151,10 @@ ON_Brep* ON_BrepFromSurface(const ON_Surface& surface_in, ON_Brep* brep_in) {
     for (int i = 0; i < brep->m_E.Count(); ++i) {
         ON_BrepEdge& edge = brep->m_E[i];
         if (edge.m_c3i < 0 && !brep->FitEdge(edge, *edge.Trim(0), surface, fit_tolerance)) {
-            if (brep_in) brep->Destroy();
-            else delete brep;
+            if (brep_in)
+                brep->Destroy();
+            else
+                delete brep;
             return Fail(brep_in);
         }
     }
@@ -251,7 +254,8 @@ ON_Brep* ON_Extrusion::BrepForm(ON_Brep* brep_in) const {
     const ON_3dVector end_shift = m_sum.m_curve[1]->PointAt(Domain(1)[1]) - path.from;
     if (south < 0 || north < 0 || south == north) return fail();
     const bool along = plane.zaxis * d > 0.0;
-    if (!AddCap(*brep, profile, plane, start_shift, south, !along) || !AddCap(*brep, profile, plane, end_shift, north, along))
+    if (!AddCap(*brep, profile, plane, start_shift, south, !along) ||
+        !AddCap(*brep, profile, plane, end_shift, north, along))
         return fail();
     // The side faces out when the profile turns counter-clockwise about the path.
     const ON_BrepLoop& bottom = brep->m_L[brep->m_L.Count() - 2];

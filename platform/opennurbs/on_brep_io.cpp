@@ -83,8 +83,8 @@ bool ON_Brep::Write(ON_BinaryArchive& ar) const {
     }
     for (int i = 0; i < nT; ++i) {
         const ON_BrepTrim& t = m_T[i];
-        if (!In(t.m_c2i, n2) || !m_C2[t.m_c2i] || t.ProxyCurve() != m_C2[t.m_c2i] || (t.m_ei != -1 && !In(t.m_ei, nE)) ||
-            !In(t.m_vi[0], nV) || !In(t.m_vi[1], nV) || !In(t.m_li, nL))
+        if (!In(t.m_c2i, n2) || !m_C2[t.m_c2i] || t.ProxyCurve() != m_C2[t.m_c2i] ||
+            (t.m_ei != -1 && !In(t.m_ei, nE)) || !In(t.m_vi[0], nV) || !In(t.m_vi[1], nV) || !In(t.m_li, nL))
             return false;
     }
     for (int i = 0; i < nL; ++i)

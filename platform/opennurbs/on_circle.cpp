@@ -3,7 +3,10 @@
 
 #include <cmath>
 
-ON_Circle::ON_Circle(const ON_3dPoint& center, double radius_) : radius(radius_) { plane.origin = center; plane.UpdateEquation(); }
+ON_Circle::ON_Circle(const ON_3dPoint& center, double radius_) : radius(radius_) {
+    plane.origin = center;
+    plane.UpdateEquation();
+}
 bool ON_Circle::Create(const ON_Plane& plane_, double radius_) {
     plane = plane_;
     radius = radius_;
@@ -18,23 +21,32 @@ ON_3dVector ON_Circle::DerivativeAt(int order, double a) const {
     const double c = std::cos(a), s = std::sin(a);
     double cx = c, sy = s;
     switch (((order % 4) + 4) % 4) {
-        case 1: cx = -s; sy = c; break;
-        case 2: cx = -c; sy = -s; break;
-        case 3: cx = s; sy = -c; break;
+        case 1:
+            cx = -s;
+            sy = c;
+            break;
+        case 2:
+            cx = -c;
+            sy = -s;
+            break;
+        case 3:
+            cx = s;
+            sy = -c;
+            break;
         default: break;
     }
     return plane.xaxis * (radius * cx) + plane.yaxis * (radius * sy);
 }
 ON_3dVector ON_Circle::TangentAt(double a) const {
     ON_3dVector t = DerivativeAt(1, a);
-    (void)t.Unitize();   // zero only for a zero radius, where no tangent exists
+    (void)t.Unitize();  // zero only for a zero radius, where no tangent exists
     return t;
 }
 bool ON_Circle::ClosestPointTo(const ON_3dPoint& p, double* angle) const {
     double s = 0.0, t = 0.0;
     if (!plane.ClosestPointTo(p, &s, &t)) return false;
     if (s == 0.0 && t == 0.0) {
-        if (angle) *angle = 0.0;   // every point is closest to the centre; the start is taken
+        if (angle) *angle = 0.0;  // every point is closest to the centre; the start is taken
         return true;
     }
     double a = std::atan2(t, s);
@@ -54,7 +66,8 @@ ON_BoundingBox ON_Circle::BoundingBox() const {
 
 ON_Arc::ON_Arc(const ON_Circle& circle, double angle) : ON_Circle(circle), m_angle(0.0, angle) {}
 ON_Arc::ON_Arc(const ON_Circle& circle, ON_Interval angle) : ON_Circle(circle), m_angle(angle) {}
-ON_Arc::ON_Arc(const ON_Plane& plane_, double radius_, double angle) : ON_Circle(plane_, radius_), m_angle(0.0, angle) {}
+ON_Arc::ON_Arc(const ON_Plane& plane_, double radius_, double angle)
+    : ON_Circle(plane_, radius_), m_angle(0.0, angle) {}
 bool ON_Arc::Create(const ON_Circle& circle, ON_Interval angle) {
     static_cast<ON_Circle&>(*this) = circle;
     m_angle = angle;

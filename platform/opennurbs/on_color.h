@@ -16,7 +16,7 @@ public:
     int Green() const { return static_cast<int>((m_color >> 8) & 0xFF); }
     int Blue() const { return static_cast<int>((m_color >> 16) & 0xFF); }
     int Alpha() const { return static_cast<int>((m_color >> 24) & 0xFF); }
-    void SetRGB(int red, int green, int blue);   // each clamped to 0..255; alpha kept
+    void SetRGB(int red, int green, int blue);  // each clamped to 0..255; alpha kept
     // Hue in radians (any value, taken modulo a turn), saturation and value in 0..1 (clamped); each
     // channel is rounded half up.
     void SetHSV(double hue, double saturation, double value);

@@ -30,7 +30,8 @@ __attribute__((always_inline)) inline bool ToVectors(const double* v, int dim, i
 
 // Derivatives 0..der_count as space vectors (missing coordinates 0). Always inlined, so that each
 // helper keeps the order it asks for as a constant.
-__attribute__((always_inline)) inline bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d, int side, int* hint) {
+__attribute__((always_inline)) inline bool Derivatives(const ON_Curve& c, double t, int der_count, ON_3dVector* d,
+                                                       int side, int* hint) {
     const int dim = c.Dimension();
     if (dim < 1 || dim > on_nurbs::kMaxDimension || der_count > 4) return false;
     double v[5 * on_nurbs::kMaxDimension];
@@ -41,8 +42,7 @@ __attribute__((always_inline)) inline bool Derivatives(const ON_Curve& c, double
 
 // Five-point Gauss-Legendre on [a, b] of the speed.
 double SpeedIntegral(const ON_Curve& c, double a, double b, bool* ok) {
-    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
-                                0.9061798459386640};
+    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
     static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
                                 0.2369268850561891};
     const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
@@ -83,7 +83,7 @@ bool ON_Curve::ChangeDimension(int desired_dimension) { return desired_dimension
 bool ON_Curve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const {
     ON_3dVector d[1];
     if (!Derivatives(*this, t, 0, d, side, hint)) return false;
-    point = ON_3dPoint(d[0].x, d[0].y, d[0].z);   // the inline constructor: these are the display path
+    point = ON_3dPoint(d[0].x, d[0].y, d[0].z);  // the inline constructor: these are the display path
     return true;
 }
 bool ON_Curve::Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side, int* hint) const {
@@ -197,10 +197,8 @@ bool ON_Curve::IsContinuous(ON::continuity c, double t, int* hint, double point_
         if (!Ev2Der(t, p[s], d1[s], d2[s], s == 0 ? -1 : 1, hint)) return false;
     if (p[0].DistanceTo(p[1]) > point_tolerance) return false;
     switch (c) {
-        case ON::C0_continuous:
-            return true;
-        case ON::C1_continuous:
-            return (d1[0] - d1[1]).Length() <= d1_tolerance;
+        case ON::C0_continuous: return true;
+        case ON::C1_continuous: return (d1[0] - d1[1]).Length() <= d1_tolerance;
         case ON::G1_continuous:
         case ON::G2_continuous: {
             ON_3dPoint q;
@@ -210,8 +208,7 @@ bool ON_Curve::IsContinuous(ON::continuity c, double t, int* hint, double point_
             if (tangent[0] * tangent[1] < cos_angle_tolerance) return false;
             return c == ON::G1_continuous || (kappa[0] - kappa[1]).Length() <= curvature_tolerance;
         }
-        default:
-            return (d1[0] - d1[1]).Length() <= d1_tolerance && (d2[0] - d2[1]).Length() <= d2_tolerance;
+        default: return (d1[0] - d1[1]).Length() <= d1_tolerance && (d2[0] - d2[1]).Length() <= d2_tolerance;
     }
 }
 
@@ -299,8 +296,7 @@ bool ON_Curve::IsArc(const ON_Plane* plane, ON_Arc* arc, double tolerance) const
     const ON_3dVector n = ON_CrossProduct(u, v);
     const double n2 = n * n;
     if (!(n2 > 0.0)) return false;
-    const ON_3dPoint center =
-        p0 + (ON_CrossProduct(n, u) * (v * v) + ON_CrossProduct(v, n) * (u * u)) / (2.0 * n2);
+    const ON_3dPoint center = p0 + (ON_CrossProduct(n, u) * (v * v) + ON_CrossProduct(v, n) * (u * u)) / (2.0 * n2);
     ON_Plane frame;
     if (!frame.CreateFromFrame(center, p0 - center, ON_CrossProduct(n, p0 - center))) return false;
     if (plane && frame.zaxis * plane->zaxis < 0.0) frame.Flip();
@@ -346,7 +342,7 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
     if (!d.IsIncreasing() || !length) return false;
     const double tol = fractional_tolerance > 0.0 ? fractional_tolerance : 1.0e-8;
     ON_SimpleArray<double> ts;
-    SampleParameters(d, 1, ts);   // span ends: the speed is smooth between them
+    SampleParameters(d, 1, ts);  // span ends: the speed is smooth between them
     double sum = 0.0;
     bool ok = true;
     for (int i = 0; ok && i + 1 < ts.Count(); ++i) {
@@ -413,7 +409,7 @@ bool ON_Curve::GetClosestPoint(const ON_3dPoint& point, double* t, double maximu
 
 bool ON_Curve::GetNormalizedArcLengthPoints(int count, const double* s, double* t, double absolute_tolerance,
                                             double fractional_tolerance, const ON_Interval* sub_domain) const {
-    (void)absolute_tolerance;   // the fractional tolerance governs; an absolute one adds nothing here
+    (void)absolute_tolerance;  // the fractional tolerance governs; an absolute one adds nothing here
     ON_Interval d = sub_domain ? *sub_domain : Domain();
     double total = 0.0;
     if (count < 1 || !s || !t || !d.IsIncreasing() || !GetLength(&total, fractional_tolerance, &d)) return false;
@@ -428,7 +424,10 @@ bool ON_Curve::GetNormalizedArcLengthPoints(int count, const double* s, double* 
             if (x > d[0] && !GetLength(&len, fractional_tolerance, &part)) return false;
             const double err = len - target;
             if (std::fabs(err) <= fractional_tolerance * std::max(total, 1e-300)) break;
-            if (err > 0.0) hi = x; else lo = x;
+            if (err > 0.0)
+                hi = x;
+            else
+                lo = x;
             const double speed = DerivativeAt(x).Length();
             double next = speed > 0.0 ? x - err / speed : 0.5 * (lo + hi);
             if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);

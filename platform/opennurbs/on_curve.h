@@ -16,14 +16,14 @@ class KAM_PLATFORM_API ON_Curve : public ON_Geometry {
 
 public:
     ON::object_type ObjectType() const override { return ON::curve_object; }
-    ON_Curve* DuplicateCurve() const;   // null when the class cannot copy
+    ON_Curve* DuplicateCurve() const;  // null when the class cannot copy
 
     // Domain and spans
     virtual ON_Interval Domain() const = 0;
     bool GetDomain(double* t0, double* t1) const;
     // False, and unchanged, unless t0 < t1.
     virtual bool SetDomain(double t0, double t1) = 0;
-    virtual bool ChangeDimension(int desired_dimension);   // only 2 and 3 for points of space
+    virtual bool ChangeDimension(int desired_dimension);  // only 2 and 3 for points of space
     virtual int SpanCount() const = 0;
     // SpanCount() + 1 increasing values.
     virtual bool GetSpanVector(double* span_vector) const = 0;
@@ -38,13 +38,12 @@ public:
     // unchanged. Virtual so that a kind can give its common cases without the round trip through v.
     virtual bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const;
     virtual bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const;
-    bool Ev2Der(double t, ON_3dPoint& point, ON_3dVector& d1, ON_3dVector& d2, int side = 0,
-                int* hint = nullptr) const;
+    bool Ev2Der(double t, ON_3dPoint& point, ON_3dVector& d1, ON_3dVector& d2, int side = 0, int* hint = nullptr) const;
     // Unit tangent; false where the first derivative vanishes and the next ones give no direction.
     bool EvTangent(double t, ON_3dPoint& point, ON_3dVector& tangent, int side = 0, int* hint = nullptr) const;
     bool EvCurvature(double t, ON_3dPoint& point, ON_3dVector& tangent, ON_3dVector& kappa, int side = 0,
                      int* hint = nullptr) const;
-    ON_3dPoint PointAt(double t) const;   // the unset point when evaluation fails
+    ON_3dPoint PointAt(double t) const;  // the unset point when evaluation fails
     ON_3dPoint PointAtStart() const;
     ON_3dPoint PointAtEnd() const;
     ON_3dVector DerivativeAt(double t) const;
@@ -52,7 +51,8 @@ public:
     ON_3dVector CurvatureAt(double t) const;
 
     // Shape
-    virtual bool IsClosed() const;   // start and end within the zero tolerance, and the curve is not a point or a segment
+    virtual bool IsClosed()
+        const;  // start and end within the zero tolerance, and the curve is not a point or a segment
     virtual bool IsPeriodic() const { return false; }
     virtual bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const;
     virtual bool IsPlanar(ON_Plane* plane = nullptr, double tolerance = ON_ZERO_TOLERANCE) const;
@@ -62,7 +62,7 @@ public:
     // it is not one.
     virtual int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                            ON_SimpleArray<double>* parameters = nullptr) const;
-    virtual bool Reverse() = 0;   // the domain becomes [-t1, -t0]
+    virtual bool Reverse() = 0;  // the domain becomes [-t1, -t0]
     // Whether the curve is continuous of the kind at t, comparing the evaluations from both sides;
     // true at or outside the domain's ends. G1 compares the unit tangents by the cosine, G2 also the
     // curvature vectors within the curvature tolerance.

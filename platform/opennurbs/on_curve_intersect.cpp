@@ -69,9 +69,9 @@ Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x
 struct Piece {
     const double* cv = nullptr;
     double t0 = 0.0, t1 = 0.0;
-    Vec lo, hi;           // the box of the Euclidean control points
-    Vec p0, p1;           // the chord
-    double deviation = 0.0;   // of the control points from the chord
+    Vec lo, hi;              // the box of the Euclidean control points
+    Vec p0, p1;              // the chord
+    double deviation = 0.0;  // of the control points from the chord
     bool flat = false;
 };
 
@@ -82,7 +82,7 @@ struct Form {
     bool same_parameters = true;  // the NURBS form's parameters are the curve's
     ON_NurbsCurve nurbs;
     int order = 0;
-    std::vector<double> spans;    // Bezier control points, span after span
+    std::vector<double> spans;  // Bezier control points, span after span
     std::vector<Piece> pieces;
     std::vector<double> scratch;  // per depth, the two halves
     int hint = 0;
@@ -155,7 +155,7 @@ bool Prepare(Form& f, const ON_Curve* curve, const ON_Interval* sub_domain, doub
     std::array<double, 4 * ON_MAX_ORDER> q{}, w{};
     int used = 0;
     for (int s = 0; s < span_total; ++s) {
-        const double* u = k + s;   // the span's 2d knots; it runs from u[d - 1] to u[d]
+        const double* u = k + s;  // the span's 2d knots; it runs from u[d - 1] to u[d]
         const double a = u[d - 1], b = u[d];
         if (!(b > a)) continue;
         for (int i = 0; i <= d; ++i) {
@@ -174,7 +174,8 @@ bool Prepare(Form& f, const ON_Curve* curve, const ON_Interval* sub_domain, doub
                 for (int i = d; i >= r; --i) {
                     const double denom = u[i + d - r] - u[i - 1];
                     const double alpha = denom > 0.0 ? (x - u[i - 1]) / denom : 0.0;
-                    for (int c = 0; c < 4; ++c) w[4 * i + c] = (1.0 - alpha) * w[4 * (i - 1) + c] + alpha * w[4 * i + c];
+                    for (int c = 0; c < 4; ++c)
+                        w[4 * i + c] = (1.0 - alpha) * w[4 * (i - 1) + c] + alpha * w[4 * i + c];
                 }
             }
             for (int c = 0; c < 4; ++c) out[4 * j + c] = w[4 * d + c];
@@ -399,7 +400,7 @@ double ProjectNear(Form& f, const Vec& p, double& t, double lo, double hi) {
         const double g = Dot(diff, s.d1), h = Dot(s.d1, s.d1) + Dot(diff, s.d2);
         if (!(h > 0.0)) break;
         const double next = std::clamp(t - g / h, lo, hi);
-        if (next == t) break;   // exact: Newton has settled
+        if (next == t) break;  // exact: Newton has settled
         t = next;
     }
     if (!Eval(f, t, 0, s)) return INFINITY;
@@ -414,23 +415,31 @@ void SubBezier(const double* cv, int order, double u0, double u1, double* out) {
     const auto cut = [n](std::array<double, 4 * ON_MAX_ORDER>& v, double u, double* keep, bool keep_left) {
         // v holds the points; keep receives the left or the right part.
         for (int c = 0; c < 4; ++c) {
-            if (keep_left) keep[c] = v[c];
-            else keep[4 * (n - 1) + c] = v[4 * (n - 1) + c];
+            if (keep_left)
+                keep[c] = v[c];
+            else
+                keep[4 * (n - 1) + c] = v[4 * (n - 1) + c];
         }
         for (int level = 1; level < n; ++level) {
             for (int i = 0; i + level < n; ++i)
                 for (int c = 0; c < 4; ++c) v[4 * i + c] = (1.0 - u) * v[4 * i + c] + u * v[4 * (i + 1) + c];
             for (int c = 0; c < 4; ++c) {
-                if (keep_left) keep[4 * level + c] = v[c];
-                else keep[4 * (n - 1 - level) + c] = v[4 * (n - 1 - level) + c];
+                if (keep_left)
+                    keep[4 * level + c] = v[c];
+                else
+                    keep[4 * (n - 1 - level) + c] = v[4 * (n - 1 - level) + c];
             }
         }
     };
     std::copy(cv, cv + stride, w.begin());
-    if (u1 < 1.0) cut(w, u1, left.data(), true);
-    else left = w;
-    if (u0 > 0.0 && u1 > 0.0) cut(left, u0 / u1, out, false);
-    else std::copy(left.begin(), left.begin() + stride, out);
+    if (u1 < 1.0)
+        cut(w, u1, left.data(), true);
+    else
+        left = w;
+    if (u0 > 0.0 && u1 > 0.0)
+        cut(left, u0 / u1, out, false);
+    else
+        std::copy(left.begin(), left.begin() + stride, out);
 }
 
 // Raises a Bezier piece's homogeneous control points from order `from` to order `to`.
@@ -624,11 +633,12 @@ Runs JoinStretches(const Search& x) {
         return i;
     };
     for (size_t i = 0; i < n; ++i) {
-        const auto from = std::lower_bound(st.begin(), st.end(), st[i].a1 - ea,
-                                           [](const Stretch& p, double v) { return p.a0 < v; });
+        const auto from =
+            std::lower_bound(st.begin(), st.end(), st[i].a1 - ea, [](const Stretch& p, double v) { return p.a0 < v; });
         for (auto it = from; it != st.end() && it->a0 <= st[i].a1 + ea; ++it) {
             const bool same_way = (st[i].b1 - st[i].b0) * (it->b1 - it->b0) > 0.0;
-            if (same_way && std::fabs(it->b0 - st[i].b1) <= eb) parent[root(static_cast<size_t>(it - st.begin()))] = root(i);
+            if (same_way && std::fabs(it->b0 - st[i].b1) <= eb)
+                parent[root(static_cast<size_t>(it - st.begin()))] = root(i);
         }
     }
     for (size_t i = 0; i < n; ++i) parent[i] = root(i);
@@ -655,7 +665,7 @@ long RunOf(const Search& x, const Runs& runs, const Candidate& c) {
 double CurveParameter(Form& f, double t, const Vec& p) {
     if (f.same_parameters) return t;
     const ON_Interval n = f.nurbs.Domain();
-    if (t == n[0]) return f.domain[0];   // exact: the ends map to the ends, even on a closed curve
+    if (t == n[0]) return f.domain[0];  // exact: the ends map to the ends, even on a closed curve
     if (t == n[1]) return f.domain[1];
     double c = t;
     if (!f.curve->GetClosestPoint(ON_3dPoint(p.x, p.y, p.z), &c, 0.0, &f.domain)) return ON_UNSET_VALUE;
@@ -697,7 +707,8 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
     };
     for (const Candidate& c : found) {
         bool merged = false;
-        for (int i = static_cast<int>(kept.size()) - 1; i >= 0 && i >= static_cast<int>(kept.size()) - kMergeWindow; --i) {
+        for (int i = static_cast<int>(kept.size()) - 1; i >= 0 && i >= static_cast<int>(kept.size()) - kMergeWindow;
+             --i) {
             Candidate& k = kept[static_cast<size_t>(i)];
             if (Norm(k.pa - c.pa) > tol || Norm(k.pb - c.pb) > tol) continue;
             // Also the middles: a curve that loops back through the same point is another place.
@@ -739,7 +750,8 @@ int ON_Curve::IntersectCurve(const ON_Curve* curveB, ON_SimpleArray<ON_X_EVENT>&
                 const int w = step_b > still ? 1 : step_b < -still ? -1 : 0;
                 const int before = way[static_cast<size_t>(i)];
                 if (joined[static_cast<size_t>(j)] || (before != 0 && w != 0 && w != before) ||
-                    !(pass == 0 ? run_of[static_cast<size_t>(i)] >= 0 && run_of[static_cast<size_t>(i)] == run_of[static_cast<size_t>(j)]
+                    !(pass == 0 ? run_of[static_cast<size_t>(i)] >= 0 &&
+                                      run_of[static_cast<size_t>(i)] == run_of[static_cast<size_t>(j)]
                                 : Together(search, ci, cj, overlap)))
                     continue;
                 next[static_cast<size_t>(i)] = j;

@@ -11,7 +11,7 @@ public:
     ON_CurveOnSurface() = default;
     // Takes ownership of all three; the space curve may be null.
     ON_CurveOnSurface(ON_Curve* curve_2d, ON_Curve* curve_3d, ON_Surface* surface);
-    ON_CurveOnSurface(const ON_CurveOnSurface& other);   // copies the parts
+    ON_CurveOnSurface(const ON_CurveOnSurface& other);  // copies the parts
     ON_CurveOnSurface& operator=(const ON_CurveOnSurface& other);
     ~ON_CurveOnSurface() override;
 
@@ -37,7 +37,8 @@ public:
     bool Reverse() override;
     // The space curve's form over this domain; none without a space curve.
     int HasNurbForm() const override;
-    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;

@@ -11,9 +11,9 @@
 
 ON_OBJECT_IMPLEMENT(ON_CurveProxy, ON_Curve, "af88d8fa-a8e3-43e2-bd7b-89bd92fc71d6")
 
-ON_CurveProxy::ON_CurveProxy(const ON_Curve* curve) { (void)SetProxyCurve(curve); }   // a refused curve shows nothing
+ON_CurveProxy::ON_CurveProxy(const ON_Curve* curve) { (void)SetProxyCurve(curve); }  // a refused curve shows nothing
 ON_CurveProxy::ON_CurveProxy(const ON_Curve* curve, const ON_Interval& sub_domain) {
-    (void)SetProxyCurve(curve, sub_domain);   // likewise
+    (void)SetProxyCurve(curve, sub_domain);  // likewise
 }
 bool ON_CurveProxy::SetProxyCurve(const ON_Curve* curve) {
     return curve ? SetProxyCurve(curve, curve->Domain()) : SetProxyCurve(nullptr, ON_Interval());
@@ -54,8 +54,8 @@ double ON_CurveProxy::RealCurveParameter(double t) const {
     return rt;
 }
 bool ON_CurveProxy::IsValid() const {
-    return m_real_curve && m_real_curve->IsValid() && m_real_curve_domain.IsIncreasing() && m_this_domain.IsIncreasing() &&
-           m_real_curve->Domain().Includes(m_real_curve_domain);
+    return m_real_curve && m_real_curve->IsValid() && m_real_curve_domain.IsIncreasing() &&
+           m_this_domain.IsIncreasing() && m_real_curve->Domain().Includes(m_real_curve_domain);
 }
 bool ON_CurveProxy::SetDomain(double t0, double t1) {
     if (!(t0 < t1) || !ON_IsValid(t0) || !ON_IsValid(t1)) return false;
@@ -122,8 +122,10 @@ bool ON_CurveProxy::GetClosestPoint(const ON_3dPoint& point, double* t, double m
     if (!m_real_curve->GetClosestPoint(point, &rt, maximum_distance, &real)) return false;
     // Back through the linear map; the shown part's ends map exactly.
     double own = 0.0;
-    if (rt == r0) own = m_bReversed ? d[1] : d[0];
-    else if (rt == r1) own = m_bReversed ? d[0] : d[1];
+    if (rt == r0)
+        own = m_bReversed ? d[1] : d[0];
+    else if (rt == r1)
+        own = m_bReversed ? d[0] : d[1];
     else {
         double s = m_real_curve_domain.NormalizedParameterAt(rt);
         if (m_bReversed) s = 1.0 - s;
@@ -179,7 +181,8 @@ int ON_CurveProxy::GetNurbForm(ON_NurbsCurve& nurbs, double tolerance, const ON_
     return code;
 }
 bool ON_CurveProxy::Trim(const ON_Interval& interval) {
-    if (!IsValid() || !interval.IsIncreasing() || interval[0] < m_this_domain[0] || interval[1] > m_this_domain[1]) return false;
+    if (!IsValid() || !interval.IsIncreasing() || interval[0] < m_this_domain[0] || interval[1] > m_this_domain[1])
+        return false;
     const double a = RealCurveParameter(interval[0]), b = RealCurveParameter(interval[1]);
     m_real_curve_domain = ON_Interval(std::min(a, b), std::max(a, b));
     m_this_domain = interval;

@@ -35,14 +35,15 @@ public:
     // The shown curve's own search over the shown part, mapped back.
     bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
                          const ON_Interval* sub_domain = nullptr) const override;
-    bool Transform(const ON_Xform& xform) override;   // false: the shown curve is not ours to move
+    bool Transform(const ON_Xform& xform) override;  // false: the shown curve is not ours to move
     bool Reverse() override;
     // The shown curve's vertices inside the shown part (its ends added), in this curve's parameters
     // and direction; 0 when the shown curve is not a polyline.
     int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                    ON_SimpleArray<double>* parameters = nullptr) const override;
     int HasNurbForm() const override { return m_real_curve ? m_real_curve->HasNurbForm() : 0; }
-    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
     // A proxy holds no geometry of its own to store.
     bool Write(ON_BinaryArchive&) const override { return false; }

@@ -21,7 +21,7 @@ constexpr double ON_DEFAULT_ANGLE_TOLERANCE_COSINE = 0.99984769515639127;
 // The largest order a curve or surface may have.
 constexpr int ON_MAX_ORDER = 33;
 
-KAM_PLATFORM_API bool ON_IsValid(double x);   // finite and not the unset value
+KAM_PLATFORM_API bool ON_IsValid(double x);  // finite and not the unset value
 
 class KAM_PLATFORM_API ON {
 public:
@@ -60,13 +60,7 @@ public:
 };
 
 struct KAM_PLATFORM_API ON_COMPONENT_INDEX {
-    enum TYPE : int {
-        invalid_type = 0,
-        brep_edge = 2,
-        brep_face = 3,
-        brep_trim = 4,
-        idef_part = 21
-    };
+    enum TYPE : int { invalid_type = 0, brep_edge = 2, brep_face = 3, brep_trim = 4, idef_part = 21 };
     ON_COMPONENT_INDEX() = default;
     ON_COMPONENT_INDEX(TYPE type, int index) : m_type(type), m_index(index) {}
     bool IsIDefComponentIndex() const { return m_type == idef_part; }

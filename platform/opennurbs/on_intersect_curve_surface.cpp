@@ -135,7 +135,8 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
             double fractions[kAlongsideSeeds];
             int count = 0;
             if (std::fabs(d0) <= tolerance && std::fabs(d1) <= tolerance) {
-                for (int j = 0; j < kAlongsideSeeds; ++j) fractions[count++] = static_cast<double>(j) / (kAlongsideSeeds - 1);
+                for (int j = 0; j < kAlongsideSeeds; ++j)
+                    fractions[count++] = static_cast<double>(j) / (kAlongsideSeeds - 1);
             } else if (d0 != d1) {
                 const double f = d0 / (d0 - d1);
                 if (f >= -kSeedMargin && f <= 1.0 + kSeedMargin) fractions[count++] = std::clamp(f, 0.0, 1.0);
@@ -173,7 +174,8 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
     const int before = x.Count();
     for (size_t i = 0; i < events.size(); ++i) {
         size_t j = i;
-        while (j + 1 < events.size() && StaysOnSurface(*this, *surfaceB, events[j].t, events[j + 1].t, overlap_tolerance))
+        while (j + 1 < events.size() &&
+               StaysOnSurface(*this, *surfaceB, events[j].t, events[j + 1].t, overlap_tolerance))
             ++j;
         ON_X_EVENT& e = x.AppendNew();
         const Hit &a = events[i], &b = events[j];
@@ -198,6 +200,6 @@ int ON_Line::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_EV
                               const ON_Interval* surfaceB_udomain, const ON_Interval* surfaceB_vdomain) const {
     if (!IsValid()) return 0;
     const ON_LineCurve curve(*this, 0.0, 1.0);
-    return curve.IntersectSurface(surfaceB, x, intersection_tolerance, overlap_tolerance, line_domain,
-                                  surfaceB_udomain, surfaceB_vdomain);
+    return curve.IntersectSurface(surfaceB, x, intersection_tolerance, overlap_tolerance, line_domain, surfaceB_udomain,
+                                  surfaceB_vdomain);
 }

@@ -41,8 +41,9 @@ bool ON_MeshMeshIntersect(const ON_Mesh* meshA, const ON_Mesh* meshB, ON_ClassAr
     overlap_x.Empty();
     if (!meshA || !meshB || !meshA->IsValid() || !meshB->IsValid()) return false;
     const double tol = intersection_tolerance > 0.0 && std::isfinite(intersection_tolerance) ? intersection_tolerance
-                                                                                              : ON_ZERO_TOLERANCE;
-    const double otol = overlap_tolerance > 0.0 && std::isfinite(overlap_tolerance) ? overlap_tolerance : ON_ZERO_TOLERANCE;
+                                                                                             : ON_ZERO_TOLERANCE;
+    const double otol =
+        overlap_tolerance > 0.0 && std::isfinite(overlap_tolerance) ? overlap_tolerance : ON_ZERO_TOLERANCE;
     const double snap = std::max(tol, otol);
     std::vector<Triangle> ta, tb;
     Triangles(*meshA, ta);
@@ -53,7 +54,7 @@ bool ON_MeshMeshIntersect(const ON_Mesh* meshA, const ON_Mesh* meshB, ON_ClassAr
     on_intersect::BoxTree tree;
     tree.Build(boxes);
 
-    std::vector<ON_3dPoint> cuts, edges;   // segment ends, two a segment
+    std::vector<ON_3dPoint> cuts, edges;  // segment ends, two a segment
     std::vector<int> found;
     std::vector<ON_3dPoint> polygon;
     for (const Triangle& a : ta) {
@@ -61,7 +62,8 @@ bool ON_MeshMeshIntersect(const ON_Mesh* meshA, const ON_Mesh* meshB, ON_ClassAr
         tree.Query(on_intersect::TriangleBox(a[0], a[1], a[2], snap), found);
         for (int k : found) {
             ON_3dPoint seg[2];
-            const int kind = on_intersect::IntersectTriangles(a.data(), tb[static_cast<size_t>(k)].data(), snap, seg, &polygon);
+            const int kind =
+                on_intersect::IntersectTriangles(a.data(), tb[static_cast<size_t>(k)].data(), snap, seg, &polygon);
             if (kind == 1) {
                 cuts.push_back(seg[0]);
                 cuts.push_back(seg[1]);

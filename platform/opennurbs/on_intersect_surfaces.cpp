@@ -16,7 +16,7 @@ namespace {
 using on_intersect::SurfacePatch;
 
 constexpr int kNewtonIterations = 16;
-constexpr int kMaxMarchSteps = 20000;   // per branch
+constexpr int kMaxMarchSteps = 20000;  // per branch
 constexpr int kMaxSeeds = 200000;
 constexpr int kMaxCurves = 1000;
 // The largest turn of the tangent from one marching point to the next (radians).
@@ -40,8 +40,8 @@ struct XPoint {
 struct Solver {
     const SurfacePatch& A;
     const SurfacePatch& B;
-    double accuracy;   // of |SA - SB| at a solved point
-    double fit;        // chord budget
+    double accuracy;  // of |SA - SB| at a solved point
+    double fit;       // chord budget
 
     // Minimum-norm Newton steps onto the intersection (three equations, four unknowns).
     bool Refine(XPoint& x) const {
@@ -56,7 +56,7 @@ struct Solver {
                 x.p = pa + (pb - pa) * 0.5;
                 return Inside(x);
             }
-            if (!(gap < 2.0 * last)) return false;   // diverging
+            if (!(gap < 2.0 * last)) return false;  // diverging
             last = gap;
             const ON_3dVector cols[4] = {au, av, -bu, -bv};
             double m[9] = {};
@@ -136,8 +136,8 @@ struct Solver {
                 x.p = pa + (pb - pa) * 0.5;
                 return true;
             }
-            double m[16] = {au.x, av.x, -bu.x, -bv.x, au.y, av.y, -bu.y, -bv.y,
-                            au.z, av.z, -bu.z, -bv.z, au * t, av * t, 0.0,  0.0};
+            double m[16] = {au.x, av.x, -bu.x, -bv.x, au.y,   av.y,   -bu.y, -bv.y,
+                            au.z, av.z, -bu.z, -bv.z, au * t, av * t, 0.0,   0.0};
             double r[4] = {-f.x, -f.y, -f.z, -g};
             if (!on_intersect::SolveLinear(4, m, r)) return false;
             x.a[0] += r[0];
@@ -229,7 +229,8 @@ struct Solver {
         if (!SolveOnSide(z, k, side)) return false;
         // Another side crossed first within rounding: the corner.
         const double margin = 1.0e-9;
-        if (!A.Inside(0, z.a[0], margin * A.domain[0].Length()) || !A.Inside(1, z.a[1], margin * A.domain[1].Length()) ||
+        if (!A.Inside(0, z.a[0], margin * A.domain[0].Length()) ||
+            !A.Inside(1, z.a[1], margin * A.domain[1].Length()) ||
             !B.Inside(0, z.b[0], margin * B.domain[0].Length()) || !B.Inside(1, z.b[1], margin * B.domain[1].Length()))
             return false;
         z.a[0] = A.Clamp(0, z.a[0]);
@@ -322,7 +323,7 @@ void SideSeeds(const Solver& solver, const on_intersect::SeedMesh& mx, const on_
         for (int dir = 0; dir < 2; ++dir)
             for (int side = 0; side < 2; ++side) {
                 const double value = px.domain[dir][side];
-                if (px.closed[dir] || uv0[dir] != value || uv1[dir] != value) continue;   // exact: grid sides
+                if (px.closed[dir] || uv0[dir] != value || uv1[dir] != value) continue;  // exact: grid sides
                 const ON_3dPoint& p0 = mx.p[static_cast<size_t>(edge.first)];
                 const ON_3dPoint& p1 = mx.p[static_cast<size_t>(edge.second)];
                 const double len = p0.DistanceTo(p1);
@@ -336,9 +337,12 @@ void SideSeeds(const Solver& solver, const on_intersect::SeedMesh& mx, const on_
                     if (!n.Unitize()) continue;
                     const double d0 = (p0 - t3[0]) * n, d1 = (p1 - t3[0]) * n;
                     double f = 0.0;
-                    if (d0 * d1 <= 0.0 && d0 != d1) f = d0 / (d0 - d1);
-                    else if (std::fmin(std::fabs(d0), std::fabs(d1)) <= kSideMargin * len) f = std::fabs(d0) < std::fabs(d1) ? 0.0 : 1.0;
-                    else continue;
+                    if (d0 * d1 <= 0.0 && d0 != d1)
+                        f = d0 / (d0 - d1);
+                    else if (std::fmin(std::fabs(d0), std::fabs(d1)) <= kSideMargin * len)
+                        f = std::fabs(d0) < std::fabs(d1) ? 0.0 : 1.0;
+                    else
+                        continue;
                     const ON_3dPoint q = p0 + (p1 - p0) * f;
                     double w[3];
                     if (!on_intersect::Barycentric(t3, q, w)) continue;
@@ -391,9 +395,12 @@ ON_BoundingBox Box(const std::vector<XPoint>& c, double pad) {
 ON_PolylineCurve* MakeCurve(const std::vector<XPoint>& c, const std::vector<double>& t, int which) {
     ON_PolylineCurve* curve = new ON_PolylineCurve();
     for (const XPoint& x : c) {
-        if (which == 0) curve->m_pline.Append(x.p);
-        else if (which == 1) curve->m_pline.Append(ON_3dPoint(x.a[0], x.a[1], 0.0));
-        else curve->m_pline.Append(ON_3dPoint(x.b[0], x.b[1], 0.0));
+        if (which == 0)
+            curve->m_pline.Append(x.p);
+        else if (which == 1)
+            curve->m_pline.Append(ON_3dPoint(x.a[0], x.a[1], 0.0));
+        else
+            curve->m_pline.Append(ON_3dPoint(x.b[0], x.b[1], 0.0));
     }
     curve->m_t.Append(static_cast<int>(t.size()), t.data());
     if (which != 0) curve->m_dim = 2;
@@ -406,7 +413,7 @@ int ON_Surface::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_S
                                  double intersection_tolerance, double overlap_tolerance, double fitting_tolerance,
                                  const ON_Interval* surfaceA_udomain, const ON_Interval* surfaceA_vdomain,
                                  const ON_Interval* surfaceB_udomain, const ON_Interval* surfaceB_vdomain) const {
-    (void)overlap_tolerance;   // coincident regions give no event
+    (void)overlap_tolerance;  // coincident regions give no event
     if (!surfaceB) return 0;
     double tol = intersection_tolerance > 0.0 ? intersection_tolerance : ON_X_EVENT::kDefaultIntersectionTolerance;
     const double fit = fitting_tolerance > 0.0 ? fitting_tolerance : tol;
@@ -435,7 +442,8 @@ int ON_Surface::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_S
     bool have_box = false;
     std::vector<XPoint> seeds;
     std::vector<int> found;
-    const auto at = [](const on_intersect::SeedMesh& m, const std::array<int, 3>& t, const ON_3dPoint& p, double uv[2]) {
+    const auto at = [](const on_intersect::SeedMesh& m, const std::array<int, 3>& t, const ON_3dPoint& p,
+                       double uv[2]) {
         const ON_3dPoint tri[3] = {m.p[static_cast<size_t>(t[0])], m.p[static_cast<size_t>(t[1])],
                                    m.p[static_cast<size_t>(t[2])]};
         double w[3];

@@ -188,10 +188,10 @@ bool SeedMeshFromMesh(const ON_Mesh& mesh, SeedMesh& out) {
 
 ON_BoundingBox TriangleBox(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c, double pad) {
     ON_BoundingBox box;
-    box.m_min = ON_3dPoint(std::min({a.x, b.x, c.x}) - pad, std::min({a.y, b.y, c.y}) - pad,
-                           std::min({a.z, b.z, c.z}) - pad);
-    box.m_max = ON_3dPoint(std::max({a.x, b.x, c.x}) + pad, std::max({a.y, b.y, c.y}) + pad,
-                           std::max({a.z, b.z, c.z}) + pad);
+    box.m_min =
+        ON_3dPoint(std::min({a.x, b.x, c.x}) - pad, std::min({a.y, b.y, c.y}) - pad, std::min({a.z, b.z, c.z}) - pad);
+    box.m_max =
+        ON_3dPoint(std::max({a.x, b.x, c.x}) + pad, std::max({a.y, b.y, c.y}) + pad, std::max({a.z, b.z, c.z}) + pad);
     return box;
 }
 
@@ -281,7 +281,7 @@ int CutByPlane(const ON_3dPoint t[3], const double d[3], ON_3dPoint out[2]) {
     int n = 0;
     for (int i = 0; i < 3 && n < 2; ++i) {
         const int j = (i + 1) % 3;
-        if (d[i] == 0.0) out[n++] = t[i];   // snapped to the plane
+        if (d[i] == 0.0) out[n++] = t[i];  // snapped to the plane
         if (n < 2 && d[i] * d[j] < 0.0) out[n++] = t[i] + (t[j] - t[i]) * (d[i] / (d[i] - d[j]));
     }
     return n;
@@ -362,7 +362,10 @@ int IntersectTriangles(const ON_3dPoint a[3], const ON_3dPoint b[3], double tole
     }
     double ta0 = ON_3dVector(pa[0]) * dir, ta1 = ON_3dVector(pa[1]) * dir;
     double tb0 = ON_3dVector(pb[0]) * dir, tb1 = ON_3dVector(pb[1]) * dir;
-    if (ta0 > ta1) { std::swap(ta0, ta1); std::swap(pa[0], pa[1]); }
+    if (ta0 > ta1) {
+        std::swap(ta0, ta1);
+        std::swap(pa[0], pa[1]);
+    }
     if (tb0 > tb1) std::swap(tb0, tb1);
     const double lo = std::max(ta0, tb0), hi = std::min(ta1, tb1);
     if (lo > hi + tolerance) return 0;
@@ -397,7 +400,8 @@ int WeldPoints(const std::vector<ON_3dPoint>& points, double tolerance, std::vec
                     const auto it = grid.find(CellKey{k.x + dx, k.y + dy, k.z + dz});
                     if (it == grid.end()) continue;
                     for (int node : it->second)
-                        if (points[static_cast<size_t>(node_point[static_cast<size_t>(node)])].DistanceTo(p) <= tolerance) {
+                        if (points[static_cast<size_t>(node_point[static_cast<size_t>(node)])].DistanceTo(p) <=
+                            tolerance) {
                             found = node;
                             break;
                         }
@@ -414,10 +418,12 @@ int WeldPoints(const std::vector<ON_3dPoint>& points, double tolerance, std::vec
 
 void ChainSegments(const std::vector<ON_3dPoint>& ends, double tolerance, std::vector<std::vector<int>>& chains) {
     chains.clear();
-    std::vector<int> node_of, node_end;   // node -> a representative end
+    std::vector<int> node_of, node_end;  // node -> a representative end
     WeldPoints(ends, tolerance, node_of, node_end);
     // Edges between distinct nodes, each pair once.
-    struct Edge { int n0, n1; };
+    struct Edge {
+        int n0, n1;
+    };
     std::vector<Edge> edges;
     std::unordered_set<uint64_t> seen;
     for (size_t s = 0; s + 1 < ends.size(); s += 2) {
@@ -437,7 +443,8 @@ void ChainSegments(const std::vector<ON_3dPoint>& ends, double tolerance, std::v
         int node = start, e = first_edge;
         while (e >= 0) {
             used[static_cast<size_t>(e)] = 1;
-            node = edges[static_cast<size_t>(e)].n0 == node ? edges[static_cast<size_t>(e)].n1 : edges[static_cast<size_t>(e)].n0;
+            node = edges[static_cast<size_t>(e)].n0 == node ? edges[static_cast<size_t>(e)].n1
+                                                            : edges[static_cast<size_t>(e)].n0;
             chain.push_back(node_end[static_cast<size_t>(node)]);
             e = -1;
             if (adj[static_cast<size_t>(node)].size() == 2)
@@ -458,7 +465,7 @@ bool SolveLinear(int n, double* a, double* b) {
     double scale = 0.0;
     for (int i = 0; i < n * n; ++i) scale = std::max(scale, std::fabs(a[i]));
     if (!(scale > 0.0) || !std::isfinite(scale)) return false;
-    const double tiny = scale * 1e-14;   // rounding of the entries, a little above the machine epsilon
+    const double tiny = scale * 1e-14;  // rounding of the entries, a little above the machine epsilon
     for (int c = 0; c < n; ++c) {
         int piv = c;
         for (int r = c + 1; r < n; ++r)

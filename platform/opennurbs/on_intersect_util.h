@@ -27,8 +27,8 @@ struct SeedMesh {
 // above 1, and more where the normal turns by more than kSeedTurn from one grid line to the next.
 // False when a sub-domain does not increase or a point does not evaluate.
 constexpr int kSeedSamplesPerSpan = 4;
-constexpr double kSeedTurn = 0.25;            // radians between neighbouring grid normals
-constexpr int kSeedMaxSamples = 600;          // per direction, so that the grid stays bounded
+constexpr double kSeedTurn = 0.25;    // radians between neighbouring grid normals
+constexpr int kSeedMaxSamples = 600;  // per direction, so that the grid stays bounded
 bool TriangulateSurface(const ON_Surface& surface, const ON_Interval& s_domain, const ON_Interval& t_domain,
                         SeedMesh& out);
 // The triangles of a mesh that carries surface parameters (quads split); false without them, with a
@@ -45,8 +45,8 @@ struct SurfacePatch {
     bool Inside(int dir, double x, double margin = 0.0) const;
     double Clamp(int dir, double x) const;
     bool Ev1(double s, double t, ON_3dPoint& p, ON_3dVector& ds, ON_3dVector& dt) const;
-    bool Ev2(double s, double t, ON_3dPoint& p, ON_3dVector& ds, ON_3dVector& dt, ON_3dVector& dss,
-             ON_3dVector& dst, ON_3dVector& dtt) const;
+    bool Ev2(double s, double t, ON_3dPoint& p, ON_3dVector& ds, ON_3dVector& dt, ON_3dVector& dss, ON_3dVector& dst,
+             ON_3dVector& dtt) const;
 
     const ON_Surface* surface = nullptr;
     ON_Interval domain[2];
@@ -61,7 +61,10 @@ public:
     void Query(const ON_BoundingBox& box, std::vector<int>& hits) const;
 
 private:
-    struct Node { ON_BoundingBox box; int first = 0, count = 0, left = -1, right = -1; };
+    struct Node {
+        ON_BoundingBox box;
+        int first = 0, count = 0, left = -1, right = -1;
+    };
     int BuildNode(int first, int count, int depth);
     std::vector<ON_BoundingBox> m_boxes;
     std::vector<int> m_index;

@@ -16,15 +16,15 @@ public:
     ON_Line() = default;
     ON_Line(const ON_3dPoint& from_pt, const ON_3dPoint& to_pt) : from(from_pt), to(to_pt) {}
 
-    bool IsValid() const;   // valid ends that differ
+    bool IsValid() const;  // valid ends that differ
     ON_3dVector Direction() const { return to - from; }
-    ON_3dVector Tangent() const;   // unit direction, zero for a degenerate line
+    ON_3dVector Tangent() const;  // unit direction, zero for a degenerate line
     double Length() const { return from.DistanceTo(to); }
     ON_3dPoint PointAt(double t) const;
     // Parameter of the closest point on the infinite line; false for a degenerate line.
     bool ClosestPointTo(const ON_3dPoint& p, double* t) const;
-    ON_3dPoint ClosestPointTo(const ON_3dPoint& p) const;   // on the segment
-    double DistanceTo(const ON_3dPoint& p) const;           // to the segment
+    ON_3dPoint ClosestPointTo(const ON_3dPoint& p) const;  // on the segment
+    double DistanceTo(const ON_3dPoint& p) const;          // to the segment
     ON_BoundingBox BoundingBox() const;
     void Reverse();
     bool Transform(const ON_Xform& xform);

@@ -72,7 +72,7 @@ bool ON_LineCurve::Reverse() {
 }
 int ON_LineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double, const ON_Interval* sub_domain) const {
     if (!IsValid() || !nurbs.Create(m_dim, false, 2, 2)) return 0;
-    (void)nurbs.SetCV(0, m_line.from);   // the indices exist: the curve was just made with two CVs
+    (void)nurbs.SetCV(0, m_line.from);  // the indices exist: the curve was just made with two CVs
     (void)nurbs.SetCV(1, m_line.to);
     (void)nurbs.SetKnot(0, m_t[0]);
     (void)nurbs.SetKnot(1, m_t[1]);

@@ -13,7 +13,7 @@ public:
     ON_LineCurve(const ON_Line& line) : m_line(line), m_t(0.0, line.Length()) {}
     ON_LineCurve(const ON_Line& line, double t0, double t1) : m_line(line), m_t(t0, t1) {}
 
-    bool IsValid() const override;   // a valid line over an increasing domain
+    bool IsValid() const override;  // a valid line over an increasing domain
     int Dimension() const override { return m_dim; }
     bool ChangeDimension(int desired_dimension) override;
     ON_Interval Domain() const override { return m_t; }
@@ -28,7 +28,8 @@ public:
     int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr,
                    ON_SimpleArray<double>* parameters = nullptr) const override;
     bool Reverse() override;
-    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
     bool GetClosestPoint(const ON_3dPoint& point, double* t, double maximum_distance = 0.0,
                          const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;

@@ -50,7 +50,7 @@ public:
     // Index of the first texture after from_index with the type (any type for no_texture_type) and,
     // when filename is given and not empty, that file name (compared without case); -1 when none.
     int FindTexture(const wchar_t* filename, ON_Texture::TYPE type, int from_index = -1) const;
-    int AddTexture(const ON_Texture& texture);   // the new texture's index
+    int AddTexture(const ON_Texture& texture);  // the new texture's index
 
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
@@ -60,6 +60,6 @@ public:
     ON_Color m_specular = ON_Color(255, 255, 255);
     double m_reflectivity = 0.0;
     double m_shine = 0.0;
-    double m_transparency = 0.0;   // 0 opaque .. 1 clear
+    double m_transparency = 0.0;  // 0 opaque .. 1 clear
     ON_ClassArray<ON_Texture> m_textures;
 };

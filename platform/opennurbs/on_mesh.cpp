@@ -28,7 +28,14 @@ ON_Mesh::ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool ha
 }
 
 ON_Mesh::ON_Mesh(const ON_Mesh& o)
-    : ON_Geometry(o), m_V(o.m_V), m_F(o.m_F), m_N(o.m_N), m_FN(o.m_FN), m_S(o.m_S), m_T(o.m_T), m_C(o.m_C),
+    : ON_Geometry(o),
+      m_V(o.m_V),
+      m_F(o.m_F),
+      m_N(o.m_N),
+      m_FN(o.m_FN),
+      m_S(o.m_S),
+      m_T(o.m_T),
+      m_C(o.m_C),
       m_Ttag_mapping_id(o.m_Ttag_mapping_id) {}
 
 ON_Mesh& ON_Mesh::operator=(const ON_Mesh& o) {
@@ -47,8 +54,15 @@ ON_Mesh& ON_Mesh::operator=(const ON_Mesh& o) {
 }
 
 ON_Mesh::ON_Mesh(ON_Mesh&& o) noexcept
-    : ON_Geometry(o), m_V(std::move(o.m_V)), m_F(std::move(o.m_F)), m_N(std::move(o.m_N)), m_FN(std::move(o.m_FN)),
-      m_S(std::move(o.m_S)), m_T(std::move(o.m_T)), m_C(std::move(o.m_C)), m_Ttag_mapping_id(o.m_Ttag_mapping_id) {
+    : ON_Geometry(o),
+      m_V(std::move(o.m_V)),
+      m_F(std::move(o.m_F)),
+      m_N(std::move(o.m_N)),
+      m_FN(std::move(o.m_FN)),
+      m_S(std::move(o.m_S)),
+      m_T(std::move(o.m_T)),
+      m_C(std::move(o.m_C)),
+      m_Ttag_mapping_id(o.m_Ttag_mapping_id) {
     o.DestroyRuntimeCache();
 }
 
@@ -259,16 +273,24 @@ bool ON_Mesh::ComputeVertexNormals() {
 }
 
 namespace {
-bool WriteF(ON_BinaryArchive& ar, const ON_3fPoint& p) { return ar.WriteFloat(p.x) && ar.WriteFloat(p.y) && ar.WriteFloat(p.z); }
-bool WriteF(ON_BinaryArchive& ar, const ON_3fVector& v) { return ar.WriteFloat(v.x) && ar.WriteFloat(v.y) && ar.WriteFloat(v.z); }
+bool WriteF(ON_BinaryArchive& ar, const ON_3fPoint& p) {
+    return ar.WriteFloat(p.x) && ar.WriteFloat(p.y) && ar.WriteFloat(p.z);
+}
+bool WriteF(ON_BinaryArchive& ar, const ON_3fVector& v) {
+    return ar.WriteFloat(v.x) && ar.WriteFloat(v.y) && ar.WriteFloat(v.z);
+}
 bool WriteF(ON_BinaryArchive& ar, const ON_2fPoint& p) { return ar.WriteFloat(p.x) && ar.WriteFloat(p.y); }
 bool WriteF(ON_BinaryArchive& ar, const ON_2dPoint& p) { return ar.WriteDouble(p.x) && ar.WriteDouble(p.y); }
 bool WriteF(ON_BinaryArchive& ar, const ON_Color& c) { return ar.WriteColor(c); }
 bool WriteF(ON_BinaryArchive& ar, const ON_MeshFace& f) {
     return ar.WriteInt(f.vi[0]) && ar.WriteInt(f.vi[1]) && ar.WriteInt(f.vi[2]) && ar.WriteInt(f.vi[3]);
 }
-bool ReadF(ON_BinaryArchive& ar, ON_3fPoint& p) { return ar.ReadFloat(&p.x) && ar.ReadFloat(&p.y) && ar.ReadFloat(&p.z); }
-bool ReadF(ON_BinaryArchive& ar, ON_3fVector& v) { return ar.ReadFloat(&v.x) && ar.ReadFloat(&v.y) && ar.ReadFloat(&v.z); }
+bool ReadF(ON_BinaryArchive& ar, ON_3fPoint& p) {
+    return ar.ReadFloat(&p.x) && ar.ReadFloat(&p.y) && ar.ReadFloat(&p.z);
+}
+bool ReadF(ON_BinaryArchive& ar, ON_3fVector& v) {
+    return ar.ReadFloat(&v.x) && ar.ReadFloat(&v.y) && ar.ReadFloat(&v.z);
+}
 bool ReadF(ON_BinaryArchive& ar, ON_2fPoint& p) { return ar.ReadFloat(&p.x) && ar.ReadFloat(&p.y); }
 bool ReadF(ON_BinaryArchive& ar, ON_2dPoint& p) { return ar.ReadDouble(&p.x) && ar.ReadDouble(&p.y); }
 bool ReadF(ON_BinaryArchive& ar, ON_Color& c) { return ar.ReadColor(c); }

@@ -32,7 +32,7 @@ class ON_TextureMapping;
 // m_P = sum of m_t[i] * corner i.
 class KAM_PLATFORM_API ON_MESH_POINT {
 public:
-    bool IsValid() const;   // a mesh, a face of it and a finite point
+    bool IsValid() const;  // a mesh, a face of it and a finite point
     const ON_Mesh* m_mesh = nullptr;
     int m_face_index = -1;
     double m_t[4] = {0.0, 0.0, 0.0, 0.0};
@@ -97,7 +97,10 @@ public:
     // The box tree over the faces (on_mesh_tree.h), kept like the topology; null without a valid face.
     const ON_MeshTree* MeshTree() const;
     void DestroyTree();
-    void DestroyRuntimeCache() { DestroyTopology(); DestroyTree(); }
+    void DestroyRuntimeCache() {
+        DestroyTopology();
+        DestroyTree();
+    }
 
     // The closest point of the faces, through the tree; false without a valid face or when none lies
     // within maximum_distance (0: no limit).
@@ -116,7 +119,8 @@ public:
     // points (taken through mesh_xform when given), surface-parameter from m_S. False, with m_T as it
     // was, when the mapping is none, a surface mapping meets a mesh without surface parameters, or a
     // value is not finite; lazy keeps coordinates already made by the same mapping.
-    bool SetTextureCoordinates(const ON_TextureMapping& mapping, const ON_Xform* mesh_xform = nullptr, bool lazy = true);
+    bool SetTextureCoordinates(const ON_TextureMapping& mapping, const ON_Xform* mesh_xform = nullptr,
+                               bool lazy = true);
 
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;

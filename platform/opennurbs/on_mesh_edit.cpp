@@ -53,10 +53,16 @@ void RemapFaces(ON_SimpleArray<ON_MeshFace>& faces, const std::vector<int>& map)
         bool in_range = true;
         for (int k = 0; k < n; ++k) {
             const int v = face.vi[k];
-            if (v < 0 || v >= static_cast<int>(map.size())) { in_range = false; break; }
+            if (v < 0 || v >= static_cast<int>(map.size())) {
+                in_range = false;
+                break;
+            }
             c[m++] = map[static_cast<size_t>(v)];
         }
-        if (!in_range) { kept.Append(face); continue; }
+        if (!in_range) {
+            kept.Append(face);
+            continue;
+        }
         int d[4], md = 0;
         for (int k = 0; k < m; ++k)
             if (md == 0 || c[k] != d[md - 1]) d[md++] = c[k];
@@ -104,7 +110,8 @@ bool ON_Mesh::CombineIdenticalVertices(bool ignore_vertex_normals, bool ignore_t
             if (m_T[a].x != m_T[b].x) return m_T[a].x < m_T[b].x;
             if (m_T[a].y != m_T[b].y) return m_T[a].y < m_T[b].y;
         }
-        if (colours && static_cast<uint32_t>(m_C[a]) != static_cast<uint32_t>(m_C[b])) return static_cast<uint32_t>(m_C[a]) < static_cast<uint32_t>(m_C[b]);
+        if (colours && static_cast<uint32_t>(m_C[a]) != static_cast<uint32_t>(m_C[b]))
+            return static_cast<uint32_t>(m_C[a]) < static_cast<uint32_t>(m_C[b]);
         return false;
     };
     std::vector<int> order(static_cast<size_t>(nv));
@@ -166,7 +173,10 @@ bool ON_Mesh::Compact() {
     for (int f = 0; f < faces.Count(); ++f)
         for (int& v : faces[f].vi) v = map[static_cast<size_t>(v)];
     m_F = faces;
-    if (fn) m_FN = face_normals; else m_FN.Empty();
+    if (fn)
+        m_FN = face_normals;
+    else
+        m_FN.Empty();
     KeepVertices(m_N, nv, kept);
     KeepVertices(m_S, nv, kept);
     KeepVertices(m_T, nv, kept);

@@ -12,16 +12,16 @@ class ON_Mesh;
 
 class KAM_PLATFORM_API ON_MeshTopologyVertex {
 public:
-    int m_v_count = 0;             // the mesh vertices at this location, increasing
+    int m_v_count = 0;  // the mesh vertices at this location, increasing
     const int* m_vi = nullptr;
-    int m_tope_count = 0;          // the edges that end here, in edge order
+    int m_tope_count = 0;  // the edges that end here, in edge order
     const int* m_topei = nullptr;
 };
 
 class KAM_PLATFORM_API ON_MeshTopologyEdge {
 public:
-    int m_topvi[2] = {-1, -1};     // the lower index first
-    int m_topf_count = 0;          // the faces along the edge, in face order
+    int m_topvi[2] = {-1, -1};  // the lower index first
+    int m_topf_count = 0;       // the faces along the edge, in face order
     const int* m_topfi = nullptr;
 };
 
@@ -54,7 +54,7 @@ public:
     bool GetTopFaceVertices(int topfi, int topvi[4]) const;
 
     const ON_Mesh* m_mesh;
-    ON_SimpleArray<int> m_topv_map;   // mesh vertex -> topology vertex
+    ON_SimpleArray<int> m_topv_map;  // mesh vertex -> topology vertex
     ON_SimpleArray<ON_MeshTopologyVertex> m_topv;
     ON_SimpleArray<ON_MeshTopologyEdge> m_tope;
     ON_SimpleArray<ON_MeshTopologyFace> m_topf;

@@ -9,7 +9,7 @@
 namespace {
 struct Triangle {
     ON_3dPoint p[3];
-    int corner[3];   // the face corners the three points are
+    int corner[3];  // the face corners the three points are
 };
 
 bool TriangleOf(const ON_Mesh& mesh, int id, Triangle& tri) {
@@ -42,7 +42,8 @@ double SegmentParameter(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoi
 
 // Barycentric weights of the closest point of the triangle (Voronoi regions of its corners, sides
 // and inside); a triangle of no area falls back to its sides.
-void ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c, double w[3]) {
+void ClosestOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                       double w[3]) {
     const ON_3dVector ab = b - a, ac = c - a;
     const ON_3dVector n = ON_CrossProduct(ab, ac);
     const double n2 = n * n;
@@ -111,7 +112,7 @@ ON_MeshTree::ON_MeshTree(const ON_Mesh& mesh) : m_mesh(&mesh), m_vertex_bbox(mes
     m_triangle_count = static_cast<int>(items.size());
     if (m_triangle_count == 0) return;
     m_nodes.reserve(static_cast<size_t>(m_triangle_count) * 2 + 1);
-    std::vector<int> first;   // each node's first item
+    std::vector<int> first;  // each node's first item
     const ON_MeshTreeNode* root = Build(0, m_triangle_count, items, first);
     m_triangles.resize(items.size());
     for (size_t k = 0; k < items.size(); ++k) m_triangles[k] = items[k].id;
@@ -159,7 +160,8 @@ const ON_MeshTreeNode* ON_MeshTree::Build(int begin, int end, std::vector<BuildI
 
 bool ON_MeshTree::GetClosestPoint(const ON_3dPoint& point, ON_MESH_POINT* mesh_point, double maximum_distance) const {
     if (!mesh_point || !point.IsValid() || IsEmpty() || !(maximum_distance >= 0.0)) return false;
-    double best2 = maximum_distance > 0.0 ? maximum_distance * maximum_distance : std::numeric_limits<double>::infinity();
+    double best2 =
+        maximum_distance > 0.0 ? maximum_distance * maximum_distance : std::numeric_limits<double>::infinity();
     int best_id = -1;
     double best_w[3] = {0.0, 0.0, 0.0};
     Triangle best_tri;
@@ -191,7 +193,7 @@ bool ON_MeshTree::GetClosestPoint(const ON_3dPoint& point, ON_MESH_POINT* mesh_p
         const ON_MeshTreeNode* a = node->m_down[0];
         const ON_MeshTreeNode* b = node->m_down[1];
         if (BoxDistance2(a->m_bbox, point) < BoxDistance2(b->m_bbox, point)) std::swap(a, b);
-        stack.push_back(a);   // the farther one waits
+        stack.push_back(a);  // the farther one waits
         stack.push_back(b);
     }
     if (best_id < 0) return false;
@@ -218,7 +220,8 @@ int ON_MeshTreeNode::IntersectLine(const ON_Line& line, ON_SimpleArray<ON_CMX_EV
             const double last_end = last.m_type == ON_CMX_EVENT::cmx_overlap ? last.m_a[1] : last.m_a[0];
             if (e.m_a[0] <= last_end + dt) {
                 const double e_end = e.m_type == ON_CMX_EVENT::cmx_overlap ? e.m_a[1] : e.m_a[0];
-                if (e_end > last_end + dt && (e.m_type == ON_CMX_EVENT::cmx_overlap || last.m_type == ON_CMX_EVENT::cmx_overlap)) {
+                if (e_end > last_end + dt &&
+                    (e.m_type == ON_CMX_EVENT::cmx_overlap || last.m_type == ON_CMX_EVENT::cmx_overlap)) {
                     if (last.m_type == ON_CMX_EVENT::cmx_point) last.m_type = ON_CMX_EVENT::cmx_overlap;
                     last.m_a[1] = e_end;
                     last.m_M[1] = e.m_type == ON_CMX_EVENT::cmx_overlap ? e.m_M[1] : e.m_M[0];
@@ -275,13 +278,19 @@ void ON_MeshTreeNode::CollectLine(const ON_Line& line, double tolerance, ON_Simp
                 const ON_3dPoint& p0 = tri.p[s];
                 const ON_3dPoint& p1 = tri.p[(s + 1) % 3];
                 ON_3dVector inward = ON_CrossProduct(un, p1 - p0);
-                if (!inward.Unitize()) { empty = true; break; }
+                if (!inward.Unitize()) {
+                    empty = true;
+                    break;
+                }
                 // Exact clipping; a segment outside by no more than the tolerance still touches.
                 const double f0 = (line.from - p0) * inward;
                 const double f1 = (line.to - p0) * inward;
-                if (f0 < -tolerance && f1 < -tolerance) empty = true;
-                else if (f0 < 0.0 && f1 > 0.0) a = std::max(a, f0 / (f0 - f1));
-                else if (f1 < 0.0 && f0 > 0.0) b = std::min(b, f0 / (f0 - f1));
+                if (f0 < -tolerance && f1 < -tolerance)
+                    empty = true;
+                else if (f0 < 0.0 && f1 > 0.0)
+                    a = std::max(a, f0 / (f0 - f1));
+                else if (f1 < 0.0 && f0 > 0.0)
+                    b = std::min(b, f0 / (f0 - f1));
             }
             if (empty) continue;
             if (a > b) {

@@ -32,7 +32,7 @@ public:
 
     ON_BoundingBox m_bbox;
     const ON_MeshTreeNode* m_down[2] = {nullptr, nullptr};
-    int m_fcount = 0;              // a leaf's triangles: face index * 2 + half (0 or 1)
+    int m_fcount = 0;  // a leaf's triangles: face index * 2 + half (0 or 1)
     const int* m_fi = nullptr;
     const ON_MeshTree* m_tree = nullptr;
 
@@ -63,6 +63,6 @@ private:
     };
     const ON_MeshTreeNode* Build(int begin, int end, std::vector<BuildItem>& items, std::vector<int>& first);
     std::vector<ON_MeshTreeNode> m_nodes;
-    std::vector<int> m_triangles;   // face * 2 + half, in leaf order
+    std::vector<int> m_triangles;  // face * 2 + half, in leaf order
     int m_triangle_count = 0;
 };

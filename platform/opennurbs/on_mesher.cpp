@@ -74,8 +74,8 @@ double Angle(const ON_3dVector& a, const ON_3dVector& b) {
 }
 
 struct SpanMeasure {
-    double length = 0.0;   // the span's length along its fastest probe step
-    double turn = 0.0;     // its turning (normal or tangent) at its fastest-turning probe step
+    double length = 0.0;  // the span's length along its fastest probe step
+    double turn = 0.0;    // its turning (normal or tangent) at its fastest-turning probe step
 };
 
 // Probes the spans of dir along lines of constant other parameter.
@@ -143,7 +143,7 @@ int SpanCells(const SpanMeasure& m, const ON_MeshParameters& mp) {
 }
 
 struct Grid {
-    std::vector<double> u, v;   // cell boundaries
+    std::vector<double> u, v;  // cell boundaries
 };
 
 // The grid: each span split evenly into its count; counts grow where cells are longest until the
@@ -323,13 +323,15 @@ void SnapGridPoints(const ON_Surface& s, const Grid& g, std::vector<int>& index,
     const double tiny = kCollapseFraction * std::max(1.0, box.Diagonal().Length());
     for (int j = 0; j < nv; ++j) {
         bool collapsed = true;
-        for (int i = 1; i < nu && collapsed; ++i) collapsed = ON_3dPoint(at(i, j)).DistanceTo(ON_3dPoint(at(0, j))) <= tiny;
+        for (int i = 1; i < nu && collapsed; ++i)
+            collapsed = ON_3dPoint(at(i, j)).DistanceTo(ON_3dPoint(at(0, j))) <= tiny;
         if (collapsed)
             for (int i = 1; i < nu; ++i) at(i, j) = at(0, j);
     }
     for (int i = 0; i < nu; ++i) {
         bool collapsed = true;
-        for (int j = 1; j < nv && collapsed; ++j) collapsed = ON_3dPoint(at(i, j)).DistanceTo(ON_3dPoint(at(i, 0))) <= tiny;
+        for (int j = 1; j < nv && collapsed; ++j)
+            collapsed = ON_3dPoint(at(i, j)).DistanceTo(ON_3dPoint(at(i, 0))) <= tiny;
         if (collapsed)
             for (int j = 1; j < nv; ++j) at(i, j) = at(i, 0);
     }
@@ -363,7 +365,8 @@ bool MeshUntrimmed(const ON_Surface& s, const Grid& g, bool reversed, ON_Mesh& m
     for (int j = 0; j + 1 < nv; ++j)
         for (int i = 0; i + 1 < nu; ++i) {
             const int c[4] = {index[static_cast<size_t>(j * nu + i)], index[static_cast<size_t>(j * nu + i + 1)],
-                              index[static_cast<size_t>((j + 1) * nu + i + 1)], index[static_cast<size_t>((j + 1) * nu + i)]};
+                              index[static_cast<size_t>((j + 1) * nu + i + 1)],
+                              index[static_cast<size_t>((j + 1) * nu + i)]};
             b.Face(c, 4);
         }
     return FinishMesh(mesh);
@@ -415,7 +418,8 @@ bool LoopPolygon(const ON_BrepLoop& loop, const ON_Surface& s, const Grid& g, co
                     // As for the grid: the fastest step stands for the span.
                     turn = std::max(turn, kProbesAlong * Angle(prev_tan, tan));
                     length = std::max(length, kProbesAlong * p3.DistanceTo(prev3));
-                    cells = std::max(cells, kProbesAlong * (std::fabs(q.x - prev2.x) / cell_u + std::fabs(q.y - prev2.y) / cell_v));
+                    cells = std::max(
+                        cells, kProbesAlong * (std::fabs(q.x - prev2.x) / cell_u + std::fabs(q.y - prev2.y) / cell_v));
                 }
                 prev2 = q;
                 prev3 = p3;
@@ -442,11 +446,11 @@ bool LoopPolygon(const ON_BrepLoop& loop, const ON_Surface& s, const Grid& g, co
                 else if (std::hypot(p.x - last.x, p.y - last.y) > gap)
                     return false;
                 else
-                    continue;   // the previous trim's end stands for it
+                    continue;  // the previous trim's end stands for it
             }
             if (j + 1 == ts.size()) {
                 last = p;
-                if (k + 1 == loop.TrimCount()) break;   // the first point stands for the loop's end
+                if (k + 1 == loop.TrimCount()) break;  // the first point stands for the loop's end
             }
             poly.push_back(p);
         }
@@ -549,7 +553,7 @@ struct TessVertex {
 };
 
 struct TessState {
-    std::deque<TessVertex> vertices;   // stable addresses for GLU
+    std::deque<TessVertex> vertices;  // stable addresses for GLU
     std::vector<const TessVertex*> triangle_corners;
     bool failed = false;
 };
@@ -560,7 +564,7 @@ static void TessEdgeFlag(GLboolean, void*) {}
 static void TessVertexCb(void* vertex, void* data) {
     static_cast<TessState*>(data)->triangle_corners.push_back(static_cast<const TessVertex*>(vertex));
 }
-static void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+static void TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     TessState* state = static_cast<TessState*>(data);
     state->vertices.push_back({{coords[0], coords[1], 0.0}});
     *out = &state->vertices.back();
@@ -596,7 +600,8 @@ public:
         size_t next = 0;
         for (const std::vector<P2>& c : contours) {
             gluTessBeginContour(m_tess);
-            for (size_t k = 0; k < c.size(); ++k, ++next) gluTessVertex(m_tess, state.vertices[next].xyz, &state.vertices[next]);
+            for (size_t k = 0; k < c.size(); ++k, ++next)
+                gluTessVertex(m_tess, state.vertices[next].xyz, &state.vertices[next]);
             gluTessEndContour(m_tess);
         }
         gluTessEndPolygon(m_tess);
@@ -612,8 +617,8 @@ private:
 
 // Which cells the loops' edges reach, and the crossings of each row's middle line.
 struct LoopIndex {
-    std::vector<std::pair<int, int>> cell_loop;   // (cell, loop), sorted, unique
-    std::vector<std::vector<std::pair<double, int>>> row_crossings;   // (u, loop), sorted by u
+    std::vector<std::pair<int, int>> cell_loop;                      // (cell, loop), sorted, unique
+    std::vector<std::vector<std::pair<double, int>>> row_crossings;  // (u, loop), sorted by u
 };
 
 int CellOf(const std::vector<double>& lines, double x) {
@@ -656,7 +661,8 @@ void IndexLoops(const std::vector<Polygon>& loops, const Grid& g, LoopIndex& ind
     for (auto& row : index.row_crossings) std::sort(row.begin(), row.end());
 }
 
-bool MeshTrimmed(const ON_BrepFace& face, const ON_Surface& s, const Grid& g, const ON_MeshParameters& mp, ON_Mesh& mesh) {
+bool MeshTrimmed(const ON_BrepFace& face, const ON_Surface& s, const Grid& g, const ON_MeshParameters& mp,
+                 ON_Mesh& mesh) {
     const ON_Interval du = s.Domain(0), dv = s.Domain(1);
     double gap = 1e-6 * std::max(du.Length(), dv.Length());
     std::vector<Polygon> loops;
@@ -741,7 +747,7 @@ ON_Mesh* MeshSurface(const ON_Surface& s, const ON_BrepFace* face, const ON_Mesh
     ON_Mesh fresh;
     const bool reversed = face && face->m_bRev;
     const bool ok = face && !on_brep::IsUntrimmedFace(*face) ? MeshTrimmed(*face, s, grid, mp, fresh)
-                                                 : MeshUntrimmed(s, grid, reversed, fresh);
+                                                             : MeshUntrimmed(s, grid, reversed, fresh);
     if (!ok) return nullptr;
     *out = std::move(fresh);
     (void)made.release();

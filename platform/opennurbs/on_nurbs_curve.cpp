@@ -10,13 +10,13 @@
 ON_OBJECT_IMPLEMENT(ON_NurbsCurve, ON_Curve, "92170cdd-3611-4c6f-be5f-754c104fc3fb")
 
 ON_NurbsCurve::ON_NurbsCurve(int dimension, bool is_rational, int order, int cv_count) {
-    (void)Create(dimension, is_rational, order, cv_count);   // a refused shape leaves an empty, invalid curve
+    (void)Create(dimension, is_rational, order, cv_count);  // a refused shape leaves an empty, invalid curve
 }
 
 bool ON_NurbsCurve::Create(int dimension, bool is_rational, int order, int cv_count) {
     Destroy();
-    if (dimension < 1 || dimension > on_nurbs::kMaxDimension || order < 2 || order > ON_MAX_ORDER ||
-        cv_count < order || cv_count > (1 << 24))
+    if (dimension < 1 || dimension > on_nurbs::kMaxDimension || order < 2 || order > ON_MAX_ORDER || cv_count < order ||
+        cv_count > (1 << 24))
         return false;
     m_dim = dimension;
     m_is_rat = is_rational;
@@ -41,8 +41,8 @@ void ON_NurbsCurve::Destroy() {
 }
 
 bool ON_NurbsCurve::IsValid() const {
-    if (m_dim < 1 || m_dim > on_nurbs::kMaxDimension || m_order < 2 || m_order > ON_MAX_ORDER ||
-        m_cv_count < m_order || m_cv_stride < CVSize())
+    if (m_dim < 1 || m_dim > on_nurbs::kMaxDimension || m_order < 2 || m_order > ON_MAX_ORDER || m_cv_count < m_order ||
+        m_cv_stride < CVSize())
         return false;
     if (static_cast<int>(m_knot.size()) != KnotCount() ||
         m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
@@ -134,7 +134,8 @@ bool ON_NurbsCurve::GetSpanVector(double* sv) const {
     int k = 0;
     sv[k++] = m_knot[static_cast<size_t>(m_order - 2)];
     for (int i = m_order - 2; i < m_cv_count - 1; ++i)
-        if (m_knot[static_cast<size_t>(i)] < m_knot[static_cast<size_t>(i + 1)]) sv[k++] = m_knot[static_cast<size_t>(i + 1)];
+        if (m_knot[static_cast<size_t>(i)] < m_knot[static_cast<size_t>(i + 1)])
+            sv[k++] = m_knot[static_cast<size_t>(i + 1)];
     return true;
 }
 
@@ -148,8 +149,8 @@ struct SpaceValues {
 // commonest display and trim path: the basis formed in pairs, and the x, y sums too.
 template <int D>
 __attribute__((always_inline)) inline bool CubicValues(const double* cvs_data, int cv_stride, int cv_count,
-                                                       const double* knot, double t, int der_count, int side,
-                                                       int* hint, SpaceValues& r) {
+                                                       const double* knot, double t, int der_count, int side, int* hint,
+                                                       SpaceValues& r) {
     const int span = on_nurbs::FindSpan(3, cv_count, knot, t, side);
     if (!(knot[span - 1] < knot[span])) return false;
     if (hint) *hint = span;
@@ -199,11 +200,11 @@ __attribute__((noinline)) SpaceValues SpaceSumsFixed(int degree, const double* c
     static_assert(on_nurbs::kMaxFixedDegree == 5, "the cases below");
     SpaceValues r{};
     switch (degree) {
-    case 1: SpaceSums<1>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
-    case 2: SpaceSums<2>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
-    case 3: SpaceSums<3>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
-    case 4: SpaceSums<4>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
-    default: SpaceSums<5>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+        case 1: SpaceSums<1>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+        case 2: SpaceSums<2>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+        case 3: SpaceSums<3>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+        case 4: SpaceSums<4>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
+        default: SpaceSums<5>(cvs_data, cv_stride, knot, span, t, der_count, r); break;
     }
     return r;
 }
@@ -235,12 +236,14 @@ enum class Path { done, failed, general };
 __attribute__((always_inline)) inline Path FixedValues(const ON_NurbsCurve& c, double t, int der_count, int side,
                                                        int* hint, SpaceValues& r) {
     const int dim = c.m_dim, order = c.m_order;
-    if (c.m_is_rat || !(dim == 3 || (dim == 2 && order == 4)) || order - 1 > on_nurbs::kMaxFixedDegree) return Path::general;
+    if (c.m_is_rat || !(dim == 3 || (dim == 2 && order == 4)) || order - 1 > on_nurbs::kMaxFixedDegree)
+        return Path::general;
     if (!Evaluable(c, t)) return Path::failed;
     const double* knot = c.m_knot.data();
     if (order == 4) {
-        const bool ok = dim == 3 ? CubicValues<3>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r)
-                                 : CubicValues<2>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r);
+        const bool ok =
+            dim == 3 ? CubicValues<3>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r)
+                     : CubicValues<2>(c.m_cv.data(), c.m_cv_stride, c.m_cv_count, knot, t, der_count, side, hint, r);
         return ok ? Path::done : Path::failed;
     }
     const int span = on_nurbs::FindSpan(order - 1, c.m_cv_count, knot, t, side);
@@ -253,8 +256,9 @@ __attribute__((always_inline)) inline Path FixedValues(const ON_NurbsCurve& c, d
 // The evaluation with scratch sized for orders up to kOrd and derivatives up to kDer; out of line
 // for the same reason.
 template <int kOrd, int kDer>
-__attribute__((noinline)) bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride, const double* knot,
-                   const double* cvs_data, double t, int der_count, int v_stride, double* v, int side, int* hint) {
+__attribute__((noinline)) bool EvaluateCurve(int dim, bool rational, int order, int cv_count, int cv_stride,
+                                             const double* knot, const double* cvs_data, double t, int der_count,
+                                             int v_stride, double* v, int side, int* hint) {
     const int p = order - 1;
     const int span = on_nurbs::FindSpan(p, cv_count, knot, t, side);
     if (!(knot[span - 1] < knot[span])) return false;
@@ -309,8 +313,10 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
     if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || !Evaluable(*this, t))
         return false;
     if (!m_is_rat && m_order == 4 && der_count <= 1 && (m_dim == 3 || m_dim == 2))
-        return m_dim == 3 ? EvaluateCubic<3>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count, v_stride, v, side, hint)
-                          : EvaluateCubic<2>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count, v_stride, v, side, hint);
+        return m_dim == 3 ? EvaluateCubic<3>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count,
+                                             v_stride, v, side, hint)
+                          : EvaluateCubic<2>(m_cv.data(), m_cv_stride, m_cv_count, m_knot.data(), t, der_count,
+                                             v_stride, v, side, hint);
     if (!m_is_rat && m_dim == 3 && der_count <= 1 && m_order - 1 <= on_nurbs::kMaxFixedDegree) {
         // Points of space of the common degrees with at most the first derivative: the display path.
         const double* knot = m_knot.data();
@@ -323,10 +329,12 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
         return true;
     }
     if (m_order <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
-        return EvaluateCurve<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(
-            m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
-    return EvaluateCurve<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(
-        m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride, m_knot.data(), m_cv.data(), t, der_count, v_stride, v, side, hint);
+        return EvaluateCurve<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(m_dim, m_is_rat, m_order, m_cv_count,
+                                                                                m_cv_stride, m_knot.data(), m_cv.data(),
+                                                                                t, der_count, v_stride, v, side, hint);
+    return EvaluateCurve<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(m_dim, m_is_rat, m_order, m_cv_count, m_cv_stride,
+                                                                 m_knot.data(), m_cv.data(), t, der_count, v_stride, v,
+                                                                 side, hint);
 }
 
 // The point helpers on the fixed paths, the values tested in registers and written once; other
@@ -334,25 +342,25 @@ bool ON_NurbsCurve::Evaluate(double t, int der_count, int v_stride, double* v, i
 bool ON_NurbsCurve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const {
     SpaceValues r{};
     switch (FixedValues(*this, t, 0, side, hint, r)) {
-    case Path::failed: return false;
-    case Path::done:
-        if (!on_nurbs::Usable(r.p)) return false;
-        point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
-        return true;
-    case Path::general: break;
+        case Path::failed: return false;
+        case Path::done:
+            if (!on_nurbs::Usable(r.p)) return false;
+            point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
+            return true;
+        case Path::general: break;
     }
     return ON_Curve::EvPoint(t, point, side, hint);
 }
 bool ON_NurbsCurve::Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side, int* hint) const {
     SpaceValues r{};
     switch (FixedValues(*this, t, 1, side, hint, r)) {
-    case Path::failed: return false;
-    case Path::done:
-        if (!on_nurbs::Usable(r.p, r.d)) return false;
-        point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
-        d1 = ON_3dVector(r.d.xy[0], r.d.xy[1], r.d.z);
-        return true;
-    case Path::general: break;
+        case Path::failed: return false;
+        case Path::done:
+            if (!on_nurbs::Usable(r.p, r.d)) return false;
+            point = ON_3dPoint(r.p.xy[0], r.p.xy[1], r.p.z);
+            d1 = ON_3dVector(r.d.xy[0], r.d.xy[1], r.d.z);
+            return true;
+        case Path::general: break;
     }
     return ON_Curve::Ev1Der(t, point, d1, side, hint);
 }
@@ -544,8 +552,8 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& archive) {
         count > (1 << 24))
         return false;
     // Refuse counts the remaining bytes cannot hold before allocating for them.
-    const size_t doubles = static_cast<size_t>(order + count - 2) +
-                           static_cast<size_t>(count) * static_cast<size_t>(dim + (rat ? 1 : 0));
+    const size_t doubles =
+        static_cast<size_t>(order + count - 2) + static_cast<size_t>(count) * static_cast<size_t>(dim + (rat ? 1 : 0));
     if (!archive.CanRead(doubles * 8)) return false;
     ON_NurbsCurve c;
     if (!c.Create(dim, rat, order, count)) return false;

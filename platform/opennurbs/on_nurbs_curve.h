@@ -27,21 +27,20 @@ public:
     int KnotCount() const { return m_order > 1 ? m_order + m_cv_count - 2 : 0; }
     int CVSize() const { return m_is_rat ? m_dim + 1 : m_dim; }
     bool IsRational() const { return m_is_rat; }
-    double Knot(int i) const;                  // the unset value outside 0..KnotCount()-1
+    double Knot(int i) const;  // the unset value outside 0..KnotCount()-1
     int KnotMultiplicity(int i) const;
     const double* Knots() const { return m_knot.data(); }
-    double* CV(int i);                         // null outside the range
+    double* CV(int i);  // null outside the range
     const double* CV(int i) const;
-    bool GetCV(int i, ON_3dPoint& point) const;   // Euclidean
-    bool GetCV(int i, ON_4dPoint& point) const;   // homogeneous (weight 1 when not rational)
-    double Weight(int i) const;                   // 1 for a non-rational curve
+    bool GetCV(int i, ON_3dPoint& point) const;  // Euclidean
+    bool GetCV(int i, ON_4dPoint& point) const;  // homogeneous (weight 1 when not rational)
+    double Weight(int i) const;                  // 1 for a non-rational curve
     bool IsPeriodic() const override;
-    bool IsClamped(int end = 2) const;            // end 0 start, 1 end, 2 both
+    bool IsClamped(int end = 2) const;  // end 0 start, 1 end, 2 both
     ON_Interval Domain() const override;
     int SpanCount() const override;
     bool GetSpanVector(double* span_vector) const override;
-    bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0,
-                  int* hint = nullptr) const override;
+    bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const override;
     bool EvPoint(double t, ON_3dPoint& point, int side = 0, int* hint = nullptr) const override;
     bool Ev1Der(double t, ON_3dPoint& point, ON_3dVector& d1, int side = 0, int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
@@ -57,11 +56,11 @@ public:
 
     // Edits of values
     bool SetKnot(int i, double value);
-    bool SetCV(int i, const ON_3dPoint& point);   // a rational curve gets weight 1
-    bool SetCV(int i, const ON_4dPoint& point);   // homogeneous; a non-rational curve takes x/w
-    bool SetWeight(int i, double weight);         // keeps the Euclidean point; false unless weight > 0
+    bool SetCV(int i, const ON_3dPoint& point);  // a rational curve gets weight 1
+    bool SetCV(int i, const ON_4dPoint& point);  // homogeneous; a non-rational curve takes x/w
+    bool SetWeight(int i, double weight);        // keeps the Euclidean point; false unless weight > 0
     bool MakeRational();
-    bool MakeNonRational();   // only when every weight is the same
+    bool MakeNonRational();  // only when every weight is the same
     bool ChangeDimension(int desired_dimension) override;
     // Knots 0 .. (CVCount - Order + 1) * delta with Order - 1 repeats at each end.
     bool MakeClampedUniformKnotVector(double delta = 1.0);

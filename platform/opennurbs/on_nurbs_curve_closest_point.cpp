@@ -32,7 +32,8 @@ constexpr Binomials MakeBinomials() {
         b[static_cast<size_t>(n)][0] = 1.0;
         for (int k = 1; k <= n; ++k)
             b[static_cast<size_t>(n)][static_cast<size_t>(k)] =
-                b[static_cast<size_t>(n - 1)][static_cast<size_t>(k - 1)] + (k < n ? b[static_cast<size_t>(n - 1)][static_cast<size_t>(k)] : 0.0);
+                b[static_cast<size_t>(n - 1)][static_cast<size_t>(k - 1)] +
+                (k < n ? b[static_cast<size_t>(n - 1)][static_cast<size_t>(k)] : 0.0);
     }
     return b;
 }
@@ -91,7 +92,8 @@ void ExtractBezier(const ON_NurbsCurve& c, int s, double a, double b, Bezier& ou
     for (int r = 1; r <= p; ++r)
         for (int j = r; j <= p; ++j) {
             const double alpha = (a - k0[r][j]) * inv[r][j];
-            for (int k = 0; k < 4; ++k) level[r][j][k] = (1.0 - alpha) * level[r - 1][j - 1][k] + alpha * level[r - 1][j][k];
+            for (int k = 0; k < 4; ++k)
+                level[r][j][k] = (1.0 - alpha) * level[r - 1][j - 1][k] + alpha * level[r - 1][j][k];
         }
     for (int i = 0; i <= p; ++i) {
         // From level p - i of a's triangle, i levels at argument b.
@@ -219,7 +221,7 @@ void EvaluatePiece(const Bezier& z, double u, double length, double c[3][3]) {
 
 struct Piece {
     Bezier z;
-    double a = 0.0, b = 0.0;   // its span parameters
+    double a = 0.0, b = 0.0;  // its span parameters
     double bound2 = 0.0;
     int depth = 0;
 };
@@ -384,7 +386,8 @@ bool ON_NurbsCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double m
         for (int j = s - deg; j <= s; ++j) {
             const double* cv = m_cv.data() + static_cast<size_t>(j) * static_cast<size_t>(m_cv_stride);
             const double w = m_is_rat ? cv[m_dim] : 1.0;
-            if (!(w > 0.0) || !std::isfinite(w)) return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
+            if (!(w > 0.0) || !std::isfinite(w))
+                return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
             const double iw = 1.0 / w;
             for (int k = 0; k < 3; ++k) {
                 const double x = k < m_dim ? cv[k] * iw : 0.0;
@@ -403,13 +406,14 @@ bool ON_NurbsCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double m
     if (n_spans == 0) return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
     std::sort(spans, spans + n_spans, [](const SpanRef& x, const SpanRef& y) { return x.bound2 < y.bound2; });
 
-    const double reach2 = maximum_distance > 0.0 ? maximum_distance * maximum_distance : std::numeric_limits<double>::infinity();
+    const double reach2 =
+        maximum_distance > 0.0 ? maximum_distance * maximum_distance : std::numeric_limits<double>::infinity();
     double best2 = std::numeric_limits<double>::infinity(), best_t = d[0];
     int budget = kPieceBudget;
     bool complete = true;
     for (int k = 0; k < n_spans; ++k) {
         const SpanRef& ref = spans[k];
-        if (ref.bound2 > reach2 || ref.bound2 >= best2) break;   // the rest lie farther
+        if (ref.bound2 > reach2 || ref.bound2 >= best2) break;  // the rest lie farther
         Piece span;
         ExtractBezier(*this, ref.s, ref.a, ref.b, span.z);
         span.a = ref.a;
@@ -423,7 +427,8 @@ bool ON_NurbsCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double m
         double other = 0.0;
         if (ON_Curve::GetClosestPoint(point, &other, maximum_distance, sub_domain)) {
             const ON_3dPoint q = PointAt(other);
-            if (q.IsValid() && q.DistanceTo(point) * q.DistanceTo(point) < best2) best2 = q.DistanceTo(point) * q.DistanceTo(point), best_t = other;
+            if (q.IsValid() && q.DistanceTo(point) * q.DistanceTo(point) < best2)
+                best2 = q.DistanceTo(point) * q.DistanceTo(point), best_t = other;
         }
     }
     if (!(best2 <= reach2)) return false;

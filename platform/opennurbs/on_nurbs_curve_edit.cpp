@@ -92,8 +92,8 @@ bool ON_NurbsCurve::Trim(const ON_Interval& interval) {
     ON_NurbsCurve out;
     if (!out.Create(m_dim, m_is_rat, m_order, i1 - i0 + 1)) return false;
     std::copy(c.m_knot.begin() + i0, c.m_knot.begin() + i1 + d, out.m_knot.begin());
-    std::copy(c.m_cv.begin() + static_cast<std::ptrdiff_t>(i0) * cvs, c.m_cv.begin() + static_cast<std::ptrdiff_t>(i1 + 1) * cvs,
-              out.m_cv.begin());
+    std::copy(c.m_cv.begin() + static_cast<std::ptrdiff_t>(i0) * cvs,
+              c.m_cv.begin() + static_cast<std::ptrdiff_t>(i1 + 1) * cvs, out.m_cv.begin());
     *this = std::move(out);
     return true;
 }
@@ -157,8 +157,10 @@ void RemoveKnotExactly(int q, int cvs, std::vector<double>& u, std::vector<doubl
         std::copy(P(last + 1), P(last + 1) + cvs, T(last + 1 - off));
         int i = first, j = last, ii = 1, jj = last - off;
         while (j - i > t) {
-            const double ai = (knot - u[static_cast<size_t>(i)]) / (u[static_cast<size_t>(i + ord + t)] - u[static_cast<size_t>(i)]);
-            const double aj = (knot - u[static_cast<size_t>(j - t)]) / (u[static_cast<size_t>(j + ord)] - u[static_cast<size_t>(j - t)]);
+            const double ai =
+                (knot - u[static_cast<size_t>(i)]) / (u[static_cast<size_t>(i + ord + t)] - u[static_cast<size_t>(i)]);
+            const double aj = (knot - u[static_cast<size_t>(j - t)]) /
+                              (u[static_cast<size_t>(j + ord)] - u[static_cast<size_t>(j - t)]);
             for (int c = 0; c < cvs; ++c) {
                 T(ii)[c] = (P(i)[c] - (1.0 - ai) * T(ii - 1)[c]) / ai;
                 T(jj)[c] = (P(j)[c] - aj * T(jj + 1)[c]) / (1.0 - aj);
@@ -184,8 +186,10 @@ void RemoveKnotExactly(int q, int cvs, std::vector<double>& u, std::vector<doubl
     u.resize(u.size() - static_cast<size_t>(t));
     int j = fout, i = fout;
     for (int k = 1; k < t; ++k) {
-        if (k % 2 == 1) ++i;
-        else --j;
+        if (k % 2 == 1)
+            ++i;
+        else
+            --j;
     }
     for (int k = i + 1; k <= n; ++k, ++j) std::copy(P(k), P(k) + cvs, P(j));
     cv.resize(cv.size() - static_cast<size_t>(t) * static_cast<size_t>(cvs));
@@ -204,7 +208,8 @@ bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
     std::vector<double> breaks;
     std::vector<int> mult;
     for (size_t i = static_cast<size_t>(p - 1); i + static_cast<size_t>(p) <= c.m_knot.size(); ++i) {
-        if (!breaks.empty() && c.m_knot[i] == breaks.back()) ++mult.back();
+        if (!breaks.empty() && c.m_knot[i] == breaks.back())
+            ++mult.back();
         else {
             breaks.push_back(c.m_knot[i]);
             mult.push_back(1);
@@ -238,7 +243,7 @@ bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
     for (int k = segments - 1; k >= 1; --k) {
         const int times = p - mult[static_cast<size_t>(k)];
         if (times <= 0) continue;
-        const int last_index = 1 + (k + 1) * q - 1;   // u[1 + k q .. k q + q] hold break k
+        const int last_index = 1 + (k + 1) * q - 1;  // u[1 + k q .. k q + q] hold break k
         RemoveKnotExactly(q, cvs, u, cv, last_index, q, times);
     }
     ON_NurbsCurve out;

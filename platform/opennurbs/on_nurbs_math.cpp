@@ -9,10 +9,12 @@ namespace on_nurbs {
 int FindSpanBySearch(int degree, int cv_count, const double* knot, double t, int side) {
     // Knot index k holds full-vector knot k + 1; span s covers [knot[s-1], knot[s]].
     const double* begin = knot + degree - 1;
-    const double* end = knot + cv_count;   // one past knot[cv_count - 1]
+    const double* end = knot + cv_count;  // one past knot[cv_count - 1]
     int s = 0;
-    if (side < 0) s = static_cast<int>(std::lower_bound(begin, end, t) - knot);
-    else s = static_cast<int>(std::upper_bound(begin, end, t) - knot);
+    if (side < 0)
+        s = static_cast<int>(std::lower_bound(begin, end, t) - knot);
+    else
+        s = static_cast<int>(std::upper_bound(begin, end, t) - knot);
     s = std::clamp(s, degree, cv_count - 1);
     // Skip empty spans that clamping may have landed on.
     while (s < cv_count - 1 && !(knot[s - 1] < knot[s])) ++s;
@@ -55,7 +57,8 @@ bool RationalQuotient2(int dim, int der_count, const double* h, int v_stride, do
                     const double bi = Binomial(k, i);
                     for (int j = 0; j <= l; ++j) {
                         if (i == 0 && j == 0) continue;
-                        v -= bi * Binomial(l, j) * h[PartialIndex(i, j) * hs + dim] * out[PartialIndex(k - i, l - j) * v_stride + c];
+                        v -= bi * Binomial(l, j) * h[PartialIndex(i, j) * hs + dim] *
+                             out[PartialIndex(k - i, l - j) * v_stride + c];
                     }
                 }
                 o[c] = v / w;

@@ -97,15 +97,15 @@ struct CubicBasis {
 inline CubicBasis CubicBasisUpToFirst(const double* knot, int span, double t) {
     const double* a = knot + span;
     const Pair tt = Splat(t), one = Splat(1.0);
-    const Pair r12 = Load2(a) - tt, r23 = Load2(a + 1) - tt;       // {R1, R2}, {R2, R3}
-    const Pair l32 = tt - Load2(a - 3), l21 = tt - Load2(a - 2);   // {L3, L2}, {L2, L1}
-    const Pair inv3 = one / (Load2(a) - Load2(a - 3));             // degree 3, r = 0 and 1
-    const Pair inv2 = one / (Load2(a) - Load2(a - 2));             // degree 2, r = 0 and 1
-    const Pair inv31 = one / (Pair{a[2], a[0]} - Splat(a[-1]));    // degree 3, r = 2; degree 1
+    const Pair r12 = Load2(a) - tt, r23 = Load2(a + 1) - tt;      // {R1, R2}, {R2, R3}
+    const Pair l32 = tt - Load2(a - 3), l21 = tt - Load2(a - 2);  // {L3, L2}, {L2, L1}
+    const Pair inv3 = one / (Load2(a) - Load2(a - 3));            // degree 3, r = 0 and 1
+    const Pair inv2 = one / (Load2(a) - Load2(a - 2));            // degree 2, r = 0 and 1
+    const Pair inv31 = one / (Pair{a[2], a[0]} - Splat(a[-1]));   // degree 3, r = 2; degree 1
     const Pair r1l1 = {r12[0], l21[1]};
-    const Pair q2 = r1l1 * Splat(inv31[1]) * inv2;                 // degree 1 values over their differences
+    const Pair q2 = r1l1 * Splat(inv31[1]) * inv2;  // degree 1 values over their differences
     const Pair outer2 = r1l1 * q2, inner2 = Pair{l21[0], r12[1]} * q2;
-    const Pair q01 = Pair{outer2[0], inner2[0] + inner2[1]} * inv3;   // degree 2 values over theirs
+    const Pair q01 = Pair{outer2[0], inner2[0] + inner2[1]} * inv3;  // degree 2 values over theirs
     const double q2_last = outer2[1] * inv31[0];
     const Pair q12 = {q01[1], q2_last}, q02 = {q01[0], q2_last};
     CubicBasis b;
@@ -177,12 +177,12 @@ constexpr int kMaxFixedDegree = 5;
 // BasisUpToFirst for the degree given, false beyond the fixed degrees.
 inline bool BasisUpToFirstFixed(int degree, const double* knot, int span, double t, double* n0, double* n1) {
     switch (degree) {
-    case 1: BasisUpToFirst<1>(knot, span, t, n0, n1); return true;
-    case 2: BasisUpToFirst<2>(knot, span, t, n0, n1); return true;
-    case 3: BasisUpToFirst<3>(knot, span, t, n0, n1); return true;
-    case 4: BasisUpToFirst<4>(knot, span, t, n0, n1); return true;
-    case 5: BasisUpToFirst<5>(knot, span, t, n0, n1); return true;
-    default: return false;
+        case 1: BasisUpToFirst<1>(knot, span, t, n0, n1); return true;
+        case 2: BasisUpToFirst<2>(knot, span, t, n0, n1); return true;
+        case 3: BasisUpToFirst<3>(knot, span, t, n0, n1); return true;
+        case 4: BasisUpToFirst<4>(knot, span, t, n0, n1); return true;
+        case 5: BasisUpToFirst<5>(knot, span, t, n0, n1); return true;
+        default: return false;
     }
 }
 
@@ -219,8 +219,10 @@ __attribute__((always_inline)) inline int KnotsBefore(const double* k, int n, do
         PairMask count = {0, 0};
         int i = 0;
         for (; i + 1 < n; i += 2) {
-            if constexpr (kOrEqual) count += Load2(k + i) <= tt;
-            else count += Load2(k + i) < tt;
+            if constexpr (kOrEqual)
+                count += Load2(k + i) <= tt;
+            else
+                count += Load2(k + i) < tt;
         }
         int before = static_cast<int>(-(count[0] + count[1]));
         if (i < n) before += kOrEqual ? k[i] <= t : k[i] < t;
@@ -245,7 +247,8 @@ __attribute__((always_inline)) inline int FindSpan(int degree, int cv_count, con
     // Inside, the span is the first whose end exceeds t (or reaches it, from the left): the interior
     // knots before t find it, past empty spans too, and knot[cv_count - 1] > t ends the list.
     const int interior = cv_count - 1 - degree;
-    return degree + (side < 0 ? KnotsBefore<false>(knot + degree, interior, t) : KnotsBefore<true>(knot + degree, interior, t));
+    return degree +
+           (side < 0 ? KnotsBefore<false>(knot + degree, interior, t) : KnotsBefore<true>(knot + degree, interior, t));
 }
 
 template <int kOrders>
@@ -314,10 +317,11 @@ void BasisDerivativesUpTo(int degree, const double* knot, int span, double t, in
     }
 }
 
-
 inline void BasisDerivatives(int degree, const double* knot, int span, double t, int der_count, double* ders) {
-    if (degree < kSmallOrder) BasisDerivativesUpTo<kSmallOrder>(degree, knot, span, t, der_count, ders);
-    else BasisDerivativesUpTo<ON_MAX_ORDER>(degree, knot, span, t, der_count, ders);
+    if (degree < kSmallOrder)
+        BasisDerivativesUpTo<kSmallOrder>(degree, knot, span, t, der_count, ders);
+    else
+        BasisDerivativesUpTo<ON_MAX_ORDER>(degree, knot, span, t, der_count, ders);
 }
 
 }  // namespace on_nurbs

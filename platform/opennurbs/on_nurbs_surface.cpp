@@ -10,8 +10,10 @@
 
 ON_OBJECT_IMPLEMENT(ON_NurbsSurface, ON_Surface, "179226fe-49d6-42c5-9900-0bbf9c82702a")
 
-ON_NurbsSurface::ON_NurbsSurface(int dimension, bool is_rational, int order0, int order1, int cv_count0, int cv_count1) {
-    (void)Create(dimension, is_rational, order0, order1, cv_count0, cv_count1);   // refused shapes stay empty and invalid
+ON_NurbsSurface::ON_NurbsSurface(int dimension, bool is_rational, int order0, int order1, int cv_count0,
+                                 int cv_count1) {
+    (void)Create(dimension, is_rational, order0, order1, cv_count0,
+                 cv_count1);  // refused shapes stay empty and invalid
 }
 
 bool ON_NurbsSurface::Create(int dimension, bool is_rational, int order0, int order1, int cv_count0, int cv_count1) {
@@ -102,7 +104,8 @@ bool ON_NurbsSurface::IsPeriodic(int dir) const {
 ON_Interval ON_NurbsSurface::Domain(int dir) const {
     const int d = dir ? 1 : 0;
     if (m_order[d] < 2 || static_cast<int>(m_knot[d].size()) != KnotCount(d)) return ON_Interval();
-    return ON_Interval(m_knot[d][static_cast<size_t>(m_order[d] - 2)], m_knot[d][static_cast<size_t>(m_cv_count[d] - 1)]);
+    return ON_Interval(m_knot[d][static_cast<size_t>(m_order[d] - 2)],
+                       m_knot[d][static_cast<size_t>(m_cv_count[d] - 1)]);
 }
 int ON_NurbsSurface::SpanCount(int dir) const {
     const int d = dir ? 1 : 0;
@@ -118,7 +121,8 @@ bool ON_NurbsSurface::GetSpanVector(int dir, double* sv) const {
     int k = 0;
     sv[k++] = m_knot[d][static_cast<size_t>(m_order[d] - 2)];
     for (int i = m_order[d] - 2; i < m_cv_count[d] - 1; ++i)
-        if (m_knot[d][static_cast<size_t>(i)] < m_knot[d][static_cast<size_t>(i + 1)]) sv[k++] = m_knot[d][static_cast<size_t>(i + 1)];
+        if (m_knot[d][static_cast<size_t>(i)] < m_knot[d][static_cast<size_t>(i + 1)])
+            sv[k++] = m_knot[d][static_cast<size_t>(i + 1)];
     return true;
 }
 
@@ -126,8 +130,10 @@ namespace {
 // Evaluate's tests of the surface and parameters (beyond those of its arguments).
 inline bool Evaluable(const ON_NurbsSurface& f, double s, double t) {
     return f.m_order[0] >= 2 && f.m_order[1] >= 2 && std::isfinite(s) && std::isfinite(t) &&
-           static_cast<int>(f.m_knot[0].size()) == f.KnotCount(0) && static_cast<int>(f.m_knot[1].size()) == f.KnotCount(1) &&
-           f.m_cv.size() >= static_cast<size_t>(f.m_cv_count[0]) * static_cast<size_t>(f.m_cv_count[1]) * static_cast<size_t>(f.CVSize());
+           static_cast<int>(f.m_knot[0].size()) == f.KnotCount(0) &&
+           static_cast<int>(f.m_knot[1].size()) == f.KnotCount(1) &&
+           f.m_cv.size() >= static_cast<size_t>(f.m_cv_count[0]) * static_cast<size_t>(f.m_cv_count[1]) *
+                                static_cast<size_t>(f.CVSize());
 }
 
 // Evaluate's spans for the quadrant, false where one is empty; the hint receives them.
@@ -157,7 +163,8 @@ __attribute__((always_inline)) inline void BicubicValues(const ON_NurbsSurface& 
     const double ns[4] = {bs.n03[0], bs.n12[0], bs.n12[1], bs.n03[1]};
     const double ds[4] = {bs.d03[0], bs.d12[0], bs.d12[1], bs.d03[1]};
     const size_t stride_row = static_cast<size_t>(f.m_cv_count[1]) * 3;
-    const double* row = f.m_cv.data() + static_cast<size_t>(span_s - 3) * stride_row + static_cast<size_t>(span_t - 3) * 3;
+    const double* row =
+        f.m_cv.data() + static_cast<size_t>(span_s - 3) * stride_row + static_cast<size_t>(span_t - 3) * 3;
     on_nurbs::Sum3 point = {on_nurbs::Splat(0.0), 0.0}, d_s = point, d_t = point;
     for (int a = 0; a < 4; ++a, row += stride_row) {
         const on_nurbs::Sum3 r0 = on_nurbs::WeightedSum4<3>(row, 3, bt.n03[0], bt.n12[0], bt.n12[1], bt.n03[1]);
@@ -192,7 +199,8 @@ __attribute__((always_inline)) inline Path BicubicPath(const ON_NurbsSurface& f,
 }  // namespace
 
 template <int kOrd, int kDer>
-bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stride, double* v, int quadrant,
+                                   int* hint) const {
     if (!v || der_count < 0 || der_count > on_nurbs::kMaxDerivative || v_stride < m_dim || !Evaluable(*this, s, t))
         return false;
     const int p = m_order[0] - 1, q = m_order[1] - 1;
@@ -212,10 +220,11 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
     const int partials = (der_count + 1) * (der_count + 2) / 2;
     if (!m_is_rat && m_dim == 3 && der_count <= 1) {
         // Points of space with at most first partials, the display path, accumulated in registers.
-        double acc[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};   // P, Ds, Dt
+        double acc[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // P, Ds, Dt
         const size_t stride_row = static_cast<size_t>(m_cv_count[1]) * 3;
         for (int a = 0; a <= p; ++a) {
-            const double* cv = m_cv.data() + static_cast<size_t>(span_s - p + a) * stride_row + static_cast<size_t>(span_t - q) * 3;
+            const double* cv =
+                m_cv.data() + static_cast<size_t>(span_s - p + a) * stride_row + static_cast<size_t>(span_t - q) * 3;
             double r0x = 0, r0y = 0, r0z = 0, r1x = 0, r1y = 0, r1z = 0;
             for (int b = 0; b <= q; ++b, cv += 3) {
                 const double w0 = bt[b];
@@ -284,12 +293,14 @@ bool ON_NurbsSurface::EvaluateUpTo(double s, double t, int der_count, int v_stri
     return true;
 }
 
-bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int* hint) const {
+bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant,
+                               int* hint) const {
     // The bicubic path ahead of the general body, with the order of derivatives a constant in each
     // branch so that the point alone carries none of the partials' work.
     if (v && v_stride >= 3 && (der_count == 0 || der_count == 1)) {
         on_nurbs::Sum3 r[3];
-        const Path path = der_count == 0 ? BicubicPath(*this, s, t, 0, quadrant, hint, r) : BicubicPath(*this, s, t, 1, quadrant, hint, r);
+        const Path path = der_count == 0 ? BicubicPath(*this, s, t, 0, quadrant, hint, r)
+                                         : BicubicPath(*this, s, t, 1, quadrant, hint, r);
         if (path == Path::failed) return false;
         if (path == Path::done) {
             on_nurbs::Store<3>(v, r[0]);
@@ -300,8 +311,10 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
             return true;
         }
     }
-    if (m_order[0] <= on_nurbs::kSmallOrder && m_order[1] <= on_nurbs::kSmallOrder && der_count <= on_nurbs::kSmallDerivative)
-        return EvaluateUpTo<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
+    if (m_order[0] <= on_nurbs::kSmallOrder && m_order[1] <= on_nurbs::kSmallOrder &&
+        der_count <= on_nurbs::kSmallDerivative)
+        return EvaluateUpTo<on_nurbs::kSmallOrder, on_nurbs::kSmallDerivative>(s, t, der_count, v_stride, v, quadrant,
+                                                                               hint);
     return EvaluateUpTo<ON_MAX_ORDER, on_nurbs::kMaxDerivative>(s, t, der_count, v_stride, v, quadrant, hint);
 }
 
@@ -310,12 +323,12 @@ bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, 
 bool ON_NurbsSurface::EvPoint(double s, double t, ON_3dPoint& point, int quadrant, int* hint) const {
     on_nurbs::Sum3 r[3];
     switch (BicubicPath(*this, s, t, 0, quadrant, hint, r)) {
-    case Path::failed: return false;
-    case Path::done:
-        if (!on_nurbs::Usable(r[0])) return false;
-        point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
-        return true;
-    case Path::general: break;
+        case Path::failed: return false;
+        case Path::done:
+            if (!on_nurbs::Usable(r[0])) return false;
+            point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
+            return true;
+        case Path::general: break;
     }
     return ON_Surface::EvPoint(s, t, point, quadrant, hint);
 }
@@ -323,14 +336,14 @@ bool ON_NurbsSurface::Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector&
                              int* hint) const {
     on_nurbs::Sum3 r[3];
     switch (BicubicPath(*this, s, t, 1, quadrant, hint, r)) {
-    case Path::failed: return false;
-    case Path::done:
-        if (!on_nurbs::Usable(r[0], r[1], r[2])) return false;
-        point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
-        ds = ON_3dVector(r[1].xy[0], r[1].xy[1], r[1].z);
-        dt = ON_3dVector(r[2].xy[0], r[2].xy[1], r[2].z);
-        return true;
-    case Path::general: break;
+        case Path::failed: return false;
+        case Path::done:
+            if (!on_nurbs::Usable(r[0], r[1], r[2])) return false;
+            point = ON_3dPoint(r[0].xy[0], r[0].xy[1], r[0].z);
+            ds = ON_3dVector(r[1].xy[0], r[1].xy[1], r[1].z);
+            dt = ON_3dVector(r[2].xy[0], r[2].xy[1], r[2].z);
+            return true;
+        case Path::general: break;
     }
     return ON_Surface::Ev1Der(s, t, point, ds, dt, quadrant, hint);
 }
@@ -457,7 +470,8 @@ bool ON_NurbsSurface::MakeRational() {
     if (m_order[0] < 2) return false;
     std::vector<double> cv(static_cast<size_t>(CVCount()) * static_cast<size_t>(m_dim + 1));
     for (int k = 0; k < CVCount(); ++k) {
-        for (int c = 0; c < m_dim; ++c) cv[static_cast<size_t>(k * (m_dim + 1) + c)] = m_cv[static_cast<size_t>(k * m_dim + c)];
+        for (int c = 0; c < m_dim; ++c)
+            cv[static_cast<size_t>(k * (m_dim + 1) + c)] = m_cv[static_cast<size_t>(k * m_dim + c)];
         cv[static_cast<size_t>(k * (m_dim + 1) + m_dim)] = 1.0;
     }
     m_cv.swap(cv);
@@ -468,7 +482,8 @@ bool ON_NurbsSurface::MakeClampedUniformKnotVector(int dir, double delta) {
     const int d = dir ? 1 : 0;
     if (m_order[d] < 2 || !(delta > 0.0) || !std::isfinite(delta)) return false;
     const int p = m_order[d] - 1;
-    for (int i = 0; i < KnotCount(d); ++i) m_knot[d][static_cast<size_t>(i)] = std::clamp(i - p + 1, 0, m_cv_count[d] - p) * delta;
+    for (int i = 0; i < KnotCount(d); ++i)
+        m_knot[d][static_cast<size_t>(i)] = std::clamp(i - p + 1, 0, m_cv_count[d] - p) * delta;
     return true;
 }
 bool ON_NurbsSurface::MakePeriodicUniformKnotVector(int dir, double delta) {
@@ -549,8 +564,9 @@ bool ON_NurbsSurface::Read(ON_BinaryArchive& ar) {
     if (dim < 1 || dim > on_nurbs::kMaxDimension) return false;
     for (int d = 0; d < 2; ++d)
         if (order[d] < 2 || order[d] > ON_MAX_ORDER || count[d] < order[d] || count[d] > (1 << 24)) return false;
-    const uint64_t doubles = static_cast<uint64_t>(order[0] + count[0] - 2) + static_cast<uint64_t>(order[1] + count[1] - 2) +
-                             static_cast<uint64_t>(count[0]) * static_cast<uint64_t>(count[1]) * static_cast<uint64_t>(dim + (rat ? 1 : 0));
+    const uint64_t doubles =
+        static_cast<uint64_t>(order[0] + count[0] - 2) + static_cast<uint64_t>(order[1] + count[1] - 2) +
+        static_cast<uint64_t>(count[0]) * static_cast<uint64_t>(count[1]) * static_cast<uint64_t>(dim + (rat ? 1 : 0));
     if (doubles > (uint64_t(1) << 32) || !ar.CanRead(static_cast<size_t>(doubles) * 8)) return false;
     ON_NurbsSurface f;
     if (!f.Create(dim, rat, order[0], order[1], count[0], count[1])) return false;

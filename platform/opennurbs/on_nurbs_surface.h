@@ -32,9 +32,9 @@ public:
     int CVCount() const { return m_cv_count[0] * m_cv_count[1]; }
     int KnotCount(int dir) const { return Order(dir) > 1 ? Order(dir) + CVCount(dir) - 2 : 0; }
     int CVSize() const { return m_is_rat ? m_dim + 1 : m_dim; }
-    double Knot(int dir, int i) const;   // the unset value outside the range
+    double Knot(int dir, int i) const;  // the unset value outside the range
     const double* Knots(int dir) const { return m_knot[dir ? 1 : 0].data(); }
-    double* CV(int i, int j);            // null outside the range
+    double* CV(int i, int j);  // null outside the range
     const double* CV(int i, int j) const;
     bool GetCV(int i, int j, ON_3dPoint& point) const;
     bool GetCV(int i, int j, ON_4dPoint& point) const;
@@ -54,8 +54,8 @@ public:
 
     // Edits
     bool SetKnot(int dir, int i, double value);
-    bool SetCV(int i, int j, const ON_3dPoint& point);   // a rational surface gets weight 1
-    bool SetCV(int i, int j, const ON_4dPoint& point);   // homogeneous; a non-rational one takes x/w
+    bool SetCV(int i, int j, const ON_3dPoint& point);  // a rational surface gets weight 1
+    bool SetCV(int i, int j, const ON_4dPoint& point);  // homogeneous; a non-rational one takes x/w
     bool MakeRational();
     bool MakeClampedUniformKnotVector(int dir, double delta = 1.0);
     bool MakePeriodicUniformKnotVector(int dir, double delta = 1.0);
@@ -64,7 +64,7 @@ public:
     // Raise the multiplicity of a knot, or the degree, along one direction; the shape is kept.
     bool InsertKnot(int dir, double t, int multiplicity);
     bool IncreaseDegree(int dir, int desired_degree);
-    bool Extend(int dir, const ON_Interval& interval) override;   // each line across dir as a curve's Extend
+    bool Extend(int dir, const ON_Interval& interval) override;  // each line across dir as a curve's Extend
 
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
@@ -74,7 +74,7 @@ public:
     int m_order[2] = {0, 0};
     int m_cv_count[2] = {0, 0};
     std::vector<double> m_knot[2];
-    std::vector<double> m_cv;   // CV (i, j) at (i * cv_count1 + j) * CVSize()
+    std::vector<double> m_cv;  // CV (i, j) at (i * cv_count1 + j) * CVSize()
 
 private:
     template <int kOrd, int kDer>

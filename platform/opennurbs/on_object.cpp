@@ -15,10 +15,9 @@ std::vector<const ON_ClassId*>& Registry() {
 }
 }  // namespace
 
-ON_ClassId::ON_ClassId(const char* class_name, const char* base_class_name, ON_Object* (*create)(),
-                       const char* uuid)
+ON_ClassId::ON_ClassId(const char* class_name, const char* base_class_name, ON_Object* (*create)(), const char* uuid)
     : m_class_name(class_name), m_base_class_name(base_class_name), m_create(create) {
-    (void)ON_UuidFromString(uuid, m_uuid);   // the literals are checked by the registry test
+    (void)ON_UuidFromString(uuid, m_uuid);  // the literals are checked by the registry test
     Registry().push_back(this);
 }
 

@@ -18,14 +18,14 @@ public:
     ON_ClassId(const ON_ClassId&) = delete;
     ON_ClassId& operator=(const ON_ClassId&) = delete;
 
-    static const ON_ClassId* ClassId(const char* class_name);   // null when unknown
-    static const ON_ClassId* ClassId(const ON_UUID& uuid);      // null when unknown
+    static const ON_ClassId* ClassId(const char* class_name);  // null when unknown
+    static const ON_ClassId* ClassId(const ON_UUID& uuid);     // null when unknown
     const char* ClassName() const { return m_class_name; }
     const char* BaseClassName() const { return m_base_class_name; }
-    const ON_ClassId* BaseClass() const;   // null for the root
+    const ON_ClassId* BaseClass() const;  // null for the root
     const ON_UUID& Uuid() const { return m_uuid; }
-    bool IsDerivedFrom(const ON_ClassId* potential_parent) const;   // a class derives from itself
-    ON_Object* Create() const { return m_create ? m_create() : nullptr; }   // null for abstract classes
+    bool IsDerivedFrom(const ON_ClassId* potential_parent) const;          // a class derives from itself
+    ON_Object* Create() const { return m_create ? m_create() : nullptr; }  // null for abstract classes
     bool IsAbstract() const { return m_create == nullptr; }
 
 private:
@@ -40,34 +40,32 @@ private:
 
 #define ON_CLASS_RTTI(cls) (&cls::m_ON_class_id)
 
-#define ON_VIRTUAL_OBJECT_DECLARE(cls)                    \
-public:                                                   \
-    static const ON_ClassId m_ON_class_id;                \
-    const ON_ClassId* ClassId() const override;           \
-    static cls* Cast(ON_Object* p);                       \
+#define ON_VIRTUAL_OBJECT_DECLARE(cls)          \
+public:                                         \
+    static const ON_ClassId m_ON_class_id;      \
+    const ON_ClassId* ClassId() const override; \
+    static cls* Cast(ON_Object* p);             \
     static const cls* Cast(const ON_Object* p)
 
-#define ON_OBJECT_DECLARE(cls)                            \
-    ON_VIRTUAL_OBJECT_DECLARE(cls);                       \
-    cls* Duplicate() const;                               \
+#define ON_OBJECT_DECLARE(cls)      \
+    ON_VIRTUAL_OBJECT_DECLARE(cls); \
+    cls* Duplicate() const;         \
     ON_Object* DuplicateObject() const override
 
-#define ON_CAST_IMPLEMENT_(cls, base, uuid, create)                                              \
-    const ON_ClassId cls::m_ON_class_id(#cls, #base, create, uuid);                              \
-    const ON_ClassId* cls::ClassId() const { return &cls::m_ON_class_id; }                       \
-    cls* cls::Cast(ON_Object* p) {                                                               \
-        return p && p->IsKindOf(&cls::m_ON_class_id) ? static_cast<cls*>(p) : nullptr;           \
-    }                                                                                            \
-    const cls* cls::Cast(const ON_Object* p) {                                                   \
-        return p && p->IsKindOf(&cls::m_ON_class_id) ? static_cast<const cls*>(p) : nullptr;     \
+#define ON_CAST_IMPLEMENT_(cls, base, uuid, create)                                                                 \
+    const ON_ClassId cls::m_ON_class_id(#cls, #base, create, uuid);                                                 \
+    const ON_ClassId* cls::ClassId() const { return &cls::m_ON_class_id; }                                          \
+    cls* cls::Cast(ON_Object* p) { return p && p->IsKindOf(&cls::m_ON_class_id) ? static_cast<cls*>(p) : nullptr; } \
+    const cls* cls::Cast(const ON_Object* p) {                                                                      \
+        return p && p->IsKindOf(&cls::m_ON_class_id) ? static_cast<const cls*>(p) : nullptr;                        \
     }
 
 #define ON_VIRTUAL_OBJECT_IMPLEMENT(cls, base, uuid) ON_CAST_IMPLEMENT_(cls, base, uuid, nullptr)
 
-#define ON_OBJECT_IMPLEMENT(cls, base, uuid)                                                     \
-    static ON_Object* ON_Create_##cls() { return new cls(); }                                    \
-    ON_CAST_IMPLEMENT_(cls, base, uuid, ON_Create_##cls)                                         \
-    cls* cls::Duplicate() const { return new cls(*this); }                                       \
+#define ON_OBJECT_IMPLEMENT(cls, base, uuid)                  \
+    static ON_Object* ON_Create_##cls() { return new cls(); } \
+    ON_CAST_IMPLEMENT_(cls, base, uuid, ON_Create_##cls)      \
+    cls* cls::Duplicate() const { return new cls(*this); }    \
     ON_Object* cls::DuplicateObject() const { return Duplicate(); }
 
 class KAM_PLATFORM_API ON_Object {
@@ -81,7 +79,7 @@ public:
     // Class
     virtual const ON_ClassId* ClassId() const;
     bool IsKindOf(const ON_ClassId* class_id) const;
-    bool IsKindOf(const char* class_name) const;   // false for an unknown name
+    bool IsKindOf(const char* class_name) const;  // false for an unknown name
     static ON_Object* Cast(ON_Object* p) { return p; }
     static const ON_Object* Cast(const ON_Object* p) { return p; }
     // A new copy of the same class; the caller owns it (null for classes that cannot copy).
@@ -104,7 +102,7 @@ public:
     virtual int Dimension() const = 0;
     // The box of the object, grown into the arrays when grow is true and they hold a valid box.
     virtual bool GetBBox(double* box_min, double* box_max, bool grow = false) const = 0;
-    ON_BoundingBox BoundingBox() const;   // empty when the object has none
+    ON_BoundingBox BoundingBox() const;  // empty when the object has none
     bool GetBoundingBox(ON_BoundingBox& box, bool grow = false) const;
     virtual bool Transform(const ON_Xform& xform) = 0;
     bool Translate(const ON_3dVector& delta);

@@ -19,8 +19,7 @@ bool ON_PlaneEquation::IsValid() const {
     return ON_IsValid(x) && ON_IsValid(y) && ON_IsValid(z) && ON_IsValid(d) && (x != 0.0 || y != 0.0 || z != 0.0);
 }
 
-ON_Plane::ON_Plane()
-    : origin(0, 0, 0), xaxis(1, 0, 0), yaxis(0, 1, 0), zaxis(0, 0, 1), plane_equation(0, 0, 1, 0) {}
+ON_Plane::ON_Plane() : origin(0, 0, 0), xaxis(1, 0, 0), yaxis(0, 1, 0), zaxis(0, 0, 1), plane_equation(0, 0, 1, 0) {}
 ON_Plane::ON_Plane(const ON_3dPoint& o, const ON_3dVector& normal) : ON_Plane() {
     if (!CreateFromNormal(o, normal)) *this = ON_Plane();
 }
@@ -32,15 +31,15 @@ bool ON_Plane::CreateFromNormal(const ON_3dPoint& o, const ON_3dVector& normal) 
     ON_3dVector n = normal;
     if (!o.IsValid() || !n.Unitize()) return false;
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    const ON_3dVector world = (ax <= ay && ax <= az) ? ON_3dVector::XAxis
-                              : (ay <= az ? ON_3dVector::YAxis : ON_3dVector::ZAxis);
+    const ON_3dVector world =
+        (ax <= ay && ax <= az) ? ON_3dVector::XAxis : (ay <= az ? ON_3dVector::YAxis : ON_3dVector::ZAxis);
     ON_3dVector x = world - n * (world * n);
     if (!x.Unitize()) return false;
     origin = o;
     zaxis = n;
     xaxis = x;
     yaxis = ON_CrossProduct(zaxis, xaxis);
-    (void)yaxis.Unitize();   // already unit up to rounding; a zero cannot occur here
+    (void)yaxis.Unitize();  // already unit up to rounding; a zero cannot occur here
     UpdateEquation();
     return true;
 }
@@ -79,7 +78,7 @@ ON_3dPoint ON_Plane::ClosestPointTo(const ON_3dPoint& p) const {
     return PointAt(s, t);
 }
 double ON_Plane::DistanceTo(const ON_3dPoint& p) const { return (p - origin) * zaxis; }
-void ON_Plane::UpdateEquation() { (void)plane_equation.Create(origin, zaxis); }   // the axes were checked by the caller
+void ON_Plane::UpdateEquation() { (void)plane_equation.Create(origin, zaxis); }  // the axes were checked by the caller
 void ON_Plane::Flip() {
     std::swap(xaxis, yaxis);
     zaxis = -zaxis;

@@ -152,10 +152,12 @@ bool ON_Xform::Rotation(const ON_3dVector& start_dir, const ON_3dVector& end_dir
         Rotation(s, c, axis, center);
         return true;
     }
-    if (c > 0.0) return true;   // parallel: the identity
+    if (c > 0.0) return true;  // parallel: the identity
     // Antiparallel: any axis normal to a; the coordinate axis least along a keeps it well conditioned.
     const double ax = std::fabs(a.x), ay = std::fabs(a.y), az = std::fabs(a.z);
-    const ON_3dVector e = ax <= ay && ax <= az ? ON_3dVector(1, 0, 0) : ay <= az ? ON_3dVector(0, 1, 0) : ON_3dVector(0, 0, 1);
+    const ON_3dVector e = ax <= ay && ax <= az ? ON_3dVector(1, 0, 0)
+                          : ay <= az           ? ON_3dVector(0, 1, 0)
+                                               : ON_3dVector(0, 0, 1);
     Rotation(0.0, -1.0, ON_CrossProduct(a, e), center);
     return true;
 }

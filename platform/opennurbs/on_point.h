@@ -87,7 +87,7 @@ public:
     double Length() const;
     bool IsTiny(double tiny_tol = ON_ZERO_TOLERANCE) const;
     bool IsZero() const { return x == 0.0 && y == 0.0 && z == 0.0; }
-    bool Unitize();   // false, and unchanged, for a zero or invalid vector
+    bool Unitize();  // false, and unchanged, for a zero or invalid vector
     bool IsUnitVector() const;
     // 1 parallel, -1 anti-parallel, 0 neither (or a zero vector); the angle tolerance is in radians.
     int IsParallelTo(const ON_3dVector& v, double angle_tolerance = ON_PI / 180.0) const;
@@ -95,7 +95,11 @@ public:
     // A vector perpendicular to v, of the same length's order; false for a zero v.
     bool PerpendicularTo(const ON_3dVector& v);
     void Transform(const ON_Xform& xform);
-    void Reverse() { x = -x; y = -y; z = -z; }
+    void Reverse() {
+        x = -x;
+        y = -y;
+        z = -z;
+    }
     double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     ON_3dVector operator+(const ON_3dVector& v) const { return {x + v.x, y + v.y, z + v.z}; }
@@ -104,7 +108,12 @@ public:
     ON_3dVector operator*(double s) const { return {x * s, y * s, z * s}; }
     ON_3dVector operator/(double s) const { return {x / s, y / s, z / s}; }
     double operator*(const ON_3dVector& v) const { return x * v.x + y * v.y + z * v.z; }
-    ON_3dVector& operator+=(const ON_3dVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    ON_3dVector& operator+=(const ON_3dVector& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
     bool operator==(const ON_3dVector& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const ON_3dVector& v) const { return !(*this == v); }
 
@@ -164,7 +173,7 @@ KAM_PLATFORM_API double ON_CrossProduct(const ON_2dVector& a, const ON_2dVector&
 // Row-major 4x4 transformation acting on column vectors.
 class KAM_PLATFORM_API ON_Xform {
 public:
-    ON_Xform();   // identity
+    ON_Xform();  // identity
     static ON_Xform IdentityTransformation();
     static ON_Xform Translation(const ON_3dVector& delta);
     static ON_Xform Scale(const ON_3dPoint& fixed, double factor);
@@ -176,7 +185,7 @@ public:
     // cannot be unitized.
     bool Rotation(const ON_3dVector& start_dir, const ON_3dVector& end_dir, const ON_3dPoint& center);
     bool IsIdentity(double zero_tolerance = 0.0) const;
-    bool Invert();   // false, and unchanged, when singular
+    bool Invert();  // false, and unchanged, when singular
     ON_Xform operator*(const ON_Xform& rhs) const;
     ON_3dPoint operator*(const ON_3dPoint& p) const;
     double* operator[](int i) { return m_xform[i]; }

@@ -103,7 +103,9 @@ bool ON_PolyCurve::GetSpanVector(double* sv) const {
         if (spans < 1 || !c->GetSpanVector(s.data())) return false;
         for (int k = i == 0 ? 0 : 1; k <= spans; ++k) {
             // Segment ends land exactly on the chain's parameters.
-            sv[at++] = k == 0 ? m_t[i] : k == spans ? m_t[i + 1] : m_t[i] + (s[k] - s[0]) * ((m_t[i + 1] - m_t[i]) / (s[spans] - s[0]));
+            sv[at++] = k == 0       ? m_t[i]
+                       : k == spans ? m_t[i + 1]
+                                    : m_t[i] + (s[k] - s[0]) * ((m_t[i + 1] - m_t[i]) / (s[spans] - s[0]));
         }
     }
     return true;
@@ -241,7 +243,7 @@ bool ON_PolyCurve::Extend(const ON_Interval& interval) {
         const double rate = m_segment[n - 1]->Domain().Length() / (m_t[n] - m_t[n - 1]);
         const double to = s[1] + (hi - d[1]) * rate;
         if (!last || !last->Extend(ON_Interval(s[0], to)) || !(last->Domain()[1] > s[1])) return false;
-        if (n == 1) first.reset();   // last grew from it and holds both ends
+        if (n == 1) first.reset();  // last grew from it and holds both ends
     }
     if (first) {
         delete m_segment[0];
@@ -270,8 +272,8 @@ bool ON_PolyCurve::Trim(const ON_Interval& interval) {
         const ON_Interval keep(SegmentParameter(i, a), SegmentParameter(i, b));
         if (keep != c->Domain() && !c->Trim(keep)) return false;
         if (!c->SetDomain(a, b) || !out.Append(c.get())) return false;
-        (void)c.release();   // owned by out now
-        out.m_t[out.m_t.Count() - 1] = b;   // keep the chain's parameters exact
+        (void)c.release();                 // owned by out now
+        out.m_t[out.m_t.Count() - 1] = b;  // keep the chain's parameters exact
     }
     *this = out;
     return true;
@@ -327,8 +329,9 @@ bool ON_PolyCurve::GetClosestPoint(const ON_3dPoint& point, double* t, double ma
         double s = 0.0;
         if (!c->GetClosestPoint(point, &s, 0.0, &part))
             return ON_Curve::GetClosestPoint(point, t, maximum_distance, sub_domain);
-        double ts = s == own[0] ? m_t[i] : s == own[1] ? m_t[i + 1]
-                                         : m_t[i] + (s - own[0]) * ((m_t[i + 1] - m_t[i]) / own.Length());
+        double ts = s == own[0]   ? m_t[i]
+                    : s == own[1] ? m_t[i + 1]
+                                  : m_t[i] + (s - own[0]) * ((m_t[i + 1] - m_t[i]) / own.Length());
         ts = std::clamp(ts, lo, hi);
         const double ds = c->PointAt(s).DistanceTo(point);
         if (!found || ds < best_d) found = true, best_d = ds, best_t = ts;

@@ -9,19 +9,19 @@ class KAM_PLATFORM_API ON_PolyCurve : public ON_Curve {
 
 public:
     ON_PolyCurve() = default;
-    ON_PolyCurve(const ON_PolyCurve& other);   // copies the segments
+    ON_PolyCurve(const ON_PolyCurve& other);  // copies the segments
     ON_PolyCurve& operator=(const ON_PolyCurve& other);
     ~ON_PolyCurve() override = default;
 
     int Count() const { return m_segment.Count(); }
     ON_Curve* SegmentCurve(int i) const { return i >= 0 && i < Count() ? m_segment[i] : nullptr; }
-    ON_Interval SegmentDomain(int i) const;   // empty when i is out of range
+    ON_Interval SegmentDomain(int i) const;  // empty when i is out of range
     // Takes ownership; the new segment's parameters continue the chain by the length of its own domain.
     // False, and the curve not taken, when it is null, already a segment, or has no increasing domain.
     bool Append(ON_Curve* curve);
     // Deletes the last segment; false when there is none.
     bool Remove();
-    bool Remove(int i);   // deletes segment i; later segments keep their parameters shifted back
+    bool Remove(int i);  // deletes segment i; later segments keep their parameters shifted back
     void Destroy();
 
     // Segments valid, of one dimension, parameters increasing, each end meeting the next start within
@@ -32,7 +32,7 @@ public:
     bool SetDomain(double t0, double t1) override;
     int SpanCount() const override;
     bool GetSpanVector(double* span_vector) const override;
-    int Degree() const override;   // the highest of the segments
+    int Degree() const override;  // the highest of the segments
     bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
     bool Transform(const ON_Xform& xform) override;
@@ -45,7 +45,8 @@ public:
     // raised to the highest degree: 1 when every segment's form keeps its parameters, 2 when one does
     // not, 0 when one has none.
     int HasNurbForm() const override;
-    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
     // Grows the first and last segments in their own parameters; false, and unchanged, when one cannot.
     bool Extend(const ON_Interval& interval) override;
@@ -58,5 +59,5 @@ private:
     double SegmentParameter(int i, double t) const;
 
     ON_CurveArray m_segment;
-    ON_SimpleArray<double> m_t;   // Count() + 1 parameters once there is a segment
+    ON_SimpleArray<double> m_t;  // Count() + 1 parameters once there is a segment
 };

@@ -156,7 +156,7 @@ int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double, const ON_Interva
     const int n = m_pline.Count();
     if (n < 2 || m_t.Count() != n || !nurbs.Create(m_dim, false, 2, n)) return 0;
     for (int i = 0; i < n; ++i) {
-        (void)nurbs.SetCV(i, m_pline[i]);   // i < n, the count just made
+        (void)nurbs.SetCV(i, m_pline[i]);  // i < n, the count just made
         (void)nurbs.SetKnot(i, m_t[i]);
     }
     if (!nurbs.IsValid()) return 0;

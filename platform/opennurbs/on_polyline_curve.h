@@ -39,7 +39,8 @@ public:
     // Removes every point within the tolerance of the previous kept one; the last point stays and the
     // kept one before it goes instead. True when any point was removed.
     bool RemoveShortSegments(double tolerance);
-    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0, const ON_Interval* sub_domain = nullptr) const override;
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
     bool Trim(const ON_Interval& interval) override;
     bool Extend(const ON_Interval& interval) override;
     bool Write(ON_BinaryArchive& archive) const override;

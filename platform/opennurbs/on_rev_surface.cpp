@@ -19,8 +19,12 @@ int ArcSegments(double sweep) { return std::max(1, static_cast<int>(std::ceil(sw
 }  // namespace
 
 ON_RevSurface::ON_RevSurface(const ON_RevSurface& other)
-    : ON_Surface(other), m_curve(other.m_curve ? other.m_curve->DuplicateCurve() : nullptr), m_axis(other.m_axis),
-      m_angle(other.m_angle), m_t(other.m_t), m_bTransposed(other.m_bTransposed) {}
+    : ON_Surface(other),
+      m_curve(other.m_curve ? other.m_curve->DuplicateCurve() : nullptr),
+      m_axis(other.m_axis),
+      m_angle(other.m_angle),
+      m_t(other.m_t),
+      m_bTransposed(other.m_bTransposed) {}
 ON_RevSurface& ON_RevSurface::operator=(const ON_RevSurface& other) {
     if (this == &other) return *this;
     ON_Curve* copy = other.m_curve ? other.m_curve->DuplicateCurve() : nullptr;
@@ -96,8 +100,8 @@ bool ON_RevSurface::Evaluate(double s, double t, int der_count, int v_stride, do
     const double a = m_angle.ParameterAt(m_t.NormalizedParameterAt(ap));
     for (int n = 0; n <= der_count; ++n)
         for (int j = 0; j <= n; ++j) {
-            const int i = n - j;   // i along the first parameter, j along the second
-            const int k = m_bTransposed ? j : i, l = m_bTransposed ? i : j;   // k turns, l runs along the profile
+            const int i = n - j;  // i along the first parameter, j along the second
+            const int k = m_bTransposed ? j : i, l = m_bTransposed ? i : j;  // k turns, l runs along the profile
             ON_3dVector x(c[l * 3], c[l * 3 + 1], c[l * 3 + 2]);
             if (l == 0) x = x - ON_3dVector(m_axis.from);
             const ON_3dVector par = u * (x * u), perp = x - par;
@@ -135,11 +139,13 @@ double ON_RevSurface::ArcParameter(double angle_parameter) const {
     const double beta = alpha - k * phi;
     const double tan_half = std::tan(0.5 * beta);
     const double local = tan_half / (std::sin(psi) + tan_half * (1.0 - std::cos(psi)));
-    const double k0 = m_t.ParameterAt(static_cast<double>(k) / n), k1 = k + 1 == n ? m_t[1] : m_t.ParameterAt(static_cast<double>(k + 1) / n);
+    const double k0 = m_t.ParameterAt(static_cast<double>(k) / n),
+                 k1 = k + 1 == n ? m_t[1] : m_t.ParameterAt(static_cast<double>(k + 1) / n);
     return k0 + local * (k1 - k0);
 }
 
-bool ON_RevSurface::GetNurbFormParameterFromSurfaceParameter(double s, double t, double* nurbs_s, double* nurbs_t) const {
+bool ON_RevSurface::GetNurbFormParameterFromSurfaceParameter(double s, double t, double* nurbs_s,
+                                                             double* nurbs_t) const {
     if (!IsValid()) return false;
     // The profile's own parameters pass through only when its NURBS form keeps them.
     if (m_curve->HasNurbForm() != 1) return false;
@@ -159,7 +165,8 @@ int ON_RevSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
     const ON_3dVector u = m_axis.Tangent();
     const int na = arc.CVCount(), np = profile.CVCount();
     const bool tr = m_bTransposed;
-    if (!nurbs.Create(3, true, tr ? profile.Order() : 3, tr ? 3 : profile.Order(), tr ? np : na, tr ? na : np)) return 0;
+    if (!nurbs.Create(3, true, tr ? profile.Order() : 3, tr ? 3 : profile.Order(), tr ? np : na, tr ? na : np))
+        return 0;
     nurbs.m_knot[tr ? 1 : 0] = arc.m_knot;
     nurbs.m_knot[tr ? 0 : 1] = profile.m_knot;
     for (int i = 0; i < np; ++i) {
@@ -186,16 +193,16 @@ int ON_RevSurface::GetNurbForm(ON_NurbsSurface& nurbs, double) const {
 bool ON_RevSurface::Write(ON_BinaryArchive& ar) const {
     // Whatever was read writes again, valid or not; only a missing profile cannot be written.
     if (!m_curve) return false;
-    return ar.WriteObject(m_curve) && ar.WritePoint(m_axis.from) && ar.WritePoint(m_axis.to) && ar.WriteInterval(m_angle) &&
-           ar.WriteInterval(m_t) && ar.WriteBool(m_bTransposed);
+    return ar.WriteObject(m_curve) && ar.WritePoint(m_axis.from) && ar.WritePoint(m_axis.to) &&
+           ar.WriteInterval(m_angle) && ar.WriteInterval(m_t) && ar.WriteBool(m_bTransposed);
 }
 bool ON_RevSurface::Read(ON_BinaryArchive& ar) {
     ON_Object* part = nullptr;
     if (ar.ReadObject(&part) != ON_BinaryArchive::kReadObject) return false;
     std::unique_ptr<ON_Object> owned(part);
     ON_RevSurface r;
-    if (!ON_Curve::Cast(part) || !ar.ReadPoint(r.m_axis.from) || !ar.ReadPoint(r.m_axis.to) || !ar.ReadInterval(r.m_angle) ||
-        !ar.ReadInterval(r.m_t) || !ar.ReadBool(&r.m_bTransposed))
+    if (!ON_Curve::Cast(part) || !ar.ReadPoint(r.m_axis.from) || !ar.ReadPoint(r.m_axis.to) ||
+        !ar.ReadInterval(r.m_angle) || !ar.ReadInterval(r.m_t) || !ar.ReadBool(&r.m_bTransposed))
         return false;
     r.m_curve = ON_Curve::Cast(owned.release());
     *this = r;

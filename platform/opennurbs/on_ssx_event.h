@@ -7,11 +7,11 @@ class KAM_PLATFORM_API ON_SSX_EVENT {
 public:
     enum TYPE : int {
         no_ssx_event = 0,
-        ssx_transverse = 1,         // the surfaces cross along the curve
-        ssx_tangent = 2,            // they touch along it
-        ssx_overlap = 3,            // they coincide over a region bounded by the curve
-        ssx_transverse_point = 4,   // they cross at an isolated point
-        ssx_tangent_point = 5,      // they touch at an isolated point
+        ssx_transverse = 1,        // the surfaces cross along the curve
+        ssx_tangent = 2,           // they touch along it
+        ssx_overlap = 3,           // they coincide over a region bounded by the curve
+        ssx_transverse_point = 4,  // they cross at an isolated point
+        ssx_tangent_point = 5,     // they touch at an isolated point
     };
 
     ON_SSX_EVENT() = default;

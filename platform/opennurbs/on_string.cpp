@@ -6,7 +6,9 @@
 
 namespace {
 template <class C>
-C Fold(C c) { return (c >= C('A') && c <= C('Z')) ? C(c - C('A') + C('a')) : c; }
+C Fold(C c) {
+    return (c >= C('A') && c <= C('Z')) ? C(c - C('A') + C('a')) : c;
+}
 
 template <class C>
 int CompareFolded(const std::basic_string<C>& a, const C* b) {

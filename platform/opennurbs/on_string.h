@@ -21,7 +21,10 @@ public:
     operator const char*() const { return m_s.c_str(); }
     char operator[](int i) const { return m_s[static_cast<size_t>(i)]; }
     void Empty() { m_s.clear(); }
-    ON_String& operator+=(const ON_String& s) { m_s += s.m_s; return *this; }
+    ON_String& operator+=(const ON_String& s) {
+        m_s += s.m_s;
+        return *this;
+    }
     bool operator==(const ON_String& o) const { return m_s == o.m_s; }
     bool operator!=(const ON_String& o) const { return m_s != o.m_s; }
     bool operator==(const char* o) const { return m_s == (o ? o : ""); }
@@ -37,7 +40,7 @@ public:
     ON_wString() = default;
     ON_wString(const wchar_t* s) : m_s(s ? s : L"") {}
     ON_wString(const wchar_t* s, int length);
-    ON_wString(const char* s);   // ISO-8859-1
+    ON_wString(const char* s);  // ISO-8859-1
     explicit ON_wString(const std::wstring& s) : m_s(s) {}
     explicit ON_wString(std::wstring&& s) : m_s(std::move(s)) {}
 
@@ -47,11 +50,14 @@ public:
     operator const wchar_t*() const { return m_s.c_str(); }
     wchar_t operator[](int i) const { return m_s[static_cast<size_t>(i)]; }
     void Empty() { m_s.clear(); }
-    ON_wString& operator+=(const ON_wString& s) { m_s += s.m_s; return *this; }
+    ON_wString& operator+=(const ON_wString& s) {
+        m_s += s.m_s;
+        return *this;
+    }
     bool operator==(const ON_wString& o) const { return m_s == o.m_s; }
     bool operator!=(const ON_wString& o) const { return m_s != o.m_s; }
     bool operator==(const wchar_t* o) const { return m_s == (o ? o : L""); }
-    int CompareNoCase(const wchar_t* other) const;   // ASCII letters fold
+    int CompareNoCase(const wchar_t* other) const;  // ASCII letters fold
     const std::wstring& Std() const { return m_s; }
 
 private:

@@ -79,8 +79,10 @@ bool ON_SumSurface::Evaluate(double s, double t, int der_count, int v_stride, do
     const int side_t = (quadrant == 3 || quadrant == 4) ? -1 : 1;
     double a[(on_nurbs::kSmallDerivative + 1) * 3] = {}, b[(on_nurbs::kSmallDerivative + 1) * 3] = {};
     const int da = m_curve[0]->Dimension(), db = m_curve[1]->Dimension();
-    double wa[(on_nurbs::kSmallDerivative + 1) * on_nurbs::kMaxDimension], wb[(on_nurbs::kSmallDerivative + 1) * on_nurbs::kMaxDimension];
-    if (da > 3 || db > 3 || !m_curve[0]->Evaluate(s, der_count, da, wa, side_s) || !m_curve[1]->Evaluate(t, der_count, db, wb, side_t))
+    double wa[(on_nurbs::kSmallDerivative + 1) * on_nurbs::kMaxDimension],
+        wb[(on_nurbs::kSmallDerivative + 1) * on_nurbs::kMaxDimension];
+    if (da > 3 || db > 3 || !m_curve[0]->Evaluate(s, der_count, da, wa, side_s) ||
+        !m_curve[1]->Evaluate(t, der_count, db, wb, side_t))
         return false;
     for (int k = 0; k <= der_count; ++k) {
         for (int c = 0; c < da; ++c) a[k * 3 + c] = wa[k * da + c];
@@ -92,10 +94,14 @@ bool ON_SumSurface::Evaluate(double s, double t, int der_count, int v_stride, do
             const int k = n - l;
             double* o = v + on_nurbs::PartialIndex(k, l) * v_stride;
             for (int c = 0; c < 3; ++c) {
-                if (n == 0) o[c] = a[c] + b[c] + m_basepoint[c];
-                else if (l == 0) o[c] = a[k * 3 + c];
-                else if (k == 0) o[c] = b[l * 3 + c];
-                else o[c] = 0.0;
+                if (n == 0)
+                    o[c] = a[c] + b[c] + m_basepoint[c];
+                else if (l == 0)
+                    o[c] = a[k * 3 + c];
+                else if (k == 0)
+                    o[c] = b[l * 3 + c];
+                else
+                    o[c] = 0.0;
             }
         }
     return true;
@@ -114,7 +120,8 @@ bool ON_SumSurface::GetBBox(double* box_min, double* box_max, bool grow) const {
 }
 bool ON_SumSurface::Transform(const ON_Xform& xform) {
     // Affine maps only: the linear part moves both curves, the translation goes to the base point.
-    if (!IsValid() || xform[3][0] != 0.0 || xform[3][1] != 0.0 || xform[3][2] != 0.0 || xform[3][3] != 1.0) return false;
+    if (!IsValid() || xform[3][0] != 0.0 || xform[3][1] != 0.0 || xform[3][2] != 0.0 || xform[3][3] != 1.0)
+        return false;
     ON_Xform linear = xform;
     linear.m_xform[0][3] = linear.m_xform[1][3] = linear.m_xform[2][3] = 0.0;
     if (!m_curve[0]->Transform(linear) || !m_curve[1]->Transform(linear)) return false;

@@ -135,7 +135,12 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     std::vector<double> us, vs;
     Samples(*this, 0, us);
     Samples(*this, 1, vs);
-    struct Seed { double d; double u, v; ON_3dPoint p; int i, j; };
+    struct Seed {
+        double d;
+        double u, v;
+        ON_3dPoint p;
+        int i, j;
+    };
     std::vector<Seed> seeds;
     seeds.reserve(us.size() * vs.size());
     for (size_t i = 0; i < us.size(); ++i)
@@ -154,7 +159,8 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
             for (int di = -1; di <= 1 && local; ++di)
                 for (int dj = -1; dj <= 1 && local; ++dj) {
                     const int a2 = i + di, b2 = j + dj;
-                    if ((di || dj) && a2 >= 0 && a2 < nu_ && b2 >= 0 && b2 < nv_ && seeds[static_cast<size_t>(a2 * nv_ + b2)].d < d)
+                    if ((di || dj) && a2 >= 0 && a2 < nu_ && b2 >= 0 && b2 < nv_ &&
+                        seeds[static_cast<size_t>(a2 * nv_ + b2)].d < d)
                         local = false;
                 }
             if (local) minima.push_back(seeds[static_cast<size_t>(i * nv_ + j)]);

@@ -15,7 +15,7 @@ class KAM_PLATFORM_API ON_Surface : public ON_Geometry {
 
 public:
     ON::object_type ObjectType() const override { return ON::surface_object; }
-    ON_Surface* DuplicateSurface() const;   // null when the class cannot copy
+    ON_Surface* DuplicateSurface() const;  // null when the class cannot copy
 
     // Domain and spans; dir 0 is the first parameter (s), 1 the second (t).
     virtual ON_Interval Domain(int dir) const = 0;
@@ -44,8 +44,11 @@ public:
     ON_3dVector NormalAt(double s, double t) const;  // zero where there is none
 
     // Shape
-    virtual bool IsClosed(int dir) const;   // the opposite sides agree (within the zero tolerance)
-    virtual bool IsPeriodic(int dir) const { (void)dir; return false; }
+    virtual bool IsClosed(int dir) const;  // the opposite sides agree (within the zero tolerance)
+    virtual bool IsPeriodic(int dir) const {
+        (void)dir;
+        return false;
+    }
     // A new curve along dir (0: s varies at t = c; 1: t varies at s = c); null outside the domain.
     virtual ON_Curve* IsoCurve(int dir, double c) const;
     // Widens the domain in dir to include the interval, continuing the end spans; false (unchanged)

@@ -16,14 +16,14 @@ public:
     bool IsValid() const override { return m_surface && m_surface->IsValid(); }
     int Dimension() const override { return m_surface ? m_surface->Dimension() : 0; }
     ON_Interval Domain(int dir) const override { return m_surface ? m_surface->Domain(dir) : ON_Interval(); }
-    bool SetDomain(int, double, double) override { return false; }   // the shown surface's parameters stay
+    bool SetDomain(int, double, double) override { return false; }  // the shown surface's parameters stay
     int SpanCount(int dir) const override { return m_surface ? m_surface->SpanCount(dir) : 0; }
     bool GetSpanVector(int dir, double* span_vector) const override;
     int Degree(int dir) const override { return m_surface ? m_surface->Degree(dir) : 0; }
     bool Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant = 0,
                   int* hint = nullptr) const override;
     bool GetBBox(double* box_min, double* box_max, bool grow = false) const override;
-    bool Transform(const ON_Xform&) override { return false; }   // the shown surface is not ours to move
+    bool Transform(const ON_Xform&) override { return false; }  // the shown surface is not ours to move
     bool IsClosed(int dir) const override { return m_surface && m_surface->IsClosed(dir); }
     bool IsPeriodic(int dir) const override { return m_surface && m_surface->IsPeriodic(dir); }
     ON_Curve* IsoCurve(int dir, double c) const override { return m_surface ? m_surface->IsoCurve(dir, c) : nullptr; }

@@ -51,7 +51,8 @@ bool ON_TextureMapping::Evaluate(const ON_3dPoint& point, ON_3dPoint* texture_po
 
 bool ON_Mesh::SetTextureCoordinates(const ON_TextureMapping& mapping, const ON_Xform* mesh_xform, bool lazy) {
     if (mapping.m_type == ON_TextureMapping::no_mapping || m_V.Count() == 0) return false;
-    if (lazy && HasTextureCoordinates() && m_Ttag_mapping_id == mapping.m_mapping_id && !(m_Ttag_mapping_id == ON_nil_uuid))
+    if (lazy && HasTextureCoordinates() && m_Ttag_mapping_id == mapping.m_mapping_id &&
+        !(m_Ttag_mapping_id == ON_nil_uuid))
         return true;
     const bool surface = mapping.m_type == ON_TextureMapping::srf_mapping;
     if (surface && !HasSurfaceParameters()) return false;

@@ -13,7 +13,8 @@ ON_Xform Zero() {
 }  // namespace
 
 ON_Viewport::ON_Viewport()
-    : m_location(0, 0, 1), m_direction(0, 0, -1), m_up(0, 1, 0), m_frustum{-1, 1, -1, 1, 0.5, 1.5}, m_port{0, 1, 1, 0, 0, 1} {}
+    : m_location(0, 0, 1), m_direction(0, 0, -1), m_up(0, 1, 0), m_frustum{-1, 1, -1, 1, 0.5, 1.5}, m_port{0, 1, 1,
+                                                                                                           0, 0, 1} {}
 
 bool ON_Viewport::SetCameraLocation(const ON_3dPoint& location) {
     if (!location.IsValid()) return false;
@@ -69,7 +70,8 @@ bool ON_Viewport::GetCameraFrame(ON_3dPoint& location, ON_3dVector& x, ON_3dVect
     return true;
 }
 
-bool ON_Viewport::GetFrustum(double* left, double* right, double* bottom, double* top, double* near_dist, double* far_dist) const {
+bool ON_Viewport::GetFrustum(double* left, double* right, double* bottom, double* top, double* near_dist,
+                             double* far_dist) const {
     double* out[6] = {left, right, bottom, top, near_dist, far_dist};
     for (int i = 0; i < 6; ++i)
         if (out[i]) *out[i] = m_frustum[i];
@@ -116,7 +118,8 @@ bool ON_Viewport::WorldToCamera(ON_Xform& xform) const {
 }
 
 bool ON_Viewport::CameraToClip(ON_Xform& xform) const {
-    const double l = m_frustum[0], r = m_frustum[1], b = m_frustum[2], t = m_frustum[3], n = m_frustum[4], f = m_frustum[5];
+    const double l = m_frustum[0], r = m_frustum[1], b = m_frustum[2], t = m_frustum[3], n = m_frustum[4],
+                 f = m_frustum[5];
     xform = Zero();
     if (m_projection == ON::perspective_view) {
         xform[0][0] = 2.0 * n / (r - l);
@@ -184,7 +187,8 @@ bool ON_Viewport::GetWorldToScreenScale(const ON_3dPoint& point, double* pixels_
     ON_3dPoint o;
     ON_3dVector x, y, z;
     ON_Xform w2s;
-    if (!pixels_per_unit || !point.IsValid() || !GetCameraFrame(o, x, y, z) || !GetXform(ON::world_cs, ON::screen_cs, w2s))
+    if (!pixels_per_unit || !point.IsValid() || !GetCameraFrame(o, x, y, z) ||
+        !GetXform(ON::world_cs, ON::screen_cs, w2s))
         return false;
     const double depth = -ON_DotProduct(point - o, z);
     if (m_projection == ON::perspective_view && depth <= 0.0) return false;
@@ -239,7 +243,7 @@ bool ON_Viewport::SetCamera35mmLensLength(double lens_length) {
     }
     double now = 0.0;
     if (!GetCamera35mmLensLength(&now)) return false;
-    const double s = now / lens_length;   // the new width over the old, and so the height's
+    const double s = now / lens_length;  // the new width over the old, and so the height's
     const double* f = m_frustum;
     const double cx = 0.5 * (f[0] + f[1]), cy = 0.5 * (f[2] + f[3]);
     const double hw = 0.5 * s * (f[1] - f[0]), hh = 0.5 * s * (f[3] - f[2]);
@@ -268,11 +272,11 @@ bool ON_Viewport::GetFrustumSidePlane(int side, ON_PlaneEquation& plane) const {
     const bool perspective = m_projection == ON::perspective_view;
     // The inward normal in camera axes, and for a parallel view the plane's offset along it.
     const ON_3dVector axis = side < 2 ? y : x;
-    static constexpr int kEdge[4] = {2, 3, 0, 1};   // bottom, top, left, right in the frustum's order
+    static constexpr int kEdge[4] = {2, 3, 0, 1};  // bottom, top, left, right in the frustum's order
     const double edge = m_frustum[kEdge[side]];
     const double sign = (side == 0 || side == 2) ? 1.0 : -1.0;
     ON_3dVector normal = perspective ? sign * (n * axis + edge * z) : sign * axis;
-    double offset = perspective ? 0.0 : -sign * edge;   // the value at the camera location
+    double offset = perspective ? 0.0 : -sign * edge;  // the value at the camera location
     const double length = normal.Length();
     if (!(length > 0.0)) return false;
     normal = normal / length;

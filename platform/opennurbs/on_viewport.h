@@ -12,12 +12,12 @@
 
 class KAM_PLATFORM_API ON_Viewport {
 public:
-    ON_Viewport();   // a valid parallel view down -z of the world xy square [-1, 1]^2 on a 1 x 1 port
+    ON_Viewport();  // a valid parallel view down -z of the world xy square [-1, 1]^2 on a 1 x 1 port
 
     // Camera; direction and up need not be unit or orthogonal, only independent.
     bool SetCameraLocation(const ON_3dPoint& location);
-    bool SetCameraDirection(const ON_3dVector& direction);   // false for a zero vector
-    bool SetCameraUp(const ON_3dVector& up);                 // false for a zero vector
+    bool SetCameraDirection(const ON_3dVector& direction);  // false for a zero vector
+    bool SetCameraUp(const ON_3dVector& up);                // false for a zero vector
     bool SetProjection(ON::view_projection projection);
     bool SetFrustum(double left, double right, double bottom, double top, double near_dist, double far_dist);
     bool SetScreenPort(int left, int right, int bottom, int top, int near_z = 0, int far_z = 1);
@@ -30,7 +30,8 @@ public:
     bool GetCameraFrame(ON_3dPoint& location, ON_3dVector& x, ON_3dVector& y, ON_3dVector& z) const;
     bool IsPerspectiveProjection() const { return m_projection == ON::perspective_view; }
     bool IsParallelProjection() const { return m_projection == ON::parallel_view; }
-    bool GetFrustum(double* left, double* right, double* bottom, double* top, double* near_dist, double* far_dist) const;
+    bool GetFrustum(double* left, double* right, double* bottom, double* top, double* near_dist,
+                    double* far_dist) const;
     bool GetScreenPort(int* left, int* right, int* bottom, int* top, int* near_z = nullptr, int* far_z = nullptr) const;
     // The target point as set, else the point on the view axis midway between near and far.
     ON_3dPoint TargetPoint() const;
@@ -84,9 +85,9 @@ private:
     ON_3dVector m_direction;
     ON_3dVector m_up;
     ON::view_projection m_projection = ON::parallel_view;
-    double m_frustum[6];   // left, right, bottom, top, near, far
-    int m_port[6];         // left, right, bottom, top, near, far
+    double m_frustum[6];  // left, right, bottom, top, near, far
+    int m_port[6];        // left, right, bottom, top, near, far
     ON_3dPoint m_target;
     bool m_has_target = false;
-    double m_lens_35mm = 50.0;   // a parallel view's lens length, which its frustum does not give
+    double m_lens_35mm = 50.0;  // a parallel view's lens length, which its frustum does not give
 };

@@ -9,10 +9,10 @@ public:
     // Values of m_type.
     enum TYPE : int {
         no_x_event = 0,
-        ccx_point = 1,     // the curves cross or touch at one place
-        ccx_overlap = 2,   // the curves stay within the overlap tolerance over a stretch
-        csx_point = 3,     // a curve meets a surface at one place
-        csx_overlap = 4,   // a curve stays on a surface over a stretch
+        ccx_point = 1,    // the curves cross or touch at one place
+        ccx_overlap = 2,  // the curves stay within the overlap tolerance over a stretch
+        csx_point = 3,    // a curve meets a surface at one place
+        csx_overlap = 4,  // a curve stays on a surface over a stretch
     };
 
     // Used when a caller passes a tolerance of 0 or less.

@@ -20,7 +20,8 @@ bool CQuickList::ReadCell(int item, int column, CListItemData& data) {
     data = CListItemData();
     data.m_item = item;
     data.m_subItem = column;
-    (void)::SendMessageW(m_hWnd, WM_QUICKLIST_GETLISTITEMDATA, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)), reinterpret_cast<LPARAM>(&data));
+    (void)::SendMessageW(m_hWnd, WM_QUICKLIST_GETLISTITEMDATA, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)),
+                         reinterpret_cast<LPARAM>(&data));
     return true;
 }
 
@@ -46,7 +47,8 @@ LRESULT CQuickList::ClickCell(int item, int column, bool on_check, bool on_image
     hit.m_subItem = column;
     hit.m_onCheck = on_check;
     hit.m_onImage = on_image;
-    return ::SendMessageW(m_hWnd, WM_QUICKLIST_CLICK, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)), reinterpret_cast<LPARAM>(&hit));
+    return ::SendMessageW(m_hWnd, WM_QUICKLIST_CLICK, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)),
+                          reinterpret_cast<LPARAM>(&hit));
 }
 
 LRESULT CQuickList::EndTextEdit(int item, int column, const wchar_t* text) {
@@ -56,7 +58,8 @@ LRESULT CQuickList::EndTextEdit(int item, int column, const wchar_t* text) {
     edit.m_subItem = column;
     edit.m_hasText = text != nullptr;
     if (text) edit.m_text = text;
-    return ::SendMessageW(m_hWnd, WM_QUICKLIST_EDITEND, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)), reinterpret_cast<LPARAM>(&edit));
+    return ::SendMessageW(m_hWnd, WM_QUICKLIST_EDITEND, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)),
+                          reinterpret_cast<LPARAM>(&edit));
 }
 
 LRESULT CQuickList::EndComboEdit(int item, int column, int choice) {
@@ -65,7 +68,8 @@ LRESULT CQuickList::EndComboEdit(int item, int column, int choice) {
     edit.m_item = item;
     edit.m_subItem = column;
     edit.m_choice = choice;
-    return ::SendMessageW(m_hWnd, WM_QUICKLIST_COMBOEDITEND, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)), reinterpret_cast<LPARAM>(&edit));
+    return ::SendMessageW(m_hWnd, WM_QUICKLIST_COMBOEDITEND, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)),
+                          reinterpret_cast<LPARAM>(&edit));
 }
 
 void CQuickList::RedrawColumn(int column) {

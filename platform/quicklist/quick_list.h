@@ -11,10 +11,10 @@
 
 // The kit's messages, sent to the list's own window with its control id as wParam and a record as
 // lParam. 3011 is the widget's own: it sends it to its dialog before it describes a combo cell.
-constexpr UINT WM_QUICKLIST_GETLISTITEMDATA = 3003;   // lParam: CQuickList::CListItemData*
-constexpr UINT WM_QUICKLIST_CLICK = 3005;             // lParam: CQuickList::CListHitInfo*
-constexpr UINT WM_QUICKLIST_EDITEND = 3008;           // lParam: CQuickList::CListEditResult*
-constexpr UINT WM_QUICKLIST_COMBOEDITEND = 3009;      // lParam: CQuickList::CListEditResult*
+constexpr UINT WM_QUICKLIST_GETLISTITEMDATA = 3003;  // lParam: CQuickList::CListItemData*
+constexpr UINT WM_QUICKLIST_CLICK = 3005;            // lParam: CQuickList::CListHitInfo*
+constexpr UINT WM_QUICKLIST_EDITEND = 3008;          // lParam: CQuickList::CListEditResult*
+constexpr UINT WM_QUICKLIST_COMBOEDITEND = 3009;     // lParam: CQuickList::CListEditResult*
 constexpr UINT WM_QUICKLIST_DESCRIBECOMBO = 3011;
 
 // The edge style a progress cell's bar is drawn with when the widget names none.
@@ -44,11 +44,11 @@ public:
         } m_check;
         struct Progress {
             bool m_isProgress = false;
-            double m_value = 0;   // drawn as m_value out of m_max
+            double m_value = 0;  // drawn as m_value out of m_max
             double m_max = 0;
             int m_edge = kQuickListDefaultProgressEdge;
         } m_progress;
-        int m_image = -1;   // in the list's small image list; -1: none
+        int m_image = -1;  // in the list's small image list; -1: none
     };
     // A click on a cell: whether it hit the cell's check box or its image.
     struct CListHitInfo {
@@ -77,7 +77,7 @@ public:
     // What a person does: each sends its message with the record and answers the window's answer;
     // -1, and no message, outside the items or the columns.
     LRESULT ClickCell(int item, int column, bool on_check, bool on_image);
-    LRESULT EndTextEdit(int item, int column, const wchar_t* text);   // null: the edit was cancelled
+    LRESULT EndTextEdit(int item, int column, const wchar_t* text);  // null: the edit was cancelled
     LRESULT EndComboEdit(int item, int column, int choice);
 
     // Redraws: the window is invalidated and each column's redraws are counted.
@@ -89,5 +89,5 @@ public:
 
 private:
     bool IsCell(int item, int column) const;
-    std::map<int, int> m_redraws;   // column -> redraws
+    std::map<int, int> m_redraws;  // column -> redraws
 };

@@ -51,7 +51,7 @@ bool PixelDataComplete(const std::string& file, int width, int height) {
     if (width < kMinRunWidth || width > kMaxRunWidth) return n - at >= flat;
     for (int j = 0; j < height; ++j) {
         if (n - at < 4) return false;
-        if (d[at] != 2 || d[at + 1] != 2 || (d[at + 2] & 0x80)) return j == 0 && n - at >= flat;   // flat throughout
+        if (d[at] != 2 || d[at + 1] != 2 || (d[at + 2] & 0x80)) return j == 0 && n - at >= flat;  // flat throughout
         if (((d[at + 2] << 8) | d[at + 3]) != width) return false;
         at += 4;
         for (int channel = 0; channel < 4; ++channel) {
@@ -80,7 +80,7 @@ void ReadInfo(std::FILE* fp, rgbe_header_info& info) {
             line += static_cast<char>(c);
             continue;
         }
-        if (line.empty()) break;   // the blank line ends the header
+        if (line.empty()) break;  // the blank line ends the header
         if (line.compare(0, 2, "#?") == 0) {
             std::strncpy(info.programtype, line.c_str() + 2, sizeof info.programtype - 1);
             info.valid |= RGBE_VALID_PROGRAMTYPE;
@@ -117,8 +117,8 @@ int RGBE_ReadPixels_RLE(std::FILE* fp, float* data, int scanline_width, int num_
     std::string file;
     if (!ReadRest(fp, file) || !PixelDataComplete(file, w, h)) return RGBE_RETURN_FAILURE;
     int dw = 0, dh = 0, dn = 0;
-    float* pixels = stbi_loadf_from_memory(reinterpret_cast<const unsigned char*>(file.data()), static_cast<int>(file.size()),
-                                           &dw, &dh, &dn, 3);
+    float* pixels = stbi_loadf_from_memory(reinterpret_cast<const unsigned char*>(file.data()),
+                                           static_cast<int>(file.size()), &dw, &dh, &dn, 3);
     if (!pixels) return RGBE_RETURN_FAILURE;
     const bool same = dw == w && dh == h;
     if (same) std::memcpy(data, pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 3 * sizeof(float));

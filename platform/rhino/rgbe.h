@@ -15,7 +15,7 @@ constexpr int RGBE_VALID_EXPOSURE = 0x04;
 
 struct rgbe_header_info {
     int valid = 0;
-    char programtype[16] = {};   // after "#?": "RADIANCE", "RGBE"
+    char programtype[16] = {};  // after "#?": "RADIANCE", "RGBE"
     float gamma = 1.0f;
     float exposure = 1.0f;
 };

@@ -29,7 +29,7 @@ void CRhinoApp::Print(const wchar_t* format, ...) {
     const int length = WinVFormatW(nullptr, 0, format, args);
     va_end(args);
     std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    (void)WinVFormatW(text.data(), text.size(), format, again);   // the length is known already
+    (void)WinVFormatW(text.data(), text.size(), format, again);  // the length is known already
     va_end(again);
     if (m_print) {
         m_print(m_print_context, text.data());

@@ -19,7 +19,7 @@ class CRhinoEventWatcher;
 
 class KAM_PLATFORM_API CRhinoAppFileSettings {
 public:
-    ON_wString m_autosave_file;   // the automatic-save file name the host writes to
+    ON_wString m_autosave_file;  // the automatic-save file name the host writes to
 };
 
 // The display's OpenGL settings: whether hardware acceleration is on (the host's default; `@probe
@@ -95,8 +95,8 @@ public:
     void AddView(std::unique_ptr<CRhinoView> view);
     void RemoveAllViews();
     int ViewCount() const { return static_cast<int>(m_views.size()); }
-    CRhinoView* View(int i) const;   // null outside the range
-    void SetActiveView(CRhinoView* view);   // fires OnSetActiveView when it changes
+    CRhinoView* View(int i) const;         // null outside the range
+    void SetActiveView(CRhinoView* view);  // fires OnSetActiveView when it changes
     // The thread that may edit documents and hears events: the one that built the application,
     // until the host names another.
     void SetUiThread(std::thread::id id) { m_ui_thread = id; }

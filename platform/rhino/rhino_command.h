@@ -33,7 +33,7 @@ public:
                            bool test_command = false);
     CRhinoCommand(const CRhinoCommand&) = delete;
     CRhinoCommand& operator=(const CRhinoCommand&) = delete;
-    virtual ~CRhinoCommand();   // leaves the record or table that holds it
+    virtual ~CRhinoCommand();  // leaves the record or table that holds it
 
     virtual ON_UUID CommandUUID() const = 0;
     virtual const wchar_t* EnglishCommandName() = 0;
@@ -58,14 +58,16 @@ private:
 // A test command: hidden from menus, registered and run by script like any other.
 class KAM_PLATFORM_API CRhinoTestCommand : public CRhinoCommand {
 public:
-    explicit CRhinoTestCommand(bool transparent = false, bool do_not_repeat = false, const CRhinoPlugIn* plugin = nullptr)
+    explicit CRhinoTestCommand(bool transparent = false, bool do_not_repeat = false,
+                               const CRhinoPlugIn* plugin = nullptr)
         : CRhinoCommand(transparent, do_not_repeat, plugin, true) {}
 };
 
 // A command that runs a script of other commands.
 class KAM_PLATFORM_API CRhinoScriptCommand : public CRhinoCommand {
 public:
-    explicit CRhinoScriptCommand(bool transparent = false, bool do_not_repeat = false, const CRhinoPlugIn* plugin = nullptr)
+    explicit CRhinoScriptCommand(bool transparent = false, bool do_not_repeat = false,
+                                 const CRhinoPlugIn* plugin = nullptr)
         : CRhinoCommand(transparent, do_not_repeat, plugin, false) {}
 };
 
@@ -75,5 +77,5 @@ public:
     // "_Name" matches English names only; "Name" English or local ones; case ignored. Null when none.
     static CRhinoCommand* Find(const wchar_t* name);
     static int Count();
-    static CRhinoCommand* At(int i);   // null outside the range
+    static CRhinoCommand* At(int i);  // null outside the range
 };

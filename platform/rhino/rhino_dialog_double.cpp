@@ -6,7 +6,7 @@
 
 namespace {
 std::vector<CRhinoDialogDouble*>& OpenDialogs() {
-    static std::vector<CRhinoDialogDouble*> open;   // UI thread only
+    static std::vector<CRhinoDialogDouble*> open;  // UI thread only
     return open;
 }
 }  // namespace

@@ -12,10 +12,10 @@ public:
     explicit CRhinoDialogDouble(const wchar_t* title) : m_title(title) {}
     CRhinoDialogDouble(const CRhinoDialogDouble&) = delete;
     CRhinoDialogDouble& operator=(const CRhinoDialogDouble&) = delete;
-    virtual ~CRhinoDialogDouble();   // closes
+    virtual ~CRhinoDialogDouble();  // closes
 
     const ON_wString& Title() const { return m_title; }
-    void Show();    // opens it to script lines
+    void Show();  // opens it to script lines
     void Close();
     bool IsOpen() const;
 

@@ -32,7 +32,7 @@ uint32_t Big32(const unsigned char* p) {
 }
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t kPngIhdrEnd = 8 + 8 + 13 + 4;   // signature, then IHDR's length, type, data and CRC
+constexpr size_t kPngIhdrEnd = 8 + 8 + 13 + 4;  // signature, then IHDR's length, type, data and CRC
 
 // A pHYs chunk in metres, right after IHDR (where stb's writer has nothing else).
 void AddPngResolution(std::string& png, int32_t x, int32_t y) {
@@ -71,7 +71,7 @@ bool ReadPngResolution(const unsigned char* d, size_t n, int32_t& x, int32_t& y)
     bool found = false;
     (void)WalkPngChunks(d, n, [&](const unsigned char* type, const unsigned char* body, uint32_t length) {
         if (std::memcmp(type, "IDAT", 4) == 0) return false;
-        if (std::memcmp(type, "pHYs", 4) != 0 || length != 9 || body[8] != 1) return true;   // unit 1: the metre
+        if (std::memcmp(type, "pHYs", 4) != 0 || length != 9 || body[8] != 1) return true;  // unit 1: the metre
         const uint32_t px = Big32(body), py = Big32(body + 4);
         if (px == 0 || py == 0 || px > 0x7FFFFFFFu || py > 0x7FFFFFFFu) return false;
         x = static_cast<int32_t>(px);
@@ -85,7 +85,8 @@ bool ReadPngResolution(const unsigned char* d, size_t n, int32_t& x, int32_t& y)
 // stb's JFIF record (right after the start marker) in dots per inch.
 constexpr size_t kJfifUnits = 13, kJfifXDensity = 14, kJfifYDensity = 16;
 bool IsJfif(const unsigned char* d, size_t n) {
-    return n >= 18 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF && d[3] == 0xE0 && std::memcmp(d + 6, "JFIF", 5) == 0;
+    return n >= 18 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF && d[3] == 0xE0 &&
+           std::memcmp(d + 6, "JFIF", 5) == 0;
 }
 
 int Dpi(int32_t pixels_per_meter) {
@@ -130,7 +131,7 @@ bool JpegScansUseDefinedTables(const unsigned char* d, size_t n) {
     size_t at = 2;
     while (at + 1 < n) {
         if (d[at] != 0xFF || d[at + 1] == 0xFF || d[at + 1] == 0x00 || (d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7)) {
-            ++at;   // fill bytes, entropy-coded data and restart markers
+            ++at;  // fill bytes, entropy-coded data and restart markers
             continue;
         }
         const unsigned char marker = d[at + 1];
@@ -218,7 +219,8 @@ void CRhinoDib::SetPixelsPerMeter(int32_t x, int32_t y) {
     if (y >= 1) m_header.biYPelsPerMeter = y;
 }
 
-bool CRhinoDib::SetPixel(int x, int y, unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha) {
+bool CRhinoDib::SetPixel(int x, int y, unsigned char red, unsigned char green, unsigned char blue,
+                         unsigned char alpha) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
     uint8_t* p = &m_rgba[(static_cast<size_t>(y) * static_cast<size_t>(Width()) + static_cast<size_t>(x)) * 4];
     p[0] = red;
@@ -258,7 +260,8 @@ bool CRhinoDib::WriteToFile(const wchar_t* path) const {
         const uint8_t* from = &m_rgba[(h - 1 - y) * w * 4];
         uint8_t* to = &rows[y * w * static_cast<size_t>(channels)];
         for (size_t x = 0; x < w; ++x)
-            for (int c = 0; c < channels; ++c) to[x * static_cast<size_t>(channels) + static_cast<size_t>(c)] = from[x * 4 + static_cast<size_t>(c)];
+            for (int c = 0; c < channels; ++c)
+                to[x * static_cast<size_t>(channels) + static_cast<size_t>(c)] = from[x * 4 + static_cast<size_t>(c)];
     }
     std::string bytes;
     if (png) {
@@ -301,7 +304,8 @@ bool CRhinoDib::ReadFromMemory(const unsigned char* data, size_t size) {
     const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &channels) || stbi_is_hdr_from_memory(data, length)) return false;
-    if (IsPng(data, size) && !WalkPngChunks(data, size, [](const unsigned char*, const unsigned char*, uint32_t) { return true; }))
+    if (IsPng(data, size) &&
+        !WalkPngChunks(data, size, [](const unsigned char*, const unsigned char*, uint32_t) { return true; }))
         return false;
     if (IsJpeg(data, size) && !JpegScansUseDefinedTables(data, size)) return false;
     if (!RhinoImageSizeAllowed(w, h)) return false;
@@ -340,7 +344,8 @@ bool CRhinoUiDib::LoadBitmapResource(HINSTANCE module, UINT id) {
     std::vector<uint8_t> bgra;
     if (sized) {
         bgra.resize(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight) * 4);
-        if (GetBitmapBits(bitmap, static_cast<LONG>(bgra.size()), bgra.data()) != static_cast<LONG>(bgra.size())) bgra.clear();
+        if (GetBitmapBits(bitmap, static_cast<LONG>(bgra.size()), bgra.data()) != static_cast<LONG>(bgra.size()))
+            bgra.clear();
     }
     DeleteObject(bitmap);
     if (bgra.empty()) return false;
@@ -350,7 +355,8 @@ bool CRhinoUiDib::LoadBitmapResource(HINSTANCE module, UINT id) {
     // A bitmap's bits are top row first, blue first; the image counts rows from the bottom.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &bgra[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            const uint8_t* p =
+                &bgra[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             (void)loaded.SetPixel(x, y, p[2], p[1], p[0], p[3]);
         }
     *this = std::move(loaded);

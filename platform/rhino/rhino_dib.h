@@ -42,15 +42,16 @@ public:
     bool IsValid() const { return m_header.biWidth > 0; }
     int Width() const { return m_header.biWidth; }
     int Height() const { return m_header.biHeight; }
-    int BitsPerPixel() const { return m_header.biBitCount; }   // 0 when empty
+    int BitsPerPixel() const { return m_header.biBitCount; }  // 0 when empty
     const CRhinoDibHeader* BitmapInfoHeader() const { return &m_header; }
-    void SetPixelsPerMeter(int32_t x, int32_t y);   // values below 1 leave it unchanged
+    void SetPixelsPerMeter(int32_t x, int32_t y);  // values below 1 leave it unchanged
 
     // Pixels: x from the left, y from the bottom row (a bitmap's rows are stored bottom up). False
     // outside the image. A 24-bit image ignores the alpha it is given and answers 255.
     bool SetPixel(int x, int y, unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha = 255);
     bool GetPixel(int x, int y, unsigned char& red, unsigned char& green, unsigned char& blue) const;
-    bool GetPixel(int x, int y, unsigned char& red, unsigned char& green, unsigned char& blue, unsigned char& alpha) const;
+    bool GetPixel(int x, int y, unsigned char& red, unsigned char& green, unsigned char& blue,
+                  unsigned char& alpha) const;
 
     // Files, by the name's extension (either case): ".png" (24 or 32 bits) or ".jpg"/".jpeg" (at
     // kRhinoDibJpegQuality, without alpha), with the resolution in the file (PNG pHYs, JFIF density).
@@ -65,7 +66,7 @@ public:
 
 private:
     CRhinoDibHeader m_header;
-    std::vector<uint8_t> m_rgba;   // bottom row first, 4 bytes a pixel
+    std::vector<uint8_t> m_rgba;  // bottom row first, 4 bytes a pixel
 };
 
 class KAM_PLATFORM_API CRhinoUiDib : public CRhinoDib {

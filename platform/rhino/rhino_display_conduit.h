@@ -31,9 +31,9 @@ public:
     const wchar_t* Name() const { return m_name; }
     void SetName(const wchar_t* name) { m_name = name; }
     ON_Color m_BackgroundColor{160, 160, 160};
-    int m_eBackgroundStyle = 0;   // 0 the application's, 1 gradient, 2 one solid colour
+    int m_eBackgroundStyle = 0;  // 0 the application's, 1 gradient, 2 one solid colour
     ON_Color m_SelectedColor{255, 255, 0};
-    double m_dShine = 0.0;   // the shading's specular exponent
+    double m_dShine = 0.0;  // the shading's specular exponent
     ON_Color m_AmbientColor{0, 0, 0};
     ON_Color m_LightDiffuseColor{255, 255, 255};
     ON_Color m_LightSpecularColor{255, 255, 255};
@@ -44,7 +44,7 @@ public:
     ON_Color m_GridColor{120, 120, 120};
 
 private:
-    ON_UUID m_uuid{};   // nil
+    ON_UUID m_uuid{};  // nil
     ON_wString m_name;
 };
 
@@ -53,8 +53,8 @@ public:
     // Channels, in the order a pass runs them: 0x8, 0x200, (the document's objects), 0x80, 0x400,
     // 0x800, (the open get's dynamic drawing), 0x1000.
     enum channel : unsigned int {
-        channel_bounding_box = 0x8,          // drawing here is recorded and dropped
-        channel_post_draw_objects = 0x80,    // shaded analyses, depth-tested against the objects
+        channel_bounding_box = 0x8,        // drawing here is recorded and dropped
+        channel_post_draw_objects = 0x80,  // shaded analyses, depth-tested against the objects
         channel_pre_draw_objects = 0x200,
         channel_labels = 0x400,
         channel_foreground = 0x800,
@@ -68,8 +68,8 @@ public:
     CRhinoDisplayConduit& operator=(const CRhinoDisplayConduit&) = delete;
     virtual ~CRhinoDisplayConduit();
 
-    bool Enable();    // true when it changed
-    bool Disable();   // true when it changed
+    bool Enable();   // true when it changed
+    bool Disable();  // true when it changed
     bool IsEnabled() const { return m_enabled; }
     unsigned int ChannelMask() const { return m_channel_mask; }
     bool Flag() const { return m_flag; }
@@ -88,7 +88,7 @@ public:
     int SerialNumber() const { return m_serial; }
     // The conduits alive, in construction order.
     static int LiveCount();
-    static CRhinoDisplayConduit* Live(int i);   // null outside the range
+    static CRhinoDisplayConduit* Live(int i);  // null outside the range
     static bool IsLive(const CRhinoDisplayConduit* conduit);
     // Serial numbers start again at 1, so that runs repeat; false, and nothing changes, while a
     // conduit is alive.

@@ -38,19 +38,19 @@ struct DisplayState {
     std::vector<std::unique_ptr<ViewSlot>> views;
     std::vector<std::string> faults;
     bool log_full = false;
-    bool logging = false;   // the run's switch
-    bool wanted = false;    // the script's
-    bool gap = false;       // a pass ran unlogged since the log was emptied
+    bool logging = false;  // the run's switch
+    bool wanted = false;   // the script's
+    bool gap = false;      // a pass ran unlogged since the log was emptied
     int pass = 0;
-    CRhinoViewPass* current = nullptr;   // the pass being drawn
-    CRhinoDrawRecord scratch;            // a call outside the pass being drawn
+    CRhinoViewPass* current = nullptr;  // the pass being drawn
+    CRhinoDrawRecord scratch;           // a call outside the pass being drawn
     uint64_t changes = 1;
     // The visible objects' box, as of a change count and document: the views of one redraw share it.
     ON_BoundingBox box;
     uint64_t box_at = 0;
     const CRhinoDoc* box_doc = nullptr;
     bool drawing = false;
-    const CRhinoDisplayPipeline* image = nullptr;   // whose pixels Mesa's image holds
+    const CRhinoDisplayPipeline* image = nullptr;  // whose pixels Mesa's image holds
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
     void* dynamic_context = nullptr;
     bool Logging() const { return logging || wanted; }
@@ -82,8 +82,7 @@ struct GlStacks {
 };
 
 void DrainGlErrors() {
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 ViewSlot& SlotOf(const CRhinoDisplayPipeline& dp) {
@@ -104,8 +103,10 @@ size_t HeapBytes(const std::string& text) {
 
 // An argument's shared points are the object's, not counted here.
 size_t HeapBytes(const CRhinoDrawRecord& r) {
-    size_t bytes = HeapBytes(r.view) + HeapBytes(r.stage) + HeapBytes(r.call) + r.args.capacity() * sizeof(CRhinoDrawArgument);
-    for (const CRhinoDrawArgument& a : r.args) bytes += HeapBytes(a.name) + HeapBytes(a.text) + a.numbers.capacity() * sizeof(double);
+    size_t bytes =
+        HeapBytes(r.view) + HeapBytes(r.stage) + HeapBytes(r.call) + r.args.capacity() * sizeof(CRhinoDrawArgument);
+    for (const CRhinoDrawArgument& a : r.args)
+        bytes += HeapBytes(a.name) + HeapBytes(a.text) + a.numbers.capacity() * sizeof(double);
     return bytes;
 }
 
@@ -164,10 +165,19 @@ void CheckAfterConduit(CRhinoDisplayPipeline& dp, const std::string& who, int de
     };
     check("attribute", before->attrib, after.attrib, [] { glPopAttrib(); });
     check("client attribute", before->client_attrib, after.client_attrib, [] { glPopClientAttrib(); });
-    check("model-view matrix", before->modelview, after.modelview, [] { glMatrixMode(GL_MODELVIEW); glPopMatrix(); });
-    check("projection matrix", before->projection, after.projection, [] { glMatrixMode(GL_PROJECTION); glPopMatrix(); });
-    check("texture matrix", before->texture, after.texture, [] { glMatrixMode(GL_TEXTURE); glPopMatrix(); });
-    DrainGlErrors();   // a stack the conduit underflowed gives errors of our own pops
+    check("model-view matrix", before->modelview, after.modelview, [] {
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    });
+    check("projection matrix", before->projection, after.projection, [] {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    });
+    check("texture matrix", before->texture, after.texture, [] {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+    });
+    DrainGlErrors();  // a stack the conduit underflowed gives errors of our own pops
     // The next conduit starts from the pass's matrices whatever this one loaded.
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -178,7 +188,8 @@ void RunConduit(CRhinoDisplayConduit& conduit, CRhinoDisplayPipeline& dp, int pa
                 CChannelAttributes& channel_attributes, bool& terminate) {
     const bool drop = channel == CRhinoDisplayConduit::channel_bounding_box;
     dp.BeginStage(pass, "channel", channel, conduit.SerialNumber(), drop);
-    const std::string who = ViewName(dp.View()) + ": conduit " + std::to_string(conduit.SerialNumber()) + " in channel " + Hex(channel);
+    const std::string who =
+        ViewName(dp.View()) + ": conduit " + std::to_string(conduit.SerialNumber()) + " in channel " + Hex(channel);
     const bool gl = GlBoundBuffer() != nullptr;
     GlStacks before;
     if (gl) {
@@ -194,7 +205,7 @@ void RunConduit(CRhinoDisplayConduit& conduit, CRhinoDisplayPipeline& dp, int pa
     conduit.m_pChannelAttrs = &channel_attributes;
     conduit.m_pDisplayAttrs = dp.DisplayAttrs();
     try {
-        (void)conduit.ExecConduit(dp, channel, terminate);   // the answer tells the host nothing
+        (void)conduit.ExecConduit(dp, channel, terminate);  // the answer tells the host nothing
     } catch (const std::exception& e) {
         RhinoDisplayFault(who + " threw: " + e.what());
     } catch (...) {
@@ -296,7 +307,9 @@ void RhinoKeepDrawRecord(CRhinoDrawRecord& record) {
     DisplayState& s = State();
     if (!s.Logging()) return;
     if (s.log.size() >= kMaxDrawRecords) {
-        if (!s.log_full) s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) + " are not recorded");
+        if (!s.log_full)
+            s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) +
+                               " are not recorded");
         s.log_full = true;
     } else if (&record == &s.scratch) {
         s.log.push_back(std::move(record));
@@ -338,7 +351,8 @@ std::vector<const CRhinoViewPass*> RhinoLastPasses() {
     std::vector<const CRhinoViewPass*> out;
     for (const std::unique_ptr<ViewSlot>& slot : State().views)
         if (slot->last.pass.pass > 0) out.push_back(&slot->last);
-    std::sort(out.begin(), out.end(), [](const CRhinoViewPass* a, const CRhinoViewPass* b) { return a->pass.pass < b->pass.pass; });
+    std::sort(out.begin(), out.end(),
+              [](const CRhinoViewPass* a, const CRhinoViewPass* b) { return a->pass.pass < b->pass.pass; });
     return out;
 }
 
@@ -346,7 +360,8 @@ size_t RhinoDrawRecordBytes() {
     const DisplayState& s = State();
     size_t bytes = HeapBytes(s.log) + s.passes.capacity() * sizeof(CRhinoPassRecord);
     for (const CRhinoPassRecord& p : s.passes) bytes += HeapBytes(p.view);
-    for (const std::unique_ptr<ViewSlot>& slot : s.views) bytes += sizeof(ViewSlot) + HeapBytes(slot->last.records) + HeapBytes(slot->last.pass.view);
+    for (const std::unique_ptr<ViewSlot>& slot : s.views)
+        bytes += sizeof(ViewSlot) + HeapBytes(slot->last.records) + HeapBytes(slot->last.pass.view);
     bytes += HeapBytes(s.scratch);
     return bytes;
 }
@@ -370,7 +385,7 @@ std::vector<std::string> RhinoDisplayFaultsSince(size_t count) {
 void RhinoResetDisplayLog() {
     DisplayState& s = State();
     DropLog();
-    s.gap = false;   // nothing drawn yet
+    s.gap = false;  // nothing drawn yet
     for (const std::unique_ptr<ViewSlot>& slot : s.views) slot->last = CRhinoViewPass();
     s.faults.clear();
     s.pass = 0;
@@ -416,7 +431,7 @@ void RhinoBindActiveView() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelZoom(1.0f, -1.0f);   // the buffer's first row is the top one
+    glPixelZoom(1.0f, -1.0f);  // the buffer's first row is the top one
     glWindowPos2i(0, buffer.height);
     glDrawPixels(buffer.width, buffer.height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.rgba.data());
     glPopAttrib();
@@ -433,7 +448,7 @@ void RhinoDrawView(CRhinoView& view) {
     slot.drawn_at = s.changes;
     slot.last.count = 0;
     slot.last.pass = CRhinoPassRecord{pass, ViewName(view), ON_BoundingBox()};
-    CRhinoViewPass* const outer = s.current;   // a pass a conduit started inside another
+    CRhinoViewPass* const outer = s.current;  // a pass a conduit started inside another
     s.current = &slot.last;
     dp.BeginPassGl();
     for (int i = 0; i < CRhinoDisplayConduit::LiveCount(); ++i) {
@@ -442,7 +457,8 @@ void RhinoDrawView(CRhinoView& view) {
         try {
             c->NotifyConduit(CRhinoDisplayConduit::pass_begins, dp);
         } catch (...) {
-            RhinoDisplayFault(ViewName(view) + ": conduit " + std::to_string(c->SerialNumber()) + " threw from NotifyConduit");
+            RhinoDisplayFault(ViewName(view) + ": conduit " + std::to_string(c->SerialNumber()) +
+                              " threw from NotifyConduit");
         }
     }
     CChannelAttributes channel_attributes;

@@ -37,7 +37,7 @@ constexpr unsigned char kSelectionColour[3] = {255, 255, 0};
 struct KAM_PLATFORM_API CRhinoPassRecord {
     int pass = 0;
     std::string view;
-    ON_BoundingBox box;   // the channel attributes' box after channel 0x8
+    ON_BoundingBox box;  // the channel attributes' box after channel 0x8
 };
 
 // The last pass of a view: its record and its calls, in order, the first count of records. The
@@ -101,5 +101,5 @@ KAM_PLATFORM_API void RhinoResetDisplayLog();
 // (and logs a copy while logging).
 CRhinoDrawRecord& RhinoNextDrawRecord(int pass);
 void RhinoKeepDrawRecord(CRhinoDrawRecord& record);
-void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp);   // as it is destroyed
+void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp);  // as it is destroyed
 void RhinoDisplayFault(const std::string& what);

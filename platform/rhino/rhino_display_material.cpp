@@ -8,7 +8,7 @@ void CDisplayPipelineMaterial::Initialize(bool flag) {
 }
 
 void CDisplayPipelineMaterial::SetTransparency(double transparency) {
-    const double t = transparency > 1.0 ? 1.0 : transparency > 0.0 ? transparency : 0.0;   // NaN gives opaque
+    const double t = transparency > 1.0 ? 1.0 : transparency > 0.0 ? transparency : 0.0;  // NaN gives opaque
     m_FrontMaterial.SetTransparency(t);
     m_BackMaterial.SetTransparency(t);
 }

@@ -21,13 +21,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCircleSegments = 24;
-constexpr int kMaxClipPlanes = 6;   // what GL 1.x guarantees
+constexpr int kMaxClipPlanes = 6;  // what GL 1.x guarantees
 
 void AssignUtf8(std::string& out, const wchar_t* w, int length = -1) {
     out.clear();
     if (!w) return;
-    for (int i = 0; (length < 0 || i < length) && w[i]; ++i)
-        WinAppendUtf8(out, static_cast<char32_t>(w[i]), U'\uFFFD');
+    for (int i = 0; (length < 0 || i < length) && w[i]; ++i) WinAppendUtf8(out, static_cast<char32_t>(w[i]), U'\uFFFD');
 }
 
 std::string Utf8(const wchar_t* w) {
@@ -54,8 +53,10 @@ CRhinoDrawArgument& Plain(CRhinoDrawArgument& a, const char* name, bool is_text,
         a.shared = nullptr;
         a.shared_count = 0;
     }
-    if (is_text) a.numbers.clear();
-    else a.text.clear();
+    if (is_text)
+        a.numbers.clear();
+    else
+        a.text.clear();
     return a;
 }
 void Numbers(CRhinoDrawArgument& a, const char* name, std::initializer_list<double> v, bool is_list) {
@@ -71,12 +72,23 @@ void Colour(CRhinoDrawArgument& a, const char* name, ON_Color c) {
     Numbers(a, name, {double(c.Red()), double(c.Green()), double(c.Blue())}, true);
 }
 void MaterialSide(CRhinoDrawArgument& a, const char* name, const ON_Material& m) {
-    Numbers(a, name, {double(m.Diffuse().Red()), double(m.Diffuse().Green()), double(m.Diffuse().Blue()), m.Transparency()}, true);
+    Numbers(a, name,
+            {double(m.Diffuse().Red()), double(m.Diffuse().Green()), double(m.Diffuse().Blue()), m.Transparency()},
+            true);
 }
 
 bool ValidStyle(int style) {
     switch (style) {
-        case 1: case 2: case 3: case 50: case 51: case 99: case 100: case 101: case 199: case -1: return true;
+        case 1:
+        case 2:
+        case 3:
+        case 50:
+        case 51:
+        case 99:
+        case 100:
+        case 101:
+        case 199:
+        case -1: return true;
         default: return false;
     }
 }
@@ -84,7 +96,7 @@ bool ValidStyle(int style) {
 void LoadXform(const ON_Xform& x) {
     double m[16];
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) m[j * 4 + i] = x.m_xform[i][j];   // GL reads columns
+        for (int j = 0; j < 4; ++j) m[j * 4 + i] = x.m_xform[i][j];  // GL reads columns
     glLoadMatrixd(m);
 }
 
@@ -93,13 +105,16 @@ void Colour3(ON_Color c) {
 }
 
 void MaterialToGl(GLenum face, const ON_Material& m) {
-    const float alpha = static_cast<float>(1.0 - (m.Transparency() > 1.0 ? 1.0 : m.Transparency() > 0.0 ? m.Transparency() : 0.0));
+    const float alpha = static_cast<float>(1.0 - (m.Transparency() > 1.0   ? 1.0
+                                                  : m.Transparency() > 0.0 ? m.Transparency()
+                                                                           : 0.0));
     const ON_Color d = m.Diffuse(), s = m.Specular();
     const float diffuse[4] = {d.Red() / 255.0f, d.Green() / 255.0f, d.Blue() / 255.0f, alpha};
     const float ambient[4] = {0.2f * diffuse[0], 0.2f * diffuse[1], 0.2f * diffuse[2], alpha};
     // Reflectivity above 1 (the program's materials use 5) saturates the highlight.
     const double r = m.Reflectivity() > 1.0 ? 1.0 : m.Reflectivity() > 0.0 ? m.Reflectivity() : 0.0;
-    const float specular[4] = {float(s.Red() / 255.0 * r), float(s.Green() / 255.0 * r), float(s.Blue() / 255.0 * r), alpha};
+    const float specular[4] = {float(s.Red() / 255.0 * r), float(s.Green() / 255.0 * r), float(s.Blue() / 255.0 * r),
+                               alpha};
     const double shine = m.Shine() > 128.0 ? 128.0 : m.Shine() > 0.0 ? m.Shine() : 0.0;
     glMaterialfv(face, GL_AMBIENT, ambient);
     glMaterialfv(face, GL_DIFFUSE, diffuse);
@@ -113,7 +128,8 @@ bool MeshFacesValid(const ON_Mesh& mesh) {
         for (int k = 0; k < 4; ++k)
             if (mesh.m_F[i].vi[k] < 0 || mesh.m_F[i].vi[k] >= n) return false;
     for (int i = 0; i < n; ++i)
-        if (!std::isfinite(mesh.m_V[i].x) || !std::isfinite(mesh.m_V[i].y) || !std::isfinite(mesh.m_V[i].z)) return false;
+        if (!std::isfinite(mesh.m_V[i].x) || !std::isfinite(mesh.m_V[i].y) || !std::isfinite(mesh.m_V[i].z))
+            return false;
     return true;
 }
 
@@ -122,8 +138,9 @@ ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
     // The diagonals' cross product serves triangles (c == d) and quads alike.
     const ON_3dVector u(c.x - a.x, c.y - a.y, c.z - a.z), v(d.x - b.x, d.y - b.y, d.z - b.z);
     const ON_3dVector w = f.IsTriangle() ? ON_3dVector(b.x - a.x, b.y - a.y, b.z - a.z) : v;
-    const ON_3dVector n = f.IsTriangle() ? ON_3dVector(w.y * u.z - w.z * u.y, w.z * u.x - w.x * u.z, w.x * u.y - w.y * u.x)
-                                         : ON_3dVector(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    const ON_3dVector n = f.IsTriangle()
+                              ? ON_3dVector(w.y * u.z - w.z * u.y, w.z * u.x - w.x * u.z, w.x * u.y - w.y * u.x)
+                              : ON_3dVector(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
     return n;
 }
 
@@ -163,8 +180,10 @@ public:
     LineState(const LineState&) = delete;
     LineState& operator=(const LineState&) = delete;
     static void Set(GLenum what, GLboolean on) {
-        if (on) glEnable(what);
-        else glDisable(what);
+        if (on)
+            glEnable(what);
+        else
+            glDisable(what);
     }
 
 private:
@@ -193,7 +212,8 @@ GlPixelBuffer& CRhinoDisplayPipeline::Pixels() const {
             m_buffer.rgba[i + 2] = kViewBackground[2];
             m_buffer.rgba[i + 3] = 255;
         }
-        for (size_t at = row; at < m_buffer.rgba.size(); at += row) std::memcpy(&m_buffer.rgba[at], m_buffer.rgba.data(), row);
+        for (size_t at = row; at < m_buffer.rgba.size(); at += row)
+            std::memcpy(&m_buffer.rgba[at], m_buffer.rgba.data(), row);
     }
     return m_buffer;
 }
@@ -201,14 +221,16 @@ GlPixelBuffer& CRhinoDisplayPipeline::Pixels() const {
 CRhinoDisplayPipeline::~CRhinoDisplayPipeline() {
     if (GlBoundBuffer() == &m_buffer) GlUnbind();
     RhinoForgetPipeline(this);
-    if (!m_buffer.rgba.empty() && SpareBuffers().size() < kMaxSpareBuffers) SpareBuffers().push_back(std::move(m_buffer.rgba));
+    if (!m_buffer.rgba.empty() && SpareBuffers().size() < kMaxSpareBuffers)
+        SpareBuffers().push_back(std::move(m_buffer.rgba));
 }
 
 const ON_Viewport& CRhinoDisplayPipeline::VP() const { return m_view.ActiveViewport().VP(); }
 CRhinoViewport& CRhinoDisplayPipeline::GetRhinoVP() const { return m_view.ActiveViewport(); }
 bool CRhinoDisplayPipeline::SupportsShading() const { return m_engine.IsOpenGL(); }
 
-void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop, bool own_gl) {
+void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop,
+                                       bool own_gl) {
     m_in_stage = true;
     AssignUtf8(m_view_name, m_view.ActiveViewport().Name().Array());
     m_pass = pass;
@@ -233,7 +255,7 @@ void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int
 
 void CRhinoDisplayPipeline::EndStage() {
     if (m_own_saved) LeaveOwnScreen();
-    m_own_saved.reset();   // the line state as the stage found it
+    m_own_saved.reset();  // the line state as the stage found it
     m_in_stage = false;
     m_stage = "outside";
     m_channel = 0;
@@ -254,7 +276,7 @@ bool CRhinoDisplayPipeline::BoundHere() const { return GlHasContext() && GlBound
 void CRhinoDisplayPipeline::LoadViewMatrices() const {
     if (!GlHasContext() || !GlBoundBuffer()) return;
     ON_Xform world_to_camera, camera_to_clip;
-    (void)VP().GetXform(ON::world_cs, ON::camera_cs, world_to_camera);   // the identity for an invalid viewport
+    (void)VP().GetXform(ON::world_cs, ON::camera_cs, world_to_camera);  // the identity for an invalid viewport
     (void)VP().GetXform(ON::camera_cs, ON::clip_cs, camera_to_clip);
     glViewport(0, 0, m_buffer.width, m_buffer.height);
     glMatrixMode(GL_PROJECTION);
@@ -277,12 +299,16 @@ void CRhinoDisplayPipeline::LoadViewMatrices() const {
 
 void CRhinoDisplayPipeline::ApplyState() const {
     if (!GlHasContext() || !GlBoundBuffer()) return;
-    if (m_depth_test) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (m_depth_test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     const int planes = m_view.ActiveViewport().ClippingPlaneCount();
     for (int i = 0; i < kMaxClipPlanes; ++i) {
-        if (m_clipping && i < planes && m_view.ActiveViewport().ClippingPlaneIsEnabled(i)) glEnable(GL_CLIP_PLANE0 + i);
-        else glDisable(GL_CLIP_PLANE0 + i);
+        if (m_clipping && i < planes && m_view.ActiveViewport().ClippingPlaneIsEnabled(i))
+            glEnable(GL_CLIP_PLANE0 + i);
+        else
+            glDisable(GL_CLIP_PLANE0 + i);
     }
 }
 
@@ -359,8 +385,10 @@ void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& point, int size, int sty
     Number(r.args[2], "style", style);
     Colour(r.args[3], "colour", colour);
     if (Admit(r)) {
-        if (!point.IsValid()) Fault("DrawPoint of a point that is not finite");
-        else if (!ValidStyle(style)) Fault("DrawPoint with the unknown point style " + std::to_string(style));
+        if (!point.IsValid())
+            Fault("DrawPoint of a point that is not finite");
+        else if (!ValidStyle(style))
+            Fault("DrawPoint with the unknown point style " + std::to_string(style));
         else if (Raster()) {
             RasterPoint(point, size, style, colour);
             r.rasterised = true;
@@ -395,8 +423,8 @@ void CRhinoDisplayPipeline::LeaveScreen() {
 void CRhinoDisplayPipeline::LeaveOwnScreen() {
     if (!m_own_screen) return;
     LeaveScreen();
-    ApplyState();            // the clipping planes again
-    m_own_width = 0.0f;      // the line state is set afresh at the next line
+    ApplyState();        // the clipping planes again
+    m_own_width = 0.0f;  // the line state is set afresh at the next line
     m_own_screen = false;
 }
 
@@ -405,14 +433,16 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
     // The host's stage draws its points one after another in the screen's frame, entered once; the
     // view cannot change meanwhile.
     ON_Xform world_to_screen;
-    if (m_own_saved && m_own_screen_made) world_to_screen = m_own_world_to_screen;
-    else if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen)) return;
+    if (m_own_saved && m_own_screen_made)
+        world_to_screen = m_own_world_to_screen;
+    else if (!VP().GetXform(ON::world_cs, ON::screen_cs, world_to_screen))
+        return;
     if (m_own_saved && !m_own_screen_made) {
         m_own_world_to_screen = world_to_screen;
         m_own_screen_made = true;
     }
     const ON_3dPoint s = world_to_screen * point;
-    if (!(s.z >= 0.0 && s.z <= 1.0)) return;   // before the near plane or past the far one
+    if (!(s.z >= 0.0 && s.z <= 1.0)) return;  // before the near plane or past the far one
     std::optional<LineState> saved;
     GLboolean planes[kMaxClipPlanes] = {};
     if (m_own_saved) {
@@ -443,10 +473,22 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
     };
     const ON_Color white(255, 255, 255);
     switch (style) {
-        case ps_square: Colour3(colour); square(GL_QUADS, h); break;
-        case ps_square_outline: Colour3(colour); square(GL_LINE_LOOP, h); break;
-        case ps_circle: Colour3(colour); circle(GL_POLYGON, h); break;
-        case ps_circle_outline: Colour3(colour); circle(GL_LINE_LOOP, h); break;
+        case ps_square:
+            Colour3(colour);
+            square(GL_QUADS, h);
+            break;
+        case ps_square_outline:
+            Colour3(colour);
+            square(GL_LINE_LOOP, h);
+            break;
+        case ps_circle:
+            Colour3(colour);
+            circle(GL_POLYGON, h);
+            break;
+        case ps_circle_outline:
+            Colour3(colour);
+            circle(GL_LINE_LOOP, h);
+            break;
         case ps_plus:
             Colour3(colour);
             glBegin(GL_LINES);
@@ -465,9 +507,24 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
             glVertex3d(x + h, y - h, z);
             glEnd();
             break;
-        case ps_control_point: Colour3(white); square(GL_QUADS, h); Colour3(colour); square(GL_LINE_LOOP, h); break;
-        case ps_selected_control_point: Colour3(colour); square(GL_QUADS, h); Colour3(white); square(GL_LINE_LOOP, h); break;
-        case ps_end_point: Colour3(colour); circle(GL_POLYGON, h); Colour3(white); circle(GL_LINE_LOOP, h); break;
+        case ps_control_point:
+            Colour3(white);
+            square(GL_QUADS, h);
+            Colour3(colour);
+            square(GL_LINE_LOOP, h);
+            break;
+        case ps_selected_control_point:
+            Colour3(colour);
+            square(GL_QUADS, h);
+            Colour3(white);
+            square(GL_LINE_LOOP, h);
+            break;
+        case ps_end_point:
+            Colour3(colour);
+            circle(GL_POLYGON, h);
+            Colour3(white);
+            circle(GL_LINE_LOOP, h);
+            break;
         default:
             Colour3(colour);
             glPointSize(1.0f);
@@ -524,7 +581,8 @@ void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& t
     Number(r.args[3], "thickness", thickness);
     Number(r.args[4], "pattern", pattern);
     if (Admit(r)) {
-        if (!from.IsValid() || !to.IsValid()) Fault("DrawLine of a point that is not finite");
+        if (!from.IsValid() || !to.IsValid())
+            Fault("DrawLine of a point that is not finite");
         else if (Raster()) {
             const ON_3dPoint ends[2] = {from, to};
             RasterStrip(ends, 2, colour, thickness, pattern, false);
@@ -534,19 +592,20 @@ void CRhinoDisplayPipeline::DrawLine(const ON_3dPoint& from, const ON_3dPoint& t
     Keep(r);
 }
 
-void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color colour, int thickness, unsigned int pattern) {
+void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, ON_Color colour, int thickness,
+                                         unsigned int pattern) {
     bool finite = true;
     for (int i = 0; i < polyline.Count(); ++i) finite = finite && polyline[i].IsValid();
     DrawPolylineKept(polyline, nullptr, finite, colour, thickness, pattern);
 }
 
-void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner, bool finite,
-                                         ON_Color colour, int thickness) {
+void CRhinoDisplayPipeline::DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner,
+                                         bool finite, ON_Color colour, int thickness) {
     DrawPolylineKept(polyline, &owner, finite, colour, thickness, kSolidPattern);
 }
 
-void CRhinoDisplayPipeline::DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner, bool finite,
-                                             ON_Color colour, int thickness, unsigned int pattern) {
+void CRhinoDisplayPipeline::DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner,
+                                             bool finite, ON_Color colour, int thickness, unsigned int pattern) {
     static_assert(sizeof(ON_3dPoint) == 3 * sizeof(double), "a point is three doubles");
     CRhinoDrawRecord& r = Start("DrawPolyline", 5);
     Number(r.args[0], "count", polyline.Count());
@@ -567,7 +626,8 @@ void CRhinoDisplayPipeline::DrawPolylineKept(const ON_Polyline& polyline, const 
     Number(r.args[3], "thickness", thickness);
     Number(r.args[4], "pattern", pattern);
     if (Admit(r)) {
-        if (!finite) Fault("DrawPolyline of a point that is not finite");
+        if (!finite)
+            Fault("DrawPolyline of a point that is not finite");
         else if (Raster() && polyline.Count() >= 2) {
             RasterStrip(polyline.Array(), polyline.Count(), colour, thickness, pattern, true);
             r.rasterised = true;
@@ -583,7 +643,8 @@ void CRhinoDisplayPipeline::DrawMeshWires(const ON_Mesh& mesh, ON_Color colour, 
     Colour(r.args[2], "colour", colour);
     Number(r.args[3], "thickness", thickness);
     if (Admit(r)) {
-        if (!MeshFacesValid(mesh)) Fault("DrawMeshWires of a mesh whose faces name missing vertices or whose vertices are not finite");
+        if (!MeshFacesValid(mesh))
+            Fault("DrawMeshWires of a mesh whose faces name missing vertices or whose vertices are not finite");
         else if (Raster()) {
             std::vector<ON_3dPoint> ends;
             ends.reserve(static_cast<size_t>(mesh.FaceCount()) * 8);
@@ -616,9 +677,12 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
     if (Admit(r)) {
         bool normals_finite = true;
         for (int i = 0; vertex_normals && i < mesh.VertexCount(); ++i)
-            normals_finite = normals_finite && std::isfinite(mesh.m_N[i].x) && std::isfinite(mesh.m_N[i].y) && std::isfinite(mesh.m_N[i].z);
+            normals_finite = normals_finite && std::isfinite(mesh.m_N[i].x) && std::isfinite(mesh.m_N[i].y) &&
+                             std::isfinite(mesh.m_N[i].z);
         if (!MeshFacesValid(mesh) || !normals_finite)
-            Fault("DrawShadedMesh of a mesh whose faces name missing vertices or whose vertices or normals are not finite");
+            Fault(
+                "DrawShadedMesh of a mesh whose faces name missing vertices or whose vertices or normals are not "
+                "finite");
         else if (Raster()) {
             LeaveOwnScreen();
             glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -638,8 +702,10 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
                 for (int t = 0; t < (f.IsTriangle() ? 1 : 2); ++t)
                     for (int k : order[t]) {
                         const int v = f.vi[k];
-                        if (vertex_normals) glNormal3f(mesh.m_N[v].x, mesh.m_N[v].y, mesh.m_N[v].z);
-                        else glNormal3d(n.x, n.y, n.z);
+                        if (vertex_normals)
+                            glNormal3f(mesh.m_N[v].x, mesh.m_N[v].y, mesh.m_N[v].z);
+                        else
+                            glNormal3d(n.x, n.y, n.z);
                         glVertex3f(mesh.m_V[v].x, mesh.m_V[v].y, mesh.m_V[v].z);
                     }
             }
@@ -676,8 +742,10 @@ void CRhinoDisplayPipeline::DrawDot(float x, float y, const wchar_t* text, ON_Co
         Number(r.args[6], "font_weight", info.weight);
     }
     if (Admit(r)) {
-        if (!known) Fault("DrawDot with a font handle that is not a live font");
-        else if (!(std::isfinite(x) && std::isfinite(y))) Fault("DrawDot at a screen point that is not finite");
+        if (!known)
+            Fault("DrawDot with a font handle that is not a live font");
+        else if (!(std::isfinite(x) && std::isfinite(y)))
+            Fault("DrawDot at a screen point that is not finite");
     }
     Keep(r);
 }
@@ -707,7 +775,8 @@ void CRhinoDisplayPipeline::DrawString(int x, int y, const wchar_t* text, ON_Col
     Keep(r);
 }
 
-void CRhinoDisplayPipeline::DrawDot(const ON_3dPoint& point, const wchar_t* text, ON_Color dot_colour, ON_Color text_colour) {
+void CRhinoDisplayPipeline::DrawDot(const ON_3dPoint& point, const wchar_t* text, ON_Color dot_colour,
+                                    ON_Color text_colour) {
     CRhinoDrawRecord& r = Start("DrawDot", 4);
     Numbers(r.args[0], "point", {point.x, point.y, point.z}, true);
     Text(r.args[1], "text", text);
@@ -736,7 +805,8 @@ bool CRhinoDisplayPipeline::MeasureString(ON_4iRect& rect, const wchar_t* text, 
     }
     const int width = static_cast<int>(count) * WinTextCharacterWidth(height);
     const int h = height < 0 ? -height : height;
-    rect = centred ? ON_4iRect(x - width / 2, y - h / 2, x - width / 2 + width, y - h / 2 + h) : ON_4iRect(x, y, x + width, y + h);
+    rect = centred ? ON_4iRect(x - width / 2, y - h / 2, x - width / 2 + width, y - h / 2 + h)
+                   : ON_4iRect(x, y, x + width, y + h);
     return true;
 }
 

@@ -44,7 +44,7 @@ struct KAM_PLATFORM_API CRhinoDrawArgument {
     std::vector<double> numbers;
     std::string text;
     bool is_text = false;
-    bool is_list = false;   // numbers written as a list even when there is one
+    bool is_list = false;  // numbers written as a list even when there is one
     std::shared_ptr<const void> owner;
     const double* shared = nullptr;
     size_t shared_count = 0;
@@ -55,21 +55,29 @@ struct KAM_PLATFORM_API CRhinoDrawArgument {
 
 // One recorded call.
 struct KAM_PLATFORM_API CRhinoDrawRecord {
-    int pass = 0;            // the pass number; 0 for a call outside every pass
-    std::string view;        // UTF-8
-    std::string stage;       // "channel", "objects" (the host's own), "dynamic", "outside"
+    int pass = 0;       // the pass number; 0 for a call outside every pass
+    std::string view;   // UTF-8
+    std::string stage;  // "channel", "objects" (the host's own), "dynamic", "outside"
     unsigned int channel = 0;
-    int conduit = 0;         // the conduit's serial number; 0 for the host and the dynamic drawing
+    int conduit = 0;  // the conduit's serial number; 0 for the host and the dynamic drawing
     std::string call;
     std::vector<CRhinoDrawArgument> args;
-    bool rasterised = false;   // pixels were drawn for it
+    bool rasterised = false;  // pixels were drawn for it
 };
 
 class KAM_PLATFORM_API CRhinoDisplayPipeline {
 public:
     enum point_style : int {
-        ps_square = 1, ps_square_outline = 2, ps_circle = 3, ps_circle_outline = 50, ps_plus = 51, ps_cross = 99,
-        ps_control_point = 100, ps_selected_control_point = 101, ps_end_point = 199, ps_pixel = -1,
+        ps_square = 1,
+        ps_square_outline = 2,
+        ps_circle = 3,
+        ps_circle_outline = 50,
+        ps_plus = 51,
+        ps_cross = 99,
+        ps_control_point = 100,
+        ps_selected_control_point = 101,
+        ps_end_point = 199,
+        ps_pixel = -1,
     };
     static constexpr unsigned int kSolidPattern = 0xFFFFFFFFu;
 
@@ -87,8 +95,8 @@ public:
                       unsigned int pattern = kSolidPattern);
     // A polyline that owner keeps alive and unchanged, whose points the caller knows to be finite or
     // not: its record refers to the points, not a copy.
-    void DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner, bool finite, ON_Color colour,
-                      int thickness = 1);
+    void DrawPolyline(const ON_Polyline& polyline, const std::shared_ptr<const void>& owner, bool finite,
+                      ON_Color colour, int thickness = 1);
     void DrawMeshWires(const ON_Mesh& mesh, ON_Color colour = ON_Color(0, 0, 0), int thickness = 1);
     // Lit by a light at the camera; front faces by the front material, back faces by the back one.
     // Without a material the default one; without vertex normals the faces' own.
@@ -118,7 +126,7 @@ public:
     void EnableClippingPlanes();
     void DisableClippingPlanes();
     void PushDepthTesting(bool on);
-    void PopDepthTesting();   // a logged fault on an empty stack
+    void PopDepthTesting();  // a logged fault on an empty stack
 
     // Queries
     bool SupportsShading() const;
@@ -147,7 +155,7 @@ public:
     void BeginStage(int pass, const char* stage, unsigned int channel, int conduit, bool drop, bool own_gl = false);
     void EndStage();
     int DepthStackSize() const { return static_cast<int>(m_depth_stack.size()); }
-    void ResetDepthStack(int size);   // pops back to size
+    void ResetDepthStack(int size);  // pops back to size
     bool ClippingEnabled() const { return m_clipping; }
     // GL: binds the buffer, clears it and sets the pass's state; loads the viewport's matrices and
     // clipping planes; applies the depth test and clipping of the stage. Nothing without a context.
@@ -160,12 +168,12 @@ private:
     // The record of the next call, its storage reused from the last pass: the call's name and
     // argument count set, the rest left to fill.
     CRhinoDrawRecord& Start(const char* call, size_t arguments);
-    bool Admit(CRhinoDrawRecord& record);   // fills the record's place; false outside a stage
+    bool Admit(CRhinoDrawRecord& record);  // fills the record's place; false outside a stage
     void Keep(CRhinoDrawRecord& record);
-    void DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner, bool finite, ON_Color colour,
-                          int thickness, unsigned int pattern);
-    bool Raster() const;                    // pixels may be drawn now
-    bool BoundHere() const;                 // the context draws into this view's buffer
+    void DrawPolylineKept(const ON_Polyline& polyline, const std::shared_ptr<const void>* owner, bool finite,
+                          ON_Color colour, int thickness, unsigned int pattern);
+    bool Raster() const;     // pixels may be drawn now
+    bool BoundHere() const;  // the context draws into this view's buffer
     GlPixelBuffer& Pixels() const;
     void Fault(const std::string& what);
     bool Clipped(const ON_3dPoint& point) const;
@@ -175,7 +183,8 @@ private:
     void EnterScreen();
     void LeaveScreen();
     void LeaveOwnScreen();
-    void RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness, unsigned int pattern, bool strip);
+    void RasterStrip(const ON_3dPoint* points, int count, ON_Color colour, int thickness, unsigned int pattern,
+                     bool strip);
 
     CRhinoView& m_view;
     mutable GlPixelBuffer m_buffer;
@@ -192,12 +201,12 @@ private:
     const char* m_stage = "outside";
     unsigned int m_channel = 0;
     int m_conduit = 0;
-    std::string m_view_name;                  // UTF-8, read at the stage's start
-    std::unique_ptr<LineState> m_own_saved;   // the GL line state before the host's stage
-    float m_own_width = 0.0f;                 // what the host's stage set last; 0 for nothing yet
+    std::string m_view_name;                 // UTF-8, read at the stage's start
+    std::unique_ptr<LineState> m_own_saved;  // the GL line state before the host's stage
+    float m_own_width = 0.0f;                // what the host's stage set last; 0 for nothing yet
     unsigned int m_own_pattern = 0;
     ON_Color m_own_colour;
-    bool m_own_screen = false;        // the host's stage is in the screen's frame
-    bool m_own_screen_made = false;   // m_own_world_to_screen holds the view's
+    bool m_own_screen = false;       // the host's stage is in the screen's frame
+    bool m_own_screen_made = false;  // m_own_world_to_screen holds the view's
     ON_Xform m_own_world_to_screen;
 };

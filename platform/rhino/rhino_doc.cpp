@@ -19,24 +19,44 @@
 
 namespace {
 unsigned int NextDocumentSerial() {
-    static unsigned int next = 1;   // documents are made on the UI thread only
+    static unsigned int next = 1;  // documents are made on the UI thread only
     return next++;
 }
 
 // The object kind that holds each geometry kind.
-template <class Geometry> struct ObjectKindOf;
-template <> struct ObjectKindOf<ON_Point> { using type = CRhinoPointObject; };
-template <> struct ObjectKindOf<ON_Curve> { using type = CRhinoCurveObject; };
-template <> struct ObjectKindOf<ON_Extrusion> { using type = CRhinoExtrusionObject; };
-template <> struct ObjectKindOf<ON_Surface> { using type = CRhinoSurfaceObject; };
-template <> struct ObjectKindOf<ON_Brep> { using type = CRhinoBrepObject; };
-template <> struct ObjectKindOf<ON_Mesh> { using type = CRhinoMeshObject; };
+template <class Geometry>
+struct ObjectKindOf;
+template <>
+struct ObjectKindOf<ON_Point> {
+    using type = CRhinoPointObject;
+};
+template <>
+struct ObjectKindOf<ON_Curve> {
+    using type = CRhinoCurveObject;
+};
+template <>
+struct ObjectKindOf<ON_Extrusion> {
+    using type = CRhinoExtrusionObject;
+};
+template <>
+struct ObjectKindOf<ON_Surface> {
+    using type = CRhinoSurfaceObject;
+};
+template <>
+struct ObjectKindOf<ON_Brep> {
+    using type = CRhinoBrepObject;
+};
+template <>
+struct ObjectKindOf<ON_Mesh> {
+    using type = CRhinoMeshObject;
+};
 
 // The object kind that holds a geometry; null for kinds the document cannot hold.
 std::unique_ptr<CRhinoObject> MakeObjectFor(const ON_Geometry& geometry) {
-    return VisitDocumentGeometry(geometry, std::unique_ptr<CRhinoObject>(), [](const auto& g) -> std::unique_ptr<CRhinoObject> {
-        return std::make_unique<typename ObjectKindOf<std::decay_t<decltype(g)>>::type>();
-    });
+    return VisitDocumentGeometry(geometry, std::unique_ptr<CRhinoObject>(),
+                                 [](const auto& g) -> std::unique_ptr<CRhinoObject> {
+                                     return std::make_unique<typename ObjectKindOf<std::decay_t<decltype(g)>>::type>();
+                                 });
 }
 
 std::unique_ptr<ON_Geometry> CopyGeometry(const ON_Geometry& geometry) {
@@ -177,7 +197,8 @@ CRhinoObject* CRhinoDoc::InsertNew(std::unique_ptr<CRhinoObject> object) {
 }
 
 template <class Kind>
-Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes, bool reference) {
+Kind* CRhinoDoc::AddObject(std::unique_ptr<ON_Geometry> geometry, const ON_3dmObjectAttributes* attributes,
+                           bool reference) {
     CheckThread("adding an object");
     if (!geometry || !geometry->IsValid()) return nullptr;
     CRhinoObjectAttributes a;
@@ -203,12 +224,13 @@ CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Curve& curve, const ON_3dm
 
 CRhinoSurfaceObject* CRhinoDoc::AddSurfaceObject(const ON_Surface& surface, const ON_3dmObjectAttributes* attributes,
                                                  CRhinoHistory*, bool reference) {
-    if (ON_Extrusion::Cast(&surface)) return nullptr;   // an extrusion object's
+    if (ON_Extrusion::Cast(&surface)) return nullptr;  // an extrusion object's
     return AddObject<CRhinoSurfaceObject>(CopyGeometry(surface), attributes, reference);
 }
 
-CRhinoExtrusionObject* CRhinoDoc::AddExtrusionObject(const ON_Extrusion& extrusion, const ON_3dmObjectAttributes* attributes,
-                                                     CRhinoHistory*, bool reference) {
+CRhinoExtrusionObject* CRhinoDoc::AddExtrusionObject(const ON_Extrusion& extrusion,
+                                                     const ON_3dmObjectAttributes* attributes, CRhinoHistory*,
+                                                     bool reference) {
     return AddObject<CRhinoExtrusionObject>(CopyGeometry(extrusion), attributes, reference);
 }
 
@@ -222,8 +244,9 @@ CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObje
     return AddObject<CRhinoMeshObject>(CopyGeometry(mesh), attributes, reference);
 }
 
-CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
-                                                   const ON_3dmObjectAttributes* attributes, bool placed) {
+CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts,
+                                                   const ON_Xform& xform, const ON_3dmObjectAttributes* attributes,
+                                                   bool placed) {
     CheckThread("adding an instance");
     if (parts.Count() == 0) return nullptr;
     std::vector<std::unique_ptr<CRhinoObject>> made;
@@ -247,7 +270,7 @@ CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON
         part->m_serial = m_next_serial++;
         part->m_attributes = a;
         part->m_idef_geometry = true;
-        (void)ON_CreateUuid(part->m_attributes.m_uuid);   // a part without its own id still works
+        (void)ON_CreateUuid(part->m_attributes.m_uuid);  // a part without its own id still works
         instance->m_parts.push_back(std::move(part));
     }
     return static_cast<CRhinoInstanceObject*>(InsertNew(std::move(instance)));
@@ -289,7 +312,7 @@ CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Curv
 }
 
 CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Surface& surface) {
-    std::unique_ptr<CRhinoObject> fresh = MakeObjectFor(surface);   // a surface or an extrusion object
+    std::unique_ptr<CRhinoObject> fresh = MakeObjectFor(surface);  // a surface or an extrusion object
     fresh->m_geometry = CopyGeometry(surface);
     return Replace(objref, std::move(fresh));
 }

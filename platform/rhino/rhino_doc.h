@@ -59,7 +59,8 @@ public:
     CRhinoMeshObject* AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes = nullptr,
                                     CRhinoHistory* history = nullptr, bool reference = false);
     // Extrusions are refused by AddSurfaceObject: they make extrusion objects (type 0x40000000).
-    CRhinoExtrusionObject* AddExtrusionObject(const ON_Extrusion& extrusion, const ON_3dmObjectAttributes* attributes = nullptr,
+    CRhinoExtrusionObject* AddExtrusionObject(const ON_Extrusion& extrusion,
+                                              const ON_3dmObjectAttributes* attributes = nullptr,
                                               CRhinoHistory* history = nullptr, bool reference = false);
     // Null also for a brep that fails IsValid.
     CRhinoBrepObject* AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes = nullptr,
@@ -83,10 +84,11 @@ public:
     bool HideObject(const CRhinoObjRef& objref, bool ignore_layer_mode = false);
     bool ShowObject(const CRhinoObjRef& objref, bool ignore_layer_mode = false);
     // The UUID cannot change (a different one is refused); the layer must exist.
-    bool ModifyObjectAttributes(const CRhinoObjRef& objref, const ON_3dmObjectAttributes& attributes, bool quiet = false);
+    bool ModifyObjectAttributes(const CRhinoObjRef& objref, const ON_3dmObjectAttributes& attributes,
+                                bool quiet = false);
     // A live object with the id; null for unknown and deleted ones.
     CRhinoObject* LookupObject(const ON_UUID& id) const;
-    int UnselectAll(bool ignore_persistent = false);   // the number deselected
+    int UnselectAll(bool ignore_persistent = false);  // the number deselected
 
     // Makes every live object's brep form and render meshes (at the present mesh parameters)
     // current, on the UI thread, so that workers may then read them; a worker that finds one missing
@@ -101,7 +103,7 @@ public:
     // record is open. The host's own, for its dumps and checks.
     std::wstring UndoRecordDescription() const;
     std::wstring RedoRecordDescription() const;
-    bool EndUndoRecord(unsigned int record_serial = 0);   // 0 ends the open one
+    bool EndUndoRecord(unsigned int record_serial = 0);  // 0 ends the open one
     bool IsUndoRecordOpen() const { return m_open_record != nullptr; }
     bool CanUndo() const { return !m_undo.empty() && !m_open_record; }
     bool CanRedo() const { return !m_redo.empty() && !m_open_record; }
@@ -112,9 +114,15 @@ public:
     // and is taken at the host's next idle step, as is Regen.
     void Redraw();
     void DeferredRedraw() { m_deferred_redraw.store(true); }
-    void Regen() { m_regen = true; m_deferred_redraw.store(true); }
+    void Regen() {
+        m_regen = true;
+        m_deferred_redraw.store(true);
+    }
     // Host side: true once per request.
-    bool TakeDeferredRedraw() { m_regen = false; return m_deferred_redraw.exchange(false); }
+    bool TakeDeferredRedraw() {
+        m_regen = false;
+        return m_deferred_redraw.exchange(false);
+    }
     int RedrawCount() const { return m_redraw_count; }
 
     // Tables and properties
@@ -175,10 +183,10 @@ private:
     unsigned int m_doc_serial;
     unsigned int m_next_serial = 1;
     unsigned int m_next_record_serial = 1;
-    ObjectList m_objects;   // table order
+    ObjectList m_objects;  // table order
     std::unordered_map<unsigned int, ObjectList::iterator> m_by_serial;
     std::unordered_map<ON_UUID, IdHolders, UuidHash> m_by_id;
-    std::unordered_map<unsigned int, unsigned int> m_purged_next;   // serial -> the serial after it, 0 the end
+    std::unordered_map<unsigned int, unsigned int> m_purged_next;  // serial -> the serial after it, 0 the end
     mutable std::vector<CRhinoObject*> m_slots;
     mutable bool m_slots_stale = false;
     std::vector<std::unique_ptr<UndoRecord>> m_undo;

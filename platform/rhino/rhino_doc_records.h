@@ -9,8 +9,8 @@
 struct CRhinoDoc::UndoStep {
     enum class Kind { add, remove, replace, attributes, layer };
     Kind kind = Kind::add;
-    CRhinoObject* object = nullptr;   // the object; for a replacement the replaced one
-    CRhinoObject* other = nullptr;    // for a replacement the new one
+    CRhinoObject* object = nullptr;  // the object; for a replacement the replaced one
+    CRhinoObject* other = nullptr;   // for a replacement the new one
     CRhinoObjectAttributes before;
     CRhinoObjectAttributes after;
     int layer_index = -1;

@@ -31,12 +31,17 @@ unsigned int CRhinoDoc::BeginUndoRecord(const wchar_t* description) {
     m_open_record->command = RhinoApp().RunningCommand();
     const unsigned int serial = m_open_record->serial;
     const CRhinoCommand* command = m_open_record->command;
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::begin_recording, serial, command); });
+    RhinoForEachWatcher(
+        [&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::begin_recording, serial, command); });
     return serial;
 }
 
-std::wstring CRhinoDoc::UndoRecordDescription() const { return CanUndo() ? m_undo.back()->description : std::wstring(); }
-std::wstring CRhinoDoc::RedoRecordDescription() const { return CanRedo() ? m_redo.back()->description : std::wstring(); }
+std::wstring CRhinoDoc::UndoRecordDescription() const {
+    return CanUndo() ? m_undo.back()->description : std::wstring();
+}
+std::wstring CRhinoDoc::RedoRecordDescription() const {
+    return CanRedo() ? m_redo.back()->description : std::wstring();
+}
 
 bool CRhinoDoc::EndUndoRecord(unsigned int record_serial) {
     CheckThread("ending an undo record");
@@ -46,7 +51,8 @@ bool CRhinoDoc::EndUndoRecord(unsigned int record_serial) {
     const CRhinoCommand* command = record->command;
     // A record that changed nothing is not kept: undo then steps back over a real change.
     if (!record->steps.empty()) m_undo.push_back(std::move(record));
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::end_recording, serial, command); });
+    RhinoForEachWatcher(
+        [&](CRhinoEventWatcher& w) { w.UndoEvent(CRhinoEventWatcher::end_recording, serial, command); });
     return true;
 }
 
@@ -72,15 +78,9 @@ void CRhinoDoc::Revert(const UndoStep& step, bool undo) {
         RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnUnDeleteObject(*this, object); });
     };
     switch (step.kind) {
-        case UndoStep::Kind::add:
-            undo ? take_away(*step.object) : bring_back(*step.object);
-            break;
-        case UndoStep::Kind::remove:
-            undo ? bring_back(*step.object) : take_away(*step.object);
-            break;
-        case UndoStep::Kind::replace:
-            bring_back(undo ? *step.object : *step.other);
-            break;
+        case UndoStep::Kind::add: undo ? take_away(*step.object) : bring_back(*step.object); break;
+        case UndoStep::Kind::remove: undo ? bring_back(*step.object) : take_away(*step.object); break;
+        case UndoStep::Kind::replace: bring_back(undo ? *step.object : *step.other); break;
         case UndoStep::Kind::attributes: {
             CRhinoObject* target = LiveHolder(step.object->m_attributes.m_uuid);
             if (!target) target = step.object;

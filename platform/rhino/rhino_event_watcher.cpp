@@ -31,7 +31,7 @@ bool CRhinoEventWatcher::IsRegistered() const {
 }
 
 void RhinoForEachWatcher(const std::function<void(CRhinoEventWatcher&)>& f) {
-    RhinoViewsChanged();   // every event tells of a change the views may show
+    RhinoViewsChanged();  // every event tells of a change the views may show
     // A snapshot, so that callbacks may register and unregister; a watcher that left (or was freed)
     // since is found missing from the live list by address alone, never dereferenced.
     const std::vector<CRhinoEventWatcher*> snapshot = Watchers();

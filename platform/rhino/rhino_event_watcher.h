@@ -27,15 +27,20 @@ class ON_Layer;
 
 class KAM_PLATFORM_API CRhinoEventWatcher {
 public:
-    enum layer_event : int { layer_added = 0, layer_modified = 1, layer_deleted = 2, layer_undeleted = 3,
-                             current_layer_change = 4 };
+    enum layer_event : int {
+        layer_added = 0,
+        layer_modified = 1,
+        layer_deleted = 2,
+        layer_undeleted = 3,
+        current_layer_change = 4
+    };
     // Undo codes the program acts on; the host sends no others.
     enum undo_event : int { begin_recording = 1, end_recording = 2, end_undo = 4, end_redo = 6 };
 
     CRhinoEventWatcher() = default;
     CRhinoEventWatcher(const CRhinoEventWatcher&) = delete;
     CRhinoEventWatcher& operator=(const CRhinoEventWatcher&) = delete;
-    virtual ~CRhinoEventWatcher();   // unregisters
+    virtual ~CRhinoEventWatcher();  // unregisters
 
     // Registration: a watcher hears events once registered and enabled (new watchers are enabled).
     void Register();
@@ -43,7 +48,7 @@ public:
     bool IsRegistered() const;
     void Enable(bool enable) { m_enabled = enable; }
     bool IsEnabled() const { return m_enabled; }
-    static int RegisteredCount();   // for the host's shutdown check
+    static int RegisteredCount();  // for the host's shutdown check
 
     // Documents
     virtual void OnCloseDocument(CRhinoDoc&) {}

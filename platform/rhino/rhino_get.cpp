@@ -12,17 +12,17 @@
 
 namespace {
 CRhinoScriptSource*& Source() {
-    static CRhinoScriptSource* source = nullptr;   // set and read on the UI thread only
+    static CRhinoScriptSource* source = nullptr;  // set and read on the UI thread only
     return source;
 }
 
 // The gets whose loops are running, innermost last.
 std::vector<CRhinoGet*>& OpenGets() {
-    static std::vector<CRhinoGet*> gets;   // UI thread only
+    static std::vector<CRhinoGet*> gets;  // UI thread only
     return gets;
 }
 
-bool g_escape_held = false;   // UI thread only
+bool g_escape_held = false;  // UI thread only
 
 // Virtual keys the base get answers.
 constexpr int kEnterKey = 0x0D;
@@ -45,7 +45,7 @@ int CRhinoGet::OpenGetCount() { return static_cast<int>(OpenGets().size()); }
 bool CRhinoGet::DeliverViewInput(const CRhinoViewInput& input) {
     if (OpenGets().empty()) return false;
     CRhinoGet& get = *OpenGets().back();
-    if (get.m_cancel_pending || get.m_input_result != no_result) return false;   // it is ending already
+    if (get.m_cancel_pending || get.m_input_result != no_result) return false;  // it is ending already
     result r = no_result;
     if (!get.OnViewInput(input, r) || r == no_result) return false;
     get.m_input_result = r;
@@ -77,8 +77,10 @@ bool CRhinoGet::InterpretPick(const CRhinoScriptAnswer&, result&, std::wstring& 
 
 bool CRhinoGet::OnViewInput(const CRhinoViewInput& input, result& r) {
     if (input.m_message != CRhinoViewInput::key_down) return false;
-    if (input.m_virtual_key == VK_ESCAPE) r = cancel;
-    else if (input.m_virtual_key == kEnterKey) r = nothing;
+    if (input.m_virtual_key == VK_ESCAPE)
+        r = cancel;
+    else if (input.m_virtual_key == kEnterKey)
+        r = nothing;
     return r != no_result;
 }
 
@@ -114,7 +116,8 @@ bool CRhinoGet::MatchOption(const std::wstring& word) {
     const bool english_only = !word.empty() && word[0] == L'_';
     const std::wstring name = english_only ? word.substr(1) : word;
     for (size_t i = 0; i < m_options.size(); ++i) {
-        if (SameWord(name, m_options[i].m_english_name) || (!english_only && SameWord(name, m_options[i].m_local_name))) {
+        if (SameWord(name, m_options[i].m_english_name) ||
+            (!english_only && SameWord(name, m_options[i].m_local_name))) {
             m_chosen = static_cast<int>(i);
             return true;
         }
@@ -145,7 +148,7 @@ CRhinoGet::result CRhinoGet::Run() {
         if (!read) return m_result = cancel;
         const std::vector<std::wstring>& tokens = answer.tokens;
         if (!answer.IsPick() && tokens.size() == 1 && ON_wString(L"escape").CompareNoCase(tokens[0].c_str()) == 0) {
-            WinSetKeyDown(VK_ESCAPE, true);   // as a person's key stays down a moment after the get
+            WinSetKeyDown(VK_ESCAPE, true);  // as a person's key stays down a moment after the get
             g_escape_held = true;
             return m_result = cancel;
         }

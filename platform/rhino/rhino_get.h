@@ -23,9 +23,9 @@ class CRhinoViewInput;
 class KAM_PLATFORM_API CRhinoScriptAnswer {
 public:
     std::vector<std::wstring> tokens;
-    const CRhinoObject* pick_object = nullptr;   // a pick when set
-    ON_COMPONENT_INDEX pick_component;           // within the object's brep; invalid_type for the whole
-    bool pick_has_point = false;                 // picked at a world point
+    const CRhinoObject* pick_object = nullptr;  // a pick when set
+    ON_COMPONENT_INDEX pick_component;          // within the object's brep; invalid_type for the whole
+    bool pick_has_point = false;                // picked at a world point
     ON_3dPoint pick_point;
 
     bool IsPick() const { return pick_object != nullptr; }
@@ -44,15 +44,24 @@ class KAM_PLATFORM_API CRhinoCommandOption {
 public:
     ON_wString m_english_name;
     ON_wString m_local_name;
-    int m_option_index = 0;   // 1 for the first option added
+    int m_option_index = 0;  // 1 for the first option added
 };
 
 class KAM_PLATFORM_API CRhinoGet {
 public:
     // Results: option, point, rectangle and object take the host's values; the others are ours and
     // are used by name.
-    enum result : int { no_result = 0, cancel = 1, nothing = 2, option = 3, number = 4, custom_message = 5, point = 8,
-                        rectangle = 11, object = 12 };
+    enum result : int {
+        no_result = 0,
+        cancel = 1,
+        nothing = 2,
+        option = 3,
+        number = 4,
+        custom_message = 5,
+        point = 8,
+        rectangle = 11,
+        object = 12
+    };
 
     CRhinoGet() = default;
     CRhinoGet(const CRhinoGet&) = delete;
@@ -102,8 +111,8 @@ protected:
     // View input for this get (innermost and open); true when it answers the get with r. The base
     // takes Escape (cancel) and Enter (nothing) key presses.
     virtual bool OnViewInput(const CRhinoViewInput& input, result& r);
-    virtual bool OnCustomMessage(unsigned int message, result& r);   // the base takes none
-    bool MatchOption(const std::wstring& word);   // sets the chosen option
+    virtual bool OnCustomMessage(unsigned int message, result& r);  // the base takes none
+    bool MatchOption(const std::wstring& word);                     // sets the chosen option
 
 private:
     ON_wString m_prompt;
@@ -111,7 +120,7 @@ private:
     std::vector<CRhinoCommandOption> m_options;
     int m_chosen = -1;
     result m_result = no_result;
-    result m_input_result = no_result;   // what view input or a message answered, for the next loop turn
+    result m_input_result = no_result;  // what view input or a message answered, for the next loop turn
     bool m_cancel_pending = false;
 };
 
@@ -130,9 +139,20 @@ class KAM_PLATFORM_API CRhinoGetInteger : public CRhinoGet {
 public:
     result GetNumber() { return Run(); }
     int Number() const { return m_number; }
-    void SetDefaultInteger(int value) { m_default = value; m_has_default = true; }
-    void SetLowerLimit(int lower, bool strictly_greater = false) { m_lower = lower; m_has_lower = true; m_lower_strict = strictly_greater; }
-    void SetUpperLimit(int upper, bool strictly_less = false) { m_upper = upper; m_has_upper = true; m_upper_strict = strictly_less; }
+    void SetDefaultInteger(int value) {
+        m_default = value;
+        m_has_default = true;
+    }
+    void SetLowerLimit(int lower, bool strictly_greater = false) {
+        m_lower = lower;
+        m_has_lower = true;
+        m_lower_strict = strictly_greater;
+    }
+    void SetUpperLimit(int upper, bool strictly_less = false) {
+        m_upper = upper;
+        m_has_upper = true;
+        m_upper_strict = strictly_less;
+    }
 
 protected:
     bool Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) override;

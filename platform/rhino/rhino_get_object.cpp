@@ -17,11 +17,27 @@ constexpr unsigned int kEverything = 0xFFFFFFFFu;
 
 // Attribute filter bits.
 enum : unsigned int {
-    wire_curve = 0x1, edge_curve = 0x2, closed_curve = 0x4, open_curve = 0x8, seam_edge = 0x10, manifold_edge = 0x20,
-    non_manifold_edge = 0x40, surface_boundary = 0x80, trimming_boundary = 0x100, closed_surface = 0x200,
-    open_surface = 0x400, trimmed_surface = 0x800, untrimmed_surface = 0x1000, sub_surface = 0x2000,
-    top_surface = 0x4000, manifold_polysrf = 0x8000, non_manifold_polysrf = 0x10000, closed_polysrf = 0x20000,
-    open_polysrf = 0x40000, closed_mesh = 0x80000, open_mesh = 0x100000
+    wire_curve = 0x1,
+    edge_curve = 0x2,
+    closed_curve = 0x4,
+    open_curve = 0x8,
+    seam_edge = 0x10,
+    manifold_edge = 0x20,
+    non_manifold_edge = 0x40,
+    surface_boundary = 0x80,
+    trimming_boundary = 0x100,
+    closed_surface = 0x200,
+    open_surface = 0x400,
+    trimmed_surface = 0x800,
+    untrimmed_surface = 0x1000,
+    sub_surface = 0x2000,
+    top_surface = 0x4000,
+    manifold_polysrf = 0x8000,
+    non_manifold_polysrf = 0x10000,
+    closed_polysrf = 0x20000,
+    open_polysrf = 0x40000,
+    closed_mesh = 0x80000,
+    open_mesh = 0x100000
 };
 
 bool Has(unsigned int bits, unsigned int b) { return (bits & b) != 0; }
@@ -49,7 +65,9 @@ CRhinoCommand::result CRhinoGetObject::CommandResult() const {
     }
 }
 
-bool CRhinoGetObject::CustomGeometryFilter(const CRhinoObject*, const ON_Geometry*, ON_COMPONENT_INDEX) const { return true; }
+bool CRhinoGetObject::CustomGeometryFilter(const CRhinoObject*, const ON_Geometry*, ON_COMPONENT_INDEX) const {
+    return true;
+}
 
 bool CRhinoGetObject::PassesGeometryFilter(const CRhinoObjRef& candidate) const {
     const unsigned int f = m_geometry_filter;
@@ -94,8 +112,10 @@ bool CRhinoGetObject::PassesAttributeFilter(const CRhinoObjRef& candidate) const
             if (!brep) return !(Has(b, sub_surface) && !Has(b, top_surface));
             return brep->m_F.Count() >= 2 ? Has(b, sub_surface) : Has(b, top_surface);
         case ON_COMPONENT_INDEX::brep_trim: {
-            if (!Has(b, seam_edge | manifold_edge | non_manifold_edge | surface_boundary | trimming_boundary)) return true;
-            const ON_BrepTrim* trim = brep && ci.m_index >= 0 && ci.m_index < brep->m_T.Count() ? &brep->m_T[ci.m_index] : nullptr;
+            if (!Has(b, seam_edge | manifold_edge | non_manifold_edge | surface_boundary | trimming_boundary))
+                return true;
+            const ON_BrepTrim* trim =
+                brep && ci.m_index >= 0 && ci.m_index < brep->m_T.Count() ? &brep->m_T[ci.m_index] : nullptr;
             if (!trim) return false;
             if (trim->m_type == ON_BrepTrim::boundary) return Has(b, surface_boundary | trimming_boundary);
             if (trim->m_type == ON_BrepTrim::mated) return Has(b, seam_edge | manifold_edge | non_manifold_edge);
@@ -106,12 +126,12 @@ bool CRhinoGetObject::PassesAttributeFilter(const CRhinoObjRef& candidate) const
     const ON_Geometry* g = o->Geometry();
     if (const ON_Curve* c = ON_Curve::Cast(g)) {
         if (!Either(b, closed_curve, open_curve, c->IsClosed())) return false;
-        return true;   // a curve object is a wire, never an edge
+        return true;  // a curve object is a wire, never an edge
     }
     if (const ON_Mesh* m = ON_Mesh::Cast(g)) return Either(b, closed_mesh, open_mesh, m->IsClosed());
     if (const ON_Surface* s = ON_Surface::Cast(g); s && o->ObjectType() != ON::extrusion_object) {
         if (!Either(b, closed_surface, open_surface, ClosedSurface(*s))) return false;
-        if (Has(b, trimmed_surface) && !Has(b, untrimmed_surface)) return false;   // a plain surface is untrimmed
+        if (Has(b, trimmed_surface) && !Has(b, untrimmed_surface)) return false;  // a plain surface is untrimmed
         return !Has(b, sub_surface);
     }
     if (brep) {
@@ -130,7 +150,8 @@ bool CRhinoGetObject::Accepts(const CRhinoObjRef& candidate, std::wstring& refus
     if (!o || o->IsDeleted()) return refusal = L"That object is not in the document.", false;
     if (!o->IsVisible()) return refusal = L"That object is hidden.", false;
     if (!PassesGeometryFilter(candidate)) return refusal = L"That object is not the kind of object asked for.", false;
-    if (!PassesAttributeFilter(candidate)) return refusal = L"That object does not have the properties asked for.", false;
+    if (!PassesAttributeFilter(candidate))
+        return refusal = L"That object does not have the properties asked for.", false;
     // A part of a block instance reaches the custom filter as the definition geometry it is.
     const ON_COMPONENT_INDEX ci = candidate.GeometryComponentIndex();
     const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(o);
@@ -163,12 +184,15 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
                 if (!o->IsSelected()) continue;
                 const CRhinoObjRef ref(o);
                 std::wstring why;
-                if (Accepts(ref, why)) chosen.push_back(ref);
-                else unacceptable = true;
+                if (Accepts(ref, why))
+                    chosen.push_back(ref);
+                else
+                    unacceptable = true;
             }
         }
         const int count = static_cast<int>(chosen.size());
-        if (count > static_cast<int>(m_objects.size()) && count >= m_minimum && (m_ignore_unacceptable || !unacceptable)) {
+        if (count > static_cast<int>(m_objects.size()) && count >= m_minimum &&
+            (m_ignore_unacceptable || !unacceptable)) {
             if (m_maximum > 0 && count > m_maximum) chosen.resize(static_cast<size_t>(m_maximum));
             m_objects = chosen;
             m_view = nullptr;
@@ -219,7 +243,7 @@ bool CRhinoGetObject::InterpretPick(const CRhinoScriptAnswer& pick, result& r, s
     m_view = view;
     if (!ref.SelectionScreenPoint(m_point2d)) m_point2d = ON_2dPoint(0.0, 0.0);
     if (!Full()) {
-        refusal.clear();   // taken: the get stays open for more, with nothing to complain of
+        refusal.clear();  // taken: the get stays open for more, with nothing to complain of
         return false;
     }
     PostSelect();

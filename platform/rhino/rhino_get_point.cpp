@@ -51,7 +51,7 @@ HCURSOR RhinoGetPointCursorHandle(RhinoCursorKind kind) {
 }
 
 CRhinoGetPoint::~CRhinoGetPoint() {
-    if (g_drawing == this) {   // a get that ends with its drawer still set never leaves it dangling
+    if (g_drawing == this) {  // a get that ends with its drawer still set never leaves it dangling
         g_drawing = m_outer_drawing;
         RhinoSetDynamicDraw(g_drawing ? &CRhinoGetPoint::Draw : nullptr, g_drawing);
     }
@@ -91,8 +91,10 @@ bool CRhinoGetPoint::Constrain(const ON_Surface& surface, bool allow_off_object)
 bool CRhinoGetPoint::Constrain(const ON_Brep& brep, int, int face_index, bool allow_off_object) {
     if (face_index >= brep.m_F.Count()) return false;
     ClearConstraints();
-    if (face_index >= 0) m_surface = brep.Face(face_index);
-    else m_brep = &brep;
+    if (face_index >= 0)
+        m_surface = brep.Face(face_index);
+    else
+        m_brep = &brep;
     m_allow_off_object = allow_off_object;
     return true;
 }
@@ -148,8 +150,10 @@ void CRhinoGetPoint::Answer(const ON_3dPoint& p, const double t[2]) {
     m_point = p;
     m_on_object = Owner(ConstraintGeometry());
     if (!m_on_object.Object()) return;
-    if (m_on_object.Curve()) m_on_object.SetCurvePick(t[0], p);
-    else if (m_on_object.Surface() && !m_brep) m_on_object.SetSurfacePick(t[0], t[1], p);
+    if (m_on_object.Curve())
+        m_on_object.SetCurvePick(t[0], p);
+    else if (m_on_object.Surface() && !m_brep)
+        m_on_object.SetSurfacePick(t[0], t[1], p);
 }
 
 CRhinoGet::result CRhinoGetPoint::GetPoint(CRhinoHistory*, bool on_mouse_up) {
@@ -244,7 +248,8 @@ bool CRhinoGetPoint::InterpretPick(const CRhinoScriptAnswer& pick, result& r, st
         // Only the constraint's own object answers a constrained get.
         const CRhinoObjRef owner = Owner(g);
         if (owner.Object() != pick.pick_object ||
-            (owner.GeometryComponentIndex() != pick.pick_component && owner.GeometryComponentIndex().m_type != ON_COMPONENT_INDEX::invalid_type)) {
+            (owner.GeometryComponentIndex() != pick.pick_component &&
+             owner.GeometryComponentIndex().m_type != ON_COMPONENT_INDEX::invalid_type)) {
             refusal = L"Pick a point on the object the point is constrained to.";
             return false;
         }
@@ -280,7 +285,7 @@ bool CRhinoGetPoint::OnViewInput(const CRhinoViewInput& input, result& r) {
     const ON_2dPoint window(x, y);
     if (input.m_message == CRhinoViewInput::mouse_move) {
         OnMouseMove(view->ActiveViewport(), input.m_flags, world, &window);
-        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();   // the dynamic drawing follows the cursor
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();  // the dynamic drawing follows the cursor
         return false;
     }
     const bool ends = m_on_mouse_up ? input.m_message == CRhinoViewInput::left_button_up
@@ -300,8 +305,8 @@ bool CRhinoGetPoint::OnCustomMessage(unsigned int message, result& r) {
     return true;
 }
 
-CRhinoGet::result CRhinoGetPoint::Get2dRectangle(CRhinoView* view, const ON_2iPoint* first_corner, int, int, bool any_view,
-                                                 const wchar_t* prompt) {
+CRhinoGet::result CRhinoGetPoint::Get2dRectangle(CRhinoView* view, const ON_2iPoint* first_corner, int, int,
+                                                 bool any_view, const wchar_t* prompt) {
     if (prompt) SetCommandPrompt(prompt);
     m_any_view = any_view && !view;
     m_wanted_view = view;
@@ -318,7 +323,8 @@ CRhinoGet::result CRhinoGetPoint::Get2dRectangle(CRhinoView* view, const ON_2iPo
 
 bool CRhinoGetPoint::RectangleInput(const CRhinoViewInput& input, result& r) {
     CRhinoView* view = input.m_view;
-    if (!view || (m_wanted_view && view != m_wanted_view) || (!m_any_view && !m_wanted_view && view != RhinoApp().ActiveView()))
+    if (!view || (m_wanted_view && view != m_wanted_view) ||
+        (!m_any_view && !m_wanted_view && view != RhinoApp().ActiveView()))
         return false;
     int x = input.m_screen_x, y = input.m_screen_y;
     view->ScreenToClient(x, y);
@@ -331,7 +337,8 @@ bool CRhinoGetPoint::RectangleInput(const CRhinoViewInput& input, result& r) {
     }
     if (input.m_message != CRhinoViewInput::left_button_up || !m_pressed || view != m_press_view) return false;
     m_pressed = false;
-    const ON_4iRect dragged(std::min(m_press_x, x), std::min(m_press_y, y), std::max(m_press_x, x), std::max(m_press_y, y));
+    const ON_4iRect dragged(std::min(m_press_x, x), std::min(m_press_y, y), std::max(m_press_x, x),
+                            std::max(m_press_y, y));
     if (dragged.Width() == 0 || dragged.Height() == 0) {
         RhinoApp().Print(L"The rectangle has no width or no height: drag again.\n");
         return false;

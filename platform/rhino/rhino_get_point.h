@@ -77,8 +77,8 @@ public:
     // view, else in the active view, or with any_view in whichever view the press is; the style and
     // pen are kept for the SDK's form. rectangle when dragged, cancel on escape (or the script's end);
     // a drag without width or height is refused and the get stays open.
-    result Get2dRectangle(CRhinoView* view = nullptr, const ON_2iPoint* first_corner = nullptr, int style = 0, int pen = 0,
-                          bool any_view = true, const wchar_t* prompt = nullptr);
+    result Get2dRectangle(CRhinoView* view = nullptr, const ON_2iPoint* first_corner = nullptr, int style = 0,
+                          int pen = 0, bool any_view = true, const wchar_t* prompt = nullptr);
     ON_4iRect Rectangle2d() const { return m_rectangle; }
     // The view of the last rectangle; null before one.
     CRhinoView* View() const { return m_rectangle_view; }
@@ -109,13 +109,13 @@ private:
     ON_3dPoint m_point = ON_3dPoint(0, 0, 0);
     ON_3dPoint m_cursor_point = ON_3dPoint(0, 0, 0);
     CRhinoObjRef m_on_object;
-    CRhinoGetPoint* m_outer_drawing = nullptr;   // the open point get whose drawing this one's replaced
+    CRhinoGetPoint* m_outer_drawing = nullptr;  // the open point get whose drawing this one's replaced
 
     // Get2dRectangle's state: open while it runs.
     bool RectangleInput(const CRhinoViewInput& input, result& r);
     bool m_getting_rectangle = false;
     bool m_any_view = true;
-    CRhinoView* m_wanted_view = nullptr;   // the view the drag must be in; null for the active one
+    CRhinoView* m_wanted_view = nullptr;  // the view the drag must be in; null for the active one
     bool m_pressed = false;
     int m_press_x = 0, m_press_y = 0;
     CRhinoView* m_press_view = nullptr;

@@ -99,8 +99,10 @@ bool RhinoMergeCurves(const ON_SimpleArray<const ON_Curve*>& input, ON_SimpleArr
             if (e < 0) break;
             used[static_cast<size_t>(e / 2)] = 1;
             const std::vector<ON_3dPoint>& p = pieces[static_cast<size_t>(e / 2)];
-            if (e % 2 == 0) chain.insert(chain.end(), p.begin() + 1, p.end());
-            else chain.insert(chain.end(), p.rbegin() + 1, p.rend());
+            if (e % 2 == 0)
+                chain.insert(chain.end(), p.begin() + 1, p.end());
+            else
+                chain.insert(chain.end(), p.rbegin() + 1, p.rend());
         }
         // Backwards from the start: an end that meets it, or (reversed) a start.
         for (size_t guard = 0; guard < pieces.size() && !closed(); ++guard) {
@@ -108,8 +110,10 @@ bool RhinoMergeCurves(const ON_SimpleArray<const ON_Curve*>& input, ON_SimpleArr
             if (e < 0) break;
             used[static_cast<size_t>(e / 2)] = 1;
             const std::vector<ON_3dPoint>& p = pieces[static_cast<size_t>(e / 2)];
-            if (e % 2 == 1) chain.insert(chain.begin(), p.begin(), p.end() - 1);
-            else chain.insert(chain.begin(), p.rbegin(), p.rend() - 1);
+            if (e % 2 == 1)
+                chain.insert(chain.begin(), p.begin(), p.end() - 1);
+            else
+                chain.insert(chain.begin(), p.rbegin(), p.rend() - 1);
         }
         if (closed()) chain.back() = chain.front();
         ON_3dPointArray points;

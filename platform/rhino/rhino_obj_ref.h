@@ -51,8 +51,8 @@ public:
     const ON_BrepEdge* Edge() const;
     ON::object_type GeometryType() const;
     ON_COMPONENT_INDEX GeometryComponentIndex() const { return m_component; }
-    const ON_Curve* CurveParameter(double* t) const;                // null without a curve pick
-    const ON_Surface* SurfaceParameter(double* u, double* v) const;   // null without a surface pick
+    const ON_Curve* CurveParameter(double* t) const;                 // null without a curve pick
+    const ON_Surface* SurfaceParameter(double* u, double* v) const;  // null without a surface pick
     bool SelectionPoint(ON_3dPoint& point) const;
     bool EvaluatePoint(ON_3dPoint& point) const;
     bool SelectionScreenPoint(ON_2dPoint& point) const;
@@ -67,7 +67,7 @@ private:
     const CRhinoObject* m_object = nullptr;
     ON_COMPONENT_INDEX m_component;
     ON::object_type m_component_type = ON::unknown_object_type;
-    int m_pick = 0;   // 0 none, 1 curve parameter, 2 surface parameters
+    int m_pick = 0;  // 0 none, 1 curve parameter, 2 surface parameters
     double m_parameters[2] = {0.0, 0.0};
     ON_3dPoint m_point;
     bool m_has_screen_point = false;

@@ -68,9 +68,10 @@ int CRhinoObject::Select(bool select, bool, bool persistent, bool) {
 
 int CRhinoObject::SelectSubObject(const ON_COMPONENT_INDEX& component, bool select, bool) {
     const ON_Brep* brep = Brep();
-    const bool named = brep && (component.m_type == ON_COMPONENT_INDEX::brep_face ||
-                                component.m_type == ON_COMPONENT_INDEX::brep_edge) &&
-                       brep->BrepComponent(component) != nullptr;
+    const bool named =
+        brep &&
+        (component.m_type == ON_COMPONENT_INDEX::brep_face || component.m_type == ON_COMPONENT_INDEX::brep_edge) &&
+        brep->BrepComponent(component) != nullptr;
     if (!named || (select && (m_deleted || !IsVisible() || IsLocked()))) return 0;
     auto& list = m_selected_components;
     const auto at = std::find(list.begin(), list.end(), component);
@@ -109,7 +110,8 @@ void AppendCurveWire(const ON_Curve& curve, std::vector<ON_Polyline>& wires) {
     ON_Polyline polyline;
     polyline.SetCapacity(spans * per_span + 1);
     for (int s = 0; s < spans; ++s)
-        for (int k = 0; k < per_span; ++k) polyline.Append(curve.PointAt(knots[s] + (knots[s + 1] - knots[s]) * k / per_span));
+        for (int k = 0; k < per_span; ++k)
+            polyline.Append(curve.PointAt(knots[s] + (knots[s + 1] - knots[s]) * k / per_span));
     polyline.Append(curve.PointAt(knots[spans]));
     wires.push_back(std::move(polyline));
 }
@@ -119,7 +121,9 @@ void AppendMeshBoundary(const ON_Mesh& mesh, std::vector<ON_Polyline>& wires) {
     const ON_MeshTopology& top = mesh.Topology();
     const int edges = top.TopEdgeCount();
     std::vector<char> done(static_cast<size_t>(edges), 0);
-    const auto naked = [&](int e) { return e >= 0 && e < edges && !done[size_t(e)] && top.m_tope[e].m_topf_count == 1; };
+    const auto naked = [&](int e) {
+        return e >= 0 && e < edges && !done[size_t(e)] && top.m_tope[e].m_topf_count == 1;
+    };
     for (int first = 0; first < edges; ++first) {
         if (!naked(first)) continue;
         done[size_t(first)] = 1;
@@ -180,8 +184,7 @@ int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshe
         return 1;
     }
     if (!ON_Brep::Cast(m_geometry.get()) && !ON_Surface::Cast(m_geometry.get())) return 0;
-    const ON_MeshParameters parameters =
-        m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters();
+    const ON_MeshParameters parameters = m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters();
     if (!m_render_meshes_made || m_render_mesh_parameters != parameters) {
         CheckCacheBuild(m_doc, "render meshes");
         m_render_meshes.clear();
@@ -199,7 +202,7 @@ int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshe
 }
 
 const CRhinoMaterial& CRhinoObject::ObjectMaterial() const {
-    static const CRhinoMaterialTable no_document;   // immutable: only its default is read
+    static const CRhinoMaterialTable no_document;  // immutable: only its default is read
     const CRhinoMaterialTable& table = m_doc ? m_doc->m_material_table : no_document;
     return table[m_attributes.m_material_index];
 }

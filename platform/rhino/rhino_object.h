@@ -33,12 +33,12 @@ public:
     virtual ~CRhinoObject();
 
     // Identity
-    ON::object_type ObjectType() const;   // the geometry's type; instance_reference for instances
+    ON::object_type ObjectType() const;  // the geometry's type; instance_reference for instances
     unsigned int RuntimeSerialNumber() const { return m_serial; }
     const CRhinoObjectAttributes& Attributes() const { return m_attributes; }
     const ON_UUID& ModelObjectId() const { return m_attributes.m_uuid; }
     CRhinoDoc* Document() const { return m_doc; }
-    const ON_Geometry* Geometry() const { return m_geometry.get(); }   // null for instances
+    const ON_Geometry* Geometry() const { return m_geometry.get(); }  // null for instances
     // The brep of a brep object; the brep form of a surface or extrusion object, made at the first
     // request and kept with the object; null for other kinds.
     const ON_Brep* Brep() const;
@@ -50,7 +50,9 @@ public:
 
     // State: visible means its own visibility and its layer's; locked by its mode
     bool IsVisible() const;
-    bool IsHidden() const { return !m_attributes.IsVisible() || m_attributes.Mode() == ON_3dmObjectAttributes::hidden_object; }
+    bool IsHidden() const {
+        return !m_attributes.IsVisible() || m_attributes.Mode() == ON_3dmObjectAttributes::hidden_object;
+    }
     bool IsLocked() const { return m_attributes.Mode() == ON_3dmObjectAttributes::locked_object; }
     // 0 not selected, 1 selected, 2 persistently selected
     int IsSelected() const { return m_selected; }
@@ -98,11 +100,11 @@ private:
     unsigned int m_serial = 0;
     CRhinoObjectAttributes m_attributes;
     std::unique_ptr<ON_Geometry> m_geometry;
-    mutable std::unique_ptr<ON_Brep> m_brep_form;   // a cache of the geometry's brep form
+    mutable std::unique_ptr<ON_Brep> m_brep_form;  // a cache of the geometry's brep form
     mutable std::vector<std::unique_ptr<ON_Mesh>> m_render_meshes;
-    mutable ON_MeshParameters m_render_mesh_parameters;   // what the cached render meshes were made with
+    mutable ON_MeshParameters m_render_mesh_parameters;  // what the cached render meshes were made with
     mutable bool m_render_meshes_made = false;
-    mutable std::shared_ptr<const std::vector<ON_Polyline>> m_wires;   // null until first asked for
+    mutable std::shared_ptr<const std::vector<ON_Polyline>> m_wires;  // null until first asked for
     mutable bool m_wires_finite = true;
     int m_selected = 0;
     std::vector<ON_COMPONENT_INDEX> m_selected_components;
@@ -112,12 +114,12 @@ private:
 };
 
 // Each kind answers Cast for its own objects and null for others.
-#define KAM_RHINO_OBJECT_KIND(cls)                                         \
-    class KAM_PLATFORM_API cls : public CRhinoObject {                     \
-    public:                                                                \
-        static cls* Cast(CRhinoObject* p) { return dynamic_cast<cls*>(p); }                    \
-        static const cls* Cast(const CRhinoObject* p) { return dynamic_cast<const cls*>(p); }  \
-        const char* ClassName() const override { return #cls; }            \
+#define KAM_RHINO_OBJECT_KIND(cls)                                                            \
+    class KAM_PLATFORM_API cls : public CRhinoObject {                                        \
+    public:                                                                                   \
+        static cls* Cast(CRhinoObject* p) { return dynamic_cast<cls*>(p); }                   \
+        static const cls* Cast(const CRhinoObject* p) { return dynamic_cast<const cls*>(p); } \
+        const char* ClassName() const override { return #cls; }                               \
     }
 
 KAM_RHINO_OBJECT_KIND(CRhinoPointObject);
@@ -133,11 +135,13 @@ KAM_RHINO_OBJECT_KIND(CRhinoExtrusionObject);
 class KAM_PLATFORM_API CRhinoInstanceObject : public CRhinoObject {
 public:
     static CRhinoInstanceObject* Cast(CRhinoObject* p) { return dynamic_cast<CRhinoInstanceObject*>(p); }
-    static const CRhinoInstanceObject* Cast(const CRhinoObject* p) { return dynamic_cast<const CRhinoInstanceObject*>(p); }
+    static const CRhinoInstanceObject* Cast(const CRhinoObject* p) {
+        return dynamic_cast<const CRhinoInstanceObject*>(p);
+    }
     const char* ClassName() const override { return "CRhinoInstanceObject"; }
 
     int SubObjectCount() const { return static_cast<int>(m_parts.size()); }
-    const CRhinoObject* SubObject(int i) const;   // null outside 0..count-1
+    const CRhinoObject* SubObject(int i) const;  // null outside 0..count-1
     const ON_Xform& InstanceXform() const { return m_xform; }
 
 private:

@@ -98,7 +98,7 @@ CRhinoObjRef RhinoPickReference(const CRhinoScriptAnswer& pick, const CRhinoView
             ref.SetSurfacePick(t[0], t[1], closest);
             where = closest;
         } else if (picked && !ON_Point::Cast(picked) && RhinoClosestPoint(*picked, pick.pick_point, closest, t)) {
-            where = closest;   // a brep of several faces, a mesh: the point, no parameter
+            where = closest;  // a brep of several faces, a mesh: the point, no parameter
         } else if (const ON_Point* p = ref.Point()) {
             where = p->point;
         }

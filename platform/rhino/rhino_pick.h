@@ -16,11 +16,13 @@ class ON_Geometry;
 // point of the picked geometry (the pick point for points, instances and other kinds). Without a
 // point the 2D point is that of the picked geometry's box centre. The 2D point is the window point
 // of the active view; none without a view.
-KAM_PLATFORM_API CRhinoObjRef RhinoPickReference(const CRhinoScriptAnswer& pick, const CRhinoView* view, ON_3dPoint* on_object);
+KAM_PLATFORM_API CRhinoObjRef RhinoPickReference(const CRhinoScriptAnswer& pick, const CRhinoView* view,
+                                                 ON_3dPoint* on_object);
 
 // The closest point of a curve, surface, brep or mesh to p; false (p untouched) for other kinds or
 // when the search fails. t receives the curve parameter, or the surface's (u, v) in t[0], t[1].
-KAM_PLATFORM_API bool RhinoClosestPoint(const ON_Geometry& geometry, const ON_3dPoint& p, ON_3dPoint& closest, double t[2]);
+KAM_PLATFORM_API bool RhinoClosestPoint(const ON_Geometry& geometry, const ON_3dPoint& p, ON_3dPoint& closest,
+                                        double t[2]);
 
 // A world point's window point in the view; false when the viewport cannot tell.
 bool RhinoWorldToWindow(const CRhinoView& view, const ON_3dPoint& world, ON_2dPoint& window);

@@ -13,7 +13,7 @@ namespace {
 // Touched only on the thread that loads plug-ins and builds commands (the UI thread).
 struct Registry {
     RhinoLoadingRecord* open = nullptr;
-    std::vector<RhinoLoadingRecord*> records;   // every record not yet forgotten, the open one included
+    std::vector<RhinoLoadingRecord*> records;  // every record not yet forgotten, the open one included
     std::vector<CRhinoCommand*> table;
     std::vector<CRhinoPlugIn*> plugins;
 };
@@ -65,8 +65,8 @@ bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string&
         }
         for (CRhinoCommand* c : before) {
             if (c->CommandUUID() == id) {
-                why = "the command id " + ON_UuidToString(id).Std() + " of \"" + ON_String(name).Std() + "\" is taken by \"" +
-                      ON_String(c->EnglishCommandName()).Std() + "\"";
+                why = "the command id " + ON_UuidToString(id).Std() + " of \"" + ON_String(name).Std() +
+                      "\" is taken by \"" + ON_String(c->EnglishCommandName()).Std() + "\"";
                 return false;
             }
         }
@@ -88,8 +88,10 @@ void RhinoRemoveLoadedPlugIn(CRhinoPlugIn* plugin) { Erase(TheRegistry().plugins
 CRhinoCommand::CRhinoCommand(bool transparent, bool, const CRhinoPlugIn*, bool test_command)
     : m_transparent(transparent), m_test(test_command) {
     Registry& r = TheRegistry();
-    if (r.open) r.open->commands.push_back(this);
-    else r.table.push_back(this);
+    if (r.open)
+        r.open->commands.push_back(this);
+    else
+        r.table.push_back(this);
 }
 
 CRhinoCommand::CRhinoCommand(unlisted_t) {}
@@ -147,7 +149,8 @@ CRhinoPlugIn::~CRhinoPlugIn() {
 }
 
 bool CRhinoPlugIn::CallWriteDocument(const CRhinoFileWriteOptions& options) {
-    return !options.Mode(CRhinoFileWriteOptions::selected_mode) && !options.Mode(CRhinoFileWriteOptions::as_template_mode) &&
+    return !options.Mode(CRhinoFileWriteOptions::selected_mode) &&
+           !options.Mode(CRhinoFileWriteOptions::as_template_mode) &&
            !options.Mode(CRhinoFileWriteOptions::geometry_only_mode);
 }
 

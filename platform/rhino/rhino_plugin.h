@@ -47,7 +47,7 @@ public:
     CRhinoPlugIn();
     CRhinoPlugIn(const CRhinoPlugIn&) = delete;
     CRhinoPlugIn& operator=(const CRhinoPlugIn&) = delete;
-    virtual ~CRhinoPlugIn();   // leaves the loading record
+    virtual ~CRhinoPlugIn();  // leaves the loading record
 
     virtual ON_UUID PlugInID() const = 0;
     virtual const wchar_t* PlugInName() const = 0;
@@ -95,7 +95,7 @@ class KAM_PLATFORM_API CRhinoUtilityPlugIn : public CRhinoPlugIn {};
 class KAM_PLATFORM_API CRhinoPlugInTable {
 public:
     static int Count();
-    static CRhinoPlugIn* At(int i);   // null outside the range
+    static CRhinoPlugIn* At(int i);  // null outside the range
     static CRhinoPlugIn* Find(const ON_UUID& id);
 };
 
@@ -103,8 +103,10 @@ public:
 // these); the host refuses a library whose versions differ from its own.
 #define KAM_RHINO_SDK_VERSION 201103035
 #define KAM_RHINO_SDK_SERVICE_RELEASE 201209275
-#define KAM_RHINO_PLUG_IN_ENTRY_POINTS()                                                                          \
-    extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkVersion(void) { return KAM_RHINO_SDK_VERSION; } \
-    extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkServiceRelease(void) {                      \
-        return KAM_RHINO_SDK_SERVICE_RELEASE;                                                                      \
+#define KAM_RHINO_PLUG_IN_ENTRY_POINTS()                                                       \
+    extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkVersion(void) {        \
+        return KAM_RHINO_SDK_VERSION;                                                          \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkServiceRelease(void) { \
+        return KAM_RHINO_SDK_SERVICE_RELEASE;                                                  \
     }

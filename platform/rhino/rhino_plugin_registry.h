@@ -25,6 +25,6 @@ KAM_PLATFORM_API void RhinoForgetLoadingRecord(RhinoLoadingRecord* record);
 // table or an earlier command of the list holds.
 KAM_PLATFORM_API bool RhinoListCommands(const std::vector<CRhinoCommand*>& commands, std::string& why);
 KAM_PLATFORM_API void RhinoUnlistCommand(CRhinoCommand* command);
-KAM_PLATFORM_API bool RhinoCommandListed(const CRhinoCommand* command);   // by address alone
+KAM_PLATFORM_API bool RhinoCommandListed(const CRhinoCommand* command);  // by address alone
 KAM_PLATFORM_API void RhinoAddLoadedPlugIn(CRhinoPlugIn* plugin);
 KAM_PLATFORM_API void RhinoRemoveLoadedPlugIn(CRhinoPlugIn* plugin);

@@ -50,7 +50,7 @@ bool CRhinoPrintInfo::DrawToSingleDib(CRhinoDib& dib, bool /*first_flag*/, bool 
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = &buffer.rgba[static_cast<size_t>(y) * static_cast<size_t>(width) * 4];
         for (int x = 0; x < width; ++x)
-            (void)image.SetPixel(x, height - 1 - y, row[4 * x], row[4 * x + 1], row[4 * x + 2]);   // within the image
+            (void)image.SetPixel(x, height - 1 - y, row[4 * x], row[4 * x + 1], row[4 * x + 2]);  // within the image
     }
     dib = image;
     return true;

@@ -72,7 +72,7 @@ bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, cons
                 const ON_Surface* s = face.SurfaceOf();
                 if (!s) continue;
                 ON_SimpleArray<ON_X_EVENT> x;
-                (void)line.IntersectSurface(s, x);   // the count is in x
+                (void)line.IntersectSurface(s, x);  // the count is in x
                 for (int k = 0; k < x.Count(); ++k) {
                     if (!InsideFace(face, ON_2dPoint(x[k].m_b[0], x[k].m_b[1]), tolerance)) continue;
                     output.Append(x[k].m_B[0]);

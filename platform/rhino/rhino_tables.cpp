@@ -28,8 +28,9 @@ int CRhinoLayerTable::AddLayer(const ON_Layer& layer) {
     const int index = LayerCount();
     m_layers.emplace_back(layer);
     m_layers.back().m_layer_index = index;
-    if (ON_UuidIsNil(m_layers.back().m_uuid)) (void)ON_CreateUuid(m_layers.back().m_uuid);   // nil stays on failure
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_added, *this, index, nullptr); });
+    if (ON_UuidIsNil(m_layers.back().m_uuid)) (void)ON_CreateUuid(m_layers.back().m_uuid);  // nil stays on failure
+    RhinoForEachWatcher(
+        [&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_added, *this, index, nullptr); });
     return index;
 }
 
@@ -38,20 +39,23 @@ bool CRhinoLayerTable::ModifyLayer(const ON_Layer& layer, int index, bool) {
     const ON_Layer before = m_layers[static_cast<size_t>(index)];
     ON_Layer after = layer;
     after.m_layer_index = index;
-    after.m_uuid = before.m_uuid;   // a layer keeps its id
+    after.m_uuid = before.m_uuid;  // a layer keeps its id
     m_layers[static_cast<size_t>(index)] = CRhinoLayer(after);
     m_doc.RecordLayer(index, before, after);
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_modified, *this, index, &before); });
+    RhinoForEachWatcher(
+        [&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_modified, *this, index, &before); });
     return true;
 }
 
 void CRhinoLayerTable::Restore(int index, const ON_Layer& layer) {
     const ON_Layer before = m_layers[static_cast<size_t>(index)];
     m_layers[static_cast<size_t>(index)] = CRhinoLayer(layer);
-    RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_modified, *this, index, &before); });
+    RhinoForEachWatcher(
+        [&](CRhinoEventWatcher& w) { w.LayerTableEvent(CRhinoEventWatcher::layer_modified, *this, index, &before); });
 }
 
-CRhinoMaterial::CRhinoMaterial(const ON_Material& m, int index, bool is_default) : ON_Material(m), m_is_default(is_default) {
+CRhinoMaterial::CRhinoMaterial(const ON_Material& m, int index, bool is_default)
+    : ON_Material(m), m_is_default(is_default) {
     SetMaterialIndex(index);
 }
 

@@ -21,9 +21,9 @@ public:
 
     CRhinoDoc& Document() const { return m_doc; }
     int LayerCount() const { return static_cast<int>(m_layers.size()); }
-    const CRhinoLayer& operator[](int index) const;   // the first layer outside the range
+    const CRhinoLayer& operator[](int index) const;  // the first layer outside the range
     int CurrentLayerIndex() const { return m_current; }
-    int FindLayer(const wchar_t* name) const;   // -1 when none has the name (case ignored)
+    int FindLayer(const wchar_t* name) const;  // -1 when none has the name (case ignored)
 
     // Edits fire LayerTableEvent. A new layer's index, or -1 for an empty or taken name.
     int AddLayer(const ON_Layer& layer);
@@ -33,7 +33,7 @@ public:
 
 private:
     friend class CRhinoDoc;
-    void Restore(int index, const ON_Layer& layer);   // undo and redo: the layer and its event
+    void Restore(int index, const ON_Layer& layer);  // undo and redo: the layer and its event
     CRhinoDoc& m_doc;
     std::vector<CRhinoLayer> m_layers;
     int m_current = 0;
@@ -57,7 +57,7 @@ public:
     // The material of an index; the default material (index -1) for -1 and out-of-range indices.
     const CRhinoMaterial& operator[](int index) const;
     const CRhinoMaterial& DefaultMaterial() const { return m_default; }
-    int AddMaterial(const ON_Material& material);   // its index
+    int AddMaterial(const ON_Material& material);  // its index
 
 private:
     CRhinoMaterial m_default;
@@ -67,7 +67,7 @@ private:
 class KAM_PLATFORM_API CRhinoTextureMappingTable {
 public:
     int TextureMappingCount() const { return static_cast<int>(m_mappings.size()); }
-    const ON_TextureMapping* TextureMapping(int index) const;   // null outside the range
+    const ON_TextureMapping* TextureMapping(int index) const;  // null outside the range
     // The index of the mapping with the id, -1 when none.
     int FindTextureMapping(const ON_UUID& id) const;
     // Its index; a nil id is replaced by a new one. -1 when the id is taken.

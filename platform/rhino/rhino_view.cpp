@@ -84,18 +84,20 @@ bool RhinoZoomExtents(CRhinoViewport& viewport, const ON_BoundingBox& box) {
     ON_3dPoint location;
     ON_3dVector x, y, z;
     double left = 0, right = 0, bottom = 0, top = 0, near_dist = 0, far_dist = 0;
-    if (!vp.GetCameraFrame(location, x, y, z) || !vp.GetFrustum(&left, &right, &bottom, &top, &near_dist, &far_dist)) return false;
+    if (!vp.GetCameraFrame(location, x, y, z) || !vp.GetFrustum(&left, &right, &bottom, &top, &near_dist, &far_dist))
+        return false;
     const ON_3dPoint centre = box.Center();
     double half_w = 0.0, half_h = 0.0, radius = 0.0;
     for (int i = 0; i < 8; ++i) {
-        const ON_3dPoint corner(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y, i & 4 ? box.m_max.z : box.m_min.z);
+        const ON_3dPoint corner(i & 1 ? box.m_max.x : box.m_min.x, i & 2 ? box.m_max.y : box.m_min.y,
+                                i & 4 ? box.m_max.z : box.m_min.z);
         const ON_3dVector d = corner - centre;
         half_w = std::max(half_w, std::fabs(d * x));
         half_h = std::max(half_h, std::fabs(d * y));
         radius = std::max(radius, d.Length());
     }
     const double aspect = (right - left) / (top - bottom);
-    if (radius <= 0.0) {   // a point: centred, at the present size
+    if (radius <= 0.0) {  // a point: centred, at the present size
         half_h = (top - bottom) / 2 * kZoomFill;
         radius = half_h;
     }
@@ -114,7 +116,8 @@ bool RhinoZoomExtents(CRhinoViewport& viewport, const ON_BoundingBox& box) {
         const double near_new = std::max(distance - 1.01 * radius, distance * kZoomNearShare);
         const double scale = near_new / near_dist;
         if (!vp.SetCameraLocation(centre + z * distance) ||
-            !vp.SetFrustum(left * scale, right * scale, bottom * scale, top * scale, near_new, distance + 1.01 * radius))
+            !vp.SetFrustum(left * scale, right * scale, bottom * scale, top * scale, near_new,
+                           distance + 1.01 * radius))
             return false;
     }
     vp.SetTargetPoint(centre);
@@ -147,16 +150,20 @@ struct Standard {
 
 void RhinoAddStandardViews(CRhinoApp& app) {
     const Standard views[] = {
-        {L"Top", ON_3dPoint(0, 0, kStandOff), ON_3dVector(0, 0, -1), ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), false},
-        {L"Front", ON_3dPoint(0, -kStandOff, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1), false},
-        {L"Right", ON_3dPoint(kStandOff, 0, 0), ON_3dVector(-1, 0, 0), ON_3dVector(0, 0, 1), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), false},
-        {L"Perspective", ON_3dPoint(30, -40, 25), ON_3dVector(-30, 40, -25), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), true},
+        {L"Top", ON_3dPoint(0, 0, kStandOff), ON_3dVector(0, 0, -1), ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0),
+         ON_3dVector(0, 1, 0), false},
+        {L"Front", ON_3dPoint(0, -kStandOff, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0),
+         ON_3dVector(0, 0, 1), false},
+        {L"Right", ON_3dPoint(kStandOff, 0, 0), ON_3dVector(-1, 0, 0), ON_3dVector(0, 0, 1), ON_3dVector(0, 1, 0),
+         ON_3dVector(0, 0, 1), false},
+        {L"Perspective", ON_3dPoint(30, -40, 25), ON_3dVector(-30, 40, -25), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0),
+         ON_3dVector(0, 1, 0), true},
     };
     app.RemoveAllViews();
     for (int i = 0; i < 4; ++i) {
         const Standard& s = views[i];
-        auto view = std::make_unique<CRhinoView>(s.name, kScreenLeft + (i % 2) * kViewWidth, kScreenTop + (i / 2) * kViewHeight,
-                                                 kViewWidth, kViewHeight);
+        auto view = std::make_unique<CRhinoView>(s.name, kScreenLeft + (i % 2) * kViewWidth,
+                                                 kScreenTop + (i / 2) * kViewHeight, kViewWidth, kViewHeight);
         ON_Viewport vp;
         const double aspect = static_cast<double>(kViewWidth) / kViewHeight;
         const double half_h = s.perspective ? kNear * std::tan(kHalfFieldRadians) : kHalfHeight;

@@ -17,18 +17,18 @@ public:
     const ON_wString& Name() const { return m_name; }
     void SetName(const wchar_t* name) { m_name = ON_wString(name); }
     const ON_Viewport& VP() const { return m_vp; }
-    bool SetVP(const ON_Viewport& vp);   // false, and unchanged, for an invalid viewport
+    bool SetVP(const ON_Viewport& vp);  // false, and unchanged, for an invalid viewport
     const ON_3dmConstructionPlane& ConstructionPlane() const { return m_cplane; }
     void SetConstructionPlane(const ON_3dmConstructionPlane& cplane) { m_cplane = cplane; }
 
     // Clipping planes by id; none by default. Adding an id again replaces its plane; either way the
     // entry is enabled. A disabled entry stays in the list and cuts nothing.
     int ClippingPlaneCount() const { return static_cast<int>(m_clip_ids.size()); }
-    const ON_PlaneEquation* ClippingPlane(int i) const;   // null outside the range
-    bool ClippingPlaneIsEnabled(int i) const;               // false outside the range
-    bool AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane);   // false for an invalid plane
-    bool EnableClippingPlane(const ON_UUID& id, bool enabled);                 // false when the id is not there
-    bool RemoveClippingPlane(const ON_UUID& id);   // false when the id is not there
+    const ON_PlaneEquation* ClippingPlane(int i) const;                       // null outside the range
+    bool ClippingPlaneIsEnabled(int i) const;                                 // false outside the range
+    bool AddClippingPlane(const ON_UUID& id, const ON_PlaneEquation& plane);  // false for an invalid plane
+    bool EnableClippingPlane(const ON_UUID& id, bool enabled);                // false when the id is not there
+    bool RemoveClippingPlane(const ON_UUID& id);                              // false when the id is not there
 
     // A client pixel of the view's window to the viewport's screen-port pixels: the port's left and
     // top edges added; false, and the point unchanged, for a port of no width or height.
@@ -69,7 +69,7 @@ public:
     }
     // The view's window, which input messages are addressed to; null until the host made it.
     HWND GetSafeHwnd() const { return m_hwnd; }
-    void SetSafeHwnd(HWND window) { m_hwnd = window; }   // host side
+    void SetSafeHwnd(HWND window) { m_hwnd = window; }  // host side
     int ClientWidth() const { return m_width; }
     int ClientHeight() const { return m_height; }
     // The pipeline the view's passes draw through, with the view's pixels.

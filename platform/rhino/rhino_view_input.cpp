@@ -7,7 +7,7 @@
 
 namespace {
 std::vector<std::pair<CRhinoPreTranslateHook, void*>>& Hooks() {
-    static std::vector<std::pair<CRhinoPreTranslateHook, void*>> hooks;   // UI thread only
+    static std::vector<std::pair<CRhinoPreTranslateHook, void*>> hooks;  // UI thread only
     return hooks;
 }
 }  // namespace

@@ -9,18 +9,30 @@ class CRhinoView;
 class KAM_PLATFORM_API CRhinoViewInput {
 public:
     // The Win32 message numbers of the inputs the host makes.
-    enum message_kind : unsigned int { key_down = 0x0100, key_up = 0x0101, mouse_move = 0x0200, left_button_down = 0x0201,
-                                       left_button_up = 0x0202, left_button_double_click = 0x0203,
-                                       right_button_down = 0x0204, right_button_up = 0x0205 };
+    enum message_kind : unsigned int {
+        key_down = 0x0100,
+        key_up = 0x0101,
+        mouse_move = 0x0200,
+        left_button_down = 0x0201,
+        left_button_up = 0x0202,
+        left_button_double_click = 0x0203,
+        right_button_down = 0x0204,
+        right_button_up = 0x0205
+    };
     // Mouse flags, as the messages carry them.
-    enum mouse_flags : unsigned int { left_button = 0x0001, right_button = 0x0002, shift_key = 0x0004, control_key = 0x0008 };
+    enum mouse_flags : unsigned int {
+        left_button = 0x0001,
+        right_button = 0x0002,
+        shift_key = 0x0004,
+        control_key = 0x0008
+    };
 
     unsigned int m_message = mouse_move;
-    CRhinoView* m_view = nullptr;   // the active view when the input was made
-    int m_screen_x = 0;             // the cursor in screen coordinates, key messages included
+    CRhinoView* m_view = nullptr;  // the active view when the input was made
+    int m_screen_x = 0;            // the cursor in screen coordinates, key messages included
     int m_screen_y = 0;
-    int m_virtual_key = 0;          // key messages only
-    unsigned int m_flags = 0;       // mouse_flags
+    int m_virtual_key = 0;     // key messages only
+    unsigned int m_flags = 0;  // mouse_flags
 
     bool IsMouse() const { return m_message >= mouse_move && m_message <= right_button_up; }
 };

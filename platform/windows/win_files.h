@@ -36,7 +36,7 @@ KAM_PLATFORM_API DWORD GetFileAttributesW(LPCWSTR path);
 // security are not modelled. FILE_ATTRIBUTE_READONLY in the flags makes a new file read-only. A file
 // directly in the private temporary folder is opened without following a link, as WinFopen does.
 KAM_PLATFORM_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
-                   DWORD flagsAndAttributes, HANDLE templateFile);
+                                    DWORD flagsAndAttributes, HANDLE templateFile);
 // Fails for a folder and for a read-only file, as on Windows.
 KAM_PLATFORM_API BOOL DeleteFileW(LPCWSTR path);
 

@@ -136,12 +136,18 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
         }
         Conversion form;
         for (;; ++p) {
-            if (*p == L'-') form.left = true;
-            else if (*p == L'+') form.plus = true;
-            else if (*p == L' ') form.space = true;
-            else if (*p == L'#') form.alternate = true;
-            else if (*p == L'0') form.zero = true;
-            else break;
+            if (*p == L'-')
+                form.left = true;
+            else if (*p == L'+')
+                form.plus = true;
+            else if (*p == L' ')
+                form.space = true;
+            else if (*p == L'#')
+                form.alternate = true;
+            else if (*p == L'0')
+                form.zero = true;
+            else
+                break;
         }
         if (*p == L'*') {
             int argumentWidth = va_arg(ap, int);
@@ -165,110 +171,136 @@ int WinVFormatW(wchar_t* buffer, std::size_t size, const wchar_t* format, va_lis
             }
         }
         Size sz = Size::Default;
-        if (p[0] == L'h' && p[1] == L'h') { sz = Size::Char; p += 2; }
-        else if (p[0] == L'h') { sz = Size::Short; ++p; }
-        else if (p[0] == L'l' && p[1] == L'l') { sz = Size::LongLong; p += 2; }
-        else if (p[0] == L'l') { sz = Size::Long; ++p; }
-        else if (p[0] == L'w') { sz = Size::Wide; ++p; }
-        else if (p[0] == L'L') { sz = Size::LongDouble; ++p; }
-        else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { sz = Size::LongLong; p += 3; }
-        else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { sz = Size::Default; p += 3; }
-        else if (p[0] == L'I' || p[0] == L'z' || p[0] == L't') { sz = Size::Pointer; ++p; }
-        else if (p[0] == L'j') { sz = Size::Max; ++p; }
+        if (p[0] == L'h' && p[1] == L'h') {
+            sz = Size::Char;
+            p += 2;
+        } else if (p[0] == L'h') {
+            sz = Size::Short;
+            ++p;
+        } else if (p[0] == L'l' && p[1] == L'l') {
+            sz = Size::LongLong;
+            p += 2;
+        } else if (p[0] == L'l') {
+            sz = Size::Long;
+            ++p;
+        } else if (p[0] == L'w') {
+            sz = Size::Wide;
+            ++p;
+        } else if (p[0] == L'L') {
+            sz = Size::LongDouble;
+            ++p;
+        } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+            sz = Size::LongLong;
+            p += 3;
+        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+            sz = Size::Default;
+            p += 3;
+        } else if (p[0] == L'I' || p[0] == L'z' || p[0] == L't') {
+            sz = Size::Pointer;
+            ++p;
+        } else if (p[0] == L'j') {
+            sz = Size::Max;
+            ++p;
+        }
 
         const wchar_t conv = *p;
         if (conv == 0) break;
         ++p;
         switch (conv) {
-        case L'd':
-        case L'i': {
-            long long v;
-            switch (sz) {
-            case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;
-            case Size::Short: v = static_cast<short>(va_arg(ap, int)); break;
-            case Size::LongLong: v = va_arg(ap, long long); break;
-            case Size::Pointer: v = static_cast<long long>(va_arg(ap, std::ptrdiff_t)); break;
-            case Size::Max: v = static_cast<long long>(va_arg(ap, std::intmax_t)); break;
-            default: v = static_cast<int32_t>(va_arg(ap, int)); break;
+            case L'd':
+            case L'i': {
+                long long v;
+                switch (sz) {
+                    case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;
+                    case Size::Short: v = static_cast<short>(va_arg(ap, int)); break;
+                    case Size::LongLong: v = va_arg(ap, long long); break;
+                    case Size::Pointer: v = static_cast<long long>(va_arg(ap, std::ptrdiff_t)); break;
+                    case Size::Max: v = static_cast<long long>(va_arg(ap, std::intmax_t)); break;
+                    default: v = static_cast<int32_t>(va_arg(ap, int)); break;
+                }
+                EmitNumber(out, MakeNarrowConversion(form, "lld"), v);
+                break;
             }
-            EmitNumber(out, MakeNarrowConversion(form, "lld"), v);
-            break;
-        }
-        case L'u':
-        case L'o':
-        case L'x':
-        case L'X': {
-            unsigned long long v;
-            switch (sz) {
-            case Size::Char: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-            case Size::Short: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-            case Size::LongLong: v = va_arg(ap, unsigned long long); break;
-            case Size::Pointer: v = static_cast<unsigned long long>(va_arg(ap, std::size_t)); break;
-            case Size::Max: v = static_cast<unsigned long long>(va_arg(ap, std::uintmax_t)); break;
-            default: v = static_cast<uint32_t>(va_arg(ap, unsigned)); break;
+            case L'u':
+            case L'o':
+            case L'x':
+            case L'X': {
+                unsigned long long v;
+                switch (sz) {
+                    case Size::Char: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
+                    case Size::Short: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
+                    case Size::LongLong: v = va_arg(ap, unsigned long long); break;
+                    case Size::Pointer: v = static_cast<unsigned long long>(va_arg(ap, std::size_t)); break;
+                    case Size::Max: v = static_cast<unsigned long long>(va_arg(ap, std::uintmax_t)); break;
+                    default: v = static_cast<uint32_t>(va_arg(ap, unsigned)); break;
+                }
+                const char suffix[] = {'l', 'l', static_cast<char>(conv), 0};
+                EmitNumber(out, MakeNarrowConversion(form, suffix), v);
+                break;
             }
-            const char suffix[] = {'l', 'l', static_cast<char>(conv), 0};
-            EmitNumber(out, MakeNarrowConversion(form, suffix), v);
-            break;
-        }
-        case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A': {
-            if (sz == Size::LongDouble) {
-                const char suffix[] = {'L', static_cast<char>(conv), 0};
-                EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, long double));
-            } else {
-                const char suffix[] = {static_cast<char>(conv), 0};
-                EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, double));
+            case L'e':
+            case L'E':
+            case L'f':
+            case L'F':
+            case L'g':
+            case L'G':
+            case L'a':
+            case L'A': {
+                if (sz == Size::LongDouble) {
+                    const char suffix[] = {'L', static_cast<char>(conv), 0};
+                    EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, long double));
+                } else {
+                    const char suffix[] = {static_cast<char>(conv), 0};
+                    EmitNumber(out, MakeNarrowConversion(form, suffix), va_arg(ap, double));
+                }
+                break;
             }
-            break;
-        }
-        case L'c':
-        case L'C': {
-            const bool isNarrow = sz == Size::Short || (conv == L'C' && sz != Size::Long && sz != Size::Wide);
-            const int v = va_arg(ap, int);
-            const wchar_t c[2] = {isNarrow ? static_cast<wchar_t>(static_cast<unsigned char>(v))
-                                           : static_cast<wchar_t>(v),
-                                  0};
-            Conversion charConversion = form;
-            charConversion.precision = -1;
-            if (c[0] == 0) {
-                // A zero character is still one character of output.
-                const int pad = form.width > 1 ? form.width - 1 : 0;
-                if (!form.left) out.Repeat(form.zero ? L'0' : L' ', pad);
-                out.Put(L'\0');
-                if (form.left) out.Repeat(L' ', pad);
-            } else {
-                EmitText(out, charConversion, c);
+            case L'c':
+            case L'C': {
+                const bool isNarrow = sz == Size::Short || (conv == L'C' && sz != Size::Long && sz != Size::Wide);
+                const int v = va_arg(ap, int);
+                const wchar_t c[2] = {
+                    isNarrow ? static_cast<wchar_t>(static_cast<unsigned char>(v)) : static_cast<wchar_t>(v), 0};
+                Conversion charConversion = form;
+                charConversion.precision = -1;
+                if (c[0] == 0) {
+                    // A zero character is still one character of output.
+                    const int pad = form.width > 1 ? form.width - 1 : 0;
+                    if (!form.left) out.Repeat(form.zero ? L'0' : L' ', pad);
+                    out.Put(L'\0');
+                    if (form.left) out.Repeat(L' ', pad);
+                } else {
+                    EmitText(out, charConversion, c);
+                }
+                break;
             }
-            break;
-        }
-        case L's':
-        case L'S': {
-            const bool isNarrow = sz == Size::Short || (conv == L'S' && sz != Size::Long && sz != Size::Wide);
-            if (isNarrow)
-                EmitText(out, form, va_arg(ap, const char*));
-            else
-                EmitText(out, form, va_arg(ap, const wchar_t*));
-            break;
-        }
-        case L'p': {
-            const auto v = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(va_arg(ap, const void*)));
-            char digits[17];
-            std::snprintf(digits, sizeof digits, "%016llX", v);
-            wchar_t wide[17];
-            for (int i = 0; i < 17; ++i) wide[i] = static_cast<wchar_t>(digits[i]);
-            Conversion pointerConversion;
-            pointerConversion.left = form.left;
-            pointerConversion.width = form.width;
-            EmitText(out, pointerConversion, wide);
-            break;
-        }
-        case L'n':
-            (void)va_arg(ap, void*);
-            break;
-        default:
-            // Not a conversion: the text stands as written.
-            for (const wchar_t* q = start; q < p; ++q) out.Put(*q);
-            break;
+            case L's':
+            case L'S': {
+                const bool isNarrow = sz == Size::Short || (conv == L'S' && sz != Size::Long && sz != Size::Wide);
+                if (isNarrow)
+                    EmitText(out, form, va_arg(ap, const char*));
+                else
+                    EmitText(out, form, va_arg(ap, const wchar_t*));
+                break;
+            }
+            case L'p': {
+                const auto v =
+                    static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(va_arg(ap, const void*)));
+                char digits[17];
+                std::snprintf(digits, sizeof digits, "%016llX", v);
+                wchar_t wide[17];
+                for (int i = 0; i < 17; ++i) wide[i] = static_cast<wchar_t>(digits[i]);
+                Conversion pointerConversion;
+                pointerConversion.left = form.left;
+                pointerConversion.width = form.width;
+                EmitText(out, pointerConversion, wide);
+                break;
+            }
+            case L'n': (void)va_arg(ap, void*); break;
+            default:
+                // Not a conversion: the text stands as written.
+                for (const wchar_t* q = start; q < p; ++q) out.Put(*q);
+                break;
         }
     }
     va_end(ap);

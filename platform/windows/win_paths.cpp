@@ -40,9 +40,12 @@ std::wstring WinNativeToPath(const std::string& native) {
     for (size_t i = 0; i < n;) {
         unsigned char b = s[i];
         int extra = 0;
-        if (b >= 0xC2 && b < 0xE0) extra = 1;
-        else if (b >= 0xE0 && b < 0xF0) extra = 2;
-        else if (b >= 0xF0 && b < 0xF5) extra = 3;
+        if (b >= 0xC2 && b < 0xE0)
+            extra = 1;
+        else if (b >= 0xE0 && b < 0xF0)
+            extra = 2;
+        else if (b >= 0xF0 && b < 0xF5)
+            extra = 3;
         char32_t c = b;
         bool valid = b < 0x80 || extra > 0;
         if (extra > 0) {

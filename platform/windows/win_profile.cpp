@@ -81,8 +81,9 @@ struct Profile {
     void Add(const std::string& text) {
         Line line;
         line.text = text;
-        line.section = lines.empty() ? -1 : (lines.back().kind == Line::kSection ? static_cast<int>(lines.size()) - 1
-                                                                                  : lines.back().section);
+        line.section = lines.empty() ? -1
+                                     : (lines.back().kind == Line::kSection ? static_cast<int>(lines.size()) - 1
+                                                                            : lines.back().section);
         size_t first = 0;
         while (first < text.size() && IsBlank(text[first])) ++first;
         if (first < text.size() && text[first] == '[') {
@@ -143,8 +144,8 @@ struct Profile {
         // Names compare case-folded, so the set holds the folded form.
         std::unordered_set<std::string> seen;
         for (const Line& line : lines) {
-            const bool wanted = section ? (line.kind == Line::kKey && InSection(line, *section))
-                                        : line.kind == Line::kSection;
+            const bool wanted =
+                section ? (line.kind == Line::kKey && InSection(line, *section)) : line.kind == Line::kSection;
             if (wanted && seen.insert(Folded(line.name)).second) names.push_back(line.name);
         }
         return names;
@@ -203,8 +204,7 @@ public:
         const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
         m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0) return;  // a folder that cannot be opened fails the write later anyway
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~WriteLock() {
         if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
@@ -235,7 +235,8 @@ constexpr size_t kTemporarySuffixLength = 6;
 constexpr int kStaleTemporarySeconds = 60;
 
 bool IsTemporaryOf(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
     for (size_t i = prefix.size(); i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
@@ -377,8 +378,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     std::string keyName;
     if (key) {
         keyName = Trim(ToLatin1(key));
-        if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string::npos ||
-            keyName[0] == ';' || keyName[0] == '[')
+        if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string::npos || keyName[0] == ';' ||
+            keyName[0] == '[')
             return FALSE;
     }
     const std::string text = value ? ToLatin1(value) : std::string();

@@ -26,8 +26,8 @@
 // With a null key: the section's key names, with a null section: the section names, each followed
 // by a terminator and the list by one more; when that does not fit, the list is cut and size - 2
 // is returned.
-KAM_PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD size,
-                               LPCWSTR file);
+KAM_PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out,
+                                                DWORD size, LPCWSTR file);
 KAM_PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR out, DWORD size, LPCWSTR file);
 
 // Sets the key's value (adding the key, and the section, at their ends when missing); a null value

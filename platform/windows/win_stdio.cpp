@@ -16,7 +16,7 @@ namespace {
 struct Mode {
     int flags = 0;
     bool text = true;
-    const char* stdio = "r";   // for fdopen and fopencookie
+    const char* stdio = "r";  // for fdopen and fopencookie
 };
 
 bool ParseMode(const wchar_t* mode, Mode& m) {
@@ -26,11 +26,20 @@ bool ParseMode(const wchar_t* mode, Mode& m) {
     bool plus = false, binary = false, text = false;
     for (const wchar_t* c = mode + 1; *c; ++c) {
         switch (*c) {
-            case L'+': if (plus) return false; plus = true; break;
+            case L'+':
+                if (plus) return false;
+                plus = true;
+                break;
             case L'b': binary = true; break;
             case L't': text = true; break;
-            case L'c': case L'n': case L'N': case L'S': case L'R': case L'T': case L'D': break;
-            default: return false;   // ",ccs=" and anything else
+            case L'c':
+            case L'n':
+            case L'N':
+            case L'S':
+            case L'R':
+            case L'T':
+            case L'D': break;
+            default: return false;  // ",ccs=" and anything else
         }
     }
     if (binary && text) return false;
@@ -56,8 +65,8 @@ bool ParseMode(const wchar_t* mode, Mode& m) {
 struct TextFile {
     int fd;
     char raw[4096];
-    size_t pos = 0, len = 0;   // bytes read from the file and not yet handed out
-    bool held_cr = false;      // a CR at the end of what was read, waiting to see what follows
+    size_t pos = 0, len = 0;  // bytes read from the file and not yet handed out
+    bool held_cr = false;     // a CR at the end of what was read, waiting to see what follows
 };
 
 ssize_t TextRead(void* cookie, char* buf, size_t size) {

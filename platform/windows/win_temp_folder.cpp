@@ -11,9 +11,9 @@
 namespace {
 
 std::mutex g_lock;
-std::string g_folder;     // without the trailing slash; empty before the first call and after removal
-bool g_gone = false;      // made, then found missing or changed
-pid_t g_maker = 0;        // a forked child never removes its parent's folder
+std::string g_folder;  // without the trailing slash; empty before the first call and after removal
+bool g_gone = false;   // made, then found missing or changed
+pid_t g_maker = 0;     // a forked child never removes its parent's folder
 bool g_at_exit = false;
 
 constexpr mode_t kPrivateMode = 0700;
@@ -54,7 +54,7 @@ std::string WinTempFolder() {
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
     pattern += "/kam.XXXXXX";
-    if (!::mkdtemp(pattern.data())) return std::string();   // mkdtemp makes it 0700
+    if (!::mkdtemp(pattern.data())) return std::string();  // mkdtemp makes it 0700
     g_folder = pattern;
     g_maker = ::getpid();
     if (!g_at_exit) g_at_exit = std::atexit(&RemoveAtExit) == 0;

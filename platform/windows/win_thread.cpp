@@ -16,7 +16,7 @@ public:
 
     const DWORD m_id;
     bool m_ended = false;
-    DWORD m_result = STILL_ACTIVE;   // what the body returned; the exit code once the thread is over
+    DWORD m_result = STILL_ACTIVE;  // what the body returned; the exit code once the thread is over
     DWORD m_exitCode = STILL_ACTIVE;
     int m_priority = THREAD_PRIORITY_NORMAL;
 };
@@ -33,10 +33,8 @@ bool IsPriorityLevel(int priority) {
         case THREAD_PRIORITY_NORMAL:
         case THREAD_PRIORITY_ABOVE_NORMAL:
         case THREAD_PRIORITY_HIGHEST:
-        case THREAD_PRIORITY_TIME_CRITICAL:
-            return true;
-        default:
-            return false;
+        case THREAD_PRIORITY_TIME_CRITICAL: return true;
+        default: return false;
     }
 }
 
@@ -60,7 +58,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter
                 object->m_exitCode = object->m_result;
                 object->m_ended = true;
             });
-            object->m_result = start(parameter);   // read only by this thread, as it ends
+            object->m_result = start(parameter);  // read only by this thread, as it ends
         }).detach();
     } catch (const std::system_error&) {
         auto lock = kam_win::LockKernel();

@@ -23,8 +23,8 @@ constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 // Starts a thread at once that calls start(parameter); its result becomes the exit code. The security
 // attributes and the stack size are ignored (the default stack is used). Null when the thread cannot be
 // created, and for CREATE_SUSPENDED, which the stand-in does not offer.
-KAM_PLATFORM_API HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
-                    DWORD creationFlags, DWORD* threadId);
+KAM_PLATFORM_API HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                                     void* parameter, DWORD creationFlags, DWORD* threadId);
 
 // STILL_ACTIVE while the thread runs, then its exit code. FALSE for a handle that is not a thread.
 KAM_PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);

@@ -125,7 +125,7 @@ RPC_STATUS UuidFromStringW(const wchar_t* text, UUID* uuid) {
 
 RPC_STATUS RpcStringFreeW(RPC_WSTR* text) {
     if (!text) return RPC_S_INVALID_ARG;
-    delete[] *text;
+    delete[] * text;
     *text = nullptr;
     return RPC_S_OK;
 }

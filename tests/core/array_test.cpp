@@ -58,7 +58,7 @@ TEST(Array, InsertPrependAndRemove) {
         int index;
         std::vector<int> expected;
     } inserts[] = {
-        {"front", 0, {9, 1, 2, 3}}, {"middle", 2, {1, 2, 9, 3}}, {"at count appends", 3, {1, 2, 3, 9}},
+        {"front", 0, {9, 1, 2, 3}},   {"middle", 2, {1, 2, 9, 3}}, {"at count appends", 3, {1, 2, 3, 9}},
         {"past count", 4, {1, 2, 3}}, {"negative", -1, {1, 2, 3}},
     };
     for (const auto& c : inserts) {
@@ -77,7 +77,8 @@ TEST(Array, InsertPrependAndRemove) {
         int index;
         std::vector<int> expected;
     } removes[] = {
-        {"first", 0, {2, 3}}, {"middle", 1, {1, 3}}, {"last", 2, {1, 2}}, {"past the end", 3, {1, 2, 3}}, {"negative", -1, {1, 2, 3}},
+        {"first", 0, {2, 3}},           {"middle", 1, {1, 3}},       {"last", 2, {1, 2}},
+        {"past the end", 3, {1, 2, 3}}, {"negative", -1, {1, 2, 3}},
     };
     for (const auto& c : removes) {
         SCOPED_TRACE(c.name);
@@ -165,7 +166,8 @@ TEST(Array, BubbleSortAgreesWithAStableSort) {
     const struct {
         std::vector<int> in;
         bool exchanged;
-    } cases[] = {{{}, false}, {{4}, false}, {{1, 2, 3}, false}, {{1, 2, 2}, false}, {{3, 1, 2}, true}, {{2, 1}, true}, {{5, 5, 1, 5}, true}};
+    } cases[] = {{{}, false},       {{4}, false},   {{1, 2, 3}, false},  {{1, 2, 2}, false},
+                 {{3, 1, 2}, true}, {{2, 1}, true}, {{5, 5, 1, 5}, true}};
     for (const auto& c : cases) {
         KAM_Array<int> a;
         for (int v : c.in) a.Append(v);

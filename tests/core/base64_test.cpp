@@ -34,9 +34,17 @@ std::vector<unsigned char> Decode(const std::string& text) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
-    struct Case { const char* input; const char* encoded; };
-    const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                          {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    struct Case {
+        const char* input;
+        const char* encoded;
+    };
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         char buffer[32];
@@ -47,7 +55,10 @@ TEST(Base64, Rfc4648Vectors) {
 }
 
 TEST(Base64, BufferMustHoldTextAndTerminator) {
-    struct Case { int n; int needed; };
+    struct Case {
+        int n;
+        int needed;
+    };
     const Case cases[] = {{0, 1}, {1, 5}, {2, 5}, {3, 5}, {4, 9}, {6, 9}, {7, 13}};
     const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     for (const Case& c : cases) {

@@ -29,9 +29,12 @@ KAM_DECLARE_PTR(TestStone);
 
 TEST(BaseUnknown, KindTestFollowsTheChain) {
     TestDog dog;
-    struct Case { const char* name; bool kind; };
-    const Case cases[] = {{"TestDog", true},          {"TestAnimal", true},  {"KAM_BaseUnknown", true},
-                          {"TestAbstractPet", false}, {"testdog", false},    {"", false},
+    struct Case {
+        const char* name;
+        bool kind;
+    };
+    const Case cases[] = {{"TestDog", true},           {"TestAnimal", true}, {"KAM_BaseUnknown", true},
+                          {"TestAbstractPet", false},  {"testdog", false},   {"", false},
                           {"KAM_BaseUnknownX", false}, {nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");

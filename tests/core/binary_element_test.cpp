@@ -105,7 +105,10 @@ class ElementLiar : public KAM_Serializable {
     KAM_DECLARE_SERIALIZABLE(ElementLiar, 9204, 1)
 public:
     int Write(KAM_BinaryWriter& w) const override { return w.WriteInt(7) + (m_overclaim ? 1 : 0); }
-    int Read(KAM_BinaryReader& r) override { int v; return r.ReadInt(v) > 0 ? 8 : -2; }
+    int Read(KAM_BinaryReader& r) override {
+        int v;
+        return r.ReadInt(v) > 0 ? 8 : -2;
+    }
     bool m_overclaim = false;
 };
 
@@ -193,7 +196,7 @@ TEST(BinaryElement, NestedElementsRoundTripWithEveryLevelsLength) {
     ElementNode_ptr back;
     ASSERT_EQ(ReadBack(bytes, back), result);
     ASSERT_EQ(back->m_children.size(), 3u);
-    const int innerLength = 4 + 28;            // count + one leaf
+    const int innerLength = 4 + 28;  // count + one leaf
     const int middleLength = 4 + 28 + (innerLength + 16);
     EXPECT_EQ(back->m_childResults, (std::vector<int>{28, middleLength + 16, 16}));
     ElementNode_ptr middleBack(back->m_children[1]);
@@ -215,9 +218,21 @@ TEST(BinaryElement, DamagedElementsGiveTheirCodes) {
     node->m_children.push_back(Leaf(5, 6));
     const std::string good = ElementBytes(*node);  // 16 + 4 + 28 = 48 bytes
     ASSERT_EQ(good.size(), 48u);
-    auto with = [&](size_t at, int byte) { std::string s = good; s[at] = char(byte); return s; };
-    auto setInt = [&](size_t at, int v) { std::string s = good; std::memcpy(&s[at], &v, 4); return s; };
-    struct Case { const char* name; std::string bytes; int code; };
+    auto with = [&](size_t at, int byte) {
+        std::string s = good;
+        s[at] = char(byte);
+        return s;
+    };
+    auto setInt = [&](size_t at, int v) {
+        std::string s = good;
+        std::memcpy(&s[at], &v, 4);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+    };
     using R = KAM_BinaryReader;
     const Case cases[] = {
         {"empty stream", "", R::kBadHeader},

@@ -16,7 +16,9 @@
 
 namespace {
 
-struct P3 { double x, y, z; };
+struct P3 {
+    double x, y, z;
+};
 
 TEST(BinaryReader, DecodesTheByteForms) {
     struct Case {
@@ -26,25 +28,146 @@ TEST(BinaryReader, DecodesTheByteForms) {
         int result;
         std::string value;
     };
-    auto num = [](auto v) { std::ostringstream s; s << v; return s.str(); };
+    auto num = [](auto v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    };
     const Case cases[] = {
-        {"int -2", {0xFE, 0xFF, 0xFF, 0xFF}, [&](KAM_BinaryReader& r, std::string& s) { int v = 0; int n = r.ReadInt(v); s = num(v); return n; }, 4, "-2"},
-        {"uint", {0xFE, 0xFF, 0xFF, 0xFF}, [&](KAM_BinaryReader& r, std::string& s) { unsigned v = 0; int n = r.ReadUInt(v); s = num(v); return n; }, 4, "4294967294"},
-        {"long -2", {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, [&](KAM_BinaryReader& r, std::string& s) { int32_t v = 0; int n = r.ReadLong(v); s = num(v); return n; }, 8, "-2"},
-        {"long with bad padding", {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}, [&](KAM_BinaryReader& r, std::string&) { int32_t v = 0; return r.ReadLong(v); }, KAM_BinaryReader::kNotRead, ""},
-        {"bool '1'", {0x31}, [&](KAM_BinaryReader& r, std::string& s) { bool v = false; int n = r.ReadBool(v); s = num(v); return n; }, 1, "1"},
-        {"bool other byte", {0x01}, [&](KAM_BinaryReader& r, std::string& s) { bool v = true; int n = r.ReadBool(v); s = num(v); return n; }, 1, "0"},
-        {"bool at end", {}, [&](KAM_BinaryReader& r, std::string&) { bool v; return r.ReadBool(v); }, KAM_BinaryReader::kNotRead, ""},
-        {"double", {0, 0, 0, 0, 0, 0, 0x04, 0xC0}, [&](KAM_BinaryReader& r, std::string& s) { double v = 0; int n = r.ReadDouble(v); s = num(v); return n; }, 8, "-2.5"},
-        {"float short", {0, 0, 0x80}, [&](KAM_BinaryReader& r, std::string&) { float v; return r.ReadFloat(v); }, KAM_BinaryReader::kNotRead, ""},
-        {"doubles, second cut", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0}, [&](KAM_BinaryReader& r, std::string& s) { double v[3] = {0, 0, 0}; int n = r.ReadDoubles(3, v); s = num(v[0]); return n; }, -2, "1"},
-        {"no doubles", {}, [&](KAM_BinaryReader& r, std::string&) { double v[1]; return r.ReadDoubles(0, v); }, 0, ""},
-        {"point, z cut", std::vector<int>(20, 0), [&](KAM_BinaryReader& r, std::string&) { P3 p; return r.ReadPoint3d(p); }, KAM_BinaryReader::kZFailed, ""},
-        {"four floats, fourth cut", std::vector<int>(15, 0), [&](KAM_BinaryReader& r, std::string&) { float f[4]; return r.ReadFloat4(f); }, -4, ""},
-        {"upper-case uuid", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"), [&](KAM_BinaryReader& r, std::string& s) { UUID u{}; int n = r.ReadUuid(u); s = num(u.Data1); return n; }, 36, num(0xA1B2C3D4u)},
-        {"uuid cut", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9"), [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, KAM_BinaryReader::kNotRead, ""},
+        {"int -2",
+         {0xFE, 0xFF, 0xFF, 0xFF},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             int v = 0;
+             int n = r.ReadInt(v);
+             s = num(v);
+             return n;
+         },
+         4,
+         "-2"},
+        {"uint",
+         {0xFE, 0xFF, 0xFF, 0xFF},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             unsigned v = 0;
+             int n = r.ReadUInt(v);
+             s = num(v);
+             return n;
+         },
+         4,
+         "4294967294"},
+        {"long -2",
+         {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             int32_t v = 0;
+             int n = r.ReadLong(v);
+             s = num(v);
+             return n;
+         },
+         8,
+         "-2"},
+        {"long with bad padding",
+         {0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1},
+         [&](KAM_BinaryReader& r, std::string&) {
+             int32_t v = 0;
+             return r.ReadLong(v);
+         },
+         KAM_BinaryReader::kNotRead,
+         ""},
+        {"bool '1'",
+         {0x31},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             bool v = false;
+             int n = r.ReadBool(v);
+             s = num(v);
+             return n;
+         },
+         1,
+         "1"},
+        {"bool other byte",
+         {0x01},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             bool v = true;
+             int n = r.ReadBool(v);
+             s = num(v);
+             return n;
+         },
+         1,
+         "0"},
+        {"bool at end",
+         {},
+         [&](KAM_BinaryReader& r, std::string&) {
+             bool v;
+             return r.ReadBool(v);
+         },
+         KAM_BinaryReader::kNotRead,
+         ""},
+        {"double",
+         {0, 0, 0, 0, 0, 0, 0x04, 0xC0},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             double v = 0;
+             int n = r.ReadDouble(v);
+             s = num(v);
+             return n;
+         },
+         8,
+         "-2.5"},
+        {"float short",
+         {0, 0, 0x80},
+         [&](KAM_BinaryReader& r, std::string&) {
+             float v;
+             return r.ReadFloat(v);
+         },
+         KAM_BinaryReader::kNotRead,
+         ""},
+        {"doubles, second cut",
+         {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0},
+         [&](KAM_BinaryReader& r, std::string& s) {
+             double v[3] = {0, 0, 0};
+             int n = r.ReadDoubles(3, v);
+             s = num(v[0]);
+             return n;
+         },
+         -2,
+         "1"},
+        {"no doubles",
+         {},
+         [&](KAM_BinaryReader& r, std::string&) {
+             double v[1];
+             return r.ReadDoubles(0, v);
+         },
+         0,
+         ""},
+        {"point, z cut", std::vector<int>(20, 0),
+         [&](KAM_BinaryReader& r, std::string&) {
+             P3 p;
+             return r.ReadPoint3d(p);
+         },
+         KAM_BinaryReader::kZFailed, ""},
+        {"four floats, fourth cut", std::vector<int>(15, 0),
+         [&](KAM_BinaryReader& r, std::string&) {
+             float f[4];
+             return r.ReadFloat4(f);
+         },
+         -4, ""},
+        {"upper-case uuid", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"),
+         [&](KAM_BinaryReader& r, std::string& s) {
+             UUID u{};
+             int n = r.ReadUuid(u);
+             s = num(u.Data1);
+             return n;
+         },
+         36, num(0xA1B2C3D4u)},
+        {"uuid cut", BytesOf("A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9"),
+         [&](KAM_BinaryReader& r, std::string&) {
+             UUID u;
+             return r.ReadUuid(u);
+         },
+         KAM_BinaryReader::kNotRead, ""},
         {"uuid with NUL", BytesOf(std::string("a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f9\0", 36)),
-         [&](KAM_BinaryReader& r, std::string&) { UUID u; return r.ReadUuid(u); }, KAM_BinaryReader::kNotRead, ""},
+         [&](KAM_BinaryReader& r, std::string&) {
+             UUID u;
+             return r.ReadUuid(u);
+         },
+         KAM_BinaryReader::kNotRead, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +183,13 @@ TEST(BinaryReader, DecodesTheByteForms) {
 
 // Everything the writer can put, read back field by field.
 TEST(BinaryReader, EveryPrimitiveRoundTrips) {
-    const double special[] = {0.0, -0.0, 1e-310, -1.7976931348623157e308, std::numeric_limits<double>::infinity(),
-                              1.23432101234321e308, 3.141592653589793};
+    const double special[] = {0.0,
+                              -0.0,
+                              1e-310,
+                              -1.7976931348623157e308,
+                              std::numeric_limits<double>::infinity(),
+                              1.23432101234321e308,
+                              3.141592653589793};
     const float floats[4] = {1.5f, -0.0f, 3.4e38f, 1e-45f};
     const int ints[4] = {0, -1, INT32_MAX, INT32_MIN};
     const UUID uuid = {0xDEADBEEFu, 0x0102u, 0xA0B0u, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -157,7 +285,8 @@ TEST(BinaryReaderTexts, NarrowTextsRoundTripWithEveryByte) {
         SCOPED_TRACE(c.size());
         KAM_String text;
         text.Assign(c.data(), c.size());
-        const std::string bytes = Written([&](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(text), int(c.size()) + 4); });
+        const std::string bytes =
+            Written([&](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(text), int(c.size()) + 4); });
         for (int kind = 0; kind < 2; ++kind) {
             UnseekableBuf pipe(bytes);
             std::istringstream seekable(bytes);
@@ -169,12 +298,16 @@ TEST(BinaryReaderTexts, NarrowTextsRoundTripWithEveryByte) {
         }
     }
     // A text without a buffer is written as the empty text.
-    const std::string none = Written([](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(KAM_String(static_cast<const char*>(nullptr))), 4); });
+    const std::string none = Written(
+        [](KAM_BinaryWriter& w) { EXPECT_EQ(w.WriteString(KAM_String(static_cast<const char*>(nullptr))), 4); });
     EXPECT_EQ(BytesOf(none), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(BinaryReaderTexts, WideTextsKeepTheirSixteenBitUnits) {
-    struct Case { const wchar_t* written; const wchar_t* read; };
+    struct Case {
+        const wchar_t* written;
+        const wchar_t* read;
+    };
     const Case cases[] = {
         {L"", L""},
         {L"plain ASCII", L"plain ASCII"},
@@ -205,7 +338,12 @@ TEST(BinaryReaderTexts, WideTextsKeepTheirSixteenBitUnits) {
 }
 
 TEST(BinaryReaderTexts, ShortOrHostileTexts) {
-    struct Case { const char* name; std::vector<int> bytes; int narrow; int wide; };
+    struct Case {
+        const char* name;
+        std::vector<int> bytes;
+        int narrow;
+        int wide;
+    };
     using R = KAM_BinaryReader;
     const Case cases[] = {
         {"three bytes of length", {5, 0, 0}, R::kLengthUnreadable, R::kLengthUnreadable},
@@ -264,7 +402,13 @@ TEST(BinaryReaderArrays, RoundTripOfEveryArrayKind) {
 }
 
 TEST(BinaryReaderArrays, ShortOrHostileCounts) {
-    struct Case { const char* name; std::vector<int> bytes; int result; int count; int elements; };
+    struct Case {
+        const char* name;
+        std::vector<int> bytes;
+        int result;
+        int count;
+        int elements;
+    };
     const Case cases[] = {
         {"exhausted", {}, KAM_BadCount, 0, 0},
         {"count cut", {1, 0}, KAM_BadCount, 0, 0},

@@ -13,7 +13,9 @@
 
 namespace {
 
-struct P3 { double x, y, z; };
+struct P3 {
+    double x, y, z;
+};
 
 TEST(BinaryWriter, ByteFormsOfPrimitives) {
     struct Case {
@@ -37,21 +39,40 @@ TEST(BinaryWriter, ByteFormsOfPrimitives) {
         {"double -2.5", [](KAM_BinaryWriter& w) { return w.WriteDouble(-2.5); }, 8, {0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
         {"empty text", [](KAM_BinaryWriter& w) { return w.WriteString("", 0); }, 4, {0, 0, 0, 0}},
         {"text with NUL", [](KAM_BinaryWriter& w) { return w.WriteString("a\0b", 3); }, 7, {3, 0, 0, 0, 'a', 0, 'b'}},
-        {"wide text", [](KAM_BinaryWriter& w) { return w.WriteWString(L"A\u00E9\u20AC", 3); }, 10,
+        {"wide text",
+         [](KAM_BinaryWriter& w) { return w.WriteWString(L"A\u00E9\u20AC", 3); },
+         10,
          {3, 0, 0, 0, 'A', 0, 0xE9, 0, 0xAC, 0x20}},
-        {"wide above U+FFFF", [](KAM_BinaryWriter& w) { return w.WriteWString(L"\U0001F600", 1); }, 6,
+        {"wide above U+FFFF",
+         [](KAM_BinaryWriter& w) { return w.WriteWString(L"\U0001F600", 1); },
+         6,
          {1, 0, 0, 0, '?', 0}},
-        {"point", [](KAM_BinaryWriter& w) { return w.WritePoint3d(P3{1, 0, -2.5}); }, 24,
+        {"point",
+         [](KAM_BinaryWriter& w) {
+             return w.WritePoint3d(P3{1, 0, -2.5});
+         },
+         24,
          {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xC0}},
-        {"four floats", [&](KAM_BinaryWriter& w) { return w.WriteFloat4(four); }, 16,
+        {"four floats",
+         [&](KAM_BinaryWriter& w) { return w.WriteFloat4(four); },
+         16,
          {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x3F, 0, 0, 0, 0}},
-        {"ints", [&](KAM_BinaryWriter& w) { return w.WriteInts(3, ints); }, 12,
+        {"ints",
+         [&](KAM_BinaryWriter& w) { return w.WriteInts(3, ints); },
+         12,
          {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0}},
         {"no ints", [&](KAM_BinaryWriter& w) { return w.WriteInts(0, ints); }, 0, {}},
-        {"int array", [&](KAM_BinaryWriter& w) { return w.WriteIntArray(2, ints); }, 12,
+        {"int array",
+         [&](KAM_BinaryWriter& w) { return w.WriteIntArray(2, ints); },
+         12,
          {2, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"bool array", [](KAM_BinaryWriter& w) { const bool b[3] = {true, false, true}; return w.WriteBoolArray(3, b); },
-         7, {3, 0, 0, 0, '1', '0', '1'}},
+        {"bool array",
+         [](KAM_BinaryWriter& w) {
+             const bool b[3] = {true, false, true};
+             return w.WriteBoolArray(3, b);
+         },
+         7,
+         {3, 0, 0, 0, '1', '0', '1'}},
         {"bytes", [](KAM_BinaryWriter& w) { return w.WriteBytes("xyz", 3); }, 3, {'x', 'y', 'z'}},
     };
     for (const Case& c : cases) {
@@ -82,7 +103,11 @@ TEST(BinaryWriter, FailedStreamFailsTheFieldInsteadOfCountingIt) {
         {"int", [](KAM_BinaryWriter& w) { return w.WriteInt(1); }, KAM_BinaryWriter::kNotWritten},
         {"double", [](KAM_BinaryWriter& w) { return w.WriteDouble(1); }, KAM_BinaryWriter::kNotWritten},
         {"text", [](KAM_BinaryWriter& w) { return w.WriteString("ab", 2); }, KAM_BinaryWriter::kLengthNotWritten},
-        {"point", [](KAM_BinaryWriter& w) { return w.WritePoint3d(P3{1, 2, 3}); }, KAM_BinaryWriter::kXFailed},
+        {"point",
+         [](KAM_BinaryWriter& w) {
+             return w.WritePoint3d(P3{1, 2, 3});
+         },
+         KAM_BinaryWriter::kXFailed},
         {"doubles", [&](KAM_BinaryWriter& w) { return w.WriteDoubles(3, three); }, -1},  // element 0
         {"double array", [&](KAM_BinaryWriter& w) { return w.WriteDoubleArray(3, three); }, KAM_BadCount},
         {"uuid", [](KAM_BinaryWriter& w) { return w.WriteUuid(UUID{}); }, KAM_BinaryWriter::kNotWritten},

@@ -31,8 +31,8 @@ TEST(EventClasses, ChainsOfKinds) {
     events.emplace_back(new KAM_UIToolEvent);
     events.emplace_back(new KAM_UISelEvent);
     events.emplace_back(new KAM_ProgressInfoEvent);
-    const char* const names[] = {"KAM_InvalidateEvent",    "KAM_FeatureModifyEvent", "KAM_CloseEvent",
-                                 "KAM_CloseDocumentEvent", "KAM_SaveDocumentEvent",  "KAM_ApplyEvent",
+    const char* const names[] = {"KAM_InvalidateEvent",    "KAM_FeatureModifyEvent",  "KAM_CloseEvent",
+                                 "KAM_CloseDocumentEvent", "KAM_SaveDocumentEvent",   "KAM_ApplyEvent",
                                  "KAM_UndoRedoEvent",      "KAM_GlobalUndoRedoEvent", "KAM_TimerEvent",
                                  "KAM_HardwareInfoEvent",  "KAM_AddEnvironmentEvent", "KAM_DisplayEvent",
                                  "KAM_SelectionEvent",     "KAM_AnalysisModifyEvent", "KAM_UIToolEvent",
@@ -102,7 +102,10 @@ TEST(EventClasses, Defaults) {
 }
 
 TEST(EventClasses, UndoOrRedoByKind) {
-    struct Case { int kind; bool undo; };
+    struct Case {
+        int kind;
+        bool undo;
+    };
     const Case cases[] = {{1, true}, {2, true}, {3, false}, {4, false}, {0, false}, {-1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

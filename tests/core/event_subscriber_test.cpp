@@ -78,13 +78,30 @@ TEST_F(EventSubscriberTest, NewestSubscriberFirstAndMatchingByKind) {
     publisher.Subscribe(all.Get(), TestOtherEvent(), &HandlerB);
     publisher.Subscribe(all.Get(), KAM_InvalidateEvent(), &HandlerB);
 
-    struct Case { const char* name; std::function<void()> publish; Calls expected; };
+    struct Case {
+        const char* name;
+        std::function<void()> publish;
+        Calls expected;
+    };
     const Case cases[] = {
-        {"base", [&] { TestBaseEvent e; publisher.Publish(e); }, {"second.a:TestBaseEvent", "first.a:TestBaseEvent"}},
+        {"base",
+         [&] {
+             TestBaseEvent e;
+             publisher.Publish(e);
+         },
+         {"second.a:TestBaseEvent", "first.a:TestBaseEvent"}},
         {"derived reaches the base registrations",
-         [&] { TestDerivedEvent e; publisher.Publish(e); },
+         [&] {
+             TestDerivedEvent e;
+             publisher.Publish(e);
+         },
          {"derived.a:TestDerivedEvent", "second.a:TestDerivedEvent", "first.a:TestDerivedEvent"}},
-        {"other", [&] { TestOtherEvent e; publisher.Publish(e); }, {"all.b:TestOtherEvent"}},
+        {"other",
+         [&] {
+             TestOtherEvent e;
+             publisher.Publish(e);
+         },
+         {"all.b:TestOtherEvent"}},
         {"null event", [&] { publisher.Publish(nullptr); }, {}},
     };
     for (const Case& c : cases) {
@@ -99,15 +116,30 @@ TEST_F(EventSubscriberTest, NewestSubscriberFirstAndMatchingByKind) {
 
 TEST_F(EventSubscriberTest, NewestMatchingRegistrationWins) {
     // Registrations made in order, then the event published: which handler answers.
-    struct Reg { bool derived; KAM_EventHandlerFn handler; };
-    struct Case { const char* name; std::vector<Reg> regs; bool publishDerived; const char* expected; int registrations; };
+    struct Reg {
+        bool derived;
+        KAM_EventHandlerFn handler;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Reg> regs;
+        bool publishDerived;
+        const char* expected;
+        int registrations;
+    };
     const Case cases[] = {
         {"same class twice keeps the first", {{false, &HandlerA}, {false, &HandlerB}}, false, "x.a:TestBaseEvent", 1},
         {"derived then base: both kept, base answers the derived event",
-         {{true, &HandlerA}, {false, &HandlerB}}, true, "x.b:TestDerivedEvent", 2},
+         {{true, &HandlerA}, {false, &HandlerB}},
+         true,
+         "x.b:TestDerivedEvent",
+         2},
         {"derived then base: base event", {{true, &HandlerA}, {false, &HandlerB}}, false, "x.b:TestBaseEvent", 2},
-        {"base then derived: the derived one is not added", {{false, &HandlerA}, {true, &HandlerB}}, true,
-         "x.a:TestDerivedEvent", 1},
+        {"base then derived: the derived one is not added",
+         {{false, &HandlerA}, {true, &HandlerB}},
+         true,
+         "x.a:TestDerivedEvent",
+         1},
         {"a null handler registers but calls nothing", {{false, nullptr}, {false, &HandlerB}}, false, nullptr, 1},
     };
     for (const Case& c : cases) {
@@ -139,13 +171,15 @@ TEST_F(EventSubscriberTest, UnsubscribeRules) {
     struct Case {
         const char* name;
         std::function<void(KAM_EventSubscriber&, Listener*, Listener*)> act;
-        int remainingEntries;        // of x
+        int remainingEntries;  // of x
         bool xStillSubscribed;
         Calls derivedEventCalls;
     };
     const Case cases[] = {
         {"derived prototype removes the base registration and the entry",
-         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x, TestDerivedEvent()); }, 0, false,
+         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x, TestDerivedEvent()); },
+         0,
+         false,
          {"y.a:TestDerivedEvent"}},
         {"base prototype does not remove a derived registration",
          [](KAM_EventSubscriber& p, Listener* x, Listener*) {
@@ -153,9 +187,13 @@ TEST_F(EventSubscriberTest, UnsubscribeRules) {
              p.Subscribe(x, TestDerivedEvent(), &HandlerB);
              p.Unsubscribe(x, TestBaseEvent());
          },
-         1, true, {"x.b:TestDerivedEvent", "y.a:TestDerivedEvent"}},
+         1,
+         true,
+         {"x.b:TestDerivedEvent", "y.a:TestDerivedEvent"}},
         {"non-matching prototype keeps an entry with registrations",
-         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x, TestOtherEvent()); }, 1, true,
+         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x, TestOtherEvent()); },
+         1,
+         true,
          {"x.a:TestDerivedEvent", "y.a:TestDerivedEvent"}},
         {"any prototype drops an entry without registrations",
          [](KAM_EventSubscriber& p, Listener* x, Listener*) {
@@ -163,9 +201,14 @@ TEST_F(EventSubscriberTest, UnsubscribeRules) {
              p.Subscribe(x, nullptr, nullptr);
              p.Unsubscribe(x, TestOtherEvent());
          },
-         0, false, {"y.a:TestDerivedEvent"}},
+         0,
+         false,
+         {"y.a:TestDerivedEvent"}},
         {"without prototype the whole entry goes",
-         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x); }, 0, false, {"y.a:TestDerivedEvent"}},
+         [](KAM_EventSubscriber& p, Listener* x, Listener*) { p.Unsubscribe(x); },
+         0,
+         false,
+         {"y.a:TestDerivedEvent"}},
         {"an unregistered subscriber changes nothing",
          [](KAM_EventSubscriber& p, Listener*, Listener*) {
              Listener stranger("stranger");
@@ -173,7 +216,9 @@ TEST_F(EventSubscriberTest, UnsubscribeRules) {
              p.Unsubscribe(&stranger, TestBaseEvent());
              p.Unsubscribe(nullptr);
          },
-         1, true, {"x.a:TestDerivedEvent", "y.a:TestDerivedEvent"}},
+         1,
+         true,
+         {"x.a:TestDerivedEvent", "y.a:TestDerivedEvent"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +382,8 @@ protected:
 
 TEST_F(ReentrantPublishTest, HandlerUnsubscribesItself) {
     subs[2]->m_action = [&](KAM_EventSubscriber_ptr& p) { p->Unsubscribe(subs[2].Get()); };
-    EXPECT_EQ(PublishOnce(), (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
+    EXPECT_EQ(PublishOnce(),
+              (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
     EXPECT_EQ(PublishOnce(), (Calls{"s3.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
 }
 
@@ -358,7 +404,8 @@ TEST_F(ReentrantPublishTest, SubscriberHeldOnlyByThePublisherUnsubscribesItself)
 TEST_F(ReentrantPublishTest, SubscriptionDuringPublishWaitsForTheNext) {
     Listener_ptr late = Make("late");
     subs[1]->m_action = [&](KAM_EventSubscriber_ptr& p) { p->Subscribe(late.Get(), TestBaseEvent(), &HandlerB); };
-    EXPECT_EQ(PublishOnce(), (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
+    EXPECT_EQ(PublishOnce(),
+              (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
     EXPECT_EQ(PublishOnce().front(), "late.b:TestBaseEvent");
 }
 
@@ -368,7 +415,8 @@ TEST_F(ReentrantPublishTest, RemovingAnOlderEntryRevisitsTheCurrentOne) {
         if (once) p->Unsubscribe(subs[0].Get());
         once = false;
     };
-    EXPECT_EQ(PublishOnce(), (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent"}));
+    EXPECT_EQ(PublishOnce(),
+              (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent"}));
 }
 
 TEST_F(ReentrantPublishTest, WalkEndsWhenTheListShrinksBelowTheIndex) {
@@ -384,7 +432,8 @@ TEST_F(ReentrantPublishTest, WalkEndsWhenTheListShrinksBelowTheIndex) {
 
 TEST_F(ReentrantPublishTest, HandlerDropsTheLastReferenceToThePublisher) {
     subs[2]->m_action = [&](KAM_EventSubscriber_ptr&) { publisher = nullptr; };
-    EXPECT_EQ(PublishOnce(), (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
+    EXPECT_EQ(PublishOnce(),
+              (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent", "s0.a:TestBaseEvent"}));
     EXPECT_EQ(g_destroyed, std::vector<std::string>{"publisher"});  // once the walk is over
     for (const Listener_ptr& s : subs) EXPECT_EQ(s->RefCount(), 1);
 }

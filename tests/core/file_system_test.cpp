@@ -64,9 +64,8 @@ TEST(FileSystem, TellsAbsolutePaths) {
         const char* path;
         bool absolute;
     };
-    const Case cases[] = {{"C:\\x", true}, {"\\x", true},   {"\\\\server\\s", true}, {"c:", true},
-                          {"x\\C:", false}, {"", false},    {"data\\x", false},      {"ab:c", false},
-                          {"/x", false},    {":x", false}};
+    const Case cases[] = {{"C:\\x", true}, {"\\x", true},      {"\\\\server\\s", true}, {"c:", true},  {"x\\C:", false},
+                          {"", false},     {"data\\x", false}, {"ab:c", false},         {"/x", false}, {":x", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(fs.IsAbsolutePath(KAM_String(c.path)), c.absolute);
@@ -85,10 +84,8 @@ TEST(FileName, RelativePathsGoBelowTheCurrentFolder) {
         const char* in;
         const char* path;
     };
-    const Case cases[] = {{"data", "D:\\w\\data"},
-                          {"sub/data/", "D:\\w\\sub\\data"},
-                          {"C:/x//y", "C:\\x\\y"},
-                          {"\\rooted", "\\rooted"}};
+    const Case cases[] = {
+        {"data", "D:\\w\\data"}, {"sub/data/", "D:\\w\\sub\\data"}, {"C:/x//y", "C:\\x\\y"}, {"\\rooted", "\\rooted"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Text(KAM_FileName(c.in).GetPath()), c.path);

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class ResourceBundle : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() / (std::string("kam_bundle_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = fs::temp_directory_path() /
+                   (std::string("kam_bundle_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         InitFileSystem();
@@ -47,7 +48,9 @@ TEST_F(ResourceBundle, TheMostSpecificExistingFileIsChosen) {
         KAM_LocaleId locale;
         const wchar_t* which;
     } cases[] = {
-        {KAM_LocaleId::GermanGermany, L"de"}, {KAM_LocaleId::German, L"de"}, {KAM_LocaleId::FrenchFrance, L"base"},
+        {KAM_LocaleId::GermanGermany, L"de"},
+        {KAM_LocaleId::German, L"de"},
+        {KAM_LocaleId::FrenchFrance, L"base"},
         {KAM_LocaleId::Default, L"base"},
     };
     for (const auto& c : cases) {
@@ -80,7 +83,8 @@ TEST_F(ResourceBundle, RelativeNamesAreFoundInTheCurrentFolder) {
     Write("labels_fr", "ok = D'accord\n");
     const std::wstring folder = m_folder.wstring();
     ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
-    const KAM_ResourceBundle_ptr bundle = KAM_ResourceBundle::Load(KAM_String("labels"), KAM_GetLocale(KAM_LocaleId::FrenchCanada));
+    const KAM_ResourceBundle_ptr bundle =
+        KAM_ResourceBundle::Load(KAM_String("labels"), KAM_GetLocale(KAM_LocaleId::FrenchCanada));
     ASSERT_TRUE(SetCurrentDirectoryW(fs::temp_directory_path().wstring().c_str()));
     ASSERT_FALSE(bundle.IsEmpty());
     EXPECT_EQ(Value(bundle, "ok"), L"D'accord");
@@ -109,10 +113,18 @@ TEST_F(ResourceBundle, LinesGiveKeysAndValues) {
         const char* key;
         const wchar_t* value;
     } cases[] = {
-        {"title", L"Main window"}, {"a", L"b=c"},       {"spaced", L"value with  inner  spaces"},
-        {"empty", L""},            {"Case", L"upper"},  {"case", L"lower"},
-        {"twice", L"second"},      {"accent", L"caf\u00E9"}, {"last", L"no line end"},
-        {"", L"(absent)"},         {"#hidden", L"(absent)"},  {"hidden", L"(absent)"},
+        {"title", L"Main window"},
+        {"a", L"b=c"},
+        {"spaced", L"value with  inner  spaces"},
+        {"empty", L""},
+        {"Case", L"upper"},
+        {"case", L"lower"},
+        {"twice", L"second"},
+        {"accent", L"caf\u00E9"},
+        {"last", L"no line end"},
+        {"", L"(absent)"},
+        {"#hidden", L"(absent)"},
+        {"hidden", L"(absent)"},
         {"no equals sign", L"(absent)"},
     };
     for (const auto& c : cases) {

@@ -220,9 +220,8 @@ TEST(SettingsStore, ScalarGettersConvertOrKeepTheDefault) {
         bool ok;
         int value;
     };
-    const IntCase ints[] = {{L"int", nullptr, true, 42},  {L"neg", nullptr, true, -7},
-                            {L"trail", nullptr, true, 12}, {L"huge", nullptr, false, 5},
-                            {L"word", nullptr, true, 0},  {L"missing", nullptr, true, 5},
+    const IntCase ints[] = {{L"int", nullptr, true, 42},  {L"neg", nullptr, true, -7}, {L"trail", nullptr, true, 12},
+                            {L"huge", nullptr, false, 5}, {L"word", nullptr, true, 0}, {L"missing", nullptr, true, 5},
                             {L"int", L"sec", true, 9},    {L"", nullptr, true, 0}};
     for (const IntCase& c : ints) {
         SCOPED_TRACE(Narrow(c.key) + " in " + Narrow(c.section));
@@ -259,7 +258,7 @@ TEST(SettingsStore, ScalarGettersConvertOrKeepTheDefault) {
         double value;
     };
     const DoubleCase doubles[] = {{L"dbl", true, 2.5},      {L"exp", true, 1e300}, {L"big", false, 1e-7},
-                                  {L"missing", true, 1e-7}, {L"int", true, 42},     {L"", true, 0}};
+                                  {L"missing", true, 1e-7}, {L"int", true, 42},    {L"", true, 0}};
     for (const DoubleCase& c : doubles) {
         SCOPED_TRACE(Narrow(c.key));
         double out = -1;
@@ -308,14 +307,16 @@ TEST(SettingsStore, ListsAreItemsEachFollowedBySeparators) {
 
 TEST(SettingsStore, ListTextsAreCutAtTheSeparators) {
     StoreFixture f;
-    f.Put("l.ini", "[settings]\r\nints=1;;;;2;;7\r\nbad=4;;x;;99999999999;;5;;\r\ndoubles=;;0.25;;1e999;;2\r\n"
-                   "texts=a;;;;b;;\r\nrest=a;;b\r\nnone=;\r\nlong=" +
-                       [] {
-                           std::string s;
-                           for (int i = 0; i < 60; ++i) s += "1234;;";
-                           return s;
-                       }() +
-                       "\r\n");
+    f.Put(
+        "l.ini",
+        "[settings]\r\nints=1;;;;2;;7\r\nbad=4;;x;;99999999999;;5;;\r\ndoubles=;;0.25;;1e999;;2\r\n"
+        "texts=a;;;;b;;\r\nrest=a;;b\r\nnone=;\r\nlong=" +
+            [] {
+                std::string s;
+                for (int i = 0; i < 60; ++i) s += "1234;;";
+                return s;
+            }() +
+            "\r\n");
     auto ints = [&](const wchar_t* key) {
         KAM_Array<int> def, out;
         def.Append(-1);
@@ -497,7 +498,8 @@ TEST(SettingsStore, DoublesIgnoreTheProcessLocale) {
     values.Append(0.5);
     values.Append(-1.75);
     ASSERT_TRUE(f.store.SetDoubleList(L"l", values, L"s"));
-    EXPECT_EQ(f.Bytes("s.ini"), std::string("[sec]\r\nd=0.250000\r\ne=-3e+14\r\n[settings]\r\nl=0.500000;;-1.750000;;\r\n"));
+    EXPECT_EQ(f.Bytes("s.ini"),
+              std::string("[sec]\r\nd=0.250000\r\ne=-3e+14\r\n[settings]\r\nl=0.500000;;-1.750000;;\r\n"));
     EXPECT_TRUE(f.store.GetDouble(L"d", out, 9.0, L"s", L"sec"));
     EXPECT_EQ(out, 0.25);
 }

@@ -149,8 +149,14 @@ TYPED_TEST(TextBufferRules, TrimRemovesStandardWhiteSpaceAtBothEnds) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"  ab  ", "ab"}, {" a ", "a"},   {"   ", ""},           {"ab", "ab"},
-        {"", ""},         {"a", "a"},     {"\t\n\v\f\rab\r\n", "ab"}, {"a b ", "a b"},
+        {"  ab  ", "ab"},
+        {" a ", "a"},
+        {"   ", ""},
+        {"ab", "ab"},
+        {"", ""},
+        {"a", "a"},
+        {"\t\n\v\f\rab\r\n", "ab"},
+        {"a b ", "a b"},
         {"\xA0x\xA0", "\xA0x\xA0"},  // no code page: 0xA0 is not white space
     };
     for (const auto& c : cases) {

@@ -60,23 +60,74 @@ TEST(ThreadProgressInfo, NewRecord) {
 
 TEST(ThreadProgressInfo, SettersPublishOnlyChanges) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; std::function<void(KAM_ThreadProgressInfo&)> act; std::vector<int> codes; };
+    struct Case {
+        const char* name;
+        std::function<void(KAM_ThreadProgressInfo&)> act;
+        std::vector<int> codes;
+    };
     const Case cases[] = {
         {"same state", [](auto& r) { r.SetState(0); }, {}},
         {"new state", [](auto& r) { r.SetState(2); }, {0}},
-        {"state twice", [](auto& r) { r.SetState(5); r.SetState(5); }, {0}},
+        {"state twice",
+         [](auto& r) {
+             r.SetState(5);
+             r.SetState(5);
+         },
+         {0}},
         {"default range", [](auto& r) { r.SetRange(0, 100, 1); }, {}},
         {"new range", [](auto& r) { r.SetRange(0, 50, 1); }, {3}},
         {"new step only", [](auto& r) { r.SetRange(0, 100, 2); }, {3}},
-        {"range in integer mode", [](auto& r) { r.SetIntegerMode(1); r.SetRange(0, 50, 1); }, {3}},
+        {"range in integer mode",
+         [](auto& r) {
+             r.SetIntegerMode(1);
+             r.SetRange(0, 50, 1);
+         },
+         {3}},
         {"integer range in double mode", [](auto& r) { r.SetIntRange(0, 50, 1); }, {}},
-        {"integer range in integer mode", [](auto& r) { r.SetIntegerMode(1); r.SetIntRange(0, 50, 1); r.SetIntRange(0, 50, 1); }, {3, 3}},
-        {"equal empty text", [](auto& r) { r.SetText(KAM_WString()); r.SetText(L""); }, {}},
-        {"new text, then the same", [](auto& r) { r.SetText(L"Pairing edges"); r.SetText(KAM_WString(L"Pairing edges")); }, {1}},
-        {"same value", [](auto& r) { r.SetValue(0.0); r.SetValue(-0.0); }, {}},
-        {"new values", [](auto& r) { r.SetValue(12.5); r.SetValue(12.5); r.SetValue(13); }, {2, 2}},
-        {"an unordered value is never equal", [nan](auto& r) { r.SetValue(nan); r.SetValue(nan); }, {2, 2}},
-        {"integer value", [](auto& r) { r.SetIntValue(0); r.SetIntValue(4); }, {2}},
+        {"integer range in integer mode",
+         [](auto& r) {
+             r.SetIntegerMode(1);
+             r.SetIntRange(0, 50, 1);
+             r.SetIntRange(0, 50, 1);
+         },
+         {3, 3}},
+        {"equal empty text",
+         [](auto& r) {
+             r.SetText(KAM_WString());
+             r.SetText(L"");
+         },
+         {}},
+        {"new text, then the same",
+         [](auto& r) {
+             r.SetText(L"Pairing edges");
+             r.SetText(KAM_WString(L"Pairing edges"));
+         },
+         {1}},
+        {"same value",
+         [](auto& r) {
+             r.SetValue(0.0);
+             r.SetValue(-0.0);
+         },
+         {}},
+        {"new values",
+         [](auto& r) {
+             r.SetValue(12.5);
+             r.SetValue(12.5);
+             r.SetValue(13);
+         },
+         {2, 2}},
+        {"an unordered value is never equal",
+         [nan](auto& r) {
+             r.SetValue(nan);
+             r.SetValue(nan);
+         },
+         {2, 2}},
+        {"integer value",
+         [](auto& r) {
+             r.SetIntValue(0);
+             r.SetIntValue(4);
+         },
+         {2}},
         {"mode unchanged", [](auto& r) { r.SetIntegerMode(0); }, {}},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,7 @@ TEST(UIEventHandler, OneHubThatNoPointerDestroys) {
     }
     const KAM_UIEventHandler_ptr again;
     EXPECT_EQ(again.Get(), first);
-    EXPECT_GE(again->RefCount(), 2);   // the process-wide reference and this one
+    EXPECT_GE(again->RefCount(), 2);  // the process-wide reference and this one
     EXPECT_TRUE(again->IsKindOf("KAM_UIEventHandler") && again->IsKindOf("KAM_EventSubscriber"));
 }
 

@@ -33,7 +33,10 @@ TEST(UuidText, CreatedUuidsRoundTripInEitherCase) {
 }
 
 TEST(UuidText, RefusesWhatIsNoUuidText) {
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     std::string withNul = "12345678-9abc-def0-0fed-cba987654321";
     withNul[20] = '\0';
     const Case cases[] = {

@@ -26,9 +26,9 @@ TEST(WString, AdaptiveDecimalsShowTheFirstSignificantDigit) {
         {L"Factor  ", 0.0002, 3, 5, L"Factor  0.0002"},
         {nullptr, 0.25, 0, 3, L"0.2"},
         {L"", 7.0, 0, 3, L"7"},
-        {L"", 1e-30, 0, 40, L"0"},                              // limits beyond 18 are cut to 18
+        {L"", 1e-30, 0, 40, L"0"},  // limits beyond 18 are cut to 18
         {L"", 3e-18, 2, 40, L"0.000000000000000003"},
-        {L"", 0.5, 6, 2, L"0.500000"},                          // a minimum above the maximum wins
+        {L"", 0.5, 6, 2, L"0.500000"},  // a minimum above the maximum wins
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.value);
@@ -53,10 +53,16 @@ TEST(WString, ParsingStopsAtTheFirstOtherCharacter) {
         bool ok;
         int value;
     } ints[] = {
-        {L"12abc", true, 12},       {L"  -7", true, -7},          {L"+5", true, 5},
-        {L"abc", true, 0},          {L"", true, 0},               {L"2147483647", true, 2147483647},
-        {L"-2147483648", true, -2147483647 - 1},                  {L"2147483648", false, 2147483647},
-        {L"12345678901", false, 2147483647},                      {L"-99999999999", false, -2147483647 - 1},
+        {L"12abc", true, 12},
+        {L"  -7", true, -7},
+        {L"+5", true, 5},
+        {L"abc", true, 0},
+        {L"", true, 0},
+        {L"2147483647", true, 2147483647},
+        {L"-2147483648", true, -2147483647 - 1},
+        {L"2147483648", false, 2147483647},
+        {L"12345678901", false, 2147483647},
+        {L"-99999999999", false, -2147483647 - 1},
         {L"99999999999999999999999", false, 2147483647},
     };
     for (const auto& c : ints) {
@@ -74,7 +80,10 @@ TEST(WString, ParsingStopsAtTheFirstOtherCharacter) {
         bool ok;
         double value;
     } doubles[] = {
-        {L"1.5e3x", true, 1500.0}, {L" -0.25", true, -0.25}, {L"abc", true, 0.0}, {L"1e999", false, HUGE_VAL},
+        {L"1.5e3x", true, 1500.0},
+        {L" -0.25", true, -0.25},
+        {L"abc", true, 0.0},
+        {L"1e999", false, HUGE_VAL},
     };
     for (const auto& c : doubles) {
         SCOPED_TRACE(KAM_String(c.text).c_str());

@@ -16,9 +16,7 @@ public:
     bool IsSameObject(const KAM_FeatureObj& other) const override { return this == &other; }
 };
 
-inline KAM_FeatureObj_ptr Feature(unsigned int serial) {
-    return KAM_FeatureObj_ptr::Adopt(new SerialFeature(serial));
-}
+inline KAM_FeatureObj_ptr Feature(unsigned int serial) { return KAM_FeatureObj_ptr::Adopt(new SerialFeature(serial)); }
 
 inline KAM_FeatureList Features(std::initializer_list<unsigned int> serials) {
     KAM_FeatureList list;

@@ -133,7 +133,8 @@ private:
     }
     static void OnAttributes(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
         auto* e = static_cast<KAM_ParameterChangeAttributeEvent*>(event);
-        if (e->m_kind >= 0 && e->m_kind <= 4) static_cast<DialogDouble*>(self)->enabled[e->m_kind] = e->m_attributes.m_enabled;
+        if (e->m_kind >= 0 && e->m_kind <= 4)
+            static_cast<DialogDouble*>(self)->enabled[e->m_kind] = e->m_attributes.m_enabled;
     }
     static void OnTimer(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
         auto* e = static_cast<KAM_TimerEvent*>(event);
@@ -205,12 +206,12 @@ struct OffsetRunSetup {
     KAM_FeatureList inputs{10};
     bool failOperator = false;
     bool restartAfterClose = false;
-    bool persistent = false;     // "Distance" kept in the settings file "Offset"
+    bool persistent = false;  // "Distance" kept in the settings file "Offset"
     bool applyOnDemand = false;
     std::vector<int>* executedModes = nullptr;
     RecordingSelectorImpl_ptr selectorImpl;  // made by the control when empty
-    std::wstring changeOnShow;  // a value the dialog sets for "Distance" as soon as it is shown
-    bool hostSides = false;     // the installed host sides instead of the recording doubles
+    std::wstring changeOnShow;               // a value the dialog sets for "Distance" as soon as it is shown
+    bool hostSides = false;                  // the installed host sides instead of the recording doubles
 };
 
 // The offset operator, recording the mode of every step.

@@ -38,8 +38,8 @@ public:
         auto* recorder = static_cast<Recorder*>(self);
         std::vector<Entry> entries;
         for (const KAM_FeatureModificationInfo& info : static_cast<KAM_FeatureModifyEvent*>(event)->GetModifications())
-            entries.push_back({info.m_type, info.oldObject.Get(), info.newObject.Get(), info.m_reservedInt,
-                               info.m_reservedFlag});
+            entries.push_back(
+                {info.m_type, info.oldObject.Get(), info.newObject.Get(), info.m_reservedInt, info.m_reservedFlag});
         recorder->events.push_back(entries);
     }
     std::vector<std::vector<Entry>> events;

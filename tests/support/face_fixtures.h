@@ -76,7 +76,8 @@ inline KAM_ObjectArray<KAM_FaceTrim_ptr> Trims(std::initializer_list<KAM_Curve2d
 inline KAM_ObjectArray<KAM_FaceTrim_ptr> PolygonTrims(const std::vector<KAM_Point2d>& corners) {
     KAM_ObjectArray<KAM_FaceTrim_ptr> trims;
     for (std::size_t i = 0; i < corners.size(); ++i)
-        trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({corners[i], corners[(i + 1) % corners.size()]}))));
+        trims.Append(
+            KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Polyline({corners[i], corners[(i + 1) % corners.size()]}))));
     return trims;
 }
 

@@ -75,12 +75,12 @@ inline ExactDistance VerticalWall(const KAM_NurbsCurve3d_ptr& curve) {
 
 // The worst values over the sections, each with the section parameter where it occurs.
 struct Report {
-    double ball = 0.0;       // largest | |Q - C| - r | of a section point Q, with the fitted radius
-    double centre = 0.0;     // largest | distance of the fitted centre to a base surface - r |
-    double gap[2] = {0, 0};  // largest distance of edge v = i from surface i
-    double angle = 0.0;      // largest angle between the fillet's and the base surface's normal at an edge
-    double sections = 0;     // number of sections measured
-    double gapAt[2] = {0, 0}; // section parameter of the largest gap
+    double ball = 0.0;         // largest | |Q - C| - r | of a section point Q, with the fitted radius
+    double centre = 0.0;       // largest | distance of the fitted centre to a base surface - r |
+    double gap[2] = {0, 0};    // largest distance of edge v = i from surface i
+    double angle = 0.0;        // largest angle between the fillet's and the base surface's normal at an edge
+    double sections = 0;       // number of sections measured
+    double gapAt[2] = {0, 0};  // section parameter of the largest gap
 };
 
 // Centre and radius of the circle through the points by least squares: the plane from the chord
@@ -142,7 +142,8 @@ inline bool FitCircle(const std::vector<KAM_Point3d>& Q, KAM_Point3d& centre, do
         }
         // Cramer's rule: the 3 x 3 system is small and well conditioned for an arc.
         auto det3 = [](double M[3][3]) {
-            return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+            return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
+                   M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
                    M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
         };
         const double D = det3(N);
@@ -176,8 +177,8 @@ inline double AngleBetweenLines(KAM_Point3d a, KAM_Point3d b) {
 // across each (v0 to v1): point(u, v) is the surface's point, edge(u, v, p, n) its point and a normal
 // (any length, either sense) at an edge v = v0 or v1, false when it does not evaluate.
 template <class Point, class Edge>
-Report MeasureSections(double u0, double u1, double v0, double v1, Point&& point, Edge&& edge, const ExactDistance sides[2],
-                       double r, int sections, int points) {
+Report MeasureSections(double u0, double u1, double v0, double v1, Point&& point, Edge&& edge,
+                       const ExactDistance sides[2], double r, int sections, int points) {
     Report out;
     for (int k = 0; k <= sections; ++k) {
         const double u = u0 + (u1 - u0) * (k / double(sections));
@@ -225,7 +226,8 @@ inline Report Measure(const KAM_Surface& F, const ExactDistance sides[2], double
 // its own Ev1Der, so that committed host surfaces are measured as they are. A template, so that this
 // header needs no openNURBS header: the tests that pass one include it.
 template <class OnSurface>
-Report MeasureOnSurface(const OnSurface& F, const ExactDistance sides[2], double r, int sections = 400, int points = 17) {
+Report MeasureOnSurface(const OnSurface& F, const ExactDistance sides[2], double r, int sections = 400,
+                        int points = 17) {
     const auto du = F.Domain(0), dv = F.Domain(1);
     return MeasureSections(
         du[0], du[1], dv[0], dv[1],

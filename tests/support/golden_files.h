@@ -24,10 +24,12 @@
 constexpr int kGoldenChannelTolerance = 6;
 constexpr double kGoldenOutlierShare = 0.002;
 
-inline void ExpectMatchesGoldenImage(const CRhinoView& view, const std::filesystem::path& folder, const std::string& name) {
+inline void ExpectMatchesGoldenImage(const CRhinoView& view, const std::filesystem::path& folder,
+                                     const std::string& name) {
     const GlPixelBuffer& b = view.DisplayPipeline().Buffer();
     std::vector<unsigned char> rgb(static_cast<size_t>(b.width * b.height * 3));
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) rgb[j] = b.rgba[i], rgb[j + 1] = b.rgba[i + 1], rgb[j + 2] = b.rgba[i + 2];
+    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3)
+        rgb[j] = b.rgba[i], rgb[j + 1] = b.rgba[i + 1], rgb[j + 2] = b.rgba[i + 2];
     const std::filesystem::path golden = folder / (name + ".png");
     int w = 0, h = 0, n = 0;
     unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
@@ -50,15 +52,18 @@ inline void ExpectMatchesGoldenImage(const CRhinoView& view, const std::filesyst
     stbi_image_free(expected);
     const bool ok = outliers <= kGoldenOutlierShare * b.width * b.height;
     if (!ok) {
-        (void)stbi_write_png((folder / (name + ".actual.png")).string().c_str(), b.width, b.height, 3, rgb.data(), b.width * 3);
-        (void)stbi_write_png((folder / (name + ".diff.png")).string().c_str(), b.width, b.height, 3, diff.data(), b.width * 3);
+        (void)stbi_write_png((folder / (name + ".actual.png")).string().c_str(), b.width, b.height, 3, rgb.data(),
+                             b.width * 3);
+        (void)stbi_write_png((folder / (name + ".diff.png")).string().c_str(), b.width, b.height, 3, diff.data(),
+                             b.width * 3);
     }
     EXPECT_TRUE(ok) << outliers << " pixels differ from " << golden << "; the run is written beside it";
 }
 
 // The text against FOLDER/NAME.txt; a mismatch writes NAME.actual.txt beside it, a missing golden is
 // written and fails.
-inline void ExpectMatchesGoldenText(const std::string& text, const std::filesystem::path& folder, const std::string& name) {
+inline void ExpectMatchesGoldenText(const std::string& text, const std::filesystem::path& folder,
+                                    const std::string& name) {
     const std::filesystem::path golden = folder / (name + ".txt");
     std::ifstream in(golden, std::ios::binary);
     if (!in) {
@@ -69,6 +74,7 @@ inline void ExpectMatchesGoldenText(const std::string& text, const std::filesyst
     expected << in.rdbuf();
     if (expected.str() != text) {
         std::ofstream((folder / (name + ".actual.txt")), std::ios::binary) << text;
-        ADD_FAILURE() << "the text differs from " << golden << "; the run is written beside it as " << name << ".actual.txt";
+        ADD_FAILURE() << "the text differs from " << golden << "; the run is written beside it as " << name
+                      << ".actual.txt";
     }
 }

@@ -72,9 +72,8 @@ inline KAM_NurbsSurface_ptr Torus(double R = 2.0, double r = 0.75) { return Revo
 // symmetry axis is the z axis, so holes centred at the origin are regular.
 inline KAM_NurbsSurface_ptr Paraboloid(double a = 1.0) {
     const double x[3] = {-a, 0.0, a}, sq[3] = {a * a, -a * a, a * a};
-    return query_geometry::MakeSurface(2, 2, {-a, -a, a, a}, {-a, -a, a, a}, [=](int i, int j) {
-        return KAM_Point3d(x[i], x[j], sq[i] + sq[j]);
-    });
+    return query_geometry::MakeSurface(2, 2, {-a, -a, a, a}, {-a, -a, a, a},
+                                       [=](int i, int j) { return KAM_Point3d(x[i], x[j], sq[i] + sq[j]); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,8 +139,8 @@ inline KAM_Strip_ptr EllipseHole(const KAM_Surface_ptr& surface, const KAM_Point
 // A hole bounded by one closed strip with a single corner: a cubic B-spline of the parameter plane
 // that starts and ends at c + (a, 0) on a circle-like loop of radius a round c, leaving the corner
 // and returning to it at `cornerAngle` degrees from each other's straight continuation.
-inline KAM_Strip_ptr DropHole(const KAM_Surface_ptr& surface, const KAM_Point2d& c, double a,
-                              double cornerAngle = 60.0, bool reversed = false) {
+inline KAM_Strip_ptr DropHole(const KAM_Surface_ptr& surface, const KAM_Point2d& c, double a, double cornerAngle = 60.0,
+                              bool reversed = false) {
     const double kPi = 3.14159265358979323846;
     const double half = 0.5 * cornerAngle * kPi / 180.0;
     // The loop leaves the corner at angle 90 - half degrees from +u and arrives at 90 + half
@@ -305,8 +304,8 @@ inline KAM_Point2d Project(const KAM_Surface& surface, const KAM_Point3d& q) { r
 // Boundary iso-lines of a patch, numbered as the surface sides: 0 at v min, 1 at u max, 2 at
 // v max, 3 at u min.
 struct SeamMeasure {
-    double maxGap = 0.0;            // distance of the patch edge from the surrounding surface
-    double maxAngleDegrees = 0.0;   // angle between the normal lines
+    double maxGap = 0.0;                // distance of the patch edge from the surrounding surface
+    double maxAngleDegrees = 0.0;       // angle between the normal lines
     double maxCurvatureRelative = 0.0;  // |k_patch - k_surface| / max(|k_surface|, |k_patch|, floor)
     double maxCurvatureAbsolute = 0.0;
 };
@@ -331,10 +330,22 @@ inline SeamMeasure MeasureSeam(const KAM_Surface& patch, int edge, const Project
         const double s = stations == 1 ? 0.5 : double(i) / (stations - 1);
         double u = 0, v = 0;
         switch (edge) {
-            case 0: u = du.ParameterAt(s); v = dv.Min(); break;
-            case 1: u = du.Max(); v = dv.ParameterAt(s); break;
-            case 2: u = du.ParameterAt(s); v = dv.Max(); break;
-            default: u = du.Min(); v = dv.ParameterAt(s); break;
+            case 0:
+                u = du.ParameterAt(s);
+                v = dv.Min();
+                break;
+            case 1:
+                u = du.Max();
+                v = dv.ParameterAt(s);
+                break;
+            case 2:
+                u = du.ParameterAt(s);
+                v = dv.Max();
+                break;
+            default:
+                u = du.Min();
+                v = dv.ParameterAt(s);
+                break;
         }
         Partials pp, ps;
         EXPECT_TRUE(EvaluatePartials(patch, u, v, pp));

@@ -37,8 +37,8 @@ inline std::unique_ptr<ON_Brep> RectangleWithHoles() {
 // A wavy star of n cubic trims (n even, so that it closes) with a circular hole, on the same dome.
 inline std::unique_ptr<ON_Brep> StarWithHole(int n) {
     auto dome = on_mesh_fixtures::Dome(3, 3);
-    return Tolerant(on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Star2d(n, 2.0, 1.5, 1.15),
-                                                            {on_mesh_fixtures::Circle2d(2.1, 1.4, 0.35, true)}}));
+    return Tolerant(on_mesh_fixtures::FaceWithLoops(
+        *dome, {on_mesh_fixtures::Star2d(n, 2.0, 1.5, 1.15), {on_mesh_fixtures::Circle2d(2.1, 1.4, 0.35, true)}}));
 }
 
 // Each loop of the face as a closed polygon of `per_trim` points a trim.

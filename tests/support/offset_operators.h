@@ -62,7 +62,8 @@ public:
         m_outputFeatures.Clear();
         for (const KAM_FeatureObj_ptr& input : m_inputList->GetFeatures()) {
             KAM_Geometry3d_ptr shifted = Shifted(input ? input->GetKernelGeometry() : KAM_Geometry3d_ptr(), d);
-            KAM_FeatureObj_ptr made = shifted ? CreateFeatureFromGeometry(KAM_Geometry_ptr(shifted)) : KAM_FeatureObj_ptr();
+            KAM_FeatureObj_ptr made =
+                shifted ? CreateFeatureFromGeometry(KAM_Geometry_ptr(shifted)) : KAM_FeatureObj_ptr();
             if (!made) return 3;
             m_outputFeatures.Append(made);
         }

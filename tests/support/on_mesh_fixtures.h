@@ -22,7 +22,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A bicubic over [0, w] x [0, h] with spans_u x spans_v spans, raised as a smooth dome of height
 // `height` (plus a ripple, so that spans differ).
-inline std::unique_ptr<ON_NurbsSurface> Dome(int spans_u, int spans_v, double w = 4.0, double h = 3.0, double height = 1.0) {
+inline std::unique_ptr<ON_NurbsSurface> Dome(int spans_u, int spans_v, double w = 4.0, double h = 3.0,
+                                             double height = 1.0) {
     const int nu = spans_u + 3, nv = spans_v + 3;
     auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, nu, nv);
     (void)s->MakeClampedUniformKnotVector(0, w / spans_u);
@@ -31,7 +32,8 @@ inline std::unique_ptr<ON_NurbsSurface> Dome(int spans_u, int spans_v, double w 
         for (int j = 0; j < nv; ++j) {
             const double x = w * i / (nu - 1), y = h * j / (nv - 1);
             const double a = x / w - 0.5, b = y / h - 0.5;
-            const double z = height * (1.0 - 2.0 * (a * a + b * b)) + 0.05 * height * std::sin(7.0 * a) * std::cos(5.0 * b);
+            const double z =
+                height * (1.0 - 2.0 * (a * a + b * b)) + 0.05 * height * std::sin(7.0 * a) * std::cos(5.0 * b);
             (void)s->SetCV(i, j, ON_3dPoint(x, y, z));
         }
     return s;
@@ -39,7 +41,8 @@ inline std::unique_ptr<ON_NurbsSurface> Dome(int spans_u, int spans_v, double w 
 
 inline std::unique_ptr<ON_RevSurface> Revolve(const ON_Curve& profile, double turn = 2.0 * kPi) {
     auto rev = std::make_unique<ON_RevSurface>();
-    if (!rev->Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, turn))) return nullptr;
+    if (!rev->Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, turn)))
+        return nullptr;
     return rev;
 }
 
@@ -88,8 +91,8 @@ inline ON_Curve* Line2d(double x0, double y0, double x1, double y1) {
 
 // A one-face brep on a copy of the surface with the loops given (the first outer, the rest inner),
 // each a chain of 2D curves that the brep takes. Edges are polylines of the surface along the trims.
-inline std::unique_ptr<ON_Brep> FaceWithLoops(const ON_Surface& surface, const std::vector<std::vector<ON_Curve*>>& loops,
-                                              bool reversed = false) {
+inline std::unique_ptr<ON_Brep> FaceWithLoops(const ON_Surface& surface,
+                                              const std::vector<std::vector<ON_Curve*>>& loops, bool reversed = false) {
     auto brep = std::make_unique<ON_Brep>();
     const int si = brep->AddSurface(surface.DuplicateSurface());
     const int fi = brep->NewFace(si).m_face_index;

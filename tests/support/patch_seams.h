@@ -18,10 +18,22 @@ namespace patch_seams {
 inline void EdgeParameters(const KAM_Surface& surface, int edge, double s, double& u, double& v) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
     switch (edge) {
-        case 0: u = du.ParameterAt(s); v = dv.Min(); break;
-        case 1: u = du.Max(); v = dv.ParameterAt(s); break;
-        case 2: u = du.ParameterAt(s); v = dv.Max(); break;
-        default: u = du.Min(); v = dv.ParameterAt(s); break;
+        case 0:
+            u = du.ParameterAt(s);
+            v = dv.Min();
+            break;
+        case 1:
+            u = du.Max();
+            v = dv.ParameterAt(s);
+            break;
+        case 2:
+            u = du.ParameterAt(s);
+            v = dv.Max();
+            break;
+        default:
+            u = du.Min();
+            v = dv.ParameterAt(s);
+            break;
     }
 }
 
@@ -44,7 +56,8 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
             EdgeParameters(a, ea, s, ua, va);
             EdgeParameters(b, eb, reversed ? 1.0 - s : s, ub, vb);
             hole_fixtures::Partials pa, pb;
-            if (!hole_fixtures::EvaluateFirstPartials(a, ua, va, pa) || !hole_fixtures::EvaluateFirstPartials(b, ub, vb, pb)) {
+            if (!hole_fixtures::EvaluateFirstPartials(a, ua, va, pa) ||
+                !hole_fixtures::EvaluateFirstPartials(b, ub, vb, pb)) {
                 m.maxAngleDegrees = 180.0;
                 return m;
             }
@@ -78,8 +91,8 @@ inline double LargestTurnDegrees(const KAM_Surface& surface, int grid) {
                                                       dv.ParameterAt(double(j) / grid), p))
                 return 180.0;
             const KAM_Point3d n = hole_fixtures::UnitNormal(p);
-            const double angle =
-                std::atan2(hole_fixtures::Length(CrossProduct3d(n0, n)), DotProduct3d(n0, n)) * 180.0 / 3.14159265358979323846;
+            const double angle = std::atan2(hole_fixtures::Length(CrossProduct3d(n0, n)), DotProduct3d(n0, n)) * 180.0 /
+                                 3.14159265358979323846;
             worst = std::max(worst, std::isfinite(angle) ? angle : 180.0);
         }
     return worst;

@@ -39,7 +39,8 @@ inline KAM_NurbsCurve2d_ptr MakeCurve2d(int degree, const std::vector<double>& k
     return c;
 }
 
-inline KAM_NurbsCurve1d_ptr MakeCurve1d(int degree, const std::vector<double>& knots, const std::vector<double>& values) {
+inline KAM_NurbsCurve1d_ptr MakeCurve1d(int degree, const std::vector<double>& knots,
+                                        const std::vector<double>& values) {
     KAM_NurbsCurve1d_ptr c;
     c = new KAM_NurbsCurve1d(Knots(degree, knots), List(values));
     return c;

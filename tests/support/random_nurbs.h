@@ -160,7 +160,8 @@ void ExpectSameEvaluations(const Want& want, const Got& got, int dim, int n, con
         if (!okWant[i]) continue;
         for (int j = 0; j <= n; ++j)
             for (int x = 0; x < dim; ++x)
-                ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], relTol * scale[j]) << "derivative " << j;
+                ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], relTol * scale[j])
+                    << "derivative " << j;
     }
 }
 

@@ -25,7 +25,8 @@ inline KAM_RenderMesh_ptr MakeFullRenderMesh(int quads, float seed) {
         parameters.insert(parameters.end(), {x / 3.0, y + seed});
     }
     for (int set = 0; set < 2; ++set)
-        for (int i = 0; i < v; ++i) textures.insert(textures.end(), {static_cast<float>(i) / v, static_cast<float>(set)});
+        for (int i = 0; i < v; ++i)
+            textures.insert(textures.end(), {static_cast<float>(i) / v, static_cast<float>(set)});
     for (int q = 0; q < quads; ++q) {
         faces.insert(faces.end(), {2 * q, 2 * q + 2, 2 * q + 3, 2 * q + 1});
         faceNormals.insert(faceNormals.end(), {0.0f, static_cast<float>(q), 1.0f});

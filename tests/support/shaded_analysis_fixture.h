@@ -10,8 +10,9 @@ class FixtureShadedAnalysisDisplay : public KAM_ShadedAnalysisDisplay {
 public:
     FixtureShadedAnalysisDisplay(int rampEntries, int triangles) : m_triangles(triangles) {
         for (int i = 0; i < rampEntries; ++i)
-            m_ramp.insert(m_ramp.end(), {static_cast<unsigned char>(255 * i / (rampEntries > 1 ? rampEntries - 1 : 1)), 0,
-                                         static_cast<unsigned char>(255 - 255 * i / (rampEntries > 1 ? rampEntries - 1 : 1))});
+            m_ramp.insert(m_ramp.end(),
+                          {static_cast<unsigned char>(255 * i / (rampEntries > 1 ? rampEntries - 1 : 1)), 0,
+                           static_cast<unsigned char>(255 - 255 * i / (rampEntries > 1 ? rampEntries - 1 : 1))});
     }
     bool ExecConduit(CRhinoDisplayPipeline&, unsigned int, bool&) override { return true; }
     const unsigned char* GetColorRamp(int& count) override {

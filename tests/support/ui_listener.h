@@ -14,13 +14,16 @@ namespace ui_fixture {
 class Listener : public KAM_EventSubscriber {
 public:
     static void OnTool(KAM_EventSubscriber* self, KAM_Event* e, KAM_EventSubscriber_ptr&, int) {
-        static_cast<Listener*>(self)->Hear("tool", *static_cast<KAM_UIEvent*>(e), static_cast<Listener*>(self)->takeTools);
+        static_cast<Listener*>(self)->Hear("tool", *static_cast<KAM_UIEvent*>(e),
+                                           static_cast<Listener*>(self)->takeTools);
     }
     static void OnSelection(KAM_EventSubscriber* self, KAM_Event* e, KAM_EventSubscriber_ptr&, int) {
-        static_cast<Listener*>(self)->Hear("sel", *static_cast<KAM_UIEvent*>(e), static_cast<Listener*>(self)->takeSelection);
+        static_cast<Listener*>(self)->Hear("sel", *static_cast<KAM_UIEvent*>(e),
+                                           static_cast<Listener*>(self)->takeSelection);
     }
     void Hear(const char* what, KAM_UIEvent& e, bool take) {
-        heard.push_back(std::string(what) + " " + std::to_string(e.m_kind) + " " + std::to_string(e.m_x) + " " + std::to_string(e.m_y));
+        heard.push_back(std::string(what) + " " + std::to_string(e.m_kind) + " " + std::to_string(e.m_x) + " " +
+                        std::to_string(e.m_y));
         if (take) e.m_consumed = true;
     }
     std::vector<std::string> heard;

@@ -8,6 +8,7 @@
 class UnseekableBuf : public std::stringbuf {
 public:
     explicit UnseekableBuf(const std::string& bytes) : std::stringbuf(bytes, std::ios_base::in) {}
+
 protected:
     pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
     pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }

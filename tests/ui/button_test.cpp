@@ -25,7 +25,7 @@ TEST(Button, CheckModeOnlySetsOtherModesToggle) {
         const char* name;
         int mode;
         bool start;
-        std::vector<bool> after;   // the bool after each click
+        std::vector<bool> after;  // the bool after each click
         std::vector<int> notified;
     };
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(Button, CheckModeOnlySetsOtherModesToggle) {
         dialog.Register(button);
         dialog.Attach(h.list);
         if (c.mode == KAM_Button::kCheck) {
-            EXPECT_EQ(button.CButton::GetCheck(), c.start ? 1 : 0);   // shown from the parameter
+            EXPECT_EQ(button.CButton::GetCheck(), c.start ? 1 : 0);  // shown from the parameter
             EXPECT_TRUE(button.GetStyle() & BS_PUSHLIKE);
         }
         for (size_t i = 0; i < c.after.size(); ++i) {
@@ -106,7 +106,8 @@ struct ColourAnswer {
 struct ColourFixture {
     ChangeCounter changes;
     ListHolder h;
-    KAM_ParameterBase_ptr colour = KAM_ParFactory::CreateLongParameter(h.list, "Colour", static_cast<int>(RGB(10, 20, 30)));
+    KAM_ParameterBase_ptr colour =
+        KAM_ParFactory::CreateLongParameter(h.list, "Colour", static_cast<int>(RGB(10, 20, 30)));
     FixtureDialog dialog;
     KAM_Rhino_Button button;
     ColourAnswer answer;
@@ -129,8 +130,8 @@ TEST(ColourButton, APickIsWrittenAndAnnouncedAsAClick) {
     f.answer.colour = ON_Color(200, 100, 50);
     ASSERT_TRUE(WinUserClick(f.button.GetSafeHwnd()));
     EXPECT_EQ(f.answer.asked, 1);
-    EXPECT_EQ(static_cast<uint32_t>(f.answer.shown), RGB(10, 20, 30));   // opened at the old colour
-    EXPECT_EQ(f.Value(), static_cast<int>(RGB(200, 100, 50)));        // 0x00BBGGRR
+    EXPECT_EQ(static_cast<uint32_t>(f.answer.shown), RGB(10, 20, 30));  // opened at the old colour
+    EXPECT_EQ(f.Value(), static_cast<int>(RGB(200, 100, 50)));          // 0x00BBGGRR
     EXPECT_EQ(f.changes.m_count, 1);
     // The click, routed before the pick (no change), then the synthetic one with no control window.
     ASSERT_EQ(f.dialog.m_received.size(), 2u);
@@ -169,7 +170,7 @@ TEST(ColourButton, ResizingRepaintsTheSwatchTenPixelsSmaller) {
     EXPECT_EQ(info.bmHeight, 20);
     std::vector<BYTE> px(static_cast<size_t>(info.bmWidthBytes * info.bmHeight));
     ASSERT_GT(GetBitmapBits(swatch, static_cast<LONG>(px.size()), px.data()), 0);
-    EXPECT_EQ(px[0], 30);   // blue, green, red of RGB(10, 20, 30)
+    EXPECT_EQ(px[0], 30);  // blue, green, red of RGB(10, 20, 30)
     EXPECT_EQ(px[1], 20);
     EXPECT_EQ(px[2], 10);
     EXPECT_TRUE(f.button.GetStyle() & BS_BITMAP);
@@ -203,9 +204,9 @@ TEST(Link, OpensItsTargetThroughTheShell) {
     ASSERT_TRUE(WinUserClick(plain.GetSafeHwnd()));
     ASSERT_TRUE(titled.CreateWithText(&dialog, L"file:///docs/English.rtf", L"http://shown as it is"));
     EXPECT_EQ(Text(titled), L"http://shown as it is");
-    shell.result = 2;   // file not found
+    shell.result = 2;  // file not found
     ASSERT_TRUE(WinUserClick(titled.GetSafeHwnd()));
-    ASSERT_TRUE(WinUserClick(titled.GetSafeHwnd()));   // still usable
+    ASSERT_TRUE(WinUserClick(titled.GetSafeHwnd()));  // still usable
     const std::vector<WinShellExecuteCall> calls = WinShellExecuteCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].verb, L"open");

@@ -48,12 +48,15 @@ public:
     int Execute(int) override { return 0; }
 
 private:
-    static KAM_ValueParameter& Value(const KAM_ParameterBase_ptr& p) { return *dynamic_cast<KAM_ValueParameter*>(p.Get()); }
+    static KAM_ValueParameter& Value(const KAM_ParameterBase_ptr& p) {
+        return *dynamic_cast<KAM_ValueParameter*>(p.Get());
+    }
 };
 
 class DynamicLog : public KAM_CmdControlBase {
 public:
-    DynamicLog(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) : KAM_CmdControlBase(1, op, list) {}
+    DynamicLog(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list)
+        : KAM_CmdControlBase(1, op, list) {}
     void UpdateEnableStates() override {}
     void StartDynamic(const KAM_String& name) override { log.push_back(std::string("start ") + name.c_str()); }
     void EndDynamic(const KAM_String& name) override {
@@ -99,7 +102,8 @@ public:
         AddComponent(&ints, "Ints");
         AddComponent(&reals, "Reals");
         AddComponent(&twelve, "Twelve");
-        for (CWnd* w : std::initializer_list<CWnd*>{&angle, &count, &slider, &point, &ints, &reals, &twelve}) (void)AddItem(pane, w);
+        for (CWnd* w : std::initializer_list<CWnd*>{&angle, &count, &slider, &point, &ints, &reals, &twelve})
+            (void)AddItem(pane, w);
     }
     KAM_SpinEdit angle, count;
     KAM_SliderEdit slider;
@@ -129,9 +133,11 @@ bool TypeOver(KAM_Edit& edit, const wchar_t* text) {
 class CompositeEditorsTest : public ::testing::Test {
 protected:
     CompositeEditorsTest() : m_guard(&m_module), m_app(L"CompositeEditorsTest") {
-        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 200));
+        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog",
+                                                    WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 200));
         m_op = KAM_CmdOperatorBase_ptr::Adopt(new EditorsOperator);
-        m_list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
+        m_list = KAM_ParameterListUI_ptr::Adopt(
+            new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
         m_control = KAM_Ptr<DynamicLog>::Adopt(new DynamicLog(m_op, m_list));
         m_writes.control = m_control.Get();
     }
@@ -187,9 +193,13 @@ TEST_F(CompositeEditorsTest, SpinEditShowsAnAngleInDegreesAndWritesEachTypedOrSt
     const struct {
         const CWnd* window;
         const wchar_t* key;
-    } keys[] = {{&edit, L"Angle"}, {&m_dialog.angle.GetSpinner(), L"Angle.spinner"}, {&m_dialog.angle, nullptr},
-                {&m_dialog.slider.GetSlider(), L"Distance.slider"}, {&m_dialog.point.GetSpinEdit(1)->GetEdit(), L"Point.1"},
-                {&m_dialog.point.GetSpinEdit(2)->GetSpinner(), L"Point.2.spinner"}, {m_dialog.point.GetSpinEdit(0), nullptr}};
+    } keys[] = {{&edit, L"Angle"},
+                {&m_dialog.angle.GetSpinner(), L"Angle.spinner"},
+                {&m_dialog.angle, nullptr},
+                {&m_dialog.slider.GetSlider(), L"Distance.slider"},
+                {&m_dialog.point.GetSpinEdit(1)->GetEdit(), L"Point.1"},
+                {&m_dialog.point.GetSpinEdit(2)->GetSpinner(), L"Point.2.spinner"},
+                {m_dialog.point.GetSpinEdit(0), nullptr}};
     for (const auto& k : keys) {
         const auto* tag = static_cast<const wchar_t*>(GetPropW(k.window->GetSafeHwnd(), L"KAM_Key"));
         if (k.key)
@@ -316,7 +326,8 @@ TEST_F(CompositeEditorsTest, MultiEditShowsWithoutWritingAndEachSpinEditWritesIt
     for (const auto& d : display) {
         SCOPED_TRACE(d.name);
         ASSERT_EQ(d.editor->GetSpinEditCount(), 3);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(TextOf(d.editor->GetSpinEdit(i)->GetEdit()), d.shown[static_cast<size_t>(i)]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TextOf(d.editor->GetSpinEdit(i)->GetEdit()), d.shown[static_cast<size_t>(i)]);
     }
     EXPECT_TRUE(m_writes.modes.empty()) << "showing sends no writes";
     UI("Point")->SetPointValue(KAM_Point3d(4, 5, 6), true);
@@ -377,11 +388,23 @@ TEST_F(CompositeEditorsTest, PartsAreLaidOutInsideTheirContainersAndMultiEditPar
         int columns, labelWidth, rowGap;
         std::vector<CRect> labels, edits;
     } cases[] = {
-        {"one row", 3, 0, 0, {{10, 20, 10, 41}, {54, 20, 54, 41}, {98, 20, 98, 41}},
+        {"one row",
+         3,
+         0,
+         0,
+         {{10, 20, 10, 41}, {54, 20, 54, 41}, {98, 20, 98, 41}},
          {{10, 20, 50, 41}, {54, 20, 94, 41}, {98, 20, 138, 41}}},
-        {"labels", 3, 10, 0, {{10, 20, 20, 41}, {54, 20, 64, 41}, {98, 20, 108, 41}},
+        {"labels",
+         3,
+         10,
+         0,
+         {{10, 20, 20, 41}, {54, 20, 64, 41}, {98, 20, 108, 41}},
          {{20, 20, 50, 41}, {64, 20, 94, 41}, {108, 20, 138, 41}}},
-        {"two columns", 2, 0, 3, {{10, 20, 10, 41}, {77, 20, 77, 41}, {10, 44, 10, 65}},
+        {"two columns",
+         2,
+         0,
+         3,
+         {{10, 20, 10, 41}, {77, 20, 77, 41}, {10, 44, 10, 65}},
          {{10, 20, 73, 41}, {77, 20, 140, 41}, {10, 44, 73, 65}}},
     };
     KAM_MultiEdit& multi = m_dialog.point;
@@ -408,8 +431,9 @@ TEST_F(CompositeEditorsTest, DisablingTheKeyDisablesEveryPartAndAPersonCanNoLong
     } cases[] = {
         {"Angle", {&m_dialog.angle.GetEdit(), &m_dialog.angle.GetSpinner()}},
         {"Distance", {&m_dialog.slider.GetEdit(), &m_dialog.slider.GetSlider(), &m_dialog.slider.GetSpinner()}},
-        {"Point", {&m_dialog.point.GetSpinEdit(0)->GetEdit(), &m_dialog.point.GetSpinEdit(1)->GetSpinner(),
-                   &m_dialog.point.GetSpinEdit(2)->GetEdit()}},
+        {"Point",
+         {&m_dialog.point.GetSpinEdit(0)->GetEdit(), &m_dialog.point.GetSpinEdit(1)->GetSpinner(),
+          &m_dialog.point.GetSpinEdit(2)->GetEdit()}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -31,7 +31,7 @@ TEST(Container, IsAChildOfTheDialogWithItsWidth) {
     EXPECT_EQ(r.Height(), 21);
     wide.GetWindowRect(&r);
     EXPECT_EQ(r.Width(), 120);
-    EXPECT_EQ(wide.GetParent(), &dialog);   // the parent item is only recorded
+    EXPECT_EQ(wide.GetParent(), &dialog);  // the parent item is only recorded
     EXPECT_EQ(wide.GetParentItemId(), narrow.GetControlId());
     EXPECT_TRUE(wide.GetExStyle() & WS_EX_CONTROLPARENT);
 }
@@ -85,7 +85,7 @@ TEST(LockButton, DialogRoutingFirstThenTheToggleIsWritten) {
     FixtureDialog dialog;
     KAM_LockButton lock;
     ASSERT_TRUE(lock.Create(&dialog));
-    EXPECT_EQ(lock.GetIcon(), nullptr);   // no state yet
+    EXPECT_EQ(lock.GetIcon(), nullptr);  // no state yet
     CRect r;
     lock.GetWindowRect(&r);
     EXPECT_EQ(r.Width(), 26);
@@ -96,7 +96,7 @@ TEST(LockButton, DialogRoutingFirstThenTheToggleIsWritten) {
     EXPECT_FALSE(lock.IsLocked());
     const HICON unlocked = lock.GetIcon();
     EXPECT_TRUE(unlocked);
-    std::vector<bool> atRouting;   // the state the dialog's routing sees: the one before the click
+    std::vector<bool> atRouting;  // the state the dialog's routing sees: the one before the click
     dialog.m_onRoute = [&](KAM_UIComponent&) { atRouting.push_back(lock.IsLocked()); };
     for (bool expected : {true, false}) {
         ASSERT_TRUE(WinUserClick(lock.GetSafeHwnd()));
@@ -132,7 +132,7 @@ TEST(LockButton, RemembersItsStateInTheSettings) {
     lock.SetSettingsKey(L"Lock.State", L"Blend");
     lock.SetOwnerWindow(&dialog);
     ASSERT_TRUE(lock.Create(&dialog));
-    EXPECT_TRUE(lock.IsLocked());   // 2 reads as locked
+    EXPECT_TRUE(lock.IsLocked());  // 2 reads as locked
     lock.SetState(false);
     ASSERT_TRUE(lock.WriteToSettings());
     int stored = -1;

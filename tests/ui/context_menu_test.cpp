@@ -40,7 +40,8 @@ KAM_ContextMenuItem* Item(const KAM_UIComponent_ptr& p) { return KAM_KindCast<KA
 class ContextMenuTest : public ::testing::Test {
 protected:
     ContextMenuTest() : m_guard(&m_module), m_app(L"ContextMenuTest") {
-        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
+        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog",
+                                                    WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
         EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
                                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63));
         WinSetPopupAnswerer(&Answer, nullptr);
@@ -54,7 +55,8 @@ protected:
     KAM_ControlBase_ptr MakeControl() {
         if (m_list) m_list->Invalidate();
         m_op = KAM_CmdOperatorBase_ptr::Adopt(new MenuOperator);
-        m_list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
+        m_list = KAM_ParameterListUI_ptr::Adopt(
+            new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
         return KAM_ControlBase_ptr::Adopt(new MenuControl(m_op, m_list));
     }
     // A dialog with its window, attached to a new control.
@@ -88,10 +90,12 @@ TEST(ContextMenuItem, KindsAndIds) {
     EXPECT_EQ(item.GetControlId(), -1);
     EXPECT_TRUE(item.IsEnabled());
     EXPECT_FALSE(item.IsChecked() || item.IsDefault());
-    EXPECT_TRUE(item.IsKindOf("KAM_ContextMenuItem") && item.IsKindOf("KAM_UIComponent") && item.IsKindOf("KAM_BaseUnknown"));
+    EXPECT_TRUE(item.IsKindOf("KAM_ContextMenuItem") && item.IsKindOf("KAM_UIComponent") &&
+                item.IsKindOf("KAM_BaseUnknown"));
     EXPECT_FALSE(item.IsKindOf("KAM_2DUIComponent"));
     KAM_ContextMenu menu;
-    EXPECT_TRUE(menu.IsKindOf("KAM_ContextMenu") && menu.IsKindOf("KAM_AbstractContextMenu") && menu.IsKindOf("KAM_BaseUnknown"));
+    EXPECT_TRUE(menu.IsKindOf("KAM_ContextMenu") && menu.IsKindOf("KAM_AbstractContextMenu") &&
+                menu.IsKindOf("KAM_BaseUnknown"));
 
     // Drawn ids: -1 and 2147483647 draw; a radio group reserves sixteen; an explicit id stays.
     struct Case {
@@ -161,10 +165,10 @@ TEST(ContextMenuItem, ShowsAndWritesItsParameterByKind) {
         int kind;
         const char* key;
         int value;
-        const wchar_t* text;     // after the update
-        bool checked;            // after the update
-        bool flag;               // after a write
-        int mode;                // after a write
+        const wchar_t* text;  // after the update
+        bool checked;         // after the update
+        bool flag;            // after a write
+        int mode;             // after a write
     } cases[] = {
         {KAM_ContextMenuItem::kTitle, "Title", 0, L"Heading", false, true, 2},
         {KAM_ContextMenuItem::kCheck, "Flag", 0, L"T", true, false, 2},
@@ -174,7 +178,7 @@ TEST(ContextMenuItem, ShowsAndWritesItsParameterByKind) {
         {KAM_ContextMenuItem::kRadioGroup, "Mode", 2, L"T", true, true, 2},
         {KAM_ContextMenuItem::kSeparator, "Flag", 0, L"T", false, true, 2},
         {KAM_ContextMenuItem::kCheck, "Mode", 0, L"T", false, true, 2},   // an int is no bool: unchecked
-        {KAM_ContextMenuItem::kTitle, "Length", 0, L"", false, true, 2},   // no wide text: empty
+        {KAM_ContextMenuItem::kTitle, "Length", 0, L"", false, true, 2},  // no wide text: empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + c.key + std::to_string(c.value));
@@ -315,7 +319,7 @@ TEST_F(ContextMenuTest, AnEndWithoutAStartShowsNothing) {
     Open(dialog);
     dialog.menu->EndSubMenu();
     dialog.menu->EndSubMenu();
-    dialog.menu->EndSubMenu();   // one more than the starts
+    dialog.menu->EndSubMenu();  // one more than the starts
     g_path = {L"Reset"};
     int id = -5, value = -5;
     EXPECT_EQ(dialog.menu->Track(0, 0, id, value), 0);
@@ -451,7 +455,8 @@ namespace {
 struct Expected {
     std::wstring text;
     UINT id = 0;
-    bool separator = false, radio = false, greyed = false, checked = false, isDefault = false, data = false, sub = false;
+    bool separator = false, radio = false, greyed = false, checked = false, isDefault = false, data = false,
+         sub = false;
     int value = 0;
     std::vector<Expected> children;
 };
@@ -482,8 +487,10 @@ void Pickable(const std::vector<Expected>& level, std::vector<std::wstring> path
     for (const Expected& e : level) {
         if (e.separator || e.greyed) continue;
         path.push_back(e.text);
-        if (e.sub) Pickable(e.children, path, out);
-        else out.push_back({path, &e});
+        if (e.sub)
+            Pickable(e.children, path, out);
+        else
+            out.push_back({path, &e});
         path.pop_back();
     }
 }
@@ -526,22 +533,24 @@ TEST_F(ContextMenuTest, RandomEntryListsBuildThePopupTheirKindsDescribe) {
             e.id = static_cast<UINT>(id);
             e.value = value;
             switch (kind) {
-            case 0:
-                e.greyed = !enabled;
-                e.sub = true;
-                open.back()->push_back(e);
-                open.push_back(&open.back()->back().children);
-                continue;
-            case 1:
-                if (open.size() == 1) invalid = true;
-                else open.pop_back();
-                continue;
-            case 2: e.id = 0, e.greyed = true; break;
-            case 3: e = Expected{}, e.separator = true; break;
-            case 4: e.greyed = !enabled, e.isDefault = isDefault, e.data = true; break;
-            case 5: e.greyed = !enabled, e.isDefault = isDefault, e.checked = checked, e.data = true; break;
-            case 6: continue;
-            default: e.radio = true, e.greyed = !enabled, e.checked = checked, e.data = true; break;
+                case 0:
+                    e.greyed = !enabled;
+                    e.sub = true;
+                    open.back()->push_back(e);
+                    open.push_back(&open.back()->back().children);
+                    continue;
+                case 1:
+                    if (open.size() == 1)
+                        invalid = true;
+                    else
+                        open.pop_back();
+                    continue;
+                case 2: e.id = 0, e.greyed = true; break;
+                case 3: e = Expected{}, e.separator = true; break;
+                case 4: e.greyed = !enabled, e.isDefault = isDefault, e.data = true; break;
+                case 5: e.greyed = !enabled, e.isDefault = isDefault, e.checked = checked, e.data = true; break;
+                case 6: continue;
+                default: e.radio = true, e.greyed = !enabled, e.checked = checked, e.data = true; break;
             }
             open.back()->push_back(e);
         }
@@ -599,11 +608,11 @@ TEST(ContextMenuSession, AScriptPicksAnEntryOfTheShownMenu) {
     const std::string window = session.CommandWindow();
     const char* shown[] = {
         "picked Two: Mode 2 Flag 1 Trigger 0",
-        "picked Deep: Mode 2 Flag 1 Trigger 0",    // an entry bound to nothing writes nothing
-        "picked none: Mode 2 Flag 1 Trigger 0",    // dismissed
-        "picked none: Mode 2 Flag 1 Trigger 0",    // the greyed title
+        "picked Deep: Mode 2 Flag 1 Trigger 0",  // an entry bound to nothing writes nothing
+        "picked none: Mode 2 Flag 1 Trigger 0",  // dismissed
+        "picked none: Mode 2 Flag 1 Trigger 0",  // the greyed title
         "picked Reset: Mode 2 Flag 1 Trigger 1",
-        "default sent: Mode 2 Flag 1 Trigger 0",   // the default entry without a popup
+        "default sent: Mode 2 Flag 1 Trigger 0",  // the default entry without a popup
     };
     size_t at = 0;
     for (const char* line : shown) {
@@ -616,6 +625,8 @@ TEST(ContextMenuSession, AScriptPicksAnEntryOfTheShownMenu) {
     std::string record;
     int popups = 0;
     while (std::getline(transcript, record))
-        if (record.find("\"kind\": \"popup\"") != std::string::npos || record.find("\"kind\":\"popup\"") != std::string::npos) ++popups;
+        if (record.find("\"kind\": \"popup\"") != std::string::npos ||
+            record.find("\"kind\":\"popup\"") != std::string::npos)
+            ++popups;
     EXPECT_EQ(popups, 5) << "one record a showing; the default entry shows none";
 }

@@ -74,7 +74,7 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
     struct Case {
         int flags;
         bool header;
-        int gap;   // between the Undo/Redo row and the picture
+        int gap;  // between the Undo/Redo row and the picture
     } cases[] = {{30, true, 4}, {62, true, 0}, {0, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -82,7 +82,8 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
         DialogSession s(folder.Sub("run"));
         ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
         const std::string title = "Header " + std::to_string(c.flags);
-        ASSERT_EQ(s.Run("TestDialogHeader" + std::to_string(c.flags) + "\n@dump dialog \"" + title + "\" d.json\n"), 0) << s.Window();
+        ASSERT_EQ(s.Run("TestDialogHeader" + std::to_string(c.flags) + "\n@dump dialog \"" + title + "\" d.json\n"), 0)
+            << s.Window();
         const json d = s.Dump("d.json");
         ASSERT_TRUE(d.is_object());
         EXPECT_EQ(d["close"], true);
@@ -109,7 +110,8 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
         EXPECT_GT(Top(*apply), Bottom(picture) + 20) << "free space above Apply";
         EXPECT_EQ(Bottom(*apply), Top(*cancel));
         EXPECT_EQ(Bottom(*cancel), Top(*ok));
-        EXPECT_EQ(Bottom(*ok), d["rect"][3].get<int>() - d["rect"][1].get<int>() - 6) << "at the bottom, inside both borders";
+        EXPECT_EQ(Bottom(*ok), d["rect"][3].get<int>() - d["rect"][1].get<int>() - 6)
+            << "at the bottom, inside both borders";
         EXPECT_LT(Right(separator), Left(undo)) << "the line stands left of the column";
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
     }
@@ -144,11 +146,14 @@ TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKe
     EXPECT_EQ(shown["children"][1]["enabled"], false);
     EXPECT_EQ(shown["children"][2]["enabled"], false);
 
-    EXPECT_TRUE(s.Printed("Distance 5, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 0, forced 0\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("Distance 5, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 0, forced 0\n"))
+        << s.Window();
     EXPECT_EQ((*Child(typed, "Distance", 3))["position"], 500);
     EXPECT_EQ(typed["children"][1]["enabled"], true) << "a step done: Undo enabled";
     // The x was filtered; the spinner's step of 0.5 (the range's step) went through the edit.
-    EXPECT_TRUE(s.Printed("Distance 5.5, Flag 1, Mode 2, Kind 1, writes 2 0 0 0, transactions 3, steps 00, forced 00\n")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("Distance 5.5, Flag 1, Mode 2, Kind 1, writes 2 0 0 0, transactions 3, steps 00, forced 00\n"))
+        << s.Window();
     EXPECT_EQ((*Child(spun, "Distance", 1))["text"], "5.5");
     EXPECT_EQ((*Child(spun, "Distance", 3))["position"], 550);
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
@@ -159,9 +164,9 @@ TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKe
 TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
     struct Case {
         const char* typed;
-        const char* shown;      // while typing, before Apply
-        const char* state;      // after Apply
-        const char* applied;    // the edit's text after Apply
+        const char* shown;    // while typing, before Apply
+        const char* state;    // after Apply
+        const char* applied;  // the edit's text after Apply
     } cases[] = {
         {"12", "12", "Distance 2, ", "2.0"},     // out of range: the last valid text comes back
         {"5e-1", "5-1", "Distance 2, ", "2.0"},  // the filter drops the exponent; "5-1" is no number
@@ -174,12 +179,12 @@ TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
         ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
         ASSERT_EQ(s.Run(std::string("TestDialogRun\n"
                                     "@dlg \"Dialog Test\" set key:Distance#1 ") +
-                            c.typed +
-                            "\n"
-                            "@dump dialog \"Dialog Test\" typed.json\n"
-                            "@dlg \"Dialog Test\" click \"Apply\"\n"
-                            "TestDialogState\n"
-                            "@dump dialog \"Dialog Test\" applied.json\n"),
+                        c.typed +
+                        "\n"
+                        "@dump dialog \"Dialog Test\" typed.json\n"
+                        "@dlg \"Dialog Test\" click \"Apply\"\n"
+                        "TestDialogState\n"
+                        "@dump dialog \"Dialog Test\" applied.json\n"),
                   0)
             << s.Window();
         EXPECT_EQ((*Child(s.Dump("typed.json"), "Distance", 1))["text"], c.shown);
@@ -206,10 +211,13 @@ TEST(CommandDialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverThe
         << s.Window();
     // The edit of the key, refreshed with notification while the drag runs, must not turn the drag's
     // mode 2 into an apply: one change in mode 2, then the end step (4), in one new transaction.
-    EXPECT_TRUE(s.Printed("Distance 3, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 4, forced 2\n")) << s.Window();
+    EXPECT_TRUE(s.Printed("Distance 3, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 4, forced 2\n"))
+        << s.Window();
     EXPECT_EQ((*Child(s.Dump("d.json"), "Distance", 1))["text"], "3.0");
     // Held over two lines: the start, a dynamic step in mode 3, the release, still one transaction.
-    EXPECT_TRUE(s.Printed("Distance 6, Flag 1, Mode 2, Kind 1, writes 3 0 0 0, transactions 3, steps 434, forced 223\n")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("Distance 6, Flag 1, Mode 2, Kind 1, writes 3 0 0 0, transactions 3, steps 434, forced 223\n"))
+        << s.Window();
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
@@ -227,7 +235,9 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
                     "@dump dialog \"Dialog Test\" cancelled.json\n"),
               0)
         << s.Window();
-    EXPECT_TRUE(s.Printed("Distance 2, Flag 0, Mode 4, Kind 2, writes 0 1 1 1, transactions 4, steps 000, forced 000\n")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("Distance 2, Flag 0, Mode 4, Kind 2, writes 0 1 1 1, transactions 4, steps 000, forced 000\n"))
+        << s.Window();
     EXPECT_TRUE(s.Printed("dialog state none, steps 000, forced 000\n")) << s.Window();
     EXPECT_EQ(s.Dump("cancelled.json")["visible"], false) << "hidden, not destroyed";
     EXPECT_EQ(ReadFile(s.run + kSettings), "") << "Cancel writes no settings";
@@ -254,9 +264,10 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
 TEST(CommandDialogSession, OpeningADocumentUnderAnOpenDialogCancelsItsRun) {
     KAM_TestFolder folder;
     DialogSession s(folder.Sub("run"));
-    WriteFile(s.run + "/scene.json",
-              "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", "
-              "\"point\": [1, 2, 3]}}]}\n");
+    WriteFile(
+        s.run + "/scene.json",
+        "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", "
+        "\"point\": [1, 2, 3]}}]}\n");
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("TestDialogRun\n"
                     "@dlg \"Dialog Test\" set key:Distance#1 5\n"
@@ -375,9 +386,13 @@ TEST(CommandDialogSession, BadInputGetsThePartsAnswers) {
     const json shown = s.Dump("shown.json");
     EXPECT_EQ((*Child(shown, "Flag", 1))["checked"], 1);
     EXPECT_EQ((*Child(shown, "Wrong type"))["checked"], 0);
-    EXPECT_TRUE(s.Printed("run 1, Distance 2, Flag 1, Mode 2, Kind 1, writes 0 0 0 0, transactions 1, steps , forced \n")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("run 1, Distance 2, Flag 1, Mode 2, Kind 1, writes 0 0 0 0, transactions 1, steps , forced \n"))
+        << s.Window();
     EXPECT_TRUE(s.Printed("dialog state none, steps , forced 2\n")) << s.Window();
-    EXPECT_TRUE(s.Printed("run 2, Distance 1, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 4, forced 22\n")) << s.Window();
+    EXPECT_TRUE(
+        s.Printed("run 2, Distance 1, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 4, forced 22\n"))
+        << s.Window();
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 

@@ -65,9 +65,12 @@ template <const char* Kind>
 class PersistingWindow : public CWnd, public KAM_2DUIComponent {
 public:
     using CObject::IsKindOf;
-    bool IsKindOf(const char* name) const override { return std::string(name) == Kind || KAM_2DUIComponent::IsKindOf(name); }
+    bool IsKindOf(const char* name) const override {
+        return std::string(name) == Kind || KAM_2DUIComponent::IsKindOf(name);
+    }
     bool Make(CWnd* parent) {
-        return CWnd::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), parent, static_cast<UINT>(KAM_NextControlId()));
+        return CWnd::Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), parent,
+                            static_cast<UINT>(KAM_NextControlId()));
     }
     bool WriteToSettings() override {
         ++writes;
@@ -80,7 +83,8 @@ constexpr char kSliderKind[] = "KAM_Slider";
 
 class RecordingControl : public KAM_CmdControlBase {
 public:
-    RecordingControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) : KAM_CmdControlBase(1, op, list) {}
+    RecordingControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list)
+        : KAM_CmdControlBase(1, op, list) {}
     void UpdateEnableStates() override {}
     void StartDynamic(const KAM_String& name) override { log.push_back(std::string("start ") + name.c_str()); }
     void EndDynamic(const KAM_String& name) override {
@@ -135,7 +139,7 @@ public:
         AddProgress(&progress, "Work");
         (void)check.Make(this);
         (void)container.Create(this, 60);
-        (void)slider.Make(&container);   // a grandchild, as inside a slider edit
+        (void)slider.Make(&container);  // a grandchild, as inside a slider edit
         pane.AddGrowingGap(40);
     }
     void OnOkHook() override { ++okHooks; }
@@ -153,7 +157,8 @@ protected:
     DialogTest() : m_guard(&m_module), m_app(L"DialogTest") {
         EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
                                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63));
-        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
+        EXPECT_TRUE(m_module.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog",
+                                                    WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
         EXPECT_TRUE(m_module.RegisterBitmap(KAM_Dialog::kHeaderBitmap, 66, 43));
         EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kUndoIcon, 16, 16));
         EXPECT_TRUE(m_module.RegisterIcon(KAM_Dialog::kRedoIcon, 16, 16));
@@ -168,7 +173,8 @@ protected:
 
     KAM_Ptr<RecordingControl> MakeControl() {
         m_op = KAM_CmdOperatorBase_ptr::Adopt(new WorkOperator);
-        m_list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
+        m_list = KAM_ParameterListUI_ptr::Adopt(
+            new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), m_op->GetParameterList()));
         return KAM_Ptr<RecordingControl>::Adopt(new RecordingControl(m_op, m_list));
     }
     static CRect Rect(CWnd& dialog, CWnd& child) {
@@ -196,7 +202,7 @@ TEST_F(DialogTest, HeaderColumnByFlags) {
     struct Case {
         int flags;
         bool header;
-        int gap;   // between the Undo row and the picture
+        int gap;  // between the Undo row and the picture
     } cases[] = {{30, true, 4}, {62, true, 0}, {0, false, 0}, {6, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -414,7 +420,7 @@ TEST_F(DialogTest, DocumentEventsEndTheRunOnceAndNeverReachADialogThatLetItGo) {
         dialog.AttachControl(KAM_ControlBase_ptr(MakeControl()));
     }
     KAM_CloseDocumentEvent close;
-    handler->Publish(close);   // the dialog is gone
+    handler->Publish(close);  // the dialog is gone
     EXPECT_EQ(handler->SubscriberCount(), 0);
 }
 
@@ -457,7 +463,7 @@ TEST_F(DialogTest, ProgressFromAWorkerOnlyPostsTheDisplayIsUpdatedOnTheDialogThr
     ASSERT_EQ(dialog.progress.codes, (std::vector<int>{KAM_ProgressInfoEvent::TextChanged}));
     EXPECT_EQ(dialog.progress.threads[0], GetCurrentThreadId());
     EXPECT_EQ(dialog.progress.text, KAM_WString(L"half way"));
-    record->SetState(KAM_ThreadProgressInfo::Running);   // on this thread: at once
+    record->SetState(KAM_ThreadProgressInfo::Running);  // on this thread: at once
     EXPECT_EQ(dialog.progress.codes.size(), 2u);
     dialog.Detach();
     EXPECT_FALSE(dialog.progress.GetProgressInfo());
@@ -566,7 +572,7 @@ TEST_F(DialogTest, EditFieldFiltersWritesValidNumbersOnlyAndRestoresOnLeaving) {
 }
 
 TEST(EditRanges, RealEndsCompareRoundedToSixDecimals) {
-    KAM_Edit edit;   // no window: the text is empty
+    KAM_Edit edit;  // no window: the text is empty
     double lo = 0.0000001, hi = 1, step = 0.1;
     edit.SetRealRange(lo, hi, step);
     EXPECT_EQ(edit.ValidateText(), KAM_Edit::kValid) << "an empty text reads 0, inside the rounded range";
@@ -582,7 +588,7 @@ class SliderDialog : public KAM_Dialog {
 public:
     SliderDialog() : KAM_Dialog(nullptr, L"Sliders", 0) {}
     void CreateControls(ETSLayoutPane&) override {
-        slider.SetControlId(drag.GetControlId());   // the slider's phases reach the widget of its id
+        slider.SetControlId(drag.GetControlId());  // the slider's phases reach the widget of its id
         (void)slider.Create(this);
         (void)edit.Create(this);
         (void)spinner.Create(this);
@@ -626,7 +632,7 @@ TEST_F(DialogTest, SliderDragGivesModesTwoThreeThreeAndEndsInFourWithOneDynamicR
     EXPECT_EQ(dialog.drag.modes, (std::vector<int>{2, 3, 3, 3}));
     EXPECT_EQ(control->log, (std::vector<std::string>{"start Distance", "end Distance mode 4"}));
     EXPECT_EQ(dialog.slider.GetDragPhase(), KAM_Dialog::kDragEnd);
-    (void)dialog.edit.SetFocus();   // the drag ended already: losing the focus sends nothing
+    (void)dialog.edit.SetFocus();  // the drag ended already: losing the focus sends nothing
     EXPECT_EQ(dialog.drag.modes.size(), 4u);
     // A single keyboard step is a drag of its own.
     (void)dialog.slider.SendMessage(WM_REFLECT_BASE + WM_HSCROLL, MAKEWPARAM(1, 0), 0);
@@ -776,7 +782,9 @@ TEST_F(DialogTest, RadioBoxWritesTheCheckedButtonsValueAndCheckBoxSettingsGiveWa
     for (int v = 0; v < 4; ++v) EXPECT_TRUE(dialog.radio.AddButton(L"more", v));
     EXPECT_FALSE(dialog.radio.AddButton(L"ninth", 99));
     EXPECT_EQ(dialog.radio.GetButtonCount(), 8);
-    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Achtung: Es sind keine weiteren Buttons f\u00fcr diese KAM_RadioBox erlaubt!"}));
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::wstring>{L"Achtung: Es sind keine weiteren Buttons f\u00fcr diese KAM_RadioBox erlaubt!"}));
 
     ASSERT_TRUE(WinUserClick(dialog.check.GetSafeHwnd()));
     dialog.OnOK();

@@ -30,7 +30,8 @@ public:
 
 class MenuControl : public KAM_CmdControlBase {
 public:
-    MenuControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) : KAM_CmdControlBase(1, op, list) {}
+    MenuControl(const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list)
+        : KAM_CmdControlBase(1, op, list) {}
     void UpdateEnableStates() override {}
 };
 
@@ -66,7 +67,8 @@ public:
     }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         const auto* r = reinterpret_cast<const NMHDR*>(lParam);
-        notes.push_back({static_cast<int>(wParam), r->hwndFrom, static_cast<int>(r->idFrom), static_cast<int>(r->code)});
+        notes.push_back(
+            {static_cast<int>(wParam), r->hwndFrom, static_cast<int>(r->idFrom), static_cast<int>(r->code)});
         return KAM_Dialog::OnNotify(wParam, lParam, result);
     }
     // As a pick that ends the run: the entries unregistered, then the tool with its menu released.
@@ -79,7 +81,7 @@ public:
     KAM_ContextMenuItem_ptr Copy(int kind, const wchar_t* text, bool isDefault) {
         KAM_ContextMenuItem source(kind, text);
         source.Set(nullptr, kind, text, isDefault, 0, -1, true, false);
-        source.SetControlId(-1);   // so that the copy draws its own
+        source.SetControlId(-1);  // so that the copy draws its own
         return menu->AddItemCopy(source);
     }
     template <class P>

@@ -21,12 +21,14 @@ using ui_fixture::Listener;
 
 // The host's four views, each with a window, Top active.
 struct Views {
-    HWND main = CreateWindowExW(0, L"Static", L"main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowExW(0, L"Static", L"main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                nullptr, nullptr);
     Views() {
         CRhinoApp& app = RhinoApp();
         RhinoAddStandardViews(app);
         for (int i = 0; i < app.ViewCount(); ++i)
-            app.View(i)->SetSafeHwnd(CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main, nullptr, nullptr, nullptr));
+            app.View(i)->SetSafeHwnd(CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main,
+                                                     nullptr, nullptr, nullptr));
         app.SetActiveView(app.View(0));
     }
     ~Views() {
@@ -48,7 +50,13 @@ TEST(ModelingApp, TurnsActiveViewMessagesIntoEvents) {
         BOOL consumed;
     };
     const Case cases[] = {
-        {"a left press goes to the tools, then the selectors", 0, WM_LBUTTONDOWN, false, false, {"tool 12 140 110", "sel 12 140 110"}, FALSE},
+        {"a left press goes to the tools, then the selectors",
+         0,
+         WM_LBUTTONDOWN,
+         false,
+         false,
+         {"tool 12 140 110", "sel 12 140 110"},
+         FALSE},
         {"a press a tool took", 0, WM_LBUTTONDOWN, true, false, {"tool 12 140 110"}, TRUE},
         {"a press the selector took", 0, WM_LBUTTONDOWN, false, true, {"tool 12 140 110", "sel 12 140 110"}, TRUE},
         {"a right press is no selection", 0, WM_RBUTTONDOWN, false, false, {"tool 15 140 110"}, FALSE},
@@ -85,7 +93,7 @@ TEST(ModelingApp, TurnsActiveViewMessagesIntoEvents) {
     RhinoApp().SetActiveView(nullptr);
     KAM_Ptr<Listener> listener = KAM_Ptr<Listener>::Adopt(new Listener);
     hub->Subscribe(listener.Get(), KAM_UIToolEvent(), &Listener::OnTool);
-    EXPECT_FALSE(app.PreTranslateMessage(&msg));   // no active view
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));  // no active view
     EXPECT_TRUE(listener->heard.empty());
     hub->Unsubscribe(listener.Get());
 }
@@ -95,21 +103,32 @@ TEST(ModelingApp, InTheHostAConsumedEventNeverReachesTheGet) {
     struct Case {
         const char* name;
         std::string script;
-        std::vector<std::string> shown;   // in this order
+        std::vector<std::string> shown;  // in this order
         std::vector<std::string> absent;
     };
     // Top's corner is at (40, 60) on the screen; its pixel (100, 50) is the world point (-15, 12.5).
     const Case cases[] = {
         {"nobody listens", "@view Top\nTestUiPoint\n@mouse down 100 50\n", {"point -15 12.5 0"}, {"tool ", "sel "}},
-        {"an untaken press answers the get", "@view Top\nTestUiListen\nTestUiPoint\n@mouse down 100 50\n",
-         {"tool 12 140 110\n", "sel 12 140 110\n", "point -15 12.5 0"}, {}},
-        {"a press a tool takes", "@view Top\nTestUiTakeTools\nTestUiPoint\n@mouse down 100 50\n1,2,3\n",
-         {"tool 12 140 110 taken", "point 1 2 3"}, {"sel ", "point -15"}},
-        {"a press the selector takes", "@view Top\nTestUiTakeSelection\nTestUiPoint\n@mouse down 100 50\n1,2,3\n",
-         {"tool 12 140 110\n", "sel 12 140 110 taken", "point 1 2 3"}, {"point -15"}},
-        {"a move and a key", "@view Right\nTestUiListen\n@mouse move 0 0\n@key press Shift\n",
-         {"tool 11 40 660", "tool 22 40 660", "tool 23 40 660"}, {"sel "}},
-        {"after stopping", "@view Top\nTestUiTakeTools\nTestUiStop\nTestUiPoint\n@mouse down 100 50\n", {"point -15 12.5 0"}, {"tool "}},
+        {"an untaken press answers the get",
+         "@view Top\nTestUiListen\nTestUiPoint\n@mouse down 100 50\n",
+         {"tool 12 140 110\n", "sel 12 140 110\n", "point -15 12.5 0"},
+         {}},
+        {"a press a tool takes",
+         "@view Top\nTestUiTakeTools\nTestUiPoint\n@mouse down 100 50\n1,2,3\n",
+         {"tool 12 140 110 taken", "point 1 2 3"},
+         {"sel ", "point -15"}},
+        {"a press the selector takes",
+         "@view Top\nTestUiTakeSelection\nTestUiPoint\n@mouse down 100 50\n1,2,3\n",
+         {"tool 12 140 110\n", "sel 12 140 110 taken", "point 1 2 3"},
+         {"point -15"}},
+        {"a move and a key",
+         "@view Right\nTestUiListen\n@mouse move 0 0\n@key press Shift\n",
+         {"tool 11 40 660", "tool 22 40 660", "tool 23 40 660"},
+         {"sel "}},
+        {"after stopping",
+         "@view Top\nTestUiTakeTools\nTestUiStop\nTestUiPoint\n@mouse down 100 50\n",
+         {"point -15 12.5 0"},
+         {"tool "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,17 +34,18 @@ TEST(WindowText, UnsetMarkersAndInfinity) {
         int value;
         const wchar_t* text;
     };
-    const IntCase ints[] = {{2147483646, L""}, {-2147483646, L""}, {2147483647, L"\u221E"}, {-2147483647, L"-\u221E"},
-                            {0, L"0"}, {-12, L"-12"}, {2147483645, L"2147483645"}};
+    const IntCase ints[] = {{2147483646, L""},          {-2147483646, L""}, {2147483647, L"\u221E"},
+                            {-2147483647, L"-\u221E"},  {0, L"0"},          {-12, L"-12"},
+                            {2147483645, L"2147483645"}};
     struct RealCase {
         double value;
         int precision;
         const wchar_t* text;
     };
-    const RealCase reals[] = {{kUnset, 3, L""},          {-kUnset, 3, L""},        {kLargest, 3, L"\u221E"},
-                              {-kLargest, 3, L"-\u221E"}, {0.1, 3, L"0.1"},         {3.0, 3, L"3.0"},
-                              {2.5004, 3, L"2.5"},        {2.5006, 3, L"2.501"},    {1.23456, 5, L"1.23456"},
-                              {-7.0, 1, L"-7.0"},        {std::nan(""), 3, L""}};
+    const RealCase reals[] = {{kUnset, 3, L""},           {-kUnset, 3, L""},     {kLargest, 3, L"\u221E"},
+                              {-kLargest, 3, L"-\u221E"}, {0.1, 3, L"0.1"},      {3.0, 3, L"3.0"},
+                              {2.5004, 3, L"2.5"},        {2.5006, 3, L"2.501"}, {1.23456, 5, L"1.23456"},
+                              {-7.0, 1, L"-7.0"},         {std::nan(""), 3, L""}};
     FixtureDialog dialog;
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 50, 20), &dialog, 1));
@@ -75,7 +76,7 @@ TEST(WindowText, UnsetMarkersAndInfinity) {
         SetWindowTextReal(&direct, c.value);
         EXPECT_EQ(Text(bound), c.text);
         EXPECT_EQ(Text(direct), c.text);
-        if (c.precision == 3) {   // a window that is no widget shows three decimals
+        if (c.precision == 3) {  // a window that is no widget shows three decimals
             SetWindowTextReal(&edit, c.value);
             EXPECT_EQ(Text(edit), c.text);
         }
@@ -139,7 +140,7 @@ TEST(Static, CreationTakesTheCaptionWidthAndAParentItem) {
     ASSERT_TRUE(inside.Create(&dialog, L"In", frame.GetControlId()));
     EXPECT_EQ(inside.GetParent(), &frame);
     KAM_Static orphan;
-    EXPECT_FALSE(orphan.Create(&dialog, L"x", 1));   // no child of that id
+    EXPECT_FALSE(orphan.Create(&dialog, L"x", 1));  // no child of that id
 }
 
 TEST(Static, BrushesFollowTheColoursAndTransparency) {
@@ -147,14 +148,14 @@ TEST(Static, BrushesFollowTheColoursAndTransparency) {
     KAM_Static label;
     ASSERT_TRUE(label.Create(&dialog, L"x"));
     HDC dc = GetDC(label.GetSafeHwnd());
-    EXPECT_EQ(label.CtlColor(dc, 0), nullptr);   // the dialog's colours
+    EXPECT_EQ(label.CtlColor(dc, 0), nullptr);  // the dialog's colours
     label.SetTextColor(RGB(1, 2, 3));
     EXPECT_EQ(label.CtlColor(dc, 0), GetStockObject(NULL_BRUSH));
     EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
     label.SetBackgroundColor(RGB(9, 9, 9));
     HBRUSH solid = label.CtlColor(dc, 0);
     ASSERT_TRUE(solid);
-    EXPECT_EQ(label.CtlColor(dc, 0), solid);   // made once per colour
+    EXPECT_EQ(label.CtlColor(dc, 0), solid);  // made once per colour
     LOGBRUSH lb{};
     (void)GetObjectW(solid, sizeof lb, &lb);
     EXPECT_EQ(lb.lbColor, RGB(9, 9, 9));
@@ -179,7 +180,7 @@ TEST(Bitmap, OwnsItsHandle) {
         EXPECT_GT(GetObjectW(picture, sizeof info, &info), 0);
     }
     BITMAP info{};
-    EXPECT_EQ(GetObjectW(picture, sizeof info, &info), 0);   // deleted with the widget
+    EXPECT_EQ(GetObjectW(picture, sizeof info, &info), 0);  // deleted with the widget
 }
 
 TEST(GroupBox, AllShareOneFont) {

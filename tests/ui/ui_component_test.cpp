@@ -91,9 +91,9 @@ TEST(UIComponent, BindKeepsTheNameForAnEmptyParameterAndUnbindKeepsIt) {
 TEST(UIComponent, BindingByExactName) {
     struct Case {
         const char* name;
-        const char* key;   // of the label and the button
+        const char* key;  // of the label and the button
         bool bound;
-        bool value;        // a value parameter under it
+        bool value;  // a value parameter under it
     };
     const Case cases[] = {{"the key", "Count", true, true},
                           {"another case", "count", false, false},
@@ -114,7 +114,7 @@ TEST(UIComponent, BindingByExactName) {
         ASSERT_TRUE(label.Create(&dialog, L""));
         label.SetName(c.key);
         dialog.Register(label);
-        KAM_Button button;   // a plain button toggles: on an int nothing changes, so it also shows no write
+        KAM_Button button;  // a plain button toggles: on an int nothing changes, so it also shows no write
         ASSERT_TRUE(button.Create(&dialog, L"Toggle"));
         button.SetName(c.key);
         dialog.Register(button);
@@ -122,7 +122,7 @@ TEST(UIComponent, BindingByExactName) {
         EXPECT_EQ(!label.GetParameter().IsEmpty(), c.bound);
         EXPECT_EQ(Text(label) == L"42", c.value);
         EXPECT_TRUE(c.value || Text(label).IsEmpty());
-        EXPECT_EQ(changes.m_count, 0);   // showing writes nothing
+        EXPECT_EQ(changes.m_count, 0);  // showing writes nothing
         ASSERT_TRUE(WinUserClick(button.GetSafeHwnd()));
         EXPECT_EQ(KAM_ValueParameter_ptr(number)->GetIntValue(), 42);
         EXPECT_EQ(changes.m_count, 0);
@@ -170,7 +170,8 @@ TEST(UIComponent, ApplyParameterUIPassesFlagsAndTruncatedRanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListHolder h;
-        KAM_ValueParameterUI_ptr ui = KAM_ValueParameterUI_ptr::Adopt(new KAM_ValueParameterUI(h.list, c.type, "Value"));
+        KAM_ValueParameterUI_ptr ui =
+            KAM_ValueParameterUI_ptr::Adopt(new KAM_ValueParameterUI(h.list, c.type, "Value"));
         ui->GetAttributes().m_enabled = false;
         ui->GetAttributes().m_visible = false;
         ui->GetAttributes().m_step = 2.5;
@@ -195,7 +196,7 @@ TEST(UIComponent, WindowOperationsOfAnUncreatedWidgetDoNothing) {
     label.SetEnabled(false);
     label.SetHeight(40);
     label.SetWidth(40);
-    EXPECT_EQ(tool.updates, 0);   // the id is -1: nothing happens at all
+    EXPECT_EQ(tool.updates, 0);  // the id is -1: nothing happens at all
     FixtureDialog dialog;
     ASSERT_TRUE(label.Create(&dialog, L"Label"));
     label.SetEnabled(false);
@@ -231,8 +232,8 @@ TEST(UIComponent, ASliderRaisesItsDragPhasesWithAnyOwner) {
     slider.HScroll(TB_THUMBTRACK, 0);
     slider.HScroll(TB_ENDTRACK, 0);
     slider.HScroll(TB_THUMBTRACK, 0);
-    const std::vector<std::string> phases = {id + ":" + change + ":846", id + ":" + change + ":847", id + ":" + change + ":848",
-                                             id + ":" + change + ":846"};
+    const std::vector<std::string> phases = {id + ":" + change + ":846", id + ":" + change + ":847",
+                                             id + ":" + change + ":848", id + ":" + change + ":846"};
     EXPECT_EQ(dialog.m_raised, phases);
     slider.AbandonDrag();
     EXPECT_EQ(slider.GetDragPhase(), KAM_UIComponentOwner::kDragIdle);

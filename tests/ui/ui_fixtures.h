@@ -47,7 +47,8 @@ public:
     CString GetSettingsFile() const override { return m_settingsFile; }
     // What a component raised itself (a slider's drag phase): "id:code:record code".
     void HandleCommand(int code, int id, NMHDR* record) override {
-        m_raised.push_back(std::to_string(id) + ":" + std::to_string(code) + ":" + (record ? std::to_string(record->code) : "-"));
+        m_raised.push_back(std::to_string(id) + ":" + std::to_string(code) + ":" +
+                           (record ? std::to_string(record->code) : "-"));
     }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -67,10 +68,10 @@ public:
     }
 
     std::vector<Received> m_received;
-    std::vector<std::string> m_routed;   // "id:code" for each component routed to
-    std::vector<std::string> m_raised;   // what components raised through HandleCommand
+    std::vector<std::string> m_routed;  // "id:code" for each component routed to
+    std::vector<std::string> m_raised;  // what components raised through HandleCommand
     CString m_settingsFile;
-    std::function<void(KAM_UIComponent&)> m_onRoute;   // called as a component is routed to
+    std::function<void(KAM_UIComponent&)> m_onRoute;  // called as a component is routed to
 
 private:
     void Route(int id, int code, NMHDR* record) {

@@ -13,20 +13,22 @@ TEST(UIUtilities, NumberTexts) {
         double value;
         const wchar_t* text;
     };
-    const Case reals[] = {{1.5, L"1.5"}, {2.0, L"2.0"}, {0.000001, L"0.000001"}, {0.0000001, L"0.0"},
+    const Case reals[] = {{1.5, L"1.5"},   {2.0, L"2.0"},     {0.000001, L"0.000001"}, {0.0000001, L"0.0"},
                           {-0.5, L"-0.5"}, {100.0, L"100.0"}, {-3.25, L"-3.25"}};
     for (const Case& c : reals) EXPECT_EQ(FormatReal(c.value), c.text) << c.value;
-    const std::pair<const wchar_t*, const wchar_t*> trims[] = {{L"2.500", L"2.5"}, {L"3.000", L"3.0"}, {L"-0.120", L"-0.12"}};
+    const std::pair<const wchar_t*, const wchar_t*> trims[] = {
+        {L"2.500", L"2.5"}, {L"3.000", L"3.0"}, {L"-0.120", L"-0.12"}};
     for (const auto& [in, out] : trims) {
         CString text(in);
         EXPECT_EQ(TrimTrailingZeros(text), out);
-        EXPECT_EQ(text, out);   // trimmed in place too
+        EXPECT_EQ(text, out);  // trimmed in place too
     }
     EXPECT_EQ(FormatInt(-42), L"-42");
 }
 
 TEST(UIUtilities, TextWidthIsMinusOneForAnEmptyTextAndGrowsWithTheText) {
-    const HWND window = CreateWindowExW(0, L"Static", L"", WS_OVERLAPPED, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"Static", L"", WS_OVERLAPPED, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     EXPECT_EQ(GetTextWidth(window, L""), -1);
     EXPECT_EQ(GetTextWidth(window, nullptr), -1);
@@ -56,7 +58,7 @@ TEST(UIUtilities, GreyBitmapsTruncateEachChannel) {
         for (int row = 0; row < 2; ++row) {
             const BYTE* c = row == 0 ? rgb[x] : rgb2[x];
             BYTE* p = bytes.data() + row * stride + x * 3;
-            p[0] = c[2];   // blue, green, red
+            p[0] = c[2];  // blue, green, red
             p[1] = c[1];
             p[2] = c[0];
         }
@@ -74,7 +76,7 @@ TEST(UIUtilities, GreyBitmapsTruncateEachChannel) {
             EXPECT_EQ(p[1], want);
             EXPECT_EQ(p[2], want);
         }
-    EXPECT_EQ(grey[0], 254);   // white: 76 + 149 + 29
+    EXPECT_EQ(grey[0], 254);  // white: 76 + 149 + 29
     (void)DeleteObject(b24);
 
     // 32 bits: every pixel half as opaque.
@@ -106,7 +108,8 @@ TEST(UIUtilities, GreyRefusesOtherDepthsAndLeavesThemAlone) {
 }
 
 TEST(UIUtilities, PumpMessagesEmptiesTheQueue) {
-    const HWND window = CreateWindowExW(0, L"Static", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"Static", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 0, 0));
     EXPECT_EQ(PumpMessages(), 0);
     MSG msg;

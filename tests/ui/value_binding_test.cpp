@@ -62,7 +62,7 @@ const char* Name(Widget w) {
 struct TypeCase {
     const char* type;
     std::function<KAM_ParameterBase_ptr(const KAM_ParameterList_ptr&)> make;
-    const wchar_t* typed;                                    // a valid text of the type
+    const wchar_t* typed;  // a valid text of the type
     std::function<bool(const KAM_ValueParameter&)> isInitial;
     std::function<bool(const KAM_ValueParameter&)> isTyped;  // the typed text's value arrived
     // What each widget shows; null: the widget does not take the type.
@@ -71,32 +71,53 @@ struct TypeCase {
 
 TEST(ValueBinding, EachWidgetShowsAndWritesTheTypesItTakesAndLeavesTheOthers) {
     const TypeCase cases[] = {
-        {"int", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntParameter(l, "P", 7, 1); }, L"12",
+        {"int",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntParameter(l, "P", 7, 1); },
+         L"12",
          [](const KAM_ValueParameter& p) { return p.GetIntValue() == 7; },
          [](const KAM_ValueParameter& p) { return p.GetIntValue() == 12; },
          {L"7", L"7", L"7"}},
-        {"double", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "P", 1.25, 1); },
-         L"2,5", [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == 1.25; },
+        {"double",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "P", 1.25, 1); },
+         L"2,5",
+         [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == 1.25; },
          [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == 2.5; },
          {L"1.25", L"1.25", L"1.25"}},
-        {"angle", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateAngleParameter(l, "P", kPi / 2); },
-         L"45", [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == kPi / 2; },
+        {"angle",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateAngleParameter(l, "P", kPi / 2); },
+         L"45",
+         [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == kPi / 2; },
          [](const KAM_ValueParameter& p) { return std::fabs(p.GetDoubleValue() - kPi / 4) < 1e-15; },
          {nullptr, L"90.0", nullptr}},
-        {"text", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateStringParameter(l, "P", "ab\xE9"); },
-         L"de", [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("ab\xE9"); },
+        {"text",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateStringParameter(l, "P", "ab\xE9"); },
+         L"de",
+         [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("ab\xE9"); },
          [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("de"); },
          {L"ab\u00E9", nullptr, nullptr}},
-        {"wide text", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "P", L"xyz", 1); },
-         L"uv", [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"xyz"); },
+        {"wide text",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "P", L"xyz", 1); },
+         L"uv",
+         [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"xyz"); },
          [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"uv"); },
          {L"xyz", nullptr, nullptr}},
-        {"long", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateLongParameter(l, "P", 5); }, L"9",
-         [](const KAM_ValueParameter& p) { return p.GetIntValue() == 5; }, nullptr, {nullptr, nullptr, nullptr}},
-        {"bool", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolParameter(l, "P", true, 1); }, L"0",
-         [](const KAM_ValueParameter& p) { return p.GetBoolValue(); }, nullptr, {nullptr, nullptr, nullptr}},
-        {"point", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "P", 1); }, L"3",
-         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue()[0] == 0.0 && p.GetListCount() == 3; }, nullptr,
+        {"long",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateLongParameter(l, "P", 5); },
+         L"9",
+         [](const KAM_ValueParameter& p) { return p.GetIntValue() == 5; },
+         nullptr,
+         {nullptr, nullptr, nullptr}},
+        {"bool",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolParameter(l, "P", true, 1); },
+         L"0",
+         [](const KAM_ValueParameter& p) { return p.GetBoolValue(); },
+         nullptr,
+         {nullptr, nullptr, nullptr}},
+        {"point",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "P", 1); },
+         L"3",
+         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue()[0] == 0.0 && p.GetListCount() == 3; },
+         nullptr,
          {nullptr, nullptr, nullptr}},
     };
     FixtureDialog dialog;
@@ -104,7 +125,7 @@ TEST(ValueBinding, EachWidgetShowsAndWritesTheTypesItTakesAndLeavesTheOthers) {
         for (Widget w : {Widget::kEdit, Widget::kSpinEdit, Widget::kSliderEdit}) {
             SCOPED_TRACE(std::string(c.type) + " in a " + Name(w));
             const wchar_t* shown = c.shown[static_cast<int>(w)];
-            ui_fixture::ChangeCounter changes;   // outlives the list, whose end unsubscribes it
+            ui_fixture::ChangeCounter changes;  // outlives the list, whose end unsubscribes it
             ListHolder h;
             const KAM_ParameterBase_ptr parameter = c.make(h.list);
             const auto* value = dynamic_cast<const KAM_ValueParameter*>(parameter.Get());
@@ -183,29 +204,61 @@ TEST(ValueBinding, AMultiEditShowsAndWritesEntryByEntry) {
     const struct {
         const char* type;
         std::function<KAM_ParameterBase_ptr(const KAM_ParameterList_ptr&)> make;
-        std::function<void(KAM_ValueParameter&)> fill;   // null: as made
-        const wchar_t* shown[3];                         // null: the parts keep their first text
+        std::function<void(KAM_ValueParameter&)> fill;  // null: as made
+        const wchar_t* shown[3];                        // null: the parts keep their first text
         bool takes;
     } cases[] = {
-        {"int list of three", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntListParameter(l, "P", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetIntListValue(ListOf({4, -5, 6}), false); }, {L"4", L"-5", L"6"}, true},
-        {"real list of three", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "P", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetDoubleListValue(ListOf({0.5, 1.5, -2.5}), false); }, {L"0.5", L"1.5", L"-2.5"}, true},
-        {"point", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "P", 1); },
-         [](KAM_ValueParameter& p) { p.SetPointValue(KAM_Point3d(1, 2, 3), false); }, {L"1.0", L"2.0", L"3.0"}, true},
-        {"vector", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateVectorParameter(l, "P", 1); }, nullptr,
-         {L"1.0", L"0.0", L"0.0"}, true},
+        {"int list of three",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntListParameter(l, "P", 1, 10); },
+         [](KAM_ValueParameter& p) {
+             p.SetIntListValue(ListOf({4, -5, 6}), false);
+         },
+         {L"4", L"-5", L"6"},
+         true},
+        {"real list of three",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "P", 1, 10); },
+         [](KAM_ValueParameter& p) {
+             p.SetDoubleListValue(ListOf({0.5, 1.5, -2.5}), false);
+         },
+         {L"0.5", L"1.5", L"-2.5"},
+         true},
+        {"point",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "P", 1); },
+         [](KAM_ValueParameter& p) { p.SetPointValue(KAM_Point3d(1, 2, 3), false); },
+         {L"1.0", L"2.0", L"3.0"},
+         true},
+        {"vector",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateVectorParameter(l, "P", 1); },
+         nullptr,
+         {L"1.0", L"0.0", L"0.0"},
+         true},
         {"real list of two: the parts do not fit",
          [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "P", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetDoubleListValue(ListOf({7.0, 8.0}), false); }, {nullptr, nullptr, nullptr}, true},
-        {"int", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntParameter(l, "P", 7, 1); }, nullptr,
-         {nullptr, nullptr, nullptr}, false},
-        {"double", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "P", 2.5, 1); }, nullptr,
-         {nullptr, nullptr, nullptr}, false},
-        {"angle", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateAngleParameter(l, "P", 0.5); }, nullptr,
-         {nullptr, nullptr, nullptr}, false},
-        {"wide text", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "P", L"9", 1); },
-         nullptr, {nullptr, nullptr, nullptr}, false},
+         [](KAM_ValueParameter& p) {
+             p.SetDoubleListValue(ListOf({7.0, 8.0}), false);
+         },
+         {nullptr, nullptr, nullptr},
+         true},
+        {"int",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntParameter(l, "P", 7, 1); },
+         nullptr,
+         {nullptr, nullptr, nullptr},
+         false},
+        {"double",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "P", 2.5, 1); },
+         nullptr,
+         {nullptr, nullptr, nullptr},
+         false},
+        {"angle",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateAngleParameter(l, "P", 0.5); },
+         nullptr,
+         {nullptr, nullptr, nullptr},
+         false},
+        {"wide text",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "P", L"9", 1); },
+         nullptr,
+         {nullptr, nullptr, nullptr},
+         false},
     };
     FixtureDialog dialog;
     for (const auto& c : cases) {

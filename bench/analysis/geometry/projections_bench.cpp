@@ -15,9 +15,8 @@ namespace {
 // 10^4 points above a wavy grid of 224 x 224 quads (100352 triangles), projected straight down; the
 // tree is built once, outside the timing.
 void BM_ProjectPointsToMesh(benchmark::State& state) {
-    const auto mesh = analysis_fixtures::GridMesh(224, 10.0, [](double x, double y) {
-        return 0.5 * std::sin(x) * std::cos(0.7 * y);
-    });
+    const auto mesh = analysis_fixtures::GridMesh(
+        224, 10.0, [](double x, double y) { return 0.5 * std::sin(x) * std::cos(0.7 * y); });
     (void)mesh->MeshTree();
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> xy(0.0, 10.0), z(1.0, 3.0);

@@ -12,7 +12,8 @@ namespace {
 
 void BM_IsPointInFace50Trims(benchmark::State& state) {
     auto dome = on_mesh_fixtures::Dome(3, 3);
-    const auto brep = host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Star2d(50, 2.0, 1.5, 1.15)}));
+    const auto brep = host_face_fixtures::Tolerant(
+        on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Star2d(50, 2.0, 1.5, 1.15)}));
     const ON_BrepFace& face = brep->m_F[0];
     std::mt19937 rng(50);
     std::uniform_real_distribution<double> u(0.5, 3.5), v(0.1, 2.9);

@@ -18,7 +18,8 @@ ON_Mesh SphereMesh(int rings, int segments) {
         for (int s = 0; s < segments; ++s) {
             const double phi = -pi / 2 + pi * r / rings, theta = 2 * pi * s / segments;
             // Fixture data the benchmark builds itself.
-            (void)mesh.SetVertex(v++, ON_3dPoint(std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)));
+            (void)mesh.SetVertex(
+                v++, ON_3dPoint(std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)));
         }
     int f = 0;
     for (int r = 0; r < rings; ++r)

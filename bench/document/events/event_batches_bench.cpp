@@ -21,7 +21,8 @@ struct Batch {
     KAM_ObjectArray<KAM_FeatureModificationInfo> entries{kEntries};
 };
 
-KAM_FeatureModificationInfo Entry(int type, const KAM_BaseUnknown_ptr& oldObject, const KAM_BaseUnknown_ptr& newObject) {
+KAM_FeatureModificationInfo Entry(int type, const KAM_BaseUnknown_ptr& oldObject,
+                                  const KAM_BaseUnknown_ptr& newObject) {
     KAM_FeatureModificationInfo e;
     e.m_type = type;
     e.oldObject = oldObject;

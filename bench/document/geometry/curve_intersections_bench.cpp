@@ -13,7 +13,7 @@ namespace {
 // A cubic through 41 points of y = sin(x + phase) over [0, 10], lifted by dz.
 ON_NurbsCurve Wave(double phase, double dz) {
     ON_NurbsCurve c(3, false, 4, 41);
-    (void)c.MakeClampedUniformKnotVector(1.0);   // counts set above
+    (void)c.MakeClampedUniformKnotVector(1.0);  // counts set above
     for (int i = 0; i < 41; ++i) {
         const double x = 10.0 * i / 40;
         (void)c.SetCV(i, ON_3dPoint(x, std::sin(x + phase), dz));

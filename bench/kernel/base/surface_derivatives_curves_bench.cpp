@@ -16,8 +16,8 @@ std::vector<KAM_SurfaceDerivatives> TorusRecords(int n) {
     for (int k = 0; k < n; ++k) {
         const double u = 6.283185307179586 * k / n, v = 6.283185307179586 * ((k * 7) % n) / n;
         KAM_SurfaceDerivatives d(4);
-        d.point = KAM_Point3d((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u),
-                              r * std::sin(v));
+        d.point =
+            KAM_Point3d((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v));
         for (int t = 1; t <= 4; ++t)
             for (int j = 0; j <= t; ++j) {
                 const int i = t - j;
@@ -46,8 +46,7 @@ void BM_CurveOnSurfaceDerivatives(benchmark::State& state) {
     const KAM_CurveDerivatives2d pc = ParameterRecord();
     for (auto _ : state) {
         double sum = 0;
-        for (const KAM_SurfaceDerivatives& d : recs)
-            sum += d.CurveOnSurfaceDerivatives(pc).d4.z;
+        for (const KAM_SurfaceDerivatives& d : recs) sum += d.CurveOnSurfaceDerivatives(pc).d4.z;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -67,8 +66,7 @@ void BM_ProjectCurveDerivativesNormal(benchmark::State& state) {
     }
     for (auto _ : state) {
         double sum = 0;
-        for (size_t k = 0; k < recs.size(); ++k)
-            sum += recs[k].ProjectCurveDerivativesNormal(curves[k]).d3.x;
+        for (size_t k = 0; k < recs.size(); ++k) sum += recs[k].ProjectCurveDerivativesNormal(curves[k]).d3.x;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -80,8 +78,7 @@ void BM_CurveDerivativesInDirection(benchmark::State& state) {
     const KAM_Point3d v(0.3, -1.0, 0.4);
     for (auto _ : state) {
         double sum = 0;
-        for (KAM_SurfaceDerivatives& d : recs)
-            sum += d.CurveDerivativesInDirection(v).d4.y;
+        for (KAM_SurfaceDerivatives& d : recs) sum += d.CurveDerivativesInDirection(v).d4.y;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -96,12 +93,11 @@ void BM_QuarticReparametrize(benchmark::State& state) {
     const KAM_Point2d px(0.9, -0.4), py(0.3, 1.2), a(0.5, -0.4), b(-0.7, 0.6), c(0.3, 0.9);
     for (auto _ : state) {
         std::copy(recs.begin(), recs.end(), work.begin());
-        for (KAM_SurfaceDerivatives& d : work)
-            d.QuarticReparametrize(px, py, a, b, c, a, b, c, a, b, c, a, b, c);
+        for (KAM_SurfaceDerivatives& d : work) d.QuarticReparametrize(px, py, a, b, c, a, b, c, a, b, c, a, b, c);
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_QuarticReparametrize)->Range(64, 4096);
 
-} // namespace
+}  // namespace

@@ -51,7 +51,8 @@ void BM_BlendSurface(benchmark::State& state) {
             const KAM_Interval d = strip->Domain();
             // Side 1's points run a little ahead of side 0's, so that the couplings reparametrise.
             for (int k = 1; k <= couplings; ++k)
-                creator.m_couplingPoints[i]->Append(strip->PointAt(d.ParameterAt((k + 0.1 * i) / (couplings + 1.0)), 0));
+                creator.m_couplingPoints[i]->Append(
+                    strip->PointAt(d.ParameterAt((k + 0.1 * i) / (couplings + 1.0)), 0));
         }
         creator.SetBoundaries(sides);
         benchmark::DoNotOptimize(creator.Create());

@@ -15,8 +15,8 @@ namespace {
 
 KAM_NurbsSurface_ptr WavySurface() {
     const KAM_NurbsSurface_ptr surface = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(3, 3, 14, 6, false));
-    (void)surface->Knots(0).SetUniformKnots(KAM_Interval(0, 10)); // fixture data the program builds itself
-    (void)surface->Knots(1).SetUniformKnots(KAM_Interval(0, 4));  // fixture data the program builds itself
+    (void)surface->Knots(0).SetUniformKnots(KAM_Interval(0, 10));  // fixture data the program builds itself
+    (void)surface->Knots(1).SetUniformKnots(KAM_Interval(0, 4));   // fixture data the program builds itself
     for (int i = 0; i < 14; ++i)
         for (int j = 0; j < 6; ++j) {
             const double x = 10.0 * i / 13, y = 4.0 * j / 5;
@@ -38,10 +38,10 @@ void AddHoles(const KAM_NurbsSurface_ptr& surface, int order, KAM_ObjectArray<KA
             points.Append(KAM_Point2d(cx + 0.6 * std::cos(a1), cy + 0.6 * std::sin(a1)));
             const KAM_Curve2d_ptr line =
                 KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(1, KAM_Interval(0, 1)), &points, nullptr));
-            const KAM_CurveOnSurface_ptr curve = KAM_CurveOnSurface_ptr::Adopt(
-                new KAM_CurveOnSurface(line, KAM_Surface_ptr(surface), false, false));
+            const KAM_CurveOnSurface_ptr curve =
+                KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(line, KAM_Surface_ptr(surface), false, false));
             const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(curve));
-            (void)strip->Prepare(); // fixture data the program builds itself
+            (void)strip->Prepare();  // fixture data the program builds itself
             strip->SetActiveOrder(order);
             strips.Append(strip);
         }
@@ -64,4 +64,4 @@ void MultiBlendTenHoles(benchmark::State& state) {
 }
 BENCHMARK(MultiBlendTenHoles)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

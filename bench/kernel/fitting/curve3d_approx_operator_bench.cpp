@@ -10,8 +10,8 @@
 namespace {
 
 KAM_Curve3d_ptr Ellipse() {
-    return KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {3, 0, 0}, {0, 1, 0.3}, KAM_Interval(0, 3.0),
-                                                    KAM_Interval(0, 1)));
+    return KAM_Curve3d_ptr::Adopt(
+        new KAM_Ellipse3d({0, 0, 0}, {3, 0, 0}, {0, 1, 0.3}, KAM_Interval(0, 3.0), KAM_Interval(0, 1)));
 }
 
 KAM_KnotVector Cubic(int spans) {
@@ -64,6 +64,11 @@ void BM_ApproximateCurveOnKnotsHistory(benchmark::State& state) {
         state.counters["spans"] = knots.SpanCount();
     }
 }
-BENCHMARK(BM_ApproximateCurveOnKnotsHistory)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApproximateCurveOnKnotsHistory)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,7 +31,8 @@ void BM_ProfileSurfaceEvaluate(benchmark::State& state) {
     double values[3 * 15];
     for (auto _ : state) {
         for (int i = 0; i < 16; ++i)
-            for (int j = 0; j < 16; ++j) benchmark::DoNotOptimize(surface.Evaluate(i / 15.0, j / 15.0, values, n, 0, 0));
+            for (int j = 0; j < 16; ++j)
+                benchmark::DoNotOptimize(surface.Evaluate(i / 15.0, j / 15.0, values, n, 0, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 256);
@@ -65,7 +66,8 @@ void BM_ProfileSurfaceTrackedEvaluate(benchmark::State& state) {
     surface.SetFrameMode(KAM_ProfileSurface::kTrackAboutFixedDirection);
     double values[3 * 3];
     for (auto _ : state) {
-        for (int i = 0; i < 16; ++i) benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
+        for (int i = 0; i < 16; ++i)
+            benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 16);
@@ -101,12 +103,14 @@ void BM_ProfileSurfaceContactEvaluate(benchmark::State& state) {
     surface.SetFrameMode(int(state.range(0)));
     double values[3 * 3];
     for (auto _ : state) {
-        for (int i = 0; i < 16; ++i) benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
+        for (int i = 0; i < 16; ++i)
+            benchmark::DoNotOptimize(surface.Evaluate(0.1 + 3.8 * i / 15.0, 0.5, values, 1, 0, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 16);
 }
-BENCHMARK(BM_ProfileSurfaceContactEvaluate)->Arg(KAM_ProfileSurface::kContactAboutFixedDirection)
+BENCHMARK(BM_ProfileSurfaceContactEvaluate)
+    ->Arg(KAM_ProfileSurface::kContactAboutFixedDirection)
     ->Arg(KAM_ProfileSurface::kTrackPointAboutFixedDirection);
 
 // The frames towards a guide (4, 7) and from a reference surface's normal (3): a straight rail up z
@@ -151,7 +155,9 @@ void BM_ProfileSurfaceGuideAndSurfaceFrames(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 16);
 }
-BENCHMARK(BM_ProfileSurfaceGuideAndSurfaceFrames)->Arg(KAM_ProfileSurface::kReferenceSurfaceFrame)
-    ->Arg(KAM_ProfileSurface::kGuideFrame)->Arg(KAM_ProfileSurface::kFixedGuideFrame);
+BENCHMARK(BM_ProfileSurfaceGuideAndSurfaceFrames)
+    ->Arg(KAM_ProfileSurface::kReferenceSurfaceFrame)
+    ->Arg(KAM_ProfileSurface::kGuideFrame)
+    ->Arg(KAM_ProfileSurface::kFixedGuideFrame);
 
 }  // namespace

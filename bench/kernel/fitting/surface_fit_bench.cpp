@@ -58,8 +58,12 @@ void RunFit(benchmark::State& state, bool simultaneous) {
 void BM_SurfaceFitByDirection(benchmark::State& state) { RunFit(state, false); }
 void BM_SurfaceFitSimultaneous(benchmark::State& state) { RunFit(state, true); }
 
-BENCHMARK(BM_SurfaceFitByDirection)->Args({30, 1})->Args({30, 2})->Args({30, 4})->Args({100, 2})->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_SurfaceFitByDirection)
+    ->Args({30, 1})
+    ->Args({30, 2})
+    ->Args({30, 4})
+    ->Args({100, 2})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SurfaceFitSimultaneous)->Args({30, 2})->Args({45, 2})->Unit(benchmark::kMillisecond);
 
 }  // namespace

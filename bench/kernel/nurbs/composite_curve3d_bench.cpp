@@ -17,8 +17,8 @@ KAM_CompositeCurve3d Chain(int n) {
         const double x = 2.0 * i;
         // fixture data the benchmark builds itself
         (void)chain.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({x + 1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                                             KAM_Interval(0, kPi / 2), KAM_Interval(0, 1))),
-                     chain.SegmentCount());
+                                                                    KAM_Interval(0, kPi / 2), KAM_Interval(0, 1))),
+                           chain.SegmentCount());
         KAM_ObjectArray<KAM_Point3d> points;
         points.Append({x + 1, 1, 0});
         points.Append({x + 2, 1, 0});

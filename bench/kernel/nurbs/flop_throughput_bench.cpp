@@ -23,9 +23,18 @@ void BM_ScalarFlopsIndependent(benchmark::State& state) {
     double x0 = 1, x1 = 1, x2 = 1, x3 = 1, x4 = 1, x5 = 1, x6 = 1, x7 = 1, x8 = 1, x9 = 1, x10 = 1, x11 = 1;
     for (auto _ : state) {
         for (int i = 0; i < kSteps; ++i) {
-            Step(x0, a, b); Step(x1, a, b); Step(x2, a, b); Step(x3, a, b);
-            Step(x4, a, b); Step(x5, a, b); Step(x6, a, b); Step(x7, a, b);
-            Step(x8, a, b); Step(x9, a, b); Step(x10, a, b); Step(x11, a, b);
+            Step(x0, a, b);
+            Step(x1, a, b);
+            Step(x2, a, b);
+            Step(x3, a, b);
+            Step(x4, a, b);
+            Step(x5, a, b);
+            Step(x6, a, b);
+            Step(x7, a, b);
+            Step(x8, a, b);
+            Step(x9, a, b);
+            Step(x10, a, b);
+            Step(x11, a, b);
             asm("" : "+x"(x0), "+x"(x1), "+x"(x2), "+x"(x3), "+x"(x4), "+x"(x5));
             asm("" : "+x"(x6), "+x"(x7), "+x"(x8), "+x"(x9), "+x"(x10), "+x"(x11));
         }

@@ -25,7 +25,7 @@ Fixture MakeFixture(int degree, bool rational, int spans) {
     std::uniform_real_distribution<double> u(-1, 1), w(0.5, 2), s(0, 1);
     for (int i = 0; i < count; ++i) {
         const double p[3] = {u(rng), u(rng), u(rng)};
-        (void)f.curve->SetCV(i, p);  // fixture data the benchmark builds itself
+        (void)f.curve->SetCV(i, p);                         // fixture data the benchmark builds itself
         if (rational) (void)f.curve->SetWeight(i, w(rng));  // fixture data the program builds itself
     }
     for (int i = 0; i < 256; ++i) f.params.push_back(s(rng));

@@ -16,7 +16,7 @@ KAM_NurbsCurveBase MakeCubic(bool rational) {
     std::uniform_real_distribution<double> u(-1, 1), w(0.5, 2);
     for (int i = 0; i < curve.Count(); ++i) {
         const double p[3] = {u(rng), u(rng), u(rng)};
-        (void)curve.SetCV(i, p);  // fixture data the benchmark builds itself
+        (void)curve.SetCV(i, p);                         // fixture data the benchmark builds itself
         if (rational) (void)curve.SetWeight(i, w(rng));  // fixture data the program builds itself
     }
     return curve;

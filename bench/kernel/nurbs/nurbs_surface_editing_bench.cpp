@@ -17,7 +17,7 @@ KAM_NurbsSurface Bicubic12(bool rational) {
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j) {
             (void)s.SetCV(i, j, KAM_Point3d(i, j, z(rng)));  // fixture data the benchmark builds itself
-            if (rational) (void)s.SetWeight(i, j, w(rng));  // fixture data the program builds itself
+            if (rational) (void)s.SetWeight(i, j, w(rng));   // fixture data the program builds itself
         }
     return s;
 }

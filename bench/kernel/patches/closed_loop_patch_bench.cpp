@@ -27,7 +27,8 @@ KAM_Strip_ptr EllipseStrip(const KAM_Surface_ptr& surface) {
     }
     const double k[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
     const KAM_Curve2d_ptr curve = KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, k, 10), &cvs, &w));
-    const KAM_CurveOnSurface_ptr cos = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
+    const KAM_CurveOnSurface_ptr cos =
+        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
     KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(cos));
     (void)strip->Prepare();  // a valid curve on surface
     return strip;

@@ -23,7 +23,8 @@ inline KAM_Surface_ptr Bicubic() {
     (void)s->Knots(0).SetKnots(k, 8);  // fixed sizes that fit
     (void)s->Knots(1).SetKnots(k, 8);
     for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) s->SetCV(i, j, KAM_Point3d(0.6 * i, 0.6 * j, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)));
+        for (int j = 0; j < 6; ++j)
+            s->SetCV(i, j, KAM_Point3d(0.6 * i, 0.6 * j, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)));
     return s;
 }
 

@@ -23,13 +23,17 @@ KAM_Strip_ptr DropStrip(const KAM_Surface_ptr& surface) {
     KAM_Array<KAM_Point2d> cvs;
     const KAM_Point2d corner(1.5 + a, 1.5);
     cvs.Append(corner);
-    cvs.Append(KAM_Point2d(corner.x + 0.35 * a * std::cos(pi / 2 - half), corner.y + 0.35 * a * std::sin(pi / 2 - half)));
-    for (int k = 1; k <= 5; ++k) cvs.Append(KAM_Point2d(1.5 + a * std::cos(pi * k / 3), 1.5 + a * std::sin(pi * k / 3)));
-    cvs.Append(KAM_Point2d(corner.x - 0.35 * a * std::cos(pi / 2 + half), corner.y - 0.35 * a * std::sin(pi / 2 + half)));
+    cvs.Append(
+        KAM_Point2d(corner.x + 0.35 * a * std::cos(pi / 2 - half), corner.y + 0.35 * a * std::sin(pi / 2 - half)));
+    for (int k = 1; k <= 5; ++k)
+        cvs.Append(KAM_Point2d(1.5 + a * std::cos(pi * k / 3), 1.5 + a * std::sin(pi * k / 3)));
+    cvs.Append(
+        KAM_Point2d(corner.x - 0.35 * a * std::cos(pi / 2 + half), corner.y - 0.35 * a * std::sin(pi / 2 + half)));
     cvs.Append(corner);
     const double k[] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6};
     const KAM_Curve2d_ptr curve = KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, k, 11), &cvs, nullptr));
-    const KAM_CurveOnSurface_ptr cos = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
+    const KAM_CurveOnSurface_ptr cos =
+        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
     KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(cos));
     (void)strip->Prepare();  // a valid curve on surface
     return strip;

@@ -31,7 +31,8 @@ KAM_Strip_ptr Side(const KAM_Surface_ptr& surface, const KAM_Point2d (&p)[4], in
     for (const KAM_Point2d& q : p) cvs.Append(q);
     const KAM_Curve2d_ptr curve =
         KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(3, KAM_Interval(0, 1)), &cvs, nullptr));
-    const KAM_CurveOnSurface_ptr cos = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
+    const KAM_CurveOnSurface_ptr cos =
+        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
     KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(cos));
     (void)strip->Prepare();  // checked once below through the patch itself
     strip->SetActiveOrder(order);

@@ -25,8 +25,7 @@ KAM_Surface_ptr Bicubic() {
 KAM_Curve2d_ptr Cubic(const KAM_Interval& box) {
     KAM_Array<KAM_Point2d> p;
     const double x[4] = {0.1, 0.4, 0.6, 0.9}, y[4] = {0.2, 0.9, 0.1, 0.7};
-    for (int i = 0; i < 4; ++i)
-        p.Append(KAM_Point2d(box.ParameterAt(x[i]), box.ParameterAt(y[i])));
+    for (int i = 0; i < 4; ++i) p.Append(KAM_Point2d(box.ParameterAt(x[i]), box.ParameterAt(y[i])));
     return KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(3, KAM_Interval(0, 1)), &p, nullptr));
 }
 
@@ -47,4 +46,4 @@ void BM_CurveOnSurfaceEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveOnSurfaceEvaluate)->DenseRange(0, 4, 1)->Arg(8);
 
-} // namespace
+}  // namespace

@@ -65,7 +65,7 @@ KAM_NurbsCurve3d_ptr TenSpanCubic() {
     KAM_KnotVector knots;
     knots.SetDegree(3);
     knots.SetCount(13);
-    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.Allocate();                            // fixture data the program builds itself
     (void)knots.SetUniformKnots(KAM_Interval(0, 10));  // fixture data the program builds itself
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(knots, false);
@@ -114,7 +114,7 @@ KAM_NurbsCurve3d_ptr WanderingCubic(int spans) {
     KAM_KnotVector knots;
     knots.SetDegree(3);
     knots.SetCount(spans + 3);
-    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.Allocate();                               // fixture data the program builds itself
     (void)knots.SetUniformKnots(KAM_Interval(0, spans));  // fixture data the program builds itself
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(knots, false);
@@ -150,7 +150,7 @@ KAM_Curve3d_ptr Wave(double phase, double amplitude) {
     KAM_KnotVector knots;
     knots.SetDegree(1);
     knots.SetCount(400);
-    (void)knots.Allocate();  // fixture data the program builds itself
+    (void)knots.Allocate();                           // fixture data the program builds itself
     (void)knots.SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(knots, false);

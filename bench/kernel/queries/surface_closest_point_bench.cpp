@@ -111,8 +111,7 @@ KAM_FaceTrim_ptr Quarter(const KAM_Point2d& c, double r, double a) {
     w.Append(1.0);
     w.Append(h);
     w.Append(1.0);
-    return KAM_FaceTrim_ptr::Adopt(
-        new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(knots, &cvs, &w))));
+    return KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(knots, &cvs, &w))));
 }
 
 // The 12 x 12 bicubic trimmed to [0.5, 8.5]^2 with a round hole of radius 1.5 about (4.5, 4.5).
@@ -123,7 +122,7 @@ KAM_Face HoledFace() {
     for (int k = 0; k < 4; ++k) outer.Append(Side(corners[k], corners[(k + 1) % 4]));
     for (int k = 0; k < 4; ++k) hole.Append(Quarter({4.5, 4.5}, 1.5, 0.5 * KAM_PI * k));
     (void)face.SetOuterLoop(outer);  // a valid square, checked by the face tests
-    (void)face.AddInnerLoop(hole);  // a valid circle inside it
+    (void)face.AddInnerLoop(hole);   // a valid circle inside it
     return face;
 }
 

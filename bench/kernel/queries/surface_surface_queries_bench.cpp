@@ -23,8 +23,9 @@ KAM_NurbsSurface_ptr Bicubic12(double lift, double phase) {
     (void)s->Knots(1).SetKnots(k.data(), int(k.size()));  // fixture data the program builds itself
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j)
-            s->SetCV(i, j, KAM_Point3d(i * 9.0 / 11, j * 9.0 / 11,
-                                       lift + 0.4 * std::sin(1.1 * i + phase) * std::cos(0.7 * j)));
+            s->SetCV(
+                i, j,
+                KAM_Point3d(i * 9.0 / 11, j * 9.0 / 11, lift + 0.4 * std::sin(1.1 * i + phase) * std::cos(0.7 * j)));
     return s;
 }
 

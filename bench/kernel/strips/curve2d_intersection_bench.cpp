@@ -15,7 +15,8 @@ KAM_NurbsCurve2d Loop(int spans, double cx, double phase) {
     const int n = spans + kDegree;
     KAM_NurbsCurve2d c(kDegree, n, false);
     for (int i = 0; i < kDegree + n - 1; ++i)
-        (void)c.Engine().Knots().SetKnot(i, double(std::clamp(i - kDegree + 1, 0, spans)) / spans);  // ascending by construction
+        (void)c.Engine().Knots().SetKnot(
+            i, double(std::clamp(i - kDegree + 1, 0, spans)) / spans);  // ascending by construction
     for (int i = 0; i < n; ++i) {
         const double a = 2 * 3.141592653589793 * i / (n - 1);
         const double r = 1 + 0.1 * std::sin(5 * a + phase);

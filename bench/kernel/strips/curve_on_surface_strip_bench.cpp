@@ -36,8 +36,8 @@ void GeneralFrameStripDerivatives(benchmark::State& state) {
     KAM_NurbsCurve2d_ptr line;
     line = new KAM_NurbsCurve2d(1, 2, false);
     (void)line->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the program builds itself
-    (void)line->SetCV(0, KAM_Point2d(0.1, 0.2));                        // index in range
-    (void)line->SetCV(1, KAM_Point2d(0.9, 0.7));                        // index in range
+    (void)line->SetCV(0, KAM_Point2d(0.1, 0.2));                       // index in range
+    (void)line->SetCV(1, KAM_Point2d(0.9, 0.7));                       // index in range
     KAM_CurveOnSurface_ptr curve;
     curve = new KAM_CurveOnSurface(KAM_Curve2d_ptr(line), KAM_Surface_ptr(WavySurface(0.3)), false, false);
     KAM_CurveOnSurfaceStrip strip(curve);

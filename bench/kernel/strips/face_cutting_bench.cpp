@@ -31,7 +31,7 @@ KAM_NurbsCurve2d_ptr Curve(int degree, const std::vector<KAM_Point2d>& points, c
     KAM_KnotVector kv;
     kv.SetDegree(degree);
     kv.SetCount(int(points.size()));
-    (void)kv.Allocate();                                  // fixture data the program builds itself
+    (void)kv.Allocate();                                 // fixture data the program builds itself
     (void)kv.SetKnots(knots.data(), int(knots.size()));  // fixture data the program builds itself
     KAM_Array<KAM_Point2d> cvs;
     for (const KAM_Point2d& p : points) cvs.Append(p);
@@ -68,7 +68,8 @@ KAM_Face FiveHoleFace() {
     KAM_Face face(Plane(12, 4), 1e-6);
     KAM_ObjectArray<KAM_FaceTrim_ptr> outer(4);
     const KAM_Point2d corners[] = {{0, 0}, {12, 0}, {12, 4}, {0, 4}};
-    for (int i = 0; i < 4; ++i) outer.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Segment(corners[i], corners[(i + 1) % 4]))));
+    for (int i = 0; i < 4; ++i)
+        outer.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(Segment(corners[i], corners[(i + 1) % 4]))));
     (void)face.SetOuterLoop(outer);  // checked by IsValid below
     for (int i = 0; i < 5; ++i) face.AddInnerLoop(ClockwiseCircle({2.0 + 2.0 * i, 2.0}, 0.5));
     return face;
@@ -78,8 +79,8 @@ KAM_Face FiveHoleFace() {
 void BM_TrimFaceAlongCurveFiveHoles(benchmark::State& state) {
     const KAM_Face face = FiveHoleFace();
     const double dv = state.range(0) ? 0.0 : -1.2;
-    const KAM_NurbsCurve2d_ptr cut =
-        Curve(3, {{-1, 2.1 + dv}, {3, 1.8 + dv}, {6, 2.2 + dv}, {9, 1.8 + dv}, {13, 2.1 + dv}}, {0, 0, 0, 1, 2, 2, 2}, {});
+    const KAM_NurbsCurve2d_ptr cut = Curve(
+        3, {{-1, 2.1 + dv}, {3, 1.8 + dv}, {6, 2.2 + dv}, {9, 1.8 + dv}, {13, 2.1 + dv}}, {0, 0, 0, 1, 2, 2, 2}, {});
     KAM_ObjectArray<KAM_Face_ptr> out;
     if (!face.IsValid() || !TrimFaceAlongCurve(face, *cut, {6, 3.5}, out) || out.GetCount() != 1)
         state.SkipWithError("the fixture does not cut");

@@ -15,8 +15,7 @@ KAM_NurbsCurve3d_ptr Profile() {
     c = new KAM_NurbsCurve3d(3, 6, false);
     (void)c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     const KAM_Point3d cvs[6] = {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}, {3.5, 0.2, 5}};
-    for (int i = 0; i < 6; ++i)
-        (void)c->SetCV(i, cvs[i]);  // fixture data the benchmark builds itself
+    for (int i = 0; i < 6; ++i) (void)c->SetCV(i, cvs[i]);  // fixture data the benchmark builds itself
     return c;
 }
 
@@ -48,12 +47,11 @@ void BM_CurveOnCurveEvaluate(benchmark::State& state) {
     const KAM_CurveOnCurve3d curve(law, Profile());
     double values[3 * 9];
     for (auto _ : state) {
-        for (int i = 0; i < 256; ++i)
-            benchmark::DoNotOptimize(curve.Evaluate(i / 255.0, values, n, 0));
+        for (int i = 0; i < 256; ++i) benchmark::DoNotOptimize(curve.Evaluate(i / 255.0, values, n, 0));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_CurveOnCurveEvaluate)->Arg(1)->Arg(4)->Arg(8);
 
-} // namespace
+}  // namespace

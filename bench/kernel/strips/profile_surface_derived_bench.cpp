@@ -13,21 +13,18 @@ namespace {
 KAM_NurbsCurve3d_ptr Polygon(int degree, const KAM_Point3d* points, int count, double length) {
     KAM_NurbsCurve3d_ptr c;
     c = new KAM_NurbsCurve3d(degree, count, false);
-    (void)c->Engine().Knots().SetUniformKnots(
-        KAM_Interval(0, length)); // fixture data the benchmark builds itself
-    for (int i = 0; i < count; ++i)
-        (void)c->SetCV(i, points[i]);
+    (void)c->Engine().Knots().SetUniformKnots(KAM_Interval(0, length));  // fixture data the benchmark builds itself
+    for (int i = 0; i < count; ++i) (void)c->SetCV(i, points[i]);
     return c;
 }
 
 void BM_ProfileSurfaceDerivedEvaluate(benchmark::State& state) {
     KAM_NurbsSurface_ptr ground;
     ground = new KAM_NurbsSurface(1, 1, 2, 2, false);
-    (void)ground->Knots(0).SetUniformKnots(KAM_Interval(0, 1)); // fixture data the benchmark builds itself
+    (void)ground->Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     (void)ground->Knots(1).SetUniformKnots(KAM_Interval(0, 1));
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            (void)ground->SetCV(i, j, KAM_Point3d(-6.0 + 12.0 * i, -6.0 + 12.0 * j, 0));
+        for (int j = 0; j < 2; ++j) (void)ground->SetCV(i, j, KAM_Point3d(-6.0 + 12.0 * i, -6.0 + 12.0 * j, 0));
     const KAM_Point3d railPoints[2] = {{0, -2, 0}, {0, 2, 0}};
     const KAM_Point3d bumpPoints[3] = {{-0.5, -2, 0.1}, {0, -2, 1.4}, {0.5, -2, 0.1}};
     const double height = state.range(0) == KAM_ProfileSurface::kSlideAlongRail ? 0.5 : 1.6;
@@ -54,4 +51,4 @@ BENCHMARK(BM_ProfileSurfaceDerivedEvaluate)
     ->Arg(KAM_ProfileSurface::kSlideAlongRail)
     ->Arg(KAM_ProfileSurface::kSlideContactAlongRail);
 
-} // namespace
+}  // namespace

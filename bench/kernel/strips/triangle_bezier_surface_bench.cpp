@@ -14,7 +14,8 @@ void BM_TriangleSplitIntoQuads(benchmark::State& state) {
     for (int p = 0; p < net.PointCount(); ++p) net.Points()[p] = KAM_Point3d(p % 7, p % 5 - 2.0, 0.1 * p);
     (void)patch.SetControlPoints(net);  // fixture data the benchmark builds itself
     KAM_NurbsSurface_ptr first, second, third;
-    for (auto _ : state) benchmark::DoNotOptimize(patch.SplitIntoQuads(1.0 / 3, 1.0 / 3, 1.0 / 3, first, second, third));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(patch.SplitIntoQuads(1.0 / 3, 1.0 / 3, 1.0 / 3, first, second, third));
 }
 BENCHMARK(BM_TriangleSplitIntoQuads)->ArgsProduct({{2, 3, 5, 8, 12}, {0, 1}});
 

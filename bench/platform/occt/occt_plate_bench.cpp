@@ -81,7 +81,8 @@ KAM_NurbsSurface_ptr Revolved(double rho0, double r, double halfAngleDegrees) {
     const double z[3] = {-r * std::sin(a), 0.0, r * std::sin(a)};
     const double w[3] = {1.0, c, 1.0}, cx[3] = {1.0, 1.0, 0.0}, cy[3] = {0.0, 1.0, 1.0}, ws[3] = {1.0, h, 1.0};
     return MakeSurface(
-        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, [=](int i, int j) { return KAM_Point3d(rho[i] * cx[j], rho[i] * cy[j], z[i]); },
+        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+        [=](int i, int j) { return KAM_Point3d(rho[i] * cx[j], rho[i] * cy[j], z[i]); },
         [=](int i, int j) { return w[i] * ws[j]; });
 }
 
@@ -134,9 +135,9 @@ Handle(Geom_BSplineSurface) ToOcct(const KAM_NurbsSurface& s) {
     TColStd_Array1OfInteger *mu, *mv;
     OcctKnots(s.Knots(0), ku, mu);
     OcctKnots(s.Knots(1), kv, mv);
-    Handle(Geom_BSplineSurface) out = s.IsRational()
-                                          ? new Geom_BSplineSurface(poles, weights, *ku, *kv, *mu, *mv, s.Degree(0), s.Degree(1))
-                                          : new Geom_BSplineSurface(poles, *ku, *kv, *mu, *mv, s.Degree(0), s.Degree(1));
+    Handle(Geom_BSplineSurface) out =
+        s.IsRational() ? new Geom_BSplineSurface(poles, weights, *ku, *kv, *mu, *mv, s.Degree(0), s.Degree(1))
+                       : new Geom_BSplineSurface(poles, *ku, *kv, *mu, *mv, s.Degree(0), s.Degree(1));
     delete ku;
     delete kv;
     delete mu;
@@ -218,7 +219,8 @@ KAM_Curve2d_ptr ToKernel(const Curve2d& c) {
     KAM_Array<double> w;
     for (const KAM_Point2d& p : c.points) cvs.Append(p);
     for (double x : c.weights) w.Append(x);
-    return KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(c.degree, c.knots), &cvs, c.weights.empty() ? nullptr : &w));
+    return KAM_Curve2d_ptr::Adopt(
+        new KAM_NurbsCurve2d(Knots(c.degree, c.knots), &cvs, c.weights.empty() ? nullptr : &w));
 }
 
 Handle(Geom2d_BSplineCurve) ToOcct(const Curve2d& c) {
@@ -232,8 +234,9 @@ Handle(Geom2d_BSplineCurve) ToOcct(const Curve2d& c) {
     TColStd_Array1OfReal* knots;
     TColStd_Array1OfInteger* mults;
     OcctKnots(Knots(c.degree, c.knots), knots, mults);
-    Handle(Geom2d_BSplineCurve) out = c.weights.empty() ? new Geom2d_BSplineCurve(poles, *knots, *mults, c.degree)
-                                                        : new Geom2d_BSplineCurve(poles, weights, *knots, *mults, c.degree);
+    Handle(Geom2d_BSplineCurve) out = c.weights.empty()
+                                          ? new Geom2d_BSplineCurve(poles, *knots, *mults, c.degree)
+                                          : new Geom2d_BSplineCurve(poles, weights, *knots, *mults, c.degree);
     delete knots;
     delete mults;
     return out;
@@ -273,7 +276,7 @@ bool FillWithPatches(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_ObjectArr
     }
 }
 
-Handle(Geom_BSplineSurface) FillWithPlate(const Hole& hole, const Handle(Geom_BSplineSurface)& carrier) {
+Handle(Geom_BSplineSurface) FillWithPlate(const Hole& hole, const Handle(Geom_BSplineSurface) & carrier) {
     try {
         GeomPlate_BuildPlateSurface plate(3, 15, 2);
         const Handle(GeomAdaptor_Surface) surface = new GeomAdaptor_Surface(carrier);
@@ -339,7 +342,7 @@ Sheet KernelSheet(const KAM_Surface_ptr& surface) {
 KAM_Point3d Kam(const gp_Pnt& p) { return KAM_Point3d(p.X(), p.Y(), p.Z()); }
 KAM_Point3d Kam(const gp_Vec& v) { return KAM_Point3d(v.X(), v.Y(), v.Z()); }
 
-Sheet OcctSheet(const Handle(Geom_BSplineSurface)& surface) {
+Sheet OcctSheet(const Handle(Geom_BSplineSurface) & surface) {
     double u0, u1, v0, v1;
     surface->Bounds(u0, u1, v0, v1);
     return MakeSheet(

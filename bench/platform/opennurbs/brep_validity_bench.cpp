@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCells = 10;   // faces per direction
+constexpr int kCells = 10;  // faces per direction
 
 ON_NurbsCurve* Line2d(double x0, double y0, double x1, double y1, double t0, double t1) {
     auto* c = new ON_NurbsCurve(2, false, 2, 2);
@@ -29,7 +29,7 @@ std::unique_ptr<ON_Brep> Grid() {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) s->SetCV(i, j, ON_3dPoint(i, j, 0.3 * std::sin(i) * std::cos(0.7 * j)));
     const int si = brep->AddSurface(s);
-    int iso_u[kCells + 1], iso_v[kCells + 1];   // curves along u at v = j, along v at u = i
+    int iso_u[kCells + 1], iso_v[kCells + 1];  // curves along u at v = j, along v at u = i
     for (int k = 0; k <= kCells; ++k) {
         iso_u[k] = brep->AddEdgeCurve(s->IsoCurve(0, k));
         iso_v[k] = brep->AddEdgeCurve(s->IsoCurve(1, k));
@@ -53,7 +53,8 @@ std::unique_ptr<ON_Brep> Grid() {
         for (int i = 0; i < kCells; ++i) {
             const int fi = brep->NewFace(si).m_face_index;
             const int li = brep->NewLoop(ON_BrepLoop::outer, brep->m_F[fi]).m_loop_index;
-            const int e[4] = {j * kCells + i, along_v + (i + 1) * kCells + j, (j + 1) * kCells + i, along_v + i * kCells + j};
+            const int e[4] = {j * kCells + i, along_v + (i + 1) * kCells + j, (j + 1) * kCells + i,
+                              along_v + i * kCells + j};
             const double x[5] = {double(i), double(i + 1), double(i + 1), double(i), double(i)};
             const double y[5] = {double(j), double(j), double(j + 1), double(j + 1), double(j)};
             for (int k = 0; k < 4; ++k) {

@@ -12,7 +12,7 @@ namespace {
 ON_NurbsCurve Trim() {
     const int n = 20, order = 4;
     ON_NurbsCurve c(2, false, order, n + order - 1);
-    (void)c.MakePeriodicUniformKnotVector(1.0);   // fixture data the benchmark builds itself
+    (void)c.MakePeriodicUniformKnotVector(1.0);  // fixture data the benchmark builds itself
     for (int i = 0; i < n + order - 1; ++i) {
         const double a = 2 * ON_PI * (i % n) / n, r = 1 + 0.3 * std::sin(5 * a);
         (void)c.SetCV(i, ON_3dPoint(r * std::cos(a), r * std::sin(a), 0));
@@ -39,7 +39,7 @@ namespace {
 ON_NurbsCurve Wave() {
     const int n = 11, order = 4;
     ON_NurbsCurve c(2, false, order, n);
-    (void)c.MakeClampedUniformKnotVector(1.0);   // fixture data the benchmark builds itself
+    (void)c.MakeClampedUniformKnotVector(1.0);  // fixture data the benchmark builds itself
     for (int i = 0; i < n; ++i) (void)c.SetCV(i, ON_3dPoint(0.4 * i, 0.5 * std::sin(1.3 * i), 0));
     return c;
 }
@@ -54,7 +54,8 @@ void BM_SmallAngleCrossing(benchmark::State& state) {
     for (int i = 0; i < b.CVCount(); ++i) {
         ON_3dPoint q;
         (void)b.GetCV(i, q);
-        (void)b.SetCV(i, ON_3dPoint(p.x + c * (q.x - p.x) - s * (q.y - p.y), p.y + s * (q.x - p.x) + c * (q.y - p.y), 0));
+        (void)b.SetCV(i,
+                      ON_3dPoint(p.x + c * (q.x - p.x) - s * (q.y - p.y), p.y + s * (q.x - p.x) + c * (q.y - p.y), 0));
     }
     const double tol = std::pow(10.0, -static_cast<double>(state.range(0)));
     ON_SimpleArray<ON_X_EVENT> x;
@@ -69,7 +70,7 @@ BENCHMARK(BM_SmallAngleCrossing)->Arg(3)->Arg(6)->Unit(benchmark::kMicrosecond);
 void BM_OverlapWithASubCurve(benchmark::State& state) {
     const ON_NurbsCurve a = Wave();
     ON_NurbsCurve b = a;
-    (void)b.Trim(ON_Interval(1.3, 6.1));   // fixture data the benchmark builds itself
+    (void)b.Trim(ON_Interval(1.3, 6.1));  // fixture data the benchmark builds itself
     const double tol = std::pow(10.0, -static_cast<double>(state.range(0)));
     ON_SimpleArray<ON_X_EVENT> x;
     for (auto _ : state) {

@@ -42,7 +42,7 @@ BENCHMARK(BM_QualityMeshTrimmed30)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<ON_Mesh> BigSphere() {
     ON_MeshParameters mp;
-    mp.m_grid_min_count = 50000;   // quads; about 100k triangles
+    mp.m_grid_min_count = 50000;  // quads; about 100k triangles
     return std::unique_ptr<ON_Mesh>(Sphere(2.0)->CreateMesh(mp));
 }
 
@@ -59,7 +59,7 @@ std::vector<ON_3dPoint> NearPoints(int n) {
 
 void BM_MeshClosestPoint100k(benchmark::State& state) {
     const auto mesh = BigSphere();
-    (void)mesh->MeshTree();   // made once, as a cached mesh keeps it
+    (void)mesh->MeshTree();  // made once, as a cached mesh keeps it
     const std::vector<ON_3dPoint> points = NearPoints(1024);
     size_t k = 0;
     for (auto _ : state) {
@@ -78,7 +78,8 @@ void BM_MeshLineEvents100k(benchmark::State& state) {
     for (auto _ : state) {
         const ON_3dPoint& p = points[k++ % points.size()];
         ON_SimpleArray<ON_CMX_EVENT> events;
-        benchmark::DoNotOptimize(tree->IntersectLine(ON_Line(ON_3dPoint::Origin - ON_3dVector(p) * 2.0, p + ON_3dVector(p)), events));
+        benchmark::DoNotOptimize(
+            tree->IntersectLine(ON_Line(ON_3dPoint::Origin - ON_3dVector(p) * 2.0, p + ON_3dVector(p)), events));
     }
 }
 BENCHMARK(BM_MeshLineEvents100k)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kDegree = 3;
-constexpr int kCount = 12;   // CVs per direction: 9 spans of uniform clamped knots over [0, 1]
+constexpr int kCount = 12;  // CVs per direction: 9 spans of uniform clamped knots over [0, 1]
 
 std::vector<double> Parameters(std::mt19937& rng) {
     std::uniform_real_distribution<double> s(0, 1);
@@ -33,15 +33,15 @@ CurvePair MakeCurves() {
     CurvePair c;
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(-1, 1);
-    (void)c.kam.Knots().SetUniformKnots(KAM_Interval(0, 1));   // fixture data the benchmark builds itself
-    (void)c.on.Create(3, false, kDegree + 1, kCount);           // likewise
+    (void)c.kam.Knots().SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
+    (void)c.on.Create(3, false, kDegree + 1, kCount);         // likewise
     (void)c.on.MakeClampedUniformKnotVector(1.0 / (kCount - kDegree));
     for (int i = 0; i < kCount; ++i) {
         const double x = u(rng);
         const double y = u(rng);
         const double z = u(rng);
         const double p[3] = {x, y, z};
-        (void)c.kam.SetCV(i, p);                          // fixture data the benchmark builds itself
+        (void)c.kam.SetCV(i, p);  // fixture data the benchmark builds itself
         (void)c.on.SetCV(i, ON_3dPoint(x, y, z));
     }
     c.t = Parameters(rng);
@@ -64,7 +64,7 @@ template <int N>
 void KernelCurveEvaluate(benchmark::State& state) {
     CurvePair c = MakeCurves();
     double out[3 * (N + 1)];
-    (void)c.kam.Evaluate(0.5, out, N, 0);   // grows the scratch buffers and the cache
+    (void)c.kam.Evaluate(0.5, out, N, 0);  // grows the scratch buffers and the cache
     size_t i = 0;
     for (auto _ : state) {
         const bool ok = c.kam.Evaluate(c.t[i++ & 1023], out, N, 0);
@@ -112,7 +112,7 @@ struct SurfacePair {
 
 SurfacePair MakeSurfaces() {
     SurfacePair f;
-    (void)f.kam.Knots(0).SetUniformKnots(KAM_Interval(0, 1));   // fixture data the benchmark builds itself
+    (void)f.kam.Knots(0).SetUniformKnots(KAM_Interval(0, 1));  // fixture data the benchmark builds itself
     (void)f.kam.Knots(1).SetUniformKnots(KAM_Interval(0, 1));
     (void)f.on.Create(3, false, kDegree + 1, kDegree + 1, kCount, kCount);
     (void)f.on.MakeClampedUniformKnotVector(0, 1.0 / (kCount - kDegree));
@@ -124,7 +124,7 @@ SurfacePair MakeSurfaces() {
             const double x = i + 0.3 * c(rng);
             const double y = j + 0.3 * c(rng);
             const double z = c(rng);
-            (void)f.kam.SetCV(i, j, KAM_Point3d(x, y, z));   // fixture data the benchmark builds itself
+            (void)f.kam.SetCV(i, j, KAM_Point3d(x, y, z));  // fixture data the benchmark builds itself
             (void)f.on.SetCV(i, j, ON_3dPoint(x, y, z));
         }
     f.u = Parameters(rng);
@@ -149,7 +149,7 @@ template <int N>
 void KernelSurfaceEvaluate(benchmark::State& state) {
     SurfacePair f = MakeSurfaces();
     double out[3 * (N + 1) * (N + 2) / 2];
-    (void)f.kam.Evaluate(0.5, 0.5, out, N, 0, 0);   // grows the evaluation buffers
+    (void)f.kam.Evaluate(0.5, 0.5, out, N, 0, 0);  // grows the evaluation buffers
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ & 1023;

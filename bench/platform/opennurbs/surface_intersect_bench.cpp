@@ -16,7 +16,7 @@ namespace {
 ON_NurbsSurface Sheet(int spans, double phase, bool wall) {
     const int n = spans + 3;
     ON_NurbsSurface s(3, false, 4, 4, n, n);
-    (void)s.MakeClampedUniformKnotVector(0, 1.0);   // fixture data the benchmark builds itself
+    (void)s.MakeClampedUniformKnotVector(0, 1.0);  // fixture data the benchmark builds itself
     (void)s.MakeClampedUniformKnotVector(1, 1.0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {

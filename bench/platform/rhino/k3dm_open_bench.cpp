@@ -48,13 +48,14 @@ void BM_OpenK3dm(benchmark::State& state) {
     const fs::path folder = BenchFolder() / std::to_string(n);
     fs::create_directories(folder);
     const std::vector<unsigned char> bytes = DocumentBytes(n);
-    std::ofstream(folder / "doc.k3dm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / "doc.k3dm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string script = "@open " + (folder / "doc.k3dm").string() + "\n";
     host_bench::TimeOpens(state, folder, script);
     state.SetComplexityN(n);
     std::error_code ec;
     fs::remove_all(folder, ec);
-    fs::remove(BenchFolder(), ec);   // once the last size is done
+    fs::remove(BenchFolder(), ec);  // once the last size is done
 }
 BENCHMARK(BM_OpenK3dm)->Arg(10000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

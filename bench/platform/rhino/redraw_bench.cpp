@@ -68,7 +68,7 @@ void BM_RedrawFourViewsOfCurves(benchmark::State& state) {
     CRhinoDoc& doc = *RhinoApp().ActiveDoc();
     for (int i = 0; i < n; ++i) (void)doc.AddCurveObject(SmallCubic(i));
     if (!gl) GlEndContext();
-    RhinoDrawViews();   // the records grown once, as after a document's first redraw
+    RhinoDrawViews();  // the records grown once, as after a document's first redraw
     for (auto _ : state) RhinoDrawViews();
     std::string why;
     if (!gl && !GlStartContext(why)) state.SkipWithError(why.c_str());
@@ -78,7 +78,11 @@ void BM_RedrawFourViewsOfCurves(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
-BENCHMARK(BM_RedrawFourViewsOfCurves)->Args({40000, 1})->Args({40000, 0})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RedrawFourViewsOfCurves)
+    ->Args({40000, 1})
+    ->Args({40000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // Each iteration one host edit of a 10k-point document: the replacement, its undo record and the
 // redraw of the four views at the idle step.
@@ -100,7 +104,8 @@ void BM_ManyEditsOfPoints(benchmark::State& state) {
         return;
     }
     int worst = kamhost::kExitOk;
-    for (auto _ : state) worst = std::max(worst, session->RunScriptText("@move p0 0.001,0,0\n", "edit.kam", folder.string()));
+    for (auto _ : state)
+        worst = std::max(worst, session->RunScriptText("@move p0 0.001,0,0\n", "edit.kam", folder.string()));
     Count(state);
     state.counters["exit"] = worst;
     (void)session->Finish();

@@ -31,10 +31,12 @@ fs::path SceneFolder(int n) {
     const fs::path folder = BenchFolder() / std::to_string(n);
     fs::create_directories(folder);
     std::ofstream out(folder / "scene.json", std::ios::binary);
-    out << "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": 0.01,\n \"layers\": [{\"name\": \"Points\"}],\n \"objects\": [\n";
+    out << "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": 0.01,\n \"layers\": [{\"name\": \"Points\"}],\n "
+           "\"objects\": [\n";
     for (int i = 0; i < n; ++i)
-        out << (i ? ",\n" : "") << "  {\"id\": \"p" << i << "\", \"layer\": \"Points\", \"geometry\": {\"type\": \"point\", \"point\": ["
-            << i % 317 << ", " << i / 317 << ", 0]}}";
+        out << (i ? ",\n" : "") << "  {\"id\": \"p" << i
+            << "\", \"layer\": \"Points\", \"geometry\": {\"type\": \"point\", \"point\": [" << i % 317 << ", "
+            << i / 317 << ", 0]}}";
     out << "\n]}\n";
     return folder;
 }
@@ -46,7 +48,7 @@ void BM_OpenScene(benchmark::State& state) {
     state.SetComplexityN(n);
     std::error_code ec;
     fs::remove_all(folder, ec);
-    fs::remove(BenchFolder(), ec);   // once the last size is done
+    fs::remove(BenchFolder(), ec);  // once the last size is done
 }
 BENCHMARK(BM_OpenScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
@@ -67,7 +69,12 @@ void BM_AddAndLookUpObjects(benchmark::State& state) {
     RhinoApp().CloseDocument();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_AddAndLookUpObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_AddAndLookUpObjects)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // A walk that replaces every object it visits, as a command moving everything does.
 void BM_ReplaceEveryObjectInAWalk(benchmark::State& state) {
@@ -86,6 +93,11 @@ void BM_ReplaceEveryObjectInAWalk(benchmark::State& state) {
     RhinoApp().CloseDocument();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ReplaceEveryObjectInAWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReplaceEveryObjectInAWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

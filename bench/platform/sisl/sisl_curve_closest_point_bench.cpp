@@ -86,7 +86,7 @@ struct Fixture {
             KAM_KnotVector knots;
             knots.SetDegree(3);
             knots.SetCount(count);
-            (void)knots.Allocate();                            // fixture data the program builds itself
+            (void)knots.Allocate();                               // fixture data the program builds itself
             (void)knots.SetUniformKnots(KAM_Interval(0, spans));  // fixture data the program builds itself
             c.curve = new KAM_NurbsCurve3d(knots, false);
             for (int i = 0; i < count; ++i) {
@@ -103,7 +103,8 @@ struct Fixture {
             std::vector<double> coefficients;
             for (const KAM_Point3d& q : c.cvs) coefficients.insert(coefficients.end(), {q.x, q.y, q.z});
             c.sisl = newCurve(count, 4, sislKnots.data(), coefficients.data(), 1, 3, 1);
-            for (int i = 0; i < count; ++i) c.greville.push_back((kv[std::max(i - 1, 0)] + kv[i] + kv[std::min(i + 1, knotCount - 1)]) / 3.0);
+            for (int i = 0; i < count; ++i)
+                c.greville.push_back((kv[std::max(i - 1, 0)] + kv[i] + kv[std::min(i + 1, knotCount - 1)]) / 3.0);
             (void)c.cache.Update(KAM_Curve3d_ptr(c.curve));  // samples taken before any timing
             for (int i = 0; i < kQueriesPerCurve; ++i) {
                 Query q;

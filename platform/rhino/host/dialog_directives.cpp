@@ -27,7 +27,7 @@ std::wstring Text(HWND w) {
 std::wstring WithoutMarks(const std::wstring& text) {
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;   // && stands for one &
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;  // && stands for one &
         out += text[i];
     }
     return out;
@@ -64,7 +64,7 @@ std::vector<HWND> Descendants(HWND dialog) {
 
 HWND FindDialog(const std::string& title) {
     HWND dialog = WinFindTopLevelWindow(WideFromUtf8(title).c_str());
-    if (!dialog) dialog = ShellDirectives::FindOptionsPage(title);   // a page of the open Options dialog
+    if (!dialog) dialog = ShellDirectives::FindOptionsPage(title);  // a page of the open Options dialog
     if (!dialog) Error("no dialog \"" + title + "\" is open");
     return dialog;
 }
@@ -78,7 +78,8 @@ HWND FindTarget(HWND dialog, const ScriptToken& target) {
         if (mark != std::wstring::npos && mark > 4) {
             wchar_t* end = nullptr;
             const long n = std::wcstol(wanted.c_str() + mark + 1, &end, 10);
-            if (*end || mark + 1 == wanted.size() || n < 1 || n > 0xFFFF) Error("\"" + target.text + "\" is not key:NAME#N");
+            if (*end || mark + 1 == wanted.size() || n < 1 || n > 0xFFFF)
+                Error("\"" + target.text + "\" is not key:NAME#N");
             nth = static_cast<size_t>(n);
             wanted.resize(mark);
         }
@@ -127,7 +128,8 @@ void PickCombo(HWND combo, const std::string& item) {
         index = static_cast<int>(n);
     } else {
         const std::wstring text = WideFromUtf8(item);
-        index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+        index = static_cast<int>(
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
     }
     if (!WinUserPickComboItem(combo, index)) Error("the combo box has no item " + item);
 }
@@ -135,7 +137,8 @@ void PickCombo(HWND combo, const std::string& item) {
 int WholeNumber(const std::string& value) {
     char* end = nullptr;
     const long v = std::strtol(value.c_str(), &end, 10);
-    if (*end || value.empty() || v < -0x7FFFFFFF || v > 0x7FFFFFFF) Error("@dlg: \"" + value + "\" is not a whole number");
+    if (*end || value.empty() || v < -0x7FFFFFFF || v > 0x7FFFFFFF)
+        Error("@dlg: \"" + value + "\" is not a whole number");
     return static_cast<int>(v);
 }
 
@@ -179,7 +182,8 @@ json RowsJson(const CRhinoUiOptionsListCtrl& list) {
 // `@dlg "TITLE" row "Label" check|press|type TEXT|choose TEXT`: a row of an options list in the dialog.
 void ActOnRow(HWND dialog, const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" row \"Label\" check|press|type TEXT|choose TEXT";
-    if (t.size() < 4 || t.size() > 5 || t[2].kind != ScriptToken::Kind::text || t[3].kind != ScriptToken::Kind::word) Error(usage);
+    if (t.size() < 4 || t.size() > 5 || t[2].kind != ScriptToken::Kind::text || t[3].kind != ScriptToken::Kind::word)
+        Error(usage);
     const std::string& action = t[3].text;
     const bool valued = action == "type" || action == "choose";
     if ((action != "check" && action != "press" && !valued) || t.size() != (valued ? 5u : 4u)) Error(usage);
@@ -198,14 +202,21 @@ void ActOnRow(HWND dialog, const std::vector<ScriptToken>& t) {
     const CRhinoUiOptionsListCtrlItem& item = *list->GetItem(index);
     if (!item.Enabled()) Error(name + " is greyed");
     using K = CRhinoUiOptionsListCtrlItem;
-    const K::item_type wanted = action == "check" ? K::check_box : action == "press" ? K::push_button : action == "type" ? K::edit_box : K::combo_box;
+    const K::item_type wanted = action == "check"   ? K::check_box
+                                : action == "press" ? K::push_button
+                                : action == "type"  ? K::edit_box
+                                                    : K::combo_box;
     if (item.Type() != wanted) Error(name + " is not a row that takes " + action);
     const std::wstring value = valued ? WideFromUtf8(t[4].text) : std::wstring();
     bool done = false;
-    if (action == "check") done = list->ToggleCheck(index);
-    else if (action == "press") done = list->PressButton(index);
-    else if (action == "type") done = list->EnterText(index, value.c_str());
-    else done = list->ChooseEntry(index, value.c_str());
+    if (action == "check")
+        done = list->ToggleCheck(index);
+    else if (action == "press")
+        done = list->PressButton(index);
+    else if (action == "type")
+        done = list->EnterText(index, value.c_str());
+    else
+        done = list->ChooseEntry(index, value.c_str());
     if (!done) Error(name + " refuses \"" + (valued ? t[4].text : action) + "\"");
 }
 
@@ -232,7 +243,8 @@ json WindowJson(HWND w, HWND parent) {
         json items = json::array();
         const int n = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
-            std::wstring item(static_cast<size_t>(SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, L'\0');
+            std::wstring item(static_cast<size_t>(SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                              L'\0');
             (void)SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
             item.resize(item.find(L'\0'));
             items.push_back(Utf8FromWide(item));
@@ -264,7 +276,8 @@ json WindowJson(HWND w, HWND parent) {
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
-    if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word) Error(usage);
+    if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word)
+        Error(usage);
     const HWND dialog = FindDialog(t[0].text);
     if (!IsWindowVisible(dialog)) Error("dialog \"" + t[0].text + "\" is hidden");
     const std::string& action = t[1].text;
@@ -272,7 +285,7 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     if (action == "close") {
         if (t.size() != 2) Error("@dlg close takes no target");
         CheckActable(dialog, "dialog \"" + t[0].text + "\"");
-        (void)WinUserClose(dialog);   // a greyed close box does nothing
+        (void)WinUserClose(dialog);  // a greyed close box does nothing
         return;
     }
     if (t.size() < 3 || t.size() > 4) Error(usage);

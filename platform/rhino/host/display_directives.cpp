@@ -25,7 +25,7 @@ size_t g_faults_reported = 0;
 // Integral values as integers, NaN and infinities as null, so that the dump reads as written.
 json Value(double v) {
     if (!std::isfinite(v)) return json(nullptr);
-    constexpr double kExactIntegers = 9007199254740992.0;   // 2^53
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
     if (v == std::floor(v) && std::fabs(v) < kExactIntegers) return json(static_cast<long long>(v));
     return json(v);
 }
@@ -59,12 +59,14 @@ void Collect(void* context, void* data, int size) {
 }
 
 std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) {
-    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word ||
+        (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
         return "@snapshot takes a view and a file F.png";
     CRhinoView* view = FindView(t[0].text);
     if (!view) return "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
     const std::string& name = t[1].text;
-    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) return "@snapshot writes PNG files: \"" + name + "\" does not end in .png";
+    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0)
+        return "@snapshot writes PNG files: \"" + name + "\" does not end in .png";
     // A view out of date shows what was drawn before: the snapshot draws it first, as a redraw would.
     if (!RhinoViewUpToDate(*view)) (void)RhinoDrawViewAlone(*view);
     if (GlBoundBuffer()) glFinish();
@@ -90,7 +92,7 @@ bool StartDisplay(bool gl, bool draw_log, std::string& why) {
     RhinoSetDrawLogWanted(false);
     RhinoSetDrawLogging(draw_log);
     RhinoResetDisplayLog();
-    (void)CRhinoDisplayConduit::RestartSerialNumbers();   // conduits alive before the start keep theirs
+    (void)CRhinoDisplayConduit::RestartSerialNumbers();  // conduits alive before the start keep theirs
     g_faults_reported = 0;
     GlSetOffered(gl);
     if (!GlStartContext(why)) return false;
@@ -101,11 +103,12 @@ bool StartDisplay(bool gl, bool draw_log, std::string& why) {
 void EndDisplay() {
     RhinoSetDrawLogWanted(false);
     RhinoSetDrawLogging(false);
-    GlUnbind();   // the context stays for a later session of the process
+    GlUnbind();  // the context stays for a later session of the process
     GlSetOffered(true);
 }
 
-bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>& t, const std::string& run, std::string& error) {
+bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>& t, const std::string& run,
+                         std::string& error) {
     error.clear();
     if (name == "view") {
         if (t.size() != 1 || t[0].kind != ScriptToken::Kind::word) {
@@ -123,13 +126,17 @@ bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>
         return true;
     }
     if (name == "redraw") {
-        if (!t.empty()) error = "@redraw takes nothing";
-        else if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
-        else RhinoDrawViews();
+        if (!t.empty())
+            error = "@redraw takes nothing";
+        else if (CRhinoDoc* doc = RhinoApp().ActiveDoc())
+            doc->Redraw();
+        else
+            RhinoDrawViews();
         return true;
     }
     if (name == "zoom") {
-        if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || t[1].kind != ScriptToken::Kind::word || t[1].text != "extents") {
+        if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || t[1].kind != ScriptToken::Kind::word ||
+            t[1].text != "extents") {
             error = "@zoom takes a view and extents";
         } else if (CRhinoView* view = FindView(t[0].text)) {
             // Nothing visible leaves the view as it was, as Zoom Extents does.
@@ -141,8 +148,10 @@ bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>
         return true;
     }
     if (name == "gl") {
-        if (t.size() != 1 || (t[0].text != "on" && t[0].text != "off")) error = "@gl on|off";
-        else GlSetOffered(t[0].text == "on");
+        if (t.size() != 1 || (t[0].text != "on" && t[0].text != "off"))
+            error = "@gl on|off";
+        else
+            GlSetOffered(t[0].text == "on");
         return true;
     }
     return false;
@@ -163,8 +172,8 @@ json CallJson(const CRhinoDrawRecord& r) {
             args[a.name] = Value(a.Numbers()[0]);
         }
     }
-    json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage}, {"channel", r.channel}, {"call", r.call}, {"args", args},
-               {"rasterised", r.rasterised}};
+    json entry{{"pass", r.pass}, {"view", r.view}, {"stage", r.stage},          {"channel", r.channel},
+               {"call", r.call}, {"args", args},   {"rasterised", r.rasterised}};
     entry["conduit"] = r.conduit ? json(r.conduit) : json(nullptr);
     return entry;
 }

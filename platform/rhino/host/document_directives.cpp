@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 std::string Narrow(const ON_wString& w) { return Utf8FromWide(w.Std()); }
 
 // The text of the error the last call set, or what failed when it set none.
-std::string ErrnoOr(const char* otherwise) { return errno != 0 ? std::string(std::strerror(errno)) : std::string(otherwise); }
+std::string ErrnoOr(const char* otherwise) {
+    return errno != 0 ? std::string(std::strerror(errno)) : std::string(otherwise);
+}
 
 bool IsArchivePath(const std::string& p) { return p.size() > 5 && p.compare(p.size() - 5, 5, ".k3dm") == 0; }
 
@@ -43,7 +45,9 @@ std::string FileToken(const std::vector<ScriptToken>& t, size_t i, const char* u
     return t[i].text;
 }
 
-std::string InRunFolder(const std::string& typed, const std::string& run) { return ResolvePath(PathRole::run_file, typed, run, ""); }
+std::string InRunFolder(const std::string& typed, const std::string& run) {
+    return ResolvePath(PathRole::run_file, typed, run, "");
+}
 
 CRhinoObject* AddObject(CRhinoDoc& doc, const K3dmObject& o, const ON_3dmObjectAttributes& a) {
     if (!o.geometry) {
@@ -85,7 +89,7 @@ bool DocumentDirectives::Run(const std::string& d, const std::vector<ScriptToken
             return true;
         }
         if (d == "merge") Error("@merge takes one .k3dm file");
-        return false;   // a scene
+        return false;  // a scene
     }
     if (d == "dlg") {
         Dialog(t);
@@ -112,7 +116,8 @@ void DocumentDirectives::Save(const std::string& path, const std::string& typed,
         if (!p.CallWriteDocument(options)) continue;
         ON_MemoryArchive chunk(ON::write3dm);
         if (!p.WriteDocument(*doc, chunk, options)) {
-            failure = "cannot save " + typed + ": the plug-in " + Narrow(ON_wString(p.PlugInName())) + " could not write its chunk";
+            failure = "cannot save " + typed + ": the plug-in " + Narrow(ON_wString(p.PlugInName())) +
+                      " could not write its chunk";
             break;
         }
         k.chunks.push_back({p.PlugInID(), chunk.Bytes()});
@@ -124,7 +129,8 @@ void DocumentDirectives::Save(const std::string& path, const std::string& typed,
             failure = "cannot write " + typed + ": " + ErrnoOr("it cannot be written");
         } else {
             errno = 0;
-            if (!WriteK3dm(k, out) || !out.Close()) failure = "cannot write " + typed + ": " + ErrnoOr("the file could not be written in full");
+            if (!WriteK3dm(k, out) || !out.Close())
+                failure = "cannot write " + typed + ": " + ErrnoOr("the file could not be written in full");
         }
     }
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndSaveDocument(*doc, file, selected); });
@@ -180,7 +186,7 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
         // A merged object whose id the document holds gets a new one.
         if (merge && doc->LookupObject(a.m_uuid)) a.m_uuid = ON_nil_uuid;
         CRhinoObject* added = AddObject(*doc, o, a);
-        if (!added && merge && ON_UuidIsNotNil(a.m_uuid)) {   // held by a deleted object
+        if (!added && merge && ON_UuidIsNotNil(a.m_uuid)) {  // held by a deleted object
             a.m_uuid = ON_nil_uuid;
             added = AddObject(*doc, o, a);
         }
@@ -199,7 +205,8 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
             if (c.plugin != p.PlugInID()) continue;
             ON_MemoryArchive chunk(c.bytes.data(), c.bytes.size());
             if (!p.ReadDocument(*doc, chunk, options))
-                faults.push_back(typed + ": the plug-in " + Narrow(ON_wString(p.PlugInName())) + " could not read its chunk");
+                faults.push_back(typed + ": the plug-in " + Narrow(ON_wString(p.PlugInName())) +
+                                 " could not read its chunk");
         }
     }
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(*doc, file, merge, false); });
@@ -221,11 +228,11 @@ void DocumentDirectives::Dialog(const std::vector<ScriptToken>& t) {
     const bool row = t.size() >= 2 && t[1].text == "row";
     if (t.size() < 2 || t.size() > (row ? 5u : 4u) || t[0].kind != ScriptToken::Kind::text) Error(usage);
     CRhinoDialogDouble* dialog = CRhinoDialogDouble::FindOpen(WideFromUtf8(t[0].text).c_str());
-    if (!dialog) return ActOnDialogWindow(t);   // the class library's real windows
+    if (!dialog) return ActOnDialogWindow(t);  // the class library's real windows
     if (t.size() > 4) Error(usage);
     std::wstring refusal;
-    if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), t.size() >= 3 ? WideFromUtf8(t[2].text) : L"", t.size() == 4 ? WideFromUtf8(t[3].text) : L"",
-                                refusal))
+    if (!dialog->OnScriptAction(WideFromUtf8(t[1].text), t.size() >= 3 ? WideFromUtf8(t[2].text) : L"",
+                                t.size() == 4 ? WideFromUtf8(t[3].text) : L"", refusal))
         Error("dialog \"" + t[0].text + "\": " + Utf8FromWide(refusal));
 }
 

@@ -13,19 +13,27 @@ CRhinoObject* AddGeometryObject(CRhinoDoc& doc, const ON_Geometry& geometry, con
     const ON_3dmObjectAttributes* a = &attributes;
     return VisitDocumentGeometry<CRhinoObject*>(geometry, nullptr, [&](const auto& g) -> CRhinoObject* {
         using Kind = std::decay_t<decltype(g)>;
-        if constexpr (std::is_same_v<Kind, ON_Point>) return doc.AddPointObject(g.point, a);
-        else if constexpr (std::is_same_v<Kind, ON_Curve>) return doc.AddCurveObject(g, a);
-        else if constexpr (std::is_same_v<Kind, ON_Extrusion>) return doc.AddExtrusionObject(g, a);
-        else if constexpr (std::is_same_v<Kind, ON_Surface>) return doc.AddSurfaceObject(g, a);
-        else if constexpr (std::is_same_v<Kind, ON_Brep>) return doc.AddBrepObject(g, a);
-        else return doc.AddMeshObject(g, a);
+        if constexpr (std::is_same_v<Kind, ON_Point>)
+            return doc.AddPointObject(g.point, a);
+        else if constexpr (std::is_same_v<Kind, ON_Curve>)
+            return doc.AddCurveObject(g, a);
+        else if constexpr (std::is_same_v<Kind, ON_Extrusion>)
+            return doc.AddExtrusionObject(g, a);
+        else if constexpr (std::is_same_v<Kind, ON_Surface>)
+            return doc.AddSurfaceObject(g, a);
+        else if constexpr (std::is_same_v<Kind, ON_Brep>)
+            return doc.AddBrepObject(g, a);
+        else
+            return doc.AddMeshObject(g, a);
     });
 }
 
 CRhinoObject* ReplaceGeometryObject(CRhinoDoc& doc, const CRhinoObjRef& ref, const ON_Geometry& geometry) {
     return VisitDocumentGeometry<CRhinoObject*>(geometry, nullptr, [&](const auto& g) -> CRhinoObject* {
-        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, ON_Point>) return doc.ReplaceObject(ref, g.point);
-        else return doc.ReplaceObject(ref, g);   // an extrusion as the surface it is
+        if constexpr (std::is_same_v<std::decay_t<decltype(g)>, ON_Point>)
+            return doc.ReplaceObject(ref, g.point);
+        else
+            return doc.ReplaceObject(ref, g);  // an extrusion as the surface it is
     });
 }
 

@@ -27,11 +27,14 @@ struct KeyName {
     int key;
 };
 const KeyName kKeys[] = {
-    {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"enter", 0x0D},     {"return", 0x0D},   {"tab", 0x09},
-    {"space", 0x20},       {"backspace", 0x08}, {"delete", 0x2E},   {"shift", VK_SHIFT}, {"lshift", VK_LSHIFT},
-    {"rshift", VK_RSHIFT}, {"ctrl", VK_CONTROL}, {"control", VK_CONTROL}, {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL},
-    {"alt", VK_MENU},      {"menu", VK_MENU},   {"lalt", VK_LMENU}, {"ralt", VK_RMENU},  {"left", 0x25},
-    {"up", 0x26},          {"right", 0x27},     {"down", 0x28},
+    {"escape", VK_ESCAPE},   {"esc", VK_ESCAPE},     {"enter", 0x0D},
+    {"return", 0x0D},        {"tab", 0x09},          {"space", 0x20},
+    {"backspace", 0x08},     {"delete", 0x2E},       {"shift", VK_SHIFT},
+    {"lshift", VK_LSHIFT},   {"rshift", VK_RSHIFT},  {"ctrl", VK_CONTROL},
+    {"control", VK_CONTROL}, {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL},
+    {"alt", VK_MENU},        {"menu", VK_MENU},      {"lalt", VK_LMENU},
+    {"ralt", VK_RMENU},      {"left", 0x25},         {"up", 0x26},
+    {"right", 0x27},         {"down", 0x28},
 };
 
 std::string Lower(std::string s) {
@@ -40,7 +43,8 @@ std::string Lower(std::string s) {
 }
 
 bool WholeNumber(const ScriptToken& t, double low, double high) {
-    return t.kind == ScriptToken::Kind::number && t.number == std::floor(t.number) && t.number >= low && t.number <= high;
+    return t.kind == ScriptToken::Kind::number && t.number == std::floor(t.number) && t.number >= low &&
+           t.number <= high;
 }
 
 // The active view and its size; null when there is none.
@@ -60,7 +64,8 @@ CRhinoView* NamedView(const std::string& name, std::string& error) {
 }
 
 bool InsideView(const CRhinoView& view, double x, double y) {
-    return x >= 0 && y >= 0 && x < view.ClientWidth() && y < view.ClientHeight() && x == std::floor(x) && y == std::floor(y);
+    return x >= 0 && y >= 0 && x < view.ClientWidth() && y < view.ClientHeight() && x == std::floor(x) &&
+           y == std::floor(y);
 }
 
 }  // namespace
@@ -70,10 +75,10 @@ int VirtualKeyFromName(const std::string& typed) {
     for (const KeyName& k : kKeys)
         if (name == k.name) return k.key;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-        return std::toupper(static_cast<unsigned char>(name[0]));   // 'A'..'Z' and '0'..'9' are their own codes
+        return std::toupper(static_cast<unsigned char>(name[0]));  // 'A'..'Z' and '0'..'9' are their own codes
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
         const int n = std::atoi(name.c_str() + 1);
-        if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return 0x70 + n - 1;   // VK_F1 ...
+        if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return 0x70 + n - 1;  // VK_F1 ...
     }
     return 0;
 }
@@ -91,10 +96,12 @@ bool InputDirectives::Mouse(const std::vector<ScriptToken>& t, std::string& erro
         {"down", CRhinoViewInput::left_button_down},   {"up", CRhinoViewInput::left_button_up},
         {"move", CRhinoViewInput::mouse_move},         {"dblclk", CRhinoViewInput::left_button_double_click},
         {"rdown", CRhinoViewInput::right_button_down}, {"rup", CRhinoViewInput::right_button_up}};
-    const auto* kind = t.empty() || t[0].kind != ScriptToken::Kind::word
-                           ? std::end(kinds)
-                           : std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return t[0].text == k.first; });
-    if (t.size() != 3 || kind == std::end(kinds)) return error = "@mouse takes down|up|move|dblclk|rdown|rup X Y", false;
+    const auto* kind =
+        t.empty() || t[0].kind != ScriptToken::Kind::word
+            ? std::end(kinds)
+            : std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return t[0].text == k.first; });
+    if (t.size() != 3 || kind == std::end(kinds))
+        return error = "@mouse takes down|up|move|dblclk|rdown|rup X Y", false;
     CRhinoView* view = ActiveView(error);
     if (!view) return false;
     if (!WholeNumber(t[1], 0, view->ClientWidth() - 1) || !WholeNumber(t[2], 0, view->ClientHeight() - 1))
@@ -127,10 +134,13 @@ bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::st
     double last = 0.0;
     for (size_t i = named ? 1 : 0; i < t.size(); ++i) {
         const ScriptToken& p = t[i];
-        if (p.kind != ScriptToken::Kind::stamped) return error = std::string(what) + ": \"" + p.text + "\" is not a point T:X,Y", false;
+        if (p.kind != ScriptToken::Kind::stamped)
+            return error = std::string(what) + ": \"" + p.text + "\" is not a point T:X,Y", false;
         if (p.number < 0 || p.number > kMaxStampMs || p.number != std::floor(p.number))
-            return error = std::string(what) + ": the time stamp of \"" + p.text + "\" is not milliseconds 0 to a day", false;
-        if (p.number < last) return error = std::string(what) + ": the time stamps decrease at \"" + p.text + "\"", false;
+            return error = std::string(what) + ": the time stamp of \"" + p.text + "\" is not milliseconds 0 to a day",
+                   false;
+        if (p.number < last)
+            return error = std::string(what) + ": the time stamps decrease at \"" + p.text + "\"", false;
         if (!InsideView(*view, p.point.x, p.point.y))
             return error = std::string(what) + ": \"" + p.text + "\" is not " + pixels, false;
         Input in;
@@ -157,9 +167,12 @@ bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::st
 }
 
 bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error) {
-    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word || (t[0].text != "down" && t[0].text != "up" && t[0].text != "press"))
+    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word ||
+        (t[0].text != "down" && t[0].text != "up" && t[0].text != "press"))
         return error = "@key takes down|up|press K", false;
-    const int key = t[1].kind == ScriptToken::Kind::word || t[1].kind == ScriptToken::Kind::number ? VirtualKeyFromName(t[1].text) : 0;
+    const int key = t[1].kind == ScriptToken::Kind::word || t[1].kind == ScriptToken::Kind::number
+                        ? VirtualKeyFromName(t[1].text)
+                        : 0;
     if (key == 0) return error = "@key: no key is called \"" + t[1].text + "\"", false;
     Input in;
     in.message.m_view = RhinoApp().ActiveView();
@@ -178,7 +191,7 @@ bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error)
 void InputDirectives::Drain(WinMessageFilter filter, void* context) {
     // Input the cursor position of the last mouse message carries to key messages.
     while (!m_queue.empty()) {
-        if (CRhinoGet::InnermostAnswered() || CRhinoGet::InnermostCancelPending()) return;   // that get returns first
+        if (CRhinoGet::InnermostAnswered() || CRhinoGet::InnermostCancelPending()) return;  // that get returns first
         Input in = m_queue.front();
         m_queue.pop_front();
         if (in.advance > 0) WinAdvanceVirtualClock(in.advance);
@@ -197,10 +210,12 @@ void InputDirectives::Drain(WinMessageFilter filter, void* context) {
             const bool key = m.m_message == CRhinoViewInput::key_down || m.m_message == CRhinoViewInput::key_up;
             int x = m.m_screen_x, y = m.m_screen_y;
             m.m_view->ScreenToClient(x, y);
-            MSG msg{m.m_view->GetSafeHwnd(), m.m_message,
+            MSG msg{m.m_view->GetSafeHwnd(),
+                    m.m_message,
                     key ? static_cast<WPARAM>(m.m_virtual_key) : static_cast<WPARAM>(m.m_flags),
                     key ? LPARAM{1} : MAKELPARAM(static_cast<uint32_t>(x) & 0xFFFF, static_cast<uint32_t>(y) & 0xFFFF),
-                    GetTickCount(), {m.m_screen_x, m.m_screen_y}};
+                    GetTickCount(),
+                    {m.m_screen_x, m.m_screen_y}};
             if (filter(msg, context)) continue;
         }
         if (RhinoPreTranslate(m)) continue;

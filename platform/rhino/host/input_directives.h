@@ -34,13 +34,13 @@ public:
 private:
     struct Input {
         CRhinoViewInput message;
-        DWORD advance = 0;   // milliseconds the clock moves on before delivery
+        DWORD advance = 0;  // milliseconds the clock moves on before delivery
     };
     bool Mouse(const std::vector<ScriptToken>& t, std::string& error);
     bool Path(bool drag, const std::vector<ScriptToken>& t, std::string& error);
     bool Key(const std::vector<ScriptToken>& t, std::string& error);
     std::deque<Input> m_queue;
-    int m_cursor_x = 0, m_cursor_y = 0;   // screen, where the last mouse message was
+    int m_cursor_x = 0, m_cursor_y = 0;  // screen, where the last mouse message was
 };
 
 // The virtual key of a key name, case ignored (escape, enter, tab, space, backspace, delete, shift,

@@ -23,11 +23,15 @@ size_t SequenceAt(std::string_view s, size_t i, char32_t& code) {
         return 1;
     }
     size_t length = 0;
-    char32_t low = 0;   // the least code point of that length, so that overlong forms fail
-    if (c >= 0xC2 && c <= 0xDF) length = 2, code = c & 0x1F, low = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) length = 3, code = c & 0x0F, low = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) length = 4, code = c & 0x07, low = 0x10000;
-    else return 0;
+    char32_t low = 0;  // the least code point of that length, so that overlong forms fail
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2, code = c & 0x1F, low = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3, code = c & 0x0F, low = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4, code = c & 0x07, low = 0x10000;
+    else
+        return 0;
     if (i + length > s.size()) return 0;
     for (size_t k = 1; k < length; ++k) {
         const unsigned char d = static_cast<unsigned char>(s[i + k]);
@@ -76,14 +80,18 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
     struct stat before;
     if (::stat(path.c_str(), &before) != 0) return error = std::strerror(errno), false;
     if (!S_ISREG(before.st_mode)) return error = FileKindRefusal(before.st_mode), false;
-    if (static_cast<uint64_t>(before.st_size) > limit) return error = TooLarge(static_cast<uint64_t>(before.st_size), limit), false;
+    if (static_cast<uint64_t>(before.st_size) > limit)
+        return error = TooLarge(static_cast<uint64_t>(before.st_size), limit), false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return error = std::strerror(errno), false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) error = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) ok = false, error = FileKindRefusal(st.st_mode);
-    else if (static_cast<uint64_t>(st.st_size) > limit) ok = false, error = TooLarge(static_cast<uint64_t>(st.st_size), limit);
+    if (!ok)
+        error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        ok = false, error = FileKindRefusal(st.st_mode);
+    else if (static_cast<uint64_t>(st.st_size) > limit)
+        ok = false, error = TooLarge(static_cast<uint64_t>(st.st_size), limit);
     if (ok) {
         // The size is a hint only: a file may grow while it is read, or report none (/proc).
         text.reserve(static_cast<size_t>(st.st_size));
@@ -103,7 +111,7 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
             text.append(buffer, static_cast<size_t>(got));
         }
     }
-    (void)::close(fd);   // read only: nothing to lose
+    (void)::close(fd);  // read only: nothing to lose
     if (!ok) text.clear();
     return ok;
 }

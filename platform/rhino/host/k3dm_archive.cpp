@@ -14,8 +14,8 @@ namespace kamhost {
 namespace {
 
 // Least sizes in the file, so that a count is checked against what is left before anything is made.
-constexpr size_t kHeaderBytes = sizeof kK3dmMagic + 4 + 1 + 8 + 4 + 4;   // the CRC follows
-constexpr size_t kFrameBytes = 4 + 4;                                     // length and CRC
+constexpr size_t kHeaderBytes = sizeof kK3dmMagic + 4 + 1 + 8 + 4 + 4;  // the CRC follows
+constexpr size_t kFrameBytes = 4 + 4;                                   // length and CRC
 constexpr size_t kLeastLayerBytes = 4 + 1;
 constexpr size_t kLeastObjectBytes = kFrameBytes + 16 + 4 + 4 + 1 + 1 + 20;
 constexpr size_t kLeastChunkBytes = kFrameBytes + 16;
@@ -31,7 +31,8 @@ std::wstring FoldedName(const ON_wString& name) {
 }
 
 bool WriteAttributes(ON_BinaryArchive& a, const ON_3dmObjectAttributes& at) {
-    return a.WriteUuid(at.m_uuid) && a.WriteString(at.m_name) && a.WriteInt(at.m_layer_index) && a.WriteBool(at.IsVisible());
+    return a.WriteUuid(at.m_uuid) && a.WriteString(at.m_name) && a.WriteInt(at.m_layer_index) &&
+           a.WriteBool(at.IsVisible());
 }
 
 bool WriteXform(ON_BinaryArchive& a, const ON_Xform& x) {
@@ -139,7 +140,8 @@ public:
                 why = where + ": a plug-in with two chunks";
                 return false;
             }
-            c.bytes.assign(record.Bytes().begin() + static_cast<std::ptrdiff_t>(record.CurrentPosition()), record.Bytes().end());
+            c.bytes.assign(record.Bytes().begin() + static_cast<std::ptrdiff_t>(record.CurrentPosition()),
+                           record.Bytes().end());
             f.chunks.push_back(std::move(c));
         }
         if (!m_a.AtEnd()) {
@@ -154,7 +156,8 @@ private:
         // The magic and the version first, so that another format or version is named as such.
         std::vector<unsigned char> bytes(kHeaderBytes);
         int version = 0, crc = 0;
-        if (m_a.Read(sizeof kK3dmMagic, bytes.data()) != sizeof kK3dmMagic || std::memcmp(bytes.data(), kK3dmMagic, sizeof kK3dmMagic) != 0) {
+        if (m_a.Read(sizeof kK3dmMagic, bytes.data()) != sizeof kK3dmMagic ||
+            std::memcmp(bytes.data(), kK3dmMagic, sizeof kK3dmMagic) != 0) {
             why = "not a .k3dm archive";
             return false;
         }
@@ -186,7 +189,8 @@ private:
             return false;
         }
         if (objects < 0 || objects > kMaxCount || chunks < 0 || chunks > kMaxCount ||
-            !m_a.CanRead(static_cast<size_t>(objects) * kLeastObjectBytes + static_cast<size_t>(chunks) * kLeastChunkBytes)) {
+            !m_a.CanRead(static_cast<size_t>(objects) * kLeastObjectBytes +
+                         static_cast<size_t>(chunks) * kLeastChunkBytes)) {
             why = "truncated, or a count in the header beyond the file";
             return false;
         }
@@ -244,7 +248,8 @@ private:
         bool visible = true;
         bool instance = false;
         why = "truncated or damaged";
-        if (!a.ReadUuid(id) || !a.ReadString(name) || !a.ReadInt(&layer) || !a.ReadBool(&visible) || !a.ReadBool(&instance))
+        if (!a.ReadUuid(id) || !a.ReadString(name) || !a.ReadInt(&layer) || !a.ReadBool(&visible) ||
+            !a.ReadBool(&instance))
             return false;
         if (layer < 0 || layer >= static_cast<int>(f.layers.size())) {
             why = "a layer index out of range";
@@ -292,13 +297,15 @@ private:
 }  // namespace
 
 bool WriteK3dm(const K3dmFile& f, ON_BinaryArchive& a) {
-    if (f.objects.size() > static_cast<size_t>(kMaxCount) || f.chunks.size() > static_cast<size_t>(kMaxCount)) return false;
+    if (f.objects.size() > static_cast<size_t>(kMaxCount) || f.chunks.size() > static_cast<size_t>(kMaxCount))
+        return false;
     ON_MemoryArchive header(ON::write3dm);
     if (header.Write(sizeof kK3dmMagic, kK3dmMagic) != sizeof kK3dmMagic || !header.WriteInt(kK3dmVersion) ||
         !header.WriteBool(f.has_tolerance) || !header.WriteDouble(f.has_tolerance ? f.tolerance : 0.0) ||
         !header.WriteInt(static_cast<int>(f.objects.size())) || !header.WriteInt(static_cast<int>(f.chunks.size())))
         return false;
-    if (a.Write(header.Bytes().size(), header.Bytes().data()) != header.Bytes().size() || !WriteCrc(a, header.Bytes())) return false;
+    if (a.Write(header.Bytes().size(), header.Bytes().data()) != header.Bytes().size() || !WriteCrc(a, header.Bytes()))
+        return false;
     ON_MemoryArchive layers(ON::write3dm);
     if (!layers.WriteInt(static_cast<int>(f.layers.size()))) return false;
     for (const K3dmLayer& l : f.layers)
@@ -310,7 +317,8 @@ bool WriteK3dm(const K3dmFile& f, ON_BinaryArchive& a) {
     }
     for (const K3dmChunk& c : f.chunks) {
         ON_MemoryArchive record(ON::write3dm);
-        if (!record.WriteUuid(c.plugin) || (!c.bytes.empty() && record.Write(c.bytes.size(), c.bytes.data()) != c.bytes.size()) ||
+        if (!record.WriteUuid(c.plugin) ||
+            (!c.bytes.empty() && record.Write(c.bytes.size(), c.bytes.data()) != c.bytes.size()) ||
             !WriteFrame(a, record))
             return false;
     }

@@ -23,9 +23,9 @@ struct K3dmLayer {
 };
 
 struct K3dmObject {
-    ON_3dmObjectAttributes attributes;   // id, name, layer and visibility are kept
-    std::unique_ptr<ON_Geometry> geometry;   // null for a block instance
-    std::vector<std::unique_ptr<ON_Geometry>> parts;   // an instance's parts, in place
+    ON_3dmObjectAttributes attributes;                // id, name, layer and visibility are kept
+    std::unique_ptr<ON_Geometry> geometry;            // null for a block instance
+    std::vector<std::unique_ptr<ON_Geometry>> parts;  // an instance's parts, in place
     ON_Xform xform;
 };
 
@@ -37,7 +37,7 @@ struct K3dmChunk {
 struct K3dmFile {
     bool has_tolerance = false;
     double tolerance = 0.0;
-    std::vector<K3dmLayer> layers;   // the first is the document's layer 0
+    std::vector<K3dmLayer> layers;  // the first is the document's layer 0
     std::vector<K3dmObject> objects;
     std::vector<K3dmChunk> chunks;
 };

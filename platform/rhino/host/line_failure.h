@@ -6,7 +6,7 @@
 namespace kamhost {
 
 struct LineFailure {
-    int code;   // an exit code of session.h
+    int code;  // an exit code of session.h
     std::string what;
 };
 

@@ -20,7 +20,7 @@ struct PlugInLoader::Library {
     void* handle = nullptr;
     RhinoLoadingRecord record;
     AfxLoadingCapture mfc;
-    AFX_MODULE_STATE* state = nullptr;   // null: the library does not use the class library
+    AFX_MODULE_STATE* state = nullptr;  // null: the library does not use the class library
     CWinApp* app = nullptr;
     CRhinoPlugIn* plugin = nullptr;
 };
@@ -33,7 +33,8 @@ void Close(void* handle, RhinoLoadingRecord& record, AfxLoadingCapture& mfc, con
     if (handle && dlclose(handle) != 0) faults.push_back("cannot unload " + path + ": " + dlerror());
     AfxForgetLoadingCapture(&mfc);
     if (!record.commands.empty())
-        faults.push_back(path + ": " + std::to_string(record.commands.size()) + " command(s) left registered after unloading");
+        faults.push_back(path + ": " + std::to_string(record.commands.size()) +
+                         " command(s) left registered after unloading");
     if (!record.plugins.empty()) faults.push_back(path + ": the plug-in object outlived its library");
     RhinoForgetLoadingRecord(&record);
 }
@@ -93,11 +94,11 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     (void)dlerror();
     lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     AfxOpenLoadingCapture(nullptr);
-    RhinoOpenLoadingRecord(nullptr);   // static construction is over; the record stays known
+    RhinoOpenLoadingRecord(nullptr);  // static construction is over; the record stays known
     std::vector<std::string> faults;
     auto refuse = [&](const std::string& reason) {
         why = reason;
-        if (lib->plugin) {   // what a refusing OnLoadPlugIn made
+        if (lib->plugin) {  // what a refusing OnLoadPlugIn made
             {
                 AFX_MANAGE_STATE(lib->state);
                 RhinoDestroyPlugInDockBars(lib->plugin->PlugInID());
@@ -116,7 +117,8 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     const bool has_release = dlsym(lib->handle, "RhinoPlugInSdkServiceRelease") != nullptr;
     if (!has_version && !has_release) return refuse("not a plug-in (no entry points)");
     if (!has_version || !has_release)
-        return refuse(std::string("not a plug-in (no entry point ") + (has_version ? "RhinoPlugInSdkServiceRelease" : "RhinoPlugInSdkVersion") + ")");
+        return refuse(std::string("not a plug-in (no entry point ") +
+                      (has_version ? "RhinoPlugInSdkServiceRelease" : "RhinoPlugInSdkVersion") + ")");
     const int version = Version(lib->handle, "RhinoPlugInSdkVersion");
     const int release = Version(lib->handle, "RhinoPlugInSdkServiceRelease");
     if (version != KAM_RHINO_SDK_VERSION || release != KAM_RHINO_SDK_SERVICE_RELEASE)
@@ -129,7 +131,8 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     Dl_info info{};
     const std::string file = dladdr(lib->plugin, &info) && info.dli_fname ? info.dli_fname : path;
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();   // a path dlopen was given as typed
+    const std::filesystem::path full =
+        std::filesystem::absolute(file, ec).lexically_normal();  // a path dlopen was given as typed
     lib->plugin->SetPlugInFileName(ON_wString(WideFromUtf8(ec ? file : full.string())));
     if (CRhinoPlugInTable::Find(lib->plugin->PlugInID())) return refuse("a plug-in with its id is loaded already");
     // Names are checked before OnLoadPlugIn, so that a refusal afterwards never leaves a loaded plug-in.
@@ -153,7 +156,7 @@ bool PlugInLoader::Load(const std::string& path, std::string& why) {
     }
     if (!initialised) return refuse("InitInstance refused");
     if (loaded != 1) return refuse("OnLoadPlugIn refused (" + std::to_string(loaded) + ")");
-    (void)RhinoListCommands(lib->record.commands, taken);   // checked above; nothing listed since
+    (void)RhinoListCommands(lib->record.commands, taken);  // checked above; nothing listed since
     RhinoAddLoadedPlugIn(lib->plugin);
     m_loaded.push_back(std::move(lib));
     return true;

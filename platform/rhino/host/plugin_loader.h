@@ -1,8 +1,9 @@
 // Loading plug-in libraries: dlopen(RTLD_NOW | RTLD_LOCAL) inside a loading record, the exported
 // version check, exactly one plug-in in the record, OnLoadPlugIn, then its commands listed by English
 // name. A library that uses the class library brings its module state (and at most one application
-// object): InitInstance, then OnLoadPlugIn, run in that state. Unloading goes in reverse order: OnUnloadPlugIn, the commands unlisted, dlclose, and then
-// whatever the record still holds (an object the library's destructors did not take out) is a fault.
+// object): InitInstance, then OnLoadPlugIn, run in that state. Unloading goes in reverse order: OnUnloadPlugIn, the
+// commands unlisted, dlclose, and then whatever the record still holds (an object the library's destructors did not
+// take out) is a fault.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,7 @@ public:
     PlugInLoader();
     PlugInLoader(const PlugInLoader&) = delete;
     PlugInLoader& operator=(const PlugInLoader&) = delete;
-    ~PlugInLoader();   // unloads what is still loaded
+    ~PlugInLoader();  // unloads what is still loaded
 
     // False, with the reason, for a file that is not a library, wrong or missing versions, no plug-in
     // or several, a taken command name, command id or plug-in id, or a refusal by OnLoadPlugIn; nothing of it

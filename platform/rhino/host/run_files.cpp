@@ -25,7 +25,8 @@ std::string ErrnoOr(const std::string& otherwise) { return errno != 0 ? std::str
 
 }  // namespace
 
-std::string ResolvePath(PathRole role, const std::string& typed, const std::string& run_folder, const std::string& script_folder) {
+std::string ResolvePath(PathRole role, const std::string& typed, const std::string& run_folder,
+                        const std::string& script_folder) {
     const fs::path p(typed);
     if (p.is_absolute()) return p.lexically_normal().string();
     const fs::path base(role == PathRole::run_file ? run_folder : script_folder);
@@ -36,7 +37,7 @@ std::string AbsoluteFolder(const std::string& base) {
     std::error_code ec;
     fs::path folder = fs::absolute(base.empty() ? fs::path(".") : fs::path(base), ec).lexically_normal();
     if (ec) return base;
-    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();   // no trailing /
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // no trailing /
     return folder.string();
 }
 

@@ -12,8 +12,8 @@ namespace kamhost {
 
 // What a path names, which decides the folder a relative one is taken from.
 enum class PathRole {
-    run_file,   // what the run writes and reads back: .k3dm documents, dumps, snapshots (the run folder)
-    input,      // what a script reads only: scenes and scripts (the folder of the script naming them)
+    run_file,  // what the run writes and reads back: .k3dm documents, dumps, snapshots (the run folder)
+    input,     // what a script reads only: scenes and scripts (the folder of the script naming them)
 };
 
 // The absolute, lexically normal path a script names: a relative one from the run folder or the

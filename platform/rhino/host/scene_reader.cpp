@@ -92,7 +92,9 @@ public:
         if (!g.is_object()) Fail(where + " must be an object");
         const std::string type = String(g, "type", where);
         Members(g, type, where);
-        if (type == "point") return Valid(std::make_unique<ON_Point>(Euclid(Point(Member(g, "point", where), where + ".point", false))), where);
+        if (type == "point")
+            return Valid(std::make_unique<ON_Point>(Euclid(Point(Member(g, "point", where), where + ".point", false))),
+                         where);
         if (type == "line") {
             const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false);
             if (p.size() != 2) Fail(where + ".points: a line has 2 points, not " + std::to_string(p.size()));
@@ -125,7 +127,8 @@ public:
             if (!g.contains("from_surface")) return ListedBrep(g, where);
             if (g.size() > 2) Fail(where + ": a brep is either \"from_surface\" or listed, not both");
             // The shorthand: the brep form of a surface.
-            const std::unique_ptr<ON_Geometry> s = Read(Member(g, "from_surface", where), where + ".from_surface", nullptr);
+            const std::unique_ptr<ON_Geometry> s =
+                Read(Member(g, "from_surface", where), where + ".from_surface", nullptr);
             const ON_Surface* surface = ON_Surface::Cast(s.get());
             if (!surface) Fail(where + ".from_surface must be a surface");
             std::unique_ptr<ON_Brep> brep(surface->BrepForm());
@@ -139,10 +142,12 @@ public:
             const std::vector<ON_4dPoint> p = Points(Member(g, "path", where), where + ".path", false);
             if (p.size() != 2) Fail(where + ".path: a path has 2 points, not " + std::to_string(p.size()));
             auto extrusion = std::make_unique<ON_Extrusion>();
-            if (!extrusion->Create(*profile, ON_Line(Euclid(p[0]), Euclid(p[1])))) Fail(where + ": the geometry is not valid");
+            if (!extrusion->Create(*profile, ON_Line(Euclid(p[0]), Euclid(p[1]))))
+                Fail(where + ": the geometry is not valid");
             if (g.contains("caps")) {
                 if (!g["caps"].is_boolean()) Fail(where + ".caps must be true or false");
-                if (!extrusion->SetCapped(g["caps"].get<bool>())) Fail(where + ".caps: the profile is not closed and planar");
+                if (!extrusion->SetCapped(g["caps"].get<bool>()))
+                    Fail(where + ".caps: the profile is not closed and planar");
             }
             return Valid(std::move(extrusion), where);
         }
@@ -156,15 +161,21 @@ private:
 
     // The members each type may hold; an unknown type is refused after this, by name.
     void Members(const json& g, const std::string& type, const std::string& where) const {
-        if (type == "point") OnlyMembers(g, {"type", "point"}, where, m_line);
-        else if (type == "line" || type == "polyline") OnlyMembers(g, {"type", "points"}, where, m_line);
-        else if (type == "nurbs_curve" || type == "nurbs_surface") OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
-        else if (type == "mesh") OnlyMembers(g, {"type", "vertices", "faces", "normals"}, where, m_line);
-        else if (type == "instance") OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
+        if (type == "point")
+            OnlyMembers(g, {"type", "point"}, where, m_line);
+        else if (type == "line" || type == "polyline")
+            OnlyMembers(g, {"type", "points"}, where, m_line);
+        else if (type == "nurbs_curve" || type == "nurbs_surface")
+            OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
+        else if (type == "mesh")
+            OnlyMembers(g, {"type", "vertices", "faces", "normals"}, where, m_line);
+        else if (type == "instance")
+            OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
         else if (type == "brep")
-            OnlyMembers(g, {"type", "from_surface", "surfaces", "curves2d", "curves3d", "vertices", "edges", "faces"}, where,
-                        m_line);
-        else if (type == "extrusion") OnlyMembers(g, {"type", "profile", "path", "caps"}, where, m_line);
+            OnlyMembers(g, {"type", "from_surface", "surfaces", "curves2d", "curves3d", "vertices", "edges", "faces"},
+                        where, m_line);
+        else if (type == "extrusion")
+            OnlyMembers(g, {"type", "profile", "path", "caps"}, where, m_line);
     }
 
     const json& Member(const json& g, const char* key, const std::string& where) const {
@@ -204,13 +215,15 @@ private:
         if (!v.is_array()) Fail(where + " must be an array of points");
         if (v.size() > kMaxCount) Fail(where + ": too many points");
         std::vector<ON_4dPoint> out;
-        for (size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], where + "[" + std::to_string(i) + "]", weighted, dim));
+        for (size_t i = 0; i < v.size(); ++i)
+            out.push_back(Point(v[i], where + "[" + std::to_string(i) + "]", weighted, dim));
         return out;
     }
     std::vector<double> Knots(const json& v, const std::string& where, size_t expected) const {
         if (!v.is_array()) Fail(where + " must be an array of numbers");
         if (v.size() != expected)
-            Fail(where + ": " + std::to_string(v.size()) + " knots where order + count - 2 = " + std::to_string(expected));
+            Fail(where + ": " + std::to_string(v.size()) +
+                 " knots where order + count - 2 = " + std::to_string(expected));
         std::vector<double> out;
         for (size_t i = 0; i < v.size(); ++i) {
             out.push_back(Number(v[i], where + "[" + std::to_string(i) + "]"));
@@ -221,7 +234,7 @@ private:
     static ON_3dPoint Euclid(const ON_4dPoint& p) { return ON_3dPoint(p.x, p.y, p.z); }
     static bool Rational(const std::vector<ON_4dPoint>& p) {
         for (const ON_4dPoint& q : p)
-            if (q.w != 1.0) return true;   // exact: a weight written as 1 keeps the curve polynomial
+            if (q.w != 1.0) return true;  // exact: a weight written as 1 keeps the curve polynomial
         return false;
     }
     template <class G>
@@ -236,12 +249,14 @@ private:
         if (static_cast<int>(p.size()) < degree + 1)
             Fail(where + ".points: " + std::to_string(p.size()) + " points for degree " + std::to_string(degree));
         const int order = degree + 1, count = static_cast<int>(p.size());
-        const std::vector<double> k = Knots(Member(g, "knots", where), where + ".knots", static_cast<size_t>(order + count - 2));
+        const std::vector<double> k =
+            Knots(Member(g, "knots", where), where + ".knots", static_cast<size_t>(order + count - 2));
         auto c = std::make_unique<ON_NurbsCurve>(dim, Rational(p), order, count);
-        for (int i = 0; i < c->KnotCount(); ++i) (void)c->SetKnot(i, k[static_cast<size_t>(i)]);   // counts checked above
+        for (int i = 0; i < c->KnotCount(); ++i)
+            (void)c->SetKnot(i, k[static_cast<size_t>(i)]);  // counts checked above
         for (int i = 0; i < count; ++i) {
             const ON_4dPoint& q = p[static_cast<size_t>(i)];
-            (void)c->SetCV(i, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));   // i in range
+            (void)c->SetCV(i, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));  // i in range
         }
         return Valid(std::move(c), where);
     }
@@ -258,8 +273,8 @@ private:
         for (size_t i = 0; i < rows.size(); ++i) {
             p.push_back(Points(rows[i], where + ".points[" + std::to_string(i) + "]", true));
             if (p.back().size() != p.front().size())
-                Fail(where + ".points[" + std::to_string(i) + "]: " + std::to_string(p.back().size()) + " points where row 0 has " +
-                     std::to_string(p.front().size()));
+                Fail(where + ".points[" + std::to_string(i) + "]: " + std::to_string(p.back().size()) +
+                     " points where row 0 has " + std::to_string(p.front().size()));
         }
         const int nu = static_cast<int>(p.size()), nv = static_cast<int>(p.front().size());
         if (nu < du + 1 || nv < dv + 1) Fail(where + ".points: too few rows or columns for the degrees");
@@ -271,12 +286,12 @@ private:
         bool rational = false;
         for (const auto& row : p) rational = rational || Rational(row);
         auto s = std::make_unique<ON_NurbsSurface>(3, rational, du + 1, dv + 1, nu, nv);
-        for (size_t i = 0; i < ku.size(); ++i) (void)s->SetKnot(0, static_cast<int>(i), ku[i]);   // counts checked above
+        for (size_t i = 0; i < ku.size(); ++i) (void)s->SetKnot(0, static_cast<int>(i), ku[i]);  // counts checked above
         for (size_t i = 0; i < kv.size(); ++i) (void)s->SetKnot(1, static_cast<int>(i), kv[i]);
         for (int i = 0; i < nu; ++i)
             for (int j = 0; j < nv; ++j) {
                 const ON_4dPoint& q = p[static_cast<size_t>(i)][static_cast<size_t>(j)];
-                (void)s->SetCV(i, j, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));   // in range
+                (void)s->SetCV(i, j, ON_4dPoint(q.x * q.w, q.y * q.w, q.z * q.w, q.w));  // in range
             }
         return Valid(std::move(s), where);
     }
@@ -287,7 +302,7 @@ private:
         if (!faces.is_array() || faces.empty()) Fail(where + ".faces must be a non-empty array");
         if (faces.size() > kMaxCount) Fail(where + ".faces: too many");
         auto m = std::make_unique<ON_Mesh>();
-        for (size_t i = 0; i < v.size(); ++i) (void)m->SetVertex(static_cast<int>(i), Euclid(v[i]));   // appends
+        for (size_t i = 0; i < v.size(); ++i) (void)m->SetVertex(static_cast<int>(i), Euclid(v[i]));  // appends
         const int n = static_cast<int>(v.size());
         for (size_t i = 0; i < faces.size(); ++i) {
             const std::string at = where + ".faces[" + std::to_string(i) + "]";
@@ -296,13 +311,15 @@ private:
             int c[4];
             for (size_t j = 0; j < f.size(); ++j) c[j] = Integer(f[j], at + "[" + std::to_string(j) + "]", 0, n - 1);
             const int fi = static_cast<int>(i);
-            const bool set = f.size() == 3 ? m->SetTriangle(fi, c[0], c[1], c[2]) : m->SetQuad(fi, c[0], c[1], c[2], c[3]);
+            const bool set =
+                f.size() == 3 ? m->SetTriangle(fi, c[0], c[1], c[2]) : m->SetQuad(fi, c[0], c[1], c[2], c[3]);
             if (!set) Fail(at + " is not a valid face");
         }
         if (g.contains("normals")) {
             const std::vector<ON_4dPoint> nv = Points(g["normals"], where + ".normals", false);
             if (nv.size() != v.size()) Fail(where + ".normals: one normal a vertex, not " + std::to_string(nv.size()));
-            for (size_t i = 0; i < nv.size(); ++i) (void)m->SetVertexNormal(static_cast<int>(i), ON_3dVector(nv[i].x, nv[i].y, nv[i].z));   // appends
+            for (size_t i = 0; i < nv.size(); ++i)
+                (void)m->SetVertexNormal(static_cast<int>(i), ON_3dVector(nv[i].x, nv[i].y, nv[i].z));  // appends
         }
         return Valid(std::move(m), where);
     }
@@ -316,7 +333,7 @@ private:
         Members(g, type, where);
         std::unique_ptr<ON_Curve> c;
         if (type == "nurbs_curve") {
-            c.reset(ON_Curve::Cast(NurbsCurve(g, where, 2).release()));   // an ON_NurbsCurve
+            c.reset(ON_Curve::Cast(NurbsCurve(g, where, 2).release()));  // an ON_NurbsCurve
         } else {
             const std::vector<ON_4dPoint> p = Points(Member(g, "points", where), where + ".points", false, 2);
             if (type == "line") {
@@ -390,7 +407,8 @@ private:
             if (!ends.is_array() || ends.size() != 2) Fail(at + ".vertices must be [start, end]");
             const int n = brep->m_V.Count();
             if (n == 0) Fail(at + ".vertices: there is nothing to refer to");
-            const int v0 = Integer(ends[0], at + ".vertices[0]", 0, n - 1), v1 = Integer(ends[1], at + ".vertices[1]", 0, n - 1);
+            const int v0 = Integer(ends[0], at + ".vertices[0]", 0, n - 1),
+                      v1 = Integer(ends[1], at + ".vertices[1]", 0, n - 1);
             const int c3 = Index(e, "curve", at, brep->m_C3.Count());
             ON_Interval domain = brep->m_C3[c3]->Domain();
             if (e.contains("domain")) {
@@ -417,7 +435,8 @@ private:
                 OnlyMembers(l, {"type", "trims"}, lat, m_line);
                 const std::string type = String(l, "type", lat);
                 if (type != "outer" && type != "inner") Fail(lat + ".type must be \"outer\" or \"inner\"");
-                ON_BrepLoop& loop = brep->NewLoop(type == "outer" ? ON_BrepLoop::outer : ON_BrepLoop::inner, brep->m_F[fi]);
+                ON_BrepLoop& loop =
+                    brep->NewLoop(type == "outer" ? ON_BrepLoop::outer : ON_BrepLoop::inner, brep->m_F[fi]);
                 Each(l, "trims", lat, true, [&](const json& t, const std::string& tat) {
                     if (!t.is_object()) Fail(tat + " must be an object");
                     OnlyMembers(t, {"edge", "vertex", "reversed", "curve", "tolerance"}, tat, m_line);
@@ -438,7 +457,8 @@ private:
                         const json& tol = t["tolerance"];
                         if (!tol.is_array() || tol.size() != 2) Fail(tat + ".tolerance must be [in u, in v]");
                         for (int d = 0; d < 2; ++d) {
-                            trim->m_tolerance[d] = Number(tol[static_cast<size_t>(d)], tat + ".tolerance[" + std::to_string(d) + "]");
+                            trim->m_tolerance[d] =
+                                Number(tol[static_cast<size_t>(d)], tat + ".tolerance[" + std::to_string(d) + "]");
                             if (trim->m_tolerance[d] < 0.0) Fail(tat + ".tolerance must not be negative");
                         }
                     }
@@ -467,7 +487,8 @@ private:
                     const ON_3dPoint end = t->PointAtEnd(), start = next->PointAtStart();
                     for (int d = 0; d < 2; ++d) {
                         const double gap = std::fabs(end[d] - start[d]);
-                        if (gap > std::max({tol(t->m_tolerance[d]), tol(next->m_tolerance[d]), ON_Brep::kToleranceFloor}))
+                        if (gap >
+                            std::max({tol(t->m_tolerance[d]), tol(next->m_tolerance[d]), ON_Brep::kToleranceFloor}))
                             return "faces[" + std::to_string(fi) + "].loops[" + std::to_string(k) + "]: trims " +
                                    std::to_string(i) + " and " + std::to_string((i + 1) % n) +
                                    " do not chain (a gap of " + std::to_string(gap) + " in the parameter plane)";
@@ -489,7 +510,8 @@ public:
         if (end < m_pos) m_pos = 0, m_line = 1;
         // CR, LF and CR LF each end one line: a CR counts unless an LF follows it.
         for (; m_pos < end; ++m_pos)
-            m_line += m_text[m_pos] == '\n' || (m_text[m_pos] == '\r' && (m_pos + 1 >= m_text.size() || m_text[m_pos + 1] != '\n'));
+            m_line += m_text[m_pos] == '\n' ||
+                      (m_text[m_pos] == '\r' && (m_pos + 1 >= m_text.size() || m_text[m_pos + 1] != '\n'));
         return m_line;
     }
 
@@ -508,13 +530,16 @@ private:
 // array is refused at its limit rather than built first.
 class EntryLineSax {
 public:
-    EntryLineSax(json& root, const char*& cursor, LineCounter& lines, std::map<std::string, std::vector<int>>& entry_lines)
+    EntryLineSax(json& root, const char*& cursor, LineCounter& lines,
+                 std::map<std::string, std::vector<int>>& entry_lines)
         : m_dom(root, true), m_cursor(cursor), m_lines(lines), m_entry_lines(entry_lines) {}
     bool null() { return Entry(false) && m_dom.null(); }
     bool boolean(bool value) { return Entry(false) && m_dom.boolean(value); }
     bool number_integer(json::number_integer_t value) { return Entry(false) && m_dom.number_integer(value); }
     bool number_unsigned(json::number_unsigned_t value) { return Entry(false) && m_dom.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const json::string_t& text) { return Entry(false) && m_dom.number_float(value, text); }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return Entry(false) && m_dom.number_float(value, text);
+    }
     bool string(json::string_t& value) { return Entry(false) && m_dom.string(value); }
     bool binary(json::binary_t& value) { return Entry(false) && m_dom.binary(value); }
     bool start_object(std::size_t size) {
@@ -527,7 +552,8 @@ public:
         if (m_open == 1) m_key = key;
         Frame& f = m_frames[m_depth - 1];
         if (!f.keys.insert(key).second)
-            throw Refusal{m_lines.At(m_cursor), Path(m_depth - 1, ": ") + "member \"" + EscapeInvalidUtf8(key) + "\" twice"};
+            throw Refusal{m_lines.At(m_cursor),
+                          Path(m_depth - 1, ": ") + "member \"" + EscapeInvalidUtf8(key) + "\" twice"};
         f.key = key;
         return m_dom.key(key);
     }
@@ -544,9 +570,12 @@ public:
         Frame& f = m_frames[m_depth - 1];
         if (parent > 0) {
             const Frame& p = m_frames[parent - 1];
-            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals")) f.holds = Holds::points;
-            else if (p.object && p.key == "faces") f.holds = Holds::faces;
-            else if (!p.object && p.holds == Holds::points) f.points_of = parent - 1;
+            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals"))
+                f.holds = Holds::points;
+            else if (p.object && p.key == "faces")
+                f.holds = Holds::faces;
+            else if (!p.object && p.holds == Holds::points)
+                f.points_of = parent - 1;
         }
         return m_dom.start_array(size);
     }
@@ -557,11 +586,11 @@ public:
     }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
-        return m_dom.parse_error(position, token, e);   // throws it
+        return m_dom.parse_error(position, token, e);  // throws it
     }
 
 private:
-    static constexpr size_t kMaxCount = 1 << 20;   // the geometry reader's limit
+    static constexpr size_t kMaxCount = 1 << 20;  // the geometry reader's limit
     static constexpr size_t kNone = static_cast<size_t>(-1);
     static constexpr size_t kReusedBuckets = 64;
     enum class Holds { anything, points, faces };
@@ -582,8 +611,10 @@ private:
         Frame& f = m_frames[m_depth++];
         f.object = object;
         f.key.clear();
-        if (f.keys.bucket_count() > kReusedBuckets) f.keys = std::unordered_set<std::string>();
-        else f.keys.clear();
+        if (f.keys.bucket_count() > kReusedBuckets)
+            f.keys = std::unordered_set<std::string>();
+        else
+            f.keys.clear();
         f.entries = 0;
         f.holds = Holds::anything;
         f.points_of = kNone;
@@ -596,12 +627,14 @@ private:
         Frame& f = m_frames[m_depth - 1];
         if (f.object) return true;
         ++f.entries;
-        if (f.holds != Holds::anything && f.entries > kMaxCount) Refuse(m_depth - 1, f.holds == Holds::points ? "points" : "faces");
+        if (f.holds != Holds::anything && f.entries > kMaxCount)
+            Refuse(m_depth - 1, f.holds == Holds::points ? "points" : "faces");
         if (array && f.points_of != kNone && ++m_frames[f.points_of].nested > kMaxCount) Refuse(f.points_of, "points");
         return true;
     }
     [[noreturn]] void Refuse(size_t frame, const char* what) const {
-        throw Refusal{m_lines.At(m_cursor), Path(frame, ": ") + "too many " + what + " (more than " + std::to_string(kMaxCount) + ")"};
+        throw Refusal{m_lines.At(m_cursor),
+                      Path(frame, ": ") + "too many " + what + " (more than " + std::to_string(kMaxCount) + ")"};
     }
 
     // The member path of a frame, as the reader's messages write it (objects[2].geometry.points),
@@ -610,8 +643,10 @@ private:
         std::string path;
         for (size_t k = 1; k <= frame; ++k) {
             const Frame& p = m_frames[k - 1];
-            if (p.object) path += (path.empty() ? "" : ".") + EscapeInvalidUtf8(p.key);
-            else path += "[" + std::to_string(p.entries - 1) + "]";
+            if (p.object)
+                path += (path.empty() ? "" : ".") + EscapeInvalidUtf8(p.key);
+            else
+                path += "[" + std::to_string(p.entries - 1) + "]";
         }
         return path.empty() ? path : path + separator;
     }
@@ -621,7 +656,7 @@ private:
     LineCounter& m_lines;
     std::map<std::string, std::vector<int>>& m_entry_lines;
     std::string m_key;
-    int m_open = 0;   // containers open around the next value
+    int m_open = 0;  // containers open around the next value
     std::vector<Frame> m_frames;
     size_t m_depth = 0;
 };
@@ -638,25 +673,27 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
     json root;
     try {
         EntryLineSax sax(root, cursor, lines, entry_lines);
-        (void)json::sax_parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
-                              &sax);
+        (void)json::sax_parse(TrackingIterator(text.data(), &cursor),
+                              TrackingIterator(text.data() + text.size(), &cursor), &sax);
     } catch (const Refusal& r) {
         root = json();
         error = file_name + ":" + std::to_string(r.line) + ": " + r.what;
         return false;
     } catch (const json::parse_error& e) {
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) +
-                ": not JSON (" + EscapeInvalidUtf8(e.what()) + ")";
+        error = file_name + ":" + std::to_string(lines.At(text.data() + std::min(at, text.size()))) + ": not JSON (" +
+                EscapeInvalidUtf8(e.what()) + ")";
         return false;
     } catch (const json::exception& e) {
         // Values the reader cannot hold, e.g. a number beyond double: where the parser stopped.
-        error = file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + EscapeInvalidUtf8(e.what()) + ")";
+        error =
+            file_name + ":" + std::to_string(lines.At(cursor)) + ": not readable (" + EscapeInvalidUtf8(e.what()) + ")";
         return false;
     }
     try {
         if (!root.is_object()) throw Refusal{1, "the scene must be a JSON object"};
-        if (!root.contains("format") || root["format"] != "kamscene") throw Refusal{1, "\"format\" must be \"kamscene\""};
+        if (!root.contains("format") || root["format"] != "kamscene")
+            throw Refusal{1, "\"format\" must be \"kamscene\""};
         if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<long long>() != 1)
             throw Refusal{1, "\"version\" must be 1"};
         OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects"}, "", 1);
@@ -681,7 +718,8 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
                 const int line = line_of(true, i);
                 const json& l = layers[i];
                 const std::string where = "layers[" + std::to_string(i) + "]";
-                if (!l.is_object() || !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty())
+                if (!l.is_object() || !l.contains("name") || !l["name"].is_string() ||
+                    l["name"].get<std::string>().empty())
                     throw Refusal{line, where + " needs a \"name\" text"};
                 OnlyMembers(l, {"name", "visible"}, where, line);
                 SceneLayer layer;
@@ -693,7 +731,8 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
                 const auto [held, fresh] = folded_names.emplace(FoldedName(layer.name), layer.name);
                 if (!fresh) {
                     if (held->second == kDefaultLayerName)
-                        throw Refusal{line, where + ": layer \"" + layer.name + "\" is the document's first layer \"Default\""};
+                        throw Refusal{
+                            line, where + ": layer \"" + layer.name + "\" is the document's first layer \"Default\""};
                     if (held->second == layer.name) throw Refusal{line, where + ": layer \"" + layer.name + "\" twice"};
                     throw Refusal{line, where + ": layer \"" + layer.name + "\" differs from layer \"" + held->second +
                                             "\" only in case"};
@@ -722,8 +761,10 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             object.id = o["id"].get<std::string>();
             for (char ch : object.id)
                 if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'))
-                    throw Refusal{line, where + ": the id \"" + object.id + "\" may hold only letters, digits, _ and -"};
-            if (!ids.insert(object.id).second) throw Refusal{line, where + ": the id \"" + object.id + "\" is used twice"};
+                    throw Refusal{line,
+                                  where + ": the id \"" + object.id + "\" may hold only letters, digits, _ and -"};
+            if (!ids.insert(object.id).second)
+                throw Refusal{line, where + ": the id \"" + object.id + "\" is used twice"};
             if (o.contains("layer")) {
                 if (!o["layer"].is_string() || !names.count(o["layer"].get<std::string>()))
                     throw Refusal{line, where + ".layer must name a layer of \"layers\""};

@@ -48,27 +48,28 @@ namespace kamhost {
 struct SceneLayer {
     std::string name;
     bool visible = true;
-    int line = 0;   // where the layer starts in its file
+    int line = 0;  // where the layer starts in its file
 };
 
 struct SceneObject {
-    std::string id;                          // the object's name in scripts
-    std::string layer;                       // empty: the first layer
-    int line = 0;                            // where the object starts in its file
+    std::string id;     // the object's name in scripts
+    std::string layer;  // empty: the first layer
+    int line = 0;       // where the object starts in its file
     bool visible = true;
-    std::unique_ptr<ON_Geometry> geometry;   // null for an instance
-    std::vector<std::unique_ptr<ON_Geometry>> parts;   // an instance's parts
+    std::unique_ptr<ON_Geometry> geometry;            // null for an instance
+    std::vector<std::unique_ptr<ON_Geometry>> parts;  // an instance's parts
     ON_3dVector translate;
 };
 
 struct Scene {
-    bool has_tolerance = false;   // "tolerance": null leaves the document's unset
+    bool has_tolerance = false;  // "tolerance": null leaves the document's unset
     double tolerance = 0.0;
     std::vector<SceneLayer> layers;
     std::vector<SceneObject> objects;
 };
 
 // False, with scene left empty and error "FILE:LINE: what", when any part of the text is wrong.
-KAM_PLATFORM_API bool ReadScene(const std::string& text, const std::string& file_name, Scene& scene, std::string& error);
+KAM_PLATFORM_API bool ReadScene(const std::string& text, const std::string& file_name, Scene& scene,
+                                std::string& error);
 
 }  // namespace kamhost

@@ -42,7 +42,8 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
     for (size_t k = 0; k < text.size(); ++k) {
         const unsigned char c = static_cast<unsigned char>(text[k]);
         if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
-            std::snprintf(what, sizeof what, "unexpected character: the control character U+%04X at column %zu", c, k + 1);
+            std::snprintf(what, sizeof what, "unexpected character: the control character U+%04X at column %zu", c,
+                          k + 1);
             error = what;
             return false;
         }
@@ -56,7 +57,7 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
             ++i;
             continue;
         }
-        if (c == '#' && tokens.empty() && !out.cancel) return true;   // a comment line
+        if (c == '#' && tokens.empty() && !out.cancel) return true;  // a comment line
         if (c == '!' && tokens.empty() && !out.cancel) {
             out.cancel = true;
             ++i;
@@ -83,7 +84,8 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
         while (j < n && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
         t.text = text.substr(i, j - i);
         i = j;
-        if (const size_t colon = t.text.find(':'); colon != std::string::npos && t.text.find(',') != std::string::npos) {
+        if (const size_t colon = t.text.find(':');
+            colon != std::string::npos && t.text.find(',') != std::string::npos) {
             // T:X,Y, all finite numbers
             const std::string stamp = t.text.substr(0, colon), xy = t.text.substr(colon + 1);
             const size_t comma = xy.find(',');
@@ -101,7 +103,8 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
             size_t from = 0;
             while (true) {
                 const size_t comma = t.text.find(',', from);
-                const std::string part = t.text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                const std::string part =
+                    t.text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
                 if (count == 3 || !ParseNumber(part, xyz[count])) {
                     error = "\"" + t.text + "\" is not a point x,y or x,y,z";
                     return false;
@@ -130,12 +133,14 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
                     return false;
                 }
             }
-            if (std::isdigit(static_cast<unsigned char>(t.text[first])) || t.text[first] == '-' || t.text[first] == '+' ||
-                t.text[first] == '.') {
+            if (std::isdigit(static_cast<unsigned char>(t.text[first])) || t.text[first] == '-' ||
+                t.text[first] == '+' || t.text[first] == '.') {
                 if (tokens.empty() || first == 0) {
                     // a word that starts like a number but is none, e.g. 1.2.3
                     bool digits_only = true;
-                    for (char ch : t.text) digits_only = digits_only && (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E');
+                    for (char ch : t.text)
+                        digits_only = digits_only && (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' ||
+                                                      ch == '-' || ch == '+' || ch == 'e' || ch == 'E');
                     if (digits_only) {
                         error = "\"" + t.text + "\" is not a number";
                         return false;
@@ -147,7 +152,7 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
         tokens.push_back(t);
     }
     if (tokens.empty()) {
-        if (out.cancel) out.kind = ScriptLine::command;   // a lone ! cancels, runs nothing
+        if (out.cancel) out.kind = ScriptLine::command;  // a lone ! cancels, runs nothing
         return true;
     }
     if (tokens[0].kind == ScriptToken::Kind::word && tokens[0].text[0] == '@') {
@@ -159,7 +164,7 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
         out.name = tokens[0].text.substr(1);
     } else {
         if (tokens[0].kind != ScriptToken::Kind::word) {
-            out.kind = ScriptLine::answer;   // tokens only: the answer to an open get
+            out.kind = ScriptLine::answer;  // tokens only: the answer to an open get
             out.tokens = tokens;
             return true;
         }

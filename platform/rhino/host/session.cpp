@@ -75,7 +75,9 @@ ON_wString Wide(const std::string& s) { return ON_wString(WideFromUtf8(s).c_str(
 // The host's own commands, so that their undo records name the command that made them.
 class BuiltinCommand : public CRhinoCommand {
 public:
-    BuiltinCommand(const char* id, const wchar_t* name) : CRhinoCommand(unlisted_t()), m_name(name) { (void)ON_UuidFromString(id, m_id); }   // ids below are well formed
+    BuiltinCommand(const char* id, const wchar_t* name) : CRhinoCommand(unlisted_t()), m_name(name) {
+        (void)ON_UuidFromString(id, m_id);
+    }  // ids below are well formed
     ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return m_name; }
 
@@ -113,7 +115,9 @@ protected:
 // command and leaves the view as it was.
 class ZoomCommand : public CRhinoCommand {
 public:
-    ZoomCommand() : CRhinoCommand(unlisted_t()) { (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e08", m_id); }
+    ZoomCommand() : CRhinoCommand(unlisted_t()) {
+        (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e08", m_id);
+    }
     ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return L"Zoom"; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -153,7 +157,9 @@ bool g_full_screen = false;
 
 class FullScreenCommand : public CRhinoCommand {
 public:
-    FullScreenCommand() : CRhinoCommand(unlisted_t()) { (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e09", m_id); }
+    FullScreenCommand() : CRhinoCommand(unlisted_t()) {
+        (void)ON_UuidFromString("0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e09", m_id);
+    }
     ON_UUID CommandUUID() const override { return m_id; }
     const wchar_t* EnglishCommandName() override { return L"FullScreen"; }
     result RunCommand(const CRhinoCommandContext&) override {
@@ -180,7 +186,7 @@ class SessionWatcher : public CRhinoEventWatcher {
 public:
     json log = json::array();
     bool recording = false;
-    std::function<void(CRhinoObject&)> added;   // every object the document gains, for its script name
+    std::function<void(CRhinoObject&)> added;  // every object the document gains, for its script name
     static json Obj(const char* event, const CRhinoObject& o) {
         return json{{"event", event}, {"serial", o.RuntimeSerialNumber()}, {"name", Narrow(o.Attributes().m_name)}};
     }
@@ -205,11 +211,14 @@ public:
     }
     void OnBeginCommand(const CRhinoCommand& c, const CRhinoCommandContext&) override {
         if (!recording) return;
-        log.push_back({{"event", "begin_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}});
+        log.push_back(
+            {{"event", "begin_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}});
     }
     void OnEndCommand(const CRhinoCommand& c, const CRhinoCommandContext&, CRhinoCommand::result r) override {
         if (!recording) return;
-        log.push_back({{"event", "end_command"}, {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())}, {"result", int(r)}});
+        log.push_back({{"event", "end_command"},
+                       {"name", Narrow(const_cast<CRhinoCommand&>(c).EnglishCommandName())},
+                       {"result", int(r)}});
     }
     void OnAddObject(CRhinoDoc&, CRhinoObject& o) override {
         if (recording) log.push_back(Obj("add", o));
@@ -226,7 +235,9 @@ public:
     }
     void OnReplaceObject(CRhinoDoc&, CRhinoObject& a, CRhinoObject& b) override {
         if (!recording) return;
-        log.push_back({{"event", "replace"}, {"old", a.RuntimeSerialNumber()}, {"new", b.RuntimeSerialNumber()},
+        log.push_back({{"event", "replace"},
+                       {"old", a.RuntimeSerialNumber()},
+                       {"new", b.RuntimeSerialNumber()},
                        {"name", Narrow(b.Attributes().m_name)}});
     }
     void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject& o, const CRhinoObjectAttributes& old) override {
@@ -245,7 +256,8 @@ public:
     void UndoEvent(undo_event code, unsigned int record, const CRhinoCommand* command) override {
         if (!recording) return;
         json e{{"event", "undo"}, {"code", int(code)}, {"record", record}};
-        e["command"] = command ? json(Narrow(const_cast<CRhinoCommand*>(command)->EnglishCommandName())) : json(nullptr);
+        e["command"] =
+            command ? json(Narrow(const_cast<CRhinoCommand*>(command)->EnglishCommandName())) : json(nullptr);
         log.push_back(e);
     }
 };
@@ -281,13 +293,13 @@ struct Session::Impl : public CRhinoScriptSource {
     struct Script {
         std::vector<std::string> lines;
         size_t next = 0;
-        std::deque<std::wstring> pending;   // tokens of the line read last that no get has taken yet
+        std::deque<std::wstring> pending;  // tokens of the line read last that no get has taken yet
         std::string file;
         std::string base;
         int result = kExitOk;
-        bool stopped = false;   // a script error ends it, also from inside a get
-        size_t last_draw_dump = 0;     // the line number of its last `@dump draw`, 0 for none
-        size_t last_events_dump = 0;   // of its last `@dump events`
+        bool stopped = false;         // a script error ends it, also from inside a get
+        size_t last_draw_dump = 0;    // the line number of its last `@dump draw`, 0 for none
+        size_t last_events_dump = 0;  // of its last `@dump events`
     };
     // The draw log and the events are kept while a line of a running script from the one being run
     // on (after it once it has run) dumps them; the events also while a script the run has still to
@@ -303,16 +315,16 @@ struct Session::Impl : public CRhinoScriptSource {
         watcher.recording = events;
         if (!events && !watcher.log.empty()) watcher.log = json::array();
     }
-    bool events_later = false;   // a script Run has still to run dumps the events
+    bool events_later = false;  // a script Run has still to run dumps the events
     std::vector<Script*> scripts;
     Options options;
-    std::string run;   // absolute, without a trailing slash
+    std::string run;  // absolute, without a trailing slash
     std::string window;
     std::FILE* transcript = nullptr;
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
-    int results_named = 0;   // new1, new2, ... are never given twice in a run
-    bool loading = false;    // a scene's objects are named by their ids once added
+    int results_named = 0;  // new1, new2, ... are never given twice in a run
+    bool loading = false;   // a scene's objects are named by their ids once added
     // An object the document gains without a script name (a command's result) is called newN; a
     // replacement keeps its id, so it keeps the name of what it replaced.
     void NameResult(CRhinoObject& o) {
@@ -327,13 +339,14 @@ struct Session::Impl : public CRhinoScriptSource {
     }
     int code = kExitOk;
     bool started = false, finished = false;
-    int last_result = -1;     // of the command that ended last; none yet
-    bool run_ended = false;   // --strict stopped on a command's result: Run runs no later script
+    int last_result = -1;    // of the command that ended last; none yet
+    bool run_ended = false;  // --strict stopped on a command's result: Run runs no later script
     PlugInLoader plugins;
-    InputDirectives input;   // view input queued for the idle step
+    InputDirectives input;  // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
     std::vector<std::deque<std::wstring>*> sources;
-    ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); }, [this](const std::string& s) { Window(s); }};
+    ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); },
+                          [this](const std::string& s) { Window(s); }};
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
@@ -342,7 +355,7 @@ struct Session::Impl : public CRhinoScriptSource {
     BuiltinCommand show_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e05", L"Show"};
     BuiltinCommand move_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e06", L"Move"};
     BuiltinCommand layer_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e07", L"Layer"};
-    ZoomCommand zoom_command;   // the built-ins a command line names
+    ZoomCommand zoom_command;  // the built-ins a command line names
     FullScreenCommand full_screen_command;
 
     // The run folder written $RUN, for the files a run leaves, so that two runs compare byte for byte.
@@ -355,19 +368,19 @@ struct Session::Impl : public CRhinoScriptSource {
     // escaped, never thrown on.
     void Transcript(json entry) {
         if (!transcript) return;
-        for (auto& item : entry.items())   // masked first: the run folder's own name may not be UTF-8
+        for (auto& item : entry.items())  // masked first: the run folder's own name may not be UTF-8
             if (item.value().is_string()) item.value() = EscapeInvalidUtf8(Masked(item.value().get<std::string>()));
         const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-        (void)std::fwrite(line.data(), 1, line.size(), transcript);   // checked once, at close
+        (void)std::fwrite(line.data(), 1, line.size(), transcript);  // checked once, at close
     }
     void Window(const std::string& text) {
         const std::string shown = EscapeInvalidUtf8(text);
         window += shown;
-        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stdout);   // the transcript is the record
+        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stdout);  // the transcript is the record
     }
     void PrintError(const std::string& text) const {
         const std::string shown = EscapeInvalidUtf8(text) + "\n";
-        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stderr);   // nothing to do when stderr fails
+        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stderr);  // nothing to do when stderr fails
     }
     static void OnPrint(void* self, const wchar_t* text) {
         Impl& m = *static_cast<Impl*>(self);
@@ -431,9 +444,9 @@ struct Session::Impl : public CRhinoScriptSource {
             } catch (const LineFailure& f) {
                 failure = f.what;
             }
-            (void)doc.EndUndoRecord(record);   // ours, and open
+            (void)doc.EndUndoRecord(record);  // ours, and open
         }
-        doc.DeferredRedraw();   // as every command ends
+        doc.DeferredRedraw();  // as every command ends
         if (!failure.empty()) Error(failure);
     }
 
@@ -451,7 +464,9 @@ struct Session::Impl : public CRhinoScriptSource {
     static bool NextLineChecksResult(const Script& script);
     // CRhinoApp::RunScript: its text is the innermost token source while it runs.
     bool RunScript(const wchar_t* text, int echo);
-    static bool OnRunScript(void* self, const wchar_t* text, int echo) { return static_cast<Impl*>(self)->RunScript(text, echo); }
+    static bool OnRunScript(void* self, const wchar_t* text, int echo) {
+        return static_cast<Impl*>(self)->RunScript(text, echo);
+    }
     // A failure of a line (numbered) or of a RunScript text: printed, recorded, raised; a script error
     // stops the script.
     void Report(const std::string& where, const LineFailure& f, int line = 0);
@@ -464,7 +479,8 @@ struct Session::Impl : public CRhinoScriptSource {
     static std::string RecordedPath(const fs::path& path, const std::string& base);
     void Dump(const std::vector<ScriptToken>& t);
     void DeleteCPlane(const std::vector<ScriptToken>& t) {
-        if (t.size() != 2 || t[0].text != "delete" || (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
+        if (t.size() != 2 || t[0].text != "delete" ||
+            (t[1].kind != ScriptToken::Kind::word && t[1].kind != ScriptToken::Kind::text))
             Error("@cplane delete NAME");
         if (!Doc().Properties().DeleteNamedConstructionPlane(Wide(t[1].text)))
             Error("@cplane delete: the document has no construction plane called \"" + t[1].text + "\"");
@@ -476,7 +492,8 @@ struct Session::Impl : public CRhinoScriptSource {
     void Execute(const ScriptLine& line, const std::string& base);
     // The directives, one row each: its name, what it takes and does (a line of --help), and what runs
     // it. The dispatch and the help read this table alone.
-    using DirectiveRun = void (*)(Impl& host, const std::string& name, const std::vector<ScriptToken>& t, const std::string& base);
+    using DirectiveRun = void (*)(Impl& host, const std::string& name, const std::vector<ScriptToken>& t,
+                                  const std::string& base);
     struct Directive {
         const char* name;
         const char* form;
@@ -505,7 +522,10 @@ struct Session::Impl : public CRhinoScriptSource {
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
     static void OnHtmlHelp(const WinHtmlHelpCall& call, void* self) {
         Impl& m = *static_cast<Impl*>(self);
-        m.Transcript({{"kind", "html_help"}, {"file", Narrow(call.file.c_str())}, {"command", call.command}, {"data", call.data}});
+        m.Transcript({{"kind", "html_help"},
+                      {"file", Narrow(call.file.c_str())},
+                      {"command", call.command},
+                      {"data", call.data}});
     }
     // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
     // loop, which runs the script's next line (false at the end of the script or after an error).
@@ -522,10 +542,11 @@ bool Session::Impl::OnColour(ON_Color& color, const wchar_t* title, void* self) 
     bool picked = false;
     if (m.TakeModalLine("colour", line)) {
         const auto channel = [](double v) { return v >= 0 && v <= 255 && v == std::floor(v); };
-        const bool cancel = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "cancel";
+        const bool cancel = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word &&
+                            line.tokens[0].text == "cancel";
         const ScriptToken* t = line.tokens.size() == 1 ? &line.tokens[0] : nullptr;
-        if (!cancel && t && t->kind == ScriptToken::Kind::point && channel(t->point.x) && channel(t->point.y) && channel(t->point.z) &&
-            t->text.find(',') != t->text.rfind(',')) {
+        if (!cancel && t && t->kind == ScriptToken::Kind::point && channel(t->point.x) && channel(t->point.y) &&
+            channel(t->point.z) && t->text.find(',') != t->text.rfind(',')) {
             color = ON_Color(static_cast<int>(t->point.x), static_cast<int>(t->point.y), static_cast<int>(t->point.z));
             picked = true;
             answer = t->text;
@@ -539,7 +560,8 @@ bool Session::Impl::OnColour(ON_Color& color, const wchar_t* title, void* self) 
 }
 
 bool Session::Impl::OnInput(MSG& msg, void* self) {
-    const bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) || (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
+    const bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
+                       (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
     return input && AfxPreTranslateAll(static_cast<Impl*>(self)->plugins.Apps(), msg);
 }
 
@@ -547,12 +569,12 @@ bool Session::Impl::ModalStep(void* self) {
     Impl& m = *static_cast<Impl*>(self);
     if (m.scripts.empty()) return false;
     Script& script = *m.scripts.back();
-    m.IdleStep(static_cast<int>(script.next), &script.result);   // a modal loop runs an idle step before it reads
+    m.IdleStep(static_cast<int>(script.next), &script.result);  // a modal loop runs an idle step before it reads
     return m.Step(script, false, nullptr);
 }
 
 bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
-    (void)WinRunIdleStep();   // a modal loop runs an idle step before it reads
+    (void)WinRunIdleStep();  // a modal loop runs an idle step before it reads
     if (scripts.empty() || scripts.back()->stopped) return false;
     Script& script = *scripts.back();
     for (size_t k = script.next; k < script.lines.size(); ++k) {
@@ -570,13 +592,15 @@ bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
 
 int Session::Impl::OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self) {
     Impl& m = *static_cast<Impl*>(self);
-    static const std::pair<const char*, int> kNames[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-                                                         {"ignore", IDIGNORE}, {"yes", IDYES}, {"no", IDNO}};
+    static const std::pair<const char*, int> kNames[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                                                         {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
+                                                         {"no", IDNO}};
     int answer = WinMessageBoxDefault(type);
     ScriptLine line;
     if (m.TakeModalLine("msgbox", line)) {
         int picked = 0;
-        if (line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::number) picked = static_cast<int>(line.tokens[0].number);
+        if (line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::number)
+            picked = static_cast<int>(line.tokens[0].number);
         if (line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word) {
             std::string word = line.tokens[0].text;
             for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -592,14 +616,19 @@ int Session::Impl::OnMessageBox(const std::wstring& text, const std::wstring& ca
             answer = picked;
         } else {
             const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
-            m.Report(where, LineFailure{kExitScriptError, "@msgbox: the message box has no button \"" +
-                                                              (line.tokens.empty() ? std::string() : line.tokens[0].text) + "\""},
-                     line.line);
+            m.Report(
+                where,
+                LineFailure{kExitScriptError, "@msgbox: the message box has no button \"" +
+                                                  (line.tokens.empty() ? std::string() : line.tokens[0].text) + "\""},
+                line.line);
         }
     }
     m.Window(Utf8FromWide(caption) + ": " + Utf8FromWide(text) + "\n");
-    m.Transcript({{"kind", "message_box"}, {"caption", Utf8FromWide(caption)}, {"text", Utf8FromWide(text)},
-                  {"type", static_cast<int>(type)}, {"answer", answer}});
+    m.Transcript({{"kind", "message_box"},
+                  {"caption", Utf8FromWide(caption)},
+                  {"text", Utf8FromWide(text)},
+                  {"type", static_cast<int>(type)},
+                  {"answer", answer}});
     return answer;
 }
 
@@ -609,7 +638,8 @@ std::vector<std::wstring> Session::Impl::OnPopup(const std::vector<WinMenuItem>&
     ScriptLine line;
     std::string answer = "dismiss";
     if (m.TakeModalLine("popup", line)) {
-        const bool dismiss = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word && line.tokens[0].text == "dismiss";
+        const bool dismiss = line.tokens.size() == 1 && line.tokens[0].kind == ScriptToken::Kind::word &&
+                             line.tokens[0].text == "dismiss";
         if (!dismiss && (line.tokens.size() != 1 || line.tokens[0].kind != ScriptToken::Kind::text)) {
             const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
             m.Report(where, LineFailure{kExitScriptError, "@popup takes \"ITEM > ITEM\" or dismiss"}, line.line);
@@ -631,7 +661,8 @@ std::vector<std::wstring> Session::Impl::OnPopup(const std::vector<WinMenuItem>&
 }
 
 void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& base) {
-    if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text)) Error("@open takes one file");
+    if (t.size() != 1 || (t[0].kind != ScriptToken::Kind::word && t[0].kind != ScriptToken::Kind::text))
+        Error("@open takes one file");
     const std::string& typed = t[0].text;
     const fs::path path = ScenePath(typed, base);
     std::string bytes, why = ReadRefusal(path.string());
@@ -649,7 +680,7 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     settings.m_ModelAbsoluteTolerance = scene.has_tolerance ? scene.tolerance : ON_UNSET_VALUE;
     doc.Properties().SetCurrentSettings(settings);
     std::map<std::string, int> layers;
-    std::string refused;   // the member the document refused, should the reader have missed a rule
+    std::string refused;  // the member the document refused, should the reader have missed a rule
     for (size_t i = 0; i < scene.layers.size() && refused.empty(); ++i) {
         const SceneLayer& l = scene.layers[i];
         ON_Layer layer;
@@ -686,7 +717,8 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         // A rule the reader missed: nothing half-loaded, the document is emptied again.
         names.clear();
         (void)RhinoApp().NewDocument();
-        throw LineFailure{kExitFault, typed + ":" + refused + ": the document refused it, though the scene reader passed it"};
+        throw LineFailure{kExitFault,
+                          typed + ":" + refused + ": the document refused it, though the scene reader passed it"};
     }
 }
 
@@ -705,28 +737,32 @@ json Session::Impl::DocJson() {
     CRhinoDoc& doc = Doc();
     json d;
     const double tolerance = doc.Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
-    d["tolerance"] = tolerance == ON_UNSET_VALUE ? json(nullptr) : json(tolerance);   // unset is exact
+    d["tolerance"] = tolerance == ON_UNSET_VALUE ? json(nullptr) : json(tolerance);  // unset is exact
     d["layers"] = json::array();
     for (int i = 0; i < doc.m_layer_table.LayerCount(); ++i)
-        d["layers"].push_back({{"name", Narrow(doc.m_layer_table[i].LayerName())}, {"visible", doc.m_layer_table[i].IsVisible()}});
+        d["layers"].push_back(
+            {{"name", Narrow(doc.m_layer_table[i].LayerName())}, {"visible", doc.m_layer_table[i].IsVisible()}});
     d["objects"] = json::array();
     CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
         const ON_BoundingBox box = o->BoundingBox();
-        d["objects"].push_back({{"name", Narrow(o->Attributes().m_name)},
-                                {"id", ON_UuidToString(o->ModelObjectId()).Std()},
-                                {"serial", o->RuntimeSerialNumber()},
-                                {"class", o->ClassName()},
-                                {"layer", o->Attributes().m_layer_index},
-                                {"visible", o->IsVisible()},
-                                {"selected", o->IsSelected()},
-                                {"box", {{box.m_min.x, box.m_min.y, box.m_min.z}, {box.m_max.x, box.m_max.y, box.m_max.z}}}});
+        d["objects"].push_back(
+            {{"name", Narrow(o->Attributes().m_name)},
+             {"id", ON_UuidToString(o->ModelObjectId()).Std()},
+             {"serial", o->RuntimeSerialNumber()},
+             {"class", o->ClassName()},
+             {"layer", o->Attributes().m_layer_index},
+             {"visible", o->IsVisible()},
+             {"selected", o->IsSelected()},
+             {"box", {{box.m_min.x, box.m_min.y, box.m_min.z}, {box.m_max.x, box.m_max.y, box.m_max.z}}}});
         // Breps, and the brep forms that extrusion objects keep, by their counts.
         const ON_Brep* brep = ON_Brep::Cast(o->Geometry());
         if (!brep && o->ObjectType() == ON::extrusion_object) brep = o->Brep();
         if (brep)
-            d["objects"].back()["brep"] = {{"faces", brep->m_F.Count()}, {"edges", brep->m_E.Count()},
-                                           {"trims", brep->m_T.Count()}, {"loops", brep->m_L.Count()},
+            d["objects"].back()["brep"] = {{"faces", brep->m_F.Count()},
+                                           {"edges", brep->m_E.Count()},
+                                           {"trims", brep->m_T.Count()},
+                                           {"loops", brep->m_L.Count()},
                                            {"valid", brep->IsValid()}};
     }
     d["can_undo"] = doc.CanUndo();
@@ -774,8 +810,8 @@ void Session::Impl::Dump(const std::vector<ScriptToken>& t) {
     else if (t[0].text == "draw")
         out = TakeDrawLogJson();
     else if (!shell.Dump(t[0].text, out))
-        Error("@dump knows doc, events, draw, geometry, menus, toolbars, displaymodes, dockbars and dialog, not \"" + t[0].text +
-              "\"");
+        Error("@dump knows doc, events, draw, geometry, menus, toolbars, displaymodes, dockbars and dialog, not \"" +
+              t[0].text + "\"");
     const std::string path = ResolvePath(PathRole::run_file, file.text, run, "");
     // Every text dumped is UTF-8 by construction; replacing guards what a rule missed.
     const std::string text = Masked(out.dump(1, ' ', false, json::error_handler_t::replace)) + "\n";
@@ -789,7 +825,8 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         if (t.size() != n) Error("@expect " + what + " takes " + std::to_string(n - 1) + " value(s)");
     };
     auto number = [&](size_t i) {
-        if (t[i].kind != ScriptToken::Kind::number) Error("@expect " + what + ": \"" + t[i].text + "\" is not a number");
+        if (t[i].kind != ScriptToken::Kind::number)
+            Error("@expect " + what + ": \"" + t[i].text + "\" is not a number");
         return t[i].number;
     };
     bool ok = false;
@@ -810,25 +847,30 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
         need(2);
         const CRhinoObject* o = Named(t[1].text);
         const bool visible = o && o->IsVisible();
-        ok = what == "missing" ? !o : what == "visible" ? visible : what == "hidden" ? (o && !visible) : (o && o->IsSelected());
+        ok = what == "missing"   ? !o
+             : what == "visible" ? visible
+             : what == "hidden"  ? (o && !visible)
+                                 : (o && o->IsSelected());
         seen = !o ? "missing" : visible ? "visible" : "hidden";
     } else if (what == "box") {
         need(4);
-        if (t[2].kind != ScriptToken::Kind::point || t[3].kind != ScriptToken::Kind::point) Error("@expect box O x,y,z x,y,z");
+        if (t[2].kind != ScriptToken::Kind::point || t[3].kind != ScriptToken::Kind::point)
+            Error("@expect box O x,y,z x,y,z");
         const ON_BoundingBox box = Live(t[1].text).BoundingBox();
         // A thousandth of the default tolerance: boxes of moved fixtures are exact up to rounding.
         constexpr double kBoxTolerance = 1e-5;
         ok = box.m_min.DistanceTo(t[2].point) <= kBoxTolerance && box.m_max.DistanceTo(t[3].point) <= kBoxTolerance;
         char text[200];
-        std::snprintf(text, sizeof text, "%g,%g,%g %g,%g,%g", box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y,
-                      box.m_max.z);
+        std::snprintf(text, sizeof text, "%g,%g,%g %g,%g,%g", box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x,
+                      box.m_max.y, box.m_max.z);
         seen = text;
     } else if (what == "undo" || what == "redo") {
         need(2);
         const bool can = what == "undo" ? Doc().CanUndo() : Doc().CanRedo();
         if (t[1].kind == ScriptToken::Kind::text) {
             // The record on top, by its name.
-            const std::string name = Narrow((what == "undo" ? Doc().UndoRecordDescription() : Doc().RedoRecordDescription()).c_str());
+            const std::string name =
+                Narrow((what == "undo" ? Doc().UndoRecordDescription() : Doc().RedoRecordDescription()).c_str());
             ok = can && name == t[1].text;
             seen = can ? "\"" + name + "\"" : "no record";
         } else {
@@ -858,8 +900,10 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
     } else if (what == "continuity") {
         return ExpectContinuity(t);
     } else {
-        Error("@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result, continuity and cplane, not \"" +
-              what + "\"");
+        Error(
+            "@expect knows objects, serial, visible, hidden, missing, selected, box, undo, redo, printed, result, "
+            "continuity and cplane, not \"" +
+            what + "\"");
     }
     if (!ok) throw LineFailure{kExitFault, "expectation failed: " + what + " (found " + seen + ")"};
 }
@@ -870,7 +914,7 @@ namespace {
 struct SeamSide {
     std::string name;
     const CRhinoObject* object = nullptr;
-    int edge = -1;   // a brep edge, else a curve end
+    int edge = -1;  // a brep edge, else a curve end
     continuity::End end = continuity::End::start;
 };
 
@@ -884,7 +928,9 @@ void Session::Impl::ExpectContinuity(const std::vector<ScriptToken>& t) {
         SeamSide s;
         s.name = t[at++].text;
         const auto strip = [&](const std::string& suffix) {
-            if (s.name.size() <= suffix.size() || s.name.compare(s.name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+            if (s.name.size() <= suffix.size() ||
+                s.name.compare(s.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                return false;
             s.name.resize(s.name.size() - suffix.size());
             return true;
         };
@@ -895,34 +941,40 @@ void Session::Impl::ExpectContinuity(const std::vector<ScriptToken>& t) {
             const ON_Brep* brep = s.object->Brep();
             const int count = brep ? brep->m_E.Count() : 0;
             if (n != std::floor(n) || n < 0 || n >= count)
-                Error("@expect continuity: " + s.name + " has " + std::to_string(count) + " edge(s), no edge " + t[at - 1].text);
+                Error("@expect continuity: " + s.name + " has " + std::to_string(count) + " edge(s), no edge " +
+                      t[at - 1].text);
             s.edge = static_cast<int>(n);
-            if (brep->m_E[s.edge].TrimCount() == 0) Error("@expect continuity: edge " + t[at - 1].text + " of " + s.name + " has no face");
+            if (brep->m_E[s.edge].TrimCount() == 0)
+                Error("@expect continuity: edge " + t[at - 1].text + " of " + s.name + " has no face");
         } else if (strip(".start") || strip(".end")) {
-            s.end = t[at - 1].text.size() > 4 && t[at - 1].text.compare(t[at - 1].text.size() - 4, 4, ".end") == 0 ? continuity::End::end
-                                                                                                                : continuity::End::start;
+            s.end = t[at - 1].text.size() > 4 && t[at - 1].text.compare(t[at - 1].text.size() - 4, 4, ".end") == 0
+                        ? continuity::End::end
+                        : continuity::End::start;
             s.object = &Live(s.name);
-            if (!ON_Curve::Cast(s.object->Geometry())) Error("@expect continuity: " + s.name + " is not a curve, so it has no ends");
+            if (!ON_Curve::Cast(s.object->Geometry()))
+                Error("@expect continuity: " + s.name + " is not a curve, so it has no ends");
         } else {
             Live(s.name);
-            Error("@expect continuity: name an edge or an end of " + s.name + " (" + s.name + ".edge i, .start or .end)");
+            Error("@expect continuity: name an edge or an end of " + s.name + " (" + s.name +
+                  ".edge i, .start or .end)");
         }
         return s;
     };
     const SeamSide a = side(), b = side();
     if ((a.edge < 0) != (b.edge < 0)) Error("@expect continuity compares two edges or two curve ends, not one of each");
-    if (at >= t.size() || t[at].kind != ScriptToken::Kind::word || t[at].text.size() != 2 || t[at].text[0] != 'G' || t[at].text[1] < '0' ||
-        t[at].text[1] > '4')
+    if (at >= t.size() || t[at].kind != ScriptToken::Kind::word || t[at].text.size() != 2 || t[at].text[0] != 'G' ||
+        t[at].text[1] < '0' || t[at].text[1] > '4')
         Error(usage);
     const int order = t[at++].text[1] - '0';
     if (a.edge >= 0 && order > 3) Error("@expect continuity: surfaces are checked to G3");
     const double absolute = Doc().Properties().GetCurrentSettings().m_ModelAbsoluteTolerance;
-    continuity::Tolerances tol = continuity::DefaultTolerances(ON_IsValid(absolute) && absolute > 0.0 ? absolute : 0.01);
+    continuity::Tolerances tol =
+        continuity::DefaultTolerances(ON_IsValid(absolute) && absolute > 0.0 ? absolute : 0.01);
     while (at < t.size()) {
         const std::string key = t[at].text;
         double* value = key == "gap" ? &tol.gap : key == "angle" ? &tol.angle : key == "curv" ? &tol.relative : nullptr;
-        if (!value || t[at].kind != ScriptToken::Kind::word || at + 1 >= t.size() || t[at + 1].kind != ScriptToken::Kind::number ||
-            !(t[at + 1].number >= 0.0))
+        if (!value || t[at].kind != ScriptToken::Kind::word || at + 1 >= t.size() ||
+            t[at + 1].kind != ScriptToken::Kind::number || !(t[at + 1].number >= 0.0))
             Error(usage);
         *value = t[at + 1].number;
         at += 2;
@@ -936,21 +988,29 @@ void Session::Impl::ExpectContinuity(const std::vector<ScriptToken>& t) {
         const ON_BrepEdge& eb = bb.m_E[b.edge];
         // An edge of one brep against itself: its two faces.
         const bool same = a.object == b.object && a.edge == b.edge;
-        if (same && eb.TrimCount() < 2) Error("@expect continuity: edge " + std::to_string(a.edge) + " of " + a.name + " has one face");
-        const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam(continuity::SideOfTrim(*ea.Trim(0)),
-                                                                            continuity::SideOfTrim(*eb.Trim(same ? 1 : 0)));
+        if (same && eb.TrimCount() < 2)
+            Error("@expect continuity: edge " + std::to_string(a.edge) + " of " + a.name + " has one face");
+        const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam(
+            continuity::SideOfTrim(*ea.Trim(0)), continuity::SideOfTrim(*eb.Trim(same ? 1 : 0)));
         verdict = continuity::Verdict(r, order, tol);
         if (r.valid)
-            record.update({{"gap", r.gap.value}, {"angle", r.angle.value}, {"curvature", r.curvature.value}, {"g3", r.g3.value}});
+            record.update(
+                {{"gap", r.gap.value}, {"angle", r.angle.value}, {"curvature", r.curvature.value}, {"g3", r.g3.value}});
     } else {
-        const continuity::CurveSeamReport r =
-            continuity::CheckCurveSeam(*ON_Curve::Cast(a.object->Geometry()), a.end, *ON_Curve::Cast(b.object->Geometry()), b.end);
+        const continuity::CurveSeamReport r = continuity::CheckCurveSeam(*ON_Curve::Cast(a.object->Geometry()), a.end,
+                                                                         *ON_Curve::Cast(b.object->Geometry()), b.end);
         verdict = continuity::Verdict(r, order, tol);
         if (r.valid)
-            record.update({{"gap", r.gap}, {"angle", r.angle}, {"curvature", r.curvature}, {"third", r.third}, {"fourth", r.fourth}});
+            record.update({{"gap", r.gap},
+                           {"angle", r.angle},
+                           {"curvature", r.curvature},
+                           {"third", r.third},
+                           {"fourth", r.fourth}});
     }
     Transcript(record);
-    if (!verdict.empty()) throw LineFailure{kExitFault, "expectation failed: continuity G" + std::to_string(order) + " (found " + verdict + ")"};
+    if (!verdict.empty())
+        throw LineFailure{kExitFault,
+                          "expectation failed: continuity G" + std::to_string(order) + " (found " + verdict + ")"};
 }
 
 void Session::Impl::Execute(const ScriptLine& line, const std::string& base) {
@@ -972,18 +1032,23 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
     using Tokens = std::vector<ScriptToken>;
     using Name = std::string;
     static const std::vector<Directive> table = {
-        {"open", "F", "a scene (F from the script's folder) or, for F.k3dm, a document (from the run folder) replaces the document",
+        {"open", "F",
+         "a scene (F from the script's folder) or, for F.k3dm, a document (from the run folder) replaces the document",
          [](Impl& host, const Name& d, const Tokens& t, const std::string& base) {
              // A new document under a running command would leave its gets holding objects that are gone.
              if (RhinoApp().RunningCommand()) Error("@open cannot replace the document while a command runs");
              if (!host.documents.Run(d, t, host.run)) host.Open(t, base);
          }},
         {"merge", "F.k3dm", "adds a document's objects and layers to the document", &Impl::Documents},
-        {"save", "F.k3dm [selected|template|geometry]", "writes the document (F from the run folder)", &Impl::Documents},
+        {"save", "F.k3dm [selected|template|geometry]", "writes the document (F from the run folder)",
+         &Impl::Documents},
         {"autosave", "", "saves as the application's automatic save does", &Impl::Documents},
-        {"undo", "", "undoes the last undo record", [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
-        {"redo", "", "redoes the last undone record", [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
-        {"select", "O...", "selects the named objects, none else", [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Select(t); }},
+        {"undo", "", "undoes the last undo record",
+         [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
+        {"redo", "", "redoes the last undone record",
+         [](Impl& host, const Name& d, const Tokens& t, const std::string&) { host.UndoRedo(d, t); }},
+        {"select", "O...", "selects the named objects, none else",
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Select(t); }},
         {"delete", "[O...]", "the host command Delete on the named objects, else the selected ones", &Impl::Edit},
         {"hide", "[O...]", "the host command Hide on the named objects, else the selected ones", &Impl::Edit},
         {"show", "[O...]", "the host command Show on the named objects, else the selected ones", &Impl::Edit},
@@ -991,18 +1056,23 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Move(t); }},
         {"layer", "NAME on|off", "the host command Layer shows or hides a layer",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Layer(t); }},
-        {"expect", "SUBJECT ...", "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A B Gn | undo \"NAME\" | cplane NAME | "
-                                  "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
+        {"expect", "SUBJECT ...",
+         "checks objects N | serial O N | visible O | hidden O | missing O | selected O | box O MIN MAX | continuity A "
+         "B Gn | undo \"NAME\" | cplane NAME | "
+         "undo yes|no | redo yes|no | printed \"TEXT\" | result success|cancel|nothing|failure",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Expect(t); }},
         {"dump", "doc|events|draw|menus|toolbars|displaymodes|dockbars F | dialog \"TITLE\" F | geometry O... F",
-         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes, the dock bars or a "
+         "writes the document, the host events, the draw log, the menu bar, the toolbars, the display modes, the dock "
+         "bars or a "
          "dialog as JSON, or objects' geometry as a scene",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Dump(t); }},
         {"cplane", "delete NAME", "deletes the document's named construction plane NAME",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.DeleteCPlane(t); }},
         {"commands", "", "lists the registered commands with their plug-ins",
          [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.ListCommands(t); }},
-        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]", "acts on an open dialog: click, check, type, set, select, hold, release, close; row \"LABEL\" check|press|type|choose "
+        {"dlg", "\"TITLE\" ACTION [TARGET] [VALUE]",
+         "acts on an open dialog: click, check, type, set, select, hold, release, close; row \"LABEL\" "
+         "check|press|type|choose "
          "on an options list's row",
          &Impl::Documents},
         {"menu", "\"TITLE > ITEM\"", "chooses an item of the menu bar", &Impl::Shell},
@@ -1010,30 +1080,33 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"toolbar", "\"TOOLBAR\" \"TOOLTIP\"", "presses a button of a shown toolbar", &Impl::Shell},
         {"displaymode", "rename \"OLD\" \"NEW\"", "renames a display mode", &Impl::Shell},
         {"dock", "\"BAR\" show|hide", "shows or hides a dock bar by its name", &Impl::Shell},
-        {"options", "[ok|cancel]", "opens the Options dialog with the plug-ins' pages; ok applies and closes it, cancel closes it",
-         &Impl::Shell},
+        {"options", "[ok|cancel]",
+         "opens the Options dialog with the plug-ins' pages; ok applies and closes it, cancel closes it", &Impl::Shell},
         {"view", "V", "activates a view (Top, Front, Right, Perspective)", &Impl::Display},
         {"snapshot", "V F.png", "writes a view's pixels (F from the run folder)", &Impl::Display},
         {"gl", "on|off", "offers GL to the program or withdraws it", &Impl::Display},
         {"redraw", "", "redraws every view now", &Impl::Display},
         {"zoom", "V extents", "fits a view to the visible objects' box", &Impl::Display},
         {"mouse", "down|up|move X Y", "a left press, release or move at a pixel of the active view", &Impl::Input},
-        {"drag", "[VIEW] T:X,Y...", "a press at the first point, moves, a release at the last (in VIEW, else the active view)",
-         &Impl::Input},
+        {"drag", "[VIEW] T:X,Y...",
+         "a press at the first point, moves, a release at the last (in VIEW, else the active view)", &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
         {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
         {"probe", "KEY VALUE", "overrides a system-report probe (keys in HOST.md)",
          [](Impl&, const Name&, const Tokens& t, const std::string&) {
              if (t.size() != 2) Error("@probe KEY VALUE");
-             if (t[0].text == "gl.acceleration") {   // the host's own setting, not a system call's
-                 if (t[1].text != "0" && t[1].text != "1") Error("@probe gl.acceleration takes 0 or 1, not \"" + t[1].text + "\"");
+             if (t[0].text == "gl.acceleration") {  // the host's own setting, not a system call's
+                 if (t[1].text != "0" && t[1].text != "1")
+                     Error("@probe gl.acceleration takes 0 or 1, not \"" + t[1].text + "\"");
                  RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration = t[1].text == "1";
                  return;
              }
              if (std::string why; !WinSetSystemProbe(t[0].text, t[1].text, why)) Error(why);
          }},
-        {"wait", "MS", "moves the virtual clock on", [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
-        {"enter", "", "inside a get: Enter", [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
+        {"wait", "MS", "moves the virtual clock on",
+         [](Impl&, const Name&, const Tokens& t, const std::string&) { Wait(t); }},
+        {"enter", "", "inside a get: Enter",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
         {"pick", "O[.edge N|.face N|.part N] [at x,y,z]", "inside a get: picks an object or a part of it",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("no get is open to answer"); }},
         {"msgbox", "ok|cancel|yes|no|abort|retry|ignore|N", "answers the message box open when it is read",
@@ -1091,7 +1164,7 @@ void Session::Impl::Select(const std::vector<ScriptToken>& t) {
         if (token.kind != ScriptToken::Kind::word) Error("\"" + token.text + "\" is not an object name");
         picked.push_back(&Live(token.text));
     }
-    (void)Doc().UnselectAll();   // the count is of no interest
+    (void)Doc().UnselectAll();  // the count is of no interest
     for (CRhinoObject* o : picked)
         if (o->Select(true, true, true) == 0) Error(Narrow(o->Attributes().m_name) + " cannot be selected");
 }
@@ -1102,7 +1175,9 @@ void Session::Impl::Edit(Impl& host, const std::string& d, const std::vector<Scr
     host.AsCommand(command, [&](CRhinoDoc& doc) {
         for (CRhinoObject* o : objects) {
             const CRhinoObjRef ref(o);
-            const bool done = d == "delete" ? doc.DeleteObject(ref) : d == "hide" ? doc.HideObject(ref) : doc.ShowObject(ref);
+            const bool done = d == "delete" ? doc.DeleteObject(ref)
+                              : d == "hide" ? doc.HideObject(ref)
+                                            : doc.ShowObject(ref);
             if (!done) Error("cannot " + d + " " + Narrow(o->Attributes().m_name));
         }
     });
@@ -1148,7 +1223,8 @@ void Session::Impl::ListCommands(const std::vector<ScriptToken>& t) {
         const std::string english = Narrow(c->EnglishCommandName());
         const std::string local = Narrow(c->LocalCommandName());
         const CRhinoPlugIn* plugin = plugins.PlugInOf(c);
-        list += english + (local == english ? "" : " (" + local + ")") + "  " + (plugin ? Narrow(plugin->PlugInName()) : "(host)") + "\n";
+        list += english + (local == english ? "" : " (" + local + ")") + "  " +
+                (plugin ? Narrow(plugin->PlugInName()) : "(host)") + "\n";
     }
     Window(list.empty() ? "No commands are registered.\n" : list);
 }
@@ -1156,7 +1232,7 @@ void Session::Impl::ListCommands(const std::vector<ScriptToken>& t) {
 Session::Session(Options options) : m(std::make_unique<Impl>()) { m->options = std::move(options); }
 
 Session::~Session() {
-    if (m->started && !m->finished) (void)Finish();   // the exit code has no caller left
+    if (m->started && !m->finished) (void)Finish();  // the exit code has no caller left
 }
 
 const std::string& Session::CommandWindow() const { return m->window; }
@@ -1185,7 +1261,7 @@ int Session::Start() {
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
     setenv("LP_NUM_THREADS", "0", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);   // Mesa writes no shader cache outside the run folder
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // Mesa writes no shader cache outside the run folder
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
     // Drives ("C:\\temp\\" too) map into the run folder; the private temporary folder is made in
     // its tmp/ at first use.
@@ -1193,8 +1269,8 @@ int Session::Start() {
     WinRemoveTempFolder();
     // Time and ids repeat from run to run.
     WinUseVirtualClock(m->options.time_ms);
-    m->input.Reset();   // no key down, no input queued
-    const SYSTEMTIME fixed{2026, 1, 4, 1, 0, 0, 0, 0};   // a Thursday, midnight UTC
+    m->input.Reset();                                   // no key down, no input queued
+    const SYSTEMTIME fixed{2026, 1, 4, 1, 0, 0, 0, 0};  // a Thursday, midnight UTC
     WinSetFixedLocalTime(&fixed);
     WinSeedUuidGenerator(m->options.seed);
     ON_SetUuidGenerator(&SeededOnUuid);
@@ -1225,8 +1301,8 @@ int Session::Start() {
     WinSetMessageBoxAnswerer(&Impl::OnMessageBox, m.get());
     WinSetPopupAnswerer(&Impl::OnPopup, m.get());
     // The main window owns the plug-ins' dialogs.
-    m->main_window = CreateWindowExW(0, L"Static", L"kamhost", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
-                                     nullptr, nullptr);
+    m->main_window = CreateWindowExW(0, L"Static", L"kamhost", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                                     nullptr, nullptr, nullptr);
     AfxSetHostMainWindow(m->main_window);
     // Each view a child window of the main window over its screen rectangle (the main window stands at
     // the screen's origin), so that its input messages have a window to be addressed to.
@@ -1234,8 +1310,9 @@ int Session::Start() {
         CRhinoView* view = app.View(i);
         int left = 0, top = 0;
         view->ClientToScreen(left, top);
-        view->SetSafeHwnd(CreateWindowExW(0, L"Static", view->ActiveViewport().Name().Array(), WS_CHILD | WS_VISIBLE, left, top,
-                                          view->ClientWidth(), view->ClientHeight(), m->main_window, nullptr, nullptr, nullptr));
+        view->SetSafeHwnd(CreateWindowExW(0, L"Static", view->ActiveViewport().Name().Array(), WS_CHILD | WS_VISIBLE,
+                                          left, top, view->ClientWidth(), view->ClientHeight(), m->main_window, nullptr,
+                                          nullptr, nullptr));
     }
     WinSetInputFilter(&Impl::OnInput, m.get());
     AfxSetModalStep(&Impl::ModalStep, m.get());
@@ -1292,15 +1369,14 @@ int Session::RunScriptText(const std::string& text, const std::string& file_name
     for (size_t i = 0; i < script.lines.size(); ++i) {
         ScriptLine line;
         std::string error;
-        if (ParseScriptLine(script.lines[i], static_cast<int>(i + 1), line, error) && line.kind == ScriptLine::directive &&
-            line.name == "dump" && !line.tokens.empty()) {
+        if (ParseScriptLine(script.lines[i], static_cast<int>(i + 1), line, error) &&
+            line.kind == ScriptLine::directive && line.name == "dump" && !line.tokens.empty()) {
             if (line.tokens[0].text == "draw") script.last_draw_dump = i + 1;
             if (line.tokens[0].text == "events") script.last_events_dump = i + 1;
         }
     }
     m->scripts.push_back(&script);
-    while (m->Step(script, false, nullptr)) {
-    }
+    while (m->Step(script, false, nullptr)) {}
     m->scripts.pop_back();
     m->FollowDumps(false);
     return script.result;
@@ -1321,7 +1397,7 @@ bool Session::Impl::NextAnswer(CRhinoScriptAnswer& answer) {
         if (from) {
             const std::wstring token = from->front();
             from->pop_front();
-            if (token == L"!") {   // a ! among the tokens cancels the get that reads it
+            if (token == L"!") {  // a ! among the tokens cancels the get that reads it
                 (void)CRhinoGet::CancelInnermostGet();
                 return false;
             }
@@ -1375,13 +1451,14 @@ void Session::Impl::Pick(const std::vector<ScriptToken>& t, CRhinoScriptAnswer& 
         const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(&object);
         const bool edge = component.m_type == ON_COMPONENT_INDEX::brep_edge;
         const bool part = component.m_type == ON_COMPONENT_INDEX::idef_part;
-        const int count = part ? (instance ? instance->SubObjectCount() : 0)
+        const int count = part    ? (instance ? instance->SubObjectCount() : 0)
                           : !brep ? 0
                           : edge  ? brep->m_E.Count()
                                   : brep->m_F.Count();
         const std::string what = part ? "part" : edge ? "edge" : "face";
         if (n != std::floor(n) || n < 0 || n >= count)
-            Error("@pick: " + name + " has " + std::to_string(count) + " " + what + "(s), no " + what + " " + t[1].text);
+            Error("@pick: " + name + " has " + std::to_string(count) + " " + what + "(s), no " + what + " " +
+                  t[1].text);
         component.m_index = static_cast<int>(n);
         next = 2;
     }
@@ -1407,13 +1484,14 @@ void Session::Impl::Report(const std::string& where, const LineFailure& f, int l
     if (scripts.empty()) return;
     Script& script = *scripts.back();
     script.result = std::max(script.result, f.code);
-    if (f.code == kExitScriptError) script.stopped = true;   // a script error stops the script
+    if (f.code == kExitScriptError) script.stopped = true;  // a script error stops the script
 }
 
 CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     CRhinoCommand* command = CRhinoCommandTable::Find(name.c_str());
     const ON_wString bare(name.c_str() + (name.rfind(L'_', 0) == 0 ? 1 : 0));
-    for (CRhinoCommand* builtin : {static_cast<CRhinoCommand*>(&zoom_command), static_cast<CRhinoCommand*>(&full_screen_command)})
+    for (CRhinoCommand* builtin :
+         {static_cast<CRhinoCommand*>(&zoom_command), static_cast<CRhinoCommand*>(&full_screen_command)})
         if (!command && bare.CompareNoCase(builtin->EnglishCommandName()) == 0) command = builtin;
     if (!command) Error("unknown command \"" + Utf8FromWide(name) + "\"");
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
@@ -1432,7 +1510,7 @@ CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
 }
 
 void Session::Impl::RunCommandLine(Script& script, const ScriptLine& line) {
-    if (line.name.empty()) {   // a lone ! with no get open
+    if (line.name.empty()) {  // a lone ! with no get open
         RhinoApp().Print(L"Nothing to cancel.\n");
         return;
     }
@@ -1446,7 +1524,8 @@ void Session::Impl::RunCommandLine(Script& script, const ScriptLine& line) {
         script.pending.clear();
         Error(line.name + " left tokens of its line unanswered:" + left);
     }
-    if (options.strict && (r == CRhinoCommand::cancel || r == CRhinoCommand::failure) && !NextLineChecksResult(script)) {
+    if (options.strict && (r == CRhinoCommand::cancel || r == CRhinoCommand::failure) &&
+        !NextLineChecksResult(script)) {
         script.stopped = true;
         run_ended = true;
         throw LineFailure{kExitFault, "--strict: " + line.name + " ended with " + ResultName(r) +
@@ -1468,15 +1547,17 @@ bool Session::Impl::NextLineChecksResult(const Script& script) {
 
 bool Session::Impl::RunScript(const wchar_t* text, int echo) {
     const std::string narrow = Narrow(text);
-    const std::string where = scripts.empty() ? std::string("RunScript: ")
-                                              : scripts.back()->file + ":" + std::to_string(scripts.back()->next) + ": RunScript: ";
-    if (documents.Opening()) {   // from inside the open (ReadDocument, its events): after end-open
+    const std::string where = scripts.empty()
+                                  ? std::string("RunScript: ")
+                                  : scripts.back()->file + ":" + std::to_string(scripts.back()->next) + ": RunScript: ";
+    if (documents.Opening()) {  // from inside the open (ReadDocument, its events): after end-open
         documents.Queue(WideFromUtf8(narrow));
         Transcript({{"kind", "run_script_queued"}, {"text", narrow}});
         return true;
     }
     if (static_cast<int>(sources.size()) >= kMaxRunScriptDepth) {
-        Report(where, LineFailure{kExitFault, "nested deeper than " + std::to_string(kMaxRunScriptDepth) + " levels: refused"});
+        Report(where, LineFailure{kExitFault,
+                                  "nested deeper than " + std::to_string(kMaxRunScriptDepth) + " levels: refused"});
         return false;
     }
     Transcript({{"kind", "run_script"}, {"text", narrow}, {"echo", echo}});
@@ -1488,7 +1569,8 @@ bool Session::Impl::RunScript(const wchar_t* text, int echo) {
         ScriptLine line;
         std::string error;
         if (!ParseScriptLine(lines[i], static_cast<int>(i + 1), line, error) || line.kind == ScriptLine::directive) {
-            Report(where, LineFailure{kExitScriptError, line.kind == ScriptLine::directive ? "runs commands, not directives" : error});
+            Report(where, LineFailure{kExitScriptError,
+                                      line.kind == ScriptLine::directive ? "runs commands, not directives" : error});
             return false;
         }
         if (line.cancel) tokens.push_back(L"!");
@@ -1537,7 +1619,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         return false;
     }
     if (line.kind == ScriptLine::nothing) return true;
-    Window((in_get ? "" : "Command: ") + raw + "\n");   // inside a get the line follows its prompt
+    Window((in_get ? "" : "Command: ") + raw + "\n");  // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {
         // Inside a get: a ! cancels the innermost get and the rest of the line runs at once, in place
@@ -1546,7 +1628,8 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
             (void)CRhinoGet::CancelInnermostGet();
             std::wstring rest = line.name.empty() ? L"" : WideFromUtf8(line.name);
             for (const ScriptToken& t : line.tokens)
-                rest += L" " + (t.kind == ScriptToken::Kind::text ? L"\"" + WideFromUtf8(t.text) + L"\"" : WideFromUtf8(t.text));
+                rest += L" " + (t.kind == ScriptToken::Kind::text ? L"\"" + WideFromUtf8(t.text) + L"\""
+                                                                  : WideFromUtf8(t.text));
             if (!rest.empty()) (void)RunScript(rest.c_str(), 1);
             return true;
         }
@@ -1584,16 +1667,16 @@ int Session::Finish() {
     if (m->finished) return m->code;
     m->finished = true;
     CRhinoApp& app = RhinoApp();
-    CRhinoGet::SetScriptSource(nullptr);   // gets still open cancel at their next turn
+    CRhinoGet::SetScriptSource(nullptr);  // gets still open cancel at their next turn
     m->input.Reset();
     while (CRhinoDialogDouble* open = CRhinoDialogDouble::OpenAt(CRhinoDialogDouble::OpenCount() - 1)) {
         open->Close();
         open->OnHostClose();
     }
-    ShellDirectives::CloseOptions();   // its pages belong to the plug-ins
+    ShellDirectives::CloseOptions();  // its pages belong to the plug-ins
     app.CloseDocument();
     std::vector<std::string> faults;
-    m->plugins.UnloadAll(faults);   // newest first: OnUnloadPlugIn, dlclose
+    m->plugins.UnloadAll(faults);  // newest first: OnUnloadPlugIn, dlclose
     AfxSetModalStep(nullptr, nullptr);
     RhinoSetColorAnswerer(nullptr, nullptr);
     WinSetInputFilter(nullptr, nullptr);
@@ -1612,7 +1695,8 @@ int Session::Finish() {
         m->Raise(kExitFault);
     }
     if (RhinoPreTranslateHookCount() > 0) {
-        const std::string what = std::to_string(RhinoPreTranslateHookCount()) + " pre-translation hook(s) left registered at shutdown";
+        const std::string what =
+            std::to_string(RhinoPreTranslateHookCount()) + " pre-translation hook(s) left registered at shutdown";
         m->PrintError("kamhost: " + what);
         m->Transcript({{"kind", "fault"}, {"text", what}});
         m->Raise(kExitFault);
@@ -1620,7 +1704,8 @@ int Session::Finish() {
     }
     m->watcher.UnRegister();
     if (CRhinoEventWatcher::RegisteredCount() > 0) {
-        m->PrintError("kamhost: " + std::to_string(CRhinoEventWatcher::RegisteredCount()) + " event watcher(s) left registered at shutdown");
+        m->PrintError("kamhost: " + std::to_string(CRhinoEventWatcher::RegisteredCount()) +
+                      " event watcher(s) left registered at shutdown");
         m->Transcript({{"kind", "fault"}, {"text", "event watchers left registered"}});
         m->Raise(kExitFault);
     }
@@ -1678,7 +1763,7 @@ int Session::Run() {
     m->events_later = dumps_events_from(0);
     int code = Start();
     if (code != kExitOk) {
-        (void)Finish();   // the start-up's code is the answer
+        (void)Finish();  // the start-up's code is the answer
         return code;
     }
     for (size_t i = 0; i < texts.size() && !m->run_ended; ++i) {
@@ -1712,7 +1797,8 @@ const std::vector<OptionRow>& OptionRows() {
     static const std::vector<OptionRow> table = {
         {"--plugin", "P", "loads the plug-in library P after the views and the empty document, in the order given",
          [](Options& o, const char* v, std::string&) { return o.plugins.push_back(v), true; }},
-        {"--run-dir", "D", "the run folder, where the transcript, dumps, documents and snapshots go (default kamhost-run)",
+        {"--run-dir", "D",
+         "the run folder, where the transcript, dumps, documents and snapshots go (default kamhost-run)",
          [](Options& o, const char* v, std::string&) { return o.run_dir = v, true; }},
         {"--seed", "N", "seeds the ids (default 1)",
          [](Options& o, const char* v, std::string& error) {
@@ -1748,11 +1834,14 @@ const std::vector<OptionRow>& OptionRows() {
          }},
         {"--draw-log", nullptr, "keeps every draw call of the run for @dump draw, not only each view's last pass",
          [](Options& o, const char*, std::string&) { return o.draw_log = true, true; }},
-        {"--event-log", nullptr, "keeps every event of the run for @dump events, not only while a later line dumps them",
+        {"--event-log", nullptr,
+         "keeps every event of the run for @dump events, not only while a later line dumps them",
          [](Options& o, const char*, std::string&) { return o.event_log = true, true; }},
-        {"--strict", nullptr, "a command that fails or is cancelled ends the run with exit code 1, unless the next line is @expect result",
+        {"--strict", nullptr,
+         "a command that fails or is cancelled ends the run with exit code 1, unless the next line is @expect result",
          [](Options& o, const char*, std::string&) { return o.strict = true, true; }},
-        {"--help", nullptr, "prints this and runs nothing", [](Options& o, const char*, std::string&) { return o.help = true, true; }},
+        {"--help", nullptr, "prints this and runs nothing",
+         [](Options& o, const char*, std::string&) { return o.help = true, true; }},
     };
     return table;
 }
@@ -1766,7 +1855,8 @@ std::string Padded(std::string text, size_t width) {
 
 std::string Session::Usage() {
     std::string usage = "usage: kamhost";
-    for (const OptionRow& o : OptionRows()) usage += std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
+    for (const OptionRow& o : OptionRows())
+        usage += std::string(" [") + o.name + (o.value ? std::string(" ") + o.value : "") + "]";
     return usage + " SCRIPT...\n";
 }
 
@@ -1776,11 +1866,13 @@ std::string Session::HelpText() {
         text += "  " + Padded(std::string(o.name) + (o.value ? std::string(" ") + o.value : ""), 20) + o.what + "\n";
     text += "\nDirectives (lines @NAME ...; other lines name commands or answer their gets):\n";
     for (const Impl::Directive& d : Impl::Directives())
-        text += "  " + Padded("@" + std::string(d.name) + (*d.form ? std::string(" ") + d.form : ""), 20) + d.what + "\n";
+        text +=
+            "  " + Padded("@" + std::string(d.name) + (*d.form ? std::string(" ") + d.form : ""), 20) + d.what + "\n";
     std::string later;
     for (const char* name : kNotYet) later += std::string(later.empty() ? "" : " ") + "@" + name;
-    return text + "  not available yet: " + later + "\n\nExit codes: 0 ok, 1 a failed @expect or a fault, 2 a script error, "
-                                                     "3 a refused plug-in.\n";
+    return text + "  not available yet: " + later +
+           "\n\nExit codes: 0 ok, 1 a failed @expect or a fault, 2 a script error, "
+           "3 a refused plug-in.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

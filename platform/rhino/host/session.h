@@ -22,16 +22,16 @@ struct Options {
     std::vector<std::string> plugins;
     std::string run_dir = "kamhost-run";
     uint64_t seed = 1;
-    uint32_t time_ms = 0;   // where the virtual clock starts
+    uint32_t time_ms = 0;  // where the virtual clock starts
     int processors = 4;
     std::vector<std::pair<std::string, std::string>> env;
     std::string command_line;
     bool gl = true;
     bool draw_log = false;   // every draw call logged, not only while a later line dumps the log
     bool event_log = false;  // every event kept, not only while a later line dumps them
-    bool echo = true;   // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
-    bool strict = false;   // a failed or cancelled command that the next line does not check ends the run (exit code 1)
-    bool help = false;     // --help: the program prints HelpText and runs nothing
+    bool echo = true;  // the command window to stdout and errors to stderr; in-process drivers may keep them in memory
+    bool strict = false;  // a failed or cancelled command that the next line does not check ends the run (exit code 1)
+    bool help = false;    // --help: the program prints HelpText and runs nothing
     std::vector<std::string> scripts;
 };
 
@@ -43,7 +43,7 @@ public:
     explicit Session(Options options);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session();   // shuts down when Finish was not called, and gives the process its clocks back
+    ~Session();  // shuts down when Finish was not called, and gives the process its clocks back
 
     // The steps of a run; each answers an exit code.
     int Start();

@@ -5,8 +5,8 @@
 // toolbar collections, `@displaymode rename "Old" "New"` renames a display mode and `@dump displaymodes
 // F` writes them; `@dock "Bar name" show|hide` shows or hides a dock bar and `@dump dockbars F` writes
 // them; `@options` opens the Options dialog with every loaded plug-in's pages, `@options ok` applies
-// them in order and closes it, `@options cancel` closes it. A missing, ambiguous or greyed path, a hidden toolbar, an unknown command, button or
-// mode, and a name another mode has, are script errors.
+// them in order and closes it, `@options cancel` closes it. A missing, ambiguous or greyed path, a hidden toolbar, an
+// unknown command, button or mode, and a name another mode has, are script errors.
 #pragma once
 
 #include <functional>

@@ -17,7 +17,7 @@ struct FontRecord {
 struct FontTable {
     std::mutex lock;
     std::map<uintptr_t, FontRecord> fonts;
-    uintptr_t next = 0x4000;   // handles step by 4, as pointers would
+    uintptr_t next = 0x4000;  // handles step by 4, as pointers would
 };
 
 FontTable& Fonts() {
@@ -35,17 +35,18 @@ HFONT Insert(const WinFontInfo& info, bool stock) {
 }
 }  // namespace
 
-HFONT CreateFontW(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strike_out, DWORD char_set, DWORD,
-                  DWORD, DWORD, DWORD pitch_and_family, LPCWSTR face_name) {
+HFONT CreateFontW(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strike_out,
+                  DWORD char_set, DWORD, DWORD, DWORD, DWORD pitch_and_family, LPCWSTR face_name) {
     if (!face_name) return nullptr;
-    return Insert(WinFontInfo{face_name, height, weight, char_set, pitch_and_family, italic, underline, strike_out}, false);
+    return Insert(WinFontInfo{face_name, height, weight, char_set, pitch_and_family, italic, underline, strike_out},
+                  false);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
     if (!font) return nullptr;
     const std::wstring face(font->lfFaceName, wcsnlen(font->lfFaceName, LF_FACESIZE));
-    return Insert(WinFontInfo{face, font->lfHeight, font->lfWeight, font->lfCharSet, font->lfPitchAndFamily, font->lfItalic,
-                              font->lfUnderline, font->lfStrikeOut},
+    return Insert(WinFontInfo{face, font->lfHeight, font->lfWeight, font->lfCharSet, font->lfPitchAndFamily,
+                              font->lfItalic, font->lfUnderline, font->lfStrikeOut},
                   false);
 }
 
@@ -68,7 +69,9 @@ int WinLiveFontCount() {
 
 namespace kam_win {
 
-HFONT MakeStockFont(const wchar_t* face, int height) { return Insert(WinFontInfo{face, height, FW_NORMAL, ANSI_CHARSET, FF_SWISS}, true); }
+HFONT MakeStockFont(const wchar_t* face, int height) {
+    return Insert(WinFontInfo{face, height, FW_NORMAL, ANSI_CHARSET, FF_SWISS}, true);
+}
 
 int DeleteFontObject(HGDIOBJ object) {
     FontTable& t = Fonts();

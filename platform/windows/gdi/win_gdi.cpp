@@ -75,23 +75,23 @@ Object* Find(GdiTable& t, const void* h, Kind kind) {
 
 DWORD SystemColour(int index) {
     switch (index) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    default: return 0;
+        case COLOR_WINDOW: return RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+        case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+        case COLOR_BTNFACE: return RGB(240, 240, 240);
+        case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+        case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+        case COLOR_BTNTEXT: return RGB(0, 0, 0);
+        case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+        default: return 0;
     }
 }
 
 bool HasColour(int index) {
-    return index == COLOR_WINDOW || index == COLOR_WINDOWTEXT || index == COLOR_HIGHLIGHT || index == COLOR_HIGHLIGHTTEXT ||
-           index == COLOR_BTNFACE || index == COLOR_BTNSHADOW || index == COLOR_GRAYTEXT || index == COLOR_BTNTEXT ||
-           index == COLOR_BTNHIGHLIGHT;
+    return index == COLOR_WINDOW || index == COLOR_WINDOWTEXT || index == COLOR_HIGHLIGHT ||
+           index == COLOR_HIGHLIGHTTEXT || index == COLOR_BTNFACE || index == COLOR_BTNSHADOW ||
+           index == COLOR_GRAYTEXT || index == COLOR_BTNTEXT || index == COLOR_BTNHIGHLIGHT;
 }
 
 uintptr_t StockLocked(GdiTable& t, int which) {
@@ -101,25 +101,33 @@ uintptr_t StockLocked(GdiTable& t, int which) {
     Object o;
     o.stock = true;
     switch (which) {
-    case WHITE_BRUSH: case LTGRAY_BRUSH: case GRAY_BRUSH: case DKGRAY_BRUSH: case BLACK_BRUSH: case NULL_BRUSH: {
-        static const COLORREF colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0), 0};
-        o.kind = Kind::brush;
-        o.colour = colours[which];
-        o.style = which == NULL_BRUSH ? BS_NULL : BS_SOLID;
-        h = Insert(t, o);
-        break;
-    }
-    case WHITE_PEN: case BLACK_PEN: case NULL_PEN:
-        o.kind = Kind::pen;
-        o.colour = which == WHITE_PEN ? RGB(255, 255, 255) : 0;
-        o.style = which == NULL_PEN ? BS_NULL : BS_SOLID;
-        h = Insert(t, o);
-        break;
-    case ANSI_FIXED_FONT: h = Key(kam_win::MakeStockFont(L"Courier", -12)); break;
-    case ANSI_VAR_FONT: h = Key(kam_win::MakeStockFont(L"MS Sans Serif", -12)); break;
-    case SYSTEM_FONT: h = Key(kam_win::MakeStockFont(L"System", kSystemFontHeight)); break;
-    case DEFAULT_GUI_FONT: h = Key(kam_win::MakeStockFont(L"MS Shell Dlg", -11)); break;
-    default: return 0;
+        case WHITE_BRUSH:
+        case LTGRAY_BRUSH:
+        case GRAY_BRUSH:
+        case DKGRAY_BRUSH:
+        case BLACK_BRUSH:
+        case NULL_BRUSH: {
+            static const COLORREF colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                               RGB(64, 64, 64),    RGB(0, 0, 0),       0};
+            o.kind = Kind::brush;
+            o.colour = colours[which];
+            o.style = which == NULL_BRUSH ? BS_NULL : BS_SOLID;
+            h = Insert(t, o);
+            break;
+        }
+        case WHITE_PEN:
+        case BLACK_PEN:
+        case NULL_PEN:
+            o.kind = Kind::pen;
+            o.colour = which == WHITE_PEN ? RGB(255, 255, 255) : 0;
+            o.style = which == NULL_PEN ? BS_NULL : BS_SOLID;
+            h = Insert(t, o);
+            break;
+        case ANSI_FIXED_FONT: h = Key(kam_win::MakeStockFont(L"Courier", -12)); break;
+        case ANSI_VAR_FONT: h = Key(kam_win::MakeStockFont(L"MS Sans Serif", -12)); break;
+        case SYSTEM_FONT: h = Key(kam_win::MakeStockFont(L"System", kSystemFontHeight)); break;
+        case DEFAULT_GUI_FONT: h = Key(kam_win::MakeStockFont(L"MS Shell Dlg", -11)); break;
+        default: return 0;
     }
     t.stock[which] = h;
     return h;
@@ -148,7 +156,8 @@ Object* Canvas(GdiTable& t, HDC dc) {
 }
 
 void Put(Object& b, int x, int y, COLORREF c) {
-    uint8_t* p = b.pixels.data() + static_cast<size_t>(y) * b.row_bytes + static_cast<size_t>(x) * (b.bits_per_pixel / 8);
+    uint8_t* p =
+        b.pixels.data() + static_cast<size_t>(y) * b.row_bytes + static_cast<size_t>(x) * (b.bits_per_pixel / 8);
     p[0] = GetBValue(c);
     p[1] = GetGValue(c);
     p[2] = GetRValue(c);
@@ -165,7 +174,8 @@ void Fill(Object& b, const RECT& r, COLORREF c) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     if (width <= 0 || height <= 0 || planes != 1) return nullptr;
-    if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return nullptr;
+    if (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return nullptr;
     const long long row = ((static_cast<long long>(width) * bitsPerPixel + 15) / 16) * 2;
     if (row * height > kMaxBitmapBytes) return nullptr;
     Object b;
@@ -339,8 +349,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         const auto it = t.objects.find(Key(object));
         if (it == t.objects.end()) return nullptr;
         Object& o = it->second;
-        if (o.kind == Kind::brush) slot = &d->dc_brush;
-        else if (o.kind == Kind::pen) slot = &d->dc_pen;
+        if (o.kind == Kind::brush)
+            slot = &d->dc_brush;
+        else if (o.kind == Kind::pen)
+            slot = &d->dc_pen;
         else if (o.kind == Kind::bitmap) {
             if (!d->memory || (o.selected_into && o.selected_into != Key(dc))) return nullptr;
             if (Object* old = Find(t, reinterpret_cast<void*>(d->dc_bitmap), Kind::bitmap)) old->selected_into = 0;
@@ -360,7 +372,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     std::lock_guard<std::mutex> hold(t.lock);
     const Object* d = Find(t, dc, Kind::dc);
     if (!d) return nullptr;
-    const uintptr_t h = kind == OBJ_BRUSH ? d->dc_brush : kind == OBJ_FONT ? d->dc_font : kind == OBJ_BITMAP ? d->dc_bitmap : 0;
+    const uintptr_t h = kind == OBJ_BRUSH    ? d->dc_brush
+                        : kind == OBJ_FONT   ? d->dc_font
+                        : kind == OBJ_BITMAP ? d->dc_bitmap
+                                             : 0;
     return reinterpret_cast<HGDIOBJ>(h);
 }
 
@@ -401,7 +416,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (!Find(t, dc, Kind::dc)) return 0;
     COLORREF colour = 0;
     const uintptr_t value = Key(brush);
-    if (value >= 1 && value <= 31) {   // a system colour index + 1
+    if (value >= 1 && value <= 31) {  // a system colour index + 1
         if (!HasColour(static_cast<int>(value - 1))) return 0;
         colour = SystemColour(static_cast<int>(value - 1));
     } else {
@@ -428,7 +443,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     std::lock_guard<std::mutex> hold(t.lock);
     const Object* canvas = Canvas(t, dc);
     if (!canvas || x < 0 || y < 0 || x >= canvas->width || y >= canvas->height) return CLR_INVALID;
-    const uint8_t* p = canvas->pixels.data() + static_cast<size_t>(y) * canvas->row_bytes + static_cast<size_t>(x) * (canvas->bits_per_pixel / 8);
+    const uint8_t* p = canvas->pixels.data() + static_cast<size_t>(y) * canvas->row_bytes +
+                       static_cast<size_t>(x) * (canvas->bits_per_pixel / 8);
     return RGB(p[2], p[1], p[0]);
 }
 

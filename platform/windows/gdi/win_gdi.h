@@ -29,10 +29,10 @@ struct BITMAP {
     LONG bmType;
     LONG bmWidth;
     LONG bmHeight;
-    LONG bmWidthBytes;   // each row padded to a whole number of 16-bit words
+    LONG bmWidthBytes;  // each row padded to a whole number of 16-bit words
     WORD bmPlanes;
     WORD bmBitsPixel;
-    void* bmBits;   // always null: the pixels are read with GetBitmapBits
+    void* bmBits;  // always null: the pixels are read with GetBitmapBits
 };
 
 struct LOGBRUSH {
@@ -95,12 +95,12 @@ KAM_PLATFORM_API HGDIOBJ GetStockObject(int which);
 
 KAM_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
 KAM_PLATFORM_API HBRUSH GetSysColorBrush(int index);
-KAM_PLATFORM_API DWORD GetSysColor(int index);   // 0 for an index without a colour
+KAM_PLATFORM_API DWORD GetSysColor(int index);  // 0 for an index without a colour
 
 // Device contexts. A memory DC draws into the bitmap selected into it; a window's DC draws nothing.
 KAM_PLATFORM_API HDC CreateCompatibleDC(HDC dc);
 KAM_PLATFORM_API BOOL DeleteDC(HDC dc);
-KAM_PLATFORM_API HDC GetDC(HWND window);   // null for a window that is not live (null: the screen)
+KAM_PLATFORM_API HDC GetDC(HWND window);  // null for a window that is not live (null: the screen)
 KAM_PLATFORM_API int ReleaseDC(HWND window, HDC dc);
 // Answers the object of that kind it replaces; null when the DC or the object is not live, or the
 // bitmap is selected into another DC (or the DC is not a memory DC).
@@ -110,19 +110,20 @@ constexpr UINT OBJ_BRUSH = 2;
 constexpr UINT OBJ_FONT = 6;
 constexpr UINT OBJ_BITMAP = 7;
 
-KAM_PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF colour);   // the previous, CLR_INVALID for no DC
+KAM_PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF colour);  // the previous, CLR_INVALID for no DC
 KAM_PLATFORM_API COLORREF GetTextColor(HDC dc);
 KAM_PLATFORM_API COLORREF SetBkColor(HDC dc, COLORREF colour);
 KAM_PLATFORM_API COLORREF GetBkColor(HDC dc);
-KAM_PLATFORM_API int SetBkMode(HDC dc, int mode);   // the previous, 0 for no DC or another mode
+KAM_PLATFORM_API int SetBkMode(HDC dc, int mode);  // the previous, 0 for no DC or another mode
 
 // Pixels of the selected bitmap (24 or 32 bits a pixel), clipped to it. A brush may also be a
 // system colour index + 1, as Windows allows. FillRect with the null brush draws nothing.
 KAM_PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
-KAM_PLATFORM_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);   // CLR_INVALID outside
-KAM_PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y);   // CLR_INVALID outside or without pixels
+KAM_PLATFORM_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);  // CLR_INVALID outside
+KAM_PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y);                   // CLR_INVALID outside or without pixels
 // With ETO_OPAQUE fills the rectangle with the background colour (FillSolidRect); the text is not drawn.
-KAM_PLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);
+KAM_PLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                                  const int* dx);
 
 // The text metric of the whole platform: each character is (|h| + 1) / 2 pixels wide in a font of
 // height h, and a line is |h| high.

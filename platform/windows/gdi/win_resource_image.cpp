@@ -11,7 +11,7 @@ namespace {
 struct Resource {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;   // 0xAARRGGBB
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB
 };
 
 struct Icon {
@@ -20,7 +20,7 @@ struct Icon {
     bool shared = false;
 };
 
-using ResourceKey = std::tuple<uintptr_t, UINT, UINT>;   // module, id, type
+using ResourceKey = std::tuple<uintptr_t, UINT, UINT>;  // module, id, type
 
 // Icon handles count up from here in steps of 4 and are never given twice.
 constexpr uintptr_t kFirstIconHandle = 0x70000;
@@ -32,7 +32,7 @@ struct ImageTable {
     std::mutex lock;
     std::map<ResourceKey, Resource> resources;
     std::map<uintptr_t, Icon> icons;
-    std::map<ResourceKey, uintptr_t> shared;   // LR_SHARED answers and the system's icons and cursors
+    std::map<ResourceKey, uintptr_t> shared;  // LR_SHARED answers and the system's icons and cursors
     uintptr_t next = kFirstIconHandle;
     HCURSOR cursor = nullptr;
 };
@@ -105,12 +105,14 @@ bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, i
         // COLORREF is 0x00BBGGRR.
         r.pixels.resize(static_cast<size_t>(width) * height);
         for (size_t k = 0; k < r.pixels.size(); ++k)
-            r.pixels[k] = kOpaque | (uint32_t(GetRValue(pixels[k])) << 16) | (uint32_t(GetGValue(pixels[k])) << 8) | GetBValue(pixels[k]);
+            r.pixels[k] = kOpaque | (uint32_t(GetRValue(pixels[k])) << 16) | (uint32_t(GetGValue(pixels[k])) << 8) |
+                          GetBValue(pixels[k]);
     }
     return Register(module, id, type, width, height, std::move(r));
 }
 
-bool WinRegisterImageResourceWithAlpha(HINSTANCE module, UINT id, UINT type, int width, int height, const uint32_t* argb) {
+bool WinRegisterImageResourceWithAlpha(HINSTANCE module, UINT id, UINT type, int width, int height,
+                                       const uint32_t* argb) {
     Resource r;
     if (argb && SizeAllowed(width, height)) r.pixels.assign(argb, argb + static_cast<size_t>(width) * height);
     return Register(module, id, type, width, height, std::move(r));
@@ -124,7 +126,8 @@ void WinForgetImageResources(HINSTANCE module) {
 }
 
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
-    if (!name || !IS_INTRESOURCE(name) || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR)) return nullptr;
+    if (!name || !IS_INTRESOURCE(name) || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR))
+        return nullptr;
     const UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
     const ResourceKey key{reinterpret_cast<uintptr_t>(module), id, type};
     Resource found;
@@ -138,7 +141,8 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UIN
         const auto it = t.resources.find(key);
         if (it == t.resources.end()) return nullptr;
         if (type != IMAGE_BITMAP) {
-            const uintptr_t h = NewIcon(t, cx > 0 ? cx : it->second.width, cy > 0 ? cy : it->second.height, (flags & LR_SHARED) != 0);
+            const uintptr_t h =
+                NewIcon(t, cx > 0 ? cx : it->second.width, cy > 0 ? cy : it->second.height, (flags & LR_SHARED) != 0);
             if (flags & LR_SHARED) t.shared[key] = h;
             return reinterpret_cast<HANDLE>(h);
         }
@@ -153,15 +157,23 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UIN
     return b;
 }
 
-HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) { return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, 0)); }
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
+    return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, 0));
+}
 
 HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
-    if (!module) return IS_INTRESOURCE(name) && name ? static_cast<HICON>(SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_ICON)) : nullptr;
+    if (!module)
+        return IS_INTRESOURCE(name) && name
+                   ? static_cast<HICON>(SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_ICON))
+                   : nullptr;
     return static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_SHARED));
 }
 
 HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) {
-    if (!module) return IS_INTRESOURCE(name) && name ? static_cast<HCURSOR>(SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_CURSOR)) : nullptr;
+    if (!module)
+        return IS_INTRESOURCE(name) && name ? static_cast<HCURSOR>(SystemIcon(
+                                                  static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), IMAGE_CURSOR))
+                                            : nullptr;
     return static_cast<HCURSOR>(LoadImageW(module, name, IMAGE_CURSOR, 0, 0, LR_SHARED));
 }
 

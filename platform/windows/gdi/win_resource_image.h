@@ -39,8 +39,10 @@ KAM_PLATFORM_API HCURSOR GetCursor();
 
 // Host side.
 // An image of the module's resource table: COLORREF pixels (RGB()) row by row, top row first,
-// width * height of them (null: grey). False for a size <= 0 or an unknown type; a second registration replaces the first.
-KAM_PLATFORM_API bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height, const COLORREF* pixels);
+// width * height of them (null: grey). False for a size <= 0 or an unknown type; a second registration replaces the
+// first.
+KAM_PLATFORM_API bool WinRegisterImageResource(HINSTANCE module, UINT id, UINT type, int width, int height,
+                                               const COLORREF* pixels);
 // The same with pixels 0xAARRGGBB: a bitmap loaded from it keeps each pixel's alpha (those of the
 // form above are opaque). Null pixels: opaque grey.
 KAM_PLATFORM_API bool WinRegisterImageResourceWithAlpha(HINSTANCE module, UINT id, UINT type, int width, int height,

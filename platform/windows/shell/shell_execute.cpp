@@ -13,7 +13,7 @@ struct ShellRecord {
 };
 
 ShellRecord& Record() {
-    static ShellRecord* record = new ShellRecord;   // never freed: calls may come during exit
+    static ShellRecord* record = new ShellRecord;  // never freed: calls may come during exit
     return *record;
 }
 

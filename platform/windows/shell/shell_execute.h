@@ -10,12 +10,12 @@
 constexpr INT_PTR SE_ERR_NOASSOC = 31;
 
 // A result above 32 (as an HINSTANCE) means success; 32 or less is an error code.
-KAM_PLATFORM_API HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                                         LPCWSTR directory, int show);
+KAM_PLATFORM_API HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                         int show);
 
 // Host side.
 struct WinShellExecuteCall {
-    std::wstring verb, file, parameters, directory;   // empty for a null argument
+    std::wstring verb, file, parameters, directory;  // empty for a null argument
     int show = 0;
 };
 // Asked for every call; answers the result (above 32 for success).

@@ -37,7 +37,8 @@ void UncheckGroup(WindowRecord& self) {
         const std::shared_ptr<WindowRecord> s = OwnRecord(siblings[k]);
         if (!s) continue;
         if (k > first && (s->style & WS_GROUP)) break;
-        if (s.get() != &self && s->class_name == L"Button" && IsRadio(Kind(*s))) ControlOf<ButtonState>(*s).check = BST_UNCHECKED;
+        if (s.get() != &self && s->class_name == L"Button" && IsRadio(Kind(*s)))
+            ControlOf<ButtonState>(*s).check = BST_UNCHECKED;
     }
 }
 
@@ -45,20 +46,14 @@ void Click(WindowRecord& r) {
     if (r.style & WS_DISABLED) return;
     ButtonState& b = ControlOf<ButtonState>(r);
     switch (Kind(r)) {
-    case BS_GROUPBOX:
-        return;
-    case BS_AUTOCHECKBOX:
-        b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-        break;
-    case BS_AUTO3STATE:
-        b.check = (b.check + 1) % 3;
-        break;
-    case BS_AUTORADIOBUTTON:
-        UncheckGroup(r);
-        b.check = BST_CHECKED;
-        break;
-    default:
-        break;   // push buttons and the non-auto kinds only notify
+        case BS_GROUPBOX: return;
+        case BS_AUTOCHECKBOX: b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
+        case BS_AUTO3STATE: b.check = (b.check + 1) % 3; break;
+        case BS_AUTORADIOBUTTON:
+            UncheckGroup(r);
+            b.check = BST_CHECKED;
+            break;
+        default: break;  // push buttons and the non-auto kinds only notify
     }
     (void)NotifyParentCommand(r, BN_CLICKED);
 }
@@ -71,7 +66,8 @@ void Press(HWND window) {
         if (!r || (r->style & WS_DISABLED) || Kind(*r) == BS_GROUPBOX) return;
     }
     (void)SetFocus(window);
-    if (const std::shared_ptr<WindowRecord> r = OwnRecord(window)) ControlOf<ButtonState>(*r).pressed = true;   // still there
+    if (const std::shared_ptr<WindowRecord> r = OwnRecord(window))
+        ControlOf<ButtonState>(*r).pressed = true;  // still there
 }
 
 }  // namespace
@@ -81,50 +77,47 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     if (!r) return 0;
     ButtonState& b = ControlOf<ButtonState>(*r);
     switch (message) {
-    case WM_LBUTTONDOWN:
-        b.pressed = false;
-        Press(window);
-        return 0;
-    case WM_LBUTTONUP:
-        if (!b.pressed) return 0;
-        b.pressed = false;
-        Click(*r);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE) b.pressed = !(r->style & WS_DISABLED);
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && b.pressed) {
+        case WM_LBUTTONDOWN:
+            b.pressed = false;
+            Press(window);
+            return 0;
+        case WM_LBUTTONUP:
+            if (!b.pressed) return 0;
             b.pressed = false;
             Click(*r);
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE) b.pressed = !(r->style & WS_DISABLED);
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && b.pressed) {
+                b.pressed = false;
+                Click(*r);
+            }
+            return 0;
+        case BM_CLICK:
+            Press(window);
+            if (!b.pressed) return 0;
+            b.pressed = false;
+            Click(*r);
+            return 0;
+        case BM_GETCHECK: return static_cast<LRESULT>(b.check);
+        case BM_SETCHECK: {
+            const DWORD kind = Kind(*r);
+            const bool three = kind == BS_3STATE || kind == BS_AUTO3STATE;
+            b.check = wParam == BST_INDETERMINATE && !three ? BST_CHECKED : std::min<WPARAM>(wParam, BST_INDETERMINATE);
+            return 0;
         }
-        return 0;
-    case BM_CLICK:
-        Press(window);
-        if (!b.pressed) return 0;
-        b.pressed = false;
-        Click(*r);
-        return 0;
-    case BM_GETCHECK:
-        return static_cast<LRESULT>(b.check);
-    case BM_SETCHECK: {
-        const DWORD kind = Kind(*r);
-        const bool three = kind == BS_3STATE || kind == BS_AUTO3STATE;
-        b.check = wParam == BST_INDETERMINATE && !three ? BST_CHECKED : std::min<WPARAM>(wParam, BST_INDETERMINATE);
-        return 0;
-    }
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(b.check | (b.pressed ? 0x4 : 0) | (ThreadFocus() == window ? 0x8 : 0));
-    case BM_SETIMAGE: {
-        LPARAM& slot = wParam == IMAGE_ICON ? b.icon : b.bitmap;
-        const LPARAM old = slot;
-        slot = lParam;
-        return old;
-    }
-    case BM_GETIMAGE:
-        return wParam == IMAGE_ICON ? b.icon : b.bitmap;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case BM_GETSTATE:
+            return static_cast<LRESULT>(b.check | (b.pressed ? 0x4 : 0) | (ThreadFocus() == window ? 0x8 : 0));
+        case BM_SETIMAGE: {
+            LPARAM& slot = wParam == IMAGE_ICON ? b.icon : b.bitmap;
+            const LPARAM old = slot;
+            slot = lParam;
+            return old;
+        }
+        case BM_GETIMAGE: return wParam == IMAGE_ICON ? b.icon : b.bitmap;
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -148,4 +141,6 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) { return static_cast<UINT>(SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0)); }
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0));
+}

@@ -66,69 +66,65 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     if (!r) return 0;
     ComboState& c = ControlOf<ComboState>(*r);
     switch (message) {
-    case CB_ADDSTRING: {
-        if (!lParam) return CB_ERR;
-        size_t at = c.items.size();
-        if (r->style & CBS_SORT) {
-            const std::wstring key = FoldCase(reinterpret_cast<LPCWSTR>(lParam));
-            at = static_cast<size_t>(std::upper_bound(c.items.begin(), c.items.end(), key,
-                                                      [](const std::wstring& k, const ComboItem& i) { return k < i.folded; }) -
-                                     c.items.begin());
+        case CB_ADDSTRING: {
+            if (!lParam) return CB_ERR;
+            size_t at = c.items.size();
+            if (r->style & CBS_SORT) {
+                const std::wstring key = FoldCase(reinterpret_cast<LPCWSTR>(lParam));
+                at = static_cast<size_t>(
+                    std::upper_bound(c.items.begin(), c.items.end(), key,
+                                     [](const std::wstring& k, const ComboItem& i) { return k < i.folded; }) -
+                    c.items.begin());
+            }
+            return Insert(*r, c, at, lParam);
         }
-        return Insert(*r, c, at, lParam);
-    }
-    case CB_INSERTSTRING:
-        if (static_cast<intptr_t>(wParam) == -1) return Insert(*r, c, c.items.size(), lParam);
-        if (wParam > c.items.size()) return CB_ERR;
-        return Insert(*r, c, static_cast<size_t>(wParam), lParam);
-    case CB_DELETESTRING: {
-        if (!Valid(c, wParam)) return CB_ERR;
-        const int at = static_cast<int>(wParam);
-        c.items.erase(c.items.begin() + at);
-        if (c.selected == at) Select(*r, c, -1);
-        else if (c.selected > at) c.selected--;
-        return static_cast<LRESULT>(c.items.size());
-    }
-    case CB_RESETCONTENT:
-        c.items.clear();
-        Select(*r, c, -1);
-        return 0;
-    case CB_GETCOUNT:
-        return static_cast<LRESULT>(c.items.size());
-    case CB_GETCURSEL:
-        return c.selected;
-    case CB_SETCURSEL:
-        if (!Valid(c, wParam)) {
+        case CB_INSERTSTRING:
+            if (static_cast<intptr_t>(wParam) == -1) return Insert(*r, c, c.items.size(), lParam);
+            if (wParam > c.items.size()) return CB_ERR;
+            return Insert(*r, c, static_cast<size_t>(wParam), lParam);
+        case CB_DELETESTRING: {
+            if (!Valid(c, wParam)) return CB_ERR;
+            const int at = static_cast<int>(wParam);
+            c.items.erase(c.items.begin() + at);
+            if (c.selected == at)
+                Select(*r, c, -1);
+            else if (c.selected > at)
+                c.selected--;
+            return static_cast<LRESULT>(c.items.size());
+        }
+        case CB_RESETCONTENT:
+            c.items.clear();
             Select(*r, c, -1);
-            return CB_ERR;
+            return 0;
+        case CB_GETCOUNT: return static_cast<LRESULT>(c.items.size());
+        case CB_GETCURSEL: return c.selected;
+        case CB_SETCURSEL:
+            if (!Valid(c, wParam)) {
+                Select(*r, c, -1);
+                return CB_ERR;
+            }
+            Select(*r, c, static_cast<int>(wParam));
+            return static_cast<LRESULT>(wParam);
+        case CB_GETLBTEXT: {
+            if (!Valid(c, wParam) || !lParam) return CB_ERR;
+            const std::wstring& t = c.items[wParam].text;
+            std::wmemcpy(reinterpret_cast<wchar_t*>(lParam), t.c_str(), t.size() + 1);
+            return static_cast<LRESULT>(t.size());
         }
-        Select(*r, c, static_cast<int>(wParam));
-        return static_cast<LRESULT>(wParam);
-    case CB_GETLBTEXT: {
-        if (!Valid(c, wParam) || !lParam) return CB_ERR;
-        const std::wstring& t = c.items[wParam].text;
-        std::wmemcpy(reinterpret_cast<wchar_t*>(lParam), t.c_str(), t.size() + 1);
-        return static_cast<LRESULT>(t.size());
-    }
-    case CB_GETLBTEXTLEN:
-        return Valid(c, wParam) ? static_cast<LRESULT>(c.items[wParam].text.size()) : CB_ERR;
-    case CB_GETITEMDATA:
-        return Valid(c, wParam) ? c.items[wParam].data : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!Valid(c, wParam)) return CB_ERR;
-        c.items[wParam].data = lParam;
-        return TRUE;
-    case CB_FINDSTRING:
-        return Find(c, wParam, lParam, false);
-    case CB_FINDSTRINGEXACT:
-        return Find(c, wParam, lParam, true);
-    case CB_SELECTSTRING: {
-        const LRESULT found = Find(c, wParam, lParam, false);
-        if (found != CB_ERR) Select(*r, c, static_cast<int>(found));
-        return found;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case CB_GETLBTEXTLEN: return Valid(c, wParam) ? static_cast<LRESULT>(c.items[wParam].text.size()) : CB_ERR;
+        case CB_GETITEMDATA: return Valid(c, wParam) ? c.items[wParam].data : CB_ERR;
+        case CB_SETITEMDATA:
+            if (!Valid(c, wParam)) return CB_ERR;
+            c.items[wParam].data = lParam;
+            return TRUE;
+        case CB_FINDSTRING: return Find(c, wParam, lParam, false);
+        case CB_FINDSTRINGEXACT: return Find(c, wParam, lParam, true);
+        case CB_SELECTSTRING: {
+            const LRESULT found = Find(c, wParam, lParam, false);
+            if (found != CB_ERR) Select(*r, c, static_cast<int>(found));
+            return found;
+        }
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

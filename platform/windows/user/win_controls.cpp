@@ -11,9 +11,9 @@ WNDPROC BuiltinClassProcedure(const std::wstring& lower_name, std::wstring& cano
         WNDPROC procedure;
     };
     static const Builtin builtins[] = {
-        {WC_BUTTONW, ButtonProcedure},         {WC_STATICW, StaticProcedure},       {WC_EDITW, EditProcedure},
-        {WC_COMBOBOXW, ComboBoxProcedure},     {TRACKBAR_CLASSW, TrackbarProcedure}, {UPDOWN_CLASSW, UpDownProcedure},
-        {PROGRESS_CLASSW, ProgressProcedure}, {TOOLTIPS_CLASSW, ToolTipProcedure}, {WC_LISTVIEWW, ListViewProcedure},
+        {WC_BUTTONW, ButtonProcedure},        {WC_STATICW, StaticProcedure},        {WC_EDITW, EditProcedure},
+        {WC_COMBOBOXW, ComboBoxProcedure},    {TRACKBAR_CLASSW, TrackbarProcedure}, {UPDOWN_CLASSW, UpDownProcedure},
+        {PROGRESS_CLASSW, ProgressProcedure}, {TOOLTIPS_CLASSW, ToolTipProcedure},  {WC_LISTVIEWW, ListViewProcedure},
         {WC_HEADERW, HeaderProcedure},
     };
     for (const Builtin& b : builtins) {

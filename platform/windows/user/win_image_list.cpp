@@ -32,7 +32,8 @@ bool ReadPixels(HBITMAP bitmap, int& width, int& height, std::vector<COLORREF>& 
     if (GetObjectW(bitmap, sizeof info, &info) != static_cast<int>(sizeof info)) return false;
     if (info.bmBitsPixel != 24 && info.bmBitsPixel != 32) return false;
     std::vector<uint8_t> bits(static_cast<size_t>(info.bmWidthBytes) * static_cast<size_t>(info.bmHeight));
-    if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data()) != static_cast<LONG>(bits.size())) return false;
+    if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data()) != static_cast<LONG>(bits.size()))
+        return false;
     width = info.bmWidth;
     height = info.bmHeight;
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -54,7 +55,8 @@ std::vector<std::vector<COLORREF>> Cut(const ImageList& list, HBITMAP bitmap) {
     for (int k = 0; (k + 1) * list.cx <= w; ++k) {
         std::vector<COLORREF> image(static_cast<size_t>(list.cx) * list.cy);
         for (int y = 0; y < list.cy; ++y)
-            for (int x = 0; x < list.cx; ++x) image[static_cast<size_t>(y) * list.cx + x] = pixels[static_cast<size_t>(y) * w + k * list.cx + x];
+            for (int x = 0; x < list.cx; ++x)
+                image[static_cast<size_t>(y) * list.cx + x] = pixels[static_cast<size_t>(y) * w + k * list.cx + x];
         out.push_back(std::move(image));
     }
     return out;

@@ -47,7 +47,7 @@ constexpr WPARAM LVSIL_SMALL = 1;
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
 constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
-constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;   // answers the previous list of that kind
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;  // answers the previous list of that kind
 constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
@@ -62,7 +62,7 @@ constexpr UINT LVM_SETTEXTCOLOR = LVM_FIRST + 36;
 constexpr UINT LVM_SETTEXTBKCOLOR = LVM_FIRST + 38;
 constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
 constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
-constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;   // wParam -1: every item
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;  // wParam -1: every item
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;
 constexpr UINT LVM_SORTITEMS = LVM_FIRST + 48;
@@ -71,11 +71,11 @@ constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
 constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
-constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;   // answers the index, -1 when refused
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;  // answers the index, -1 when refused
 constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
-constexpr UINT LVM_EDITLABELW = LVM_FIRST + 118;   // answers the label's edit control, null when refused
+constexpr UINT LVM_EDITLABELW = LVM_FIRST + 118;  // answers the label's edit control, null when refused
 
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
@@ -160,7 +160,8 @@ struct HDITEMW {
 constexpr UINT ILC_COLOR24 = 0x0018;
 constexpr UINT ILC_COLOR32 = 0x0020;
 constexpr UINT ILC_MASK = 0x0001;
-KAM_PLATFORM_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);   // null for a size <= 0
+KAM_PLATFORM_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial,
+                                             int grow);  // null for a size <= 0
 KAM_PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST list);
 // The index of the first image added; -1 for a bitmap that is not live, of another height, or
 // narrower than one image.

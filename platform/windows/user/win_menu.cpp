@@ -39,7 +39,7 @@ struct MenuTable {
     uintptr_t next = kFirstMenuHandle;
     WinPopupAnswerer answerer = nullptr;
     void* context = nullptr;
-    DWORD answer_thread = 0;   // the thread that set the answerer answers every popup
+    DWORD answer_thread = 0;  // the thread that set the answerer answers every popup
     std::vector<WinMenuItem> last;
     bool last_found = true;
 };
@@ -257,7 +257,8 @@ UINT GetMenuItemID(HMENU menu, int position) {
     MenuTable& t = Table();
     std::lock_guard<std::recursive_mutex> hold(t.lock);
     const Menu* m = Find(menu);
-    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size() || m->items[position].submenu) return 0xFFFFFFFFu;
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size() || m->items[position].submenu)
+        return 0xFFFFFFFFu;
     return m->items[position].id;
 }
 

@@ -73,8 +73,8 @@ KAM_PLATFORM_API BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, co
 // dwTypeData receives at most cch - 1 characters and a terminator; cch is set to the text's length.
 KAM_PLATFORM_API BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info);
 KAM_PLATFORM_API BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
-KAM_PLATFORM_API int GetMenuItemCount(HMENU menu);   // -1 for a menu that is not live
-KAM_PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);   // 0xFFFFFFFF for a submenu or no item
+KAM_PLATFORM_API int GetMenuItemCount(HMENU menu);              // -1 for a menu that is not live
+KAM_PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a submenu or no item
 KAM_PLATFORM_API HMENU GetSubMenu(HMENU menu, int position);
 // Removing keeps a submenu alive (the caller takes it); deleting destroys it.
 KAM_PLATFORM_API BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
@@ -98,8 +98,8 @@ KAM_PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int r
 struct WinMenuItem {
     std::wstring text;
     UINT id = 0;
-    UINT type = 0;    // MFT_*
-    UINT state = 0;   // MFS_*
+    UINT type = 0;   // MFT_*
+    UINT state = 0;  // MFS_*
     uintptr_t data = 0;
     std::vector<WinMenuItem> submenu;
     bool has_submenu = false;

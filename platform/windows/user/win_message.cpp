@@ -24,8 +24,8 @@ struct PendingSend {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     const std::function<LRESULT(WindowRecord&)>* call = nullptr;
-    const std::function<LRESULT()>* thread_call = nullptr;   // a call for the thread itself (OnThread)
-    const char* what = nullptr;                                // what the thread call answers
+    const std::function<LRESULT()>* thread_call = nullptr;  // a call for the thread itself (OnThread)
+    const char* what = nullptr;                             // what the thread call answers
     LRESULT fallback = 0;
     LRESULT result = 0;
     bool done = false;
@@ -140,10 +140,12 @@ LRESULT SendAcross(DWORD owner, const std::shared_ptr<PendingSend>& p) {
         if (!me->sends.empty()) continue;
         me->changed.wait_for(hold, std::chrono::milliseconds(20));
         if (p->done) return p->result;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (waited.count() >= static_cast<long long>(g_watchdog.load())) {
             if (p->what)
-                std::fprintf(stderr, "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to answer %s\n",
+                std::fprintf(stderr,
+                             "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to answer %s\n",
                              static_cast<unsigned>(CurrentThreadId()), static_cast<long long>(waited.count()),
                              static_cast<unsigned>(owner), p->what);
             else
@@ -151,7 +153,8 @@ LRESULT SendAcross(DWORD owner, const std::shared_ptr<PendingSend>& p) {
                              "kam_win: SendMessage deadlock: thread %u has waited %lld ms for thread %u to serve "
                              "message 0x%04X to window %p\n",
                              static_cast<unsigned>(CurrentThreadId()), static_cast<long long>(waited.count()),
-                             static_cast<unsigned>(owner), static_cast<unsigned>(p->message), static_cast<void*>(p->hwnd));
+                             static_cast<unsigned>(owner), static_cast<unsigned>(p->message),
+                             static_cast<void*>(p->hwnd));
             std::fflush(stderr);
             std::abort();
         }
@@ -240,7 +243,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT minimum, UINT maximum, UINT remove
         const MSG m{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.procedure), now, POINT{0, 0}};
         if (!IsDue(now, t.due) || !Passes(m, window, minimum, maximum)) continue;
         if (msg) *msg = m;
-        if (remove & PM_REMOVE) t.due = now + t.elapse;   // the next one only after a full interval
+        if (remove & PM_REMOVE) t.due = now + t.elapse;  // the next one only after a full interval
         return TRUE;
     }
     return FALSE;
@@ -250,11 +253,16 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || msg->message != WM_KEYDOWN) return FALSE;
     const int key = static_cast<int>(msg->wParam);
     wchar_t c = 0;
-    if (key >= 'A' && key <= 'Z') c = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? wchar_t(key) : wchar_t(key - 'A' + 'a');
-    else if (key >= '0' && key <= '9') c = wchar_t(key);
-    else if (key == VK_SPACE) c = L' ';
-    else if (key == VK_BACK) c = L'\b';
-    else if (key == VK_RETURN) c = L'\r';
+    if (key >= 'A' && key <= 'Z')
+        c = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? wchar_t(key) : wchar_t(key - 'A' + 'a');
+    else if (key >= '0' && key <= '9')
+        c = wchar_t(key);
+    else if (key == VK_SPACE)
+        c = L' ';
+    else if (key == VK_BACK)
+        c = L'\b';
+    else if (key == VK_RETURN)
+        c = L'\r';
     if (!c) return FALSE;
     return PostMessageW(msg->hwnd, WM_CHAR, static_cast<WPARAM>(c), msg->lParam);
 }

@@ -21,12 +21,34 @@ int WinMessageBoxButtons(UINT type, int* buttons) {
     int b[3] = {IDOK, 0, 0};
     int n = 1;
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: b[0] = IDOK; b[1] = IDCANCEL; n = 2; break;
-    case MB_ABORTRETRYIGNORE: b[0] = IDABORT; b[1] = IDRETRY; b[2] = IDIGNORE; n = 3; break;
-    case MB_YESNOCANCEL: b[0] = IDYES; b[1] = IDNO; b[2] = IDCANCEL; n = 3; break;
-    case MB_YESNO: b[0] = IDYES; b[1] = IDNO; n = 2; break;
-    case MB_RETRYCANCEL: b[0] = IDRETRY; b[1] = IDCANCEL; n = 2; break;
-    default: break;
+        case MB_OKCANCEL:
+            b[0] = IDOK;
+            b[1] = IDCANCEL;
+            n = 2;
+            break;
+        case MB_ABORTRETRYIGNORE:
+            b[0] = IDABORT;
+            b[1] = IDRETRY;
+            b[2] = IDIGNORE;
+            n = 3;
+            break;
+        case MB_YESNOCANCEL:
+            b[0] = IDYES;
+            b[1] = IDNO;
+            b[2] = IDCANCEL;
+            n = 3;
+            break;
+        case MB_YESNO:
+            b[0] = IDYES;
+            b[1] = IDNO;
+            n = 2;
+            break;
+        case MB_RETRYCANCEL:
+            b[0] = IDRETRY;
+            b[1] = IDCANCEL;
+            n = 2;
+            break;
+        default: break;
     }
     if (buttons)
         for (int k = 0; k < n; ++k) buttons[k] = b[k];
@@ -62,7 +84,8 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     // waits. A thread that has ended gives the default.
     const std::wstring shown = text ? text : L"", title = caption ? caption : L"Error";
     const int answer = static_cast<int>(kam_win::OnThread(
-        thread, WinMessageBoxDefault(type), [&]() -> LRESULT { return answerer(shown, title, type, context); }, "a message box"));
+        thread, WinMessageBoxDefault(type), [&]() -> LRESULT { return answerer(shown, title, type, context); },
+        "a message box"));
     int buttons[3];
     const int n = WinMessageBoxButtons(type, buttons);
     for (int k = 0; k < n; ++k)

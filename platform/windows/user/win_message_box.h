@@ -27,7 +27,7 @@ KAM_PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT
 
 // Host side.
 // The buttons of a box of that type, in order, and its default button.
-KAM_PLATFORM_API int WinMessageBoxButtons(UINT type, int* buttons);   // answers the count (at most 3)
+KAM_PLATFORM_API int WinMessageBoxButtons(UINT type, int* buttons);  // answers the count (at most 3)
 KAM_PLATFORM_API int WinMessageBoxDefault(UINT type);
 // Asked for each box: a button id, or 0 to take the default. The thread that sets the answerer
 // answers every box: a box of another thread waits, as a send does, until that thread serves it (its

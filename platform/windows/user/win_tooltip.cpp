@@ -57,42 +57,40 @@ LRESULT CALLBACK ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     ToolTipState& s = ControlOf<ToolTipState>(*r);
     const TOOLINFOW* info = reinterpret_cast<const TOOLINFOW*>(lParam);
     switch (message) {
-    case TTM_ADDTOOLW: {
-        if (!info) return FALSE;
-        Tool t{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(*info)};
-        if (Tool* old = Match(s, *info)) *old = t;
-        else s.tools.push_back(t);
-        return TRUE;
-    }
-    case TTM_DELTOOLW:
-        if (info)
-            s.tools.erase(std::remove_if(s.tools.begin(), s.tools.end(),
-                                         [info](const Tool& t) { return t.hwnd == info->hwnd && t.id == info->uId; }),
-                          s.tools.end());
-        return 0;
-    case TTM_UPDATETIPTEXTW:
-        if (info)
-            if (Tool* t = Match(s, *info)) t->text = TextOf(*info);
-        return 0;
-    case TTM_GETTEXTW: {
-        if (!info || !info->lpszText) return 0;
-        const Tool* t = Match(s, *info);
-        const size_t room = wParam ? static_cast<size_t>(wParam) : static_cast<size_t>(kToolTipTextLimit);
-        const std::wstring text = t ? t->text : L"";
-        const size_t n = std::min(room - 1, text.size());
-        std::wmemcpy(info->lpszText, text.data(), n);
-        info->lpszText[n] = L'\0';
-        return 0;
-    }
-    case TTM_GETTOOLCOUNT:
-        return static_cast<LRESULT>(s.tools.size());
-    case TTM_ACTIVATE:
-        s.active = wParam != 0;
-        return 0;
-    case TTM_RELAYEVENT:
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case TTM_ADDTOOLW: {
+            if (!info) return FALSE;
+            Tool t{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(*info)};
+            if (Tool* old = Match(s, *info))
+                *old = t;
+            else
+                s.tools.push_back(t);
+            return TRUE;
+        }
+        case TTM_DELTOOLW:
+            if (info)
+                s.tools.erase(
+                    std::remove_if(s.tools.begin(), s.tools.end(),
+                                   [info](const Tool& t) { return t.hwnd == info->hwnd && t.id == info->uId; }),
+                    s.tools.end());
+            return 0;
+        case TTM_UPDATETIPTEXTW:
+            if (info)
+                if (Tool* t = Match(s, *info)) t->text = TextOf(*info);
+            return 0;
+        case TTM_GETTEXTW: {
+            if (!info || !info->lpszText) return 0;
+            const Tool* t = Match(s, *info);
+            const size_t room = wParam ? static_cast<size_t>(wParam) : static_cast<size_t>(kToolTipTextLimit);
+            const std::wstring text = t ? t->text : L"";
+            const size_t n = std::min(room - 1, text.size());
+            std::wmemcpy(info->lpszText, text.data(), n);
+            info->lpszText[n] = L'\0';
+            return 0;
+        }
+        case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s.tools.size());
+        case TTM_ACTIVATE: s.active = wParam != 0; return 0;
+        case TTM_RELAYEVENT: return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -108,7 +108,9 @@ struct WNDCLASSW {
 
 inline WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 inline WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-inline WPARAM MAKEWPARAM(uint32_t lo, uint32_t hi) { return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
+inline WPARAM MAKEWPARAM(uint32_t lo, uint32_t hi) {
+    return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16));
+}
 inline LPARAM MAKELPARAM(uint32_t lo, uint32_t hi) {
     return static_cast<LPARAM>(static_cast<int32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }

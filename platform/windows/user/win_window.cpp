@@ -18,9 +18,9 @@ constexpr int kUseDefault = static_cast<int>(0x80000000u);
 
 struct WindowTable {
     std::mutex lock;
-    std::map<uintptr_t, std::shared_ptr<WindowRecord>> windows;   // by handle: creation order
+    std::map<uintptr_t, std::shared_ptr<WindowRecord>> windows;  // by handle: creation order
     uintptr_t next = kFirstWindowHandle;
-    std::map<std::wstring, std::pair<std::wstring, WNDPROC>> classes;   // registered, by lower-case name
+    std::map<std::wstring, std::pair<std::wstring, WNDPROC>> classes;  // registered, by lower-case name
 };
 
 WindowTable& Table() {
@@ -87,8 +87,10 @@ void SendNcDestroy(HWND h) {
 void SendShow(HWND h, bool show, LPARAM status) { (void)SendMessageW(h, WM_SHOWWINDOW, show ? TRUE : FALSE, status); }
 
 void SetVisibleBit(WindowRecord& r, bool visible) {
-    if (visible) r.style |= WS_VISIBLE;
-    else r.style &= ~WS_VISIBLE;
+    if (visible)
+        r.style |= WS_VISIBLE;
+    else
+        r.style &= ~WS_VISIBLE;
 }
 
 // The owned windows of the calling thread, in creation order.
@@ -143,10 +145,13 @@ LRESULT Position(WindowRecord& r, int x, int y, int width, int height, UINT flag
     const bool sized = (next.right - next.left) != (r.rect.right - r.rect.left) ||
                        (next.bottom - next.top) != (r.rect.bottom - r.rect.top);
     r.rect = next;
-    if (moved) (void)SendMessageW(h, WM_MOVE, 0, MAKELPARAM(static_cast<uint32_t>(next.left), static_cast<uint32_t>(next.top)));
+    if (moved)
+        (void)SendMessageW(h, WM_MOVE, 0,
+                           MAKELPARAM(static_cast<uint32_t>(next.left), static_cast<uint32_t>(next.top)));
     if (sized)
-        (void)SendMessageW(h, WM_SIZE, SIZE_RESTORED,
-                           MAKELPARAM(static_cast<uint32_t>(next.right - next.left), static_cast<uint32_t>(next.bottom - next.top)));
+        (void)SendMessageW(
+            h, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<uint32_t>(next.right - next.left), static_cast<uint32_t>(next.bottom - next.top)));
     if (flags & SWP_SHOWWINDOW) (void)ShowWindow(h, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) (void)ShowWindow(h, SW_HIDE);
     return TRUE;
@@ -202,7 +207,8 @@ LRESULT NotifyParent(const WindowRecord& control, NMHDR& header, UINT code) {
 using namespace kam_win;
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass) {
-    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName || !windowClass->lpfnWndProc)
+        return 0;
     const std::wstring lower = LowerAscii(windowClass->lpszClassName);
     std::wstring canonical;
     if (BuiltinClassProcedure(lower, canonical)) return 0;
@@ -233,8 +239,8 @@ CreationHook& NextCreation() {
 
 void WinHookNextCreation(WinCreationHook hook, void* context) { NextCreation() = CreationHook{hook, context}; }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                     HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!className || IS_INTRESOURCE(className)) return nullptr;
     const std::wstring lower = LowerAscii(className);
     std::wstring canonical;
@@ -282,21 +288,23 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     const HWND h = r->handle;
     if (parent_record) parent_record->children.push_back(h);
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                     windowName, className, exStyle};
     if (CreationHook& hook = NextCreation(); hook.hook) {
         const CreationHook once = hook;
         hook = CreationHook{};
         once.hook(h, once.context);
     }
     const bool visible = (style & WS_VISIBLE) != 0;
-    r->style &= ~WS_VISIBLE;   // WM_SHOWWINDOW sets it, once the window is made
+    r->style &= ~WS_VISIBLE;  // WM_SHOWWINDOW sets it, once the window is made
     if (SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 ||
         SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         (void)DestroyWindow(h);
         return nullptr;
     }
     if (!IsWindow(h)) return nullptr;
-    (void)SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+    (void)SendMessageW(h, WM_SIZE, SIZE_RESTORED,
+                       MAKELPARAM(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
     (void)SendMessageW(h, WM_MOVE, 0, MAKELPARAM(static_cast<uint32_t>(x), static_cast<uint32_t>(y)));
     if (visible && IsWindow(h)) (void)ShowWindow(h, SW_SHOW);
     return IsWindow(h) ? h : nullptr;
@@ -334,54 +342,44 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     const std::shared_ptr<WindowRecord> r = OwnRecord(window);
     if (!r) return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_SETTEXT:
-        r->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        return TRUE;
-    case WM_GETTEXT: {
-        if (wParam == 0 || !lParam) return 0;
-        const size_t n = std::min(static_cast<size_t>(wParam) - 1, r->text.size());
-        std::wmemcpy(reinterpret_cast<wchar_t*>(lParam), r->text.data(), n);
-        reinterpret_cast<wchar_t*>(lParam)[n] = L'\0';
-        return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(r->text.size());
-    case WM_SETFONT:
-        r->font = reinterpret_cast<void*>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(r->font);
-    case WM_SHOWWINDOW:
-        if (lParam == SW_PARENTCLOSING) {
-            if (!(r->style & WS_VISIBLE)) return 0;
-            r->hidden_with_owner = true;
-        } else if (lParam == SW_PARENTOPENING) {
-            if (!r->hidden_with_owner) return 0;
-            r->hidden_with_owner = false;
-        } else {
-            r->hidden_with_owner = false;
+        case WM_NCCREATE: return TRUE;
+        case WM_SETTEXT: r->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""; return TRUE;
+        case WM_GETTEXT: {
+            if (wParam == 0 || !lParam) return 0;
+            const size_t n = std::min(static_cast<size_t>(wParam) - 1, r->text.size());
+            std::wmemcpy(reinterpret_cast<wchar_t*>(lParam), r->text.data(), n);
+            reinterpret_cast<wchar_t*>(lParam)[n] = L'\0';
+            return static_cast<LRESULT>(n);
         }
-        SetVisibleBit(*r, wParam != 0);
-        return 0;
-    case WM_CLOSE:
-        (void)DestroyWindow(window);
-        return 0;
-    case WM_SYSCOMMAND: {
-        const UINT command = static_cast<UINT>(wParam) & 0xFFF0;
-        if (command == SC_CLOSE) {
-            if (r->system_menu && (GetMenuState(r->system_menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED)) return 0;
-            (void)SendMessageW(window, WM_CLOSE, 0, 0);
-        } else if (command == SC_MINIMIZE) {
-            (void)ShowWindow(window, SW_MINIMIZE);
-        } else if (command == SC_RESTORE) {
-            (void)ShowWindow(window, SW_RESTORE);
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(r->text.size());
+        case WM_SETFONT: r->font = reinterpret_cast<void*>(wParam); return 0;
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(r->font);
+        case WM_SHOWWINDOW:
+            if (lParam == SW_PARENTCLOSING) {
+                if (!(r->style & WS_VISIBLE)) return 0;
+                r->hidden_with_owner = true;
+            } else if (lParam == SW_PARENTOPENING) {
+                if (!r->hidden_with_owner) return 0;
+                r->hidden_with_owner = false;
+            } else {
+                r->hidden_with_owner = false;
+            }
+            SetVisibleBit(*r, wParam != 0);
+            return 0;
+        case WM_CLOSE: (void)DestroyWindow(window); return 0;
+        case WM_SYSCOMMAND: {
+            const UINT command = static_cast<UINT>(wParam) & 0xFFF0;
+            if (command == SC_CLOSE) {
+                if (r->system_menu && (GetMenuState(r->system_menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED)) return 0;
+                (void)SendMessageW(window, WM_CLOSE, 0, 0);
+            } else if (command == SC_MINIMIZE) {
+                (void)ShowWindow(window, SW_MINIMIZE);
+            } else if (command == SC_RESTORE) {
+                (void)ShowWindow(window, SW_RESTORE);
+            }
+            return 0;
         }
-        return 0;
-    }
-    default:
-        return 0;
+        default: return 0;
     }
 }
 
@@ -390,9 +388,8 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 }
 
 HWND GetParent(HWND window) {
-    return reinterpret_cast<HWND>(OnWindowThread(window, 0, [](WindowRecord& r) {
-        return reinterpret_cast<LRESULT>(r.parent ? r.parent : r.owner);
-    }));
+    return reinterpret_cast<HWND>(OnWindowThread(
+        window, 0, [](WindowRecord& r) { return reinterpret_cast<LRESULT>(r.parent ? r.parent : r.owner); }));
 }
 
 HWND GetWindow(HWND window, UINT relation) {
@@ -455,13 +452,15 @@ BOOL IsChild(HWND parent, HWND window) {
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
-    return IsWindow(window) && SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+    return IsWindow(window) && SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE
+                                                                                                                : FALSE;
 }
 
 int GetWindowTextW(HWND window, LPWSTR text, int count) {
     if (!text || count <= 0) return 0;
     text[0] = L'\0';
-    return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthW(HWND window) { return static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)); }
@@ -471,13 +470,13 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) { return SetWindowTextW(
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     return OnWindowThread(window, 0, [index](WindowRecord& r) -> LRESULT {
         switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LRESULT>(r.proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LRESULT>(r.module);
-        case GWLP_ID: return static_cast<LRESULT>(r.id);
-        case GWL_STYLE: return static_cast<LRESULT>(r.style);
-        case GWL_EXSTYLE: return static_cast<LRESULT>(r.ex_style);
-        case GWLP_USERDATA: return r.user_data;
-        default: return 0;
+            case GWLP_WNDPROC: return reinterpret_cast<LRESULT>(r.proc);
+            case GWLP_HINSTANCE: return reinterpret_cast<LRESULT>(r.module);
+            case GWLP_ID: return static_cast<LRESULT>(r.id);
+            case GWL_STYLE: return static_cast<LRESULT>(r.style);
+            case GWL_EXSTYLE: return static_cast<LRESULT>(r.ex_style);
+            case GWLP_USERDATA: return r.user_data;
+            default: return 0;
         }
     });
 }
@@ -486,16 +485,28 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     return OnWindowThread(window, 0, [index, value](WindowRecord& r) -> LRESULT {
         LRESULT old = 0;
         switch (index) {
-        case GWLP_WNDPROC:
-            if (!value) return 0;
-            old = reinterpret_cast<LRESULT>(r.proc);
-            r.proc = reinterpret_cast<WNDPROC>(value);
-            return old;
-        case GWLP_ID: old = static_cast<LRESULT>(r.id); r.id = static_cast<UINT_PTR>(value); return old;
-        case GWL_STYLE: old = static_cast<LRESULT>(r.style); r.style = static_cast<DWORD>(value); return old;
-        case GWL_EXSTYLE: old = static_cast<LRESULT>(r.ex_style); r.ex_style = static_cast<DWORD>(value); return old;
-        case GWLP_USERDATA: old = r.user_data; r.user_data = value; return old;
-        default: return 0;
+            case GWLP_WNDPROC:
+                if (!value) return 0;
+                old = reinterpret_cast<LRESULT>(r.proc);
+                r.proc = reinterpret_cast<WNDPROC>(value);
+                return old;
+            case GWLP_ID:
+                old = static_cast<LRESULT>(r.id);
+                r.id = static_cast<UINT_PTR>(value);
+                return old;
+            case GWL_STYLE:
+                old = static_cast<LRESULT>(r.style);
+                r.style = static_cast<DWORD>(value);
+                return old;
+            case GWL_EXSTYLE:
+                old = static_cast<LRESULT>(r.ex_style);
+                r.ex_style = static_cast<DWORD>(value);
+                return old;
+            case GWLP_USERDATA:
+                old = r.user_data;
+                r.user_data = value;
+                return old;
+            default: return 0;
         }
     });
 }
@@ -505,7 +516,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
-    return static_cast<BOOL>(OnWindowThread(window, FALSE, [=](WindowRecord& r) { return Position(r, x, y, width, height, flags); }));
+    return static_cast<BOOL>(
+        OnWindowThread(window, FALSE, [=](WindowRecord& r) { return Position(r, x, y, width, height, flags); }));
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
@@ -553,7 +565,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
             const std::shared_ptr<WindowRecord> child = OwnRecord(c);
             if (!child || !(child->style & WS_VISIBLE)) continue;
             const RECT& cr = child->rect;
-            if (point.x >= cr.left && point.x < cr.right && point.y >= cr.top && point.y < cr.bottom) return reinterpret_cast<LRESULT>(c);
+            if (point.x >= cr.left && point.x < cr.right && point.y >= cr.top && point.y < cr.bottom)
+                return reinterpret_cast<LRESULT>(c);
         }
         return reinterpret_cast<LRESULT>(r.handle);
     }));
@@ -601,15 +614,18 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [enable](WindowRecord& r) -> LRESULT {
         const bool was_disabled = (r.style & WS_DISABLED) != 0;
         if (was_disabled == !enable) return was_disabled;
-        if (enable) r.style &= ~WS_DISABLED;
-        else r.style |= WS_DISABLED;
+        if (enable)
+            r.style &= ~WS_DISABLED;
+        else
+            r.style |= WS_DISABLED;
         (void)SendMessageW(r.handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
         return was_disabled;
     }));
 }
 
 BOOL IsWindowEnabled(HWND window) {
-    return static_cast<BOOL>(OnWindowThread(window, FALSE, [](WindowRecord& r) { return LRESULT(!(r.style & WS_DISABLED)); }));
+    return static_cast<BOOL>(
+        OnWindowThread(window, FALSE, [](WindowRecord& r) { return LRESULT(!(r.style & WS_DISABLED)); }));
 }
 
 HWND SetFocus(HWND window) {
@@ -617,9 +633,8 @@ HWND SetFocus(HWND window) {
         const std::shared_ptr<WindowRecord> r = FindWindowRecord(window);
         if (!r) return nullptr;
         if (r->thread != CurrentThreadId())
-            return reinterpret_cast<HWND>(OnWindowThread(window, 0, [window](WindowRecord&) {
-                return reinterpret_cast<LRESULT>(SetFocus(window));
-            }));
+            return reinterpret_cast<HWND>(OnWindowThread(
+                window, 0, [window](WindowRecord&) { return reinterpret_cast<LRESULT>(SetFocus(window)); }));
     }
     const HWND old = ThreadFocus();
     if (old == window) return old;
@@ -670,7 +685,8 @@ void WinSetWindowObject(HWND window, void* object) {
 }
 
 void* WinGetWindowObject(HWND window) {
-    return reinterpret_cast<void*>(OnWindowThread(window, 0, [](WindowRecord& r) { return reinterpret_cast<LRESULT>(r.object); }));
+    return reinterpret_cast<void*>(
+        OnWindowThread(window, 0, [](WindowRecord& r) { return reinterpret_cast<LRESULT>(r.object); }));
 }
 
 bool WinGetClassName(HWND window, wchar_t* name, int count) {

@@ -58,7 +58,7 @@ KAM_PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR val
 // WM_MOVE) before returning.
 KAM_PLATFORM_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 KAM_PLATFORM_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-KAM_PLATFORM_API BOOL GetWindowRect(HWND window, RECT* rect);   // screen coordinates
+KAM_PLATFORM_API BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates
 KAM_PLATFORM_API BOOL GetClientRect(HWND window, RECT* rect);
 KAM_PLATFORM_API BOOL ClientToScreen(HWND window, POINT* point);
 KAM_PLATFORM_API BOOL ScreenToClient(HWND window, POINT* point);
@@ -85,7 +85,7 @@ KAM_PLATFORM_API BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* pla
 // visible windows it owns (WM_SHOWWINDOW FALSE, SW_PARENTCLOSING); restoring it shows them again
 // (WM_SHOWWINDOW TRUE, SW_PARENTOPENING).
 KAM_PLATFORM_API BOOL ShowWindow(HWND window, int command);
-KAM_PLATFORM_API BOOL IsWindowVisible(HWND window);   // the window and all its parents
+KAM_PLATFORM_API BOOL IsWindowVisible(HWND window);  // the window and all its parents
 KAM_PLATFORM_API BOOL IsIconic(HWND window);
 KAM_PLATFORM_API BOOL UpdateWindow(HWND window);
 KAM_PLATFORM_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);

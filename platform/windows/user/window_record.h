@@ -30,13 +30,13 @@ struct WindowRecord {
     UINT_PTR id = 0;
     HWND parent = nullptr;
     HWND owner = nullptr;
-    std::vector<HWND> children;   // creation order
+    std::vector<HWND> children;  // creation order
     // Where the window last stood among its parent's children: a walk over siblings then steps in
     // constant time instead of searching the parent's list at every step.
     std::size_t sibling_hint = 0;
     DWORD thread = 0;
     HINSTANCE module = nullptr;
-    RECT rect{0, 0, 0, 0};   // parent client coordinates for children, screen coordinates otherwise
+    RECT rect{0, 0, 0, 0};  // parent client coordinates for children, screen coordinates otherwise
     std::wstring text;
     void* font = nullptr;
     std::map<std::wstring, HANDLE> props;

@@ -72,7 +72,7 @@ TEST(CommonParameterInterval, RefusesBadInput) {
     ON_Interval I;
     EXPECT_FALSE(GetCommonParameterInterval(nullptr, &reference, I, true, kTol));
     EXPECT_FALSE(GetCommonParameterInterval(&curve, nullptr, I, true, kTol));
-    EXPECT_FALSE(GetCommonParameterInterval(&curve, &reference, I, true, 2.0));    // tol beyond the domain
+    EXPECT_FALSE(GetCommonParameterInterval(&curve, &reference, I, true, 2.0));  // tol beyond the domain
     EXPECT_FALSE(GetCommonParameterInterval(&curve, &reference, I, true, -1e-3));
     ON_LineCurve degenerate(ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), 0.5, 0.5);
     EXPECT_FALSE(GetCommonParameterInterval(&degenerate, &reference, I, true, kTol));
@@ -148,14 +148,15 @@ TEST(CommonParameterInterval, WithMeshCutsAtTheLastSampleOverTheBoundary) {
 
 TEST(CommonParameterInterval, MeshPointsOnTheBoundaryAreNotInterior) {
     const auto mesh = analysis_fixtures::FlatGridMesh(2, 2.0);
-    struct Case { const char* name; ON_3dPoint query; bool interior; };
+    struct Case {
+        const char* name;
+        ON_3dPoint query;
+        bool interior;
+    };
     const Case cases[] = {
-        {"inside a face", {0.7, 0.2, 1}, true},
-        {"on a quad's diagonal", {0.5, 0.5, 1}, true},
-        {"on an inner edge", {1.0, 0.5, 1}, true},
-        {"at the inner vertex", {1.0, 1.0, 1}, true},
-        {"beyond a side", {0.5, -1.0, 0}, false},
-        {"beyond a corner", {-1.0, -1.0, 0}, false},
+        {"inside a face", {0.7, 0.2, 1}, true},           {"on a quad's diagonal", {0.5, 0.5, 1}, true},
+        {"on an inner edge", {1.0, 0.5, 1}, true},        {"at the inner vertex", {1.0, 1.0, 1}, true},
+        {"beyond a side", {0.5, -1.0, 0}, false},         {"beyond a corner", {-1.0, -1.0, 0}, false},
         {"beyond a side's vertex", {1.0, 3.0, 0}, false},
     };
     for (const Case& c : cases) {

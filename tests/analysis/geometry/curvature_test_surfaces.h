@@ -43,7 +43,8 @@ inline double NormalCurvatureDifference(const ON_Surface& s, double u, double v,
 // The same, Richardson-extrapolated from steps h and h / 2.
 inline double FiniteDifferenceNormalCurvature(const ON_Surface& s, double u, double v, double du, double dv,
                                               double h = 2e-4) {
-    return (4.0 * NormalCurvatureDifference(s, u, v, du, dv, h / 2) - NormalCurvatureDifference(s, u, v, du, dv, h)) / 3.0;
+    return (4.0 * NormalCurvatureDifference(s, u, v, du, dv, h / 2) - NormalCurvatureDifference(s, u, v, du, dv, h)) /
+           3.0;
 }
 
 }  // namespace curvature_test_surfaces

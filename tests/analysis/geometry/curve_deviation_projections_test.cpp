@@ -55,7 +55,8 @@ TEST(CurveDeviationOnSurfaces, PointsAgainstASphereAndPlanes) {
     ASSERT_TRUE(dev.ComputePointsToSurface(points, sphere.get()));
     EXPECT_TRUE(dev.PointsInput);
     ASSERT_EQ(dev.SamplePoints->Count(), 400);
-    ExpectDeviations(dev, [](const ON_3dPoint& p) { return std::abs(p.DistanceTo(ON_3dPoint(0, 0, 0)) - 2.0); }, 1e-7);
+    ExpectDeviations(
+        dev, [](const ON_3dPoint& p) { return std::abs(p.DistanceTo(ON_3dPoint(0, 0, 0)) - 2.0); }, 1e-7);
 
     // Parallel planes z = 0 and z = 1: along z every point 1 away, along x no foot at all.
     auto low = FlatPatch(0, 0, 1, 1), high = FlatPatch(-1, -1, 2, 2, 1.0);
@@ -66,7 +67,8 @@ TEST(CurveDeviationOnSurfaces, PointsAgainstASphereAndPlanes) {
     along.ClosestPointMode = false;
     along.Direction = ON_3dVector(0, 0, 1);
     ASSERT_TRUE(along.ComputePointsToSurface(grid, high.get()));
-    ExpectDeviations(along, [](const ON_3dPoint&) { return 1.0; }, 1e-12);
+    ExpectDeviations(
+        along, [](const ON_3dPoint&) { return 1.0; }, 1e-12);
     along.Direction = ON_3dVector(1, 0, 0);
     ASSERT_TRUE(along.ComputePointsToSurface(grid, high.get()));
     EXPECT_FALSE(along.Valid);
@@ -84,7 +86,8 @@ TEST(CurveDeviationOnSurfaces, PointsAgainstASphereAndPlanes) {
     // A circle above the plane measured as a curve.
     const ON_ArcCurve circle(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 1.5), ON_3dVector(0, 0, 1)), 0.4));
     ASSERT_TRUE(dev.ComputeCurveToSurface(&circle, high.get(), 50));
-    ExpectDeviations(dev, [](const ON_3dPoint&) { return 0.5; }, 1e-9);
+    ExpectDeviations(
+        dev, [](const ON_3dPoint&) { return 0.5; }, 1e-9);
     EXPECT_FALSE(dev.ComputeCurveToSurface(&circle, nullptr, 50));
     EXPECT_FALSE(dev.ComputeCurveToSurface(&circle, high.get(), 1));
     EXPECT_FALSE(dev.ComputePointsToSurface(ON_3dPointArray(), high.get()));
@@ -101,7 +104,8 @@ TEST(CurveDeviationOnSurfaces, MeshesAndPolysurfaces) {
         ASSERT_TRUE(dev.ComputePointsToMesh(points, mesh.get()));
         EXPECT_TRUE(dev.PointsInput);
         ASSERT_EQ(dev.SamplePoints->Count(), 9);
-        ExpectDeviations(dev, [](const ON_3dPoint& p) { return std::abs(p.z); }, 1e-9);
+        ExpectDeviations(
+            dev, [](const ON_3dPoint& p) { return std::abs(p.z); }, 1e-9);
     }
     // Along a direction that is not a valid vector nothing is measured.
     KAM_CurveDeviation invalid;
@@ -116,13 +120,16 @@ TEST(CurveDeviationOnSurfaces, MeshesAndPolysurfaces) {
     KAM_CurveDeviation dev;
     ASSERT_TRUE(dev.ComputeCurveToMesh(&line, mesh.get(), 20));
     EXPECT_EQ(dev.SamplePoints->Count(), 20);
-    ExpectDeviations(dev, [](const ON_3dPoint&) { return 0.7; }, 1e-9);
+    ExpectDeviations(
+        dev, [](const ON_3dPoint&) { return 0.7; }, 1e-9);
 
     // Polysurfaces: three points or more at their own points, two points at 30 along the segment,
     // one point as it is.
     auto patch = FlatPatch(0, 0, 4, 4, 0.25);
     std::unique_ptr<ON_Brep> brep(ON_BrepFromSurface(*patch));
-    struct Case { int count, samples; };
+    struct Case {
+        int count, samples;
+    };
     for (const Case c : {Case{1, 1}, Case{2, 30}, Case{3, 3}, Case{9, 9}}) {
         SCOPED_TRACE(c.count);
         ON_3dPointArray some;
@@ -131,7 +138,8 @@ TEST(CurveDeviationOnSurfaces, MeshesAndPolysurfaces) {
         ASSERT_TRUE(b.ComputePointsToBrep(some, brep.get()));
         EXPECT_TRUE(b.PointsInput);
         ASSERT_EQ(b.SamplePoints->Count(), c.samples);
-        ExpectDeviations(b, [](const ON_3dPoint& p) { return std::abs(p.z - 0.25); }, 1e-9);
+        ExpectDeviations(
+            b, [](const ON_3dPoint& p) { return std::abs(p.z - 0.25); }, 1e-9);
     }
     EXPECT_FALSE(dev.ComputePointsToBrep(ON_3dPointArray(), brep.get()));
     EXPECT_FALSE(dev.ComputeCurveToBrep(&line, nullptr, 10));
@@ -148,7 +156,8 @@ TEST(CurveDeviationOnSurfaces, InAPlaneAndAgainstTheNearestBoundary) {
     ASSERT_TRUE(dev.MeasurePointsToCurveInPlane(&points, &circle));
     ASSERT_EQ(dev.SamplePoints->Count(), 12);
     // The reference is a 200-point polyline of the circle: its chords lie inside it by up to 1.3e-4.
-    ExpectDeviations(dev, [](const ON_3dPoint& p) { return std::abs(std::hypot(p.x, p.y) - 1.0); }, 2e-4);
+    ExpectDeviations(
+        dev, [](const ON_3dPoint& p) { return std::abs(std::hypot(p.x, p.y) - 1.0); }, 2e-4);
     for (int i = 0; i < 12; ++i) EXPECT_NEAR((*dev.SamplePoints)[i].z, 0.0, 1e-12);
     dev.Direction = ON_3dVector(0, 0, 1e-6);
     EXPECT_FALSE(dev.MeasurePointsToCurveInPlane(&points, &circle));
@@ -158,7 +167,8 @@ TEST(CurveDeviationOnSurfaces, InAPlaneAndAgainstTheNearestBoundary) {
     const ON_LineCurve line(ON_3dPoint(-0.5, 0.0, 0.1), ON_3dPoint(1.5, 0.0, 0.1));
     ASSERT_TRUE(dev.ComputeCurveToCurveOverlap(&line, patch.get(), 25));
     ASSERT_EQ(dev.SamplePoints->Count(), 25);
-    ExpectDeviations(dev, [](const ON_3dPoint& p) { return p.y == 0.0 ? 0.1 : -1.0; }, 1e-12);
+    ExpectDeviations(
+        dev, [](const ON_3dPoint& p) { return p.y == 0.0 ? 0.1 : -1.0; }, 1e-12);
     EXPECT_FALSE(dev.ComputeCurveToCurveOverlap(&line, nullptr, 25));
     EXPECT_FALSE(dev.ComputeCurveToCurveOverlap(&line, patch.get(), 1));
 }

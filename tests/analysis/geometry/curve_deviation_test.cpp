@@ -79,14 +79,20 @@ double DenseDistance(const ON_Curve& c, const std::vector<ON_3dPoint>& dense, co
     const double phi = 0.5 * (std::sqrt(5.0) - 1.0);
     for (int k = 0; k < 80; ++k) {
         const double x1 = b - phi * (b - a), x2 = a + phi * (b - a);
-        if (p.DistanceTo(c.PointAt(x1)) < p.DistanceTo(c.PointAt(x2))) b = x2;
-        else a = x1;
+        if (p.DistanceTo(c.PointAt(x1)) < p.DistanceTo(c.PointAt(x2)))
+            b = x2;
+        else
+            a = x1;
     }
     return std::min(p.DistanceTo(c.PointAt(0.5 * (a + b))), p.DistanceTo(dense[best]));
 }
 
 TEST(CurveDeviation, ClosedFormsOfCirclesAndOffsets) {
-    struct Case { const char* name; double r, d; int n; };
+    struct Case {
+        const char* name;
+        double r, d;
+        int n;
+    };
     const Case cases[] = {{"outside", 2.0, 0.25, 200}, {"inside", 2.0, -0.5, 57}, {"tiny gap", 1.0, 1e-7, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +117,9 @@ TEST(CurveDeviation, ClosedFormsOfCirclesAndOffsets) {
     KAM_CurveDeviation dev;
     ASSERT_TRUE(dev.ComputeCurveToCurve(&polyline, &line, 200));
     ASSERT_EQ(dev.SamplePoints->Count(), 7);
-    for (int i = 0; i < 7; ++i) EXPECT_NEAR(dev.SamplePoints->operator[](i).DistanceTo((*dev.GraphPoints)[i]),
-                                            std::hypot(0.1 * i * i + 3, 0.75), 1e-12);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(dev.SamplePoints->operator[](i).DistanceTo((*dev.GraphPoints)[i]),
+                    std::hypot(0.1 * i * i + 3, 0.75), 1e-12);
     ExpectProtocol(dev);
     // A copy of itself.
     const ON_ArcCurve arc(ON_Arc(ON_Plane(), 3.0, 2.0));
@@ -135,7 +142,12 @@ TEST(CurveDeviation, FiltersKeepExactlyTheBand) {
     KAM_CurveDeviation all;
     ASSERT_TRUE(all.ComputeCurveToCurve(&ellipse, &circle, 300));
     ExpectProtocol(all);
-    struct Case { bool min_on; double lo; bool max_on; double hi; };
+    struct Case {
+        bool min_on;
+        double lo;
+        bool max_on;
+        double hi;
+    };
     const Case cases[] = {{true, 0.3, false, 0}, {false, 0, true, 0.6}, {true, 0.2, true, 0.7}, {true, 0.5, true, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << " " << c.hi);
@@ -160,7 +172,8 @@ TEST(CurveDeviation, FiltersKeepExactlyTheBand) {
         }
         ExpectProtocol(dev);
         ASSERT_EQ(dev.SamplePoints->Count(), static_cast<int>(expected.size()));
-        for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ((*dev.SamplePoints)[int(k)], (*all.SamplePoints)[expected[k]]);
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ((*dev.SamplePoints)[int(k)], (*all.SamplePoints)[expected[k]]);
     }
     // Every deviation below the minimum filter: nothing kept, false, unset.
     KAM_CurveDeviation none;

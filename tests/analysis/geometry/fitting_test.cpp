@@ -139,7 +139,8 @@ TEST(Fitting, FourPointPatchIsTheBilinearPatchAtAnyDegree) {
         for (int i = 0; i <= 4; ++i)
             for (int j = 0; j <= 4; ++j) {
                 const double x = i / 4.0, y = j / 4.0;
-                const ON_3dPoint expected = P00 * ((1 - x) * (1 - y)) + P10 * (x * (1 - y)) + P11 * (x * y) + P01 * ((1 - x) * y);
+                const ON_3dPoint expected =
+                    P00 * ((1 - x) * (1 - y)) + P10 * (x * (1 - y)) + P11 * (x * y) + P01 * ((1 - x) * y);
                 EXPECT_LE(s->PointAt(a.ParameterAt(x), b.ParameterAt(y)).DistanceTo(expected), 1e-12);
             }
     }
@@ -225,7 +226,9 @@ double BendingEnergy(const ON_Surface& s, int n = 40) {
             const double u = s.Domain(0).ParameterAt(static_cast<double>(i) / n);
             const double w = s.Domain(1).ParameterAt(static_cast<double>(j) / n);
             if (!s.Evaluate(u, w, 2, 3, v)) return INFINITY;
-            auto sq = [&](int k) { return v[3 * k] * v[3 * k] + v[3 * k + 1] * v[3 * k + 1] + v[3 * k + 2] * v[3 * k + 2]; };
+            auto sq = [&](int k) {
+                return v[3 * k] * v[3 * k] + v[3 * k + 1] * v[3 * k + 1] + v[3 * k + 2] * v[3 * k + 2];
+            };
             sum += sq(3) + 2.0 * sq(4) + sq(5);
         }
     return sum / ((n + 1) * (n + 1));
@@ -263,7 +266,12 @@ TEST(Fitting, SurfaceDegreeChangesKeepTheShape) {
     ASSERT_TRUE(low_raised);
     ASSERT_LE(GridDistance(*low_raised, low), 1e-12);
     const ON_NurbsSurface quintic = Sheet(5, 5, 1, 2, 0.05, 12);
-    struct Case { const ON_NurbsSurface* from; const ON_NurbsSurface* shape; int du, dv; double tolerance; };
+    struct Case {
+        const ON_NurbsSurface* from;
+        const ON_NurbsSurface* shape;
+        int du, dv;
+        double tolerance;
+    };
     for (const Case& c : {Case{raised.get(), &cubic, 3, 2, 0.02}, Case{low_raised.get(), &low, 2, 1, 0.02},
                           Case{raised.get(), &cubic, 6, 2, 0.02}, Case{&quintic, nullptr, 3, 3, 0.0},
                           Case{&cubic, nullptr, 4, 1, 0.0}}) {
@@ -276,8 +284,10 @@ TEST(Fitting, SurfaceDegreeChangesKeepTheShape) {
         if (c.shape) EXPECT_LE(GridDistance(*changed, *c.shape), c.tolerance);
         for (const double x : {0.0, 1.0})
             for (const double y : {0.0, 1.0}) {
-                const ON_3dPoint a = changed->PointAt(changed->Domain(0).ParameterAt(x), changed->Domain(1).ParameterAt(y));
-                const ON_3dPoint b = c.from->PointAt(c.from->Domain(0).ParameterAt(x), c.from->Domain(1).ParameterAt(y));
+                const ON_3dPoint a =
+                    changed->PointAt(changed->Domain(0).ParameterAt(x), changed->Domain(1).ParameterAt(y));
+                const ON_3dPoint b =
+                    c.from->PointAt(c.from->Domain(0).ParameterAt(x), c.from->Domain(1).ParameterAt(y));
                 EXPECT_LE(a.DistanceTo(b), 1e-9);
             }
     }

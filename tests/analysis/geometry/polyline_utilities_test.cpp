@@ -29,11 +29,17 @@ void ExpectPoints(const ON_PolylineCurve& c, std::initializer_list<ON_3dPoint> p
 }  // namespace
 
 TEST(PolylineUtilities, CountsDistinctCrossings) {
-    struct Case { const char* name; ON_PolylineCurve a, b; int count; };
+    struct Case {
+        const char* name;
+        ON_PolylineCurve a, b;
+        int count;
+    };
     const Case cases[] = {
         {"one crossing", Poly({{0, 0, 0}, {2, 2, 0}}), Poly({{0, 2, 0}, {2, 0, 0}}), 1},
-        {"through a shared vertex", Poly({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), Poly({{0, 2, 0}, {1, 1, 0}, {2, 2, 0}}), 1},
-        {"a zigzag across a line", Poly({{0, -1, 0}, {1, 1, 0}, {2, -1, 0}, {3, 1, 0}}), Poly({{-1, 0, 0}, {4, 0, 0}}), 3},
+        {"through a shared vertex", Poly({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), Poly({{0, 2, 0}, {1, 1, 0}, {2, 2, 0}}),
+         1},
+        {"a zigzag across a line", Poly({{0, -1, 0}, {1, 1, 0}, {2, -1, 0}, {3, 1, 0}}), Poly({{-1, 0, 0}, {4, 0, 0}}),
+         3},
         {"disjoint boxes", Poly({{0, 0, 0}, {1, 1, 0}}), Poly({{5, 5, 0}, {6, 4, 0}}), 0},
         {"parallel", Poly({{0, 0, 0}, {2, 0, 0}}), Poly({{0, 1, 0}, {2, 1, 0}}), 0},
     };
@@ -114,18 +120,35 @@ TEST(PolylineUtilities, SubPolylinesByIndexAndParameter) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->PointCount(), 5);
     EXPECT_EQ(ExtractPolylineInInterval(&c, ON_Interval(ON_UNSET_VALUE, 2.0)), nullptr);
-    EXPECT_EQ(ExtractPolylineInInterval(&c, ON_Interval(1.2, 1.8)), nullptr);   // no two points inside
+    EXPECT_EQ(ExtractPolylineInInterval(&c, ON_Interval(1.2, 1.8)), nullptr);  // no two points inside
     EXPECT_EQ(ExtractPolylineInInterval(nullptr, ON_Interval(0, 1)), nullptr);
 }
 
 TEST(PolylineUtilities, SpliceReplacesThePartBetweenTheEnds) {
     const ON_PolylineCurve a = Poly({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
-    struct Case { const char* name; ON_PolylineCurve b; bool ok; std::initializer_list<ON_3dPoint> result; };
+    struct Case {
+        const char* name;
+        ON_PolylineCurve b;
+        bool ok;
+        std::initializer_list<ON_3dPoint> result;
+    };
     const Case cases[] = {
-        {"inner part", Poly({{1, 0, 0}, {2, 1, 0}, {3, 0, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}},
-        {"reversed", Poly({{3, 0, 0}, {2, 1, 0}, {1, 0, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}},
-        {"from the start", Poly({{0, 0, 0}, {1, -1, 0}, {2, 0, 0}}), true, {{0, 0, 0}, {1, -1, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
-        {"to the end", Poly({{3, 0, 0}, {3.5, 1, 0}, {4, 0, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3.5, 1, 0}, {4, 0, 0}}},
+        {"inner part",
+         Poly({{1, 0, 0}, {2, 1, 0}, {3, 0, 0}}),
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}},
+        {"reversed",
+         Poly({{3, 0, 0}, {2, 1, 0}, {1, 0, 0}}),
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}},
+        {"from the start",
+         Poly({{0, 0, 0}, {1, -1, 0}, {2, 0, 0}}),
+         true,
+         {{0, 0, 0}, {1, -1, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
+        {"to the end",
+         Poly({{3, 0, 0}, {3.5, 1, 0}, {4, 0, 0}}),
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3.5, 1, 0}, {4, 0, 0}}},
         {"both ends off", Poly({{1, 1, 0}, {2, 0, 0}, {3, 1, 0}}), false, {}},
         {"only the start on", Poly({{1, 0, 0}, {2, 2, 0}, {3, 2, 0}}), false, {}},
     };
@@ -160,11 +183,22 @@ TEST(PolylineUtilities, CoincidenceInEitherOrder) {
 }
 
 TEST(PolylineUtilities, CleaningRemovesSpikesShortSegmentsAndFoldedEnds) {
-    struct Case { const char* name; ON_PolylineCurve in; bool changed; std::initializer_list<ON_3dPoint> out; };
+    struct Case {
+        const char* name;
+        ON_PolylineCurve in;
+        bool changed;
+        std::initializer_list<ON_3dPoint> out;
+    };
     const Case cases[] = {
         {"spike", Poly({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
-        {"end on the inner part", Poly({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
-        {"short segment", Poly({{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {1, 1, 0}}), true, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+        {"end on the inner part",
+         Poly({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}}),
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+        {"short segment",
+         Poly({{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {1, 1, 0}}),
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
         {"closed triangle of three", Poly({{0, 0, 0}, {1, 1, 0}, {0, 0, 0}}), true, {{0, 0, 0}, {1, 1, 0}}},
         {"clean", Poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), false, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
         {"too short to clean", Poly({{0, 0, 0}, {0, 0, 0}}), false, {{0, 0, 0}, {0, 0, 0}}},
@@ -185,7 +219,7 @@ TEST(PolylineUtilities, DeleteArrayObjectsEmptiesAndKeepsCapacity) {
     a.Append(nullptr);
     a.Append(new ON_PolylineCurve());
     const int capacity = a.Capacity();
-    DeleteArrayObjects(a);   // ASan reports a leak or a double delete
+    DeleteArrayObjects(a);  // ASan reports a leak or a double delete
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(a.Capacity(), capacity);
 }

@@ -25,7 +25,8 @@ namespace {
 std::unique_ptr<ON_Brep> FlatFaceWithHole() {
     const auto patch = analysis_fixtures::FlatPatch(0, 0, 4, 3);
     return host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(
-        *patch, {on_mesh_fixtures::Rectangle2d(0.2, 0.2, 3.8, 2.8), {on_mesh_fixtures::Circle2d(1.2, 1.5, 0.5, true)}}));
+        *patch,
+        {on_mesh_fixtures::Rectangle2d(0.2, 0.2, 3.8, 2.8), {on_mesh_fixtures::Circle2d(1.2, 1.5, 0.5, true)}}));
 }
 
 // Signed distance to the face's border in the plane: positive inside.
@@ -93,7 +94,8 @@ TEST(ProjectPoints, OntoACylinderAtTheRootsOfTheLine) {
     std::uniform_real_distribution<double> a(0.0, 2.0 * on_mesh_fixtures::kPi), r(0.0, 0.95), z(0.1, 1.9);
     for (int k = 0; k < 60; ++k) {
         const double angle = a(rng), offset = r(rng);
-        const ON_3dPoint P(3.0 * std::cos(angle) - offset * std::sin(angle), 3.0 * std::sin(angle) + offset * std::cos(angle), z(rng));
+        const ON_3dPoint P(3.0 * std::cos(angle) - offset * std::sin(angle),
+                           3.0 * std::sin(angle) + offset * std::cos(angle), z(rng));
         const ON_3dVector D(-std::cos(angle), -std::sin(angle), 0.0);
         // The two roots of |P + s D|_xy = 1.
         const double b = P.x * D.x + P.y * D.y, c = P.x * P.x + P.y * P.y - 1.0, disc = std::sqrt(b * b - c);
@@ -115,7 +117,7 @@ TEST(ProjectPoints, OntoATrimmedFaceDropsPointsBeyondTheTrims) {
         const ON_3dVector D(dir(rng), dir(rng), -1.0);
         const ON_3dPoint expected = P - D * (P.z / D.z);
         const double margin = InsideDistance(expected.x, expected.y);
-        if (std::fabs(margin) < 1e-2) continue;   // the trims are chords of 64 a side
+        if (std::fabs(margin) < 1e-2) continue;  // the trims are chords of 64 a side
         const ON_SimpleArray<ON_3dPoint> r = ProjectPointsToSurfaceAlongVector(P, false, D, &face);
         if (margin > 0) {
             ++inside;
@@ -136,7 +138,8 @@ TEST(ProjectPoints, OntoATrimmedFaceDropsPointsBeyondTheTrims) {
 TEST(ProjectPoints, NormalModeTakesANearClosestPoint) {
     const auto patch = analysis_fixtures::FlatPatch(0, 0, 1, 1);
     // Beside the patch: the normal line misses it, but the closest point lies within 0.1.
-    ON_SimpleArray<ON_3dPoint> r = ProjectPointsToSurfaceAlongVector(ON_3dPoint(1.05, 0.5, 0.0), true, ON_3dVector(0, 0, 0), patch.get());
+    ON_SimpleArray<ON_3dPoint> r =
+        ProjectPointsToSurfaceAlongVector(ON_3dPoint(1.05, 0.5, 0.0), true, ON_3dVector(0, 0, 0), patch.get());
     ASSERT_EQ(r.Count(), 1);
     EXPECT_LE(r[0].DistanceTo(ON_3dPoint(1, 0.5, 0)), 1e-9);
     r = ProjectPointsToSurfaceAlongVector(ON_3dPoint(1.5, 0.5, 0.0), true, ON_3dVector(0, 0, 0), patch.get());
@@ -149,14 +152,13 @@ TEST(ProjectPoints, NormalModeTakesANearClosestPoint) {
     const auto brep = FlatFaceWithHole();
     r = ProjectPointsToBrepAlongVector(ON_3dPoint(1.2, 1.5, 0.7), true, ON_3dVector(0, 0, 1), brep.get());
     ASSERT_EQ(r.Count(), 1);
-    EXPECT_LE(r[0].DistanceTo(ON_3dPoint(1.2, 1.5, 0)), 1e-9);   // trims are not considered
+    EXPECT_LE(r[0].DistanceTo(ON_3dPoint(1.2, 1.5, 0)), 1e-9);  // trims are not considered
 }
 
 TEST(ProjectPoints, OntoAMeshAsBruteForceOverAllTriangles) {
     // Differential: the tree's crossings against every triangle of a bumpy grid.
-    const auto mesh = analysis_fixtures::GridMesh(24, 2.0, [](double x, double y) {
-        return 0.3 * std::sin(2.0 * x) * std::cos(3.0 * y);
-    });
+    const auto mesh = analysis_fixtures::GridMesh(
+        24, 2.0, [](double x, double y) { return 0.3 * std::sin(2.0 * x) * std::cos(3.0 * y); });
     const double reach = 3.0 * mesh->BoundingBox().m_min.DistanceTo(mesh->BoundingBox().m_max);
     std::mt19937 rng(1084);
     std::uniform_real_distribution<double> xy(-0.3, 2.3), z(-1.0, 1.0), dir(-1.0, 1.0);
@@ -164,15 +166,19 @@ TEST(ProjectPoints, OntoAMeshAsBruteForceOverAllTriangles) {
     for (int k = 0; k < 1500; ++k) {
         const ON_3dPoint P(xy(rng), xy(rng), z(rng));
         ON_3dVector D(dir(rng), dir(rng), dir(rng));
-        if (k % 5 == 0) D = ON_3dVector(0.02 * dir(rng), 0.02 * dir(rng), 1.0);   // steep, as a pick line
+        if (k % 5 == 0) D = ON_3dVector(0.02 * dir(rng), 0.02 * dir(rng), 1.0);  // steep, as a pick line
         ON_3dVector d = D;
         if (!d.Unitize()) continue;
         std::vector<ON_3dPoint> brute;
         for (int f = 0; f < mesh->FaceCount(); ++f) {
             const ON_MeshFace& face = mesh->m_F[f];
             ON_3dPoint hit;
-            const auto corner = [&](int i) { const ON_3fPoint& v = mesh->m_V[face.vi[i]]; return ON_3dPoint(v.x, v.y, v.z); };
-            if (LineTriangle(P, d, corner(0), corner(1), corner(2), hit) && std::fabs((hit - P) * d) <= reach) brute.push_back(hit);
+            const auto corner = [&](int i) {
+                const ON_3fPoint& v = mesh->m_V[face.vi[i]];
+                return ON_3dPoint(v.x, v.y, v.z);
+            };
+            if (LineTriangle(P, d, corner(0), corner(1), corner(2), hit) && std::fabs((hit - P) * d) <= reach)
+                brute.push_back(hit);
         }
         const ON_SimpleArray<ON_3dPoint> r = ProjectPointsToMeshAlongVector(P, false, D, mesh.get());
         if (brute.empty()) {
@@ -199,7 +205,8 @@ TEST(ProjectPoints, OntoAMeshAsBruteForceOverAllTriangles) {
 TEST(ProjectPoints, MeshNormalModeAndTheMarchingSearch) {
     const auto mesh = analysis_fixtures::FlatGridMesh(4, 1.0);
     // On the mesh: the point itself.
-    ON_SimpleArray<ON_3dPoint> r = ProjectPointsToMeshAlongVector(ON_3dPoint(0.3, 0.4, 2e-5), true, ON_3dVector(1, 0, 0), mesh.get());
+    ON_SimpleArray<ON_3dPoint> r =
+        ProjectPointsToMeshAlongVector(ON_3dPoint(0.3, 0.4, 2e-5), true, ON_3dVector(1, 0, 0), mesh.get());
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(r[0], ON_3dPoint(0.3, 0.4, 2e-5));
     // Above it: straight down onto the foot.
@@ -214,7 +221,8 @@ TEST(ProjectPoints, MeshNormalModeAndTheMarchingSearch) {
     ASSERT_TRUE(mesh->GetClosestPoint(out, &mp));
     EXPECT_LE(out.DistanceTo(mp.m_P), 0.1);
     EXPECT_FALSE(IntersectLineWithMesh(ON_3dPoint(1.05, -0.5, 0.0), ON_3dVector(0, 0.2, 0), mesh.get(), out));
-    EXPECT_FALSE(IntersectLineWithMesh(ON_3dPoint(0.5, 0.5, 1.0), ON_3dVector(0, 0, 1), mesh.get(), out));   // box behind
+    EXPECT_FALSE(
+        IntersectLineWithMesh(ON_3dPoint(0.5, 0.5, 1.0), ON_3dVector(0, 0, 1), mesh.get(), out));  // box behind
 }
 
 TEST(ProjectPoints, RefusesBadInput) {
@@ -271,7 +279,8 @@ TEST(ProjectPolylines, ALineOverAHoleGivesTwoPiecesEndingOnTheBorder) {
     for (int i = 0; i <= 40; ++i) pts.Append(ON_3dPoint(-0.1 + 4.2 * i / 40.0, 1.5, 0.5));
     const ON_PolylineCurve line(pts);
     const double tol = 1e-3;
-    ON_SimpleArray<ON_PolylineCurve*> pieces = ProjectPolylineToSurfaceAlongVector(&line, false, false, ON_3dVector(0, 0, -1), &face, tol);
+    ON_SimpleArray<ON_PolylineCurve*> pieces =
+        ProjectPolylineToSurfaceAlongVector(&line, false, false, ON_3dVector(0, 0, -1), &face, tol);
     ASSERT_EQ(pieces.Count(), 2);
     const double ends[2][2] = {{0.2, 0.7}, {1.7, 3.8}};
     for (int k = 0; k < 2; ++k) {
@@ -299,7 +308,8 @@ TEST(ProjectPolylines, OntoAMeshCutWhereItLeaves) {
     ON_3dPointArray pts;
     for (int i = 0; i <= 20; ++i) pts.Append(ON_3dPoint(-0.5 + 2.0 * i / 20.0, 0.5, 0.4));
     const ON_PolylineCurve line(pts);
-    ON_SimpleArray<ON_PolylineCurve*> pieces = ProjectPolylineToMeshAlongVector(&line, false, false, ON_3dVector(0, 0, -1), mesh.get(), 1e-3);
+    ON_SimpleArray<ON_PolylineCurve*> pieces =
+        ProjectPolylineToMeshAlongVector(&line, false, false, ON_3dVector(0, 0, -1), mesh.get(), 1e-3);
     ASSERT_EQ(pieces.Count(), 1);
     const ON_PolylineCurve& p = *pieces[0];
     // The ends lie within the marching search's reach of the mesh's sides.
@@ -324,7 +334,7 @@ TEST(SplitCurveOnSurface, PiecesInsideTheFaceEndOnItsBorder) {
     const auto brep = FlatFaceWithHole();
     const ON_BrepFace& face = brep->m_F[0];
     ON_3dPointArray uv;
-    for (int i = 0; i <= 30; ++i) uv.Append(ON_3dPoint(0.5 + 1.5 * i / 30.0, 1.5, 0.0));   // into and out of the hole
+    for (int i = 0; i <= 30; ++i) uv.Append(ON_3dPoint(0.5 + 1.5 * i / 30.0, 1.5, 0.0));  // into and out of the hole
     ON_PolylineCurve c2(uv);
     (void)c2.ChangeDimension(2);
     const KAM_ON_CurveOnSurface K(&c2, nullptr, &face);

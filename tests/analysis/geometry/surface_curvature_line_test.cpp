@@ -68,10 +68,12 @@ TEST(EvaluateSurfaceFrame, DepthsMatchDifferencesOfTheLowerDepth) {
         const KAM_Point3d pa = i + j == 0 ? a.point : *a.Partial(i, j), pb = i + j == 0 ? b.point : *b.Partial(i, j);
         return KAM_Point3d((pa.x - pb.x) / (2 * h), (pa.y - pb.y) / (2 * h), (pa.z - pb.z) / (2 * h));
     };
-    struct Case { int depth, i, j, du, ri, rj; };
-    const Case cases[] = {{0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 1, 2, 0}, {1, 1, 0, 0, 1, 1},
-                          {1, 0, 1, 0, 0, 2}, {2, 2, 0, 1, 3, 0}, {2, 1, 1, 1, 2, 1}, {2, 0, 2, 1, 1, 2},
-                          {2, 0, 2, 0, 0, 3}};
+    struct Case {
+        int depth, i, j, du, ri, rj;
+    };
+    const Case cases[] = {{0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 1}, {1, 1, 0, 1, 2, 0},
+                          {1, 1, 0, 0, 1, 1}, {1, 0, 1, 0, 0, 2}, {2, 2, 0, 1, 3, 0},
+                          {2, 1, 1, 1, 2, 1}, {2, 0, 2, 1, 1, 2}, {2, 0, 2, 0, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " partial " << c.ri << c.rj);
         const KAM_Point3d fd = diff(c.depth, c.i, c.j, c.du);
@@ -149,8 +151,10 @@ TEST(CurvatureLines, SphereCylinderTorusClosedForms) {
             ForEachSample(list, [&](const ON_2dPoint& uv, double k) {
                 const ON_3dPoint p = torus->PointAt(uv.x, uv.y);
                 const double c = (std::hypot(p.x, p.y) - a) / b;
-                if (kind == kCurvatureLineGaussian) EXPECT_NEAR(k, c / (b * (a + b * c)), 1e-9);
-                else EXPECT_NEAR(std::abs(k), (a + 2 * b * c) / (2 * b * (a + b * c)), 1e-9);
+                if (kind == kCurvatureLineGaussian)
+                    EXPECT_NEAR(k, c / (b * (a + b * c)), 1e-9);
+                else
+                    EXPECT_NEAR(std::abs(k), (a + 2 * b * c) / (2 * b * (a + b * c)), 1e-9);
             });
         }
     }
@@ -184,9 +188,14 @@ TEST(CurvatureLines, IsoLinePlacementOnFacesAndClosedSurfaces) {
     std::unique_ptr<ON_Brep> brep(ON_BrepFromSurface(*plane));
     ASSERT_TRUE(brep);
     const ON_BrepFace* face = &brep->m_F[0];
-    struct Case { double margin, normalised, end; };
-    const Case cases[] = {{0.0001, 0.0001, 0.0001}, {0.0, 0.0001, 0.0001}, {-3.0, 0.0001, 0.0001},
-                          {0.0000005, 0.000001, 0.000002}, {0.5, 0.1, 0.1}};
+    struct Case {
+        double margin, normalised, end;
+    };
+    const Case cases[] = {{0.0001, 0.0001, 0.0001},
+                          {0.0, 0.0001, 0.0001},
+                          {-3.0, 0.0001, 0.0001},
+                          {0.0000005, 0.000001, 0.000002},
+                          {0.5, 0.1, 0.1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.margin);
         KAM_ON_SurfaceCurvatureLineSet set;
@@ -197,8 +206,10 @@ TEST(CurvatureLines, IsoLinePlacementOnFacesAndClosedSurfaces) {
             ASSERT_EQ(set[i].GetCount(), 1);
             const auto& line = *set[i][0];
             const bool ends_only = c.end / 2 > (1 - 2 * c.end) / 19;
-            if (ends_only) ASSERT_EQ(line.m_samples.Count(), 2);
-            else ASSERT_GE(line.m_samples.Count(), 20);
+            if (ends_only)
+                ASSERT_EQ(line.m_samples.Count(), 2);
+            else
+                ASSERT_GE(line.m_samples.Count(), 20);
             for (int j = 0; j < line.m_samples.Count(); ++j) {
                 EXPECT_NEAR(line.m_samples[j].x, e + i * (1 - 2 * e) / 9, 1e-12);
                 EXPECT_EQ(line.m_values[j], 0.0);
@@ -240,7 +251,8 @@ TEST(CurvatureLines, FaceWithHolesSplitsLinesByLength) {
                 inside_length += line->m_samples[0].DistanceTo(line->m_samples[line->m_samples.Count() - 1]);
             }
             for (const auto& line : list) {
-                const double share = line->m_samples[0].DistanceTo(line->m_samples[line->m_samples.Count() - 1]) / inside_length;
+                const double share =
+                    line->m_samples[0].DistanceTo(line->m_samples[line->m_samples.Count() - 1]) / inside_length;
                 EXPECT_NEAR(line->m_samples.Count(), share * 59, 2.5);
             }
             ForEachSample(list, [&](const ON_2dPoint& uv, double k) {
@@ -340,11 +352,15 @@ TEST(CurvatureLines, NormalCurvatureAgainstDifferencesOnRandomPatches) {
 TEST(CurvatureLines, BadInputAndShortLines) {
     auto plane = analysis_fixtures::FlatPatch(0, 0, 1, 1);
     KAM_ON_SurfaceCurvatureLineSet set;
-    struct Case { const char* name; const ON_Surface* surface; int direction, count, points; };
-    const Case cases[] = {{"null surface", nullptr, 1, 5, 5},   {"direction 2", plane.get(), 2, 5, 5},
-                          {"direction -1", plane.get(), -1, 5, 5}, {"one line", plane.get(), 1, 1, 5},
-                          {"no lines", plane.get(), 1, 0, 5},      {"one point", plane.get(), 1, 5, 1},
-                          {"negative points", plane.get(), 0, 5, -4}, {"10^9 points", plane.get(), 0, 5, 1000000000},
+    struct Case {
+        const char* name;
+        const ON_Surface* surface;
+        int direction, count, points;
+    };
+    const Case cases[] = {{"null surface", nullptr, 1, 5, 5},           {"direction 2", plane.get(), 2, 5, 5},
+                          {"direction -1", plane.get(), -1, 5, 5},      {"one line", plane.get(), 1, 1, 5},
+                          {"no lines", plane.get(), 1, 0, 5},           {"one point", plane.get(), 1, 5, 1},
+                          {"negative points", plane.get(), 0, 5, -4},   {"10^9 points", plane.get(), 0, 5, 1000000000},
                           {"10^9 lines", plane.get(), 0, 1000000000, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,7 +381,8 @@ TEST(CurvatureLines, BadInputAndShortLines) {
     EXPECT_TRUE(BuildCurvatureLinesOnFace(plane.get(), ON_2dPoint(0.5, 0.5), ON_2dVector(1, 0), list, 0, 0.0001));
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_FALSE(BuildCurvatureLinesOnFace(plane.get(), ON_2dPoint(0.5, 0.5), ON_2dVector(1, 0), list, 3, 0.0001));
-    EXPECT_TRUE(BuildCurvatureLinesOnFace(plane.get(), ON_2dPoint(1 - 1e-6, 0.5), ON_2dVector(1, 0.2), list, 1, 0.0001));
+    EXPECT_TRUE(
+        BuildCurvatureLinesOnFace(plane.get(), ON_2dPoint(1 - 1e-6, 0.5), ON_2dVector(1, 0.2), list, 1, 0.0001));
     EXPECT_EQ(list.GetCount(), 0);
     ON_2dPoint end;
     ASSERT_TRUE(LineEndInDomain(plane.get(), ON_2dPoint(0.25, 0.5), ON_2dVector(-1, 2), end));

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // The plane z = h over [x0, x1] x [y0, y1].
 std::unique_ptr<ON_NurbsSurface> RaisedPlane(double h, double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1) {
     return analysis_fixtures::FlatPatch(x0, y0, x1, y1, h);
@@ -95,7 +94,12 @@ TEST(SurfaceDeviation, ClosedFormsAgainstSurfacesMeshesAndBreps) {
     // Parallel planes 0.3 apart and concentric spheres of radii 2.5 and 2: every deviation the gap.
     auto low = RaisedPlane(0.0), high = RaisedPlane(0.3, -1, -1, 2, 2);
     auto small = on_mesh_fixtures::Sphere(2.0), large = on_mesh_fixtures::Sphere(2.5);
-    struct Case { const char* name; const ON_Surface* measured; const ON_Surface* reference; double gap; };
+    struct Case {
+        const char* name;
+        const ON_Surface* measured;
+        const ON_Surface* reference;
+        double gap;
+    };
     const Case cases[] = {{"planes", low.get(), high.get(), 0.3}, {"spheres", large.get(), small.get(), 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,13 +265,19 @@ TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
                 int best = 0;
                 for (int q = 1; q < int(grid.size()); ++q)
                     if (p.DistanceTo(grid[q]) < p.DistanceTo(grid[best])) best = q;
-                double u = double(best / (g + 1)) / g, v = double(best % (g + 1)) / g, h = 1.0 / g, d = p.DistanceTo(grid[best]);
+                double u = double(best / (g + 1)) / g, v = double(best % (g + 1)) / g, h = 1.0 / g,
+                       d = p.DistanceTo(grid[best]);
                 while (h > 1e-9) {
                     bool moved = false;
                     for (auto [du, dv] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         const double a = std::clamp(u + du * h, 0.0, 1.0), b = std::clamp(v + dv * h, 0.0, 1.0);
                         const double e = p.DistanceTo(reference->PointAt(a, b));
-                        if (e < d) { d = e; u = a; v = b; moved = true; }
+                        if (e < d) {
+                            d = e;
+                            u = a;
+                            v = b;
+                            moved = true;
+                        }
                     }
                     if (!moved) h /= 2;
                 }

@@ -75,7 +75,7 @@ TEST(SurfaceFromMesh, RecoversAGentleHeightField) {
     // Extrapolate off: the patch corners lie on the mesh.
     const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(s.get());
     ASSERT_TRUE(nurbs);
-    EXPECT_GT(nurbs->Degree(0), 1);   // the bilinear patch alone is off by more than 0.1
+    EXPECT_GT(nurbs->Degree(0), 1);  // the bilinear patch alone is off by more than 0.1
     for (int i : {0, nurbs->CVCount(0) - 1})
         for (int j : {0, nurbs->CVCount(1) - 1}) {
             ON_3dPoint p;

@@ -68,8 +68,11 @@ TEST(CurveTessellation, CurvesAreSampledEvenlyInEachSpan) {
         bool rational;
         int points;
     };
-    const Case cases[] = {{1, 100, false, 100}, {4, 100, false, 117}, {4, 100, true, 117},
-                          {3, 10, false, 3 * (10 / 3 + 4) + 1}, {7, 100, false, 7 * (100 / 7 + 4) + 1}};
+    const Case cases[] = {{1, 100, false, 100},
+                          {4, 100, false, 117},
+                          {4, 100, true, 117},
+                          {3, 10, false, 3 * (10 / 3 + 4) + 1},
+                          {7, 100, false, 7 * (100 / 7 + 4) + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.spans << " spans, " << c.count << (c.rational ? " rational" : ""));
         const auto curve = display_fixtures::Cubic(c.spans, c.rational);

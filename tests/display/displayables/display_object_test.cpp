@@ -190,7 +190,10 @@ TEST(DisplayOptions, ScaleIsOfferedOnlyWithTheVariableAndStaysInRange) {
     EXPECT_FALSE(KAM_PlyraDisplayOptions::IsScaleOffered());
     ::setenv("KAM_SCALE_DISPLAY", "", 1);  // any value, the empty one too
     EXPECT_TRUE(KAM_PlyraDisplayOptions::IsScaleOffered());
-    if (saved) ::setenv("KAM_SCALE_DISPLAY", keep.c_str(), 1); else ::unsetenv("KAM_SCALE_DISPLAY");
+    if (saved)
+        ::setenv("KAM_SCALE_DISPLAY", keep.c_str(), 1);
+    else
+        ::unsetenv("KAM_SCALE_DISPLAY");
 
     KAM_PlyraDisplayOptions options;
     for (const auto& [given, held] : {std::pair{7, 7}, {0, 1}, {-3, 1}, {100, 100}, {101, 100}}) {

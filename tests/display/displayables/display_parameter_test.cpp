@@ -72,7 +72,8 @@ TEST(DisplayParameter, TypedPointersTakeOnlyTheirKinds) {
     ASSERT_FALSE(edge.IsEmpty());
     // A brep-edge parameter is a curve parameter; a point parameter is not a line parameter.
     EXPECT_FALSE(KAM_DisplayParameterCurve_ptr(edge).IsEmpty());
-    EXPECT_TRUE(KAM_DisplayParameterBrepEdge_ptr(KAM_DisplayParameter_ptr::Adopt(new KAM_DisplayParameterCurve)).IsEmpty());
+    EXPECT_TRUE(
+        KAM_DisplayParameterBrepEdge_ptr(KAM_DisplayParameter_ptr::Adopt(new KAM_DisplayParameterCurve)).IsEmpty());
     EXPECT_TRUE(KAM_DisplayParameterLine_ptr(point).IsEmpty());
     EXPECT_FALSE(KAM_DisplayParameterPoint_ptr(point).IsEmpty());
     // A label is no parameter.
@@ -156,8 +157,8 @@ TEST(DisplayLabel, CurveAndSurfaceLabelsFallBackToTheDomainStart) {
     struct Case {
         double u, v, eu, ev;
     };
-    for (const Case& c : {Case{1.0, 2.0, 1.0, 2.0}, Case{5.0, 2.0, 0.0, 2.0}, Case{1.0, -1.0, 1.0, 0.0},
-                          Case{nan, 3.0, 0.0, 3.0}}) {
+    for (const Case& c :
+         {Case{1.0, 2.0, 1.0, 2.0}, Case{5.0, 2.0, 0.0, 2.0}, Case{1.0, -1.0, 1.0, 0.0}, Case{nan, 3.0, 0.0, 3.0}}) {
         KAM_DisplayLabelSurface label(L"s");
         label.m_u = c.u;
         label.m_v = c.v;

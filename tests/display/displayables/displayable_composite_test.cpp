@@ -107,8 +107,9 @@ TEST(DisplayableComposite, ClassFiltersReachSubclassesAndSkipOthers) {
     const int c3 = brep.AddEdgeCurve(curve->DuplicateCurve());
     const int v0 = brep.NewVertex(curve->PointAtStart(), 1e-6).m_vertex_index;
     const int v1 = brep.NewVertex(curve->PointAtEnd(), 1e-6).m_vertex_index;
-    const auto edge = KAM_DisplayablePrimitive_ptr::Adopt(new KAM_DisplayableBrepEdge(
-        brep.NewEdge(brep.m_V[v0], brep.m_V[v1], c3, nullptr, 1e-6), KAM_DisplayParameter_ptr::Adopt(new KAM_DisplayParameterBrepEdge)));
+    const auto edge = KAM_DisplayablePrimitive_ptr::Adopt(
+        new KAM_DisplayableBrepEdge(brep.NewEdge(brep.m_V[v0], brep.m_V[v1], c3, nullptr, 1e-6),
+                                    KAM_DisplayParameter_ptr::Adopt(new KAM_DisplayParameterBrepEdge)));
     const auto plain = Curve(3), point = Point(0, 0, 0);
     ASSERT_TRUE(c.AddChild(edge));
     ASSERT_TRUE(c.AddChild(plain));

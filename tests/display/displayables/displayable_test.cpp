@@ -66,8 +66,8 @@ void ExpectBoxHoldsCurve(const ON_BoundingBox& box, const ON_NurbsCurve& curve) 
 struct Scene {
     std::unique_ptr<ON_NurbsCurve> cubic = display_fixtures::Cubic(4);
     std::unique_ptr<ON_NurbsSurface> dome = on_mesh_fixtures::Dome(2, 2);
-    std::unique_ptr<ON_Brep> brep =
-        host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0.5, 0.5, 3.5, 2.5)}));
+    std::unique_ptr<ON_Brep> brep = host_face_fixtures::Tolerant(
+        on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0.5, 0.5, 3.5, 2.5)}));
     std::unique_ptr<ON_Mesh> mesh = display_fixtures::SmallMesh();
     ON_Polyline polyline = Polyline({{0, 0, 0}, {1, 2, 0}, {3, 2, -1}});
 };
@@ -167,7 +167,8 @@ TEST(Displayable, BoxesHoldTheirGeometry) {
     const auto param = Make<KAM_DisplayParameterLine>();
     EXPECT_EQ(KAM_DisplayablePoint({1, 2, 3}, param).GetBoundingBox(), BoxOf({{1, 2, 3}}));
     EXPECT_EQ(KAM_DisplayableLine({1, 2, 3}, {-1, 4, 0}, param).GetBoundingBox(), BoxOf({{1, 2, 3}, {-1, 4, 0}}));
-    EXPECT_EQ(KAM_DisplayablePolyline(scene.polyline, param).GetBoundingBox(), BoxOf({{0, 0, 0}, {1, 2, 0}, {3, 2, -1}}));
+    EXPECT_EQ(KAM_DisplayablePolyline(scene.polyline, param).GetBoundingBox(),
+              BoxOf({{0, 0, 0}, {1, 2, 0}, {3, 2, -1}}));
     for (const bool rational : {false, true}) {
         const auto curve = display_fixtures::Cubic(5, rational);
         ExpectBoxHoldsCurve(KAM_DisplayableCurve(*curve, param).GetBoundingBox(), *curve);
@@ -223,7 +224,8 @@ TEST(Displayable, ParameterOfAnotherKindIsHeldButNeverMasked) {
         SCOPED_TRACE(kind.name);
         // A mesh parameter for every kind but the mesh, which gets a point parameter.
         const bool isMesh = std::string(kind.name) == "mesh";
-        const KAM_DisplayParameter_ptr other = isMesh ? Make<KAM_DisplayParameterPoint>() : Make<KAM_DisplayParameterMesh>();
+        const KAM_DisplayParameter_ptr other =
+            isMesh ? Make<KAM_DisplayParameterPoint>() : Make<KAM_DisplayParameterMesh>();
         const KAM_Displayable_ptr d = kind.make(scene, other);
         d->SetChannelMask(15, 0x1);
         EXPECT_EQ(other->m_geometryMask, 0x200);
@@ -478,7 +480,8 @@ TEST(DisplayableMaterial, DefaultMaterialNeverReplacesASetOne) {
     mesh.SetDefaultMaterial();
     ASSERT_TRUE(mesh.m_material);
     const CDisplayPipelineMaterial initialised;
-    EXPECT_EQ(mesh.m_material->m_FrontMaterial.Diffuse(), initialised.m_FrontMaterial.Diffuse());  // no colour of its own
+    EXPECT_EQ(mesh.m_material->m_FrontMaterial.Diffuse(),
+              initialised.m_FrontMaterial.Diffuse());  // no colour of its own
     EXPECT_DOUBLE_EQ(mesh.m_material->m_BackMaterial.Transparency(), 0.4);
     // The mesh takes even the host's default material as it is.
     mesh.SetMaterial(HostMaterial(0, true));

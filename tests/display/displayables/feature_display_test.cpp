@@ -78,7 +78,8 @@ TEST(FeatureDisplay, ABrepEdgeParameterCountsAsACurveOne) {
     const auto edge = KAM_DisplayParameter_ptr::Adopt(new KAM_DisplayParameterBrepEdge);
     EXPECT_EQ(KAM_DisplayParameterClassOf(edge.Get()), Class::kCurve);
     EXPECT_EQ(KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureCurve, edge).Get(), edge.Get());
-    EXPECT_TRUE(KAM_KindCast<KAM_DisplayParameterPolyline>(KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureEdge, edge).Get()));
+    EXPECT_TRUE(KAM_KindCast<KAM_DisplayParameterPolyline>(
+        KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureEdge, edge).Get()));
 }
 
 // The fields a conversion carries over: base flags and masks, the colour, and between surface and
@@ -100,7 +101,8 @@ TEST(FeatureDisplay, AConversionCarriesTheSharedFields) {
         base(*polyline);
         polyline->m_color = 0x123456;
         polyline->m_width = 9;
-        const auto out = KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureCurve, KAM_DisplayParameter_ptr::Adopt(polyline));
+        const auto out =
+            KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureCurve, KAM_DisplayParameter_ptr::Adopt(polyline));
         const auto* curve = KAM_KindCast<KAM_DisplayParameterCurve>(out.Get());
         ASSERT_TRUE(curve);
         expectBase(*curve);
@@ -125,7 +127,8 @@ TEST(FeatureDisplay, AConversionCarriesTheSharedFields) {
         brep->m_color = 0x00AA00;
         brep->m_shaded = true;
         brep->m_shadingMask = 0x7FFFF;
-        const auto out = KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureSurface, KAM_DisplayParameter_ptr::Adopt(brep));
+        const auto out =
+            KAM_DisplayParameterForKind(KAM_FeatureObj::kFeatureSurface, KAM_DisplayParameter_ptr::Adopt(brep));
         const auto* surface = KAM_KindCast<KAM_DisplayParameterSurface>(out.Get());
         ASSERT_TRUE(surface);
         expectBase(*surface);
@@ -139,7 +142,8 @@ TEST(FeatureDisplay, AConversionCarriesTheSharedFields) {
         surface->m_borderColor = 0x0000BB;
         surface->m_shaded = false;
         surface->m_shadingMask = 0xFFFFF;
-        const auto out = KAM_DisplayParameterForKind(KAM_FeatureObj::kFeaturePolysurface, KAM_DisplayParameter_ptr::Adopt(surface));
+        const auto out =
+            KAM_DisplayParameterForKind(KAM_FeatureObj::kFeaturePolysurface, KAM_DisplayParameter_ptr::Adopt(surface));
         const auto* brep = KAM_KindCast<KAM_DisplayParameterBrep>(out.Get());
         ASSERT_TRUE(brep);
         expectBase(*brep);

@@ -39,7 +39,7 @@ TEST(LightLineTexture, SoftHighlightIsBrightAtTheEndsAndBlackInTheMiddle) {
         EXPECT_EQ(t[0], t[1]);
         EXPECT_EQ(t[1], t[2]);
         EXPECT_NEAR(t[0], std::floor(b * 255.0), 1.0);
-        if (i > 0 && i < 128) EXPECT_LE(t[0], Texel(s, i - 1)[0]);   // falls towards the middle
+        if (i > 0 && i < 128) EXPECT_LE(t[0], Texel(s, i - 1)[0]);  // falls towards the middle
     }
 }
 
@@ -57,7 +57,8 @@ TEST(LightLineTexture, ColourBandsOfEightRunTwiceAroundTheHueCircle) {
         // Eight bands make one turn of the hue circle: band + 8 repeats the colour, band + 4 is opposite.
         if (band < 8) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(Texel(s, band * 8)[c], Texel(s, band * 8 + 64)[c], 1);
-            EXPECT_GT(std::abs(Texel(s, band * 8)[0] - Texel(s, band * 8 + 32)[0]) + std::abs(Texel(s, band * 8)[2] - Texel(s, band * 8 + 32)[2]),
+            EXPECT_GT(std::abs(Texel(s, band * 8)[0] - Texel(s, band * 8 + 32)[0]) +
+                          std::abs(Texel(s, band * 8)[2] - Texel(s, band * 8 + 32)[2]),
                       200);
         }
     }
@@ -89,13 +90,15 @@ std::array<float, 3> ReferenceHsv(double h, double s, double v) {
 
 TEST(HsvToRgb, AgreesWithTheClosedFormOnRandomColours) {
     std::mt19937 rng(105);
-    std::uniform_real_distribution<double> hue(-25.0, 25.0), unit(0.0, 1.0), saturation(0.005, 1.0);  // above the grey threshold
+    std::uniform_real_distribution<double> hue(-25.0, 25.0), unit(0.0, 1.0),
+        saturation(0.005, 1.0);  // above the grey threshold
     for (int k = 0; k < 5000; ++k) {
-        const double h = k % 10 == 0 ? std::round(hue(rng)) * 3.1415 / 3.0 : hue(rng);   // sector borders too
+        const double h = k % 10 == 0 ? std::round(hue(rng)) * 3.1415 / 3.0 : hue(rng);  // sector borders too
         const double s = k % 7 == 0 ? 1.0 : saturation(rng), v = unit(rng);
         float rgb[3];
         HsvToRgb(rgb, static_cast<float>(h), static_cast<float>(s), static_cast<float>(v));
-        const std::array<float, 3> want = ReferenceHsv(static_cast<float>(h), static_cast<float>(s), static_cast<float>(v));
+        const std::array<float, 3> want =
+            ReferenceHsv(static_cast<float>(h), static_cast<float>(s), static_cast<float>(v));
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], want[c], 2e-5) << "h " << h << " s " << s << " v " << v;
     }
 }
@@ -149,8 +152,8 @@ TEST(LightLineTextureCoordinate, ProjectionOnTheLightDirection) {
     const float tilted[3] = {0.6f, 0.0f, 0.8f}, across[3] = {0.0f, 1.0f, 0.0f}, longer[3] = {0.0f, 0.0f, 2.0f};
     EXPECT_FLOAT_EQ(s.TextureCoordinate(tilted), 2.4f);
     EXPECT_EQ(s.TextureCoordinate(across), 0.0f);
-    EXPECT_FLOAT_EQ(s.TextureCoordinate(longer), 6.0f);   // the normal is not unitized
-    EXPECT_EQ(s.m_previousCoordinate, 0.5);               // projection leaves the unwrap state alone
+    EXPECT_FLOAT_EQ(s.TextureCoordinate(longer), 6.0f);  // the normal is not unitized
+    EXPECT_EQ(s.m_previousCoordinate, 0.5);              // projection leaves the unwrap state alone
 }
 
 // Normals tilting round the camera axis sweep the reflected ray around the light's axes several
@@ -165,8 +168,8 @@ TEST(LightLineTextureCoordinate, ReflectionStaysContinuousAcrossTheBranchCut) {
         double previous = 0.0;
         for (int k = 0; k <= steps; ++k) {
             const double phi = direction * 3.0 * 2.0 * kPi * k / steps;
-            const float n[3] = {static_cast<float>(std::sin(tilt) * std::cos(phi)), static_cast<float>(std::sin(tilt) * std::sin(phi)),
-                                static_cast<float>(std::cos(tilt))};
+            const float n[3] = {static_cast<float>(std::sin(tilt) * std::cos(phi)),
+                                static_cast<float>(std::sin(tilt) * std::sin(phi)), static_cast<float>(std::cos(tilt))};
             const double t = s.TextureCoordinate(n) / 2.0;
             // r = c - 2 (c.n) n with c = -z: r's angle in the light's axes is phi itself.
             const double angle = std::atan2(std::sin(phi), std::cos(phi));

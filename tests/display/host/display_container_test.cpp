@@ -20,12 +20,13 @@ namespace {
 const int kFirstIdentifierAtLoad = KAM_DisplayContainer::NextIdentifier();
 
 KAM_Displayable_ptr Point(double x, double y, double z = 0.0) {
-    return KAM_Displayable_ptr::Adopt(new KAM_DisplayablePoint(ON_3dPoint(x, y, z), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint)));
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayablePoint(
+        ON_3dPoint(x, y, z), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint)));
 }
 
 KAM_Displayable_ptr Line(double x0, double x1) {
-    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableLine(ON_3dPoint(x0, 0, 0), ON_3dPoint(x1, 0, 0),
-                                                              KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)));
+    return KAM_Displayable_ptr::Adopt(new KAM_DisplayableLine(
+        ON_3dPoint(x0, 0, 0), ON_3dPoint(x1, 0, 0), KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)));
 }
 
 // Two lines and a point in one composite.
@@ -122,7 +123,7 @@ TEST_F(DisplayContainers, RemovalAndVisibilityByKindAndName) {
     EXPECT_TRUE(c->SetVisibleByKind(false, "KAM_DisplayableLine", false));
     RecordingDisplayContext recorder;
     c->Draw(recorder);
-    EXPECT_EQ(recorder.calls.size(), 2u + 3u);   // two points, the composite's three children
+    EXPECT_EQ(recorder.calls.size(), 2u + 3u);  // two points, the composite's three children
     EXPECT_TRUE(c->SetVisibleByKind(false, "KAM_DisplayableLine", true));
     EXPECT_FALSE(c->SetVisibleByKind(false, "KAM_DisplayableLine", true)) << "nothing left to change";
     recorder.calls.clear();
@@ -184,7 +185,8 @@ TEST_F(DisplayContainers, EveryHostContainerIsInTheListUntilDestroyed) {
     auto c = NewContainer();
     auto order = [] {
         std::vector<const KAM_RhinoDisplayContainer*> out;
-        for (const KAM_RhinoDisplayContainer* k = KAM_RhinoDisplayContainer::First(); k; k = k->Next()) out.push_back(k);
+        for (const KAM_RhinoDisplayContainer* k = KAM_RhinoDisplayContainer::First(); k; k = k->Next())
+            out.push_back(k);
         return out;
     };
     EXPECT_EQ(order(), (std::vector<const KAM_RhinoDisplayContainer*>{a.Get(), b.Get(), c.Get()}));

@@ -35,7 +35,6 @@ ON_PolylineCurve PolylineCurve(std::initializer_list<ON_3dPoint> points) {
     return ON_PolylineCurve(a);
 }
 
-
 class PreviewConduit : public HostDisplayTest {};
 
 TEST_F(PreviewConduit, RefusesMissingAndUnusableInput) {
@@ -84,7 +83,7 @@ TEST_F(PreviewConduit, DistanceLineLeavesItsStyleAndShowsItsText) {
     ASSERT_EQ(dots.size(), 3u);
     for (const CRhinoDrawRecord& d : dots) EXPECT_EQ(d.channel, 0x400u);
     EXPECT_EQ(Arg(dots[0], "text")->text, "Distance between objects too large.");
-    EXPECT_EQ(Num(dots[0], "text_colour", 0), 255);   // red
+    EXPECT_EQ(Num(dots[0], "text_colour", 0), 255);  // red
 }
 
 TEST_F(PreviewConduit, FlatBoxesGrowByOneOnEverySide) {
@@ -149,7 +148,8 @@ TEST_F(PreviewConduit, ItemsGoToTheForegroundOnlyWithItsFlag) {
         std::set<unsigned int> channels;
         for (const char* call : {"DrawPoint", "DrawPolyline"})
             for (const CRhinoDrawRecord& r : Calls(display.SerialNumber(), "Top", call)) channels.insert(r.channel);
-        const std::set<unsigned int> expected = foreground ? std::set<unsigned int>{0x800} : std::set<unsigned int>{0x80, 0x200};
+        const std::set<unsigned int> expected =
+            foreground ? std::set<unsigned int>{0x800} : std::set<unsigned int>{0x80, 0x200};
         EXPECT_EQ(channels, expected);
     }
 }
@@ -175,11 +175,13 @@ TEST_F(PreviewConduit, CurvesOfDegreeOneAreTheirControlPolygon) {
     KAM_Display display;
     display.m_displayScale = 3;
     display.m_curveShowControlPoints = false;
-    ASSERT_GT(display.AddCurve(display_fixtures::Linear(display_fixtures::Polyline({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}})).get()), 0);
+    ASSERT_GT(
+        display.AddCurve(display_fixtures::Linear(display_fixtures::Polyline({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}})).get()),
+        0);
     ASSERT_GT(display.AddCurve(Cubic(3).get()), 0);
     Redraw();
     const auto lines = Calls(display.SerialNumber(), "Top", "DrawPolyline");
-    ASSERT_EQ(lines.size(), 4u);   // each curve once in 0x200 and once in 0x80
+    ASSERT_EQ(lines.size(), 4u);  // each curve once in 0x200 and once in 0x80
     // The linear curve: its three control points, blue, width 4 times the scale; the cubic sampled.
     EXPECT_EQ(Num(lines[0], "count"), 3);
     EXPECT_EQ(Num(lines[0], "thickness"), 12);
@@ -223,7 +225,7 @@ TEST_F(PreviewConduit, WithoutGlArrowsBallsAndTubesArePipelineCalls) {
     EXPECT_NEAR(Num(endShaft, "to", 1), 5.0, 1e-9);
     // The head's base sits 21 pixels (3 heads of 7) behind the tip at the first point.
     EXPECT_NEAR(Num(startShaft, "from", 1), 1.05, 1e-9);
-    EXPECT_NEAR(Num(lines[2], "from", 0), 5.0, 1e-9);   // head lines start at the tip
+    EXPECT_NEAR(Num(lines[2], "from", 0), 5.0, 1e-9);  // head lines start at the tip
     EXPECT_NEAR(Num(lines[2], "from", 1), 0.0, 1e-9);
 }
 
@@ -235,7 +237,8 @@ TEST_F(PreviewConduit, TextDotsBesideTheirPointUnlessCutOrBehindTheCamera) {
     // The clipping plane x >= -1 keeps the first label in every view and cuts the second.
     ON_UUID id;
     ON_CreateUuid(id);
-    for (int v = 0; v < 4; ++v) ASSERT_TRUE(View(v).ActiveViewport().AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 1)));
+    for (int v = 0; v < 4; ++v)
+        ASSERT_TRUE(View(v).ActiveViewport().AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 1)));
     display.m_displayScale = 3;
     Redraw();
     const auto dots = Calls(display.SerialNumber(), "Top", "DrawDot");
@@ -286,7 +289,8 @@ TEST_F(PreviewConduit, LightLinesStripeShadedSurfaces) {
         state.m_reflection = reflection;
         Redraw();
         int changed = 0;
-        for (int x = 0; x < 5; ++x) changed += Pixel(Top(), int(Column(-1.5 + 0.7 * x)), int(Row(0.3))) != plain[size_t(x)];
+        for (int x = 0; x < 5; ++x)
+            changed += Pixel(Top(), int(Column(-1.5 + 0.7 * x)), int(Row(0.3))) != plain[size_t(x)];
         EXPECT_GT(changed, 0);
     }
     // A mesh without normals: the stripe drawing leaves the pixels alone.
@@ -315,7 +319,7 @@ TEST_F(PreviewConduit, ShadedColourScalesByTheCosineToTheCamera) {
     struct Probe : CRhinoDisplayConduit {
         Probe() : CRhinoDisplayConduit(0x200) { (void)Enable(); }
         bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int, bool&) override {
-            if (!seen.empty()) return true;   // the first view is enough
+            if (!seen.empty()) return true;  // the first view is enough
             for (const ON_3dVector& n : normals) {
                 display.SetShadedColor(dp, 0x204060, n);
                 float c[4];
@@ -354,7 +358,8 @@ void AddWholeFace(ON_Brep& brep, const ON_Surface& surface) {
         }
         const int c3i = brep.AddEdgeCurve(new ON_PolylineCurve(points));
         const int c2i = brep.AddTrimCurve(sides[k]);
-        ON_BrepEdge& edge = brep.NewEdge(brep.m_V[first + int(k)], brep.m_V[first + int((k + 1) % 4)], c3i, nullptr, 1e-6);
+        ON_BrepEdge& edge =
+            brep.NewEdge(brep.m_V[first + int(k)], brep.m_V[first + int((k + 1) % 4)], c3i, nullptr, 1e-6);
         ON_BrepTrim& trim = brep.NewTrim(brep.m_E[edge.m_edge_index], false, brep.m_L[li], c2i);
         trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
     }
@@ -426,12 +431,15 @@ double DistanceToIso(const ON_Surface& surface, int constantDir, double c, const
     const int n = 400;
     int best = 0;
     for (int i = 1; i <= n; ++i)
-        if (at(d.ParameterAt(double(i) / n)).DistanceTo(p) < at(d.ParameterAt(double(best) / n)).DistanceTo(p)) best = i;
+        if (at(d.ParameterAt(double(i) / n)).DistanceTo(p) < at(d.ParameterAt(double(best) / n)).DistanceTo(p))
+            best = i;
     double lo = d.ParameterAt(std::max(0, best - 1) / double(n)), hi = d.ParameterAt(std::min(n, best + 1) / double(n));
     for (int k = 0; k < 100; ++k) {
         const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
-        if (at(a).DistanceTo(p) < at(b).DistanceTo(p)) hi = b;
-        else lo = a;
+        if (at(a).DistanceTo(p) < at(b).DistanceTo(p))
+            hi = b;
+        else
+            lo = a;
     }
     return at(0.5 * (lo + hi)).DistanceTo(p);
 }
@@ -451,11 +459,14 @@ TEST(HostDrawing, SpanIsoPolylinesLieOnTheSurfaceAtTheInnerKnots) {
             const ON_Polyline& line = isos[i]->m_pline;
             ASSERT_GE(line.Count(), 40);
             for (int k = 0; k < line.Count(); ++k)
-                EXPECT_LT(DistanceToIso(*dome, expected[i].dir, expected[i].knot, line[k]), 1e-9) << "iso " << i << " sample " << k;
+                EXPECT_LT(DistanceToIso(*dome, expected[i].dir, expected[i].knot, line[k]), 1e-9)
+                    << "iso " << i << " sample " << k;
             // The whole iso, end to end.
             const ON_Interval other = dome->Domain(1 - expected[i].dir);
-            const ON_3dPoint start = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[0]) : dome->PointAt(other[0], expected[i].knot);
-            const ON_3dPoint end = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[1]) : dome->PointAt(other[1], expected[i].knot);
+            const ON_3dPoint start = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[0])
+                                                          : dome->PointAt(other[0], expected[i].knot);
+            const ON_3dPoint end = expected[i].dir == 0 ? dome->PointAt(expected[i].knot, other[1])
+                                                        : dome->PointAt(other[1], expected[i].knot);
             EXPECT_LT(line[0].DistanceTo(start), 1e-12);
             EXPECT_LT(line[line.Count() - 1].DistanceTo(end), 1e-12);
         }

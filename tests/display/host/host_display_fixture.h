@@ -33,7 +33,7 @@ protected:
         kamhost::Options options;
         options.run_dir = m_folder.Sub("run");
         options.echo = false;
-        options.draw_log = true;   // the tests read every call of the passes they make
+        options.draw_log = true;  // the tests read every call of the passes they make
         m_session = std::make_unique<kamhost::Session>(options);
         ASSERT_EQ(m_session->Start(), kamhost::kExitOk);
     }
@@ -109,6 +109,7 @@ inline std::unique_ptr<ON_NurbsSurface> Patch(double x0, double y0) {
     (void)s->MakeClampedUniformKnotVector(0, 1.0);
     (void)s->MakeClampedUniformKnotVector(1, 1.0);
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) (void)s->SetCV(i, j, ON_3dPoint(x0 + i, y0 + j, (i % 4 ? 1.0 : 0.0) * (j % 4 ? 1.0 : 0.0)));
+        for (int j = 0; j < 5; ++j)
+            (void)s->SetCV(i, j, ON_3dPoint(x0 + i, y0 + j, (i % 4 ? 1.0 : 0.0) * (j % 4 ? 1.0 : 0.0)));
     return s;
 }

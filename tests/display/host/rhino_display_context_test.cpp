@@ -28,7 +28,6 @@ namespace {
 
 using display_fixtures::Cubic;
 
-
 template <class P>
 KAM_Ptr<P> Param() {
     return KAM_Ptr<P>::Adopt(new P);
@@ -51,7 +50,9 @@ protected:
         HostDisplayTest::TearDown();
     }
     int Serial() const { return m_container->SerialNumber(); }
-    std::vector<CRhinoDrawRecord> Drawn(const char* call, const char* view = "Top") const { return Calls(Serial(), view, call); }
+    std::vector<CRhinoDrawRecord> Drawn(const char* call, const char* view = "Top") const {
+        return Calls(Serial(), view, call);
+    }
 
     KAM_RhinoDisplayContainer_ptr m_container;
 };
@@ -66,7 +67,8 @@ TEST_F(HostDisplayContext, SceneMatchesTheGoldenDrawLogAndImage) {
     auto polylineParameter = Param<KAM_DisplayParameterPolyline>();
     polylineParameter->m_width = 2;
     polylineParameter->m_showVertices = true;
-    auto thick = Make<KAM_DisplayablePolyline>(display_fixtures::Polyline({{-17, -11, 0}, {-13, -6, 0}, {-9, -9, 0}}), polylineParameter);
+    auto thick = Make<KAM_DisplayablePolyline>(display_fixtures::Polyline({{-17, -11, 0}, {-13, -6, 0}, {-9, -9, 0}}),
+                                               polylineParameter);
     auto curveParameter = Param<KAM_DisplayParameterCurve>();
     curveParameter->m_showKnots = true;
     auto cubic = Cubic(3);
@@ -106,8 +108,9 @@ TEST_F(HostDisplayContext, SceneMatchesTheGoldenDrawLogAndImage) {
     mesh->SetDefaultMaterial();
 
     for (const KAM_Displayable_ptr& d : std::vector<KAM_Displayable_ptr>{
-             KAM_Displayable_ptr(point), KAM_Displayable_ptr(thick), KAM_Displayable_ptr(curve), KAM_Displayable_ptr(edge),
-             KAM_Displayable_ptr(surface), KAM_Displayable_ptr(shadedBrep), KAM_Displayable_ptr(mesh)})
+             KAM_Displayable_ptr(point), KAM_Displayable_ptr(thick), KAM_Displayable_ptr(curve),
+             KAM_Displayable_ptr(edge), KAM_Displayable_ptr(surface), KAM_Displayable_ptr(shadedBrep),
+             KAM_Displayable_ptr(mesh)})
         ASSERT_GT(m_container->Add(d).GetId(), 0) << d->GetClassName();
     Redraw();
     EXPECT_TRUE(Drawn("DrawPolyline").size() > 10);
@@ -141,7 +144,7 @@ TEST_F(HostDisplayContext, DrawsOnlyInTheChannelsOfItsMasks) {
         Redraw();
         std::set<unsigned int> points, dots;
         for (const CRhinoDrawRecord& r : Drawn("DrawPoint"))
-            if (Num(r, "size") == 10) points.insert(r.channel);   // the point itself, not a dot's marker
+            if (Num(r, "size") == 10) points.insert(r.channel);  // the point itself, not a dot's marker
         for (const CRhinoDrawRecord& r : Drawn("DrawDot")) dots.insert(r.channel);
         EXPECT_EQ(points, c.points);
         EXPECT_EQ(dots, c.dots);
@@ -186,12 +189,12 @@ TEST_F(HostDisplayContext, LabelsArePlacedTextCutAndDotsScaled) {
     EXPECT_EQ(Arg(strings[0], "text")->text, "twenty characte");
     EXPECT_EQ(Num(strings[0], "length"), 15);
     EXPECT_EQ(Num(strings[0], "middle"), 1);
-    EXPECT_NEAR(Num(strings[0], "at", 0), Column(2), 1e-6);   // at the first vertex
+    EXPECT_NEAR(Num(strings[0], "at", 0), Column(2), 1e-6);  // at the first vertex
     EXPECT_NEAR(Num(strings[0], "at", 1), Row(3), 1e-6);
     const auto dots = Drawn("DrawDot");
     ASSERT_EQ(dots.size(), 1u);
     EXPECT_EQ(Arg(dots[0], "text")->text, "outside");
-    const ON_3dPoint start = Cubic(2)->PointAtStart();   // a parameter outside the domain: the start
+    const ON_3dPoint start = Cubic(2)->PointAtStart();  // a parameter outside the domain: the start
     EXPECT_NEAR(Num(dots[0], "at", 0), Column(start.x) + 20, 1e-3);
     EXPECT_NEAR(Num(dots[0], "at", 1), Row(start.y) - 20, 1e-3);
     EXPECT_EQ(Num(dots[0], "font_height"), 18);
@@ -234,15 +237,25 @@ TEST_F(HostDisplayContext, WithoutGlArrowsAndThickLinesGoThroughThePipeline) {
 TEST_F(HostDisplayContext, BadInputDrawsNothingForItsPart) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A parameter of the wrong kind: nothing.
-    ASSERT_GT(m_container->Add(KAM_Displayable_ptr(Make<KAM_DisplayablePoint>(ON_3dPoint(1, 1, 0), Param<KAM_DisplayParameterLine>()))).GetId(), 0);
+    ASSERT_GT(m_container
+                  ->Add(KAM_Displayable_ptr(
+                      Make<KAM_DisplayablePoint>(ON_3dPoint(1, 1, 0), Param<KAM_DisplayParameterLine>())))
+                  .GetId(),
+              0);
     // Not-a-number points and a polyline with one.
-    ASSERT_GT(m_container->Add(KAM_Displayable_ptr(Make<KAM_DisplayableLine>(ON_3dPoint(nan, 0, 0), ON_3dPoint(1, 0, 0),
-                                                                            Param<KAM_DisplayParameterLine>()))).GetId(), 0);
+    ASSERT_GT(m_container
+                  ->Add(KAM_Displayable_ptr(Make<KAM_DisplayableLine>(ON_3dPoint(nan, 0, 0), ON_3dPoint(1, 0, 0),
+                                                                      Param<KAM_DisplayParameterLine>())))
+                  .GetId(),
+              0);
     auto thick = Param<KAM_DisplayParameterPolyline>();
     thick->m_width = 9;
     thick->m_fill = true;
-    ASSERT_GT(m_container->Add(KAM_Displayable_ptr(Make<KAM_DisplayablePolyline>(
-                  display_fixtures::Polyline({{0, 0, 0}, {nan, 1, 0}, {2, 0, 0}}), thick))).GetId(), 0);
+    ASSERT_GT(m_container
+                  ->Add(KAM_Displayable_ptr(Make<KAM_DisplayablePolyline>(
+                      display_fixtures::Polyline({{0, 0, 0}, {nan, 1, 0}, {2, 0, 0}}), thick)))
+                  .GetId(),
+              0);
     // Label indices out of range on a mesh, and a mesh without normals while light lines are on.
     ON_Mesh bare;
     for (const ON_3fPoint& p : {ON_3fPoint(6, 6, 0), ON_3fPoint(9, 6, 0), ON_3fPoint(9, 9, 0)}) bare.m_V.Append(p);
@@ -267,7 +280,8 @@ TEST_F(HostDisplayContext, BadInputDrawsNothingForItsPart) {
     state = saved;
     EXPECT_TRUE(Drawn("DrawLine").empty());
     EXPECT_TRUE(Drawn("DrawShadedMesh").empty()) << "stripes replace the shading, and there are none without normals";
-    for (const CRhinoDrawRecord& r : Drawn("DrawPoint")) EXPECT_NE(Num(r, "size"), 10) << "the point of the wrong parameter";
+    for (const CRhinoDrawRecord& r : Drawn("DrawPoint"))
+        EXPECT_NE(Num(r, "size"), 10) << "the point of the wrong parameter";
     // Out-of-range indices fall back to index 0; the unknown placement has no place.
     const auto dots = Drawn("DrawDot");
     EXPECT_EQ(dots.size(), 3u);

@@ -31,7 +31,9 @@ std::string Floats(std::initializer_list<float> values) {
     for (float f : values) EXPECT_EQ(writer.WriteFloat(f), 4);
     return out.str();
 }
-std::string TriangleHead() { return Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(0) + Int(1) + Int(2) + Int(2); }
+std::string TriangleHead() {
+    return Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(0) + Int(1) + Int(2) + Int(2);
+}
 
 }  // namespace
 
@@ -85,11 +87,11 @@ TEST(RenderMesh, ReadingRefusesDamagedStreamsWithTheFieldsCode) {
          KAM_OwningRenderMesh::kReadVertices},
         {"no faces", Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(0) + "000000",
          KAM_OwningRenderMesh::kReadFaceCount},
-        {"corner beyond the vertices", Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(0) + Int(1) +
-                                           Int(3) + Int(3) + "000000",
+        {"corner beyond the vertices",
+         Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(0) + Int(1) + Int(3) + Int(3) + "000000",
          KAM_OwningRenderMesh::kReadFaces},
-        {"negative corner", Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(-1) + Int(1) + Int(2) +
-                                Int(2) + "000000",
+        {"negative corner",
+         Int(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Int(1) + Int(-1) + Int(1) + Int(2) + Int(2) + "000000",
          KAM_OwningRenderMesh::kReadFaces},
         {"texture set count 0", head + "000" + "1" + Int(0), KAM_OwningRenderMesh::kReadTextureSetCount},
         {"huge texture set count", head + "000" + "1" + Int(1 << 30), KAM_OwningRenderMesh::kReadTextureCoordinates},

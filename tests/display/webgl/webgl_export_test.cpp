@@ -76,9 +76,13 @@ TEST_F(WebGLWriter, WriterTable) {
         w.AddDot(p, L"b", 100, 100, 54);
         w.m_title = L"Seven77";
     });
-    EXPECT_NE(page.find("<div id=\"dot1\" style=\"position:absolute;background-color:#646437;color:#000;"), std::string::npos);
-    EXPECT_NE(page.find("<div id=\"dot2\" style=\"position:absolute;background-color:#646436;color:#fff;"), std::string::npos);
-    EXPECT_NE(page.find("<h2>Seven77</h2><hr noshade style=\"position:absolute;left:0;top:47px;height:1px;width:140px;"), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"dot1\" style=\"position:absolute;background-color:#646437;color:#000;"),
+              std::string::npos);
+    EXPECT_NE(page.find("<div id=\"dot2\" style=\"position:absolute;background-color:#646436;color:#fff;"),
+              std::string::npos);
+    EXPECT_NE(
+        page.find("<h2>Seven77</h2><hr noshade style=\"position:absolute;left:0;top:47px;height:1px;width:140px;"),
+        std::string::npos);
 }
 
 TEST_F(WebGLWriter, VariantsByMode) {
@@ -91,8 +95,10 @@ TEST_F(WebGLWriter, VariantsByMode) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(page.find("<div id=\"Variants\""), mode == 1 ? std::string::npos : page.find("<div id=\"Variants"));
         EXPECT_EQ(page.find("<div id=\"Variants\" style=\"display: none;\">") != std::string::npos, mode == 3);
-        EXPECT_EQ(page.find("animVariants=1;window.requestAnimVariant(renderVariant, canvas);}") != std::string::npos, mode == 3);
-        if (mode != 1) EXPECT_NE(page.find("onmousedown=\"switchVariant1()\" title=\"Activate Two\""), std::string::npos);
+        EXPECT_EQ(page.find("animVariants=1;window.requestAnimVariant(renderVariant, canvas);}") != std::string::npos,
+                  mode == 3);
+        if (mode != 1)
+            EXPECT_NE(page.find("onmousedown=\"switchVariant1()\" title=\"Activate Two\""), std::string::npos);
     }
 }
 
@@ -106,7 +112,9 @@ TEST_F(WebGLWriter, CurvesAndMeshBuffers) {
         w.WriteAnalysisMesh(2, 0, nullptr, nullptr, nullptr);
     });
     EXPECT_NE(parts.find("v=new Float32Array([]);lbl.push(0);"), std::string::npos);
-    EXPECT_NE(parts.find("cols.push(0.5,0.25,1);v=new Float32Array([1,2,3,-4,5.5,6,]);lbl.push(2);b=gl.createBuffer();"), std::string::npos);
+    EXPECT_NE(
+        parts.find("cols.push(0.5,0.25,1);v=new Float32Array([1,2,3,-4,5.5,6,]);lbl.push(2);b=gl.createBuffer();"),
+        std::string::npos);
     EXPECT_EQ(Count(parts, "cvis.push(1);"), 2u);
     EXPECT_EQ(Count(parts, "texIdx.push(1);"), 2u);
     EXPECT_NE(parts.find("ANAbl.push(3043);"), std::string::npos);
@@ -133,7 +141,7 @@ TEST_F(WebGLWriter, NotFiniteGeometryIsLeftOut) {
         EXPECT_FALSE(w.WriteCurve(1, worse, 1, 0, 0));
         EXPECT_FALSE(w.WriteCurve(0, nullptr, static_cast<float>(nan), 0, 0));
         std::vector<float> p(2 * 9, 2.0f), n(2 * 9, 0.0f), t(2 * 3, 0.5f);
-        p[10] = static_cast<float>(nan);   // the second triangle
+        p[10] = static_cast<float>(nan);  // the second triangle
         w.WriteAnalysisMesh(1, 2, p.data(), n.data(), t.data());
         const float dot[3] = {static_cast<float>(nan), 0, 0}, good[3] = {1, 1, 1};
         w.AddDot(dot, L"bad", 0, 0, 0);
@@ -195,18 +203,29 @@ TEST_F(WebGLWriter, UserTextsAreEscaped) {
         w.AddDot(p, hostile.c_str(), 255, 255, 255);
     });
     const std::string escaped = "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;amp;&lt;!--";
-    EXPECT_EQ(Count(page, escaped), 7u);   // title, author, notes, creator, display name, variant, dot
+    EXPECT_EQ(Count(page, escaped), 7u);  // title, author, notes, creator, display name, variant, dot
     EXPECT_EQ(page.find("<img src=x"), std::string::npos);
     EXPECT_EQ(page.find("href=\"javascript"), std::string::npos);
     EXPECT_NE(page.find("Author:</span>&nbsp;" + escaped + " javascript:alert(1)</div>"), std::string::npos);
 
-    for (auto [link, safe] : {std::pair{L"https://example.com/a?b=1&c=2", true}, {L"HTTP://x.org", true}, {L"mailto:a@b.c", true},
-                              {L"javascript:alert(1)", false}, {L"JaVaScRiPt:x", false}, {L" javascript:x", false},
-                              {L"java\tscript:x", false}, {L"data:text/html,x", false}, {L"vbscript:x", false},
-                              {L"http:", false}, {L"//evil.org", false}, {L"https://a b", false}, {L"", false}})
+    for (auto [link, safe] : {std::pair{L"https://example.com/a?b=1&c=2", true},
+                              {L"HTTP://x.org", true},
+                              {L"mailto:a@b.c", true},
+                              {L"javascript:alert(1)", false},
+                              {L"JaVaScRiPt:x", false},
+                              {L" javascript:x", false},
+                              {L"java\tscript:x", false},
+                              {L"data:text/html,x", false},
+                              {L"vbscript:x", false},
+                              {L"http:", false},
+                              {L"//evil.org", false},
+                              {L"https://a b", false},
+                              {L"", false}})
         EXPECT_EQ(KAM_IsSafeLink(link), safe) << std::string(link, link + wcslen(link));
     const std::string linked = Page([](KAM_WebGLExport& w) { w.m_authorLink = L"https://example.com/?a=\"1\"&b=2"; });
-    EXPECT_NE(linked.find("<a href=\"https://example.com/?a=&quot;1&quot;&amp;b=2\">&nbsp;&raquo;https://example.com/?a=&quot;1&quot;&amp;b=2</a>"),
+    EXPECT_NE(linked.find("<a "
+                          "href=\"https://example.com/?a=&quot;1&quot;&amp;b=2\">&nbsp;&raquo;https://example.com/"
+                          "?a=&quot;1&quot;&amp;b=2</a>"),
               std::string::npos);
 }
 
@@ -245,7 +264,8 @@ TEST_F(WebGLWriter, NumbersIgnoreTheLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_STREQ(probe, "1,5") << "the locale does not use a decimal comma";
     EXPECT_EQ(commaPage, c);
-    EXPECT_NE(c.find("cols.push(0.5,0.125,1);v=new Float32Array([1.5,-2.25,1e-07,1.23457e+08,0.1,3,]);"), std::string::npos);
+    EXPECT_NE(c.find("cols.push(0.5,0.125,1);v=new Float32Array([1.5,-2.25,1e-07,1.23457e+08,0.1,3,]);"),
+              std::string::npos);
     EXPECT_NE(c.find("dtpts.push(1.25,2.5,3.75);dvis.push(1);"), std::string::npos);
 }
 
@@ -253,7 +273,8 @@ TEST(WebGLPageNumber, MatchesPrintfInTheCLocale) {
     uint64_t state = 12345;
     for (int i = 0; i < 5000; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const double v = std::ldexp(static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5, static_cast<int>(state % 80) - 40);
+        const double v =
+            std::ldexp(static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5, static_cast<int>(state % 80) - 40);
         for (bool fixed : {false, true}) {
             char expected[400];
             std::snprintf(expected, sizeof expected, fixed ? "%f" : "%g", v);
@@ -273,7 +294,8 @@ TEST_F(WebGLWriter, TextureFunctionNumbersElementsFromOne) {
         w.m_textures.resize(2);
         EXPECT_TRUE(w.WriteTextureInit());
     });
-    EXPECT_EQ(parts.rfind("function initAnaTextures(textures){ var t0 = gl.createTexture(); textures.push(t0);", 0), 0u);
+    EXPECT_EQ(parts.rfind("function initAnaTextures(textures){ var t0 = gl.createTexture(); textures.push(t0);", 0),
+              0u);
     EXPECT_NE(parts.find("document.getElementById(\"anatex1\")"), std::string::npos);
     EXPECT_NE(parts.find("document.getElementById(\"anatex2\")"), std::string::npos);
     EXPECT_EQ(parts.find("anatex3"), std::string::npos);

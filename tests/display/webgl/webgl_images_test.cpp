@@ -23,7 +23,8 @@ std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 // by the midpoint rule on a grid of sw x sh cells a target rectangle, whose cells never straddle a
 // source pixel's edge (the rectangle's corners lie on multiples of 1 / tw and 1 / th), so the sum is exact.
 double BruteBox(const std::vector<unsigned char>& src, int sw, int sh, int bpp, int tw, int th, int tx, int ty, int k) {
-    const double x0 = tx * double(sw) / tw, x1 = (tx + 1) * double(sw) / tw, y0 = ty * double(sh) / th, y1 = (ty + 1) * double(sh) / th;
+    const double x0 = tx * double(sw) / tw, x1 = (tx + 1) * double(sw) / tw, y0 = ty * double(sh) / th,
+                 y1 = (ty + 1) * double(sh) / th;
     double sum = 0;
     for (int j = 0; j < sh; ++j)
         for (int i = 0; i < sw; ++i) {
@@ -35,7 +36,8 @@ double BruteBox(const std::vector<unsigned char>& src, int sw, int sh, int bpp, 
 
 TEST(WebGLImages, ResampleImageIsABoxFilter) {
     std::mt19937 random(7);
-    for (auto [sw, sh, tw, th, bpp] : {std::array{8, 8, 4, 4, 3}, {12, 5, 8, 2, 4}, {3, 2, 8, 4, 3}, {300, 200, 256, 128, 3}, {7, 1, 4, 2, 3}}) {
+    for (auto [sw, sh, tw, th, bpp] :
+         {std::array{8, 8, 4, 4, 3}, {12, 5, 8, 2, 4}, {3, 2, 8, 4, 3}, {300, 200, 256, 128, 3}, {7, 1, 4, 2, 3}}) {
         std::vector<unsigned char> src(static_cast<size_t>(sw * sh * bpp));
         for (auto& b : src) b = static_cast<unsigned char>(random() % 256);
         std::vector<unsigned char> dst(static_cast<size_t>(tw * th * bpp));
@@ -44,7 +46,8 @@ TEST(WebGLImages, ResampleImageIsABoxFilter) {
             for (int tx = 0; tx < tw; tx += std::max(1, tw / 9))
                 for (int k = 0; k < bpp; ++k)
                     // The result is the mean truncated.
-                    ASSERT_NEAR(dst[(static_cast<size_t>(ty) * tw + tx) * bpp + k] + 0.5, BruteBox(src, sw, sh, bpp, tw, th, tx, ty, k), 0.5 + 1e-6)
+                    ASSERT_NEAR(dst[(static_cast<size_t>(ty) * tw + tx) * bpp + k] + 0.5,
+                                BruteBox(src, sw, sh, bpp, tw, th, tx, ty, k), 0.5 + 1e-6)
                         << sw << "x" << sh << " -> " << tw << "x" << th << " at " << tx << "," << ty;
     }
 }
@@ -55,7 +58,8 @@ TEST(WebGLImages, BumpToNormalMapOnARamp) {
     std::vector<unsigned char> height(static_cast<size_t>(w * h * 3));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            for (int k = 0; k < 3; ++k) height[(static_cast<size_t>(y) * w + x) * 3 + k] = static_cast<unsigned char>(x * 255 / 8);
+            for (int k = 0; k < 3; ++k)
+                height[(static_cast<size_t>(y) * w + x) * 3 + k] = static_cast<unsigned char>(x * 255 / 8);
     unsigned char rgb[3];
     KAM_WebGLExport::BumpToNormalMap(height.data(), 2, 1, w, h, rgb);
     // Column neighbour (row above) is equal; the row neighbour is brighter by (3 - 2) * 255/8 / 255.
@@ -76,8 +80,10 @@ TEST(WebGLImages, IsNormalMapThresholds) {
         std::vector<unsigned char> px(3000);
         for (int i = 0; i < 1000; ++i) {
             px[3 * i] = 128, px[3 * i + 1] = 120, px[3 * i + 2] = 250;
-            if (i < grey) px[3 * i] = px[3 * i + 1] = px[3 * i + 2] = 200;
-            else if (i < grey + lowBlue) px[3 * i + 2] = 100;
+            if (i < grey)
+                px[3 * i] = px[3 * i + 1] = px[3 * i + 2] = 200;
+            else if (i < grey + lowBlue)
+                px[3 * i + 2] = 100;
         }
         EXPECT_EQ(KAM_WebGLExport::IsNormalMap(px.data(), 3, 100, 10), normal != 0) << grey << " " << lowBlue;
     }
@@ -107,7 +113,9 @@ protected:
         CRhinoDib dib;
         EXPECT_TRUE(dib.CreateDib(w, h, bits));
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) (void)dib.SetPixel(x, y, static_cast<unsigned char>(x), static_cast<unsigned char>(y), 9, x == 0 ? 0 : 255);
+            for (int x = 0; x < w; ++x)
+                (void)dib.SetPixel(x, y, static_cast<unsigned char>(x), static_cast<unsigned char>(y), 9,
+                                   x == 0 ? 0 : 255);
         const std::string path = m_folder.Sub(name);
         EXPECT_TRUE(dib.WriteToFile(Wide(path).c_str()));
         return path;
@@ -123,7 +131,7 @@ TEST_F(WebGLTextures, SizesArePowersOfTwoCappedByQuality) {
         writer.m_textureQuality = quality;
         ASSERT_TRUE(writer.ExportTexture(Wide(file).c_str(), false, false, false, 1.0));
         ASSERT_EQ(writer.m_textures.size(), 1u);
-        EXPECT_FALSE(writer.m_textures[0].jpeg);   // a PNG keeps its alpha
+        EXPECT_FALSE(writer.m_textures[0].jpeg);  // a PNG keeps its alpha
         // Decode what was stored.
         std::string bytes;
         static const std::string table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -159,7 +167,7 @@ TEST_F(WebGLTextures, ClearPixelsOfAPngBecomeWhite) {
         EXPECT_EQ(first[1], 255);
         EXPECT_EQ(first[2], 255);
         EXPECT_EQ(first[3], 0);
-        EXPECT_EQ(first[4 + 0], 1);   // x = 1 keeps its colour
+        EXPECT_EQ(first[4 + 0], 1);  // x = 1 keeps its colour
         EXPECT_EQ(first[4 + 3], 255);
     }
     // Rows come top first: the host image's top row is y = 1.
@@ -188,7 +196,7 @@ TEST_F(WebGLTextures, RadianceFilesAreCheckedBeforeAllocating) {
         ASSERT_TRUE(f);
         std::fputs("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 3 +X 5\n", f);
         for (int i = 0; i < 15; ++i) {
-            const unsigned char pixel[4] = {128, 64, 32, 129};   // 1, 0.5, 0.25
+            const unsigned char pixel[4] = {128, 64, 32, 129};  // 1, 0.5, 0.25
             std::fwrite(pixel, 1, 4, f);
         }
         std::fclose(f);
@@ -224,10 +232,11 @@ std::string ReadFile(const std::string& path) {
 // finite leaves the runtime's defaults rather than an invalid script.
 TEST_F(WebGLTextures, LightLineLine) {
     const double d[3] = {0.5, -0.25, 1e-7}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    for (auto [scale, expected] : {std::pair{2.0, std::string("function initLightLines(){LLScal=2.000000; LLVec = new KAMVector(0.500000, "
-                                                               "-0.250000, 0.000000); LLTrans=1; LLdx = new KAMVector(1.000000, 0.000000, "
-                                                               "0.000000); LLdy = new KAMVector(0.000000, 1.000000, 0.000000); LLMode=0;}\r\n")},
-                                   {std::nan(""), std::string("function initLightLines(){}\r\n")}}) {
+    for (auto [scale, expected] :
+         {std::pair{2.0, std::string("function initLightLines(){LLScal=2.000000; LLVec = new KAMVector(0.500000, "
+                                     "-0.250000, 0.000000); LLTrans=1; LLdx = new KAMVector(1.000000, 0.000000, "
+                                     "0.000000); LLdy = new KAMVector(0.000000, 1.000000, 0.000000); LLMode=0;}\r\n")},
+          {std::nan(""), std::string("function initLightLines(){}\r\n")}}) {
         const std::string path = m_folder.Sub("ll");
         {
             KAM_Rhino_WebGLExport writer(nullptr);

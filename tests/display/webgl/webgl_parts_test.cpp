@@ -59,11 +59,12 @@ protected:
     // A container with a curve and a point labelled "P1" shown as a dot.
     static KAM_RhinoDisplayContainer_ptr Scene() {
         auto container = KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer);
-        (void)container->Add(KAM_Displayable_ptr::Adopt(
-            new KAM_DisplayableCurve(*display_fixtures::Cubic(2), KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
-        auto* point = new KAM_DisplayablePoint(ON_3dPoint(1, 2, 3), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
+        (void)container->Add(KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(
+            *display_fixtures::Cubic(2), KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
+        auto* point = new KAM_DisplayablePoint(ON_3dPoint(1, 2, 3),
+                                               KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
         auto label = KAM_DisplayLabel_ptr::Adopt(new KAM_DisplayLabelPoint(L"P1"));
-        label->m_dotColor = 0x0000FF;   // red
+        label->m_dotColor = 0x0000FF;  // red
         (void)point->AddLabel(label);
         (void)container->Add(KAM_Displayable_ptr::Adopt(point));
         return container;
@@ -97,8 +98,9 @@ TEST_F(WebGLParts, KnownScene) {
     ASSERT_TRUE(RunParts(0));
     const std::string parts = ReadAll(Temp("AnaWebGL"));
     size_t at = 0;
-    for (const char* function : {"function initLightLines(){LLScal=2.500000; LLVec = new KAMVector(0.000000, 0.000000, 1.000000);",
-                                 "function initMeshAna(", "function initAnaTextures(", "function initCurvesAna(", "function initDotsAna("}) {
+    for (const char* function :
+         {"function initLightLines(){LLScal=2.500000; LLVec = new KAMVector(0.000000, 0.000000, 1.000000);",
+          "function initMeshAna(", "function initAnaTextures(", "function initCurvesAna(", "function initDotsAna("}) {
         const size_t next = parts.find(function, at);
         ASSERT_NE(next, std::string::npos) << function;
         at = next;
@@ -133,7 +135,8 @@ TEST_F(WebGLParts, KnownScene) {
     EXPECT_EQ(ramp.Width(), 128);
     EXPECT_EQ(ramp.Height(), 2);
     // No working image is left behind.
-    for (const char* f : {"shadedana.jpg", "lightlines.jpg", "_back.jpg"}) EXPECT_FALSE(std::filesystem::exists(Temp(f))) << f;
+    for (const char* f : {"shadedana.jpg", "lightlines.jpg", "_back.jpg"})
+        EXPECT_FALSE(std::filesystem::exists(Temp(f))) << f;
 }
 
 TEST_F(WebGLParts, NoAnalysesGiveEmptyFunctions) {
@@ -141,17 +144,18 @@ TEST_F(WebGLParts, NoAnalysesGiveEmptyFunctions) {
     ASSERT_TRUE(RunParts(0));
     const std::string parts = ReadAll(Temp("AnaWebGL"));
     EXPECT_NE(parts.find("function initLightLines(){"), std::string::npos);
-    EXPECT_NE(parts.find("function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx){ var v,b;\r\n}\r\n"
-                         "function initAnaTextures(textures){ }\r\n"
-                         "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl){ var v,b;\r\n}\r\n"
-                         "function initDotsAna(dtpts){\r\n};"),
-              std::string::npos);
+    EXPECT_NE(
+        parts.find("function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx){ var v,b;\r\n}\r\n"
+                   "function initAnaTextures(textures){ }\r\n"
+                   "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl){ var v,b;\r\n}\r\n"
+                   "function initDotsAna(dtpts){\r\n};"),
+        std::string::npos);
     EXPECT_EQ(ReadAll(Temp("AnaWebGLDIV")), "");
     EXPECT_EQ(ReadAll(Temp("AnaWebGLTextures")), "");
 }
 
 TEST_F(WebGLParts, FailsWhenThePartsFileCannotBeMade) {
-    std::filesystem::create_directory(Temp("AnaWebGL"));   // a folder where the file belongs
+    std::filesystem::create_directory(Temp("AnaWebGL"));  // a folder where the file belongs
     EXPECT_FALSE(RunParts(0));
     EXPECT_FALSE(std::filesystem::exists(Temp("AnaWebGLDIV")));
     EXPECT_FALSE(std::filesystem::exists(Temp("AnaWebGLTextures")));
@@ -208,12 +212,14 @@ TEST_F(WebGLContext, KindsBecomeCurvesAndDots) {
          }},
         {"curve with control points", 2, 0,
          [](WebGLDisplayContext& c) {
-             KAM_DisplayableCurve curve(*display_fixtures::Cubic(3), KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve));
+             KAM_DisplayableCurve curve(*display_fixtures::Cubic(3),
+                                        KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve));
              c.DrawCurve(curve);
          }},
         {"curve without a parameter", 0, 0,
          [](WebGLDisplayContext& c) {
-             KAM_DisplayableCurve curve(*display_fixtures::Cubic(3), KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine));
+             KAM_DisplayableCurve curve(*display_fixtures::Cubic(3),
+                                        KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine));
              c.DrawCurve(curve);
          }},
     };
@@ -231,7 +237,8 @@ TEST_F(WebGLContext, LineLabelAtItsParameterAndSurfacePolygons) {
     int borders = 0;
     const size_t curves = Curves(
         [&](WebGLDisplayContext& c) {
-            KAM_DisplayableLine line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6), KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine));
+            KAM_DisplayableLine line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6),
+                                     KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine));
             auto* label = new KAM_DisplayLabelLine(L"mid");
             label->m_position = 0.5;
             (void)line.AddLabel(KAM_DisplayLabel_ptr::Adopt(label));

@@ -33,9 +33,10 @@ TEST(WebGLPlugIn, ProtocolThenPartsByScript) {
     ASSERT_TRUE(RhinoApp().RunScript(L"TQWriteWebGL_Plyra 0", 0)) << session->CommandWindow();
     const std::string parts = ReadAll(WinTempFolder() + "AnaWebGL");
     size_t at = 0;
-    for (const char* function : {"function initLightLines(){LLScal=1.000000;", "function initMeshAna(", "ANAbl.push(3043);",
-                                 "ANAbl.push(1);", "function initAnaTextures(textures){ var t0", "function initCurvesAna(",
-                                 "cvis.push(1);", "function initDotsAna(dtpts){\r\ndtpts.push(1,2,3);dvis.push(1);};"}) {
+    for (const char* function :
+         {"function initLightLines(){LLScal=1.000000;", "function initMeshAna(", "ANAbl.push(3043);", "ANAbl.push(1);",
+          "function initAnaTextures(textures){ var t0", "function initCurvesAna(", "cvis.push(1);",
+          "function initDotsAna(dtpts){\r\ndtpts.push(1,2,3);dvis.push(1);};"}) {
         const size_t next = parts.find(function, at);
         ASSERT_NE(next, std::string::npos) << function;
         at = next;

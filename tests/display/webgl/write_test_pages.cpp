@@ -84,7 +84,8 @@ Parts RunParts() {
     parts.textures = Lf(ReadAll(folder + "AnaWebGLTextures"));
     std::istringstream records(Lf(ReadAll(folder + "AnaWebGLDIV")));
     std::string label, r, g, b;
-    while (std::getline(records, label) && std::getline(records, r) && std::getline(records, g) && std::getline(records, b))
+    while (std::getline(records, label) && std::getline(records, r) && std::getline(records, g) &&
+           std::getline(records, b))
         parts.dots.push_back({kamhost::WideFromUtf8(label), {std::stoi(r), std::stoi(g), std::stoi(b)}});
     return parts;
 }
@@ -108,16 +109,20 @@ std::string PageFunctions(const float box[6]) {
     }
     const double eye[3] = {c[0], c[1] - 2.5 * size, c[2] + size};
     const double half = 1.3 * size * std::tan(15.0 / 180.0 * M_PI) * 2;
-    std::string s = "function initBack(tlc,blc,trc,brc){tlc.x=0.55;tlc.y=0.6;tlc.z=0.7;blc.x=0.95;blc.y=0.95;blc.z=0.97;"
-                    "trc.x=0.55;trc.y=0.6;trc.z=0.7;brc.x=0.95;brc.y=0.95;brc.z=0.97;};";
-    s += "function initVB(gl,posLoc,normLoc,texLoc,mi,buff,bl,mat){ var v,b;\n}\nfunction initTextures(textures,bumpmaps){ }\n";
+    std::string s =
+        "function initBack(tlc,blc,trc,brc){tlc.x=0.55;tlc.y=0.6;tlc.z=0.7;blc.x=0.95;blc.y=0.95;blc.z=0.97;"
+        "trc.x=0.55;trc.y=0.6;trc.z=0.7;brc.x=0.95;brc.y=0.95;brc.z=0.97;};";
+    s += "function initVB(gl,posLoc,normLoc,texLoc,mi,buff,bl,mat){ var v,b;\n}\nfunction "
+         "initTextures(textures,bumpmaps){ }\n";
     s += "function initCurves(gl,CposLoc,cols,lbuff,lbl){ var v,b;\n}\nfunction initDots(dtpts){\n};";
     s += "function initEnv(gl,EposLoc,EtexLoc,Etex2Loc,Eparm,Ebuff,Ebl){}\nfunction initEnvTextures(textures){}\n";
-    s += "function initSettings(){gammaR = 1;hdrReflect = 0;exposure = 1; bbmin.setXYZ(" + Number(lo[0]) + "," + Number(lo[1]) + "," +
-         Number(lo[2]) + ");bbmax.setXYZ(" + Number(hi[0]) + "," + Number(hi[1]) + "," + Number(hi[2]) + ");}";
-    s += "function initView(veye,vtar,vx,vy){ veye.x=" + Number(eye[0]) + ";veye.y=" + Number(eye[1]) + ";veye.z=" + Number(eye[2]) +
-         ";vtar.x=" + Number(c[0]) + ";vtar.y=" + Number(c[1]) + ";vtar.z=" + Number(c[2]) + ";vx.x=" + Number(-half) +
-         ";vx.y=0;vx.z=0;vy.x=0;vy.y=" + Number(half * 0.37) + ";vy.z=" + Number(half * 0.93) + ";return 30};";
+    s += "function initSettings(){gammaR = 1;hdrReflect = 0;exposure = 1; bbmin.setXYZ(" + Number(lo[0]) + "," +
+         Number(lo[1]) + "," + Number(lo[2]) + ");bbmax.setXYZ(" + Number(hi[0]) + "," + Number(hi[1]) + "," +
+         Number(hi[2]) + ");}";
+    s += "function initView(veye,vtar,vx,vy){ veye.x=" + Number(eye[0]) + ";veye.y=" + Number(eye[1]) +
+         ";veye.z=" + Number(eye[2]) + ";vtar.x=" + Number(c[0]) + ";vtar.y=" + Number(c[1]) +
+         ";vtar.z=" + Number(c[2]) + ";vx.x=" + Number(-half) + ";vx.y=0;vx.z=0;vy.x=0;vy.y=" + Number(half * 0.37) +
+         ";vy.z=" + Number(half * 0.93) + ";return 30};";
     s += "function switchVariant(){}function switchVariant0(){}\n";
     return s;
 }
@@ -137,7 +142,8 @@ void WritePage(const std::string& path, const std::string& head, const Parts& pa
         const float origin[3] = {0, 0, 0};
         for (const auto& [label, rgb] : parts.dots) writer.AddDot(origin, label.c_str(), rgb[0], rgb[1], rgb[2]);
         if (!text.empty()) {
-            writer.m_title = writer.m_author = writer.m_authorLink = writer.m_notes = writer.m_creatorName = writer.m_displayName = text;
+            writer.m_title = writer.m_author = writer.m_authorLink = writer.m_notes = writer.m_creatorName =
+                writer.m_displayName = text;
             writer.m_variantsMode = KAM_WebGLExport::kVariantsSwitch;
             writer.m_variantImages = {"/9j/"};
             writer.m_variantNames = {text};
@@ -222,7 +228,8 @@ int main(int argc, char** argv) {
         (void)curve.MakeClampedUniformKnotVector(1.0);
         (void)container->Add(KAM_Displayable_ptr::Adopt(
             new KAM_DisplayableCurve(curve, KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
-        auto* point = new KAM_DisplayablePoint(ON_3dPoint(0.5, 0.5, 0.3), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
+        auto* point = new KAM_DisplayablePoint(ON_3dPoint(0.5, 0.5, 0.3),
+                                               KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
         auto label = KAM_DisplayLabel_ptr::Adopt(new KAM_DisplayLabelPoint(L"P1"));
         label->m_dotColor = 0x0000FF;
         (void)point->AddLabel(label);
@@ -242,8 +249,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "write_test_pages: the page-parts run failed\n");
         return 1;
     }
-    std::string manifest = "{\"scene\": \"scene.html\", \"empty\": \"empty.html\", \"control\": \"control.html\", \"sceneDots\": " + std::to_string(scene.dots.size()) +
-                           ", \"hostile\": [\n";
+    std::string manifest =
+        "{\"scene\": \"scene.html\", \"empty\": \"empty.html\", \"control\": \"control.html\", \"sceneDots\": " +
+        std::to_string(scene.dots.size()) + ", \"hostile\": [\n";
     WritePage(out + "scene.html", head, scene, L"");
     WritePage(out + "empty.html", head, empty, L"");
     // The control: a text that reaches the body unescaped must be seen to run.

@@ -72,7 +72,8 @@ Results Pass(const Sources& s) {
     r.ok = r.ok && ConvertONCurveToCurve3d(&s.curve, curve) && ConvertONCurveToCurve3d(&s.chain, chain);
     ON_Curve* host_curve = nullptr;
     ON_Curve* host_chain = nullptr;
-    r.ok = r.ok && ConvertCurve3dToONCurve(s.kernel_curve, host_curve) && ConvertCurve3dToONCurve(s.kernel_chain, host_chain);
+    r.ok = r.ok && ConvertCurve3dToONCurve(s.kernel_curve, host_curve) &&
+           ConvertCurve3dToONCurve(s.kernel_chain, host_chain);
     std::unique_ptr<ON_Curve> own_curve(host_curve), own_chain(host_chain);
     KAM_NurbsSurface surface;
     ON_NurbsSurface host_surface;
@@ -93,7 +94,8 @@ Results Pass(const Sources& s) {
     KAM_Face_ptr face;
     r.ok = r.ok && ConvertONCurveOnSurfaceToCurveOnSurface(*s.on_surface, on_surface) &&
            ConvertCurveOnSurfaceToONCurveOnSurface(*s.kernel_on_surface, host_on_surface) &&
-           ConvertONBrepEdgeToCurveOnSurface(s.brep.m_E[0], edge, true) > 0 && GetEdgeAdjacency(s.brep.m_E[0], neighbours) > 0 &&
+           ConvertONBrepEdgeToCurveOnSurface(s.brep.m_E[0], edge, true) > 0 &&
+           GetEdgeAdjacency(s.brep.m_E[0], neighbours) > 0 &&
            ConvertFaceToONBrep(*s.face, brep, FaceEdgeTessellationSettings(0.005)) &&
            ConvertONBrepFaceToFace(s.brep.m_F[0], face, 1e-6);
     if (!r.ok) return r;
@@ -125,11 +127,14 @@ Results Pass(const Sources& s) {
         const KAM_Point3d p = curve->PointAt(curve->Domain().ParameterAt(f), 1);
         const KAM_Point3d q = chain->PointAt(chain->Domain().ParameterAt(f), 1);
         const ON_3dPoint h = host_chain->PointAt(host_chain->Domain().ParameterAt(f));
-        const KAM_Point3d a = revolution.PointAt(revolution.Domain(0).ParameterAt(f), revolution.Domain(1).ParameterAt(f), 1, 1);
+        const KAM_Point3d a =
+            revolution.PointAt(revolution.Domain(0).ParameterAt(f), revolution.Domain(1).ParameterAt(f), 1, 1);
         const KAM_Point3d b = sum.PointAt(sum.Domain(0).ParameterAt(f), sum.Domain(1).ParameterAt(1 - f), 1, 1);
-        const ON_3dPoint c = host_revolution.PointAt(host_revolution.Domain(0).ParameterAt(f), host_revolution.Domain(1).ParameterAt(f));
+        const ON_3dPoint c =
+            host_revolution.PointAt(host_revolution.Domain(0).ParameterAt(f), host_revolution.Domain(1).ParameterAt(f));
         const ON_3dPoint d = host_sum.PointAt(host_sum.Domain(0).ParameterAt(f), host_sum.Domain(1).ParameterAt(f));
-        for (double v : {p.x, p.y, p.z, q.x, q.y, q.z, h.x, h.y, h.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z})
+        for (double v :
+             {p.x, p.y, p.z, q.x, q.y, q.z, h.x, h.y, h.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z})
             r.points.push_back(v);
     }
     return r;
@@ -166,8 +171,9 @@ TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
     KAM_ObjectArray<KAM_Point2d> line;
     line.Append(KAM_Point2d(0.3, 0.1));
     line.Append(KAM_Point2d(0.3, 0.9));
-    s.kernel_on_surface = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
-        KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(line)), KAM_Surface_ptr(s.kernel_surface.Duplicate()), false, false));
+    s.kernel_on_surface = KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(line)),
+                               KAM_Surface_ptr(s.kernel_surface.Duplicate()), false, false));
     // A face of the NURBS surface ([0, 1.5] x [0, 1]) with a curved hole.
     s.face = KAM_Face_ptr::Adopt(new KAM_Face(KAM_Surface_ptr(s.kernel_surface.Duplicate()), 1e-6));
     KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
@@ -197,7 +203,8 @@ TEST(ConversionThreads, FourThreadsOnSharedSourcesAgreeWithOne) {
 std::vector<double> EdgePoints(const ON_Brep& brep) {
     std::vector<double> out;
     for (int i = 0; i < brep.m_C3.Count(); ++i)
-        if (const ON_NurbsCurve* n = ON_NurbsCurve::Cast(brep.m_C3[i])) out.insert(out.end(), n->m_cv.begin(), n->m_cv.end());
+        if (const ON_NurbsCurve* n = ON_NurbsCurve::Cast(brep.m_C3[i]))
+            out.insert(out.end(), n->m_cv.begin(), n->m_cv.end());
     return out;
 }
 
@@ -212,7 +219,8 @@ TEST(ConversionThreads, AWorkerConvertsAFaceWithoutTheDocument) {
     ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(host, surface));
     KAM_Face face(KAM_Surface_ptr(surface.Duplicate()), 1e-6);
     KAM_ObjectArray<KAM_Point2d> loop;
-    for (const KAM_Point2d& p : {KAM_Point2d(0.2, 0.2), KAM_Point2d(0.3, 0.8), KAM_Point2d(0.8, 0.5), KAM_Point2d(0.2, 0.2)})
+    for (const KAM_Point2d& p :
+         {KAM_Point2d(0.2, 0.2), KAM_Point2d(0.3, 0.8), KAM_Point2d(0.8, 0.5), KAM_Point2d(0.2, 0.2)})
         loop.Append(p);
     KAM_ObjectArray<KAM_FaceTrim_ptr> hole;
     hole.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(loop)))));

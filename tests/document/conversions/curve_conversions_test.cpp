@@ -75,8 +75,11 @@ ON_NurbsCurve PeriodicCubic(std::mt19937& rng) {
 // host curve made from it agrees with the kernel curve, each evaluated by its own evaluator.
 TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     std::mt19937 rng(2201);
-    const ON_NurbsCurve proxied = on_test::RandomCurve(rng, 3, true, 4, {1, 1, 2});   // outlives its proxy
-    struct Case { const char* name; std::unique_ptr<ON_Curve> curve; };
+    const ON_NurbsCurve proxied = on_test::RandomCurve(rng, 3, true, 4, {1, 1, 2});  // outlives its proxy
+    struct Case {
+        const char* name;
+        std::unique_ptr<ON_Curve> curve;
+    };
     std::vector<Case> cases;
     const char* const degree_names[] = {"rational degree 1", "rational degree 2", "rational degree 3",
                                         "rational degree 4", "rational degree 5"};
@@ -95,7 +98,8 @@ TEST(CurveConversions, RoundTripsAgreeOnBothSides) {
     auto polyline = std::make_unique<ON_PolylineCurve>(points);
     for (int i = 0; i < 5; ++i) polyline->m_t[i] = -1.0 + 0.7 * i * i + i;
     cases.push_back({"polyline with its own parameters", std::move(polyline)});
-    cases.push_back({"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 2, 1)), -3.0, 5.0)});
+    cases.push_back(
+        {"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 2, 1)), -3.0, 5.0)});
     // A class without a kernel counterpart goes through its NURBS form: a reversed proxy of part of a
     // rational curve, on a domain of its own.
     const ON_Interval whole = proxied.Domain();
@@ -146,7 +150,7 @@ TEST(CurveConversions, RandomNurbsCurvesAgreeWithTheHostEvaluator) {
         if (unclamped && degree > 1) {
             const int kc = host.KnotCount();
             for (int i = 0; i + 1 < degree; ++i) {
-                (void)host.SetKnot(i, host.Knot(degree - 1) - 0.25 * (degree - 1 - i));   // indices in range
+                (void)host.SetKnot(i, host.Knot(degree - 1) - 0.25 * (degree - 1 - i));  // indices in range
                 (void)host.SetKnot(kc - 1 - i, host.Knot(kc - degree) + 0.25 * (degree - 1 - i));
             }
             ++unclamped_cases;
@@ -197,11 +201,14 @@ TEST(CurveConversions, RefusalsLeaveTheTargetAlone) {
     KAM_NurbsCurve3d before;
     ASSERT_TRUE(ConvertONNurbsCurveToNurbsCurve3d(on_test::RandomCurve(rng, 3, false, 3, {1}), before));
 
-    struct HostCase { const char* name; ON_NurbsCurve curve; };
+    struct HostCase {
+        const char* name;
+        ON_NurbsCurve curve;
+    };
     std::vector<HostCase> host_cases;
     {
         ON_NurbsCurve c = good;
-        c.m_knot[3] = c.m_knot[1] - 0.5;   // decreasing
+        c.m_knot[3] = c.m_knot[1] - 0.5;  // decreasing
         host_cases.push_back({"decreasing knots", c});
     }
     {
@@ -216,7 +223,7 @@ TEST(CurveConversions, RefusalsLeaveTheTargetAlone) {
     }
     {
         ON_NurbsCurve c = good;
-        c.m_cv_count = c.m_order - 1;   // the degree is not below the count
+        c.m_cv_count = c.m_order - 1;  // the degree is not below the count
         host_cases.push_back({"too few control points", c});
     }
     for (const HostCase& c : host_cases) {
@@ -311,7 +318,10 @@ TEST(CurveConversions, WeightsArcsRadiiAndParametersMapAsStated) {
     EXPECT_LE(MaxDistance(quarter, e), 1e-14);
 
     // Radii that differ by 5e-5 convert to the geometric mean; by 1e-3 they do not.
-    struct Radius { double b; bool ok; };
+    struct Radius {
+        double b;
+        bool ok;
+    };
     for (const Radius r : {Radius{2.00005, true}, Radius{2.001, false}}) {
         SCOPED_TRACE(r.b);
         const KAM_Ellipse3d near_circle(KAM_Point3d(1, 1, 1), KAM_Point3d(2, 0, 0), KAM_Point3d(0, r.b, 0),
@@ -345,7 +355,7 @@ TEST(CurveConversions, WeightsArcsRadiiAndParametersMapAsStated) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(polyline.Parameters()[i], expected[i]);
     // The point list form appends.
     KAM_Polyline3d list;
-    (void)list.AppendPoint(KAM_Point3d(-1, -1, -1));   // always true
+    (void)list.AppendPoint(KAM_Point3d(-1, -1, -1));  // always true
     ASSERT_TRUE(ConvertONPolylineCurveToPolyline3d(host, list));
     EXPECT_EQ(list.PointCount(), 5);
     ON_PolylineCurve numbered;
@@ -371,7 +381,6 @@ TEST(CurveConversions, WeightsArcsRadiiAndParametersMapAsStated) {
         EXPECT_EQ(d, KAM_Interval(chain->SegmentDomain(i)[0], chain->SegmentDomain(i)[1]));
     }
 }
-
 
 // Plane polylines reach the host in its xy plane: the point form numbered 0, 1, ..., the curve form
 // with its own parameters, so that both curves agree at every parameter; a polyline of one point is

@@ -34,7 +34,7 @@ using conversion_test::Distance;
 
 ON_NurbsCurve* ParameterCurve(int order, const std::vector<ON_2dPoint>& cvs) {
     auto* c = new ON_NurbsCurve(2, false, order, static_cast<int>(cvs.size()));
-    (void)c->MakeClampedUniformKnotVector(1.0);   // counts set above
+    (void)c->MakeClampedUniformKnotVector(1.0);  // counts set above
     for (int i = 0; i < static_cast<int>(cvs.size()); ++i)
         (void)c->SetCV(i, ON_3dPoint(cvs[static_cast<size_t>(i)].x, cvs[static_cast<size_t>(i)].y, 0.0));
     return c;
@@ -186,7 +186,8 @@ TEST(CurveOnSurfaceConversions, TheHostLosesItsPartsWhenASurfaceDoesNotConvert) 
     KAM_ObjectArray<KAM_Point3d> profile_points;
     profile_points.Append(KAM_Point3d(2, 0, 0));
     profile_points.Append(KAM_Point3d(3, 0, 1));
-    const KAM_Curve3d_ptr profile = KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(profile_points, KAM_Array<double>()));
+    const KAM_Curve3d_ptr profile =
+        KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(profile_points, KAM_Array<double>()));
     const KAM_Surface_ptr helix = KAM_Surface_ptr::Adopt(
         new KAM_HelixSurface(profile, KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.5, 0.0, 3.0));
     ASSERT_TRUE(helix && helix->IsValid());
@@ -196,7 +197,8 @@ TEST(CurveOnSurfaceConversions, TheHostLosesItsPartsWhenASurfaceDoesNotConvert) 
     const KAM_CurveOnSurface k(KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(pts)), helix, false, false);
     ASSERT_TRUE(k.IsValid());
     std::mt19937 rng(1);
-    ON_CurveOnSurface out(ParameterCurve(2, {{0, 0}, {1, 1}}), new ON_LineCurve(), on_test::RandomBicubic(rng, 1, 0.1).release());
+    ON_CurveOnSurface out(ParameterCurve(2, {{0, 0}, {1, 1}}), new ON_LineCurve(),
+                          on_test::RandomBicubic(rng, 1, 0.1).release());
     const ON_Curve* old_c2 = out.m_c2;
     EXPECT_FALSE(ConvertCurveOnSurfaceToONCurveOnSurface(k, out));
     ASSERT_NE(out.m_c2, nullptr);
@@ -254,7 +256,8 @@ TEST(BrepEdgeConversions, ViewsBorrowTheTrimAndTheFace) {
     ASSERT_TRUE(cylinder && cylinder->IsValid());
     const ON_BrepEdge* seam = nullptr;
     const ON_BrepEdge* naked = nullptr;
-    for (int i = 0; i < cylinder->m_E.Count(); ++i) (cylinder->m_E[i].TrimCount() == 2 ? seam : naked) = &cylinder->m_E[i];
+    for (int i = 0; i < cylinder->m_E.Count(); ++i)
+        (cylinder->m_E[i].TrimCount() == 2 ? seam : naked) = &cylinder->m_E[i];
     ASSERT_NE(seam, nullptr);
     ASSERT_NE(naked, nullptr);
 
@@ -271,7 +274,7 @@ TEST(BrepEdgeConversions, ViewsBorrowTheTrimAndTheFace) {
     ON_CurveOnSurface single;
     EXPECT_EQ(GetEdgeCurveOnSurfaceView(*naked, single), 1);
     EXPECT_EQ(single.m_c2, naked->Trim(0));
-    for (ON_CurveOnSurface* v : {&a, &b, &single}) {   // the brep's parts are not ours to delete
+    for (ON_CurveOnSurface* v : {&a, &b, &single}) {  // the brep's parts are not ours to delete
         v->m_c2 = nullptr;
         v->m_s = nullptr;
     }
@@ -311,11 +314,10 @@ TEST(BrepEdgeConversions, AdjacencyGivesTheNeighboursDerivativesAtTheEdgesEnds) 
     ASSERT_TRUE(ConvertONSurfaceToSurface(*s, ks, false));
     KAM_Face face(ks, 1e-6);
     KAM_ObjectArray<KAM_FaceTrim_ptr> outer;
-    const std::vector<std::vector<KAM_Point2d>> sides = {
-        {{0.2, 0.3}, {1.0, 0.0}, {1.7, 0.6}, {2.8, 0.2}},
-        {{2.8, 0.2}, {2.4, 1.2}, {3.0, 2.0}, {2.7, 2.8}},
-        {{2.7, 2.8}, {2.0, 2.2}, {1.0, 2.9}, {0.3, 2.9}},
-        {{0.3, 2.9}, {0.6, 2.0}, {0.1, 1.0}, {0.2, 0.3}}};
+    const std::vector<std::vector<KAM_Point2d>> sides = {{{0.2, 0.3}, {1.0, 0.0}, {1.7, 0.6}, {2.8, 0.2}},
+                                                         {{2.8, 0.2}, {2.4, 1.2}, {3.0, 2.0}, {2.7, 2.8}},
+                                                         {{2.7, 2.8}, {2.0, 2.2}, {1.0, 2.9}, {0.3, 2.9}},
+                                                         {{0.3, 2.9}, {0.6, 2.0}, {0.1, 1.0}, {0.2, 0.3}}};
     for (const auto& side : sides) outer.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KernelCurve(3, side))));
     ASSERT_TRUE(face.AddOuterLoop(outer));
     ON_Brep brep;
@@ -336,21 +338,25 @@ TEST(BrepEdgeConversions, AdjacencyGivesTheNeighboursDerivativesAtTheEdgesEnds) 
         const ON_Curve* after = brep.m_C2[loop->Trim((at + 1) % n)->m_c2i];
         struct Side {
             const ON_Curve* curve;
-            double t, step;   // step into the curve from the end
+            double t, step;  // step into the curve from the end
             const KAM_CurveDerivatives2d& record;
         };
-        for (const Side& side : {Side{before, before->Domain()[1], -h, out[0]}, Side{after, after->Domain()[0], h, out[1]}}) {
+        for (const Side& side :
+             {Side{before, before->Domain()[1], -h, out[0]}, Side{after, after->Domain()[0], h, out[1]}}) {
             ASSERT_EQ(side.record.order, 4);
             double v[3][15];
-            for (int k = 0; k < 3; ++k) ASSERT_TRUE(side.curve->Evaluate(side.t + k * side.step, 4, 3, v[k], side.step < 0 ? -1 : 1));
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(side.curve->Evaluate(side.t + k * side.step, 4, 3, v[k], side.step < 0 ? -1 : 1));
             EXPECT_LE(std::hypot(side.record.point.x - v[0][0], side.record.point.y - v[0][1]), 1e-12);
             const KAM_Point2d d[4] = {side.record.d1, side.record.d2, side.record.d3, side.record.d4};
             for (int k = 1; k <= 3; ++k) {
                 // Second-order one-sided difference of the derivative below.
                 double fd[2];
                 for (int c = 0; c < 2; ++c)
-                    fd[c] = (-3 * v[0][3 * (k - 1) + c] + 4 * v[1][3 * (k - 1) + c] - v[2][3 * (k - 1) + c]) / (2 * side.step);
-                const double scale = 1.0 + std::hypot(d[k - 1].x, d[k - 1].y) + std::hypot(v[0][3 * (k - 1)], v[0][3 * (k - 1) + 1]);
+                    fd[c] = (-3 * v[0][3 * (k - 1) + c] + 4 * v[1][3 * (k - 1) + c] - v[2][3 * (k - 1) + c]) /
+                            (2 * side.step);
+                const double scale =
+                    1.0 + std::hypot(d[k - 1].x, d[k - 1].y) + std::hypot(v[0][3 * (k - 1)], v[0][3 * (k - 1) + 1]);
                 EXPECT_LE(std::hypot(fd[0] - d[k - 1].x, fd[1] - d[k - 1].y), 1e-4 * scale) << "order " << k;
             }
             EXPECT_EQ(d[3].x, 0.0) << "a cubic";

@@ -66,8 +66,7 @@ double DistanceToPolygon(const std::vector<KAM_Point2d>& p, const KAM_Point2d& q
 bool InsidePolygon(const std::vector<KAM_Point2d>& p, const KAM_Point2d& q) {
     bool in = false;
     for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-        if ((p[i].y > q.y) != (p[j].y > q.y) &&
-            q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+        if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
             in = !in;
     return in;
 }
@@ -77,7 +76,8 @@ std::vector<bool> Classify(const KAM_Face& face) {
     const KAM_Interval du = face.Surface()->Domain(0), dv = face.Surface()->Domain(1);
     KAM_ObjectArray<KAM_Point2d> grid(200 * 200);
     for (int i = 0; i < 200; ++i)
-        for (int j = 0; j < 200; ++j) grid.Append(KAM_Point2d(du.ParameterAt((i + 0.37) / 200.0), dv.ParameterAt((j + 0.61) / 200.0)));
+        for (int j = 0; j < 200; ++j)
+            grid.Append(KAM_Point2d(du.ParameterAt((i + 0.37) / 200.0), dv.ParameterAt((j + 0.61) / 200.0)));
     KAM_Array<int> codes;
     KAM_Array<unsigned char> flags;
     EXPECT_TRUE(face.ClassifyPoints(grid, codes, flags, 0));
@@ -100,22 +100,29 @@ std::vector<Case> Cases() {
         // The natural boundary of a closed surface: both u sides run along the seam between the same
         // corners, in opposite directions.
         const auto cyl = on_test::Cylinder(2.0, 3.0);
-        out.push_back({"closed surface", KAM_Face_ptr::Adopt(new KAM_Face(KernelSurface(*cyl), 1e-6)), true, 3, 3, 1, 0, {}});
+        out.push_back(
+            {"closed surface", KAM_Face_ptr::Adopt(new KAM_Face(KernelSurface(*cyl), 1e-6)), true, 3, 3, 1, 0, {}});
     }
     {
         // A sphere's natural boundary: the v sides collapse to the poles.
         const auto sphere = on_test::Sphere(2.0);
-        out.push_back({"poles", KAM_Face_ptr::Adopt(new KAM_Face(KernelSurface(*sphere), 1e-6)), true, 1, 1, 1, 2,
+        out.push_back({"poles",
+                       KAM_Face_ptr::Adopt(new KAM_Face(KernelSurface(*sphere), 1e-6)),
+                       true,
+                       1,
+                       1,
+                       1,
+                       2,
                        {ON_Surface::S_iso, ON_Surface::N_iso}});
     }
     {
         std::mt19937 rng(40185);
-        const auto s = on_test::RandomBicubic(rng, 3, 0.5);   // [0, 3]^2
+        const auto s = on_test::RandomBicubic(rng, 3, 0.5);  // [0, 3]^2
         KAM_Face_ptr face = KAM_Face_ptr::Adopt(new KAM_Face(KernelSurface(*s), 1e-6));
-        EXPECT_TRUE(face->AddOuterLoop(Trims({KAM_Curve2d_ptr(Nurbs(3, {{0.2, 0.3}, {1.0, 0.1}, {2.0, 0.5}, {2.8, 0.2}}, 0, 1)),
-                                              Polyline({{2.8, 0.2}, {2.7, 2.8}}),
-                                              KAM_Curve2d_ptr(Nurbs(2, {{2.7, 2.8}, {1.5, 2.2}, {0.3, 2.9}}, 0, 2)),
-                                              Polyline({{0.3, 2.9}, {0.2, 0.3}})})));
+        EXPECT_TRUE(face->AddOuterLoop(Trims(
+            {KAM_Curve2d_ptr(Nurbs(3, {{0.2, 0.3}, {1.0, 0.1}, {2.0, 0.5}, {2.8, 0.2}}, 0, 1)),
+             Polyline({{2.8, 0.2}, {2.7, 2.8}}), KAM_Curve2d_ptr(Nurbs(2, {{2.7, 2.8}, {1.5, 2.2}, {0.3, 2.9}}, 0, 2)),
+             Polyline({{0.3, 2.9}, {0.2, 0.3}})})));
         EXPECT_TRUE(face->AddInnerLoop(Trims({Polyline({{1.0, 1.0}, {1.2, 2.0}}),
                                               KAM_Curve2d_ptr(Nurbs(2, {{1.2, 2.0}, {2.0, 1.6}, {2.1, 1.1}}, 0, 1)),
                                               Polyline({{2.1, 1.1}, {1.0, 1.0}})})));
@@ -215,8 +222,8 @@ TEST(FaceConversions, RefusedKindsLeaveAnEmptyBrep) {
     // A trim kind without a NURBS form.
     const auto plane = on_test::Plane(ON_3dPoint(0, 0, 0), ON_3dVector(4, 0, 0), ON_3dVector(0, 4, 0));
     KAM_Face circle(KernelSurface(*plane), 1e-6);
-    ASSERT_TRUE(circle.AddInnerLoop(Trims({KAM_Curve2d_ptr::Adopt(new face_fixtures::CircleCurve2d(
-        KAM_Point2d(0.5, 0.5), 0.2, KAM_Interval(0.0, 2 * KAM_PI)))})));
+    ASSERT_TRUE(circle.AddInnerLoop(Trims({KAM_Curve2d_ptr::Adopt(
+        new face_fixtures::CircleCurve2d(KAM_Point2d(0.5, 0.5), 0.2, KAM_Interval(0.0, 2 * KAM_PI)))})));
     ASSERT_TRUE(circle.IsValid());
     EXPECT_FALSE(ConvertFaceToONBrep(circle, brep, FaceEdgeTessellationSettings(kChord)));
     EXPECT_EQ(brep.m_F.Count(), 0);
@@ -225,9 +232,9 @@ TEST(FaceConversions, RefusedKindsLeaveAnEmptyBrep) {
     KAM_ObjectArray<KAM_Point3d> pts;
     pts.Append(KAM_Point3d(2, 0, 0));
     pts.Append(KAM_Point3d(3, 0, 1));
-    const KAM_Surface_ptr helix = KAM_Surface_ptr::Adopt(new KAM_HelixSurface(
-        KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(pts, KAM_Array<double>())),
-        KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.5, 0.0, 3.0));
+    const KAM_Surface_ptr helix = KAM_Surface_ptr::Adopt(
+        new KAM_HelixSurface(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(pts, KAM_Array<double>())),
+                             KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.5, 0.0, 3.0));
     const KAM_Face on_helix(helix, 1e-6);
     ASSERT_TRUE(on_helix.IsValid());
     EXPECT_FALSE(ConvertFaceToONBrep(on_helix, brep, FaceEdgeTessellationSettings(kChord)));

@@ -61,7 +61,8 @@ TEST(PointInFace, AgreesWithBruteForceOnFacesWithHoles) {
                     ASSERT_TRUE(trim.Ev1Der(trim.Domain().ParameterAt(unit(rng)), p, d));
                     ON_3dVector n(-d.y, d.x, 0);
                     ASSERT_TRUE(n.Unitize());
-                    for (double off : {0.0, 0.3 * kTol, -0.3 * kTol, 2e-3, -2e-3}) check(ON_2dPoint(p.x + off * n.x, p.y + off * n.y), "near a trim");
+                    for (double off : {0.0, 0.3 * kTol, -0.3 * kTol, 2e-3, -2e-3})
+                        check(ON_2dPoint(p.x + off * n.x, p.y + off * n.y), "near a trim");
                 }
             }
         EXPECT_GT(compared, 1000);
@@ -74,8 +75,8 @@ TEST(PointInFace, RayThroughATrimVertexCountsOnce) {
     auto plane = on_test::Plane(ON_3dPoint(0, 0, 0), ON_3dVector(5, 0, 0), ON_3dVector(0, 4, 0));
     ASSERT_TRUE(plane->SetDomain(0, 0, 5) && plane->SetDomain(1, 0, 4));
     auto brep = host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(
-        *plane, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 4, 1.5), Line2d(4, 1.5, 4, 3), Line2d(4, 3, 2, 3), Line2d(2, 3, 2, 2),
-                  Line2d(2, 2, 0, 2), Line2d(0, 2, 0, 0)}}));
+        *plane, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 4, 1.5), Line2d(4, 1.5, 4, 3), Line2d(4, 3, 2, 3),
+                  Line2d(2, 3, 2, 2), Line2d(2, 2, 0, 2), Line2d(0, 2, 0, 0)}}));
     ASSERT_TRUE(brep->IsValid());
     const ON_BrepFace& face = brep->m_F[0];
     struct Case {
@@ -103,7 +104,8 @@ TEST(PointInFace, RectangularFacesAndTrimsAtAPoint) {
     ON_Brep untrimmed;
     ASSERT_TRUE(ON_BrepFromSurface(*dome, &untrimmed));
     const ON_BrepFace& face = untrimmed.m_F[0];
-    for (ON_2dPoint p : {ON_2dPoint(0, 0), ON_2dPoint(4, 1), ON_2dPoint(2, 3), ON_2dPoint(2, 1)}) EXPECT_TRUE(IsPointInFace(face, p, kTol));
+    for (ON_2dPoint p : {ON_2dPoint(0, 0), ON_2dPoint(4, 1), ON_2dPoint(2, 3), ON_2dPoint(2, 1)})
+        EXPECT_TRUE(IsPointInFace(face, p, kTol));
     for (ON_2dPoint p : {ON_2dPoint(-1e-9, 1), ON_2dPoint(4, 3.001)}) EXPECT_FALSE(IsPointInFace(face, p, kTol));
 
     auto holes = host_face_fixtures::RectangleWithHoles();
@@ -113,7 +115,7 @@ TEST(PointInFace, RectangularFacesAndTrimsAtAPoint) {
     EXPECT_EQ(FindTrimAtFacePoint(holed, ON_2dPoint(1.7 + 5e-5, 1.5), kTol), 0);
     EXPECT_EQ(FindTrimAtFacePoint(holed, ON_2dPoint(2.95, 0.7), kTol), 2);
     EXPECT_EQ(FindTrimAtFacePoint(holed, ON_2dPoint(1.2, 1.5), kTol), -1);
-    EXPECT_TRUE(IsPointInFace(holed, ON_2dPoint(1.7 - 5e-5, 1.5), kTol));   // inside the hole, within tolerance
+    EXPECT_TRUE(IsPointInFace(holed, ON_2dPoint(1.7 - 5e-5, 1.5), kTol));  // inside the hole, within tolerance
     EXPECT_FALSE(IsPointInFace(holed, ON_2dPoint(1.6, 1.5), kTol));
     // Tolerances are clamped: 0 becomes 1e-4, 1 becomes 0.1.
     EXPECT_EQ(FindTrimAtFacePoint(holed, ON_2dPoint(1.7 + 5e-5, 1.5), 0.0), 0);
@@ -216,15 +218,15 @@ TEST(ClipCurveToFace, EventOrderIsAStrictWeakOrder) {
 TEST(SplitPointsInsideFace, RunsAcrossAHole) {
     auto brep = host_face_fixtures::RectangleWithHoles();
     ON_SimpleArray<ON_3dPoint> points;
-    for (int k = 0; k <= 40; ++k) points.Append(ON_3dPoint(0.0 + 0.1 * k, 1.5, 7.0));   // z is not read
+    for (int k = 0; k <= 40; ++k) points.Append(ON_3dPoint(0.0 + 0.1 * k, 1.5, 7.0));  // z is not read
     ON_SimpleArray<ON_Polyline*> out;
     ASSERT_TRUE(SplitPointsInsideFace(brep->m_F[0], points, out, kTol));
     // 0.0 and 0.1 are outside the outer loop and 0.2 is on it; the circle takes 0.8 .. 1.6 (0.7 and 1.7
     // are on it), the triangle 2.8 .. 3.2 (it spans 2.72 .. 3.27 at v = 1.5); 3.9 and 4.0 are out.
     ASSERT_EQ(out.Count(), 3);
-    EXPECT_EQ(out[0]->Count(), 6);    // 0.2 .. 0.7
-    EXPECT_EQ(out[1]->Count(), 11);   // 1.7 .. 2.7
-    EXPECT_EQ(out[2]->Count(), 6);    // 3.3 .. 3.8
+    EXPECT_EQ(out[0]->Count(), 6);   // 0.2 .. 0.7
+    EXPECT_EQ(out[1]->Count(), 11);  // 1.7 .. 2.7
+    EXPECT_EQ(out[2]->Count(), 6);   // 3.3 .. 3.8
     EXPECT_EQ((*out[1])[0], ON_3dPoint(0.1 * 17, 1.5, 0));
     for (int i = 0; i < out.Count(); ++i) delete out[i];
 }
@@ -235,7 +237,7 @@ TEST(SplitPolylineByFace, RunsBecomeParameterPolylines) {
     for (int k = 0; k <= 40; ++k) points.Append(ON_3dPoint(0.1 * k, 1.5, 0.0));
     const ON_PolylineCurve polyline(points);
     ON_SimpleArray<ON_PolylineCurve*> out;
-    out.Append(nullptr);   // kept: the runs are appended
+    out.Append(nullptr);  // kept: the runs are appended
     ASSERT_TRUE(SplitPolylineByFace(brep->m_F[0], polyline, out, kTol));
     ASSERT_EQ(out.Count(), 4);
     const int counts[] = {6, 11, 6};
@@ -303,7 +305,8 @@ TEST(BorderPolylines, CountsAndPlaces) {
     // A face whose one trim is a cubic of 3 spans: n = 100 gives 33 points a span, n = 10 gives 12.
     auto* trim = new ON_NurbsCurve(2, false, 4, 6);
     ASSERT_TRUE(trim->MakeClampedUniformKnotVector(1.0));
-    const ON_3dPoint cvs[6] = {{0.5, 0.5, 0}, {3.5, 0.3, 0}, {3.7, 2.5, 0}, {2.0, 2.9, 0}, {0.3, 2.5, 0}, {0.5, 0.5, 0}};
+    const ON_3dPoint cvs[6] = {{0.5, 0.5, 0}, {3.5, 0.3, 0}, {3.7, 2.5, 0},
+                               {2.0, 2.9, 0}, {0.3, 2.5, 0}, {0.5, 0.5, 0}};
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(trim->SetCV(i, cvs[i]));
     auto brep = host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(*spans, {{trim}}));
     for (auto [n, m] : {std::pair{100, 33}, std::pair{10, 12}}) {
@@ -333,8 +336,10 @@ TEST(IsFaceUntrimmed, Kinds) {
     ON_Brep whole;
     ASSERT_TRUE(ON_BrepFromSurface(*dome, &whole));
     auto holes = host_face_fixtures::RectangleWithHoles();
-    auto inset = host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0, 0, 4, 2.5)}));
-    auto full = host_face_fixtures::Tolerant(on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0, 0, 4, 3)}));
+    auto inset = host_face_fixtures::Tolerant(
+        on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0, 0, 4, 2.5)}));
+    auto full = host_face_fixtures::Tolerant(
+        on_mesh_fixtures::FaceWithLoops(*dome, {on_mesh_fixtures::Rectangle2d(0, 0, 4, 3)}));
     const ON_LineCurve curve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
     EXPECT_TRUE(IsFaceUntrimmed(&curve));
     EXPECT_TRUE(IsFaceUntrimmed(dome.get()));

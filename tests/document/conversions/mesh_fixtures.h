@@ -18,8 +18,9 @@ inline ON_Mesh MakeSphereMesh(double radius, int rings, int segments) {
         const double phi = -pi / 2 + pi * r / rings;
         for (int s = 0; s < segments; ++s) {
             const double theta = 2 * pi * s / segments;
-            EXPECT_TRUE(mesh.SetVertex(v++, ON_3dPoint(radius * std::cos(phi) * std::cos(theta),
-                                                       radius * std::cos(phi) * std::sin(theta), radius * std::sin(phi))));
+            EXPECT_TRUE(
+                mesh.SetVertex(v++, ON_3dPoint(radius * std::cos(phi) * std::cos(theta),
+                                               radius * std::cos(phi) * std::sin(theta), radius * std::sin(phi))));
         }
     }
     EXPECT_TRUE(mesh.SetVertex(v++, ON_3dPoint(0, 0, radius)));
@@ -29,7 +30,8 @@ inline ON_Mesh MakeSphereMesh(double radius, int rings, int segments) {
     for (int r = 1; r < rings - 1; ++r)
         for (int s = 0; s < segments; ++s)
             EXPECT_TRUE(mesh.SetQuad(f++, ring(r, s), ring(r, s + 1), ring(r + 1, s + 1), ring(r + 1, s)));
-    for (int s = 0; s < segments; ++s) EXPECT_TRUE(mesh.SetTriangle(f++, ring(rings - 1, s), ring(rings - 1, s + 1), v - 1));
+    for (int s = 0; s < segments; ++s)
+        EXPECT_TRUE(mesh.SetTriangle(f++, ring(rings - 1, s), ring(rings - 1, s + 1), v - 1));
     for (int i = 0; i < v; ++i) {
         const ON_3fPoint& p = mesh.m_V[i];
         EXPECT_TRUE(mesh.SetVertexNormal(i, ON_3dVector(p.x / radius, p.y / radius, p.z / radius)));

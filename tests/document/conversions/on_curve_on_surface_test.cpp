@@ -26,7 +26,7 @@ constexpr int kOrders = KAM_ON_CurveOnSurface::kMaxDerivative;
 // A clamped uniform 2D curve of the given order through the control points (x, y).
 ON_NurbsCurve ParameterCurve(int order, const std::vector<ON_2dPoint>& cvs) {
     ON_NurbsCurve c(2, false, order, static_cast<int>(cvs.size()));
-    (void)c.MakeClampedUniformKnotVector(1.0);   // counts set above
+    (void)c.MakeClampedUniformKnotVector(1.0);  // counts set above
     for (int i = 0; i < static_cast<int>(cvs.size()); ++i)
         (void)c.SetCV(i, ON_3dPoint(cvs[static_cast<size_t>(i)].x, cvs[static_cast<size_t>(i)].y, 0.0));
     return c;
@@ -38,7 +38,7 @@ ON_NurbsCurve RandomParameterCurve(std::mt19937& rng, int order, const std::vect
     ON_NurbsCurve c = on_test::RandomCurve(rng, 2, false, order, multiplicities);
     for (int i = 0; i < c.CVCount(); ++i) {
         ON_3dPoint p;
-        (void)c.GetCV(i, p);   // i in range
+        (void)c.GetCV(i, p);  // i in range
         (void)c.SetCV(i, ON_3dPoint(u.ParameterAt(0.5 + 0.45 * p.x), v.ParameterAt(0.5 + 0.45 * p.y), 0.0));
     }
     return c;
@@ -67,8 +67,8 @@ std::vector<Fixture> Fixtures() {
         // Ends on the seam u = 2 pi, coming from below.
         auto s = on_test::Cylinder(2.0, 3.0);
         const double e = s->Domain(0)[1];
-        out.push_back({"cylinder, to the seam", std::move(s),
-                       ParameterCurve(3, {{e - 0.9, 0.2}, {e - 0.3, 1.4}, {e, 2.5}})});
+        out.push_back(
+            {"cylinder, to the seam", std::move(s), ParameterCurve(3, {{e - 0.9, 0.2}, {e - 0.3, 1.4}, {e, 2.5}})});
     }
     {
         // Starts on the seam u = 0 and moves into the surface.
@@ -81,7 +81,7 @@ std::vector<Fixture> Fixtures() {
         auto sum = std::make_unique<ON_SumSurface>();
         const ON_NurbsCurve a = on_test::RandomCurve(rng, 3, true, 4, {1, 1});
         const ON_NurbsCurve b = on_test::RandomCurve(rng, 3, false, 3, {1, 2});
-        (void)sum->Create(a, b);   // both valid
+        (void)sum->Create(a, b);  // both valid
         const ON_Interval u = sum->Domain(0), v = sum->Domain(1);
         out.push_back({"sum surface", std::move(sum), RandomParameterCurve(rng, 4, {1}, u, v)});
     }
@@ -190,12 +190,10 @@ TEST(KamOnCurveOnSurface, SnapsToKnotsWithinTheTolerance) {
         double u;
         double evaluated_at;
     };
-    const Case cases[] = {{"just below an interior knot", 1.0 - 5e-6, 1.0},
-                          {"just above an interior knot", 2.0 + 9e-6, 2.0},
-                          {"beyond the domain end", 3.0 + 1e-6, 3.0},
-                          {"inside the start", 4e-6, 0.0},
-                          {"twice the tolerance away", 1.0 + 2e-5, 1.0 + 2e-5},
-                          {"mid-span", 1.5, 1.5}};
+    const Case cases[] = {
+        {"just below an interior knot", 1.0 - 5e-6, 1.0},     {"just above an interior knot", 2.0 + 9e-6, 2.0},
+        {"beyond the domain end", 3.0 + 1e-6, 3.0},           {"inside the start", 4e-6, 0.0},
+        {"twice the tolerance away", 1.0 + 2e-5, 1.0 + 2e-5}, {"mid-span", 1.5, 1.5}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const ON_NurbsCurve iso = ParameterCurve(2, {{k.u, 0.2}, {k.u, 2.7}});
@@ -230,7 +228,7 @@ TEST(KamOnCurveOnSurface, TheCurvesEndTakesTheSurfaceSideItComesFrom) {
     ON_3dPoint p;
     ON_3dVector ds, dt;
     ASSERT_TRUE(s->Ev1Der(1.0, 0.5, p, ds, dt, 3));
-    const ON_3dVector below = ds * 0.5;   // u' = 0.5
+    const ON_3dVector below = ds * 0.5;  // u' = 0.5
     ASSERT_TRUE(s->Ev1Der(1.0, 0.5, p, ds, dt, 1));
     const ON_3dVector above = ds * 0.5;
     ASSERT_GT((below - above).Length(), 0.1) << "the fixture has no crease";
@@ -331,8 +329,10 @@ TEST(KamOnCurveOnSurface, SpeedIntegratesToTheLengthOfTheComposedCurve) {
             [&](double a, double b, double fa, double fm, double fb, double whole, int depth) {
                 const double m = 0.5 * (a + b), lm = 0.5 * (a + m), rm = 0.5 * (m + b);
                 const double flm = speed(lm), frm = speed(rm);
-                const double left = (m - a) / 6.0 * (fa + 4.0 * flm + fm), right = (b - m) / 6.0 * (fm + 4.0 * frm + fb);
-                if (depth <= 0 || std::fabs(left + right - whole) <= 1e-12) return left + right + (left + right - whole) / 15.0;
+                const double left = (m - a) / 6.0 * (fa + 4.0 * flm + fm),
+                             right = (b - m) / 6.0 * (fm + 4.0 * frm + fb);
+                if (depth <= 0 || std::fabs(left + right - whole) <= 1e-12)
+                    return left + right + (left + right - whole) / 15.0;
                 return simpson(a, m, fa, flm, fm, left, depth - 1) + simpson(m, b, fm, frm, fb, right, depth - 1);
             };
         // Piecewise over the parameter curve's spans, so that no kink falls inside a panel.
@@ -358,7 +358,7 @@ TEST(KamOnCurveOnSurface, SpeedIntegratesToTheLengthOfTheComposedCurve) {
         const KAM_ON_CurveOnSurface with_space(&f.curve, &chords, f.surface.get());
         ASSERT_TRUE(with_space.GetLength(&length));
         EXPECT_NEAR(length, chord_length, 1e-12 * chord_length);
-        EXPECT_FALSE(c.GetLength(&length));   // no space curve
+        EXPECT_FALSE(c.GetLength(&length));  // no space curve
     }
 }
 
@@ -418,7 +418,11 @@ TEST(KamOnCurveOnSurface, KeptSurfaceKnotsGiveTheSameResultsBitForBit) {
     // Kept knots against knots taken afresh for every call, on surfaces that are not NURBS (direct
     // and through a proxy), at random parameters and next to every knot line the curve crosses.
     const std::vector<Fixture> fixtures = Fixtures();
-    struct Shown { const char* name; const ON_Surface* surface; const ON_NurbsCurve* curve; };
+    struct Shown {
+        const char* name;
+        const ON_Surface* surface;
+        const ON_NurbsCurve* curve;
+    };
     std::vector<Shown> cases;
     std::vector<std::unique_ptr<ON_SurfaceProxy>> proxies;
     for (const Fixture& f : fixtures) {

@@ -21,7 +21,8 @@ TEST(KamOnCurveOnSurfaceThreads, SharedEvaluationsAgreeWhileKnotsAreDropped) {
     const KAM_ON_CurveOnSurface c(&c2, nullptr, &s);
     constexpr int kSamples = 64;
     std::vector<double> expected(kSamples * 9);
-    for (int k = 0; k < kSamples; ++k) ASSERT_TRUE(c.Evaluate(c2.Domain().ParameterAt(k / (kSamples - 1.0)), 2, 3, &expected[k * 9]));
+    for (int k = 0; k < kSamples; ++k)
+        ASSERT_TRUE(c.Evaluate(c2.Domain().ParameterAt(k / (kSamples - 1.0)), 2, 3, &expected[k * 9]));
 
     std::atomic<int> mismatches{0};
     std::atomic<bool> done{false};

@@ -127,8 +127,8 @@ TEST(ONMeshAdapter, ClosestPointsOnOpenFacesAgreeWithAnIndependentSearch) {
             const double y = unit(rng);
             const double z = unit(rng);
             // A quad stays near a plane so that its two triangles are a fair quad.
-            ASSERT_TRUE(mesh.SetVertex(i, ON_3dPoint(x + (i == 1 || i == 2) * 2, y + (i >= 2) * 2,
-                                                     corners == 4 ? 0.2 * z : z)));
+            ASSERT_TRUE(mesh.SetVertex(
+                i, ON_3dPoint(x + (i == 1 || i == 2) * 2, y + (i >= 2) * 2, corners == 4 ? 0.2 * z : z)));
         }
         ASSERT_TRUE(corners == 3 ? mesh.SetTriangle(0, 0, 1, 2) : mesh.SetQuad(0, 0, 1, 2, 3));
         const KAM_ON_MeshAdapter adapter(&mesh);
@@ -228,9 +228,9 @@ TEST(ONMeshAdapter, LargeFoldedSheetAgreesWithBruteForceAndTheHostSearch) {
             const double s = double(i) / n, t = double(j) / n;
             // Rolled about the y axis a turn and a half, with a jitter below the face size.
             const double angle = 3.0 * std::acos(-1.0) * s, radius = 0.3 + 0.5 * s;
-            ASSERT_TRUE(sheet.SetVertex(j * (n + 1) + i, ON_3dPoint(radius * std::cos(angle) + 0.004 * unit(rng),
-                                                                    2.0 * t + 0.004 * unit(rng),
-                                                                    radius * std::sin(angle) + 0.004 * unit(rng))));
+            ASSERT_TRUE(sheet.SetVertex(
+                j * (n + 1) + i, ON_3dPoint(radius * std::cos(angle) + 0.004 * unit(rng), 2.0 * t + 0.004 * unit(rng),
+                                            radius * std::sin(angle) + 0.004 * unit(rng))));
         }
     int f = 0;
     for (int j = 0; j < n; ++j)

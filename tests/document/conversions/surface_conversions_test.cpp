@@ -52,7 +52,11 @@ ON_NurbsSurface RandomSurface(std::mt19937& rng, int du, int dv, int nu, int nv,
 
 TEST(SurfaceConversions, NurbsSurfacesRoundTrip) {
     std::mt19937 rng(2221);
-    struct Case { const char* name; int du, dv, nu, nv; bool rational; };
+    struct Case {
+        const char* name;
+        int du, dv, nu, nv;
+        bool rational;
+    };
     const Case cases[] = {{"degrees (3, 2), counts (4, 3)", 3, 2, 4, 3, true},
                           {"bicubic 7 x 6", 3, 3, 7, 6, false},
                           {"linear by quintic", 1, 5, 3, 8, true}};
@@ -105,7 +109,10 @@ TEST(SurfaceConversions, NurbsRefusalsLeaveTheTargetAlone) {
     const ON_NurbsSurface good = RandomSurface(rng, 3, 2, 4, 3, true);
     KAM_NurbsSurface before;
     ASSERT_TRUE(ConvertONNurbsSurfaceToNurbsSurface(RandomSurface(rng, 2, 2, 3, 4, false), before));
-    struct Case { const char* name; ON_NurbsSurface surface; };
+    struct Case {
+        const char* name;
+        ON_NurbsSurface surface;
+    };
     std::vector<Case> cases;
     {
         ON_NurbsSurface s = good;
@@ -145,17 +152,23 @@ TEST(SurfaceConversions, RevolutionSurfacesKeepFlagAndAngleParameters) {
     std::mt19937 rng(2223);
     ON_NurbsCurve profile = on_test::RandomCurve(rng, 3, true, 4, {1, 2});
     ASSERT_TRUE(profile.Transform(ON_Xform::Translation(ON_3dVector(3, 0, 0))));
-    const ON_ArcCurve arc_profile(ON_Arc(ON_Circle(ON_Plane(ON_3dPoint(2, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 0.7),
-                                         ON_Interval(0.2, 2.9)),
-                                  -1.0, 1.0);
-    struct Case { const char* name; const ON_Curve* profile; bool transposed; };
+    const ON_ArcCurve arc_profile(
+        ON_Arc(ON_Circle(ON_Plane(ON_3dPoint(2, 0, 1), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)), 0.7),
+               ON_Interval(0.2, 2.9)),
+        -1.0, 1.0);
+    struct Case {
+        const char* name;
+        const ON_Curve* profile;
+        bool transposed;
+    };
     const Case cases[] = {{"NURBS profile, transposed", &profile, true},
                           {"NURBS profile", &profile, false},
                           {"arc profile, transposed", &arc_profile, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ON_RevSurface host;
-        ASSERT_TRUE(host.Create(*c.profile, ON_Line(ON_3dPoint(0.5, -0.2, 0), ON_3dPoint(0.7, 0.1, 2.5)), ON_Interval(0.3, 2.5)));
+        ASSERT_TRUE(host.Create(*c.profile, ON_Line(ON_3dPoint(0.5, -0.2, 0), ON_3dPoint(0.7, 0.1, 2.5)),
+                                ON_Interval(0.3, 2.5)));
         host.m_t = ON_Interval(1.0, 4.0);
         host.m_bTransposed = c.transposed;
         ASSERT_TRUE(host.IsValid());
@@ -212,7 +225,13 @@ TEST(SurfaceConversions, RevolutionSurfacesOfEveryAngleOrderRoundTrip) {
     KAM_Point3d direction(0.2, 0.3, 2.5);
     direction.Normalize();
     const KAM_Line axis(KAM_Point3d(0.5, -0.2, 0), direction);
-    struct Case { const char* name; double a0, a1; bool set_domain; double d0, d1; bool transposed; };
+    struct Case {
+        const char* name;
+        double a0, a1;
+        bool set_domain;
+        double d0, d1;
+        bool transposed;
+    };
     const Case cases[] = {
         {"increasing angles", 0.3, 2.5, false, 0, 0, false},
         {"decreasing angles", 2.5, 0.3, false, 0, 0, false},
@@ -259,7 +278,11 @@ TEST(SurfaceConversions, SumSurfacesRoundTripWithTheBaseVector) {
     const ON_NurbsCurve a = on_test::RandomCurve(rng, 3, true, 4, {1, 1});
     const ON_NurbsCurve b = on_test::RandomCurve(rng, 3, false, 3, {2});
     const ON_ArcCurve arc(ON_Arc(ON_Circle(ON_Plane(), 1.5), ON_Interval(0, 2)), 5.0, 6.0);
-    struct Case { const char* name; const ON_Curve* first; const ON_Curve* second; };
+    struct Case {
+        const char* name;
+        const ON_Curve* first;
+        const ON_Curve* second;
+    };
     const Case cases[] = {{"NURBS and NURBS", &a, &b}, {"NURBS and arc", &a, &arc}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +303,8 @@ TEST(SurfaceConversions, SumSurfacesRoundTripWithTheBaseVector) {
         double worst = 0.0;
         for (int i = 0; i <= 20; ++i)
             for (int j = 0; j <= 20; ++j) {
-                const ON_3dPoint p = back.PointAt(back.Domain(0).ParameterAt(i / 20.0), back.Domain(1).ParameterAt(j / 20.0));
+                const ON_3dPoint p =
+                    back.PointAt(back.Domain(0).ParameterAt(i / 20.0), back.Domain(1).ParameterAt(j / 20.0));
                 for (int k = 0; k < 3; ++k)
                     worst = std::fmax(worst, std::fmax(back.m_bbox.m_min[k] - p[k], p[k] - back.m_bbox.m_max[k]));
             }
@@ -302,7 +326,8 @@ TEST(SurfaceConversions, SumSurfaceWithAStripIsPartlyFilled) {
     kernel.m_basePoint = KAM_Point3d(0.5, 0, 0);
     ASSERT_TRUE(kernel.IsValid());
     ON_SumSurface out;
-    ASSERT_TRUE(out.Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))));
+    ASSERT_TRUE(out.Create(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)),
+                           ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0))));
     EXPECT_FALSE(ConvertSumSurfaceToONSumSurface(kernel, out));
     EXPECT_EQ(out.m_basepoint, ON_3dVector(-0.5, 0, 0));
     ASSERT_NE(ON_NurbsCurve::Cast(out.m_curve[0]), nullptr);

@@ -45,8 +45,12 @@ public:
         self->modifications.push_back(p);
         self->modificationObjects.push_back(m);
     }
-    static void OnClose(KAM_EventSubscriber* s, KAM_Event*, KAM_EventSubscriber_ptr&, int) { ++static_cast<Listener*>(s)->closes; }
-    static void OnSave(KAM_EventSubscriber* s, KAM_Event*, KAM_EventSubscriber_ptr&, int) { ++static_cast<Listener*>(s)->saves; }
+    static void OnClose(KAM_EventSubscriber* s, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+        ++static_cast<Listener*>(s)->closes;
+    }
+    static void OnSave(KAM_EventSubscriber* s, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+        ++static_cast<Listener*>(s)->saves;
+    }
     static void OnGlobal(KAM_EventSubscriber* s, KAM_Event* e, KAM_EventSubscriber_ptr&, int) {
         static_cast<Listener*>(s)->globalKinds.push_back(KAM_KindCast<KAM_GlobalUndoRedoEvent>(e)->m_kind);
     }
@@ -235,7 +239,7 @@ TEST_F(ModelEventsTest, PurgeTurnsReplacementsIntoDeletionsOrAdditions) {
     w.OnReplaceObject(*doc, *c, *d);
     w.OnDeleteObject(*doc, *c);
     w.OnAddObject(*doc, *d);
-    w.OnAddObject(*doc, *c);  // an entry of another type that mentions c
+    w.OnAddObject(*doc, *c);    // an entry of another type that mentions c
     w.OnPurgeObject(*doc, *b);  // the replacing object of the first entry: a deletion of a
     w.OnPurgeObject(*doc, *c);  // the replaced object of the second: an addition of d; the add goes
     w.publishModificationEvent();
@@ -328,8 +332,10 @@ TEST_F(ModelEventsTest, CompactionMatchesTheRestartingRule) {
         ASSERT_EQ(size_t(list.GetCount()), reference.size()) << "trial " << trial;
         for (int i = 0; i < list.GetCount(); ++i) {
             EXPECT_EQ(list[i].m_type, reference[i][0]);
-            EXPECT_TRUE(list[i].oldObject == (reference[i][1] >= 0 ? wrappers[reference[i][1]] : KAM_BaseUnknown_ptr()));
-            EXPECT_TRUE(list[i].newObject == (reference[i][2] >= 0 ? wrappers[reference[i][2]] : KAM_BaseUnknown_ptr()));
+            EXPECT_TRUE(list[i].oldObject ==
+                        (reference[i][1] >= 0 ? wrappers[reference[i][1]] : KAM_BaseUnknown_ptr()));
+            EXPECT_TRUE(list[i].newObject ==
+                        (reference[i][2] >= 0 ? wrappers[reference[i][2]] : KAM_BaseUnknown_ptr()));
         }
     }
 }

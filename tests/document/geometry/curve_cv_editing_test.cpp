@@ -41,9 +41,11 @@ TEST(BlendWeight, TablesOfThePart) {
     }
     // Overlap 1: the last CV is the first and moves with it.
     for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(ComputeBlendWeight(kBlendStrong, true, 1, c, 7, 8), ComputeBlendWeight(kBlendStrong, true, 1, c, 0, 8));
+        EXPECT_EQ(ComputeBlendWeight(kBlendStrong, true, 1, c, 7, 8),
+                  ComputeBlendWeight(kBlendStrong, true, 1, c, 0, 8));
     // Indices at or beyond the count, and negative ones, weigh nothing.
-    for (auto [c, d, n] : {std::tuple{6, 7, 7}, std::tuple{7, 3, 7}, std::tuple{-1, 2, 7}, std::tuple{2, -1, 7}, std::tuple{0, 0, -1}})
+    for (auto [c, d, n] :
+         {std::tuple{6, 7, 7}, std::tuple{7, 3, 7}, std::tuple{-1, 2, 7}, std::tuple{2, -1, 7}, std::tuple{0, 0, -1}})
         for (bool closed : {false, true}) EXPECT_EQ(ComputeBlendWeight(kBlendLinear, closed, -1, c, d, n), 0.0);
 }
 
@@ -78,7 +80,8 @@ ON_NurbsCurve ClosedCubic(std::mt19937& rng, bool rational) {
     ON_4dPoint first;
     EXPECT_TRUE(c.GetCV(0, first));
     const double w = c.Weight(c.CVCount() - 1);
-    EXPECT_TRUE(c.SetCV(c.CVCount() - 1, ON_4dPoint(first.x / first.w * w, first.y / first.w * w, first.z / first.w * w, w)));
+    EXPECT_TRUE(
+        c.SetCV(c.CVCount() - 1, ON_4dPoint(first.x / first.w * w, first.y / first.w * w, first.z / first.w * w, w)));
     return c;
 }
 
@@ -196,13 +199,13 @@ TEST(CurveMoves, LocksAndNormals) {
     {
         ON_NurbsCurve x = c;
         KAM_CVEditConstraints normal;
-        normal.lockX = true;   // ignored under Normal
+        normal.lockX = true;  // ignored under Normal
         normal.normal = true;
         MoveCurveCV(x, &c, 2, 1, true, kBlendStrong, normal, delta, pick, 6);
         ASSERT_TRUE(x.GetCV(2, after));
         const ON_3dVector nrm = GetCurveNormalAtCV(c, 2, pick);
         ASSERT_NEAR(nrm.Length(), 1.0, 1e-12);
-        EXPECT_NEAR(nrm.z, 0.0, 1e-12);   // planar: in the plane, across the tangent
+        EXPECT_NEAR(nrm.z, 0.0, 1e-12);  // planar: in the plane, across the tangent
         EXPECT_LE(ON_CrossProduct(after - before, nrm).Length(), 1e-12);
         EXPECT_GT((after - before).Length(), 0.1);
         // Blended: the ends stay.
@@ -243,7 +246,8 @@ TEST(CurveMoves, LocksAndNormals) {
 
 TEST(CurveMoves, PolylinesMoveTheirPoints) {
     ON_Polyline closed;
-    for (int k = 0; k < 6; ++k) closed.Append(ON_3dPoint(std::cos(k * 1.2566370614359172), std::sin(k * 1.2566370614359172), 0));
+    for (int k = 0; k < 6; ++k)
+        closed.Append(ON_3dPoint(std::cos(k * 1.2566370614359172), std::sin(k * 1.2566370614359172), 0));
     closed[5] = closed[0];
     std::unique_ptr<ON_Polyline> moved(MovePolylinePoints(closed, 0, ON_3dPoint(2, 0, 0), kBlendLinear));
     ASSERT_TRUE(moved);
@@ -279,13 +283,14 @@ TEST(Extrapolation, LengthensOrKeepsTheCurve) {
         const char* name;
         ON_3dPoint target;
         bool at_start;
-        double start, end;   // the expected domain
+        double start, end;  // the expected domain
     };
     const Case cases[] = {
         {"beyond the start, at the start", before_start, true, d[0] - 0.3 * d.Length(), d[1]},
         {"beyond the end, at the end", after_end, false, d[0], d[1] + 0.3 * d.Length()},
         {"near the end, at the start: unchanged", base.PointAt(d.ParameterAt(0.9)), true, d[0], d[1]},
-        {"before the middle, at the start: shortened", base.PointAt(d.ParameterAt(0.25)), true, d.ParameterAt(0.25), d[1]},
+        {"before the middle, at the start: shortened", base.PointAt(d.ParameterAt(0.25)), true, d.ParameterAt(0.25),
+         d[1]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,14 +314,15 @@ TEST(Nudges, ConstrainedDirections) {
     ON_3dVector out;
     EXPECT_EQ(ConstrainNudgeDirection(v, r, none, out), v);
     EXPECT_EQ(ConstrainNudgeDirection(v, r, lock_y, out), ON_3dVector(1, 0, 3));
-    EXPECT_EQ(ConstrainNudgeDirection(v, r, normal, out), ON_3dVector(0, 0, 2));   // turned towards v
+    EXPECT_EQ(ConstrainNudgeDirection(v, r, normal, out), ON_3dVector(0, 0, 2));  // turned towards v
     EXPECT_EQ(ConstrainNudgeDirection(ON_3dVector(0, 0, -1), r, normal, out), r);
     EXPECT_EQ(ConstrainNudgeDirection(ON_3dVector(1e-6, 0, 0), r, lock_y, out), ON_3dVector(0, 0, 0));
     EXPECT_EQ(out, ON_3dVector(0, 0, 0));
 
     EXPECT_EQ(ProjectPointToLine(ON_3dPoint(3, 4, 5), ON_3dPoint(1, 0, 0), ON_3dVector(0, 2, 0)), ON_3dPoint(1, 4, 0));
     EXPECT_EQ(ProjectPointToLine(ON_3dPoint(3, 4, 5), ON_3dPoint(1, 0, 0), ON_3dVector(0, 0, 0)), ON_3dPoint(1, 0, 0));
-    EXPECT_LE((ProjectVectorOnDirection(ON_3dVector(3, 4, 5), ON_3dVector(0, 0, 7)) - ON_3dVector(0, 0, 5)).Length(), 1e-12);
+    EXPECT_LE((ProjectVectorOnDirection(ON_3dVector(3, 4, 5), ON_3dVector(0, 0, 7)) - ON_3dVector(0, 0, 5)).Length(),
+              1e-12);
     EXPECT_EQ(ProjectVectorOnDirection(ON_3dVector(3, 4, 5), ON_3dVector(0, 0, 0)), ON_3dVector(0, 0, 0));
 }
 

@@ -120,7 +120,7 @@ TEST(CurveIntersections, CrossingDirections) {
         const char* name;
         ON_LineCurve curve;
         int result;
-        double distance;   // to the missed boundary, for 0
+        double distance;  // to the missed boundary, for 0
     };
     const Case cases[] = {
         {"u start to u end", {{0, 0.5, 0}, {1, 0.4, 0}}, 1, 0},

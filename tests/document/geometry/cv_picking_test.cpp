@@ -40,10 +40,10 @@ TEST(SegmentTests, ClosestDistanceAgreesWithAClosedForm) {
     for (int k = 0; k < 4000; ++k) {
         ON_Line a(ON_3dPoint(c(rng), c(rng), c(rng)), ON_3dPoint(c(rng), c(rng), c(rng)));
         ON_Line b(ON_3dPoint(c(rng), c(rng), c(rng)), ON_3dPoint(c(rng), c(rng), c(rng)));
-        if (k % 4 == 1) {   // parallel, overlapping or not, either way round
+        if (k % 4 == 1) {  // parallel, overlapping or not, either way round
             const ON_3dVector d = a.to - a.from, off(c(rng), c(rng), c(rng));
             b = ON_Line(a.from + off + d * c(rng), a.from + off + d * c(rng));
-        } else if (k % 4 == 2) {   // nearly parallel
+        } else if (k % 4 == 2) {  // nearly parallel
             const ON_3dVector d = a.to - a.from;
             b = ON_Line(b.from, b.from + d + ON_3dVector(tiny(rng), tiny(rng), tiny(rng)));
         }
@@ -83,7 +83,7 @@ ON_NurbsCurve CurveOf(const std::vector<ON_3dPoint>& cvs, int order) {
 }
 
 TEST(Picks, TiesGoToTheLowerIndex) {
-    const ON_Line pick(ON_3dPoint(1, 0, 10), ON_3dPoint(1, 0, -10));   // a vertical pick line through x = 1
+    const ON_Line pick(ON_3dPoint(1, 0, 10), ON_3dPoint(1, 0, -10));  // a vertical pick line through x = 1
     // CVs 0 and 2 are both 1 away from the pick line.
     const ON_NurbsCurve c = CurveOf({{0, 0, 0}, {3, 0, 0}, {2, 0, 0}, {5, 1, 0}}, 2);
     ON_3dPoint at;
@@ -105,7 +105,8 @@ TEST(Picks, TiesGoToTheLowerIndex) {
     EXPECT_EQ(PickCurveCV(pick, ON_NurbsCurve(), at), -1);
 
     ON_SimpleArray<ON_3dPoint> points;
-    for (ON_3dPoint p : {ON_3dPoint(1, 5, 20), ON_3dPoint(2, 0, 3), ON_3dPoint(0, 0, -4), ON_3dPoint(1, 0.5, 0)}) points.Append(p);
+    for (ON_3dPoint p : {ON_3dPoint(1, 5, 20), ON_3dPoint(2, 0, 3), ON_3dPoint(0, 0, -4), ON_3dPoint(1, 0.5, 0)})
+        points.Append(p);
     double d = 0;
     // The first is beyond the segment's end; the second and third are 1 away; the last nearest.
     EXPECT_EQ(FindPointNearLine(pick, points, d), 3);
@@ -127,9 +128,9 @@ TEST(Picks, TiesGoToTheLowerIndex) {
     ASSERT_TRUE(grid.MakeClampedUniformKnotVector(0) && grid.MakeClampedUniformKnotVector(1));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) ASSERT_TRUE(grid.SetCV(i, j, ON_3dPoint(i, j, 0)));
-    const ON_Line between(ON_3dPoint(0.5, 1, 5), ON_3dPoint(0.5, 1, -5));   // CVs (0, 1) and (1, 1) tie
+    const ON_Line between(ON_3dPoint(0.5, 1, 5), ON_3dPoint(0.5, 1, -5));  // CVs (0, 1) and (1, 1) tie
     EXPECT_EQ(PickSurfaceCV(between, grid, at), KAM_IndexPair(0, 1));
-    const ON_Line corner(ON_3dPoint(0.5, 0.5, 5), ON_3dPoint(0.5, 0.5, -5));   // four tie
+    const ON_Line corner(ON_3dPoint(0.5, 0.5, 5), ON_3dPoint(0.5, 0.5, -5));  // four tie
     EXPECT_EQ(PickSurfaceCV(corner, grid, at), KAM_IndexPair(0, 0));
     EXPECT_EQ(PickSurfaceCV(corner, ON_NurbsSurface(), at), KAM_IndexPair(-1, -1));
 }
@@ -206,7 +207,7 @@ TEST(RowPicks, NearestRowAndItsNeighbour) {
 }
 
 TEST(RowPicks, ExtrapolationHoverAtTheEndFifths) {
-    auto s = Grid(4, 4);   // the u-start boundary runs from (0, 0) to (0, 3), parameter v in [0, 1]
+    auto s = Grid(4, 4);  // the u-start boundary runs from (0, 0) to (0, 3), parameter v in [0, 1]
     struct Case {
         double fraction;
         bool result;

@@ -29,7 +29,7 @@ using on_mesh_fixtures::Line2d;
 using on_mesh_fixtures::Rectangle2d;
 
 TEST(FaceOuterLoop, BoxClampsToTheDomainAndPullsInOnlyInnerSides) {
-    auto dome = Dome(3, 3);   // [0, 4] x [0, 3]
+    auto dome = Dome(3, 3);  // [0, 4] x [0, 3]
     auto brep = FaceWithLoops(*dome, {Rectangle2d(-1, 0.5, 3, 3)});
     ON_BoundingBox box;
     ASSERT_TRUE(GetFaceOuterLoopBox(brep->m_F[0], box, 0.1, nullptr));
@@ -72,12 +72,17 @@ TEST(FaceOuterLoop, RectangleTestOverLoopKinds) {
     cases.push_back({"a side in two vertical pieces",
                      {Line2d(0.5, 0.5, 3, 0.5), polyline2d({{3, 0.5, 0}, {3, 1.2, 0}, {3, 2, 0}}), Line2d(3, 2, 0.5, 2),
                       Line2d(0.5, 2, 0.5, 0.5)},
-                     false, true});
-    cases.push_back({"a triangle with one diagonal", {Line2d(0.5, 0.5, 3, 0.5), Line2d(3, 0.5, 3, 2), Line2d(3, 2, 0.5, 0.5)},
-                     false, false});
-    cases.push_back({"a step inside the box", {Line2d(0.5, 0.5, 3, 0.5), Line2d(3, 0.5, 3, 1), Line2d(3, 1, 2, 1),
-                      Line2d(2, 1, 2, 2), Line2d(2, 2, 0.5, 2), Line2d(0.5, 2, 0.5, 0.5)},
-                     false, false});
+                     false,
+                     true});
+    cases.push_back({"a triangle with one diagonal",
+                     {Line2d(0.5, 0.5, 3, 0.5), Line2d(3, 0.5, 3, 2), Line2d(3, 2, 0.5, 0.5)},
+                     false,
+                     false});
+    cases.push_back({"a step inside the box",
+                     {Line2d(0.5, 0.5, 3, 0.5), Line2d(3, 0.5, 3, 1), Line2d(3, 1, 2, 1), Line2d(2, 1, 2, 2),
+                      Line2d(2, 2, 0.5, 2), Line2d(0.5, 2, 0.5, 0.5)},
+                     false,
+                     false});
     cases.push_back({"a circle", {on_mesh_fixtures::Circle2d(2, 1.5, 1, false)}, false, false});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +115,8 @@ TEST(TrimPoints, ControlPointsBeyondTheDomainGoOnTheTangentPlane) {
     // On a plane the tangent-plane extension is the plane itself: the exact place is known.
     auto plane = on_test::Plane(ON_3dPoint(1, 2, 3), ON_3dVector(2, 0, 1), ON_3dVector(0, 3, 1));
     auto dome = Dome(2, 2, 1.0, 1.0);
-    for (const ON_Surface* s : {static_cast<const ON_Surface*>(plane.get()), static_cast<const ON_Surface*>(dome.get())}) {
+    for (const ON_Surface* s :
+         {static_cast<const ON_Surface*>(plane.get()), static_cast<const ON_Surface*>(dome.get())}) {
         std::vector<ON_3dPoint> uv;
         auto brep = FaceWithOutsideControlPoint(*s, uv);
         ON_3dPointArray points;
@@ -119,7 +125,9 @@ TEST(TrimPoints, ControlPointsBeyondTheDomainGoOnTheTangentPlane) {
         for (int i = 0; i < 4; ++i) {
             const ON_3dPoint& q = uv[static_cast<size_t>(i)];
             if (s == plane.get()) {
-                EXPECT_LE(points[i].DistanceTo(ON_3dPoint(1, 2, 3) + ON_3dVector(2, 0, 1) * q.x + ON_3dVector(0, 3, 1) * q.y), 1e-12);
+                EXPECT_LE(
+                    points[i].DistanceTo(ON_3dPoint(1, 2, 3) + ON_3dVector(2, 0, 1) * q.x + ON_3dVector(0, 3, 1) * q.y),
+                    1e-12);
             } else if (q.x >= 0) {
                 EXPECT_LE(points[i].DistanceTo(s->PointAt(q.x, q.y)), 1e-12);
             } else {
@@ -161,7 +169,7 @@ TEST(Extensions, FollowThePolynomialAndKeepTheShape) {
     std::mt19937 rng(11);
     for (bool rational : {false, true}) {
         SCOPED_TRACE(rational ? "rational" : "polynomial");
-        auto bezier = on_test::RandomBicubic(rng, 1, 0.5, rational);   // one span over [0, 1]^2
+        auto bezier = on_test::RandomBicubic(rng, 1, 0.5, rational);  // one span over [0, 1]^2
         // Weights near 1, so that the weight function stays positive over the extension.
         for (int i = 0; rational && i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
@@ -177,7 +185,8 @@ TEST(Extensions, FollowThePolynomialAndKeepTheShape) {
             EXPECT_NEAR(both->Domain(dir)[1], 1.25, 1e-15);
         }
         for (double u : {-0.25, -0.1, 0.0, 0.4, 1.0, 1.2, 1.25})
-            for (double v : {-0.25, 0.3, 1.25}) EXPECT_LE(both->PointAt(u, v).DistanceTo(BernsteinPoint(*bezier, u, v)), 1e-9);
+            for (double v : {-0.25, 0.3, 1.25})
+                EXPECT_LE(both->PointAt(u, v).DistanceTo(BernsteinPoint(*bezier, u, v)), 1e-9);
         for (int side : {0, 1}) {
             std::unique_ptr<ON_Surface> one(ExtendSurfaceSide(bezier.get(), 1, side, 0.5));
             ASSERT_TRUE(one);
@@ -206,7 +215,7 @@ TEST(Extensions, FollowThePolynomialAndKeepTheShape) {
     EXPECT_NEAR(longer->Domain()[1], d[1] + 0.2 * d.Length(), 1e-12);
     EXPECT_LE(on_test::MaxDistance(curve, *longer, 100), 1e-9);
     auto cylinder = on_test::Cylinder(1, 2);
-    EXPECT_EQ(ExtendSurfaceByFraction(cylinder.get(), 0.1), nullptr);   // only NURBS surfaces extend here
+    EXPECT_EQ(ExtendSurfaceByFraction(cylinder.get(), 0.1), nullptr);  // only NURBS surfaces extend here
 }
 
 TEST(SubCurves, CutsAndLengthComparisons) {
@@ -266,8 +275,10 @@ TEST(Boundaries, CodesAndNearestBoundary) {
         int code;
         ON_2dPoint start, end;
     };
-    const Case cases[] = {{kBoundaryUStart, {2, 5}, {2, 7}}, {kBoundaryVEnd, {2, 7}, {3, 7}},
-                          {kBoundaryUEnd, {3, 5}, {3, 7}}, {kBoundaryVStart, {2, 5}, {3, 5}}};
+    const Case cases[] = {{kBoundaryUStart, {2, 5}, {2, 7}},
+                          {kBoundaryVEnd, {2, 7}, {3, 7}},
+                          {kBoundaryUEnd, {3, 5}, {3, 7}},
+                          {kBoundaryVStart, {2, 5}, {3, 5}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         std::unique_ptr<ON_Curve> iso(GetSurfaceIsoCurve(dome.get(), c.code));
@@ -377,7 +388,8 @@ TEST(Points, CVPointsDirectionsAndBlends) {
         const ON_3dPoint p = GetSurfaceCVPoint(*dome, i, j);
         double best = 1e300;
         for (int a = 0; a <= 200; ++a)
-            for (int b = 0; b <= 200; ++b) best = std::min(best, cv.DistanceTo(dome->PointAt(4.0 * a / 200, 3.0 * b / 200)));
+            for (int b = 0; b <= 200; ++b)
+                best = std::min(best, cv.DistanceTo(dome->PointAt(4.0 * a / 200, 3.0 * b / 200)));
         EXPECT_LE(cv.DistanceTo(p), best + 1e-9);
     }
     EXPECT_FALSE(GetSurfaceCVPoint(*dome, 99, 0).IsValid());
@@ -402,8 +414,11 @@ TEST(Points, CVPointsDirectionsAndBlends) {
         bool ok;
         ON_3dPoint second;
     };
-    const Case cases[] = {{1.0, true, {1, 1, 0}}, {0.0, true, {1, -1, 2}}, {0.25, true, {1, -0.5, 1.5}},
-                          {-1.0, true, {1, -3, 4}}, {1.5, false, {}}};
+    const Case cases[] = {{1.0, true, {1, 1, 0}},
+                          {0.0, true, {1, -1, 2}},
+                          {0.25, true, {1, -0.5, 1.5}},
+                          {-1.0, true, {1, -3, 4}},
+                          {1.5, false, {}}};
     for (const Case& c : cases) {
         ON_3dPointArray blended;
         ASSERT_EQ(BlendPolylines(a, b, c.f, blended), c.ok);

@@ -59,7 +59,7 @@ bool IsClosedChain(const ON_CurveOnSurface& c) {
 
 TEST(PlaneSections, ACylinderCutAlongItsAxisGivesTwoOpenChains) {
     const auto cyl = on_test::Cylinder(2.0, 3.0);
-    const ON_Plane plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0));   // x = 0, through the axis
+    const ON_Plane plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0));  // x = 0, through the axis
     Curves out;
     ASSERT_TRUE(IntersectPlaneWithFace(cyl.get(), &plane, out.list));
     ASSERT_EQ(out.list.Count(), 2);
@@ -123,7 +123,7 @@ TEST(PlaneSections, ATrimmedFaceWithAHoleSplitsTheSection) {
     ASSERT_TRUE(face.IsValid());
     ON_Brep brep;
     ASSERT_TRUE(ConvertFaceToONBrep(face, brep, FaceEdgeTessellationSettings(0.005)));
-    const ON_Plane plane(ON_3dPoint(2.0, 0, 0), ON_3dVector(1, 0, 0));   // u = 0.5
+    const ON_Plane plane(ON_3dPoint(2.0, 0, 0), ON_3dVector(1, 0, 0));  // u = 0.5
     Curves out;
     ASSERT_TRUE(IntersectPlaneWithFace(&brep.m_F[0], &plane, out.list));
     ASSERT_EQ(out.list.Count(), 2);
@@ -155,7 +155,7 @@ TEST(PlaneSections, ATrimmedFaceWithAHoleSplitsTheSection) {
 
 TEST(PlaneSections, GridAndCrossingStayWithinTheirBounds) {
     std::mt19937 rng(4193);
-    const auto wavy = on_test::RandomBicubic(rng, 100, 0.3, false, 10.0);   // 100 x 100 spans
+    const auto wavy = on_test::RandomBicubic(rng, 100, 0.3, false, 10.0);  // 100 x 100 spans
     double t = kSectionStartTolerance;
     EXPECT_EQ(GetSectionGridSize(wavy.get(), wavy->Domain(0), wavy->Domain(1), t), std::make_pair(150, 150));
     t = kSectionStartTolerance;
@@ -177,7 +177,8 @@ TEST(PlaneSections, GridAndCrossingStayWithinTheirBounds) {
     for (int i = 0; i < 200; ++i) {
         const double v0 = at(rng), v1 = v0 + 0.2;
         const KAM_SRF_BAR bar{1, 0, 0.0, v0, 3.0, std::fmin(v1, 3.0), false};
-        if ((plane.DistanceTo(s->PointAt(0.0, v0)) > 0) == (plane.DistanceTo(s->PointAt(3.0, bar.m_end_v)) > 0)) continue;
+        if ((plane.DistanceTo(s->PointAt(0.0, v0)) > 0) == (plane.DistanceTo(s->PointAt(3.0, bar.m_end_v)) > 0))
+            continue;
         counted.evaluations = 0;
         ON_3dPoint p;
         double u = 0, v = 0;
@@ -250,7 +251,8 @@ TEST(PlaneSections, MeshCutsAndSurfaceIntersections) {
     std::unique_ptr<ON_Mesh> quad(CreatePlaneMesh(plane, sphere->BoundingBox()));
     ASSERT_NE(quad, nullptr);
     EXPECT_TRUE(quad->HasVertexNormals());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(plane.DistanceTo(ON_3dPoint(quad->m_V[i].x, quad->m_V[i].y, quad->m_V[i].z)), 0.0, 1e-5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(plane.DistanceTo(ON_3dPoint(quad->m_V[i].x, quad->m_V[i].y, quad->m_V[i].z)), 0.0, 1e-5);
     Curves cut;
     ASSERT_TRUE(IntersectPlaneWithGeometry(sphere.get(), &plane, cut.list));
     for (int i = 0; i < cut.list.Count(); ++i) {
@@ -275,7 +277,8 @@ TEST(PlaneSections, MeshCutsAndSurfaceIntersections) {
         const ON_PolylineCurve* p = ON_PolylineCurve::Cast(x.list[i]);
         ASSERT_NE(p, nullptr);
         for (int k = 0; k < p->PointCount(); ++k)
-            for (const ON_Surface* s : {static_cast<const ON_Surface*>(a.get()), static_cast<const ON_Surface*>(b.get())}) {
+            for (const ON_Surface* s :
+                 {static_cast<const ON_Surface*>(a.get()), static_cast<const ON_Surface*>(b.get())}) {
                 double u = 0, v = 0;
                 ASSERT_TRUE(s->GetClosestPoint(p->m_pline[k], &u, &v));
                 EXPECT_LE(s->PointAt(u, v).DistanceTo(p->m_pline[k]), 1e-3);

@@ -60,21 +60,34 @@ TEST(CleanPolylineCurve, TableOfSmallCases) {
     const Case cases[] = {
         {"two points", {{0, 0, 0}, {0, 0, 0}}, false, {{0, 0, 0}, {0, 0, 0}}},
         {"a clean corner", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
-        {"a repeated inner point", {{0, 0, 0}, {1, 0, 0}, {1, 4e-6, 0}, {1, 1, 0}}, true,
+        {"a repeated inner point",
+         {{0, 0, 0}, {1, 0, 0}, {1, 4e-6, 0}, {1, 1, 0}},
+         true,
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
-        {"a repeated end point: the end stays", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 3e-6}}, true,
+        {"a repeated end point: the end stays",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 3e-6}},
+         true,
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 3e-6}}},
-        {"collinear inner points", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}}, true,
+        {"collinear inner points",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}},
+         true,
          {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}}},
-        {"a turn below a tenth of a degree", {{0, 0, 0}, {1, 0, 0}, {2, kTurnBelow, 0}, {2, 1, 0}}, true,
+        {"a turn below a tenth of a degree",
+         {{0, 0, 0}, {1, 0, 0}, {2, kTurnBelow, 0}, {2, 1, 0}},
+         true,
          {{0, 0, 0}, {2, kTurnBelow, 0}, {2, 1, 0}}},
-        {"a turn above it", {{0, 0, 0}, {1, 0, 0}, {2, kTurnAbove, 0}, {2, 1, 0}}, false,
+        {"a turn above it",
+         {{0, 0, 0}, {1, 0, 0}, {2, kTurnAbove, 0}, {2, 1, 0}},
+         false,
          {{0, 0, 0}, {1, 0, 0}, {2, kTurnAbove, 0}, {2, 1, 0}}},
-        {"an end folded back onto the inner points", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 1, 0}}, true,
+        {"an end folded back onto the inner points",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 1, 0}},
+         true,
          {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}},
-        {"a start folded back", {{0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {3, 3, 0}}, true,
-         {{0, 0, 0}, {0, 2, 0}, {3, 3, 0}}},
-        {"a closed square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, false,
+        {"a start folded back", {{0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {3, 3, 0}}, true, {{0, 0, 0}, {0, 2, 0}, {3, 3, 0}}},
+        {"a closed square",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+         false,
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
         {"all within the tolerance", {{0, 0, 0}, {1e-6, 0, 0}, {2e-6, 0, 0}}, true, {{0, 0, 0}}},
     };
@@ -140,7 +153,8 @@ TEST(CleanPolylineCurve, RecoversTheCornersOfPaddedRandomPolylines) {
         ASSERT_EQ(curve.PointCount(), static_cast<int>(corners.size()));
         for (size_t i = 0; i < corners.size(); ++i) {
             EXPECT_LE(curve.m_pline[static_cast<int>(i)].DistanceTo(corners[i]), 1e-12);
-            EXPECT_EQ(curve.m_t[static_cast<int>(i)], 10.0 * static_cast<double>(i)) << "the corner keeps its parameter";
+            EXPECT_EQ(curve.m_t[static_cast<int>(i)], 10.0 * static_cast<double>(i))
+                << "the corner keeps its parameter";
         }
         EXPECT_TRUE(curve.IsValid());
     }

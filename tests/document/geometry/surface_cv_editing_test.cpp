@@ -59,7 +59,7 @@ TEST(SurfaceClosedness, TrueEdgeMiddlesAndOverlaps) {
     EXPECT_FALSE(IsSurfaceClosedInDirection(*s, 0));
 
     const ON_NurbsSurface torus = NurbsOf(*on_test::Torus(3, 1));
-    EXPECT_EQ(ClosedEditDirection(torus, &overlap), 1);   // both close: the second is taken
+    EXPECT_EQ(ClosedEditDirection(torus, &overlap), 1);  // both close: the second is taken
     EXPECT_EQ(overlap, 1);
 }
 
@@ -83,8 +83,8 @@ TEST(SurfaceMoves, ProductBlendOnAnOpenSurface) {
             if (i == 0 || j == 0 || i == 3 || j == 3) EXPECT_EQ(p, q);
         }
     ASSERT_TRUE(s->GetCV(2, 2, p) && before.GetCV(2, 2, q));
-    EXPECT_LE(p.DistanceTo(q + move * 0.125), 1e-12);   // wu = wv = 1/2
-    MoveSurfaceCVs(*s, {4, 0}, target, kBlendLinear);   // out of range: nothing
+    EXPECT_LE(p.DistanceTo(q + move * 0.125), 1e-12);  // wu = wv = 1/2
+    MoveSurfaceCVs(*s, {4, 0}, target, kBlendLinear);  // out of range: nothing
     ASSERT_TRUE(s->GetCV(3, 0, p) && before.GetCV(3, 0, q));
     EXPECT_EQ(p, q);
 }
@@ -92,8 +92,8 @@ TEST(SurfaceMoves, ProductBlendOnAnOpenSurface) {
 TEST(SurfaceMoves, ClosedSurfacesStayClosedAndWeightsStay) {
     std::mt19937 rng(94);
     std::uniform_real_distribution<double> u(-0.5, 0.5);
-    const ON_NurbsSurface cylinder = NurbsOf(*on_test::Cylinder(1, 2));   // rational, closed in dir 0
-    const ON_NurbsSurface torus = NurbsOf(*on_test::Torus(3, 1));         // closed in both
+    const ON_NurbsSurface cylinder = NurbsOf(*on_test::Cylinder(1, 2));  // rational, closed in dir 0
+    const ON_NurbsSurface torus = NurbsOf(*on_test::Torus(3, 1));        // closed in both
     for (const ON_NurbsSurface* base : {&cylinder, &torus}) {
         const int dir = ClosedEditDirection(*base);
         ASSERT_GE(dir, 0);
@@ -104,7 +104,8 @@ TEST(SurfaceMoves, ClosedSurfacesStayClosedAndWeightsStay) {
             std::vector<std::unique_ptr<ON_NurbsSurface>> results;
             results.emplace_back(MoveSurfaceCV(*base, base, cv, {}, trial % 2 == 0, law, delta));
             results.emplace_back(MoveSurfaceCVTangent(*base, base, cv, {1 - dir, 0}, 0, true, law, delta));
-            results.emplace_back(MoveSurfaceRow(*base, base, cv, dir, cv.first % base->CVCount(dir), 0, {}, true, law, delta));
+            results.emplace_back(
+                MoveSurfaceRow(*base, base, cv, dir, cv.first % base->CVCount(dir), 0, {}, true, law, delta));
             results.emplace_back(MoveSurfaceRow(*base, base, cv, 1 - dir, 1, 0, {}, true, law, delta));
             KAM_CVEditConstraints tangent;
             tangent.tangent = true;
@@ -114,7 +115,8 @@ TEST(SurfaceMoves, ClosedSurfacesStayClosedAndWeightsStay) {
                 ASSERT_TRUE(results[k]);
                 EXPECT_LE(SeamGap(*results[k], dir), 1e-12);
                 for (int i = 0; i < base->CVCount(0); ++i)
-                    for (int j = 0; j < base->CVCount(1); ++j) EXPECT_DOUBLE_EQ(results[k]->Weight(i, j), base->Weight(i, j));
+                    for (int j = 0; j < base->CVCount(1); ++j)
+                        EXPECT_DOUBLE_EQ(results[k]->Weight(i, j), base->Weight(i, j));
             }
         }
     }
@@ -132,7 +134,7 @@ TEST(SurfaceMoves, ConstraintsAndBadInput) {
     EXPECT_EQ(p, q + ON_3dVector(0.3, 0.4, 0));
     KAM_CVEditConstraints normal;
     normal.normal = true;
-    normal.lockZ = true;   // ignored under Normal
+    normal.lockZ = true;  // ignored under Normal
     std::unique_ptr<ON_NurbsSurface> along(MoveSurfaceCV(*s, s.get(), {2, 2}, normal, false, 0, delta));
     ASSERT_TRUE(along && along->GetCV(2, 2, p));
     EXPECT_LE(ON_CrossProduct(p - q, GetCVNormal(*s, 2, 2)).Length(), 1e-12);
@@ -148,7 +150,8 @@ TEST(SurfaceMoves, ConstraintsAndBadInput) {
     // neighbour (negative fraction), along its own cross-row legs.
     KAM_CVEditConstraints tangent;
     tangent.tangent = true;
-    std::unique_ptr<ON_NurbsSurface> inward(MoveSurfaceRow(*s, s.get(), {2, 2}, 0, 2, 0, tangent, false, 0, ON_3dVector(-0.25, 0, 0)));
+    std::unique_ptr<ON_NurbsSurface> inward(
+        MoveSurfaceRow(*s, s.get(), {2, 2}, 0, 2, 0, tangent, false, 0, ON_3dVector(-0.25, 0, 0)));
     ASSERT_TRUE(inward);
     for (int k = 0; k < 5; ++k) {
         ON_3dPoint a, b, moved;
@@ -178,7 +181,8 @@ TEST(SurfaceMoves, AllCVsAlongTheNormalOnACylinder) {
     ON_3dPoint p;
     ASSERT_TRUE(cylinder.GetCV(2, 0, p));
     const ON_3dVector n = GetCVNormal(cylinder, 2, 0);
-    std::unique_ptr<ON_NurbsSurface> grown(MoveAllSurfaceCVs(cylinder, &cylinder, {2, 0}, normal, n * 0.3 + ON_3dVector(0, 0, 0.7)));
+    std::unique_ptr<ON_NurbsSurface> grown(
+        MoveAllSurfaceCVs(cylinder, &cylinder, {2, 0}, normal, n * 0.3 + ON_3dVector(0, 0, 0.7)));
     ASSERT_TRUE(grown);
     const double sign = (ON_3dVector(p.x, p.y, 0) * n) > 0 ? 1 : -1;
     for (int i = 0; i < cylinder.CVCount(0); ++i)
@@ -209,7 +213,7 @@ TEST(SurfaceRows, BlendedRowsAndBoundaryExtrapolation) {
         }
     moved.Remove();
     const ON_NurbsSurface kept = *s;
-    SetSurfaceCVRowBlended(*s, &moved, 1, 2, kBlendStrong);   // a row of another count is ignored
+    SetSurfaceCVRowBlended(*s, &moved, 1, 2, kBlendStrong);  // a row of another count is ignored
     EXPECT_EQ(s->m_cv, kept.m_cv);
 
     // A boundary of one span shortened at its start keeps its CV count: the row takes the shorter
@@ -235,7 +239,11 @@ TEST(SurfaceRows, BlendedRowsAndBoundaryExtrapolation) {
 TEST(SurfaceRows, ExtrapolatedRowReachesTheTargetsParameter) {
     // The target lies on the surface continued past a side (or inside it): afterwards that side's
     // boundary passes through the target, and the rest of the surface keeps its shape.
-    struct Case { const char* name; int dir, r; double c; };
+    struct Case {
+        const char* name;
+        int dir, r;
+        double c;
+    };
     const Case cases[] = {{"u start outward", 0, 0, -0.4}, {"u end inward", 0, 1, 0.8}, {"v end outward", 1, 1, 1.3}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

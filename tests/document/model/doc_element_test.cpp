@@ -129,7 +129,7 @@ TEST(DocElement, MarksAppendOnceAndRemoveByTheirKind) {
     EXPECT_TRUE(e.AddMark(8, 1, other, 5, 0));            // persistent
     EXPECT_TRUE(e.AddMark(8, 1, other, 5, 2));            // persistent, another step
     EXPECT_FALSE(e.AddMark(4, 1, other, 5, 2));
-    EXPECT_FALSE(e.AddMark(4, 1, other, 0, 0));           // any group and step: exists, nothing stored
+    EXPECT_FALSE(e.AddMark(4, 1, other, 0, 0));  // any group and step: exists, nothing stored
     EXPECT_EQ(e.GetMarks().GetCount(), 5);
 
     PlainElement copy = e;  // each case on its own copy
@@ -150,9 +150,24 @@ TEST(DocElement, MarksAppendOnceAndRemoveByTheirKind) {
         {"group 5 step 2", [](PlainElement& x) { return x.RemoveGroupMarksByName(1, KAM_String("other"), 5, 2); }, true,
          4},
         {"group 6", [](PlainElement& x) { return x.RemoveGroupMarks(1, 6, 0); }, false, 5},
-        {"clear transient", [](PlainElement& x) { x.ClearMarks(false); return true; }, true, 2},
-        {"clear persistent", [](PlainElement& x) { x.ClearPersistentMarks(); return true; }, true, 3},
-        {"clear all", [](PlainElement& x) { x.ClearMarks(true); return true; }, true, 0},
+        {"clear transient",
+         [](PlainElement& x) {
+             x.ClearMarks(false);
+             return true;
+         },
+         true, 2},
+        {"clear persistent",
+         [](PlainElement& x) {
+             x.ClearPersistentMarks();
+             return true;
+         },
+         true, 3},
+        {"clear all",
+         [](PlainElement& x) {
+             x.ClearMarks(true);
+             return true;
+         },
+         true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,7 +26,8 @@ KAM_IdPair Pair(uint32_t a, uint32_t b) {
 }
 
 KAM_Geometry3d_ptr Surface() {
-    return KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(SmoothSurface(3, 2, ClampedKnots(3, 2), ClampedKnots(2, 2), true)));
+    return KAM_Geometry3d_ptr::Adopt(
+        new KAM_NurbsSurface(SmoothSurface(3, 2, ClampedKnots(3, 2), ClampedKnots(2, 2), true)));
 }
 
 KAM_Geometry3d_ptr Polyline() {
@@ -262,10 +263,11 @@ TEST(DocumentQueries, KindFilterTableAndTheAbsentDocument) {
         int kind, filter;
         bool passes;
     };
-    const Case cases[] = {{7, 2, true},  {7, 1, false}, {6, 1, true},   {5, 4, true},  {2, 8, true},
+    const Case cases[] = {{7, 2, true},  {7, 1, false}, {6, 1, true},   {5, 4, true},   {2, 8, true},
                           {3, 16, true}, {4, 32, true}, {1, 64, true},  {1, 63, false}, {0, -1, false},
                           {6, 0, false}, {4, 0, false}, {3, 127, true}, {2, 16, false}};
-    for (const Case& c : cases) EXPECT_EQ(FeatureKindPassesFilter(c.kind, c.filter), c.passes) << c.kind << " " << c.filter;
+    for (const Case& c : cases)
+        EXPECT_EQ(FeatureKindPassesFilter(c.kind, c.filter), c.passes) << c.kind << " " << c.filter;
 
     EXPECT_FALSE(GetCurrentDocument());
     EXPECT_FALSE(GetCurrentDocument());

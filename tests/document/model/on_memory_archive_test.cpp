@@ -58,8 +58,8 @@ std::string Record(const ON_Object& object, int* result) {
 }  // namespace
 
 TEST(HostObjectRecord, RoundTripsToAnEqualObjectWithTheSameByteCount) {
-    const std::unique_ptr<ON_Object> objects[] = {Cubic(), Quad(),
-                                                  std::make_unique<ON_LineCurve>(ON_3dPoint(1, 2, 3), ON_3dPoint(4, 5, 6))};
+    const std::unique_ptr<ON_Object> objects[] = {
+        Cubic(), Quad(), std::make_unique<ON_LineCurve>(ON_3dPoint(1, 2, 3), ON_3dPoint(4, 5, 6))};
     for (const auto& object : objects) {
         SCOPED_TRACE(object->ClassId()->ClassName());
         int written = 0;

@@ -187,7 +187,8 @@ TEST_F(WrapperTest, ReplaceResultGeometriesKeepsReversedFacesAndLosesNothing) {
         const int objectsBefore = doc->ObjectSlotCount();
         ReplaceResultGeometriesInDocument(olds, fresh, out, false, L"Edit", true, true);
         EXPECT_EQ(out.GetCount(), 1);
-        EXPECT_EQ(ON_Curve::Cast(doc->LookupObject(a->ModelObjectId())->Geometry())->PointAtStart(), ON_3dPoint(0, 0, 4));
+        EXPECT_EQ(ON_Curve::Cast(doc->LookupObject(a->ModelObjectId())->Geometry())->PointAtStart(),
+                  ON_3dPoint(0, 0, 4));
         EXPECT_FALSE(b->IsDeleted());
         EXPECT_FALSE(c->IsDeleted());
         EXPECT_EQ(doc->ObjectSlotCount(), objectsBefore + 1) << "only the replacement";
@@ -211,7 +212,8 @@ TEST_F(WrapperTest, ReplaceResultGeometriesFaceToBrep) {
     };
     const Row rows[] = {
         {"polysurface", AddPolysurface(), 0, KAM_FeatureObj::kFeaturePolysurface},
-        {"trimmed single face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), ON::surface_object, KAM_FeatureObj::kFeatureSurface},
+        {"trimmed single face", doc->AddBrepObject(*HoledFace(*Dome(2, 2))), ON::surface_object,
+         KAM_FeatureObj::kFeatureSurface},
     };
     unsigned seed = 7;
     for (const Row& r : rows) {

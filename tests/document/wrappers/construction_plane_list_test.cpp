@@ -62,7 +62,8 @@ TEST_F(PlaneListTest, CollectAddAndRead) {
     EXPECT_NEAR(back.zAxis.z, 0.8, 1e-12);
     const ON_3dmConstructionPlane* stored = RhinoApp().ActiveDoc()->Properties().NamedConstructionPlane(1);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->m_grid_line_count, RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane().m_grid_line_count);
+    EXPECT_EQ(stored->m_grid_line_count,
+              RhinoApp().ActiveView()->ActiveViewport().ConstructionPlane().m_grid_line_count);
 
     for (int bad : {-1, 6}) {
         EXPECT_TRUE(list.GetName(bad).IsEmpty());

@@ -43,29 +43,47 @@ TEST_F(WrapperTest, FactoryTableOfObjectKindsAndTypes) {
     const char* M = "KAM_Rhino_Mesh_Object";
     const char* P = "KAM_Rhino_Point_Object";
     const Cell table[] = {
-        {"curve", 0, nullptr, C, 2},           {"curve", 1, nullptr, "", 0},
-        {"curve", 4, nullptr, C, 2},           {"curve", 8, nullptr, "", 0},
-        {"curve", 16, nullptr, "", 0},         {"curve", kPoly, nullptr, "", 0},
-        {"curve", kEdge, &kEdge0, "", 0},      {"curve", 2, nullptr, "", 0},
-        {"single-face brep", 0, nullptr, S, 6}, {"single-face brep", 1, nullptr, "", 0},
-        {"single-face brep", 4, nullptr, "", 0}, {"single-face brep", 8, nullptr, S, 6},
-        {"single-face brep", 16, nullptr, B, 7}, {"single-face brep", kPoly, nullptr, B, 7},
+        {"curve", 0, nullptr, C, 2},
+        {"curve", 1, nullptr, "", 0},
+        {"curve", 4, nullptr, C, 2},
+        {"curve", 8, nullptr, "", 0},
+        {"curve", 16, nullptr, "", 0},
+        {"curve", kPoly, nullptr, "", 0},
+        {"curve", kEdge, &kEdge0, "", 0},
+        {"curve", 2, nullptr, "", 0},
+        {"single-face brep", 0, nullptr, S, 6},
+        {"single-face brep", 1, nullptr, "", 0},
+        {"single-face brep", 4, nullptr, "", 0},
+        {"single-face brep", 8, nullptr, S, 6},
+        {"single-face brep", 16, nullptr, B, 7},
+        {"single-face brep", kPoly, nullptr, B, 7},
         {"single-face brep", kEdge, &kEdge0, C, 4},
-        {"polysurface", 0, nullptr, B, 7},     {"polysurface", 8, nullptr, "", 0},
-        {"polysurface", 8, &kFace1, S, 6},     {"polysurface", 8, &kFace99, "", 0},
-        {"polysurface", 16, nullptr, B, 7},    {"polysurface", kPoly, nullptr, B, 7},
-        {"polysurface", kEdge, &kEdge0, C, 4}, {"polysurface", 2, nullptr, "", 0},
-        {"mesh", 0, nullptr, M, 5},            {"mesh", 32, nullptr, M, 5},
-        {"mesh", 8, nullptr, "", 0},           {"mesh", 4, nullptr, "", 0},
-        {"uncapped extrusion", 0, nullptr, S, 6}, {"uncapped extrusion", kEdge, &kEdge0, C, 4},
+        {"polysurface", 0, nullptr, B, 7},
+        {"polysurface", 8, nullptr, "", 0},
+        {"polysurface", 8, &kFace1, S, 6},
+        {"polysurface", 8, &kFace99, "", 0},
+        {"polysurface", 16, nullptr, B, 7},
+        {"polysurface", kPoly, nullptr, B, 7},
+        {"polysurface", kEdge, &kEdge0, C, 4},
+        {"polysurface", 2, nullptr, "", 0},
+        {"mesh", 0, nullptr, M, 5},
+        {"mesh", 32, nullptr, M, 5},
+        {"mesh", 8, nullptr, "", 0},
+        {"mesh", 4, nullptr, "", 0},
+        {"uncapped extrusion", 0, nullptr, S, 6},
+        {"uncapped extrusion", kEdge, &kEdge0, C, 4},
         {"uncapped extrusion", 32, &kEdge0, "", 0},
-        {"capped extrusion", 0, nullptr, B, 7}, {"capped extrusion", 8, &kFace1, S, 6},
-        {"capped extrusion", kEdge, &kEdge0, C, 4}, {"capped extrusion", 32, &kEdge0, "", 0},
-        {"point", 0, nullptr, P, 1},           {"point", 1, nullptr, P, 1},
+        {"capped extrusion", 0, nullptr, B, 7},
+        {"capped extrusion", 8, &kFace1, S, 6},
+        {"capped extrusion", kEdge, &kEdge0, C, 4},
+        {"capped extrusion", 32, &kEdge0, "", 0},
+        {"point", 0, nullptr, P, 1},
+        {"point", 1, nullptr, P, 1},
         {"point", 4, nullptr, "", 0},
     };
     for (const Cell& c : table) {
-        SCOPED_TRACE(std::string(c.object) + " type " + std::to_string(c.type) + (c.component ? " with component" : ""));
+        SCOPED_TRACE(std::string(c.object) + " type " + std::to_string(c.type) +
+                     (c.component ? " with component" : ""));
         CRhinoObject* host = objects[c.object];
         const KAM_Rhino_Object_ptr w = CreateRhinoObjectWrapper(host, nullptr, nullptr, c.type, c.component, false);
         EXPECT_EQ(ClassOf(w), c.wrapper);
@@ -254,7 +272,8 @@ TEST_F(WrapperTest, PointsOnObjectsFollowTheirHosts) {
     const ON_Brep* form = dome->Brep();
     const ON_BrepEdge* e1 = form->Edge(1);
     const double t = e1->Domain().ParameterAt(0.3);
-    const KAM_Rhino_Point_Object_ptr onEdge = MakePointWrapper(dome, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, 1), t);
+    const KAM_Rhino_Point_Object_ptr onEdge =
+        MakePointWrapper(dome, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, 1), t);
     EXPECT_LE(Distance(onEdge->GetLocation(), e1->PointAt(t)), 1e-12);
     // Re-targeting copies the placement onto another geometry.
     const KAM_Rhino_Point_Object_ptr like = MakePointWrapperLike(edited, &cubic, *p);

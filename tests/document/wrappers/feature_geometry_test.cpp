@@ -104,7 +104,8 @@ TEST_F(WrapperTest, WrappersOfKernelGeometry) {
     ASSERT_EQ(ClassOf(c), "KAM_Rhino_Curve_Object");
     EXPECT_EQ(c->GetHostObject(), nullptr);
     EXPECT_EQ(c->GetONCurve()->PointAtStart(), ON_3dPoint(0, 0, 3));
-    const KAM_Rhino_Object_ptr p = CreateRhinoObjectFromGeometry(KAM_Geometry_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, 2, 3))));
+    const KAM_Rhino_Object_ptr p =
+        CreateRhinoObjectFromGeometry(KAM_Geometry_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, 2, 3))));
     ASSERT_EQ(ClassOf(p), "KAM_Rhino_Point_Object");
     EXPECT_EQ(KAM_Rhino_Point_Object_ptr(p)->GetLocation(), ON_3dPoint(1, 2, 3));
     // No host counterpart, or an invalid geometry: empty.
@@ -236,8 +237,7 @@ TEST_F(WrapperTest, TrimmedFacesRoundTripThroughKernelFaces) {
         const auto hostInside = [&](const ON_2dPoint& p) { return IsPointInFace(again, p, 1e-6); };
         EXPECT_EQ(ClassificationMismatches(reference, hostInside, 3000, seed + 1, checked), 0);
         for (double u : {0.3, 2.0, 3.7})
-            for (double v : {0.2, 1.5, 2.8})
-                EXPECT_LE(Distance(again.PointAt(u, v), reference.PointAt(u, v)), 1e-12);
+            for (double v : {0.2, 1.5, 2.8}) EXPECT_LE(Distance(again.PointAt(u, v), reference.PointAt(u, v)), 1e-12);
         seed += 2;
     }
     // A brep of several faces has no single kernel geometry but lists one kernel face per face.

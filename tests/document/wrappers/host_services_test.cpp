@@ -25,9 +25,12 @@ TEST(ChordTolerance, FollowsTheDocumentTolerance) {
         double chord;
     };
     const Case cases[] = {
-        {"0.01", true, 0.01, 0.005},          {"0.001", true, 0.001, 0.0005},
-        {"at the cap", true, 0.1, 0.05},       {"1.0 is capped", true, 1.0, 0.05},
-        {"unset", true, ON_UNSET_VALUE, 0.005}, {"negative unset", true, -ON_UNSET_VALUE, 0.005},
+        {"0.01", true, 0.01, 0.005},
+        {"0.001", true, 0.001, 0.0005},
+        {"at the cap", true, 0.1, 0.05},
+        {"1.0 is capped", true, 1.0, 0.05},
+        {"unset", true, ON_UNSET_VALUE, 0.005},
+        {"negative unset", true, -ON_UNSET_VALUE, 0.005},
         {"no document", false, 0.5, 0.005},
     };
     for (const Case& c : cases) {
@@ -169,8 +172,8 @@ TEST(SortUniqueInts, DropsRepeatsThenSorts) {
         std::vector<int> out;
     };
     const Case cases[] = {
-        {{3, 1, 3, 3, 2}, {1, 2, 3}}, {{5}, {5}}, {{}, {}}, {{2, 2, 2, 2}, {2}},
-        {{-1, 7, -1, 0, 7, 9}, {-1, 0, 7, 9}}, {{4, 3, 2, 1}, {1, 2, 3, 4}},
+        {{3, 1, 3, 3, 2}, {1, 2, 3}}, {{5}, {5}}, {{}, {}}, {{2, 2, 2, 2}, {2}}, {{-1, 7, -1, 0, 7, 9}, {-1, 0, 7, 9}},
+        {{4, 3, 2, 1}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         std::vector<int> v = c.in;

@@ -49,9 +49,7 @@ inline ON_PolylineCurve Polyline(double x0 = 0.0) {
     return ON_PolylineCurve(points);
 }
 
-inline ON_ArcCurve Arc() {
-    return ON_ArcCurve(ON_Arc(ON_Plane(ON_3dPoint(1, 2, 0), ON_3dVector(0, 0, 1)), 2.0, 1.5));
-}
+inline ON_ArcCurve Arc() { return ON_ArcCurve(ON_Arc(ON_Plane(ON_3dPoint(1, 2, 0), ON_3dVector(0, 0, 1)), 2.0, 1.5)); }
 
 // A closed square profile of side 2 about the origin in z = 0.
 inline ON_PolylineCurve Square() {
@@ -78,7 +76,8 @@ inline ON_Mesh QuadMesh() {
         for (int i = 0; i < 3; ++i) (void)m.SetVertex(j * 3 + i, ON_3dPoint(i, j, 0.1 * i * j));
     int f = 0;
     for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) (void)m.SetQuad(f++, j * 3 + i, j * 3 + i + 1, (j + 1) * 3 + i + 1, (j + 1) * 3 + i);
+        for (int i = 0; i < 2; ++i)
+            (void)m.SetQuad(f++, j * 3 + i, j * 3 + i + 1, (j + 1) * 3 + i + 1, (j + 1) * 3 + i);
     return m;
 }
 
@@ -97,8 +96,9 @@ inline std::unique_ptr<ON_Brep> HoledFace(const ON_Surface& s) {
 // brep form of the same surface (south, east, north, west).
 inline std::unique_ptr<ON_Brep> RenumberedFace(const ON_Surface& s) {
     const ON_Interval u = s.Domain(0), v = s.Domain(1);
-    std::vector<ON_Curve*> loop = {Line2d(u.Max(), v.Max(), u.Min(), v.Max()), Line2d(u.Min(), v.Max(), u.Min(), v.Min()),
-                                   Line2d(u.Min(), v.Min(), u.Max(), v.Min()), Line2d(u.Max(), v.Min(), u.Max(), v.Max())};
+    std::vector<ON_Curve*> loop = {
+        Line2d(u.Max(), v.Max(), u.Min(), v.Max()), Line2d(u.Min(), v.Max(), u.Min(), v.Min()),
+        Line2d(u.Min(), v.Min(), u.Max(), v.Min()), Line2d(u.Max(), v.Min(), u.Max(), v.Max())};
     auto brep = FaceWithLoops(s, {loop});
     const ON_BrepTrim::ISO iso[] = {ON_BrepTrim::N_iso, ON_BrepTrim::W_iso, ON_BrepTrim::S_iso, ON_BrepTrim::E_iso};
     for (int t = 0; t < 4; ++t) brep->m_T[t].m_iso = iso[t];
@@ -115,7 +115,8 @@ inline int EdgeOnSide(const ON_Brep& b, ON_Surface::ISO iso) {
 // A face on the dome with a slanted east side: (0, 0), (4, 0), (3, 3), (0, 3); trim 0 runs along the
 // south side.
 inline std::unique_ptr<ON_Brep> SkewedFace(const ON_Surface& s) {
-    return Accepted(FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3), Line2d(0, 3, 0, 0)}}));
+    return Accepted(
+        FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3), Line2d(0, 3, 0, 0)}}));
 }
 
 // Trimmed faces on the 4 x 3 dome: a rectangle with a round hole, and the skewed face with one.
@@ -126,16 +127,17 @@ struct TrimmedFaceCase {
 inline std::vector<TrimmedFaceCase> TrimmedFaces(const ON_Surface& s) {
     std::vector<TrimmedFaceCase> out;
     out.push_back({"holed rectangle", HoledFace(s)});
-    out.push_back({"skewed with a hole", Accepted(FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3),
-                                                                     Line2d(0, 3, 0, 0)},
-                                                                    {Circle2d(1.5, 1.4, 0.4, true)}}))});
+    out.push_back(
+        {"skewed with a hole",
+         Accepted(FaceWithLoops(s, {{Line2d(0, 0, 4, 0), Line2d(4, 0, 3, 3), Line2d(3, 3, 0, 3), Line2d(0, 3, 0, 0)},
+                                    {Circle2d(1.5, 1.4, 0.4, true)}}))});
     return out;
 }
 
 // Seeded parameter points over the face's box and a margin, kept only where the reference face has no
 // trim within kSharpMargin (a band that covers the loops' polygons in the kernel's test: its default
-// polygon of a circle trim of radius 0.5 lies up to about 0.025 inside it); counts those on which inside(p) differs from
-// the reference's own point-in-face test. checked gets the number of points compared.
+// polygon of a circle trim of radius 0.5 lies up to about 0.025 inside it); counts those on which inside(p) differs
+// from the reference's own point-in-face test. checked gets the number of points compared.
 constexpr double kSharpMargin = 0.05;
 inline int ClassificationMismatches(const ON_BrepFace& reference, const std::function<bool(const ON_2dPoint&)>& inside,
                                     int samples, unsigned seed, int& checked) {
@@ -164,7 +166,8 @@ inline double Distance(const ON_3dPoint& a, const ON_3dPoint& b) {
 inline std::string TableFingerprint(CRhinoDoc& doc) {
     std::ostringstream out;
     out.precision(17);
-    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
         const ON_UUID& id = o->ModelObjectId();
         const ON_BoundingBox b = o->BoundingBox();

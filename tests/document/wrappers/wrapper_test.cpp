@@ -342,8 +342,7 @@ TEST_F(WrapperTest, RenderDataComesFromTheHostsCachedMeshes) {
     ASSERT_TRUE(line->BuildRenderData(cholder));
     const KAM_CurveRenderData_ptr cdata(cholder);
     ASSERT_EQ(cdata->GetPointCount(), 4u);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(cdata->GetPoints()[3 * i + 1], static_cast<float>(polyline.m_pline[i].y));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cdata->GetPoints()[3 * i + 1], static_cast<float>(polyline.m_pline[i].y));
 }
 
 TEST_F(WrapperTest, MeshWrapperCopiesWithNormalsAndAnswersTopology) {

@@ -19,7 +19,8 @@ protected:
 
 std::vector<double> CurveHeightsOf(CRhinoDoc& doc) {
     std::vector<double> z;
-    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) z.push_back(o->BoundingBox().m_min.z);
     return z;
 }
@@ -30,7 +31,8 @@ TEST(CmdOperator, BaseAnswersAndRestores) {
     bool handled = true;
     EXPECT_EQ(op.ExternalUpdate(KAM_TransactionExternalUpdate, nullptr, handled), kStepNothingDone);
     EXPECT_FALSE(handled);
-    for (int mode = KAM_TransactionApply; mode <= KAM_TransactionUndefined; ++mode) EXPECT_TRUE(op.CanExecute("x", mode));
+    for (int mode = KAM_TransactionApply; mode <= KAM_TransactionUndefined; ++mode)
+        EXPECT_TRUE(op.CanExecute("x", mode));
     EXPECT_TRUE(op.IsKindOf("KAM_CmdOperatorBase") && op.IsKindOf("KAM_EventSubscriber"));
 
     EXPECT_EQ(op.RestoreParameters(KAM_ParameterList_ptr()), kStepNothingDone);
@@ -178,13 +180,11 @@ TEST_F(OperatorTest, ComparisonGeometryByReferenceStep) {
         double z;
         bool fresh;  // objects of its own, neither the input nor the output geometry
     } cases[] = {
-        {3, 0, 0.0, true},   // step 0: copies of the input whatever the type
-        {1, 0, 0.0, true},
-        {1, 2, 0.0, true},   // type 1: the input
-        {3, 1, 2.0, true},   // the result of transaction 1
-        {3, 9, 4.0, false},  // no such transaction: the current output
-        {0, 1, 4.0, false},
-        {3, -1, 4.0, false},
+        {3, 0, 0.0, true},                      // step 0: copies of the input whatever the type
+        {1, 0, 0.0, true},  {1, 2, 0.0, true},  // type 1: the input
+        {3, 1, 2.0, true},                      // the result of transaction 1
+        {3, 9, 4.0, false},                     // no such transaction: the current output
+        {0, 1, 4.0, false}, {3, -1, 4.0, false},
     };
     for (const Case& c : cases) {
         list->SetIntValue("ReferenceStepType", c.type);

@@ -47,11 +47,14 @@ TEST(CommandRunSession, ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
               0)
         << s.Window();
     EXPECT_TRUE(s.Printed("offset run 1 started")) << s.Window();
-    EXPECT_TRUE(s.Printed("offset state run 1, transactions 1, current 0 \"Initial\", Res_1 0, undo off, redo off")) << s.Window();
-    EXPECT_TRUE(s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 0"))
+    EXPECT_TRUE(s.Printed("offset state run 1, transactions 1, current 0 \"Initial\", Res_1 0, undo off, redo off"))
+        << s.Window();
+    EXPECT_TRUE(
+        s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 0"))
         << s.Window();
     // The change after the undo dropped the redo tail.
-    EXPECT_TRUE(s.Printed("transactions 3, current 2 \"Distance\", Res_1 2, undo on, redo off, steps 000")) << s.Window();
+    EXPECT_TRUE(s.Printed("transactions 3, current 2 \"Distance\", Res_1 2, undo on, redo off, steps 000"))
+        << s.Window();
     EXPECT_TRUE(s.Printed("offset state none, steps 0001, registered 0")) << s.Window();
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
@@ -71,7 +74,8 @@ TEST(CommandRunSession, AHostMoveOfTheInputReRunsTheOpenCommand) {
                     "TestOffsetState\n"),
               0)
         << s.Window();
-    EXPECT_TRUE(s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 005"))
+    EXPECT_TRUE(
+        s.Printed("offset state run 1, transactions 2, current 1 \"Distance\", Res_1 2, undo on, redo off, steps 005"))
         << s.Window();
     EXPECT_TRUE(s.Printed("transactions 2, current 0 \"Initial\", Res_1 0, undo off, redo on")) << s.Window();
     // A second start of the kind finished the open run with OK and started nothing.

@@ -48,8 +48,7 @@ protected:
     }
     KAM_FeatureList PickCurves(int count, double z0 = 0.0) {
         KAM_FeatureList picked;
-        for (int i = 0; i < count; ++i)
-            picked.Append(KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(z0 + i)))));
+        for (int i = 0; i < count; ++i) picked.Append(KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(z0 + i)))));
         return picked;
     }
     OffsetRunCommand_ptr MakeRun(OffsetRunSetup setup) {
@@ -73,7 +72,8 @@ protected:
     }
     std::vector<double> CurveHeights() {
         std::vector<double> z;
-        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
         for (CRhinoObject* o = it.First(); o; o = it.Next()) z.push_back(o->BoundingBox().m_min.z);
         return z;
     }
@@ -262,10 +262,12 @@ TEST_F(OpenRunTest, ForeignUndoEventsAndRefusedStepsChangeNothing) {
 TEST_F(OpenRunTest, ADragIsOneTransactionThatOneUndoTakesBack) {
     OffsetRunCommand_ptr run = StartRun();
     ASSERT_TRUE(run->dialog->Act(L"drag", L"key:Distance", L"1.5 2 2.5"));
-    EXPECT_EQ(modes, (std::vector<int>{KAM_TransactionDynamicStep, KAM_TransactionDynamicStep, KAM_TransactionDynamicEnd}));
+    EXPECT_EQ(modes,
+              (std::vector<int>{KAM_TransactionDynamicStep, KAM_TransactionDynamicStep, KAM_TransactionDynamicEnd}));
     EXPECT_EQ(Manager(run).GetTransactionCount(), 2);
     EXPECT_EQ(Manager(run).GetCurrentTransaction()->GetState(), KAM_Transaction::kStateClosed);
-    EXPECT_EQ(run->GetControl()->GetForcedTransactionMode(), KAM_TransactionUndefined);  // set by the run after the drag
+    EXPECT_EQ(run->GetControl()->GetForcedTransactionMode(),
+              KAM_TransactionUndefined);  // set by the run after the drag
     EXPECT_EQ(ResultCount(run), 2);
     ASSERT_TRUE(run->dialog->Act(L"click", L"Undo"));
     EXPECT_EQ(Manager(run).GetCurrentIndex(), 0);
@@ -286,7 +288,7 @@ TEST_F(OpenRunTest, ApplyOnDemandComputesOnApplyAndOkWithoutChangeDoesNotRecompu
     EXPECT_EQ(modes, std::vector<int>{KAM_TransactionApply});
     EXPECT_STREQ(Manager(run).GetCurrentTransaction()->GetName().c_str(), "ApplyButton");
     ASSERT_TRUE(run->dialog->Act(L"click", L"OK"));
-    EXPECT_EQ(modes, std::vector<int>{KAM_TransactionApply});  // OK sent execute false
+    EXPECT_EQ(modes, std::vector<int>{KAM_TransactionApply});    // OK sent execute false
     EXPECT_EQ(CurveHeights(), (std::vector<double>{1.0, 2.0}));  // the applied results committed
 }
 
@@ -539,7 +541,8 @@ TEST_F(PersistentRunTest, ABoolIsWrittenAsZeroOrOneAndAMissingIntKeepsItsValue) 
     KAM_ParameterList_ptr model = KAM_ParFactory::CreateRootParameterList("Flags", 1);
     KAM_ParFactory::CreateBoolParameter(model, "Keep", true, 1);
     KAM_ParFactory::CreateIntParameter(model, "Count", 7, 1);
-    KAM_ParameterListUI_ptr ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), model));
+    KAM_ParameterListUI_ptr ui =
+        KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), model));
     KAM_ValueParameterUI_ptr keep, count;
     ASSERT_TRUE(ui->GetValueParameterUI("Keep", keep));
     ASSERT_TRUE(ui->GetValueParameterUI("Count", count));
@@ -564,8 +567,8 @@ TEST_F(PersistentRunTest, EachStorageTypeIsKeptByItsOwnRuleAndReadBack) {
     struct Case {
         const char* key;
         Make make;
-        std::function<void(KAM_ValueParameter&)> set;   // a value other than the made one
-        const wchar_t* text;                            // what the file holds; null: nothing
+        std::function<void(KAM_ValueParameter&)> set;  // a value other than the made one
+        const wchar_t* text;                           // what the file holds; null: nothing
         Check isMade, isSet;
     };
     using parameter_fixture::ListOf;
@@ -579,11 +582,13 @@ TEST_F(PersistentRunTest, EachStorageTypeIsKeptByItsOwnRuleAndReadBack) {
          [](KAM_ValueParameter& p) { p.SetLongValue(123456, false); }, L"123456",
          [](const KAM_ValueParameter& p) { return p.GetLongValue() == 5; },
          [](const KAM_ValueParameter& p) { return p.GetLongValue() == 123456; }},
-        {"Bool", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolParameter(l, "Bool", false, 1); },
+        {"Bool",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolParameter(l, "Bool", false, 1); },
          [](KAM_ValueParameter& p) { p.SetBoolValue(true, false); }, L"1",
          [](const KAM_ValueParameter& p) { return !p.GetBoolValue(); },
          [](const KAM_ValueParameter& p) { return p.GetBoolValue(); }},
-        {"Double", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "Double", 1.5, 1); },
+        {"Double",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleParameter(l, "Double", 1.5, 1); },
          [](KAM_ValueParameter& p) { p.SetDoubleValue(-2.25, false); }, L"-2.250000",
          [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == 1.5; },
          [](const KAM_ValueParameter& p) { return p.GetDoubleValue() == -2.25; }},
@@ -591,33 +596,60 @@ TEST_F(PersistentRunTest, EachStorageTypeIsKeptByItsOwnRuleAndReadBack) {
          [](KAM_ValueParameter& p) { p.SetStringValue("c d", false); }, L"c d",
          [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("ab"); },
          [](const KAM_ValueParameter& p) { return p.GetStringValue() == KAM_String("c d"); }},
-        {"Wide", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "Wide", L"xy", 1); },
+        {"Wide",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringParameter(l, "Wide", L"xy", 1); },
          [](KAM_ValueParameter& p) { p.SetWStringValue(L"uvw", false); }, L"uvw",
          [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"xy"); },
          [](const KAM_ValueParameter& p) { return p.GetWStringValue() == KAM_WString(L"uvw"); }},
-        {"Ints", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntListParameter(l, "Ints", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetIntListValue(ListOf({1, -2, 3}), false); }, L"1;;-2;;3;;",
-         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
-         [](const KAM_ValueParameter& p) { return p.GetIntListValue() == ListOf({1, -2, 3}); }},
-        {"Reals", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "Reals", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetDoubleListValue(ListOf({0.5, -1.25}), false); }, L"0.500000;;-1.250000;;",
-         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
-         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({0.5, -1.25}); }},
+        {"Ints",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateIntListParameter(l, "Ints", 1, 10); },
+         [](KAM_ValueParameter& p) {
+             p.SetIntListValue(ListOf({1, -2, 3}), false);
+         },
+         L"1;;-2;;3;;", [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) {
+             return p.GetIntListValue() == ListOf({1, -2, 3});
+         }},
+        {"Reals",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateDoubleListParameter(l, "Reals", 1, 10); },
+         [](KAM_ValueParameter& p) {
+             p.SetDoubleListValue(ListOf({0.5, -1.25}), false);
+         },
+         L"0.500000;;-1.250000;;", [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) {
+             return p.GetDoubleListValue() == ListOf({0.5, -1.25});
+         }},
         {"Point", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreatePointParameter(l, "Point", 1); },
-         [](KAM_ValueParameter& p) { p.SetPointValue(KAM_Point3d(1, 2, -3), false); }, L"1.000000;;2.000000;;-3.000000;;",
-         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({0.0, 0.0, 0.0}); },
-         [](const KAM_ValueParameter& p) { return p.GetDoubleListValue() == ListOf({1.0, 2.0, -3.0}); }},
+         [](KAM_ValueParameter& p) { p.SetPointValue(KAM_Point3d(1, 2, -3), false); },
+         L"1.000000;;2.000000;;-3.000000;;",
+         [](const KAM_ValueParameter& p) {
+             return p.GetDoubleListValue() == ListOf({0.0, 0.0, 0.0});
+         },
+         [](const KAM_ValueParameter& p) {
+             return p.GetDoubleListValue() == ListOf({1.0, 2.0, -3.0});
+         }},
         {"Texts", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateStringListParameter(l, "Texts"); },
-         [](KAM_ValueParameter& p) { p.SetStringListValue(TextsOf({"a", "", "b c"}), false); }, L"a;;;;b c;;",
-         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
-         [](const KAM_ValueParameter& p) { return p.GetStringListValue().Equals(TextsOf({"a", "", "b c"})); }},
-        {"Wides", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringListParameter(l, "Wides", 1, 10); },
-         [](KAM_ValueParameter& p) { p.SetWStringListValue(TextsOf({L"p", L"q"}), false); }, L"p;;q;;",
-         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
-         [](const KAM_ValueParameter& p) { return p.GetWStringListValue().Equals(TextsOf({L"p", L"q"})); }},
+         [](KAM_ValueParameter& p) {
+             p.SetStringListValue(TextsOf({"a", "", "b c"}), false);
+         },
+         L"a;;;;b c;;", [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) {
+             return p.GetStringListValue().Equals(TextsOf({"a", "", "b c"}));
+         }},
+        {"Wides",
+         [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateWStringListParameter(l, "Wides", 1, 10); },
+         [](KAM_ValueParameter& p) {
+             p.SetWStringListValue(TextsOf({L"p", L"q"}), false);
+         },
+         L"p;;q;;", [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](const KAM_ValueParameter& p) {
+             return p.GetWStringListValue().Equals(TextsOf({L"p", L"q"}));
+         }},
         {"Bools", [](const KAM_ParameterList_ptr& l) { return KAM_ParFactory::CreateBoolListParameter(l, "Bools"); },
-         [](KAM_ValueParameter& p) { p.SetBoolListValue(ListOf({true, false}), false); }, nullptr,
-         [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
+         [](KAM_ValueParameter& p) {
+             p.SetBoolListValue(ListOf({true, false}), false);
+         },
+         nullptr, [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; },
          [](const KAM_ValueParameter& p) { return p.GetListCount() == 0; }},
     };
     // A parameter as the run holds it: the interface mirror of a model parameter.

@@ -48,7 +48,8 @@ protected:
     // The lowest z of the live curves' boxes, in table order.
     std::vector<double> CurveHeights() {
         std::vector<double> z;
-        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
         for (CRhinoObject* o = it.First(); o; o = it.Next()) z.push_back(o->BoundingBox().m_min.z);
         return z;
     }
@@ -153,7 +154,8 @@ TEST_F(CommandRunTest, KeepInputSwitchChoosesBetweenAddingAndReplacing) {
         ASSERT_EQ(run.Ok(L"OffsetCopy"), kStepDone);
         KAM_FeatureOptions::Instance()->SetSelectResults(selectBefore);
         int selected = 0;
-        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects, CRhinoObjectIterator::active_and_reference_objects);
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
         for (CRhinoObject* o = it.First(); o; o = it.Next()) selected += o->IsSelected() != 0;
         EXPECT_EQ(selected, keep ? 2 : 0);
         const std::vector<double> expected = keep ? std::vector<double>{0, 1, 1, 2} : std::vector<double>{1, 2};

@@ -52,7 +52,9 @@ protected:
         model->Invalidate();
         WrapperTest::TearDown();
     }
-    KAM_SelectionParameter_ptr Selection(const char* key) { return KAM_SelectionParameter_ptr(ui->FindChild(key, true)); }
+    KAM_SelectionParameter_ptr Selection(const char* key) {
+        return KAM_SelectionParameter_ptr(ui->FindChild(key, true));
+    }
     KAM_FeatureObj_ptr Curve(double z) { return KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(z)))); }
 
     KAM_ParameterList_ptr model;
@@ -72,7 +74,8 @@ TEST_F(SelectorTest, TheRequestHoldsTheRunsSelectionParametersOnce) {
     // A parameter of another list is not the run's: starting it changes nothing.
     KAM_ParameterList_ptr other = KAM_ParFactory::CreateRootParameterList("Other", 1);
     KAM_ParFactory::CreateObjListParameter(other, "First", 1);
-    KAM_ParameterListUI_ptr otherUI = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), other));
+    KAM_ParameterListUI_ptr otherUI =
+        KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), other));
     EXPECT_FALSE(selector->StartSelection(KAM_SelectionParameter_ptr(otherUI->FindChild("First", true)), false));
     EXPECT_FALSE(selector->GetCurrentSelectionParameter());
     otherUI->Invalidate();
@@ -138,7 +141,8 @@ TEST_F(SelectorTest, CancelDuringAnOpenGetReportsBusyAndLetsGoOfTheParameter) {
 }
 
 TEST_F(SelectorTest, WhichObjectsASelectionMayTake) {
-    const KAM_SelectionParameter_ptr first = Selection("First"), second = Selection("Second"), third = Selection("Third");
+    const KAM_SelectionParameter_ptr first = Selection("First"), second = Selection("Second"),
+                                     third = Selection("Third");
     const KAM_FeatureObj_ptr inFirst = Curve(0), inSecond = Curve(1), inThird = Curve(2), free = Curve(3);
     (void)first->AddObject(inFirst, false);
     (void)second->AddObject(inSecond, false);

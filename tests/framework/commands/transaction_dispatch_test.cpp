@@ -22,11 +22,7 @@ TEST(TransactionDispatch, EntriesPairNewWithOldByPosition) {
         int newCount, oldCount;
         std::vector<int> types;  // empty: nothing published
     } cases[] = {
-        {2, 1, {1, 3}},
-        {1, 3, {1, 2, 2}},
-        {0, 2, {2, 2}},
-        {2, 0, {3, 3}},
-        {0, 0, {}},
+        {2, 1, {1, 3}}, {1, 3, {1, 2, 2}}, {0, 2, {2, 2}}, {2, 0, {3, 3}}, {0, 0, {}},
     };
     CommandRun<PlainOperator> run(21);
     for (const Case& c : cases) {
@@ -177,8 +173,8 @@ TEST(TransactionDispatch, ModificationReferencesPairBySerialNumber) {
     inputIds.Append(3);
     KAM_FeatureList references;
     Recorder recorder;
-    EXPECT_TRUE(run.manager->SetModificationReferences(newResults, oldResults, previousIds, inputIds, previousReferences,
-                                                       inputs, references, true));
+    EXPECT_TRUE(run.manager->SetModificationReferences(newResults, oldResults, previousIds, inputIds,
+                                                       previousReferences, inputs, references, true));
     ASSERT_EQ(recorder.events.size(), 1u);
     const std::vector<Entry>& e = recorder.events[0];
     ASSERT_EQ(e.size(), 3u);

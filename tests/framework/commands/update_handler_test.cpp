@@ -69,7 +69,8 @@ protected:
         return run;
     }
     KAM_FeatureObj_ptr Curve(double z) { return KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic(z)))); }
-    static KAM_FeatureModificationInfo Info(const KAM_FeatureObj_ptr& from, const KAM_FeatureObj_ptr& to, int source = -1) {
+    static KAM_FeatureModificationInfo Info(const KAM_FeatureObj_ptr& from, const KAM_FeatureObj_ptr& to,
+                                            int source = -1) {
         KAM_FeatureModificationInfo info;
         info.m_reservedInt = source;
         info.oldObject = KAM_BaseUnknown_ptr(from);

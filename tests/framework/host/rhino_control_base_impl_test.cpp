@@ -176,8 +176,8 @@ protected:
     KAM_Ptr<KAM_RhinoControlBaseImpl> impl = KAM_Ptr<KAM_RhinoControlBaseImpl>::Adopt(new KAM_RhinoControlBaseImpl);
 
     KAM_Displayable_ptr Make(const KAM_FeatureObj_ptr& f, const KAM_DisplayParameter_ptr& p, bool keep = false) {
-        return KAM_Displayable_ptr(
-            impl->CreateDisplayable(KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("n", KAM_BaseUnknown_ptr(f), p, keep))));
+        return KAM_Displayable_ptr(impl->CreateDisplayable(
+            KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("n", KAM_BaseUnknown_ptr(f), p, keep))));
     }
     template <class P>
     static KAM_Ptr<P> ParamOf(const KAM_Displayable_ptr& d) {
@@ -199,9 +199,9 @@ TEST_F(DisplayableFactoryTest, EachFeatureKindGetsItsDisplayableAndDefaults) {
     auto surface = KAM_FeatureObj_ptr(Wrap(AddDome()));
     auto brep = KAM_FeatureObj_ptr(Wrap(AddPolysurface()));
     const Case cases[] = {
-        {"point", point, "KAM_DisplayablePoint"},        {"curve", curve, "KAM_DisplayableCurve"},
+        {"point", point, "KAM_DisplayablePoint"},          {"curve", curve, "KAM_DisplayableCurve"},
         {"polyline", polyline, "KAM_DisplayablePolyline"}, {"mesh", mesh, "KAM_DisplayableMesh"},
-        {"surface", surface, "KAM_DisplayableSurface"},  {"brep", brep, "KAM_DisplayableBrep"},
+        {"surface", surface, "KAM_DisplayableSurface"},    {"brep", brep, "KAM_DisplayableBrep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,8 +297,10 @@ TEST_F(DisplayableFactoryTest, SingleNameEventsRebuildOneGroupAndAnEmptyNameClea
     impl->AttachContainer(container);
     auto curve = KAM_FeatureObj_ptr(Wrap(doc->AddCurveObject(Cubic())));
     auto point = KAM_FeatureObj_ptr(Wrap(doc->AddPointObject(ON_3dPoint(1, 2, 3))));
-    (void)container->Add(KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("A", KAM_BaseUnknown_ptr(curve), {}, false)));
-    (void)container->Add(KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("B", KAM_BaseUnknown_ptr(point), {}, false)));
+    (void)container->Add(
+        KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("A", KAM_BaseUnknown_ptr(curve), {}, false)));
+    (void)container->Add(
+        KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject("B", KAM_BaseUnknown_ptr(point), {}, false)));
     container->PublishChange("A", false);
     container->PublishChange("B", false);
     container->PublishChange("A", false);  // rebuilt, not doubled

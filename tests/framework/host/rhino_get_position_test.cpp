@@ -38,7 +38,8 @@ constexpr double kExact = 1e-9;
 // A test command whose body is a function; registered while it lives.
 class BodyCommand : public CRhinoTestCommand {
 public:
-    BodyCommand(const wchar_t* name, const char* id, std::function<void()> body) : m_name(name), m_body(std::move(body)) {
+    BodyCommand(const wchar_t* name, const char* id, std::function<void()> body)
+        : m_name(name), m_body(std::move(body)) {
         (void)ON_UuidFromString(id, m_id);
     }
     ON_UUID CommandUUID() const override { return m_id; }
@@ -158,7 +159,8 @@ protected:
     }
     void HoldFreePoints(std::initializer_list<ON_3dPoint> points) {
         selection->Clear(false);
-        for (const ON_3dPoint& p : points) ASSERT_TRUE(selection->AddObject(KAM_FeatureObj_ptr(MakePointWrapper(p)), false));
+        for (const ON_3dPoint& p : points)
+            ASSERT_TRUE(selection->AddObject(KAM_FeatureObj_ptr(MakePointWrapper(p)), false));
     }
 
     KAM_TestFolder folder;
@@ -183,9 +185,9 @@ TEST_F(PointPicking, TheCursorIsRecordedOnlyAfterMoreThanHalfAUnitAndTwentyMilli
         int recorded;
     };
     const Case cases[] = {
-        {"0.6 units after 10 ms", 10, 0.6, 1},   {"0.4 units after 30 ms", 30, 0.4, 1},
-        {"0.6 units after 30 ms", 30, 0.6, 2},   {"exactly 20 ms", 20, 0.6, 1},
-        {"exactly half a unit", 30, 0.5, 1},     {"a unit after 21 ms", 21, 1.0, 2},
+        {"0.6 units after 10 ms", 10, 0.6, 1}, {"0.4 units after 30 ms", 30, 0.4, 1},
+        {"0.6 units after 30 ms", 30, 0.6, 2}, {"exactly 20 ms", 20, 0.6, 1},
+        {"exactly half a unit", 30, 0.5, 1},   {"a unit after 21 ms", 21, 1.0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,9 +196,12 @@ TEST_F(PointPicking, TheCursorIsRecordedOnlyAfterMoreThanHalfAUnitAndTwentyMilli
         get.m_sampling = true;
         get.BindSelectionParameter(selection);
         info().m_showPreview = true;
-        BodyCommand stroke(L"TestSampling", "3b6f1d2a-5c4e-4a71-8e90-00000000a002", [&] { (void)get.GetPoint(nullptr, true); });
-        ASSERT_EQ(Run("TestSampling\n@stroke 0:" + At(1, 1) + " " + std::to_string(c.ms) + ":" + At(1 + c.dx, 1) + "\n@enter\n"),
-                  kamhost::kExitOk) << Window();
+        BodyCommand stroke(L"TestSampling", "3b6f1d2a-5c4e-4a71-8e90-00000000a002",
+                           [&] { (void)get.GetPoint(nullptr, true); });
+        ASSERT_EQ(Run("TestSampling\n@stroke 0:" + At(1, 1) + " " + std::to_string(c.ms) + ":" + At(1 + c.dx, 1) +
+                      "\n@enter\n"),
+                  kamhost::kExitOk)
+            << Window();
         const ON_3dPointArray samples = get.GetSampledPoints();
         ASSERT_EQ(samples.Count(), c.recorded);
         ExpectPoint(samples[0], ON_3dPoint(1, 1, 0));
@@ -226,7 +231,8 @@ TEST_F(PointPicking, AStrokePreviewMarksOnlyItsEndsAndASmoothedOneIsTwentyPoints
         get.m_sampling = true;
         get.m_smoothing = smoothing;
         get.BindSelectionParameter(selection);
-        BodyCommand stroke(L"TestSampling", "3b6f1d2a-5c4e-4a71-8e90-00000000a003", [&] { (void)get.GetPoint(nullptr, true); });
+        BodyCommand stroke(L"TestSampling", "3b6f1d2a-5c4e-4a71-8e90-00000000a003",
+                           [&] { (void)get.GetPoint(nullptr, true); });
         ASSERT_EQ(Run("TestSampling\n" + line + "\n@enter\n"), kamhost::kExitOk) << Window();
         ASSERT_EQ(get.GetSampledPoints().Count(), 5);
         ASSERT_EQ(shots.size(), 4u);
@@ -390,7 +396,7 @@ TEST_F(PointPicking, ACompleteSelectionIsReplacedAndAFullOneClearedBeforeTheNext
         int min, max;
         std::vector<ON_3dPoint> held;
         int clicks;
-        int expected;   // points held afterwards, all new
+        int expected;  // points held afterwards, all new
     };
     const ON_3dPoint a(-8, -8, 0), b(-8, 8, 0), c(8, 8, 0);
     const Case cases[] = {
@@ -404,10 +410,11 @@ TEST_F(PointPicking, ACompleteSelectionIsReplacedAndAFullOneClearedBeforeTheNext
         info().m_minimumCount = k.min;
         info().m_maximumCount = k.max;
         selection->Clear(false);
-        for (const ON_3dPoint& p : k.held) ASSERT_TRUE(selection->AddObject(KAM_FeatureObj_ptr(MakePointWrapper(p)), false));
+        for (const ON_3dPoint& p : k.held)
+            ASSERT_TRUE(selection->AddObject(KAM_FeatureObj_ptr(MakePointWrapper(p)), false));
         std::string lines;
         for (int i = 0; i < k.clicks; ++i) lines += "@mouse down " + Pixel(i, 1) + "\n";
-        if (k.max == 0) lines += "@enter\n";   // a maximum ends the get by itself
+        if (k.max == 0) lines += "@enter\n";  // a maximum ends the get by itself
         Select(lines);
         const std::vector<ON_3dPoint> got = Points();
         ASSERT_EQ(got.size(), size_t(k.expected));
@@ -419,8 +426,8 @@ TEST_F(PointPicking, AStrokeReplacesThePreviousOneWithItsSamples) {
     info().m_kind = KAM_SelectionInfo::kPickStroke;
     HoldFreePoints({ON_3dPoint(-8, -8, 0)});
     // A press, then moves a unit and 30 ms apart: each move is a sample.
-    Select("@drag 0:" + At(0, 0) + " 30:" + At(1, 0) + " 60:" + At(2, 0) + " 90:" + At(3, 0) + "\n" +
-           "@drag 0:" + At(0, 4) + " 30:" + At(-1, 4) + " 60:" + At(-2, 4) + " 90:" + At(-3, 4) + " 120:" + At(-4, 4) + "\n");
+    Select("@drag 0:" + At(0, 0) + " 30:" + At(1, 0) + " 60:" + At(2, 0) + " 90:" + At(3, 0) + "\n" + "@drag 0:" +
+           At(0, 4) + " 30:" + At(-1, 4) + " 60:" + At(-2, 4) + " 90:" + At(-3, 4) + " 120:" + At(-4, 4) + "\n");
     const std::vector<ON_3dPoint> got = Points();
     ASSERT_EQ(got.size(), 4u) << "only the second stroke stays";
     for (int i = 0; i < 4; ++i) ExpectPoint(got[i], ON_3dPoint(-1 - i, 4, 0));
@@ -458,14 +465,23 @@ TEST_F(PointPicking, ACancelFromInsideAPointOrStrokeGetEndsItAndKeepsWhatWasHeld
     };
     const ON_3dPoint held(-8, -8, 0);
     const Case cases[] = {
-        {"before the first point", KAM_SelectionInfo::kPickPoints, "@hide arc\n@mouse down " + Pixel(1, 1) + "\n", {held}},
-        {"after a point", KAM_SelectionInfo::kPickPoints,
-         "@mouse down " + Pixel(1, 1) + "\n@show arc\n@mouse down " + Pixel(2, 1) + "\n", {ON_3dPoint(1, 1, 0)}},
-        {"during a drag", KAM_SelectionInfo::kPickStroke,
-         "@mouse down " + Pixel(1, 1) + "\n@stroke 30:" + At(2, 1) + "\n@hide arc\n@stroke 60:" + At(3, 1) + "\n@mouse up " +
-             Pixel(3, 1) + "\n",
+        {"before the first point",
+         KAM_SelectionInfo::kPickPoints,
+         "@hide arc\n@mouse down " + Pixel(1, 1) + "\n",
          {held}},
-        {"before the press", KAM_SelectionInfo::kPickStroke, "@show arc\n@drag 0:" + At(1, 1) + " 30:" + At(2, 1) + "\n", {held}},
+        {"after a point",
+         KAM_SelectionInfo::kPickPoints,
+         "@mouse down " + Pixel(1, 1) + "\n@show arc\n@mouse down " + Pixel(2, 1) + "\n",
+         {ON_3dPoint(1, 1, 0)}},
+        {"during a drag",
+         KAM_SelectionInfo::kPickStroke,
+         "@mouse down " + Pixel(1, 1) + "\n@stroke 30:" + At(2, 1) + "\n@hide arc\n@stroke 60:" + At(3, 1) +
+             "\n@mouse up " + Pixel(3, 1) + "\n",
+         {held}},
+        {"before the press",
+         KAM_SelectionInfo::kPickStroke,
+         "@show arc\n@drag 0:" + At(1, 1) + " 30:" + At(2, 1) + "\n",
+         {held}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1006,8 +1006,8 @@ TEST_F(ChainCompletion, TinyTolerancesJoinOnlyExactJoints) {
     CRhinoObject* exact = doc->AddCurveObject(Segment(10, 0, 20, 0));
     (void)doc->AddCurveObject(Segment(-10, 0, -1e-6, 0));  // a millionth short of the seed
     (void)doc->AddCurveObject(Segment(20, 0, 30, 1e-6));   // a tenth of a microradian off
-    selection->SetChainSelection(KAM_SelectionParameter_ptr(), KAM_SelectionParameter::kChainAutoComplete, 1e-9,
-                                 1e-9, 1e-9);
+    selection->SetChainSelection(KAM_SelectionParameter_ptr(), KAM_SelectionParameter::kChainAutoComplete, 1e-9, 1e-9,
+                                 1e-9);
     Hold(selection, {seed});
     EXPECT_TRUE(Complete());
     EXPECT_EQ(Held(selection), (std::vector<const CRhinoObject*>{seed, exact}));

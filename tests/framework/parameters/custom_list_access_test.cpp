@@ -129,9 +129,9 @@ TEST(CustomListAccess, CellsOutsideTheTableAreRefused) {
         int row;
         int doubleColumn, wideColumn, narrowColumn;
     };
-    const Case cases[] = {{"negative row", -1, 1, 3, 2},       {"row at the count", 2, 1, 3, 2},
-                          {"row far beyond", 1 << 30, 1, 3, 2}, {"missing column", 0, 4, 4, 4},
-                          {"column beyond", 0, 9, 9, 9},        {"negative column", 0, -1, -1, -1},
+    const Case cases[] = {{"negative row", -1, 1, 3, 2},         {"row at the count", 2, 1, 3, 2},
+                          {"row far beyond", 1 << 30, 1, 3, 2},  {"missing column", 0, 4, 4, 4},
+                          {"column beyond", 0, 9, 9, 9},         {"negative column", 0, -1, -1, -1},
                           {"column of another kind", 0, 3, 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

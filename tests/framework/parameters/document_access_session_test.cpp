@@ -22,7 +22,8 @@ TEST(DocumentAccessSession, ParameterListRoundTripsThroughThePlugInChunk) {
     options.plugins = {KAM_PARAMETER_ARCHIVE_PLUGIN};
     auto session = std::make_unique<kamhost::Session>(options);
     ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    ASSERT_EQ(session->RunScriptText("@open scene.json\nTestParamStore\n@save p.k3dm\n@open p.k3dm\n", "t.kam", kExamples), 0)
+    ASSERT_EQ(
+        session->RunScriptText("@open scene.json\nTestParamStore\n@save p.k3dm\n@open p.k3dm\n", "t.kam", kExamples), 0)
         << session->CommandWindow();
     const std::string window = session->CommandWindow();
     // Seven objects of the scene and one free curve, which writes no reference; the unsaved child is

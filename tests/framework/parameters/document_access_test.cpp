@@ -87,9 +87,17 @@ TEST_F(DocumentAccessTest, RecordsAreWrittenAsTheFormatSays) {
     KAM_ParFactory::CreateIntParameter(nested, S("B"), -2, 1);
     KAM_ParFactory::CreateIntParameter(list, S("C"), 9, 1);
     bool ok = false;
-    EXPECT_EQ(Write(list, false, &ok),
-              Expected().Header("A", 1).Int(5).Header("N", 16).Header("B", 1).Int(-2).End().Header("C", 1).Int(9).End()
-                  .archive.Bytes());
+    EXPECT_EQ(Write(list, false, &ok), Expected()
+                                           .Header("A", 1)
+                                           .Int(5)
+                                           .Header("N", 16)
+                                           .Header("B", 1)
+                                           .Int(-2)
+                                           .End()
+                                           .Header("C", 1)
+                                           .Int(9)
+                                           .End()
+                                           .archive.Bytes());
     EXPECT_TRUE(ok);
     EXPECT_TRUE(Write(KAM_ParameterList_ptr(), true, &ok).empty());
     EXPECT_TRUE(ok);
@@ -182,8 +190,18 @@ TEST_F(DocumentAccessTest, HostileRecordsFailSafely) {
         {"negative reference count", Expected().Header("L", 16).Header("O", 18).Int(-5).End().archive.Bytes(), true},
         {"huge reference count", Expected().Header("L", 16).Header("O", 18).Int(1 << 30).archive.Bytes(), false},
         {"a nested key twice (the second list is read, not kept)",
-         Expected().Header("L", 16).Header("N", 16).Header("A", 1).Int(5).End().Header("N", 16).Header("B", 1).Int(6)
-             .End().End().archive.Bytes(),
+         Expected()
+             .Header("L", 16)
+             .Header("N", 16)
+             .Header("A", 1)
+             .Int(5)
+             .End()
+             .Header("N", 16)
+             .Header("B", 1)
+             .Int(6)
+             .End()
+             .End()
+             .archive.Bytes(),
          true},
         {"unknown type", Expected().Header("L", 16).Header("U", 77).End().archive.Bytes(), true},
         {"truncated", Expected().Header("L", 16).Header("A", 1).archive.Bytes(), false},

@@ -29,7 +29,9 @@ public:
         SetIds(ids);
         SetStoredSerialNumber(object.RuntimeSerialNumber());
     }
-    static KAM_FeatureObj_ptr Make(const CRhinoObject& object) { return KAM_FeatureObj_ptr::Adopt(new HostFeature(object)); }
+    static KAM_FeatureObj_ptr Make(const CRhinoObject& object) {
+        return KAM_FeatureObj_ptr::Adopt(new HostFeature(object));
+    }
 
     unsigned int GetSerialNumber() const override { return GetStoredSerialNumber(); }
     int GetComponentIndexValue() const override { return -1; }
@@ -38,7 +40,8 @@ public:
         return o && o->m_object == m_object;
     }
     bool IsSameHostObject(const KAM_FeatureObj& other) const override {
-        return other.GetSerialNumber() == GetSerialNumber() && other.GetComponentIndexValue() == GetComponentIndexValue();
+        return other.GetSerialNumber() == GetSerialNumber() &&
+               other.GetComponentIndexValue() == GetComponentIndexValue();
     }
     // A whole object is re-targeted by taking the new wrapper itself.
     bool UpdateReferenceFrom(const KAM_FeatureObj&) override { return true; }
@@ -70,9 +73,12 @@ public:
     void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& o) override { Add(kModificationUndeleted, nullptr, &o); }
     void OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject& o, const CRhinoObjectAttributes& old) override {
         const bool was = old.IsVisible(), is = o.Attributes().IsVisible();
-        if (was && !is) Add(kModificationHidden, &o, nullptr);
-        else if (!was && is) Add(kModificationShown, nullptr, &o);
-        else Add(kModificationReplaced, &o, &o);
+        if (was && !is)
+            Add(kModificationHidden, &o, nullptr);
+        else if (!was && is)
+            Add(kModificationShown, nullptr, &o);
+        else
+            Add(kModificationReplaced, &o, &o);
     }
     KAM_ObjectArray<KAM_FeatureModificationInfo> Take() {
         KAM_ObjectArray<KAM_FeatureModificationInfo> out = infos;
@@ -261,7 +267,8 @@ TEST_F(ObjListTest, RecordOfTwoFeatures) {
     ASSERT_EQ(bytes.size(), header + 4 + 2 * 72);
     // The second UUID first (nil here), then the element UUID.
     EXPECT_EQ(bytes.substr(header + 4, 36), "00000000-0000-0000-0000-000000000000");
-    KAM_ObjListParameter_ptr read = KAM_ObjListParameter_ptr::Adopt(new KAM_ObjListParameter(KAM_EventSubscriber_ptr(), "Inputs", 1));
+    KAM_ObjListParameter_ptr read =
+        KAM_ObjListParameter_ptr::Adopt(new KAM_ObjListParameter(KAM_EventSubscriber_ptr(), "Inputs", 1));
     std::istringstream in(bytes.substr(header));
     KAM_BinaryReader reader(in);
     EXPECT_EQ(read->Read(reader), 4 + 2 * 72);

@@ -22,11 +22,12 @@ TEST(ParFactory, ToolListKeysAndOrder) {
     KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
     TreeGuard guard(root);
     KAM_ParameterList_ptr tool = F::CreatePointToolParameter(root, "P", 0);
-    EXPECT_EQ(Keys(*tool), (std::vector<std::string>{"ItemId", "ItemSelectionFlag", "PUiTool_Event", "PUiTool_Attributes",
-                                                     "PUiTool_ReferenceGeometry", "PUiTool_UsedReferenceGeometry",
-                                                     "PUiTool_UsedReferenceGemetryParameters", "PUiTool_SnappingGeometry",
-                                                     "PUiTool_MovementIncrement", "PToolPosition", "PAttributes",
-                                                     "PToolTextId", "PToolReferenceDirection"}));
+    EXPECT_EQ(
+        Keys(*tool),
+        (std::vector<std::string>{
+            "ItemId", "ItemSelectionFlag", "PUiTool_Event", "PUiTool_Attributes", "PUiTool_ReferenceGeometry",
+            "PUiTool_UsedReferenceGeometry", "PUiTool_UsedReferenceGemetryParameters", "PUiTool_SnappingGeometry",
+            "PUiTool_MovementIncrement", "PToolPosition", "PAttributes", "PToolTextId", "PToolReferenceDirection"}));
     EXPECT_TRUE(tool->IsLocked());
     EXPECT_EQ(tool->GetPersistFlag(), 0);
     EXPECT_EQ(Value(*tool, "PToolPosition")->GetPersistFlag(), 1) << "the position persists whatever was asked";
@@ -63,8 +64,8 @@ TEST(ParFactory, CompoundLists) {
     KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
     TreeGuard guard(root);
     KAM_ParameterList_ptr items = F::CreateItemListParameter(root, "I");
-    EXPECT_EQ(Keys(*items), (std::vector<std::string>{"IItemList", "ISelItems", "IDelItems", "IItemRsc", "IItemDblClick",
-                                                      "IItemAttr", "IAttrModifiedFlag"}));
+    EXPECT_EQ(Keys(*items), (std::vector<std::string>{"IItemList", "ISelItems", "IDelItems", "IItemRsc",
+                                                      "IItemDblClick", "IItemAttr", "IAttrModifiedFlag"}));
     EXPECT_TRUE(items->IsLocked());
 
     KAM_Array<int> columns;

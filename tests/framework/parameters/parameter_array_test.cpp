@@ -74,7 +74,8 @@ TEST(ParameterArray, IdListRules) {
     KAM_ParameterBase_ptr element = t.array->GetOrAddElement(4, -1, false);
     KAM_ValueParameter_ptr flag(KAM_ParameterToolArrayAccess(t.array).GetItemSelectionFlag(0));
     flag->SetBoolValue(true, false);
-    EXPECT_EQ(ToIds(t.array->GetModifiedElements()), Ids{}) << "an element added in this cycle is reported as added only";
+    EXPECT_EQ(ToIds(t.array->GetModifiedElements()), Ids{})
+        << "an element added in this cycle is reported as added only";
     KAM_ParameterBase_ptr copy = element->Clone();
     copy->SetElementId(4);
     t.array->InsertElement(copy, 0, false);
@@ -169,8 +170,8 @@ TEST(ParameterArray, SelectionThroughTheView) {
     view.SelectElement(true, true, 2);
     // Deselections of the two selected elements, then the selection of the third: each the item's and
     // the array's attribute events, then the array's change event as the flag is recorded.
-    EXPECT_EQ(probe->Take(),
-              (Events{"attr:ItemId", "attr:T", "ui:T", "attr:ItemId", "attr:T", "ui:T", "attr:ItemId", "attr:T", "ui:T"}));
+    EXPECT_EQ(probe->Take(), (Events{"attr:ItemId", "attr:T", "ui:T", "attr:ItemId", "attr:T", "ui:T", "attr:ItemId",
+                                     "attr:T", "ui:T"}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(view.GetItemUI(i)->GetAttributes().m_selected, i == 2);
         EXPECT_EQ(view.GetItemSelectionFlag(i)->GetBoolValue(), i == 2);
@@ -187,7 +188,8 @@ TEST(ParameterArray, SelectionThroughTheView) {
 TEST(ParameterArray, ModifiedItemIdsAndIndexOfItemId) {
     ToolArray t({1, 2, 3});
     KAM_ParameterToolArrayAccess view(t.array);
-    KAM_ValueParameter_ptr(view.FindChild("TPosToolParListToolPosition", 2))->SetPointValue(KAM_Point3d(0, 0, 1), false);
+    KAM_ValueParameter_ptr(view.FindChild("TPosToolParListToolPosition", 2))
+        ->SetPointValue(KAM_Point3d(0, 0, 1), false);
     KAM_Array<int> ids;
     ASSERT_TRUE(view.GetModifiedItemIds(ids, "ToolPosition"));
     EXPECT_EQ(ToIds(ids), (Ids{3}));

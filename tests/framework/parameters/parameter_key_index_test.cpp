@@ -58,7 +58,7 @@ TEST(ParameterKeyIndex, RandomEditsAgreeWithAScanInOrder) {
         std::mt19937 rng(seed);
         auto pick = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
         KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
-        std::vector<KAM_ParameterList_ptr> lists{root};   // every list built, detached ones too
+        std::vector<KAM_ParameterList_ptr> lists{root};  // every list built, detached ones too
         std::vector<KAM_ParameterList_ptr> donors;
         for (int step = 0; step < 120; ++step) {
             const size_t op = pick(100);
@@ -67,7 +67,8 @@ TEST(ParameterKeyIndex, RandomEditsAgreeWithAScanInOrder) {
             if (op < 70) {
                 // A value parameter: refused exactly when a direct child has the key already.
                 const bool taken = ReferenceFind(*target, key, false) != nullptr;
-                KAM_ParameterBase_ptr p = KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, target, key, 1));
+                KAM_ParameterBase_ptr p =
+                    KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, target, key, 1));
                 ASSERT_EQ(target->AddParameter(p), !taken);
                 if (taken) p->Invalidate();
             } else if (op < 82) {
@@ -110,7 +111,8 @@ TEST(ParameterKeyIndex, ACopiedChildListTakesItsNewKeyInItsLongFather) {
     KAM_ParameterList_ptr root = F::CreateRootParameterList("root", 1);
     TreeGuard guard{root};
     KAM_ParameterList_ptr group = F::CreateParameterList(root, "group", 1);
-    for (int k = 0; k < 2 * KAM_ParameterList::kIndexedCount; ++k) (void)F::CreateIntParameter(root, ("k" + std::to_string(k)).c_str(), k, 1);
+    for (int k = 0; k < 2 * KAM_ParameterList::kIndexedCount; ++k)
+        (void)F::CreateIntParameter(root, ("k" + std::to_string(k)).c_str(), k, 1);
     KAM_ParameterList_ptr donor = F::CreateRootParameterList("k7", 1);
     TreeGuard donorGuard{donor};
     (void)F::CreateIntParameter(donor, "inner", 3, 1);
@@ -119,5 +121,6 @@ TEST(ParameterKeyIndex, ACopiedChildListTakesItsNewKeyInItsLongFather) {
     EXPECT_EQ(root->FindChild("k7", false), group.Get()) << "the earlier of two equal keys answers";
     EXPECT_EQ(root->FindChild("group", false), nullptr);
     EXPECT_EQ(root->GetIntValue("inner"), 3);
-    EXPECT_FALSE(root->AddParameter(KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, root, "k7", 1))));
+    EXPECT_FALSE(
+        root->AddParameter(KAM_ParameterBase_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, root, "k7", 1))));
 }

@@ -42,8 +42,8 @@ public:
 
 private:
     static bool IsMirror(const KAM_EventSubscriber_ptr& publisher) {
-        return publisher && (publisher->IsKindOf("KAM_ValueParameterUI") || publisher->IsKindOf("KAM_ParameterListUI") ||
-                             publisher->IsKindOf("KAM_ParameterArrayUI"));
+        return publisher && (publisher->IsKindOf("KAM_ValueParameterUI") ||
+                             publisher->IsKindOf("KAM_ParameterListUI") || publisher->IsKindOf("KAM_ParameterArrayUI"));
     }
     static std::string KeyOf(const KAM_EventSubscriber_ptr& publisher) {
         const KAM_ParameterBase* p = KAM_KindCast<KAM_ParameterBase>(publisher.Get());

@@ -187,14 +187,15 @@ TEST(ParameterStream, HostileRecords) {
          Header(14, "x") + I32(9) + kEnd, true, 9},
         {"types 15, 17 and 19 the same way",
          Header(15, "x") + I32(1) + Header(17, "x") + I32(2) + Header(19, "x") + I32(3) + kEnd, true, 3},
-        {"an unknown key whose value happens to read as a record", Header(1, "unknown") + I32(4) + Text("abcd") + body + kEnd,
-         true, 77},
-        {"an unknown key whose value misreads as a record", Header(3, "unknown") + std::string("\0\0\0\0\0\0\xF0\x3F", 8) + body + kEnd,
-         false, 0},
+        {"an unknown key whose value happens to read as a record",
+         Header(1, "unknown") + I32(4) + Text("abcd") + body + kEnd, true, 77},
+        {"an unknown key whose value misreads as a record",
+         Header(3, "unknown") + std::string("\0\0\0\0\0\0\xF0\x3F", 8) + body + kEnd, false, 0},
         {"a text length beyond the bytes", I32(1) + I32(0x7FFFFFFF) + "x", false, 0},
         {"a negative text length", I32(1) + I32(-5) + body, false, 0},
         {"a string list count beyond the bytes", Header(9, "names") + I32(0x40000000) + Text("one"), false, 0},
-        {"an object list count beyond the bytes", Header(18, "objects") + I32(1000000) + std::string(72, '0'), false, 0},
+        {"an object list count beyond the bytes", Header(18, "objects") + I32(1000000) + std::string(72, '0'), false,
+         0},
         {"an array cannot be read", Header(19, "tools") + kEnd, false, 0},
         {"values read before a failure stay", body + Header(9, "names") + I32(-1), false, 77},
     };
@@ -242,8 +243,8 @@ TEST(ParameterStream, WriteFailures) {
     out.setstate(std::ios::badbit);
     KAM_BinaryWriter writer(out);
     EXPECT_EQ(root->Write(writer), KAM_ParameterBase::kHeaderFailed);
-    KAM_ValueParameter_ptr unset = KAM_ValueParameter_ptr::Adopt(
-        new KAM_ValueParameter(ParTypeNurbsCurve, KAM_EventSubscriber_ptr(), "curve", 1));
+    KAM_ValueParameter_ptr unset =
+        KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(ParTypeNurbsCurve, KAM_EventSubscriber_ptr(), "curve", 1));
     std::ostringstream fine;
     KAM_BinaryWriter writer2(fine);
     EXPECT_EQ(unset->Write(writer2), KAM_ValueParameter::kValueFailed) << "a type no value class holds has no value";

@@ -136,7 +136,8 @@ TEST(ParameterTree, EventOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Tree t;
-        KAM_ParameterListUI_ptr ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), t.root));
+        KAM_ParameterListUI_ptr ui =
+            KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), t.root));
         TreeGuard uiGuard(ui);
         Probe_ptr probe = ProbeSubscriber::Make();
         probe->WatchTree(*t.root);
@@ -162,10 +163,10 @@ TEST(ParameterTree, DumpToTheTraceSink) {
                             KAM_ParameterBase::kDumpModified | KAM_ParameterBase::kDumpChildren);
     }
     const std::string text = KAM_TestFolder::ReadBytes(file).value_or("");
-    for (const char* expected : {" Key = root  Id = ", "  KAM_ParameterList", "  Type = ParTypeList   ModifiedFlag = true",
-                                 "    Key = a  Id = ", "    iVal = 0", "       Key = an  Id = ",
-                                 "  Type = ParTypeDoubleValue  ExtType = ParTypeAngleValue", "       dVal = 0.500000",
-                                 "    intArr  - size = 4 1 2 3 ...  ", "    bVal = false"})
+    for (const char* expected : {" Key = root  Id = ", "  KAM_ParameterList",
+                                 "  Type = ParTypeList   ModifiedFlag = true", "    Key = a  Id = ", "    iVal = 0",
+                                 "       Key = an  Id = ", "  Type = ParTypeDoubleValue  ExtType = ParTypeAngleValue",
+                                 "       dVal = 0.500000", "    intArr  - size = 4 1 2 3 ...  ", "    bVal = false"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
@@ -354,9 +355,24 @@ TEST(ValueParameter, SettersAndTheirChanges) {
         {"an element setter of another kind", [&] { return ints->SetDoubleListElement(1.0, 0, false); }, false, false},
         {"RemoveListElement at the count", [&] { return ints->RemoveListElement(3, false); }, false, false},
         {"RemoveListElement marks without comparing", [&] { return ints->RemoveListElement(0, false); }, true, true},
-        {"ResetValue leaves a bool alone", [&] { flag->ResetValue(false); return flag->GetBoolValue(); }, true, false},
-        {"ResetValue of an empty text", [&] { text->ResetValue(false); return true; }, true, false},
-        {"a null text always marks", [&] { text->SetStringValue(nullptr, false); return text->GetStringValue().IsEmpty(); }, true, true},
+        {"ResetValue leaves a bool alone",
+         [&] {
+             flag->ResetValue(false);
+             return flag->GetBoolValue();
+         },
+         true, false},
+        {"ResetValue of an empty text",
+         [&] {
+             text->ResetValue(false);
+             return true;
+         },
+         true, false},
+        {"a null text always marks",
+         [&] {
+             text->SetStringValue(nullptr, false);
+             return text->GetStringValue().IsEmpty();
+         },
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -474,7 +474,8 @@ TEST_F(SelectionParameterTest, ACommandsOwnLookIsConvertedToTheFeatureKind) {
         {"brep look on a surface", b, KAM_FeatureObj::kFeatureSurface, "KAM_DisplayParameterSurface", 0x654321},
         {"surface look on a polysurface", s, KAM_FeatureObj::kFeaturePolysurface, "KAM_DisplayParameterBrep", 0x00AA00},
         {"curve look on an edge", c, KAM_FeatureObj::kFeatureEdge, "KAM_DisplayParameterPolyline", 0x0000AA},
-        {"polyline look on a polyline", p, KAM_FeatureObj::kFeaturePolylineCurve, "KAM_DisplayParameterPolyline", 0x123456},
+        {"polyline look on a polyline", p, KAM_FeatureObj::kFeaturePolylineCurve, "KAM_DisplayParameterPolyline",
+         0x123456},
         {"point look on a point", pt, KAM_FeatureObj::kFeaturePoint, "KAM_DisplayParameterPoint", kColorBlue},
         {"point look on a mesh", pt, KAM_FeatureObj::kFeatureMesh, nullptr, 0},
         {"curve look on a surface", c, KAM_FeatureObj::kFeatureSurface, nullptr, 0},
@@ -500,7 +501,8 @@ TEST_F(SelectionParameterTest, ACommandsOwnLookIsConvertedToTheFeatureKind) {
         if (k.kind != KAM_FeatureObj::kFeaturePoint) EXPECT_EQ(made->m_geometryMask, kForegroundChannel);
     }
     feedback->SetDisplayParameter(b);
-    const KAM_DisplayParameter_ptr converted = feedback->MakeDisplayParameter(KAM_FeatureObj::kFeatureSurface, false, false);
+    const KAM_DisplayParameter_ptr converted =
+        feedback->MakeDisplayParameter(KAM_FeatureObj::kFeatureSurface, false, false);
     EXPECT_EQ(KAM_KindCast<KAM_DisplayParameterSurface>(converted.Get())->m_shadingMask, 0x7FFFF & kChannelMaskBits);
     // Without a look of its own a point is red and keeps the geometry channel.
     feedback->SetDisplayParameter(KAM_DisplayParameter_ptr());

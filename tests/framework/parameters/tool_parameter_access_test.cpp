@@ -52,11 +52,15 @@ struct MirroredTool {
     KAM_ParameterList_ptr UiTool() const { return KAM_ParameterList_ptr(ui->FindChild(model->GetKey(), false)); }
 };
 
-KAM_ParameterList_ptr PointTool(const KAM_ParameterList_ptr& father) { return F::CreatePointToolParameter(father, "P", 0); }
+KAM_ParameterList_ptr PointTool(const KAM_ParameterList_ptr& father) {
+    return F::CreatePointToolParameter(father, "P", 0);
+}
 KAM_ParameterList_ptr VectorTool(const KAM_ParameterList_ptr& father) {
     return F::CreateVectorToolParameter(father, "V", 0);
 }
-KAM_ParameterList_ptr PlaneTool(const KAM_ParameterList_ptr& father) { return F::CreatePlaneToolParameter(father, "Q"); }
+KAM_ParameterList_ptr PlaneTool(const KAM_ParameterList_ptr& father) {
+    return F::CreatePlaneToolParameter(father, "Q");
+}
 
 const char* KeyOf(const KAM_SmartPointerBase& p) {
     const KAM_ParameterBase* parameter = KAM_KindCast<KAM_ParameterBase>(p.RawObject());
@@ -133,13 +137,19 @@ TEST(ToolParameterAccess, AMissingOrMistypedChildMakesTheViewInvalid) {
                     if (mistyped) F::CreateWStringParameter(list, key, L"", 0);
                     continue;
                 }
-                if (s == "ItemSelectionFlag") F::CreateBoolParameter(list, key, false, 0);
-                else if (s == "UiTool_ReferenceGeometry" || s == "UiTool_SnappingGeometry") F::CreateObjListParameter(list, key, 0);
-                else if (s == "UiTool_UsedReferenceGemetryParameters") F::CreateDoubleListParameter(list, key, 0, 10);
-                else if (s == "UiTool_MovementIncrement") F::CreateDoubleParameter(list, key, 0.0, 0);
-                else F::CreateIntParameter(list, key, 0, 0);
+                if (s == "ItemSelectionFlag")
+                    F::CreateBoolParameter(list, key, false, 0);
+                else if (s == "UiTool_ReferenceGeometry" || s == "UiTool_SnappingGeometry")
+                    F::CreateObjListParameter(list, key, 0);
+                else if (s == "UiTool_UsedReferenceGemetryParameters")
+                    F::CreateDoubleListParameter(list, key, 0, 10);
+                else if (s == "UiTool_MovementIncrement")
+                    F::CreateDoubleParameter(list, key, 0.0, 0);
+                else
+                    F::CreateIntParameter(list, key, 0, 0);
             }
-            KAM_ParameterListUI_ptr ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), root));
+            KAM_ParameterListUI_ptr ui =
+                KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), root));
             TreeGuard uiGuard(ui);
             KAM_UiToolParameterAccess view(KAM_ParameterList_ptr(ui->FindChild(KAM_String("L"), false)));
             EXPECT_EQ(view.IsValid(), odd.empty());

@@ -34,7 +34,12 @@ TEST(BoundingBox, UnionGrowsCoordinateByCoordinate) {
     EXPECT_EQ(box.m_max, KAM_Point3d(1, 2, 3));
     EXPECT_FALSE(box.Union({1, 2, 3}));
 
-    struct Case { const char* name; KAM_Point3d p; bool changed; KAM_Point3d min, max; };
+    struct Case {
+        const char* name;
+        KAM_Point3d p;
+        bool changed;
+        KAM_Point3d min, max;
+    };
     const Case cases[] = {
         {"below in x only", {-1, 2, 3}, true, {-1, 2, 3}, {1, 2, 3}},
         {"above in z only", {0, 2, 9}, true, {-1, 2, 3}, {1, 2, 9}},
@@ -58,7 +63,11 @@ TEST(BoundingBox, UnionWithPartlyUnsetPointOnEmptyBox) {
 }
 
 TEST(BoundingBox, Emptiness) {
-    struct Case { const char* name; KAM_BoundingBox box; bool empty; };
+    struct Case {
+        const char* name;
+        KAM_BoundingBox box;
+        bool empty;
+    };
     const Case cases[] = {
         {"default", KAM_BoundingBox(), true},
         {"single point", KAM_BoundingBox({1, 1, 1}, {1, 1, 1}), false},
@@ -78,7 +87,12 @@ TEST(BoundingBox, IntersectsPlaneCases) {
     KAM_Plane invalid;
     invalid.d = U;
     const double r3 = 1.0 / std::sqrt(3.0);
-    struct Case { const char* name; KAM_BoundingBox box; KAM_Plane plane; bool hit; };
+    struct Case {
+        const char* name;
+        KAM_BoundingBox box;
+        KAM_Plane plane;
+        bool hit;
+    };
     const Case cases[] = {
         {"touching the top face", UnitBox(), PlaneFromNormal({0, 0, 1}, {0, 0, 1}), true},
         {"through the middle", UnitBox(), PlaneFromNormal({0, 0, 0.5}, {0, 0, 1}), true},
@@ -138,7 +152,11 @@ TEST(BoundingBox2d, UnionAndInterval) {
 
 TEST(BoundingBox2d, IncludesAndIntersects) {
     const KAM_BoundingBox2d unit({0, 0}, {1, 1});
-    struct Case { const char* name; KAM_BoundingBox2d other; bool includes, intersects; };
+    struct Case {
+        const char* name;
+        KAM_BoundingBox2d other;
+        bool includes, intersects;
+    };
     const Case cases[] = {
         {"itself", unit, true, true},
         {"inner", KAM_BoundingBox2d({0.25, 0.25}, {0.5, 1}), true, true},

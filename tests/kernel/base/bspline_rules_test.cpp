@@ -35,12 +35,12 @@ TEST(BsplineRules, BasisTriangleRowsArePartitionsOfUnity) {
         std::vector<double> fixed(w * w, -1.0), runtime(w * w, -1.0);
         kam_bspline::BasisTriangle<0>(k.data(), s, t, runtime.data(), d);
         switch (d) {
-        case 1: kam_bspline::BasisTriangle<1>(k.data(), s, t, fixed.data(), d); break;
-        case 2: kam_bspline::BasisTriangle<2>(k.data(), s, t, fixed.data(), d); break;
-        case 3: kam_bspline::BasisTriangle<3>(k.data(), s, t, fixed.data(), d); break;
-        case 4: kam_bspline::BasisTriangle<4>(k.data(), s, t, fixed.data(), d); break;
-        case 5: kam_bspline::BasisTriangle<5>(k.data(), s, t, fixed.data(), d); break;
-        default: fixed = runtime; break;
+            case 1: kam_bspline::BasisTriangle<1>(k.data(), s, t, fixed.data(), d); break;
+            case 2: kam_bspline::BasisTriangle<2>(k.data(), s, t, fixed.data(), d); break;
+            case 3: kam_bspline::BasisTriangle<3>(k.data(), s, t, fixed.data(), d); break;
+            case 4: kam_bspline::BasisTriangle<4>(k.data(), s, t, fixed.data(), d); break;
+            case 5: kam_bspline::BasisTriangle<5>(k.data(), s, t, fixed.data(), d); break;
+            default: fixed = runtime; break;
         }
         for (int j = 0; j <= d; ++j) {
             const double* row = runtime.data() + (d - j) * (w + 1);
@@ -69,7 +69,7 @@ TEST(BsplineRules, SurfaceSpanKernelsAgreeWithTheKnotVectorBasis) {
             x += pick < 0.15 ? 0.0 : pick < 0.25 ? 1e-3 * unit(random) : 0.2 + unit(random);
             k[i] = x;
         }
-        for (int i = 0; i < d - 1; ++i) k[i] = k[d - 1];              // clamped ends
+        for (int i = 0; i < d - 1; ++i) k[i] = k[d - 1];  // clamped ends
         for (size_t i = count; i < k.size(); ++i) k[i] = k[count - 1];
         return k;
     };

@@ -129,7 +129,10 @@ TEST(ComposeDerivatives, AgreesWithSetPartitionFormOnArbitraryData) {
 }
 
 TEST(ComposeDerivatives, FirstAndSecondOrderClosedForms) {
-    struct Case { const char* name; KAM_Point3d p1, q1, want; };
+    struct Case {
+        const char* name;
+        KAM_Point3d p1, q1, want;
+    };
     const Case cases[] = {
         {"scaled", {2, 0, 0}, {1, 0, 0}, {2, 0, 0}},
         {"perpendicular", {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
@@ -160,12 +163,15 @@ TEST(ComposeDerivatives, RefusedInputsWriteNothing) {
     const double good[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const double zeroFirst[9] = {0, 0, 0, 0, 0, 0, 0, 1, 0};
     const double tinyFirst[9] = {0, 0, 0, 1e-4, 0, 0, 0, 1, 0};  // squared length 1e-8
-    struct Case { const char* name; int d, n; const double* P; const double* Q; };
+    struct Case {
+        const char* name;
+        int d, n;
+        const double* P;
+        const double* Q;
+    };
     const Case cases[] = {
-        {"no dimension", 0, 1, good, good},
-        {"zero Q_1", 3, 1, good, zeroFirst},
-        {"zero P_1", 3, 2, zeroFirst, good},
-        {"Q_1 below the zero tolerance", 3, 2, good, tinyFirst},
+        {"no dimension", 0, 1, good, good},  {"zero Q_1", 3, 1, good, zeroFirst},
+        {"zero P_1", 3, 2, zeroFirst, good}, {"Q_1 below the zero tolerance", 3, 2, good, tinyFirst},
         {"order 0", 3, 0, good, good},
     };
     for (const Case& c : cases) {

@@ -151,7 +151,10 @@ TEST(CurveTessellation, BadInputFailsWithoutHanging) {
     KAM_PolylineCurve3d out = KAM_PolylineCurve3d();
     EXPECT_TRUE(out.AppendPoint({5, 5, 5}));
     EXPECT_TRUE(out.AppendPoint({6, 5, 5}));
-    struct Case { const char* name; KAM_TessellationSettings s; };
+    struct Case {
+        const char* name;
+        KAM_TessellationSettings s;
+    };
     const Case refused[] = {{"no segments", Settings(0, 1, 0, 0, 0.01, 0)},
                             {"unset settings", KAM_TessellationSettings{}},
                             {"negative count", Settings(-3, 1, 0, 0, 0.01, 0)}};

@@ -118,8 +118,8 @@ TEST(Curve3d, KindTestsFollowTheGeometryChain) {
     KAM_Curve3d_ptr curve = KAM_Curve3d_ptr::Adopt(new TestHelix(1, 0, {0, 1}));
     ASSERT_FALSE(curve.IsEmpty());
     EXPECT_EQ(curve->Dimension(), 3);
-    for (const char* name : {"TestHelix", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable",
-                             "KAM_BaseUnknown"})
+    for (const char* name :
+         {"TestHelix", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable", "KAM_BaseUnknown"})
         EXPECT_TRUE(curve->IsKindOf(name)) << name;
     for (const char* name : {"KAM_geometry", "KAM_Geometry ", "KAM_Geometry2d", "KAM_Surface", "KAM_Serializable2", ""})
         EXPECT_FALSE(curve->IsKindOf(name)) << name;
@@ -195,7 +195,11 @@ TEST(Curve3d, DomainEndsAreEvaluatedFromInside) {
 
 TEST(Curve3d, SideFlagPicksThePieceAtAKink) {
     const TestKinkedLine line;
-    struct Case { double t; int side; KAM_Point3d d1; };
+    struct Case {
+        double t;
+        int side;
+        KAM_Point3d d1;
+    };
     const Case cases[] = {{1.0, 0, {1, 0, 0}}, {1.0, 1, {0, 1, 0}}, {0.5, 1, {1, 0, 0}}, {1.5, 0, {0, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t << " side " << c.side);
@@ -210,11 +214,17 @@ TEST(Curve3d, SideFlagPicksThePieceAtAKink) {
 TEST(Curve3d, EvaluateIsAskedForExactlyTheNeededOrder) {
     TestHelix helix(1, 1, {0, 1});
     KAM_Point3d p, d1, d2;
-    struct Case { const char* name; int order; void (*call)(TestHelix&, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&); };
+    struct Case {
+        const char* name;
+        int order;
+        void (*call)(TestHelix&, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&);
+    };
     const Case cases[] = {
-        {"EvPoint", 0, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d&, KAM_Point3d&) { EXPECT_TRUE(c.EvPoint(0.5, a, 0)); }},
+        {"EvPoint", 0,
+         [](TestHelix& c, KAM_Point3d& a, KAM_Point3d&, KAM_Point3d&) { EXPECT_TRUE(c.EvPoint(0.5, a, 0)); }},
         {"Ev1Der", 1, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d&) { c.Ev1Der(0.5, a, b, 0); }},
-        {"Ev2Der", 2, [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d& e) { EXPECT_TRUE(c.Ev2Der(0.5, a, b, e, 0)); }},
+        {"Ev2Der", 2,
+         [](TestHelix& c, KAM_Point3d& a, KAM_Point3d& b, KAM_Point3d& e) { EXPECT_TRUE(c.Ev2Der(0.5, a, b, e, 0)); }},
         {"PointAt", 0, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.PointAt(0.5, 0); }},
         {"DerivativeAt", 1, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.DerivativeAt(0.5, 0); }},
         {"TangentAt", 1, [](TestHelix& c, KAM_Point3d&, KAM_Point3d&, KAM_Point3d&) { c.TangentAt(0.5, 0); }},
@@ -290,7 +300,12 @@ TEST(Curve3d, VanishingDerivativeHasNoTangent) {
 TEST(Curve3d, IsClosedComparesTheEndsWithTheToleranceMagnitude) {
     const TestHelix half(1, 0, {0, KAM_PI});  // ends 2 apart
     const TestHelix full(1, 0, {0, 2 * KAM_PI});
-    struct Case { const char* name; const TestHelix* curve; double tolerance; bool closed; };
+    struct Case {
+        const char* name;
+        const TestHelix* curve;
+        double tolerance;
+        bool closed;
+    };
     const Case cases[] = {
         {"open arc, tolerance below the gap", &half, 1.9, false},
         {"open arc, tolerance above the gap", &half, 2.1, true},
@@ -309,9 +324,13 @@ TEST(Curve3d, IsClosedComparesTheEndsWithTheToleranceMagnitude) {
 
 TEST(Curve3d, SplitTrimsTwoCopiesAtInteriorParameters) {
     const TestHelix helix(1, 0.3, {0, 4});
-    struct Case { const char* name; double t; bool ok; };
+    struct Case {
+        const char* name;
+        double t;
+        bool ok;
+    };
     const Case cases[] = {
-        {"interior", 1.25, true},         {"at the start", 0.0, false}, {"at the end", 4.0, false},
+        {"interior", 1.25, true},          {"at the start", 0.0, false}, {"at the end", 4.0, false},
         {"before the start", -1.0, false}, {"past the end", 5.0, false}, {"unset", U, false},
     };
     for (const Case& c : cases) {

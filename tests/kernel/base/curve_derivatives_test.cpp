@@ -265,7 +265,8 @@ TEST(CurveDerivatives, DegenerateInputs) {
     const KAM_CurveDerivatives re = stopped.Reparametrized(rec);
     EXPECT_EQ(re.order, 0);
     EXPECT_EQ(re.point, stopped.point);
-    const KAM_ReparametrizationDerivatives none = Helix(1, 1, 0).ReparametrizationTo(KAM_CurveDerivatives(KAM_Point3d()));
+    const KAM_ReparametrizationDerivatives none =
+        Helix(1, 1, 0).ReparametrizationTo(KAM_CurveDerivatives(KAM_Point3d()));
     EXPECT_EQ(none.order, 0);
     EXPECT_EQ(none.d1, 1);
     EXPECT_EQ(Helix(1, 1, 0).Reparametrized(none).order, 0);

@@ -19,8 +19,8 @@ TEST(Interval, EndsAndMeasures) {
         double min, max, mid, length;
     };
     const Case cases[] = {
-        {"rising", {2, 6}, 2, 6, 4, 4},         {"falling", {5, 2}, 2, 5, 3.5, 3},
-        {"degenerate", {4, 4}, 4, 4, 4, 0},     {"upper end unset", {5, U}, 5, U, U, U},
+        {"rising", {2, 6}, 2, 6, 4, 4},          {"falling", {5, 2}, 2, 5, 3.5, 3},
+        {"degenerate", {4, 4}, 4, 4, 4, 0},      {"upper end unset", {5, U}, 5, U, U, U},
         {"lower end unset", {U, 2}, U, 2, U, U}, {"made without values", {}, U, U, U, U},
     };
     for (const Case& c : cases) {
@@ -44,10 +44,10 @@ TEST(Interval, Includes) {
         bool closed, open;
     };
     const Case cases[] = {
-        {"inside", {0, 1}, 0.5, true, true},          {"at an end", {0, 1}, 1, true, false},
+        {"inside", {0, 1}, 0.5, true, true},           {"at an end", {0, 1}, 1, true, false},
         {"falling, inside", {1, 0}, 0.25, true, true}, {"outside", {0, 1}, 1.5, false, false},
-        {"degenerate", {2, 2}, 2, true, false},       {"unset t", {0, 1}, U, false, false},
-        {"unset end", {0, U}, 0.5, false, false},     {"NaN t", {0, 1}, std::nan(""), false, false},
+        {"degenerate", {2, 2}, 2, true, false},        {"unset t", {0, 1}, U, false, false},
+        {"unset end", {0, U}, 0.5, false, false},      {"NaN t", {0, 1}, std::nan(""), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,16 +76,11 @@ TEST(Interval, UnionKeepsDirection) {
         bool changed;
     };
     const Case cases[] = {
-        {"unset grows to a point", {}, 3, {3, 3}, true},
-        {"one end unset", {1, U}, 3, {3, 3}, true},
-        {"falling, inside", {5, 2}, 3, {5, 2}, false},
-        {"falling, above", {5, 2}, 7, {7, 2}, true},
-        {"falling, below", {5, 2}, 1, {5, 1}, true},
-        {"rising, below", {2, 5}, 1, {1, 5}, true},
-        {"rising, above", {2, 5}, 7, {2, 7}, true},
-        {"degenerate, above", {2, 2}, 3, {2, 3}, true},
-        {"unset t", {2, 5}, U, {2, 5}, false},
-        {"NaN t", {}, std::nan(""), {}, false},
+        {"unset grows to a point", {}, 3, {3, 3}, true}, {"one end unset", {1, U}, 3, {3, 3}, true},
+        {"falling, inside", {5, 2}, 3, {5, 2}, false},   {"falling, above", {5, 2}, 7, {7, 2}, true},
+        {"falling, below", {5, 2}, 1, {5, 1}, true},     {"rising, below", {2, 5}, 1, {1, 5}, true},
+        {"rising, above", {2, 5}, 7, {2, 7}, true},      {"degenerate, above", {2, 2}, 3, {2, 3}, true},
+        {"unset t", {2, 5}, U, {2, 5}, false},           {"NaN t", {}, std::nan(""), {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +114,10 @@ TEST(Interval, Clamp) {
         double t, want;
     };
     const Case cases[] = {
-        {{0, 1}, -1, 0}, {{0, 1}, 2, 1}, {{1, 0}, 2, 1}, {{1, 0}, 0.5, 0.5},
+        {{0, 1}, -1, 0},
+        {{0, 1}, 2, 1},
+        {{1, 0}, 2, 1},
+        {{1, 0}, 0.5, 0.5},
         // An unset parameter stays unset rather than becoming an end of the domain.
         {{0, 1}, U, U},
     };

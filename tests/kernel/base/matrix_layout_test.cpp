@@ -52,13 +52,21 @@ TEST(MatrixLayout, GrowingKeepsEveryElementInItsRowAndColumn) {
     };
     const Case cases[] = {
         {"append row", [](Matrix& m) { return m.AppendRow(); }, 3, 3,
-         [](int r, int c) { return r < 2 ? std::pair{r, c} : std::pair{-1, -1}; }},
+         [](int r, int c) {
+             return r < 2 ? std::pair{r, c} : std::pair{-1, -1};
+         }},
         {"prepend row", [](Matrix& m) { return m.PrependRow(); }, 3, 3,
-         [](int r, int c) { return r > 0 ? std::pair{r - 1, c} : std::pair{-1, -1}; }},
+         [](int r, int c) {
+             return r > 0 ? std::pair{r - 1, c} : std::pair{-1, -1};
+         }},
         {"append column", [](Matrix& m) { return m.AppendColumn(); }, 2, 4,
-         [](int r, int c) { return c < 3 ? std::pair{r, c} : std::pair{-1, -1}; }},
+         [](int r, int c) {
+             return c < 3 ? std::pair{r, c} : std::pair{-1, -1};
+         }},
         {"prepend column", [](Matrix& m) { return m.PrependColumn(); }, 2, 4,
-         [](int r, int c) { return c > 0 ? std::pair{r, c - 1} : std::pair{-1, -1}; }},
+         [](int r, int c) {
+             return c > 0 ? std::pair{r, c - 1} : std::pair{-1, -1};
+         }},
     };
     for (int spare : {0, 3}) {
         for (const Case& k : cases) {
@@ -73,8 +81,7 @@ TEST(MatrixLayout, GrowingKeepsEveryElementInItsRowAndColumn) {
             ASSERT_TRUE(m.InsertRow(at, newRow, 3));
             ASSERT_EQ(m.Rows(), 3);
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_EQ(m(r, c), r == at ? newRow[c] : Label(r < at ? r : r - 1, c));
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(m(r, c), r == at ? newRow[c] : Label(r < at ? r : r - 1, c));
             ExpectZeroTail(m);
         }
     }
@@ -147,7 +154,7 @@ TEST(MatrixLayout, InsertingOneOfItsOwnRowsCopiesIt) {
 TEST(MatrixLayout, SetSizeOfDoublesKeepsTheLeadingValues) {
     struct Case {
         const char* name;
-        int rows, columns, spareRows;  // the labelled table before
+        int rows, columns, spareRows;       // the labelled table before
         int newRows, newColumns, capacity;  // the size asked for, and the capacity afterwards
     };
     const Case cases[] = {
@@ -193,7 +200,6 @@ TEST(MatrixLayout, SetSizeOfPointsLeavesOnlyZeros) {
 }
 
 TEST(MatrixLayout, AssignmentLeavesOnlyZerosOrTheSource) {
-
     Matrix big = Labelled(3, 3);
     const double* storage = big.Data();
     const Matrix source = Labelled(1, 2);

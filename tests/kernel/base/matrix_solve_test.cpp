@@ -253,12 +253,14 @@ TEST(MatrixSolve, RefusedSystemsLeaveTheSolutionUntouched) {
         {"infinite matrix value", infinite, b, 3, 2},
         {"right-hand side not a number", a, notANumber, 3, 2},
         {"value that overflows when squared", huge, b, 3, 2},
-        {"symmetric with an infinite value", [] {
+        {"symmetric with an infinite value",
+         [] {
              Matrix s(2, 2);
              s(0, 0) = s(1, 1) = 2.0;
              s(0, 1) = s(1, 0) = INFINITY;
              return s;
-         }(), Random(2, 2, rng), 2, 2},
+         }(),
+         Random(2, 2, rng), 2, 2},
         {"no columns", Matrix(5, 0), b, 0, 2},
     };
     for (const Case& k : cases) {
@@ -292,7 +294,6 @@ TEST(MatrixSolve, SolutionMayReplaceTheRightHandSide) {
     ASSERT_TRUE(a.SolveLeastSquares(b, b));
     EXPECT_TRUE(SameBytes(b, x));
 }
-
 
 KAM_Matrix<double> MatrixOf(int rows, int columns, std::initializer_list<double> values) {
     KAM_Matrix<double> m(rows, columns);

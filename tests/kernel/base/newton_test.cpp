@@ -45,8 +45,13 @@ TEST(NewtonRefine1d, EndsAsTheSafeguardsSay) {
         // No slope: the proposal gives up and the start stays.
         {"no slope", Flat, Zero, {0.0, 4.0}, 1.5, End::kNoStep, 1.5},
         // A NaN proposal (from a NaN slope) ends without moving.
-        {"nan step", Square, [](double) { return std::numeric_limits<double>::quiet_NaN(); }, {0.0, 4.0}, 3.0,
-         End::kFailed, 3.0},
+        {"nan step",
+         Square,
+         [](double) { return std::numeric_limits<double>::quiet_NaN(); },
+         {0.0, 4.0},
+         3.0,
+         End::kFailed,
+         3.0},
     };
     for (const Case& c : cases) {
         auto evaluate = [&](double x, Scalar& s) {
@@ -135,8 +140,8 @@ TEST(NewtonRefine2d, ConvergesInTwoWindowsAndClampsEachOnItsOwn) {
     double u = 3.0, v = 0.5;
     Pair at;
     evaluate(u, v, at);
-    EXPECT_EQ(kam_newton::Refine2d(KAM_Interval(0.0, 4.0), KAM_Interval(0.0, 4.0), 30, -1.0, 1e-15, 1e-15, u, v,
-                                   at, newton, evaluate, moved),
+    EXPECT_EQ(kam_newton::Refine2d(KAM_Interval(0.0, 4.0), KAM_Interval(0.0, 4.0), 30, -1.0, 1e-15, 1e-15, u, v, at,
+                                   newton, evaluate, moved),
               End::kConverged);
     EXPECT_NEAR(u, std::sqrt(2.0), 1e-15);
     EXPECT_NEAR(v, std::sqrt(2.0), 1e-15);

@@ -26,7 +26,13 @@ TEST(Plane, CreateFromNormalFixesTheAxes) {
     const Case cases[] = {
         {"z normal, scaled", {1, 2, 3}, {0, 0, 5}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, -3},
         {"x normal", {0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 0},
-        {"diagonal", {0, 0, 0}, {1, 1, 1}, {0, r, -r}, CrossProduct3d({1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}, {0, r, -r}), {1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}, 0},
+        {"diagonal",
+         {0, 0, 0},
+         {1, 1, 1},
+         {0, r, -r},
+         CrossProduct3d({1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)}, {0, r, -r}),
+         {1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,7 +48,10 @@ TEST(KernelConstants, ToleranceRules) {
     const KAM_ToleranceRule zeroDefault{0.5, 0.01, 2.0, Zero::kDefault};
     const KAM_ToleranceRule zeroHeld{0.5, 0.01, 2.0, Zero::kHeld};
     const KAM_ToleranceRule nanDefault{0.5, 0.01, 2.0, Zero::kExact, true};
-    struct Case { const char* name; double in, exact, zeroDefault, zeroHeld, nanDefault; };
+    struct Case {
+        const char* name;
+        double in, exact, zeroDefault, zeroHeld, nanDefault;
+    };
     const Case cases[] = {
         {"negative", -1.0, 0.5, 0.5, 0.5, 0.5},
         {"negative infinity", -kInf, 0.5, 0.5, 0.5, 0.5},
@@ -190,9 +193,8 @@ TEST(Point3d, PerpendicularVectorChoiceAndSigns) {
         KAM_Point3d v, want;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {0, 3, -2}}, {{3, 1, 2}, {2, 0, -3}}, {{3, 2, 1}, {2, -3, 0}},
-        {{1, 1, 1}, {0, 1, -1}}, {{0, 0, 0}, {0, 0, 0}},  {{0, 0, 5}, {0, 5, 0}},
-        {{-4, 1, -2}, {-2, 0, 4}},
+        {{1, 2, 3}, {0, 3, -2}}, {{3, 1, 2}, {2, 0, -3}}, {{3, 2, 1}, {2, -3, 0}},   {{1, 1, 1}, {0, 1, -1}},
+        {{0, 0, 0}, {0, 0, 0}},  {{0, 0, 5}, {0, 5, 0}},  {{-4, 1, -2}, {-2, 0, 4}},
     };
     for (const Case& c : cases) {
         const KAM_Point3d p = PerpendicularVector3d(c.v);

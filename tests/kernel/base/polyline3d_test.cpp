@@ -32,14 +32,21 @@ std::vector<KAM_Point3d> PointsOf(const KAM_Polyline3d& p) {
 }
 
 TEST(Polyline3d, ToleranceRule) {
-    struct Case { double in, out; };
-    const Case cases[] = {{-1, kTol23}, {-1e-300, kTol23}, {0, 0},        {1e-17, kTol52},
-                          {kTol52, kTol52}, {1e-6, 1e-6}, {0.001, 0.001}, {0.5, 0.001}};
+    struct Case {
+        double in, out;
+    };
+    const Case cases[] = {{-1, kTol23},     {-1e-300, kTol23}, {0, 0},         {1e-17, kTol52},
+                          {kTol52, kTol52}, {1e-6, 1e-6},      {0.001, 0.001}, {0.5, 0.001}};
     for (const Case& c : cases) EXPECT_EQ(NormalizePolylineTolerance(c.in), c.out) << c.in;
 }
 
 TEST(Polyline3d, Validity) {
-    struct Case { const char* name; KAM_Polyline3d polyline; double tolerance; bool valid; };
+    struct Case {
+        const char* name;
+        KAM_Polyline3d polyline;
+        double tolerance;
+        bool valid;
+    };
     const Case cases[] = {
         {"no points", Make({}), 0.0, false},
         {"one point", Make({{1, 2, 3}}), 0.0, false},
@@ -63,7 +70,12 @@ TEST(Polyline3d, Validity) {
 }
 
 TEST(Polyline3d, Closedness) {
-    struct Case { const char* name; KAM_Polyline3d polyline; double tolerance; bool closed; };
+    struct Case {
+        const char* name;
+        KAM_Polyline3d polyline;
+        double tolerance;
+        bool closed;
+    };
     const Case cases[] = {
         {"triangle of three points", Make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 0.001, false},
         {"triangle with the first point repeated", Make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}), 0.0, true},
@@ -81,12 +93,18 @@ TEST(Polyline3d, Straightness) {
     const double a = 0.01;
     KAM_Polyline3d zigzag;
     for (int i = 0; i < 6; ++i) zigzag.AppendPoint({double(i), (i % 2) * std::tan(a), 0});
-    const double turn = AngleBetween3d(zigzag.Points()[1] - zigzag.Points()[0], zigzag.Points()[2] - zigzag.Points()[1]);
+    const double turn =
+        AngleBetween3d(zigzag.Points()[1] - zigzag.Points()[0], zigzag.Points()[2] - zigzag.Points()[1]);
     ASSERT_NEAR(turn, 2 * a, 1e-12);
     KAM_Polyline3d longZigzag;  // eight turns, 0.16 in all
     for (int i = 0; i < 10; ++i) longZigzag.AppendPoint({double(i), (i % 2) * std::tan(a), 0});
 
-    struct Case { const char* name; const KAM_Polyline3d* polyline; double angleTolerance; bool linear; };
+    struct Case {
+        const char* name;
+        const KAM_Polyline3d* polyline;
+        double angleTolerance;
+        bool linear;
+    };
     const KAM_Polyline3d two = Make({{0, 0, 0}, {5, 1, 0}});
     const KAM_Polyline3d straight = Make({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {4, 4, 4}});
     const KAM_Polyline3d invalid = Make({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
@@ -223,7 +241,11 @@ TEST(Polyline3d, BinaryForm) {
     EXPECT_EQ(target.Read(emptyReader), KAM_Polyline3d::kCountFailed) << "a count of 0";
 
     const std::string bytes = body.str();
-    struct Case { const char* name; std::string bytes; int result; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+    };
     std::string huge = bytes;
     huge[0] = huge[1] = huge[2] = '\xff';
     huge[3] = '\x7f';  // 2^31 - 1 points announced, two present

@@ -64,7 +64,13 @@ TEST(PolylineCurve3d, ConstructionAndKind) {
 TEST(PolylineCurve3d, EvaluateAtVerticesAndSides) {
     // Vertices 0, 1, 2 at parameters 0, 1, 2; the snap tolerance is 1e-5.
     const KAM_PolylineCurve3d c = Make({{0, 0, 0}, {1, 0, 0}, {1, 3, 0}}, {0, 1, 2});
-    struct Case { const char* name; double t; int side; bool ok; KAM_Point3d point, d1; };
+    struct Case {
+        const char* name;
+        double t;
+        int side;
+        bool ok;
+        KAM_Point3d point, d1;
+    };
     const Case cases[] = {
         {"snap to vertex 1 from below", 1.000004, 0, true, {1, 0, 0}, {1, 0, 0}},
         {"snap to vertex 1 from above", 1.000004, 1, true, {1, 0, 0}, {0, 3, 0}},
@@ -120,9 +126,17 @@ TEST(PolylineCurve3d, InvalidCurvesDoNotEvaluate) {
 
 TEST(PolylineCurve3d, FindSegment) {
     const KAM_PolylineCurve3d c = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2});
-    struct Case { double t; int j; };
-    const Case cases[] = {{-1, KAM_PolylineCurve3d::kNoSegment}, {0, 1}, {0.5, 1}, {1, 2},
-                          {1.9, 2}, {2, KAM_PolylineCurve3d::kNoSegment}, {std::nan(""), KAM_PolylineCurve3d::kNoSegment}};
+    struct Case {
+        double t;
+        int j;
+    };
+    const Case cases[] = {{-1, KAM_PolylineCurve3d::kNoSegment},
+                          {0, 1},
+                          {0.5, 1},
+                          {1, 2},
+                          {1.9, 2},
+                          {2, KAM_PolylineCurve3d::kNoSegment},
+                          {std::nan(""), KAM_PolylineCurve3d::kNoSegment}};
     for (const Case& k : cases) EXPECT_EQ(c.FindSegment(k.t), k.j) << k.t;
 }
 

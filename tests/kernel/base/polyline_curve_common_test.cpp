@@ -239,8 +239,7 @@ template <class Curve, class Geometry>
     const int read = reader.ReadElement(back);
     if (read != written) return ::testing::AssertionFailure() << "read answered " << read;
     KAM_Ptr<Curve> again(back);
-    if (again.IsEmpty() || again->PointCount() != curve.PointCount() ||
-        again->SnapTolerance() != curve.SnapTolerance())
+    if (again.IsEmpty() || again->PointCount() != curve.PointCount() || again->SnapTolerance() != curve.SnapTolerance())
         return ::testing::AssertionFailure() << "read back another curve";
     for (int i = 0; i < curve.PointCount(); ++i)
         if (again->Parameters()[i] != curve.Parameters()[i])

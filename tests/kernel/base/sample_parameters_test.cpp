@@ -11,9 +11,7 @@
 
 namespace {
 
-std::vector<double> Vec(const KAM_Array<double>& a) {
-    return std::vector<double>(a.begin(), a.end());
-}
+std::vector<double> Vec(const KAM_Array<double>& a) { return std::vector<double>(a.begin(), a.end()); }
 
 // z = u^2 - 2 v over the whole plane: every grid point can be checked against the formula.
 class Paraboloid : public KAM_Surface {
@@ -42,18 +40,15 @@ public:
 KAM_Matrix<KAM_Point3d> Grid(const std::vector<double>& us, const std::vector<double>& vs) {
     KAM_Matrix<KAM_Point3d> g(int(us.size()), int(vs.size()));
     for (size_t i = 0; i < us.size(); ++i)
-        for (size_t j = 0; j < vs.size(); ++j)
-            g(int(i), int(j)) = Paraboloid::At(us[i], vs[j]);
+        for (size_t j = 0; j < vs.size(); ++j) g(int(i), int(j)) = Paraboloid::At(us[i], vs[j]);
     return g;
 }
 
-void ExpectGridOnSurface(const KAM_Matrix<KAM_Point3d>& g, const KAM_Array<double>& us,
-                         const KAM_Array<double>& vs) {
+void ExpectGridOnSurface(const KAM_Matrix<KAM_Point3d>& g, const KAM_Array<double>& us, const KAM_Array<double>& vs) {
     ASSERT_EQ(g.Rows(), us.GetCount());
     ASSERT_EQ(g.Columns(), vs.GetCount());
     for (int i = 0; i < g.Rows(); ++i)
-        for (int j = 0; j < g.Columns(); ++j)
-            EXPECT_NEAR3D(g(i, j), Paraboloid::At(us[i], vs[j]), 1e-15);
+        for (int j = 0; j < g.Columns(); ++j) EXPECT_NEAR3D(g(i, j), Paraboloid::At(us[i], vs[j]), 1e-15);
 }
 
 TEST(SampleParameters, SubdivisionKeepsTheInputAtEveryDthPlace) {
@@ -78,12 +73,10 @@ TEST(SampleParameters, SubdivisionKeepsTheInputAtEveryDthPlace) {
         KAM_Array<double> list = List(c.in);
         SubdivideParameters(list, c.minimum, c.perSpan, c.maximum);
         ASSERT_EQ(list.GetCount(), int(c.out.size()));
-        for (int i = 0; i < list.GetCount(); ++i)
-            EXPECT_NEAR(list[i], c.out[i], 1e-15) << i;
+        for (int i = 0; i < list.GetCount(); ++i) EXPECT_NEAR(list[i], c.out[i], 1e-15) << i;
         if (!c.in.empty() && list.GetCount() > int(c.in.size())) {
             const int d = (list.GetCount() - 1) / (int(c.in.size()) - 1);
-            for (size_t k = 0; k < c.in.size(); ++k)
-                EXPECT_EQ(list[int(k) * d], c.in[k]);
+            for (size_t k = 0; k < c.in.size(); ++k) EXPECT_EQ(list[int(k) * d], c.in[k]);
         }
     }
 }
@@ -110,14 +103,12 @@ TEST(SampleParameters, IntervalDivisionCountsAndSpacing) {
         EXPECT_EQ(list[0], c.interval.Min());
         EXPECT_EQ(list[c.count - 1], c.interval.Max());
         const double step = c.interval.Length() / (c.count - 1);
-        for (int i = 1; i < c.count; ++i)
-            EXPECT_NEAR(list[i] - list[i - 1], step, 1e-14);
+        for (int i = 1; i < c.count; ++i) EXPECT_NEAR(list[i] - list[i - 1], step, 1e-14);
     }
     KAM_Array<double> list = List({1, 2});
     DivideInterval(KAM_Interval(0, KAM_UNSET_VALUE), list, 4, 0, 0);
     ASSERT_EQ(list.GetCount(), 4);
-    for (double x : list)
-        EXPECT_EQ(x, KAM_UNSET_VALUE);
+    for (double x : list) EXPECT_EQ(x, KAM_UNSET_VALUE);
 }
 
 TEST(SampleParameters, ClippingKeepsTheValuesInsideWithTheirGridLines) {
@@ -178,8 +169,7 @@ TEST(SampleParameters, IntervalEndsInAGridEvaluateOnlyNewAndMovedLines) {
         KAM_Array<double> list = List({1e-8, 0.3, 0.6}), other = List({-1, 0, 2});
         KAM_Matrix<KAM_Point3d> g(d == 0 ? 3 : 3, 3);
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                g(i, j) = marker;
+            for (int j = 0; j < 3; ++j) g(i, j) = marker;
         IncludeIntervalEndsInGrid(d, surface, KAM_Interval(0, 1), list, other, g);
         EXPECT_EQ(Vec(list), (std::vector<double>{0, 0.3, 0.6, 1}));
         const int lines = d == 0 ? g.Rows() : g.Columns();
@@ -202,4 +192,4 @@ TEST(SampleParameters, IntervalEndsInAGridEvaluateOnlyNewAndMovedLines) {
     EXPECT_EQ(g.Rows(), 1);
 }
 
-} // namespace
+}  // namespace

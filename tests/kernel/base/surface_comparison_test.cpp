@@ -19,8 +19,7 @@ KAM_NurbsCurve3d_ptr Cubic(double dx, const KAM_Point3d& offset) {
     const KAM_Point3d cvs[5] = {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}};
     KAM_NurbsCurve3d_ptr c = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(3, 5, false));
     EXPECT_TRUE(c->Engine().Knots().SetKnots(knots.data(), int(knots.size())));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(c->SetCV(i, cvs[i] + offset + KAM_Point3d(i == 2 ? dx : 0.0, 0, 0)));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(c->SetCV(i, cvs[i] + offset + KAM_Point3d(i == 2 ? dx : 0.0, 0, 0)));
     return c;
 }
 
@@ -40,8 +39,8 @@ KAM_Surface_ptr MakeNurbs(double dx) {
 }
 
 KAM_Surface_ptr MakeRevolution(double dx) {
-    return KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(
-        KAM_Curve3d_ptr(Cubic(dx, {0, 0, 0})), KAM_Line({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0}), 0.2, 2.5));
+    return KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(KAM_Curve3d_ptr(Cubic(dx, {0, 0, 0})),
+                                                            KAM_Line({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0}), 0.2, 2.5));
 }
 
 KAM_Surface_ptr MakeHelix(double dx) {
@@ -57,7 +56,7 @@ KAM_Surface_ptr MakeSum(double dx) {
     return KAM_Surface_ptr::Adopt(s);
 }
 
-} // namespace
+}  // namespace
 
 // Same, moved within and beyond the tolerance, reparametrised, and a copy compared both ways.
 TEST(SurfaceComparison, EachKindByItsOwnComparison) {
@@ -65,8 +64,7 @@ TEST(SurfaceComparison, EachKindByItsOwnComparison) {
         const char* name;
         std::function<KAM_Surface_ptr(double)> make;
     };
-    const Case cases[] = {{"nurbs", MakeNurbs}, {"revolution", MakeRevolution}, {"helix", MakeHelix},
-                            {"sum", MakeSum}};
+    const Case cases[] = {{"nurbs", MakeNurbs}, {"revolution", MakeRevolution}, {"helix", MakeHelix}, {"sum", MakeSum}};
     constexpr double kTolerance = 1e-4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +104,7 @@ TEST(SurfaceComparison, DifferentKindsAreNeverTheSame) {
 
     // The exact NURBS form of a surface of revolution describes the same geometry, yet only surfaces of
     // one kind are compared.
-    const KAM_NurbsSurface_ptr exact =
-        KAM_KindCast<KAM_RevolutionSurface>(revolution)->ToNurbsSurface();
+    const KAM_NurbsSurface_ptr exact = KAM_KindCast<KAM_RevolutionSurface>(revolution)->ToNurbsSurface();
     ASSERT_TRUE(exact);
     for (int side = 0; side < 4; ++side) {
         KAM_Curve3d_ptr a, b;

@@ -13,9 +13,7 @@ namespace {
 using Surface = std::function<Jet3(const Jet&, const Jet&)>;
 
 Surface Sphere(double r) {
-    return [r](const Jet& u, const Jet& v) {
-        return Jet3{r * (Cos(u) * Cos(v)), r * (Sin(u) * Cos(v)), r * Sin(v)};
-    };
+    return [r](const Jet& u, const Jet& v) { return Jet3{r * (Cos(u) * Cos(v)), r * (Sin(u) * Cos(v)), r * Sin(v)}; };
 }
 Surface Torus(double R, double r) {
     return [R, r](const Jet& u, const Jet& v) {
@@ -29,8 +27,7 @@ Surface Saddle() {
 // No symmetry to hide a wrong index or sign.
 Surface Bumpy() {
     return [](const Jet& u, const Jet& v) {
-        return Jet3{u + 0.3 * v, v - 0.2 * (u * u),
-                    0.5 * (Sin(u) * Cos(v)) + 0.2 * (u * v) + 0.1 * (v * v * v)};
+        return Jet3{u + 0.3 * v, v - 0.2 * (u * u), 0.5 * (Sin(u) * Cos(v)) + 0.2 * (u * v) + 0.1 * (v * v * v)};
     };
 }
 
@@ -46,9 +43,7 @@ const NamedSurface kSurfaces[] = {
     {"saddle", Saddle(), 0.2, 0.5},
 };
 
-KAM_Point3d Partial(const Jet3& j, int i, int k) {
-    return {j.x.Partial(i, k), j.y.Partial(i, k), j.z.Partial(i, k)};
-}
+KAM_Point3d Partial(const Jet3& j, int i, int k) { return {j.x.Partial(i, k), j.y.Partial(i, k), j.z.Partial(i, k)}; }
 
 // A univariate jet in t (the first jet variable) from a value and derivatives 1 to 4.
 Jet Taylor(double v0, double d1, double d2, double d3, double d4) {
@@ -117,8 +112,7 @@ TEST(SurfaceCurveDerivatives, CurveOnSurfaceIsTheExactComposition) {
         const Jet3 exact = CurveJet(ns.s, ns.u, ns.v, pc);
         const KAM_CurveDerivatives c = r.CurveOnSurfaceDerivatives(pc);
         ASSERT_EQ(c.order, 4);
-        for (int k = 0; k <= 4; ++k)
-            EXPECT_NEAR3D(D(c, k), Partial(exact, k, 0), 1e-12);
+        for (int k = 0; k <= 4; ++k) EXPECT_NEAR3D(D(c, k), Partial(exact, k, 0), 1e-12);
         // The chain terms are what is left without S1 of the highest parameter derivative.
         for (int k = 2; k <= 4; ++k)
             EXPECT_NEAR3D(r.ChainTerm(k, pc) + r.TangentVector(D(pc, k)), Partial(exact, k, 0), 1e-12);
@@ -132,8 +126,7 @@ TEST(SurfaceCurveDerivatives, CurveOnSurfaceIsTheExactComposition) {
         const KAM_CurveDerivatives dl = r.DirectionalDerivatives(d);
         const Jet3 exactLine = CurveJet(ns.s, ns.u, ns.v, line);
         ASSERT_EQ(dl.order, 4);
-        for (int k = 0; k <= 4; ++k)
-            EXPECT_NEAR3D(D(dl, k), Partial(exactLine, k, 0), 1e-12);
+        for (int k = 0; k <= 4; ++k) EXPECT_NEAR3D(D(dl, k), Partial(exactLine, k, 0), 1e-12);
         const KAM_CurveDerivatives iu = r.IsoCurveDerivatives(0), iv = r.IsoCurveDerivatives(1);
         for (int k = 0; k <= 4; ++k) {
             EXPECT_EQ(D(iu, k), Partial(ns.s(Jet::U(ns.u), Jet::V(ns.v)), k, 0));
@@ -143,8 +136,7 @@ TEST(SurfaceCurveDerivatives, CurveOnSurfaceIsTheExactComposition) {
         KAM_SurfaceDerivatives rn = r;
         rn.ComputeNormal();
         const KAM_CurveDerivatives d3 = rn.DirectionalDerivatives3d(rn.TangentVector(d) + 0.7 * rn.normal);
-        for (int k = 1; k <= 4; ++k)
-            EXPECT_NEAR3D(D(d3, k), D(dl, k), 1e-11);
+        for (int k = 1; k <= 4; ++k) EXPECT_NEAR3D(D(d3, k), D(dl, k), 1e-11);
     }
 }
 
@@ -206,12 +198,10 @@ TEST(SurfaceCurveDerivatives, ParameterCurveRoundTripAndTangentialProjection) {
         const KAM_CurveDerivatives2d back = r.ParameterCurveDerivatives(c);
         ASSERT_EQ(back.order, 4);
         EXPECT_EQ(back.point, KAM_Point2d(0, 0));
-        for (int k = 1; k <= 4; ++k)
-            EXPECT_NEAR2D(D(back, k), D(pc, k), 1e-11);
+        for (int k = 1; k <= 4; ++k) EXPECT_NEAR2D(D(back, k), D(pc, k), 1e-11);
         // A curve on the surface is its own projection.
         const KAM_CurveDerivatives same = r.ProjectCurveDerivatives(c);
-        for (int k = 0; k <= 4; ++k)
-            EXPECT_NEAR3D(D(same, k), D(c, k), 1e-11);
+        for (int k = 0; k <= 4; ++k) EXPECT_NEAR3D(D(same, k), D(c, k), 1e-11);
         // Moving every derivative off the surface along the normal changes nothing.
         r.ComputeNormal();
         KAM_CurveDerivatives off = c;
@@ -243,7 +233,8 @@ KAM_Point3d NormalAt(const Surface& s, double u, double v) {
 }
 
 // Derivatives 1 to 3 at 0 of f by central differences over steps of h.
-template <class P, class F> void CentralDifferences(F f, double h, P out[4]) {
+template <class P, class F>
+void CentralDifferences(F f, double h, P out[4]) {
     const P fm2 = f(-2 * h), fm1 = f(-h), f0 = f(0), fp1 = f(h), fp2 = f(2 * h);
     out[0] = f0;
     out[1] = (1.0 / (12 * h)) * (fm2 - 8.0 * fm1 + 8.0 * fp1 - fp2);
@@ -261,8 +252,8 @@ TEST(SurfaceCurveDerivatives, NormalAlongACurveAgainstFiniteDifferences) {
         EXPECT_EQ(n.point, KAM_Point3d());
         EXPECT_EQ(n.d4, KAM_Point3d());
         auto along = [&](double t) {
-            const KAM_Point2d uv = KAM_Point2d(ns.u, ns.v) + t * pc.d1 + (t * t / 2) * pc.d2 +
-                                   (t * t * t / 6) * pc.d3 + (t * t * t * t / 24) * pc.d4;
+            const KAM_Point2d uv = KAM_Point2d(ns.u, ns.v) + t * pc.d1 + (t * t / 2) * pc.d2 + (t * t * t / 6) * pc.d3 +
+                                   (t * t * t * t / 24) * pc.d4;
             return NormalAt(ns.s, uv.x, uv.y);
         };
         KAM_Point3d fd[4];
@@ -277,8 +268,7 @@ TEST(SurfaceCurveDerivatives, NormalAlongACurveAgainstFiniteDifferences) {
     p4.order = 4;
     const KAM_CurveDerivatives flat = p4.NormalCurveDerivatives(ParameterRecord(4));
     EXPECT_EQ(flat.order, 3);
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(D(flat, k), KAM_Point3d());
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(D(flat, k), KAM_Point3d());
     // Orders: one below the surface's, at most the curve's and 3.
     KAM_SurfaceDerivatives r = SurfaceRecord(Bumpy(), 0.4, -0.3);
     EXPECT_EQ(r.NormalCurveDerivatives(ParameterRecord(2)).order, 2);
@@ -330,8 +320,7 @@ TEST(SurfaceCurveDerivatives, NormalProjectionOntoASphereAgainstItsClosedForm) {
     KAM_SurfaceDerivatives r = SurfaceRecord(Bumpy(), 0.4, -0.3);
     const KAM_CurveDerivatives on = r.CurveOnSurfaceDerivatives(ParameterRecord(4));
     const KAM_CurveDerivatives2d p = r.ProjectCurveDerivativesNormal(on);
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_NEAR2D(D(p, k), D(ParameterRecord(4), k), 1e-11);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR2D(D(p, k), D(ParameterRecord(4), k), 1e-11);
 
     // Failures: too low an order, an irregular record, and a curve at the centre of curvature,
     // where the offset surface is singular.
@@ -363,10 +352,8 @@ KAM_Point2d SaddleAlong(const KAM_Point3d& q, const KAM_Point3d& w) {
 }
 
 TEST(SurfaceCurveDerivatives, ProjectionAlongADirection) {
-    const SpaceCurve c{
-        {0.3, 0.4, 1.5}, {0.8, -0.3, 0.4}, {-0.2, 0.5, 0.9}, {0.6, 0.1, -0.4}, {0.2, 0.2, 0.2}};
-    for (const KAM_Point3d& w :
-         {KAM_Point3d(0, 0, 1), KAM_Point3d(0.3, -0.2, 1), KAM_Point3d(-0.5, 0.4, -0.8)}) {
+    const SpaceCurve c{{0.3, 0.4, 1.5}, {0.8, -0.3, 0.4}, {-0.2, 0.5, 0.9}, {0.6, 0.1, -0.4}, {0.2, 0.2, 0.2}};
+    for (const KAM_Point3d& w : {KAM_Point3d(0, 0, 1), KAM_Point3d(0.3, -0.2, 1), KAM_Point3d(-0.5, 0.4, -0.8)}) {
         SCOPED_TRACE(testing::Message() << w.x << " " << w.y << " " << w.z);
         auto params = [&](double t) { return SaddleAlong(c.At(t), w); };
         const KAM_Point2d uv = params(0);
@@ -409,8 +396,8 @@ Jet3 SectionJet(const Surface& s, double u0, double v0, const KAM_Point3d& n) {
     Jet v = Taylor(v0, -gu / gv, 0, 0, 0);
     for (int i = 0; i < 6; ++i) {
         const Jet3 c = s(u, v);
-        const Jet g = n.x * (c.x - Jet::Constant(p0.x)) + n.y * (c.y - Jet::Constant(p0.y)) +
-                      n.z * (c.z - Jet::Constant(p0.z));
+        const Jet g =
+            n.x * (c.x - Jet::Constant(p0.x)) + n.y * (c.y - Jet::Constant(p0.y)) + n.z * (c.z - Jet::Constant(p0.z));
         v = v - (1.0 / gv) * g;
     }
     return s(u, v);
@@ -427,8 +414,7 @@ TEST(SurfaceCurveDerivatives, PlaneSectionIsTheSectionCurveWithoutTangentialPart
             KAM_CurveDerivatives exact = CurveRecord(SectionJet(ns.s, ns.u, ns.v, n));
             if (DotProduct3d(exact.d1, c.d1) < 0) exact.Reverse();
             exact.ToArcLength();
-            for (int k = 0; k <= 4; ++k)
-                EXPECT_NEAR3D(D(c, k), D(exact, k), 1e-9);
+            for (int k = 0; k <= 4; ++k) EXPECT_NEAR3D(D(c, k), D(exact, k), 1e-9);
             EXPECT_NEAR(c.d1.Length(), 1, 1e-14);
             // Meusnier: the normal part of d2 is the normal curvature along d1.
             r.ComputeNormal();
@@ -494,19 +480,15 @@ Map Nonlinear(double u0, double v0, int degree) {
 
 void Apply(KAM_SurfaceDerivatives& r, const Map& m, int degree) {
     switch (degree) {
-    case 1:
-        r.LinearReparametrize(m.P(1, 0), m.P(0, 1));
-        break;
-    case 2:
-        r.QuadraticReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2));
-        break;
-    case 3:
-        r.CubicReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2), m.P(3, 0), m.P(2, 1),
-                             m.P(1, 2), m.P(0, 3));
-        break;
-    default:
-        r.QuarticReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2), m.P(3, 0), m.P(2, 1),
-                               m.P(1, 2), m.P(0, 3), m.P(4, 0), m.P(3, 1), m.P(2, 2), m.P(1, 3), m.P(0, 4));
+        case 1: r.LinearReparametrize(m.P(1, 0), m.P(0, 1)); break;
+        case 2: r.QuadraticReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2)); break;
+        case 3:
+            r.CubicReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2), m.P(3, 0), m.P(2, 1), m.P(1, 2),
+                                 m.P(0, 3));
+            break;
+        default:
+            r.QuarticReparametrize(m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2), m.P(3, 0), m.P(2, 1),
+                                   m.P(1, 2), m.P(0, 3), m.P(4, 0), m.P(3, 1), m.P(2, 2), m.P(1, 3), m.P(0, 4));
     }
 }
 
@@ -523,10 +505,9 @@ TEST(SurfaceReparametrization, EachFormIsTheExactComposition) {
             Apply(r, m, degree);
             EXPECT_EQ(r.order, 4);
             EXPECT_EQ(r.point, before.point);
-            EXPECT_EQ(r.normal, before.normal); // caches stay
+            EXPECT_EQ(r.normal, before.normal);  // caches stay
             for (int k = 1; k <= 4; ++k)
-                for (int j = 0; j <= k; ++j)
-                    EXPECT_NEAR3D(*r.Partial(k - j, j), Partial(composed, k - j, j), 1e-11);
+                for (int j = 0; j <= k; ++j) EXPECT_NEAR3D(*r.Partial(k - j, j), Partial(composed, k - j, j), 1e-11);
         }
     }
 }
@@ -538,13 +519,12 @@ TEST(SurfaceReparametrization, MixedChainTermsLeaveOutTheHighestMapPartial) {
         const Jet3 composed = ns.s(m.u, m.v);
         const KAM_SurfaceDerivatives r = SurfaceRecord(ns.s, ns.u, ns.v);
         for (int i = 0; i <= 3; ++i) {
-            const KAM_Point3d t3 =
-                r.MixedChainTerm3(i, 3 - i, m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2));
+            const KAM_Point3d t3 = r.MixedChainTerm3(i, 3 - i, m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2));
             EXPECT_NEAR3D(t3 + r.TangentVector(m.P(i, 3 - i)), Partial(composed, i, 3 - i), 1e-11);
         }
         for (int i = 0; i <= 4; ++i) {
-            const KAM_Point3d t4 = r.MixedChainTerm4(i, 4 - i, m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1),
-                                                     m.P(0, 2), m.P(3, 0), m.P(2, 1), m.P(1, 2), m.P(0, 3));
+            const KAM_Point3d t4 = r.MixedChainTerm4(i, 4 - i, m.P(1, 0), m.P(0, 1), m.P(2, 0), m.P(1, 1), m.P(0, 2),
+                                                     m.P(3, 0), m.P(2, 1), m.P(1, 2), m.P(0, 3));
             EXPECT_NEAR3D(t4 + r.TangentVector(m.P(i, 4 - i)), Partial(composed, i, 4 - i), 1e-11);
         }
     }
@@ -640,4 +620,4 @@ TEST(SurfaceReparametrization, ReverseAndTransposeAreLinearChanges) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -192,9 +192,19 @@ TEST(SurfaceDerivatives, NormalFallbacksAtSingularPoints) {
     };
     const Case cases[] = {
         {"sphere pole: Su = 0", Sphere(2), 0.3, kPi / 2, {0, 0, 1}},
-        {"(u^2, v^2): second derivatives", [](const Jet& u, const Jet& v) { return Jet3{u * u, v * v, Jet()}; }, 0, 0,
+        {"(u^2, v^2): second derivatives",
+         [](const Jet& u, const Jet& v) {
+             return Jet3{u * u, v * v, Jet()};
+         },
+         0,
+         0,
          {0, 0, 1}},
-        {"(u^4, v): third derivatives", [](const Jet& u, const Jet& v) { return Jet3{u * u * u * u, v, Jet()}; }, 0, 0,
+        {"(u^4, v): third derivatives",
+         [](const Jet& u, const Jet& v) {
+             return Jet3{u * u * u * u, v, Jet()};
+         },
+         0,
+         0,
          {0, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -209,14 +219,17 @@ TEST(SurfaceDerivatives, NormalFallbacksAtSingularPoints) {
         EXPECT_EQ(d.MeanCurvature(), U);
     }
     // Nothing left to take a normal from.
-    KAM_SurfaceDerivatives flat = At([](const Jet& u, const Jet& v) { return Jet3{u * u * u * u * u, v * v * v * v * v, Jet()}; }, 0, 0);
+    KAM_SurfaceDerivatives flat = At(
+        [](const Jet& u, const Jet& v) {
+            return Jet3{u * u * u * u * u, v * v * v * v * v, Jet()};
+        },
+        0, 0);
     flat.ComputeNormal();
     EXPECT_EQ(flat.normal, KAM_UNSET_POINT);
     EXPECT_EQ(flat.NormalCurvature({1, 1}), U);
     KAM_Point2d d1, d2;
     flat.PrincipalDirections(0, d1, 1, d2);
     EXPECT_EQ(d1, KAM_UNSET_POINT2D);
-
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     KAM_SurfaceDerivatives bad = At(Sphere(1), 0.2, 0.2);
@@ -319,7 +332,9 @@ TEST(SurfaceDerivatives, DirectionalFormsAreTheDerivativesAlongALine) {
         tu.c[1][0] = a.x;
         tv.c[1][0] = a.y;
         const Jet3 line = s(tu, tv);
-        auto deriv = [&](int k) { return KAM_Point3d(line.x.Partial(k, 0), line.y.Partial(k, 0), line.z.Partial(k, 0)); };
+        auto deriv = [&](int k) {
+            return KAM_Point3d(line.x.Partial(k, 0), line.y.Partial(k, 0), line.z.Partial(k, 0));
+        };
         EXPECT_NEAR3D(d.SecondDerivativeInDirections(a, a), deriv(2), 1e-13);
         EXPECT_NEAR3D(d.ThirdDerivativeInDirections(a, a, a), deriv(3), 1e-13);
         EXPECT_NEAR3D(d.FourthDerivativeInDirections(a, a, a, a), deriv(4), 1e-12);

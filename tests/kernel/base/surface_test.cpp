@@ -134,8 +134,16 @@ private:
 
 // A skewed, non-orthogonal parametrization with every derivative up to order 4 alive.
 PolynomialSurface Skewed() {
-    return PolynomialSurface({{0, 1, 1, 0}, {0, 0.3, 0, 1}, {0, 0.1, 1, 1}, {1, 1, 0, 1}, {1, 0.2, 2, 0},
-                              {2, 0.5, 1, 2}, {2, 0.3, 3, 0}, {2, -0.2, 0, 3}, {2, 0.1, 2, 2}, {2, 0.05, 4, 0}});
+    return PolynomialSurface({{0, 1, 1, 0},
+                              {0, 0.3, 0, 1},
+                              {0, 0.1, 1, 1},
+                              {1, 1, 0, 1},
+                              {1, 0.2, 2, 0},
+                              {2, 0.5, 1, 2},
+                              {2, 0.3, 3, 0},
+                              {2, -0.2, 0, 3},
+                              {2, 0.1, 2, 2},
+                              {2, 0.05, 4, 0}});
 }
 
 TEST(SurfaceEvaluators, MatchTheKindsEvaluationAndPassSidesThrough) {

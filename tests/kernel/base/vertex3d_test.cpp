@@ -62,7 +62,10 @@ TEST(Vertex3d, ShortBodyNamesTheFailingCoordinate) {
     KAM_BinaryWriter writer(full);
     ASSERT_EQ(KAM_Vertex3d({4, 5, 6}).Write(writer), 24);
     const std::string bytes = full.str();
-    struct Case { std::size_t keep; int result; };
+    struct Case {
+        std::size_t keep;
+        int result;
+    };
     for (const Case& c : {Case{0, -1}, Case{8, -2}, Case{20, -3}}) {
         SCOPED_TRACE(c.keep);
         std::stringstream cut(bytes.substr(0, c.keep));

@@ -58,8 +58,16 @@ TEST(WindingNumber, QuadrantCodes) {
         KAM_Point2d a;
         int code;
     };
-    const Case cases[] = {{{0, 0}, KAM_QUADRANT_COINCIDENT}, {{0, 1}, 4}, {{0, -1}, 6}, {{1, 0}, 7}, {{1, 1}, 0},
-                          {{1, -1}, 3}, {{-1, 0}, 5}, {{-1, 1}, 1}, {{-1, -1}, 2}, {{1e-6, 1}, 4}};
+    const Case cases[] = {{{0, 0}, KAM_QUADRANT_COINCIDENT},
+                          {{0, 1}, 4},
+                          {{0, -1}, 6},
+                          {{1, 0}, 7},
+                          {{1, 1}, 0},
+                          {{1, -1}, 3},
+                          {{-1, 0}, 5},
+                          {{-1, 1}, 1},
+                          {{-1, -1}, 2},
+                          {{1e-6, 1}, 4}};
     for (const Case& c : cases) EXPECT_EQ(QuadrantCode2d(c.a, {0, 0}, 1e-5), c.code) << c.a.x << " " << c.a.y;
 }
 

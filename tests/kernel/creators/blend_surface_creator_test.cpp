@@ -86,7 +86,8 @@ struct Continuity {
 
 // Along side i (v = i) of the blend at 50 stations: distance to the face, angle between the
 // normals, and the relative mismatch of the normal curvature across the edge.
-Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, int i, double from = 0.0, double to = 1.0) {
+Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, int i, double from = 0.0,
+                   double to = 1.0) {
     Continuity out;
     const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
     const double v = i == 0 ? vd.t0 : vd.t1;
@@ -546,7 +547,9 @@ TEST(BlendSurfaceCreator, FailedAlignmentGivesTheUnalignedSurface) {
 TEST(BlendSurfaceCreator, SegmentsSetTheSpanCountAlongTheBlend) {
     // Fewer segments than the sides' spans cut the common knot vector (refinement then only raises
     // multiplicities), more segments subdivide the surface's longest spans, even ones included.
-    struct Case { int sideSpans, segments; };
+    struct Case {
+        int sideSpans, segments;
+    };
     const Case cases[] = {{10, 3}, {10, 10}, {10, 14}, {4, 6}};
     for (const Case& c : cases) {
         const int n = c.segments;
@@ -657,7 +660,8 @@ KAM_Surface_ptr FlatFace(int side, double height) {
     EXPECT_TRUE(s->Knots(0).SetKnots(ku, 8));
     EXPECT_TRUE(s->Knots(1).SetKnots(kv, 2));
     for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s->SetCV(i, j, {2.0 * i, side == 0 ? 3.0 * j : -2.0 - 3.0 * j, height}));
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(s->SetCV(i, j, {2.0 * i, side == 0 ? 3.0 * j : -2.0 - 3.0 * j, height}));
     return KAM_Surface_ptr::Adopt(s);
 }
 
@@ -970,7 +974,8 @@ TEST(BlendSurfaceCreator, BumpedSidesMeetTheirOrderUnlessMarked) {
                         SCOPED_TRACE(testing::Message() << "side " << i);
                         const Continuity m = Measure(blend, f.face[i], i);
                         const double allowed = 20 * tol * std::max(m.curvatureLevel, 0.1);
-                        const bool side = m.position <= 2 * tol && m.angle <= 2 * tol && (c < 2 || m.curvatureGap <= allowed);
+                        const bool side =
+                            m.position <= 2 * tol && m.angle <= 2 * tol && (c < 2 || m.curvatureGap <= allowed);
                         meets = meets && side;
                         if (!creator.m_continuityMissed) {
                             EXPECT_GE(creator.m_reachedContinuity[i], c);

@@ -28,7 +28,8 @@ namespace fm = fillet_measures;
 // The quarter cylinder x^2 + y^2 = R^2, 0 <= z <= H, x, y >= 0, as a rational NURBS surface.
 KAM_Surface_ptr QuarterCylinder(double R, double H) {
     const double w = std::sqrt(0.5);
-    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Knots(2, {0, 0, 1, 1}), Knots(1, {0, 1}), true));
+    KAM_NurbsSurface_ptr s =
+        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(Knots(2, {0, 0, 1, 1}), Knots(1, {0, 1}), true));
     const KAM_Point3d arc[3] = {{R, 0, 0}, {R, R, 0}, {0, R, 0}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j) {
@@ -133,7 +134,10 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
         tight{"cylinder R 2, r 1", 1.0, 0, 2.0}, cone{"cone", 1.0, 1, 4.0}, wavy{"wavy wall", 2.0, 2, 1.5},
         longWave{"long wave", 5.0, 3, 3.0}, inside{"inside the cylinder R 3, r 1", 1.0, 4, 3.0};
     std::vector<Case> cases = {
-        {cylinder, 3, 1, false}, {cylinder, 3, 1, true}, {cylinder, 2, 1, true}, {larger, 3, 1, false},
+        {cylinder, 3, 1, false},
+        {cylinder, 3, 1, true},
+        {cylinder, 2, 1, true},
+        {larger, 3, 1, false},
     };
     // The arcs on every spine; the chamfer and the blend, which only touch (and, the blend, are
     // tangent), on two.
@@ -185,7 +189,8 @@ TEST(FilletAccuracy, RandomSpinesMeetTheToleranceWhenTheyAnswerTrue) {
         const int type = unit(random) < 0.5 ? 2 : 3, continuity = unit(random) < 0.5 ? 1 : 2;
         const bool match = unit(random) < 0.5;
         SCOPED_TRACE(testing::Message() << "case " << n << ": kind " << spine.kind << ", R " << R << ", r " << r
-                                        << ", type " << type << ", continuity " << continuity << (match ? ", matched" : ""));
+                                        << ", type " << type << ", continuity " << continuity
+                                        << (match ? ", matched" : ""));
         fm::ExactDistance exact[2];
         KAM_FilletSurfaceCreator_ptr c = MakeFillet(spine, exact);
         c->m_filletType = type;

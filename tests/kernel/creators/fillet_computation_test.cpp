@@ -96,7 +96,8 @@ TEST(FilletComputation, PerpendicularPlanesGiveAQuarterCylinder) {
         // The middle point is the corner of the two contact tangents: here on the edge line.
         EXPECT_NEAR(points[1].x, 0.0, 1e-6);
         EXPECT_NEAR(points[1].z, 0.0, 1e-6);
-        for (int i = 0; i <= 100; ++i) EXPECT_NEAR(Distance3d(RationalQuadratic(points, weights, i / 100.0), C), r, 1e-9);
+        for (int i = 0; i <= 100; ++i)
+            EXPECT_NEAR(Distance3d(RationalQuadratic(points, weights, i / 100.0), C), r, 1e-9);
         c->m_filletType = 2;
         KAM_Array<double> params;
         for (int i = 0; i <= 7; ++i) params.Append(i / 7.0);
@@ -119,7 +120,10 @@ TEST(FilletComputation, EveryTypeEndsAtTheContacts) {
     KAM_Point2d uv[2];
     KAM_Surface_ptr surfaces[2];
     ASSERT_TRUE(c->StationAt(4.0, C, D, uv, P, N, surfaces));
-    struct Case { int type; int count; };
+    struct Case {
+        int type;
+        int count;
+    };
     const Case cases[] = {{0, 2}, {1, 3}, {3, 3}, {4, 4}, {5, 4}, {6, 6}, {7, 5}, {8, 3}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.type);
@@ -248,9 +252,12 @@ TEST(FilletComputation, EdgeStationWhereAContactChangesFace) {
 
 TEST(FilletComputation, BadRadiusMakesNoStation) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; double r; };
-    const Case cases[] = {{"unset", KAM_UNSET_VALUE}, {"zero", 0.0}, {"negative", -2.0}, {"NaN", nan},
-                          {"wider than the slot", 3.0}};
+    struct Case {
+        const char* name;
+        double r;
+    };
+    const Case cases[] = {
+        {"unset", KAM_UNSET_VALUE}, {"zero", 0.0}, {"negative", -2.0}, {"NaN", nan}, {"wider than the slot", 3.0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         // A slot of width 4 between two facing planes.
@@ -270,7 +277,6 @@ TEST(FilletComputation, BadRadiusMakesNoStation) {
     }
 }
 
-
 // The faces of side 0 that the contacts visit, in station order, each listed once per visit.
 std::vector<int> VisitedFaces(const KAM_FilletSurfaceCreator& c, int side) {
     std::vector<int> faces;
@@ -284,44 +290,44 @@ TEST(FilletComputation, SliverFaceNarrowerThanAStepIsCrossed) {
     // march step of 1 steps over the sliver. At 4 a step lands exactly on the first edge. Started
     // on either side, the march crosses the sliver forward or backward.
     for (double start : {2.0, 8.0})
-    for (double edge : {4.3, 4.0}) {
-        SCOPED_TRACE(edge);
-        SCOPED_TRACE(start);
-        const double r = 2.0, w = 0.4;
-        KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
-        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
-        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
-        floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, w, 0})));
-        KAM_FilletSurfaceCreator creator;
-        creator.SetFaces(0, floor);
-        creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
-        KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
-        creator.ComputeStartPoints(points, vectors);
-        creator.m_radius = r;
-        creator.ComputeFillet();
-        const int n = creator.m_stationParams.GetCount();
-        ASSERT_GE(n, 4);
-        ExpectStationsTouch(creator);
-        // The contact runs over all three faces in order, each contact inside its face's strip.
-        const double from[3] = {0.0, edge + w, edge}, to[3] = {edge, 10.0, edge + w};
-        std::vector<int> faces = VisitedFaces(creator, 0);
-        if (creator.m_spinePoints[n - 1].y < creator.m_spinePoints[0].y) std::reverse(faces.begin(), faces.end());
-        EXPECT_EQ(faces, (std::vector<int>{0, 2, 1}));
-        int edges = 0;
-        for (int k = 0; k < n; ++k) {
-            SCOPED_TRACE(k);
-            const int f = creator.m_contactFace[0][k];
-            const double y = creator.m_contactPoints[0][k].y;
-            EXPECT_GE(y, from[f] - 1e-9);
-            EXPECT_LE(y, to[f] + 1e-9);
-            if (k == 0 || k == n - 1 || !creator.m_contactOnBoundary[0][k]) continue;
-            ++edges;
-            EXPECT_TRUE(std::fabs(y - edge) < 1e-3 || std::fabs(y - edge - w) < 1e-3);
+        for (double edge : {4.3, 4.0}) {
+            SCOPED_TRACE(edge);
+            SCOPED_TRACE(start);
+            const double r = 2.0, w = 0.4;
+            KAM_ArrayHolder<KAM_Geometry3d_ptr> floor;
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {6, 0, 0}, {0, edge, 0})));
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge + w, 0}, {6, 0, 0}, {0, 10 - edge - w, 0})));
+            floor.Append(KAM_Geometry3d_ptr(Parallelogram({0, edge, 0}, {6, 0, 0}, {0, w, 0})));
+            KAM_FilletSurfaceCreator creator;
+            creator.SetFaces(0, floor);
+            creator.SetFaces(1, One(Parallelogram({0, 0, 0}, {0, 10, 0}, {0, 0, 6})));
+            KAM_Point3d points[2] = {{2, start, 0}, {0, start, 2}}, vectors[2];
+            creator.ComputeStartPoints(points, vectors);
+            creator.m_radius = r;
+            creator.ComputeFillet();
+            const int n = creator.m_stationParams.GetCount();
+            ASSERT_GE(n, 4);
+            ExpectStationsTouch(creator);
+            // The contact runs over all three faces in order, each contact inside its face's strip.
+            const double from[3] = {0.0, edge + w, edge}, to[3] = {edge, 10.0, edge + w};
+            std::vector<int> faces = VisitedFaces(creator, 0);
+            if (creator.m_spinePoints[n - 1].y < creator.m_spinePoints[0].y) std::reverse(faces.begin(), faces.end());
+            EXPECT_EQ(faces, (std::vector<int>{0, 2, 1}));
+            int edges = 0;
+            for (int k = 0; k < n; ++k) {
+                SCOPED_TRACE(k);
+                const int f = creator.m_contactFace[0][k];
+                const double y = creator.m_contactPoints[0][k].y;
+                EXPECT_GE(y, from[f] - 1e-9);
+                EXPECT_LE(y, to[f] + 1e-9);
+                if (k == 0 || k == n - 1 || !creator.m_contactOnBoundary[0][k]) continue;
+                ++edges;
+                EXPECT_TRUE(std::fabs(y - edge) < 1e-3 || std::fabs(y - edge - w) < 1e-3);
+            }
+            EXPECT_EQ(edges, 2);
+            // The fillet goes on past the sliver to the far end.
+            EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
         }
-        EXPECT_EQ(edges, 2);
-        // The fillet goes on past the sliver to the far end.
-        EXPECT_NEAR(std::fabs(creator.m_spinePoints[n - 1].y - creator.m_spinePoints[0].y), 10.0, 1e-3);
-    }
 }
 
 // A cylinder of radius R on the floor, its wall in two faces with a gap of the given arc length on
@@ -384,7 +390,9 @@ TEST(FilletComputation, ClosedMarchOpensAtAGap) {
     // The march closes around the stadium; the contact on the walls cannot continue across the
     // gap, so the loop is opened there and its first ball solved again on its face.
     const double a = 3.0, r = 1.0;
-    struct Case { double end, s0, L; };
+    struct Case {
+        double end, s0, L;
+    };
     const Case cases[] = {{1.9, 2.0, 2.1}, {1.8, 2.0, 2.3}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.end);
@@ -550,12 +558,14 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
         const double r = 0.5 + U(rng);
         const double arc = 0.05 + 0.4 * U(rng);
         // One face leaves the start point at a quarter turn on the wall.
-        const double split = twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
+        const double split =
+            twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
         gaps.push_back({twoFaces, R, r, arc, split});
     }
     kam_test::ForEachCase(int(gaps.size()), [&](int i) {
         const bool twoFaces = gaps[size_t(i)].twoFaces;
-        const double R = gaps[size_t(i)].R, r = gaps[size_t(i)].r, arc = gaps[size_t(i)].arc, split = gaps[size_t(i)].split;
+        const double R = gaps[size_t(i)].R, r = gaps[size_t(i)].r, arc = gaps[size_t(i)].arc,
+                     split = gaps[size_t(i)].split;
         SCOPED_TRACE(i);
         KAM_FilletSurfaceCreator creator;
         if (twoFaces) {

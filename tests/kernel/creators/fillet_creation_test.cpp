@@ -24,8 +24,8 @@ using fillet_fixtures::Parallelogram;
 // The floor z = 0 and the wall x = 0 over [0, L] along y, as faces with their natural boundary.
 KAM_FilletSurfaceCreator_ptr RightAngle(double L, double r) {
     KAM_FilletSurfaceCreator_ptr c = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator());
-    c->SetFaces(0, One(KAM_Geometry3d_ptr(KAM_Face_ptr::Adopt(
-                       new KAM_Face(Parallelogram({0, 0, 0}, {L, 0, 0}, {0, L, 0}), 1e-6)))));
+    c->SetFaces(0, One(KAM_Geometry3d_ptr(
+                       KAM_Face_ptr::Adopt(new KAM_Face(Parallelogram({0, 0, 0}, {L, 0, 0}, {0, L, 0}), 1e-6)))));
     c->SetFaces(1, One(KAM_Geometry3d_ptr(Parallelogram({0, 0, 0}, {0, L, 0}, {0, 0, L}))));
     KAM_Point3d points[2] = {{0.3 * L, 0.5 * L, 0}, {0, 0.5 * L, 0.3 * L}}, vectors[2];
     c->ComputeStartPoints(points, vectors);
@@ -174,7 +174,10 @@ TEST(FilletCreation, MatchingBringsTheEdgesOntoTheFaces) {
     KAM_FilletSurfaceCreator_ptr plain = WavyWall(2.0);
     ASSERT_TRUE(plain->Create());
     const double before = std::max(plain->m_maxDeviation[0], plain->m_maxDeviation[1]);
-    struct Case { const char* name; double join; };
+    struct Case {
+        const char* name;
+        double join;
+    };
     const Case cases[] = {{"one aligned pass", 0.0}, {"refined to the join tolerance", 1e-4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -220,11 +223,19 @@ TEST(FilletCreation, EnlargementAddsBreakPointsOneRadiusApart) {
 
 TEST(FilletCreation, RefusedSettingsMakeNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; double r; int type, continuity; };
-    const Case cases[] = {{"radius unset", KAM_UNSET_VALUE, 3, 1}, {"radius 0", 0.0, 3, 1},
-                          {"radius negative", -2.0, 3, 1},      {"radius NaN", nan, 3, 1},
-                          {"radius larger than the floor", 50.0, 3, 1}, {"type 9", 2.0, 9, 1},
-                          {"type -1", 2.0, -1, 1},               {"continuity -1", 2.0, 3, -1}};
+    struct Case {
+        const char* name;
+        double r;
+        int type, continuity;
+    };
+    const Case cases[] = {{"radius unset", KAM_UNSET_VALUE, 3, 1},
+                          {"radius 0", 0.0, 3, 1},
+                          {"radius negative", -2.0, 3, 1},
+                          {"radius NaN", nan, 3, 1},
+                          {"radius larger than the floor", 50.0, 3, 1},
+                          {"type 9", 2.0, 9, 1},
+                          {"type -1", 2.0, -1, 1},
+                          {"continuity -1", 2.0, 3, -1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         KAM_FilletSurfaceCreator_ptr c = RightAngle(10.0, k.r);

@@ -83,9 +83,15 @@ void ExpectBallTouches(const KAM_FilletSurfaceCreator& creator, const Ball& b, d
 }
 
 TEST(FilletSurfaceCreator, BallInAWedgeMatchesTheClosedForm) {
-    struct Case { const char* name; double alphaDegrees, r, size; };
-    const Case cases[] = {{"right angle", 90, 2, 10},   {"acute", 50, 1.5, 10},      {"obtuse", 135, 3, 10},
-                          {"small model", 90, 0.002, 0.01}, {"large model", 70, 200, 1000}};
+    struct Case {
+        const char* name;
+        double alphaDegrees, r, size;
+    };
+    const Case cases[] = {{"right angle", 90, 2, 10},
+                          {"acute", 50, 1.5, 10},
+                          {"obtuse", 135, 3, 10},
+                          {"small model", 90, 0.002, 0.01},
+                          {"large model", 70, 200, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Wedge w = MakeWedge(c.alphaDegrees * KAM_PI / 180, c.size);
@@ -93,8 +99,8 @@ TEST(FilletSurfaceCreator, BallInAWedgeMatchesTheClosedForm) {
         creator.SetFaces(0, One(w.faces[0]));
         creator.SetFaces(1, One(w.faces[1]));
         const double s = c.size;
-        const KAM_Point3d near[2] = {{0.3 * s, 0.5 * s, 0}, KAM_Point3d(0.3 * s * std::cos(w.alpha), 0.5 * s,
-                                                                          0.3 * s * std::sin(w.alpha))};
+        const KAM_Point3d near[2] = {{0.3 * s, 0.5 * s, 0},
+                                     KAM_Point3d(0.3 * s * std::cos(w.alpha), 0.5 * s, 0.3 * s * std::sin(w.alpha))};
         Ball b = StartBall(creator, near);
         ASSERT_TRUE(Solve(creator, b, c.r));
         ExpectBallTouches(creator, b, c.r);
@@ -142,7 +148,11 @@ TEST(FilletSurfaceCreator, RandomWedgesMeetTheContactConditions) {
 TEST(FilletSurfaceCreator, ParallelFacesEndWithoutHanging) {
     // A slot between two facing planes, and two tangent-continuous planes side by side.
     const double r = 2.0;
-    struct Case { const char* name; double gap; bool expected; };
+    struct Case {
+        const char* name;
+        double gap;
+        bool expected;
+    };
     const Case slots[] = {{"gap 2r + 1", 2 * r + 1, false}, {"gap 2r - 1", 2 * r - 1, false}, {"gap 2r", 2 * r, true}};
     for (const Case& c : slots) {
         SCOPED_TRACE(c.name);
@@ -177,9 +187,15 @@ TEST(FilletSurfaceCreator, BadBallInputIsRefusedUnchanged) {
     creator.SetFaces(1, One(w.faces[1]));
     const KAM_Point3d near[2] = {{3, 5, 0}, {0, 5, 3}};
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; double r; int face; double x; };
-    const Case cases[] = {{"radius NaN", nan, 0, 3},      {"radius 0", 0.0, 0, 3},         {"radius negative", -1, 0, 3},
-                          {"radius unset", KAM_UNSET_VALUE, 0, 3}, {"face outside", 2, 1, 3}, {"point NaN", 2, 0, nan}};
+    struct Case {
+        const char* name;
+        double r;
+        int face;
+        double x;
+    };
+    const Case cases[] = {{"radius NaN", nan, 0, 3},     {"radius 0", 0.0, 0, 3},
+                          {"radius negative", -1, 0, 3}, {"radius unset", KAM_UNSET_VALUE, 0, 3},
+                          {"face outside", 2, 1, 3},     {"point NaN", 2, 0, nan}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ball b = StartBall(creator, near);
@@ -195,7 +211,9 @@ TEST(FilletSurfaceCreator, BadBallInputIsRefusedUnchanged) {
 TEST(FilletSurfaceCreator, StartPointsScaleWithTheModel) {
     // The same right-angled wedge in metres, in millimetres and as a large part: the start data
     // scale with it, and a trial ball is placed at every size.
-    struct Result { KAM_Point3d points[2], vectors[2]; };
+    struct Result {
+        KAM_Point3d points[2], vectors[2];
+    };
     auto run = [](double size) {
         const Wedge w = MakeWedge(KAM_PI / 2, size);
         KAM_FilletSurfaceCreator creator;

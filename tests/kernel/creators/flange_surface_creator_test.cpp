@@ -57,14 +57,24 @@ TEST(FlangeSurfaceCreator, StraightEdgeFreeEdgeIsEdgePlusLengthTimesDirection) {
     const Case cases[] = {
         {"z axis", false, KAM_FlangeSurfaceCreator::kAlongZ, {}, 0.0, {0, 0, 1}},
         {"x axis", false, KAM_FlangeSurfaceCreator::kAlongX, {}, 0.0, {1, 0, 0}},
-        {"normal of a plain curve falls back to z", false, KAM_FlangeSurfaceCreator::kSurfaceNormal, {}, 0.0, {0, 0, 1}},
+        {"normal of a plain curve falls back to z",
+         false,
+         KAM_FlangeSurfaceCreator::kSurfaceNormal,
+         {},
+         0.0,
+         {0, 0, 1}},
         {"zero vector falls back to z", false, KAM_FlangeSurfaceCreator::kAlongVector, {0, 0, 0}, 0.0, {0, 0, 1}},
         {"vector", false, KAM_FlangeSurfaceCreator::kAlongVector, {0.6, 0, 0.8}, 0.0, {0.6, 0, 0.8}},
         {"unknown mode acts as z", false, 7, {}, 0.0, {0, 0, 1}},
         {"quarter turn onto T x n", false, KAM_FlangeSurfaceCreator::kAlongZ, {}, KAM_HALF_PI, {1, 0, 0}},
         {"inverted: pi reverses", false, KAM_FlangeSurfaceCreator::kAlongZ, {}, KAM_PI, {0, 0, -1}},
         {"adjacent surface normal", true, KAM_FlangeSurfaceCreator::kSurfaceNormal, {}, 0.0, {0, 0, 1}},
-        {"adjacent surface normal turned", true, KAM_FlangeSurfaceCreator::kSurfaceNormal, {}, -KAM_HALF_PI, {-1, 0, 0}},
+        {"adjacent surface normal turned",
+         true,
+         KAM_FlangeSurfaceCreator::kSurfaceNormal,
+         {},
+         -KAM_HALF_PI,
+         {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +115,8 @@ TEST(FlangeSurfaceCreator, LShapedEdgeGivesMitredFreeEdgesMeetingAtOnePoint) {
         SCOPED_TRACE(c.name);
         KAM_FlangeSurfaceCreator creator;
         if (c.oneCurve) {
-            creator.m_strips.Append(SweptStrip(MakeCurve3d(1, {0, 1, 2}, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), {0, 0, 1}));
+            creator.m_strips.Append(
+                SweptStrip(MakeCurve3d(1, {0, 1, 2}, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), {0, 0, 1}));
         } else {
             creator.m_strips.Append(SweptStrip(MakeCurve3d(1, {0, 1}, {{10, 0, 0}, {10, 10, 0}}), {0, 0, 1}));
             creator.m_strips.Append(SweptStrip(MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {10, 0, 0}}), {0, 0, 1}));
@@ -181,8 +192,9 @@ TEST(FlangeSurfaceCreator, SideLayouts) {
 TEST(FlangeSurfaceCreator, ClosedCircularEdges) {
     const double R = 10.0, L = 3.0, c = 0.5, r3 = std::sqrt(3.0);
     // Degree 2, three 120-degree arcs: corners of the circumscribed triangle with weight cos(60 deg).
-    const std::vector<KAM_Point3d> cvs = {{R, 0, 1},           {R, R * r3, 1}, {-R / 2, R * r3 / 2, 1}, {-2 * R, 0, 1},
-                                          {-R / 2, -R * r3 / 2, 1}, {R, -R * r3, 1}, {R, 0, 1}};
+    const std::vector<KAM_Point3d> cvs = {{R, 0, 1},      {R, R * r3, 1},           {-R / 2, R * r3 / 2, 1},
+                                          {-2 * R, 0, 1}, {-R / 2, -R * r3 / 2, 1}, {R, -R * r3, 1},
+                                          {R, 0, 1}};
     const std::vector<double> weights = {1, c, 1, c, 1, c, 1};
     const KAM_Surface_ptr plane(query_geometry::MakeSurface(
         1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(40.0 * i - 20, 40.0 * j - 20, 0); }));
@@ -217,8 +229,8 @@ TEST(FlangeSurfaceCreator, ClosedCircularEdges) {
             const double u = du.ParameterAt(i / 300.0);
             const KAM_Point3d b = s.PointAt(u, 0.0, 0, 0), f = s.PointAt(u, 1.0, 0, 0);
             worstBase = std::max(worstBase, std::fabs(std::hypot(b.x, b.y) - R) + std::fabs(b.z - k.baseZ));
-            worstFree = std::max(worstFree, std::fabs(std::hypot(f.x, f.y) - k.freeRadius) +
-                                                std::fabs(std::fabs(f.z) - k.freeZ));
+            worstFree = std::max(worstFree,
+                                 std::fabs(std::hypot(f.x, f.y) - k.freeRadius) + std::fabs(std::fabs(f.z) - k.freeZ));
         }
         EXPECT_LE(worstBase, k.allowed);
         EXPECT_LE(worstFree, k.allowed);

@@ -36,7 +36,8 @@ double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr&
     const KAM_Interval eu = exact->Domain(0), ev = exact->Domain(1);
     std::vector<KAM_Point3d> grid;
     for (int i = 0; i <= m; ++i)
-        for (int j = 0; j <= m; ++j) grid.push_back(exact->PointAt(eu.ParameterAt(double(i) / m), ev.ParameterAt(double(j) / m), 0, 0));
+        for (int j = 0; j <= m; ++j)
+            grid.push_back(exact->PointAt(eu.ParameterAt(double(i) / m), ev.ParameterAt(double(j) / m), 0, 0));
     const KAM_Interval du = result->Domain(0), dv = result->Domain(1);
     double worst = 0.0;
     for (int i = 0; i <= n; ++i) {
@@ -50,7 +51,8 @@ double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr&
             double distance = 0.0;
             int flags[2];
             RefineClosestPointOnSurface(p, exact, eu.ParameterAt(double(nearest / (m + 1)) / m),
-                                        ev.ParameterAt(double(nearest % (m + 1)) / m), box, q, nullptr, &distance, flags);
+                                        ev.ParameterAt(double(nearest % (m + 1)) / m), box, q, nullptr, &distance,
+                                        flags);
             worst = std::max(worst, distance);
         }
     }
@@ -67,10 +69,20 @@ TEST(HelixSurfaceCreator, AngleDirectionArcsAndWeights) {
     const double w25 = 2.5 * KAM_PI;
     const Case cases[] = {
         {"one radian, no lift: one quadratic arc", 0, 1, 0, 2, 3, {1, std::cos(0.5), 1}},
-        {"one radian with lift: quartic", 0, 1, 0.2, 4, 5,
+        {"one radian with lift: quartic",
+         0,
+         1,
+         0.2,
+         4,
+         5,
          {1, std::cos(0.25), (std::cos(0.5) + 2) / 3, std::cos(0.25), 1}},
         {"full turn: three arcs", 0, KAM_TWO_PI, 0, 2, 7, {1, 0.5, 1, 0.5, 1, 0.5, 1}},
-        {"two and a half half-turns: four arcs", -1, w25 - 1, 0.1, 2, 9,
+        {"two and a half half-turns: four arcs",
+         -1,
+         w25 - 1,
+         0.1,
+         2,
+         9,
          {1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1, std::cos(w25 / 8), 1}},
     };
     for (const Case& c : cases) {
@@ -134,7 +146,8 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
             EXPECT_LE(creator.m_deviation, brute * 1.02 + 1e-9);
         }
         // The reported points are a pair at that distance, on the result and on the exact sweep.
-        EXPECT_NEAR(Dist(creator.m_deviationResultPosition, creator.m_deviationExactPosition), creator.m_deviation, 1e-9);
+        EXPECT_NEAR(Dist(creator.m_deviationResultPosition, creator.m_deviationExactPosition), creator.m_deviation,
+                    1e-9);
         KAM_Point3d q;
         double onExact = 0.0;
         int flags[2];

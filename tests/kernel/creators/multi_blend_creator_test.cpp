@@ -479,8 +479,8 @@ TEST(MultiBlendCreator, MultiSidedPreparationHoldsTheSplitInsideTheMiddleEighty)
 
 TEST(MultiBlendCreator, TwoSidedPreparationClampsTheThirds) {
     struct Case {
-        double f0, f1;      // given fractions
-        double w0, w1;      // held fractions; (1/3, 2/3): left unchanged
+        double f0, f1;  // given fractions
+        double w0, w1;  // held fractions; (1/3, 2/3): left unchanged
     };
     const Case cases[] = {
         {1.0 / 3.0, 2.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0},
@@ -564,8 +564,8 @@ KAM_Strip_ptr UnevenEllipseHole() {
         cvs.Append(KAM_Point2d(0.5 + 0.3 * px[i], 0.5 + 0.2 * py[i]));
         w.Append(i % 2 == 1 ? h : 1.0);
     }
-    return StripOnSurface(KAM_Surface_ptr(TheSphere()),
-                          KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1, 2, 2, 3, 3, 5, 5}), &cvs, &w)));
+    return StripOnSurface(KAM_Surface_ptr(TheSphere()), KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(
+                                                            Knots(2, {0, 0, 1, 1, 2, 2, 3, 3, 5, 5}), &cvs, &w)));
 }
 
 TEST(MultiBlendCreator, ClosedLoopPreparationBalancesTheSeamSpeeds) {

@@ -64,9 +64,12 @@ TEST(AlignmentRows, EdgeRowsFollowTheEdgeTable) {
             }
         }
     }
-    struct Bad { const char* name; int edge, row; };
-    const Bad bad[] = {{"edge -1", -1, 0}, {"edge 4", 4, 0}, {"row -1", 0, -1}, {"row past v", 0, nv},
-                       {"row past u", 1, nu}};
+    struct Bad {
+        const char* name;
+        int edge, row;
+    };
+    const Bad bad[] = {
+        {"edge -1", -1, 0}, {"edge 4", 4, 0}, {"row -1", 0, -1}, {"row past v", 0, nv}, {"row past u", 1, nu}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         KAM_ObjectArray<KAM_Point3d> row;
@@ -98,22 +101,29 @@ TEST(AlignmentRows, CornerFunctionsPairTheSharedNetPoint) {
                         for (int e = 0; e < 4; ++e) ASSERT_TRUE(GetEdgeControlRow(e, k, net, rows[k][e]));
                     // Markers in e1's row keep the net index they replace in z.
                     KAM_ObjectArray<KAM_Point3d> original = rows[a][e1];
-                    for (int p = 0; p < rows[a][e1].GetCount(); ++p)
-                        rows[a][e1][p] = KAM_Point3d(100 + p, 0, 1);
+                    for (int p = 0; p < rows[a][e1].GetCount(); ++p) rows[a][e1][p] = KAM_Point3d(100 + p, 0, 1);
                     KAM_ObjectArray<KAM_Point3d> marked = rows[a][e1];
                     const KAM_ObjectArray<KAM_Point3d> before2 = rows[c][e2];
-                    const bool ok = mode ? CopyEdgeRowCorner(e1, a, e2, c, rows) : AverageEdgeRowCorner(e1, a, e2, c, rows);
+                    const bool ok =
+                        mode ? CopyEdgeRowCorner(e1, a, e2, c, rows) : AverageEdgeRowCorner(e1, a, e2, c, rows);
                     ASSERT_TRUE(ok);
                     int changed1 = -1, changed2 = -1, count1 = 0, count2 = 0;
                     for (int p = 0; p < marked.GetCount(); ++p)
-                        if (rows[a][e1][p] != marked[p]) { changed1 = p; ++count1; }
+                        if (rows[a][e1][p] != marked[p]) {
+                            changed1 = p;
+                            ++count1;
+                        }
                     for (int p = 0; p < before2.GetCount(); ++p)
-                        if (rows[c][e2][p] != before2[p]) { changed2 = p; ++count2; }
+                        if (rows[c][e2][p] != before2[p]) {
+                            changed2 = p;
+                            ++count2;
+                        }
                     ASSERT_EQ(count2, 1);
                     EXPECT_EQ(count1, mode ? 0 : 1);
                     // The entry of e2 that changed held the net point under the marker it now carries.
                     const int marker = int(std::lround(mode ? rows[c][e2][changed2].x
-                                                            : 2 * rows[c][e2][changed2].x - before2[changed2].x)) - 100;
+                                                            : 2 * rows[c][e2][changed2].x - before2[changed2].x)) -
+                                       100;
                     ASSERT_GE(marker, 0);
                     ASSERT_LT(marker, original.GetCount());
                     EXPECT_EQ(original[marker], before2[changed2]);
@@ -129,9 +139,15 @@ TEST(AlignmentRows, CornerFunctionsRefuseWhatHasNoCorner) {
     KAM_EdgeRowLevel rows[2];
     for (int k = 0; k < 2; ++k)
         for (int e = 0; e < 4; ++e) ASSERT_TRUE(GetEdgeControlRow(e, k, net, rows[k][e]));
-    struct Bad { const char* name; int e1, a, e2, c; };
-    const Bad bad[] = {{"opposite edges", 0, 0, 2, 0}, {"same edge", 1, 0, 1, 1}, {"edge outside", 4, 0, 1, 0},
-                       {"position past the row", 0, 0, 1, 1}, {"negative distance", 0, -1, 3, 0}};
+    struct Bad {
+        const char* name;
+        int e1, a, e2, c;
+    };
+    const Bad bad[] = {{"opposite edges", 0, 0, 2, 0},
+                       {"same edge", 1, 0, 1, 1},
+                       {"edge outside", 4, 0, 1, 0},
+                       {"position past the row", 0, 0, 1, 1},
+                       {"negative distance", 0, -1, 3, 0}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         // rows[1][1] exists; the "past the row" case asks position 1 of a row emptied below.
@@ -174,7 +190,11 @@ TEST(AlignmentRows, ApplyEdgeRowsWithoutSpreadWritesOnlyTheRows) {
             EXPECT_EQ(net(i, j), want);
         }
 
-    struct Bad { const char* name; int counts[4]; int shortRowEdge; };
+    struct Bad {
+        const char* name;
+        int counts[4];
+        int shortRowEdge;
+    };
     const Bad bad[] = {{"negative count", {-1, 0, 0, 0}, -1},
                        {"count past the net", {0, 0, 0, nu + 1}, -1},
                        {"row of the wrong length", {1, 0, 0, 0}, 0}};
@@ -215,7 +235,11 @@ TEST(AlignmentRows, ApplyEdgeRowsSpreadsTheDisplacementByTheFactor) {
     const KAM_KnotVector clampedU = Knots(3, ClampedKnots(3, 3)), clampedV = Knots(3, ClampedKnots(3, 4));
     const KAM_KnotVector openV = kam_test::JitteredKnots(3, 4, -1, false, 0.1, rng);
     ASSERT_EQ(openV.Count(), clampedV.Count());
-    struct Case { const char* name; const KAM_KnotVector* v; int counts[4]; };
+    struct Case {
+        const char* name;
+        const KAM_KnotVector* v;
+        int counts[4];
+    };
     const Case cases[] = {{"both clamped, one row on edge 0", &clampedV, {1, 0, 0, 0}},
                           {"both clamped, two rows on edge 0 and one on edge 1", &clampedV, {2, 1, 0, 0}},
                           {"only u clamped, rows on edge 3", &openV, {0, 0, 0, 2}},
@@ -241,7 +265,8 @@ TEST(AlignmentRows, ApplyEdgeRowsSpreadsTheDisplacementByTheFactor) {
         for (int i = 0; i < nu; ++i)
             for (int j = 0; j < nv; ++j) {
                 SCOPED_TRACE(testing::Message() << "(" << i << ", " << j << ")");
-                const bool band = i < c.counts[3] || i > nu - 1 - c.counts[1] || j < c.counts[0] || j > nv - 1 - c.counts[2];
+                const bool band =
+                    i < c.counts[3] || i > nu - 1 - c.counts[1] || j < c.counts[0] || j > nv - 1 - c.counts[2];
                 if (band) {
                     EXPECT_EQ(full(i, j), exact(i, j));
                     EXPECT_EQ(half(i, j), exact(i, j));
@@ -324,7 +349,8 @@ TEST(AlignmentRows, EndCoefficientsGiveTheRationalEndDerivatives) {
         std::unique_ptr<KAM_NurbsCurveBase> curve = kam_test::RandomEngineCurve(rng, p, n, rational, true, p);
         const KAM_Interval domain = curve->Domain();
         for (int end = 0; end < 2; ++end) {
-            SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << p << " count " << n << " end " << end);
+            SCOPED_TRACE(testing::Message()
+                         << "trial " << trial << " degree " << p << " count " << n << " end " << end);
             double values[15];
             ASSERT_TRUE(curve->Evaluate(end == 0 ? domain.Min() : domain.Max(), values, 4, end == 0 ? 1 : 0));
             KAM_Point3d exact[4];
@@ -420,7 +446,8 @@ TEST(AlignmentRows, EndCoefficientsMatchDividedDifferencesOfPoints) {
         }
         const double lo = knots[std::size_t(p - 1)], hi = knots[std::size_t(n - 1)];
         for (int end = 0; end < 2; ++end) {
-            SCOPED_TRACE(testing::Message() << "trial " << trial << " degree " << p << " count " << n << " end " << end);
+            SCOPED_TRACE(testing::Message()
+                         << "trial " << trial << " degree " << p << " count " << n << " end " << end);
             // The end span, and s the parameter growing from the end into the curve.
             double span = 0;
             for (double k : knots) {

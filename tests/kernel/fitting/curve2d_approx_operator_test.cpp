@@ -98,8 +98,7 @@ TEST(Curve2dApproxOperator, TangentsAtTheEndsAndAtSmoothJoints) {
     for (const KAM_Point2d& p : {KAM_Point2d(1, 0), KAM_Point2d(1, 1), KAM_Point2d(0, 1)}) arc.Append(p);
     KAM_Array<double> weights;
     for (double w : {1.0, std::sqrt(0.5), 1.0}) weights.Append(w);
-    const KAM_Curve2d_ptr circle =
-        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1}), &arc, &weights));
+    const KAM_Curve2d_ptr circle = KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1}), &arc, &weights));
     KAM_Curve2dApproxOperator op = SystemOperator(circle, Knots(3, {0, 0, 0, 1, 1, 1}));
     op.m_fairingWeights[0] = 0.1;
     ASSERT_TRUE(op.Approximate());
@@ -109,8 +108,8 @@ TEST(Curve2dApproxOperator, TangentsAtTheEndsAndAtSmoothJoints) {
 
     // A cubic whose triple knot at 1 is a smooth joint of its geometry: with fairing the pieces are
     // fitted apart and come out kinked; the joint treatment makes the legs collinear again.
-    const KAM_NurbsCurve2d_ptr smooth = Curve(Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}),
-                                              {{0, 0}, {1, 2}, {2, 2}, {3, 2}, {5, 2}, {6, 0}, {7, 1}});
+    const KAM_NurbsCurve2d_ptr smooth =
+        Curve(Knots(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}), {{0, 0}, {1, 2}, {2, 2}, {3, 2}, {5, 2}, {6, 0}, {7, 1}});
     for (const bool joint : {false, true}) {
         SCOPED_TRACE(joint ? "with joint tangents" : "without");
         KAM_Curve2dApproxOperator fit = SystemOperator(KAM_Curve2d_ptr(smooth), smooth->Engine().Knots());
@@ -169,12 +168,12 @@ TEST(Curve2dApproxOperator, BadInputKeepsTheEarlierResult) {
         KAM_KnotVector knots;
         KAM_Interval interval;
     };
-    const Case cases[] = {{"no input", KAM_Curve2d_ptr(), cubic->Engine().Knots(), KAM_Interval()},
-                          {"knots without spans", KAM_Curve2d_ptr(cubic), noSpans, KAM_Interval()},
-                          {"interval beyond the input", KAM_Curve2d_ptr(cubic), cubic->Engine().Knots(),
-                           KAM_Interval(3, 9)},
-                          {"empty interval", KAM_Curve2d_ptr(cubic), cubic->Engine().Knots(), KAM_Interval(1, 1)},
-                          {"two coincident control points", KAM_Curve2d_ptr(loop), Knots(1, {0, 1}), KAM_Interval()}};
+    const Case cases[] = {
+        {"no input", KAM_Curve2d_ptr(), cubic->Engine().Knots(), KAM_Interval()},
+        {"knots without spans", KAM_Curve2d_ptr(cubic), noSpans, KAM_Interval()},
+        {"interval beyond the input", KAM_Curve2d_ptr(cubic), cubic->Engine().Knots(), KAM_Interval(3, 9)},
+        {"empty interval", KAM_Curve2d_ptr(cubic), cubic->Engine().Knots(), KAM_Interval(1, 1)},
+        {"two coincident control points", KAM_Curve2d_ptr(loop), Knots(1, {0, 1}), KAM_Interval()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         op.m_input = c.input;

@@ -20,7 +20,8 @@ namespace {
 // maxRun > 1 lets interior knots repeat, so that end spans get short and uneven.
 KAM_NurbsCurve3d_ptr RandomCurve(std::mt19937& rng, int degree, int count, bool rational, bool clamped = true,
                                  int maxRun = 1) {
-    std::unique_ptr<KAM_NurbsCurveBase> engine = kam_test::RandomEngineCurve(rng, degree, count, rational, clamped, maxRun);
+    std::unique_ptr<KAM_NurbsCurveBase> engine =
+        kam_test::RandomEngineCurve(rng, degree, count, rational, clamped, maxRun);
     KAM_Array<KAM_Point3d> points;
     KAM_Array<double> weights;
     for (int i = 0; i < count; ++i) {
@@ -143,9 +144,9 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                 for (int ends = 0; ends < 3; ++ends)
                     for (int factors = 0; factors < 2; ++factors)
                         for (int trial = 0; trial < 12; ++trial) {
-                            SCOPED_TRACE(testing::Message() << "order " << order << " blend " << blend
-                                                            << (plane ? " plane " : " record ") << endNames[ends]
-                                                            << (factors ? " factors" : "") << " trial " << trial);
+                            SCOPED_TRACE(testing::Message()
+                                         << "order " << order << " blend " << blend << (plane ? " plane " : " record ")
+                                         << endNames[ends] << (factors ? " factors" : "") << " trial " << trial);
                             std::uniform_int_distribution<int> degreeDraw(std::max(3, order), 6);
                             const int degree = degreeDraw(rng);
                             const int least = std::max(degree + 1, ends == 2 ? 2 * order + 2 : order + 1);
@@ -162,7 +163,8 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                             for (int e = 0; e < 2; ++e) {
                                 if (ends != 2 && ends != e) continue;
                                 op.m_continuity[e] = order;
-                                const KAM_Point3d nearEnd = curve->PointAt(EndParameter(*curve, e), 0) + RandomPoint(rng, 0.3);
+                                const KAM_Point3d nearEnd =
+                                    curve->PointAt(EndParameter(*curve, e), 0) + RandomPoint(rng, 0.3);
                                 if (plane) {
                                     ASSERT_TRUE(planes[e].CreateFromNormal(nearEnd, RandomPoint(rng, 1.0)));
                                     op.SetTargetPlane(e, planes[e]);
@@ -171,7 +173,8 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                                     std::uniform_real_distribution<double> at(0.1, 0.9);
                                     const double fraction = at(rng);
                                     const KAM_Interval d = neighbour->Domain();
-                                    op.m_targetDerivatives[e] = neighbour->DerivativesAt(d.Min() + fraction * d.Length(), 4, 0);
+                                    op.m_targetDerivatives[e] =
+                                        neighbour->DerivativesAt(d.Min() + fraction * d.Length(), 4, 0);
                                     op.m_targetDerivatives[e].point = nearEnd;
                                 }
                                 if (factors) {
@@ -182,7 +185,8 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                                     }
                                 }
                             }
-                            const KAM_CurveDerivatives targets[2] = {op.m_targetDerivatives[0], op.m_targetDerivatives[1]};
+                            const KAM_CurveDerivatives targets[2] = {op.m_targetDerivatives[0],
+                                                                     op.m_targetDerivatives[1]};
                             ASSERT_TRUE(op.Align());
                             KAM_Curve3d_ptr result = op.ResultCurve();
                             ASSERT_TRUE(result);
@@ -199,7 +203,8 @@ TEST(Curve3dAlignOperator, EndsMeetRecordsAndPlanesAtEveryOrder) {
                                 // The free end keeps its point unless the constrained rows reach it.
                                 const int free = 1 - ends;
                                 EXPECT_LE(Distance(result->PointAt(EndParameter(*result, free), 0),
-                                                   before->PointAt(EndParameter(*before, free), 0)), 1e-12);
+                                                   before->PointAt(EndParameter(*before, free), 0)),
+                                          1e-12);
                             }
                         }
 }
@@ -216,7 +221,8 @@ TEST(Curve3dAlignOperator, OwnEndDerivativesLeaveTheControlPoints) {
                                                     << (reversed ? " reversed" : "") << " trial " << trial);
                     std::uniform_int_distribution<int> degreeDraw(std::max(3, order), 6);
                     const int degree = degreeDraw(rng);
-                    KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, std::max(degree + 1, 2 * order + 3), trial % 2 == 1);
+                    KAM_NurbsCurve3d_ptr curve =
+                        RandomCurve(rng, degree, std::max(degree + 1, 2 * order + 3), trial % 2 == 1);
                     KAM_Curve3dAlignOperator op;
                     op.m_curve = curve;
                     op.m_blendFactor = blend;
@@ -239,10 +245,17 @@ TEST(Curve3dAlignOperator, PreparationFollowsContinuityAndRecords) {
     std::mt19937 rng(7);
     KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 4, 9, false);
     KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
-    KAM_CurveDerivatives target = neighbour->DerivativesAt(0.5 * (neighbour->Domain().Min() + neighbour->Domain().Max()), 4, 0);
+    KAM_CurveDerivatives target =
+        neighbour->DerivativesAt(0.5 * (neighbour->Domain().Min() + neighbour->Domain().Max()), 4, 0);
     target.point = curve->PointAt(curve->Domain().Min(), 0) + KAM_Point3d(0.1, 0.2, -0.1);
-    struct Case { const char* name; int continuity; int recordOrder; int metOrder; };
-    const Case cases[] = {{"continuity 3, record of order 1", 3, 1, 1}, {"continuity 1, record of order 4", 1, 4, 1},
+    struct Case {
+        const char* name;
+        int continuity;
+        int recordOrder;
+        int metOrder;
+    };
+    const Case cases[] = {{"continuity 3, record of order 1", 3, 1, 1},
+                          {"continuity 1, record of order 4", 1, 4, 1},
                           {"continuity 2, record of order 2", 2, 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +313,11 @@ TEST(Curve3dAlignOperator, PreparationFollowsContinuityAndRecords) {
         EXPECT_NEAR(two, 2 * one, 1e-9 * (1 + std::fabs(two)));
         EXPECT_GT(std::fabs(one - natural), 1e-6);
     }
-    struct DegreeCase { const char* name; int continuity; int degree; };
+    struct DegreeCase {
+        const char* name;
+        int continuity;
+        int degree;
+    };
     const DegreeCase degreeCases[] = {{"G1 at both ends fits a cubic of 4 points", 1, 3},
                                       {"G2 at both ends raises it to degree 5", 2, 5}};
     for (const DegreeCase& c : degreeCases) {
@@ -365,7 +382,8 @@ TEST(Curve3dAlignOperator, PlaneEndMeetsItsMirrorImageToTheOrderAsked) {
         const int count = countDraw(rng);
         const bool rational = trial % 2 == 1;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " order " << order << " degree " << degree << " count "
-                                        << count << (rational ? " rational" : "") << " ends " << ends << " blend " << blend);
+                                        << count << (rational ? " rational" : "") << " ends " << ends << " blend "
+                                        << blend);
         KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, degree, count, rational, true, 1 + trial % 3);
         KAM_Curve3dAlignOperator op;
         op.m_curve = curve;
@@ -399,7 +417,8 @@ TEST(Curve3dAlignOperator, PlaneEndTakesPartUpToItsContinuity) {
     KAM_Curve3dAlignOperator op;
     op.m_curve = curve;
     KAM_Plane plane;
-    ASSERT_TRUE(plane.CreateFromNormal(curve->PointAt(curve->Domain().Min(), 0) + KAM_Point3d(0.1, 0, 0), KAM_Point3d(1, 0.2, 0)));
+    ASSERT_TRUE(plane.CreateFromNormal(curve->PointAt(curve->Domain().Min(), 0) + KAM_Point3d(0.1, 0, 0),
+                                       KAM_Point3d(1, 0.2, 0)));
     op.SetTargetPlane(0, plane);
     op.m_continuity[0] = 0;
     op.m_continuity[1] = 4;
@@ -450,7 +469,9 @@ TEST(Curve3dAlignOperator, RefusedInputChangesNothing) {
         KAM_Curve3d_ptr curve;
         if (c.kind == 0 || c.kind == 3) curve = RandomCurve(rng, 4, 8, false, c.kind == 0);
         if (c.kind == 1)
-            curve = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(KAM_Point3d(0, 0, 0), KAM_Point3d(2, 0, 0), KAM_Point3d(0, 1, 0), KAM_Interval(0, 1), KAM_Interval(0, 1)));
+            curve =
+                KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(KAM_Point3d(0, 0, 0), KAM_Point3d(2, 0, 0),
+                                                         KAM_Point3d(0, 1, 0), KAM_Interval(0, 1), KAM_Interval(0, 1)));
         KAM_NurbsCurve3d_ptr before;
         if (const KAM_NurbsCurve3d* n = KAM_KindCast<KAM_NurbsCurve3d>(curve)) before = CopyNurbsCurve3d(*n);
         KAM_Curve3dAlignOperator op;
@@ -532,7 +553,8 @@ TEST(Curve3dAlignOperator, ThreePointsWithBothEndsAtOrderOne) {
         for (int e = 0; e < 2; ++e) {
             op.m_continuity[e] = 1;
             op.m_targetDerivatives[e] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.2 + 0.5 * e, 4, 0);
-            op.m_targetDerivatives[e].point = curve->PointAt(EndParameter(*curve, e), 0) + KAM_Point3d(0.05, -0.1, 0.02 * e);
+            op.m_targetDerivatives[e].point =
+                curve->PointAt(EndParameter(*curve, e), 0) + KAM_Point3d(0.05, -0.1, 0.02 * e);
         }
         ASSERT_TRUE(op.Align());
         const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());

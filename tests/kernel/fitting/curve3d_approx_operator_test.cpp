@@ -185,8 +185,8 @@ TEST(Curve3dApproxOperator, CurveOnCurveIsConvertedExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KAM_Curve1d_ptr map = KAM_Curve1d_ptr::Adopt(
-            new KAM_NurbsCurve1d(KAM_KnotVector(1, KAM_Interval(0, 4)), List({c.m0, c.m1})));
+        KAM_Curve1d_ptr map =
+            KAM_Curve1d_ptr::Adopt(new KAM_NurbsCurve1d(KAM_KnotVector(1, KAM_Interval(0, 4)), List({c.m0, c.m1})));
         KAM_Curve3d_ptr onCurve = KAM_Curve3d_ptr::Adopt(new KAM_CurveOnCurve3d(map, base));
         ASSERT_TRUE(onCurve->IsValid());
         KAM_Curve3dApproxOperator op;
@@ -229,7 +229,12 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
         {"random cubic refitted on fewer spans", RandomCubic(rng, 14), UniformKnots(3, 4, {0, 11}), true, false, {}},
         {"random cubic, quadratic result", RandomCubic(rng, 10), UniformKnots(2, 5, {0, 7}), true, false, {}},
         {"ellipse, eight periodic spans", Ellipse(2, 1, KAM_TWO_PI), PeriodicKnots(8), false, true, {}},
-        {"ellipse, periodic, passing the seam", Ellipse(2, 1, KAM_TWO_PI), PeriodicKnots(8), false, true, {0.0, 0.3, 0.71}},
+        {"ellipse, periodic, passing the seam",
+         Ellipse(2, 1, KAM_TWO_PI),
+         PeriodicKnots(8),
+         false,
+         true,
+         {0.0, 0.3, 0.71}},
         {"rational loop, periodic", PeriodicRationalLoop(), PeriodicKnots(9), false, true, {}},
         {"rational loop, periodic, passing points", PeriodicRationalLoop(), PeriodicKnots(9), false, true, {0.05, 0.5}},
         {"ellipse, closed on clamped knots", Ellipse(2, 1, KAM_TWO_PI), UniformKnots(3, 6, {0, 1}), false, true, {}},
@@ -247,7 +252,9 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistance) {
         op.MeasureDeviation = true;
         ASSERT_TRUE(op.Approximate());
         if (c.closed) {
-            EXPECT_LE((op.Result->PointAt(op.Result->Domain().t0, 0) - op.Result->PointAt(op.Result->Domain().t1, 0)).Length(), 1e-12);
+            EXPECT_LE((op.Result->PointAt(op.Result->Domain().t0, 0) - op.Result->PointAt(op.Result->Domain().t1, 0))
+                          .Length(),
+                      1e-12);
         }
         const double reference = Hausdorff(*c.input, *op.Result);
         EXPECT_NEAR(op.MaxDeviation, reference, 1e-6);
@@ -316,7 +323,8 @@ double RefinedOneSided(const KAM_Curve3d_ptr& from, const KAM_Curve3d_ptr& to) {
     double worst = 0;
     for (std::size_t k = 0; k < peaks.size() && k < 3; ++k) {
         const int i = peaks[k];
-        double a = d.ParameterAt(std::max(i - 1, 0) / double(kSamples)), b = d.ParameterAt(std::min(i + 1, kSamples) / double(kSamples));
+        double a = d.ParameterAt(std::max(i - 1, 0) / double(kSamples)),
+               b = d.ParameterAt(std::min(i + 1, kSamples) / double(kSamples));
         const double r = 0.5 * (std::sqrt(5.0) - 1);
         for (int it = 0; it < 40; ++it) {
             const double x1 = b - r * (b - a), x2 = a + r * (b - a);
@@ -386,7 +394,9 @@ TEST(Curve3dApproxOperator, ArcLengthPiecesAndPeriodicClosure) {
         std::vector<double> length(1, 0.0);
         constexpr int kSteps = 200000;
         for (int i = 1; i <= kSteps; ++i)
-            length.push_back(length.back() + (half->PointAt(double(i) / kSteps, 0) - half->PointAt(double(i - 1) / kSteps, 0)).Length());
+            length.push_back(
+                length.back() +
+                (half->PointAt(double(i) / kSteps, 0) - half->PointAt(double(i - 1) / kSteps, 0)).Length());
         const int middle = int(std::lower_bound(length.begin(), length.end(), 0.5 * length.back()) - length.begin());
         EXPECT_LE((op.Result->PointAt(0.5, 0) - half->PointAt(double(middle) / kSteps, 0)).Length(), 1e-4);
     }
@@ -421,7 +431,8 @@ TEST(Curve3dApproxOperator, FitModesAndConstraints) {
         op.SetCurve(quadrant);
         op.KnotVector = UniformKnots(3, 1, {0, 1});
         ASSERT_TRUE(op.Approximate());
-        for (double t : {0.0, 1.0 / 3, 2.0 / 3, 1.0}) EXPECT_LE((op.Result->PointAt(t, 0) - quadrant->PointAt(t, 0)).Length(), 1e-12);
+        for (double t : {0.0, 1.0 / 3, 2.0 / 3, 1.0})
+            EXPECT_LE((op.Result->PointAt(t, 0) - quadrant->PointAt(t, 0)).Length(), 1e-12);
     }
     {
         SCOPED_TRACE("kept tangents point along the input's");
@@ -512,8 +523,9 @@ TEST(Curve3dApproxOperator, FailedRunClearsTheEarlierResult) {
         KAM_Interval interval;
     };
     const double nan = std::nan("");
-    for (const Case& c : {Case{"no input", true, false, {}}, Case{"no span", false, true, {}},
-                          Case{"NaN interval", false, false, {0.0, nan}}, Case{"empty interval", false, false, {0.5, 0.5}}}) {
+    for (const Case& c :
+         {Case{"no input", true, false, {}}, Case{"no span", false, true, {}},
+          Case{"NaN interval", false, false, {0.0, nan}}, Case{"empty interval", false, false, {0.5, 0.5}}}) {
         SCOPED_TRACE(c.name);
         KAM_Curve3dApproxOperator again;
         again.SetCurve(Ellipse(2, 1, 1.0));
@@ -553,7 +565,8 @@ TEST(Curve3dApproxOperator, InputSamplesAreCachedPerPiece) {
 // A tangent-continuous kink of the input (full multiplicity, collinear legs) stays tangent
 // continuous in a fit on the input's knots.
 TEST(Curve3dApproxOperator, AlwaysFitRestoresTangentContinuousKinks) {
-    const std::vector<KAM_Point3d> p = {{0, 0, 0}, {1, 1, 0}, {2, 1.5, 0}, {3, 2, 0}, {4, 2.5, 0}, {5, 1, 0}, {6, 0, 1}};
+    const std::vector<KAM_Point3d> p = {{0, 0, 0},   {1, 1, 0}, {2, 1.5, 0}, {3, 2, 0},
+                                        {4, 2.5, 0}, {5, 1, 0}, {6, 0, 1}};
     KAM_NurbsCurve3d_ptr input = Nurbs(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, p);
     KAM_Curve3dApproxOperator op;
     op.SetCurve(input);
@@ -664,11 +677,21 @@ TEST(Curve3dApproxOperator, PassParametersAreMetExactly) {
         std::vector<double> at;
     };
     const Case cases[] = {
-        {"open, four cubic spans", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, false, {0.1, 0.37, 0.5, 0.93}},
+        {"open, four cubic spans",
+         Ellipse(2, 1, KAM_PI),
+         UniformKnots(3, 4, {0, 1}),
+         false,
+         false,
+         {0.1, 0.37, 0.5, 0.93}},
         {"two in one span", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}), false, false, {0.2, 0.3}},
         {"a C0 break", Ellipse(2, 1, KAM_PI), UniformKnots(3, 2, {0, 1}, 3), false, false, {0.3, 0.8}},
         {"fixed weights", Ellipse(2, 1, KAM_PI), UniformKnots(3, 4, {0, 1}), false, true, {0.25, 0.61}},
-        {"periodic, at the seam too", Ellipse(2, 1, KAM_TWO_PI), KAM_KnotVector(3, breaks, true), true, false, {0.0, 0.3, 0.71}},
+        {"periodic, at the seam too",
+         Ellipse(2, 1, KAM_TWO_PI),
+         KAM_KnotVector(3, breaks, true),
+         true,
+         false,
+         {0.0, 0.3, 0.71}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,7 +782,8 @@ TEST(ApproximateCurveOnKnots, BadArgumentsStayWithinTheLimits) {
         SCOPED_TRACE(c.name);
         KAM_Curve3d_ptr input = Ellipse(3, 1, KAM_HALF_PI);
         if (c.nanInput) {
-            KAM_NurbsCurve3d_ptr broken = Nurbs(3, ClampedKnots(3, 2), {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}, {4, 0, 0}});
+            KAM_NurbsCurve3d_ptr broken =
+                Nurbs(3, ClampedKnots(3, 2), {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}, {4, 0, 0}});
             broken->Engine().Values()[7] = nan;  // the y of control point 2
             input = broken;
         }

@@ -150,8 +150,9 @@ TEST(CurveConnect, StripChainJointsOpenAndClosed) {
         double angle;
         int joints;
     };
-    const Case cases[] = {{"open, nearly straight", {{0, 0, 0}, {1, 0, 0}, {2, 0.05, 0}, {3, 0.05, 0}}, 0.08726646259971647, 2},
-                          {"closed triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, KAM_PI, 3}};
+    const Case cases[] = {
+        {"open, nearly straight", {{0, 0, 0}, {1, 0, 0}, {2, 0.05, 0}, {3, 0.05, 0}}, 0.08726646259971647, 2},
+        {"closed triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, KAM_PI, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_CurveConnectOperator op;
@@ -328,8 +329,7 @@ TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
     // The curve strip starts at the foot point where the strip over the plane ends.
     KAM_CurveConnectOperator mixed;
     mixed.m_inputStrips.Append(over(corners[0], corners[1]));
-    mixed.m_inputStrips.Append(
-        KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({1.5, 1.5, 0}, {2.5, 1.5, 0}))));
+    mixed.m_inputStrips.Append(KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({1.5, 1.5, 0}, {2.5, 1.5, 0}))));
     ASSERT_TRUE(mixed.Connect());
     const KAM_CompositeStrip* composite = KAM_KindCast<KAM_CompositeStrip>(mixed.Strip(0));
     ASSERT_TRUE(composite);
@@ -344,8 +344,8 @@ TEST(CurveConnect, CurveOverSurfaceStripsChainIntoOneStrip) {
 TEST(CurveConnect, AnInvalidStripNeitherVanishesNorJoins) {
     const KAM_Surface_ptr plane(query_geometry::MakeSurface(
         1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
-    const KAM_Strip_ptr invalid = KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(
-        Segment({0.5, 0.5, 50}, {1.5, 0.5, 50}), plane, nullptr, KAM_UNSET_VALUE, 1.0));
+    const KAM_Strip_ptr invalid = KAM_Strip_ptr::Adopt(
+        new KAM_CurveOverSurfaceStrip(Segment({0.5, 0.5, 50}, {1.5, 0.5, 50}), plane, nullptr, KAM_UNSET_VALUE, 1.0));
     ASSERT_FALSE(invalid->IsValid());
     const KAM_Strip_ptr plain = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(Segment({-1, 0, 0}, {0, 0, 0})));
     KAM_CurveConnectOperator op;
@@ -464,10 +464,10 @@ TEST(CurveConnect, LoopModeCutsCrossingChainsIntoTheMiddleCell) {
             std::vector<double> sides, whole;
             for (int i = 0; i < 4; ++i) {
                 sides.push_back(Dist(h.from[i], h.to[i]));
-                const KAM_Point3d s = strips ? op.m_connectedStrips[i]->PointAtStart()
-                                             : op.m_connectedCurves[i]->PointAtStart();
-                const KAM_Point3d e = strips ? op.m_connectedStrips[i]->PointAtEnd()
-                                             : op.m_connectedCurves[i]->PointAtEnd();
+                const KAM_Point3d s =
+                    strips ? op.m_connectedStrips[i]->PointAtStart() : op.m_connectedCurves[i]->PointAtStart();
+                const KAM_Point3d e =
+                    strips ? op.m_connectedStrips[i]->PointAtEnd() : op.m_connectedCurves[i]->PointAtEnd();
                 whole.push_back(Dist(s, e));
             }
             std::sort(sides.begin(), sides.end());

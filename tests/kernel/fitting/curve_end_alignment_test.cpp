@@ -84,7 +84,12 @@ TEST(CurveEndAlignment, EachStepWritesOnlyTheRowOfItsOrder) {
 TEST(CurveEndAlignment, PlaneEndLiesOnThePlaneWithItsLegAlongTheNormal) {
     KAM_Plane plane;
     ASSERT_TRUE(plane.CreateFromNormal(KAM_Point3d(0, 0, 1), KAM_Point3d(0, 0, 1)));
-    struct Case { const char* name; double degrees; double sense; double length; };
+    struct Case {
+        const char* name;
+        double degrees;
+        double sense;
+        double length;
+    };
     const double r = 2.0;
     const double pi = 3.141592653589793;
     const Case cases[] = {{"30 degrees: projected", 30, 1, r * std::cos(30 * pi / 180)},
@@ -120,14 +125,23 @@ TEST(CurveEndAlignment, PlaneEndLiesOnThePlaneWithItsLegAlongTheNormal) {
 // The tangent rule at a target end: a collapsed leg, a length factor, and too few points.
 TEST(CurveEndAlignment, TangentStepLegs) {
     const KAM_Point3d direction(0, 3, 4);  // length 5
-    struct Case { const char* name; KAM_Point3d leg; double factor; KAM_Point3d expected; };
+    struct Case {
+        const char* name;
+        KAM_Point3d leg;
+        double factor;
+        KAM_Point3d expected;
+    };
     const Case cases[] = {
         {"collapsed leg: unit length along the target", {0, 0, 0}, 0, {0, 0.6, 0.8}},
         {"factor 2: twice the former length along the target", {1, 0, 0}, 2, {0, 1.2, 1.6}},
         {"factor -1: the former length against the target", {0, 0, 2}, -1, {0, -1.2, -1.6}},
         {"factor 0: the projection keeps sense and length along the target", {0, -3, -4}, 0, {0, -3, -4}},
         {"factor 0, leg at right angles: the former length along the target", {2, 0, 0}, 0, {0, 1.2, 1.6}},
-        {"factor 0, leg 3 degrees off the right angle: the same", {2 * std::cos(0.05235987755982988), -0.6 * 2 * std::sin(0.05235987755982988), -0.8 * 2 * std::sin(0.05235987755982988)}, 0, {0, 1.2, 1.6}},
+        {"factor 0, leg 3 degrees off the right angle: the same",
+         {2 * std::cos(0.05235987755982988), -0.6 * 2 * std::sin(0.05235987755982988),
+          -0.8 * 2 * std::sin(0.05235987755982988)},
+         0,
+         {0, 1.2, 1.6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +207,8 @@ TEST(CurveEndAlignment, PlaneEndsAndTheHigherSteps) {
         }
         double v[15];
         ASSERT_TRUE(engine.Evaluate(engine.Domain().Min(), v, 4, 1));
-        KAM_CurveDerivatives own(KAM_Point3d(v[0], v[1], v[2]), KAM_Point3d(v[3], v[4], v[5]), KAM_Point3d(v[6], v[7], v[8]),
-                                 KAM_Point3d(v[9], v[10], v[11]));
+        KAM_CurveDerivatives own(KAM_Point3d(v[0], v[1], v[2]), KAM_Point3d(v[3], v[4], v[5]),
+                                 KAM_Point3d(v[6], v[7], v[8]), KAM_Point3d(v[9], v[10], v[11]));
         const KAM_Point3d K = own.CurvatureVector();
         const double lhs = DotProduct3d(own.d3, K), rhs = 3 * DotProduct3d(own.d1, own.d2) * K.SquaredLength();
         EXPECT_NEAR(lhs, rhs, 1e-8 * (1 + std::fabs(lhs) + std::fabs(rhs)));
@@ -246,7 +260,13 @@ TEST(CurveEndAlignment, ApplyCurveEndRowsRefusals) {
         for (int i = 0; i < 6; ++i) p.Append(KAM_Point3d(i, 0, 0));
         return p;
     };
-    struct Case { const char* name; int r0, r1; const KAM_KnotVector* knots; double factor; bool ok; };
+    struct Case {
+        const char* name;
+        int r0, r1;
+        const KAM_KnotVector* knots;
+        double factor;
+        bool ok;
+    };
     const Case cases[] = {
         {"spread on knots clamped at neither end", 2, 0, &open, 0.5, false},
         {"rows covering every point need no relaxation", 3, 3, &open, 0.5, true},

@@ -168,7 +168,8 @@ TEST(ClosedCurvePlane, MeanSeamAndOrientedNormal) {
         bool clockwise;
         double tilt;
     };
-    for (const Case& c : {Case{"counter-clockwise", false, 0.0}, Case{"clockwise", true, 0.0}, Case{"tilted", false, 0.7}}) {
+    for (const Case& c :
+         {Case{"counter-clockwise", false, 0.0}, Case{"clockwise", true, 0.0}, Case{"tilted", false, 0.7}}) {
         SCOPED_TRACE(c.name);
         const KAM_Point3d centre(1, 2, 3);
         KAM_NurbsCurve3d_ptr circle = Circle(centre, 2, 1, c.clockwise, c.tilt);

@@ -19,8 +19,8 @@ using query_test::MakeCurve3d;
 // A cubic through the two ends, bowed sideways by `bow` in z so that crossings are not straight.
 KAM_Curve3d_ptr Bowed(const KAM_Point3d& a, const KAM_Point3d& b, double bow) {
     const KAM_Point3d lift(0.0, 0.0, bow);
-    return MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {a, (2.0 / 3.0) * a + (1.0 / 3.0) * b + lift,
-                                                (1.0 / 3.0) * a + (2.0 / 3.0) * b + lift, b});
+    return MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
+                       {a, (2.0 / 3.0) * a + (1.0 / 3.0) * b + lift, (1.0 / 3.0) * a + (2.0 / 3.0) * b + lift, b});
 }
 
 using Loops = KAM_ObjectArray<KAM_ArrayHolder<KAM_Curve3d_ptr>>;
@@ -174,8 +174,8 @@ TEST(CurveNetworkLoops, CornersSplitCopiesAndKeepTheConnectedCurve) {
 TEST(CurveNetworkLoops, ClosedCurveWithSmoothSeamMovesItsSeamToTheCorners) {
     // A closed square polyline starting in the middle of a side: four corners, a smooth seam.
     KAM_CurveConnectOperator op;
-    op.m_connectedCurves.Append(MakeCurve3d(1, {0, 1, 2, 3, 4, 5},
-                                            {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5, 0, 0}}));
+    op.m_connectedCurves.Append(
+        MakeCurve3d(1, {0, 1, 2, 3, 4, 5}, {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5, 0, 0}}));
     FindCurveLoops(op);
     ASSERT_EQ(op.m_curveLoops.GetCount(), 1);
     const KAM_ObjectArray<KAM_Curve3d_ptr>& loop = *op.m_curveLoops[0];
@@ -206,8 +206,10 @@ TEST(CurveNetworkLoops, StripLoopsSplitCopiesAtCorners) {
     const Case cases[] = {
         {"open, one sharp corner", {0, 1, 2}, {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 2},
         {"open, slight bend", {0, 1, 2}, {{-1, 0, 0}, {0, 0, 0}, {1, 0.02, 0}}, 1},
-        {"closed square, smooth seam", {0, 1, 2, 3, 4, 5},
-         {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5, 0, 0}}, 4},
+        {"closed square, smooth seam",
+         {0, 1, 2, 3, 4, 5},
+         {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5, 0, 0}},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,9 +21,9 @@ using query_test::Dist;
 
 // A wavy parameter curve inside [0, 3]^2, cubic with four spans.
 KAM_CurveOnSurface_ptr Edge(const KAM_Surface_ptr& surface) {
-    const KAM_Curve2d_ptr curve(query_test::MakeCurve2d(
-        3, {0, 0, 0, 1, 2, 3, 4, 4, 4},
-        {{0.3, 0.4}, {0.8, 1.6}, {1.2, 0.5}, {1.7, 2.4}, {2.2, 1.1}, {2.5, 2.0}, {2.7, 2.6}}));
+    const KAM_Curve2d_ptr curve(
+        query_test::MakeCurve2d(3, {0, 0, 0, 1, 2, 3, 4, 4, 4},
+                                {{0.3, 0.4}, {0.8, 1.6}, {1.2, 0.5}, {1.7, 2.4}, {2.2, 1.1}, {2.5, 2.0}, {2.7, 2.6}}));
     return KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(curve, surface, false, false));
 }
 

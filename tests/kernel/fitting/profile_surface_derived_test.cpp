@@ -20,15 +20,9 @@ namespace {
 
 using query_test::MakeCurve3d;
 
-double Length(const KAM_Point3d& p) {
-    return std::sqrt(p.SquaredLength());
-}
-KAM_Point3d At(const double* v) {
-    return KAM_Point3d(v[0], v[1], v[2]);
-}
-int PartialIndex(int total, int k) {
-    return 3 * (total * (total + 1) / 2 + k);
-}
+double Length(const KAM_Point3d& p) { return std::sqrt(p.SquaredLength()); }
+KAM_Point3d At(const double* v) { return KAM_Point3d(v[0], v[1], v[2]); }
+int PartialIndex(int total, int k) { return 3 * (total * (total + 1) / 2 + k); }
 
 // The plane z = 0 over [-6, 6] x [-6, 6], the reference surface of every case.
 KAM_Surface_ptr Ground() {
@@ -37,9 +31,7 @@ KAM_Surface_ptr Ground() {
 }
 
 // Rails on the ground: a segment along y, and a quarter circle of radius 2 about the z axis.
-KAM_Curve3d_ptr StraightRail() {
-    return KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, -2, 0}, {0, 2, 0}}));
-}
+KAM_Curve3d_ptr StraightRail() { return KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {{0, -2, 0}, {0, 2, 0}})); }
 KAM_Curve3d_ptr CircleRail() {
     const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
     return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1}, {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, &w));
@@ -60,8 +52,7 @@ KAM_Curve3d_ptr Bump(const KAM_Curve3d& rail) {
 // A guide beside the rail at height z, wavering in its distance from the rail.
 KAM_Curve3d_ptr StraightGuide(double z) {
     std::vector<KAM_Point3d> p;
-    for (int i = 0; i < 7; ++i)
-        p.push_back({1.2 + 0.25 * std::sin(1.7 * i), -2.6 + 5.2 * i / 6.0, z});
+    for (int i = 0; i < 7; ++i) p.push_back({1.2 + 0.25 * std::sin(1.7 * i), -2.6 + 5.2 * i / 6.0, z});
     return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 4, 4}, p));
 }
 KAM_Curve3d_ptr CircleGuide(double z) {
@@ -87,9 +78,7 @@ std::vector<Case> Cases() {
     }
     return cases;
 }
-bool Contact(int mode) {
-    return mode % 2 == 1;
-}
+bool Contact(int mode) { return mode % 2 == 1; }
 bool Scales(int mode) {
     return mode == KAM_ProfileSurface::kSlidePointAlongRail ||
            mode == KAM_ProfileSurface::kSlidePointAboutFixedDirection;
@@ -121,7 +110,7 @@ KAM_Point3d PointOn(const KAM_ProfileSurface& s, double u, double v) {
     return At(p);
 }
 
-} // namespace
+}  // namespace
 
 // The meeting modes put the profile's meeting point (or, scaling, its tracked point) on the guide;
 // the contact modes put the profile where it comes nearest the guide: the gap is perpendicular to
@@ -159,8 +148,7 @@ TEST(ProfileSurfaceDerived, TrackedPointLiesOnTheGuide) {
                 KAM_Point3d gp, dg;
                 ASSERT_TRUE(guide->Ev1Der(pairs[0].x, gp, dg, 0));
                 EXPECT_LE(std::fabs(DotProduct3d(gap, dg)) / Length(dg), 1e-7 * Length(gap)) << u;
-                EXPECT_LE(std::fabs(DotProduct3d(gap, KAM_Point3d(at[6], at[7], at[8]))), 1e-7 * Length(gap))
-                    << u;
+                EXPECT_LE(std::fabs(DotProduct3d(gap, KAM_Point3d(at[6], at[7], at[8]))), 1e-7 * Length(gap)) << u;
                 // The slide carries the profile along the frame's x axis on the flat ground.
                 EXPECT_LE(std::fabs(DotProduct3d(gap, frame.xAxis)), 1e-7 * Length(gap)) << u;
             }
@@ -210,9 +198,8 @@ TEST(ProfileSurfaceDerived, DerivedSurfacesHoldThePlacedProfile) {
             KAM_ProfileSurface_ptr derived;
             if (Scales(c.mode)) {
                 ASSERT_TRUE(s->CreateDerivedLineSurface(f, derived));
-                EXPECT_LE(
-                    Length(PointOn(*derived, 0, 1) - placeAtFrame.TransformPoint(profile->PointAt(0.9, 0))),
-                    1e-12);
+                EXPECT_LE(Length(PointOn(*derived, 0, 1) - placeAtFrame.TransformPoint(profile->PointAt(0.9, 0))),
+                          1e-12);
                 EXPECT_LE(Length(PointOn(*derived, 0, 0) - f.origin), 1e-12);
             } else {
                 ASSERT_TRUE(s->CreateDerivedProfileSurface(f, derived));
@@ -273,7 +260,7 @@ TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
                 const double u = du.Min() + share * du.Length();
                 double values[3 * 15];
                 ASSERT_TRUE(s->Evaluate(u, v, values, 4, 0, 0));
-                const double h = 1e-5, hu = 1e-4; // hu: not the evaluation's own step
+                const double h = 1e-5, hu = 1e-4;  // hu: not the evaluation's own step
                 const KAM_Point3d su = At(values + PartialIndex(1, 0));
                 const KAM_Point3d fu = (PointOn(*s, u + hu, v) - PointOn(*s, u - hu, v)) * (0.5 / hu);
                 EXPECT_LE(Length(fu - su), 1e-6 * (1 + Length(su))) << "Su at " << u << ", " << v;
@@ -302,8 +289,7 @@ TEST(ProfileSurfaceDerived, IsoCurvesFollowEvaluation) {
             const double u = du.Min() + share * du.Length();
             KAM_Curve3d_ptr iso;
             ASSERT_TRUE(static_cast<const KAM_Surface&>(*s).IsoCurve(0, u, iso));
-            for (int j = 0; j <= 10; ++j)
-                EXPECT_LE(Length(iso->PointAt(j / 10.0, 0) - PointOn(*s, u, j / 10.0)), 1e-9);
+            for (int j = 0; j <= 10; ++j) EXPECT_LE(Length(iso->PointAt(j / 10.0, 0) - PointOn(*s, u, j / 10.0)), 1e-9);
         }
         const KAM_NurbsCurve3d_ptr atStation = s->IsoCurve(KAM_UNSET_VALUE, 0);
         ASSERT_TRUE(atStation);
@@ -325,8 +311,7 @@ TEST(ProfileSurfaceDerived, BadInput) {
         {"no guide", KAM_ProfileSurface::kSlideAlongRail, false, true, true, 0.5},
         {"no guide, contact", KAM_ProfileSurface::kSlideContactAlongRail, false, true, true, 0.5},
         {"no reference surface", KAM_ProfileSurface::kSlideAboutFixedDirection, true, false, true, 0.5},
-        {"no reference surface, contact", KAM_ProfileSurface::kSlideContactAboutFixedDirection, true, false,
-         true, 0.5},
+        {"no reference surface, contact", KAM_ProfileSurface::kSlideContactAboutFixedDirection, true, false, true, 0.5},
         {"guide above the bump", KAM_ProfileSurface::kSlideAlongRail, true, true, true, 5.0},
         {"guide above the line", KAM_ProfileSurface::kSlidePointAlongRail, true, true, true, 5.0},
         {"no tracked point", KAM_ProfileSurface::kSlidePointAboutFixedDirection, true, true, false, 0.5}};
@@ -372,10 +357,9 @@ TEST(ProfileSurfaceDerived, BadInput) {
 // position: the scaled tracked point still lies on the guide, the contact is still a nearest
 // approach, and Su still matches differences.
 TEST(ProfileSurfaceDerived, CurvedReferenceSurface) {
-    const KAM_Surface_ptr patch(
-        query_geometry::MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, [](int i, int j) {
-            return KAM_Point3d(-4.0 + 4.0 * i, -2.0 + 2.0 * j, 0.8 * ((i == 1) + (j == 1)) - 0.5 * (i * j));
-        }));
+    const KAM_Surface_ptr patch(query_geometry::MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, [](int i, int j) {
+        return KAM_Point3d(-4.0 + 4.0 * i, -2.0 + 2.0 * j, 0.8 * ((i == 1) + (j == 1)) - 0.5 * (i * j));
+    }));
     KAM_NurbsCurve3d_ptr onPatch;
     ASSERT_TRUE(patch->IsoCurveAsNurbs(0, 0.45, onPatch));
     const KAM_Point3d o = onPatch->PointAt(0, 0);
@@ -383,9 +367,9 @@ TEST(ProfileSurfaceDerived, CurvedReferenceSurface) {
         SCOPED_TRACE(mode);
         KAM_ProfileSurface s;
         s.SetRail(KAM_Curve3d_ptr(onPatch));
-        s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1},
-                                                 {o + KAM_Point3d(-0.5, 0, 0.1), o + KAM_Point3d(0, 0, 1.4),
-                                                  o + KAM_Point3d(0.5, 0, 0.1)})),
+        s.AddProfile(KAM_Curve3d_ptr(MakeCurve3d(
+                         2, {0, 0, 1, 1},
+                         {o + KAM_Point3d(-0.5, 0, 0.1), o + KAM_Point3d(0, 0, 1.4), o + KAM_Point3d(0.5, 0, 0.1)})),
                      0.0);
         KAM_ObjectArray<KAM_Surface_ptr> references;
         references.Append(patch);
@@ -470,8 +454,7 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
                     ++failures;
                     continue;
                 }
-                EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8)
-                    << u;
+                EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8) << u;
             }
         }
         EXPECT_EQ(failures, 0);

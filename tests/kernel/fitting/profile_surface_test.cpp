@@ -173,7 +173,8 @@ TEST(ProfileSurface, ClosedFormsOfTranslationAndRotation) {
             KAM_Point3d expected = p + (r - r0);
             if (c.rotation) {
                 KAM_Xform turn;
-                turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1), std::atan2(r.y, r.x) - std::atan2(r0.y, r0.x));
+                turn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1),
+                              std::atan2(r.y, r.x) - std::atan2(r0.y, r0.x));
                 expected = turn.TransformPoint(p);
             }
             EXPECT_NEAR3D(s->PointAt(u, v, 0, 0), expected, 1e-12) << "u " << u << " v " << v;
@@ -200,8 +201,7 @@ TEST(ProfileSurface, FramesAreOrthonormal) {
             const KAM_Frame f = s->FrameAt(u, 0);
             const KAM_Point3d axes[3] = {f.xAxis, f.yAxis, f.zAxis};
             for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                    EXPECT_NEAR(DotProduct3d(axes[a], axes[b]), a == b ? 1.0 : 0.0, 1e-12);
+                for (int b = 0; b < 3; ++b) EXPECT_NEAR(DotProduct3d(axes[a], axes[b]), a == b ? 1.0 : 0.0, 1e-12);
             EXPECT_NEAR(DotProduct3d(CrossProduct3d(f.xAxis, f.yAxis), f.zAxis), 1.0, 1e-12);
             EXPECT_NEAR3D(f.origin, rail->PointAt(u, 0), 1e-14);
             const KAM_Point3d t = rail->TangentAt(u, 0);
@@ -273,8 +273,8 @@ TEST(ProfileSurface, AddProfileKeepsStationsAscending) {
         {p1, 4.0, {4.0}, 0},
         {p1, 2.0, {2.0, 4.0}, 0},
         {p1, 8.0, {2.0, 4.0, 8.0}, 2},
-        {longer, 6.0, {2.0, 4.0, 8.0}, -1},   // another length
-        {longer, 2.0, {2.0, 4.0, 8.0}, -1},   // nor as a replacement among several
+        {longer, 6.0, {2.0, 4.0, 8.0}, -1},       // another length
+        {longer, 2.0, {2.0, 4.0, 8.0}, -1},       // nor as a replacement among several
         {p1, 10.0005, {2.0, 4.0, 8.0, 10.0}, 3},  // just past the end: clamped
         {p1, 10.1, {2.0, 4.0, 8.0, 10.0}, -1},    // too far past the end
         {p1, KAM_UNSET_VALUE, {2.0, 4.0, 8.0, 10.0}, -1},
@@ -287,7 +287,8 @@ TEST(ProfileSurface, AddProfileKeepsStationsAscending) {
         SCOPED_TRACE(i++);
         s.AddProfile(step.profile, step.t);
         ASSERT_EQ(s.StationParameters().GetCount(), int(step.stations.size()));
-        for (int k = 0; k < int(step.stations.size()); ++k) EXPECT_EQ(s.StationParameters()[k], step.stations[size_t(k)]);
+        for (int k = 0; k < int(step.stations.size()); ++k)
+            EXPECT_EQ(s.StationParameters()[k], step.stations[size_t(k)]);
         if (step.replacedAt >= 0) {
             EXPECT_EQ(s.Profile(step.replacedAt).Get(), step.profile.Get());
         }
@@ -297,10 +298,9 @@ TEST(ProfileSurface, AddProfileKeepsStationsAscending) {
 // On a closed rail a profile at the domain end replaces the one at its start.
 TEST(ProfileSurface, ClosedRailJoinsItsEnds) {
     const std::vector<double> w = {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1};
-    const KAM_Curve3d_ptr circle(MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
-                                             {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0},
-                                              {0, -2, 0}, {2, -2, 0}, {2, 0, 0}},
-                                             &w));
+    const KAM_Curve3d_ptr circle(MakeCurve3d(
+        2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+        {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {2, 0, 0}}, &w));
     KAM_ProfileSurface s;
     s.SetRail(circle);
     s.AddProfile(PlanarProfile(), 0.0);
@@ -314,12 +314,12 @@ TEST(ProfileSurface, ClosedRailJoinsItsEnds) {
 
 // Reversing and re-domaining move the stations with the rail; a copy evaluates as its source.
 TEST(ProfileSurface, DomainEditsKeepTheSurface) {
-    const KAM_Curve3d_ptr rail(MakeCurve3d(3, {0, 0, 0, 5, 10, 10, 10},
-                                           {{0, 0, 0}, {3, 2, 0}, {5, -1, 1}, {8, 1, 2}, {10, 0, 1}}));
+    const KAM_Curve3d_ptr rail(
+        MakeCurve3d(3, {0, 0, 0, 5, 10, 10, 10}, {{0, 0, 0}, {3, 2, 0}, {5, -1, 1}, {8, 1, 2}, {10, 0, 1}}));
     {
         SCOPED_TRACE("reverse twice");
-        const KAM_ProfileSurface_ptr s = Sweep(KAM_Curve3d_ptr(rail->Duplicate()), PlanarProfile(), 2.0,
-                                               KAM_ProfileSurface::kUpVectorFrame);
+        const KAM_ProfileSurface_ptr s =
+            Sweep(KAM_Curve3d_ptr(rail->Duplicate()), PlanarProfile(), 2.0, KAM_ProfileSurface::kUpVectorFrame);
         const KAM_Point3d before = s->PointAt(6.0, 0.3, 0, 0);
         ASSERT_TRUE(s->Reverse(0));
         EXPECT_EQ(s->Domain(0), KAM_Interval(-10, 0));
@@ -423,7 +423,8 @@ TEST(ProfileSurface, BadInput) {
 // Sampling follows the rail along u and the profile's knots along v, and the grid lies on the
 // surface; the smooth span along u is the rail's, between its kinks.
 TEST(ProfileSurface, SamplingAndSpansFollowRailAndProfile) {
-    const KAM_Curve3d_ptr rail(MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0.5}, {2, 0.5, 1}, {3, 0, 2}, {4, 1, 1}}));
+    const KAM_Curve3d_ptr rail(
+        MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0.5}, {2, 0.5, 1}, {3, 0, 2}, {4, 1, 1}}));
     const KAM_ProfileSurface_ptr s = Sweep(rail, SpatialProfile(), 0.7, KAM_ProfileSurface::kUpVectorFrame);
     KAM_Array<double> us, vs, railParameters;
     KAM_Matrix<KAM_Point3d> grid;
@@ -500,7 +501,8 @@ TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
     std::vector<KAM_Point3d> ring;
     for (int i = 0; i < 9; ++i) {
         const double a = KAM_PI / 2 * i / 8;
-        ring.push_back({3.0 * std::cos(a) + 0.8 * std::cos(a), 3.0 * std::sin(a) + 0.8 * std::sin(a), 0.6 * std::sin(3 * a)});
+        ring.push_back(
+            {3.0 * std::cos(a) + 0.8 * std::cos(a), 3.0 * std::sin(a) + 0.8 * std::sin(a), 0.6 * std::sin(3 * a)});
     }
     const KAM_Curve3d_ptr aroundGuide(MakeCurve3d(3, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, ring));
     const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
@@ -561,8 +563,8 @@ TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
                 ASSERT_TRUE(surface->Evaluate(u, v - h, b, k - 1, 0, 0));
                 const int hi = 3 * (k * (k + 1) / 2 + k), lo = 3 * ((k - 1) * k / 2 + k - 1);
                 const KAM_Point3d exact(at[hi], at[hi + 1], at[hi + 2]);
-                const KAM_Point3d diff = (KAM_Point3d(a[lo], a[lo + 1], a[lo + 2]) - KAM_Point3d(b[lo], b[lo + 1], b[lo + 2])) *
-                                         (0.5 / h);
+                const KAM_Point3d diff =
+                    (KAM_Point3d(a[lo], a[lo + 1], a[lo + 2]) - KAM_Point3d(b[lo], b[lo + 1], b[lo + 2])) * (0.5 / h);
                 EXPECT_LE(Length(diff - exact), 1e-5 * (1 + Length(exact))) << "v^" << k;
             }
         }
@@ -573,9 +575,9 @@ TEST(ProfileSurface, GuideTrackingMeetsTheGuide) {
 // with the tangent, so Y is that normal; the first partials match finite differences. Along a fixed
 // direction (mode 6) likewise.
 TEST(ProfileSurface, ReferenceSurfaceFrameFollowsTheNormal) {
-    const KAM_Surface_ptr patch(query_geometry::MakeSurface(
-        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
-        [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)); }));
+    const KAM_Surface_ptr patch(query_geometry::MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, [](int i, int j) {
+        return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j));
+    }));
     KAM_NurbsCurve3d_ptr onPatch;
     ASSERT_TRUE(patch->IsoCurveAsNurbs(1, 0.4, onPatch));
     for (int mode : {KAM_ProfileSurface::kReferenceSurfaceFrame, KAM_ProfileSurface::kFixedReferenceSurfaceFrame}) {
@@ -702,8 +704,9 @@ KAM_Curve3d_ptr Section(double r, double lift) {
                                        {{r, 0, 0}, {r + 0.4, lift, 0.6}, {r + 0.1, -lift, 1.2}, {r - 0.2, 0, 1.8}}));
 }
 KAM_Curve3d_ptr KnottedSection(double r) {
-    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 0.4, 1, 1, 1},
-                                       {{r, 0, 0}, {r + 0.3, 0.2, 0.4}, {r + 0.5, 0, 0.9}, {r, -0.1, 1.4}, {r - 0.3, 0, 1.8}}));
+    return KAM_Curve3d_ptr(
+        MakeCurve3d(3, {0, 0, 0, 0.4, 1, 1, 1},
+                    {{r, 0, 0}, {r + 0.3, 0.2, 0.4}, {r + 0.5, 0, 0.9}, {r, -0.1, 1.4}, {r - 0.3, 0, 1.8}}));
 }
 KAM_Curve3d_ptr ArcSection(double r) {
     const std::vector<double> w = {1.0, std::sqrt(0.5), 1.0};
@@ -713,10 +716,9 @@ KAM_Curve3d_ptr ArcSection(double r) {
 // The full circle of radius 2 about the z axis, four rational quarters: closed with smooth ends.
 KAM_Curve3d_ptr FullCircleRail() {
     const std::vector<double> w = {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1};
-    return KAM_Curve3d_ptr(MakeCurve3d(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
-                                       {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0},
-                                        {0, -2, 0}, {2, -2, 0}, {2, 0, 0}},
-                                       &w));
+    return KAM_Curve3d_ptr(MakeCurve3d(
+        2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+        {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {2, 0, 0}}, &w));
 }
 
 struct SkinCase {
@@ -728,23 +730,33 @@ struct SkinCase {
 
 std::vector<SkinCase> SkinCases() {
     return {
-        {"world axes, two profiles at the ends", StraightRail(), {{Section(2.0, 0.2), 0.0}, {Section(3.0, 0.5), 1.0}},
+        {"world axes, two profiles at the ends",
+         StraightRail(),
+         {{Section(2.0, 0.2), 0.0}, {Section(3.0, 0.5), 1.0}},
          KAM_ProfileSurface::kWorldFrame},
-        {"world axes, three inner profiles", SpatialRail(),
+        {"world axes, three inner profiles",
+         SpatialRail(),
          {{Section(2.0, 0.2), 0.3}, {Section(2.5, -0.3), 1.1}, {Section(1.5, 0.4), 1.7}},
          KAM_ProfileSurface::kWorldFrame},
-        {"up vector, circle, other knots", CircleRail(),
+        {"up vector, circle, other knots",
+         CircleRail(),
          {{Section(0.5, 0.2), 0.0}, {KnottedSection(0.8), 0.5}, {Section(0.3, 0.1), 1.0}},
          KAM_ProfileSurface::kUpVectorFrame},
-        {"Frenet, circle, rational arcs", CircleRail(), {{ArcSection(0.5), 0.2}, {ArcSection(0.9), 0.6}, {ArcSection(0.4), 0.9}},
+        {"Frenet, circle, rational arcs",
+         CircleRail(),
+         {{ArcSection(0.5), 0.2}, {ArcSection(0.9), 0.6}, {ArcSection(0.4), 0.9}},
          KAM_ProfileSurface::kFrenetFrame},
-        {"up vector, spatial rail", SpatialRail(),
+        {"up vector, spatial rail",
+         SpatialRail(),
          {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 0.9}, {KnottedSection(0.6), 1.4}, {Section(0.4, 0.1), 2.0}},
          KAM_ProfileSurface::kUpVectorFrame},
-        {"up vector, closed rail", FullCircleRail(),
+        {"up vector, closed rail",
+         FullCircleRail(),
          {{Section(0.5, 0.2), 0.0}, {Section(0.9, 0.4), 1.3}, {KnottedSection(0.6), 2.6}},
          KAM_ProfileSurface::kUpVectorFrame},
-        {"fixed direction, spatial rail", SpatialRail(), {{Section(0.5, 0.2), 0.2}, {Section(0.8, -0.2), 1.6}},
+        {"fixed direction, spatial rail",
+         SpatialRail(),
+         {{Section(0.5, 0.2), 0.2}, {Section(0.8, -0.2), 1.6}},
          KAM_ProfileSurface::kFixedDirectionFrenetFrame},
     };
 }
@@ -819,7 +831,8 @@ TEST(ProfileSurface, SkinThroughProfiles) {
             const double v = dv.ParameterAt(0.01 + 0.98 * sv);
             bool nearKnot = false;
             for (double k : knotsU) nearKnot = nearKnot || std::fabs(k - u) < 2 * hu;
-            for (int k = 0; k < knotsV.KnotCount(); ++k) nearKnot = nearKnot || std::fabs(knotsV.Knots()[k] - v) < 2 * hv;
+            for (int k = 0; k < knotsV.KnotCount(); ++k)
+                nearKnot = nearKnot || std::fabs(knotsV.Knots()[k] - v) < 2 * hv;
             if (nearKnot) continue;
             ASSERT_TRUE(s->Evaluate(u, v, at.data(), kOrder, 0, 0));
             EXPECT_NEAR3D(Partial(at, 0, 0), s->PointAt(u, v, 0, 0), 0.0);
@@ -832,8 +845,10 @@ TEST(ProfileSurface, SkinThroughProfiles) {
                     KAM_Point3d central[2];
                     for (int r = 0; r < 2; ++r) {
                         const double step = r == 0 ? h : 0.5 * h;
-                        ASSERT_TRUE(s->Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
-                        ASSERT_TRUE(s->Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
+                        ASSERT_TRUE(
+                            s->Evaluate(alongU ? u + step : u, alongU ? v : v + step, a.data(), kOrder - 1, 0, 0));
+                        ASSERT_TRUE(
+                            s->Evaluate(alongU ? u - step : u, alongU ? v : v - step, b.data(), kOrder - 1, 0, 0));
                         central[r] = (Partial(a, li, lk) - Partial(b, li, lk)) * (0.5 / step);
                     }
                     const KAM_Point3d fd = (4.0 * central[1] - central[0]) * (1.0 / 3.0);
@@ -879,8 +894,8 @@ TEST(ProfileSurface, SkinThroughProfiles) {
 TEST(ProfileSurface, SkinOfTwoProfilesIsTheirBlend) {
     const KAM_Curve3d_ptr rail(MakeCurve3d(1, {0, 2}, {{0, 0, 0}, {3, 1, -1}}));
     const KAM_Curve3d_ptr p0 = Section(2.0, 0.2);
-    const KAM_Curve3d_ptr p1 = KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
-                                                           {{4, 1, -1}, {4.2, 1.5, 0}, {4.1, 0.4, 0.8}, {3.5, 1, 1}}));
+    const KAM_Curve3d_ptr p1 =
+        KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{4, 1, -1}, {4.2, 1.5, 0}, {4.1, 0.4, 0.8}, {3.5, 1, 1}}));
     KAM_ProfileSurface s;
     s.SetRail(rail);
     s.AddProfile(p0, 0.0);
@@ -941,8 +956,8 @@ KAM_Curve3d_ptr TubeGuide() {
 }
 // A convex arc bulging away from its axis, largest radius 1.15 at v = 0.5.
 KAM_Curve3d_ptr ContactBarrel(const KAM_Point3d& centre, const KAM_Point3d& out, const KAM_Point3d& along) {
-    return KAM_Curve3d_ptr(MakeCurve3d(
-        2, {0, 0, 1, 1}, {centre + out - 0.6 * along, centre + 1.3 * out, centre + out + 0.6 * along}));
+    return KAM_Curve3d_ptr(
+        MakeCurve3d(2, {0, 0, 1, 1}, {centre + out - 0.6 * along, centre + 1.3 * out, centre + out + 0.6 * along}));
 }
 
 }  // namespace
@@ -964,12 +979,11 @@ TEST(ProfileSurface, ContactModesTouchTheGuide) {
     const KAM_Curve3d_ptr upright = ContactBarrel({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
     const Case cases[] = {
         {"along a straight rail", KAM_ProfileSurface::kContactAlongRail, straight, OuterGuide(), upright},
-        {"about the fixed direction", KAM_ProfileSurface::kContactAboutFixedDirection, straight, OuterGuide(),
-         upright},
+        {"about the fixed direction", KAM_ProfileSurface::kContactAboutFixedDirection, straight, OuterGuide(), upright},
         {"along a circle", KAM_ProfileSurface::kContactAlongRailToo, circle, TubeGuide(),
          ContactBarrel({3, 0, 0}, {1, 0, 0}, {0, 1, 0})},
-        {"about the fixed direction, again", KAM_ProfileSurface::kContactAboutFixedDirectionToo, straight,
-         OuterGuide(), upright},
+        {"about the fixed direction, again", KAM_ProfileSurface::kContactAboutFixedDirectionToo, straight, OuterGuide(),
+         upright},
     };
     std::mt19937 rng(41321);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -989,8 +1003,8 @@ TEST(ProfileSurface, ContactModesTouchTheGuide) {
         std::vector<KAM_Point3d> local;
         for (int j = 0; j <= 120; ++j) {
             const KAM_Point3d p = c.profile->PointAt(j / 120.0, 0) - station.origin;
-            local.push_back({DotProduct3d(p, station.xAxis), DotProduct3d(p, station.yAxis),
-                             DotProduct3d(p, station.zAxis)});
+            local.push_back(
+                {DotProduct3d(p, station.xAxis), DotProduct3d(p, station.yAxis), DotProduct3d(p, station.zAxis)});
         }
         const KAM_Interval dg = c.guide->Domain();
         for (int i = 0; i < 200; ++i) {
@@ -1068,16 +1082,16 @@ namespace {
 
 // A gently curved patch over [0, 2] x [0, 2].
 KAM_Surface_ptr CurvedPatch() {
-    return KAM_Surface_ptr(query_geometry::MakeSurface(
-        2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
-        [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j)); }));
+    return KAM_Surface_ptr(query_geometry::MakeSurface(2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, [](int i, int j) {
+        return KAM_Point3d(2.0 * i, 2.0 * j, 0.6 * ((i == 1) + (j == 1)) - 0.3 * (i * j));
+    }));
 }
 
 // A rail of two cubic spans hovering above the curved patch, so that its foot points move across it.
 KAM_Curve3d_ptr HoveringRail() {
-    return KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
-                                       {{0.3, 0.2, 0.9}, {0.6, 1.0, 1.3}, {1.0, 0.6, 0.8}, {1.4, 1.5, 1.2},
-                                        {1.7, 1.8, 1.0}}));
+    return KAM_Curve3d_ptr(
+        MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
+                    {{0.3, 0.2, 0.9}, {0.6, 1.0, 1.3}, {1.0, 0.6, 0.8}, {1.4, 1.5, 1.2}, {1.7, 1.8, 1.0}}));
 }
 
 // The guides are single spans, so that the guide point's motion is smooth and differences of the
@@ -1085,8 +1099,8 @@ KAM_Curve3d_ptr HoveringRail() {
 // The spatial rail's control polygon shifted by (0, 0.3, 0.8): in every normal plane of the rail's
 // middle part the guide has one nearby point.
 KAM_Curve3d_ptr ShiftedSpatialGuide() {
-    return KAM_Curve3d_ptr(MakeCurve3d(
-        4, {0, 0, 0, 0, 2, 2, 2, 2}, {{0, 0.3, 0.8}, {1, 2.3, 1.3}, {2, 0.8, 2.8}, {3, 1.3, 1.8}, {4, 3.3, 2.3}}));
+    return KAM_Curve3d_ptr(MakeCurve3d(4, {0, 0, 0, 0, 2, 2, 2, 2},
+                                       {{0, 0.3, 0.8}, {1, 2.3, 1.3}, {2, 0.8, 2.8}, {3, 1.3, 1.8}, {4, 3.3, 2.3}}));
 }
 
 // A guide beside the quarter circle rail: angles from -0.3 to 1.9 at radii about 3 and varying
@@ -1154,25 +1168,70 @@ std::vector<FrameCase> FrameCases() {
     EXPECT_TRUE(CurvedPatch()->IsoCurveAsNurbs(1, 0.4, onPatch));
     using PS = KAM_ProfileSurface;
     return {
-        {"surface normal, rail on the patch", KAM_Curve3d_ptr(onPatch), PS::kReferenceSurfaceFrame, {}, false, 1, {0.5},
+        {"surface normal, rail on the patch",
+         KAM_Curve3d_ptr(onPatch),
+         PS::kReferenceSurfaceFrame,
+         {},
+         false,
+         1,
+         {0.5},
          all},
         {"surface normal, rail above the patch", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.7}, all},
-        {"surface normal, fixed direction", HoveringRail(), PS::kFixedReferenceSurfaceFrame, {}, false, 1, {1.2}, all,
+        {"surface normal, fixed direction",
+         HoveringRail(),
+         PS::kFixedReferenceSurfaceFrame,
+         {},
+         false,
+         1,
+         {1.2},
+         all,
          acrossRail},
-        {"surface normal, three profiles", HoveringRail(), PS::kReferenceSurfaceFrame, {}, false, 1, {0.2, 1.0, 1.7},
+        {"surface normal, three profiles",
+         HoveringRail(),
+         PS::kReferenceSurfaceFrame,
+         {},
+         false,
+         1,
+         {0.2, 1.0, 1.7},
          all},
         {"guide, straight rail", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.3}, all},
         {"guide, circle", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), false, 1, {0.4}, all},
-        {"guide, spatial rail", SpatialRail(), PS::kGuideFrame, ShiftedSpatialGuide(), false, 1, {1.1},
+        {"guide, spatial rail",
+         SpatialRail(),
+         PS::kGuideFrame,
+         ShiftedSpatialGuide(),
+         false,
+         1,
+         {1.1},
          KAM_Interval(0.4, 1.6)},
         {"guide distance kept", up, PS::kGuideFrame, SmoothWindingGuide(), true, 1, {0.3}, all},
-        {"guide distance kept, both axes scaled", CircleRail(), PS::kGuideFrame, GuideBesideCircle(), true, 2, {0.4},
+        {"guide distance kept, both axes scaled",
+         CircleRail(),
+         PS::kGuideFrame,
+         GuideBesideCircle(),
+         true,
+         2,
+         {0.4},
          all},
         {"guide, two profiles", up, PS::kGuideFrame, SmoothWindingGuide(), false, 1, {0.5, 3.0}, all},
-        {"guide, fixed direction", SpatialRail(), PS::kFixedGuideFrame, ShiftedSpatialGuide(), true, 2, {0.9},
-         KAM_Interval(0.3, 1.7), acrossRail},
-        {"guide, fixed direction, three profiles", up, PS::kFixedGuideFrame, SmoothWindingGuide(), false, 1,
-         {0.5, 2.0, 3.5}, all, vertical},
+        {"guide, fixed direction",
+         SpatialRail(),
+         PS::kFixedGuideFrame,
+         ShiftedSpatialGuide(),
+         true,
+         2,
+         {0.9},
+         KAM_Interval(0.3, 1.7),
+         acrossRail},
+        {"guide, fixed direction, three profiles",
+         up,
+         PS::kFixedGuideFrame,
+         SmoothWindingGuide(),
+         false,
+         1,
+         {0.5, 2.0, 3.5},
+         all,
+         vertical},
     };
 }
 
@@ -1274,7 +1333,10 @@ TEST(ProfileSurface, SurfaceAndGuideFramesWithoutTheirInputFail) {
         {"no reference surface", KAM_ProfileSurface::kReferenceSurfaceFrame, {}},
         {"no reference surface, fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}},
         {"reference surface, NaN fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true, nan},
-        {"reference surface, zero fixed direction", KAM_ProfileSurface::kFixedReferenceSurfaceFrame, {}, true,
+        {"reference surface, zero fixed direction",
+         KAM_ProfileSurface::kFixedReferenceSurfaceFrame,
+         {},
+         true,
          KAM_Point3d(0, 0, 0)}};
     double values[45];
     for (const Case& c : cases) {

@@ -71,8 +71,7 @@ TEST(ReparameterizeSamples, ArcLengthModePlacesSamplesByLength) {
     KAM_Array<double> lengths;
     ASSERT_TRUE(CurveLengthsAtParameters(parabola, out, lengths));
     const double total = lengths[4];
-    for (int i = 1; i < 4; ++i)
-        EXPECT_NEAR(lengths[i], (in[i] - 10) / 10 * total, KAM_REPARAMETERIZE_LENGTH_ACCURACY);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(lengths[i], (in[i] - 10) / 10 * total, KAM_REPARAMETERIZE_LENGTH_ACCURACY);
 }
 
 TEST(ReparameterizeSamples, WeightedModeOnACircleIsUniform) {

@@ -74,7 +74,11 @@ TEST(Curve3dSmoothOperator, FactorBlendsControlPointsLinearly) {
 }
 
 TEST(Curve3dSmoothOperator, KeptEndsAreBitIdentical) {
-    struct Case { const char* name; bool startPoint, endTangent, copyRows; int keptStart, keptEnd; };
+    struct Case {
+        const char* name;
+        bool startPoint, endTangent, copyRows;
+        int keptStart, keptEnd;
+    };
     const Case cases[] = {{"start point and end tangent", true, true, false, 1, 1},
                           {"with the tangent rows", true, true, true, 1, 2},
                           {"end tangent only", false, true, true, 0, 2}};
@@ -90,8 +94,10 @@ TEST(Curve3dSmoothOperator, KeptEndsAreBitIdentical) {
         const std::vector<KAM_Point3d> a = ControlPoints(curve), b = ControlPoints(op->SmoothedCurveRef());
         ASSERT_EQ(a.size(), b.size());
         const int n = int(a.size());
-        for (int i = 0; i < c.keptStart; ++i) EXPECT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << i;
-        for (int i = n - c.keptEnd; i < n; ++i) EXPECT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << i;
+        for (int i = 0; i < c.keptStart; ++i)
+            EXPECT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << i;
+        for (int i = n - c.keptEnd; i < n; ++i)
+            EXPECT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << i;
         // The smoothing changed the rest.
         EXPECT_GT(Dist(a[n / 2], b[n / 2]), 1e-6);
     }
@@ -122,7 +128,8 @@ TEST(Curve3dSmoothOperator, BothEndsKeptWithFullEdgeInfluenceGiveTheEdgeVersion)
     ASSERT_TRUE(op->Smooth());
     KAM_NurbsCurve3d_ptr edge = CopyNurbsCurve3d(*nurbs);
     ASSERT_TRUE(RelaxInteriorControlPoints(edge, 2, 2));
-    const std::vector<KAM_Point3d> a = ControlPoints(KAM_Curve3d_ptr(edge.Get())), b = ControlPoints(op->SmoothedCurveRef());
+    const std::vector<KAM_Point3d> a = ControlPoints(KAM_Curve3d_ptr(edge.Get())),
+                                   b = ControlPoints(op->SmoothedCurveRef());
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(Dist(a[i], b[i]), 0.0) << i;
 }
@@ -160,7 +167,10 @@ TEST(Curve3dSmoothOperator, UnusableInputFailsAndClears) {
     corners.Append(KAM_Point3d(1, 1, 0));
     const KAM_Curve3d_ptr polyline = KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(corners));
     const KAM_Curve3d_ptr invalid = KAM_Curve3d_ptr::Adopt(new KAM_NurbsCurve3d());
-    struct Case { const char* name; KAM_Curve3d_ptr curve; };
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr curve;
+    };
     const Case cases[] = {{"empty", KAM_Curve3d_ptr()}, {"not NURBS", polyline}, {"invalid NURBS", invalid}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,9 +198,8 @@ KAM_NurbsSurface_ptr NoisySurface(std::mt19937& rng) {
     std::vector<double> heights;
     for (int k = 0; k < 64; ++k) heights.push_back(z(rng));
     const std::vector<double> knots = ClampedKnots(3, 5);
-    return query_geometry::MakeSurface(3, 3, knots, knots, [&](int i, int j) {
-        return KAM_Point3d(i, j, heights[size_t(i * 8 + j)]);
-    });
+    return query_geometry::MakeSurface(3, 3, knots, knots,
+                                       [&](int i, int j) { return KAM_Point3d(i, j, heights[size_t(i * 8 + j)]); });
 }
 
 KAM_Matrix<KAM_Point3d> Net(const KAM_Surface_ptr& surface) {
@@ -239,7 +248,8 @@ TEST(SurfaceSmoothOperator, FactorBlendsAndKeptEdgesStayExact) {
             for (int j = 0; j < a.Columns(); ++j) {
                 const bool kept = i == 0 || j < tangentRows || i == a.Rows() - 1 || j == a.Columns() - 1;
                 if (kept) {
-                    EXPECT_TRUE(a(i, j).x == b(i, j).x && a(i, j).y == b(i, j).y && a(i, j).z == b(i, j).z) << i << " " << j;
+                    EXPECT_TRUE(a(i, j).x == b(i, j).x && a(i, j).y == b(i, j).y && a(i, j).z == b(i, j).z)
+                        << i << " " << j;
                 }
             }
         // The surface fit keeps edge points only, so a restored tangent row may sit beside a smoother

@@ -191,8 +191,10 @@ Jet MirrorJet(const Jet& own, const KAM_Plane& plane) {
     for (int i = 0; i <= 4; ++i)
         for (int j = 0; i + j <= 4; ++j) {
             KAM_Point3d p = own.D[i][j];
-            if (i + j == 0) p = p - 2 * (DotProduct3d(p - plane.origin, n)) * n;
-            else p = p - 2 * DotProduct3d(p, n) * n;
+            if (i + j == 0)
+                p = p - 2 * (DotProduct3d(p - plane.origin, n)) * n;
+            else
+                p = p - 2 * DotProduct3d(p, n) * n;
             jet.D[i][j] = (j % 2 ? -1.0 : 1.0) * p;
         }
     return jet;
@@ -277,7 +279,9 @@ Jet NeighbourJet(const KAM_NurbsSurface& n, int side, const KAM_Point3d& p) {
 }
 
 enum class Target { kStrip, kPlane, kReversedStrip };
-const char* TargetName(Target t) { return t == Target::kStrip ? "strip" : t == Target::kPlane ? "plane" : "reversed strip"; }
+const char* TargetName(Target t) {
+    return t == Target::kStrip ? "strip" : t == Target::kPlane ? "plane" : "reversed strip";
+}
 
 // The plane of the unit square's side, with its normal pointing out of the square.
 KAM_Plane SidePlane(int edge) {
@@ -341,7 +345,8 @@ Aligned AlignOneEdge(const Case& c) {
 Continuity MeasureEdge(const KAM_Surface& s, int edge, const Aligned& a, Target target, double margin = 0.0,
                        double floor = 1e-3) {
     if (target == Target::kPlane)
-        return Measure(s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin, floor);
+        return Measure(
+            s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin, floor);
     const KAM_NurbsSurface& n = *a.neighbour;
     return Measure(
         s, edge, [&](double, const Jet& own) { return NeighbourJet(n, OppositeSide(edge), own.D[0][0]); }, margin,
@@ -429,8 +434,8 @@ TEST(SurfaceAlignOperator, RandomCasesMeetTheirTargets) {
     }
     kam_test::ForEachCase(int(cases.size()), [&](int n) {
         const Case& c = cases[size_t(n)];
-        SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge << " order "
-                                        << c.order << " degree " << c.degree << " spans " << c.spans
+        SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge
+                                        << " order " << c.order << " degree " << c.degree << " spans " << c.spans
                                         << (c.rational ? " rational" : "") << " transfer " << c.transferOrder);
         const Aligned a = AlignOneEdge(c);
         ASSERT_TRUE(a.ok);
@@ -605,11 +610,10 @@ TEST(SurfaceAlignOperator, MissesOfTheOrderAskedAreAnsweredFalse) {
         Tolerances tol;
         tol.gap = tol.angle = 2 * op.Tolerance;
         tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
-        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kStrip, 0.0, 1.0), row.order,
-                         Target::kStrip, tol);
+        ExpectContinuity(MeasureEdge(*op.ResultSurface(), edge, a, Target::kStrip, 0.0, 1.0), row.order, Target::kStrip,
+                         tol);
     }
 }
-
 
 // The fixture of real surfaces: degrees 3 to 5 on 2 to 8 spans, every control point moved by up to
 // 0.2 of a span, weights between 0.5 and 2 on rational ones, the whole net 0 to 0.05 off its
@@ -648,8 +652,7 @@ std::vector<RealSurfaceCase> RealSurfaceFixture() {
 }
 
 KAM_NurbsSurface_ptr RealSurface(const RealSurfaceCase& c) {
-    KAM_NurbsSurface_ptr s =
-        KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(SquarePatch(0, 0, c.degree, c.spans)));
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(SquarePatch(0, 0, c.degree, c.spans)));
     std::mt19937 rng(c.seed);
     std::uniform_real_distribution<double> symmetric(-1.0, 1.0);
     KAM_Point3d off(symmetric(rng), symmetric(rng), symmetric(rng));
@@ -740,9 +743,9 @@ TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
                 for (int order = 0; order <= 1; ++order) {
-                    SCOPED_TRACE(testing::Message() << "neighbour rational " << row.neighbourWeights << " transfer "
-                                                    << row.transfer << (against ? " against" : "") << " edge " << edge
-                                                    << " order " << order);
+                    SCOPED_TRACE(testing::Message()
+                                 << "neighbour rational " << row.neighbourWeights << " transfer " << row.transfer
+                                 << (against ? " against" : "") << " edge " << edge << " order " << order);
                     Aligned a;
                     Case c;
                     a.input = GraphPatch(0, 0, &c.disturbance, edge % 2);
@@ -827,8 +830,10 @@ TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
                     const KAM_Interval d = a.result->Domain(edge % 2);
                     for (double t : {d.t0, d.t1}) {
                         const KAM_Point3d p = EdgePoint(*a.result, edge, t);
-                        const KAM_Point3d q0 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
-                        const KAM_Point3d q1 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
+                        const KAM_Point3d q0 =
+                            EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
+                        const KAM_Point3d q1 =
+                            EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
                         EXPECT_LT(std::min(Dist(p, q0), Dist(p, q1)), 1e-9);
                     }
                 }
@@ -843,7 +848,8 @@ TEST(SurfaceAlignOperator, EndPositionsDelimitTheTargetRange) {
     for (Positions positions : {Positions::kMiddleHalf, Positions::kNearEnds, Positions::kSwappedNearEnds})
         for (int edge = 0; edge < 4; ++edge)
             for (int order = 0; order <= 1; ++order) {
-                SCOPED_TRACE(testing::Message() << "positions " << int(positions) << " edge " << edge << " order " << order);
+                SCOPED_TRACE(testing::Message()
+                             << "positions " << int(positions) << " edge " << edge << " order " << order);
                 Case c;
                 Aligned a;
                 a.input = GraphPatch(0, 0, &c.disturbance);
@@ -1004,9 +1010,8 @@ TEST(SurfaceAlignOperator, PlaneEdgeOfARationalSurfaceMeetsItsMirrorImage) {
     const KAM_NurbsSurface_ptr named = MakeSurface(
         2, 2, ClampedKnots(2, 1), ClampedKnots(2, 1),
         [](int i, int j) {
-            const KAM_Point3d rows[3] = {{double(i), 0.0, 0.2 * i * i},
-                                         {i + 0.1, 0.5, 0.2 + 0.1 * i},
-                                         {double(i), 1.0, 0.1 * i - 0.1}};
+            const KAM_Point3d rows[3] = {
+                {double(i), 0.0, 0.2 * i * i}, {i + 0.1, 0.5, 0.2 + 0.1 * i}, {double(i), 1.0, 0.1 * i - 0.1}};
             return rows[j];
         },
         [&](int i, int j) { return j == 1 ? rowOneWeights[i] : 1.0; });
@@ -1076,7 +1081,8 @@ TEST(SurfaceAlignOperator, PlaneAtOrderOneSetsSecondRowOnNormals) {
             op.Continuity[e] = 1;
             op.FlipCrossDirection[e] = flip;
             ASSERT_TRUE(op.Align());
-            const KAM_ObjectArray<KAM_Point3d> row0 = Row(*op.ResultSurface(), e, 0), row1 = Row(*op.ResultSurface(), e, 1);
+            const KAM_ObjectArray<KAM_Point3d> row0 = Row(*op.ResultSurface(), e, 0),
+                                               row1 = Row(*op.ResultSurface(), e, 1);
             for (int i = 0; i < row0.GetCount(); ++i) {
                 const KAM_Point3d d = row1[i] - row0[i];
                 EXPECT_LT(CrossProduct3d(d, plane.zAxis).Length(), 1e-12);
@@ -1096,8 +1102,8 @@ TEST(SurfaceAlignOperator, TargetRowsAreTransferredExactly) {
     for (bool slide : {false, true})
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge) {
-                SCOPED_TRACE(testing::Message() << (slide ? "slide" : "no slide") << (against ? " against" : "")
-                                                << " edge " << edge);
+                SCOPED_TRACE(testing::Message()
+                             << (slide ? "slide" : "no slide") << (against ? " against" : "") << " edge " << edge);
                 const Disturbance disturbance;
                 int x0, y0;
                 NeighbourCorner(edge, x0, y0);
@@ -1332,9 +1338,9 @@ TEST(SurfaceAlignOperator, TargetsWithoutExactRowsAreFitted) {
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
                 for (int order = otherKnots ? 2 : 1; order <= (otherKnots ? 4 : 1); ++order) {
-                    SCOPED_TRACE(testing::Message() << (otherKnots ? "other knots" : "other weights")
-                                                    << (against ? " against" : "") << " edge " << edge << " order "
-                                                    << order);
+                    SCOPED_TRACE(testing::Message()
+                                 << (otherKnots ? "other knots" : "other weights") << (against ? " against" : "")
+                                 << " edge " << edge << " order " << order);
                     Case c;
                     Aligned a;
                     a.input = GraphPatch(0, 0, &c.disturbance, otherKnots ? -1 : edge % 2);
@@ -1400,13 +1406,15 @@ TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
     };
     // Kept knots that carry the target to 6e-7 only: within 1e-5, but not within 1e-9 (refined then,
     // or false).
-    const Row rows[] = {{false, 1e-5, 1e-6, false, true}, {false, 1e-9, 2e-9, true, false},
-                        {true, 1e-3, 1e-6, false, true},  {true, 1e-7, 1e-7, true, true},
+    const Row rows[] = {{false, 1e-5, 1e-6, false, true},
+                        {false, 1e-9, 2e-9, true, false},
+                        {true, 1e-3, 1e-6, false, true},
+                        {true, 1e-7, 1e-7, true, true},
                         {true, 1e-9, 2e-9, true, true}};
     for (const Row& row : rows)
         for (int edge : {0, 3}) {
-            SCOPED_TRACE(testing::Message() << (row.adapt ? "adapt" : "keep") << " tolerance " << row.tolerance
-                                            << " edge " << edge);
+            SCOPED_TRACE(testing::Message()
+                         << (row.adapt ? "adapt" : "keep") << " tolerance " << row.tolerance << " edge " << edge);
             const KAM_NurbsSurface_ptr neighbour = NeighbourPatch(edge, false);
             // Across the neighbour's side: from its first corner, bowing into it, to its last.
             const int along = edge % 2, side = OppositeSide(edge);
@@ -1456,9 +1464,8 @@ TEST(SurfaceAlignOperator, TargetOffIsoLinesRefinesTheEdgeKnots) {
 TEST(SurfaceAlignOperator, CornerOfTheTargetGivesTheCrossDirectionThere) {
     // The plane z = 0 over [-2, 2]^2, and on it the path (1, -0.5) -> (0, 0) -> (0, 1).
     const std::vector<double> unit = ClampedKnots(1, 1);
-    const KAM_NurbsSurface_ptr plane = MakeSurface(1, 1, unit, unit, [](int i, int j) {
-        return KAM_Point3d(-2.0 + 4.0 * i, -2.0 + 4.0 * j, 0.0);
-    });
+    const KAM_NurbsSurface_ptr plane =
+        MakeSurface(1, 1, unit, unit, [](int i, int j) { return KAM_Point3d(-2.0 + 4.0 * i, -2.0 + 4.0 * j, 0.0); });
     auto uv = [](double x, double y) { return KAM_Point2d((x + 2.0) / 4.0, (y + 2.0) / 4.0); };
     KAM_NurbsCurve2d_ptr path = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0.0, 1.0, 2.0})));
     ASSERT_TRUE(path->SetCV(0, uv(1.0, -0.5)));
@@ -1568,8 +1575,8 @@ TEST(SurfaceAlignOperator, OppositeEdgesShareTooFewRows) {
 // A cylinder-like surface periodic in v: 6 distinct columns around, 4 rows along u.
 KAM_NurbsSurface_ptr PeriodicInV(bool periodicU) {
     const KAM_KnotVector kv(3, List({0, 1, 2, 3, 4, 5, 6}), true);
-    const KAM_KnotVector ku = periodicU ? KAM_KnotVector(3, List({0, 1, 2, 3, 4, 5, 6}), true)
-                                        : KAM_KnotVector(3, List({0, 1}), false);
+    const KAM_KnotVector ku =
+        periodicU ? KAM_KnotVector(3, List({0, 1, 2, 3, 4, 5, 6}), true) : KAM_KnotVector(3, List({0, 1}), false);
     KAM_Matrix<KAM_Point3d> net(ku.Count(), kv.Count());
     const int around = kv.Count() - 3, aroundU = ku.Count() - 3;
     for (int i = 0; i < ku.Count(); ++i)
@@ -1631,9 +1638,8 @@ TEST(SurfaceAlignOperator, BadInputFailsAndChangesNothing) {
         {"blend factor on a surface unclamped both ways",
          [](KAM_SurfaceAlignOperator& op) {
              const std::vector<double> k = {0, 1, 2, 3, 4, 5, 6, 7};
-             op.Surface = KAM_Surface_ptr(MakeSurface(3, 3, k, k, [](int i, int j) {
-                 return KAM_Point3d(0.2 * i, 0.2 * j, 0.05 * std::sin(i + 0.5 * j));
-             }));
+             op.Surface = KAM_Surface_ptr(MakeSurface(
+                 3, 3, k, k, [](int i, int j) { return KAM_Point3d(0.2 * i, 0.2 * j, 0.05 * std::sin(i + 0.5 * j)); }));
              op.TargetStrips[0] = KAM_Strip_ptr();
              op.SetTargetPlane(0, SidePlane(0));
              op.BlendFactor = 0.5;
@@ -1737,9 +1743,8 @@ TEST(SurfaceAlignOperator, AdaptDegreeMakesRoomForOppositeEdges) {
 // A constrained side whose knots are not clamped is clamped first (the shape kept), then aligned.
 TEST(SurfaceAlignOperator, UnclampedSideIsClampedAndAligned) {
     const std::vector<double> k = {0, 1, 2, 3, 4, 5, 6, 7};
-    KAM_NurbsSurface_ptr input = MakeSurface(3, 3, k, k, [](int i, int j) {
-        return KAM_Point3d(0.2 * i, 0.2 * j - 0.3, 0.05 * std::sin(i + 0.5 * j));
-    });
+    KAM_NurbsSurface_ptr input = MakeSurface(
+        3, 3, k, k, [](int i, int j) { return KAM_Point3d(0.2 * i, 0.2 * j - 0.3, 0.05 * std::sin(i + 0.5 * j)); });
     ASSERT_FALSE(input->IsClamped(1, 0));
     const KAM_NurbsSurface_ptr before = Copy(*input);
     KAM_SurfaceAlignOperator op;

@@ -61,14 +61,16 @@ TEST(SurfaceAlignStepFailure, NonFiniteTargetNeverGivesANonFiniteResult) {
     const KAM_NurbsSurface_ptr before = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*input));
     for (int order = 1; order <= 3; ++order)
         for (bool opposite : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "the spoiled edge at order " << order << (opposite ? ", opposite at 4" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << "the spoiled edge at order " << order << (opposite ? ", opposite at 4" : ""));
             KAM_SurfaceAlignOperator op;
             op.Surface = KAM_Surface_ptr(input);
             op.TargetStrips[0] =
                 KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(2, KAM_Surface_ptr(Patch(n, 0, -1, true))));
             op.Continuity[0] = order;
             if (opposite) {
-                op.TargetStrips[2] = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, KAM_Surface_ptr(Patch(n, 0, 1))));
+                op.TargetStrips[2] =
+                    KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, KAM_Surface_ptr(Patch(n, 0, 1))));
                 op.Continuity[2] = 4;
             }
             const bool aligned = op.Align();

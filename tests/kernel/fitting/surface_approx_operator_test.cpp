@@ -120,7 +120,8 @@ TEST(SurfaceApproxOperator, ReportedDeviationMatchesBruteForce) {
         const int n = 40;
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= n; ++j) {
-                const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
+                const KAM_Point3d p =
+                    result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
                 KAM_Point3d q;
                 double distance = 0.0;
                 int flags[2];
@@ -131,8 +132,9 @@ TEST(SurfaceApproxOperator, ReportedDeviationMatchesBruteForce) {
         EXPECT_GE(op.MaxDeviation, brute - 1e-9);
         EXPECT_LE(op.MaxDeviation, brute * 1.02);
         EXPECT_NEAR(Dist(op.InputPointAtMax, op.ResultPointAtMax), op.MaxDeviation, 1e-12);
-        EXPECT_LE(Dist(result->PointAt(op.ResultParametersAtMax[0], op.ResultParametersAtMax[1], 0, 0),
-                       op.ResultPointAtMax), 1e-12);
+        EXPECT_LE(
+            Dist(result->PointAt(op.ResultParametersAtMax[0], op.ResultParametersAtMax[1], 0, 0), op.ResultPointAtMax),
+            1e-12);
     }
 }
 
@@ -250,10 +252,14 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
         bool asTangentLine;  // the edge given as a tangent parameter line instead
         int alongSpans;      // knots along the edge: the input's own (0) or this many uniform spans
     };
-    const Case cases[] = {{"v-min", 0, false, 0},          {"u-max", 1, false, 0},
-                          {"v-max", 2, false, 0},          {"u-min", 3, false, 0},
-                          {"v-min, refined along", 0, false, 10}, {"u-max, refined along", 1, false, 15},
-                          {"u-min as a line", 3, true, 0}, {"v-max as a line", 2, true, 0}};
+    const Case cases[] = {{"v-min", 0, false, 0},
+                          {"u-max", 1, false, 0},
+                          {"v-max", 2, false, 0},
+                          {"u-min", 3, false, 0},
+                          {"v-min, refined along", 0, false, 10},
+                          {"u-max, refined along", 1, false, 15},
+                          {"u-min as a line", 3, true, 0},
+                          {"v-max as a line", 2, true, 0}};
     const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,8 +381,8 @@ TEST(SurfaceApproxOperator, TangentKinksAndSeamsStayTangent) {
         for (int k = 0; k < p; ++k) ku.push_back(c.closed ? 5 : 2);
         const int nu = int(ku.size()) - p + 1, joint = c.closed ? 0 : p;
         const double turn = c.turn;
-        const KAM_NurbsSurface_ptr input = query_geometry::MakeSurface(
-            p, 3, ku, {0, 0, 0, 1, 2, 2, 2}, [=](int i, int j) {
+        const KAM_NurbsSurface_ptr input =
+            query_geometry::MakeSurface(p, 3, ku, {0, 0, 0, 1, 2, 2, 2}, [=](int i, int j) {
                 const auto at = [=](int m) {
                     if (c.closed) {
                         const double a = 2 * M_PI * m / (nu - 1) + 0.3 * std::sin(1.7 * m);
@@ -432,8 +438,8 @@ TEST(SurfaceApproxOperator, InputSampleGridsAreKeptAcrossRuns) {
         const char* name;
         bool invalidate;  // the caller marks the grids stale
         bool newInterval;
-        bool newPieces;   // a C0 knot splits u into two pieces
-        bool cached;      // the shifted grids are used
+        bool newPieces;  // a C0 knot splits u into two pieces
+        bool cached;     // the shifted grids are used
     };
     const Case cases[] = {
         {"other knots", false, false, false, true},
@@ -505,8 +511,8 @@ TEST(SurfaceApproxOperator, ArcLengthModeFollowsMeasuredLength) {
     };
     // x grows with the square of u, so the input's u is far from its arc length.
     const int n = 9;
-    const KAM_NurbsSurface_ptr input = query_geometry::MakeSurface(
-        3, 1, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, {0, 1}, [=](int i, int j) {
+    const KAM_NurbsSurface_ptr input =
+        query_geometry::MakeSurface(3, 1, {0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6}, {0, 1}, [=](int i, int j) {
             const double s = double(i) / (n - 1);
             return KAM_Point3d(4 * s * s, 2.0 * j, 0.8 * std::sin(3 * s));
         });
@@ -568,8 +574,7 @@ TEST(SurfaceApproxOperator, PeriodicFitStaysClosedAndSmoothAcrossTheSeam) {
         {"bending", {{0.3, 0}, {0, 0}, {0, 0}}},
     };
     KAM_Array<double> breaks;
-    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0})
-        breaks.Append(b);
+    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0}) breaks.Append(b);
     const KAM_KnotVector ku(3, breaks, true), kv(3, KAM_Interval(0, 2));
     const KAM_NurbsSurface_ptr input = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, false));
     const int cu = input->Count(0), period = cu - 3;
@@ -617,8 +622,7 @@ TEST(SurfaceApproxOperator, PeriodicFitStaysClosedAndSmoothAcrossTheSeam) {
 // is clamped (or made less smooth) on a copy, not sampled and fitted.
 TEST(SurfaceApproxOperator, PeriodicInputConvertsOntoLowerClosure) {
     KAM_Array<double> breaks;
-    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0})
-        breaks.Append(b);
+    for (double b : {0.0, 0.5, 1.25, 2.0, 3.0, 3.5, 4.5, 5.0}) breaks.Append(b);
     const KAM_KnotVector ku(3, breaks, true), kv(3, KAM_Interval(0, 2));
     const KAM_NurbsSurface_ptr input = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(ku, kv, false));
     const int cu = input->Count(0), period = cu - 3;
@@ -631,7 +635,11 @@ TEST(SurfaceApproxOperator, PeriodicInputConvertsOntoLowerClosure) {
     ASSERT_EQ(input->PeriodicContinuity(0), 2);
     KAM_KnotVector c1(ku);
     ASSERT_TRUE(c1.MakePeriodic(1));
-    struct Case { const char* name; KAM_KnotVector target; int closure; };
+    struct Case {
+        const char* name;
+        KAM_KnotVector target;
+        int closure;
+    };
     const Case cases[] = {{"clamped", KAM_KnotVector(3, breaks, false), 0}, {"periodic C1", c1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,9 +669,18 @@ TEST(SurfaceApproxOperator, BadSettings) {
         void (*edit)(KAM_SurfaceApproxOperator&);
     };
     const Case cases[] = {
-        {"NaN interval end", kFails, [](KAM_SurfaceApproxOperator& op) { op.Intervals[0] = {0.0, std::nan("")}; }},
-        {"empty interval", kFails, [](KAM_SurfaceApproxOperator& op) { op.Intervals[1] = {1.0, 1.0}; }},
-        {"reversed interval", kPlain, [](KAM_SurfaceApproxOperator& op) { op.Intervals[0] = {5.0, 0.0}; }},
+        {"NaN interval end", kFails,
+         [](KAM_SurfaceApproxOperator& op) {
+             op.Intervals[0] = {0.0, std::nan("")};
+         }},
+        {"empty interval", kFails,
+         [](KAM_SurfaceApproxOperator& op) {
+             op.Intervals[1] = {1.0, 1.0};
+         }},
+        {"reversed interval", kPlain,
+         [](KAM_SurfaceApproxOperator& op) {
+             op.Intervals[0] = {5.0, 0.0};
+         }},
         {"NaN weight", kFails,
          [](KAM_SurfaceApproxOperator& op) {
              ASSERT_TRUE(op.Weights.SetSize(op.KnotVectors[0].Count(), op.KnotVectors[1].Count()));
@@ -681,7 +698,8 @@ TEST(SurfaceApproxOperator, BadSettings) {
         {"weights of another size", kPlain,
          [](KAM_SurfaceApproxOperator& op) { ASSERT_TRUE(op.Weights.SetSize(2, 2)); }},
         {"unknown parameter mode", kPlain, [](KAM_SurfaceApproxOperator& op) { op.ParameterModes[0] = 7; }},
-        {"NaN fairing weight: no fairing", kPlain, [](KAM_SurfaceApproxOperator& op) { op.FairingWeights[0].u = std::nan(""); }},
+        {"NaN fairing weight: no fairing", kPlain,
+         [](KAM_SurfaceApproxOperator& op) { op.FairingWeights[0].u = std::nan(""); }},
     };
     const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
     for (const Case& c : cases) {

@@ -26,9 +26,8 @@ KAM_Surface_ptr CurvedSurface() {
 
 // A wavy cubic parameter curve inside [0, 3] x [0, 3] with five spans over [0, 5].
 KAM_NurbsCurve2d_ptr WavyCurve() {
-    return face_fixtures::Nurbs(3, {{0.2, 0.3}, {0.8, 1.6}, {1.2, 0.4}, {1.7, 2.1}, {2.1, 0.9}, {2.5, 2.4}, {2.8, 1.5},
-                                    {2.9, 2.8}},
-                                0.0, 5.0);
+    return face_fixtures::Nurbs(
+        3, {{0.2, 0.3}, {0.8, 1.6}, {1.2, 0.4}, {1.7, 2.1}, {2.1, 0.9}, {2.5, 2.4}, {2.8, 1.5}, {2.9, 2.8}}, 0.0, 5.0);
 }
 
 KAM_Curve3d_ptr OnSurface(const KAM_Curve2d_ptr& c, const KAM_Surface_ptr& s) {
@@ -70,8 +69,13 @@ TEST(SurfaceCurveApproxOperator, ExactPathForKnotsThatContainTheInputs) {
     ASSERT_TRUE(refined.InsertKnot(3.7, 2));
     KAM_KnotVector raised = same;
     ASSERT_TRUE(raised.IncreaseDegree(4));
-    struct Case { const char* name; KAM_KnotVector knots; bool itself; };
-    const Case cases[] = {{"the same knots", same, true}, {"a refinement", refined, false}, {"a raised degree", raised, false}};
+    struct Case {
+        const char* name;
+        KAM_KnotVector knots;
+        bool itself;
+    };
+    const Case cases[] = {
+        {"the same knots", same, true}, {"a refinement", refined, false}, {"a raised degree", raised, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_SurfaceCurveApproxOperator op;
@@ -97,8 +101,14 @@ TEST(SurfaceCurveApproxOperator, ExactPathForKnotsThatContainTheInputs) {
 TEST(SurfaceCurveApproxOperator, FitLiesOnTheSurfaceAndReportsTheTrueDeviation) {
     const KAM_Surface_ptr surface = CurvedSurface();
     const KAM_Curve3d_ptr input = OnSurface(WavyCurve(), surface);
-    struct Case { const char* name; int degree; int spans; };
-    const Case cases[] = {{"cubic, 9 spans", 3, 9}, {"quadratic, 16 spans", 2, 16}, {"quintic, 6 spans", 5, 6},
+    struct Case {
+        const char* name;
+        int degree;
+        int spans;
+    };
+    const Case cases[] = {{"cubic, 9 spans", 3, 9},
+                          {"quadratic, 16 spans", 2, 16},
+                          {"quintic, 6 spans", 5, 6},
                           {"linear, 40 spans", 1, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +144,11 @@ TEST(SurfaceCurveApproxOperator, CurveOverSurfaceIsFittedThroughItsFootPoints) {
     const KAM_Curve3d_ptr over = KAM_Curve3d_ptr::Adopt(new KAM_CurveOverSurface(
         KAM_Curve3d_ptr(space), plane, KAM_CurveOnSurface_ptr(), KAM_PolylineCurve2d_ptr(), nullptr, 0.0, 10.0));
     ASSERT_TRUE(over->IsValid());
-    struct Case { const char* name; KAM_KnotVector knots; double bound; };
+    struct Case {
+        const char* name;
+        KAM_KnotVector knots;
+        double bound;
+    };
     const Case cases[] = {{"the curve's own knots", Knots(3, {0, 0, 0, 1, 2, 2, 2}), 1e-7},
                           {"coarser knots", Knots(3, {0, 0, 0, 2, 2, 2}), 1.0}};
     for (const Case& c : cases) {
@@ -201,7 +215,8 @@ TEST(SurfaceCurveApproxOperator, SingleSpanInterpolatesEquallySpacedSamples) {
 TEST(SurfaceCurveApproxOperator, FailedRunIsNeverAResult) {
     // A parameter curve that evaluates to NaN gives samples that no fit can use.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const KAM_Curve3d_ptr broken = OnSurface(face_fixtures::Nurbs(1, {{0.5, 0.5}, {nan, 1.0}}, 0.0, 5.0), CurvedSurface());
+    const KAM_Curve3d_ptr broken =
+        OnSurface(face_fixtures::Nurbs(1, {{0.5, 0.5}, {nan, 1.0}}, 0.0, 5.0), CurvedSurface());
     const KAM_Curve3d_ptr input = OnSurface(WavyCurve(), CurvedSurface());
     KAM_SurfaceCurveApproxOperator op;
     op.m_input = broken;
@@ -211,10 +226,15 @@ TEST(SurfaceCurveApproxOperator, FailedRunIsNeverAResult) {
     EXPECT_TRUE(op.ResultCurve().IsEmpty());
     // After a good run each failing one answers false with no result and an unset deviation, so
     // that the earlier result never passes for its own.
-    struct Failure { const char* name; KAM_Curve3d_ptr input; KAM_KnotVector knots; };
+    struct Failure {
+        const char* name;
+        KAM_Curve3d_ptr input;
+        KAM_KnotVector knots;
+    };
     const Failure failures[] = {
         {"samples that no fit can use", broken, Knots(3, ClampedKnots(3, 3))},
-        {"an input of another kind", KAM_Curve3d_ptr(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}})), Knots(3, ClampedKnots(3, 3))},
+        {"an input of another kind", KAM_Curve3d_ptr(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}})),
+         Knots(3, ClampedKnots(3, 3))},
         {"knots without spans", input, KAM_KnotVector()},
     };
     for (const Failure& f : failures) {
@@ -248,7 +268,11 @@ TEST(ApproximateSurfaceCurve, KeepsTheBestSuccessfulPass) {
     first.m_measureDeviation = true;
     ASSERT_TRUE(first.Approximate());
 
-    struct Case { const char* name; double tolerance; bool onePass; };
+    struct Case {
+        const char* name;
+        double tolerance;
+        bool onePass;
+    };
     const Case cases[] = {{"unreachable tolerance", 1e-9, false}, {"met at once", 1e3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +293,11 @@ TEST(ApproximateSurfaceCurve, BadInputTouchesNoOutput) {
     const KAM_Curve3d_ptr input = OnSurface(WavyCurve(), CurvedSurface());
     const KAM_Curve3d_ptr sentinel = OnSurface(WavyCurve(), CurvedSurface());
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; KAM_Curve3d_ptr curve; double tolerance, weightA; };
+    struct Case {
+        const char* name;
+        KAM_Curve3d_ptr curve;
+        double tolerance, weightA;
+    };
     const Case cases[] = {{"a space curve", KAM_Curve3d_ptr(Nurbs(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}})), 0.01, 0.1},
                           {"an empty curve", KAM_Curve3d_ptr(), 0.01, 0.1},
                           {"a NaN tolerance", input, nan, 0.1},
@@ -286,7 +314,8 @@ TEST(ApproximateSurfaceCurve, BadInputTouchesNoOutput) {
     }
     // Every pass failing (a parameter curve that evaluates to NaN): the result stays and the
     // deviation is the largest double.
-    const KAM_Curve3d_ptr broken = OnSurface(face_fixtures::Nurbs(1, {{0.5, 0.5}, {nan, 1.0}}, 0.0, 5.0), CurvedSurface());
+    const KAM_Curve3d_ptr broken =
+        OnSurface(face_fixtures::Nurbs(1, {{0.5, 0.5}, {nan, 1.0}}, 0.0, 5.0), CurvedSurface());
     KAM_KnotVector k = Knots(3, ClampedKnots(3, 2));
     ASSERT_TRUE(k.SetDomain(0.0, 5.0));
     KAM_Curve3d_ptr result = sentinel;

@@ -135,10 +135,10 @@ const KAM_Point3d kSentinel{1234.5, -6.5, 0.25};
 std::optional<Grid> Fit(const SurfaceData& d) {
     Grid out(2, 3);
     for (int i = 0; i < out.Count(); ++i) out.Data()[i] = kSentinel;
-    const bool ok = SolveSurfaceFit(d.points, d.u, d.v, d.uDerivatives, d.vDerivatives, d.du, d.dv, d.twists, d.uKnots,
-                                    d.vKnots, d.uSeam, d.vSeam, d.weights ? &*d.weights : nullptr, out, d.bending,
-                                    d.jerk, d.harmonic, d.simultaneous, d.endPoint, d.interiorPoint, d.endDerivative,
-                                    d.interiorDerivative);
+    const bool ok =
+        SolveSurfaceFit(d.points, d.u, d.v, d.uDerivatives, d.vDerivatives, d.du, d.dv, d.twists, d.uKnots, d.vKnots,
+                        d.uSeam, d.vSeam, d.weights ? &*d.weights : nullptr, out, d.bending, d.jerk, d.harmonic,
+                        d.simultaneous, d.endPoint, d.interiorPoint, d.endDerivative, d.interiorDerivative);
     if (!ok) {
         EXPECT_EQ(out.Rows(), 2);
         EXPECT_EQ(out.Columns(), 3);
@@ -369,11 +369,17 @@ TEST(SurfaceFit, FairingWeightsSmoothTheNet) {
         std::function<double(const Grid&)> roughness;
     };
     const Case cases[] = {
-        {"bending", {3, 8, -1, true, 3, 7, -1, true, Weights::none}, &SurfaceData::bending,
+        {"bending",
+         {3, 8, -1, true, 3, 7, -1, true, Weights::none},
+         &SurfaceData::bending,
          [](const Grid& net) { return Differences(net, 2); }},
-        {"jerk", {3, 8, -1, true, 3, 7, -1, true, Weights::none}, &SurfaceData::jerk,
+        {"jerk",
+         {3, 8, -1, true, 3, 7, -1, true, Weights::none},
+         &SurfaceData::jerk,
          [](const Grid& net) { return Differences(net, 3); }},
-        {"harmonic, closed in u", {3, 9, 2, false, 3, 5, -1, true, Weights::none}, &SurfaceData::harmonic,
+        {"harmonic, closed in u",
+         {3, 9, 2, false, 3, 5, -1, true, Weights::none},
+         &SurfaceData::harmonic,
          [](const Grid& net) { return HarmonicResidual(net, net.Rows() - 3); }},
     };
     for (const Case& c : cases) {
@@ -447,7 +453,8 @@ TEST(SurfaceFit, RefusesMalformedInput) {
         {"v parameters empty", [](SurfaceData& d) { d.v.SetCount(0); }},
         {"sample not a number", [nan](SurfaceData& d) { d.points(4, 4).y = nan; }},
         {"sample infinite", [](SurfaceData& d) { d.points(0, 0).x = std::numeric_limits<double>::infinity(); }},
-        {"one row of samples", [](SurfaceData& d) {
+        {"one row of samples",
+         [](SurfaceData& d) {
              d.points = Grid(1, d.points.Columns());
              d.u.SetCount(1);
          }},
@@ -535,8 +542,8 @@ TEST(FitGridCurves, EqualsCurveFitOfEveryCurve) {
             for (int k = 0; k < curves; ++k) transposed(k, i) = grid(i, k);
         for (int i = 0; i < r; ++i)
             for (int k = 0; k < curves; ++k) slopesT(k, i) = slopes(i, k);
-        ASSERT_TRUE(FitGridCurves(1, transposed, tp, slopesT, dp, knots, c.seam, w, rows, c.bending, c.jerk,
-                                  c.harmonic, 10.0, 1.0, 1.0, 0.1));
+        ASSERT_TRUE(FitGridCurves(1, transposed, tp, slopesT, dp, knots, c.seam, w, rows, c.bending, c.jerk, c.harmonic,
+                                  10.0, 1.0, 1.0, 0.1));
         ASSERT_EQ(rows.Rows(), curves);
         ASSERT_EQ(rows.Columns(), knots.Count());
         for (int j = 0; j < knots.Count(); ++j)
@@ -556,8 +563,8 @@ TEST(FitGridCurves, DerivativeCurvesCarryTheVDerivativesToTheControlRows) {
     const SurfaceData d = Sample(net, Uniform(net.u, nu - 2), {}, {}, v, false);
     const SurfaceData t = Sample(net, {}, {}, uPrime, v, true);
     Grid out;
-    ASSERT_TRUE(FitGridDerivativeCurves(d.vDerivatives, d.u, t.twists, t.du, net.u, -1, nullptr, out, 0.0, 0.0,
-                                        0.0, 10.0, 1.0, 1.0, 0.1));
+    ASSERT_TRUE(FitGridDerivativeCurves(d.vDerivatives, d.u, t.twists, t.du, net.u, -1, nullptr, out, 0.0, 0.0, 0.0,
+                                        10.0, 1.0, 1.0, 0.1));
     ASSERT_EQ(out.Rows(), nu);
     ASSERT_EQ(out.Columns(), int(v.size()));
     for (int i = 0; i < nu; ++i) {
@@ -694,9 +701,9 @@ TEST(SolveSurfaceFitWeighted, ReproducesRationalColumns) {
         const RationalColumns rc = MakeRationalColumns(5, separable, 500 + separable);
         Grid net;
         KAM_Matrix<double> weights;
-        ASSERT_TRUE(SolveSurfaceFitWeighted(rc.points, rc.pointWeights, rc.params, rc.derivatives,
-                                            rc.derivativeWeights, rc.dparams, rc.knots, -1, net, weights, 0.0, 0.0,
-                                            0.0, 10.0, 1.0, 1.0, 0.1));
+        ASSERT_TRUE(SolveSurfaceFitWeighted(rc.points, rc.pointWeights, rc.params, rc.derivatives, rc.derivativeWeights,
+                                            rc.dparams, rc.knots, -1, net, weights, 0.0, 0.0, 0.0, 10.0, 1.0, 1.0,
+                                            0.1));
         EXPECT_LE(MaxDifference(net, rc.cvs), 1e-9);
         ASSERT_EQ(weights.Rows(), rc.weights.Rows());
         ASSERT_EQ(weights.Columns(), rc.weights.Columns());

@@ -174,8 +174,7 @@ TEST(ArcLength, PlaneVerticesOfPiecewiseLinearCurves) {
         cvs.Append(p);
     }
     const KAM_Curve2d_ptr polyline = KAM_Curve2d_ptr::Adopt(new KAM_PolylineCurve2d(points, Values({0, 1, 2})));
-    const KAM_Curve2d_ptr linear =
-        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0, 1, 2}), &cvs, nullptr));
+    const KAM_Curve2d_ptr linear = KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(1, {0, 1, 2}), &cvs, nullptr));
     for (const KAM_Curve2d_ptr& curve : {polyline, linear}) {
         ASSERT_TRUE(IsPiecewiseLinear2d(curve));
         KAM_Array<KAM_Point2d> vertices;
@@ -184,7 +183,8 @@ TEST(ArcLength, PlaneVerticesOfPiecewiseLinearCurves) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(vertices[i], corner[i]);
         EXPECT_DOUBLE_EQ(CurveLength2d(curve), 7.0);
     }
-    KAM_NurbsCurve2d_ptr bent = KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1}), &cvs, nullptr));
+    KAM_NurbsCurve2d_ptr bent =
+        KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 1}), &cvs, nullptr));
     EXPECT_FALSE(IsPiecewiseLinear2d(KAM_Curve2d_ptr(bent)));
     KAM_Array<KAM_Point2d> emptied;
     emptied.Append(KAM_Point2d(9, 9));
@@ -227,7 +227,8 @@ TEST(ArcLength, CurvatureWeightedLength) {
     ASSERT_TRUE(CurveLengthsAtParameters(straight, ends, plain));
     EXPECT_NEAR(weighted[1], 0.01 * plain[1], 1e-12);
     // A circle of radius 4 weighs sqrt(1/4) per unit length.
-    KAM_Curve3d_ptr circle = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, kPi}, {0, kPi}));
+    KAM_Curve3d_ptr circle =
+        KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, kPi}, {0, kPi}));
     ASSERT_TRUE(CurvatureWeightedLengthsAtParameters(circle, Values({0, kPi / 2, kPi}), weighted));
     EXPECT_NEAR(weighted[2], 0.5 * 4 * kPi, 1e-10);
     EXPECT_NEAR(CurveParameterAtLength(KAM_CURVATURE_WEIGHTED_LENGTH, circle, 0.3, nullptr, 1e-12), 0.3 * kPi, 1e-10);
@@ -274,8 +275,7 @@ TEST(ArcLength, NonFiniteInputIsRefused) {
         SCOPED_TRACE(bad);
         for (const KAM_Curve3d_ptr& curve : curves) {
             EXPECT_EQ(CurveParameterAtLengthFraction(curve, bad, nullptr, 0.0), KAM_UNSET_VALUE);
-            EXPECT_EQ(CurveParameterAtLength(KAM_CURVATURE_WEIGHTED_LENGTH, curve, bad, nullptr, 0.0),
-                      KAM_UNSET_VALUE);
+            EXPECT_EQ(CurveParameterAtLength(KAM_CURVATURE_WEIGHTED_LENGTH, curve, bad, nullptr, 0.0), KAM_UNSET_VALUE);
             for (int at = 0; at < 3; ++at) {
                 std::vector<double> fractions = {0.0, 0.5, 1.0};
                 fractions[at] = bad;

@@ -58,8 +58,8 @@ inline double BasisDerivative(const FullKnots& f, int i, int p, int k, double t,
 
 // Homogeneous curve value and derivatives: out[k][x] for k = 0..n over the stride.
 inline std::vector<std::vector<double>> HomogeneousCurve(int degree, const std::vector<double>& knots,
-                                                         const std::vector<double>& values, int stride, double t,
-                                                         int n, bool fromAbove) {
+                                                         const std::vector<double>& values, int stride, double t, int n,
+                                                         bool fromAbove) {
     const FullKnots f = Complete(degree, knots);
     const int count = int(values.size()) / stride;
     const double lo = knots[degree - 1], hi = knots[count - 1];

@@ -48,8 +48,7 @@ Samples MakeSetup(std::mt19937& rng, int degree, int count, bool clamped) {
         s.parameters.Append(s.knots[i] + 0.5 * KAM_PARAMETER_TOLERANCE);
         s.parameters.Append(s.knots[i] - 0.5 * KAM_PARAMETER_TOLERANCE);
     }
-    for (int i = 0; i < 40; ++i)
-        s.parameters.Append(inside(rng));
+    for (int i = 0; i < 40; ++i) s.parameters.Append(inside(rng));
     return s;
 }
 
@@ -70,12 +69,10 @@ void FillCurve(Curve& curve, std::mt19937& rng, const std::vector<double>& knots
 }
 
 // Each value against the point evaluator's, relative to the size of that vector.
-void ExpectSameValues(const double* batch, const double* single, int count, int dim, const char* what,
-                      int index) {
+void ExpectSameValues(const double* batch, const double* single, int count, int dim, const char* what, int index) {
     for (int k = 0; k < count; ++k) {
         double scale = 1;
-        for (int x = 0; x < dim; ++x)
-            scale = std::max(scale, std::fabs(single[k * dim + x]));
+        for (int x = 0; x < dim; ++x) scale = std::max(scale, std::fabs(single[k * dim + x]));
         for (int x = 0; x < dim; ++x)
             EXPECT_NEAR(batch[k * dim + x], single[k * dim + x], kRelative * scale)
                 << what << " parameter " << index << " derivative " << k << " coordinate " << x;
@@ -140,8 +137,8 @@ TEST(BatchEvaluation, CurvesMatchPointEvaluationWithDerivatives) {
             }
 }
 
-KAM_NurbsSurface_ptr RandomSurface(std::mt19937& rng, int du, int dv, bool rational, bool clamped,
-                                   Samples& su, Samples& sv) {
+KAM_NurbsSurface_ptr RandomSurface(std::mt19937& rng, int du, int dv, bool rational, bool clamped, Samples& su,
+                                   Samples& sv) {
     const int cu = du + 5, cv = dv + 4;
     su = MakeSetup(rng, du, cu, clamped);
     sv = MakeSetup(rng, dv, cv, clamped);
@@ -167,17 +164,14 @@ TEST(BatchEvaluation, SurfacesMatchPointEvaluationWithPartials) {
     for (const auto& [du, dv] : {std::pair{3, 3}, {1, 3}, {2, 5}, {4, 1}})
         for (bool rational : {false, true})
             for (bool clamped : {true, false}) {
-                SCOPED_TRACE(::testing::Message()
-                             << "degrees " << du << " x " << dv << (rational ? " rational" : "")
-                             << (clamped ? " clamped" : " unclamped"));
+                SCOPED_TRACE(::testing::Message() << "degrees " << du << " x " << dv << (rational ? " rational" : "")
+                                                  << (clamped ? " clamped" : " unclamped"));
                 Samples su, sv;
                 const KAM_NurbsSurface_ptr s = RandomSurface(rng, du, dv, rational, clamped, su, sv);
                 // Fewer parameters than the curves: the grid is their product.
                 KAM_Array<double> us, vs;
-                for (int i = 0; i < su.parameters.GetCount(); i += 3)
-                    us.Append(su.parameters[i]);
-                for (int i = 1; i < sv.parameters.GetCount(); i += 4)
-                    vs.Append(sv.parameters[i]);
+                for (int i = 0; i < su.parameters.GetCount(); i += 3) us.Append(su.parameters[i]);
+                for (int i = 1; i < sv.parameters.GetCount(); i += 4) vs.Append(sv.parameters[i]);
                 KAM_Matrix<KAM_Point3d> grid;
                 KAM_Array<double> values;
                 EvaluateSurfacePoints(s, us, vs, grid);
@@ -190,8 +184,8 @@ TEST(BatchEvaluation, SurfacesMatchPointEvaluationWithPartials) {
                         double e[3 * partials];
                         ASSERT_TRUE(s->Evaluate(us[i], vs[j], e, kOrder, 0, 0));
                         ExpectSameValues(&grid(i, j).x, e, 1, 3, "point", i * vs.GetCount() + j);
-                        ExpectSameValues(values.GetData() + (i * vs.GetCount() + j) * 3 * partials, e,
-                                         partials, 3, "partials", i * vs.GetCount() + j);
+                        ExpectSameValues(values.GetData() + (i * vs.GetCount() + j) * 3 * partials, e, partials, 3,
+                                         "partials", i * vs.GetCount() + j);
                     }
             }
 }
@@ -210,10 +204,8 @@ TEST(BatchEvaluation, ParametersThatDoNotEvaluateGiveUnsetValues) {
         EvaluateCurvePoints(c, bad, points);
         EvaluateCurveDerivatives(c, bad, 2, values);
         ASSERT_EQ(points.GetCount(), 4);
-        for (const KAM_Point3d& p : points)
-            EXPECT_EQ(p, KAM_Point3d(U, U, U));
-        for (double x : values)
-            EXPECT_EQ(x, U);
+        for (const KAM_Point3d& p : points) EXPECT_EQ(p, KAM_Point3d(U, U, U));
+        for (double x : values) EXPECT_EQ(x, U);
 
         Samples su, sv;
         const KAM_NurbsSurface_ptr surface = RandomSurface(rng, 3, 2, rational, true, su, sv);
@@ -227,8 +219,7 @@ TEST(BatchEvaluation, ParametersThatDoNotEvaluateGiveUnsetValues) {
         KAM_Array<double> partials;
         EvaluateSurfaceDerivatives(surface, us, vs, 1, partials);
         ASSERT_EQ(partials.GetCount(), 4 * 9);
-        for (int k = 9; k < 36; ++k)
-            EXPECT_EQ(partials[k], U);
+        for (int k = 9; k < 36; ++k) EXPECT_EQ(partials[k], U);
     }
 }
 
@@ -246,8 +237,7 @@ TEST(BatchEvaluation, BasisMatrixIsAPartitionOfUnityWithMatchingDerivatives) {
         const double lo = s.knots[degree - 1], hi = s.knots[count - 1];
         KAM_Array<double> ts;
         std::uniform_real_distribution<double> inside(lo + 1e-3, hi - 1e-3);
-        for (int i = 0; i < 30; ++i)
-            ts.Append(inside(rng));
+        for (int i = 0; i < 30; ++i) ts.Append(inside(rng));
         KAM_Array<int> first, firstD;
         KAM_Matrix<double> basis, derivatives;
         EvaluateBasisMatrix(kv, ts, first, basis);
@@ -279,8 +269,7 @@ TEST(BatchEvaluation, BasisMatrixIsAPartitionOfUnityWithMatchingDerivatives) {
         EvaluateBasisMatrix(kv, outside, first, basis);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(first[i], 0);
-            for (int a = 0; a <= degree; ++a)
-                EXPECT_EQ(basis(i, a), 0.0);
+            for (int a = 0; a <= degree; ++a) EXPECT_EQ(basis(i, a), 0.0);
         }
     }
 }
@@ -351,12 +340,10 @@ TEST(BatchEvaluation, OtherKindsAreEvaluatedPointByPoint) {
         EXPECT_EQ(points[i], helix->PointAt(ts[i], 0));
         double e[9];
         ASSERT_TRUE(helix->Evaluate(ts[i], e, 2, 0));
-        for (int k = 0; k < 9; ++k)
-            EXPECT_EQ(values[i * 9 + k], e[k]);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(values[i * 9 + k], e[k]);
     }
     EXPECT_EQ(points[4], KAM_Point3d(U, U, U));
-    for (int k = 36; k < 45; ++k)
-        EXPECT_EQ(values[k], U);
+    for (int k = 36; k < 45; ++k) EXPECT_EQ(values[k], U);
 
     const KAM_Surface_ptr torus = KAM_Surface_ptr::Adopt(new Torus);
     KAM_Matrix<KAM_Point3d> grid;
@@ -368,8 +355,7 @@ TEST(BatchEvaluation, OtherKindsAreEvaluatedPointByPoint) {
             EXPECT_EQ(grid(i, j), torus->PointAt(ts[i], ts[j], 0, 0));
             double e[18];
             const bool ok = torus->Evaluate(ts[i], ts[j], e, 2, 0, 0);
-            for (int k = 0; k < 18; ++k)
-                EXPECT_EQ(partials[(i * 5 + j) * 18 + k], ok ? e[k] : U);
+            for (int k = 0; k < 18; ++k) EXPECT_EQ(partials[(i * 5 + j) * 18 + k], ok ? e[k] : U);
         }
 }
 
@@ -393,4 +379,4 @@ TEST(BatchEvaluation, EmptyPointersLeaveTheOutputsAlone) {
     EXPECT_EQ(grid(0, 0), KAM_Point3d(4, 5, 6));
 }
 
-} // namespace
+}  // namespace

@@ -177,9 +177,9 @@ TEST(BlendCurve, ClosedFormsOfTheFirstLeg) {
     struct Case {
         const char* name;
         int d, e;
-        KAM_Point3d t0, t1;   // end tangents (t1 into the blend)
+        KAM_Point3d t0, t1;  // end tangents (t1 into the blend)
         double scale;
-        double leg0;          // expected first leg length at the start, chord length 3
+        double leg0;  // expected first leg length at the start, chord length 3
     };
     const Case cases[] = {
         {"points only: a line", 0, 0, {1, 0, 0}, {1, 0, 0}, 1.0, 3.0},
@@ -258,7 +258,8 @@ TEST(BlendCurveModes, SymmetricPlanarLegs) {
             KAM_CurveDerivatives start, end;
             SymmetricEnds(phi, start, end);
             KAM_Curve3d_ptr curve;
-            const bool ok = mode == 1 ? CreateBlendCurveMode1(start, end, curve) : CreateBlendCurveMode2(start, end, curve);
+            const bool ok =
+                mode == 1 ? CreateBlendCurveMode1(start, end, curve) : CreateBlendCurveMode2(start, end, curve);
             ASSERT_EQ(ok, c.ok);
             if (!ok) {
                 EXPECT_TRUE(curve.IsEmpty());
@@ -347,7 +348,8 @@ TEST(BlendCurveModes, StraightAndFailingConfigurations) {
             KAM_CurveDerivatives start({0, 0, 0}, c.t0), end(c.end, c.t1);
             start.order = end.order = c.order;
             KAM_Curve3d_ptr curve;
-            const bool ok = mode == 1 ? CreateBlendCurveMode1(start, end, curve) : CreateBlendCurveMode2(start, end, curve);
+            const bool ok =
+                mode == 1 ? CreateBlendCurveMode1(start, end, curve) : CreateBlendCurveMode2(start, end, curve);
             ASSERT_EQ(ok, c.ok);
             if (!ok) continue;
             KAM_Array<KAM_Point3d> p;

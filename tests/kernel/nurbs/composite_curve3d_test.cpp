@@ -152,11 +152,19 @@ TEST(CompositeCurve3d, EvaluationMapsIntoTheSegment) {
 
 TEST(CompositeCurve3d, JointsTakeTheSideAndTheDomainEnds) {
     const KAM_CompositeCurve3d slot = Slot();
-    struct Case { const char* name; double t; int side; int segment; };
+    struct Case {
+        const char* name;
+        double t;
+        int side;
+        int segment;
+    };
     const Case cases[] = {
-        {"inner joint from below", 3, 0, 1}, {"inner joint from above", 3, 1, 2},
-        {"first breakpoint, side 0", 0, 0, 0}, {"last breakpoint, side 1", 10, 1, 3},
-        {"inside", 4.2, 0, 2}, {"below the domain", -1e-9, 1, KAM_CompositeCurve3d::kBelowDomain},
+        {"inner joint from below", 3, 0, 1},
+        {"inner joint from above", 3, 1, 2},
+        {"first breakpoint, side 0", 0, 0, 0},
+        {"last breakpoint, side 1", 10, 1, 3},
+        {"inside", 4.2, 0, 2},
+        {"below the domain", -1e-9, 1, KAM_CompositeCurve3d::kBelowDomain},
         {"above the domain", 10 + 1e-9, 0, KAM_CompositeCurve3d::kAboveDomain},
         {"NaN", std::nan(""), 0, KAM_CompositeCurve3d::kBelowDomain},
     };
@@ -314,7 +322,8 @@ TEST(CompositeCurve3d, BoxTransformAndCopies) {
     KAM_Xform x;
     x.Rotation({1, 0, 2}, {1, 1, 1}, 0.9);
     ASSERT_TRUE(moved.Transform(x));
-    for (double t : {0.5, 2.0, 5.0, 8.0}) EXPECT_NEAR3D(moved.PointAt(t, 0), x.TransformPoint(slot.PointAt(t, 0)), 1e-13);
+    for (double t : {0.5, 2.0, 5.0, 8.0})
+        EXPECT_NEAR3D(moved.PointAt(t, 0), x.TransformPoint(slot.PointAt(t, 0)), 1e-13);
     // Copies are deep: the transform did not reach the original's segments.
     EXPECT_NEAR3D(Slot().PointAt(0.5, 0), slot.PointAt(0.5, 0), 0);
     KAM_Geometry_ptr dup = slot.Duplicate();
@@ -461,12 +470,17 @@ TEST(CompositeCurve3d, BinaryForm) {
     notCurve.AppendPoint({0, 0, 0});
     notCurve.AppendPoint({1, 0, 0});
     const KAM_Ellipse3d arc({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1}, {0, 1});
-    struct Case { const char* name; std::string bytes; int code; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+    };
     const Case cases[] = {
         {"no segments", body(0, arc, 1), KAM_CompositeCurve3d::kCountFailed},
         {"not a curve", body(1, notCurve, 2), KAM_CompositeCurve3d::kNotSpaceCurve},
         {"breakpoint count", body(1, arc, 3), KAM_CompositeCurve3d::kCountsDisagree},
-        {"breakpoints cut", body(1, arc, 2).substr(0, body(1, arc, 2).size() - 3), KAM_CompositeCurve3d::kBreakpointsUnreadable},
+        {"breakpoints cut", body(1, arc, 2).substr(0, body(1, arc, 2).size() - 3),
+         KAM_CompositeCurve3d::kBreakpointsUnreadable},
         {"segment cut", body(1, arc, 2).substr(0, 30), KAM_CompositeCurve3d::kSegmentFailed},
     };
     for (const Case& c : cases) {

@@ -60,7 +60,10 @@ TEST(InsertKnotsBySpanLength, SpreadsKnotsAndKeepsTheShape) {
         {"two equal spans, one knot: the first midpoint", {0, 1, 2}, 1, {0, 0.5, 1, 2}},
         {"a long and a short span: thirds of the long one", {0, 3, 4}, 2, {0, 1, 2, 3, 4}},
         {"nothing asked", {0, 1, 2}, 0, {0, 1, 2}},
-        {"target length stops at whole parts", {0, 1.2, 2.6, 4.4, 6.3, 7.2}, 4, {0, 1.2, 1.9, 2.6, 3.5, 4.4, 5.03333333333333333, 5.6666666666666667, 6.3, 7.2}},
+        {"target length stops at whole parts",
+         {0, 1.2, 2.6, 4.4, 6.3, 7.2},
+         4,
+         {0, 1.2, 1.9, 2.6, 3.5, 4.4, 5.03333333333333333, 5.6666666666666667, 6.3, 7.2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -279,9 +279,9 @@ TEST(RelaxInteriorControlPoints, RefusedInput) {
 }
 
 KAM_NurbsSurface_ptr RandomSurface(std::mt19937& rng, int du, int dv, int nu, int nv, bool rational) {
-    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(
-        kam_test::RandomKnotVector(rng, du, nu, true, std::max(du - 1, 1)),
-        kam_test::RandomKnotVector(rng, dv, nv, true, std::max(dv - 1, 1)), rational));
+    KAM_NurbsSurface_ptr s = KAM_NurbsSurface_ptr::Adopt(
+        new KAM_NurbsSurface(kam_test::RandomKnotVector(rng, du, nu, true, std::max(du - 1, 1)),
+                             kam_test::RandomKnotVector(rng, dv, nv, true, std::max(dv - 1, 1)), rational));
     std::uniform_real_distribution<double> coordinate(-2, 2), weight(0.5, 2);
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
@@ -360,7 +360,8 @@ TEST(RelaxInteriorControlNet, SmoothSurfaceStays) {
             KAM_KnotVector(3, KAM_Interval(0, 1)), KAM_KnotVector(3, KAM_Interval(0, 1)), rational));
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
-                ASSERT_TRUE(s->SetCV(i, j, {i + 0.3 * std::sin(3.0 * j), j + 0.2 * std::cos(2.0 * i), std::sin(i * 1.7 + j)}));
+                ASSERT_TRUE(
+                    s->SetCV(i, j, {i + 0.3 * std::sin(3.0 * j), j + 0.2 * std::cos(2.0 * i), std::sin(i * 1.7 + j)}));
                 if (rational) {
                     ASSERT_TRUE(s->SetWeight(i, j, 1 + 0.3 * std::sin(i + 2.0 * j)));
                 }
@@ -385,7 +386,8 @@ TEST(RelaxInteriorControlNet, KeepsFixedRowsAndRelaxesFreeEdges) {
     std::mt19937 rng(9);
     for (const Case& c : cases) {
         for (bool rational : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.uStart << c.uEnd << c.vStart << c.vEnd << (rational ? " rational" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << c.uStart << c.uEnd << c.vStart << c.vEnd << (rational ? " rational" : ""));
             KAM_NurbsSurface_ptr s = RandomSurface(rng, 3, 3, 8, 7, rational);
             KAM_NurbsSurface_ptr original = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(*s));
             ASSERT_TRUE(RelaxInteriorControlNet(s, c.uStart, c.uEnd, c.vStart, c.vEnd));
@@ -500,7 +502,8 @@ TEST(RelaxTriangleBezierNet, ReplacesOnlyPointsBeyondTheKeptRows) {
                     const int k = c.n - a - b;
                     const int at = KAM_TriangleBezierSurface::PointIndex(a, b) * t->Stride();
                     bool same = true;
-                    for (int x = 0; x < t->Stride(); ++x) same = same && after[std::size_t(at + x)] == before[std::size_t(at + x)];
+                    for (int x = 0; x < t->Stride(); ++x)
+                        same = same && after[std::size_t(at + x)] == before[std::size_t(at + x)];
                     const bool free = a >= c.cA && b >= c.cB && k >= c.cC;
                     const bool freeSide = (c.cA == 0 && a == 0) || (c.cB == 0 && b == 0) || (c.cC == 0 && k == 0);
                     if (!free && !freeSide) {
@@ -534,7 +537,8 @@ TEST(RelaxTriangleBezierNet, AffineNetStays) {
         } else {
             EXPECT_GT(MaxDifference(after, before), 1e-6);
         }
-        for (std::size_t i = 0; i < after.size(); i += 3) EXPECT_NEAR(after[i + 2], 0.3 * after[i] - 0.2 * after[i + 1], 1e-14);
+        for (std::size_t i = 0; i < after.size(); i += 3)
+            EXPECT_NEAR(after[i + 2], 0.3 * after[i] - 0.2 * after[i + 1], 1e-14);
     }
     EXPECT_FALSE(RelaxTriangleBezierNet(KAM_TriangleBezierSurface_ptr(), 1, 1, 1));
     KAM_TriangleBezierSurface_ptr t = Triangle(4, false, true, rng);
@@ -564,8 +568,8 @@ TEST(CopyEndControlPoints, CopiesTheEndsOrRefusesAnotherForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_NurbsCurve3d_ptr source = Nurbs(3, ClampedKnots(3, 4), a);
-        KAM_NurbsCurve3d_ptr target =
-            c.otherForm ? Nurbs(3, ClampedKnots(3, 4), b, std::vector<double>(7, 1.0)) : Nurbs(3, ClampedKnots(3, 4), b);
+        KAM_NurbsCurve3d_ptr target = c.otherForm ? Nurbs(3, ClampedKnots(3, 4), b, std::vector<double>(7, 1.0))
+                                                  : Nurbs(3, ClampedKnots(3, 4), b);
         EXPECT_EQ(CopyEndControlPoints(source, target, c.c, c.e), c.ok);
         for (int i = 0; i < 7; ++i) {
             KAM_Point3d p;

@@ -113,7 +113,7 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
 // thread.
 TEST(CubicSpanTable, MatchesTheGeneralPathOnRandomCurves) {
     std::mt19937 rng(1701);
-    const Knots kinds[] = {Knots::kUniform, Knots::kRandom, Knots::kShortSpan, Knots::kC1,
+    const Knots kinds[] = {Knots::kUniform, Knots::kRandom,   Knots::kShortSpan, Knots::kC1,
                            Knots::kC0,      Knots::kFloating, Knots::kPeriodic};
     std::uniform_int_distribution<int> count(4, 16);
     struct Drawn {
@@ -222,9 +222,7 @@ TEST(CubicSpanTable, EditsReachTheTable) {
                 ASSERT_TRUE(curve->SetRational(true));
                 ASSERT_TRUE(curve->SetWeight(3, 2.0));
                 break;
-            case 3:
-                ASSERT_TRUE(curve->Reverse());
-                break;
+            case 3: ASSERT_TRUE(curve->Reverse()); break;
             case 4: {
                 double t = curve->Domain().ParameterAt(0.37);
                 ASSERT_TRUE(curve->InsertKnotAt(t, 1, 0.0, true));
@@ -296,7 +294,8 @@ TEST(CubicSpanTable, ThreadsSharingAFreshCurveAgree) {
     for (int h = 0; h < kThreads; ++h)
         threads.emplace_back([&, h] {
             for (size_t i = 0; i < queries.size(); ++i)
-                (void)curve->Evaluate(queries[i].t, &got[h][i * size], 2, queries[i].side);  // failures leave zeros, compared below
+                (void)curve->Evaluate(queries[i].t, &got[h][i * size], 2,
+                                      queries[i].side);  // failures leave zeros, compared below
         });
     for (std::thread& th : threads) th.join();
     for (int h = 0; h < kThreads; ++h)
@@ -312,7 +311,8 @@ TEST(CubicSpanTable, SpanEvaluatorReadsTheTable) {
     std::mt19937 rng(12);
     for (int trial = 0; trial < 40; ++trial) {
         const int dim = 2 + trial % 2;
-        std::unique_ptr<KAM_NurbsCurveBase> curve = Cubic(rng, dim, 5 + trial % 10, trial % 3 ? Knots::kRandom : Knots::kC0);
+        std::unique_ptr<KAM_NurbsCurveBase> curve =
+            Cubic(rng, dim, 5 + trial % 10, trial % 3 ? Knots::kRandom : Knots::kC0);
         KAM_NurbsCurveBase reference(*curve);
         std::vector<Query> queries = kam_test::CurveQueries(rng, *curve, 300);
         std::vector<Query> sorted = queries;
@@ -357,7 +357,7 @@ void ExpectPointAsFullSearch(KAM_NurbsCurveBase& curve, const std::vector<Query>
 TEST(CubicSpanTable, PointPathGivesTheFullPathsPoints) {
     std::mt19937 rng(2024);
     enum { kKinds = 8 };  // the seven knot kinds and clustered knots
-    const Knots kinds[] = {Knots::kUniform, Knots::kRandom, Knots::kShortSpan, Knots::kC1,
+    const Knots kinds[] = {Knots::kUniform, Knots::kRandom,   Knots::kShortSpan, Knots::kC1,
                            Knots::kC0,      Knots::kFloating, Knots::kPeriodic};
     std::uniform_int_distribution<int> count(5, 40);
     std::uniform_int_distribution<int> pick(0, 3);

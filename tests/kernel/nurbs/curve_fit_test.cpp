@@ -77,9 +77,9 @@ struct Fairing {
 
 // Runs the family member of the dimension (1: scalar, 2: plane, 3: space, more: vectors) and
 // answers the control points, or nothing when it refused.
-std::optional<Points> Fit(int dimension, const Points& points, const std::vector<double>& params,
-                          const Points& derivs, const std::vector<double>& dparams, const KAM_KnotVector& knots,
-                          int seam, const std::vector<double>* weights, const Fairing& f, int outCount = -1) {
+std::optional<Points> Fit(int dimension, const Points& points, const std::vector<double>& params, const Points& derivs,
+                          const std::vector<double>& dparams, const KAM_KnotVector& knots, int seam,
+                          const std::vector<double>* weights, const Fairing& f, int outCount = -1) {
     KAM_Array<double> pp, dp, w;
     for (double t : params) pp.Append(t);
     for (double t : dparams) dp.Append(t);
@@ -151,12 +151,12 @@ struct ReproCase {
 };
 
 const ReproCase kReproCases[] = {
-    {"1d open cubic", 1, 3, 7, -1, false},        {"2d open quadratic", 2, 2, 6, -1, false},
-    {"2d rational cubic", 2, 3, 8, -1, true},     {"3d open cubic", 3, 3, 10, -1, false},
-    {"3d rational quintic", 3, 5, 6, -1, true},   {"5d open cubic", 5, 3, 9, -1, false},
-    {"3d closed seam 0", 3, 3, 8, 0, false},      {"3d closed seam 1", 3, 3, 8, 1, false},
-    {"3d closed seam 2", 3, 3, 8, 2, false},      {"2d rational closed seam 2", 2, 3, 7, 2, true},
-    {"1d closed seam 2", 1, 3, 6, 2, false},      {"5d closed seam 1", 5, 3, 7, 1, false},
+    {"1d open cubic", 1, 3, 7, -1, false},           {"2d open quadratic", 2, 2, 6, -1, false},
+    {"2d rational cubic", 2, 3, 8, -1, true},        {"3d open cubic", 3, 3, 10, -1, false},
+    {"3d rational quintic", 3, 5, 6, -1, true},      {"5d open cubic", 5, 3, 9, -1, false},
+    {"3d closed seam 0", 3, 3, 8, 0, false},         {"3d closed seam 1", 3, 3, 8, 1, false},
+    {"3d closed seam 2", 3, 3, 8, 2, false},         {"2d rational closed seam 2", 2, 3, 7, 2, true},
+    {"1d closed seam 2", 1, 3, 6, 2, false},         {"5d closed seam 1", 5, 3, 7, 1, false},
     {"3d rational closed seam 1", 3, 3, 9, 1, true}, {"40d open cubic", 40, 3, 6, -1, false},
 };
 
@@ -171,8 +171,8 @@ TEST(CurveFit, ReproducesSplineFromItsSpanSamples) {
         const std::vector<double> params = SpanParameters(s.knots, c.seam);
         Points samples;
         for (double t : params) samples.push_back(s.At(t, 0));
-        const auto fit = Fit(c.dimension, samples, params, {}, {}, s.knots, c.seam, c.rational ? &s.weights : nullptr,
-                             Fairing{});
+        const auto fit =
+            Fit(c.dimension, samples, params, {}, {}, s.knots, c.seam, c.rational ? &s.weights : nullptr, Fairing{});
         ASSERT_TRUE(fit.has_value());
         EXPECT_LE(MaxDifference(*fit, s.cvs), 1e-9);
     }
@@ -192,7 +192,8 @@ TEST(CurveFit, ReproducesSplineFromPointsAndDerivatives) {
         Points samples, derivs;
         for (double t : params) samples.push_back(s.At(t, 0));
         for (double t : dparams) derivs.push_back(s.At(t, 1));
-        const auto fit = Fit(3, samples, params, derivs, dparams, s.knots, -1, rational ? &s.weights : nullptr, Fairing{});
+        const auto fit =
+            Fit(3, samples, params, derivs, dparams, s.knots, -1, rational ? &s.weights : nullptr, Fairing{});
         ASSERT_TRUE(fit.has_value());
         EXPECT_LE(MaxDifference(*fit, s.cvs), 1e-8);
     }
@@ -446,8 +447,15 @@ TEST(CurveFit, RefusesBadInput) {
         {"weight count", samples, good, {}, {}, -1, &shortWeights, n, none},
         {"output count", samples, good, {}, {}, -1, nullptr, n - 1, none},
         {"seam the knots refuse", samples, good, {}, {}, 1, nullptr, n, none},
-        {"fewer rows than control points", Points(samples.begin(), samples.begin() + n - 1),
-         std::vector<double>(good.begin(), good.begin() + n - 1), {}, {}, -1, nullptr, n, none},
+        {"fewer rows than control points",
+         Points(samples.begin(), samples.begin() + n - 1),
+         std::vector<double>(good.begin(), good.begin() + n - 1),
+         {},
+         {},
+         -1,
+         nullptr,
+         n,
+         none},
         {"all points at one parameter", sameSpot, std::vector<double>(20, good[3]), {}, {}, -1, nullptr, n, none},
     };
     for (const Case& c : cases) {
@@ -470,8 +478,10 @@ TEST(CurveFit, RefusesBadInput) {
     }
     for (int i = 0; i < n; ++i) out.Append({9, 9, 9});
     for (const int dimension : {0, 4})
-        EXPECT_FALSE(SolveCurveFit(dimension, pts, params, none3, noParams, k, -1, nullptr, out, 0, 0, 0, 10, 1, 1, 0.1));
-    EXPECT_FALSE(SolveCurveFit(3, pts, params, none3, noParams, KAM_KnotVector(), -1, nullptr, out, 0, 0, 0, 10, 1, 1, 0.1));
+        EXPECT_FALSE(
+            SolveCurveFit(dimension, pts, params, none3, noParams, k, -1, nullptr, out, 0, 0, 0, 10, 1, 1, 0.1));
+    EXPECT_FALSE(
+        SolveCurveFit(3, pts, params, none3, noParams, KAM_KnotVector(), -1, nullptr, out, 0, 0, 0, 10, 1, 1, 0.1));
 
     // Vectors shorter than the dimension.
     KAM_ObjectArray<KAM_Vector> vpts, vders, vout;

@@ -28,7 +28,12 @@ void ExpectSameAsEngine(KAM_NurbsCurveBase& engine, const std::vector<Query>& qu
 }
 
 TEST(CurveSpanEvaluator, MatchesTheEngineOnRandomCurves) {
-    struct Case { const char* name; bool rational; bool clamped; int maxRun; };
+    struct Case {
+        const char* name;
+        bool rational;
+        bool clamped;
+        int maxRun;
+    };
     const Case cases[] = {{"clamped", false, true, 1},
                           {"clamped rational", true, true, 1},
                           {"multiple knots and kinks", false, true, 4},
@@ -91,12 +96,24 @@ TEST(CurveSpanEvaluator, MatchesTheEngineOnPeriodicCurves) {
 
 // Each edit reaches an evaluator that kept the span before it.
 TEST(CurveSpanEvaluator, EditsDropTheKeptSpan) {
-    struct Case { const char* name; bool (*edit)(KAM_NurbsCurveBase&); };
+    struct Case {
+        const char* name;
+        bool (*edit)(KAM_NurbsCurveBase&);
+    };
     const Case cases[] = {
-        {"control point", [](KAM_NurbsCurveBase& c) { const double p[3] = {5, -1, 2}; return c.SetCV(4, p); }},
+        {"control point",
+         [](KAM_NurbsCurveBase& c) {
+             const double p[3] = {5, -1, 2};
+             return c.SetCV(4, p);
+         }},
         {"weight", [](KAM_NurbsCurveBase& c) { return c.SetWeight(4, 2.5); }},
-        {"knot through the knot vector", [](KAM_NurbsCurveBase& c) { return c.Knots().SetKnot(5, c.Knots().Knot(5) + 0.1); }},
-        {"knot insertion", [](KAM_NurbsCurveBase& c) { double t = 0.47 * (c.Domain().Min() + c.Domain().Max()); return c.InsertKnotAt(t, 1, -1.0, true); }},
+        {"knot through the knot vector",
+         [](KAM_NurbsCurveBase& c) { return c.Knots().SetKnot(5, c.Knots().Knot(5) + 0.1); }},
+        {"knot insertion",
+         [](KAM_NurbsCurveBase& c) {
+             double t = 0.47 * (c.Domain().Min() + c.Domain().Max());
+             return c.InsertKnotAt(t, 1, -1.0, true);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -227,8 +227,8 @@ TEST(Ellipse3d, TrimKeepsThePointsOfTheKeptPart) {
         const char* name;
         KAM_Interval interval;
     };
-    const Refused refused[] = {{"equal ends", {1, 1}},     {"outside", {-2, 1}},
-                               {"unset end", {0, KAM_UNSET_VALUE}}, {"decreasing", {2, 0}}};
+    const Refused refused[] = {
+        {"equal ends", {1, 1}}, {"outside", {-2, 1}}, {"unset end", {0, KAM_UNSET_VALUE}}, {"decreasing", {2, 0}}};
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
         KAM_Ellipse3d e = whole;
@@ -260,7 +260,8 @@ TEST(Ellipse3d, BoxAndTransform) {
     x.Rotation({1, 2, 3}, {0.3, -1, 0.2}, 0.7);
     x.m[0][3] += 5;
     ASSERT_TRUE(moved.Transform(x));
-    for (double t : {-1.0, 0.3, 2.9}) EXPECT_NEAR3D(moved.PointAt(t, 0), x.TransformPoint(Skewed().PointAt(t, 0)), 1e-13);
+    for (double t : {-1.0, 0.3, 2.9})
+        EXPECT_NEAR3D(moved.PointAt(t, 0), x.TransformPoint(Skewed().PointAt(t, 0)), 1e-13);
     EXPECT_FALSE(invalid.Transform(x));
 }
 

@@ -176,10 +176,8 @@ uint64_t SurfaceFingerprint(const SurfaceFamily& f, int surfaces, int randoms) {
                     EXPECT_TRUE(s.SetWeight(i, j, draw.Uniform(0.4, 2.5)));
                 }
             }
-        const std::vector<double> us =
-            Parameters(draw, ku.Knots(), f.degree[0], f.count[0], s.Tolerance(0), randoms);
-        const std::vector<double> vs =
-            Parameters(draw, kv.Knots(), f.degree[1], f.count[1], s.Tolerance(1), randoms);
+        const std::vector<double> us = Parameters(draw, ku.Knots(), f.degree[0], f.count[0], s.Tolerance(0), randoms);
+        const std::vector<double> vs = Parameters(draw, kv.Knots(), f.degree[1], f.count[1], s.Tolerance(1), randoms);
         // Random pairs, then the knot probes of u against random v and the other way round.
         std::vector<std::pair<double, double>> at;
         for (int i = 0; i < randoms; ++i) at.push_back({us[size_t(i)], vs[size_t(i)]});
@@ -222,8 +220,8 @@ TEST(EvaluationFingerprint, ZeroBicubicPointsArePositiveZero) {
         const char* name;
         double x, y, z;  // every control point; -1 marks a sign that alternates over the net
     };
-    const Case cases[] = {{"all -0", -0.0, -0.0, -0.0}, {"z -0, x and y +0", 0.0, 0.0, -0.0},
-                          {"signs alternating", -1, -1, -1}};
+    const Case cases[] = {
+        {"all -0", -0.0, -0.0, -0.0}, {"z -0, x and y +0", 0.0, 0.0, -0.0}, {"signs alternating", -1, -1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_NurbsSurface s(3, 3, 7, 8, false);
@@ -232,8 +230,9 @@ TEST(EvaluationFingerprint, ZeroBicubicPointsArePositiveZero) {
         for (int i = 0; i < 7; ++i)
             for (int j = 0; j < 8; ++j) {
                 const double alternate = (i + j) % 2 ? -0.0 : 0.0;
-                ASSERT_TRUE(s.SetCV(i, j, KAM_Point3d(c.x == -1 ? alternate : c.x, c.y == -1 ? alternate : c.y,
-                                                      c.z == -1 ? -alternate : c.z)));
+                ASSERT_TRUE(s.SetCV(i, j,
+                                    KAM_Point3d(c.x == -1 ? alternate : c.x, c.y == -1 ? alternate : c.y,
+                                                c.z == -1 ? -alternate : c.z)));
             }
         Draw draw(77);
         std::vector<std::pair<double, double>> at;

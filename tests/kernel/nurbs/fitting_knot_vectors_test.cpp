@@ -74,8 +74,9 @@ TEST(FittingKnotVectors, CubicFitsKnownCases) {
                 {0, 0, 0, 1, 2, 4, 4, 4});
     EXPECT_EQ(closure, 0);
 
-    ExpectKnots(KAM_KnotVector(KAM_KnotVector::CubicFit{}, KAM_Interval(1, 2), Doubles({1, 2}), Doubles({1, 2}), closure),
-                3, {1, 1, 1, 2, 2, 2});
+    ExpectKnots(
+        KAM_KnotVector(KAM_KnotVector::CubicFit{}, KAM_Interval(1, 2), Doubles({1, 2}), Doubles({1, 2}), closure), 3,
+        {1, 1, 1, 2, 2, 2});
     EXPECT_EQ(closure, -1);
 }
 

@@ -279,7 +279,8 @@ TEST(KnotVector, BasisMatchesTheRecursion) {
     for (int d = 1; d <= 7; ++d) {
         for (int variant = 0; variant < 4; ++variant) {
             SCOPED_TRACE(testing::Message() << "degree " << d << " variant " << variant);
-            KAM_KnotVector kv = kam_test::RandomKnotVector(rng, d, d + 3 + variant * 2, variant % 2 == 0, variant < 2 ? 1 : d);
+            KAM_KnotVector kv =
+                kam_test::RandomKnotVector(rng, d, d + 3 + variant * 2, variant % 2 == 0, variant < 2 ? 1 : d);
             const std::vector<double> knots = KnotsOf(kv);
             const kam_test::FullKnots full = kam_test::Complete(d, knots);
             const KAM_Interval domain = kv.Domain();
@@ -299,7 +300,8 @@ TEST(KnotVector, BasisMatchesTheRecursion) {
                     for (int col = 0; col <= d; ++col) {
                         EXPECT_GE(table[col], 0.0);
                         sum += table[col];
-                        const double expected = kam_test::Basis(full, span - d + col, d, t, side == 1, domain.t0, domain.t1);
+                        const double expected =
+                            kam_test::Basis(full, span - d + col, d, t, side == 1, domain.t0, domain.t1);
                         EXPECT_NEAR(table[col], expected, 1e-13) << "t " << t << " side " << side;
                     }
                     EXPECT_NEAR(sum, 1.0, 1e-14);
@@ -358,7 +360,8 @@ TEST(KnotVector, BasisDerivativesMatchFiniteDifferences) {
 // The basis cache's room holds what the derivative recurrence needs at every degree, the largest
 // included, and nothing beyond it; at degree 32 every derivative row sums to that of a constant.
 TEST(KnotVector, ReserveBasisCacheCoversEveryDegree) {
-    for (int d = 1; d <= KAM_KnotVector::kMaxDegree; ++d) EXPECT_TRUE(KAM_KnotVector::ReserveBasisCache(d * (d + 1) / 2));
+    for (int d = 1; d <= KAM_KnotVector::kMaxDegree; ++d)
+        EXPECT_TRUE(KAM_KnotVector::ReserveBasisCache(d * (d + 1) / 2));
     EXPECT_TRUE(KAM_KnotVector::ReserveBasisCache(0));
     EXPECT_FALSE(KAM_KnotVector::ReserveBasisCache(KAM_KnotVector::kBasisCacheCapacity + 1));
     EXPECT_FALSE(KAM_KnotVector::ReserveBasisCache(-1));
@@ -411,9 +414,9 @@ TEST(KnotVector, BasisAtAKinkGivesBothOneSidedLimits) {
 TEST(KnotVector, PeriodicFormsAnswerTheirContinuity) {
     // Degree 3 on the domain [0, 4] with spans of 1: the periodic form of continuity p.
     const std::vector<std::vector<double>> forms = {
-        {0, 0, 0, 1, 2, 3, 4, 4, 4},          // p = 0: clamped
-        {-1, 0, 0, 1, 2, 3, 4, 4, 5},         // p = 1
-        {-2, -1, 0, 1, 2, 3, 4, 5, 6},        // p = 2 = d - 1: uniform
+        {0, 0, 0, 1, 2, 3, 4, 4, 4},    // p = 0: clamped
+        {-1, 0, 0, 1, 2, 3, 4, 4, 5},   // p = 1
+        {-2, -1, 0, 1, 2, 3, 4, 5, 6},  // p = 2 = d - 1: uniform
     };
     for (int p = 0; p <= 2; ++p) {
         SCOPED_TRACE(p);
@@ -423,8 +426,7 @@ TEST(KnotVector, PeriodicFormsAnswerTheirContinuity) {
         EXPECT_EQ(kv.IsPeriodic(), p == 2);
     }
     // Spacings that do not wrap around.
-    EXPECT_EQ(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(),
-              KAM_KnotVector::kNotPeriodic);
+    EXPECT_EQ(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).PeriodicContinuity(), KAM_KnotVector::kNotPeriodic);
     EXPECT_FALSE(Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6.5}).IsPeriodic());
     EXPECT_EQ(Knots(1, {0, 0.5, 3}).PeriodicContinuity(), 0);
 }

@@ -46,8 +46,7 @@ Sweep SweepLaw(const KAM_Curve1d& law, int samples) {
     return s;
 }
 
-using Interpolation =
-    std::function<bool(const KAM_Array<double>&, const KAM_Array<double>&, KAM_Curve1d_ptr&)>;
+using Interpolation = std::function<bool(const KAM_Array<double>&, const KAM_Array<double>&, KAM_Curve1d_ptr&)>;
 
 struct Method {
     const char* name;
@@ -57,15 +56,13 @@ struct Method {
 std::vector<Method> Methods() {
     return {
         {"linear", [](auto& p, auto& v, auto& law) { return InterpolateLawCurve(p, v, law); }},
-        {"quadratic",
-         [](auto& p, auto& v, auto& law) { return InterpolateLawQuadratic(p, v, false, law) || law; }},
+        {"quadratic", [](auto& p, auto& v, auto& law) { return InterpolateLawQuadratic(p, v, false, law) || law; }},
         {"quadratic periodic",
          [](auto& p, auto& v, auto& law) { return InterpolateLawQuadratic(p, v, true, law) || law; }},
         {"cubic", [](auto& p, auto& v, auto& law) { return InterpolateLawCubic(p, v, false, law); }},
         {"cubic periodic", [](auto& p, auto& v, auto& law) { return InterpolateLawCubic(p, v, true, law); }},
         {"law", [](auto& p, auto& v, auto& law) { return InterpolateLaw(p, v, false, false, law); }},
-        {"law cubic only",
-         [](auto& p, auto& v, auto& law) { return InterpolateLaw(p, v, false, true, law); }},
+        {"law cubic only", [](auto& p, auto& v, auto& law) { return InterpolateLaw(p, v, false, true, law); }},
         {"law periodic", [](auto& p, auto& v, auto& law) { return InterpolateLaw(p, v, true, false, law); }},
     };
 }
@@ -104,12 +101,10 @@ TEST(LawInterpolation, EveryLawPassesThroughItsSamples) {
             ASSERT_TRUE(law && law->IsValid());
             EXPECT_EQ(law->Domain(), KAM_Interval(s.p.front(), s.p.back()));
             double scale = 1;
-            for (double x : s.v)
-                scale = std::max(scale, std::fabs(x));
+            for (double x : s.v) scale = std::max(scale, std::fabs(x));
             for (size_t i = 0; i < s.p.size(); ++i) {
                 EXPECT_NEAR(law->PointAt(s.p[i], 0), s.v[i], 1e-11 * scale) << "sample " << i;
-                EXPECT_NEAR(law->PointAt(s.p[i], 1), s.v[i], 1e-11 * scale)
-                    << "sample " << i << " from above";
+                EXPECT_NEAR(law->PointAt(s.p[i], 1), s.v[i], 1e-11 * scale) << "sample " << i << " from above";
             }
         }
 }
@@ -137,18 +132,16 @@ TEST(LawInterpolation, QuadraticOfCollinearSamplesHasKnownControlValues) {
     const std::vector<double> c = ControlValues(law);
     ASSERT_EQ(c.size(), 4u);
     const double expected[] = {0, 0.5, 1.5, 2};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(c[i], expected[i], 1e-14);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(c[i], expected[i], 1e-14);
     // A line reproduced: the law is the identity.
-    for (double t : {0.1, 0.7, 1.3, 1.9})
-        EXPECT_NEAR(law->PointAt(t, 0), t, 1e-14);
+    for (double t : {0.1, 0.7, 1.3, 1.9}) EXPECT_NEAR(law->PointAt(t, 0), t, 1e-14);
 }
 
 TEST(LawInterpolation, OvershootingQuadraticFallsBackToMonotoneCubic) {
     const KAM_Array<double> p = List({0, 1, 2, 3}), v = List({0, 0, 1, 1});
     KAM_Curve1d_ptr quadratic;
     EXPECT_FALSE(InterpolateLawQuadratic(p, v, false, quadratic));
-    ASSERT_TRUE(quadratic); // written even though it overshoots
+    ASSERT_TRUE(quadratic);  // written even though it overshoots
     const Sweep q = SweepLaw(*quadratic, 600);
     EXPECT_TRUE(q.lo < -1e-6 || q.hi > 1 + 1e-6);
 
@@ -176,12 +169,9 @@ TEST(LawInterpolation, CubicOfMonotoneSamplesIsMonotoneWithLimitedSlopes) {
         EXPECT_TRUE(SweepLaw(*law, 2000).nonDecreasing) << "trial " << trial;
         for (size_t i = 1; i + 1 < p.size(); ++i) {
             const double slope = law->DerivativeAt(p[i], 0);
-            const double before = (v[i] - v[i - 1]) / (p[i] - p[i - 1]),
-                         after = (v[i + 1] - v[i]) / (p[i + 1] - p[i]);
-            EXPECT_LE(std::fabs(slope), 1.5 * std::fabs(before) + 1e-12)
-                << "trial " << trial << " sample " << i;
-            EXPECT_LE(std::fabs(slope), 1.5 * std::fabs(after) + 1e-12)
-                << "trial " << trial << " sample " << i;
+            const double before = (v[i] - v[i - 1]) / (p[i] - p[i - 1]), after = (v[i + 1] - v[i]) / (p[i + 1] - p[i]);
+            EXPECT_LE(std::fabs(slope), 1.5 * std::fabs(before) + 1e-12) << "trial " << trial << " sample " << i;
+            EXPECT_LE(std::fabs(slope), 1.5 * std::fabs(after) + 1e-12) << "trial " << trial << " sample " << i;
         }
     }
 }
@@ -191,7 +181,7 @@ TEST(LawInterpolation, PeriodicLawsHaveEqualEndSlopes) {
         const char* name;
         std::vector<double> p, v;
         bool cubic;
-        int quadraticCount; // control values of the quadratic: n + 1, or n + 2 with a midpoint inserted
+        int quadraticCount;  // control values of the quadratic: n + 1, or n + 2 with a midpoint inserted
     };
     const Case cases[] = {
         {"quadratic, three samples of equal slopes", {0, 1, 2}, {0, 1, 2}, false, 4},
@@ -211,8 +201,7 @@ TEST(LawInterpolation, PeriodicLawsHaveEqualEndSlopes) {
         }
         const double start = law->DerivativeAt(c.p.front(), 1), end = law->DerivativeAt(c.p.back(), 0);
         EXPECT_NEAR(start, end, 1e-12 * (1 + std::fabs(start)));
-        for (size_t i = 0; i < c.p.size(); ++i)
-            EXPECT_NEAR(law->PointAt(c.p[i], 0), c.v[i], 1e-12);
+        for (size_t i = 0; i < c.p.size(); ++i) EXPECT_NEAR(law->PointAt(c.p[i], 0), c.v[i], 1e-12);
     }
 }
 
@@ -251,19 +240,16 @@ TEST(LawFit, PiecesMeetWithCornersAtTheBreaks) {
     // |t - 2| + 1 sampled at 0 .. 4: two straight pieces meeting at the break t = 2.
     const KAM_Array<double> p = List({0, 1, 2, 3, 4}), v = List({3, 2, 1, 2, 3});
     KAM_Array<int> marks;
-    for (int m : {0, 0, 2, 0, 0})
-        marks.Append(m);
+    for (int m : {0, 0, 2, 0, 0}) marks.Append(m);
     for (bool cubicOnly : {false, true}) {
         SCOPED_TRACE(cubicOnly);
         KAM_Curve1d_ptr law;
         ASSERT_TRUE(FitLawCurve(p, marks, 2, v, false, cubicOnly, law));
         EXPECT_EQ(law->Domain(), KAM_Interval(0, 4));
-        for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
         EXPECT_NEAR(law->DerivativeAt(2, 0), -1, 1e-12);
         EXPECT_NEAR(law->DerivativeAt(2, 1), 1, 1e-12);
-        for (double t : {0.5, 1.5, 2.5, 3.5})
-            EXPECT_NEAR(law->PointAt(t, 0), std::fabs(t - 2) + 1, 1e-12);
+        for (double t : {0.5, 1.5, 2.5, 3.5}) EXPECT_NEAR(law->PointAt(t, 0), std::fabs(t - 2) + 1, 1e-12);
     }
     // Below the threshold there is no break: one smooth law.
     KAM_Curve1d_ptr smooth;
@@ -275,20 +261,17 @@ TEST(LawFit, PiecesThatStartAndEndAtOneValueStillJoin) {
     // Two bumps meeting at a break: each piece's end values agree, which is no closure for a law.
     const KAM_Array<double> p = List({0, 1, 2, 3, 4}), v = List({0, 1, 0, 1, 0});
     KAM_Array<int> marks;
-    for (int m : {0, 0, 2, 0, 0})
-        marks.Append(m);
+    for (int m : {0, 0, 2, 0, 0}) marks.Append(m);
     KAM_Curve1d_ptr law;
     ASSERT_TRUE(FitLawCurve(p, marks, 2, v, false, false, law));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-13);
     EXPECT_NEAR(law->PointAt(0.5, 0), law->PointAt(2.5, 0), 1e-12);
 }
 
 TEST(LawFit, EverySampleABreakGivesTheLinearLaw) {
     const KAM_Array<double> p = List({0, 1, 3, 4}), v = List({0, 2, 1, 5});
     KAM_Array<int> marks;
-    for (int i = 0; i < 4; ++i)
-        marks.Append(1);
+    for (int i = 0; i < 4; ++i) marks.Append(1);
     KAM_Curve1d_ptr law;
     ASSERT_TRUE(FitLawCurve(p, marks, 1, v, false, false, law));
     EXPECT_EQ(Nurbs(law).Degree(), 1);
@@ -299,13 +282,11 @@ TEST(LawFit, PeriodicFitWithABreakKeepsTheSeamSmooth) {
     // One period of a law that advances by 6 over [0, 6] with a corner at t = 2.
     const KAM_Array<double> p = List({0, 1, 2, 3, 4, 5, 6}), v = List({0, 0.5, 2, 3.5, 4.5, 5.2, 6});
     KAM_Array<int> marks;
-    for (int m : {0, 0, 2, 0, 0, 0, 0})
-        marks.Append(m);
+    for (int m : {0, 0, 2, 0, 0, 0, 0}) marks.Append(m);
     KAM_Curve1d_ptr law;
     ASSERT_TRUE(FitLawCurve(p, marks, 2, v, true, false, law));
     EXPECT_EQ(law->Domain(), KAM_Interval(0, 6));
-    for (int i = 0; i < 7; ++i)
-        EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-12) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_NEAR(law->PointAt(p[i], 0), v[i], 1e-12) << i;
     const double start = law->DerivativeAt(0, 1), end = law->DerivativeAt(6, 0);
     EXPECT_NEAR(start, end, 1e-10 * (1 + std::fabs(end)));
     EXPECT_GT(std::fabs(law->DerivativeAt(2, 0) - law->DerivativeAt(2, 1)), 1e-3);
@@ -316,8 +297,7 @@ TEST(LawFit, RefusedFitsLeaveTheLawUntouched) {
     KAM_Array<int> twoMarks, threeMarks;
     twoMarks.Append(0);
     twoMarks.Append(0);
-    for (int i = 0; i < 3; ++i)
-        threeMarks.Append(0);
+    for (int i = 0; i < 3; ++i) threeMarks.Append(0);
     KAM_Curve1d_ptr law;
     ASSERT_TRUE(InterpolateLawCurve(List({5, 6}), List({7, 8}), law));
     const KAM_Curve1d* before = law.Get();
@@ -327,9 +307,7 @@ TEST(LawFit, RefusedFitsLeaveTheLawUntouched) {
     EXPECT_EQ(law.Get(), before);
 }
 
-double Weight(const KAM_Curve1d_ptr& law, int i) {
-    return Nurbs(law).Engine().Weight(i);
-}
+double Weight(const KAM_Curve1d_ptr& law, int i) { return Nurbs(law).Engine().Weight(i); }
 
 // f maps the interval onto itself, is increasing, and its derivative agrees with differences.
 void ExpectReparametrization(const KAM_Curve1d& f, const KAM_Interval& d) {
@@ -356,8 +334,7 @@ TEST(ReparametrizationLaws, SpeedBalancingEqualisesTheEndSpeeds) {
         EXPECT_NEAR(s0 * f->DerivativeAt(d.t0, 1), g, 1e-12 * g);
         EXPECT_NEAR(s1 * f->DerivativeAt(d.t1, 0), g, 1e-12 * g);
         if (s0 == s1) {
-            for (double t : {1.3, 2.5, 3.9})
-                EXPECT_NEAR(f->PointAt(t, 0), t, 1e-14);
+            for (double t : {1.3, 2.5, 3.9}) EXPECT_NEAR(f->PointAt(t, 0), t, 1e-14);
         }
     }
 }
@@ -371,8 +348,7 @@ TEST(ReparametrizationLaws, MidpointLawSendsTheMiddleToTheChosenParameter) {
         ExpectReparametrization(*f, d);
         EXPECT_NEAR(f->PointAt(d.Mid(), 0), m, 1e-14 * 8);
         if (m == d.Mid()) {
-            for (double t : {-1.0, 0.5, 4.0})
-                EXPECT_NEAR(f->PointAt(t, 0), t, 1e-14 * 8);
+            for (double t : {-1.0, 0.5, 4.0}) EXPECT_NEAR(f->PointAt(t, 0), t, 1e-14 * 8);
         }
     }
 }
@@ -392,10 +368,8 @@ TEST(ReparametrizationLaws, ThirdPointsLawSendsBothThirdsToTheChosenParameters) 
     {
         KAM_Curve1d_ptr f;
         ASSERT_TRUE(CreateThirdPointsLaw(KAM_Interval(0, 1), 1.0 / 3, 2.0 / 3, f));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(Weight(f, i), 4.0 / 3, 1e-14);
-        for (double t : {0.1, 0.45, 0.9})
-            EXPECT_NEAR(f->PointAt(t, 0), t, 1e-15);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(Weight(f, i), 4.0 / 3, 1e-14);
+        for (double t : {0.1, 0.45, 0.9}) EXPECT_NEAR(f->PointAt(t, 0), t, 1e-15);
     }
     {
         // The middle weight comes out -0.65 and is refused: 1.0 stays, the law only approximates.
@@ -480,4 +454,4 @@ TEST(ReparametrizationLaws, RefusedConditionsLeaveTheLawUntouched) {
     }
 }
 
-} // namespace
+}  // namespace

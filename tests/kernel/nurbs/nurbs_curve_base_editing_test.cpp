@@ -404,8 +404,10 @@ TEST(NurbsCurveBaseEditing, DegreeElevationNextToAShortSpan) {
 
 TEST(NurbsCurveBaseEditing, RefitUndoesDegreeElevation) {
     std::mt19937 rng(23);
-    const std::vector<CurveKind> kinds = {{2, false, Ends::Clamped, 0}, {3, false, Ends::Clamped, 0},
-                                          {3, true, Ends::Clamped, 0},  {3, false, Ends::Periodic, 2},
+    const std::vector<CurveKind> kinds = {{2, false, Ends::Clamped, 0},
+                                          {3, false, Ends::Clamped, 0},
+                                          {3, true, Ends::Clamped, 0},
+                                          {3, false, Ends::Periodic, 2},
                                           {2, false, Ends::Periodic, 1}};
     for (const CurveKind& kind : kinds) {
         SCOPED_TRACE(Describe(kind));

@@ -63,7 +63,7 @@ struct Shape {
     bool rational, clamped;
 };
 const Shape kShapes[] = {
-    {1, 1, 2, false, true}, {2, 2, 3, true, true},  {3, 3, 4, false, true}, {3, 3, 9, true, false},
+    {1, 1, 2, false, true},  {2, 2, 3, true, true},  {3, 3, 4, false, true}, {3, 3, 9, true, false},
     {2, 5, 7, false, false}, {3, 7, 12, true, true}, {4, 2, 6, true, false},
 };
 
@@ -141,11 +141,16 @@ TEST(NurbsCurveBaseIo, EveryTruncationFailsWithItsFieldCodeAndKeepsTheEngine) {
             const std::string before = Written(*target);
             for (int length = 0; length < int(bytes.size()); ++length) {
                 int code = KAM_NurbsCurveBase::kToleranceFailed;
-                if (length < knotBytes) code = KAM_NurbsCurveBase::kKnotsFailed;
-                else if (length < knotBytes + 4) code = KAM_NurbsCurveBase::kDimensionFailed;
-                else if (length < knotBytes + 5) code = KAM_NurbsCurveBase::kFlagFailed;
-                else if (length < knotBytes + 9) code = KAM_NurbsCurveBase::kValueCountFailed;
-                else if (length < knotBytes + 9 + 8 * n) code = KAM_NurbsCurveBase::kValuesFailed;
+                if (length < knotBytes)
+                    code = KAM_NurbsCurveBase::kKnotsFailed;
+                else if (length < knotBytes + 4)
+                    code = KAM_NurbsCurveBase::kDimensionFailed;
+                else if (length < knotBytes + 5)
+                    code = KAM_NurbsCurveBase::kFlagFailed;
+                else if (length < knotBytes + 9)
+                    code = KAM_NurbsCurveBase::kValueCountFailed;
+                else if (length < knotBytes + 9 + 8 * n)
+                    code = KAM_NurbsCurveBase::kValuesFailed;
                 ASSERT_EQ(code, ReadFrom(*target, bytes.substr(0, std::size_t(length)), pipe))
                     << "length " << length << (pipe ? " pipe" : "");
                 ASSERT_EQ(before, Written(*target)) << "length " << length;
@@ -185,8 +190,10 @@ TEST(NurbsCurveBaseIo, CorruptedFieldsFailAndKeepTheEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = good;
-        if (c.isFlag) bytes[c.at] = char(c.value);
-        else PutInt(bytes, c.at, c.value);
+        if (c.isFlag)
+            bytes[c.at] = char(c.value);
+        else
+            PutInt(bytes, c.at, c.value);
         for (bool pipe : {false, true}) {
             auto target = MakeCurve(2, 2, 3, true, true, 9);
             const std::string before = Written(*target);

@@ -43,7 +43,8 @@ TEST(NurbsCurveBaseKnots, KnotInsertionKeepsShape) {
                 int span = 0;
                 const int k = after.ComputeKnotInsertion(t, copies, span, points.data());
                 ASSERT_EQ(k, copies);
-                ASSERT_TRUE(after.ReplaceControlPoints(span - degree + 1, span - 1, k + degree - 1, points.data(), span, t));
+                ASSERT_TRUE(
+                    after.ReplaceControlPoints(span - degree + 1, span - 1, k + degree - 1, points.data(), span, t));
                 ASSERT_TRUE(after.IsValid());
                 EXPECT_EQ(after.Count(), before->Count() + copies);
                 EXPECT_EQ(after.KnotMultiplicityAt(t), copies);

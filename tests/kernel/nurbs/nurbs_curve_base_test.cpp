@@ -45,7 +45,8 @@ std::unique_ptr<KAM_NurbsCurveBase> Build(const CurveData& d) {
     return c;
 }
 
-CurveData RandomCurve(std::mt19937& rng, int dimension, int degree, int count, bool rational, bool clamped, int maxRun) {
+CurveData RandomCurve(std::mt19937& rng, int dimension, int degree, int count, bool rational, bool clamped,
+                      int maxRun) {
     CurveData d;
     d.dimension = dimension;
     d.degree = degree;
@@ -105,7 +106,8 @@ TEST(NurbsCurveBase, EvaluationMatchesTheOracle) {
             const int maxRun = variant < 2 ? 1 : (variant < 4 ? degree : degree + 1);
             const int dimension = 1 + variant % 3;
             SCOPED_TRACE(testing::Message() << "degree " << degree << " variant " << variant);
-            const CurveData data = RandomCurve(rng, dimension, degree, degree + 2 + variant, rational, variant != 5, maxRun);
+            const CurveData data =
+                RandomCurve(rng, dimension, degree, degree + 2 + variant, rational, variant != 5, maxRun);
             auto curve = Build(data);
             const KAM_Interval domain = curve->Domain();
             std::vector<double> params;
@@ -138,7 +140,11 @@ TEST(NurbsCurveBase, EvaluationMatchesTheOracle) {
 // halved rather than counted are included, as are runs up to full multiplicity.
 TEST(NurbsCurveBase, SpaceCubicBodyMatchesTheGeneralPathAndTheOracle) {
     std::mt19937 rng(29);
-    struct Shape { int count; int maxRun; bool clamped; };
+    struct Shape {
+        int count;
+        int maxRun;
+        bool clamped;
+    };
     const Shape shapes[] = {{4, 1, true}, {13, 1, true}, {13, 3, true}, {20, 2, false}, {40, 3, true}, {60, 1, false}};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(testing::Message() << "count " << shape.count << " run " << shape.maxRun);
@@ -210,11 +216,13 @@ TEST(NurbsCurveBase, SpaceCubicBodySeesEdits) {
     data.points[14] = moved[2];
     const double t = 0.4 * curve->Domain().Max() + 0.6 * curve->Domain().Min();
     ASSERT_TRUE(curve->Evaluate(t, after, 2, 0));
-    ASSERT_NE(std::vector<double>(before, before + 3), std::vector<double>(after, after + 3)) << "t outside the support";
+    ASSERT_NE(std::vector<double>(before, before + 3), std::vector<double>(after, after + 3))
+        << "t outside the support";
     const auto expected = OracleCurve(data, t, 2, false);
     for (int k = 0; k <= 2; ++k)
         for (int x = 0; x < 3; ++x)
-            EXPECT_NEAR(after[3 * k + x], expected[size_t(k)][size_t(x)], 1e-10 * std::max(1.0, Norm(expected[size_t(k)])));
+            EXPECT_NEAR(after[3 * k + x], expected[size_t(k)][size_t(x)],
+                        1e-10 * std::max(1.0, Norm(expected[size_t(k)])));
 }
 
 TEST(NurbsCurveBase, DerivativesMatchFiniteDifferences) {
@@ -457,7 +465,7 @@ TEST(NurbsCurveBase, StorageRefusesUnusableSizes) {
         bool ok;
     };
     const Case cases[] = {
-        {"cubic", 3, 3, 4, true},    {"degree 0", 3, 0, 4, false},       {"degree above 32", 3, 33, 40, false},
+        {"cubic", 3, 3, 4, true},           {"degree 0", 3, 0, 4, false},     {"degree above 32", 3, 33, 40, false},
         {"count = degree", 3, 3, 3, false}, {"no dimension", 0, 2, 4, false}, {"degree 32", 1, 32, 33, true},
     };
     for (const Case& c : cases) {
@@ -499,7 +507,8 @@ TEST(NurbsCurveBase, ControlPointAndWeightEdits) {
     EXPECT_FALSE(curve->SetCV(0, nanPoint));
     EXPECT_FALSE(curve->SetCV(3, moved));
     EXPECT_FALSE(curve->SetCV(-1, moved));
-    for (double w : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()}) EXPECT_FALSE(curve->SetWeight(0, w)) << w;
+    for (double w : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(curve->SetWeight(0, w)) << w;
     EXPECT_FALSE(curve->SetWeight(3, 1.0));
     EXPECT_EQ(std::vector<double>(curve->Values(), curve->Values() + 12), before);
     EXPECT_EQ(curve->Weight(3), U);
@@ -613,15 +622,15 @@ TEST(NurbsCurveBase, BezierSegmentByItself) {
     const double points[] = {0, 0, 0, 8};
     double out[5];
     ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateBezierSegment(points, 1, 3, KAM_Interval(2, 4), 3, 4, out, -1, nullptr));
-    EXPECT_DOUBLE_EQ(out[0], 1);     // 8 (1/2)^3
-    EXPECT_DOUBLE_EQ(out[1], 3);     // 3 (t-2)^2
-    EXPECT_DOUBLE_EQ(out[2], 6);     // 6 (t-2)
+    EXPECT_DOUBLE_EQ(out[0], 1);  // 8 (1/2)^3
+    EXPECT_DOUBLE_EQ(out[1], 3);  // 3 (t-2)^2
+    EXPECT_DOUBLE_EQ(out[2], 6);  // 6 (t-2)
     EXPECT_DOUBLE_EQ(out[3], 6);
     EXPECT_EQ(out[4], 0);
     EXPECT_FALSE(KAM_NurbsCurveBase::EvaluateBezierSegment(points, 1, 3, KAM_Interval(2, U), 3, 0, out, -1, nullptr));
     const double h[] = {1, 1, 0, 0};  // weight 0 at t = 0
-    EXPECT_FALSE(KAM_NurbsCurveBase::EvaluateRationalBezierSegment(h, 1, 1, KAM_Interval(0, 1), 1, 0, out, 0, nullptr,
-                                                                   nullptr));
+    EXPECT_FALSE(
+        KAM_NurbsCurveBase::EvaluateRationalBezierSegment(h, 1, 1, KAM_Interval(0, 1), 1, 0, out, 0, nullptr, nullptr));
 }
 
 // Transforming the control points maps every curve point: X(C(t)) for the homogeneous form, also
@@ -694,9 +703,7 @@ TEST(NurbsCurveBase, ThreadsEvaluatingOneFreshCurveAgreeWithOneThread) {
         }
         // Slot (i, n): point i with its derivatives up to order n, taken from side i % 2.
         const int width = (degree + 1) * 3;
-        auto slot = [&](int i, int n) {
-            return (size_t(i) * size_t(degree + 1) + size_t(n)) * size_t(width);
-        };
+        auto slot = [&](int i, int n) { return (size_t(i) * size_t(degree + 1) + size_t(n)) * size_t(width); };
         std::vector<double> expected(slot(kPoints, 0), U);
         for (int i = 0; i < kPoints; ++i)
             for (int n = 0; n <= degree; ++n)
@@ -709,17 +716,14 @@ TEST(NurbsCurveBase, ThreadsEvaluatingOneFreshCurveAgreeWithOneThread) {
             threads.emplace_back([&, k]() {
                 // All threads start together, so that several meet the engine before it was ever evaluated.
                 waiting.fetch_sub(1);
-                while (waiting.load() > 0)
-                    std::this_thread::yield();
+                while (waiting.load() > 0) std::this_thread::yield();
                 for (int i = 0; i < kPoints; ++i) {
                     const int n = (i + k) % (degree + 1);
-                    if (!shared->Evaluate(ts[size_t(i)], &got[size_t(k)][slot(i, n)], n, i % 2))
-                        failed[size_t(k)] = 1;
+                    if (!shared->Evaluate(ts[size_t(i)], &got[size_t(k)][slot(i, n)], n, i % 2)) failed[size_t(k)] = 1;
                 }
             });
         }
-        for (std::thread& thread : threads)
-            thread.join();
+        for (std::thread& thread : threads) thread.join();
         for (int k = 0; k < kThreads; ++k) {
             EXPECT_FALSE(failed[size_t(k)]) << "thread " << k;
             for (int i = 0; i < kPoints; ++i) {
@@ -743,7 +747,8 @@ TEST(NurbsCurveBase, ManyDerivativesOfASharedRationalCurveFromEightThreads) {
     const KAM_Interval domain = curve->Domain();
     std::vector<double> want(size_t(kPoints) * kSize);
     for (int i = 0; i < kPoints; ++i)
-        ASSERT_TRUE(curve->Evaluate(domain.ParameterAt((i + 0.5) / kPoints), &want[size_t(i) * kSize], kDerivatives, 0));
+        ASSERT_TRUE(
+            curve->Evaluate(domain.ParameterAt((i + 0.5) / kPoints), &want[size_t(i) * kSize], kDerivatives, 0));
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int k = 0; k < 8; ++k)

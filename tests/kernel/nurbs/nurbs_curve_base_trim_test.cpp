@@ -307,15 +307,15 @@ TEST(NurbsCurveBaseTrim, RotateSeamKeepsTheClosedCurve) {
 // but not the speed, 3 a smooth joint, 4 a cusp where the tangent turns back.
 std::unique_ptr<KAM_NurbsCurveBase> JointsCurve() {
     const std::vector<double> knots = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
-    const std::vector<double> points = {0, 0, 1, 0,  // span [0, 1]
-                                        2, 0,        // joint at 1
-                                        2, 1,        // kink: the tangent turns by 90 degrees
-                                        2, 2,        // joint at 2
-                                        2, 4,        // same direction, twice the leg
-                                        2, 6,        // joint at 3
-                                        2, 8,        // same leg: C1
-                                        2, 10,       // joint at 4
-                                        2, 9,        // the tangent turns back
+    const std::vector<double> points = {0, 0,  1, 0,  // span [0, 1]
+                                        2, 0,         // joint at 1
+                                        2, 1,         // kink: the tangent turns by 90 degrees
+                                        2, 2,         // joint at 2
+                                        2, 4,         // same direction, twice the leg
+                                        2, 6,         // joint at 3
+                                        2, 8,         // same leg: C1
+                                        2, 10,        // joint at 4
+                                        2, 9,         // the tangent turns back
                                         3, 9};
     return Build(2, 2, knots, points);
 }
@@ -325,8 +325,8 @@ TEST(NurbsCurveBaseTrim, DiscontinuitySearches) {
     struct Case {
         double t, next, previous;
     };
-    const Case cases[] = {{0.5, 1, 0}, {1, 4, 0}, {1.5, 4, 1}, {2.5, 4, 1}, {4, 5, 1}, {4.5, 5, 4}, {-1, 5, 0},
-                          {9, 5, 0}};
+    const Case cases[] = {{0.5, 1, 0}, {1, 4, 0},   {1.5, 4, 1}, {2.5, 4, 1},
+                          {4, 5, 1},   {4.5, 5, 4}, {-1, 5, 0},  {9, 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         EXPECT_EQ(curve->NextDiscontinuity(c.t), c.next);
@@ -458,7 +458,8 @@ TEST(NurbsCurveBaseTrim, SplitThenAppendReproducesTheCurve) {
             for (bool atStart : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "degree " << degree << (rational ? " rational" : "")
                                                 << (atStart ? " prepended" : " appended"));
-                auto curve = kam_test::RandomEngineCurve(rng, degree, degree + 4, rational, true, degree - 1 > 0 ? degree - 1 : 1);
+                auto curve = kam_test::RandomEngineCurve(rng, degree, degree + 4, rational, true,
+                                                         degree - 1 > 0 ? degree - 1 : 1);
                 const double t = curve->Domain().ParameterAt(fraction(rng));
                 KAM_NurbsCurveBase left(3, 1, 2, false), right(3, 1, 2, false);
                 ASSERT_TRUE(KAM_NurbsCurveBase::Split(*curve, t, left, right, 0.0));
@@ -588,7 +589,8 @@ TEST(NurbsCurveBaseTrim, AppendAllMatchesAppendingOneAtATime) {
         ASSERT_EQ(joined.IsRational(), expected.IsRational());
         for (int i = 0; i < expected.Knots().KnotCount(); ++i)
             ASSERT_EQ(joined.Knots().Knots()[i], expected.Knots().Knots()[i]) << trial;
-        for (int i = 0; i < expected.Count() * expected.Stride(); ++i) ASSERT_EQ(joined.Values()[i], expected.Values()[i]) << trial;
+        for (int i = 0; i < expected.Count() * expected.Stride(); ++i)
+            ASSERT_EQ(joined.Values()[i], expected.Values()[i]) << trial;
         ASSERT_EQ(joints.GetCount(), int(expectedJoints.size()));
         for (int i = 0; i < joints.GetCount(); ++i) EXPECT_EQ(joints[i], expectedJoints[size_t(i)]);
         joinedSeveral += used >= 2;

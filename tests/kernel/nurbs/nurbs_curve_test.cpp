@@ -87,7 +87,9 @@ TEST(PlaneDerivativeRecord, CurvatureScaleAndTangent) {
 }
 
 TEST(ScalarDerivativeRecord, TangentSign) {
-    struct Case { double d1, d2, d3, d4, sign; };
+    struct Case {
+        double d1, d2, d3, d4, sign;
+    };
     const Case cases[] = {{-2, 0, 0, 0, -1}, {1e-5, 3, 0, 0, 1}, {0, 0, 0, -1, -1}, {0, 0, 0, 0, U}};
     for (const Case& c : cases) {
         KAM_CurveDerivatives1d r;
@@ -400,7 +402,13 @@ TEST(NurbsCurves, BoundingBoxHoldsTheControlPolygon) {
 }
 
 TEST(NurbsCurves, StraightnessIsJudgedOnTheControlPolygon) {
-    struct Case { const char* name; int degree; std::vector<double> knots; std::vector<KAM_Point2d> points; bool linear; };
+    struct Case {
+        const char* name;
+        int degree;
+        std::vector<double> knots;
+        std::vector<KAM_Point2d> points;
+        bool linear;
+    };
     const Case cases[] = {
         {"one degree-1 span", 1, {0, 1}, {{0, 0}, {3, 7}}, true},
         {"collinear, in order", 1, {0, 1, 2}, {{0, 0}, {1, 1}, {3, 3}}, true},
@@ -425,7 +433,13 @@ TEST(NurbsCurves, StraightnessIsJudgedOnTheControlPolygon) {
 }
 
 TEST(NurbsCurves, LineSegments) {
-    struct Case { const char* name; KAM_Point2d p0, p1; KAM_Interval domain; double tolerance; bool ok; };
+    struct Case {
+        const char* name;
+        KAM_Point2d p0, p1;
+        KAM_Interval domain;
+        double tolerance;
+        bool ok;
+    };
     const Case cases[] = {
         {"plain", {0, 0}, {3, 4}, {1, 3}, 0.0, true},
         {"reversed domain", {0, 0}, {3, 4}, {3, 1}, -1.0, true},

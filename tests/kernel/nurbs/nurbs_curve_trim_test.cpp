@@ -59,7 +59,8 @@ TEST(NurbsCurveTrim, EveryDimensionTrimsThroughTheEngine) {
 
 TEST(NurbsCurveTrim, ReparametrizeAtKinksGivesUnitPieces) {
     // Quadratic with double knots: a kink at 1, a joint at 2 that only changes the speed.
-    const auto points = List<KAM_Point3d>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 1}, {2, 4, 3}, {2, 6, 5}});
+    const auto points =
+        List<KAM_Point3d>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 1}, {2, 4, 3}, {2, 6, 5}});
     KAM_NurbsCurve3d curve(Knots(2, {0, 0, 1, 1, 2.5, 2.5, 4, 4}), &points, nullptr);
     ASSERT_TRUE(curve.IsValid());
     KAM_NurbsCurve3d before(curve);

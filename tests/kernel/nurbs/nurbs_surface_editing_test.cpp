@@ -168,7 +168,8 @@ TEST(NurbsSurfaceNetEdits, ReverseNegatesTheParameterOfOneDirection) {
                 for (double v : Samples(original.Domain(1), 7)) {
                     ASSERT_TRUE(original.Evaluate(u, v, a, 2, 0, 0));
                     // The limit from below becomes the limit from above.
-                    ASSERT_TRUE(s.Evaluate(dir == 0 ? -u : u, dir == 1 ? -v : v, b, 2, dir == 0 ? 1 : 0, dir == 1 ? 1 : 0));
+                    ASSERT_TRUE(
+                        s.Evaluate(dir == 0 ? -u : u, dir == 1 ? -v : v, b, 2, dir == 0 ? 1 : 0, dir == 1 ? 1 : 0));
                     // S, Su, Sv, Suu, Suv, Svv: odd orders in the reversed parameter change sign.
                     const int uOrder[6] = {0, 1, 0, 2, 1, 0}, vOrder[6] = {0, 0, 1, 0, 1, 2};
                     for (int k = 0; k < 6; ++k) {
@@ -266,8 +267,7 @@ TEST(NurbsSurfaceNetEdits, ChangeEndWeightsRefusals) {
     l = 0;
     EXPECT_TRUE(s.ChangeEndWeights(3, s.Weight(0, 0), s.Weight(0, s.Count(1) - 1), &l));
     EXPECT_EQ(l, 1.0);
-    for (int side : {-1, 4})
-        EXPECT_FALSE(s.ChangeEndWeights(side, 2, 2, &l));
+    for (int side : {-1, 4}) EXPECT_FALSE(s.ChangeEndWeights(side, 2, 2, &l));
     for (double w : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()}) {
         EXPECT_FALSE(s.ChangeEndWeights(0, w, 1, &l));
         EXPECT_FALSE(s.ChangeEndWeights(0, 1, w, &l));
@@ -327,8 +327,7 @@ TEST(NurbsSurfaceDirectionEdits, KnotInsertionKeepsTheSurface) {
             ASSERT_TRUE(s.InsertKnotAt(c.dir, t, -1)) << c.dir << ", " << c.t;
             EXPECT_EQ(t, c.used);
             EXPECT_EQ(s.Count(c.dir), original.Count(c.dir) + c.added);
-            EXPECT_EQ(s.Knots(c.dir).MultiplicityAt(c.used),
-                      original.Knots(c.dir).MultiplicityAt(c.used) + c.added);
+            EXPECT_EQ(s.Knots(c.dir).MultiplicityAt(c.used), original.Knots(c.dir).MultiplicityAt(c.used) + c.added);
             EXPECT_EQ(s.Count(1 - c.dir), original.Count(1 - c.dir));
             ExpectSameSurface(original, s);
         }
@@ -385,8 +384,8 @@ TEST(NurbsSurfaceDirectionEdits, DegreeElevationKeepsTheSurface) {
 // knot's support reaches past both ends of the domain.
 KAM_NurbsSurface ShortPeriodic(int dir, bool rational) {
     const std::vector<double> periodic = {-2, -1, 0, 1, 2, 3, 4, 5}, other = {0, 0, 1, 2, 2};
-    KAM_NurbsSurface s = dir == 0 ? SmoothSurface(3, 2, periodic, other, rational)
-                                  : SmoothSurface(2, 3, other, periodic, rational);
+    KAM_NurbsSurface s =
+        dir == 0 ? SmoothSurface(3, 2, periodic, other, rational) : SmoothSurface(2, 3, other, periodic, rational);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < s.Count(1 - dir); ++j) {
             const int a = dir == 0 ? i : j, b = dir == 0 ? j : i, a3 = dir == 0 ? i + 3 : j, b3 = dir == 0 ? j : i + 3;
@@ -490,9 +489,9 @@ TEST(NurbsSurfaceDirectionEdits, TrimKeepsThePointsOverTheRange) {
     };
     const double nearKnot = 1.0 + 1e-9;  // within the default tolerance of the double knot
     for (bool rational : {false, true})
-        for (const Case& c : {Case{0, {0.4, 2.2}, {0.4, 2.2}}, Case{0, {2.2, 0.4}, {0.4, 2.2}},
-                              Case{0, {nearKnot, 3}, {1, 3}}, Case{1, {-1, 0.5}, {-1, 0.5}},
-                              Case{1, {0.1, 1.9}, {0.1, 1.9}}}) {
+        for (const Case& c :
+             {Case{0, {0.4, 2.2}, {0.4, 2.2}}, Case{0, {2.2, 0.4}, {0.4, 2.2}}, Case{0, {nearKnot, 3}, {1, 3}},
+              Case{1, {-1, 0.5}, {-1, 0.5}}, Case{1, {0.1, 1.9}, {0.1, 1.9}}}) {
             const KAM_NurbsSurface original = Clamped(rational);
             KAM_NurbsSurface s = original;
             ASSERT_TRUE(s.Trim(c.dir, c.range, -1)) << c.range.t0 << ", " << c.range.t1;
@@ -655,9 +654,21 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
         {"Reverse(-1)", [](KAM_NurbsSurface& s) { return s.Reverse(-1); }},
         {"ClampEnds(2)", [](KAM_NurbsSurface& s) { return s.ClampEnds(2, -1); }},
         {"ClampEnds(-2)", [](KAM_NurbsSurface& s) { return s.ClampEnds(-2, 0); }},
-        {"InsertKnotAt(2)", [](KAM_NurbsSurface& s) { double t = 3.5; return s.InsertKnotAt(2, t, -1); }},
-        {"InsertKnotAt outside", [](KAM_NurbsSurface& s) { double t = 5.5; return s.InsertKnotAt(0, t, -1); }},
-        {"InsertKnotAt NaN", [](KAM_NurbsSurface& s) { double t = kNaN; return s.InsertKnotAt(1, t, -1); }},
+        {"InsertKnotAt(2)",
+         [](KAM_NurbsSurface& s) {
+             double t = 3.5;
+             return s.InsertKnotAt(2, t, -1);
+         }},
+        {"InsertKnotAt outside",
+         [](KAM_NurbsSurface& s) {
+             double t = 5.5;
+             return s.InsertKnotAt(0, t, -1);
+         }},
+        {"InsertKnotAt NaN",
+         [](KAM_NurbsSurface& s) {
+             double t = kNaN;
+             return s.InsertKnotAt(1, t, -1);
+         }},
         {"InsertKnotsAt outside",
          [](KAM_NurbsSurface& s) {
              KAM_Array<double> values;
@@ -677,11 +688,31 @@ TEST(NurbsSurfaceDirectionEdits, BadInputChangesNothing) {
         {"Extend(-1)", [](KAM_NurbsSurface& s) { return s.Extend(-1, KAM_Interval(0, 9)); }},
         {"Extend inside", [](KAM_NurbsSurface& s) { return s.Extend(0, KAM_Interval(2.5, 9)); }},
         {"Extend NaN", [](KAM_NurbsSurface& s) { return s.Extend(0, KAM_Interval(0, kNaN)); }},
-        {"Split at the start", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(0, 2, a, b, -1); }},
-        {"Split outside", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(1, 3, a, b, -1); }},
-        {"Split NaN", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(1, kNaN, a, b, -1); }},
-        {"Split(2)", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a, b; return s.Split(2, 3, a, b, -1); }},
-        {"Split into one", [](KAM_NurbsSurface& s) { KAM_NurbsSurface a; return s.Split(0, 3, a, a, -1); }},
+        {"Split at the start",
+         [](KAM_NurbsSurface& s) {
+             KAM_NurbsSurface a, b;
+             return s.Split(0, 2, a, b, -1);
+         }},
+        {"Split outside",
+         [](KAM_NurbsSurface& s) {
+             KAM_NurbsSurface a, b;
+             return s.Split(1, 3, a, b, -1);
+         }},
+        {"Split NaN",
+         [](KAM_NurbsSurface& s) {
+             KAM_NurbsSurface a, b;
+             return s.Split(1, kNaN, a, b, -1);
+         }},
+        {"Split(2)",
+         [](KAM_NurbsSurface& s) {
+             KAM_NurbsSurface a, b;
+             return s.Split(2, 3, a, b, -1);
+         }},
+        {"Split into one",
+         [](KAM_NurbsSurface& s) {
+             KAM_NurbsSurface a;
+             return s.Split(0, 3, a, a, -1);
+         }},
         {"RotateSeam(2)", [](KAM_NurbsSurface& s) { return s.RotateSeam(2, 1); }},
         {"ChangeSeam NaN", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, kNaN, false, 0.1); }},
         {"ChangeSeam outside", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, 1, false, 0.1); }},

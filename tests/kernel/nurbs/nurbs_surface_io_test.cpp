@@ -66,7 +66,7 @@ struct Shape {
     bool rational, clamped;
 };
 const Shape kShapes[] = {
-    {1, 1, 2, 2, false, true}, {3, 3, 4, 4, false, true}, {3, 2, 7, 5, true, true},
+    {1, 1, 2, 2, false, true},  {3, 3, 4, 4, false, true}, {3, 2, 7, 5, true, true},
     {2, 5, 6, 9, false, false}, {5, 3, 8, 6, true, false}, {3, 3, 12, 12, true, true},
 };
 
@@ -76,8 +76,8 @@ TEST(NurbsSurfaceBinary, WriteThenReadReproducesTheSurfaceBitForBit) {
         for (bool pipe : {false, true}) {
             SCOPED_TRACE(testing::Message() << shape.du << "x" << shape.dv << " " << shape.cu << "x" << shape.cv
                                             << (shape.rational ? " rational" : "") << (pipe ? " pipe" : ""));
-            const KAM_NurbsSurface s = MakeSurface(shape.du, shape.dv, shape.cu, shape.cv, shape.rational,
-                                                   shape.clamped, seed++);
+            const KAM_NurbsSurface s =
+                MakeSurface(shape.du, shape.dv, shape.cu, shape.cv, shape.rational, shape.clamped, seed++);
             int written = 0;
             const std::string bytes = Written(s, &written);
             ASSERT_EQ(written, int(bytes.size()));

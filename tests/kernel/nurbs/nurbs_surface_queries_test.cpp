@@ -72,8 +72,9 @@ TEST(NurbsSurfaceIsoCurves, MatchTheSurfaceAndItsPartials) {
                 const KAM_Interval fixed = s.Domain(dir), along = s.Domain(1 - dir);
                 const double knot = fixed.Min() + 1.75;
                 for (double t : {fixed.t0, fixed.ParameterAt(0.3), knot, fixed.ParameterAt(0.85), fixed.t1}) {
-                    SCOPED_TRACE(testing::Message() << "degrees " << dg[0] << ", " << dg[1] << (rational ? " rational" : "")
-                                                    << " direction " << dir << " at " << t);
+                    SCOPED_TRACE(testing::Message()
+                                 << "degrees " << dg[0] << ", " << dg[1] << (rational ? " rational" : "")
+                                 << " direction " << dir << " at " << t);
                     KAM_NurbsCurve3d_ptr iso;
                     ASSERT_TRUE(s.IsoCurveAsNurbs(dir, t, iso));
                     ASSERT_TRUE(iso->IsValid());
@@ -89,7 +90,8 @@ TEST(NurbsSurfaceIsoCurves, MatchTheSurfaceAndItsPartials) {
                         ASSERT_TRUE(s.Evaluate(u, v, sd, 4, 0, 0));
                         for (int k = 0; k <= 4; ++k) {
                             const KAM_Point3d partial = dir == 0 ? At(sd, 0, k) : At(sd, k, 0);
-                            EXPECT_NEAR3D(Vec(c, k), partial, 1e-9 * Scale(partial)) << "derivative " << k << " at " << p;
+                            EXPECT_NEAR3D(Vec(c, k), partial, 1e-9 * Scale(partial))
+                                << "derivative " << k << " at " << p;
                         }
                         for (int n = 0; n < 4; ++n) {
                             double lower[30];
@@ -189,10 +191,10 @@ TEST(NurbsSurfaceIsoCurves, SphereOctantIsExact) {
 void SideParameters(const KAM_NurbsSurface& s, int side, double f, double& u, double& v) {
     const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
     switch (side) {
-    case 0: u = du.ParameterAt(f), v = dv.t0; break;
-    case 1: u = du.t1, v = dv.ParameterAt(f); break;
-    case 2: u = du.ParameterAt(f), v = dv.t1; break;
-    default: u = du.t0, v = dv.ParameterAt(f); break;
+        case 0: u = du.ParameterAt(f), v = dv.t0; break;
+        case 1: u = du.t1, v = dv.ParameterAt(f); break;
+        case 2: u = du.ParameterAt(f), v = dv.t1; break;
+        default: u = du.t0, v = dv.ParameterAt(f); break;
     }
 }
 
@@ -204,8 +206,8 @@ TEST(NurbsSurfaceBoundaryCurves, RunAlongEachSide) {
             const KAM_NurbsSurface s =
                 MakeSurface(3, 2, clamped ? clampedU : openU, clamped ? clampedV : openV, rational, 17);
             for (int side = 0; side < 4; ++side) {
-                SCOPED_TRACE(testing::Message() << (clamped ? "clamped" : "open") << (rational ? " rational" : "")
-                                                << " side " << side);
+                SCOPED_TRACE(testing::Message()
+                             << (clamped ? "clamped" : "open") << (rational ? " rational" : "") << " side " << side);
                 KAM_NurbsCurve3d_ptr edge;
                 ASSERT_TRUE(s.BoundaryCurveAsNurbs(side, edge));
                 KAM_Curve3d_ptr plain;
@@ -343,9 +345,9 @@ TEST(NurbsSurfaceQueries, DiscontinuitiesAcrossFullMultiplicityKnots) {
         double previous, next;
     };
     const Case cases[] = {
-        {true, false, 0.25, 0, 0.5},  {true, false, 0.5, 0, 2},    {true, false, 0.75, 0.5, 2},
-        {true, false, 2.0, 0.5, 2},   {true, true, 1.0, 0.5, 2},   {true, true, 1.5, 1, 2},
-        {true, true, 0.5, 0, 1},      {false, false, 1.5, 0, 2},   {false, true, 0.0, 0, 1},
+        {true, false, 0.25, 0, 0.5}, {true, false, 0.5, 0, 2},  {true, false, 0.75, 0.5, 2},
+        {true, false, 2.0, 0.5, 2},  {true, true, 1.0, 0.5, 2}, {true, true, 1.5, 1, 2},
+        {true, true, 0.5, 0, 1},     {false, false, 1.5, 0, 2}, {false, true, 0.0, 0, 1},
     };
     for (const Case& c : cases) {
         const KAM_NurbsSurface s = Creased(c.half, c.one, 0.5);

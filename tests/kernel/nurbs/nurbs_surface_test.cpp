@@ -254,9 +254,9 @@ TEST(NurbsSurfaceEvaluate, BicubicPointSnapsAsTheGeneralPath) {
         int maxRun;
         double offset, tolerance;  // negative: the default tolerance
     };
-    const Case cases[] = {{4, 4, true, 1, 0, -1},        {4, 9, true, 2, 0, -1},     {5, 12, false, 2, 0, -1},
-                          {12, 12, true, 3, 0, 0},       {13, 7, true, 1, -2, 1e-3}, {28, 6, true, 2, 0, -1},
-                          {29, 5, false, 3, 0, 1e-3},    {40, 40, true, 2, 0, -1},   {9, 10, true, 2, 1000, 0x1p-52},
+    const Case cases[] = {{4, 4, true, 1, 0, -1},      {4, 9, true, 2, 0, -1},     {5, 12, false, 2, 0, -1},
+                          {12, 12, true, 3, 0, 0},     {13, 7, true, 1, -2, 1e-3}, {28, 6, true, 2, 0, -1},
+                          {29, 5, false, 3, 0, 1e-3},  {40, 40, true, 2, 0, -1},   {9, 10, true, 2, 1000, 0x1p-52},
                           {11, 8, false, 1, 1e6, 1e-9}};
     std::mt19937 rng(59);
     std::uniform_real_distribution<double> step(0.3, 1.7), unit(0, 1);
@@ -295,7 +295,8 @@ TEST(NurbsSurfaceEvaluate, BicubicPointSnapsAsTheGeneralPath) {
                 }
         }
         const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
-        std::uniform_real_distribution<double> ru(du.Min() - 0.01, du.Max() + 0.01), rv(dv.Min() - 0.01, dv.Max() + 0.01);
+        std::uniform_real_distribution<double> ru(du.Min() - 0.01, du.Max() + 0.01),
+            rv(dv.Min() - 0.01, dv.Max() + 0.01);
         std::vector<std::pair<double, double>> at;
         for (int i = 0; i < 2000; ++i) at.push_back({ru(rng), rv(rng)});
         for (double u : probes[0]) at.push_back({u, rv(rng)});
@@ -335,8 +336,8 @@ TEST(NurbsSurfaceEvaluate, BadInputFailsAndChangesNothing) {
         double u, v;
         int n;
     };
-    for (const Case& c : {Case{NAN, 0, 1}, Case{1, NAN, 1}, Case{U, 0, 1}, Case{1, U, 0}, Case{-1, 0, 0},
-                          Case{4, 0, 0}, Case{1, 2.5, 2}, Case{1, 0, -1}}) {
+    for (const Case& c : {Case{NAN, 0, 1}, Case{1, NAN, 1}, Case{U, 0, 1}, Case{1, U, 0}, Case{-1, 0, 0}, Case{4, 0, 0},
+                          Case{1, 2.5, 2}, Case{1, 0, -1}}) {
         EXPECT_FALSE(s.Evaluate(c.u, c.v, e, c.n, 0, 0)) << c.u << ", " << c.v << ", " << c.n;
         EXPECT_TRUE(s.IsEqual(good, 0));
     }

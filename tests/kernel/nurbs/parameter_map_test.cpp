@@ -29,16 +29,13 @@ TEST(ParameterMap, MapAndInverseComposeToTheIdentity) {
         SCOPED_TRACE(n);
         const KAM_Array<double> before = RandomIncreasing(rng, n, -2), after = RandomIncreasing(rng, n, 5);
         std::uniform_real_distribution<double> inside(before[0], before[n - 1]);
-        KAM_Array<double> input = before, mapped, back; // the breaks themselves, then random parameters
-        for (int i = 0; i < 50; ++i)
-            input.Append(inside(rng));
+        KAM_Array<double> input = before, mapped, back;  // the breaks themselves, then random parameters
+        for (int i = 0; i < 50; ++i) input.Append(inside(rng));
         ASSERT_TRUE(MapParameters(before, after, input, mapped));
         ASSERT_TRUE(MapParameters(after, before, mapped, back));
         ASSERT_EQ(back.GetCount(), input.GetCount());
-        for (int i = 0; i < n; ++i)
-            EXPECT_NEAR(mapped[i], after[i], 1e-13 * (1 + std::fabs(after[i])));
-        for (int i = 0; i < input.GetCount(); ++i)
-            EXPECT_NEAR(back[i], input[i], 1e-12) << i;
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(mapped[i], after[i], 1e-13 * (1 + std::fabs(after[i])));
+        for (int i = 0; i < input.GetCount(); ++i) EXPECT_NEAR(back[i], input[i], 1e-12) << i;
         // Linear between the breaks: the midpoint of a span maps to the midpoint of its image.
         KAM_Array<double> mid = List({(before[0] + before[1]) / 2}), out;
         ASSERT_TRUE(MapParameters(before, after, mid, out));
@@ -48,7 +45,7 @@ TEST(ParameterMap, MapAndInverseComposeToTheIdentity) {
 
 TEST(ParameterMap, IdenticalListsCopyTheInput) {
     const KAM_Array<double> a = List({0, 1, 2}), b = List({0, 1, 2});
-    const KAM_Array<double> input = List({-5, 0.5, 7}); // outside the lists too: copied, not mapped
+    const KAM_Array<double> input = List({-5, 0.5, 7});  // outside the lists too: copied, not mapped
     KAM_Array<double> out;
     ASSERT_TRUE(MapParameters(a, b, input, out));
     EXPECT_TRUE(out == input);
@@ -78,8 +75,7 @@ TEST(ParameterMap, RefusedMapsLeaveTheOutputUntouched) {
         KAM_ObjectArray<KAM_Point2d> points, input;
         points.Append(KAM_Point2d(42, 42));
         input.Append(KAM_Point2d(0.5, 0.5));
-        EXPECT_FALSE(
-            MapParameters2d(List(c.before), List({0, 1}), List(c.after), List({0, 2}), input, points));
+        EXPECT_FALSE(MapParameters2d(List(c.before), List({0, 1}), List(c.after), List({0, 2}), input, points));
         ASSERT_EQ(points.GetCount(), 1);
         EXPECT_EQ(points[0], KAM_Point2d(42, 42));
     }
@@ -108,4 +104,4 @@ TEST(ParameterMap, PlaneMapTakesEachCoordinateThroughItsOwnLists) {
     EXPECT_EQ(out[0].y, 7);
 }
 
-} // namespace
+}  // namespace

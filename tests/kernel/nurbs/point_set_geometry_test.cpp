@@ -39,7 +39,10 @@ TEST(PointSetGeometry, CentroidIsTheMeanAndRefusesUnusableLists) {
     EXPECT_TRUE(ComputeCentroid(List({{1, 2, 3}, {3, -2, 5}, {2, 3, 1}, {-2, 1, 3}}), c));
     EXPECT_NEAR3D(c, KAM_Point3d(1, 1, 3), 1e-15);
 
-    struct Case { const char* name; KAM_ObjectArray<KAM_Point3d> points; };
+    struct Case {
+        const char* name;
+        KAM_ObjectArray<KAM_Point3d> points;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case refused[] = {{"empty", List({})},
                             {"NaN coordinate", List({{0, 0, 0}, {nan, 1, 0}})},
@@ -123,7 +126,10 @@ TEST(PointSetGeometry, PrincipalAxesOfDegenerateSpreads) {
 
 TEST(PointSetGeometry, PrincipalAxesRefuseTooFewOrUnusablePoints) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; KAM_ObjectArray<KAM_Point3d> points; };
+    struct Case {
+        const char* name;
+        KAM_ObjectArray<KAM_Point3d> points;
+    };
     const Case cases[] = {{"two points", List({{0, 0, 0}, {1, 0, 0}})},
                           {"NaN point", List({{0, 0, 0}, {1, 0, 0}, {0, nan, 0}})}};
     for (const Case& k : cases) {
@@ -165,7 +171,10 @@ TEST(PointSetGeometry, CircleThroughThreePointsOfAKnownCircle) {
 
 TEST(PointSetGeometry, CircleThroughCollinearOrUnusablePointsFails) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; KAM_Point3d a, b, c; };
+    struct Case {
+        const char* name;
+        KAM_Point3d a, b, c;
+    };
     const Case cases[] = {
         {"collinear", {0, 0, 0}, {1, 1, 1}, {3, 3, 3}},
         {"two equal", {1, 2, 3}, {1, 2, 3}, {4, 0, 0}},

@@ -33,7 +33,13 @@ TEST(PolylineCurve2d, EvaluateAtVerticesAndSides) {
     ASSERT_TRUE(c.IsValid());
     EXPECT_TRUE(c.IsKindOf("KAM_Curve2d"));
     EXPECT_EQ(c.GetClassId(), 104);
-    struct Case { const char* name; double t; int side; bool ok; KAM_Point2d point, d1; };
+    struct Case {
+        const char* name;
+        double t;
+        int side;
+        bool ok;
+        KAM_Point2d point, d1;
+    };
     const Case cases[] = {
         {"snap to vertex 1 from below", 1.000004, 0, true, {1, 0}, {1, 0}},
         {"snap to vertex 1 from above", 1.000004, 1, true, {1, 0}, {0, 3}},

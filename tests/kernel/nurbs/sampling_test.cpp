@@ -23,16 +23,13 @@ namespace {
 
 constexpr double U = KAM_UNSET_VALUE;
 
-std::vector<double> Vec(const KAM_Array<double>& a) {
-    return std::vector<double>(a.begin(), a.end());
-}
+std::vector<double> Vec(const KAM_Array<double>& a) { return std::vector<double>(a.begin(), a.end()); }
 
 void ExpectAscendingOver(const KAM_Array<double>& list, double lo, double hi) {
     ASSERT_GE(list.GetCount(), 2);
     EXPECT_EQ(list[0], lo);
     EXPECT_EQ(list[list.GetCount() - 1], hi);
-    for (int i = 1; i < list.GetCount(); ++i)
-        EXPECT_LT(list[i - 1], list[i]) << i;
+    for (int i = 1; i < list.GetCount(); ++i) EXPECT_LT(list[i - 1], list[i]) << i;
 }
 
 // A clamped curve of the degree with uniform knots over [0, 1] and a wavy control polygon.
@@ -69,8 +66,7 @@ TEST(KnotSampleParameters, GrevilleAbscissaeSubdividedWithinTheLimits) {
         ASSERT_EQ(list.GetCount(), c.count);
         ExpectAscendingOver(list, 0, 1);
         // Evenly spaced: the abscissae of one clamped span are.
-        for (int i = 1; i < c.count; ++i)
-            EXPECT_NEAR(list[i] - list[i - 1], 1.0 / (c.count - 1), 1e-15);
+        for (int i = 1; i < c.count; ++i) EXPECT_NEAR(list[i] - list[i - 1], 1.0 / (c.count - 1), 1e-15);
     }
     // An interval inside the domain: clipped, then closed at its ends.
     KAM_Array<double> list;
@@ -78,8 +74,7 @@ TEST(KnotSampleParameters, GrevilleAbscissaeSubdividedWithinTheLimits) {
     cubic.GetSampleParameters(list, &part, 0, 1, 0);
     const std::vector<double> expected = {0.2, (0.2 + 1.0 / 3) / 2, 1.0 / 3, (1.0 / 3 + 0.5) / 2, 0.5};
     ASSERT_EQ(list.GetCount(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(list[i], expected[i], 1e-16);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(list[i], expected[i], 1e-16);
     // Unclamped knots: the outer abscissae lie outside the domain, which then bounds the list.
     const KAM_KnotVector open = Knots(3, {-2, -1, 0, 1, 2, 3, 4, 5});
     open.GetSampleParameters(list, nullptr, 0, 0, 0);
@@ -153,8 +148,7 @@ public:
     bool Evaluate(double t, double* v, int n, int) const override {
         if (!(t >= 1 && t <= 3)) return false;
         v[0] = t, v[1] = t * t, v[2] = 0;
-        for (int i = 3; i < 3 * (n + 1); ++i)
-            v[i] = 0;
+        for (int i = 3; i < 3 * (n + 1); ++i) v[i] = 0;
         if (n >= 1) v[3] = 1, v[4] = 2 * t;
         if (n >= 2) v[7] = 2;
         return true;
@@ -187,8 +181,7 @@ TEST(CurveSampling, PointsLieOnTheCurveAtAscendingParameters) {
         EXPECT_GE(params.GetCount(), 30);
         ExpectAscendingOver(params, c.lo, c.hi);
         ASSERT_EQ(points.GetCount(), params.GetCount());
-        for (int i = 0; i < params.GetCount(); ++i)
-            EXPECT_NEAR3D(points[i], c.curve->PointAt(params[i], 0), 1e-13);
+        for (int i = 0; i < params.GetCount(); ++i) EXPECT_NEAR3D(points[i], c.curve->PointAt(params[i], 0), 1e-13);
     }
 }
 
@@ -208,16 +201,14 @@ TEST(CurveSampling, PlaneAndScalarCurves) {
     {
         KAM_NurbsCurve2d_ptr c;
         c = new KAM_NurbsCurve2d(Knots(2, {0, 0, 1, 3, 3}));
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(c->SetCV(i, KAM_Point2d(i, i % 2)));
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(c->SetCV(i, KAM_Point2d(i, i % 2)));
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point2d> points;
         SampleCurve2d(c, params, points, 0, 3, 0);
         // Greville abscissae 0, 0.5, 2, 3, each span divided into 4.
         ASSERT_EQ(params.GetCount(), 13);
         ExpectAscendingOver(params, 0, 3);
-        for (int i = 0; i < params.GetCount(); ++i)
-            EXPECT_NEAR2D(points[i], c->PointAt(params[i], 0), 1e-14);
+        for (int i = 0; i < params.GetCount(); ++i) EXPECT_NEAR2D(points[i], c->PointAt(params[i], 0), 1e-14);
         GetCurve2dSampleParameters(c, params, nullptr, 30, 0, 0);
         EXPECT_GE(params.GetCount(), 30);
     }
@@ -225,29 +216,25 @@ TEST(CurveSampling, PlaneAndScalarCurves) {
         // Degree 1 with enough points: knots and control points, no evaluation.
         KAM_NurbsCurve2d_ptr c;
         c = new KAM_NurbsCurve2d(Knots(1, {0, 1, 2.5, 4}));
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(c->SetCV(i, KAM_Point2d(i, -i)));
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(c->SetCV(i, KAM_Point2d(i, -i)));
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point2d> points;
         SampleCurve2d(c, params, points, 4, 0, 0);
         EXPECT_EQ(Vec(params), (std::vector<double>{0, 1, 2.5, 4}));
         ASSERT_EQ(points.GetCount(), 4);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(points[i], KAM_Point2d(i, -i));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(points[i], KAM_Point2d(i, -i));
     }
     {
         KAM_NurbsCurve1d_ptr law;
         KAM_Array<double> values;
-        for (int i = 0; i < 5; ++i)
-            values.Append(i * i);
+        for (int i = 0; i < 5; ++i) values.Append(i * i);
         law = new KAM_NurbsCurve1d(Knots(3, {0, 0, 0, 2, 5, 5, 5}), values);
         KAM_Array<double> params, sampled;
         SampleCurve1d(law, params, sampled);
         EXPECT_GE(params.GetCount(), 30);
         ExpectAscendingOver(params, 0, 5);
         ASSERT_EQ(sampled.GetCount(), params.GetCount());
-        for (int i = 0; i < params.GetCount(); ++i)
-            EXPECT_NEAR(sampled[i], law->PointAt(params[i], 0), 1e-13);
+        for (int i = 0; i < params.GetCount(); ++i) EXPECT_NEAR(sampled[i], law->PointAt(params[i], 0), 1e-13);
     }
 }
 
@@ -259,8 +246,7 @@ KAM_NurbsSurface_ptr BilinearNet() {
     EXPECT_TRUE(s->Knots(0).SetKnots(ku.data(), 4));
     EXPECT_TRUE(s->Knots(1).SetKnots(kv.data(), 3));
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_TRUE(s->SetCV(i, j, KAM_Point3d(ku[i], kv[j], ku[i] * kv[j])));
+        for (int j = 0; j < 3; ++j) EXPECT_TRUE(s->SetCV(i, j, KAM_Point3d(ku[i], kv[j], ku[i] * kv[j])));
     return s;
 }
 
@@ -269,8 +255,7 @@ void ExpectGridOnSurface(const KAM_Surface& s, const KAM_Array<double>& us, cons
     ASSERT_EQ(grid.Rows(), us.GetCount());
     ASSERT_EQ(grid.Columns(), vs.GetCount());
     for (int i = 0; i < us.GetCount(); ++i)
-        for (int j = 0; j < vs.GetCount(); ++j)
-            EXPECT_NEAR3D(grid(i, j), s.PointAt(us[i], vs[j], 0, 0), tol);
+        for (int j = 0; j < vs.GetCount(); ++j) EXPECT_NEAR3D(grid(i, j), s.PointAt(us[i], vs[j], 0, 0), tol);
 }
 
 TEST(CurveSampling, CurvesOnSurfacesFollowTheirParameterCurve) {
@@ -279,8 +264,7 @@ TEST(CurveSampling, CurvesOnSurfacesFollowTheirParameterCurve) {
     ASSERT_TRUE(s->Knots(0).SetUniformKnots(KAM_Interval(0, 2)));
     ASSERT_TRUE(s->Knots(1).SetUniformKnots(KAM_Interval(-1, 1)));
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            ASSERT_TRUE(s->SetCV(i, j, KAM_Point3d(i, j, std::sin(i + 2.0 * j))));
+        for (int j = 0; j < 5; ++j) ASSERT_TRUE(s->SetCV(i, j, KAM_Point3d(i, j, std::sin(i + 2.0 * j))));
     KAM_NurbsCurve2d_ptr c;
     c = new KAM_NurbsCurve2d(3, 7, false);
     ASSERT_TRUE(c->Engine().Knots().SetUniformKnots(KAM_Interval(0, 1)));
@@ -396,7 +380,6 @@ public:
     bool IsoCurve(int, double, KAM_Curve3d_ptr&) const override { return false; }
 };
 
-
 TEST(SurfaceSampling, OtherKindsDivideTheirDomains) {
     const KAM_Surface_ptr saddle = KAM_Surface_ptr::Adopt(new Saddle);
     KAM_Array<double> us, vs;
@@ -405,7 +388,6 @@ TEST(SurfaceSampling, OtherKindsDivideTheirDomains) {
     EXPECT_EQ(Vec(us), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
     EXPECT_EQ(Vec(vs), (std::vector<double>{-2, 0, 2}));
     ExpectGridOnSurface(*saddle, us, vs, grid, 0);
-
 }
 
 TEST(SurfaceSampling, SweptSurfacesFollowTheirProfileAndDivideTheAngle) {
@@ -465,4 +447,4 @@ TEST(SurfaceSampling, SweptSurfacesFollowTheirProfileAndDivideTheAngle) {
     }
 }
 
-} // namespace
+}  // namespace

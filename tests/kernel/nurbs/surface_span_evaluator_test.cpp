@@ -91,7 +91,8 @@ std::vector<Query> Queries(std::mt19937& rng, const KAM_NurbsSurface& s, int ran
     for (size_t i = 0; i < pu.size(); i += 5)
         for (size_t j = 0; j < pv.size(); j += 5) q.push_back({pu[i], pv[j], int(i / 5) % 2, int(j / 5) % 2});
     std::vector<Query> sorted = q;
-    std::sort(sorted.begin(), sorted.end(), [](const Query& a, const Query& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Query& a, const Query& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
     // The same points bucketed by span pair, in random order inside each pair (as a mesher or a
     // bucketed analysis hands them over): spans repeat, u does not.
     std::vector<Query> bucketed(q.begin(), q.begin() + randomCount);
@@ -160,7 +161,8 @@ void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& qu
             for (int total = 0; total <= n; ++total)
                 for (int k = 0; k <= total; ++k)
                     for (int x = 0; x < 3; ++x)
-                        scale[total] = std::max(scale[total], std::fabs(want[i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x]));
+                        scale[total] = std::max(
+                            scale[total], std::fabs(want[i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x]));
     }
     for (size_t i = 0; i < queries.size(); ++i) {
         const Query& q = queries[i];
@@ -179,10 +181,15 @@ void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& qu
 // The surfaces and queries are drawn in order from the seed, then each surface is checked on a
 // worker thread.
 TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
-    struct Case { const char* name; bool rational; bool clamped; int maxRun; };
-    const Case cases[] = {{"clamped", false, true, 1},         {"clamped rational", true, true, 1},
-                          {"multiple knots", false, true, 3},  {"rational with kinks", true, true, 3},
-                          {"unclamped", false, false, 2},      {"unclamped rational", true, false, 2}};
+    struct Case {
+        const char* name;
+        bool rational;
+        bool clamped;
+        int maxRun;
+    };
+    const Case cases[] = {{"clamped", false, true, 1},        {"clamped rational", true, true, 1},
+                          {"multiple knots", false, true, 3}, {"rational with kinks", true, true, 3},
+                          {"unclamped", false, false, 2},     {"unclamped rational", true, false, 2}};
     struct Drawn {
         const char* name;
         int du, dv;
@@ -217,8 +224,10 @@ TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnVeryShortSpans) {
     for (bool rational : {false, true})
         for (int du : {2, 3})
             for (int dv : {1, 3, 4}) {
-                SCOPED_TRACE(testing::Message() << (rational ? "rational" : "polynomial") << " degrees " << du << " " << dv);
-                const KAM_NurbsSurface s = RandomNet(rng, ShortSpanKnots(du, du + 9), ShortSpanKnots(dv, dv + 9), rational);
+                SCOPED_TRACE(testing::Message()
+                             << (rational ? "rational" : "polynomial") << " degrees " << du << " " << dv);
+                const KAM_NurbsSurface s =
+                    RandomNet(rng, ShortSpanKnots(du, du + 9), ShortSpanKnots(dv, dv + 9), rational);
                 const std::vector<Query> q = Queries(rng, s, 100);
                 for (int n : {0, 2}) ExpectSameAsSurface(s, q, n);
             }
@@ -275,7 +284,8 @@ TEST(SurfaceSpanEvaluator, MixedOrdersAlongARow) {
                 ASSERT_TRUE(fast.Evaluate(u, v, got, n, 0, 0));
                 ASSERT_TRUE(s.Evaluate(u, v, want, n, 0, 0));
                 for (int x = 0; x < 3 * kam_bspline::PartialCount(n); ++x)
-                    ASSERT_NEAR(got[x], want[x], 1e-10 * (1.0 + std::fabs(want[x]))) << "v " << v << " n " << n << " at " << x;
+                    ASSERT_NEAR(got[x], want[x], 1e-10 * (1.0 + std::fabs(want[x])))
+                        << "v " << v << " n " << n << " at " << x;
             }
         }
     }
@@ -302,18 +312,23 @@ TEST(SurfaceSpanEvaluator, HighOrdersAndUnusableInput) {
 // answers as the edited surface does.
 TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
     using Edit = std::function<bool(KAM_NurbsSurface&)>;
-    struct Case { const char* name; Edit edit; };
+    struct Case {
+        const char* name;
+        Edit edit;
+    };
     const Case cases[] = {
         {"SetCV", [](KAM_NurbsSurface& s) { return s.SetCV(2, 3, KAM_Point3d(5, -1, 2)); }},
         {"SetWeight", [](KAM_NurbsSurface& s) { return s.SetWeight(2, 3, 2.5); }},
         {"SetRational", [](KAM_NurbsSurface& s) { return s.SetRational(false); }},
-        {"SetCVs", [](KAM_NurbsSurface& s) {
+        {"SetCVs",
+         [](KAM_NurbsSurface& s) {
              KAM_Matrix<KAM_Point3d> p;
              if (!s.GetCVs(p)) return false;
              p(1, 1) = KAM_Point3d(3, 3, 3);
              return s.SetCVs(p);
          }},
-        {"Transform", [](KAM_NurbsSurface& s) {
+        {"Transform",
+         [](KAM_NurbsSurface& s) {
              KAM_Xform m;
              for (int r = 0; r < 4; ++r)
                  for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0 : 0.0;
@@ -321,18 +336,28 @@ TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
              return s.Transform(m);
          }},
         {"SetDomain", [](KAM_NurbsSurface& s) { return s.SetDomain(1, KAM_Interval(-1, 3)); }},
-        {"SetTolerance", [](KAM_NurbsSurface& s) { s.SetTolerance(0, 1e-4); return true; }},
+        {"SetTolerance",
+         [](KAM_NurbsSurface& s) {
+             s.SetTolerance(0, 1e-4);
+             return true;
+         }},
         {"Knots for editing", [](KAM_NurbsSurface& s) { return s.Knots(0).SetKnot(4, s.Knots(0).Knot(4) + 0.05); }},
         {"SetDegreesAndCounts", [](KAM_NurbsSurface& s) { return s.SetDegreesAndCounts(3, 3, 7, 7) && false; }},
         {"AllocateStorage", [](KAM_NurbsSurface& s) { return s.AllocateStorage(); }},
         {"ReserveCVs", [](KAM_NurbsSurface& s) { return s.ReserveCVs(s.Capacity() + 64); }},
-        {"FreeStorage", [](KAM_NurbsSurface& s) { s.FreeStorage(); return false; }},
-        {"assignment", [](KAM_NurbsSurface& s) {
+        {"FreeStorage",
+         [](KAM_NurbsSurface& s) {
+             s.FreeStorage();
+             return false;
+         }},
+        {"assignment",
+         [](KAM_NurbsSurface& s) {
              std::mt19937 other(3);
              s = RandomSurface(other, 3, 3, 7, 7, true, true, 1);
              return true;
          }},
-        {"FromDirectionCurve", [](KAM_NurbsSurface& s) {
+        {"FromDirectionCurve",
+         [](KAM_NurbsSurface& s) {
              KAM_NurbsCurveBase c(3, 1, 2, false);
              return s.ToDirectionCurve(0, c) && s.FromDirectionCurve(0, c);
          }},
@@ -340,8 +365,13 @@ TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
         {"IncreaseDegreeByOne", [](KAM_NurbsSurface& s) { return s.IncreaseDegreeByOne(0); }},
         {"IncreaseDegree", [](KAM_NurbsSurface& s) { return s.IncreaseDegree(1, 5); }},
         {"Refit", [](KAM_NurbsSurface& s) { return s.Refit(0, 2, 0.0, 0.0, 0.0); }},
-        {"InsertKnotAt", [](KAM_NurbsSurface& s) { double t = s.Domain(0).ParameterAt(0.47); return s.InsertKnotAt(0, t, 0.0); }},
-        {"InsertKnotsAt", [](KAM_NurbsSurface& s) {
+        {"InsertKnotAt",
+         [](KAM_NurbsSurface& s) {
+             double t = s.Domain(0).ParameterAt(0.47);
+             return s.InsertKnotAt(0, t, 0.0);
+         }},
+        {"InsertKnotsAt",
+         [](KAM_NurbsSurface& s) {
              KAM_Array<double> t;
              t.Append(s.Domain(1).ParameterAt(0.31));
              t.Append(s.Domain(1).ParameterAt(0.62));
@@ -353,8 +383,14 @@ TEST(SurfaceSpanEvaluator, EveryEditRaisesTheCounter) {
         {"ChangeEndWeights", [](KAM_NurbsSurface& s) { return s.ChangeEndWeights(0, 2.0, 0.5, nullptr); }},
         {"RotateSeam", [](KAM_NurbsSurface& s) { return s.RotateSeam(0, 1) && false; }},
         {"ChangeSeam", [](KAM_NurbsSurface& s) { return s.ChangeSeam(0, s.Domain(0).Mid(), true, 0.1) && false; }},
-        {"Trim", [](KAM_NurbsSurface& s) { return s.Trim(0, KAM_Interval(s.Domain(0).ParameterAt(0.2), s.Domain(0).ParameterAt(0.9)), 0.0); }},
-        {"Extend", [](KAM_NurbsSurface& s) { return s.Extend(1, KAM_Interval(s.Domain(1).Min() - 0.5, s.Domain(1).Max() + 0.5)); }},
+        {"Trim",
+         [](KAM_NurbsSurface& s) {
+             return s.Trim(0, KAM_Interval(s.Domain(0).ParameterAt(0.2), s.Domain(0).ParameterAt(0.9)), 0.0);
+         }},
+        {"Extend",
+         [](KAM_NurbsSurface& s) {
+             return s.Extend(1, KAM_Interval(s.Domain(1).Min() - 0.5, s.Domain(1).Max() + 0.5));
+         }},
         {"MatchSpeedAtKinks", [](KAM_NurbsSurface& s) { return s.MatchSpeedAtKinks(0, nullptr, nullptr) && false; }},
     };
     for (const Case& c : cases) {
@@ -397,7 +433,8 @@ TEST(SurfaceSpanEvaluator, KnotsResizedThroughAKeptReference) {
             KAM_SurfaceSpanEvaluator fast(&s);
             double out[18], want[18];
             const double u = s.Domain(0).ParameterAt(0.3);
-            for (int i = 0; i <= 20; ++i) ASSERT_TRUE(fast.Evaluate(u, s.Domain(1).ParameterAt(i / 20.0), out, 0, 0, 0));
+            for (int i = 0; i <= 20; ++i)
+                ASSERT_TRUE(fast.Evaluate(u, s.Domain(1).ParameterAt(i / 20.0), out, 0, 0, 0));
             knots.SetCount(knots.Count() + change);
             if (change > 0) {
                 ASSERT_TRUE(knots.Allocate());

@@ -205,10 +205,13 @@ TEST(BezierRows, PatchEdgeNormalsMatchDifferencedPartials) {
                 const double v = edge == 1 || edge == 3 ? t : (edge == 2 ? 1.0 : 0.0);
                 // One-sided across the edge, second order.
                 const double su = u < 0.5 ? 1.0 : -1.0, sv = v < 0.5 ? 1.0 : -1.0;
-                const KAM_Point3d du = su * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u + su * h, v) - at(u + 2.0 * su * h, v));
-                const KAM_Point3d dv = sv * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u, v + sv * h) - at(u, v + 2.0 * sv * h));
+                const KAM_Point3d du =
+                    su * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u + su * h, v) - at(u + 2.0 * su * h, v));
+                const KAM_Point3d dv =
+                    sv * (1.0 / (2.0 * h)) * (-3.0 * at(u, v) + 4.0 * at(u, v + sv * h) - at(u, v + 2.0 * sv * h));
                 const KAM_Point3d expected = CrossProduct3d(du, dv), normal = BezierPatchEdgeNormal(net, p, edge, t);
-                EXPECT_LT((normal - expected).Length(), 1e-5 * (1.0 + expected.Length())) << "edge " << edge << " t " << t;
+                EXPECT_LT((normal - expected).Length(), 1e-5 * (1.0 + expected.Length()))
+                    << "edge " << edge << " t " << t;
             }
     }
 }

@@ -24,8 +24,8 @@ struct Stars {
 };
 
 bool Fill(const KAM_Strip_ptr& strip, KAM_ArrayHolder<KAM_Surface_ptr>& result, const Stars& stars = Stars(),
-          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(),
-          int degree = 0, double shape = 1.0, bool invert = false) {
+          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(), int degree = 0,
+          double shape = 1.0, bool invert = false) {
     return CreateClosedLoopPatch(strip, stars.positions, stars.normals, references, result, degree, shape, invert);
 }
 
@@ -114,7 +114,7 @@ TEST(ClosedLoopPatch, InnerEdgesAndStarPointsAreShared) {
                 const KAM_Surface_ptr& prev = r[(k + 3) % 4];
                 for (int i = 0; i <= p; ++i) {
                     EXPECT_EQ(CV(side, i, 0), CV(prev, i, p)) << k << " " << i;
-                    const KAM_Point3d centre = k == 0 ? CV(r[4], i, 0)
+                    const KAM_Point3d centre = k == 0   ? CV(r[4], i, 0)
                                                : k == 1 ? CV(r[4], p, i)
                                                : k == 2 ? CV(r[4], p - i, p)
                                                         : CV(r[4], 0, p - i);
@@ -139,7 +139,8 @@ TEST(ClosedLoopPatch, InnerEdgesAndStarPointsAreShared) {
                     const KAM_Point3d mid = patch->NormalAt(0.5, 0.5, 0, 0);
                     for (int i = 0; i <= 10; ++i)
                         for (int j = 0; j <= 10; ++j)
-                            EXPECT_GT(DotProduct3d(mid, patch->NormalAt(i / 10.0, j / 10.0, 0, 0)), 0.0) << i << " " << j;
+                            EXPECT_GT(DotProduct3d(mid, patch->NormalAt(i / 10.0, j / 10.0, 0, 0)), 0.0)
+                                << i << " " << j;
                 }
                 // Across the edge with the centre, at corresponding parameters of the shared edge.
                 for (int i = 0; i < 30; ++i) {
@@ -236,8 +237,8 @@ TEST(ClosedLoopPatch, SeededHolesAreFilledSmoothly) {
         const double cu = a + (span - 2 * a) * unit(rng);
         const double cv = b + (span - 2 * b) * unit(rng);
         const int order = 1 + (trial / 2) % 2 * 3;
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " axes " << a
-                                          << " " << b);
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << " centre " << cu << " " << cv << " axes " << a << " " << b);
         const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, b), order);
         KAM_ArrayHolder<KAM_Surface_ptr> r;
         ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9));
@@ -257,8 +258,14 @@ TEST(ClosedLoopPatch, DegreeFollowsTheRequestAndTheContinuity) {
         int c, request, p;
     };
     const Case cases[] = {
-        {0, 0, std::max(3, stripDegree)}, {1, 0, std::max(3, stripDegree + 2)}, {2, 0, std::max(4, stripDegree + 2)},
-        {0, 2, 3}, {1, 2, 0}, {2, 2, 4}, {2, 6, 6}, {0, 5, 5},
+        {0, 0, std::max(3, stripDegree)},
+        {1, 0, std::max(3, stripDegree + 2)},
+        {2, 0, std::max(4, stripDegree + 2)},
+        {0, 2, 3},
+        {1, 2, 0},
+        {2, 2, 4},
+        {2, 6, 6},
+        {0, 5, 5},
     };
     for (const Case& t : cases) {
         KAM_ArrayHolder<KAM_Surface_ptr> r;

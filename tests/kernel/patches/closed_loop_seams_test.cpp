@@ -92,8 +92,8 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
         const double lu = Length(at.su), lv = Length(at.sv);
         // Space semi-axes: the longer one a share of the room, the other 1 to 4 times shorter.
         const double aspect = trial % 8 < 2 ? 1.0 : 1.0 + 3.0 * unit(rng);
-        const double room = std::min({(cu - du.Min()) * lu, (du.Max() - cu) * lu, (cv - dv.Min()) * lv,
-                                      (dv.Max() - cv) * lv});
+        const double room =
+            std::min({(cu - du.Min()) * lu, (du.Max() - cu) * lu, (cv - dv.Min()) * lv, (dv.Max() - cv) * lv});
         const bool longAlongU = unit(rng) < 0.5;
         double su = (0.4 + 0.4 * unit(rng)) * room, sv = su / aspect;
         if (!longAlongU) std::swap(su, sv);

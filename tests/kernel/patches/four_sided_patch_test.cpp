@@ -120,8 +120,10 @@ TEST(FourSidedPatch, SeamErrorsShrinkWithTheHole) {
             previous = figure;
             // The routine's own bounds (gap 1e-3, 0.4 degree, 10 %), with this measure's stations a
             // little looser for a success.
-            const bool within = w.gap <= 1e-3 && (continuity < 1 || w.angle <= 0.4) && (continuity < 2 || w.curvature <= 0.1);
-            const bool clearlyOff = w.gap > 1.2e-3 || (continuity >= 1 && w.angle > 0.5) || (continuity >= 2 && w.curvature > 0.12);
+            const bool within =
+                w.gap <= 1e-3 && (continuity < 1 || w.angle <= 0.4) && (continuity < 2 || w.curvature <= 0.1);
+            const bool clearlyOff =
+                w.gap > 1.2e-3 || (continuity >= 1 && w.angle > 0.5) || (continuity >= 2 && w.curvature > 0.12);
             KAM_Surface_ptr patch;
             const bool made = CreateFourSidedPatch(chain, patch, 5, 5, false);
             std::printf("four-sided G%d h %.3f: gap %.2e angle %.3f curvature %.3f %s\n", continuity, h, w.gap, w.angle,
@@ -177,12 +179,12 @@ TEST(FourSidedPatch, DegreeTable) {
         int wantU, wantV;
     };
     const Case cases[] = {
-        {0, 0, 0, false, 3, 3}, {1, 0, 0, false, 5, 5}, {1, 0, 0, true, 6, 6}, {2, 0, 0, false, 7, 7},
+        {0, 0, 0, false, 3, 3}, {1, 0, 0, false, 5, 5}, {1, 0, 0, true, 6, 6},  {2, 0, 0, false, 7, 7},
         {2, 0, 0, true, 8, 8},  {2, 3, 6, false, 5, 6}, {1, 2, 0, false, 3, 5}, {0, 1, 2, false, 1, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "G" << c.continuity << " degrees " << c.degreeU << " " << c.degreeV
-                                          << (c.cv ? " cv" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << "G" << c.continuity << " degrees " << c.degreeU << " " << c.degreeV << (c.cv ? " cv" : ""));
         const KAM_StripChain chain = QuadHole(s, {1.5, 1.5}, 0.3, c.continuity);
         ASSERT_EQ(chain[0]->GetKnotVector().Degree(), 3);
         KAM_Surface_ptr built;
@@ -194,7 +196,8 @@ TEST(FourSidedPatch, DegreeTable) {
             // makes two sides straight chords of strips that bend by more than the gap tolerance.
             EXPECT_FALSE(patch);
             const Worst w = MeasureAllSides(*built, *s);
-            EXPECT_TRUE(w.gap > 1e-3 || (c.continuity >= 1 && w.angle > 0.4) || (c.continuity >= 2 && w.curvature > 0.1))
+            EXPECT_TRUE(w.gap > 1e-3 || (c.continuity >= 1 && w.angle > 0.4) ||
+                        (c.continuity >= 2 && w.curvature > 0.1))
                 << w.gap << " " << w.angle << " " << w.curvature;
             patch = built;
         } else if (c.degreeU != 0 && c.degreeV != 0) {
@@ -237,7 +240,8 @@ TEST(FourSidedPatch, RefusedInputGivesNoPatch) {
         return chain;
     };
     const KAM_StripChain good = quad(1);
-    const KAM_Point3d a = good[1]->PointAt(good[1]->Domain().Min(), 0), b = good[1]->PointAt(good[1]->Domain().Max(), 0);
+    const KAM_Point3d a = good[1]->PointAt(good[1]->Domain().Min(), 0),
+                      b = good[1]->PointAt(good[1]->Domain().Max(), 0);
     const KAM_Curve3d_ptr line = query_test::MakeCurve3d(1, {0, 1}, {a, b});
     auto domainStrip = [&](KAM_Interval d) {
         KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new DomainStrip(line, d));
@@ -289,14 +293,15 @@ TEST(FourSidedPatch, FairingWeightTable) {
         query_test::MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}})));
     const KAM_Strip_ptr twoSpans = KAM_Strip_ptr::Adopt(new KAM_CurveStrip(
         query_test::MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}})));
-    const KAM_Strip_ptr notNurbs = PolygonHole(KAM_Surface_ptr(Torus(2.0, 0.75)), {{0.4, 0.4}, {0.6, 0.45}, {0.5, 0.6}})[0];
+    const KAM_Strip_ptr notNurbs =
+        PolygonHole(KAM_Surface_ptr(Torus(2.0, 0.75)), {{0.4, 0.4}, {0.6, 0.45}, {0.5, 0.6}})[0];
     ASSERT_FALSE(notNurbs->HasNurbsForm());
     struct Case {
         const KAM_Strip_ptr* strip;
         int p;
         double want;
     };
-    const Case cases[] = {{&twoSpans, 5, 0.0}, {&oneSpan, 6, 0.0}, {&oneSpan, 7, 0.0},  {&twoSpans, 6, 0.01},
+    const Case cases[] = {{&twoSpans, 5, 0.0},  {&oneSpan, 6, 0.0},  {&oneSpan, 7, 0.0}, {&twoSpans, 6, 0.01},
                           {&notNurbs, 7, 0.01}, {&oneSpan, 8, 0.01}, {&notNurbs, 3, 0.0}};
     for (const Case& c : cases) EXPECT_EQ(hole_patch::FairingWeight(**c.strip, c.p), c.want) << c.p;
     // A single span of a degree above the patch's is faired.

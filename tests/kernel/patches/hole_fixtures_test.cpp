@@ -95,9 +95,8 @@ TEST(HoleFixtures, SeamMeasureReadsZeroOnItselfAndTheTiltOfAPlane) {
     for (const double degrees : {0.3, 5.0, 40.0}) {
         const double a = degrees * kPi / 180;
         // Rises from the line y = 0 of the flat surface, away from it towards +y.
-        const KAM_NurbsSurface_ptr tilted = query_geometry::MakeSurface(1, 1, {0, 1}, {0, 1}, [=](int i, int j) {
-            return KAM_Point3d(0.5 + i, j * std::cos(a), j * std::sin(a));
-        });
+        const KAM_NurbsSurface_ptr tilted = query_geometry::MakeSurface(
+            1, 1, {0, 1}, {0, 1}, [=](int i, int j) { return KAM_Point3d(0.5 + i, j * std::cos(a), j * std::sin(a)); });
         const SeamMeasure m = MeasureSeam(*tilted, 0, *flat, 30);
         EXPECT_LT(m.maxGap, 1e-12);
         EXPECT_NEAR(m.maxAngleDegrees, degrees, 1e-9);

@@ -24,10 +24,22 @@ struct Figures {
 inline void EdgeParameters(const KAM_Surface& s, int edge, double t, double& u, double& v) {
     const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
     switch (edge) {
-        case 0: u = du.ParameterAt(t); v = dv.Min(); break;
-        case 1: u = du.Max(); v = dv.ParameterAt(t); break;
-        case 2: u = du.ParameterAt(t); v = dv.Max(); break;
-        default: u = du.Min(); v = dv.ParameterAt(t); break;
+        case 0:
+            u = du.ParameterAt(t);
+            v = dv.Min();
+            break;
+        case 1:
+            u = du.Max();
+            v = dv.ParameterAt(t);
+            break;
+        case 2:
+            u = du.ParameterAt(t);
+            v = dv.Max();
+            break;
+        default:
+            u = du.Min();
+            v = dv.ParameterAt(t);
+            break;
     }
 }
 
@@ -77,8 +89,8 @@ inline double Angle(const KAM_Point3d& a, const KAM_Point3d& b) {
 
 // The normal curvature across an edge (the direction normal to `along` in the tangent plane of a),
 // of a and of b, b's turned to a's normal side.
-inline void CrossCurvatures(const hole_fixtures::Partials& a, const KAM_Point3d& along, const hole_fixtures::Partials& b,
-                            double& ka, double& kb) {
+inline void CrossCurvatures(const hole_fixtures::Partials& a, const KAM_Point3d& along,
+                            const hole_fixtures::Partials& b, double& ka, double& kb) {
     const KAM_Point3d na = hole_fixtures::UnitNormal(a), nb = hole_fixtures::UnitNormal(b);
     const KAM_Point3d across = CrossProduct3d(na, along);
     ka = hole_fixtures::NormalCurvatureAlong(a, across);
@@ -108,7 +120,8 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
                 EdgeParameters(*patches[i], e, double(k) / (samples - 1), u, v);
                 es.points.push_back(patches[i]->PointAt(u, v, 0, 0));
                 es.parameters.push_back({u, v});
-                if (k > 0) es.length += hole_fixtures::Length(es.points[std::size_t(k)] - es.points[std::size_t(k - 1)]);
+                if (k > 0)
+                    es.length += hole_fixtures::Length(es.points[std::size_t(k)] - es.points[std::size_t(k - 1)]);
             }
         }
     // The nearest sampled point of another patch's edges.
@@ -138,7 +151,8 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
             const KAM_Point3d middle = a.PointAt(u, v, 0, 0);
             const double near = patches.size() > 1 ? nearestSample(i, middle, other, seed) : 1e300;
             const KAM_Point2d foot = near < 1e300 ? ProjectFrom(*patches[other], middle, seed) : seed;
-            const bool seam = near < 1e300 && hole_fixtures::Length(patches[other]->PointAt(foot.x, foot.y, 0, 0) - middle) <= touch;
+            const bool seam =
+                near < 1e300 && hole_fixtures::Length(patches[other]->PointAt(foot.x, foot.y, 0, 0) - middle) <= touch;
             (seam ? f.seamEdges : f.boundaryEdges)++;
             KAM_Point2d onCarrier = hole_fixtures::Project(carrier, middle);
             double orientation = 0.0;
@@ -161,7 +175,8 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
                     f.seamGap = std::max(f.seamGap, hole_fixtures::Length(pa.s - pb.s));
                     f.seamAngle = std::max(f.seamAngle, Angle(na, orientation * nb));
                     CrossCurvatures(pa, along, pb, ka, kb);
-                    f.seamCurvature = std::max(f.seamCurvature, std::fabs(ka - kb) / std::max({std::fabs(ka), std::fabs(kb), floor}));
+                    f.seamCurvature =
+                        std::max(f.seamCurvature, std::fabs(ka - kb) / std::max({std::fabs(ka), std::fabs(kb), floor}));
                 } else {
                     onCarrier = ProjectFrom(carrier, pa.s, onCarrier);
                     EXPECT_TRUE(hole_fixtures::EvaluatePartials(carrier, onCarrier.x, onCarrier.y, pb));
@@ -169,7 +184,8 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
                     f.gap = std::max(f.gap, hole_fixtures::Length(pa.s - pb.s));
                     f.angle = std::max(f.angle, Angle(na, DotProduct3d(na, nb) < 0.0 ? -1.0 * nb : nb));
                     CrossCurvatures(pa, along, pb, ka, kb);
-                    f.curvature = std::max(f.curvature, std::fabs(ka - kb) / std::max({std::fabs(ka), std::fabs(kb), floor}));
+                    f.curvature =
+                        std::max(f.curvature, std::fabs(ka - kb) / std::max({std::fabs(ka), std::fabs(kb), floor}));
                 }
             }
         }

@@ -40,7 +40,7 @@ KAM_NurbsSurface_ptr Wavy() {
 
 struct Hole {
     KAM_NurbsSurface_ptr surface;
-    std::vector<KAM_Point2d> corners; // parameter points; strip k runs from corner k to corner k + 1
+    std::vector<KAM_Point2d> corners;  // parameter points; strip k runs from corner k to corner k + 1
     KAM_ArrayHolder<KAM_Strip_ptr> strips;
 };
 
@@ -52,8 +52,8 @@ Hole CutHole(const KAM_NurbsSurface_ptr& surface, const std::vector<KAM_Point2d>
     const int n = int(corners.size());
     for (int k = 0; k < n; ++k) {
         const KAM_Curve2d_ptr line(query_test::MakeCurve2d(1, {0, 1}, {corners[k], corners[(k + 1) % n]}));
-        const KAM_CurveOnSurface_ptr cos = KAM_CurveOnSurface_ptr::Adopt(
-            new KAM_CurveOnSurface(line, KAM_Surface_ptr(surface), false, false));
+        const KAM_CurveOnSurface_ptr cos =
+            KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(line, KAM_Surface_ptr(surface), false, false));
         const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(cos));
         strip->SetActiveOrder(continuity);
         EXPECT_TRUE(strip->Prepare());
@@ -78,8 +78,8 @@ double NormalAngle(KAM_Point3d a, KAM_Point3d b) {
 }
 
 struct SeamErrors {
-    double gap = 0, angle = 0, curvature = 0;                // against the surrounding surface
-    double spokeGap = 0, spokeAngle = 0, spokeCurvature = 0; // between neighbouring patches
+    double gap = 0, angle = 0, curvature = 0;                 // against the surrounding surface
+    double spokeGap = 0, spokeAngle = 0, spokeCurvature = 0;  // between neighbouring patches
 };
 
 // Normal curvature of r along the space tangent w.
@@ -136,21 +136,18 @@ struct Filled {
     bool ok = false;
 };
 
-Filled Fill(const KAM_NurbsSurface_ptr& surface, const std::vector<KAM_Point2d>& corners, int c, int seam,
-            bool cv, int degree = 0, bool starCurvature = false, const KAM_Point3d& star = KAM_UNSET_POINT,
+Filled Fill(const KAM_NurbsSurface_ptr& surface, const std::vector<KAM_Point2d>& corners, int c, int seam, bool cv,
+            int degree = 0, bool starCurvature = false, const KAM_Point3d& star = KAM_UNSET_POINT,
             const KAM_Point3d& normal = KAM_UNSET_POINT, bool project = false) {
     Filled r;
     r.hole = CutHole(surface, corners, c);
     KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
     if (project) refs->Append(KAM_Geometry3d_ptr(surface));
-    r.ok = CreateMultiSidedPatch(r.hole.strips, star, normal, refs, r.patches, degree, cv, seam,
-                                 starCurvature, 1.0);
+    r.ok = CreateMultiSidedPatch(r.hole.strips, star, normal, refs, r.patches, degree, cv, seam, starCurvature, 1.0);
     return r;
 }
 
-int DegreeOf(const KAM_Surface_ptr& s) {
-    return static_cast<const KAM_NurbsSurface&>(*s).Degree(0);
-}
+int DegreeOf(const KAM_Surface_ptr& s) { return static_cast<const KAM_NurbsSurface&>(*s).Degree(0); }
 
 // Every side count, boundary order, seam and cross variation at the least degree, on a surface of
 // revolution and on a wavy bicubic: the patches meet the surface with the strips' order and each
@@ -162,10 +159,9 @@ TEST(MultiSidedPatch, SeamsMeetTheSurroundingSurfaceAndEachOther) {
                 for (int seam = 1; seam <= 2; ++seam) {
                     if (seam == 2 && n == 3) continue;
                     for (bool cv : {false, true}) {
-                        SCOPED_TRACE(::testing::Message() << (surf ? "wavy" : "paraboloid") << " N " << n
-                                                          << " c " << c << " seam " << seam << " cv " << cv);
-                        const Filled r =
-                            Fill(surf ? Wavy() : Paraboloid(), RegularPolygon(n, 0.8), c, seam, cv);
+                        SCOPED_TRACE(::testing::Message() << (surf ? "wavy" : "paraboloid") << " N " << n << " c " << c
+                                                          << " seam " << seam << " cv " << cv);
+                        const Filled r = Fill(surf ? Wavy() : Paraboloid(), RegularPolygon(n, 0.8), c, seam, cv);
                         // A refusal is the patch's own measure finding a seam or side off its order
                         // (seven sides at seam continuity 2); only N = 7 misses here.
                         if (!r.ok && n == 7) continue;
@@ -200,7 +196,7 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
         KAM_NurbsSurface_ptr surface;
         KAM_Point2d centre;
         double radius;
-        bool curvatureChecked; // the wavy bicubic bends more than a least-degree patch follows
+        bool curvatureChecked;  // the wavy bicubic bends more than a least-degree patch follows
     };
     const Surface surfaces[] = {
         {"sphere", hole_fixtures::Sphere(), {0.5, 0.5}, 0.3, true},
@@ -212,20 +208,17 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
             for (int c = 1; c <= 2; ++c) {
                 for (int seam = 1; seam <= 2; ++seam) {
                     if (seam == 2 && n == 3) continue;
-                    SCOPED_TRACE(::testing::Message()
-                                 << sf.name << " N " << n << " c " << c << " seam " << seam);
+                    SCOPED_TRACE(::testing::Message() << sf.name << " N " << n << " c " << c << " seam " << seam);
                     std::vector<KAM_Point2d> polygon;
-                    for (const KAM_Point2d& q : RegularPolygon(n, sf.radius, 0.4))
-                        polygon.push_back(sf.centre + q);
+                    for (const KAM_Point2d& q : RegularPolygon(n, sf.radius, 0.4)) polygon.push_back(sf.centre + q);
                     KAM_StripChain strips = hole_fixtures::PolygonHole(KAM_Surface_ptr(sf.surface), polygon);
-                    for (int k = 0; k < n; ++k)
-                        strips[k]->SetActiveOrder(c);
+                    for (int k = 0; k < n; ++k) strips[k]->SetActiveOrder(c);
                     KAM_ObjectArray<KAM_Surface_ptr> patches;
                     const KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
                     // Seven sides may miss the tangent plane across their spokes (by up to 2.5
                     // degrees) by the patch's own measure, and are refused.
-                    const bool made = CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, patches,
-                                                            0, false, seam, false, 1.0);
+                    const bool made = CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, patches, 0,
+                                                            false, seam, false, 1.0);
                     if (!made && n == 7) continue;
                     ASSERT_TRUE(made);
                     double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
@@ -244,16 +237,16 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
                             a.ComputeNormal();
                             b.ComputeNormal();
                             spokeAngle = std::max(spokeAngle, NormalAngle(a.normal, b.normal));
-                            spokeCurvature = std::max(
-                                spokeCurvature, std::fabs(CurvatureAlong(a, a.sv) - CurvatureAlong(b, a.sv)));
+                            spokeCurvature =
+                                std::max(spokeCurvature, std::fabs(CurvatureAlong(a, a.sv) - CurvatureAlong(b, a.sv)));
                         }
                     }
                     EXPECT_LT(gap, 1e-4);
-                    EXPECT_LT(angle, c == 2 ? 0.12 : 0.3); // degrees
+                    EXPECT_LT(angle, c == 2 ? 0.12 : 0.3);  // degrees
                     if (c == 2 && sf.curvatureChecked) {
                         EXPECT_LT(curvature, 0.15);
                     }
-                    EXPECT_LT(spokeAngle, 0.05); // radians, as on the paraboloid: the least-degree side rows set it
+                    EXPECT_LT(spokeAngle, 0.05);  // radians, as on the paraboloid: the least-degree side rows set it
                     if (seam == 2) {
                         EXPECT_LT(spokeCurvature, 0.1);
                     }
@@ -284,8 +277,8 @@ TEST(MultiSidedPatch, RandomHoles) {
             const double a = phase + 2 * KAM_PI * k / n + jitter;
             corners.push_back({radius * std::cos(a), radius * std::sin(a)});
         }
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << n << " c " << c << " seam " << seam
-                                          << " cv " << cv << " star curvature " << starCurvature);
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << n << " c " << c << " seam " << seam << " cv "
+                                          << cv << " star curvature " << starCurvature);
         const Filled r = Fill(Wavy(), corners, c, seam, cv, 0, starCurvature);
         ASSERT_TRUE(r.ok);
         const SeamErrors e = Measure(r.hole, r.patches, 20);
@@ -322,21 +315,18 @@ TEST(MultiSidedPatch, SpokesAreSmoothNearTheStarPoint) {
             if (seam == 2 && n == 3) continue;
             for (int c = 1; c <= 2; ++c) {
                 for (bool cv : {false, true}) {
-                    SCOPED_TRACE(::testing::Message()
-                                 << "N " << n << " c " << c << " seam " << seam << " cv " << cv);
+                    SCOPED_TRACE(::testing::Message() << "N " << n << " c " << c << " seam " << seam << " cv " << cv);
                     const Filled r = Fill(Wavy(), RegularPolygon(n, 0.8), c, seam, cv, 12);
                     ASSERT_TRUE(r.ok);
                     for (int k = 0; k < n; ++k) {
                         for (double s : {0.05, 0.1, 0.15, 0.2}) {
                             KAM_SurfaceDerivatives a = r.patches[k]->DerivativesAt(s, 0, 2, 0, 0);
-                            KAM_SurfaceDerivatives b =
-                                r.patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
+                            KAM_SurfaceDerivatives b = r.patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
                             a.ComputeNormal();
                             b.ComputeNormal();
                             EXPECT_LT(NormalAngle(a.normal, b.normal), 1e-6) << k << " " << s;
                             if (seam == 2) {
-                                EXPECT_NEAR(CurvatureAlong(a, a.sv), CurvatureAlong(b, a.sv), 1e-4)
-                                    << k << " " << s;
+                                EXPECT_NEAR(CurvatureAlong(a, a.sv), CurvatureAlong(b, a.sv), 1e-4) << k << " " << s;
                             }
                         }
                     }
@@ -357,8 +347,8 @@ TEST(MultiSidedPatch, RegularHolePutsTheStarOnTheAxis) {
                 // Projected from high above the apex the nearest point would lie on a circle.
                 if (project && c == 0) continue;
                 SCOPED_TRACE(::testing::Message() << "N " << n << " c " << c << " projected " << project);
-                const Filled r = Fill(Paraboloid(), RegularPolygon(n, 0.8, KAM_PI / (4 * n)), c, 1, false, 0,
-                                      false, KAM_UNSET_POINT, KAM_UNSET_POINT, project);
+                const Filled r = Fill(Paraboloid(), RegularPolygon(n, 0.8, KAM_PI / (4 * n)), c, 1, false, 0, false,
+                                      KAM_UNSET_POINT, KAM_UNSET_POINT, project);
                 ASSERT_TRUE(r.ok);
                 KAM_SurfaceDerivatives star = r.patches[0]->DerivativesAt(0, 0, 1, 0, 0);
                 EXPECT_NEAR(star.point.x, 0.0, 1e-9);
@@ -439,7 +429,7 @@ TEST(MultiSidedPatch, NormalsNearThePlaneNormalLeaveTheSpokes) {
             const KAM_Point3d after = r.patches[k]->DerivativesAt(0, 0, 1, 0, 0).su;
             if (c.turns) {
                 EXPECT_GT(Distance3d(before, after), 1e-3) << k;
-                EXPECT_LT(AngleBetween3d(before, after), a + 1e-9) << k; // the short way round
+                EXPECT_LT(AngleBetween3d(before, after), a + 1e-9) << k;  // the short way round
                 EXPECT_NEAR(DotProduct3d(after, normal), 0.0, 1e-9) << k;
                 EXPECT_NEAR(after.Length(), before.Length(), 1e-9) << k;
             } else {
@@ -484,12 +474,10 @@ TEST(MultiSidedPatch, DegreeBounds) {
         {3, 1, 1, false, 2, 3}, {7, 1, 2, false, 2, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << "N " << c.n << " c " << c.c << " seam " << c.seam << " given " << c.given);
+        SCOPED_TRACE(::testing::Message() << "N " << c.n << " c " << c.c << " seam " << c.seam << " given " << c.given);
         const Filled r = Fill(Wavy(), RegularPolygon(c.n, 0.8), c.c, c.seam, false, c.given, c.starCurvature);
         ASSERT_TRUE(r.ok);
-        for (int k = 0; k < c.n; ++k)
-            EXPECT_EQ(DegreeOf(r.patches[k]), c.want);
+        for (int k = 0; k < c.n; ++k) EXPECT_EQ(DegreeOf(r.patches[k]), c.want);
     }
     for (int n : {4, 6}) {
         for (int c = 0; c <= 2; ++c) {
@@ -506,8 +494,7 @@ TEST(MultiSidedPatch, DegreeBounds) {
 // overflow: it spoils the middle of one side of the square hole but none of the corners.
 KAM_NurbsSurface_ptr SurfaceWithBadPatch() {
     std::vector<double> k;
-    for (int i = 0; i <= 16; ++i)
-        k.push_back(-2 + 0.25 * i);
+    for (int i = 0; i <= 16; ++i) k.push_back(-2 + 0.25 * i);
     return MakeSurface(1, 1, k, k, [](int i, int j) {
         const double x = -2 + 0.25 * i, y = -2 + 0.25 * j;
         return KAM_Point3d(x, y, i == 8 && j == 5 ? 1.5e308 : 0.1 * x * y);
@@ -532,7 +519,7 @@ TEST(MultiSidedPatch, BadInputFailsWithNoPatch) {
         int n = 5, c = 1, seam = 1, degree = 0;
         double shape = 1.0;
         KAM_Point3d star = KAM_UNSET_POINT, normal = KAM_UNSET_POINT;
-        int edit = 0; // 1 empty strip entry, 2 open chain, 3 empty domain, 4 bad surface
+        int edit = 0;  // 1 empty strip entry, 2 open chain, 3 empty domain, 4 bad surface
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto&& set) {
@@ -565,8 +552,7 @@ TEST(MultiSidedPatch, BadInputFailsWithNoPatch) {
                         : RegularPolygon(corners, 0.8);
         Hole h = CutHole(c.edit == 4 ? SurfaceWithBadPatch() : Wavy(), polygon, c.c);
         KAM_ArrayHolder<KAM_Strip_ptr> strips;
-        for (int k = 0; k < c.n; ++k)
-            strips->Append(h.strips[k]);
+        for (int k = 0; k < c.n; ++k) strips->Append(h.strips[k]);
         if (c.edit == 1) strips[2] = KAM_Strip_ptr();
         if (c.edit == 2) {
             const Hole other = CutHole(Wavy(), RegularPolygon(corners, 0.7), c.c);
@@ -579,12 +565,12 @@ TEST(MultiSidedPatch, BadInputFailsWithNoPatch) {
             strips[1] = KAM_Strip_ptr::Adopt(new FixedDomainStrip(inner->CurveOnSurface(), d));
         }
         KAM_ObjectArray<KAM_Surface_ptr> out;
-        out.Append(KAM_Surface_ptr(Wavy())); // stale content is cleared
+        out.Append(KAM_Surface_ptr(Wavy()));  // stale content is cleared
         KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
-        EXPECT_FALSE(CreateMultiSidedPatch(strips, c.star, c.normal, refs, out, c.degree, false, c.seam,
-                                           false, c.shape));
+        EXPECT_FALSE(
+            CreateMultiSidedPatch(strips, c.star, c.normal, refs, out, c.degree, false, c.seam, false, c.shape));
         EXPECT_EQ(out.GetCount(), 0);
     }
 }
 
-} // namespace
+}  // namespace

@@ -61,4 +61,3 @@ private:
     KAM_Interval m_domain;
     bool m_nan;
 };
-

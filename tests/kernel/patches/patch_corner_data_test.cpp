@@ -55,8 +55,8 @@ TEST(PatchCornerData, BezierFunctionClosedForms) {
     for (const Case& c : cases) {
         for (bool rational : {false, true}) {
             for (int component : {0, 1}) {
-                SCOPED_TRACE(::testing::Message() << c.name << (rational ? " rational" : "") << " component "
-                                                  << component);
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << (rational ? " rational" : "") << " component " << component);
                 KAM_NurbsCurve1d f = Function(c.degree, rational);
                 // The unused coordinate holds a decoy.
                 std::vector<KAM_Point2d> p;
@@ -141,7 +141,8 @@ KAM_ArrayHolder<KAM_Strip_ptr> SquareHole() {
         const KAM_Point3d a = corners[k], b = corners[(k + 1) % 4];
         const KAM_Point3d out(b.y - a.y, a.x - b.x, 0.0);
         const KAM_Curve3d_ptr curve = query_test::MakeCurve3d(
-            3, {0, 0, 0, 1, 1, 1}, {a, (2.0 / 3.0) * a + (1.0 / 3.0) * b + 0.3 * out, (1.0 / 3.0) * a + (2.0 / 3.0) * b, b});
+            3, {0, 0, 0, 1, 1, 1},
+            {a, (2.0 / 3.0) * a + (1.0 / 3.0) * b + 0.3 * out, (1.0 / 3.0) * a + (2.0 / 3.0) * b, b});
         strips->Append(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, {0, 0, 1})));
     }
     return strips;
@@ -218,8 +219,8 @@ TEST(PatchCornerData, CornerTableRefusesShortInputs) {
 
 TEST(PatchCornerData, TriangleEndsCompleteEachOther) {
     // One strip closing on itself at a corner: a loop of three bowed sides as one cubic spline.
-    const KAM_Curve3d_ptr curve = query_test::MakeCurve3d(
-        1, {0, 1, 2, 3}, {{0, 0, 0}, {2, 0, 0}, {1, 1.5, 0}, {0, 0, 0}});
+    const KAM_Curve3d_ptr curve =
+        query_test::MakeCurve3d(1, {0, 1, 2, 3}, {{0, 0, 0}, {2, 0, 0}, {1, 1.5, 0}, {0, 0, 0}});
     const KAM_Strip_ptr strip = KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(curve, {0, 0, 1}));
     KAM_ArrayHolder<KAM_SurfaceDerivatives> ends;
     SampleTriangleBoundaryDerivatives(1, strip, KAM_Interval(0.0, 3.0), 0, ends);

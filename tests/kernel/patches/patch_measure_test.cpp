@@ -55,12 +55,13 @@ std::vector<KAM_Point2d> Polygon(const KAM_Point2d& c, double r, int n) {
 KAM_StripChain Lens(const KAM_Surface_ptr& surface, const KAM_Point2d& c, double a) {
     const KAM_Point2d c0(c.x - a, c.y), c1(c.x + a, c.y);
     const std::vector<KAM_Point2d> lower = {c0, {c0.x + 0.45 * a, c.y - 0.6 * a}, {c1.x - 0.45 * a, c.y - 0.5 * a}, c1};
-    const std::vector<KAM_Point2d> upper = {c1, {c1.x - 0.45 * a, c.y + 0.55 * a}, {c0.x + 0.45 * a, c.y + 0.6 * a}, c0};
+    const std::vector<KAM_Point2d> upper = {
+        c1, {c1.x - 0.45 * a, c.y + 0.55 * a}, {c0.x + 0.45 * a, c.y + 0.6 * a}, c0};
     KAM_StripChain chain;
     for (const auto* side : {&lower, &upper}) {
         const KAM_Array<KAM_Point2d> cvs = List<KAM_Point2d>(*side);
-        chain.Append(StripOnSurface(surface, KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, {0, 0, 0, 1, 1, 1}),
-                                                                                          &cvs, nullptr))));
+        chain.Append(StripOnSurface(
+            surface, KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, {0, 0, 0, 1, 1, 1}), &cvs, nullptr))));
     }
     return chain;
 }
@@ -98,8 +99,8 @@ Outcome Fill(const Case& c, const KAM_StripChain& chain) {
         case Routine::kThreeSided: o.made = CreateThreeSidedPatchSurfaces(chain, result, 0, false); break;
         case Routine::kFourSided: o.made = CreateFourSidedPatchSurface(chain, result, 0, 0, false); break;
         case Routine::kStar:
-            o.made = CreateMultiSidedPatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 0, false, c.seam,
-                                           false, 1.0);
+            o.made = CreateMultiSidedPatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 0, false,
+                                           c.seam, false, 1.0);
             break;
         case Routine::kTwoSided: {
             KAM_ArrayHolder<KAM_Surface_ptr> r;
@@ -114,7 +115,8 @@ Outcome Fill(const Case& c, const KAM_StripChain& chain) {
             break;
         }
         default:
-            o.made = CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 0, false, 1.0);
+            o.made =
+                CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, 0, false, 1.0);
             break;
     }
     for (int i = 0; i < result.GetCount(); ++i) o.patches.push_back(result[i]);
@@ -135,7 +137,9 @@ KAM_StripChain Hole(const Carrier& carrier, const Case& c, int order) {
     return chain;
 }
 
-const Case kSingleCases[] = {{Routine::kThreeSided, 3, 1}, {Routine::kFourSided, 4, 1}, {Routine::kTwoSided, 2, 1},
+const Case kSingleCases[] = {{Routine::kThreeSided, 3, 1},
+                             {Routine::kFourSided, 4, 1},
+                             {Routine::kTwoSided, 2, 1},
                              {Routine::kClosedLoop, 1, 1}};
 const Case kStarCases[] = {{Routine::kStar, 3, 1}, {Routine::kStar, 4, 1}, {Routine::kStar, 4, 2},
                            {Routine::kStar, 5, 1}, {Routine::kStar, 5, 2}, {Routine::kStar, 6, 1},
@@ -172,12 +176,15 @@ void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
             for (const KAM_Surface_ptr& p : o.patches)
                 for (int i = 0; i <= 8; ++i)
                     for (int j = 0; j <= 8; ++j)
-                        box.Union(p->PointAt(p->Domain(0).ParameterAt(i / 8.0), p->Domain(1).ParameterAt(j / 8.0), 0, 0));
+                        box.Union(
+                            p->PointAt(p->Domain(0).ParameterAt(i / 8.0), p->Domain(1).ParameterAt(j / 8.0), 0, 0));
             const double size = Length(box.m_max - box.m_min);
-            const hole_measure::Figures f = hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, 1.0 / size);
-            std::printf("%-14s %-14s n %d seam %d G%d: gap %.2e angle %.2e curv %.3f | seam gap %.1e angle %.2e curv %.3f\n",
-                        carrier.name, RoutineName(c.routine), c.sides, c.seam, order, f.gap, f.angle, f.curvature,
-                        f.seamGap, f.seamAngle, f.seamCurvature);
+            const hole_measure::Figures f =
+                hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, 1.0 / size);
+            std::printf(
+                "%-14s %-14s n %d seam %d G%d: gap %.2e angle %.2e curv %.3f | seam gap %.1e angle %.2e curv %.3f\n",
+                carrier.name, RoutineName(c.routine), c.sides, c.seam, order, f.gap, f.angle, f.curvature, f.seamGap,
+                f.seamAngle, f.seamCurvature);
             EXPECT_GT(f.boundaryEdges, 0);
             EXPECT_LE(f.gap, kGap);
             EXPECT_LE(f.seamGap, kGap);

@@ -27,8 +27,8 @@ struct Result {
 
 bool Fill(const KAM_Strip_ptr& strip, Result& r, const KAM_Point3d& position = KAM_UNSET_POINT,
           const KAM_Point3d& normal = KAM_UNSET_POINT,
-          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(),
-          int degree = 0, bool crossVariation = false, double shape = 1.0) {
+          const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>(), int degree = 0,
+          bool crossVariation = false, double shape = 1.0) {
     KAM_ObjectArray<KAM_Strip_ptr> strips;
     strips.Append(strip);
     return CreateSplitLoopPatches(strips, position, normal, references, r.corner, r.first, r.second, degree,
@@ -83,7 +83,8 @@ KAM_Point3d TriangleCV(const KAM_TriangleSurface_ptr& t, int r, int p) {
 
 double AngleDegrees(const KAM_Point3d& a, const KAM_Point3d& b) {
     const double l = Length(a) * Length(b);
-    return std::atan2(Length(CrossProduct3d(a, b)) / l, std::fabs(DotProduct3d(a, b)) / l) * 180.0 / 3.14159265358979323846;
+    return std::atan2(Length(CrossProduct3d(a, b)) / l, std::fabs(DotProduct3d(a, b)) / l) * 180.0 /
+           3.14159265358979323846;
 }
 
 // How the three patches meet the surrounding surface along the strip, at 30 stations a side: the
@@ -128,7 +129,7 @@ bool InShortSample(const std::string& hole, int c, bool variation) {
         bool variation;
     };
     static const Kind sample[] = {
-        {"bicubic", 0, false}, {"bicubic", 2, false}, {"sphere", 1, false}, {"sphere", 2, true},
+        {"bicubic", 0, false}, {"bicubic", 2, false}, {"sphere", 1, false},     {"sphere", 2, true},
         {"torus", 0, false},   {"torus", 1, true},    {"paraboloid", 2, false}, {"paraboloid", 1, true},
     };
     for (const Kind& k : sample)
@@ -264,10 +265,9 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
         const double cv = 1.4 * a + (span - 2.8 * a) * unit(rng);
         const bool variation = unit(rng) < 0.5;
         const int order = 1 + (trial / 2) % 2 * 3;
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << cu << " " << cv << " radius " << a
-                                          << " corner " << angle);
-        const KAM_Strip_ptr strip =
-            WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, -angle), order);
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << " centre " << cu << " " << cv << " radius " << a << " corner " << angle);
+        const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, -angle), order);
         Result r;
         ++cases;
         if (!Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0, variation)) {
@@ -301,14 +301,19 @@ TEST(SplitLoopPatches, DegreeFollowsTheRequestAndTheContinuity) {
     const Case cases[] = {
         // c = 2 misses the normal curvature across the strip by the patches' own measure: it may
         // be refused at any degree.
-        {0, 0, std::max(3, sd), true}, {1, 0, std::max(4, sd + 2), true}, {2, 0, std::max(5, sd + 3), false},
-        {2, 4, 5, false},  {0, 2, 3, false},  {1, 2, 4, false},  {1, 6, 6, false},  {2, 12, 12, false},
+        {0, 0, std::max(3, sd), true},
+        {1, 0, std::max(4, sd + 2), true},
+        {2, 0, std::max(5, sd + 3), false},
+        {2, 4, 5, false},
+        {0, 2, 3, false},
+        {1, 2, 4, false},
+        {1, 6, 6, false},
+        {2, 12, 12, false},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(::testing::Message() << "c " << t.c << " request " << t.request);
         Result r;
-        const bool made =
-            Fill(WithOrder(full, t.c), r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), t.request);
+        const bool made = Fill(WithOrder(full, t.c), r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), t.request);
         if (t.mustFill) {
             ASSERT_TRUE(made);
         }
@@ -372,8 +377,8 @@ TEST(SplitLoopPatches, BadInputFailsAndWritesNothing) {
         const KAM_Surface_ptr before = r.corner;
         KAM_ObjectArray<KAM_Strip_ptr> strips;
         if (t.strip) strips.Append(t.strip);
-        EXPECT_FALSE(CreateSplitLoopPatches(strips, t.position, KAM_UNSET_POINT, NoReferences(), r.corner, r.first, r.second,
-                                            t.degree, false, t.shape));
+        EXPECT_FALSE(CreateSplitLoopPatches(strips, t.position, KAM_UNSET_POINT, NoReferences(), r.corner, r.first,
+                                            r.second, t.degree, false, t.shape));
         EXPECT_TRUE(r.corner == before);
         EXPECT_FALSE(r.first);
         EXPECT_FALSE(r.second);

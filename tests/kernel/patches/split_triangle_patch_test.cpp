@@ -68,9 +68,8 @@ double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_p
     return best;
 }
 
-// The automatic degree (5 for position only) over quarters that each hold more than one span of the strip's cubic spline:
-// the bounds are those fits' accuracy; positional patches leave the tangent planes along the strip
-// far off.
+// The automatic degree (5 for position only) over quarters that each hold more than one span of the strip's cubic
+// spline: the bounds are those fits' accuracy; positional patches leave the tangent planes along the strip far off.
 // Inside, the seven surfaces meet with one tangent plane across every seam (spokes and splits)
 // and none folds.
 TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
@@ -186,8 +185,8 @@ TEST(SplitTrianglePatch, RefusedInputGivesNoPatch) {
         SCOPED_TRACE(c.name);
         KAM_ObjectArray<KAM_Surface_ptr> result;
         result.Append(KAM_Surface_ptr(s));
-        EXPECT_FALSE(CreateSplitTrianglePatch(c.chain, c.position, KAM_UNSET_POINT, noReferences, result, c.degree, false,
-                                              c.factor));
+        EXPECT_FALSE(CreateSplitTrianglePatch(c.chain, c.position, KAM_UNSET_POINT, noReferences, result, c.degree,
+                                              false, c.factor));
         EXPECT_EQ(result.GetCount(), 0);
         KAM_Surface_ptr corner;
         KAM_TriangleSurface_ptr a, b;

@@ -19,7 +19,8 @@ namespace {
 using namespace hole_fixtures;
 
 KAM_StripChain TriangleHole(const KAM_Surface_ptr& s, const KAM_Point2d& c, double h, int continuity) {
-    KAM_StripChain chain = PolygonHole(s, {{c.x - h, c.y - 0.8 * h}, {c.x + h, c.y - 0.9 * h}, {c.x + 0.1 * h, c.y + h}});
+    KAM_StripChain chain =
+        PolygonHole(s, {{c.x - h, c.y - 0.8 * h}, {c.x + h, c.y - 0.9 * h}, {c.x + 0.1 * h, c.y + h}});
     for (int k = 0; k < chain.GetCount(); ++k) chain[k]->SetActiveOrder(continuity);
     return chain;
 }
@@ -117,7 +118,7 @@ TEST(ThreeSidedPatch, DegreeTable) {
         bool cv;
         int want;
     };
-    const Case cases[] = {{0, 0, false, 3}, {1, 0, false, 6}, {1, 0, true, 7}, {2, 0, false, 9},
+    const Case cases[] = {{0, 0, false, 3}, {1, 0, false, 6}, {1, 0, true, 7},  {2, 0, false, 9},
                           {2, 0, true, 10}, {1, 2, false, 4}, {2, 5, false, 7}, {2, 8, false, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "G" << c.continuity << " degree " << c.degree << (c.cv ? " cv" : ""));

@@ -75,7 +75,7 @@ StarCase MakeCase(int p, int c, unsigned seed) {
 const KAM_Point3d kUnset[2] = {KAM_UNSET_POINT, KAM_UNSET_POINT};
 
 bool RunStage(StarCase& sc, const KAM_Point3d* positions = kUnset, const KAM_Point3d* normals = kUnset,
-         const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>()) {
+              const KAM_ArrayHolder<KAM_Geometry3d_ptr>& references = KAM_ArrayHolder<KAM_Geometry3d_ptr>()) {
     return SetTwoSidedStarPointsAndInnerEdges(sc.p, sc.c, sc.nets, sc.inner, positions, normals, references);
 }
 
@@ -169,8 +169,8 @@ TEST(TwoSidedPatchStar, StarsAndEdgesAreSharedAndMeetTheTangentPlaneCondition) {
             EXPECT_LE(Len(cubic[j] - m1(0, j)), 1e-12) << j;
             const KAM_Point3d next = j < p ? m1(0, j + 1) - m1(0, j) : KAM_Point3d();
             const KAM_Point3d prev = j > 0 ? m1(0, j) - m1(0, j - 1) : KAM_Point3d();
-            const KAM_Point3d r = m1(1, j) + m0(1, p - j) - 2.0 * m1(0, j) + (double(p - j) / p) * next -
-                                  (double(j) / p) * prev;
+            const KAM_Point3d r =
+                m1(1, j) + m0(1, p - j) - 2.0 * m1(0, j) + (double(p - j) / p) * next - (double(j) / p) * prev;
             EXPECT_LE(Len(r), 1e-12) << j;
         }
     }
@@ -191,8 +191,8 @@ TEST(TwoSidedPatchStar, PositionOnlyStarsLieOnTheCurveThroughCornersAndThirds) {
         const double ts[2] = {0.4, 0.6};
         for (int g = 0; g < 2; ++g) {
             double out[6];
-            ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateBezierSegment(&bezier[0].x, 3, 3, KAM_Interval(0, 1), ts[g], 1,
-                                                                  out, 1e-9, nullptr));
+            ASSERT_TRUE(KAM_NurbsCurveBase::EvaluateBezierSegment(&bezier[0].x, 3, 3, KAM_Interval(0, 1), ts[g], 1, out,
+                                                                  1e-9, nullptr));
             const Tangents t = StarTangents(sc, g);
             EXPECT_LE(Len(t.S - KAM_Point3d(out[0], out[1], out[2])), 1e-14);
             EXPECT_LE(Len(t.Tc - (g == 0 ? 0.2 : -0.2) * KAM_Point3d(out[3], out[4], out[5])), 1e-12);
@@ -249,8 +249,7 @@ TEST(TwoSidedPatchStar, GivenPositionsAndNormalsAreMet) {
             } else {
                 const KAM_Point3d m = CrossProduct3d(after.Ta, after.Tb);
                 // The tangent plane takes the normal's line; the sense stays that of the boundary.
-                EXPECT_LE(std::acos(std::min(1.0, std::fabs(DotProduct3d(m, normals[1])) / Len(m))) * 180.0 / kPi,
-                          0.1);
+                EXPECT_LE(std::acos(std::min(1.0, std::fabs(DotProduct3d(m, normals[1])) / Len(m))) * 180.0 / kPi, 0.1);
                 // A rotation keeps the tangents' lengths.
                 EXPECT_NEAR(Len(after.Ta), Len(before.Ta), 1e-12);
                 EXPECT_NEAR(Len(after.Tc), Len(before.Tc), 1e-12);

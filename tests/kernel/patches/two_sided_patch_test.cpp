@@ -29,8 +29,8 @@ constexpr double kPositionOnlyInnerAngle = 1.5;
 // the lower arc (bulge h0 below), strip 1 the upper one (bulge h1 above), so that the chain runs
 // counter-clockwise. A cubic arc per side; `smooth` makes both arcs leave the corners vertically,
 // so that the loop closes without corners.
-KAM_StripChain LensHole(const KAM_Surface_ptr& surface, const KAM_Point2d& c, double a, double h0, double h1,
-                        int order, bool smooth = false) {
+KAM_StripChain LensHole(const KAM_Surface_ptr& surface, const KAM_Point2d& c, double a, double h0, double h1, int order,
+                        bool smooth = false) {
     const KAM_Point2d c0(c.x - a, c.y), c1(c.x + a, c.y);
     const double in = smooth ? 0.0 : 0.45 * a;
     const std::vector<KAM_Point2d> lower = {c0, {c0.x + in, c.y - h0}, {c1.x - in, c.y - h0}, c1};
@@ -114,8 +114,8 @@ struct InnerEdge {
     int s0, side0, s1, side1;
     bool reversed;
 };
-const InnerEdge kInnerEdges[] = {{0, 0, 3, 2, false}, {0, 3, 2, 0, false}, {1, 0, 2, 2, false},
-                                 {1, 3, 3, 0, false}, {2, 3, 3, 3, true}};
+const InnerEdge kInnerEdges[] = {
+    {0, 0, 3, 2, false}, {0, 3, 2, 0, false}, {1, 0, 2, 2, false}, {1, 3, 3, 0, false}, {2, 3, 3, 3, true}};
 // Boundary edges as (result, side): each strip's thirds.
 const int kBoundaryEdges[][2] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {3, 1}};
 
@@ -128,8 +128,8 @@ TEST(TwoSidedPatch, MeetsTheSurroundingSurfaceAndItselfOnKnownSurfaces) {
     const Case cases[] = {{0, false, 0}, {1, false, 0}, {1, true, 0}, {2, false, 0}, {2, true, 0}, {1, false, 6}};
     for (const Surroundings& sur : KnownSurfaces()) {
         for (const Case& k : cases) {
-            SCOPED_TRACE(::testing::Message() << sur.name << " c " << k.c << (k.crossVariation ? " crossed" : "")
-                                              << " degree " << k.degree);
+            SCOPED_TRACE(::testing::Message()
+                         << sur.name << " c " << k.c << (k.crossVariation ? " crossed" : "") << " degree " << k.degree);
             const KAM_StripChain strips =
                 LensHole(KAM_Surface_ptr(sur.surface), sur.centre, sur.a, sur.h0, sur.h1, k.c);
             KAM_ArrayHolder<KAM_Surface_ptr> results;
@@ -192,8 +192,7 @@ TEST(TwoSidedPatch, MeetsTheSurroundingSurfaceAndItselfOnKnownSurfaces) {
                 ASSERT_TRUE(EvaluatePartials(*results[mine], 0, 1, pm));
                 for (const Partials* q : {&po, &pm}) {
                     const KAM_Point3d n0 = UnitNormal(pg), n1 = UnitNormal(*q);
-                    EXPECT_LE(std::atan2(Length(CrossProduct3d(n0, n1)), std::fabs(DotProduct3d(n0, n1))) * kDeg,
-                              0.5);
+                    EXPECT_LE(std::atan2(Length(CrossProduct3d(n0, n1)), std::fabs(DotProduct3d(n0, n1))) * kDeg, 0.5);
                 }
             }
         }
@@ -212,8 +211,8 @@ TEST(TwoSidedPatch, SeededLensesKeepTangencyEverywhere) {
         const double h0 = bulge(rng);
         const double h1 = bulge(rng);
         const int c = 1 + trial % 2;
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " c " << c << " a " << a << " h " << h0 << ", "
-                                          << h1);
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << " c " << c << " a " << a << " h " << h0 << ", " << h1);
         const KAM_StripChain strips = LensHole(KAM_Surface_ptr(surface), {cx, cy}, a, h0, h1, c);
         KAM_ArrayHolder<KAM_Surface_ptr> results;
         ASSERT_TRUE(CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, 0,
@@ -261,9 +260,9 @@ TEST(TwoSidedPatch, GivenStarsAreMetAndReportedByTheFirstTwoResults) {
             }
             if (mode != 0) {
                 const KAM_Point3d n = UnitNormal(q);
-                EXPECT_LE(std::atan2(Length(CrossProduct3d(n, normals[g])), std::fabs(DotProduct3d(n, normals[g]))) *
-                              kDeg,
-                          0.1);
+                EXPECT_LE(
+                    std::atan2(Length(CrossProduct3d(n, normals[g])), std::fabs(DotProduct3d(n, normals[g]))) * kDeg,
+                    0.1);
             }
             // The three patches still share the star and its tangent plane.
             for (const InnerEdge& e : kInnerEdges) {

@@ -33,7 +33,8 @@ TEST(BezierSpans, SpansEvaluateAsTheCurve) {
             std::vector<KAM_Point3d> points;
             std::vector<double> weights;
             for (int i = 0; i < count; ++i) points.push_back({u(rng), u(rng), u(rng)}), weights.push_back(0.5 + u(rng));
-            const KAM_NurbsCurve3d_ptr c = query_test::MakeCurve3d(degree, knots, points, rational ? &weights : nullptr);
+            const KAM_NurbsCurve3d_ptr c =
+                query_test::MakeCurve3d(degree, knots, points, rational ? &weights : nullptr);
             kam_query::BezierSpans<3> s;
             ASSERT_TRUE(s.Build(c->Engine()));
             EXPECT_EQ(s.Spans(), 5);

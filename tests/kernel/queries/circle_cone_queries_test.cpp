@@ -138,8 +138,8 @@ TEST(CircleSurfaceIntersection, BadInputIsRefused) {
     }
     const KAM_Circle good = MakeCircle({0.4, 0.5, 0}, {1, 0, 0}, 0.3);
     KAM_Point3d p = marker;
-    EXPECT_FALSE(good.IntersectSurfaceFromSamples(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface()), g.us, g.vs, g.grid,
-                                                  p, nullptr));
+    EXPECT_FALSE(good.IntersectSurfaceFromSamples(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface()), g.us, g.vs,
+                                                  g.grid, p, nullptr));
     KAM_Interval box[2];
     EXPECT_FALSE(RefineCircleSurfaceIntersection(good, s, kNaN, 0.5, box, p, nullptr));
     EXPECT_EQ(p, marker);
@@ -257,6 +257,6 @@ TEST(CircleCurveClosestPoint, SeededOnSamplesAndRefined) {
     const KAM_Array<double> none;
     const KAM_ObjectArray<KAM_Point3d> nothing;
     EXPECT_FALSE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0).ClosestPointToCurveSamples(line, none, nothing, q, &t));
-    EXPECT_FALSE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0).ClosestPointToCurveSamples(KAM_Curve3d_ptr(), s.parameters,
-                                                                                    s.points, q, &t));
+    EXPECT_FALSE(MakeCircle({0, 0, 0}, {0, 0, 1}, 1.0)
+                     .ClosestPointToCurveSamples(KAM_Curve3d_ptr(), s.parameters, s.points, q, &t));
 }

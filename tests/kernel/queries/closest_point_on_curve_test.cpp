@@ -309,7 +309,8 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
                 RefineClosestPointOnCurve(p, *curve, tr.t0[k], window, q, &tr0, &dr, nullptr);
                 if (!(dr <= start * (1 + 1e-12))) {
                     ++tr.uphill;
-                    if (reported++ < 20) ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                    if (reported++ < 20)
+                        ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
                 }
             }
         } else {
@@ -338,7 +339,8 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
                 RefineClosestPointOnCurve2d(p, *curve, tr.t0[k], window, q, &tr0, &dr, nullptr);
                 if (!(dr <= start * (1 + 1e-12))) {
                     ++tr.uphill;
-                    if (reported++ < 20) ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
+                    if (reported++ < 20)
+                        ADD_FAILURE() << "trial " << trial << ": refined from " << start << " to " << dr;
                 }
             }
         }
@@ -886,7 +888,8 @@ namespace {
 // An independent reference for the nearest distance: every span sampled alike and then bisected
 // where a sample step is long against the distance there (near points see the distance change
 // fastest), then polished by golden section on every step that could hold a nearer point.
-double ReferenceDistance(const KAM_Curve3d& curve, const std::vector<double>& knots, const KAM_Point3d& p, int perSpan) {
+double ReferenceDistance(const KAM_Curve3d& curve, const std::vector<double>& knots, const KAM_Point3d& p,
+                         int perSpan) {
     struct Sample {
         double t, d;
     };
@@ -1018,8 +1021,15 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
         const double r = std::sqrt(0.5);
         const std::vector<double> k = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
         curves.push_back({Nurbs(2, k,
-                                {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0},
-                                 {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}},
+                                {{1, 0, 0},
+                                 {1, 1, 0},
+                                 {0, 1, 0},
+                                 {-1, 1, 0},
+                                 {-1, 0, 0},
+                                 {-1, -1, 0},
+                                 {0, -1, 0},
+                                 {1, -1, 0},
+                                 {1, 0, 0}},
                                 {1, r, 1, r, 1, r, 1, r, 1}),
                           k});
     }
@@ -1044,7 +1054,9 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
             weights.push_back(w(rng));
         }
         if (closed)
-            for (int i = 0; i < degree; ++i) cv[size_t(count - degree + i)] = cv[size_t(i)], weights[size_t(count - degree + i)] = weights[size_t(i)];
+            for (int i = 0; i < degree; ++i)
+                cv[size_t(count - degree + i)] = cv[size_t(i)],
+                                           weights[size_t(count - degree + i)] = weights[size_t(i)];
         const bool rational = f(rng) < 0.5;
         curves.push_back({Nurbs(degree, k, cv, rational ? weights : std::vector<double>()), k});
     }
@@ -1080,7 +1092,8 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
     };
     std::vector<Run> runs;
     for (size_t c = 0; c < curves.size(); ++c)
-        for (size_t b = 0; b < pointsOf[c].size(); b += 32) runs.push_back({c, b, std::min(b + 32, pointsOf[c].size())});
+        for (size_t b = 0; b < pointsOf[c].size(); b += 32)
+            runs.push_back({c, b, std::min(b + 32, pointsOf[c].size())});
     std::vector<Tally> tallies(runs.size());
     std::atomic<int> reported{0};
     kam_test::ForEachCase(int(runs.size()), [&](int r) {
@@ -1153,7 +1166,8 @@ TEST(ClosestPointOnCurve, FeetAtAndBesideKnotsReachTheGlobalMinimum) {
             const KAM_Point3d along = (1.0 / std::sqrt(d1.SquaredLength())) * d1;
             KAM_Point3d jitter(u(rng), u(rng), u(rng));
             jitter = jitter - DotProduct3d(jitter, along) * along;
-            const KAM_Point3d p = c + (std::pow(10.0, -3.0 * f(rng)) * 0.5 / std::sqrt(jitter.SquaredLength())) * jitter;
+            const KAM_Point3d p =
+                c + (std::pow(10.0, -3.0 * f(rng)) * 0.5 / std::sqrt(jitter.SquaredLength())) * jitter;
             const double reference = ReferenceDistance(*curve, k, p, 12);
             for (const bool kept : {true, false}) {
                 KAM_Point3d foot;
@@ -1196,7 +1210,8 @@ TEST(ClosestPointOnCurve, CubicsWithRepeatedControlPointsMatchTheReference) {
         KAM_CurveSampleCache cache;
         for (int q = 0; q < 16; ++q) {
             // Near the repeated points half the time, else anywhere; near the curve or far from it.
-            const KAM_Point3d base = q % 2 == 0 ? cv[size_t(at)] : nurbs->PointAt(nurbs->Domain().ParameterAt(f(rng)), 0);
+            const KAM_Point3d base =
+                q % 2 == 0 ? cv[size_t(at)] : nurbs->PointAt(nurbs->Domain().ParameterAt(f(rng)), 0);
             const double r = scale * (q % 4 < 2 ? 1e-3 : 1.5);
             const KAM_Point3d p = base + KAM_Point3d(r * u(rng), r * u(rng), r * u(rng));
             const double reference = ReferenceDistance(*curve, k, p, 12);

@@ -28,7 +28,8 @@ KAM_Point3d SegmentFoot(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_Po
 // The face foot when it lies inside (same side of all three edges), else the best edge foot.
 double TriangleDistance(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_Point3d& b, const KAM_Point3d& c) {
     const KAM_Point3d n = CrossProduct3d(b - a, c - a);
-    double best = std::min({Dist(p, SegmentFoot(p, a, b)), Dist(p, SegmentFoot(p, b, c)), Dist(p, SegmentFoot(p, c, a))});
+    double best =
+        std::min({Dist(p, SegmentFoot(p, a, b)), Dist(p, SegmentFoot(p, b, c)), Dist(p, SegmentFoot(p, c, a))});
     const double n2 = n.SquaredLength();
     if (n2 > 0) {
         const KAM_Point3d f = p - (DotProduct3d(p - a, n) / n2) * n;

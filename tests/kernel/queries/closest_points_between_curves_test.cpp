@@ -38,8 +38,10 @@ double BrutePairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b, int n = 600
             const double d = (pa[i] - pb[j]).SquaredLength();
             if (d < best) best = d, bi = i, bj = j;
         }
-    const double a0 = da.ParameterAt(std::max(0, bi - 2) / double(n)), a1 = da.ParameterAt(std::min(n, bi + 2) / double(n));
-    const double b0 = db.ParameterAt(std::max(0, bj - 2) / double(n)), b1 = db.ParameterAt(std::min(n, bj + 2) / double(n));
+    const double a0 = da.ParameterAt(std::max(0, bi - 2) / double(n)),
+                 a1 = da.ParameterAt(std::min(n, bi + 2) / double(n));
+    const double b0 = db.ParameterAt(std::max(0, bj - 2) / double(n)),
+                 b1 = db.ParameterAt(std::min(n, bj + 2) / double(n));
     double at = 0;
     return GoldenMinimum(
         [&](double s) {
@@ -554,14 +556,16 @@ TEST(IntersectCurves3d, LocalClosestPairsOfSeparateCurvesAgainstBruteForce) {
             bool minimum = true;
             for (int k = 0; k < 8; ++k) {
                 const double angle = k * 45.0 * kDegree;
-                if (distance(as[i] + 1e-4 * std::cos(angle), bs[i] + 1e-4 * std::sin(angle)) < here - 1e-14) minimum = false;
+                if (distance(as[i] + 1e-4 * std::cos(angle), bs[i] + 1e-4 * std::sin(angle)) < here - 1e-14)
+                    minimum = false;
             }
             if (!minimum && ++wrong <= 5)
                 ADD_FAILURE() << "not a local minimum: trial " << trial << " a " << as[i] << " b " << bs[i];
         }
         const double brute = BrutePairDistance(*Curve3d(a), *Curve3d(b));
         EXPECT_NEAR(nearest, brute, 1e-9);
-        EXPECT_NEAR(ClosestPointsBetweenCurves(Curve3d(a), Curve3d(b), nullptr, nullptr, nullptr, nullptr), brute, 1e-9);
+        EXPECT_NEAR(ClosestPointsBetweenCurves(Curve3d(a), Curve3d(b), nullptr, nullptr, nullptr, nullptr), brute,
+                    1e-9);
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -699,8 +703,7 @@ void CheckRandomPairs(unsigned seed, int trials) {
         const double ref = std::min(BrutePairDistance(*A, *B, 200), ValleyPairDistance(*A, *B, 200));
         const double tol = 1e-7 * std::max({Size(*A), Size(*B), 1.0});
         if (!(d <= ref + tol) || !(d >= 0) || (kind == 1 && !(d <= 1e-9))) {
-            if (++bad <= 5)
-                ADD_FAILURE() << "trial " << trial << " kind " << kind << ": " << d << " against " << ref;
+            if (++bad <= 5) ADD_FAILURE() << "trial " << trial << " kind " << kind << ": " << d << " against " << ref;
         }
     }
     EXPECT_EQ(bad, 0);
@@ -746,9 +749,12 @@ double FootDistance(const KAM_Curve3d& c, const DenseCurve& s, const KAM_Point3d
         const KAM_Point3d d = C - p;
         best = std::min(best, std::sqrt(d.SquaredLength()));
         const double f = DotProduct3d(d, C1), df = DotProduct3d(C1, C1) + DotProduct3d(d, C2);
-        if (f < 0) lo = x;
-        else if (f > 0) hi = x;
-        else break;
+        if (f < 0)
+            lo = x;
+        else if (f > 0)
+            hi = x;
+        else
+            break;
         double next = df > 0 ? x - f / df : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         if (std::fabs(next - x) <= 1e-15 * (1 + std::fabs(x))) break;
@@ -780,8 +786,10 @@ double ProfileDistance(const KAM_Curve3d& a, const DenseCurve& sa, const KAM_Cur
         const double stop = 1e-6 * (hi - lo);
         double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), f1 = f(x1), f2 = f(x2);
         while (hi - lo > stop) {
-            if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
-            else lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
+            if (f1 < f2)
+                hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
+            else
+                lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
         }
         best = std::min({best, f1, f2});
     }
@@ -792,8 +800,10 @@ double UnionDiagonal(const KAM_Curve3d& a, const KAM_Curve3d& b) {
     KAM_BoundingBox ba, bb;
     EXPECT_TRUE(a.GetBoundingBox(ba));
     EXPECT_TRUE(b.GetBoundingBox(bb));
-    const KAM_Point3d lo(std::min(ba.m_min.x, bb.m_min.x), std::min(ba.m_min.y, bb.m_min.y), std::min(ba.m_min.z, bb.m_min.z));
-    const KAM_Point3d hi(std::max(ba.m_max.x, bb.m_max.x), std::max(ba.m_max.y, bb.m_max.y), std::max(ba.m_max.z, bb.m_max.z));
+    const KAM_Point3d lo(std::min(ba.m_min.x, bb.m_min.x), std::min(ba.m_min.y, bb.m_min.y),
+                         std::min(ba.m_min.z, bb.m_min.z));
+    const KAM_Point3d hi(std::max(ba.m_max.x, bb.m_max.x), std::max(ba.m_max.y, bb.m_max.y),
+                         std::max(ba.m_max.z, bb.m_max.z));
     return Dist(lo, hi);
 }
 
@@ -810,7 +820,8 @@ struct NearestPairCase {
 NearestPairCase MakeNearestPairCase(std::mt19937& rng, PairKind kind) {
     std::uniform_real_distribution<double> unit(0.0, 1.0), u(-1.0, 1.0);
     const bool copy = kind == PairKind::kHairCopy || kind == PairKind::kTurnedCopy || kind == PairKind::kNearCopy;
-    NearestPairCase c{RandomPairCurve(rng, 0.0, copy), RandomPairCurve(rng, kind == PairKind::kApart ? 1.5 : 0.0), kind};
+    NearestPairCase c{RandomPairCurve(rng, 0.0, copy), RandomPairCurve(rng, kind == PairKind::kApart ? 1.5 : 0.0),
+                      kind};
     if (kind == PairKind::kCrossing) {
         const KAM_Point3d pa = c.a->PointAt(c.a->Domain().ParameterAt(unit(rng)), 0);
         const KAM_Point3d pb = c.b->PointAt(c.b->Domain().ParameterAt(unit(rng)), 0);
@@ -845,8 +856,8 @@ NearestPairOutcome MeasureNearestPair(const NearestPairCase& c, bool tessellated
     if (KAM_IsSet(o.distance))
         o.pointError = std::max(std::fabs(Dist(c.a->PointAt(a, 0), c.b->PointAt(b, 0)) - o.distance),
                                 std::fabs(Dist(pa, pb) - o.distance));
-    o.tessellated = tessellated ? ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(c.a), KAM_Curve3d_ptr(c.b))
-                                : o.distance;
+    o.tessellated =
+        tessellated ? ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(c.a), KAM_Curve3d_ptr(c.b)) : o.distance;
     return o;
 }
 
@@ -863,7 +874,8 @@ void CheckNearestPairs(unsigned seed, int count) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
         threads.emplace_back([&, w]() {
-            for (size_t k = size_t(w); k < cases.size(); k += size_t(workers)) outcomes[k] = MeasureNearestPair(cases[k], k % 3 == 0);
+            for (size_t k = size_t(w); k < cases.size(); k += size_t(workers))
+                outcomes[k] = MeasureNearestPair(cases[k], k % 3 == 0);
         });
     for (std::thread& t : threads) t.join();
     int missed = 0, missedTessellated = 0, worst = -1;
@@ -876,10 +888,12 @@ void CheckNearestPairs(unsigned seed, int count) {
         if (!(o.distance <= o.reference + o.slack)) {
             const double share = (o.distance - o.reference) / std::max(o.reference, 1e-300);
             if (share > worstShare) worstShare = share, worst = int(k);
-            if (++missed <= 5) ADD_FAILURE() << "case " << k << " (" << kind << "): " << o.distance << " against " << o.reference;
+            if (++missed <= 5)
+                ADD_FAILURE() << "case " << k << " (" << kind << "): " << o.distance << " against " << o.reference;
         }
         if (!(o.tessellated <= o.reference + o.slack) && ++missedTessellated <= 5)
-            ADD_FAILURE() << "tessellated case " << k << " (" << kind << "): " << o.tessellated << " against " << o.reference;
+            ADD_FAILURE() << "tessellated case " << k << " (" << kind << "): " << o.tessellated << " against "
+                          << o.reference;
     }
     testing::Test::RecordProperty("missed", missed);
     testing::Test::RecordProperty("worst_case", worst);
@@ -893,14 +907,17 @@ void CheckNearestPairs(unsigned seed, int count) {
 TEST(ClosestPointsBetweenCurves, NoPairNearerThanTheAnswerOnSeededPairs) { CheckNearestPairs(68, 300); }
 // Thousands of such pairs (the same seed, so its first cases are those above); too slow for every
 // run under the sanitizers.
-TEST(ClosestPointsBetweenCurves, DISABLED_NoPairNearerThanTheAnswerOnThousandsOfSeededPairs) { CheckNearestPairs(68, 2400); }
+TEST(ClosestPointsBetweenCurves, DISABLED_NoPairNearerThanTheAnswerOnThousandsOfSeededPairs) {
+    CheckNearestPairs(68, 2400);
+}
 
 namespace {
 
 // A full circle of radius r about c in the plane z = c.z, as four rational quadratic spans.
 KAM_NurbsCurve3d_ptr Circle(const KAM_Point3d& c, double r) {
     const double s = std::sqrt(0.5);
-    const double corner[9][3] = {{1, 0, 1}, {1, 1, s}, {0, 1, 1}, {-1, 1, s}, {-1, 0, 1}, {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
+    const double corner[9][3] = {{1, 0, 1},   {1, 1, s},  {0, 1, 1},  {-1, 1, s}, {-1, 0, 1},
+                                 {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
     std::vector<KAM_Point3d> points;
     std::vector<double> weights;
     for (const auto& k : corner) points.push_back(c + KAM_Point3d(r * k[0], r * k[1], 0)), weights.push_back(k[2]);
@@ -922,12 +939,14 @@ TEST(ClosestPointsBetweenCurves, EccentricCirclesMeetAtTheirNarrowestGap) {
         const KAM_Curve3d_ptr inner = Circle({0, 0, 0}, 1.0), outer = Circle(c, 1.0 + k.gap + k.shift);
         for (int swap = 0; swap < 2; ++swap) {
             KAM_Point3d pa, pb;
-            const double d = ClosestPointsBetweenCurves(swap ? outer : inner, swap ? inner : outer, &pa, &pb, nullptr, nullptr);
+            const double d =
+                ClosestPointsBetweenCurves(swap ? outer : inner, swap ? inner : outer, &pa, &pb, nullptr, nullptr);
             EXPECT_NEAR(d, k.gap, 1e-10) << k.gap << " " << k.angle;
             // The narrowest gap lies opposite the outer circle's centre's shift.
             const KAM_Point3d on = swap ? pb : pa;
             EXPECT_NEAR(std::atan2(-on.y, -on.x), std::remainder(k.angle, 2 * pi), 1e-3) << k.gap << " " << k.angle;
-            EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(swap ? outer : inner, swap ? inner : outer), k.gap, 1e-10);
+            EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(swap ? outer : inner, swap ? inner : outer), k.gap,
+                        1e-10);
         }
     }
 }
@@ -938,32 +957,31 @@ TEST(ClosestPointsBetweenCurves, EccentricCirclesMeetAtTheirNarrowestGap) {
 // along the floor from the chords' nearest pair alone stops in the first.
 TEST(ClosestPointsBetweenCurves, TurnedCopyWithTwoFloorsInOnePiecePair) {
     const std::vector<double> knots = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
-    const std::vector<double> weights = {1.5801573664878972, 1.0479064615058578, 1.2197649633242835, 2.2409449842881428,
-                                         1.2594701653854121, 0.71696649124437983, 0.4467232921991548, 2.4864188164558949,
-                                         1.2951865313268667, 1.299523708717248};
-    const std::vector<KAM_Point3d> pointsA = {
-        {0.7161833686529866, -0.28146565366811627, -0.79008939914947474},
-        {0.034199252744024466, 0.49347489557329566, 0.11624426649173224},
-        {1.7551456506058716, 0.54634585158689841, 0.52353319310002622},
-        {0.92472735544955986, -0.9617708337266887, 0.39341732111876793},
-        {1.3424253999659106, -0.39570772528182735, 0.072671638255595639},
-        {3.2538564437888251, 0.8136934985820643, -0.2931511971920403},
-        {3.2829261092683115, -0.21964465507671782, 0.87754857407917419},
-        {2.535456007754592, -0.35341809788685902, -0.18529609310734077},
-        {3.5958448509512455, 0.36253854837218658, -0.94511580788740812},
-        {3.7179181845010247, -0.11843079582626859, -0.96118127035836876}};
-    const std::vector<KAM_Point3d> pointsB = {
-        {0.71528425135074092, -0.28222115288010302, -0.78871060320336051},
-        {0.033560464784438117, 0.49264838072424577, 0.11787959496051663},
-        {1.7546384304017903, 0.54558830666282521, 0.52460322661873637},
-        {0.92425230102803924, -0.96256437317296573, 0.3946994466860394},
-        {1.3418164051680781, -0.39646735956890844, 0.073839224264033013},
-        {3.2530665592589845, 0.81304393903594163, -0.2925643367763589},
-        {3.2825736366481322, -0.2203406606525006, 0.87808349294153432},
-        {2.5347597843762317, -0.35410781442070327, -0.18452013219252131},
-        {3.5948624210357369, 0.36193267939630464, -0.94466013773673618},
-        {3.7169543767027191, -0.11902993229286725, -0.96078553464955885}};
-    const KAM_NurbsCurve3d_ptr a = MakeCurve3d(2, knots, pointsA, &weights), b = MakeCurve3d(2, knots, pointsB, &weights);
+    const std::vector<double> weights = {
+        1.5801573664878972,  1.0479064615058578, 1.2197649633242835, 2.2409449842881428, 1.2594701653854121,
+        0.71696649124437983, 0.4467232921991548, 2.4864188164558949, 1.2951865313268667, 1.299523708717248};
+    const std::vector<KAM_Point3d> pointsA = {{0.7161833686529866, -0.28146565366811627, -0.79008939914947474},
+                                              {0.034199252744024466, 0.49347489557329566, 0.11624426649173224},
+                                              {1.7551456506058716, 0.54634585158689841, 0.52353319310002622},
+                                              {0.92472735544955986, -0.9617708337266887, 0.39341732111876793},
+                                              {1.3424253999659106, -0.39570772528182735, 0.072671638255595639},
+                                              {3.2538564437888251, 0.8136934985820643, -0.2931511971920403},
+                                              {3.2829261092683115, -0.21964465507671782, 0.87754857407917419},
+                                              {2.535456007754592, -0.35341809788685902, -0.18529609310734077},
+                                              {3.5958448509512455, 0.36253854837218658, -0.94511580788740812},
+                                              {3.7179181845010247, -0.11843079582626859, -0.96118127035836876}};
+    const std::vector<KAM_Point3d> pointsB = {{0.71528425135074092, -0.28222115288010302, -0.78871060320336051},
+                                              {0.033560464784438117, 0.49264838072424577, 0.11787959496051663},
+                                              {1.7546384304017903, 0.54558830666282521, 0.52460322661873637},
+                                              {0.92425230102803924, -0.96256437317296573, 0.3946994466860394},
+                                              {1.3418164051680781, -0.39646735956890844, 0.073839224264033013},
+                                              {3.2530665592589845, 0.81304393903594163, -0.2925643367763589},
+                                              {3.2825736366481322, -0.2203406606525006, 0.87808349294153432},
+                                              {2.5347597843762317, -0.35410781442070327, -0.18452013219252131},
+                                              {3.5948624210357369, 0.36193267939630464, -0.94466013773673618},
+                                              {3.7169543767027191, -0.11902993229286725, -0.96078553464955885}};
+    const KAM_NurbsCurve3d_ptr a = MakeCurve3d(2, knots, pointsA, &weights),
+                               b = MakeCurve3d(2, knots, pointsB, &weights);
     const DenseCurve sa = DenseOf(*a, 400), sb = DenseOf(*b, 400);
     const double reference = std::min(ProfileDistance(*a, sa, *b, sb), ProfileDistance(*b, sb, *a, sa));
     ASSERT_LT(reference, 1.1382e-4);

@@ -34,9 +34,9 @@ Samples Sample(const KAM_Curve3d_ptr& c) {
 // A wiggly cubic in the plane z = 0 and the same curve shifted by h along z: the gap is h
 // everywhere, facing straight across.
 KAM_NurbsCurve3d_ptr Wiggle(double z) {
-    return MakeCurve3d(3, ClampedKnots(3, 6),
-                       {{0, 0, z}, {1, 1, z}, {2, -1, z}, {3, 1.5, z}, {4, 0, z}, {5, -1, z}, {6, 1, z}, {7, 2, z},
-                        {8, 0, z}});
+    return MakeCurve3d(
+        3, ClampedKnots(3, 6),
+        {{0, 0, z}, {1, 1, z}, {2, -1, z}, {3, 1.5, z}, {4, 0, z}, {5, -1, z}, {6, 1, z}, {7, 2, z}, {8, 0, z}});
 }
 
 }  // namespace
@@ -145,8 +145,8 @@ TEST(MaxDeviationBetweenCurves, BadInput) {
     EXPECT_EQ(a, U);
     EXPECT_EQ(MaxDeviationBetweenCurves(A, KAM_Curve3d_ptr()), U);
     // Empty samples: nothing to seed on.
-    EXPECT_EQ(MaxDeviationBetweenCurves3d(*A, *A, KAM_Array<double>(), sa.p, KAM_ObjectArray<KAM_Point3d>(), sa.P,
-                                          &pa, &pb, &a, &b),
+    EXPECT_EQ(MaxDeviationBetweenCurves3d(*A, *A, KAM_Array<double>(), sa.p, KAM_ObjectArray<KAM_Point3d>(), sa.P, &pa,
+                                          &pb, &a, &b),
               U);
     // A seed outside the domain: no answer.
     KAM_Interval wa, wb;
@@ -156,8 +156,8 @@ TEST(MaxDeviationBetweenCurves, BadInput) {
 namespace {
 
 // An independent reference: each curve densely sampled, every knot span alike (so that corners
-// are hit and short spans are not passed over), the nearest point of the other curve from its nearest samples polished by
-// golden-section search, and the largest such distance polished the same way.
+// are hit and short spans are not passed over), the nearest point of the other curve from its nearest samples polished
+// by golden-section search, and the largest such distance polished the same way.
 template <class Point>
 struct DenseCurve {
     std::function<Point(double)> at;
@@ -273,8 +273,9 @@ double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to, b
         // The gap moves no faster than the point: over the pieces beside the sample it stays within
         // their chords and sag of g[i]. Where that cannot beat the best by more than rounding (a
         // curve shrunk to a point, where every sample ties as a peak), the search is passed over.
-        const double reach = std::max(i > 0 ? Dist(from.p[i], from.p[i - 1]) : 0.0,
-                                      i + 1 < n ? Dist(from.p[i], from.p[i + 1]) : 0.0) + from.sag;
+        const double reach =
+            std::max(i > 0 ? Dist(from.p[i], from.p[i - 1]) : 0.0, i + 1 < n ? Dist(from.p[i], from.p[i + 1]) : 0.0) +
+            from.sag;
         if (g[i] + reach <= best + 1e-12) continue;
         double s = 0;
         const double lo = from.t[std::max(0, i - 1)], hi = from.t[std::min(n - 1, i + 1)];
@@ -403,7 +404,8 @@ RandomPair MakePair(std::mt19937& rng, bool planar, bool awkward) {
     }
     if (pr.kind == PairKind::kFitted) {
         const KAM_Curve3d_ptr a(Build3d(pr.a));
-        pr.b = FittedTo(rng, pr.a, [&](double t) { return a->PointAt(t, 0); }, planar);
+        pr.b = FittedTo(
+            rng, pr.a, [&](double t) { return a->PointAt(t, 0); }, planar);
     } else if (pr.kind == PairKind::kIndependent) {
         pr.b = RandomShape(rng, planar, awkward);
     } else {
@@ -441,10 +443,10 @@ PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
     const KAM_Curve3d_ptr A3(Build3d(pr.a)), B3(Build3d(pr.b));
     EXPECT_TRUE(A3->IsValid() && B3->IsValid());
     if (!A3->IsValid() || !B3->IsValid()) return out;
-    DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); },
-                                                      A3->Domain(), pr.a.knots, 24);
-    DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); },
-                                                      B3->Domain(), pr.b.knots, 24);
+    DenseCurve<KAM_Point3d> da =
+        Densify<KAM_Point3d>([&](double t) { return A3->PointAt(t, 0); }, A3->Domain(), pr.a.knots, 24);
+    DenseCurve<KAM_Point3d> db =
+        Densify<KAM_Point3d>([&](double t) { return B3->PointAt(t, 0); }, B3->Domain(), pr.b.knots, 24);
     da.snap = Build3d(pr.a)->Engine().Tolerance(), db.snap = Build3d(pr.b)->Engine().Tolerance();
     const double dense = std::max(OneSidedGap(da, db, awkward), OneSidedGap(db, da, awkward));
     KAM_BoundingBox box;
@@ -513,7 +515,8 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int
                           << reference << " (" << (reference - value) / tolerance << " tolerances)";
     }
     EXPECT_EQ(wrong, 0) << "of pairs " << first << " to " << last << "; worst error " << worst << " tolerances";
-    EXPECT_EQ(low, 0) << "of pairs " << first << " to " << last << " below the reference by more than 1e-9 of their size";
+    EXPECT_EQ(low, 0) << "of pairs " << first << " to " << last
+                      << " below the reference by more than 1e-9 of their size";
 }
 
 }  // namespace
@@ -598,11 +601,14 @@ TEST(MaxDeviationBetweenCurves, NearCopiesAtTightTurnsAndHeldKnots) {
         for (int j = 0; j <= 400000; ++j) at.push_back(domain.ParameterAt(j / 400000.0));
         for (const double k : row.knots)
             for (const double f : {-1.0, 1.0})
-                for (const double e : {0.999, 1.0, 1.001, 1.01}) at.push_back(std::clamp(k + f * e * snap, domain.Min(), domain.Max()));
+                for (const double e : {0.999, 1.0, 1.001, 1.01})
+                    at.push_back(std::clamp(k + f * e * snap, domain.Min(), domain.Max()));
         double above = 0.0;
         for (const double t : at) above = std::max(above, Dist(A->PointAt(t, 0), B->PointAt(t, 0)));
-        DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, domain, row.knots, 24);
-        DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, domain, row.knots, 24);
+        DenseCurve<KAM_Point3d> da =
+            Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, domain, row.knots, 24);
+        DenseCurve<KAM_Point3d> db =
+            Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, domain, row.knots, 24);
         da.snap = db.snap = snap;
         const double below = std::max(OneSidedGap(da, db, true), OneSidedGap(db, da, true));
         // The reference itself must respect the bound from above.
@@ -633,8 +639,18 @@ TEST(MaxDeviationBetweenCurves, NearCopiesAtTightTurnsAndHeldKnots) {
 TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
     Shape sa, sb;
     sa.degree = sb.degree = 4;
-    sa.knots = sb.knots = {0, 0, 0, 0, 1.2356250986635617, 1.7629403388480172, 1.7629403388480172, 1.7629403388480172,
-                           2.4045306155191315, 2.4045306155191315, 2.4045306155191315, 2.4045306155191315};
+    sa.knots = sb.knots = {0,
+                           0,
+                           0,
+                           0,
+                           1.2356250986635617,
+                           1.7629403388480172,
+                           1.7629403388480172,
+                           1.7629403388480172,
+                           2.4045306155191315,
+                           2.4045306155191315,
+                           2.4045306155191315,
+                           2.4045306155191315};
     sa.points = {{-0.43599411445220149, -0.26436296451379016, 0.43705278360692845},
                  {1.0920173904804273, 0.99653166086803724, -0.22445299838920185},
                  {2.2790607318401301, -0.5576461926352807, -0.85331583952429979},
@@ -655,8 +671,10 @@ TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
                  {-0.43599411445220149, -0.26436296451379016, 0.43705278360692845}};
     const KAM_Curve3d_ptr A(Build3d(sa)), B(Build3d(sb));
     ASSERT_TRUE(A->IsValid() && B->IsValid());
-    DenseCurve<KAM_Point3d> da = Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, A->Domain(), sa.knots, 96);
-    DenseCurve<KAM_Point3d> db = Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, B->Domain(), sb.knots, 96);
+    DenseCurve<KAM_Point3d> da =
+        Densify<KAM_Point3d>([&](double t) { return A->PointAt(t, 0); }, A->Domain(), sa.knots, 96);
+    DenseCurve<KAM_Point3d> db =
+        Densify<KAM_Point3d>([&](double t) { return B->PointAt(t, 0); }, B->Domain(), sb.knots, 96);
     da.snap = db.snap = Build3d(sa)->Engine().Tolerance();
     const double reference = std::max(OneSidedGap(da, db, true), OneSidedGap(db, da, true));
     KAM_Array<double> pa, pb;
@@ -671,9 +689,9 @@ TEST(MaxDeviationBetweenCurves, PeakJustPastACorner) {
     EXPECT_NEAR(value, std::max(Nearest(db, qa), Nearest(da, qb)), tolerance);
 }
 
-// Near copies of polylines with spans 1e-3 long, from the seeded runs (each row on a worker thread): the global closest-point
-// query, which checks a gap that would raise the answer, settled on a foot beside a knot's held
-// stretch, farther than the point past it, and the answer came out above the largest gap.
+// Near copies of polylines with spans 1e-3 long, from the seeded runs (each row on a worker thread): the global
+// closest-point query, which checks a gap that would raise the answer, settled on a foot beside a knot's held stretch,
+// farther than the point past it, and the answer came out above the largest gap.
 TEST(MaxDeviationBetweenCurves, NearPolylinesWithShortSpansBesideHeldKnots) {
     struct Row {
         const char* name;
@@ -756,4 +774,3 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyAwkwardRandomPairsAgainstDenseRefer
     CheckRandomPairs<false>(777u, 300, true);
     CheckRandomPairs<true>(4242u, 300, true);
 }
-

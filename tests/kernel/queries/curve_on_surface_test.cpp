@@ -131,7 +131,6 @@ KAM_NurbsSurface_ptr MakeTube(bool periodic) {
     return KAM_NurbsSurface_ptr::Adopt(s);
 }
 
-
 // Each derivative of order k against a central difference of the order k - 1 one.
 TEST(CurveOnSurface, ChainRuleMatchesFiniteDifferences) {
     struct Case {
@@ -182,8 +181,9 @@ TEST(CurveOnSurface, ChainRuleMatchesFiniteDifferences) {
 TEST(CurveOnSurface, LowOrdersAreTheSeriesValuesExactly) {
     const std::vector<double> weights = {1.0, 0.6, 1.4, 1.0};
     const KAM_Surface_ptr surfaces[] = {MakeAnalytic(Wavy, {-1, 2}, {-1, 1}), MakeNurbsSurface()};
-    const KAM_Curve2d_ptr curves[] = {MakeCurve(3, {{-0.5, -0.6}, {0.4, 0.9}, {1.2, -0.8}, {1.7, 0.5}}, {2, 5}, &weights),
-                                      MakeCurve(3, {{0.1, 0.1}, {0.8, 0.9}, {1.3, 0.0}, {1.9, 0.8}}, {0, 1})};
+    const KAM_Curve2d_ptr curves[] = {
+        MakeCurve(3, {{-0.5, -0.6}, {0.4, 0.9}, {1.2, -0.8}, {1.7, 0.5}}, {2, 5}, &weights),
+        MakeCurve(3, {{0.1, 0.1}, {0.8, 0.9}, {1.3, 0.0}, {1.9, 0.8}}, {0, 1})};
     for (int c = 0; c < 2; ++c) {
         KAM_CurveOnSurface cos(curves[c], surfaces[c], false, false);
         ASSERT_TRUE(cos.IsValid());
@@ -244,8 +244,7 @@ TEST(CurveOnSurface, MembersEditedElsewhereAreCheckedAgain) {
 
 // On (u, v, u v) along (t, t): (t, t, t^2), (1, 1, 2t), (0, 0, 2), then nothing.
 TEST(CurveOnSurface, SaddleDiagonalClosedForm) {
-    KAM_CurveOnSurface cos(MakeCurve(1, {{0, 0}, {1, 1}}, {0, 1}), MakeAnalytic(Saddle, {0, 1}, {0, 1}), false,
-                           false);
+    KAM_CurveOnSurface cos(MakeCurve(1, {{0, 0}, {1, 1}}, {0, 1}), MakeAnalytic(Saddle, {0, 1}, {0, 1}), false, false);
     ASSERT_TRUE(cos.IsValid());
     for (double t : {0.0, 0.3, 1.0}) {
         std::vector<double> d(12);
@@ -336,8 +335,8 @@ TEST(CurveOnSurface, ClassificationOfGeneralCurves) {
         EXPECT_EQ(collinear.IsoDirection(), 0);
         EXPECT_FALSE(collinear.IsReversed());
         // Without straightening the cubic stays a cubic and is at most near an iso line.
-        KAM_CurveOnSurface kept(MakeCurve(3, {{0.2, 0.5}, {0.6, 0.5}, {1.0, 0.5}, {1.8, 0.5}}, {0, 1}), nurbs,
-                                false, false);
+        KAM_CurveOnSurface kept(MakeCurve(3, {{0.2, 0.5}, {0.6, 0.5}, {1.0, 0.5}, {1.8, 0.5}}, {0, 1}), nurbs, false,
+                                false);
         EXPECT_EQ(kept.IsoDirection(), KAM_CurveOnSurface::kNone);
     }
     {
@@ -441,28 +440,26 @@ TEST(CurveOnSurface, CopiesAreDeepAndThereIsNoBinaryForm) {
 TEST(CurveOnSurface, DomainTestUsesTheCurvesOwnExtremes) {
     const KAM_Surface_ptr s = MakeAnalytic(Saddle, {0, 2}, {0, 1});
     struct Case {
-        double apex; // middle control point's v; the curve's peak is (0.5 + apex) / 2
+        double apex;  // middle control point's v; the curve's peak is (0.5 + apex) / 2
         bool inside;
     };
     for (const Case& c : {Case{1.3, true}, Case{1.48, true}, Case{1.6, false}}) {
         SCOPED_TRACE(c.apex);
-        KAM_CurveOnSurface arch(MakeCurve(2, {{0.2, 0.5}, {1.0, c.apex}, {1.8, 0.5}}, {0, 1}), s, false,
-                                false);
+        KAM_CurveOnSurface arch(MakeCurve(2, {{0.2, 0.5}, {1.0, c.apex}, {1.8, 0.5}}, {0, 1}), s, false, false);
         EXPECT_EQ(arch.IsValid(), c.inside);
     }
 }
 
 // Joined pieces evaluate as the pieces did, with the appended one's parameter shifted to abut.
 TEST(CurveOnSurface, AppendAgreesWithThePieces) {
-    const KAM_Surface_ptr nurbs = MakeNurbsSurface(); // domain [0, 2] x [0, 1]
+    const KAM_Surface_ptr nurbs = MakeNurbsSurface();  // domain [0, 2] x [0, 1]
     const KAM_Surface_ptr copy(nurbs->Duplicate());
     KAM_CurveOnSurfaceArray pieces;
     pieces.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
         MakeCurve(3, {{0.2, 0.1}, {0.4, 0.7}, {0.8, 0.2}, {1.0, 0.5}}, {0, 1}), nurbs, false, false)));
-    pieces.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
-        MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}), copy, false, false)));
-    for (int i = 0; i < pieces.GetCount(); ++i)
-        ASSERT_TRUE(pieces[i]->IsValid());
+    pieces.Append(KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}), copy, false, false)));
+    for (int i = 0; i < pieces.GetCount(); ++i) ASSERT_TRUE(pieces[i]->IsValid());
     const KAM_CurveOnSurface& first = *pieces[0];
     const KAM_CurveOnSurface& second = *pieces[1];
 
@@ -490,10 +487,9 @@ TEST(CurveOnSurface, AppendAgreesWithThePieces) {
     KAM_NurbsSurface* other = new KAM_NurbsSurface(*KAM_KindCast<KAM_NurbsSurface>(nurbs));
     KAM_Point3d cv;
     ASSERT_TRUE(other->GetCV(4, 2, cv));
-    ASSERT_TRUE(other->SetCV(4, 2, cv + KAM_Point3d(0, 0, 0.5))); // away from the meeting point
-    KAM_CurveOnSurface_ptr elsewhere = KAM_CurveOnSurface_ptr::Adopt(
-        new KAM_CurveOnSurface(MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}),
-                               KAM_Surface_ptr::Adopt(other), false, false));
+    ASSERT_TRUE(other->SetCV(4, 2, cv + KAM_Point3d(0, 0, 0.5)));  // away from the meeting point
+    KAM_CurveOnSurface_ptr elsewhere = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
+        MakeCurve(2, {{1.0, 0.5}, {1.5, 0.9}, {1.8, 0.3}}, {0, 2}), KAM_Surface_ptr::Adopt(other), false, false));
     ASSERT_TRUE(elsewhere->IsValid());
     EXPECT_FALSE(again.Append(elsewhere, false, 1.0));
     EXPECT_FALSE(again.Append(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface()), false, 1.0));
@@ -509,7 +505,7 @@ TEST(CurveOnSurface, AppendedIsoPiecesBecomeAnIsoLineWithoutTheirSmoothKnot) {
     KAM_CurveOnSurface_ptr rest = KAM_CurveOnSurface_ptr::Adopt(
         new KAM_CurveOnSurface(MakeCurve(1, {{0.8, 0.5}, {2.0, 0.5}}, {0, 1.2}), s, false, false));
     ASSERT_TRUE(line.Append(rest, false, 1e-9));
-    EXPECT_EQ(line.IsoDirection(), KAM_CurveOnSurface::kNone); // two spans are no straight segment
+    EXPECT_EQ(line.IsoDirection(), KAM_CurveOnSurface::kNone);  // two spans are no straight segment
     EXPECT_EQ(line.NearIsoConstantDirection(), 1);
     ASSERT_TRUE(line.RemoveSmoothKnots());
     EXPECT_EQ(line.IsoDirection(), 0);
@@ -520,8 +516,8 @@ TEST(CurveOnSurface, AppendedIsoPiecesBecomeAnIsoLineWithoutTheirSmoothKnot) {
 
 // Extending the parameter curve past one end of the surface's domain extends a NURBS surface there.
 TEST(CurveOnSurface, ExtendGrowsTheSurfaceWhereTheCurveLeavesIt) {
-    const KAM_Surface_ptr nurbs = MakeNurbsSurface(); // [0, 2] x [0, 1]
-    KAM_CurveOnSurface edge(1, 0.4, nurbs);           // along u over [0, 2]
+    const KAM_Surface_ptr nurbs = MakeNurbsSurface();  // [0, 2] x [0, 1]
+    KAM_CurveOnSurface edge(1, 0.4, nurbs);            // along u over [0, 2]
     ASSERT_TRUE(edge.IsValid());
     const KAM_Point3d inside = edge.PointAt(1.3, 0);
     ASSERT_TRUE(edge.Extend(KAM_Interval(0, 2.5)));
@@ -543,18 +539,16 @@ TEST(CurveOnSurface, PeriodicContinuityOfIsoLines) {
     raw->closedU = true;
     const KAM_Surface_ptr cylinder = KAM_Surface_ptr::Adopt(raw);
     EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), 0);
-    KAM_CurveOnSurface short_(MakeCurve(1, {{1e-12, 0.3}, {2 * KAM_PI, 0.3}}, {0, 1}), cylinder, false,
-                              false);
+    KAM_CurveOnSurface short_(MakeCurve(1, {{1e-12, 0.3}, {2 * KAM_PI, 0.3}}, {0, 1}), cylinder, false, false);
     ASSERT_EQ(short_.IsoDirection(), 0);
     EXPECT_EQ(short_.PeriodicContinuity(), kNotPeriodic);
-    EXPECT_EQ(KAM_CurveOnSurface(0, 0.3, cylinder).PeriodicContinuity(), kNotPeriodic); // along v: not closed
+    EXPECT_EQ(KAM_CurveOnSurface(0, 0.3, cylinder).PeriodicContinuity(), kNotPeriodic);  // along v: not closed
     raw->closedU = false;
     EXPECT_EQ(KAM_CurveOnSurface(1, 0.3, cylinder).PeriodicContinuity(), kNotPeriodic);
 
     const KAM_Surface_ptr periodic(MakeTube(true));
     KAM_CurveOnSurface ring(1, 0.5, periodic);
-    EXPECT_EQ(ring.PeriodicContinuity(),
-              KAM_KindCast<KAM_NurbsSurface>(periodic)->PeriodicContinuity(0));
+    EXPECT_EQ(ring.PeriodicContinuity(), KAM_KindCast<KAM_NurbsSurface>(periodic)->PeriodicContinuity(0));
     EXPECT_GE(ring.PeriodicContinuity(), 0);
     EXPECT_TRUE(ring.IsPeriodic());
     EXPECT_EQ(KAM_CurveOnSurface(0, 0.5, periodic).PeriodicContinuity(), kNotPeriodic);
@@ -568,12 +562,12 @@ TEST(CurveOnSurface, ChangeSeamKeepsTheGeometry) {
         const char* name;
         bool periodic;
         std::function<KAM_CurveOnSurface(const KAM_Surface_ptr&)> make;
-        double t; // the new start
+        double t;  // the new start
     };
     const Case cases[] = {
         {"iso line", false, [](const KAM_Surface_ptr& s) { return KAM_CurveOnSurface(1, 0.4, s); }, 1.5},
-        {"iso line on a periodic tube", true,
-         [](const KAM_Surface_ptr& s) { return KAM_CurveOnSurface(1, 0.4, s); }, 2.5},
+        {"iso line on a periodic tube", true, [](const KAM_Surface_ptr& s) { return KAM_CurveOnSurface(1, 0.4, s); },
+         2.5},
         {"falling iso line", false,
          [](const KAM_Surface_ptr& s) {
              KAM_CurveOnSurface c(1, 0.4, s);
@@ -590,14 +584,14 @@ TEST(CurveOnSurface, ChangeSeamKeepsTheGeometry) {
          -3.0},
         {"wavy cubic across the seam", false,
          [](const KAM_Surface_ptr& s) {
-             return KAM_CurveOnSurface(MakeCurve(3, {{0, 0.3}, {1.3, 0.6}, {2.7, 0.1}, {4, 0.3}}, {0, 2}), s,
-                                       false, false);
+             return KAM_CurveOnSurface(MakeCurve(3, {{0, 0.3}, {1.3, 0.6}, {2.7, 0.1}, {4, 0.3}}, {0, 2}), s, false,
+                                       false);
          },
          0.7},
         {"falling wavy cubic", false,
          [](const KAM_Surface_ptr& s) {
-             return KAM_CurveOnSurface(MakeCurve(3, {{4, 0.3}, {2.7, 0.1}, {1.3, 0.6}, {0, 0.3}}, {0, 2}), s,
-                                       false, false);
+             return KAM_CurveOnSurface(MakeCurve(3, {{4, 0.3}, {2.7, 0.1}, {1.3, 0.6}, {0, 0.3}}, {0, 2}), s, false,
+                                       false);
          },
          0.7},
     };
@@ -608,7 +602,7 @@ TEST(CurveOnSurface, ChangeSeamKeepsTheGeometry) {
         ASSERT_TRUE(cos.IsValid());
         const KAM_Interval T = cos.Domain();
         const double period = T.Length();
-        const KAM_CurveOnSurface before(cos); // deep: keeps the old surface too
+        const KAM_CurveOnSurface before(cos);  // deep: keeps the old surface too
         const KAM_Point3d newStart = cos.PointAt(c.t, 0);
         const int iso = cos.IsoDirection();
         const bool reversed = cos.IsReversed();
@@ -625,10 +619,8 @@ TEST(CurveOnSurface, ChangeSeamKeepsTheGeometry) {
         for (int i = 0; i <= kSamples; ++i) {
             const double t = N.ParameterAt(double(i) / kSamples);
             double w = t;
-            while (w < T.Min())
-                w += period;
-            while (w > T.Max())
-                w -= period;
+            while (w < T.Min()) w += period;
+            while (w > T.Max()) w -= period;
             EXPECT_NEAR3D(cos.PointAt(t, 0), before.PointAt(w, 0), 1e-9) << "t " << t;
         }
     }
@@ -653,15 +645,14 @@ TEST(CurveOnSurface, ChangeSeamRefusals) {
 TEST(CurveOnSurface, ChangeSeamOfAClosedParameterCurve) {
     const KAM_Surface_ptr nurbs = MakeNurbsSurface();
     KAM_Array<double> breaks;
-    for (double b : {0.0, 1.0, 2.0, 3.0})
-        breaks.Append(b);
+    for (double b : {0.0, 1.0, 2.0, 3.0}) breaks.Append(b);
     KAM_Array<KAM_Point2d> points;
-    for (KAM_Point2d p : {KAM_Point2d(0.5, 0.5), KAM_Point2d(1.0, 0.1), KAM_Point2d(1.5, 0.5),
-                          KAM_Point2d(1.0, 0.9), KAM_Point2d(0.5, 0.5)})
+    for (KAM_Point2d p : {KAM_Point2d(0.5, 0.5), KAM_Point2d(1.0, 0.1), KAM_Point2d(1.5, 0.5), KAM_Point2d(1.0, 0.9),
+                          KAM_Point2d(0.5, 0.5)})
         points.Append(p);
     KAM_CurveOnSurface loop(
-        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(2, breaks, false), &points, nullptr)),
-        nurbs, false, false);
+        KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(KAM_KnotVector(2, breaks, false), &points, nullptr)), nurbs, false,
+        false);
     ASSERT_TRUE(loop.IsValid());
     const KAM_Point3d start = loop.PointAt(1.5, 0);
     ASSERT_TRUE(loop.ChangeSeam(1.5, false, 0.01));

@@ -56,13 +56,13 @@ TEST(CurveSurfaceIntersection, SeedRulesTangencyAndMisses) {
     const GridSamples g = SampleGrid(flat);
     // A zigzag crossing z = 0 three times: the crossing in the first cell in row order (smallest x)
     // comes back, although it is the last along the polyline.
-    const KAM_NurbsCurve3d_ptr zigzag = MakeCurve3d(1, {0, 1, 2, 3}, {{0.9, 0.5, 1}, {0.5, 0.5, -1}, {0.3, 0.5, 1},
-                                                                      {0.1, 0.5, -1}});
+    const KAM_NurbsCurve3d_ptr zigzag =
+        MakeCurve3d(1, {0, 1, 2, 3}, {{0.9, 0.5, 1}, {0.5, 0.5, -1}, {0.3, 0.5, 1}, {0.1, 0.5, -1}});
     const CurveSamples cs = SampleCurve(zigzag, 31);
     KAM_Point3d p;
     double t = -1;
-    ASSERT_TRUE(IntersectCurveSurfaceFromSamples(zigzag, flat, cs.parameters, g.us, g.vs, cs.points, g.grid, p, &t,
-                                                 nullptr));
+    ASSERT_TRUE(
+        IntersectCurveSurfaceFromSamples(zigzag, flat, cs.parameters, g.us, g.vs, cs.points, g.grid, p, &t, nullptr));
     EXPECT_NEAR(p.x, 0.2, 1e-9);
     EXPECT_NEAR(t, 2.5, 1e-9);
     // A curve tangent to the surface at the seed stops there: true only within 0.001.
@@ -79,8 +79,8 @@ TEST(CurveSurfaceIntersection, SeedRulesTangencyAndMisses) {
     const KAM_NurbsCurve3d_ptr above = MakeCurve3d(1, {0, 1}, {{0, 0, 1}, {1, 1, 2}});
     const CurveSamples ca = SampleCurve(above);
     t = 42;
-    EXPECT_FALSE(IntersectCurveSurfaceFromSamples(above, flat, ca.parameters, g.us, g.vs, ca.points, g.grid, p, &t,
-                                                  nullptr));
+    EXPECT_FALSE(
+        IntersectCurveSurfaceFromSamples(above, flat, ca.parameters, g.us, g.vs, ca.points, g.grid, p, &t, nullptr));
     EXPECT_EQ(t, 42);
 }
 
@@ -106,8 +106,7 @@ TEST(CurveSurfaceClosestPoints, ClosedFormsAndStationaryPairs) {
     // the nearest pair is radial, 1 apart less the height's effect.
     const double h = std::sqrt(0.5);
     const std::vector<double> weights = {1, h, 1};
-    const KAM_NurbsCurve3d_ptr arc =
-        MakeCurve3d(2, {0, 0, 1, 1}, {{2, 0, 0.1}, {2, 2, 0.1}, {0, 2, 0.1}}, &weights);
+    const KAM_NurbsCurve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{2, 0, 0.1}, {2, 2, 0.1}, {0, 2, 0.1}}, &weights);
     const KAM_NurbsSurface_ptr sphere = SpherePatch();
     KAM_Point3d cp, sp;
     double t = -1;

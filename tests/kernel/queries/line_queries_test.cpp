@@ -95,7 +95,7 @@ TEST(LineQueryKernels, GridCellOffsetsAreExactOnAnAffineCell) {
         double x, y;
         bool hit;
     } cases[] = {
-        {"inside", 0.3, 1.5, true}, {"near the mean", 0.55, 0.9, true}, {"near corner A", 0.02, 0.03, true},
+        {"inside", 0.3, 1.5, true},         {"near the mean", 0.55, 0.9, true},   {"near corner A", 0.02, 0.03, true},
         {"near edge CD", 0.97, 1.25, true}, {"beside the cell", 1.5, 1.0, false},
     };
     for (const Case& k : cases) {
@@ -130,8 +130,8 @@ TEST(LineCurveClosestPoints, ArcNearestToAnAxis) {
     // origin in the plane, at the arc's point towards the axis.
     const double h = std::sqrt(0.5);
     const std::vector<double> weights = {1, h, 1};
-    const KAM_NurbsCurve3d_ptr arc = MakeCurve3d(2, {0, 0, 1, 1}, {{2 - h, -h, 1}, {2 - 2 * h, 0, 1}, {2 - h, h, 1}},
-                                                 &weights);
+    const KAM_NurbsCurve3d_ptr arc =
+        MakeCurve3d(2, {0, 0, 1, 1}, {{2 - h, -h, 1}, {2 - 2 * h, 0, 1}, {2 - h, h, 1}}, &weights);
     const CurveSamples s = SampleCurve(arc, 31);
     for (const KAM_Line& line : {KAM_Line({0, 0, 0}, {0, 0, 1}), KAM_Line({0, 0, 7}, {0, 0, -1})}) {
         KAM_Point3d q;
@@ -165,9 +165,10 @@ TEST(LineCurveClosestPoints, BadInputWritesUnset) {
         const char* name;
         KAM_Line line;
         KAM_Curve3d_ptr curve;
-    } cases[] = {{"long direction", RawLine({0, 1, 0}, {0, 0, 1 + 1e-7}), c},
-                 {"NaN origin", RawLine({kNaN, 1, 0}, {0, 0, 1}), c},
-                 {"invalid curve", KAM_Line({0, 1, 0}, {0, 0, 1}), KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d())}};
+    } cases[] = {
+        {"long direction", RawLine({0, 1, 0}, {0, 0, 1 + 1e-7}), c},
+        {"NaN origin", RawLine({kNaN, 1, 0}, {0, 0, 1}), c},
+        {"invalid curve", KAM_Line({0, 1, 0}, {0, 0, 1}), KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d())}};
     for (const Case& k : cases) {
         KAM_Point3d q(1, 1, 1);
         double t = 0, d = 0;
@@ -202,11 +203,11 @@ TEST(LineSurfaceIntersection, LinesPierceTheRationalSphereInClosedForm) {
     // A direction of length 1 + 1e-9 is accepted, one of length 1 + 1e-7 refused with outputs untouched.
     const KAM_Point3d d = KAM_Point3d(1, 1, 0.2) * (1.0 / std::sqrt(2.04));
     KAM_Point3d q(5, 5, 5);
-    EXPECT_TRUE(IntersectLineSurfaceFromSamples(RawLine({0, 0, 0}, d * (1 + 1e-9)), sphere, g.us, g.vs, g.grid, q,
-                                                nullptr));
+    EXPECT_TRUE(
+        IntersectLineSurfaceFromSamples(RawLine({0, 0, 0}, d * (1 + 1e-9)), sphere, g.us, g.vs, g.grid, q, nullptr));
     q = KAM_Point3d(5, 5, 5);
-    EXPECT_FALSE(IntersectLineSurfaceFromSamples(RawLine({0, 0, 0}, d * (1 + 1e-7)), sphere, g.us, g.vs, g.grid, q,
-                                                 nullptr));
+    EXPECT_FALSE(
+        IntersectLineSurfaceFromSamples(RawLine({0, 0, 0}, d * (1 + 1e-7)), sphere, g.us, g.vs, g.grid, q, nullptr));
     EXPECT_EQ(q, KAM_Point3d(5, 5, 5));
 }
 

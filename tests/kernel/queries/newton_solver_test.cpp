@@ -52,12 +52,13 @@ TEST(NewtonSolver, Solve) {
         double x0;
         int limit;
         bool ok;
-        double root;       // expected root, U when unset, kUntouched when not written
+        double root;  // expected root, U when unset, kUntouched when not written
         bool valueWritten;
     };
     const Case cases[] = {
         {"converges inside", 0, 3, square, dSquare, 2.0, 10, true, std::sqrt(2.0), true},
-        {"start at the root", 0, 3, [](double x) { return x - 1.0; }, [](double) { return 1.0; }, 1.0, 10, true, 1.0, true},
+        {"start at the root", 0, 3, [](double x) { return x - 1.0; }, [](double) { return 1.0; }, 1.0, 10, true, 1.0,
+         true},
         {"start outside: one step to an end, then fails", 1, 3, [](double x) { return x + 5.0; },
          [](double) { return 1.0; }, 5.0, 10, false, U, true},
         {"pushed against the same end twice", 0, 5, [](double x) { return x + 1.0; }, [](double) { return 1.0; }, 1.0,
@@ -65,8 +66,8 @@ TEST(NewtonSolver, Solve) {
         // Clamped at the start and again at the first step, but the end is the root.
         {"root at an end reached by clamping", 0, 5, [](double x) { return x; }, [](double) { return 0.5; }, 6.0, 10,
          true, 0.0, true},
-        {"vanishing derivative", -2, 2, [](double x) { return x * x - 1.0; }, [](double x) { return 2.0 * x; }, 0.0,
-         10, false, kUntouched, false},
+        {"vanishing derivative", -2, 2, [](double x) { return x * x - 1.0; }, [](double x) { return 2.0 * x; }, 0.0, 10,
+         false, kUntouched, false},
         {"iteration limit on a cycle", -3, 3, [](double x) { return x * x * x - 2.0 * x + 2.0; },
          [](double x) { return 3.0 * x * x - 2.0; }, 0.0, 10, false, U, true},
         {"undefined value", 0, 3, [](double) { return KAM_EQUATION_UNDEFINED; }, dSquare, 1.0, 10, false, kUntouched,
@@ -100,7 +101,8 @@ TEST(NewtonSolver, Solve) {
 }
 
 TEST(NewtonSolver, ValueAndDerivativeShareTheCounter) {
-    Equation eq(0, 3, [](double x) { return x * x - 2.0; }, [](double x) { return 2.0 * x; });
+    Equation eq(
+        0, 3, [](double x) { return x * x - 2.0; }, [](double x) { return 2.0 * x; });
     KAM_NewtonSolver solver{&eq, 1e-12, 10, false};
     double root = 0.0;
     ASSERT_TRUE(solver.Solve(2.0, root));
@@ -115,7 +117,8 @@ TEST(NewtonSolver, ValueAndDerivativeShareTheCounter) {
 TEST(NewtonSolver, SolvePeriodicWrapsIterates) {
     const double twoPi = 2.0 * KAM_PI;
     // From just below 2 pi the first step overshoots the interval's end and wraps to near 0.
-    Equation eq(0, twoPi, [](double x) { return std::sin(x); }, [](double x) { return std::cos(x); });
+    Equation eq(
+        0, twoPi, [](double x) { return std::sin(x); }, [](double x) { return std::cos(x); });
     KAM_NewtonSolver solver{&eq, 1e-12, 10, true};
     double root = 0.0, value = 1.0;
     ASSERT_TRUE(solver.SolvePeriodic(twoPi - 0.3, root, &value));
@@ -131,7 +134,8 @@ TEST(NewtonSolver, SolvePeriodicWrapsIterates) {
 
     // An iterate a hair above b moves down by one period.
     const double b = 1.0, r = std::nextafter(b, 2.0);
-    Equation hair(0, b, [r](double x) { return x - r; }, [](double) { return 1.0; });
+    Equation hair(
+        0, b, [r](double x) { return x - r; }, [](double) { return 1.0; });
     KAM_NewtonSolver cycling{&hair, 1e-14, 3, true};
     EXPECT_FALSE(cycling.SolvePeriodic(0.5, root, &value));
     EXPECT_EQ(root, U);
@@ -139,13 +143,15 @@ TEST(NewtonSolver, SolvePeriodicWrapsIterates) {
     EXPECT_NEAR(hair.values[1], r - 1.0, 1e-15);
 
     // Below a: moved up by whole periods.
-    Equation below(0, 1, [](double x) { return x - 0.25; }, [](double) { return 0.25; });
+    Equation below(
+        0, 1, [](double x) { return x - 0.25; }, [](double) { return 0.25; });
     KAM_NewtonSolver up{&below, 1e-14, 1, true};
     (void)up.SolvePeriodic(0.9, root, &value);  // only the wrapped iterates are checked here
     ASSERT_GE(below.values.size(), 2u);
     EXPECT_NEAR(below.values[1], 0.3, 1e-12);
 
-    Equation empty(1, 1, [](double x) { return x; }, [](double) { return 1.0; });
+    Equation empty(
+        1, 1, [](double x) { return x; }, [](double) { return 1.0; });
     KAM_NewtonSolver none{&empty, 1e-6, 10, true};
     root = kUntouched;
     EXPECT_FALSE(none.SolvePeriodic(1.0, root));

@@ -25,12 +25,8 @@ namespace {
 
 constexpr double U = KAM_UNSET_VALUE;
 
-bool Unset(double x) {
-    return x == U;
-}
-bool Unset(const KAM_Point3d& p) {
-    return !p.IsSet();
-}
+bool Unset(double x) { return x == U; }
+bool Unset(const KAM_Point3d& p) { return !p.IsSet(); }
 
 // One query with the bad value in one input slot; true when it answered (a flag of success or a
 // set output).
@@ -40,11 +36,9 @@ struct Case {
     std::function<bool(double bad, int slot)> answered;
 };
 
-double In(int slot, int which, double bad, double good) {
-    return slot == which ? bad : good;
-}
+double In(int slot, int which, double bad, double good) { return slot == which ? bad : good; }
 
-} // namespace
+}  // namespace
 
 TEST(NonFiniteInput, EveryQueryRefusesIt) {
     const KAM_NurbsCurve3d_ptr curveA =
@@ -63,16 +57,16 @@ TEST(NonFiniteInput, EveryQueryRefusesIt) {
          [&](double bad, int k) {
              KAM_Interval wa, wb;
              double a = U, b = U;
-             const double d = RefineClosestPairOnCurves3d(
-                 *curveA, *curveB, In(k, 0, bad, 0.4), In(k, 1, bad, 0.6), wa, wb, nullptr, nullptr, &a, &b);
+             const double d = RefineClosestPairOnCurves3d(*curveA, *curveB, In(k, 0, bad, 0.4), In(k, 1, bad, 0.6), wa,
+                                                          wb, nullptr, nullptr, &a, &b);
              return !Unset(d) || !Unset(a) || !Unset(b);
          }},
         {"refine pair 2d", 2,
          [&](double bad, int k) {
              KAM_Interval wa, wb;
              double a = U, b = U;
-             const double d = RefineClosestPairOnCurves2d(
-                 *planeA, *planeB, In(k, 0, bad, 0.4), In(k, 1, bad, 0.6), wa, wb, nullptr, nullptr, &a, &b);
+             const double d = RefineClosestPairOnCurves2d(*planeA, *planeB, In(k, 0, bad, 0.4), In(k, 1, bad, 0.6), wa,
+                                                          wb, nullptr, nullptr, &a, &b);
              return !Unset(d) || !Unset(a) || !Unset(b);
          }},
         {"refine deviation 3d", 2,
@@ -129,17 +123,16 @@ TEST(NonFiniteInput, EveryQueryRefusesIt) {
              KAM_Point3d q;
              double t = U;
              KAM_Point2d uv;
-             return RefineCurveSurfaceIntersection(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1),
-                                                   In(k, 2, bad, 1), w, box, q, &t, &uv);
+             return RefineCurveSurfaceIntersection(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1), In(k, 2, bad, 1), w,
+                                                   box, q, &t, &uv);
          }},
         {"refine curve surface closest", 3,
          [&](double bad, int k) {
              KAM_Interval w, box[2];
              double t = U;
              KAM_Point2d uv;
-             const double d =
-                 RefineCurveSurfaceClosestPoints(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1),
-                                                 In(k, 2, bad, 1), w, box, nullptr, nullptr, &t, &uv);
+             const double d = RefineCurveSurfaceClosestPoints(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1),
+                                                              In(k, 2, bad, 1), w, box, nullptr, nullptr, &t, &uv);
              return !Unset(d) || !Unset(t);
          }},
         {"refine curve surface closest 2", 3,
@@ -147,16 +140,14 @@ TEST(NonFiniteInput, EveryQueryRefusesIt) {
              KAM_Interval w, box[2];
              double t = U;
              KAM_Point2d uv;
-             const double d =
-                 RefineCurveSurfaceClosestPoints2(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1),
-                                                  In(k, 2, bad, 1), w, box, nullptr, nullptr, &t, &uv);
+             const double d = RefineCurveSurfaceClosestPoints2(cA, s, In(k, 0, bad, 0.5), In(k, 1, bad, 1),
+                                                               In(k, 2, bad, 1), w, box, nullptr, nullptr, &t, &uv);
              return !Unset(d) || !Unset(t);
          }},
         {"solve law for value", 2,
          [&](double bad, int k) {
              double t = U;
-             const bool ok =
-                 SolveCurve1dForValue(In(k, 0, bad, 1.0), *law, In(k, 1, bad, 0.3), KAM_Interval(), t);
+             const bool ok = SolveCurve1dForValue(In(k, 0, bad, 1.0), *law, In(k, 1, bad, 0.3), KAM_Interval(), t);
              return ok || !Unset(t);
          }},
         {"refine surface closest", 5,
@@ -166,8 +157,8 @@ TEST(NonFiniteInput, EveryQueryRefusesIt) {
              KAM_Point2d uv;
              double d = U;
              int flags[2] = {5, 5};
-             RefineClosestPointOnSurface({In(k, 0, bad, 1), In(k, 1, bad, 1), In(k, 2, bad, 1)}, s,
-                                         In(k, 3, bad, 1), In(k, 4, bad, 1), box, q, &uv, &d, flags);
+             RefineClosestPointOnSurface({In(k, 0, bad, 1), In(k, 1, bad, 1), In(k, 2, bad, 1)}, s, In(k, 3, bad, 1),
+                                         In(k, 4, bad, 1), box, q, &uv, &d, flags);
              return !Unset(q) || !Unset(d);
          }},
         {"surface closest", 3,
@@ -176,8 +167,7 @@ TEST(NonFiniteInput, EveryQueryRefusesIt) {
              KAM_Point2d uv;
              double d = U;
              int flags[2] = {5, 5};
-             ClosestPointOnSurface({In(k, 0, bad, 1), In(k, 1, bad, 1), In(k, 2, bad, 1)}, s, q, &uv, &d,
-                                   flags);
+             ClosestPointOnSurface({In(k, 0, bad, 1), In(k, 1, bad, 1), In(k, 2, bad, 1)}, s, q, &uv, &d, flags);
              return !Unset(q) || !Unset(d);
          }},
         {"extended surface", 5,

@@ -128,8 +128,11 @@ TEST(PlaneCurveIntersection, BadInputLeavesOutputsAlone) {
         const char* name;
         KAM_Plane plane;
         KAM_Curve3d_ptr curve;
-    } cases[] = {{"unset d", unsetD, c}, {"non-unit normal", skewed, c}, {"NaN", nanPlane, c},
-                 {"invalid curve", good, empty}, {"no curve", good, KAM_Curve3d_ptr()}};
+    } cases[] = {{"unset d", unsetD, c},
+                 {"non-unit normal", skewed, c},
+                 {"NaN", nanPlane, c},
+                 {"invalid curve", good, empty},
+                 {"no curve", good, KAM_Curve3d_ptr()}};
     for (const Case& k : cases) {
         KAM_Point3d p = marker;
         double t = 5;

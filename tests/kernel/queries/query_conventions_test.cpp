@@ -18,9 +18,9 @@ constexpr double U = KAM_UNSET_VALUE;
 // A cubic over [0, 4] with a triple knot at 2 whose control polygon turns there: a kink at 2.
 // Knots 1 and 3 are simple, so the smooth pieces are [0, 2] and [2, 4].
 KAM_NurbsCurve3d_ptr KinkedCubic() {
-    return MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
-                       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1},
-                        {8, 0, 0}});
+    return MakeCurve3d(
+        3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
+        {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1}, {8, 0, 0}});
 }
 
 }  // namespace
@@ -34,14 +34,15 @@ TEST(CurveSpanAtParameter, StopsOnlyAtDiscontinuities) {
     };
     // A triple knot where the control polygon runs straight on with equal spacing joins smoothly.
     const KAM_Curve3d_ptr straightTriple = MakeCurve3d(
-        3, {0, 0, 0, 1, 1, 1, 2, 2, 2},
-        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
+        3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
     const KAM_Curve3d_ptr polyline = MakeCurve3d(1, {0, 1, 2, 3}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}});
     const KAM_Curve3d_ptr collinear = MakeCurve3d(1, {0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     const Case cases[] = {
-        {"smooth several spans", MakeCurve3d(3, ClampedKnots(3, 5), {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1},
-                                                                     {4, 0, 0}, {5, 1, 0}, {6, 0, 1}, {7, 1, 0}}),
-         2.5, {0, 5}},
+        {"smooth several spans",
+         MakeCurve3d(3, ClampedKnots(3, 5),
+                     {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}, {5, 1, 0}, {6, 0, 1}, {7, 1, 0}}),
+         2.5,
+         {0, 5}},
         {"before the kink", KinkedCubic(), 0.5, {0, 2}},
         {"after the kink, over a simple knot", KinkedCubic(), 3.5, {2, 4}},
         {"at the kink: the span above", KinkedCubic(), 2.0, {2, 4}},
@@ -92,7 +93,7 @@ TEST(ParameterWindows, FromFractionalSamplePositions) {
         int a;
         KAM_Interval expected;
     };
-    const Case cases[] = {{0.0, 1, {0, 1}}, {7.0, 1, {6, 7}}, {3.5, 1, {2, 5}}, {3.0, 1, {2, 4}},
+    const Case cases[] = {{0.0, 1, {0, 1}}, {7.0, 1, {6, 7}}, {3.5, 1, {2, 5}},  {3.0, 1, {2, 4}},
                           {3.5, 2, {1, 6}}, {0.5, 3, {0, 4}}, {kNaN, 1, {U, U}}, {U, 1, {U, U}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.s);
@@ -131,9 +132,9 @@ TEST(QueryConventions, EndFlagsAndSides) {
 TEST(SurfaceSpanAtParameter, FollowsTheDiscontinuitiesOfEachKind) {
     // S(u, v) = a(u) + b(v) as a tensor-product net, both from the kinked cubic: kinks at u = 2
     // and v = 2, simple knots at 1 and 3 that join smoothly.
-    KAM_NurbsCurve3d_ptr kinked =
-        MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
-                    {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1}, {8, 0, 0}});
+    KAM_NurbsCurve3d_ptr kinked = MakeCurve3d(
+        3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
+        {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 2, 1}, {6, 0, 1}, {7, 1, 1}, {8, 0, 0}});
     const int n = kinked->Count();
     KAM_NurbsSurface_ptr nurbs;
     nurbs = new KAM_NurbsSurface(3, 3, n, n, false);
@@ -160,9 +161,9 @@ TEST(SurfaceSpanAtParameter, FollowsTheDiscontinuitiesOfEachKind) {
     ASSERT_TRUE(sumTransposed->Transpose());
 
     // The kinked cubic moved off the axis and turned a quarter turn about it.
-    KAM_NurbsCurve3d_ptr profile = MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
-                                               {{10, 0, 0}, {11, 0, 1}, {12, 0, 1}, {13, 0, 0}, {14, 0, 2},
-                                                {15, 0, 2}, {16, 0, 0}, {17, 0, 1}, {18, 0, 0}});
+    KAM_NurbsCurve3d_ptr profile = MakeCurve3d(
+        3, {0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4},
+        {{10, 0, 0}, {11, 0, 1}, {12, 0, 1}, {13, 0, 0}, {14, 0, 2}, {15, 0, 2}, {16, 0, 0}, {17, 0, 1}, {18, 0, 0}});
     KAM_RevolutionSurface_ptr revolution;
     revolution = new KAM_RevolutionSurface(KAM_Curve3d_ptr(profile), KAM_Line(), 0.0, KAM_PI / 2);
     ASSERT_TRUE(revolution->IsValid());

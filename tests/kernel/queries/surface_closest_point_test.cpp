@@ -245,11 +245,10 @@ namespace {
 // A bicubic Bezier patch whose nearest point to (3, 2.9, 0.4) lies on the side v = 1 next to the
 // corner (1, 1), which is farther.
 KAM_NurbsSurface_ptr SideMinimumPatch() {
-    static const double net[4][4][3] = {
-        {{0, -0.2, -0.6}, {-0.1, 1.1, -0.1}, {-0.1, 2, -0.4}, {-0.2, 2.9, 0.4}},
-        {{1.2, 0, 0.7}, {1.1, 0.8, -0.1}, {0.9, 2, 0.2}, {1.1, 3.1, -0.6}},
-        {{2.2, 0.1, -0.9}, {2.1, 0.7, -1}, {1.7, 1.8, -0.9}, {1.7, 2.7, 0.9}},
-        {{3.1, -0.3, -0.2}, {2.9, 0.9, 0.2}, {3.3, 2.2, -0.8}, {3, 2.8, 0.2}}};
+    static const double net[4][4][3] = {{{0, -0.2, -0.6}, {-0.1, 1.1, -0.1}, {-0.1, 2, -0.4}, {-0.2, 2.9, 0.4}},
+                                        {{1.2, 0, 0.7}, {1.1, 0.8, -0.1}, {0.9, 2, 0.2}, {1.1, 3.1, -0.6}},
+                                        {{2.2, 0.1, -0.9}, {2.1, 0.7, -1}, {1.7, 1.8, -0.9}, {1.7, 2.7, 0.9}},
+                                        {{3.1, -0.3, -0.2}, {2.9, 0.9, 0.2}, {3.3, 2.2, -0.8}, {3, 2.8, 0.2}}};
     return MakeSurface(3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1},
                        [](int i, int j) { return KAM_Point3d(net[i][j][0], net[i][j][1], net[i][j][2]); });
 }
@@ -462,7 +461,10 @@ TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
 // holds its cells. Plain, rational and folded nets.
 TEST(SurfaceClosestPoint, CacheBoundsHoldWhatTheyBound) {
     std::mt19937 rng(53);
-    const struct { const char* name; bool rational, folded; } cases[] = {
+    const struct {
+        const char* name;
+        bool rational, folded;
+    } cases[] = {
         {"waved", false, false}, {"rational", true, false}, {"folded", false, true}, {"folded rational", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,7 +502,8 @@ TEST(SurfaceClosestPoint, CacheBoundsHoldWhatTheyBound) {
                 if (!(double(b.low[x]) <= p[x] && p[x] <= double(b.high[x]))) return false;
             return true;
         };
-        auto inside = [](const KAM_SurfaceSampleCache::CellBounds& inner, const KAM_SurfaceSampleCache::CellBounds& outer) {
+        auto inside = [](const KAM_SurfaceSampleCache::CellBounds& inner,
+                         const KAM_SurfaceSampleCache::CellBounds& outer) {
             for (int x = 0; x < 3; ++x)
                 if (!(outer.low[x] <= inner.low[x] && inner.high[x] <= outer.high[x])) return false;
             return true;
@@ -660,7 +663,7 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
         const char* name;
         KAM_Point2d over;  // the surface point the query point stands above
         double height;
-        int loop;          // the loop the answer lies on
+        int loop;  // the loop the answer lies on
     };
     const Case cases[] = {{"over the hole's centre", {1.5, 1.5}, 0.3, 1},
                           {"over the hole off centre", {1.3, 1.6}, -0.2, 1},
@@ -689,8 +692,8 @@ TEST(FaceClosestPoint, FootPointsOutsideTheFaceMoveOntoTheViolatedLoop) {
         if (c.loop == 1) {
             EXPECT_NEAR(std::hypot(uv.x - 1.5, uv.y - 1.5), 0.4, 1e-9);
         } else {
-            const double fromSide = std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5),
-                                              std::fabs(uv.y - 2.5)});
+            const double fromSide =
+                std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5), std::fabs(uv.y - 2.5)});
             EXPECT_LE(fromSide, 1e-9);
         }
         EXPECT_NEAR(d, Dist(p, q), 1e-12);
@@ -828,9 +831,9 @@ TEST(FaceClosestPoint, RandomPointsFollowTheFacesClassification) {
         if (loop == 1)
             EXPECT_NEAR(std::hypot(uv.x - 1.5, uv.y - 1.5), 0.4, 1e-9) << k;
         else
-            EXPECT_LE(std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5),
-                                std::fabs(uv.y - 2.5)}),
-                      1e-9)
+            EXPECT_LE(
+                std::min({std::fabs(uv.x - 0.5), std::fabs(uv.x - 2.5), std::fabs(uv.y - 0.5), std::fabs(uv.y - 2.5)}),
+                1e-9)
                 << k;
         EXPECT_LE(Dist(q, s->PointAt(uv.x, uv.y, 0, 0)), 1e-9) << k;
         EXPECT_LE(d, BruteForceLoopDistance(s, *face.Loop(loop), p) + 1e-5) << k;

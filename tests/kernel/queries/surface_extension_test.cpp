@@ -16,9 +16,9 @@ TEST(ExtendSurfaceToPoint, MovesTheChosenSideToTheProjection) {
     struct Case {
         const char* name;
         int direction, side;
-        double c;            // the parameter the point projects to
+        double c;  // the parameter the point projects to
         bool result;
-        double lo, hi;       // the domain afterwards in that direction
+        double lo, hi;  // the domain afterwards in that direction
     };
     const Case cases[] = {
         {"end outward", 0, 1, 2.4, true, 0.0, 2.4},

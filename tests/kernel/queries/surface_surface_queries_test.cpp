@@ -54,8 +54,12 @@ double DistanceToSurface(const KAM_Point3d& p, const KAM_Surface_ptr& s, KAM_Sur
 }  // namespace
 
 TEST(SurfaceSurfaceQueries, SpheresFacingEachOtherGiveCentreDistanceLessRadii) {
-    struct Case { const char* name; double r1, r2, gap; };
-    const Case cases[] = {{"unit spheres", 1.0, 1.0, 0.5}, {"unequal radii", 0.7, 1.6, 0.3}, {"near touch", 1.0, 1.0, 1e-4}};
+    struct Case {
+        const char* name;
+        double r1, r2, gap;
+    };
+    const Case cases[] = {
+        {"unit spheres", 1.0, 1.0, 0.5}, {"unequal radii", 0.7, 1.6, 0.3}, {"near touch", 1.0, 1.0, 1e-4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A faces +45 degrees, B faces back towards A along the same line.
@@ -85,12 +89,12 @@ TEST(SurfaceSurfaceQueries, ConcentricSpheresDeviateByTheirOffset) {
     EXPECT_NEAR(Dist(pa, pb), grids, 1e-12);
     EXPECT_NEAR(Dist(a->PointAt(uva.x, uva.y, 0, 0), pa), 0.0, 1e-12);
     EXPECT_NEAR(Dist(b->PointAt(uvb.x, uvb.y, 0, 0), pb), 0.0, 1e-12);
-    const double mapped =
-        MaxDeviationBetweenSurfacesByDomainMap(a, b, ga.us, ga.vs, gb.us, gb.vs, ga.grid, gb.grid, &pa, &pb, &uva, &uvb);
+    const double mapped = MaxDeviationBetweenSurfacesByDomainMap(a, b, ga.us, ga.vs, gb.us, gb.vs, ga.grid, gb.grid,
+                                                                 &pa, &pb, &uva, &uvb);
     EXPECT_NEAR(mapped, 0.25, 1e-6);
     const GridSamples gc = Samples(b);
-    const double common = MaxDeviationBetweenSurfacesOnCommonParameters(a, b, ga.us, ga.vs, ga.grid, gc.grid, &pa, &pb,
-                                                                        nullptr, nullptr);
+    const double common =
+        MaxDeviationBetweenSurfacesOnCommonParameters(a, b, ga.us, ga.vs, ga.grid, gc.grid, &pa, &pb, nullptr, nullptr);
     EXPECT_NEAR(common, 0.25, 1e-6);
     EXPECT_NEAR(ClosestPointsBetweenSurfaces(a, b, nullptr, nullptr), 0.25, 1e-9);
 }
@@ -147,8 +151,8 @@ TEST(SurfaceSurfaceQueries, DeviationSearchesReachTheBruteForceGap) {
         EXPECT_NEAR(Dist(a->PointAt(uva.x, uva.y, 0, 0), pa), 0.0, 1e-12);
         EXPECT_NEAR(Dist(b->PointAt(uvb.x, uvb.y, 0, 0), pb), 0.0, 1e-12);
         EXPECT_NEAR(Dist(pa, pb), grids, 1e-12);
-        const double mapped = MaxDeviationBetweenSurfacesByDomainMap(a, b, ga.us, ga.vs, gb.us, gb.vs, ga.grid,
-                                                                     gb.grid, nullptr, nullptr, nullptr, nullptr);
+        const double mapped = MaxDeviationBetweenSurfacesByDomainMap(a, b, ga.us, ga.vs, gb.us, gb.vs, ga.grid, gb.grid,
+                                                                     nullptr, nullptr, nullptr, nullptr);
         EXPECT_GE(mapped, brute - 1e-6);
         const double common = MaxDeviationBetweenSurfacesOnCommonParameters(a, b, ga.us, ga.vs, ga.grid, gb.grid,
                                                                             nullptr, nullptr, nullptr, nullptr);
@@ -232,7 +236,8 @@ TEST(SurfaceSurfaceQueries, DeviationRefinementKeepsTheLargerSeedProjection) {
         const double vb = par(rng);
         KAM_Interval boxA[2] = {{0, 3}, {0, 3}}, boxB[2] = {{0, 3}, {0, 3}};
         KAM_Point3d pa, pb;
-        const double d = RefineSurfaceSurfaceClosestPoints(a, b, ua, va, ub, vb, boxA, boxB, &pa, &pb, nullptr, nullptr);
+        const double d =
+            RefineSurfaceSurfaceClosestPoints(a, b, ua, va, ub, vb, boxA, boxB, &pa, &pb, nullptr, nullptr);
         KAM_Interval box[2] = {{0, 3}, {0, 3}};
         KAM_Point3d foot;
         double dA = 0, dB = 0;
@@ -247,7 +252,8 @@ TEST(SurfaceSurfaceQueries, DeviationRefinementKeepsTheLargerSeedProjection) {
 
 TEST(SurfaceSurfaceQueries, GridSearchSkipsPointsBeyondTheOtherGridsBoundary) {
     // A reaches well beyond B; its points outside B's shadow would give gaps up to about 0.7.
-    const KAM_Surface_ptr a = MakeSurface(1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0); });
+    const KAM_Surface_ptr a =
+        MakeSurface(1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(2.0 * i, 2.0 * j, 0); });
     const KAM_Surface_ptr b =
         MakeSurface(1, 1, {0, 1}, {0, 1}, [](int i, int j) { return KAM_Point3d(0.5 + i, 0.5 + j, 0.1); });
     const GridSamples ga = Samples(a), gb = Samples(b, 17);
@@ -338,10 +344,14 @@ TEST(SurfaceSurfaceQueries, BadInputAnswersUnset) {
 TEST(SampleGridIndex, AgreesWithTheScan) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    struct Shape { const char* name; int rows, columns; int kind; };
+    struct Shape {
+        const char* name;
+        int rows, columns;
+        int kind;
+    };
     // kind 0 a wavy sheet, 1 a flat sheet, 2 a pole (row 0 collapsed), 3 a closed ring (seam),
     // 4 a noisy cloud, 5 a folded sheet.
-    const Shape shapes[] = {{"wavy", 30, 30, 0}, {"flat", 12, 40, 1}, {"pole", 25, 20, 2}, {"ring", 16, 9, 3},
+    const Shape shapes[] = {{"wavy", 30, 30, 0},  {"flat", 12, 40, 1},   {"pole", 25, 20, 2}, {"ring", 16, 9, 3},
                             {"cloud", 18, 18, 4}, {"folded", 20, 31, 5}, {"strip", 3, 50, 0}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);

@@ -88,8 +88,10 @@ TEST(CompositeStrip, AddStripsToleranceCases) {
         EXPECT_EQ(c->AddStrips(next, false, k.tolerance), k.joined);
         EXPECT_EQ(c->MemberCount(), k.joined ? 2 : 1);
         EXPECT_DOUBLE_EQ(c->JoiningTolerance(), k.kept);
-        if (k.joined) EXPECT_EQ(next->Domain(), KAM_Interval(1.0, 2.5));
-        else EXPECT_EQ(next->Domain(), KAM_Interval(5.0, 6.5));
+        if (k.joined)
+            EXPECT_EQ(next->Domain(), KAM_Interval(1.0, 2.5));
+        else
+            EXPECT_EQ(next->Domain(), KAM_Interval(5.0, 6.5));
     }
 }
 
@@ -154,8 +156,8 @@ TEST(CompositeStrip, TransformKeepsTheJoiningTolerancePositive) {
     minusIdentity.Scale(KAM_Point3d(0, 0, 0), -1.0);
     halfTurn.Rotation(KAM_Point3d(0, 0, 0), KAM_Point3d(1 / std::sqrt(2.0), -1 / std::sqrt(2.0), 0), KAM_PI);
     scale.Scale(KAM_Point3d(1, 2, 3), 3.0);
-    for (const Case& k : {Case{"point reflection", minusIdentity, 1.0}, Case{"half turn about (1, -1, 0)", halfTurn, 1.0},
-                          Case{"scale 3", scale, 3.0}}) {
+    for (const Case& k : {Case{"point reflection", minusIdentity, 1.0},
+                          Case{"half turn about (1, -1, 0)", halfTurn, 1.0}, Case{"scale 3", scale, 3.0}}) {
         SCOPED_TRACE(k.name);
         // A closed triangle of plain curves.
         KAM_CompositeStrip_ptr c = Chain(Plain(Segment({0, 0, 0}, {1, 0, 0})));
@@ -191,11 +193,13 @@ KAM_CompositeStrip_ptr WavyLoop() {
     for (int i = 0; i < 4; ++i) {
         const KAM_Point3d a = corners[i], b = corners[i + 1];
         const KAM_Point3d bulge{0.3 * (b.y - a.y), -0.3 * (b.x - a.x), 0.2};
-        const KAM_Strip_ptr piece = Plain(MakeCurve3d(3, {0, 0, 0, 0.5, 1, 1, 1},
-                                                      {a, a + (b - a) * 0.25 + bulge, a + (b - a) * 0.5,
-                                                       a + (b - a) * 0.75 - bulge, b}));
-        if (i == 0) c = Chain(piece);
-        else EXPECT_TRUE(c->AddStrips(piece, false, 0.0));
+        const KAM_Strip_ptr piece =
+            Plain(MakeCurve3d(3, {0, 0, 0, 0.5, 1, 1, 1},
+                              {a, a + (b - a) * 0.25 + bulge, a + (b - a) * 0.5, a + (b - a) * 0.75 - bulge, b}));
+        if (i == 0)
+            c = Chain(piece);
+        else
+            EXPECT_TRUE(c->AddStrips(piece, false, 0.0));
     }
     return c;
 }
@@ -260,7 +264,8 @@ TEST(CompositeStrip, PrepareJoinsPlainNurbsMembersIntoOneCurveStrip) {
 }
 
 TEST(CompositeStrip, KnotVectorRaisesDegreesAndKeepsTheJointMultiplicity) {
-    KAM_CompositeStrip_ptr c = Chain(Plain(MakeCurve3d(2, {0, 0, 0.5, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 1}})));
+    KAM_CompositeStrip_ptr c =
+        Chain(Plain(MakeCurve3d(2, {0, 0, 0.5, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 1}})));
     ASSERT_TRUE(c->AddStrips(Plain(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{3, 0, 1}, {4, 0, 2}, {5, 1, 2}, {6, 0, 0}})),
                              false, 0.0));
     const KAM_KnotVector knots = c->GetKnotVector();
@@ -382,13 +387,12 @@ TEST(CompositeStrip, PiecesOfOneCurveEvaluateAsTheUncutCurve) {
 
 // S(u, v) = (u, v, 0) over [0, 4]^2, and strips of segments one unit above it.
 KAM_Surface_ptr FlatSurface() {
-    return KAM_Surface_ptr(query_geometry::MakeSurface(
-        1, 1, {0, 4}, {0, 4}, [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
+    return KAM_Surface_ptr(query_geometry::MakeSurface(1, 1, {0, 4}, {0, 4},
+                                                       [](int i, int j) { return KAM_Point3d(4.0 * i, 4.0 * j, 0); }));
 }
 
 KAM_Strip_ptr Over(const KAM_Surface_ptr& surface, const KAM_Point3d& a, const KAM_Point3d& b) {
-    return KAM_Strip_ptr::Adopt(
-        new KAM_CurveOverSurfaceStrip(Segment(a, b), surface, nullptr, KAM_UNSET_VALUE, 10.0));
+    return KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(Segment(a, b), surface, nullptr, KAM_UNSET_VALUE, 10.0));
 }
 
 KAM_Point3d Unit(KAM_Point3d p) {
@@ -464,8 +468,8 @@ TEST(CompositeStrip, UnifyCrossDirectionsCountsCurveOverSurfaceMembers) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         KAM_CompositeStrip_ptr c = Chain(Over(plane, k.over0, k.over1));
-        const KAM_Strip_ptr next = k.plainNext ? Plain(Segment({k.over1.x, k.over1.y, 0}, {3, 3, 0}))
-                                               : Over(plane, k.over1, {2, 3.5, 1});
+        const KAM_Strip_ptr next =
+            k.plainNext ? Plain(Segment({k.over1.x, k.over1.y, 0}, {3, 3, 0})) : Over(plane, k.over1, {2, 3.5, 1});
         ASSERT_TRUE(c->AddStrips(next, false, 1e-6));
         ASSERT_EQ(c->MemberCount(), 2);
         c->UnifyCrossDirections();

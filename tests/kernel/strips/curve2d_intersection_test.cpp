@@ -43,7 +43,12 @@ TEST(Curve2dIntersection, SegmentsOfTheChords) {
         {"collinear overlap", {0, 0}, {2, 1}, {1, 0.5}, {3, 1.5}, false, KAM_CROSSING_PARALLEL_EQUAL_SLOPES},
         {"collinear apart", {0, 0}, {2, 1}, {3, 1.5}, {5, 2.5}, false, 0},
         {"vertical overlap", {0, 0}, {0, 2}, {0, 1}, {0, 3}, false, KAM_CROSSING_PARALLEL_EQUAL_SLOPES},
-        {"touching at an end within the margin", {0, 0}, {1, 0}, {1 + 5e-6, -1}, {1 + 5e-6, 1}, false,
+        {"touching at an end within the margin",
+         {0, 0},
+         {1, 0},
+         {1 + 5e-6, -1},
+         {1 + 5e-6, 1},
+         false,
          KAM_CROSSING_FOUND},
     };
     for (const Case& c : cases) {

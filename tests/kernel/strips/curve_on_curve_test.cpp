@@ -22,9 +22,7 @@ using power_polynomial::Derivative;
 using power_polynomial::Poly;
 
 // The power form of a quadratic Bezier function with values b0, b1, b2 on [0, 1].
-Poly QuadraticBezier(double b0, double b1, double b2) {
-    return {b0, 2 * (b1 - b0), b0 - 2 * b1 + b2};
-}
+Poly QuadraticBezier(double b0, double b1, double b2) { return {b0, 2 * (b1 - b0), b0 - 2 * b1 + b2}; }
 
 const std::vector<KAM_Point3d> kCubic = {{0, 0, 0}, {1, 2, -1}, {3, -1, 2}, {4, 1, 0.5}};
 
@@ -35,16 +33,15 @@ TEST(CurveOnCurve, DerivativesMatchTheExactComposition) {
         double b0, b1, b2;
     };
     // The map's image stays inside the base curve's domain [0, 1].
-    for (const Case& c : {Case{"increasing", 0.1, 0.3, 0.9}, Case{"decreasing", 0.95, 0.6, 0.05},
-                          Case{"turning", 0.2, 0.9, 0.3}}) {
+    for (const Case& c :
+         {Case{"increasing", 0.1, 0.3, 0.9}, Case{"decreasing", 0.95, 0.6, 0.05}, Case{"turning", 0.2, 0.9, 0.3}}) {
         SCOPED_TRACE(c.name);
         KAM_CurveOnCurve3d curve(MakeCurve1d(2, {0, 0, 1, 1}, {c.b0, c.b1, c.b2}),
                                  MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
         ASSERT_TRUE(curve.IsValid());
         const Poly map = QuadraticBezier(c.b0, c.b1, c.b2);
         std::vector<Poly> exact;
-        for (const Poly& p : base)
-            exact.push_back(Compose(p, map));
+        for (const Poly& p : base) exact.push_back(Compose(p, map));
         for (double t : {0.0, 0.27, 0.5, 0.81, 1.0}) {
             double v[3 * 5];
             ASSERT_TRUE(curve.Evaluate(t, v, 4, 0));
@@ -62,20 +59,17 @@ TEST(CurveOnCurve, HighOrdersLeaveTheStackAndStayExact) {
     // The map's fourth and higher derivatives vanish, the cubic's from order 4: every derivative of
     // order 7 and above of the composition is zero, the sixth is 6! times the top coefficient.
     const std::vector<Poly> base = CubicBezier(kCubic);
-    KAM_CurveOnCurve3d curve(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}),
-                             MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
+    KAM_CurveOnCurve3d curve(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}), MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic));
     const int n = KAM_CurveOnCurve3d::kStackOrder + 3;
     std::vector<double> v(3 * (n + 1));
     ASSERT_TRUE(curve.Evaluate(0.4, v.data(), n, 0));
     const Poly exact = Compose(base[1], QuadraticBezier(0.1, 0.3, 0.9));
-    for (int k = 0; k <= n; ++k)
-        EXPECT_NEAR(v[3 * k + 1], Derivative(exact, k, 0.4), 1e-9) << "order " << k;
+    for (int k = 0; k <= n; ++k) EXPECT_NEAR(v[3 * k + 1], Derivative(exact, k, 0.4), 1e-9) << "order " << k;
 }
 
 TEST(CurveOnCurve, DecreasingMapNegatesOddDerivativesAndFlipsTheSide) {
     // A base curve with a corner at s = 1: the two one-sided tangents differ there.
-    KAM_Curve3d_ptr base =
-        MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}});
+    KAM_Curve3d_ptr base = MakeCurve3d(2, {0, 0, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}});
     // s = 2 - t on [0, 2]: reversed run along the same points.
     KAM_CurveOnCurve3d reversed(MakeCurve1d(1, {0, 2}, {2, 0}), base);
     ASSERT_TRUE(reversed.IsValid());
@@ -101,7 +95,7 @@ TEST(CurveOnCurve, DecreasingMapNegatesOddDerivativesAndFlipsTheSide) {
 
 TEST(CurveOnCurve, InvalidMembersAndMapsLeavingTheBaseDomain) {
     KAM_Curve3d_ptr base = MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic);
-    const double margin = KAM_ZERO_TOLERANCE; // times the base domain length 1
+    const double margin = KAM_ZERO_TOLERANCE;  // times the base domain length 1
     struct Case {
         const char* name;
         KAM_Curve1d_ptr map;
@@ -170,4 +164,4 @@ TEST(CurveOnCurve, CopiesShareTheMapAndTheBaseCurve) {
     EXPECT_NEAR3D(base->PointAt(0.3, 0), before + KAM_Point3d(0, 0, 2), 1e-12);
 }
 
-} // namespace
+}  // namespace

@@ -31,8 +31,7 @@ KAM_Strip_ptr CylinderOver(const KAM_Curve3d_ptr& curve) {
 
 // A curve with a double knot at s = 1 (a C0 corner there) and a simple knot at s = 2, on [0, 3].
 KAM_Curve3d_ptr KinkedQuadratic() {
-    return MakeCurve3d(2, {0, 0, 1, 1, 2, 3, 3},
-                       {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}, {5, 0, 0}});
+    return MakeCurve3d(2, {0, 0, 1, 1, 2, 3, 3}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 2}, {4, 1, 1}, {5, 0, 0}});
 }
 
 TEST(CurveOnStrip, DerivativesMatchTheExactComposition) {
@@ -41,8 +40,8 @@ TEST(CurveOnStrip, DerivativesMatchTheExactComposition) {
         const char* name;
         double b0, b1, b2;
     };
-    for (const Case& c : {Case{"identity", 0.0, 0.5, 1.0}, Case{"increasing", 0.1, 0.3, 0.9},
-                          Case{"decreasing", 0.95, 0.6, 0.05}}) {
+    for (const Case& c :
+         {Case{"identity", 0.0, 0.5, 1.0}, Case{"increasing", 0.1, 0.3, 0.9}, Case{"decreasing", 0.95, 0.6, 0.05}}) {
         SCOPED_TRACE(c.name);
         KAM_CurveOnStrip strip(MakeCurve1d(2, {0, 0, 1, 1}, {c.b0, c.b1, c.b2}),
                                CylinderOver(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, kCubic)));
@@ -109,8 +108,8 @@ TEST(CurveOnStrip, KnotsOfARestrictedImageKeepTheirMultiplicity) {
         const char* name;
         KAM_Curve1d_ptr inverse;
     };
-    for (const Case& c : {Case{"closest-value search", KAM_Curve1d_ptr()},
-                          Case{"inverse map", MakeCurve1d(1, {0.5, 2.5}, {0, 2})}}) {
+    for (const Case& c :
+         {Case{"closest-value search", KAM_Curve1d_ptr()}, Case{"inverse map", MakeCurve1d(1, {0.5, 2.5}, {0, 2})}}) {
         SCOPED_TRACE(c.name);
         KAM_CurveOnStrip strip(MakeCurve1d(1, {0, 2}, {0.5, 2.5}), c.inverse, base);
         const KAM_KnotVector knots = strip.GetKnotVector();

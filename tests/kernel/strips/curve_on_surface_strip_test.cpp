@@ -57,8 +57,8 @@ TEST(CurveOnSurfaceStrip, IsoLinesCarryTheSurfaceCrossPartials) {
     struct Case {
         const char* name;
         KAM_CurveOnSurface_ptr curve;
-        int along;       // surface direction the line runs along
-        double sign;     // across = sign x the other surface direction
+        int along;    // surface direction the line runs along
+        double sign;  // across = sign x the other surface direction
     };
     const Case cases[] = {
         {"side 0", KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(0, s)), 0, -1.0},
@@ -162,8 +162,8 @@ TEST(CurveOnSurfaceStrip, HelixSurfaceKnotsAndNurbsForm) {
     const KAM_Point3d cvs[4] = {{1, 0, 0}, {1.5, 0, 0.5}, {1.2, 0, 1.2}, {2, 0, 2}};
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(profile->SetCV(i, cvs[i]));
     KAM_Surface_ptr helix;
-    helix = new KAM_HelixSurface(KAM_Curve3d_ptr(profile), KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)),
-                                 0.3, 0.0, 3.0);
+    helix = new KAM_HelixSurface(KAM_Curve3d_ptr(profile), KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.3,
+                                 0.0, 3.0);
     ASSERT_TRUE(helix->IsValid());
     // Along the profile (u = angle fixed): the profile's knots, and a NURBS form that traces it.
     KAM_CurveOnSurfaceStrip alongProfile(IsoLine(0, 1.0, helix, false));
@@ -290,9 +290,9 @@ TEST(CurveOnSurfaceStrip, GeneralFrameHasUnitAcrossAndAlongPartials) {
 }
 
 TEST(CurveOnSurfaceStrip, NurbsFormTracesTheStrip) {
-    const KAM_NurbsSurface_ptr surface = MakeSurface(
-        3, 3, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1, 1, 1},
-        [](int i, int j) { return KAM_Point3d(i, j, 0.3 * std::sin(i + 2.0 * j)); });
+    const KAM_NurbsSurface_ptr surface =
+        MakeSurface(3, 3, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1, 1, 1},
+                    [](int i, int j) { return KAM_Point3d(i, j, 0.3 * std::sin(i + 2.0 * j)); });
     const KAM_Surface_ptr s(surface);
     struct Case {
         const char* name;
@@ -474,8 +474,8 @@ KAM_NurbsCurve2d_ptr Segment2d(const KAM_Point2d& a, const KAM_Point2d& b, const
 TEST(CurveOnSurfaceStrip, AppendTakesOverTheOtherStripsSamplesOnItsNewDomain) {
     const KAM_Surface_ptr s(WavySurface());
     KAM_CurveOnSurfaceStrip_ptr first, second;
-    first = new KAM_CurveOnSurfaceStrip(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
-        KAM_Curve2d_ptr(Segment2d({0.2, 0.1}, {1.2, 0.3}, {0, 1})), s, false, false)));
+    first = new KAM_CurveOnSurfaceStrip(KAM_CurveOnSurface_ptr::Adopt(
+        new KAM_CurveOnSurface(KAM_Curve2d_ptr(Segment2d({0.2, 0.1}, {1.2, 0.3}, {0, 1})), s, false, false)));
     second = new LoweredStrip(KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(
                                   KAM_Curve2d_ptr(Segment2d({1.2, 0.3}, {2.5, 1.1}, {0, 1})), s, false, false)),
                               2);

@@ -76,8 +76,8 @@ TEST(CurveOverSurfaceStrip, IsoAndPerpendicularFrames) {
 // and in the tangent plane.
 TEST(CurveOverSurfaceStrip, GeneralFrameLiesInTheTangentPlane) {
     const KAM_Surface_ptr wavy(query_geometry::WavyBicubic(3));
-    const KAM_Curve3d_ptr curve = MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
-                                              {{0.3, 0.4, 0.8}, {1.0, 0.9, 1.1}, {1.5, 1.8, 0.5}, {2.6, 2.5, 0.7}});
+    const KAM_Curve3d_ptr curve =
+        MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0.3, 0.4, 0.8}, {1.0, 0.9, 1.1}, {1.5, 1.8, 0.5}, {2.6, 2.5, 0.7}});
     const KAM_CurveOverSurfaceStrip_ptr strip = StripOver(curve, wavy);
     ASSERT_TRUE(strip->IsValid());
     ASSERT_EQ(strip->IsoDirection(), -1);
@@ -98,8 +98,8 @@ TEST(CurveOverSurfaceStrip, GeneralFrameLiesInTheTangentPlane) {
 }
 
 TEST(CurveOverSurfaceStrip, NurbsFormNeedsTheCurvePosition) {
-    const KAM_Curve3d_ptr curve = MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
-                                              {{0.3, 0.4, 0.8}, {1.0, 0.9, 1.1}, {1.5, 1.8, 0.5}, {2.6, 2.5, 0.7}});
+    const KAM_Curve3d_ptr curve =
+        MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0.3, 0.4, 0.8}, {1.0, 0.9, 1.1}, {1.5, 1.8, 0.5}, {2.6, 2.5, 0.7}});
     const KAM_CurveOverSurfaceStrip_ptr strip = StripOver(curve, Plane());
     ASSERT_TRUE(strip->IsValid());
     EXPECT_FALSE(strip->HasNurbsForm());
@@ -146,9 +146,9 @@ TEST(CurveOverSurfaceStrip, AppendJoinsTheCurvesAndSamples) {
 // A curve that rises beyond the maximum distance in its middle gives two strips over the surface.
 TEST(CurveOverSurfaceStrip, CreateStripsFollowsTheCurveBackOverTheSurface) {
     // Lift the middle span: z climbs to 5 between t = 1 and t = 2.
-    KAM_NurbsCurve3d_ptr lifted = MakeCurve3d(1, {0, 1, 1.4, 1.6, 2, 3},
-                                              {{0.5, 0.5, 0.5}, {1.5, 1.5, 0.5}, {1.9, 1.9, 5}, {2.1, 2.1, 5},
-                                               {2.5, 2.5, 0.5}, {3.5, 3.5, 0.5}});
+    KAM_NurbsCurve3d_ptr lifted =
+        MakeCurve3d(1, {0, 1, 1.4, 1.6, 2, 3},
+                    {{0.5, 0.5, 0.5}, {1.5, 1.5, 0.5}, {1.9, 1.9, 5}, {2.1, 2.1, 5}, {2.5, 2.5, 0.5}, {3.5, 3.5, 0.5}});
     KAM_ObjectArray<KAM_Surface_ptr> surfaces;
     surfaces.Append(Plane());
     KAM_ObjectArray<KAM_Strip_ptr> strips;
@@ -208,8 +208,8 @@ TEST(CurveOverSurfaceStrip, BadInputFailsAndChangesNothing) {
     double values[9];
     EXPECT_FALSE(strip->Evaluate(nan, values, 2, 0));
     const KAM_Interval domain = strip->Domain();
-    const KAM_Strip_ptr plain = KAM_Strip_ptr::Adopt(
-        new KAM_CurveStrip(MakeCurve3d(1, {0, 1}, {{3.5, 1.5, 0}, {3.5, 3.5, 0}})));
+    const KAM_Strip_ptr plain =
+        KAM_Strip_ptr::Adopt(new KAM_CurveStrip(MakeCurve3d(1, {0, 1}, {{3.5, 1.5, 0}, {3.5, 3.5, 0}})));
     EXPECT_FALSE(strip->Append(plain, false, 1e-6));
     EXPECT_FALSE(strip->Append(KAM_Strip_ptr(strip), false, 1e-6));
     EXPECT_FALSE(strip->Append(KAM_Strip_ptr(), true, 1e-6));

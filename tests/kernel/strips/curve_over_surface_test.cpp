@@ -382,7 +382,7 @@ namespace {
 // The whole unit cylinder about z, closed in u with its seam at angle 0, z = 2 v.
 KAM_NurbsSurface_ptr FullCylinder() {
     const double w = std::sqrt(0.5);
-    const KAM_Point3d ring[9] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0},
+    const KAM_Point3d ring[9] = {{1, 0, 0},   {1, 1, 0},  {0, 1, 0},  {-1, 1, 0}, {-1, 0, 0},
                                  {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}};
     return MakeSurface(
         2, 1, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, {0, 1},
@@ -457,8 +457,7 @@ TEST(CurveOverSurface, ExtendsToTheSurfaceBoundary) {
         EXPECT_FALSE(over.StartOnBoundary());
     }
     // A closed curve is never extended.
-    const KAM_Curve3d_ptr loop =
-        MakeCurve3d(1, {0, 1, 2, 3}, {{1, 1, 0.5}, {2, 1, 0.5}, {2, 2, 0.5}, {1, 1, 0.5}});
+    const KAM_Curve3d_ptr loop = MakeCurve3d(1, {0, 1, 2, 3}, {{1, 1, 0.5}, {2, 1, 0.5}, {2, 2, 0.5}, {1, 1, 0.5}});
     KAM_CurveOverSurface closed(loop, plane, kNormal, atEnd, KAM_UNSET_VALUE, 1.0);
     ASSERT_TRUE(closed.IsValid());
     EXPECT_EQ(closed.Domain(), KAM_Interval(0, 3));
@@ -612,8 +611,7 @@ TEST(CurveOverSurface, NormalProjectionIsTheNearestPoint) {
             const double z = height(rng);
             points.push_back({x, y, z});
         }
-        const KAM_CurveOverSurface_ptr over =
-            Over(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, points), bicubic, kNormal);
+        const KAM_CurveOverSurface_ptr over = Over(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, points), bicubic, kNormal);
         ASSERT_TRUE(over->IsValid()) << "curve " << k;
         for (int i = 0; i < 50; ++i) {
             const double s = unit(rng);
@@ -649,13 +647,14 @@ TEST(CurveOverSurface, RunStartingOnTheSeamOfAClosedSurface) {
         const double m = c.bandEnd;
         const std::vector<KAM_Point2d> corners = {{0, 0.25}, {m, 0.25}, {m, 0.75}, {0, 0.75}, {0, 0.25}};
         KAM_CurveOnSurface_ptr limit;
-        limit = new KAM_CurveOnSurface(KAM_Curve2d_ptr(query_test::MakeCurve2d(1, {0, 1, 2, 3, 4}, corners)),
-                                       cylinder, false, false);
+        limit = new KAM_CurveOnSurface(KAM_Curve2d_ptr(query_test::MakeCurve2d(1, {0, 1, 2, 3, 4}, corners)), cylinder,
+                                       false, false);
         ASSERT_TRUE(limit->IsValid());
         // z = 2 - t reaches the band's top (z = 1.5) at t = 0.5; the sample at t = 14/29 lies on the
         // seam (y = 0) just above the band.
         const double s = c.direction;
-        const KAM_Curve3d_ptr curve = MakeCurve3d(1, {0, 1}, {{1.2, 0.5 * s, 2.0}, {1.2, s * (0.5 - 29.0 / 28.0), 1.0}});
+        const KAM_Curve3d_ptr curve =
+            MakeCurve3d(1, {0, 1}, {{1.2, 0.5 * s, 2.0}, {1.2, s * (0.5 - 29.0 / 28.0), 1.0}});
         KAM_CurveOverSurface over(curve, cylinder, limit, KAM_PolylineCurve2d_ptr(), nullptr, KAM_UNSET_VALUE, 10.0);
         ASSERT_TRUE(over.IsValid());
         EXPECT_TRUE(over.StartOnBoundary());

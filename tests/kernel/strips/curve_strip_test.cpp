@@ -13,13 +13,17 @@
 
 namespace {
 
-KAM_CurveStrip_ptr StripOf(const KAM_Curve3d_ptr& curve) { return KAM_CurveStrip_ptr::Adopt(new KAM_CurveStrip(curve)); }
+KAM_CurveStrip_ptr StripOf(const KAM_Curve3d_ptr& curve) {
+    return KAM_CurveStrip_ptr::Adopt(new KAM_CurveStrip(curve));
+}
 
 std::vector<double> Parameters(const KAM_Strip& s) {
     return std::vector<double>(s.SampleParameters().begin(), s.SampleParameters().end());
 }
 
-KAM_CurveDerivatives At(const KAM_Strip& s, double t) { return KAM_CurveDerivatives(s.PointAt(t, 1), KAM_Point3d(0, 0, 1)); }
+KAM_CurveDerivatives At(const KAM_Strip& s, double t) {
+    return KAM_CurveDerivatives(s.PointAt(t, 1), KAM_Point3d(0, 0, 1));
+}
 
 }  // namespace
 
@@ -113,8 +117,7 @@ TEST(CurveStrip, GetNurbsCurveSharesTheCurve) {
 
 // Speed matching moves the parameters, not the points: each sample still belongs to its point.
 TEST(CurveStrip, MatchSpeedAtKinksCarriesTheSamples) {
-    KAM_CurveStrip_ptr strip =
-        StripOf(Nurbs(1, {0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {1, 4, 0}}));  // speeds 1 and 4
+    KAM_CurveStrip_ptr strip = StripOf(Nurbs(1, {0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {1, 4, 0}}));  // speeds 1 and 4
     for (double t : {0.5, 1.25, 1.75}) strip->SetSample(At(*strip, t), t);
     KAM_Array<double> before, after;
     ASSERT_TRUE(strip->MatchSpeedAtKinks(&before, &after));

@@ -74,7 +74,8 @@ TEST(CylinderStrip, TransformScalesTheDirectionEvenWhenInvalid) {
 
 TEST(CylinderStrip, KindValidityAndNurbsForm) {
     const KAM_Curve3d_ptr curve = MakeCurve3d(1, {0, 1}, {{0, 0, 0}, {1, 0, 0}});
-    const KAM_CylinderStrip_ptr strip = KAM_CylinderStrip_ptr::Adopt(new KAM_CylinderStrip(curve, KAM_Point3d(0, 1, 0)));
+    const KAM_CylinderStrip_ptr strip =
+        KAM_CylinderStrip_ptr::Adopt(new KAM_CylinderStrip(curve, KAM_Point3d(0, 1, 0)));
     EXPECT_TRUE(strip->IsKindOf("KAM_Strip"));
     EXPECT_FALSE(strip->IsKindOf("KAM_CurveStrip"));
     EXPECT_EQ(strip->Order(), 4);

@@ -39,7 +39,8 @@ double LoopArea(const KAM_FaceLoop& loop) {
         if (ends.back() < d.Max()) ends.push_back(d.Max());
         for (std::size_t s = 0; s + 1 < ends.size(); ++s)
             for (int k = 0; k < 50; ++k) {
-                const double a = ends[s] + (ends[s + 1] - ends[s]) * k / 50, b = ends[s] + (ends[s + 1] - ends[s]) * (k + 1) / 50;
+                const double a = ends[s] + (ends[s + 1] - ends[s]) * k / 50,
+                             b = ends[s] + (ends[s + 1] - ends[s]) * (k + 1) / 50;
                 for (int g = 0; g < 5; ++g) {
                     const double t = 0.5 * (a + b) + 0.5 * (b - a) * xg[g];
                     KAM_Point2d p, dp;
@@ -114,15 +115,20 @@ TEST(TrimFaceAlongCurve, AreasAndOrientationOfThePartsCases) {
     std::vector<CutCase> cases;
     cases.push_back({"straight cut, reference left", SquareFace(), Line({1, -1}, {1, 5}), {0.5, 2}, {12}, {1}});
     cases.push_back({"straight cut, reference right", SquareFace(), Line({1, -1}, {1, 5}), {3, 2}, {4}, {1}});
-    cases.push_back({"straight cut, reversed trims", FaceWithReversedTrims(), Line({-1, 1}, {5, 1}), {2, 0.5}, {12}, {1}});
-    cases.push_back({"straight cut, reversed trims, other side", FaceWithReversedTrims(), Line({5, 1}, {-1, 1}), {2, 3},
-                     {4}, {1}});
+    cases.push_back(
+        {"straight cut, reversed trims", FaceWithReversedTrims(), Line({-1, 1}, {5, 1}), {2, 0.5}, {12}, {1}});
+    cases.push_back(
+        {"straight cut, reversed trims, other side", FaceWithReversedTrims(), Line({5, 1}, {-1, 1}), {2, 3}, {4}, {1}});
     cases.push_back({"two caps, reference in the middle", SquareFace(), twoCaps, {2, 2}, {0.5, 0.5}, {1, 1}});
     cases.push_back({"two caps, reference in a cap", SquareFace(), twoCaps, {0.2, 0.2}, {15.5}, {1}});
     cases.push_back({"circle, reference inside", SquareFace(), Circle({2, 2}, 1), {2, 2.5}, {16 - pi}, {2}});
     cases.push_back({"circle, reference outside", SquareFace(), Circle({2, 2}, 1), {0.5, 0.5}, {pi}, {1}});
-    cases.push_back({"circle about a hole, one hole outside", FaceWithCircleHoles(), Circle({2, 2}, 1), {0.5, 0.5},
-                     {pi - 0.16}, {2}});
+    cases.push_back({"circle about a hole, one hole outside",
+                     FaceWithCircleHoles(),
+                     Circle({2, 2}, 1),
+                     {0.5, 0.5},
+                     {pi - 0.16},
+                     {2}});
     cases.push_back({"clockwise circle, reference inside", SquareFace(), Line({0, 0}, {1, 1}), {0, 0}, {}, {}});
     cases.back().cut = Circle({2, 2}, 1);
     EXPECT_TRUE(cases.back().cut->Reverse());
@@ -130,19 +136,31 @@ TEST(TrimFaceAlongCurve, AreasAndOrientationOfThePartsCases) {
     cases.back().keptAreas = {16 - pi};
     cases.back().loopCounts = {2};
     cases.push_back({"cut through a hole", SquareFace({{1.5, 2.5, 1, 2}}), Line({2, -1}, {2, 5}), {1, 3}, {7.5}, {1}});
-    cases.push_back({"cut through a hole, other side", SquareFace({{1.5, 2.5, 1, 2}}), Line({2, 5}, {2, -1}), {3, 3},
-                     {7.5}, {1}});
+    cases.push_back(
+        {"cut through a hole, other side", SquareFace({{1.5, 2.5, 1, 2}}), Line({2, 5}, {2, -1}), {3, 3}, {7.5}, {1}});
     // The circle about (2, 2) of radius 1 crosses the square hole [2.5, 3.5] x [1.5, 2.5]; the part
     // of the hole inside the circle has the area sqrt(3)/4 + pi/6 - 1/2.
     const double lens = std::sqrt(3.0) / 4 + pi / 6 - 0.5;
-    cases.push_back({"circle through a hole, reference inside", SquareFace({{2.5, 3.5, 1.5, 2.5}}), Circle({2, 2}, 1),
-                     {1.5, 2}, {16 - (pi + 1 - lens)}, {2}});
-    cases.push_back({"circle through a hole, reference outside", SquareFace({{2.5, 3.5, 1.5, 2.5}}), Circle({2, 2}, 1),
-                     {0.5, 0.5}, {pi - lens}, {1}});
-    cases.push_back({"cut through a hole of reversed trims", FaceWithReversedHole(), Line({2, -1}, {2, 5}), {1, 3},
-                     {7.5}, {1}});
-    cases.push_back({"cut along a hole of reversed trims", FaceWithReversedHole(), Line({-1, 1.5}, {5, 1.5}), {1, 3},
-                     {6 - 0.5}, {1}});
+    cases.push_back({"circle through a hole, reference inside",
+                     SquareFace({{2.5, 3.5, 1.5, 2.5}}),
+                     Circle({2, 2}, 1),
+                     {1.5, 2},
+                     {16 - (pi + 1 - lens)},
+                     {2}});
+    cases.push_back({"circle through a hole, reference outside",
+                     SquareFace({{2.5, 3.5, 1.5, 2.5}}),
+                     Circle({2, 2}, 1),
+                     {0.5, 0.5},
+                     {pi - lens},
+                     {1}});
+    cases.push_back(
+        {"cut through a hole of reversed trims", FaceWithReversedHole(), Line({2, -1}, {2, 5}), {1, 3}, {7.5}, {1}});
+    cases.push_back({"cut along a hole of reversed trims",
+                     FaceWithReversedHole(),
+                     Line({-1, 1.5}, {5, 1.5}),
+                     {1, 3},
+                     {6 - 0.5},
+                     {1}});
     cases.push_back({"diagonal through two corners", SquareFace(), Line({-1, -1}, {5, 5}), {3, 1}, {8}, {1}});
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +267,8 @@ TEST(FaceCutting, CollectLoopArcFollowsTheReference) {
         {3, 0.5, 0, 0.5, KAM_LOOP_INDEX_UNSET, none, true, 4},  // wrapping from the last trim
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.trimA << ":" << c.a << " -> " << c.trimB << ":" << c.b << " ref " << c.refTrim);
+        SCOPED_TRACE(testing::Message() << c.trimA << ":" << c.a << " -> " << c.trimB << ":" << c.b << " ref "
+                                        << c.refTrim);
         KAM_ObjectArray<KAM_NurbsCurve2d_ptr> curves;
         bool forward = !c.forward;
         ASSERT_TRUE(CollectLoopArc(face, 0, c.trimA, c.a, c.trimB, c.b, curves, true, forward, c.refTrim, c.ref));

@@ -63,13 +63,18 @@ double DistanceToFace(const KAM_Point3d& p, const KAM_Face& face, KAM_FaceSample
 
 TEST(FaceFaceQueries, SampleBracketAtParameter) {
     const KAM_Array<double> p = Uniform(KAM_Interval(0, 3), 4), one = Uniform(KAM_Interval(5, 5), 1), none;
-    struct Case { const char* name; const KAM_Array<double>* list; double x; double lo, hi; };
+    struct Case {
+        const char* name;
+        const KAM_Array<double>* list;
+        double x;
+        double lo, hi;
+    };
     const double u = KAM_UNSET_VALUE;
-    const Case cases[] = {{"first value", &p, 0, 0, 1},      {"last value", &p, 3, 2, 3},
-                          {"inner sample", &p, 1, 0, 2},     {"between samples", &p, 1.5, 0, 2},
-                          {"last span", &p, 2.5, 1, 3},      {"below", &p, -0.1, u, u},
-                          {"above", &p, 3.1, u, u},          {"NaN", &p, kNaN, u, u},
-                          {"empty list", &none, 0, u, u},    {"one value", &one, 5, 5, 5}};
+    const Case cases[] = {{"first value", &p, 0, 0, 1},   {"last value", &p, 3, 2, 3},
+                          {"inner sample", &p, 1, 0, 2},  {"between samples", &p, 1.5, 0, 2},
+                          {"last span", &p, 2.5, 1, 3},   {"below", &p, -0.1, u, u},
+                          {"above", &p, 3.1, u, u},       {"NaN", &p, kNaN, u, u},
+                          {"empty list", &none, 0, u, u}, {"one value", &one, 5, 5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KAM_Interval w = SampleBracketAtParameter(*c.list, c.x);
@@ -86,7 +91,10 @@ TEST(FaceFaceQueries, ClosestPointOverAHoleLiesOnTheHolesLoop) {
     // The small square's side y = 2.4 is 0.6 from the hole's side y = 3.
     const double expected = std::hypot(0.6, 0.5);
     KAM_Point3d pa, pb;
-    struct Case { const char* name; double d; };
+    struct Case {
+        const char* name;
+        double d;
+    };
     const Case cases[] = {{"holed face first", ClosestPointsBetweenFaces(holed, smallFace, &pa, &pb)},
                           {"holed face second", ClosestPointsBetweenFaces(smallFace, holed, &pb, &pa)},
                           {"surface against face", ClosestPointsSurfaceFace(small, holed, &pb, &pa)}};
@@ -199,7 +207,8 @@ TEST(FaceFaceQueries, BadInputAnswersUnset) {
     ASSERT_TRUE(between.SetOuterLoop(face_fixtures::PolygonTrims({{4.2, 4.2}, {4.8, 4.2}, {4.8, 4.8}, {4.2, 4.8}})));
     // Its copy one higher holds none either: neither face can seed the other.
     KAM_Face above(Square(4.5, 4.5, 4.5, 1), 1e-6);
-    ASSERT_TRUE(above.SetOuterLoop(face_fixtures::PolygonTrims({{0.46, 0.46}, {0.53, 0.46}, {0.53, 0.53}, {0.46, 0.53}})));
+    ASSERT_TRUE(
+        above.SetOuterLoop(face_fixtures::PolygonTrims({{0.46, 0.46}, {0.53, 0.46}, {0.53, 0.53}, {0.46, 0.53}})));
     const KAM_Face other(Square(4.5, 4.5, 1, 1), 1e-6), invalid;
     const int counts[2] = {10, 10};
     const double limits[2] = {0.1, 0.1};
@@ -213,7 +222,11 @@ TEST(FaceFaceQueries, BadInputAnswersUnset) {
     EXPECT_EQ(d, KAM_UNSET_VALUE);
     EXPECT_FALSE(pa.IsSet() || pb.IsSet() || uva.IsSet() || uvb.IsSet());
 
-    struct Case { const char* name; std::function<double(KAM_Point3d*, KAM_Point3d*)> run; bool writes; };
+    struct Case {
+        const char* name;
+        std::function<double(KAM_Point3d*, KAM_Point3d*)> run;
+        bool writes;
+    };
     const KAM_Curve3d_ptr none;
     const Case cases[] = {
         {"no admissible sample", [&](auto a, auto b) { return ClosestPointsBetweenFaces(between, above, a, b); }, true},

@@ -58,18 +58,24 @@ TEST(FaceLoopPolygonCache, EveryEditDropsIt) {
     const std::vector<Edit> edits = {
         {"loop transform", [](KAM_FaceLoop& l) { EXPECT_TRUE(l.Transform(Shift(0.5, 0.25))); }},
         {"trim transform", [](KAM_FaceLoop& l) { EXPECT_TRUE(l.Trim(1)->Transform(Shift(0.1, 0))); }},
-        {"trim end points", [](KAM_FaceLoop& l) { EXPECT_TRUE(l.Trim(0)->SetEndPoints({1, 1}, {2.1, 1}, true)); }},
-        {"gap closing", [](KAM_FaceLoop& l) {
+        {"trim end points",
+         [](KAM_FaceLoop& l) {
+             EXPECT_TRUE(l.Trim(0)->SetEndPoints({1, 1}, {2.1, 1}, true));
+         }},
+        {"gap closing",
+         [](KAM_FaceLoop& l) {
              EXPECT_TRUE(l.Trim(1)->Transform(Shift(0.01, 0)));
              EXPECT_TRUE(l.CloseGaps(0.0, true));
          }},
         {"trim reversed", [](KAM_FaceLoop& l) { l.Trim(2)->SetReversed(!l.Trim(2)->IsReversed()); }},
-        {"trim interval", [](KAM_FaceLoop& l) {
+        {"trim interval",
+         [](KAM_FaceLoop& l) {
              const KAM_Interval d = l.Trim(3)->BaseCurve()->Domain();
              EXPECT_TRUE(l.Trim(3)->SetInterval(KAM_Interval(d.Min(), 0.5 * (d.Min() + d.Max()))));
          }},
         {"revalidation", [](KAM_FaceLoop& l) { l.Validate(true, KAM_FaceLoop::kAllChecks); }},
-        {"assignment", [](KAM_FaceLoop& l) {
+        {"assignment",
+         [](KAM_FaceLoop& l) {
              KAM_Face other = SquareFace({{0.5, 1.5, 2.5, 3.5}});
              l = *other.Loop(1);
          }},
@@ -102,14 +108,16 @@ TEST(FaceLoopPolygonCache, EditsOnATrimsCurveDropIt) {
     };
     auto nurbsOf = [](const KAM_Curve2d_ptr& c) { return KAM_KindCast<KAM_NurbsCurve2d>(c.Get()); };
     const std::vector<Edit> edits = {
-        {"control point of the used curve", false, [&](KAM_FaceLoop& l) {
+        {"control point of the used curve", false,
+         [&](KAM_FaceLoop& l) {
              // Trim 2 runs from (2, 2) to (2, 1): its side moves out to x = 3.
              KAM_NurbsCurve2d* c = nurbsOf(l.Trim(2)->Curve());
              ASSERT_TRUE(c);
              ASSERT_TRUE(c->SetCV(0, KAM_Point2d(3, 2)));
              ASSERT_TRUE(c->SetCV(1, KAM_Point2d(3, 1)));
          }},
-        {"raw control values of the base curve", false, [&](KAM_FaceLoop& l) {
+        {"raw control values of the base curve", false,
+         [&](KAM_FaceLoop& l) {
              KAM_NurbsCurve2d* c = nurbsOf(l.Trim(2)->BaseCurve());
              ASSERT_TRUE(c);
              double* v = c->Engine().Values();
@@ -117,12 +125,13 @@ TEST(FaceLoopPolygonCache, EditsOnATrimsCurveDropIt) {
              v[0] = 3.0 * (c->Engine().IsRational() ? v[2] : 1.0);
              v[stride] = 3.0 * (c->Engine().IsRational() ? v[stride + 2] : 1.0);
          }},
-        {"points of a polyline curve", true, [&](KAM_FaceLoop& l) {
+        {"points of a polyline curve", true,
+         [&](KAM_FaceLoop& l) {
              KAM_PolylineCurve2d* c = KAM_KindCast<KAM_PolylineCurve2d>(l.Trim(0)->BaseCurve().Get());
              ASSERT_TRUE(c);
              KAM_ObjectArray<KAM_Point2d> points(5);
-             for (const KAM_Point2d& p : {KAM_Point2d(1, 1), KAM_Point2d(1, 2), KAM_Point2d(3, 2), KAM_Point2d(3, 1),
-                                          KAM_Point2d(1, 1)})
+             for (const KAM_Point2d& p :
+                  {KAM_Point2d(1, 1), KAM_Point2d(1, 2), KAM_Point2d(3, 2), KAM_Point2d(3, 1), KAM_Point2d(1, 1)})
                  points.Append(p);
              ASSERT_TRUE(c->SetPoints(points));
          }},
@@ -138,7 +147,8 @@ TEST(FaceLoopPolygonCache, EditsOnATrimsCurveDropIt) {
             trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_PolylineCurve2d(points))));
         } else {
             for (int i = 0; i < 4; ++i)
-                trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(Line(corners[i], corners[i + 1])))));
+                trims.Append(
+                    KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr(Line(corners[i], corners[i + 1])))));
         }
         ASSERT_TRUE(face.AddInnerLoop(trims));
         ASSERT_TRUE(face.IsValid());

@@ -38,12 +38,10 @@ TEST(FaceLoop, ValidationChainsTrimsGivenInAnyDirection) {
     const struct {
         const char* name;
         std::vector<bool> backwards;
-    } cases[] = {{"all forward", {false, false, false, false}},
-                 {"second backwards", {false, true, false, false}},
-                 {"first backwards", {true, false, false, false}},
-                 {"first two backwards", {true, true, false, false}},
-                 {"last two backwards", {false, false, true, true}},
-                 {"all backwards", {true, true, true, true}}};
+    } cases[] = {
+        {"all forward", {false, false, false, false}},      {"second backwards", {false, true, false, false}},
+        {"first backwards", {true, false, false, false}},   {"first two backwards", {true, true, false, false}},
+        {"last two backwards", {false, false, true, true}}, {"all backwards", {true, true, true, true}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_FaceLoop loop(&face, SquareSides(c.backwards), KAM_FaceLoop::kInnerLoop);
@@ -174,7 +172,8 @@ TEST(FaceLoop, MergeShortTrimsDropsOrStraightensRunsOfTinyTrims) {
     }
     // A trim without a NURBS form cannot be measured: nothing changes.
     KAM_ObjectArray<KAM_FaceTrim_ptr> trims = SquareWithTinySides({5e-5});
-    trims.Append(KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new CircleCurve2d({0, 0}, 1, {0, 1})))));
+    trims.Append(
+        KAM_FaceTrim_ptr::Adopt(new KAM_FaceTrim(KAM_Curve2d_ptr::Adopt(new CircleCurve2d({0, 0}, 1, {0, 1})))));
     KAM_FaceLoop loop(&face, trims, KAM_FaceLoop::kOuterLoop);
     EXPECT_EQ(loop.MergeShortTrims(0, true), KAM_FaceLoop::kNotMeasurable);
     EXPECT_EQ(loop.TrimCount(), 6);

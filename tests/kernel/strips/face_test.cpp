@@ -196,8 +196,9 @@ TEST(Face, OpenAndCrossingLoopsAreReportedNotFollowed) {
 TEST(Face, RepairAndMergeMakeLoopsValid) {
     KAM_Face face(Plane(0, 2, 0, 1), 1e-6);
     // The hole's third junction is 1e-4 open, and its second side has a 3e-5 long piece.
-    ASSERT_TRUE(face.AddInnerLoop(Trims({Polyline({{0.5, 0.25}, {1.5, 0.25}}), Polyline({{1.5, 0.25}, {1.5, 0.25 + 3e-5}}),
-                                         Polyline({{1.5, 0.25 + 3e-5}, {1, 0.75}}), Polyline({{1, 0.7501}, {0.5, 0.25}})})));
+    ASSERT_TRUE(
+        face.AddInnerLoop(Trims({Polyline({{0.5, 0.25}, {1.5, 0.25}}), Polyline({{1.5, 0.25}, {1.5, 0.25 + 3e-5}}),
+                                 Polyline({{1.5, 0.25 + 3e-5}, {1, 0.75}}), Polyline({{1, 0.7501}, {0.5, 0.25}})})));
     EXPECT_EQ(face.ValidationFlags(), KAM_Face::kBadLoop);
     EXPECT_EQ(face.RepairLoops(0), 0);
     EXPECT_EQ(face.Loop(1)->TrimCount(), 4);
@@ -349,8 +350,8 @@ TEST(Face, ReadShareTrimsBetweenLoopsAsCopies) {
     const KAM_FaceLoop_ptr triangle = face.Loop(1);
     ASSERT_EQ(triangle->TrimCount(), 3);
     EXPECT_EQ(triangle->ValidationFlags(), 0);
-    EXPECT_EQ(std::vector<bool>({triangle->Trim(0)->IsReversed(), triangle->Trim(1)->IsReversed(),
-                                 triangle->Trim(2)->IsReversed()}),
+    EXPECT_EQ(std::vector<bool>(
+                  {triangle->Trim(0)->IsReversed(), triangle->Trim(1)->IsReversed(), triangle->Trim(2)->IsReversed()}),
               std::vector<bool>({false, false, true}));  // the diagonal runs back to the start
     for (int j = 0; j < 2; ++j) {
         EXPECT_FALSE(triangle->Trim(j) == face.OuterLoop()->Trim(j));
@@ -393,8 +394,10 @@ TEST(Face, ReadReportsEachBadField) {
         {"no surface", Body().Double(1e-6).Element(*sides[0]).Int(0).Int(0).Bytes(), KAM_Face::kNoSurface},
         {"no trim count", Body().Double(1e-6).Element(*plane).Bytes(), KAM_Face::kTrimCountFailed},
         {"negative trim count", Body().Double(1e-6).Element(*plane).Int(-1).Bytes(), KAM_Face::kTrimCountFailed},
-        {"trims cut short", Body().Double(1e-6).Element(*plane).Int(5).Element(*sides[0]).Bytes(), KAM_Face::kTrimFailed},
-        {"a trim that is a surface", Body().Double(1e-6).Element(*plane).Int(1).Element(*plane).Bytes(), KAM_Face::kNotATrim},
+        {"trims cut short", Body().Double(1e-6).Element(*plane).Int(5).Element(*sides[0]).Bytes(),
+         KAM_Face::kTrimFailed},
+        {"a trim that is a surface", Body().Double(1e-6).Element(*plane).Int(1).Element(*plane).Bytes(),
+         KAM_Face::kNotATrim},
         {"no loop count", square([](Body&) {}), KAM_Face::kLoopCountFailed},
         {"negative loop count", square([](Body& b) { b.Int(-2); }), KAM_Face::kLoopCountFailed},
         {"negative trim count of a loop", square([](Body& b) { b.Int(1).Int(-1); }), KAM_Face::kLoopTrimCountFailed},
@@ -402,7 +405,8 @@ TEST(Face, ReadReportsEachBadField) {
         {"negative position", square([](Body& b) { b.Int(1).Int(1).Int(-1); }), KAM_Face::kPositionFailed},
         {"positions cut short", square([](Body& b) { b.Int(1).Int(4).Int(0); }), KAM_Face::kPositionFailed},
         {"empty outer loop", square([](Body& b) { b.Int(1).Int(0); }), KAM_Face::kOuterLoopRefused},
-        {"empty hole", square([](Body& b) { b.Int(2).Int(4).Int(0).Int(1).Int(2).Int(3).Int(0); }), KAM_Face::kEmptyInnerLoop},
+        {"empty hole", square([](Body& b) { b.Int(2).Int(4).Int(0).Int(1).Int(2).Int(3).Int(0); }),
+         KAM_Face::kEmptyInnerLoop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,10 +428,9 @@ TEST(Face, ConvertTrimsGivesForwardNurbsTrimsOverTheirWholeCurves) {
     // three sides. Converted, every trim is a NURBS curve, not reversed, over its whole domain, and the
     // loops run through the same points in the same direction: the face classifies alike.
     KAM_Face face(Plane(0, 4, 0, 4), 1e-6);
-    KAM_ObjectArray<KAM_FaceTrim_ptr> outer = Trims({Polyline({{0.5, 0.5}, {3.5, 0.5}}),
-                                                      Polyline({{3.5, 2.5}, {3.5, 0.5}}),   // to be reversed
-                                                      QuarterCircle({2.5, 2.5}, 0.0, 0.0, 1.0),
-                                                      Polyline({{1.5, 4.5}, {0.5, 0.5}})});
+    KAM_ObjectArray<KAM_FaceTrim_ptr> outer =
+        Trims({Polyline({{0.5, 0.5}, {3.5, 0.5}}), Polyline({{3.5, 2.5}, {3.5, 0.5}}),  // to be reversed
+               QuarterCircle({2.5, 2.5}, 0.0, 0.0, 1.0), Polyline({{1.5, 4.5}, {0.5, 0.5}})});
     outer[1]->SetReversed(true);
     // The arc runs (3.5, 2.5) to (2.5, 3.5); used from (3.5, 2.5) to a point before its end, which the
     // last trim then starts from.
@@ -441,7 +444,8 @@ TEST(Face, ConvertTrimsGivesForwardNurbsTrimsOverTheirWholeCurves) {
     std::vector<std::vector<std::pair<KAM_Point2d, KAM_Point2d>>> ends;
     for (int i = 0; i < face.LoopCount(); ++i) {
         ends.emplace_back();
-        for (const KAM_FaceTrim_ptr& t : face.Loop(i)->Trims()) ends.back().emplace_back(t->StartPoint(), t->EndPoint());
+        for (const KAM_FaceTrim_ptr& t : face.Loop(i)->Trims())
+            ends.back().emplace_back(t->StartPoint(), t->EndPoint());
     }
     KAM_ObjectArray<KAM_Point2d> grid;
     for (int i = 0; i <= 40; ++i)

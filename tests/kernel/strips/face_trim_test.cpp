@@ -119,9 +119,10 @@ TEST(FaceTrim, NurbsFormRunsInTrimDirection) {
         KAM_Curve2d_ptr curve;
         KAM_Interval interval;
     };
-    const Case cases[] = {{"cubic, part", KAM_Curve2d_ptr(Cubic()), KAM_Interval(0.4, 2.6)},
-                          {"rational arc, whole", KAM_Curve2d_ptr(QuarterCircle({1, 1}, 0.3, 2, 5)), KAM_Interval(2, 5)},
-                          {"polyline, part", Polyline({{0, 0}, {1, 0}, {1, 1}, {3, 2}}), KAM_Interval(0.5, 2.5)}};
+    const Case cases[] = {
+        {"cubic, part", KAM_Curve2d_ptr(Cubic()), KAM_Interval(0.4, 2.6)},
+        {"rational arc, whole", KAM_Curve2d_ptr(QuarterCircle({1, 1}, 0.3, 2, 5)), KAM_Interval(2, 5)},
+        {"polyline, part", Polyline({{0, 0}, {1, 0}, {1, 1}, {3, 2}}), KAM_Interval(0.5, 2.5)}};
     for (const Case& c : cases) {
         for (bool reversed : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
@@ -216,7 +217,8 @@ TEST(FaceTrim, BinaryFormRoundTrips) {
     EXPECT_EQ(read->Interval(), KAM_Interval(1, 3));
     EXPECT_TRUE(read->IsReversed());
     ASSERT_FALSE(read->TrimmedCurve().IsEmpty());
-    for (double t = 1; t <= 3; t += 0.25) EXPECT_NEAR2D(read->Curve()->PointAt(t, 0), trim.Curve()->PointAt(t, 0), 1e-15);
+    for (double t = 1; t <= 3; t += 0.25)
+        EXPECT_NEAR2D(read->Curve()->PointAt(t, 0), trim.Curve()->PointAt(t, 0), 1e-15);
     EXPECT_EQ(WrittenElement(*read), bytes);
 
     int result = 0;

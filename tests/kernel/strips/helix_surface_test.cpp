@@ -19,9 +19,7 @@ using query_test::MakeCurve3d;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-KAM_Point3d At(const double* v, int index) {
-    return {v[3 * index], v[3 * index + 1], v[3 * index + 2]};
-}
+KAM_Point3d At(const double* v, int index) { return {v[3 * index], v[3 * index + 1], v[3 * index + 2]}; }
 int Index(int uDerivatives, int vDerivatives) {
     const int j = uDerivatives + vDerivatives;
     return j * (j + 1) / 2 + vDerivatives;
@@ -35,8 +33,8 @@ KAM_Curve3d_ptr PlaneProfile() {
 // A rational cubic space profile about an oblique axis: nothing lines up with anything.
 KAM_HelixSurface Oblique(double lift, double a0, double a1) {
     const std::vector<double> w = {1, 1.5, 0.7, 1.2, 1};
-    KAM_Curve3d_ptr profile = MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
-                                          {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}}, &w);
+    KAM_Curve3d_ptr profile =
+        MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}}, &w);
     return KAM_HelixSurface(profile, KAM_Line({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0}), lift, a0, a1);
 }
 
@@ -56,7 +54,7 @@ TEST(HelixSurface, MatchesTheClosedFormOfAHelicalSweep) {
     struct Case {
         const char* name;
         double a0, a1;
-        KAM_Interval domain; // unset: the one the constructor gives
+        KAM_Interval domain;  // unset: the one the constructor gives
         bool transposed;
     };
     for (const Case& c :
@@ -83,10 +81,8 @@ TEST(HelixSurface, MatchesTheClosedFormOfAHelicalSweep) {
                 for (int k = 0; k <= 4; ++k)
                     for (int j = 0; j + k <= 4; ++j) {
                         const int index = c.transposed ? Index(j, k) : Index(k, j);
-                        EXPECT_NEAR3D(At(values, index), SweepPartial(profile, theta, rate, lift, k, j),
-                                      1e-11)
-                            << "s = " << s << ", t = " << t << ", angle order " << k << ", profile order "
-                            << j;
+                        EXPECT_NEAR3D(At(values, index), SweepPartial(profile, theta, rate, lift, k, j), 1e-11)
+                            << "s = " << s << ", t = " << t << ", angle order " << k << ", profile order " << j;
                     }
             }
     }
@@ -116,12 +112,10 @@ TEST(HelixSurface, PartialsMatchFiniteDifferences) {
                         if (i + j == 0) continue;
                         // Each partial is the central difference of one of order one less.
                         KAM_Point3d fd =
-                            i > 0
-                                ? (1.0 / (2 * h)) * (At(up, Index(i - 1, j)) - At(down, Index(i - 1, j)))
-                                : (1.0 / (2 * h)) * (At(right, Index(i, j - 1)) - At(left, Index(i, j - 1)));
+                            i > 0 ? (1.0 / (2 * h)) * (At(up, Index(i - 1, j)) - At(down, Index(i - 1, j)))
+                                  : (1.0 / (2 * h)) * (At(right, Index(i, j - 1)) - At(left, Index(i, j - 1)));
                         const double scale = 1.0 + At(at, Index(i, j)).Length();
-                        EXPECT_NEAR3D(At(at, Index(i, j)), fd, 2e-6 * scale)
-                            << "u order " << i << ", v order " << j;
+                        EXPECT_NEAR3D(At(at, Index(i, j)), fd, 2e-6 * scale) << "u order " << i << ", v order " << j;
                     }
             }
     }
@@ -130,7 +124,7 @@ TEST(HelixSurface, PartialsMatchFiniteDifferences) {
 TEST(HelixSurface, RiseEntersOnlyTheFirstAngleDerivative) {
     KAM_HelixSurface helix = Oblique(0.8, 0.4, 2.9);
     ASSERT_TRUE(helix.SetDomain(0, {0, 1}));
-    const double c = 2.5; // (2.9 - 0.4) / (1 - 0)
+    const double c = 2.5;  // (2.9 - 0.4) / (1 - 0)
     const KAM_Point3d& n = helix.m_axis.direction;
     double values[3 * 6], profile[3 * 2];
     ASSERT_TRUE(helix.Evaluate(0.37, 1.2, values, 2, 0, 0));
@@ -170,8 +164,8 @@ TEST(HelixSurface, DomainsSnappingAndClosure) {
         double u, v;
         bool ok;
     };
-    for (const Case& c : {Case{2.0 + 1e-8, 0.5, true}, Case{1.0 - 1e-8, 2.0 + 1e-8, true},
-                          Case{2.0 + 1e-6, 0.5, false}, Case{1.5, -1e-6, false}}) {
+    for (const Case& c : {Case{2.0 + 1e-8, 0.5, true}, Case{1.0 - 1e-8, 2.0 + 1e-8, true}, Case{2.0 + 1e-6, 0.5, false},
+                          Case{1.5, -1e-6, false}}) {
         EXPECT_EQ(forwards.Evaluate(c.u, c.v, values, 1, 0, 0), c.ok) << c.u << ", " << c.v;
     }
     EXPECT_NEAR3D(forwards.PointAt(2.0 + 1e-8, 0.5, 0, 0), forwards.PointAt(2.0, 0.5, 0, 0), 0.0);
@@ -219,8 +213,7 @@ TEST(HelixSurface, IsoCurvesAreTheMovedProfileAndCirclesWithoutLift) {
     KAM_HelixSurface helix = Oblique(0.45, 0.4, 2.9);
     KAM_Curve3d_ptr moved, circle;
     ASSERT_TRUE(helix.IsoCurve(0, 1.7, moved));
-    for (double t : {0.0, 0.8, 2.0})
-        EXPECT_NEAR3D(moved->PointAt(t, 0), helix.PointAt(1.7, t, 0, 0), 1e-12);
+    for (double t : {0.0, 0.8, 2.0}) EXPECT_NEAR3D(moved->PointAt(t, 0), helix.PointAt(1.7, t, 0, 0), 1e-12);
     EXPECT_FALSE(helix.IsoCurve(0, 3.0, moved));
     // With lift the curve of a profile point is a helix, which is refused.
     EXPECT_FALSE(helix.IsoCurve(1, 0.8, circle));
@@ -228,8 +221,7 @@ TEST(HelixSurface, IsoCurvesAreTheMovedProfileAndCirclesWithoutLift) {
     KAM_HelixSurface flat = Oblique(0.0, 0.4, 2.9);
     ASSERT_TRUE(flat.IsoCurve(1, 0.8, circle));
     ASSERT_TRUE(KAM_Ellipse3d_ptr(circle));
-    for (double s : {0.4, 1.7, 2.9})
-        EXPECT_NEAR3D(circle->PointAt(s, 0), flat.PointAt(s, 0.8, 0, 0), 1e-12);
+    for (double s : {0.4, 1.7, 2.9}) EXPECT_NEAR3D(circle->PointAt(s, 0), flat.PointAt(s, 0.8, 0, 0), 1e-12);
     // The iso curves of a transposed helix swap with the directions.
     ASSERT_TRUE(flat.Transpose());
     ASSERT_TRUE(flat.IsoCurve(0, 0.8, circle));
@@ -251,8 +243,7 @@ TEST(HelixSurface, EditsKeepThePointSet) {
     ASSERT_TRUE(reversed.Reverse(0));
     EXPECT_EQ(reversed.Domain(0), KAM_Interval(-2.9, -0.4));
     for (double s : angles)
-        for (double t : profile)
-            EXPECT_NEAR3D(reversed.PointAt(-s, t, 0, 0), original.PointAt(s, t, 0, 0), 1e-12);
+        for (double t : profile) EXPECT_NEAR3D(reversed.PointAt(-s, t, 0, 0), original.PointAt(s, t, 0, 0), 1e-12);
 
     // Trimming the angle direction keeps the points of the kept range.
     KAM_HelixSurface trimmed = original;
@@ -260,8 +251,7 @@ TEST(HelixSurface, EditsKeepThePointSet) {
     KAM_HelixSurface unit = trimmed;
     ASSERT_TRUE(trimmed.Trim(0, {2, 7}, 0.0));
     EXPECT_EQ(trimmed.Domain(0), KAM_Interval(2, 7));
-    for (double s : {2.0, 4.5, 7.0})
-        EXPECT_NEAR3D(trimmed.PointAt(s, 1.3, 0, 0), unit.PointAt(s, 1.3, 0, 0), 1e-12);
+    for (double s : {2.0, 4.5, 7.0}) EXPECT_NEAR3D(trimmed.PointAt(s, 1.3, 0, 0), unit.PointAt(s, 1.3, 0, 0), 1e-12);
     EXPECT_FALSE(trimmed.Trim(0, {1, 7}, 0.0));
     EXPECT_FALSE(trimmed.Trim(0, {3, 4}, -1.0));
 
@@ -278,8 +268,7 @@ TEST(HelixSurface, EditsKeepThePointSet) {
     ASSERT_TRUE(moved.Transform(motion));
     for (double s : angles)
         for (double t : profile)
-            EXPECT_NEAR3D(moved.PointAt(s, t, 0, 0), motion.TransformPoint(original.PointAt(s, t, 0, 0)),
-                          1e-12);
+            EXPECT_NEAR3D(moved.PointAt(s, t, 0, 0), motion.TransformPoint(original.PointAt(s, t, 0, 0)), 1e-12);
 }
 
 TEST(HelixSurface, CopiesShareTheProfile) {
@@ -302,9 +291,8 @@ TEST(HelixSurface, BoundingBoxHoldsTheSurface) {
         for (int i = 0; i <= 24; ++i)
             for (int j = 0; j <= 8; ++j) {
                 const KAM_Point3d p = helix.PointAt(-1.0 + 6.0 * i / 24, 2.0 * j / 8, 0, 0);
-                EXPECT_TRUE(p.x >= box.m_min.x - 1e-12 && p.x <= box.m_max.x + 1e-12 &&
-                            p.y >= box.m_min.y - 1e-12 && p.y <= box.m_max.y + 1e-12 &&
-                            p.z >= box.m_min.z - 1e-12 && p.z <= box.m_max.z + 1e-12)
+                EXPECT_TRUE(p.x >= box.m_min.x - 1e-12 && p.x <= box.m_max.x + 1e-12 && p.y >= box.m_min.y - 1e-12 &&
+                            p.y <= box.m_max.y + 1e-12 && p.z >= box.m_min.z - 1e-12 && p.z <= box.m_max.z + 1e-12)
                     << i << ", " << j;
             }
     }
@@ -368,4 +356,4 @@ TEST(HelixSurface, MatchingTheSpeedAtKinksKeepsThePointsAndEvensTheSpeed) {
     EXPECT_EQ(after.GetCount(), 3);
 }
 
-} // namespace
+}  // namespace

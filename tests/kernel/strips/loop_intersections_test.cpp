@@ -26,7 +26,8 @@ KAM_LoopIntersectionEvent_ptr MakeEvent(double t, int loop, int kind) {
 
 // Events at the given cut parameters on the given loops, added in the listed order.
 KAM_LoopIntersectionRegistry_ptr MakeRegistry(int loops, const std::vector<std::pair<double, int>>& events) {
-    KAM_LoopIntersectionRegistry_ptr r = KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(loops));
+    KAM_LoopIntersectionRegistry_ptr r =
+        KAM_LoopIntersectionRegistry_ptr::Adopt(new KAM_LoopIntersectionRegistry(loops));
     int kind = 1;
     for (const auto& [t, loop] : events) {
         EXPECT_TRUE(r->AddEvent(MakeEvent(t, loop, kind)));
@@ -80,12 +81,9 @@ TEST(LoopIntersectionRegistry, KeepRangeTable) {
         double firstKept;
     };
     const Case cases[] = {
-        {2, 1, 6, 0},
-        {KAM_LOOP_INDEX_UNSET, KAM_LOOP_INDEX_UNSET, 0, 0.1},
-        {-3, 17, 0, 0.1},
-        {1, 4, 2, 0.2},
-        {3, 3, 5, 0.4},
-        {5, KAM_LOOP_INDEX_UNSET, 5, 0.6},
+        {2, 1, 6, 0},     {KAM_LOOP_INDEX_UNSET, KAM_LOOP_INDEX_UNSET, 0, 0.1},
+        {-3, 17, 0, 0.1}, {1, 4, 2, 0.2},
+        {3, 3, 5, 0.4},   {5, KAM_LOOP_INDEX_UNSET, 5, 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);

@@ -35,8 +35,8 @@ int Index(int uDerivatives, int vDerivatives) {
 
 // The torus swept by the circle of radius r about (R, 0, 0) in the xz plane about the z axis.
 KAM_RevolutionSurface Torus(double R, double r) {
-    KAM_Curve3d_ptr circle = KAM_Curve3d_ptr::Adopt(
-        new KAM_Ellipse3d({R, 0, 0}, {r, 0, 0}, {0, 0, r}, {0, kTwoPi}, {0, kTwoPi}));
+    KAM_Curve3d_ptr circle =
+        KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({R, 0, 0}, {r, 0, 0}, {0, 0, r}, {0, kTwoPi}, {0, kTwoPi}));
     return KAM_RevolutionSurface(circle, KAM_Line({0, 0, 0}, {0, 0, 1}), 0, kTwoPi);
 }
 
@@ -50,8 +50,8 @@ KAM_Point3d TorusPartial(double R, double r, double theta, double phi, int l, in
 
 // A rational cubic space profile about an oblique axis: nothing lines up with anything.
 KAM_RevolutionSurface Oblique(double start, double end) {
-    KAM_Curve3d_ptr profile = Nurbs(3, {0, 0, 0, 1, 2, 2, 2},
-                                    {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}}, {1, 1.5, 0.7, 1.2, 1});
+    KAM_Curve3d_ptr profile = Nurbs(
+        3, {0, 0, 0, 1, 2, 2, 2}, {{2, 0, 0}, {3, 1, 1}, {2.5, -1, 2}, {4, 0.5, 3}, {3, 0, 4}}, {1, 1.5, 0.7, 1.2, 1});
     KAM_Line axis({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0});
     return KAM_RevolutionSurface(profile, axis, start, end);
 }
@@ -107,8 +107,10 @@ TEST(RevolutionSurface, DecreasingAnglesTurnTheConeBackwards) {
                     const double sign = l % 2 == 0 ? 1.0 : -1.0;
                     const double c = std::cos(theta + l * kPi / 2), sn = std::sin(theta + l * kPi / 2);
                     KAM_Point3d expected;
-                    if (k == 0) expected = sign * KAM_Point3d(radius * c, radius * sn, l == 0 ? 3 * t : 0.0);
-                    else if (k == 1) expected = sign * KAM_Point3d(c, sn, l == 0 ? 3.0 : 0.0);
+                    if (k == 0)
+                        expected = sign * KAM_Point3d(radius * c, radius * sn, l == 0 ? 3 * t : 0.0);
+                    else if (k == 1)
+                        expected = sign * KAM_Point3d(c, sn, l == 0 ? 3.0 : 0.0);
                     EXPECT_NEAR3D(At(values, Index(l, k)), expected, 1e-12);
                 }
         }
@@ -240,8 +242,8 @@ TEST(RevolutionSurface, IsoCurvesConvertToNurbsByTheirKind) {
     for (double t : {0.0, 0.4, 1.0}) vertexParameters.Append(t);
     KAM_ObjectArray<KAM_Curve3d_ptr> pieces;
     pieces.Append(KAM_Curve3d_ptr::Adopt(new KAM_PolylineCurve3d(vertices, vertexParameters)));
-    pieces.Append(KAM_Curve3d_ptr(Nurbs(3, {0, 0, 0, 1, 1, 1}, {{2, 0.5, 0}, {3, 1, 1}, {2.5, -1, 2}, {3, 0, 3}},
-                                        {1, 1.5, 0.7, 1})));
+    pieces.Append(KAM_Curve3d_ptr(
+        Nurbs(3, {0, 0, 0, 1, 1, 1}, {{2, 0.5, 0}, {3, 1, 1}, {2.5, -1, 2}, {3, 0, 3}}, {1, 1.5, 0.7, 1})));
     const KAM_Curve3d_ptr chain = KAM_Curve3d_ptr::Adopt(new KAM_CompositeCurve3d(pieces));
     const KAM_Line axis({0.5, -0.2, 0.1}, {0.3, 0.4, 1.0});
     const KAM_Curve3d_ptr polyline = pieces[0];

@@ -124,7 +124,8 @@ KAM_Surface_ptr Wavy() { return KAM_Surface_ptr(query_geometry::WavyBicubic()); 
 KAM_Surface_ptr RationalWavy() {
     const std::vector<double> k = ClampedKnots(3, 3);
     return KAM_Surface_ptr(query_geometry::MakeSurface(
-        3, 3, k, k, [](int i, int j) { return KAM_Point3d(0.6 * i, 0.6 * j, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)); },
+        3, 3, k, k,
+        [](int i, int j) { return KAM_Point3d(0.6 * i, 0.6 * j, 0.4 * std::sin(1.1 * i) * std::cos(0.7 * j)); },
         [](int i, int j) { return 1.0 + 0.4 * std::sin(1.3 * i + 0.7 * j); }));
 }
 
@@ -137,13 +138,15 @@ KAM_Curve3d_ptr SpaceCubic() {
     return KAM_Curve3d_ptr(
         MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 2, -1}, {2, -1, 1.5}, {3, 1, 0.5}, {4, 0.5, 2}}));
 }
-KAM_Curve3d_ptr Segment(const KAM_Point3d& a, const KAM_Point3d& b) { return KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {a, b})); }
+KAM_Curve3d_ptr Segment(const KAM_Point3d& a, const KAM_Point3d& b) {
+    return KAM_Curve3d_ptr(MakeCurve3d(1, {0, 1}, {a, b}));
+}
 
 // A curve strip on the wavy bicubic with samples at both ends that leave it at an angle and bend.
 KAM_Strip_ptr SampledStripOnSurface(const KAM_Surface_ptr& surface) {
-    KAM_CurveOnSurfaceStrip_ptr strip = KAM_CurveOnSurfaceStrip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(
-        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(Path({{0.3, 0.4}, {1.2, 2.4}, {1.9, 0.5}, {2.6, 2.5}}),
-                                                             surface, false, false))));
+    KAM_CurveOnSurfaceStrip_ptr strip =
+        KAM_CurveOnSurfaceStrip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(KAM_CurveOnSurface_ptr::Adopt(
+            new KAM_CurveOnSurface(Path({{0.3, 0.4}, {1.2, 2.4}, {1.9, 0.5}, {2.6, 2.5}}), surface, false, false))));
     const KAM_Interval d = strip->Domain();
     for (int e = 0; e < 2; ++e) {
         const double t = e == 0 ? d.Min() : d.Max();
@@ -188,8 +191,7 @@ TEST(SharedObjectThreads, EveryCurveKindFromItsFirstCall) {
                  p.push_back({double(i), std::sin(0.9 * i), 0.5 * std::cos(1.3 * i)});
                  w.push_back(1.2 + 0.7 * std::sin(2.1 * i));
              }
-             return KAM_Curve3d_ptr(
-                 MakeCurve3d(7, {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4}, p, &w));
+             return KAM_Curve3d_ptr(MakeCurve3d(7, {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4}, p, &w));
          },
          9},
         {"polyline of degree 1",
@@ -200,8 +202,8 @@ TEST(SharedObjectThreads, EveryCurveKindFromItsFirstCall) {
         {"ellipse",
          [] {
              return KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(KAM_Point3d(1, 2, 0), KAM_Point3d(3, 0, 0.5),
-                                                            KAM_Point3d(0, 1.5, 0), KAM_Interval(0.2, 4.5),
-                                                            KAM_Interval(0, 2)));
+                                                             KAM_Point3d(0, 1.5, 0), KAM_Interval(0.2, 4.5),
+                                                             KAM_Interval(0, 2)));
          },
          4},
         {"polyline",
@@ -220,8 +222,8 @@ TEST(SharedObjectThreads, EveryCurveKindFromItsFirstCall) {
              parts.Append(Segment(end, end + KAM_Point3d(1, 1, 0)));
              const KAM_Point3d corner = end + KAM_Point3d(1, 1, 0);
              parts.Append(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(corner - KAM_Point3d(0, 0, 1), KAM_Point3d(0, 0, 1),
-                                                                  KAM_Point3d(1, 0, 0), KAM_Interval(0, 2),
-                                                                  KAM_Interval(0, 1))));
+                                                                   KAM_Point3d(1, 0, 0), KAM_Interval(0, 2),
+                                                                   KAM_Interval(0, 1))));
              return KAM_Curve3d_ptr::Adopt(new KAM_CompositeCurve3d(parts));
          },
          4},
@@ -237,19 +239,20 @@ TEST(SharedObjectThreads, EveryCurveKindFromItsFirstCall) {
                  Path({{0.2, 0.3}, {1.0, 2.6}, {2.0, 0.4}, {2.8, 2.7}}), RationalWavy(), false, false));
          },
          4},
-        {"iso-curve of a surface",
-         [] { return KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(1, 1.3, Wavy())); }, 4},
+        {"iso-curve of a surface", [] { return KAM_Curve3d_ptr::Adopt(new KAM_CurveOnSurface(1, 1.3, Wavy())); }, 4},
         {"curve over a surface along a direction",
          [] {
              return KAM_Curve3d_ptr::Adopt(new KAM_CurveOverSurface(
-                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0.2, 0.3, 2}, {1, 2.5, 1}, {2, 0.3, 1.5}, {2.8, 2.6, 2}})),
+                 KAM_Curve3d_ptr(
+                     MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0.2, 0.3, 2}, {1, 2.5, 1}, {2, 0.3, 1.5}, {2.8, 2.6, 2}})),
                  Wavy(), KAM_Point3d(0.1, 0, -1), nullptr, KAM_UNSET_VALUE, 10.0));
          },
          3},
         {"curve over a surface along the normal",
          [] {
              return KAM_Curve3d_ptr::Adopt(new KAM_CurveOverSurface(
-                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{0.2, 0.3, 0.5}, {1, 2.5, 0.2}, {2, 0.3, 0.6}, {2.8, 2.6, 0.4}})),
+                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1},
+                                             {{0.2, 0.3, 0.5}, {1, 2.5, 0.2}, {2, 0.3, 0.6}, {2.8, 2.6, 0.4}})),
                  RationalWavy(), KAM_UNSET_POINT, nullptr, KAM_UNSET_VALUE, 10.0));
          },
          3},
@@ -258,16 +261,16 @@ TEST(SharedObjectThreads, EveryCurveKindFromItsFirstCall) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.make()->IsValid());
         const int order = c.order;
-        ExpectFreshObjectsMatchALoneRun(c.make, [order](KAM_Curve3d_ptr& curve, Record& out) {
-            RecordCurveAndProjections(curve, out, order);
-        });
+        ExpectFreshObjectsMatchALoneRun(
+            c.make, [order](KAM_Curve3d_ptr& curve, Record& out) { RecordCurveAndProjections(curve, out, order); });
     }
 }
 
 // Planar curves (a rational NURBS curve and a polyline) and a scalar law.
 TEST(SharedObjectThreads, PlanarCurvesAndLawsFromTheirFirstCall) {
     auto rational = [] {
-        const KAM_Array<KAM_Point2d> p = List(std::vector<KAM_Point2d>{{0, 0}, {1, 2}, {2, -1}, {3, 1}, {4, 0.5}, {5, 2}});
+        const KAM_Array<KAM_Point2d> p =
+            List(std::vector<KAM_Point2d>{{0, 0}, {1, 2}, {2, -1}, {3, 1}, {4, 0.5}, {5, 2}});
         const KAM_Array<double> w = List(std::vector<double>{1.0, 0.6, 1.8, 0.9, 1.3, 1.0});
         return KAM_Curve2d_ptr::Adopt(new KAM_NurbsCurve2d(Knots(3, {0, 0, 0, 1, 2, 3, 3, 3}), &p, &w));
     };
@@ -288,7 +291,9 @@ TEST(SharedObjectThreads, PlanarCurvesAndLawsFromTheirFirstCall) {
             }
         });
     ExpectFreshObjectsMatchALoneRun(
-        [] { return KAM_Curve1d_ptr(MakeCurve1d(3, {0, 0, 0, 1, 2, 2, 2}, {0.0, 0.4, 1.3, 0.7, 2.0})); },
+        [] {
+            return KAM_Curve1d_ptr(MakeCurve1d(3, {0, 0, 0, 1, 2, 2, 2}, {0.0, 0.4, 1.3, 0.7, 2.0}));
+        },
         [](KAM_Curve1d_ptr& f, Record& out) {
             for (double t : Parameters(f->Domain(), 16))
                 for (int side = 0; side < 2; ++side) {
@@ -326,8 +331,8 @@ TEST(SharedObjectThreads, SurfaceKindsFromTheirFirstCall) {
              KAM_SumSurface_ptr s = KAM_SumSurface_ptr::Adopt(new KAM_SumSurface);
              s->SetCurve1(SpaceCubic());
              s->SetCurve2(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 2),
-                                                                  KAM_Point3d(0, 2, 0), KAM_Interval(0, 1.5),
-                                                                  KAM_Interval(0, 1))));
+                                                                   KAM_Point3d(0, 2, 0), KAM_Interval(0, 1.5),
+                                                                   KAM_Interval(0, 1))));
              s->m_basePoint = KAM_Point3d(0, 0, 0);
              return KAM_Surface_ptr(s);
          },
@@ -336,15 +341,17 @@ TEST(SharedObjectThreads, SurfaceKindsFromTheirFirstCall) {
          [] {
              const std::vector<double> w = {1.0, 0.7, 1.4, 1.0};
              return KAM_Surface_ptr::Adopt(new KAM_RevolutionSurface(
-                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {2, 0, 1}, {1.5, 0, 2}, {2.5, 0, 3}}, &w)),
+                 KAM_Curve3d_ptr(
+                     MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {2, 0, 1}, {1.5, 0, 2}, {2.5, 0, 3}}, &w)),
                  KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0.1, 1)), 0.3, 4.0));
          },
          4},
         {"helix of a cubic",
          [] {
-             return KAM_Surface_ptr::Adopt(new KAM_HelixSurface(
-                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {2, 0, 0.5}, {1.5, 0, 1}, {2.5, 0, 1.5}})),
-                 KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.4, 0.5, 6.0));
+             return KAM_Surface_ptr::Adopt(
+                 new KAM_HelixSurface(KAM_Curve3d_ptr(MakeCurve3d(
+                                          3, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {2, 0, 0.5}, {1.5, 0, 1}, {2.5, 0, 1.5}})),
+                                      KAM_Line(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 1)), 0.4, 0.5, 6.0));
          },
          4},
     };
@@ -352,9 +359,8 @@ TEST(SharedObjectThreads, SurfaceKindsFromTheirFirstCall) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.make()->IsValid());
         const int order = c.order;
-        ExpectFreshObjectsMatchALoneRun(c.make, [order](KAM_Surface_ptr& s, Record& out) {
-            RecordSurfaceAndProjections(s, out, order);
-        });
+        ExpectFreshObjectsMatchALoneRun(
+            c.make, [order](KAM_Surface_ptr& s, Record& out) { RecordSurfaceAndProjections(s, out, order); });
     }
 }
 
@@ -468,36 +474,37 @@ TEST(SharedObjectThreads, EveryStripKindFromItsFirstCall) {
     };
     const Case cases[] = {
         {"plain curve", [] { return KAM_Strip_ptr::Adopt(new KAM_CurveStrip(SpaceCubic())); }},
-        {"cylinder", [] { return KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(SpaceCubic(), KAM_Point3d(0.2, 0.3, 1))); }},
+        {"cylinder",
+         [] { return KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(SpaceCubic(), KAM_Point3d(0.2, 0.3, 1))); }},
         {"surface side", [] { return KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(2, RationalWavy())); }},
         {"on a surface with samples", [] { return SampledStripOnSurface(Wavy()); }},
         {"over a surface",
          [] {
              return KAM_Strip_ptr::Adopt(new KAM_CurveOverSurfaceStrip(
-                 KAM_Curve3d_ptr(MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
-                                             {{0.2, 0.3, 0.5}, {1, 2.5, 0.2}, {1.5, 1, 0.3}, {2, 0.3, 0.6}, {2.8, 2.6, 0.4}})),
+                 KAM_Curve3d_ptr(
+                     MakeCurve3d(3, {0, 0, 0, 1, 2, 2, 2},
+                                 {{0.2, 0.3, 0.5}, {1, 2.5, 0.2}, {1.5, 1, 0.3}, {2, 0.3, 0.6}, {2.8, 2.6, 0.4}})),
                  Wavy(), nullptr, KAM_UNSET_VALUE, 10.0));
          }},
         {"through a parameter map",
          [] {
-             return KAM_Strip_ptr::Adopt(new KAM_CurveOnStrip(KAM_Curve1d_ptr(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9})),
-                                                              SampledStripOnSurface(Wavy())));
+             return KAM_Strip_ptr::Adopt(new KAM_CurveOnStrip(
+                 KAM_Curve1d_ptr(MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9})), SampledStripOnSurface(Wavy())));
          }},
         {"average of two",
          [] {
-             return KAM_Strip_ptr::Adopt(new KAM_AverageStrip(KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, Wavy())),
-                                                              KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, RationalWavy())),
-                                                              0, true));
+             return KAM_Strip_ptr::Adopt(
+                 new KAM_AverageStrip(KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, Wavy())),
+                                      KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, RationalWavy())), 0, true));
          }},
         {"composite of a surface strip and a cylinder",
          [] {
              const KAM_Strip_ptr first = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(0, Wavy()));
              KAM_CompositeStrip_ptr chain = KAM_CompositeStrip_ptr::Adopt(new KAM_CompositeStrip(first));
              const KAM_Point3d end = first->PointAtEnd();
-             EXPECT_TRUE(chain->AddStrips(
-                 KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(Segment(end, end + KAM_Point3d(1.5, 0.2, 0.1)),
-                                                            KAM_Point3d(0, 0, 1))),
-                 false, 1e-6));
+             EXPECT_TRUE(chain->AddStrips(KAM_Strip_ptr::Adopt(new KAM_CylinderStrip(
+                                              Segment(end, end + KAM_Point3d(1.5, 0.2, 0.1)), KAM_Point3d(0, 0, 1))),
+                                          false, 1e-6));
              return KAM_Strip_ptr(chain);
          }},
     };

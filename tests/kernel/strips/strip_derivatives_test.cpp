@@ -82,14 +82,14 @@ std::vector<StripCase> StripCases() {
         const KAM_Surface_ptr s = Bicubic(rational == 1);
         const std::string base = rational ? "rational " : "";
         for (int side = 0; side < 4; ++side)
-            cases.push_back({base + "side " + std::to_string(side),
-                             KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(side, s))});
-        cases.push_back({base + "iso u = 0.4", KAM_Strip_ptr(KAM_CurveOnSurfaceStrip_ptr::Adopt(
-                                                   new KAM_CurveOnSurfaceStrip(KAM_CurveOnSurface_ptr::Adopt(
-                                                       new KAM_CurveOnSurface(0, 0.4, s)))))});
+            cases.push_back(
+                {base + "side " + std::to_string(side), KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(side, s))});
+        cases.push_back(
+            {base + "iso u = 0.4", KAM_Strip_ptr(KAM_CurveOnSurfaceStrip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(
+                                       KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(0, 0.4, s)))))});
         cases.push_back({base + "general", KAM_Strip_ptr(OnSurface(Cubic2d(kGeneral, {}), s))});
-        cases.push_back({base + "general, rational curve",
-                         KAM_Strip_ptr(OnSurface(Cubic2d(kGeneral, {1.0, 1.6, 0.7, 1.2}), s))});
+        cases.push_back(
+            {base + "general, rational curve", KAM_Strip_ptr(OnSurface(Cubic2d(kGeneral, {1.0, 1.6, 0.7, 1.2}), s))});
         cases.push_back({base + "general, running back", KAM_Strip_ptr(OnSurface(Cubic2d(kGeneralBack, {}), s))});
         KAM_CurveOnSurfaceStrip_ptr sampled = OnSurface(Cubic2d(kGeneral, {}), s);
         AddEndSamples(*sampled);
@@ -102,9 +102,9 @@ std::vector<StripCase> StripCases() {
 
     // A non-linear parameter map onto a general strip.
     const KAM_Strip_ptr general(OnSurface(Cubic2d(kGeneral, {}), s));
-    cases.push_back({"curve on a general strip",
-                     KAM_Strip_ptr::Adopt(new KAM_CurveOnStrip(query_test::MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}),
-                                                               general))});
+    cases.push_back(
+        {"curve on a general strip", KAM_Strip_ptr::Adopt(new KAM_CurveOnStrip(
+                                         query_test::MakeCurve1d(2, {0, 0, 1, 1}, {0.1, 0.3, 0.9}), general))});
 
     // Two general strips joined, the second one turned so that its frame is flipped.
     KAM_CompositeStrip_ptr chain = KAM_CompositeStrip_ptr::Adopt(new KAM_CompositeStrip(
@@ -153,8 +153,8 @@ TEST(StripDerivatives, SurfacePartialsAreDerivativesAlongTheStrip) {
                     const double error = Distance3d(difference, PartialOf(s, i, j + 1)) / scale;
                     if (error > worst) {
                         worst = error;
-                        where = "partial (" + std::to_string(i) + ", " + std::to_string(j + 1) + ") at t = " +
-                                std::to_string(t) + ", side " + std::to_string(side);
+                        where = "partial (" + std::to_string(i) + ", " + std::to_string(j + 1) +
+                                ") at t = " + std::to_string(t) + ", side " + std::to_string(side);
                     }
                 }
         }
@@ -237,9 +237,10 @@ TEST(StripLinearReparametrize, MatchesTheFullRuleUpToTheOrder) {
             full.LinearReparametrize(a, b);
             StripLinearReparametrize(limited, a, b);
             EXPECT_TRUE(limited == full) << "order " << order;
-            KAM_Point3d* formed[] = {&limited.su,   &limited.sv,   &limited.suu,   &limited.suv,   &limited.svv,
-                                     &limited.suuu, &limited.suuv, &limited.suvv,  &limited.svvv,  &limited.suuuu,
+            KAM_Point3d* formed[] = {&limited.su,    &limited.sv,    &limited.suu,   &limited.suv,  &limited.svv,
+                                     &limited.suuu,  &limited.suuv,  &limited.suvv,  &limited.svvv, &limited.suuuu,
                                      &limited.suuuv, &limited.suuvv, &limited.suvvv, &limited.svvvv};
-            for (int i = std::max(held[order], 2); i < 14; ++i) EXPECT_EQ(formed[i]->Length(), 0.0) << "order " << order;
+            for (int i = std::max(held[order], 2); i < 14; ++i)
+                EXPECT_EQ(formed[i]->Length(), 0.0) << "order " << order;
         }
 }

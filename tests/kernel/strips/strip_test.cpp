@@ -15,8 +15,8 @@ namespace {
 
 // A closed degree-1 square on [0, 1].
 KAM_CurveStrip_ptr ClosedStrip() {
-    return KAM_CurveStrip_ptr::Adopt(new KAM_CurveStrip(
-        Nurbs(1, {0, 0.25, 0.5, 0.75, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})));
+    return KAM_CurveStrip_ptr::Adopt(
+        new KAM_CurveStrip(Nurbs(1, {0, 0.25, 0.5, 0.75, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})));
 }
 
 KAM_CurveStrip_ptr LineStrip() {
@@ -78,10 +78,10 @@ TEST(Strip, SetSampleMatchesNearbyParameters) {
 TEST(Strip, AddCrossDerivativesNeedsAnAcrossComponent) {
     FrameStrip strip(CurvedFrame());
     const KAM_SurfaceDerivatives f = strip.StripDerivativesAt(0.4, 1, 1);
-    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.sv), 0.4);             // tangent
-    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point), 0.4);                   // order 0
-    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.su), std::nan(""));    // NaN
-    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.su), 1.5);             // outside
+    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.sv), 0.4);                // tangent
+    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point), 0.4);                      // order 0
+    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.su), std::nan(""));       // NaN
+    strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.su), 1.5);                // outside
     strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, 0.05 * f.su + f.sv), 0.4);  // too flat
     EXPECT_EQ(strip.SampleCount(), 0);
     strip.AddCrossDerivatives(KAM_CurveDerivatives(f.point, f.su + f.sv), 0.4);
@@ -162,9 +162,9 @@ TEST(Strip, ChangeSeamRotatesTheSamplesThatLeftTheDomain) {
 TEST(Strip, DiscontinuitiesAreConfirmedByEvaluation) {
     // Degree 2, double knots at 1 and 2: at 1 the two tangents are equal, at 2 parallel with
     // different lengths, and at 3 the curve turns.
-    KAM_CurveStrip strip(Nurbs(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
-                               {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {6, 0, 0}, {8, 0, 0},
-                                {9, 1, 0}, {9, 2, 0}}));
+    KAM_CurveStrip strip(
+        Nurbs(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+              {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {6, 0, 0}, {8, 0, 0}, {9, 1, 0}, {9, 2, 0}}));
     ASSERT_TRUE(strip.IsValid());
     struct Case {
         bool knotsOnly, geometric;

@@ -43,8 +43,8 @@ KAM_SumSurface Swept() {
 }
 
 TEST(SumSurface, StraightLinesMakeAPlane) {
-    KAM_SumSurface plane = Make(Nurbs(1, {0, 10}, {{0, 0, 0}, {10, 0, 0}}), Nurbs(1, {0, 10}, {{0, 0, 0}, {0, 10, 0}}),
-                                {0, 0, 0});
+    KAM_SumSurface plane =
+        Make(Nurbs(1, {0, 10}, {{0, 0, 0}, {10, 0, 0}}), Nurbs(1, {0, 10}, {{0, 0, 0}, {0, 10, 0}}), {0, 0, 0});
     ASSERT_TRUE(plane.IsValid());
     double v[3 * 6];
     ASSERT_TRUE(plane.Evaluate(2, 3, v, 2, 0, 0));
@@ -87,7 +87,8 @@ TEST(SumSurface, PartialsAreTheCurvesDerivatives) {
                 EXPECT_NEAR3D(At(at, 9), dv(5), tol(3));
                 for (int mixed : {4, 7, 8}) EXPECT_EQ(At(at, mixed), KAM_Point3d(0, 0, 0));
                 // The point is the sum less the base point.
-                const KAM_Point3d expected = s.GetCurve1()->PointAt(a, 0) + s.GetCurve2()->PointAt(b, 0) - s.m_basePoint;
+                const KAM_Point3d expected =
+                    s.GetCurve1()->PointAt(a, 0) + s.GetCurve2()->PointAt(b, 0) - s.m_basePoint;
                 EXPECT_NEAR3D(At(at, 0), expected, 1e-13);
                 EXPECT_EQ(s.Domain(d1), KAM_Interval(0, 2));
             }
@@ -143,8 +144,10 @@ TEST(SumSurface, IsoCurvesConvertToNurbsByTheirKind) {
 
 TEST(SumSurface, BoundingBoxHoldsTheSurfaceAndFollowsTransforms) {
     // Both curves bulge upwards, so the highest point lies inside, away from every boundary.
-    KAM_Curve3d_ptr bulge = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
-    KAM_Curve3d_ptr across = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
+    KAM_Curve3d_ptr bulge =
+        KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
+    KAM_Curve3d_ptr across =
+        KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, kPi}, {0, 1}));
     KAM_SumSurface dome = Make(bulge, across, {0, 0, 0});
     KAM_BoundingBox box;
     ASSERT_TRUE(dome.GetBoundingBox(box));
@@ -176,8 +179,7 @@ TEST(SumSurface, BoundingBoxOfASharedSurfaceFromSeveralThreads) {
     std::vector<KAM_BoundingBox> boxes(4);
     std::vector<int> answered(4, 0);
     std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] { answered[i] = s.GetBoundingBox(boxes[i]) ? 1 : 0; });
+    for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { answered[i] = s.GetBoundingBox(boxes[i]) ? 1 : 0; });
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(answered[i], 1);
@@ -217,8 +219,9 @@ TEST(SumSurface, DomainEditsAndClosure) {
     EXPECT_EQ(s.Domain(0), KAM_Interval(10, 20));
     EXPECT_FALSE(s.Domain(3).IsSet());
     EXPECT_FALSE(s.IsClosed(1, 0.01));
-    KAM_SumSurface ring = Make(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 2 * kPi}, {0, 1})),
-                               Nurbs(1, {0, 1}, {{0, 0, 0}, {0, 0, 1}}), {0, 0, 0});
+    KAM_SumSurface ring =
+        Make(KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 2 * kPi}, {0, 1})),
+             Nurbs(1, {0, 1}, {{0, 0, 0}, {0, 0, 1}}), {0, 0, 0});
     EXPECT_TRUE(ring.IsClosed(0, -1));
     EXPECT_FALSE(ring.IsClosed(1, 1.0));  // clamped to 0.1
 }

@@ -33,9 +33,7 @@ KAM_NurbsSurface_ptr MakeSurface(int du, int dv, const std::vector<double>& ku, 
     return s;
 }
 
-KAM_Point3d Wavy(int i, int j) {
-    return {i + 0.2 * j * j, j - 0.1 * i, std::sin(0.7 * i + 0.4 * j)};
-}
+KAM_Point3d Wavy(int i, int j) { return {i + 0.2 * j * j, j - 0.1 * i, std::sin(0.7 * i + 0.4 * j)}; }
 
 // Bicubic by biquadratic over [0, 1] x [0, 1] with interior knots in both directions.
 KAM_NurbsSurface_ptr Curved(bool rational = false) {
@@ -100,14 +98,12 @@ TEST(SurfacePatches, PatchesAgreeWithSurfaceAndShareBoundaries) {
                 if (i + 1 < grid.Rows())
                     for (int b = 0; b <= 6; ++b) {
                         const double v = vs[j] + (vs[j + 1] - vs[j]) * b / 6;
-                        EXPECT_NEAR3D(At(*p, us[i + 1], v, 0, 0), At(*grid(i + 1, j), us[i + 1], v, 1, 0),
-                                      1e-12);
+                        EXPECT_NEAR3D(At(*p, us[i + 1], v, 0, 0), At(*grid(i + 1, j), us[i + 1], v, 1, 0), 1e-12);
                     }
                 if (j + 1 < grid.Columns())
                     for (int a = 0; a <= 6; ++a) {
                         const double u = us[i] + (us[i + 1] - us[i]) * a / 6;
-                        EXPECT_NEAR3D(At(*p, u, vs[j + 1], 0, 0), At(*grid(i, j + 1), u, vs[j + 1], 0, 1),
-                                      1e-12);
+                        EXPECT_NEAR3D(At(*p, u, vs[j + 1], 0, 0), At(*grid(i, j + 1), u, vs[j + 1], 0, 1), 1e-12);
                     }
             }
         // The input surface is left as it was.
@@ -175,7 +171,7 @@ TEST(SurfacePatches, BoundarySamplesLieOnTheBoundarySides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         KAM_ArrayHolder<KAM_Point3d> points;
-        points.Append(KAM_Point3d(7, 7, 7)); // samples are appended
+        points.Append(KAM_Point3d(7, 7, 7));  // samples are appended
         ASSERT_TRUE(SampleSurfaceBoundary(points, s, c.side));
         ASSERT_EQ(points.GetCount(), 1 + KAM_BOUNDARY_SAMPLE_COUNT);
         EXPECT_EQ(points[0], KAM_Point3d(7, 7, 7));
@@ -251,8 +247,7 @@ TEST(SurfacePatches, TrimmingACurvedSideKeepsTheRestOfTheSurface) {
     EXPECT_EQ(s->Domain(0).Max(), 1);
     EXPECT_EQ(s->Domain(1), before->Domain(1));
     for (double u : {0.31, 0.5, 0.77, 1.0})
-        for (double v : {0.0, 0.45, 1.0})
-            EXPECT_NEAR3D(At(*s, u, v), At(*before, u, v), 1e-12);
+        for (double v : {0.0, 0.45, 1.0}) EXPECT_NEAR3D(At(*s, u, v), At(*before, u, v), 1e-12);
     // The new boundary passes through the foot point.
     EXPECT_NEAR3D(At(*s, s->Domain(0).Min(), 0.6), At(*before, 0.3, 0.6), 1e-6);
 }
@@ -293,8 +288,7 @@ TEST(SurfacePatches, FaceTrimSamplesLieOnTheSurfaceAlongTheTrim) {
             bool forward = true, backward = true;
             for (int k = 0; k < KAM_BOUNDARY_SAMPLE_COUNT; ++k) {
                 forward = forward && Distance3d(points[k], expected[k]) < 1e-12;
-                backward =
-                    backward && Distance3d(points[k], expected[KAM_BOUNDARY_SAMPLE_COUNT - 1 - k]) < 1e-12;
+                backward = backward && Distance3d(points[k], expected[KAM_BOUNDARY_SAMPLE_COUNT - 1 - k]) < 1e-12;
             }
             if (forward || backward) sidesFound.push_back(side);
         }
@@ -304,8 +298,7 @@ TEST(SurfacePatches, FaceTrimSamplesLieOnTheSurfaceAlongTheTrim) {
 
     // A hole bounded by a curved trim: every sample is the surface at the trim's point, at evenly
     // spaced parameters from the start of the trim's curve to its end.
-    const KAM_Curve2d_ptr arc(
-        face_fixtures::Nurbs(2, {{0.3, 0.3}, {0.7, 0.2}, {0.6, 0.7}}, 2.0, 5.0, {1.0, 0.7, 1.0}));
+    const KAM_Curve2d_ptr arc(face_fixtures::Nurbs(2, {{0.3, 0.3}, {0.7, 0.2}, {0.6, 0.7}}, 2.0, 5.0, {1.0, 0.7, 1.0}));
     const KAM_Curve2d_ptr chord(face_fixtures::Nurbs(1, {arc->PointAtEnd(), arc->PointAtStart()}, 0.0, 1.0));
     ASSERT_TRUE(face->AddInnerLoop(face_fixtures::Trims({arc, chord})));
     ASSERT_EQ(face->LoopCount(), 2);
@@ -335,4 +328,4 @@ TEST(SurfacePatches, FaceTrimSamplesLieOnTheSurfaceAlongTheTrim) {
     EXPECT_FALSE(SampleFaceBoundary(points, KAM_Face_ptr(), 0, 0));
 }
 
-} // namespace
+}  // namespace

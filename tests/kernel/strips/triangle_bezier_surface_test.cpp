@@ -25,7 +25,8 @@ KAM_TriangleBezierSurface MakePatch(int degree, bool rational, unsigned seed) {
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0), weight(0.5, 2.0);
     KAM_TriangleBezierSurface patch(degree, rational);
     KAM_TriangularPointNet net(degree + 1);
-    for (int p = 0; p < net.PointCount(); ++p) net.Points()[p] = KAM_Point3d(coordinate(rng), coordinate(rng), coordinate(rng));
+    for (int p = 0; p < net.PointCount(); ++p)
+        net.Points()[p] = KAM_Point3d(coordinate(rng), coordinate(rng), coordinate(rng));
     if (rational)
         for (int m = 0; m <= degree; ++m)
             for (int j = 0; j <= m; ++j) patch.CV(m - j, j, degree - m)[3] = weight(rng);
@@ -83,8 +84,8 @@ TEST(TriangleBezierSurface, QuadsReproduceThePatchAndShareTheirBoundaries) {
     for (bool rational : {false, true})
         for (int degree = 1; degree <= 8; ++degree)
             for (const Barycentric& split : splits) {
-                SCOPED_TRACE(::testing::Message() << "degree " << degree << (rational ? " rational" : "")
-                                                  << " split (" << split.a << ", " << split.b << ")");
+                SCOPED_TRACE(::testing::Message() << "degree " << degree << (rational ? " rational" : "") << " split ("
+                                                  << split.a << ", " << split.b << ")");
                 const KAM_TriangleBezierSurface patch = MakePatch(degree, rational, 100u * degree + rational);
                 KAM_NurbsSurface_ptr quads[3];
                 ASSERT_TRUE(patch.SplitIntoQuads(split.a, split.b, split.c, quads[0], quads[1], quads[2]));

@@ -18,7 +18,7 @@ namespace {
 constexpr UINT kSizing = 119, kFixed = 120;
 constexpr int kGroup = 200, kEdit = 201, kCheck = 202, kList = 203, kLabel = 204;
 
-std::map<int, int> g_sizes;   // control id -> WM_SIZE received
+std::map<int, int> g_sizes;  // control id -> WM_SIZE received
 
 // Counts the WM_SIZE a control gets.
 class SizeCounter : public CWnd {
@@ -30,7 +30,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(SizeCounter, CWnd)
-    ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 // The fixture: on the left a group (an edit that stretches, a check box) over a list that grows;
@@ -78,13 +78,17 @@ protected:
     LayoutDialogTest() : m_guard(&m_module), m_app(L"LayoutTest") {
         for (UINT id : {kSizing, kFixed}) {
             const DWORD style = WS_POPUP | WS_CAPTION | (id == kSizing ? WS_THICKFRAME : 0);
-            EXPECT_TRUE(m_module.RegisterDialogTemplate(id, id == kSizing ? L"Sizing Fixture" : L"Fixed Fixture", style, 10, 10, 200, 120));
-            EXPECT_TRUE(m_module.AddDialogItem(id, L"Button", L"Options", kGroup, WS_VISIBLE | BS_GROUPBOX, 0, 0, 10, 10));
+            EXPECT_TRUE(m_module.RegisterDialogTemplate(id, id == kSizing ? L"Sizing Fixture" : L"Fixed Fixture", style,
+                                                        10, 10, 200, 120));
+            EXPECT_TRUE(
+                m_module.AddDialogItem(id, L"Button", L"Options", kGroup, WS_VISIBLE | BS_GROUPBOX, 0, 0, 10, 10));
             EXPECT_TRUE(m_module.AddDialogItem(id, L"Edit", L"", kEdit, WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 14));
-            EXPECT_TRUE(m_module.AddDialogItem(id, L"Button", L"Check", kCheck, WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 40, 10));
+            EXPECT_TRUE(
+                m_module.AddDialogItem(id, L"Button", L"Check", kCheck, WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 40, 10));
             EXPECT_TRUE(m_module.AddDialogItem(id, L"Static", L"list", kList, WS_VISIBLE, 0, 0, 10, 10));
             EXPECT_TRUE(m_module.AddDialogItem(id, L"Static", L"not laid out", kLabel, WS_VISIBLE, 150, 100, 40, 8));
-            EXPECT_TRUE(m_module.AddDialogItem(id, L"Button", L"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 50, 14));
+            EXPECT_TRUE(
+                m_module.AddDialogItem(id, L"Button", L"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 50, 14));
             EXPECT_TRUE(m_module.AddDialogItem(id, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE, 0, 0, 50, 14));
         }
         const std::string folder = ::testing::TempDir() + "layout_dialog_test";
@@ -113,7 +117,10 @@ TEST_F(LayoutDialogTest, ResizingGrowsTheGrowersSendsWmSizeToResizedWindowsAndLe
         const char* name;
         int dx, dy;
     };
-    const Case cases[] = {{"grown", 90, 45}, {"grown in width only", 130, 45}, {"shrunk below the minimum", -1000, -1000}, {"back", 0, 0}};
+    const Case cases[] = {{"grown", 90, 45},
+                          {"grown in width only", 130, 45},
+                          {"shrunk below the minimum", -1000, -1000},
+                          {"back", 0, 0}};
     std::map<int, CRect> before;
     for (int id : {kGroup, kEdit, kCheck, kList, IDOK, IDCANCEL}) before[id] = ChildRect(dialog, id);
     for (const Case& c : cases) {
@@ -142,7 +149,8 @@ TEST_F(LayoutDialogTest, ResizingGrowsTheGrowersSendsWmSizeToResizedWindowsAndLe
         EXPECT_EQ(now[IDOK].Width(), before[IDOK].Width()) << "fixed items keep their size";
         EXPECT_EQ(now[IDOK].Height(), before[IDOK].Height());
         if (roomy) {
-            EXPECT_EQ(now[IDCANCEL].bottom, client.bottom - kETSDefaultBorder) << "the growing gap puts the buttons at the bottom";
+            EXPECT_EQ(now[IDCANCEL].bottom, client.bottom - kETSDefaultBorder)
+                << "the growing gap puts the buttons at the bottom";
             EXPECT_EQ(now[kList].bottom, client.bottom - kETSDefaultBorder);
         }
         // WM_SIZE went exactly to the windows whose size changed, once each.
@@ -180,13 +188,15 @@ TEST_F(LayoutDialogTest, PlacementIsKeptUnderTheTitleAndAWrongLengthIsIgnored) {
         EXPECT_EQ(r, CRect(30, 40, 30 + template_rect.Width() + 50, 40 + template_rect.Height() + 20));
         CRect client;
         second.GetClientRect(&client);
-        EXPECT_EQ(ChildRect(second, IDCANCEL).bottom, client.bottom - kETSDefaultBorder) << "laid out at the restored size";
+        EXPECT_EQ(ChildRect(second, IDCANCEL).bottom, client.bottom - kETSDefaultBorder)
+            << "laid out at the restored size";
         second.DestroyWindow();
     }
     // A dialog without a sizing frame takes the stored position with its own size.
     WINDOWPLACEMENT p{};
     std::memcpy(&p, stored.data(), sizeof p);
-    ASSERT_TRUE(m_app.WriteProfileBinary(L"Fixed Fixture", kETSPlacementEntry, stored.data(), static_cast<UINT>(stored.size())));
+    ASSERT_TRUE(m_app.WriteProfileBinary(L"Fixed Fixture", kETSPlacementEntry, stored.data(),
+                                         static_cast<UINT>(stored.size())));
     {
         FixtureDialog fixed(kFixed);
         ASSERT_TRUE(fixed.Create(kFixed));
@@ -209,7 +219,8 @@ TEST_F(LayoutDialogTest, PlacementIsKeptUnderTheTitleAndAWrongLengthIsIgnored) {
         std::vector<BYTE>(reinterpret_cast<BYTE*>(&empty_rect), reinterpret_cast<BYTE*>(&empty_rect) + sizeof p),
     };
     for (const std::vector<BYTE>& value : bad) {
-        ASSERT_TRUE(m_app.WriteProfileBinary(L"Sizing Fixture", kETSPlacementEntry, value.data(), static_cast<UINT>(value.size())));
+        ASSERT_TRUE(m_app.WriteProfileBinary(L"Sizing Fixture", kETSPlacementEntry, value.data(),
+                                             static_cast<UINT>(value.size())));
         FixtureDialog dialog(kSizing);
         ASSERT_TRUE(dialog.Create(kSizing));
         CRect r;

@@ -16,7 +16,7 @@ using O = ETSLayoutOrientation;
 // A test-side description of a pane tree, so that the checks know what each entry asked for.
 struct Node {
     enum Kind { Item, Gap, GrowingGap, Pane } kind = Item;
-    uintptr_t key = 0;             // items; a pane's frame (0: none)
+    uintptr_t key = 0;  // items; a pane's frame (0: none)
     ETSLayoutSize preferred, minimum;
     unsigned mode = ETS_NORESIZE;  // items and panes
     int gap = 0;
@@ -72,7 +72,8 @@ std::map<uintptr_t, ETSLayoutRect> Layout(const ETSLayoutPane& pane, ETSLayoutRe
     std::vector<ETSLayoutPlacement> placed;
     pane.Place(rect, placed);
     std::map<uintptr_t, ETSLayoutRect> by_key;
-    for (const ETSLayoutPlacement& p : placed) EXPECT_TRUE(by_key.emplace(p.key, p.rect).second) << "window " << p.key << " placed twice";
+    for (const ETSLayoutPlacement& p : placed)
+        EXPECT_TRUE(by_key.emplace(p.key, p.rect).second) << "window " << p.key << " placed twice";
     return by_key;
 }
 
@@ -88,7 +89,8 @@ bool Inside(const ETSLayoutRect& r, const ETSLayoutRect& in) {
 // The invariants a layout keeps for every pane of the tree: each window at least its asked size, and
 // exactly that in a direction it does not grow; siblings in order along the pane, none overlapping
 // the next; everything inside a group frame's insets; and, with room enough, inside the pane.
-void CheckPane(const Node& pane, const ETSLayoutRect& frame_or_root, const std::map<uintptr_t, ETSLayoutRect>& rects, bool roomy) {
+void CheckPane(const Node& pane, const ETSLayoutRect& frame_or_root, const std::map<uintptr_t, ETSLayoutRect>& rects,
+               bool roomy) {
     const bool horizontal = pane.orientation == O::Horizontal;
     int previous_end = -1000000;
     for (const Node& e : pane.entries) {
@@ -117,10 +119,11 @@ void CheckPane(const Node& pane, const ETSLayoutRect& frame_or_root, const std::
             ETSLayoutRect inner = frame_or_root;
             if (e.key) {
                 const ETSLayoutRect f = rects.at(e.key);
-                inner = {f.left + kETSGroupFrameInsets.left, f.top + kETSGroupFrameInsets.top, f.right - kETSGroupFrameInsets.right,
-                         f.bottom - kETSGroupFrameInsets.bottom};
+                inner = {f.left + kETSGroupFrameInsets.left, f.top + kETSGroupFrameInsets.top,
+                         f.right - kETSGroupFrameInsets.right, f.bottom - kETSGroupFrameInsets.bottom};
                 for (uintptr_t k : keys)
-                    if (k != e.key) EXPECT_TRUE(Inside(rects.at(k), inner)) << "window " << k << " outside its group frame";
+                    if (k != e.key)
+                        EXPECT_TRUE(Inside(rects.at(k), inner)) << "window " << k << " outside its group frame";
             }
             CheckPane(e, inner, rects, roomy);
         }
@@ -129,20 +132,41 @@ void CheckPane(const Node& pane, const ETSLayoutRect& frame_or_root, const std::
 
 // A command dialog: content on the left (a group box with two rows, a list that grows), a separator,
 // and the header column (Undo and Redo, a 4-px gap, the picture, free space, Apply, Cancel, Ok).
-enum Key : uintptr_t { kEdit = 1, kLabel, kSpin, kCheck, kList, kGroup, kSeparator, kUndo, kRedo, kPicture, kApply, kCancel, kOk };
+enum Key : uintptr_t {
+    kEdit = 1,
+    kLabel,
+    kSpin,
+    kCheck,
+    kList,
+    kGroup,
+    kSeparator,
+    kUndo,
+    kRedo,
+    kPicture,
+    kApply,
+    kCancel,
+    kOk
+};
 
 Node CommandDialog() {
-    Node group = PaneNode(O::Vertical, ETS_GROW_HORZ, 0,
-                          {PaneNode(O::Horizontal, ETS_GROW_HORZ, 0, {ItemNode(kLabel, {60, 14}), ItemNode(kEdit, {40, 20}, ETS_GROW_HORZ)}),
-                           GapNode(2), PaneNode(O::Horizontal, ETS_GROW_HORZ, 0,
-                                                {ItemNode(kSpin, {30, 20}, ETS_NORESIZE, {52, 0}), GapNode(0, true), ItemNode(kCheck, {80, 16})})},
-                          kGroup);
-    Node content = PaneNode(O::Vertical, ETS_GROW, kETSDefaultBorder, {group, GapNode(8), ItemNode(kList, {100, 60}, ETS_GROW)});
-    Node header = PaneNode(O::Vertical, ETS_GROW_VERT, kETSDefaultBorder,
-                           {PaneNode(O::Horizontal, ETS_NORESIZE, 0, {ItemNode(kUndo, {30, 24}, ETS_GROW_HORZ), ItemNode(kRedo, {30, 24}, ETS_GROW_HORZ)}),
-                            GapNode(4), ItemNode(kPicture, {65, 65}), GapNode(0, true), ItemNode(kApply, {65, 24}), ItemNode(kCancel, {65, 24}),
-                            ItemNode(kOk, {65, 24})});
-    return PaneNode(O::Horizontal, ETS_GROW, kETSDefaultBorder, {content, ItemNode(kSeparator, {2, 0}, ETS_GROW_VERT), header});
+    Node group = PaneNode(
+        O::Vertical, ETS_GROW_HORZ, 0,
+        {PaneNode(O::Horizontal, ETS_GROW_HORZ, 0,
+                  {ItemNode(kLabel, {60, 14}), ItemNode(kEdit, {40, 20}, ETS_GROW_HORZ)}),
+         GapNode(2),
+         PaneNode(O::Horizontal, ETS_GROW_HORZ, 0,
+                  {ItemNode(kSpin, {30, 20}, ETS_NORESIZE, {52, 0}), GapNode(0, true), ItemNode(kCheck, {80, 16})})},
+        kGroup);
+    Node content =
+        PaneNode(O::Vertical, ETS_GROW, kETSDefaultBorder, {group, GapNode(8), ItemNode(kList, {100, 60}, ETS_GROW)});
+    Node header =
+        PaneNode(O::Vertical, ETS_GROW_VERT, kETSDefaultBorder,
+                 {PaneNode(O::Horizontal, ETS_NORESIZE, 0,
+                           {ItemNode(kUndo, {30, 24}, ETS_GROW_HORZ), ItemNode(kRedo, {30, 24}, ETS_GROW_HORZ)}),
+                  GapNode(4), ItemNode(kPicture, {65, 65}), GapNode(0, true), ItemNode(kApply, {65, 24}),
+                  ItemNode(kCancel, {65, 24}), ItemNode(kOk, {65, 24})});
+    return PaneNode(O::Horizontal, ETS_GROW, kETSDefaultBorder,
+                    {content, ItemNode(kSeparator, {2, 0}, ETS_GROW_VERT), header});
 }
 
 TEST(ETSLayoutPane, CommandDialogKeepsOrderContainmentAndMinimumsWhenResized) {
@@ -191,9 +215,10 @@ TEST(ETSLayoutPane, GrowersShareTheSpareSpaceEquallyAndFixedEntriesKeepTheirSize
     struct Case {
         const char* name;
         int height;
-        std::vector<int> tops, heights;   // of items 1, 2, 3
+        std::vector<int> tops, heights;  // of items 1, 2, 3
     };
-    // Natural: border 3, item 1 (10, grows), gap 4, item 2 (20, min 25, fixed), growing gap 5, item 3 (7, grows), border 3 = 57.
+    // Natural: border 3, item 1 (10, grows), gap 4, item 2 (20, min 25, fixed), growing gap 5, item 3 (7, grows),
+    // border 3 = 57.
     const Case cases[] = {
         {"natural size", 57, {3, 17, 47}, {10, 25, 7}},
         {"7 spare: 3, 2, 2", 64, {3, 20, 52}, {13, 25, 9}},
@@ -201,7 +226,11 @@ TEST(ETSLayoutPane, GrowersShareTheSpareSpaceEquallyAndFixedEntriesKeepTheirSize
         {"too small: nothing shrinks", 20, {3, 17, 47}, {10, 25, 7}},
     };
     ETSLayoutPane pane(O::Vertical, ETS_GROW, 3);
-    pane.AddItem(1, {50, 10}, ETS_GROW, {}).AddGap(4).AddItem(2, {40, 20}, ETS_NORESIZE, {0, 25}).AddGrowingGap(5).AddItem(3, {30, 7}, ETS_GROW_VERT);
+    pane.AddItem(1, {50, 10}, ETS_GROW, {})
+        .AddGap(4)
+        .AddItem(2, {40, 20}, ETS_NORESIZE, {0, 25})
+        .AddGrowingGap(5)
+        .AddItem(3, {30, 7}, ETS_GROW_VERT);
     EXPECT_EQ(pane.NaturalSize().cy, 57);
     EXPECT_EQ(pane.NaturalSize().cx, 56);
     for (const Case& c : cases) {
@@ -235,10 +264,13 @@ Node RandomTree(std::mt19937& rng, int depth, uintptr_t& next_key) {
     const int n = count(rng);
     for (int i = 0; i < n; ++i) {
         const int k = kind(rng);
-        if (k < 5 || depth == 0) pane.entries.push_back(ItemNode(next_key++, {size(rng), size(rng)}, static_cast<unsigned>(modes(rng)),
-                                                                 {rng() % 2 ? size(rng) : 0, rng() % 2 ? size(rng) : 0}));
-        else if (k < 7) pane.entries.push_back(GapNode(size(rng) / 4, k == 6));
-        else if (depth < 3) pane.entries.push_back(RandomTree(rng, depth + 1, next_key));
+        if (k < 5 || depth == 0)
+            pane.entries.push_back(ItemNode(next_key++, {size(rng), size(rng)}, static_cast<unsigned>(modes(rng)),
+                                            {rng() % 2 ? size(rng) : 0, rng() % 2 ? size(rng) : 0}));
+        else if (k < 7)
+            pane.entries.push_back(GapNode(size(rng) / 4, k == 6));
+        else if (depth < 3)
+            pane.entries.push_back(RandomTree(rng, depth + 1, next_key));
     }
     return pane;
 }

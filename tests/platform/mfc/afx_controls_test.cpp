@@ -25,7 +25,8 @@ public:
         return CWnd::OnCommand(w, l);
     }
     BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* r) override {
-        g_log.push_back("notify " + std::to_string(static_cast<int>(reinterpret_cast<NMHDR*>(l)->code)) + " from " + std::to_string(w));
+        g_log.push_back("notify " + std::to_string(static_cast<int>(reinterpret_cast<NMHDR*>(l)->code)) + " from " +
+                        std::to_string(w));
         return CWnd::OnNotify(w, l, r);
     }
 };
@@ -37,7 +38,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ReflectingCheck, CButton)
-    ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 struct ControlsTest : testing::Test {
@@ -65,7 +66,8 @@ TEST_F(ControlsTest, ButtonsEditsAndCombosKeepTheirContractsThroughTheWrappers) 
     ASSERT_TRUE(edit.Create(ES_AUTOHSCROLL | WS_VISIBLE, CRect(0, 20, 80, 40), &parent, 12));
     edit.SetWindowText(L"12.5");
     edit.SetWindowText(L"12.5");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"command 768 from 12", "command 768 from 12"})) << "one EN_CHANGE per text set";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 768 from 12", "command 768 from 12"}))
+        << "one EN_CHANGE per text set";
     edit.SetSel(0, -1);
     int start = -1, end = -1;
     edit.GetSel(start, end);
@@ -97,7 +99,8 @@ TEST_F(ControlsTest, ButtonsEditsAndCombosKeepTheirContractsThroughTheWrappers) 
     EXPECT_EQ(combo.SelectString(-1, L"yard"), CB_ERR);
     EXPECT_TRUE(g_log.empty()) << "programmatic selection is silent";
     ASSERT_TRUE(WinUserPickComboItem(combo.m_hWnd, 0));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"command 1 from 13", "command 9 from 13"})) << "CBN_SELCHANGE, then CBN_SELENDOK";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 1 from 13", "command 9 from 13"}))
+        << "CBN_SELCHANGE, then CBN_SELENDOK";
 }
 
 TEST_F(ControlsTest, RangeControlsClampAndTooltipsKeepOneTextPerTool) {
@@ -260,7 +263,8 @@ TEST_F(ControlsTest, MenusAndGdiObjectsFreeExactlyWhatTheyOwn) {
         EXPECT_EQ(dc.GetPixel(2, 1), RGB(200, 10, 20));
         EXPECT_EQ(dc.GetPixel(3, 1), RGB(0, 0, 0));
         EXPECT_EQ(dc.GetPixel(1, 0), RGB(0, 0, 0));
-        EXPECT_EQ(dc.GetTextExtent(L"Test", 4).cx, 4 * WinTextCharacterWidth(16)) << "the system font without a selection";
+        EXPECT_EQ(dc.GetTextExtent(L"Test", 4).cx, 4 * WinTextCharacterWidth(16))
+            << "the system font without a selection";
         dc.SelectObject(old);
 
         CClientDC client(&parent);

@@ -24,15 +24,18 @@ protected:
         EXPECT_TRUE(m_module.RegisterDialogTemplate(kTemplate, L"Fixture", WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75));
         EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Edit", L"", kEdit, WS_TABSTOP | WS_VISIBLE, 10, 20, 40, 14));
         EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Static", L"label", kDialogStaticId, WS_VISIBLE, 0, 0, 10, 8));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Static", L"label 2", kDialogStaticId, WS_VISIBLE, 0, 10, 10, 8));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"BUTTON", L"Check", kCheck, WS_TABSTOP | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 40,
-                                           40, 10));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"Off", kDisabled, WS_TABSTOP | WS_VISIBLE | WS_DISABLED, 60, 40,
-                                           30, 10));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"Apply", kApply, WS_TABSTOP | WS_VISIBLE, 5, 55, 30, 14));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"OK", IDOK, WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 40, 55,
-                                           25, 14));
-        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"Cancel", IDCANCEL, WS_TABSTOP | WS_VISIBLE, 70, 55, 25, 14));
+        EXPECT_TRUE(
+            m_module.AddDialogItem(kTemplate, L"Static", L"label 2", kDialogStaticId, WS_VISIBLE, 0, 10, 10, 8));
+        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"BUTTON", L"Check", kCheck,
+                                           WS_TABSTOP | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 40, 40, 10));
+        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"Off", kDisabled,
+                                           WS_TABSTOP | WS_VISIBLE | WS_DISABLED, 60, 40, 30, 10));
+        EXPECT_TRUE(
+            m_module.AddDialogItem(kTemplate, L"Button", L"Apply", kApply, WS_TABSTOP | WS_VISIBLE, 5, 55, 30, 14));
+        EXPECT_TRUE(m_module.AddDialogItem(kTemplate, L"Button", L"OK", IDOK,
+                                           WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 40, 55, 25, 14));
+        EXPECT_TRUE(
+            m_module.AddDialogItem(kTemplate, L"Button", L"Cancel", IDCANCEL, WS_TABSTOP | WS_VISIBLE, 70, 55, 25, 14));
     }
     ~DialogFixture() override { AfxSetModalStep(nullptr, nullptr); }
 
@@ -70,20 +73,20 @@ protected:
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kEdit, edit); }
 };
 BEGIN_MESSAGE_MAP(FixtureDialog, CDialog)
-    ON_BN_CLICKED(kApply, OnApply)
-    ON_WM_DESTROY()
+ON_BN_CLICKED(kApply, OnApply)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(DialogFixture, TemplatesRefuseWhatWouldBeAmbiguous) {
-    EXPECT_FALSE(m_module.RegisterDialogTemplate(kTemplate, L"again", 0, 0, 0, 1, 1));      // id taken
-    EXPECT_FALSE(m_module.AddDialogItem(999, L"Button", L"x", 5, 0, 0, 0, 1, 1));           // no such template
+    EXPECT_FALSE(m_module.RegisterDialogTemplate(kTemplate, L"again", 0, 0, 0, 1, 1));       // id taken
+    EXPECT_FALSE(m_module.AddDialogItem(999, L"Button", L"x", 5, 0, 0, 0, 1, 1));            // no such template
     EXPECT_FALSE(m_module.AddDialogItem(kTemplate, L"Button", L"x", kEdit, 0, 0, 0, 1, 1));  // id used twice
     EXPECT_FALSE(m_module.AddDialogItem(kTemplate, L"", L"x", 77, 0, 0, 0, 1, 1));
-    EXPECT_EQ(m_module.FindDialogTemplate(kTemplate)->items.size(), 8u);   // nothing of the refusals stays
+    EXPECT_EQ(m_module.FindDialogTemplate(kTemplate)->items.size(), 8u);  // nothing of the refusals stays
     AFX_MODULE_STATE other(L"other");
     AFX_MANAGE_STATE(&other);
     CDialog d;
-    EXPECT_FALSE(d.Create(kTemplate));   // another module's template is not found
+    EXPECT_FALSE(d.Create(kTemplate));  // another module's template is not found
     EXPECT_EQ(d.m_hWnd, nullptr);
     EXPECT_EQ(d.DoModal(), -1);
 }
@@ -101,8 +104,8 @@ TEST_F(DialogFixture, ControlsArePlacedInDialogUnitsOnFixedBaseUnits) {
     EXPECT_EQ(r.right - r.left, 60);
     EXPECT_EQ(r.bottom - r.top, 23);
     EXPECT_EQ(dialog.right - dialog.left, 150);
-    EXPECT_EQ(dialog.bottom - dialog.top, 122);   // 75 * 13 / 8 = 121.875
-    EXPECT_EQ(AfxDialogUnitsToPixelsY(-3), -5);   // half away from zero on both sides
+    EXPECT_EQ(dialog.bottom - dialog.top, 122);  // 75 * 13 / 8 = 121.875
+    EXPECT_EQ(AfxDialogUnitsToPixelsY(-3), -5);  // half away from zero on both sides
 }
 
 TEST_F(DialogFixture, ModelessInitialisesOnceAndHidesOnOkAndCancel) {
@@ -111,16 +114,16 @@ TEST_F(DialogFixture, ModelessInitialisesOnceAndHidesOnOkAndCancel) {
     EXPECT_EQ(d.log, (std::vector<std::string>{"init", "exchanged"}));
     EXPECT_TRUE(d.edit.IsKindOf(RUNTIME_CLASS(CWnd)));
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(d.m_hWnd, kEdit)), &d.edit);
-    EXPECT_EQ(::GetFocus(), d.edit.m_hWnd);   // the first tab stop
-    EXPECT_FALSE(d.IsWindowVisible());        // the template is not WS_VISIBLE
+    EXPECT_EQ(::GetFocus(), d.edit.m_hWnd);  // the first tab stop
+    EXPECT_FALSE(d.IsWindowVisible());       // the template is not WS_VISIBLE
     d.ShowWindow(SW_SHOW);
     d.log.clear();
     EXPECT_TRUE(WinUserClick(::GetDlgItem(d.m_hWnd, kApply)));
     EXPECT_TRUE(WinUserClick(::GetDlgItem(d.m_hWnd, IDOK)));
     EXPECT_FALSE(d.IsWindowVisible());
-    EXPECT_TRUE(::IsWindow(d.m_hWnd));   // hidden, not destroyed
+    EXPECT_TRUE(::IsWindow(d.m_hWnd));  // hidden, not destroyed
     d.ShowWindow(SW_SHOW);
-    EXPECT_TRUE(WinUserClose(d.m_hWnd));   // the close box is Cancel
+    EXPECT_TRUE(WinUserClose(d.m_hWnd));  // the close box is Cancel
     EXPECT_EQ(d.log, (std::vector<std::string>{"apply", "ok", "cancel"}));
     EXPECT_FALSE(d.IsWindowVisible());
     // Greyed, the close box does nothing.
@@ -144,26 +147,26 @@ TEST_F(DialogFixture, DialogKeysMoveFocusAndAnswerEnterAndEscape) {
     d.log.clear();
     EXPECT_TRUE(key(VK_TAB));
     EXPECT_EQ(::GetFocus(), check);
-    EXPECT_TRUE(key(VK_TAB));   // the disabled button is passed over
+    EXPECT_TRUE(key(VK_TAB));  // the disabled button is passed over
     EXPECT_EQ(::GetFocus(), apply);
     WinSetKeyDown(VK_SHIFT, true);
     EXPECT_TRUE(key(VK_TAB));
     WinSetKeyDown(VK_SHIFT, false);
     EXPECT_EQ(::GetFocus(), check);
     (void)::SetFocus(cancel);
-    EXPECT_TRUE(key(VK_TAB));   // wraps round
+    EXPECT_TRUE(key(VK_TAB));  // wraps round
     EXPECT_EQ(::GetFocus(), edit);
-    EXPECT_TRUE(key(VK_RETURN));   // not on a push button: the default button
+    EXPECT_TRUE(key(VK_RETURN));  // not on a push button: the default button
     d.ShowWindow(SW_SHOW);
     (void)::SetFocus(apply);
-    EXPECT_TRUE(key(VK_RETURN));   // on a push button: that one
+    EXPECT_TRUE(key(VK_RETURN));  // on a push button: that one
     EXPECT_TRUE(key(VK_ESCAPE));
     EXPECT_EQ(d.log, (std::vector<std::string>{"ok", "apply", "cancel"}));
     // Another window's message is not the dialog's.
     MSG other{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
     EXPECT_FALSE(d.IsDialogMessage(&other));
     MSG mouse{edit, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
-    EXPECT_FALSE(d.PreTranslateMessage(&mouse));   // only key input goes through the dialog keys
+    EXPECT_FALSE(d.PreTranslateMessage(&mouse));  // only key input goes through the dialog keys
 }
 
 struct Steps {
@@ -190,14 +193,15 @@ TEST_F(DialogFixture, ModalRunsItsStepsWithTheOwnerDisabledUntilEnded) {
         visible_inside = dialog && ::IsWindowVisible(dialog);
         EXPECT_TRUE(WinUserClick(::GetDlgItem(dialog, kApply)));
     });
-    steps.actions.push_back([&] { EXPECT_TRUE(WinUserClick(::GetDlgItem(::WinFindTopLevelWindow(L"Fixture"), IDOK))); });
+    steps.actions.push_back(
+        [&] { EXPECT_TRUE(WinUserClick(::GetDlgItem(::WinFindTopLevelWindow(L"Fixture"), IDOK))); });
     steps.actions.push_back([&] { ADD_FAILURE() << "a step after the dialog ended"; });
     AfxSetModalStep(&Steps::Run, &steps);
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_FALSE(owner_enabled_inside);
     EXPECT_TRUE(visible_inside);
     EXPECT_TRUE(owner.IsWindowEnabled());
-    EXPECT_EQ(d.m_hWnd, nullptr);   // a modal dialog is destroyed when it ends
+    EXPECT_EQ(d.m_hWnd, nullptr);  // a modal dialog is destroyed when it ends
     EXPECT_EQ(d.log, (std::vector<std::string>{"init", "exchanged", "apply", "ok", "destroy"}));
     EXPECT_EQ(steps.next, 2u);
 }
@@ -207,13 +211,13 @@ TEST_F(DialogFixture, ModalWithoutAnswersIsCancelled) {
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     FixtureDialog d;
     d.m_pParentWnd = &owner;
-    Steps steps;   // the script ends inside the dialog after one line that does nothing to it
+    Steps steps;  // the script ends inside the dialog after one line that does nothing to it
     steps.actions.push_back([] {});
     AfxSetModalStep(&Steps::Run, &steps);
     EXPECT_EQ(d.DoModal(), IDCANCEL);
     EXPECT_EQ(d.log, (std::vector<std::string>{"init", "exchanged", "cancel", "destroy"}));
     EXPECT_TRUE(owner.IsWindowEnabled());
-    AfxSetModalStep(nullptr, nullptr);   // no host at all: cancelled at once
+    AfxSetModalStep(nullptr, nullptr);  // no host at all: cancelled at once
     FixtureDialog again;
     EXPECT_EQ(again.DoModal(), IDCANCEL);
     // An owner disabled before stays disabled.

@@ -30,7 +30,7 @@ TEST(CString, PositionsOutsideTheTextAreClamped) {
 TEST(CString, CaseFollowsTheCodePage) {
     CString s(L"Grüße ÿ\u221E");
     s.MakeUpper();
-    EXPECT_EQ(s, L"GRÜßE ÿ\u221E");   // ß and ÿ have no upper case in ISO-8859-1; ∞ is no letter
+    EXPECT_EQ(s, L"GRÜßE ÿ\u221E");  // ß and ÿ have no upper case in ISO-8859-1; ∞ is no letter
     EXPECT_EQ(CString(L"ÄBC").CompareNoCase(L"äbc"), 0);
     EXPECT_LT(CString(L"abc").Compare(L"abd"), 0);
 }

@@ -31,7 +31,8 @@ TEST(CWinApp, PreTranslationWalksUpToTheTopLevelWindowInItsOwnModule) {
     AFX_MODULE_STATE module(L"plugin");
     AFX_MODULE_STATE other(L"other");
     CWinApp* app = nullptr;
-    Walker owner("owner", false), top("top", false), middle("middle", false), leaf("leaf", false), foreign("foreign", true);
+    Walker owner("owner", false), top("top", false), middle("middle", false), leaf("leaf", false),
+        foreign("foreign", true);
     {
         AFX_MANAGE_STATE(&module);
         app = new CWinApp(L"Plug");
@@ -41,7 +42,7 @@ TEST(CWinApp, PreTranslationWalksUpToTheTopLevelWindowInItsOwnModule) {
         ASSERT_TRUE(middle.Create(nullptr, L"middle", WS_VISIBLE, CRect(0, 0, 5, 5), &top, 1));
     }
     {
-        AFX_MANAGE_STATE(&other);   // a child made by another module is not walked through
+        AFX_MANAGE_STATE(&other);  // a child made by another module is not walked through
         ASSERT_TRUE(foreign.Create(nullptr, L"foreign", WS_VISIBLE, CRect(0, 0, 5, 5), &middle, 2));
     }
     {
@@ -51,7 +52,7 @@ TEST(CWinApp, PreTranslationWalksUpToTheTopLevelWindowInItsOwnModule) {
     MSG m{leaf.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     g_walk.clear();
     EXPECT_FALSE(AfxPreTranslateAll({app}, m));
-    EXPECT_EQ(g_walk, (std::vector<std::string>{"leaf", "middle", "top"}));   // never the owner
+    EXPECT_EQ(g_walk, (std::vector<std::string>{"leaf", "middle", "top"}));  // never the owner
     MSG none{nullptr, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     EXPECT_FALSE(AfxPreTranslateAll({app}, none));
     delete app;
@@ -74,7 +75,7 @@ TEST(CWinApp, FirstTakerConsumes) {
     }
     MSG m{wa.m_hWnd, WM_CHAR, 'x', 0, 0, {0, 0}};
     g_walk.clear();
-    EXPECT_TRUE(AfxPreTranslateAll({second, first}, m));   // b has no CWnd of it: a's takes it
+    EXPECT_TRUE(AfxPreTranslateAll({second, first}, m));  // b has no CWnd of it: a's takes it
     EXPECT_EQ(g_walk, (std::vector<std::string>{"a"}));
     delete first;
     delete second;
@@ -98,7 +99,7 @@ TEST(CWinApp, MessageBoxCarriesTheApplicationsName) {
     EXPECT_EQ(AfxMessageBox(L"100%s done", MB_OK | MB_ICONERROR), IDOK);
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     EXPECT_EQ(box.caption, L"Surface Tools");
-    EXPECT_EQ(box.text, L"100%s done");   // the text is never a format
+    EXPECT_EQ(box.text, L"100%s done");  // the text is never a format
     EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
 }
 

@@ -46,9 +46,9 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ParentMapped, ParentBase)
-    ON_BN_CLICKED(kChildId, OnMapClicked)
-    ON_NOTIFY(kNotifyCode, kChildId, OnMapNotify)
-    ON_WM_HSCROLL()
+ON_BN_CLICKED(kChildId, OnMapClicked)
+ON_NOTIFY(kNotifyCode, kChildId, OnMapNotify)
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 class ParentUnmapped : public ParentBase {};
@@ -61,9 +61,9 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ChildPlain, CWnd)
-    ON_CONTROL_REFLECT(BN_CLICKED, OnReflect)
-    ON_NOTIFY_REFLECT(kNotifyCode, OnReflectNotify)
-    ON_WM_HSCROLL_REFLECT()
+ON_CONTROL_REFLECT(BN_CLICKED, OnReflect)
+ON_NOTIFY_REFLECT(kNotifyCode, OnReflectNotify)
+ON_WM_HSCROLL_REFLECT()
 END_MESSAGE_MAP()
 
 class ChildEx : public CWnd {
@@ -79,8 +79,8 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ChildEx, CWnd)
-    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflect)
-    ON_NOTIFY_REFLECT_EX(kNotifyCode, OnReflectNotify)
+ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflect)
+ON_NOTIFY_REFLECT_EX(kNotifyCode, OnReflectNotify)
 END_MESSAGE_MAP()
 
 enum class Child { none, plain, ex_eats, ex_passes };
@@ -106,22 +106,27 @@ TEST_P(RoutingOrder, FollowsOverrideReflectionMapDefault) {
     ChildPlain plain;
     ChildEx ex;
     CWnd none;
-    CWnd& child = c.child == Child::plain ? static_cast<CWnd&>(plain) : c.child == Child::none ? none : static_cast<CWnd&>(ex);
+    CWnd& child = c.child == Child::plain  ? static_cast<CWnd&>(plain)
+                  : c.child == Child::none ? none
+                                           : static_cast<CWnd&>(ex);
     ASSERT_TRUE(child.Create(nullptr, L"child", WS_VISIBLE, CRect(0, 0, 50, 20), &parent, kChildId));
     g_override_eats = c.override_eats;
     g_ex_answer = c.child == Child::ex_eats;
     g_log.clear();
     LRESULT answer = 0;
     switch (c.message) {
-    case Message::command:
-        answer = parent.SendMessage(WM_COMMAND, MAKEWPARAM(kChildId, BN_CLICKED), reinterpret_cast<LPARAM>(child.m_hWnd));
-        break;
-    case Message::notify: {
-        NMHDR header{child.m_hWnd, kChildId, kNotifyCode};
-        answer = parent.SendMessage(WM_NOTIFY, kChildId, reinterpret_cast<LPARAM>(&header));
-        break;
-    }
-    case Message::scroll: parent.SendMessage(WM_HSCROLL, MAKEWPARAM(5, 3), reinterpret_cast<LPARAM>(child.m_hWnd)); break;
+        case Message::command:
+            answer = parent.SendMessage(WM_COMMAND, MAKEWPARAM(kChildId, BN_CLICKED),
+                                        reinterpret_cast<LPARAM>(child.m_hWnd));
+            break;
+        case Message::notify: {
+            NMHDR header{child.m_hWnd, kChildId, kNotifyCode};
+            answer = parent.SendMessage(WM_NOTIFY, kChildId, reinterpret_cast<LPARAM>(&header));
+            break;
+        }
+        case Message::scroll:
+            parent.SendMessage(WM_HSCROLL, MAKEWPARAM(5, 3), reinterpret_cast<LPARAM>(child.m_hWnd));
+            break;
     }
     EXPECT_EQ(g_log, c.expected);
     // Only the parent's map sets a notify result.
@@ -136,15 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"CommandOverrideEats", Message::command, true, Child::plain, true, {"override"}},
         RoutingCase{"CommandPlainReflectEats", Message::command, false, Child::plain, true, {"override", "reflect"}},
         RoutingCase{"CommandExEats", Message::command, false, Child::ex_eats, true, {"override", "reflect_ex"}},
-        RoutingCase{"CommandExPassesToMap", Message::command, false, Child::ex_passes, true, {"override", "reflect_ex", "map"}},
+        RoutingCase{
+            "CommandExPassesToMap", Message::command, false, Child::ex_passes, true, {"override", "reflect_ex", "map"}},
         RoutingCase{"CommandNoReflectMap", Message::command, false, Child::none, true, {"override", "map"}},
         RoutingCase{"CommandNothingDefault", Message::command, false, Child::none, false, {"override", "default"}},
-        RoutingCase{"CommandExPassesToDefault", Message::command, false, Child::ex_passes, false,
+        RoutingCase{"CommandExPassesToDefault",
+                    Message::command,
+                    false,
+                    Child::ex_passes,
+                    false,
                     {"override", "reflect_ex", "default"}},
         RoutingCase{"NotifyOverrideEats", Message::notify, true, Child::ex_passes, true, {"override"}},
         RoutingCase{"NotifyPlainReflectEats", Message::notify, false, Child::plain, true, {"override", "reflect"}},
         RoutingCase{"NotifyExEats", Message::notify, false, Child::ex_eats, true, {"override", "reflect_ex"}},
-        RoutingCase{"NotifyExPassesToMap", Message::notify, false, Child::ex_passes, true, {"override", "reflect_ex", "map"}},
+        RoutingCase{
+            "NotifyExPassesToMap", Message::notify, false, Child::ex_passes, true, {"override", "reflect_ex", "map"}},
         RoutingCase{"NotifyNothingDefault", Message::notify, false, Child::none, false, {"override", "default"}},
         RoutingCase{"ScrollMappedFirstThenReflect", Message::scroll, false, Child::plain, true, {"map", "reflect"}},
         RoutingCase{"ScrollMappedThenDefault", Message::scroll, false, Child::none, true, {"map", "default"}},
@@ -174,8 +185,8 @@ private:
     std::vector<std::string>& m_log;
 };
 BEGIN_MESSAGE_MAP(SelfOwned, CWnd)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
+ON_WM_CREATE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 TEST(CWndLife, SubclassedBeforeItsFirstMessageAndDetachedBeforePostNcDestroy) {
@@ -185,7 +196,7 @@ TEST(CWndLife, SubclassedBeforeItsFirstMessageAndDetachedBeforePostNcDestroy) {
     const HWND h = w->m_hWnd;
     EXPECT_EQ(CWnd::FromHandlePermanent(h), w);
     EXPECT_EQ(WinGetWindowObject(h), w);
-    EXPECT_TRUE(::DestroyWindow(h));   // deletes w
+    EXPECT_TRUE(::DestroyWindow(h));  // deletes w
     EXPECT_EQ(log, (std::vector<std::string>{"presubclass attached", "create", "size 40", "post detached"}));
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
     EXPECT_EQ(WinGetWindowObject(h), nullptr);
@@ -195,7 +206,7 @@ TEST(CWndLife, CreateRefusedByTheWindowManagerLeavesTheObjectUnattached) {
     CWnd w;
     EXPECT_FALSE(w.CreateEx(0, L"NoSuchClass", L"x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     EXPECT_EQ(w.m_hWnd, nullptr);
-    CWnd parentless;   // a child without a parent is refused
+    CWnd parentless;  // a child without a parent is refused
     EXPECT_FALSE(parentless.Create(nullptr, L"x", 0, CRect(0, 0, 1, 1), nullptr, 5));
     EXPECT_EQ(parentless.m_hWnd, nullptr);
     // The hook of a refused creation does not catch the next window made.
@@ -219,15 +230,15 @@ TEST(CWndHandles, FromHandleGivesTemporariesForWindowsWithoutAPermanentObject) {
     CWnd* temp = CWnd::FromHandle(plain);
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->m_hWnd, plain);
-    EXPECT_EQ(CWnd::FromHandle(plain), temp);        // the same temporary while the window lives
+    EXPECT_EQ(CWnd::FromHandle(plain), temp);  // the same temporary while the window lives
     EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
-    EXPECT_EQ(WinGetWindowObject(plain), nullptr);   // a temporary is not attached
+    EXPECT_EQ(WinGetWindowObject(plain), nullptr);  // a temporary is not attached
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
     CWnd owner;
     EXPECT_TRUE(owner.Attach(plain));
     EXPECT_EQ(CWnd::FromHandle(plain), &owner);
     CWnd second;
-    EXPECT_FALSE(second.Attach(plain));   // one object per window
+    EXPECT_FALSE(second.Attach(plain));  // one object per window
     EXPECT_EQ(owner.Detach(), plain);
     (void)::DestroyWindow(plain);
     AfxGetModuleState()->DeleteTempMap();
@@ -260,7 +271,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(StateProbe, CWnd)
-    ON_MESSAGE(WM_USER + 1, OnProbe)
+ON_MESSAGE(WM_USER + 1, OnProbe)
 END_MESSAGE_MAP()
 
 TEST(CWndHandles, DispatchPushesTheWindowsModuleState) {
@@ -313,7 +324,7 @@ TEST(RuntimeClasses, ClassInitRegistersOncePerModule) {
     AFX_MANAGE_STATE(&module);
     EXPECT_EQ(CRuntimeClass::FromName("Abstract"), RUNTIME_CLASS(Abstract));
     EXPECT_EQ(module.m_pClassList->m_pNextClass, nullptr);
-    EXPECT_EQ(CRuntimeClass::FromName("Derived"), nullptr);   // not registered with this module
+    EXPECT_EQ(CRuntimeClass::FromName("Derived"), nullptr);  // not registered with this module
 }
 
 }  // namespace

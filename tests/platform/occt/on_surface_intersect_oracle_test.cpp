@@ -53,7 +53,8 @@ Handle(Geom_BSplineSurface) ToOcct(const ON_NurbsSurface& n) {
     const auto knots = [&](int dir, std::vector<double>& values, std::vector<int>& mults) {
         for (int i = 0; i < n.KnotCount(dir); ++i) {
             const double k = n.Knot(dir, i);
-            if (!values.empty() && values.back() == k) ++mults.back();
+            if (!values.empty() && values.back() == k)
+                ++mults.back();
             else {
                 values.push_back(k);
                 mults.push_back(1);
@@ -84,7 +85,7 @@ Handle(Geom_BSplineSurface) ToOcct(const ON_NurbsSurface& n) {
 // bound of the distance, so the checks below can only be stricter than the truth.
 class Projector {
 public:
-    explicit Projector(const Handle(Geom_BSplineSurface)& s) : m_s(s) { s->Bounds(m_u0, m_u1, m_v0, m_v1); }
+    explicit Projector(const Handle(Geom_BSplineSurface) & s) : m_s(s) { s->Bounds(m_u0, m_u1, m_v0, m_v1); }
     double Distance(const ON_3dPoint& p) {
         double u = 0, v = 0;
         return Distance(p, u, v, false);
@@ -180,11 +181,11 @@ private:
 
 struct Outcome {
     bool oracle_done = false;
-    double worst_off_surface = 0.0;   // our points from either surface
+    double worst_off_surface = 0.0;  // our points from either surface
     double ours_to_oracle = 0.0;
     double oracle_to_ours = 0.0;
     int ours = 0, oracle = 0;
-    int oracle_missed = 0;   // our curves, on both surfaces, that the oracle has not
+    int oracle_missed = 0;  // our curves, on both surfaces, that the oracle has not
 };
 
 // Our curves (the first surface may be any kind; its NURBS form goes to OpenCASCADE) against the
@@ -198,7 +199,7 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
     ON_SimpleArray<ON_SSX_EVENT> x;
     a.IntersectSurface(&b, x, kTol);
     std::vector<std::vector<ON_3dPoint>> ours;
-    std::vector<std::vector<std::array<double, 4>>> ours_uv;   // seeds on the NURBS forms
+    std::vector<std::vector<std::array<double, 4>>> ours_uv;  // seeds on the NURBS forms
     const auto nurbs_uv = [](const ON_Surface& s, double u, double v, double* out) {
         for (int dir = 0; dir < 2; ++dir) {
             const ON_Interval d = s.Domain(dir);
@@ -244,11 +245,13 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
                 const ON_3dPoint q(p.X(), p.Y(), p.Z());
                 // Only what lies on both bounded patches; each foot seeds the next.
                 seeded = pa.Distance(q, ua, va, seeded) <= 1e-5 && pb.Distance(q, ub, vb, seeded) <= 1e-5;
-                if (seeded) pts.push_back(q);
+                if (seeded)
+                    pts.push_back(q);
                 else if (pts.size() > 1) {
                     oracle.push_back(pts);
                     pts.clear();
-                } else pts.clear();
+                } else
+                    pts.clear();
             }
             if (pts.size() > 1) oracle.push_back(pts);
         }
@@ -257,8 +260,12 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
     }
     r.oracle_done = true;
     if (getenv("KAM_ORACLE_DUMP") && atoi(getenv("KAM_ORACLE_DUMP")) == trial) {
-        for (const auto& l : ours) printf("ours %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x, l.back().y, l.back().z);
-        for (const auto& l : oracle) printf("occt %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x, l.back().y, l.back().z);
+        for (const auto& l : ours)
+            printf("ours %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x,
+                   l.back().y, l.back().z);
+        for (const auto& l : oracle)
+            printf("occt %zu pts %g %g %g -> %g %g %g\n", l.size(), l.front().x, l.front().y, l.front().z, l.back().x,
+                   l.back().y, l.back().z);
     }
     r.oracle = static_cast<int>(oracle.size());
     const IndexedPolylines oracleIndex(oracle), oursIndex(ours);
@@ -275,8 +282,10 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
             const double far = oracleIndex.Distance(l[i]);
             // A vertex far from the oracle's curves that OpenCASCADE's own projection puts on both
             // surfaces to the solving accuracy is a piece the oracle missed.
-            if (far > 2.0 * kTol && da <= kConfirmed && db <= kConfirmed) missed = true;
-            else r.ours_to_oracle = std::fmax(r.ours_to_oracle, far);
+            if (far > 2.0 * kTol && da <= kConfirmed && db <= kConfirmed)
+                missed = true;
+            else
+                r.ours_to_oracle = std::fmax(r.ours_to_oracle, far);
         }
         r.oracle_missed += missed;
     }
@@ -374,7 +383,12 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
 TEST(OnSurfaceIntersectOracle, CylinderAndTorusAgainstPlanesAgreeWithOpenCascade) {
     const auto cylinder = on_test::Cylinder(1.0, 2.0);
     const auto torus = on_test::Torus(2.0, 0.5);
-    struct Case { const char* name; const ON_Surface* s; std::unique_ptr<ON_NurbsSurface> plane; int curves; };
+    struct Case {
+        const char* name;
+        const ON_Surface* s;
+        std::unique_ptr<ON_NurbsSurface> plane;
+        int curves;
+    };
     Case cases[] = {
         {"cylinder, plane along the axis", cylinder.get(), on_test::Plane({0.3, -2, -1}, {0, 4, 0}, {0, 0, 4}), 2},
         {"cylinder, slanted plane", cylinder.get(), on_test::Plane({-2, -2, 0.4}, {4, 0, 0.5}, {0, 4, 0.6}), 1},

@@ -84,12 +84,12 @@ TEST(OnArchiveAllocation, ReadersStayWithinAFixedMultipleOfTheirInput) {
     };
     const std::vector<unsigned char> text_bytes = WrittenArray(texts), wide_bytes = WrittenArray(wide_texts),
                                      number_bytes = WrittenArray(numbers), point_bytes = WrittenArray(points),
-                                     int_bytes = WrittenArray(ints), polyline_bytes = object(ON_PolylineCurve(polyline)),
-                                     mesh_bytes = object(mesh);
+                                     int_bytes = WrittenArray(ints),
+                                     polyline_bytes = object(ON_PolylineCurve(polyline)), mesh_bytes = object(mesh);
     struct Case {
         const char* name;
         const std::vector<unsigned char>& input;
-        size_t multiple;   // an element's size in memory over its least size in the archive
+        size_t multiple;  // an element's size in memory over its least size in the archive
         std::function<void(ON_MemoryArchive&)> read;
     };
     const Case cases[] = {

@@ -70,12 +70,20 @@ TEST(OnBinaryArchive, TruncationAtEveryLengthFailsWithTheOutputUnset) {
 TEST(OnBinaryArchive, DamagedLengthsAndCountsFail) {
     const ON_NurbsCurve curve = on_test::RandomCurve(*std::make_unique<std::mt19937>(5), 3, false, 4, {1});
     const std::vector<unsigned char> good = Written(curve);
-    struct Case { const char* name; size_t offset; int32_t value; };
+    struct Case {
+        const char* name;
+        size_t offset;
+        int32_t value;
+    };
     // After the 16-byte class UUID: the payload length, then dimension, rational flag, order, count.
-    const Case cases[] = {{"negative length", 16, -1}, {"length past the end", 16, 1 << 30},
-                          {"short length", 16, 10}, {"huge CV count", 16 + 4 + 4 + 1 + 4, 1 << 28},
-                          {"negative CV count", 16 + 4 + 4 + 1 + 4, -5}, {"order 0", 16 + 4 + 4 + 1, 0},
-                          {"order 40", 16 + 4 + 4 + 1, 40}, {"dimension 0", 16 + 4, 0}};
+    const Case cases[] = {{"negative length", 16, -1},
+                          {"length past the end", 16, 1 << 30},
+                          {"short length", 16, 10},
+                          {"huge CV count", 16 + 4 + 4 + 1 + 4, 1 << 28},
+                          {"negative CV count", 16 + 4 + 4 + 1 + 4, -5},
+                          {"order 0", 16 + 4 + 4 + 1, 0},
+                          {"order 40", 16 + 4 + 4 + 1, 40},
+                          {"dimension 0", 16 + 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<unsigned char> bytes = on_archive::Patched(good, c.offset, c.value);
@@ -193,7 +201,8 @@ TEST(OnBinaryArchive, UnknownClassIsSkippedAndTheNextObjectRead) {
 
 TEST(OnBinaryArchive, TypedValuesRoundTripInTheDocumentedLayout) {
     ON_MemoryArchive out(ON::write3dm);
-    const wchar_t wide[] = {L'K', static_cast<wchar_t>(0xE9), static_cast<wchar_t>(0x20AC), static_cast<wchar_t>(0x1F600), 0};
+    const wchar_t wide[] = {L'K', static_cast<wchar_t>(0xE9), static_cast<wchar_t>(0x20AC),
+                            static_cast<wchar_t>(0x1F600), 0};
     ON_SimpleArray<int> ints;
     ints.Append(-7);
     ints.Append(1 << 30);
@@ -212,7 +221,8 @@ TEST(OnBinaryArchive, TypedValuesRoundTripInTheDocumentedLayout) {
     EXPECT_FALSE(out.Write3dmChunkVersion(16, 0));
     const std::vector<unsigned char>& b = out.Bytes();
     // Little-endian 4-byte integer, then the double's bits, then one byte for true.
-    EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.begin() + 4), (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.begin() + 4),
+              (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(b[4], 0x9A);
     EXPECT_EQ(b[11], 0x3F);
     EXPECT_EQ(b[12], 1);
@@ -234,9 +244,9 @@ TEST(OnBinaryArchive, TypedValuesRoundTripInTheDocumentedLayout) {
     ON_SimpleArray<int> ints_back;
     ON_ClassArray<ON_wString> texts_back;
     int major = -1, minor = -1;
-    ASSERT_TRUE(in.ReadInt(&i) && in.ReadDouble(&x) && in.ReadBool(&flag) && in.ReadString(key) && in.ReadString(text) &&
-                in.ReadComponentIndex(ci) && in.ReadArray(ints_back) && in.ReadArray(texts_back) &&
-                in.Read3dmChunkVersion(&major, &minor));
+    ASSERT_TRUE(in.ReadInt(&i) && in.ReadDouble(&x) && in.ReadBool(&flag) && in.ReadString(key) &&
+                in.ReadString(text) && in.ReadComponentIndex(ci) && in.ReadArray(ints_back) &&
+                in.ReadArray(texts_back) && in.Read3dmChunkVersion(&major, &minor));
     EXPECT_EQ(i, -2);
     EXPECT_EQ(x, 0.1);
     EXPECT_TRUE(flag);

@@ -30,8 +30,8 @@ std::unique_ptr<ON_Surface> PlanePatch() {
 }
 std::unique_ptr<ON_Surface> NurbsCylinder() {
     ON_RevSurface rev;
-    if (!rev.Create(ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                    ON_Interval(0.0, 2.0 * ON_PI)))
+    if (!rev.Create(ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2)),
+                    ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)))
         return nullptr;
     auto n = std::make_unique<ON_NurbsSurface>();
     if (rev.GetNurbForm(*n) <= 0) return nullptr;
@@ -43,8 +43,7 @@ std::unique_ptr<ON_Surface> Sphere() {
     ON_NurbsCurve profile;
     if (ON_ArcCurve(ON_Arc(plane, 2.0, ON_PI)).GetNurbForm(profile) <= 0) return nullptr;
     auto rev = std::make_unique<ON_RevSurface>();
-    if (!rev->Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-                     ON_Interval(0.0, 2.0 * ON_PI)))
+    if (!rev->Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)))
         return nullptr;
     return rev;
 }
@@ -70,7 +69,8 @@ std::unique_ptr<ON_Extrusion> Extrusion(bool capped, bool clockwise = false) {
     ON_Plane plane;
     if (clockwise) plane = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0));
     auto e = std::make_unique<ON_Extrusion>();
-    if (!e->Create(ON_ArcCurve(ON_Circle(plane, 1.5)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3)))) return nullptr;
+    if (!e->Create(ON_ArcCurve(ON_Circle(plane, 1.5)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3))))
+        return nullptr;
     if (!e->SetCapped(capped)) return nullptr;
     return e;
 }
@@ -150,7 +150,8 @@ TEST(OnBrep, BrepFormsOfEachSurfaceKind) {
         ASSERT_EQ(face.LoopCount(), 1);
         const ON_BrepLoop& loop = *face.OuterLoop();
         ASSERT_EQ(loop.TrimCount(), 4);
-        const ON_BrepTrim::ISO iso[4] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso, ON_BrepTrim::W_iso};
+        const ON_BrepTrim::ISO iso[4] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso,
+                                         ON_BrepTrim::W_iso};
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(loop.Trim(k)->m_iso, iso[k]);
             // The flag the construction set is the one the trim's own curve shows.
@@ -538,7 +539,7 @@ double WorstEdgeDistance(const ON_Brep& b) {
 }
 
 TEST(OnBrep, EditsKeepTheBrepValidOrLeaveItAsItWas) {
-    const std::unique_ptr<ON_Surface> s = PlanePatch();   // over [0, 2] x [0, 1], its south side along y = 0
+    const std::unique_ptr<ON_Surface> s = PlanePatch();  // over [0, 2] x [0, 1], its south side along y = 0
     std::unique_ptr<ON_Brep> b(s->BrepForm());
     ASSERT_TRUE(b && b->IsValid());
     int south = -1;

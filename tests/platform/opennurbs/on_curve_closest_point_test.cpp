@@ -50,7 +50,7 @@ void Refine(const ON_Curve& c, const ON_3dPoint& p, double a, double b, Oracle& 
 struct Dense {
     std::vector<double> t;
     std::vector<ON_3dPoint> p;
-    double chord = 0.0;   // the longest chord between neighbours
+    double chord = 0.0;  // the longest chord between neighbours
 };
 
 Dense Sample(const ON_Curve& c, const ON_Interval& d, int n) {
@@ -78,7 +78,8 @@ Oracle ClosestByOracle(const ON_Curve& c, const Dense& s, const ON_3dPoint& p) {
     std::sort(minima.begin(), minima.end());
     if (minima.size() > 12) minima.resize(12);
     Oracle best{dist[0], s.t[0]};
-    for (const auto& m : minima) Refine(c, p, s.t[m.second > 0 ? m.second - 1 : 0], s.t[std::min(m.second + 1, n - 1)], best);
+    for (const auto& m : minima)
+        Refine(c, p, s.t[m.second > 0 ? m.second - 1 : 0], s.t[std::min(m.second + 1, n - 1)], best);
     return best;
 }
 
@@ -98,10 +99,10 @@ ON_NurbsCurve MakeCurve(std::mt19937& rng, int dim, bool rational, int degree, i
     const int order = degree + 1;
     const int cv_count = static_cast<int>(knots.size()) - order + 2;
     ON_NurbsCurve c(dim, rational, order, cv_count);
-    for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, knots[static_cast<size_t>(i)]);   // in range
+    for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, knots[static_cast<size_t>(i)]);  // in range
     std::vector<ON_3dPoint> cvs;
     for (int i = 0; i < cv_count; ++i) {
-        const double x = coord(rng) + 0.6 * i;   // a general drift, with loops and folds from the noise
+        const double x = coord(rng) + 0.6 * i;  // a general drift, with loops and folds from the noise
         const double y = coord(rng);
         const double z = dim > 2 ? coord(rng) : 0.0;
         cvs.emplace_back(x, y, z);
@@ -110,7 +111,7 @@ ON_NurbsCurve MakeCurve(std::mt19937& rng, int dim, bool rational, int degree, i
     for (int i = 0; i < cv_count; ++i) {
         const double w = rational ? std::exp(std::log(0.2) + unit(rng) * std::log(25.0)) : 1.0;
         const ON_3dPoint& q = cvs[static_cast<size_t>(i)];
-        (void)c.SetCV(i, ON_4dPoint(q.x * w, q.y * w, q.z * w, w));   // in range
+        (void)c.SetCV(i, ON_4dPoint(q.x * w, q.y * w, q.z * w, w));  // in range
     }
     return c;
 }
@@ -121,34 +122,34 @@ ON_3dPoint MakePoint(std::mt19937& rng, const ON_Curve& c, const ON_Interval& d,
     const ON_3dVector noise(coord(rng), coord(rng), coord(rng));
     const double t = d.ParameterAt(unit(rng));
     switch (kind) {
-    case 0: return c.PointAt(t);                                     // on the curve
-    case 1: return c.PointAt(t) + noise * 1e-3;                      // just off it
-    case 2: return c.PointAt(t) + noise * 0.3;                       // near it
-    case 3: return c.PointAt(d.ParameterAt(0.5)) + noise * 100.0;    // far off
-    case 4: {                                                        // beyond an end, near the tangent
-        const bool start = unit(rng) < 0.5;
-        const double e = start ? d[0] : d[1];
-        ON_3dVector tangent = c.TangentAt(e);
-        if (start) tangent = -tangent;
-        return c.PointAt(e) + tangent * (0.01 + 2.0 * unit(rng)) + noise * 1e-4;
-    }
-    case 5: {                                                        // at a centre of curvature
-        const ON_3dVector k = c.CurvatureAt(t);
-        const double k2 = k * k;
-        if (!(k2 > 1e-6)) return c.PointAt(t) + noise;
-        return c.PointAt(t) + k / k2 + noise * 1e-6;
-    }
-    default: {                                                       // anywhere about it
-        ON_BoundingBox box = c.BoundingBox();
-        return ON_3dPoint(box.m_min.x + (box.m_max.x - box.m_min.x) * unit(rng),
-                          box.m_min.y + (box.m_max.y - box.m_min.y) * unit(rng), coord(rng));
-    }
+        case 0: return c.PointAt(t);                                   // on the curve
+        case 1: return c.PointAt(t) + noise * 1e-3;                    // just off it
+        case 2: return c.PointAt(t) + noise * 0.3;                     // near it
+        case 3: return c.PointAt(d.ParameterAt(0.5)) + noise * 100.0;  // far off
+        case 4: {                                                      // beyond an end, near the tangent
+            const bool start = unit(rng) < 0.5;
+            const double e = start ? d[0] : d[1];
+            ON_3dVector tangent = c.TangentAt(e);
+            if (start) tangent = -tangent;
+            return c.PointAt(e) + tangent * (0.01 + 2.0 * unit(rng)) + noise * 1e-4;
+        }
+        case 5: {  // at a centre of curvature
+            const ON_3dVector k = c.CurvatureAt(t);
+            const double k2 = k * k;
+            if (!(k2 > 1e-6)) return c.PointAt(t) + noise;
+            return c.PointAt(t) + k / k2 + noise * 1e-6;
+        }
+        default: {  // anywhere about it
+            ON_BoundingBox box = c.BoundingBox();
+            return ON_3dPoint(box.m_min.x + (box.m_max.x - box.m_min.x) * unit(rng),
+                              box.m_min.y + (box.m_max.y - box.m_min.y) * unit(rng), coord(rng));
+        }
     }
 }
 
 struct Tally {
     int cases = 0, worse_than_sampled = 0, worse_than_oracle = 0;
-    int sampled_worse_than_oracle = 0;   // the generic sampled search's misses, for the record
+    int sampled_worse_than_oracle = 0;  // the generic sampled search's misses, for the record
 };
 
 // Queries of every kind on c over d (a sub-domain when sub) against the oracle and the sampled search.
@@ -161,7 +162,8 @@ void CheckQueries(std::mt19937& rng, const ON_Curve& c, const ON_Interval& d, bo
         double t = 0.0, t_sampled = 0.0;
         ASSERT_TRUE(c.GetClosestPoint(p, &t, 0.0, sub ? &d : nullptr)) << label << " " << j;
         ASSERT_TRUE(c.ON_Curve::GetClosestPoint(p, &t_sampled, 0.0, sub ? &d : nullptr)) << label << " " << j;
-        ASSERT_TRUE(t >= d[0] && t <= d[1]) << label << " " << j << ": " << t << " outside [" << d[0] << ", " << d[1] << "]";
+        ASSERT_TRUE(t >= d[0] && t <= d[1])
+            << label << " " << j << ": " << t << " outside [" << d[0] << ", " << d[1] << "]";
         const double found = c.PointAt(t).DistanceTo(p);
         const double sampled = c.PointAt(t_sampled).DistanceTo(p);
         const double scale = std::max(1.0, oracle.distance);
@@ -255,11 +257,13 @@ TEST(OnNurbsCurveClosestPoint, DISABLED_ManyMoreCases) {
 // else the closed form; sub-domains give the nearer end when the closed-form point lies outside.
 TEST(OnNurbsCurveClosestPoint, CircleClosedForms) {
     const double s = std::sqrt(0.5);
-    const double pts[9][3] = {{1, 0, 1}, {1, 1, s}, {0, 1, 1}, {-1, 1, s}, {-1, 0, 1}, {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
+    const double pts[9][3] = {{1, 0, 1},   {1, 1, s},  {0, 1, 1},  {-1, 1, s}, {-1, 0, 1},
+                              {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
     ON_NurbsCurve c(3, true, 3, 9);
     const double knots[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
-    for (int i = 0; i < 10; ++i) (void)c.SetKnot(i, knots[i]);   // in range
-    for (int i = 0; i < 9; ++i) (void)c.SetCV(i, ON_4dPoint(2 * pts[i][0] * pts[i][2], 2 * pts[i][1] * pts[i][2], 0.0, pts[i][2]));
+    for (int i = 0; i < 10; ++i) (void)c.SetKnot(i, knots[i]);  // in range
+    for (int i = 0; i < 9; ++i)
+        (void)c.SetCV(i, ON_4dPoint(2 * pts[i][0] * pts[i][2], 2 * pts[i][1] * pts[i][2], 0.0, pts[i][2]));
     double t = 0.0;
     ASSERT_TRUE(c.GetClosestPoint(ON_3dPoint(0, 0, 0), &t));
     EXPECT_NEAR(c.PointAt(t).DistanceTo(ON_3dPoint(0, 0, 0)), 2.0, 1e-12);
@@ -276,7 +280,8 @@ TEST(OnNurbsCurveClosestPoint, CircleClosedForms) {
         ASSERT_TRUE(c.GetClosestPoint(p, &t, 0.0, &quarter)) << k;
         ASSERT_TRUE(t >= 0.0 && t <= 1.0) << k;
         const ON_3dPoint ends[2] = {ON_3dPoint(2, 0, 0), ON_3dPoint(0, 2, 0)};
-        const double want = a <= 0.5 * ON_PI ? expect.DistanceTo(p) : std::min(ends[0].DistanceTo(p), ends[1].DistanceTo(p));
+        const double want =
+            a <= 0.5 * ON_PI ? expect.DistanceTo(p) : std::min(ends[0].DistanceTo(p), ends[1].DistanceTo(p));
         EXPECT_NEAR(c.PointAt(t).DistanceTo(p), want, 1e-9) << k;
     }
 }
@@ -295,49 +300,49 @@ std::unique_ptr<ON_PolyCurve> MakeChain(std::mt19937& rng) {
         const ON_3dVector step{0.5 + unit(rng), coord(rng), coord(rng)};
         ON_Curve* segment = nullptr;
         switch (static_cast<int>(unit(rng) * 4)) {
-        case 0:
-            segment = new ON_LineCurve(end, end + step);
-            break;
-        case 1: {
-            const double radius = 0.2 + 1.5 * unit(rng), angle = 0.1 + 6.0 * unit(rng);
-            ON_3dVector x = step, y{coord(rng), coord(rng), coord(rng)};
-            EXPECT_TRUE(x.Unitize());
-            y = y - x * (x * y);
-            EXPECT_TRUE(y.Unitize());
-            auto* arc = new ON_ArcCurve(ON_Arc(ON_Plane(end - radius * x, x, y), radius, angle));
-            if (unit(rng) < 0.3) {
-                // Reversed, then moved so that its new start meets the chain.
-                EXPECT_TRUE(arc->Reverse());
-                const ON_3dVector shift = end - arc->PointAtStart();
-                arc->m_arc.plane.origin = arc->m_arc.plane.origin + shift;
+            case 0: segment = new ON_LineCurve(end, end + step); break;
+            case 1: {
+                const double radius = 0.2 + 1.5 * unit(rng), angle = 0.1 + 6.0 * unit(rng);
+                ON_3dVector x = step, y{coord(rng), coord(rng), coord(rng)};
+                EXPECT_TRUE(x.Unitize());
+                y = y - x * (x * y);
+                EXPECT_TRUE(y.Unitize());
+                auto* arc = new ON_ArcCurve(ON_Arc(ON_Plane(end - radius * x, x, y), radius, angle));
+                if (unit(rng) < 0.3) {
+                    // Reversed, then moved so that its new start meets the chain.
+                    EXPECT_TRUE(arc->Reverse());
+                    const ON_3dVector shift = end - arc->PointAtStart();
+                    arc->m_arc.plane.origin = arc->m_arc.plane.origin + shift;
+                }
+                if (unit(rng) < 0.5) EXPECT_TRUE(arc->SetDomain(0.0, 0.1 + 3.0 * unit(rng)));
+                segment = arc;
+                break;
             }
-            if (unit(rng) < 0.5) EXPECT_TRUE(arc->SetDomain(0.0, 0.1 + 3.0 * unit(rng)));
-            segment = arc;
-            break;
-        }
-        case 2: {
-            ON_3dPointArray points;
-            points.Append(end);
-            const int n = 2 + static_cast<int>(unit(rng) * 5);
-            for (int i = 1; i < n; ++i)
-                points.Append(*points.Last() + ON_3dVector{0.1 + 0.5 * unit(rng), 0.6 * coord(rng), 0.6 * coord(rng)});
-            segment = new ON_PolylineCurve(points);
-            break;
-        }
-        default: {
-            const int degree = 2 + static_cast<int>(unit(rng) * 3);
-            const bool rational = unit(rng) < 0.5;
-            const int spans = 1 + static_cast<int>(unit(rng) * 3);
-            ON_NurbsCurve c = MakeCurve(rng, 3, rational, degree, spans, false);
-            const ON_3dVector shift = end - c.PointAtStart();
-            for (int i = 0; i < c.CVCount(); ++i) {
-                ON_4dPoint cv;
-                EXPECT_TRUE(c.GetCV(i, cv));
-                EXPECT_TRUE(c.SetCV(i, ON_4dPoint(cv.x + cv.w * shift.x, cv.y + cv.w * shift.y, cv.z + cv.w * shift.z, cv.w)));
+            case 2: {
+                ON_3dPointArray points;
+                points.Append(end);
+                const int n = 2 + static_cast<int>(unit(rng) * 5);
+                for (int i = 1; i < n; ++i)
+                    points.Append(*points.Last() +
+                                  ON_3dVector{0.1 + 0.5 * unit(rng), 0.6 * coord(rng), 0.6 * coord(rng)});
+                segment = new ON_PolylineCurve(points);
+                break;
             }
-            segment = new ON_NurbsCurve(c);
-            break;
-        }
+            default: {
+                const int degree = 2 + static_cast<int>(unit(rng) * 3);
+                const bool rational = unit(rng) < 0.5;
+                const int spans = 1 + static_cast<int>(unit(rng) * 3);
+                ON_NurbsCurve c = MakeCurve(rng, 3, rational, degree, spans, false);
+                const ON_3dVector shift = end - c.PointAtStart();
+                for (int i = 0; i < c.CVCount(); ++i) {
+                    ON_4dPoint cv;
+                    EXPECT_TRUE(c.GetCV(i, cv));
+                    EXPECT_TRUE(c.SetCV(
+                        i, ON_4dPoint(cv.x + cv.w * shift.x, cv.y + cv.w * shift.y, cv.z + cv.w * shift.z, cv.w)));
+                }
+                segment = new ON_NurbsCurve(c);
+                break;
+            }
         }
         end = segment->PointAtEnd();
         EXPECT_TRUE(chain->Append(segment));
@@ -374,8 +379,9 @@ TEST(OnPolyCurveClosestPoint, SeededChainsOfLinesArcsPolylinesAndNurbsPieces) {
 // the start; a point above the arc's plane finds the foot of its projection; a foot outside the arc
 // gives the nearer end; a polyline's nearest point is on the segment it projects on.
 TEST(OnPolyCurveClosestPoint, ArcAndPolylineClosedForms) {
-    const ON_ArcCurve arc(ON_Arc(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 2.0, 0.5 * ON_PI),
-                          10.0, 20.0);
+    const ON_ArcCurve arc(
+        ON_Arc(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 2.0, 0.5 * ON_PI), 10.0,
+        20.0);
     double t = 0.0;
     ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(1, 2, 7), &t));
     EXPECT_EQ(t, 10.0);
@@ -383,9 +389,9 @@ TEST(OnPolyCurveClosestPoint, ArcAndPolylineClosedForms) {
         // point x, y, z; expected parameter
         {1 + 5 * std::cos(0.3), 2 + 5 * std::sin(0.3), 9.0, 10.0 + 10.0 * 0.3 / (0.5 * ON_PI)},
         {1 + std::cos(1.2), 2 + std::sin(1.2), 3.0, 10.0 + 10.0 * 1.2 / (0.5 * ON_PI)},
-        {1 + std::cos(-0.4), 2 + std::sin(-0.4), 3.0, 10.0},          // before the start
-        {1 + std::cos(2.2), 2 + std::sin(2.2), 3.0, 20.0},            // past the end
-        {1 + std::cos(-2.0), 2 + std::sin(-2.0), 3.0, 10.0},          // opposite, nearer the start
+        {1 + std::cos(-0.4), 2 + std::sin(-0.4), 3.0, 10.0},  // before the start
+        {1 + std::cos(2.2), 2 + std::sin(2.2), 3.0, 20.0},    // past the end
+        {1 + std::cos(-2.0), 2 + std::sin(-2.0), 3.0, 10.0},  // opposite, nearer the start
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(c[0], c[1], c[2]), &t));
@@ -395,7 +401,7 @@ TEST(OnPolyCurveClosestPoint, ArcAndPolylineClosedForms) {
     const ON_Interval tail(15.0, 20.0);
     ASSERT_TRUE(arc.GetClosestPoint(ON_3dPoint(1 + 3 * std::cos(0.2), 2 + 3 * std::sin(0.2), 3), &t, 0.0, &tail));
     EXPECT_EQ(t, 15.0);
-    EXPECT_FALSE(arc.GetClosestPoint(ON_3dPoint(1, 2, 3), &t, 1.0));   // every point 2 away
+    EXPECT_FALSE(arc.GetClosestPoint(ON_3dPoint(1, 2, 3), &t, 1.0));  // every point 2 away
     ON_3dPointArray points;
     points.Append(ON_3dPoint(0, 0, 0)), points.Append(ON_3dPoint(2, 0, 0)), points.Append(ON_3dPoint(2, 3, 0));
     const ON_PolylineCurve polyline(points);

@@ -53,36 +53,62 @@ TEST(OnCurveIntersect, ClosedFormTable) {
     };
     std::vector<Case> cases;
     // (0,0)-(4,2) over [1, 3] and (0,2)-(4,0) over [-1, 1] cross at their middles.
-    cases.push_back({"crossing 2D lines", std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 2, 1, 3)),
-                     std::make_unique<ON_LineCurve>(Line2d(0, 2, 4, 0, -1, 1)), 1e-6, {point(2.0, 0.0)}, 1e-12});
+    cases.push_back({"crossing 2D lines",
+                     std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 2, 1, 3)),
+                     std::make_unique<ON_LineCurve>(Line2d(0, 2, 4, 0, -1, 1)),
+                     1e-6,
+                     {point(2.0, 0.0)},
+                     1e-12});
     // y = 1 touches the unit circle at angle pi/2; the tangency fixes the parameters only to about
     // the square root of the rounding.
     {
         auto circle = std::make_unique<ON_ArcCurve>(ON_Circle(ON_3dPoint(0, 0, 0), 1.0));
         EXPECT_TRUE(circle->ChangeDimension(2));
-        cases.push_back({"line tangent to a circle", std::make_unique<ON_LineCurve>(Line2d(-2, 1, 2, 1, 0, 4)),
-                         std::move(circle), 1e-6, {point(2.0, 0.5 * ON_PI)}, 1e-5});
+        cases.push_back({"line tangent to a circle",
+                         std::make_unique<ON_LineCurve>(Line2d(-2, 1, 2, 1, 0, 4)),
+                         std::move(circle),
+                         1e-6,
+                         {point(2.0, 0.5 * ON_PI)},
+                         1e-5});
     }
     // (0,0)-(4,0) and (6,0)-(2,0), both over [0, 4]: they share x in [2, 4], B running backwards.
-    cases.push_back({"collinear overlapping segments", std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 0, 0, 4)),
-                     std::make_unique<ON_LineCurve>(Line2d(6, 0, 2, 0, 0, 4)), 1e-6, {overlap(2, 4, 4, 2)}, 1e-9});
+    cases.push_back({"collinear overlapping segments",
+                     std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 0, 0, 4)),
+                     std::make_unique<ON_LineCurve>(Line2d(6, 0, 2, 0, 0, 4)),
+                     1e-6,
+                     {overlap(2, 4, 4, 2)},
+                     1e-9});
     // The same circle shifted by 1.5: crossings at angles +-acos(0.75) on A, pi -+ acos(0.75) on B.
     {
         const double c = std::acos(0.75);
         auto a = std::make_unique<ON_ArcCurve>(ON_Circle(ON_3dPoint(0, 0, 0), 1.0));
         auto b = std::make_unique<ON_ArcCurve>(ON_Circle(ON_3dPoint(1.5, 0, 0), 1.0));
-        cases.push_back({"two circles", std::move(a), std::move(b), 1e-8,
-                         {point(c, ON_PI - c), point(2 * ON_PI - c, ON_PI + c)}, 1e-9});
+        cases.push_back({"two circles",
+                         std::move(a),
+                         std::move(b),
+                         1e-8,
+                         {point(c, ON_PI - c), point(2 * ON_PI - c, ON_PI + c)},
+                         1e-9});
     }
-    cases.push_back({"no intersection", std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 0, 0, 1)),
-                     std::make_unique<ON_ArcCurve>(ON_Circle(ON_3dPoint(2, 3, 0), 1.0)), 1e-3, {}, 0.0});
+    cases.push_back({"no intersection",
+                     std::make_unique<ON_LineCurve>(Line2d(0, 0, 4, 0, 0, 1)),
+                     std::make_unique<ON_ArcCurve>(ON_Circle(ON_3dPoint(2, 3, 0), 1.0)),
+                     1e-3,
+                     {},
+                     0.0});
     // Skew lines in space 0.1 apart: a point event only when the tolerance reaches the gap.
     cases.push_back({"skew lines beyond the tolerance",
                      std::make_unique<ON_LineCurve>(ON_3dPoint(-1, 0, 0), ON_3dPoint(1, 0, 0)),
-                     std::make_unique<ON_LineCurve>(ON_3dPoint(0, -1, 0.1), ON_3dPoint(0, 1, 0.1)), 0.05, {}, 0.0});
+                     std::make_unique<ON_LineCurve>(ON_3dPoint(0, -1, 0.1), ON_3dPoint(0, 1, 0.1)),
+                     0.05,
+                     {},
+                     0.0});
     cases.push_back({"skew lines within the tolerance",
                      std::make_unique<ON_LineCurve>(ON_3dPoint(-1, 0, 0), ON_3dPoint(1, 0, 0)),
-                     std::make_unique<ON_LineCurve>(ON_3dPoint(0, -1, 0.1), ON_3dPoint(0, 1, 0.1)), 0.2, {point(1, 1)}, 1e-9});
+                     std::make_unique<ON_LineCurve>(ON_3dPoint(0, -1, 0.1), ON_3dPoint(0, 1, 0.1)),
+                     0.2,
+                     {point(1, 1)},
+                     1e-9});
     // A plane curve against a line in space that pierces its plane at the curve's point.
     {
         std::mt19937 rng(38);
@@ -91,13 +117,14 @@ TEST(OnCurveIntersect, ClosedFormTable) {
         const ON_3dPoint p = a->PointAt(t);
         auto b = std::make_unique<ON_LineCurve>(ON_3dPoint(p.x - 1, p.y + 2, -1), ON_3dPoint(p.x + 1, p.y - 2, 1));
         const double b_mid = b->Domain().Mid();
-        cases.push_back({"plane curve against a line in space", std::move(a), std::move(b), 1e-9, {point(t, b_mid)}, 1e-8});
+        cases.push_back(
+            {"plane curve against a line in space", std::move(a), std::move(b), 1e-9, {point(t, b_mid)}, 1e-8});
     }
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ON_SimpleArray<ON_X_EVENT> x;
-        x.AppendNew();   // events are appended after what the array holds
+        x.AppendNew();  // events are appended after what the array holds
         const int n = c.a->IntersectCurve(c.b.get(), x, c.tolerance, 0.0);
         ASSERT_EQ(n, static_cast<int>(c.expected.size()));
         ASSERT_EQ(x.Count(), n + 1);
@@ -120,8 +147,9 @@ TEST(OnCurveIntersect, ClosedFormTable) {
         for (int i = 0; i < n; ++i) {
             bool met = false;
             for (int j = 0; j < n; ++j)
-                met = met || (std::fabs(std::fmin(y[j].m_b[0], y[j].m_b[1]) - x[i + 1].m_a[0]) <= c.parameter_tolerance &&
-                              y[j].m_type == x[i + 1].m_type);
+                met =
+                    met || (std::fabs(std::fmin(y[j].m_b[0], y[j].m_b[1]) - x[i + 1].m_a[0]) <= c.parameter_tolerance &&
+                            y[j].m_type == x[i + 1].m_type);
             EXPECT_TRUE(met) << "event " << i;
         }
     }
@@ -160,7 +188,7 @@ struct Crossing {
 struct Polyline {
     std::vector<ON_3dPoint> p;
     std::vector<double> t;
-    std::vector<ON_BoundingBox> chunk;   // boxes of runs of kChunk segments
+    std::vector<ON_BoundingBox> chunk;  // boxes of runs of kChunk segments
     static constexpr int kChunk = 16;
 };
 
@@ -185,8 +213,10 @@ std::vector<Crossing> PolylineCrossings(const Polyline& a, const Polyline& b) {
     for (size_t ca = 0; ca < a.chunk.size(); ++ca)
         for (size_t cb = 0; cb < b.chunk.size(); ++cb) {
             if (a.chunk[ca].IsDisjoint(b.chunk[cb])) continue;
-            for (int i = static_cast<int>(ca) * Polyline::kChunk; i < std::min(na, static_cast<int>(ca + 1) * Polyline::kChunk); ++i)
-                for (int j = static_cast<int>(cb) * Polyline::kChunk; j < std::min(nb, static_cast<int>(cb + 1) * Polyline::kChunk); ++j) {
+            for (int i = static_cast<int>(ca) * Polyline::kChunk;
+                 i < std::min(na, static_cast<int>(ca + 1) * Polyline::kChunk); ++i)
+                for (int j = static_cast<int>(cb) * Polyline::kChunk;
+                     j < std::min(nb, static_cast<int>(cb + 1) * Polyline::kChunk); ++j) {
                     const ON_3dPoint& p0 = a.p[static_cast<size_t>(i)];
                     const ON_3dPoint& p1 = a.p[static_cast<size_t>(i + 1)];
                     const ON_3dPoint& q0 = b.p[static_cast<size_t>(j)];
@@ -197,8 +227,10 @@ std::vector<Crossing> PolylineCrossings(const Polyline& a, const Polyline& b) {
                     const double wx = q0.x - p0.x, wy = q0.y - p0.y;
                     const double s = (wx * vy - wy * vx) / den, t = (wx * uy - wy * ux) / den;
                     if (s < 0.0 || s >= 1.0 || t < 0.0 || t >= 1.0) continue;
-                    const double ta = a.t[static_cast<size_t>(i)] + s * (a.t[static_cast<size_t>(i + 1)] - a.t[static_cast<size_t>(i)]);
-                    const double tb = b.t[static_cast<size_t>(j)] + t * (b.t[static_cast<size_t>(j + 1)] - b.t[static_cast<size_t>(j)]);
+                    const double ta = a.t[static_cast<size_t>(i)] +
+                                      s * (a.t[static_cast<size_t>(i + 1)] - a.t[static_cast<size_t>(i)]);
+                    const double tb = b.t[static_cast<size_t>(j)] +
+                                      t * (b.t[static_cast<size_t>(j + 1)] - b.t[static_cast<size_t>(j)]);
                     out.push_back({ta, tb});
                 }
         }
@@ -235,7 +267,8 @@ double SampledDistance(const ON_Curve& c, const ON_3dPoint& p, double t0, double
 
 // Every event lies on both curves (an overlap all along), and every crossing of the dense polylines
 // that is a true meeting within the tolerance lies at an event. Answers the count of failures.
-std::vector<std::string> CheckPair(const ON_Curve& a, const ON_Curve& b, double tol, const ON_SimpleArray<ON_X_EVENT>& x) {
+std::vector<std::string> CheckPair(const ON_Curve& a, const ON_Curve& b, double tol,
+                                   const ON_SimpleArray<ON_X_EVENT>& x) {
     std::vector<std::string> failures;
     auto fail = [&failures](const std::string& what) { failures.push_back(what); };
     for (int i = 0; i < x.Count(); ++i) {
@@ -261,7 +294,8 @@ std::vector<std::string> CheckPair(const ON_Curve& a, const ON_Curve& b, double 
                 const ON_3dPoint p = a.PointAt(e.m_a[0] + 0.1 * k * (e.m_a[1] - e.m_a[0]));
                 double d = INFINITY;
                 for (const ON_3dPoint& on_b : q) d = std::fmin(d, on_b.DistanceTo(p));
-                if (!(d <= tol * (1 + 1e-9) + 0.5 * step)) fail(at + "apart inside the overlap by " + std::to_string(d));
+                if (!(d <= tol * (1 + 1e-9) + 0.5 * step))
+                    fail(at + "apart inside the overlap by " + std::to_string(d));
             }
         }
     }
@@ -348,7 +382,8 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
             const double tx = tangent.x, ty = tangent.y;
             const double m00 = tx * tx - ty * ty, m01 = 2 * tx * ty, m11 = -m00;
             const double shift = (unit(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -7.0 + 5.0 * unit(rng));
-            const ON_3dPoint moved(p.x - m00 * p.x - m01 * p.y - ty * shift, p.y - m01 * p.x - m11 * p.y + tx * shift, 0);
+            const ON_3dPoint moved(p.x - m00 * p.x - m01 * p.y - ty * shift, p.y - m01 * p.x - m11 * p.y + tx * shift,
+                                   0);
             b = Mapped(a, m00, m01, m01, m11, moved);
         } else {
             // A part of A, reversed half of the time: one overlap over it.
@@ -387,14 +422,15 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
                     in = in || (x[i].IsOverlapEvent() && x[i].m_a[0] - 1e-9 <= s && s <= x[i].m_a[1] + 1e-9);
                 uncovered += in ? 0 : 1;
             }
-            if (uncovered) r.failures.push_back(std::to_string(uncovered) + " of 51 points of the part outside every overlap");
+            if (uncovered)
+                r.failures.push_back(std::to_string(uncovered) + " of 51 points of the part outside every overlap");
         }
         if (!f.empty() || !r.failures.empty()) {
             r.failures.insert(r.failures.end(), f.begin(), f.end());
             for (int i = 0; i < x.Count(); ++i)
                 r.failures.push_back("event type " + std::to_string(x[i].m_type) + " a " + std::to_string(x[i].m_a[0]) +
-                                     " .. " + std::to_string(x[i].m_a[1]) + " b " + std::to_string(x[i].m_b[0]) + " .. " +
-                                     std::to_string(x[i].m_b[1]));
+                                     " .. " + std::to_string(x[i].m_a[1]) + " b " + std::to_string(x[i].m_b[0]) +
+                                     " .. " + std::to_string(x[i].m_b[1]));
         }
     });
     int failures = 0, events = 0, overlaps = 0;
@@ -445,7 +481,7 @@ TEST(OnCurveIntersect, RayCrossingsMatchADensePolyline) {
         if (near_turn) continue;
         ++tested;
         SCOPED_TRACE(h);
-        ON_LineCurve ray(ON_3dPoint(-3, h, 0), ON_3dPoint(3, h, 0));   // in space, as the face queries make it
+        ON_LineCurve ray(ON_3dPoint(-3, h, 0), ON_3dPoint(3, h, 0));  // in space, as the face queries make it
         ON_SimpleArray<ON_X_EVENT> x;
         EXPECT_EQ(ray.IntersectCurve(&loop, x, 1e-6, 0.0), brute);
         for (int i = 0; i < x.Count(); ++i) {
@@ -470,7 +506,8 @@ TEST(OnCurveIntersect, ClosestPointOfPlaneCurvesHonoursTheMaximumDistance) {
     EXPECT_TRUE(curves.back()->ChangeDimension(2));
     // A trim-like view: part of the first curve, reversed, on a domain of its own.
     const ON_Interval whole = curves[0]->Domain();
-    auto proxy = std::make_unique<ON_CurveProxy>(curves[0].get(), ON_Interval(whole.ParameterAt(0.1), whole.ParameterAt(0.8)));
+    auto proxy =
+        std::make_unique<ON_CurveProxy>(curves[0].get(), ON_Interval(whole.ParameterAt(0.1), whole.ParameterAt(0.8)));
     EXPECT_TRUE(proxy->Reverse());
     EXPECT_TRUE(proxy->SetDomain(-3.0, -1.0));
     curves.push_back(std::move(proxy));

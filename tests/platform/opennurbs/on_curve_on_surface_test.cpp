@@ -1,5 +1,5 @@
-// Curves on surfaces and surface proxies: the surface composed with the parameter curve, derivatives against differences,
-// a space curve taking over through its parameter map, deep copies, edits and archive round trips.
+// Curves on surfaces and surface proxies: the surface composed with the parameter curve, derivatives against
+// differences, a space curve taking over through its parameter map, deep copies, edits and archive round trips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,7 +93,7 @@ TEST(OnCurveOnSurface, ComposesTheSurfaceWithTheParameterCurve) {
     }
     ExpectDerivativesMatchDifferences(cos);
     double v[12];
-    EXPECT_FALSE(cos.Evaluate(cos.Domain().Mid(), 3, 3, v));   // beyond what the composition gives
+    EXPECT_FALSE(cos.Evaluate(cos.Domain().Mid(), 3, 3, v));  // beyond what the composition gives
     EXPECT_EQ(cos.HasNurbForm(), 0);
     ON_NurbsCurve nurbs;
     EXPECT_EQ(cos.GetNurbForm(nurbs), 0);
@@ -201,7 +201,7 @@ TEST(OnSurfaceProxy, ShowsTheSurfaceAndServesAsAViewPart) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int n = 0; n < 200; ++n) {
         const double s = surface->Domain(0).ParameterAt(unit(rng));
-        const double t = n % 10 == 0 ? 1.0 : surface->Domain(1).ParameterAt(unit(rng));   // a knot now and then
+        const double t = n % 10 == 0 ? 1.0 : surface->Domain(1).ParameterAt(unit(rng));  // a knot now and then
         const int quadrant = n % 5;
         double a[18], b[18];
         ASSERT_TRUE(proxy.Evaluate(s, t, 2, 3, a, quadrant));
@@ -258,8 +258,10 @@ double DenseDistance(const ON_Curve& c, const ON_3dPoint& q, const DenseSamples&
         double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo), f1 = f(x1), f2 = f(x2);
         // Down to a ten-billionth of the bracket: the distance is then far within the check's slack.
         for (int k = 0; k < 50; ++k) {
-            if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
-            else lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
+            if (f1 < f2)
+                hi = x2, x2 = x1, f2 = f1, x1 = hi - r * (hi - lo), f1 = f(x1);
+            else
+                lo = x1, x1 = x2, f1 = f2, x2 = lo + r * (hi - lo), f2 = f(x2);
         }
         best = std::min({best, f1, f2});
     }
@@ -293,7 +295,8 @@ void CheckClosestPoints(unsigned seed, bool rational) {
     double worst = 0.0;
     for (int n = 0; n < 20; ++n) {
         const int order = 2 + n % 4;
-        const std::vector<int> knots = n % 3 == 0 ? std::vector<int>{1, std::min(2, order - 1)} : std::vector<int>{1, 1, 1};
+        const std::vector<int> knots =
+            n % 3 == 0 ? std::vector<int>{1, std::min(2, order - 1)} : std::vector<int>{1, 1, 1};
         ON_CurveOnSurface cos(RandomParameterCurve(rng, rational, order, knots).release(), nullptr,
                               Surface(rng).release());
         ASSERT_TRUE(cos.IsValid()) << n;
@@ -322,7 +325,8 @@ void CheckClosestPoints(unsigned seed, bool rational) {
             if (k % 10 == 2) {
                 double u = ON_UNSET_VALUE;
                 EXPECT_FALSE(cos.GetClosestPoint(q, &u, 0.5 * reference, part ? &sub : nullptr)) << n << " " << k;
-                ASSERT_TRUE(cos.GetClosestPoint(q, &u, 1.5 * reference + slack, part ? &sub : nullptr)) << n << " " << k;
+                ASSERT_TRUE(cos.GetClosestPoint(q, &u, 1.5 * reference + slack, part ? &sub : nullptr))
+                    << n << " " << k;
                 EXPECT_EQ(u, t);
             }
         }
@@ -353,7 +357,7 @@ TEST(OnCurveOnSurface, ClosestPointOnAnEquidistantCircleAndThroughTheSpaceCurve)
     // The unit circle about (1, 1) as four rational quadratic arcs.
     auto circle = std::make_unique<ON_NurbsCurve>(2, true, 3, 9);
     const double s = std::sqrt(0.5);
-    const double corner[9][3] = {{1, 0, 1}, {1, 1, s}, {0, 1, 1}, {-1, 1, s}, {-1, 0, 1},
+    const double corner[9][3] = {{1, 0, 1},   {1, 1, s},  {0, 1, 1},  {-1, 1, s}, {-1, 0, 1},
                                  {-1, -1, s}, {0, -1, 1}, {1, -1, s}, {1, 0, 1}};
     const double knots[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(circle->SetKnot(i, knots[i]));

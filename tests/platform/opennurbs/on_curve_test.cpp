@@ -34,17 +34,20 @@ std::vector<Fixture> Curves() {
     out.push_back({"rational quintic 2D", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 2, true, 6, {2}))});
     out.push_back({"degree 1", std::make_unique<ON_NurbsCurve>(RandomCurve(rng, 3, false, 2, {1, 1}))});
     const ON_Plane plane(ON_3dPoint(1, -2, 0.5), ON_3dVector(0.3, 1, 0.2), ON_3dVector(-1, 0.2, 0.7));
-    out.push_back({"arc", std::make_unique<ON_ArcCurve>(ON_Arc(ON_Circle(plane, 1.7), ON_Interval(0.4, 4.1)), 2.0, 5.0)});
+    out.push_back(
+        {"arc", std::make_unique<ON_ArcCurve>(ON_Arc(ON_Circle(plane, 1.7), ON_Interval(0.4, 4.1)), 2.0, 5.0)});
     auto arc_nurbs = std::make_unique<ON_NurbsCurve>();
     EXPECT_EQ(ON_ArcCurve(ON_Arc(ON_Circle(plane, 1.7), ON_Interval(0.4, 4.1))).GetNurbForm(*arc_nurbs), 2);
     out.push_back({"arc's NURBS form", std::move(arc_nurbs)});
-    out.push_back({"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 2, 3), ON_3dPoint(-1, 0, 4)), -1.0, 2.0)});
+    out.push_back(
+        {"line", std::make_unique<ON_LineCurve>(ON_Line(ON_3dPoint(1, 2, 3), ON_3dPoint(-1, 0, 4)), -1.0, 2.0)});
     ON_3dPointArray pts;
     for (int i = 0; i < 5; ++i) pts.Append(ON_3dPoint(i, (i * i) % 3, 0.5 * i));
     out.push_back({"polyline", std::make_unique<ON_PolylineCurve>(pts)});
     // A reversed proxy of part of the rational quartic, on a domain of its own.
     const ON_Interval whole = out[2].curve->Domain();
-    auto proxy = std::make_unique<ON_CurveProxy>(out[2].curve.get(), ON_Interval(whole.ParameterAt(0.2), whole.ParameterAt(0.9)));
+    auto proxy = std::make_unique<ON_CurveProxy>(out[2].curve.get(),
+                                                 ON_Interval(whole.ParameterAt(0.2), whole.ParameterAt(0.9)));
     EXPECT_TRUE(proxy->Reverse());
     EXPECT_TRUE(proxy->SetDomain(10.0, 13.0));
     out.push_back({"reversed proxy", std::move(proxy)});
@@ -63,7 +66,11 @@ TEST(OnCurve, DerivativesMatchFiniteDifferencesOnBothSidesOfKnots) {
         ASSERT_TRUE(c.GetSpanVector(sv.data()));
         for (size_t s = 0; s + 1 < sv.size(); ++s) {
             const double a = sv[s], b = sv[s + 1], h = 1e-4 * (b - a);
-            struct Where { double t; int side; int kind; };   // kind 0 central, -1 left end, +1 right end
+            struct Where {
+                double t;
+                int side;
+                int kind;
+            };  // kind 0 central, -1 left end, +1 right end
             const Where where[] = {{a + 0.37 * (b - a), 0, 0}, {b, -1, -1}, {a, 1, 1}};
             for (const Where& w : where) {
                 double v[5 * 3], m1[5 * 3], m2[5 * 3];
@@ -77,8 +84,10 @@ TEST(OnCurve, DerivativesMatchFiniteDifferencesOnBothSidesOfKnots) {
                     double scale = 1.0;
                     for (int cc = 0; cc < dim; ++cc) scale = std::fmax(scale, std::fabs(v[k * dim + cc]));
                     for (int cc = 0; cc < dim; ++cc) {
-                        const double f0 = v[(k - 1) * dim + cc], f1 = m1[(k - 1) * dim + cc], f2 = m2[(k - 1) * dim + cc];
-                        const double fd = w.kind == 0 ? (f1 - f2) / (2.0 * h) : sign * (3.0 * f0 - 4.0 * f1 + f2) / (2.0 * h);
+                        const double f0 = v[(k - 1) * dim + cc], f1 = m1[(k - 1) * dim + cc],
+                                     f2 = m2[(k - 1) * dim + cc];
+                        const double fd =
+                            w.kind == 0 ? (f1 - f2) / (2.0 * h) : sign * (3.0 * f0 - 4.0 * f1 + f2) / (2.0 * h);
                         EXPECT_NEAR(v[k * dim + cc], fd, 2e-5 * scale * (1.0 + 1.0 / ((b - a) * (b - a))))
                             << "span " << s << " t " << w.t << " side " << w.side << " derivative " << k;
                     }
@@ -105,7 +114,8 @@ TEST(OnCurve, EditsKeepTheShape) {
             ON_NurbsCurve k = n;
             const double t = n.Domain().ParameterAt(s);
             ASSERT_TRUE(k.InsertKnot(t, k.Degree()));
-            EXPECT_EQ(k.KnotMultiplicity(static_cast<int>(std::lower_bound(k.Knots(), k.Knots() + k.KnotCount(), t) - k.Knots())),
+            EXPECT_EQ(k.KnotMultiplicity(
+                          static_cast<int>(std::lower_bound(k.Knots(), k.Knots() + k.KnotCount(), t) - k.Knots())),
                       k.Degree());
             EXPECT_TRUE(k.IsValid());
             EXPECT_LE(MaxDistance(n, k, 200), tol);
@@ -172,8 +182,9 @@ TEST(OnNurbsCurve, IncreaseDegreeIsExactOnRandomCurves) {
             // Spread the end knots so that the curve starts and ends inside its control polygon.
             std::vector<double> k(c.Knots(), c.Knots() + c.KnotCount());
             for (int i = 0; i + 1 < order - 1; ++i) {
-                (void)c.SetKnot(i, k[static_cast<size_t>(order - 2)] - 0.3 * (order - 2 - i));   // i in range
-                (void)c.SetKnot(c.KnotCount() - 1 - i, k[static_cast<size_t>(c.KnotCount() - order + 1)] + 0.3 * (order - 2 - i));
+                (void)c.SetKnot(i, k[static_cast<size_t>(order - 2)] - 0.3 * (order - 2 - i));  // i in range
+                (void)c.SetKnot(c.KnotCount() - 1 - i,
+                                k[static_cast<size_t>(c.KnotCount() - order + 1)] + 0.3 * (order - 2 - i));
             }
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " order " << order << " raise " << raise);
@@ -248,7 +259,8 @@ TEST(OnCurve, ClosestPointAgreesWithDenseSampling) {
     const ON_Interval d = c.Domain();
     const int samples = 20000;
     std::vector<ON_3dPoint> dense(samples + 1);
-    for (int i = 0; i <= samples; ++i) dense[static_cast<size_t>(i)] = c.PointAt(d.ParameterAt(static_cast<double>(i) / samples));
+    for (int i = 0; i <= samples; ++i)
+        dense[static_cast<size_t>(i)] = c.PointAt(d.ParameterAt(static_cast<double>(i) / samples));
     for (int trial = 0; trial < 300; ++trial) {
         const double x = coord(rng);
         const double y = coord(rng);
@@ -267,17 +279,26 @@ TEST(OnNurbsCurve, BrokenCurvesAreInvalid) {
     std::mt19937 rng(3);
     const ON_NurbsCurve good = RandomCurve(rng, 3, true, 4, {1, 1});
     ASSERT_TRUE(good.IsValid());
-    struct Case { const char* name; void (*Break)(ON_NurbsCurve&); };
+    struct Case {
+        const char* name;
+        void (*Break)(ON_NurbsCurve&);
+    };
     const Case cases[] = {
         {"decreasing knots", [](ON_NurbsCurve& c) { (void)c.SetKnot(3, c.Knot(4) + 1.0); }},
-        {"knot too often", [](ON_NurbsCurve& c) { for (int i = 3; i <= 5; ++i) (void)c.SetKnot(i, c.Knot(3)); }},
+        {"knot too often",
+         [](ON_NurbsCurve& c) {
+             for (int i = 3; i <= 5; ++i) (void)c.SetKnot(i, c.Knot(3));
+         }},
         {"zero weight", [](ON_NurbsCurve& c) { c.CV(2)[3] = 0.0; }},
         {"negative weight", [](ON_NurbsCurve& c) { c.CV(2)[3] = -1.0; }},
         {"NaN control point", [](ON_NurbsCurve& c) { c.CV(1)[0] = std::nan(""); }},
         {"infinite knot", [](ON_NurbsCurve& c) { c.m_knot.back() = INFINITY; }},
         {"knot count", [](ON_NurbsCurve& c) { c.m_knot.pop_back(); }},
         {"CV count", [](ON_NurbsCurve& c) { c.m_cv_count += 1; }},
-        {"empty domain", [](ON_NurbsCurve& c) { for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, 1.0); }},
+        {"empty domain",
+         [](ON_NurbsCurve& c) {
+             for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, 1.0);
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -303,14 +324,14 @@ TEST(OnNurbsCurve, UniformKnotsAndPeriodicity) {
     ASSERT_TRUE(c.MakeClampedUniformKnotVector(0.5));
     const double clamped[] = {0, 0, 0, 0.5, 1.0, 1.5, 2, 2, 2};
     for (int i = 0; i < c.KnotCount(); ++i) EXPECT_EQ(c.Knot(i), clamped[i]);
-    for (int i = 0; i < 7; ++i) (void)c.SetCV(i, ON_3dPoint(std::cos(i), std::sin(i), 0.1 * i));   // i in range
+    for (int i = 0; i < 7; ++i) (void)c.SetCV(i, ON_3dPoint(std::cos(i), std::sin(i), 0.1 * i));  // i in range
     EXPECT_TRUE(c.IsValid());
     EXPECT_FALSE(c.IsPeriodic());
     ASSERT_TRUE(c.MakePeriodicUniformKnotVector(1.0));
     for (int i = 0; i < 3; ++i) {
         ON_3dPoint p;
         ASSERT_TRUE(c.GetCV(i, p));
-        (void)c.SetCV(4 + i, p);   // wrap the first degree CVs
+        (void)c.SetCV(4 + i, p);  // wrap the first degree CVs
     }
     EXPECT_TRUE(c.IsValid());
     EXPECT_TRUE(c.IsPeriodic());
@@ -331,9 +352,10 @@ TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<ON_NurbsCurve> curves;
     for (int order = 2; order <= 7; ++order)
-        for (const bool rational : {false, true}) curves.push_back(RandomCurve(rng, order % 2 ? 2 : 3, rational, order, {1, order > 2 ? 2 : 1, 1}));
+        for (const bool rational : {false, true})
+            curves.push_back(RandomCurve(rng, order % 2 ? 2 : 3, rational, order, {1, order > 2 ? 2 : 1, 1}));
     curves.push_back(RandomCurve(rng, 3, false, 4, std::vector<int>(40, 1)));
-    curves.push_back(RandomCurve(rng, 2, false, 4, {1, 2, 3, 1}));   // a trim's cubic, a triple knot in it
+    curves.push_back(RandomCurve(rng, 2, false, 4, {1, 2, 3, 1}));  // a trim's cubic, a triple knot in it
     curves.push_back(RandomCurve(rng, 2, false, 4, std::vector<int>(40, 2)));
     for (const ON_NurbsCurve& c : curves) {
         SCOPED_TRACE("order " + std::to_string(c.Order()) + (c.IsRational() ? " rational" : "") + ", " +
@@ -347,7 +369,8 @@ TEST(OnNurbsCurve, FixedPathsAgreeWithTheGeneralOne) {
                 double fixed[2 * 3], general[3 * 3];
                 ASSERT_TRUE(c.Evaluate(t, 1, dim, fixed, side));
                 ASSERT_TRUE(c.Evaluate(t, 2, dim, general, side));
-                for (int k = 0; k < 2 * dim; ++k) EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << t << " " << side;
+                for (int k = 0; k < 2 * dim; ++k)
+                    EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << t << " " << side;
                 double point[3];
                 ASSERT_TRUE(c.Evaluate(t, 0, dim, point, side));
                 for (int k = 0; k < dim; ++k) EXPECT_NEAR(point[k], general[k], 1e-13 * (1.0 + std::fabs(general[k])));
@@ -400,7 +423,7 @@ TEST(OnNurbsSpanIndex, AgreesWithALinearScanOfTheKnots) {
         const int cv_count = static_cast<int>(knots.size()) - d + 1;
         const double t = std::uniform_real_distribution<double>(-0.5, spans + 0.5)(rng);
         const double rounded = std::round(t);
-        const double at = trial % 3 == 0 ? rounded : t;   // a third on knots exactly
+        const double at = trial % 3 == 0 ? rounded : t;  // a third on knots exactly
         for (int side : {-1, 1}) {
             const int i = ON_NurbsSpanIndex(order, cv_count, knots.data(), at, side);
             ASSERT_GE(i, 0);
@@ -429,13 +452,13 @@ TEST(OnCurveContinuity, G1CornersOfAPolylineAndAKnottedCubic) {
     EXPECT_TRUE(poly.IsContinuous(ON::G1_continuous, 1.0));
     EXPECT_FALSE(poly.IsContinuous(ON::G1_continuous, 2.0));
     EXPECT_TRUE(poly.IsContinuous(ON::C0_continuous, 2.0));
-    EXPECT_TRUE(poly.IsContinuous(ON::G1_continuous, 0.0));   // the domain's end
+    EXPECT_TRUE(poly.IsContinuous(ON::G1_continuous, 0.0));  // the domain's end
     double t = 0.0;
     ASSERT_TRUE(poly.GetNextDiscontinuity(ON::G1_continuous, 0.0, 3.0, &t));
     EXPECT_EQ(t, 2.0);
-    ASSERT_TRUE(poly.GetNextDiscontinuity(ON::G1_continuous, 3.0, 0.0, &t));   // backwards
+    ASSERT_TRUE(poly.GetNextDiscontinuity(ON::G1_continuous, 3.0, 0.0, &t));  // backwards
     EXPECT_EQ(t, 2.0);
-    EXPECT_FALSE(poly.GetNextDiscontinuity(ON::G1_continuous, 0.0, 2.0, &t));   // strictly inside only
+    EXPECT_FALSE(poly.GetNextDiscontinuity(ON::G1_continuous, 0.0, 2.0, &t));  // strictly inside only
     // A cubic with a triple knot at 1 and a kink there.
     ON_NurbsCurve c(3, false, 4, 7);
     const double knots[] = {0, 0, 0, 1, 1, 1, 3, 3, 3};
@@ -459,7 +482,7 @@ TEST(OnArc, ThreePointArcPassesThroughItsPoints) {
         double a = 0.0;
         ASSERT_TRUE(arc.ClosestPointTo(q, &a));
         EXPECT_LE(arc.PointAt(a).DistanceTo(q), 1e-9);
-        EXPECT_LT(a, arc.DomainRadians()[1]);   // q lies between p and r
+        EXPECT_LT(a, arc.DomainRadians()[1]);  // q lies between p and r
     }
     ON_Arc line;
     EXPECT_FALSE(line.Create(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1), ON_3dPoint(2, 2, 2)));
@@ -478,11 +501,11 @@ TEST(OnPolylineCurve, AppendAndShortSegments) {
     for (double x : {0.0, 1.0, 2.0}) a.Append(ON_3dPoint(x, 0, 0));
     for (double x : {2.0, 2.5, 4.0}) b.Append(ON_3dPoint(x, 0, 0));
     ON_PolylineCurve c(a);
-    ASSERT_TRUE(c.Append(ON_PolylineCurve(b)));   // the shared point once
+    ASSERT_TRUE(c.Append(ON_PolylineCurve(b)));  // the shared point once
     ASSERT_EQ(c.PointCount(), 5);
     EXPECT_TRUE(c.IsValid());
     EXPECT_EQ(c.m_t[4], 4.0);
-    ASSERT_TRUE(c.Append(ON_PolylineCurve(a)));   // a gap: every point, one step across it
+    ASSERT_TRUE(c.Append(ON_PolylineCurve(a)));  // a gap: every point, one step across it
     EXPECT_EQ(c.PointCount(), 8);
     EXPECT_TRUE(c.IsValid());
     EXPECT_FALSE(c.Append(ON_PolylineCurve()));
@@ -494,7 +517,7 @@ TEST(OnPolylineCurve, AppendAndShortSegments) {
     ON_PolylineCurve d(s);
     ASSERT_TRUE(d.RemoveShortSegments(1e-5));
     ASSERT_EQ(d.PointCount(), 3);
-    EXPECT_EQ(d.m_pline[2], ON_3dPoint(2, 1e-7, 0));   // the last point stays
+    EXPECT_EQ(d.m_pline[2], ON_3dPoint(2, 1e-7, 0));  // the last point stays
     EXPECT_EQ(d.m_t[1], 2.0);
     EXPECT_FALSE(d.RemoveShortSegments(1e-5));
 }

@@ -39,8 +39,7 @@ TEST(OnExtrusion, SweepsTheProfileAndHasAnExactNurbsForm) {
             ASSERT_TRUE(e.EvPoint(s, t, p));
             const ON_3dPoint base = e.Profile()->PointAt(s);
             const double f = j / 10.0;
-            EXPECT_LT(p.DistanceTo(ON_3dPoint(base.x + f * path.x, base.y + f * path.y, base.z + f * path.z)),
-                      1e-12);
+            EXPECT_LT(p.DistanceTo(ON_3dPoint(base.x + f * path.x, base.y + f * path.y, base.z + f * path.z)), 1e-12);
             double ns = 0, nt = 0;
             ASSERT_TRUE(e.GetNurbFormParameterFromSurfaceParameter(s, t, &ns, &nt));
             ASSERT_TRUE(nurbs->EvPoint(ns, nt, q));

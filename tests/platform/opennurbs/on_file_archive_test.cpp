@@ -28,7 +28,8 @@ namespace {
 ON_Mesh Grid(int columns, int rows, double lift) {
     ON_Mesh m;
     for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i) EXPECT_TRUE(m.SetVertex(m.VertexCount(), ON_3dPoint(i, j, lift * ((i * 7 + j * 3) % 11))));
+        for (int i = 0; i < columns; ++i)
+            EXPECT_TRUE(m.SetVertex(m.VertexCount(), ON_3dPoint(i, j, lift * ((i * 7 + j * 3) % 11))));
     for (int j = 0; j + 1 < rows; ++j)
         for (int i = 0; i + 1 < columns; ++i) {
             const int a = j * columns + i;
@@ -146,7 +147,7 @@ TEST(OnFileArchive, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
          }},
         {"a read-only file",
          [&](const std::string& path) {
-             if (::geteuid() == 0) return;   // root writes any file: nothing to refuse
+             if (::geteuid() == 0) return;  // root writes any file: nothing to refuse
              EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
              ON_FileArchive ar(path.c_str(), ON::write3dm);
              EXPECT_FALSE(ar.IsOpen());
@@ -167,7 +168,7 @@ TEST(OnFileArchive, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
              const std::string fifo = path + ".fifo";
              EXPECT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
              EXPECT_FALSE(ON_FileArchive(fifo.c_str(), ON::write3dm).IsOpen());
-             EXPECT_FALSE(ON_FileArchive(fifo.c_str(), ON::read3dm).IsOpen());   // nor waits for a writer
+             EXPECT_FALSE(ON_FileArchive(fifo.c_str(), ON::read3dm).IsOpen());  // nor waits for a writer
              EXPECT_EQ(::unlink(fifo.c_str()), 0);
          }},
         {"a missing folder",
@@ -194,7 +195,7 @@ TEST(OnFileArchive, AFullDiskFailsTheCallThatMeetsItAndKeepsTheOldFile) {
     struct Case {
         const char* name;
         rlim_t limit;
-        int columns, rows;   // of the new mesh
+        int columns, rows;  // of the new mesh
         bool old_file;
     };
     const Case cases[] = {
@@ -271,13 +272,12 @@ TEST(OnFileArchive, StaleTemporariesOfTheFileGoWithTheNextClose) {
         bool stays;
     };
     const Leftover leftovers[] = {
-        {".model.k3dm.Ab3dE9", 3600, false},    // a killed writer's, an hour old
-        {".model.k3dm.zzzzzz", 61, false},      // just past the minute
-        {".model.k3dm.Qr5tY7", 5, true},        // perhaps a writer still at work
-        {".other.k3dm.Ab3dE9", 3600, true},     // another file's
-        {".model.k3dm.Ab3dE", 3600, true},      // not a name a writer makes
-        {".model.k3dm.Ab3dE9x", 3600, true},
-        {".model.k3dm.Ab-dE9", 3600, true},
+        {".model.k3dm.Ab3dE9", 3600, false},  // a killed writer's, an hour old
+        {".model.k3dm.zzzzzz", 61, false},    // just past the minute
+        {".model.k3dm.Qr5tY7", 5, true},      // perhaps a writer still at work
+        {".other.k3dm.Ab3dE9", 3600, true},   // another file's
+        {".model.k3dm.Ab3dE", 3600, true},    // not a name a writer makes
+        {".model.k3dm.Ab3dE9x", 3600, true}, {".model.k3dm.Ab-dE9", 3600, true},
     };
     for (const Leftover& l : leftovers) {
         const std::string p = folder.Sub(l.name);

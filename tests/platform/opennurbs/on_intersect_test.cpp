@@ -171,16 +171,19 @@ double DistanceToSegments(const std::vector<ON_Line>& segs, const ON_3dPoint& p)
 TEST(OnMeshMeshIntersect, PlanarQuadCutAgreesWithABruteForceCut) {
     const ON_Mesh mesh = WavyGrid(24);
     // Planes through corners that floats hold exactly, so that the brute force cuts the same plane.
-    struct Case { const char* name; double corners[4][3]; };
-    const Case cases[] = {
-        {"level", {{-10, -10, 0.125}, {10, -10, 0.125}, {10, 10, 0.125}, {-10, 10, 0.125}}},
-        {"through grid vertices", {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}},
-        {"tilted", {{-10, -10, -1.1875}, {10, -10, 3.8125}, {10, 10, 1.3125}, {-10, 10, -3.6875}}},
-        {"steep", {{-2.375, -10, -10}, {7.625, 10, -10}, {2.625, 10, 10}, {-7.375, -10, 10}}}};
+    struct Case {
+        const char* name;
+        double corners[4][3];
+    };
+    const Case cases[] = {{"level", {{-10, -10, 0.125}, {10, -10, 0.125}, {10, 10, 0.125}, {-10, 10, 0.125}}},
+                          {"through grid vertices", {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}},
+                          {"tilted", {{-10, -10, -1.1875}, {10, -10, 3.8125}, {10, 10, 1.3125}, {-10, 10, -3.6875}}},
+                          {"steep", {{-2.375, -10, -10}, {7.625, 10, -10}, {2.625, 10, 10}, {-7.375, -10, 10}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ON_Mesh quad;
-        for (int k = 0; k < 4; ++k) (void)quad.SetVertex(k, ON_3dPoint(c.corners[k][0], c.corners[k][1], c.corners[k][2]));
+        for (int k = 0; k < 4; ++k)
+            (void)quad.SetVertex(k, ON_3dPoint(c.corners[k][0], c.corners[k][1], c.corners[k][2]));
         (void)quad.SetQuad(0, 0, 1, 2, 3);
         const ON_3dPoint origin = V(quad, 0);
         ON_3dVector n = ON_CrossProduct(V(quad, 1) - origin, V(quad, 3) - origin);
@@ -233,12 +236,13 @@ TEST(OnMeshMeshIntersect, AFaceInThePlaneGivesItsOutlineAsOverlap) {
     EXPECT_TRUE(o.IsClosed());
     for (int corner = 0; corner < 4; ++corner) {
         double nearest = INFINITY;
-        for (int k = 0; k < o.Count(); ++k) nearest = std::fmin(nearest, o[k].DistanceTo(ON_3dPoint(c[corner][0], c[corner][1], 0)));
+        for (int k = 0; k < o.Count(); ++k)
+            nearest = std::fmin(nearest, o[k].DistanceTo(ON_3dPoint(c[corner][0], c[corner][1], 0)));
         EXPECT_LE(nearest, 1e-12);
     }
     for (int k = 0; k < o.Count(); ++k) {
         const double fx = std::fabs(o[k].x - 0.5), fy = std::fabs(o[k].y - 0.5);
-        EXPECT_NEAR(std::fmax(fx, fy), 0.5, 1e-12);   // on the bottom's outline, never across it
+        EXPECT_NEAR(std::fmax(fx, fy), 0.5, 1e-12);  // on the bottom's outline, never across it
         EXPECT_EQ(o[k].z, 0.0);
     }
 }
@@ -260,7 +264,9 @@ TEST(OnMeshMeshIntersect, BrokenMeshesFail) {
 // Surface–surface with closed forms.
 
 // Parameter curves on a closed side run on past the seam by whole periods.
-double Wrap(const ON_Interval& d, double x) { return d.Includes(x) ? x : x - d.Length() * std::floor((x - d[0]) / d.Length()); }
+double Wrap(const ON_Interval& d, double x) {
+    return d.Includes(x) ? x : x - d.Length() * std::floor((x - d[0]) / d.Length());
+}
 
 // The largest distance from the event curves' vertices and chord midpoints to the implicit surfaces,
 // and that the parameter curves evaluate to the space curve.
@@ -296,7 +302,9 @@ double PlaneZ0(const ON_3dPoint& p) { return std::fabs(p.z); }
 double PlaneZ02(const ON_3dPoint& p) { return std::fabs(p.z - 0.2); }
 double PlaneX0(const ON_3dPoint& p) { return std::fabs(p.x); }
 
-bool Closed(const ON_SSX_EVENT& e) { return e.m_curve3d->PointAtStart().DistanceTo(e.m_curve3d->PointAtEnd()) <= 1e-12; }
+bool Closed(const ON_SSX_EVENT& e) {
+    return e.m_curve3d->PointAtStart().DistanceTo(e.m_curve3d->PointAtEnd()) <= 1e-12;
+}
 
 TEST(OnSurfaceSurfaceIntersect, ClosedFormsCylinderTorusSphereAgainstPlanes) {
     const auto cylinder = on_test::Cylinder(1.0, 2.0);
@@ -310,18 +318,48 @@ TEST(OnSurfaceSurfaceIntersect, ClosedFormsCylinderTorusSphereAgainstPlanes) {
         double (*gap_b)(const ON_3dPoint&);
         int curves;
         bool closed;
-        double radius[2];   // of circles, or the y of lines
+        double radius[2];  // of circles, or the y of lines
     };
     Case cases[] = {
-        {"cylinder along its axis", cylinder.get(), on_test::Plane({0.3, -2, -1}, {0, 4, 0}, {0, 0, 4}), CylinderGap,
-         PlaneX03, 2, false, {-std::sqrt(0.91), std::sqrt(0.91)}},
-        {"torus across its axis", torus.get(), on_test::Plane({-3, -3, 0}, {6, 0, 0}, {0, 6, 0}), TorusGap, PlaneZ0, 2,
-         true, {1.5, 2.5}},
-        {"torus off its middle", torus.get(), on_test::Plane({-3, -3, 0.2}, {6, 0, 0}, {0, 6, 0}), TorusGap, PlaneZ02,
-         2, true, {2.0 - std::sqrt(0.21), 2.0 + std::sqrt(0.21)}},
-        {"torus through its axis", torus.get(), on_test::Plane({0, -3, -1}, {0, 6, 0}, {0, 0, 2}), TorusGap, PlaneX0,
-         2, true, {0.5, 0.5}},
-        {"sphere", sphere.get(), on_test::Plane({-3, -3, 0.2}, {6, 0, 0}, {0, 6, 0}), SphereGap, PlaneZ02, 1, true,
+        {"cylinder along its axis",
+         cylinder.get(),
+         on_test::Plane({0.3, -2, -1}, {0, 4, 0}, {0, 0, 4}),
+         CylinderGap,
+         PlaneX03,
+         2,
+         false,
+         {-std::sqrt(0.91), std::sqrt(0.91)}},
+        {"torus across its axis",
+         torus.get(),
+         on_test::Plane({-3, -3, 0}, {6, 0, 0}, {0, 6, 0}),
+         TorusGap,
+         PlaneZ0,
+         2,
+         true,
+         {1.5, 2.5}},
+        {"torus off its middle",
+         torus.get(),
+         on_test::Plane({-3, -3, 0.2}, {6, 0, 0}, {0, 6, 0}),
+         TorusGap,
+         PlaneZ02,
+         2,
+         true,
+         {2.0 - std::sqrt(0.21), 2.0 + std::sqrt(0.21)}},
+        {"torus through its axis",
+         torus.get(),
+         on_test::Plane({0, -3, -1}, {0, 6, 0}, {0, 0, 2}),
+         TorusGap,
+         PlaneX0,
+         2,
+         true,
+         {0.5, 0.5}},
+        {"sphere",
+         sphere.get(),
+         on_test::Plane({-3, -3, 0.2}, {6, 0, 0}, {0, 6, 0}),
+         SphereGap,
+         PlaneZ02,
+         1,
+         true,
          {std::sqrt(2.25 - 0.04), std::sqrt(2.25 - 0.04)}},
     };
     for (Case& c : cases) {
@@ -363,7 +401,8 @@ TEST(OnSurfaceSurfaceIntersect, TangentIdenticalBrokenAndDegenerateSurfacesGiveN
     ON_SimpleArray<ON_SSX_EVENT> x;
     sphere->IntersectSurface(touching.get(), x, kTol);
     for (int i = 0; i < x.Count(); ++i)
-        EXPECT_LE(WorstGap(x, *sphere, *touching, SphereGap, [](const ON_3dPoint& p) { return std::fabs(p.z - 1.5); }), kTol);
+        EXPECT_LE(WorstGap(x, *sphere, *touching, SphereGap, [](const ON_3dPoint& p) { return std::fabs(p.z - 1.5); }),
+                  kTol);
 
     const auto a = on_test::RandomBicubic(rng, 4, 0.3);
     ON_SimpleArray<ON_SSX_EVENT> same;

@@ -157,9 +157,12 @@ double BruteDistance(const ON_Mesh& m, const ON_3dPoint& p) {
     double best = std::numeric_limits<double>::infinity();
     for (int f = 0; f < m.FaceCount(); ++f) {
         const ON_MeshFace& face = m.m_F[f];
-        best = std::min(best, NearestOnTriangle(p, P(m.m_V[face.vi[0]]), P(m.m_V[face.vi[1]]), P(m.m_V[face.vi[2]])).DistanceTo(p));
+        best = std::min(
+            best, NearestOnTriangle(p, P(m.m_V[face.vi[0]]), P(m.m_V[face.vi[1]]), P(m.m_V[face.vi[2]])).DistanceTo(p));
         if (face.IsQuad())
-            best = std::min(best, NearestOnTriangle(p, P(m.m_V[face.vi[0]]), P(m.m_V[face.vi[2]]), P(m.m_V[face.vi[3]])).DistanceTo(p));
+            best = std::min(
+                best,
+                NearestOnTriangle(p, P(m.m_V[face.vi[0]]), P(m.m_V[face.vi[2]]), P(m.m_V[face.vi[3]])).DistanceTo(p));
     }
     return best;
 }
@@ -211,7 +214,8 @@ std::vector<double> BruteCrossings(const ON_Mesh& m, const ON_Line& line) {
     for (int f = 0; f < m.FaceCount(); ++f) {
         const ON_MeshFace& face = m.m_F[f];
         for (int half = 0; half < (face.IsQuad() ? 2 : 1); ++half) {
-            const ON_3dPoint a = P(m.m_V[face.vi[0]]), b = P(m.m_V[face.vi[half ? 2 : 1]]), c = P(m.m_V[face.vi[half ? 3 : 2]]);
+            const ON_3dPoint a = P(m.m_V[face.vi[0]]), b = P(m.m_V[face.vi[half ? 2 : 1]]),
+                             c = P(m.m_V[face.vi[half ? 3 : 2]]);
             const ON_3dVector n = ON_CrossProduct(b - a, c - a);
             const double h0 = (line.from - a) * n, h1 = (line.to - a) * n;
             if ((h0 > 0) == (h1 > 0) || h0 == h1) continue;

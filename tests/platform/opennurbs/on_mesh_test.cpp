@@ -99,7 +99,7 @@ TEST(OnMesh, TransformedNormalsEqualRecomputedOnes) {
     ASSERT_TRUE(m.ComputeVertexNormals());
     ON_Xform x;
     x.Rotation(0.7, ON_3dVector(1, 2, -1), ON_3dPoint(0.5, 0, 1));
-    ON_Xform stretch;   // non-uniform, so normals cannot simply follow the points
+    ON_Xform stretch;  // non-uniform, so normals cannot simply follow the points
     stretch[0][0] = 3.0;
     stretch[1][1] = 0.5;
     stretch[2][3] = 4.0;
@@ -121,7 +121,7 @@ TEST(OnMesh, TransformedNormalsEqualRecomputedOnes) {
         EXPECT_NEAR(moved.m_V[i].y, p.y, 1e-5);
         EXPECT_NEAR(moved.m_V[i].z, p.z, 1e-5);
     }
-    ON_Xform flat;   // singular: normals have no image and are dropped
+    ON_Xform flat;  // singular: normals have no image and are dropped
     flat[2][2] = 0.0;
     ASSERT_TRUE(moved.Transform(flat));
     EXPECT_FALSE(moved.HasVertexNormals());
@@ -154,9 +154,9 @@ TEST(OnMesh, AreaSumsTrianglesAndQuadsAsTwo) {
     ASSERT_TRUE(triangles.SetTriangle(1, 0, 2, 3));
     EXPECT_NEAR(triangles.Area(), 6.0, 1e-12);
     ON_Mesh bent = square;
-    ASSERT_TRUE(bent.SetVertex(2, ON_3dPoint(2, 3, 4)));   // |(2,0,0)x(2,3,4)| = 10, |(2,3,4)x(0,3,0)| = sqrt 180
+    ASSERT_TRUE(bent.SetVertex(2, ON_3dPoint(2, 3, 4)));  // |(2,0,0)x(2,3,4)| = 10, |(2,3,4)x(0,3,0)| = sqrt 180
     EXPECT_NEAR(bent.Area(), 5.0 + 0.5 * std::sqrt(180.0), 1e-6);
-    bent.m_F[0].vi[3] = 7;   // out of range
+    bent.m_F[0].vi[3] = 7;  // out of range
     EXPECT_EQ(bent.Area(), 0.0);
     const ON_Mesh sphere = Sphere(2.0, 64, 128);
     EXPECT_LT(sphere.Area(), 4 * kPi * 4.0);
@@ -332,7 +332,7 @@ TEST(OnMeshArchive, TruncationAtEveryLengthFailsWithTheOutputUnset) {
 TEST(OnMeshArchive, DamagedCountsFailBeforeSizingAnything) {
     const std::vector<unsigned char> mesh = Written(Square());
     const std::vector<unsigned char> material = Written(FullMaterial());
-    const size_t payload = 20;   // class id and length
+    const size_t payload = 20;  // class id and length
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -344,7 +344,8 @@ TEST(OnMeshArchive, DamagedCountsFailBeforeSizingAnything) {
         {"normal count past the end", Patched(mesh, payload + 8 + 4 * 12 + 2 * 16, 3)},
         {"texture count past the end", Patched(material, payload + 4 + 8 + 24, 1 << 20)},
         {"negative texture count", Patched(material, payload + 4 + 8 + 24, -1)},
-        {"texture that is a mesh", [&] {
+        {"texture that is a mesh",
+         [&] {
              std::vector<unsigned char> b = Patched(material, payload + 4 + 8 + 24, 1);
              b.resize(payload + 4 + 8 + 24 + 4);
              b.insert(b.end(), mesh.begin(), mesh.end());

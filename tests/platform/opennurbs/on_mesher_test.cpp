@@ -33,8 +33,8 @@ struct Case {
     std::string name;
     std::unique_ptr<ON_Brep> brep;
     int euler;
-    std::vector<Hole> holes;   // disc holes of the parameter plane
-    bool area_known;           // the quadrature below measures the face
+    std::vector<Hole> holes;  // disc holes of the parameter plane
+    bool area_known;          // the quadrature below measures the face
 };
 
 ON_3dVector V(const ON_3fPoint& p) { return ON_3dVector(p.x, p.y, p.z); }
@@ -91,7 +91,8 @@ double FaceArea(const ON_Surface& s, const std::vector<Hole>& holes) {
             const double hu = breaks[0][i + 1] - breaks[0][i], hv = breaks[1][j + 1] - breaks[1][j];
             for (size_t a = 0; a < gx.size(); ++a)
                 for (size_t b = 0; b < gx.size(); ++b)
-                    area += gw[a] * gw[b] * hu * hv * AreaElement(s, breaks[0][i] + hu * gx[a], breaks[1][j] + hv * gx[b]);
+                    area +=
+                        gw[a] * gw[b] * hu * hv * AreaElement(s, breaks[0][i] + hu * gx[a], breaks[1][j] + hv * gx[b]);
         }
     for (const Hole& h : holes) {
         const int turns = 256;
@@ -126,12 +127,17 @@ std::vector<Case> Cases() {
     untrimmed("sphere", *Sphere(), 2);
     untrimmed("torus", *Torus(), 0);
     cases.push_back({"dome with a hole",
-                     FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}), 0,
-                     {{2.0, 1.4, 0.8}}, true});
-    cases.push_back({"dome with two holes",
-                     FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(1.0, 1.5, 0.6, true)},
-                                           {Circle2d(2.9, 1.2, 0.7, true)}}),
-                     -1, {{1.0, 1.5, 0.6}, {2.9, 1.2, 0.7}}, true});
+                     FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}),
+                     0,
+                     {{2.0, 1.4, 0.8}},
+                     true});
+    cases.push_back(
+        {"dome with two holes",
+         FaceWithLoops(*dome,
+                       {Rectangle2d(0, 0, 4, 3), {Circle2d(1.0, 1.5, 0.6, true)}, {Circle2d(2.9, 1.2, 0.7, true)}}),
+         -1,
+         {{1.0, 1.5, 0.6}, {2.9, 1.2, 0.7}},
+         true});
     cases.push_back({"star face", FaceWithLoops(*dome, {Star2d(30, 2.0, 1.5, 1.1)}), 1, {}, false});
     // A sum surface (an arc swept along a line) and an extrusion (a circle swept up); a fixture that
     // cannot be built empties the table, which the test refuses.
@@ -142,11 +148,14 @@ std::vector<Case> Cases() {
     if (!sum.Create(arc, ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 2.5, 0)))) return {};
     untrimmed("sum surface", sum, 1);
     ON_Extrusion extrusion;
-    if (!extrusion.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.5)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3)))) return {};
+    if (!extrusion.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.5)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3))))
+        return {};
     untrimmed("extrusion", extrusion, 0);
     cases.push_back({"reversed dome with a hole",
-                     FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}, true), 0,
-                     {{2.0, 1.4, 0.8}}, true});
+                     FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}, true),
+                     0,
+                     {{2.0, 1.4, 0.8}},
+                     true});
     auto reversed = std::unique_ptr<ON_Brep>(dome->BrepForm());
     reversed->m_F[0].m_bRev = true;
     cases.push_back({"reversed dome", std::move(reversed), 1, {}, true});
@@ -250,7 +259,8 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
             const ON_Interval du = surface.Domain(0), dv = surface.Domain(1);
             for (int i = 0; i < mesh->VertexCount(); ++i) {
                 const ON_2dPoint q = mesh->m_S[i];
-                ASSERT_TRUE(q.x >= du[0] - 1e-12 && q.x <= du[1] + 1e-12 && q.y >= dv[0] - 1e-12 && q.y <= dv[1] + 1e-12);
+                ASSERT_TRUE(q.x >= du[0] - 1e-12 && q.x <= du[1] + 1e-12 && q.y >= dv[0] - 1e-12 &&
+                            q.y <= dv[1] + 1e-12);
                 for (const Hole& h : c.holes) {
                     const double sag = h.r * (1.0 - std::cos(0.5 * std::max(sets[p].m_refine_angle, 0.0))) + 1e-9;
                     if (InsideDensePolygon(h, q.x, q.y)) {
@@ -391,7 +401,7 @@ TEST(OnMesher, BadInputGivesNoMesh) {
     off.m_grid_min_count = 0;
     std::unique_ptr<ON_Mesh> plain(dome->CreateMesh(off));
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->FaceCount(), 4);   // one cell a span
+    EXPECT_EQ(plain->FaceCount(), 4);  // one cell a span
     // Counts beyond reason stay bounded.
     ON_MeshParameters huge;
     huge.m_grid_min_count = std::numeric_limits<int>::max();

@@ -60,15 +60,15 @@ TEST(OnCurvePointHelpers, NurbsCurvesGiveEvaluatesValuesBitForBit) {
             }
     for (const int dim : {2, 3}) curves.push_back(RandomCurve(rng, dim, false, 4, std::vector<int>(45, 1)));
     curves.push_back(RandomCurve(rng, 3, false, 6, std::vector<int>(40, 2)));
-    curves.push_back(RandomCurve(rng, 3, false, 4, {}));   // a single span
+    curves.push_back(RandomCurve(rng, 3, false, 4, {}));  // a single span
     for (const ON_NurbsCurve& c : curves) {
         SCOPED_TRACE("dimension " + std::to_string(c.Dimension()) + ", order " + std::to_string(c.Order()) +
                      (c.IsRational() ? " rational" : "") + ", " + std::to_string(c.SpanCount()) + " spans");
-        const ON_Curve& curve = c;   // through the interface, as callers reach it
+        const ON_Curve& curve = c;  // through the interface, as callers reach it
         int mismatches = 0;
         for (const double t : Parameters(c, rng, 300))
             for (const int side : {-1, 0, 1})
-                for (const int start_hint : {-1, 0, 2, 1000}) {   // none, valid and stale ones
+                for (const int start_hint : {-1, 0, 2, 1000}) {  // none, valid and stale ones
                     for (int der_count = 0; der_count <= 1; ++der_count) {
                         int hint_ref = start_hint, hint = start_hint;
                         int* hint_ref_arg = start_hint < 0 ? nullptr : &hint_ref;
@@ -103,7 +103,8 @@ TEST(OnCurvePointHelpers, ValuesThatAreNotUsableFailWithOutputsUnchanged) {
     const double near_unset = std::nextafter(ON_UNSET_VALUE, 0.0);
     for (const int order : {4, 3, 5})
         for (const int dim : {2, 3})
-            for (const double x : {ON_UNSET_VALUE, near_unset, -ON_UNSET_VALUE, -1.3e308, double(INFINITY), double(NAN)}) {
+            for (const double x :
+                 {ON_UNSET_VALUE, near_unset, -ON_UNSET_VALUE, -1.3e308, double(INFINITY), double(NAN)}) {
                 SCOPED_TRACE("order " + std::to_string(order) + ", dimension " + std::to_string(dim) + ", x " +
                              std::to_string(x));
                 ON_NurbsCurve c = RandomCurve(rng, dim, false, order, {1, 1});
@@ -156,7 +157,8 @@ ON_NurbsSurface RandomSurface(std::mt19937& rng, int dim, bool rational, const i
     }
     ON_NurbsSurface f(dim, rational, order[0], order[1], count[0], count[1]);
     for (int dir = 0; dir < 2; ++dir)
-        for (int i = 0; i < f.KnotCount(dir); ++i) (void)f.SetKnot(dir, i, knots[dir][static_cast<size_t>(i)]);   // i in range
+        for (int i = 0; i < f.KnotCount(dir); ++i)
+            (void)f.SetKnot(dir, i, knots[dir][static_cast<size_t>(i)]);  // i in range
     for (int i = 0; i < count[0]; ++i)
         for (int j = 0; j < count[1]; ++j) {
             double* cv = f.CV(i, j);
@@ -209,13 +211,14 @@ TEST(OnSurfacePointHelpers, NurbsSurfacesGiveEvaluatesValuesBitForBit) {
                 const int quadrant = static_cast<int>((a + b) % 5);
                 const bool with_hint = (a + 2 * b) % 3 != 0;
                 for (int der_count = 0; der_count <= 1; ++der_count) {
-                    int hint_ref[2] = {2, 1000}, hint[2] = {2, 1000};   // one valid, one stale
+                    int hint_ref[2] = {2, 1000}, hint[2] = {2, 1000};  // one valid, one stale
                     double v[3 * 8];
                     const bool ok_ref = f.Evaluate(s, t, der_count, dim, v, quadrant, with_hint ? hint_ref : nullptr);
                     ON_3dPoint p(7, 7, 7);
                     ON_3dVector ds(7, 7, 7), dt(7, 7, 7);
-                    const bool ok = der_count == 0 ? surface.EvPoint(s, t, p, quadrant, with_hint ? hint : nullptr)
-                                                   : surface.Ev1Der(s, t, p, ds, dt, quadrant, with_hint ? hint : nullptr);
+                    const bool ok = der_count == 0
+                                        ? surface.EvPoint(s, t, p, quadrant, with_hint ? hint : nullptr)
+                                        : surface.Ev1Der(s, t, p, ds, dt, quadrant, with_hint ? hint : nullptr);
                     bool same = ok == ok_ref && hint[0] == hint_ref[0] && hint[1] == hint_ref[1];
                     const ON_3dVector* got[3] = {nullptr, &ds, &dt};
                     for (int k = 0; same && ok && k <= 2 * der_count; ++k)

@@ -27,7 +27,7 @@ ON_PolyCurve Chain(std::mt19937& rng) {
     pts.Append(ON_3dPoint(b.x + 2, b.y + 1, b.z - 1));
     auto pline = std::make_unique<ON_PolylineCurve>(pts);
     EXPECT_TRUE(chain.Append(nurbs.get()));
-    (void)nurbs.release();   // the chain owns it
+    (void)nurbs.release();  // the chain owns it
     EXPECT_TRUE(chain.Append(line.get()));
     (void)line.release();
     EXPECT_TRUE(chain.Append(pline.get()));
@@ -80,8 +80,8 @@ TEST(OnPolyCurve, DerivativesMatchDifferencesOnBothSidesOfJoints) {
     for (int i = 0; i < chain.Count(); ++i) {
         const ON_Interval sd = chain.SegmentDomain(i);
         probes.push_back(sd.ParameterAt(0.37));
-        probes.push_back(sd[0] + 2 * h);   // just right of a joint or the start
-        probes.push_back(sd[1] - 2 * h);   // just left of a joint or the end
+        probes.push_back(sd[0] + 2 * h);  // just right of a joint or the start
+        probes.push_back(sd[1] - 2 * h);  // just left of a joint or the end
     }
     for (double t : probes) {
         double v[9], a[9], b[9];
@@ -156,7 +156,11 @@ TEST(OnPolyCurve, NurbsFormJoinsTheSegments) {
     const ON_Arc arc(ON_Circle(ON_Plane(end - 1.5 * plane.xaxis, plane.xaxis, plane.yaxis), 1.5), ON_Interval(0, 2.5));
     ASSERT_TRUE(with_arc.Append(new ON_ArcCurve(arc, 3.0, 4.0)));
     ASSERT_TRUE(with_arc.IsValid());
-    struct Case { const char* name; const ON_PolyCurve* curve; int form; };
+    struct Case {
+        const char* name;
+        const ON_PolyCurve* curve;
+        int form;
+    };
     const Case cases[] = {{"NURBS, line, polyline", &chain, 1}, {"and an arc", &with_arc, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +248,8 @@ TEST(OnPolyCurve, SplitAndExtendKeepTheChain) {
     EXPECT_LE(on_test::MaxDistance(chain, longer, 200), 1e-12 * size);
     // The first segment continues its end span: its NURBS form extended the same way agrees.
     ON_NurbsCurve head(*ON_NurbsCurve::Cast(chain.SegmentCurve(0)));
-    ASSERT_TRUE(head.Extend(ON_Interval(head.Domain()[0] - 0.2 * head.Domain().Length() / chain.SegmentDomain(0).Length(),
-                                        head.Domain()[1])));
+    ASSERT_TRUE(head.Extend(ON_Interval(
+        head.Domain()[0] - 0.2 * head.Domain().Length() / chain.SegmentDomain(0).Length(), head.Domain()[1])));
     EXPECT_LE(longer.PointAt(grown[0]).DistanceTo(head.PointAtStart()), 1e-12 * size);
     // The last one is a polyline: it goes on straight.
     const ON_3dVector last_dir = chain.DerivativeAt(d[1] - 1e-3);
@@ -265,15 +269,15 @@ TEST(OnPolyCurve, SegmentEditsAndValidity) {
     std::mt19937 rng(14);
     ON_PolyCurve chain = Chain(rng);
     EXPECT_FALSE(chain.Append(nullptr));
-    EXPECT_FALSE(chain.Append(chain.SegmentCurve(1)));   // already a segment
+    EXPECT_FALSE(chain.Append(chain.SegmentCurve(1)));  // already a segment
     EXPECT_FALSE(chain.Append(&chain));
-    ON_PolyCurve copy = chain;   // deep
+    ON_PolyCurve copy = chain;  // deep
     EXPECT_NE(copy.SegmentCurve(0), chain.SegmentCurve(0));
     ASSERT_TRUE(chain.Remove());
     EXPECT_EQ(chain.Count(), 2);
     EXPECT_EQ(copy.Count(), 3);
     EXPECT_TRUE(copy.IsValid());
-    ASSERT_TRUE(copy.Remove(1));   // leaves a gap between the NURBS and the polyline
+    ASSERT_TRUE(copy.Remove(1));  // leaves a gap between the NURBS and the polyline
     EXPECT_EQ(copy.SegmentDomain(1)[0], copy.SegmentDomain(0)[1]);
     EXPECT_FALSE(copy.IsValid());
     while (chain.Count() > 0) ASSERT_TRUE(chain.Remove());

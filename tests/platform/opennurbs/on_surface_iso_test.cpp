@@ -30,7 +30,7 @@ TEST(OnSurfaceIso, KindsOfCurvesInTheParameterPlane) {
     corner.Append(ON_3dPoint(1, 5, 0));
     corner.Append(ON_3dPoint(1, -2, 0));
     corner.Append(ON_3dPoint(3, -2, 0));
-    const ON_PolylineCurve ell(corner);   // down the west side, then along the south side
+    const ON_PolylineCurve ell(corner);  // down the west side, then along the south side
     struct Case {
         const char* name;
         std::unique_ptr<ON_Curve> curve;

@@ -71,8 +71,10 @@ TEST(OnNurbsSurface, PartialsMatchFiniteDifferencesInEveryQuadrant) {
                     const int from = on_nurbs::PartialIndex(k, l);
                     const int ds = on_nurbs::PartialIndex(k + 1, l), dt = on_nurbs::PartialIndex(k, l + 1);
                     for (int c = 0; c < 3; ++c) {
-                        const double fs = ss * (-3 * v[from * 3 + c] + 4 * a1[from * 3 + c] - a2[from * 3 + c]) / (2 * h);
-                        const double ft = st * (-3 * v[from * 3 + c] + 4 * b1[from * 3 + c] - b2[from * 3 + c]) / (2 * h);
+                        const double fs =
+                            ss * (-3 * v[from * 3 + c] + 4 * a1[from * 3 + c] - a2[from * 3 + c]) / (2 * h);
+                        const double ft =
+                            st * (-3 * v[from * 3 + c] + 4 * b1[from * 3 + c] - b2[from * 3 + c]) / (2 * h);
                         const double scale = 1.0 + std::fabs(v[ds * 3 + c]) + std::fabs(v[dt * 3 + c]);
                         EXPECT_NEAR(v[ds * 3 + c], fs, 1e-5 * scale * 50) << k << "," << l;
                         EXPECT_NEAR(v[dt * 3 + c], ft, 1e-5 * scale * 50) << k << "," << l;
@@ -100,7 +102,8 @@ TEST(OnNurbsSurface, FixedPathsAgreeWithTheGeneralOne) {
                 double fixed[3 * 3], general[6 * 3];
                 ASSERT_TRUE(f.Evaluate(s, t, 1, 3, fixed, quadrant));
                 ASSERT_TRUE(f.Evaluate(s, t, 2, 3, general, quadrant));
-                for (int k = 0; k < 9; ++k) EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << s << " " << t;
+                for (int k = 0; k < 9; ++k)
+                    EXPECT_NEAR(fixed[k], general[k], 1e-12 * (1.0 + std::fabs(general[k]))) << s << " " << t;
                 double point[3];
                 ASSERT_TRUE(f.Evaluate(s, t, 0, 3, point, quadrant));
                 for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], general[k], 1e-13 * (1.0 + std::fabs(general[k])));
@@ -184,7 +187,8 @@ TEST(OnNurbsSurface, ClosestPointAgreesWithDenseSampling) {
     std::vector<ON_3dPoint> dense;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
-            dense.push_back(f.PointAt(f.Domain(0).ParameterAt(static_cast<double>(i) / n), f.Domain(1).ParameterAt(static_cast<double>(j) / n)));
+            dense.push_back(f.PointAt(f.Domain(0).ParameterAt(static_cast<double>(i) / n),
+                                      f.Domain(1).ParameterAt(static_cast<double>(j) / n)));
     int worse = 0;
     for (int trial = 0; trial < 60; ++trial) {
         const double x = coord(rng);
@@ -197,7 +201,8 @@ TEST(OnNurbsSurface, ClosestPointAgreesWithDenseSampling) {
         ASSERT_TRUE(f.GetClosestPoint(p, &s, &t));
         if (f.PointAt(s, t).DistanceTo(p) > best + 1e-9) {
             ++worse;
-            ADD_FAILURE() << trial << " found " << f.PointAt(s, t).DistanceTo(p) << " sampled " << best << " at " << s << "," << t;
+            ADD_FAILURE() << trial << " found " << f.PointAt(s, t).DistanceTo(p) << " sampled " << best << " at " << s
+                          << "," << t;
         }
     }
     EXPECT_EQ(worse, 0);
@@ -207,7 +212,10 @@ TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
     std::mt19937 rng(15);
     const ON_NurbsSurface good = RandomSurface(rng, true, 3, 3, 1, 1);
     ASSERT_TRUE(good.IsValid());
-    struct Case { const char* name; void (*Break)(ON_NurbsSurface&); };
+    struct Case {
+        const char* name;
+        void (*Break)(ON_NurbsSurface&);
+    };
     const Case cases[] = {
         {"decreasing knots", [](ON_NurbsSurface& f) { (void)f.SetKnot(1, 2, -5.0); }},
         {"zero weight", [](ON_NurbsSurface& f) { f.CV(1, 1)[3] = 0.0; }},
@@ -235,7 +243,7 @@ TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
     EXPECT_FALSE(f.Create(3, false, 1, 4, 4, 4));
     EXPECT_FALSE(f.Create(3, false, 4, 34, 4, 40));
     EXPECT_FALSE(f.Create(3, false, 4, 4, 3, 4));
-    EXPECT_FALSE(f.Create(3, false, 2, 2, 1 << 13, 1 << 13));   // 2^26 CVs
+    EXPECT_FALSE(f.Create(3, false, 2, 2, 1 << 13, 1 << 13));  // 2^26 CVs
 }
 
 }  // namespace
@@ -245,10 +253,17 @@ namespace {
 TEST(OnSumSurface, NurbsFormAgreesWithItsEvaluation) {
     std::mt19937 rng(16);
     const ON_NurbsCurve rational = on_test::RandomCurve(rng, 3, true, 4, {1, 2});
-    const ON_ArcCurve arc(ON_Arc(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 1, 0)), 0.5), ON_Interval(0, 1)));
+    const ON_ArcCurve arc(
+        ON_Arc(ON_Circle(ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 1, 0)), 0.5), ON_Interval(0, 1)));
     const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2));
-    struct Case { const char* name; const ON_Curve* a; const ON_Curve* b; bool nurbs; };
-    const Case cases[] = {{"rational and line", &rational, &line, true}, {"line and rational", &line, &rational, true},
+    struct Case {
+        const char* name;
+        const ON_Curve* a;
+        const ON_Curve* b;
+        bool nurbs;
+    };
+    const Case cases[] = {{"rational and line", &rational, &line, true},
+                          {"line and rational", &line, &rational, true},
                           {"rational and arc", &rational, &arc, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +289,8 @@ TEST(OnSumSurface, NurbsFormAgreesWithItsEvaluation) {
             for (int i = 0; i <= 20; ++i)
                 for (int j = 0; j <= 20; ++j) {
                     const double x = na.ParameterAt(i / 20.0);
-                    const ON_3dPoint p = n.PointAt(x, nb.ParameterAt(j / 20.0)) - ON_3dVector(c.a->PointAt(x)) - f.m_basepoint;
+                    const ON_3dPoint p =
+                        n.PointAt(x, nb.ParameterAt(j / 20.0)) - ON_3dVector(c.a->PointAt(x)) - f.m_basepoint;
                     worst = std::fmax(worst, std::fabs(p.DistanceTo(ON_3dPoint(0, 0, 1)) - 0.5));
                     worst = std::fmax(worst, std::fabs(p.y));
                 }
@@ -344,7 +360,7 @@ TEST(OnRevSurface, NurbsFormAgreesThroughTheParameterMap) {
             SCOPED_TRACE(testing::Message() << "transposed " << transposed << " sweep " << sweep);
             ON_RevSurface f;
             ASSERT_TRUE(f.Create(profile, axis, ON_Interval(0.3, 0.3 + sweep)));
-            f.m_t = ON_Interval(-1.0, 2.0);   // the angle parameter's own domain
+            f.m_t = ON_Interval(-1.0, 2.0);  // the angle parameter's own domain
             f.m_bTransposed = transposed;
             ASSERT_TRUE(f.IsValid());
             EXPECT_EQ(f.HasNurbForm(), 2);
@@ -400,7 +416,8 @@ TEST(OnRevSurface, ClosestPointCrossesTheSeam) {
     ON_NurbsCurve profile;
     ASSERT_GT(ON_ArcCurve(ON_Arc(plane, r, ON_PI)).GetNurbForm(profile), 0);
     ON_RevSurface sphere;
-    ASSERT_TRUE(sphere.Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)));
+    ASSERT_TRUE(
+        sphere.Create(profile, ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), ON_Interval(0.0, 2.0 * ON_PI)));
     ASSERT_TRUE(sphere.IsClosed(0));
     for (double angle : {-0.12, -0.08, -0.02, 0.03, 0.1})
         for (double height : {0.87, 0.3, -0.6})

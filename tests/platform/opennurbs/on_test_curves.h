@@ -31,13 +31,13 @@ inline ON_NurbsCurve RandomCurve(std::mt19937& rng, int dim, bool rational, int 
     }
     t += gap(rng);
     knots.insert(knots.end(), static_cast<size_t>(degree), t);
-    for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, knots[static_cast<size_t>(i)]);   // i in range
+    for (int i = 0; i < c.KnotCount(); ++i) (void)c.SetKnot(i, knots[static_cast<size_t>(i)]);  // i in range
     for (int i = 0; i < cv_count; ++i) {
         const double x = coord(rng);
         const double y = coord(rng);
         const double z = coord(rng);
         const double w = rational ? weight(rng) : 1.0;
-        (void)c.SetCV(i, ON_4dPoint(x * w, y * w, z * w, w));   // i in range
+        (void)c.SetCV(i, ON_4dPoint(x * w, y * w, z * w, w));  // i in range
     }
     return c;
 }

@@ -15,12 +15,12 @@ namespace on_test {
 
 // A bicubic over [0, spans]^2 whose CV (i, j) lies near (i, j, 0) * scale / (cvs - 1), lifted by
 // up to height; weights in [0.5, 2] when rational.
-inline std::unique_ptr<ON_NurbsSurface> RandomBicubic(std::mt19937& rng, int spans, double height, bool rational = false,
-                                                      double scale = 1.0) {
+inline std::unique_ptr<ON_NurbsSurface> RandomBicubic(std::mt19937& rng, int spans, double height,
+                                                      bool rational = false, double scale = 1.0) {
     std::uniform_real_distribution<double> jitter(-0.2, 0.2), lift(-1.0, 1.0), weight(0.5, 2.0);
     const int n = spans + 3;
     auto s = std::make_unique<ON_NurbsSurface>(3, rational, 4, 4, n, n);
-    (void)s->MakeClampedUniformKnotVector(0, 1.0);   // counts set above
+    (void)s->MakeClampedUniformKnotVector(0, 1.0);  // counts set above
     (void)s->MakeClampedUniformKnotVector(1, 1.0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -28,7 +28,7 @@ inline std::unique_ptr<ON_NurbsSurface> RandomBicubic(std::mt19937& rng, int spa
             const double y = (j + (j > 0 && j < n - 1 ? jitter(rng) : 0.0)) * scale / (n - 1);
             const double z = height * lift(rng);
             const double w = rational ? weight(rng) : 1.0;
-            (void)s->SetCV(i, j, ON_4dPoint(x * w, y * w, z * w, w));   // indices in range
+            (void)s->SetCV(i, j, ON_4dPoint(x * w, y * w, z * w, w));  // indices in range
         }
     return s;
 }
@@ -42,7 +42,7 @@ inline std::unique_ptr<ON_NurbsSurface> Plane(const ON_3dPoint& origin, const ON
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             const ON_3dPoint p = origin + x_side * i + y_side * j;
-            (void)s->SetCV(i, j, p);   // indices in range
+            (void)s->SetCV(i, j, p);  // indices in range
         }
     return s;
 }

@@ -33,7 +33,8 @@ TEST(OnCrc32, IsTheStandardCrcAndContinues) {
     reference = ~reference;
     EXPECT_EQ(ON_CRC32(0, bytes.size(), bytes.data()), reference);
     for (size_t split : {size_t(0), size_t(1), size_t(500), size_t(999), size_t(1000)})
-        EXPECT_EQ(ON_CRC32(ON_CRC32(0, split, bytes.data()), bytes.size() - split, bytes.data() + split), reference) << split;
+        EXPECT_EQ(ON_CRC32(ON_CRC32(0, split, bytes.data()), bytes.size() - split, bytes.data() + split), reference)
+            << split;
 }
 
 TEST(OnUuid, TextRoundTripAndRefusals) {
@@ -65,11 +66,21 @@ TEST(OnColor, LayoutAndHsvRamp) {
     EXPECT_EQ(static_cast<uint32_t>(c), 0x00563412u);
     EXPECT_EQ(c.Red(), 0x12);
     EXPECT_EQ(c.Blue(), 0x56);
-    struct Case { double degrees; int r, g, b; };
-    const Case cases[] = {{0, 255, 0, 0}, {60, 255, 255, 0}, {120, 0, 255, 0}, {180, 0, 255, 255},
-                          {240, 0, 0, 255}, {300, 255, 0, 255}, {360, 255, 0, 0}, {-120, 0, 0, 255},
+    struct Case {
+        double degrees;
+        int r, g, b;
+    };
+    const Case cases[] = {{0, 255, 0, 0},
+                          {60, 255, 255, 0},
+                          {120, 0, 255, 0},
+                          {180, 0, 255, 255},
+                          {240, 0, 0, 255},
+                          {300, 255, 0, 255},
+                          {360, 255, 0, 0},
+                          {-120, 0, 0, 255},
                           // 3.75 degrees: green is 255 * 0.0625 = 15.9375, rounded to 16.
-                          {3.75, 255, 16, 0}, {236.25, 0, 16, 255}};
+                          {3.75, 255, 16, 0},
+                          {236.25, 0, 16, 255}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.degrees);
         ON_Color hsv;
@@ -79,12 +90,16 @@ TEST(OnColor, LayoutAndHsvRamp) {
         EXPECT_EQ(hsv.Blue(), k.b);
     }
     ON_Color half;
-    half.SetHSV(0.0, 0.0, 0.5 / 255.0 + 127.0 / 255.0);   // 127.5 rounds up
+    half.SetHSV(0.0, 0.0, 0.5 / 255.0 + 127.0 / 255.0);  // 127.5 rounds up
     EXPECT_EQ(half.Red(), 128);
 }
 
 TEST(OnBoundingBox, DegeneracyAndDistances) {
-    struct Case { const char* name; ON_3dPoint lo, hi; int degenerate; };
+    struct Case {
+        const char* name;
+        ON_3dPoint lo, hi;
+        int degenerate;
+    };
     const Case cases[] = {{"solid", {0, 0, 0}, {1, 2, 3}, 0},
                           {"flat in z", {0, 0, 1}, {1, 2, 1 + 1e-6}, 1},
                           {"line in x", {0, 0, 0}, {5, 1e-6, 0}, 2},
@@ -99,7 +114,7 @@ TEST(OnBoundingBox, DegeneracyAndDistances) {
     EXPECT_EQ(ON_BoundingBox().IsDegenerate(1e-5), 4);
 
     const ON_BoundingBox a({0, 0, 0}, {1, 1, 1});
-    const ON_BoundingBox diagonal({4, 5, 1}, {6, 6, 2});   // gap (3, 4, 0): 5 apart
+    const ON_BoundingBox diagonal({4, 5, 1}, {6, 6, 2});  // gap (3, 4, 0): 5 apart
     EXPECT_TRUE(a.IsFartherThan(4.99, diagonal));
     EXPECT_FALSE(a.IsFartherThan(5.01, diagonal));
     EXPECT_TRUE(a.IsDisjoint(diagonal));
@@ -149,12 +164,13 @@ TEST(OnPlane, FromNormalTakesTheLeastParallelWorldAxis) {
         ON_Plane p;
         ASSERT_TRUE(p.CreateFromNormal(ON_3dPoint(1, 2, 3), n));
         EXPECT_TRUE(p.IsValid());
-        (void)n.Unitize();   // non-zero by the test above
+        (void)n.Unitize();  // non-zero by the test above
         EXPECT_NEAR((p.zaxis - n).Length(), 0.0, 1e-14);
         EXPECT_NEAR((ON_CrossProduct(p.xaxis, p.yaxis) - p.zaxis).Length(), 0.0, 1e-14);
         // The x axis lies in the span of the normal and the chosen world axis.
         const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        const ON_3dVector w = (ax <= ay && ax <= az) ? ON_3dVector::XAxis : (ay <= az ? ON_3dVector::YAxis : ON_3dVector::ZAxis);
+        const ON_3dVector w =
+            (ax <= ay && ax <= az) ? ON_3dVector::XAxis : (ay <= az ? ON_3dVector::YAxis : ON_3dVector::ZAxis);
         EXPECT_NEAR(ON_CrossProduct(w, n) * p.xaxis, 0.0, 1e-14);
         EXPECT_GT(p.xaxis * w, 0.0);
         const ON_3dPoint q(coord(rng), 0.5, -0.25);
@@ -241,7 +257,8 @@ TEST(OnXform, RotationFromVectorToVector) {
         {ON_3dVector(1, 0, 0), ON_3dVector(-1, 0, 0)},  {ON_3dVector(1, 2, 3), ON_3dVector(-1, -2, -3)},
         {ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)},   {ON_3dVector(1, 1e-13, 0), ON_3dVector(-1, 0, 0)},
         {ON_3dVector(0, 1, 0), ON_3dVector(0, 1, 1e-9)}};
-    for (int k = 0; k < 20; ++k) cases.push_back({ON_3dVector(u(rng), u(rng), u(rng)), ON_3dVector(u(rng), u(rng), u(rng))});
+    for (int k = 0; k < 20; ++k)
+        cases.push_back({ON_3dVector(u(rng), u(rng), u(rng)), ON_3dVector(u(rng), u(rng), u(rng))});
     const ON_3dPoint centre(1.5, -2.0, 0.25);
     for (const auto& [a, b] : cases) {
         ON_Xform r;
@@ -276,7 +293,8 @@ TEST(OnXform, RotationFromVectorToVector) {
 }
 
 TEST(OnString, CodePageConversion) {
-    const wchar_t wide[] = {L'a', static_cast<wchar_t>(0xE9), static_cast<wchar_t>(0x20AC), static_cast<wchar_t>(0x1F600), 0};
+    const wchar_t wide[] = {L'a', static_cast<wchar_t>(0xE9), static_cast<wchar_t>(0x20AC),
+                            static_cast<wchar_t>(0x1F600), 0};
     EXPECT_STREQ(ON_String(wide), "a\xE9??");
     EXPECT_EQ(ON_wString("a\xE9").Length(), 2);
     EXPECT_EQ(ON_wString("a\xE9")[1], static_cast<wchar_t>(0xE9));
@@ -292,7 +310,7 @@ TEST(OnObject, RegistryFindsTheRootsByNameAndUuid) {
         EXPECT_STREQ(id->ClassName(), name);
         EXPECT_TRUE(ON_UuidIsNotNil(id->Uuid()));
         EXPECT_EQ(ON_ClassId::ClassId(id->Uuid()), id);
-        EXPECT_EQ(id->Create(), nullptr);   // abstract
+        EXPECT_EQ(id->Create(), nullptr);  // abstract
     }
     EXPECT_TRUE(ON_ClassId::ClassId("ON_Geometry")->IsDerivedFrom(ON_ClassId::ClassId("ON_Object")));
     EXPECT_FALSE(ON_ClassId::ClassId("ON_Object")->IsDerivedFrom(ON_ClassId::ClassId("ON_Geometry")));

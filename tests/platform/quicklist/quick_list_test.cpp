@@ -59,10 +59,10 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Table, CQuickList)
-    ON_MESSAGE(WM_QUICKLIST_GETLISTITEMDATA, OnGetItemData)
-    ON_MESSAGE(WM_QUICKLIST_CLICK, OnClick)
-    ON_MESSAGE(WM_QUICKLIST_EDITEND, OnEditEnd)
-    ON_MESSAGE(WM_QUICKLIST_COMBOEDITEND, OnComboEnd)
+ON_MESSAGE(WM_QUICKLIST_GETLISTITEMDATA, OnGetItemData)
+ON_MESSAGE(WM_QUICKLIST_CLICK, OnClick)
+ON_MESSAGE(WM_QUICKLIST_EDITEND, OnEditEnd)
+ON_MESSAGE(WM_QUICKLIST_COMBOEDITEND, OnComboEnd)
 END_MESSAGE_MAP()
 
 constexpr UINT kTableId = 1050;
@@ -82,8 +82,8 @@ struct QuickListTest : testing::Test {
 TEST_F(QuickListTest, ReadingAsksForEachVisibleCellOnceInRowOrder) {
     struct Case {
         const char* name;
-        int count;       // virtual item count
-        int height;      // of the list window
+        int count;   // virtual item count
+        int height;  // of the list window
         int rows_read;
     };
     const Case cases[] = {

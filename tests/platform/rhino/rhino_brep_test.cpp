@@ -61,7 +61,7 @@ TEST_F(RhinoBrep, ReferencesAnswerFacesEdgesAndBrepForms) {
 }
 
 TEST_F(RhinoBrep, ExtrusionObjectsCacheTheirBrepForm) {
-    EXPECT_EQ(doc->AddSurfaceObject(Can()), nullptr);   // extrusions make objects of their own
+    EXPECT_EQ(doc->AddSurfaceObject(Can()), nullptr);  // extrusions make objects of their own
     CRhinoObject* object = doc->AddExtrusionObject(Can());
     ASSERT_TRUE(object);
     EXPECT_EQ(object->ObjectType(), ON::extrusion_object);
@@ -69,7 +69,7 @@ TEST_F(RhinoBrep, ExtrusionObjectsCacheTheirBrepForm) {
     const CRhinoObjRef ref(object);
     const ON_Brep* form = ref.Brep();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form, CRhinoObjRef(object).Brep());   // the cached one, each time
+    EXPECT_EQ(form, CRhinoObjRef(object).Brep());  // the cached one, each time
     EXPECT_EQ(form->m_F.Count(), 3);
     EXPECT_TRUE(form->IsSolid());
     const CRhinoObjRef edge_ref(object, ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::brep_edge, 0));
@@ -90,9 +90,10 @@ TEST_F(RhinoBrep, ReplacingWithABrepKeepsTheIdAndUndoes) {
     EXPECT_EQ(fresh->ModelObjectId(), id);
     EXPECT_NE(fresh->RuntimeSerialNumber(), patch->RuntimeSerialNumber());
     EXPECT_TRUE(CRhinoBrepObject::Cast(fresh));
-    const std::string a = std::to_string(patch->RuntimeSerialNumber()), b = std::to_string(fresh->RuntimeSerialNumber());
-    EXPECT_EQ(watcher.Take(), (std::vector<std::string>{"undo 1 #1", "replace " + a + " " + b, "delete " + a, "add " + b,
-                                                         "undo 2 #1"}));
+    const std::string a = std::to_string(patch->RuntimeSerialNumber()),
+                      b = std::to_string(fresh->RuntimeSerialNumber());
+    EXPECT_EQ(watcher.Take(), (std::vector<std::string>{"undo 1 #1", "replace " + a + " " + b, "delete " + a,
+                                                        "add " + b, "undo 2 #1"}));
     ASSERT_TRUE(doc->Undo());
     EXPECT_EQ(doc->LookupObject(id), patch);
     // A brep that is not valid is refused.
@@ -108,7 +109,8 @@ TEST_F(RhinoBrep, ReplacingWithABrepKeepsTheIdAndUndoes) {
 TEST_F(RhinoBrep, RenderMeshesAreCachedAndRemadeOnChange) {
     std::unique_ptr<ON_Brep> can(Can().BrepForm());
     ASSERT_TRUE(can);
-    CRhinoObject* objects[] = {doc->AddSurfaceObject(Patch(0)), doc->AddBrepObject(*can), doc->AddExtrusionObject(Can())};
+    CRhinoObject* objects[] = {doc->AddSurfaceObject(Patch(0)), doc->AddBrepObject(*can),
+                               doc->AddExtrusionObject(Can())};
     const int faces[] = {1, 3, 3};
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(objects[k]);

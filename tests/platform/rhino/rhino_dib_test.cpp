@@ -44,10 +44,10 @@ TEST(RhinoDib, FilesKeepPixelsRowOrderAndResolution) {
         const char* name;
         int bits;
         const char* file;
-        int tolerance;       // per channel; JPEG's mean error stays within a sixth of it
-        int bits_read;       // JPEG has no alpha
-        int32_t ppm;         // written pixels per metre
-        int32_t ppm_read;    // JPEG holds dots per inch
+        int tolerance;     // per channel; JPEG's mean error stays within a sixth of it
+        int bits_read;     // JPEG has no alpha
+        int32_t ppm;       // written pixels per metre
+        int32_t ppm_read;  // JPEG holds dots per inch
     };
     const Case cases[] = {
         {"PNG, 24 bits, 72 dpi", 24, "a.png", 0, 24, 2835, 2835},
@@ -116,9 +116,9 @@ TEST(RhinoDib, PixelsAndSizesOutsideTheImageAreRefused) {
         int w, h, bits;
         bool ok;
     };
-    const Case cases[] = {{1, 1, 24, true},       {65535, 1, 32, true},     {65536, 1, 24, false}, {0, 5, 24, false},
-                          {5, -1, 24, false},     {8, 8, 8, false},         {8, 8, 16, false},     {8192, 4096, 24, true},
-                          {8192, 4097, 24, false}};
+    const Case cases[] = {{1, 1, 24, true},  {65535, 1, 32, true},   {65536, 1, 24, false},
+                          {0, 5, 24, false}, {5, -1, 24, false},     {8, 8, 8, false},
+                          {8, 8, 16, false}, {8192, 4096, 24, true}, {8192, 4097, 24, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.bits));
         EXPECT_EQ(dib.CreateDib(c.w, c.h, c.bits), c.ok);
@@ -147,7 +147,8 @@ std::string Be32(uint32_t v) {
 
 // A PNG of the signature and an IHDR chunk only (the CRC is not what stb checks).
 std::string PngHeaderOnly(uint32_t w, uint32_t h) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x02\x00\x00\x00", 5) + Be32(0);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
+           std::string("\x08\x02\x00\x00\x00", 5) + Be32(0);
 }
 
 // The JPEG's marker segments as (offset of the marker, marker) pairs, up to the first scan.
@@ -157,7 +158,8 @@ std::vector<std::pair<size_t, unsigned char>> JpegSegments(const std::string& jp
         const unsigned char marker = static_cast<unsigned char>(jpg[at + 1]);
         out.emplace_back(at, marker);
         if (marker == 0xDA) break;
-        at += 2 + ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) | static_cast<unsigned char>(jpg[at + 3]));
+        at += 2 + ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) |
+                   static_cast<unsigned char>(jpg[at + 3]));
     }
     return out;
 }
@@ -167,7 +169,9 @@ std::vector<std::pair<size_t, unsigned char>> JpegSegments(const std::string& jp
 std::string JpegWithAcTablesAsDc(std::string jpg) {
     for (const auto& [at, marker] : JpegSegments(jpg)) {
         if (marker != 0xC4) continue;
-        const size_t end = at + 2 + ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) | static_cast<unsigned char>(jpg[at + 3]));
+        const size_t end = at + 2 +
+                           ((static_cast<size_t>(static_cast<unsigned char>(jpg[at + 2])) << 8) |
+                            static_cast<unsigned char>(jpg[at + 3]));
         for (size_t i = at + 4; i + 17 <= end;) {
             size_t count = 0;
             for (int k = 1; k <= 16; ++k) count += static_cast<unsigned char>(jpg[i + k]);
@@ -186,35 +190,53 @@ std::string JpegWithoutQuantisationTables(std::string jpg) {
 // A 16 x 8 progressive JPEG (red 15x, green 30y, blue 200 - 10x): its first scan names AC table 0
 // before any AC table is defined, as progressive DC scans may.
 const std::string kProgressiveJpeg(
-    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x03\x02\x02\x03\x02\x02\x03"
-    "\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d\x0e\x12\x10\x0d"
-    "\x0e\x11\x0e\x0b\x0b\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0c\x0f\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xdb\x00\x43\x01\x03\x04"
-    "\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0d\x0b\x0d\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
-    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\xff\xc2"
-    "\x00\x11\x08\x00\x08\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x15\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x06\xff\xc4\x00\x15\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\xff"
-    "\xda\x00\x0c\x03\x01\x00\x02\x10\x03\x10\x00\x00\x01\x94\xa4\x0d\x23\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x03\x06\xff\xda\x00\x08\x01\x01\x00\x01\x05\x02\x44\xb8\x89\x73\xff\xc4\x00\x19\x11\x00\x01\x05\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22\xff\xda\x00\x08\x01\x03\x01\x01\x3f\x01\x8c\xbb\xab\xad"
-    "\x1f\xff\xc4\x00\x19\x11\x00\x01\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22\xff\xda\x00\x08"
-    "\x01\x02\x01\x01\x3f\x01\x91\x39\x29\xbd\x1f\xff\xc4\x00\x15\x10\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x32\xff\xda\x00\x08\x01\x01\x00\x06\x3f\x02\x94\xbf\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x31\xc1\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x21\x54\x8a\x93\xff\xda\x00\x0c\x03\x01\x00\x02\x00\x03\x00\x00\x00"
-    "\x10\x8f\xff\xc4\x00\x17\x11\x00\x03\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x31\x91\xf0\xff\xda\x00\x08\x01"
-    "\x03\x01\x01\x3f\x10\x82\xcc\xff\xc4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xda\x00"
-    "\x08\x01\x02\x01\x01\x3f\x10\x4b\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\xff\xda"
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x03\x02\x02"
+    "\x03\x02\x02\x03"
+    "\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d"
+    "\x0e\x12\x10\x0d"
+    "\x0e\x11\x0e\x0b\x0b\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0c\x0f\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xdb\x00"
+    "\x43\x01\x03\x04"
+    "\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0d\x0b\x0d\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\xff\xc2"
+    "\x00\x11\x08\x00\x08\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x15\x00\x01\x01\x00\x00\x00\x00"
+    "\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x06\xff\xc4\x00\x15\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x04\x05\xff"
+    "\xda\x00\x0c\x03\x01\x00\x02\x10\x03\x10\x00\x00\x01\x94\xa4\x0d\x23\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00"
+    "\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x03\x06\xff\xda\x00\x08\x01\x01\x00\x01\x05\x02\x44\xb8\x89\x73\xff\xc4\x00\x19\x11"
+    "\x00\x01\x05\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22\xff\xda\x00\x08\x01\x03\x01\x01\x3f\x01"
+    "\x8c\xbb\xab\xad"
+    "\x1f\xff\xc4\x00\x19\x11\x00\x01\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x05\x06\x21\x22"
+    "\xff\xda\x00\x08"
+    "\x01\x02\x01\x01\x3f\x01\x91\x39\x29\xbd\x1f\xff\xc4\x00\x15\x10\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00"
+    "\x00\x32\xff\xda\x00\x08\x01\x01\x00\x06\x3f\x02\x94\xbf\xff\xc4\x00\x16\x10\x00\x03\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x31\xc1\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x21\x54\x8a\x93\xff\xda\x00\x0c\x03\x01\x00\x02\x00"
+    "\x03\x00\x00\x00"
+    "\x10\x8f\xff\xc4\x00\x17\x11\x00\x03\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x31\x91\xf0\xff"
+    "\xda\x00\x08\x01"
+    "\x03\x01\x01\x3f\x10\x82\xcc\xff\xc4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\xff\xda\x00"
+    "\x08\x01\x02\x01\x01\x3f\x10\x4b\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x10\xff\xda"
     "\x00\x08\x01\x01\x00\x01\x3f\x10\x04\x2f\xff\xd9",
     556);
 
 TEST(RhinoDib, ProgressiveJpegWhoseDcScanNamesAnUndefinedAcTableIsRead) {
     CRhinoDib dib;
-    ASSERT_TRUE(dib.ReadFromMemory(reinterpret_cast<const unsigned char*>(kProgressiveJpeg.data()), kProgressiveJpeg.size()));
+    ASSERT_TRUE(
+        dib.ReadFromMemory(reinterpret_cast<const unsigned char*>(kProgressiveJpeg.data()), kProgressiveJpeg.size()));
     ASSERT_EQ(dib.Width(), 16);
     ASSERT_EQ(dib.Height(), 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             unsigned char r, g, b;
-            ASSERT_TRUE(dib.GetPixel(x, 7 - y, r, g, b));   // rows bottom first
+            ASSERT_TRUE(dib.GetPixel(x, 7 - y, r, g, b));  // rows bottom first
             EXPECT_NEAR(r, 15 * x, 24) << x << "," << y;
             EXPECT_NEAR(g, 30 * y, 24) << x << "," << y;
             EXPECT_NEAR(b, 200 - 10 * x, 24) << x << "," << y;
@@ -226,14 +248,15 @@ TEST(RhinoDib, BadFilesFailAndLeaveTheImageAsItWas) {
     CRhinoDib good;
     ASSERT_TRUE(good.CreateDib(64, 48, 24));
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_TRUE(good.SetPixel(x, y, static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 5), 77));
+        for (int x = 0; x < 64; ++x)
+            ASSERT_TRUE(good.SetPixel(x, y, static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 5), 77));
     ASSERT_TRUE(good.WriteToFile(Wide(folder.Sub("good.png")).c_str()));
     ASSERT_TRUE(good.WriteToFile(Wide(folder.Sub("good.jpg")).c_str()));
     const std::string png = *KAM_TestFolder::ReadBytes(folder.Sub("good.png"));
     const std::string jpg = *KAM_TestFolder::ReadBytes(folder.Sub("good.jpg"));
     struct Case {
         const char* name;
-        std::string bytes;   // written to the file; "-" for no file at all
+        std::string bytes;  // written to the file; "-" for no file at all
     };
     const Case cases[] = {
         {"no file", "-"},
@@ -273,7 +296,8 @@ TEST(RhinoDib, BadFilesFailAndLeaveTheImageAsItWas) {
 // The test's own RGBE encoder: the shared exponent from frexp, channels truncated, and scanlines
 // flat or run-length encoded (runs of 3 or more, literals up to 128).
 std::string EncodeRgbe(const std::vector<float>& rgb, int w, int h, bool rle, const std::string& extra_header = "") {
-    std::string out = "#?RADIANCE\n" + extra_header + "FORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+    std::string out = "#?RADIANCE\n" + extra_header + "FORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " +
+                      std::to_string(w) + "\n";
     for (int y = 0; y < h; ++y) {
         std::vector<unsigned char> line(static_cast<size_t>(w) * 4);
         for (int x = 0; x < w; ++x) {
@@ -309,7 +333,8 @@ std::string EncodeRgbe(const std::vector<float>& rgb, int w, int h, bool rle, co
                 int n = 0;
                 while (x + n < w && n < 128) {
                     int ahead = 1;
-                    while (x + n + ahead < w && ahead < 3 && line[(x + n + ahead) * 4 + k] == line[(x + n) * 4 + k]) ++ahead;
+                    while (x + n + ahead < w && ahead < 3 && line[(x + n + ahead) * 4 + k] == line[(x + n) * 4 + k])
+                        ++ahead;
                     if (ahead >= 3) break;
                     ++n;
                 }
@@ -360,10 +385,11 @@ TEST(RhinoUiDib, BitmapResourcesKeepRowsAndAlphaOfTheirOwnModule) {
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7a00);
     const HINSTANCE other = reinterpret_cast<HINSTANCE>(0x7b00);
     const int w = 5, h = 3;
-    std::vector<uint32_t> argb(w * h);   // top row first
+    std::vector<uint32_t> argb(w * h);  // top row first
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            argb[y * w + x] = (uint32_t(x == 0 ? 0 : 60 * x) << 24) | (uint32_t(10 * x) << 16) | (uint32_t(50 + 40 * y) << 8) | uint32_t(7 * (x + y));
+            argb[y * w + x] = (uint32_t(x == 0 ? 0 : 60 * x) << 24) | (uint32_t(10 * x) << 16) |
+                              (uint32_t(50 + 40 * y) << 8) | uint32_t(7 * (x + y));
     ASSERT_TRUE(WinRegisterImageResourceWithAlpha(module, 140, IMAGE_BITMAP, w, h, argb.data()));
     const COLORREF opaque[] = {RGB(9, 8, 7), RGB(1, 2, 3)};
     ASSERT_TRUE(WinRegisterImageResource(module, 141, IMAGE_BITMAP, 1, 2, opaque));
@@ -413,11 +439,11 @@ TEST(RhinoUiDib, GreyscaleIsLumaAndKeepsAlpha) {
     struct Case {
         const char* name;
         unsigned char r, g, b, a;
-        int grey;   // round(0.299 r + 0.587 g + 0.114 b)
+        int grey;  // round(0.299 r + 0.587 g + 0.114 b)
     };
     const Case cases[] = {
-        {"black", 0, 0, 0, 255, 0},   {"white", 255, 255, 255, 0, 255}, {"red", 255, 0, 0, 10, 76},
-        {"green", 0, 255, 0, 20, 150}, {"blue", 0, 0, 255, 30, 29},      {"a mix", 200, 100, 50, 128, 124},
+        {"black", 0, 0, 0, 255, 0},        {"white", 255, 255, 255, 0, 255}, {"red", 255, 0, 0, 10, 76},
+        {"green", 0, 255, 0, 20, 150},     {"blue", 0, 0, 255, 30, 29},      {"a mix", 200, 100, 50, 128, 124},
         {"grey stays", 77, 77, 77, 1, 77},
     };
     for (int bits : {32, 24}) {
@@ -451,8 +477,10 @@ TEST(Rgbe, DecodesFlatAndRunLengthFilesWithinOneStepOfTheSharedExponent) {
         int w, h;
         bool rle;
     };
-    const Case cases[] = {{"flat, 5 x 3", 5, 3, false},        {"flat, too narrow for runs", 7, 4, false},
-                          {"runs at the narrowest width", 8, 5, true}, {"runs, 300 x 9", 300, 9, true},
+    const Case cases[] = {{"flat, 5 x 3", 5, 3, false},
+                          {"flat, too narrow for runs", 7, 4, false},
+                          {"runs at the narrowest width", 8, 5, true},
+                          {"runs, 300 x 9", 300, 9, true},
                           {"flat at a run-length width", 40, 3, false}};
     unsigned seed = 1;
     for (const Case& c : cases) {
@@ -498,11 +526,11 @@ TEST(Rgbe, BadFilesAndSizesAreRefusedWithoutAHang) {
     const std::string rle = EncodeRgbe(rgb, 16, 4, true), flat = EncodeRgbe(rgb, 16, 4, false);
     const std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n";
     std::string zero_count = rle;
-    zero_count[head.size() + std::string("-Y 4 +X 16\n").size() + 4] = 0;   // the first count of the first scanline
+    zero_count[head.size() + std::string("-Y 4 +X 16\n").size() + 4] = 0;  // the first count of the first scanline
     struct Case {
         const char* name;
         std::string bytes;
-        bool header_ok;   // the size passes; the pixels fail
+        bool header_ok;  // the size passes; the pixels fail
     };
     const Case cases[] = {
         {"65535 x 65535, header only", head + "-Y 65535 +X 65535\n", false},
@@ -530,7 +558,7 @@ TEST(Rgbe, BadFilesAndSizesAreRefusedWithoutAHang) {
         if (c.header_ok) {
             std::vector<float> out(static_cast<size_t>(w) * h * 3, -1.0f);
             EXPECT_EQ(RGBE_ReadPixels_RLE(f, out.data(), w, h), RGBE_RETURN_FAILURE);
-            EXPECT_EQ(out[0], -1.0f);   // left as it was
+            EXPECT_EQ(out[0], -1.0f);  // left as it was
         } else {
             EXPECT_EQ(w, -7);
         }
@@ -553,16 +581,16 @@ TEST(RhinoFileUtilities, FindFileTriesTheNameThenTheDocumentsFolderThenTheRunFol
     for (const std::string& d : {docs, run, elsewhere, run + "/sub"}) fs::create_directories(d);
     KAM_TestFolder::WriteBytes(elsewhere + "/given.jpg", "x");
     KAM_TestFolder::WriteBytes(docs + "/wood.jpg", "x");
-    KAM_TestFolder::WriteBytes(run + "/wood.jpg", "x");   // the document's folder comes first
+    KAM_TestFolder::WriteBytes(run + "/wood.jpg", "x");  // the document's folder comes first
     KAM_TestFolder::WriteBytes(run + "/sky.hdr", "x");
-    fs::create_directories(docs + "/folder.png");         // a folder is not a file
+    fs::create_directories(docs + "/folder.png");  // a folder is not a file
     CRhinoDoc* doc = RhinoApp().NewDocument();
     doc->SetDocumentFileName(docs + "/scene.k3dm");
     WinSetDriveRoot(run.c_str());
     struct Case {
         const char* name;
         std::wstring given;
-        std::string found;   // empty: none
+        std::string found;  // empty: none
     };
     const Case cases[] = {
         {"the name as given", Wide(elsewhere + "/given.jpg"), elsewhere + "/given.jpg"},

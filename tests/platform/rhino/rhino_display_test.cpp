@@ -80,7 +80,7 @@ protected:
         options.run_dir = m_folder.Sub("run");
         options.echo = false;
         options.gl = gl;
-        options.draw_log = true;   // the tests read every call of the passes they make
+        options.draw_log = true;  // the tests read every call of the passes they make
         m_session = std::make_unique<kamhost::Session>(options);
         ASSERT_EQ(m_session->Start(), kamhost::kExitOk);
     }
@@ -106,7 +106,9 @@ protected:
             if (r.call == call) out.push_back(r);
         return out;
     }
-    void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_folder.Sub(name), std::ios::binary) << text; }
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream(m_folder.Sub(name), std::ios::binary) << text;
+    }
 
     KAM_TestFolder m_folder;
     std::unique_ptr<kamhost::Session> m_session;
@@ -137,7 +139,9 @@ CDisplayPipelineMaterial Matte(ON_Color colour, double transparency = 0.0) {
     return material;
 }
 
-void ExpectMatchesGolden(const CRhinoView& view, const std::string& name) { ExpectMatchesGoldenImage(view, kGolden, name); }
+void ExpectMatchesGolden(const CRhinoView& view, const std::string& name) {
+    ExpectMatchesGoldenImage(view, kGolden, name);
+}
 
 TEST_F(Display, PassesRunTheChannelsInTheDecidedOrder) {
     // A probe in every channel, a mesh in the document and a dynamic drawing: each draws one dot, so
@@ -157,8 +161,8 @@ TEST_F(Display, PassesRunTheChannelsInTheDecidedOrder) {
     std::vector<std::string> expected;
     for (const char* view : {"Top", "Front", "Right", "Perspective"})
         // The mesh's shading, then its boundary over it.
-        for (const char* stage : {"channel 8", "channel 200", "objects 0", "objects 0", "channel 80", "channel 400", "channel 800",
-                                  "dynamic 0", "channel 1000"})
+        for (const char* stage : {"channel 8", "channel 200", "objects 0", "objects 0", "channel 80", "channel 400",
+                                  "channel 800", "dynamic 0", "channel 1000"})
             expected.push_back(std::string(view) + " " + stage);
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(RhinoDrawPasses().size(), 4u);
@@ -279,8 +283,9 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
             EXPECT_EQ(r.conduit, probe.SerialNumber());
             EXPECT_EQ(r.view, "Top");
         }
-    EXPECT_EQ(calls, (std::vector<std::string>{"PushDepthTesting", "DrawPoint", "DrawLine", "DrawPolyline", "DrawMeshWires",
-                                               "DrawShadedMesh", "DrawDot", "DrawDot", "DrawString", "PopDepthTesting"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"PushDepthTesting", "DrawPoint", "DrawLine", "DrawPolyline", "DrawMeshWires",
+                                        "DrawShadedMesh", "DrawDot", "DrawDot", "DrawString", "PopDepthTesting"}));
     // The arguments as the dump writes them.
     const nlohmann::json dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
@@ -288,7 +293,8 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
     }();
     std::map<std::string, nlohmann::json> args;
     for (const nlohmann::json& c : dump["calls"])
-        if (c["stage"] == "channel") args[c["call"].get<std::string>() + (args.count(c["call"]) ? "2" : "")] = c["args"];
+        if (c["stage"] == "channel")
+            args[c["call"].get<std::string>() + (args.count(c["call"]) ? "2" : "")] = c["args"];
     EXPECT_EQ(args["DrawPoint"]["point"], nlohmann::json::parse("[1, 2, 3]"));
     EXPECT_EQ(args["DrawPoint"]["style"], 199);
     EXPECT_EQ(args["DrawPoint"]["colour"], nlohmann::json::parse("[255, 0, 0]"));
@@ -405,7 +411,8 @@ TEST_F(Display, LinesMeshesAndDepthRasteriseAsTheGoldenShows) {
     EXPECT_TRUE(near(Pixel(Top(), Column(2), Row(8)), {0, 208, 0}));
     EXPECT_TRUE(near(Pixel(Top(), Column(6), Row(12)), {208, 0, 0}));
     EXPECT_TRUE(near(Pixel(Top(), Column(13), Row(8)), {208, 0, 0}));
-    EXPECT_TRUE(near(Pixel(Top(), Column(-12), Row(-7)), {kViewBackground[0] / 2, kViewBackground[1] / 2, kViewBackground[2] / 2}));
+    EXPECT_TRUE(near(Pixel(Top(), Column(-12), Row(-7)),
+                     {kViewBackground[0] / 2, kViewBackground[1] / 2, kViewBackground[2] / 2}));
     EXPECT_TRUE(near(Pixel(Top(), 400, Row(-6)), {0, 0, 0}));
     ExpectMatchesGolden(Top(), "pipeline_top");
     EXPECT_TRUE(RhinoDisplayFaults().empty());
@@ -559,12 +566,19 @@ TEST_F(Display, AConduitThatLeavesStateBehindIsAFaultAndIsMended) {
         Draw draw;
         const char* fault;
     } cases[] = {
-        {"attribute stack", [](CRhinoDisplayPipeline&, unsigned int) { glPushAttrib(GL_ENABLE_BIT); }, "GL attribute stack"},
-        {"projection stack", [](CRhinoDisplayPipeline&, unsigned int) { glMatrixMode(GL_PROJECTION); glPushMatrix(); },
+        {"attribute stack", [](CRhinoDisplayPipeline&, unsigned int) { glPushAttrib(GL_ENABLE_BIT); },
+         "GL attribute stack"},
+        {"projection stack",
+         [](CRhinoDisplayPipeline&, unsigned int) {
+             glMatrixMode(GL_PROJECTION);
+             glPushMatrix();
+         },
          "projection matrix stack"},
         {"GL error", [](CRhinoDisplayPipeline&, unsigned int) { glEnable(0x1234); }, "GL errors 0x500"},
-        {"depth stack", [](CRhinoDisplayPipeline& dp, unsigned int) { dp.PushDepthTesting(false); }, "depth-testing stack 1 deeper"},
-        {"too many pops", [](CRhinoDisplayPipeline& dp, unsigned int) { dp.PopDepthTesting(); }, "PopDepthTesting with nothing pushed"},
+        {"depth stack", [](CRhinoDisplayPipeline& dp, unsigned int) { dp.PushDepthTesting(false); },
+         "depth-testing stack 1 deeper"},
+        {"too many pops", [](CRhinoDisplayPipeline& dp, unsigned int) { dp.PopDepthTesting(); },
+         "PopDepthTesting with nothing pushed"},
         {"throws", [](CRhinoDisplayPipeline&, unsigned int) { throw std::runtime_error("boom"); }, "threw: boom"},
     };
     for (const auto& c : cases) {
@@ -589,7 +603,9 @@ TEST_F(Display, AConduitThatLeavesStateBehindIsAFaultAndIsMended) {
         EXPECT_EQ(depth, 0);
     }
     // In a script the fault is the line's: exit code 1, the run goes on.
-    WriteFile("p.json", "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0, 0, 0]}}]}\n");
+    WriteFile("p.json",
+              "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": "
+              "\"point\", \"point\": [0, 0, 0]}}]}\n");
     Probe thrower(0x800, "thrower", nullptr, [](CRhinoDisplayPipeline&, unsigned int) { throw 3; });
     EXPECT_EQ(Run("@open p.json\n@move p 1,0,0\n@expect objects 1\n"), kamhost::kExitFault);
     EXPECT_NE(m_session->CommandWindow().find("fault: Top: conduit"), std::string::npos) << m_session->CommandWindow();
@@ -633,7 +649,8 @@ TEST_F(Display, BadInputGivesAMessageOrAFault) {
     EXPECT_EQ(RhinoDisplayFaults().size(), 6u);
     // Only the last call, the mesh without normals, drew.
     ASSERT_EQ(RhinoDrawLog().size(), 7u);
-    for (size_t i = 0; i < RhinoDrawLog().size(); ++i) EXPECT_EQ(RhinoDrawLog()[i].rasterised, i == 6) << RhinoDrawLog()[i].call;
+    for (size_t i = 0; i < RhinoDrawLog().size(); ++i)
+        EXPECT_EQ(RhinoDrawLog()[i].rasterised, i == 6) << RhinoDrawLog()[i].call;
     EXPECT_FALSE(IsBackground(Pixel(Top(), Column(-8), Row(-8))));
     EXPECT_TRUE(IsBackground(Pixel(Top(), Column(0.5), Row(0.5))));
 }
@@ -641,7 +658,9 @@ TEST_F(Display, BadInputGivesAMessageOrAFault) {
 TEST_F(Display, ViewActivatesAndTheContextFollowsIt) {
     struct ActiveViews : CRhinoEventWatcher {
         std::vector<std::string> names;
-        void OnSetActiveView(CRhinoView* v) override { names.push_back(v ? ON_String(v->ActiveViewport().Name().Array()).Array() : "-"); }
+        void OnSetActiveView(CRhinoView* v) override {
+            names.push_back(v ? ON_String(v->ActiveViewport().Name().Array()).Array() : "-");
+        }
     } watcher;
     watcher.Register();
     EXPECT_EQ(Run("@view top\n@view Front\n@view Front\n"), kamhost::kExitOk) << m_session->CommandWindow();
@@ -653,7 +672,8 @@ TEST_F(Display, ViewActivatesAndTheContextFollowsIt) {
     // A pass rebinds the active view when it ends, with its own pixels: a flush between passes (a
     // snapshot's, the program's) leaves them, though the last view drawn was another.
     Probe last(0x200, "last", nullptr, [](CRhinoDisplayPipeline& dp, unsigned int) {
-        if (&dp.View() == RhinoApp().View(3)) dp.DrawLine(ON_3dPoint(-18, 0, 0), ON_3dPoint(18, 0, 0), ON_Color(255, 0, 0), 9);
+        if (&dp.View() == RhinoApp().View(3))
+            dp.DrawLine(ON_3dPoint(-18, 0, 0), ON_3dPoint(18, 0, 0), ON_Color(255, 0, 0), 9);
     });
     Doc().Redraw();
     EXPECT_EQ(GlBoundBuffer(), &View(1).DisplayPipeline().Buffer());
@@ -663,7 +683,8 @@ TEST_F(Display, ViewActivatesAndTheContextFollowsIt) {
     glFinish();
     EXPECT_EQ(Run("@snapshot Front f.png\n"), kamhost::kExitOk) << m_session->CommandWindow();
     for (int y = 0; y < 600; y += 5)
-        for (int x = 0; x < 800; x += 5) ASSERT_NE(Pixel(View(1), x, y), (std::array<int, 3>{255, 0, 0})) << x << "," << y;
+        for (int x = 0; x < 800; x += 5)
+            ASSERT_NE(Pixel(View(1), x, y), (std::array<int, 3>{255, 0, 0})) << x << "," << y;
 }
 
 TEST_F(Display, GlOffAnswersNoGl) {
@@ -709,9 +730,10 @@ TEST_F(Display, TheSameScriptGivesTheSameDrawLogAndPixels) {
                 dp.DrawShadedMesh(Quad(-3, -3, 3, 3, -1, true), &orange);
                 dp.DrawPoint(ON_3dPoint(2, 2, 2), 7, 100, ON_Color(0, 0, 255));
             });
-            EXPECT_EQ(session.RunScriptText("@open scene.json\n@layer Reference on\n@move dome 0,0,1\n@snapshot Perspective p.png\n"
-                                            "@snapshot Top t.png\n@dump draw d.json\n",
-                                            "t.kam", folder.Sub("")),
+            EXPECT_EQ(session.RunScriptText(
+                          "@open scene.json\n@layer Reference on\n@move dome 0,0,1\n@snapshot Perspective p.png\n"
+                          "@snapshot Top t.png\n@dump draw d.json\n",
+                          "t.kam", folder.Sub("")),
                       kamhost::kExitOk)
                 << session.CommandWindow();
         }
@@ -745,10 +767,10 @@ TEST(DisplayMaterial, FrontAndBackComeFromEveryMaterialKind) {
     EXPECT_EQ(table[index].MaterialIndex(), index);
 
     CDisplayPipelineMaterial m;
-    m.m_FrontMaterial = table[index];   // a document material
+    m.m_FrontMaterial = table[index];  // a document material
     CDisplayAttributeMaterial attribute(authored);
     attribute.SetDiffuse(ON_Color(1, 2, 3));
-    m.m_BackMaterial = attribute;      // display attributes
+    m.m_BackMaterial = attribute;  // display attributes
     EXPECT_EQ(m.m_FrontMaterial.Diffuse(), ON_Color(10, 20, 30));
     EXPECT_EQ(m.m_FrontMaterial.MaterialIndex(), index);
     EXPECT_EQ(m.m_BackMaterial.Diffuse(), ON_Color(1, 2, 3));
@@ -757,7 +779,8 @@ TEST(DisplayMaterial, FrontAndBackComeFromEveryMaterialKind) {
     copy.SetTransparency(0.4);
     EXPECT_EQ(m.m_FrontMaterial.Transparency(), 0.0);
     EXPECT_EQ(copy.m_BackMaterial.Transparency(), 0.4);
-    for (const auto& [given, kept] : {std::pair{1.5, 1.0}, {-1.0, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}}) {
+    for (const auto& [given, kept] :
+         {std::pair{1.5, 1.0}, {-1.0, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}}) {
         copy.SetTransparency(given);
         EXPECT_EQ(copy.m_FrontMaterial.Transparency(), kept) << given;
     }

@@ -22,7 +22,8 @@ using Log = std::vector<std::string>;
 std::string LiveSerials(CRhinoDoc& doc) {
     std::string out;
     CRhinoObjectIterator it(doc, CRhinoObjectIterator::undeleted_objects);
-    for (CRhinoObject* o = it.First(); o; o = it.Next()) out += (out.empty() ? "" : " ") + std::to_string(o->RuntimeSerialNumber());
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+        out += (out.empty() ? "" : " ") + std::to_string(o->RuntimeSerialNumber());
     return out;
 }
 
@@ -91,19 +92,36 @@ TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
         const char *live_edited, *live_undone;
     };
     const Case cases[] = {
-        {"add", [](CRhinoDoc& d, CRhinoObject&, CRhinoObject&) { ASSERT_NE(d.AddCurveObject(Line(5)), nullptr); },
-         {"undo 1 #1", "add 3", "undo 2 #1"}, {"delete 3", "undo 4 #1"}, {"undelete 3", "undo 6 #1"}, "1 2 3", "1 2"},
-        {"delete", [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) { ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(&l))); },
-         {"undo 1 #1", "delete 1", "undo 2 #1"}, {"undelete 1", "undo 4 #1"}, {"delete 1", "undo 6 #1"}, "2", "1 2"},
+        {"add",
+         [](CRhinoDoc& d, CRhinoObject&, CRhinoObject&) { ASSERT_NE(d.AddCurveObject(Line(5)), nullptr); },
+         {"undo 1 #1", "add 3", "undo 2 #1"},
+         {"delete 3", "undo 4 #1"},
+         {"undelete 3", "undo 6 #1"},
+         "1 2 3",
+         "1 2"},
+        {"delete",
+         [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) { ASSERT_TRUE(d.DeleteObject(CRhinoObjRef(&l))); },
+         {"undo 1 #1", "delete 1", "undo 2 #1"},
+         {"undelete 1", "undo 4 #1"},
+         {"delete 1", "undo 6 #1"},
+         "2",
+         "1 2"},
         {"replace keeps the id, new serial",
-         [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) { ASSERT_NE(d.ReplaceObject(CRhinoObjRef(&l), Line(7)), nullptr); },
+         [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) {
+             ASSERT_NE(d.ReplaceObject(CRhinoObjRef(&l), Line(7)), nullptr);
+         },
          {"undo 1 #1", "replace 1 3", "delete 1", "add 3", "undo 2 #1"},
          {"replace 3 1", "delete 3", "undelete 1", "undo 4 #1"},
-         {"replace 1 3", "delete 1", "undelete 3", "undo 6 #1"}, "3 2", "1 2"},
-        {"hide", [](CRhinoDoc& d, CRhinoObject&, CRhinoObject& p) { ASSERT_TRUE(d.HideObject(CRhinoObjRef(&p))); },
+         {"replace 1 3", "delete 1", "undelete 3", "undo 6 #1"},
+         "3 2",
+         "1 2"},
+        {"hide",
+         [](CRhinoDoc& d, CRhinoObject&, CRhinoObject& p) { ASSERT_TRUE(d.HideObject(CRhinoObjRef(&p))); },
          {"undo 1 #1", "attributes 2 shown>hidden layer 0>0", "undo 2 #1"},
          {"attributes 2 hidden>shown layer 0>0", "undo 4 #1"},
-         {"attributes 2 shown>hidden layer 0>0", "undo 6 #1"}, "1 2", "1 2"},
+         {"attributes 2 shown>hidden layer 0>0", "undo 6 #1"},
+         "1 2",
+         "1 2"},
         {"attribute edit of the layer",
          [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) {
              ON_3dmObjectAttributes a = l.Attributes();
@@ -112,15 +130,20 @@ TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
          },
          {"undo 1 #1", "attributes 1 shown>shown layer 0>1", "undo 2 #1"},
          {"attributes 1 shown>shown layer 1>0", "undo 4 #1"},
-         {"attributes 1 shown>shown layer 0>1", "undo 6 #1"}, "1 2", "1 2"},
+         {"attributes 1 shown>shown layer 0>1", "undo 6 #1"},
+         "1 2",
+         "1 2"},
         {"layer off",
          [](CRhinoDoc& d, CRhinoObject&, CRhinoObject&) {
              ON_Layer layer = d.m_layer_table[1];
              layer.SetVisible(false);
              ASSERT_TRUE(d.m_layer_table.ModifyLayer(layer, 1));
          },
-         {"undo 1 #1", "layer 1 1 on>off", "undo 2 #1"}, {"layer 1 1 off>on", "undo 4 #1"},
-         {"layer 1 1 on>off", "undo 6 #1"}, "1 2", "1 2"},
+         {"undo 1 #1", "layer 1 1 on>off", "undo 2 #1"},
+         {"layer 1 1 off>on", "undo 4 #1"},
+         {"layer 1 1 on>off", "undo 6 #1"},
+         "1 2",
+         "1 2"},
         {"replace, then delete the replacement: undone last step first",
          [](CRhinoDoc& d, CRhinoObject& l, CRhinoObject&) {
              CRhinoObject* fresh = d.ReplaceObject(CRhinoObjRef(&l), Line(7));
@@ -129,7 +152,9 @@ TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
          },
          {"undo 1 #1", "replace 1 3", "delete 1", "add 3", "delete 3", "undo 2 #1"},
          {"undelete 3", "replace 3 1", "delete 3", "undelete 1", "undo 4 #1"},
-         {"replace 1 3", "delete 1", "undelete 3", "delete 3", "undo 6 #1"}, "2", "1 2"},
+         {"replace 1 3", "delete 1", "undelete 3", "delete 3", "undo 6 #1"},
+         "2",
+         "1 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +177,7 @@ TEST_F(DocTest, EditsFireTheirEventsAndUndoRedoFireTheInverse) {
         EXPECT_EQ(watcher.Take(), c.undone);
         EXPECT_EQ(LiveSerials(*doc), c.live_undone);
         ASSERT_NE(doc->LookupObject(line_id), nullptr);
-        EXPECT_EQ(doc->LookupObject(line_id)->RuntimeSerialNumber(), 1u);   // undo brings back the same serial
+        EXPECT_EQ(doc->LookupObject(line_id)->RuntimeSerialNumber(), 1u);  // undo brings back the same serial
         ASSERT_TRUE(doc->Redo());
         EXPECT_EQ(watcher.Take(), c.redone);
         EXPECT_EQ(LiveSerials(*doc), c.live_edited);
@@ -217,7 +242,9 @@ TEST_F(DocTest, UndoAndRedoRestoreTheObjectTableOverRandomRecords) {
 // after the record, then undo; the edit after the undo, then redo): the id's holder of the moment
 // gives way, so one object per id stays live, and the lookup answers it.
 TEST_F(DocTest, UndoAndRedoAcrossUnrecordedEditsLeaveOneLiveObjectPerId) {
-    auto replace = [](CRhinoDoc& d, CRhinoObject* o) { return o ? d.ReplaceObject(CRhinoObjRef(o), Line(5)) : nullptr; };
+    auto replace = [](CRhinoDoc& d, CRhinoObject* o) {
+        return o ? d.ReplaceObject(CRhinoObjRef(o), Line(5)) : nullptr;
+    };
     auto recorded = [](CRhinoDoc& d, const std::function<bool()>& edit) {
         const bool begun = d.BeginUndoRecord(L"edit") != 0;
         const bool done = edit();
@@ -225,9 +252,9 @@ TEST_F(DocTest, UndoAndRedoAcrossUnrecordedEditsLeaveOneLiveObjectPerId) {
     };
     struct Case {
         const char* name;
-        std::function<bool(CRhinoDoc&, ON_UUID& id)> steps;   // ends with the undo or redo tried
-        const char* live;                                     // live serials afterwards
-        const char* inverse_live;                             // after the redo or undo that follows
+        std::function<bool(CRhinoDoc&, ON_UUID& id)> steps;  // ends with the undo or redo tried
+        const char* live;                                    // live serials afterwards
+        const char* inverse_live;                            // after the redo or undo that follows
         bool undo_first;
     };
     const Case cases[] = {
@@ -258,7 +285,8 @@ TEST_F(DocTest, UndoAndRedoAcrossUnrecordedEditsLeaveOneLiveObjectPerId) {
          [&](CRhinoDoc& d, ON_UUID& id) {
              CRhinoObject* o = d.AddCurveObject(Line(0));
              id = o ? o->ModelObjectId() : ON_nil_uuid;
-             return recorded(d, [&] { return d.DeleteObject(CRhinoObjRef(o)); }) && d.Undo() && replace(d, o) && d.Redo();
+             return recorded(d, [&] { return d.DeleteObject(CRhinoObjRef(o)); }) && d.Undo() && replace(d, o) &&
+                    d.Redo();
          },
          "", "1", false},
         {"recorded replacement, unrecorded delete, undo",
@@ -330,16 +358,38 @@ TEST_F(DocTest, RefusedEditsChangeNothingAndFireNothing) {
         std::function<bool(CRhinoDoc&)> edit;
     };
     const Case cases[] = {
-        {"duplicate id", [&](CRhinoDoc& d) { ON_3dmObjectAttributes a; a.m_uuid = line->ModelObjectId(); return d.AddCurveObject(Line(3), &a) != nullptr; }},
-        {"id of a deleted object", [&](CRhinoDoc& d) { ON_3dmObjectAttributes a; a.m_uuid = gone->ModelObjectId(); return d.AddCurveObject(Line(3), &a) != nullptr; }},
-        {"missing layer", [&](CRhinoDoc& d) { ON_3dmObjectAttributes a; a.m_layer_index = 7; return d.AddCurveObject(Line(3), &a) != nullptr; }},
+        {"duplicate id",
+         [&](CRhinoDoc& d) {
+             ON_3dmObjectAttributes a;
+             a.m_uuid = line->ModelObjectId();
+             return d.AddCurveObject(Line(3), &a) != nullptr;
+         }},
+        {"id of a deleted object",
+         [&](CRhinoDoc& d) {
+             ON_3dmObjectAttributes a;
+             a.m_uuid = gone->ModelObjectId();
+             return d.AddCurveObject(Line(3), &a) != nullptr;
+         }},
+        {"missing layer",
+         [&](CRhinoDoc& d) {
+             ON_3dmObjectAttributes a;
+             a.m_layer_index = 7;
+             return d.AddCurveObject(Line(3), &a) != nullptr;
+         }},
         {"invalid geometry", [&](CRhinoDoc& d) { return d.AddCurveObject(invalid) != nullptr; }},
-        {"replace a deleted object", [&](CRhinoDoc& d) { return d.ReplaceObject(CRhinoObjRef(gone), Line(3)) != nullptr; }},
-        {"replace with invalid geometry", [&](CRhinoDoc& d) { return d.ReplaceObject(CRhinoObjRef(line), invalid) != nullptr; }},
+        {"replace a deleted object",
+         [&](CRhinoDoc& d) { return d.ReplaceObject(CRhinoObjRef(gone), Line(3)) != nullptr; }},
+        {"replace with invalid geometry",
+         [&](CRhinoDoc& d) { return d.ReplaceObject(CRhinoObjRef(line), invalid) != nullptr; }},
         {"delete twice", [&](CRhinoDoc& d) { return d.DeleteObject(CRhinoObjRef(gone)); }},
         {"delete a locked object", [&](CRhinoDoc& d) { return d.DeleteObject(CRhinoObjRef(locked)); }},
         {"show a shown object", [&](CRhinoDoc& d) { return d.ShowObject(CRhinoObjRef(line)); }},
-        {"change the id", [&](CRhinoDoc& d) { ON_3dmObjectAttributes a = line->Attributes(); (void)ON_CreateUuid(a.m_uuid); return d.ModifyObjectAttributes(CRhinoObjRef(line), a); }},
+        {"change the id",
+         [&](CRhinoDoc& d) {
+             ON_3dmObjectAttributes a = line->Attributes();
+             (void)ON_CreateUuid(a.m_uuid);
+             return d.ModifyObjectAttributes(CRhinoObjRef(line), a);
+         }},
         {"empty reference", [&](CRhinoDoc& d) { return d.HideObject(CRhinoObjRef()); }},
         {"layer out of range", [&](CRhinoDoc& d) { return d.m_layer_table.ModifyLayer(ON_Layer(), 1); }},
     };

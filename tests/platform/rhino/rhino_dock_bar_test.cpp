@@ -57,7 +57,7 @@ public:
     void Refresh(bool show) override { g_log.push_back(show ? "refresh true" : "refresh false"); }
 
 private:
-    const ON_UUID m_id = Uuid(g_bar_id);   // the id of its making
+    const ON_UUID m_id = Uuid(g_bar_id);  // the id of its making
 };
 KAM_IMPLEMENT_PLATFORM_DYNCREATE(TestBar, CRhinoUiDockBar)
 

@@ -45,7 +45,8 @@ class RecordingGet : public CRhinoGetObject {
 public:
     bool refuse_curves = false;
     mutable int custom_calls = 0;
-    bool CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry, ON_COMPONENT_INDEX ci) const override {
+    bool CustomGeometryFilter(const CRhinoObject* candidate, const ON_Geometry* geometry,
+                              ON_COMPONENT_INDEX ci) const override {
         ++custom_calls;
         EXPECT_NE(candidate, nullptr);
         EXPECT_NE(geometry, nullptr);
@@ -90,7 +91,8 @@ protected:
 public:
     Printed printed;
     AnswerList source;
-    const CRhinoObject *point = nullptr, *line = nullptr, *loop = nullptr, *surface = nullptr, *brep = nullptr, *mesh = nullptr;
+    const CRhinoObject *point = nullptr, *line = nullptr, *loop = nullptr, *surface = nullptr, *brep = nullptr,
+                       *mesh = nullptr;
 };
 
 TEST_F(GetObjectTest, FiltersRunGeometryThenAttributesThenCustom) {
@@ -110,19 +112,33 @@ TEST_F(GetObjectTest, FiltersRunGeometryThenAttributesThenCustom) {
         {"an open line is not closed", &GetObjectTest::line, {}, ON::curve_object, 0x4, false, attribute},
         {"a closed loop is closed", &GetObjectTest::loop, {}, ON::curve_object, 0x4, false, accepted},
         {"the custom filter comes last", &GetObjectTest::line, {}, ON::curve_object, 0x8, true, custom},
-        {"a custom refusal after a geometry refusal never runs", &GetObjectTest::line, {}, ON::mesh_object, 0, true, geometry},
+        {"a custom refusal after a geometry refusal never runs",
+         &GetObjectTest::line,
+         {},
+         ON::mesh_object,
+         0,
+         true,
+         geometry},
         {"a surface is a surface", &GetObjectTest::surface, {}, ON::surface_object, 0, false, accepted},
         {"a surface is no polysurface", &GetObjectTest::surface, {}, ON::polysrf_filter, 0, false, geometry},
-        {"a whole surface is no sub-surface", &GetObjectTest::surface, {}, ON::surface_object, 0x2000, false, attribute},
+        {"a whole surface is no sub-surface",
+         &GetObjectTest::surface,
+         {},
+         ON::surface_object,
+         0x2000,
+         false,
+         attribute},
         {"a single-face brep passes as a surface", &GetObjectTest::brep, {}, ON::surface_object, 0, false, accepted},
         {"and as a polysurface", &GetObjectTest::brep, {}, ON::polysrf_filter, 0, false, accepted},
         {"an open brep is not closed", &GetObjectTest::brep, {}, ON::polysrf_filter, 0x20000, false, attribute},
-        {"a face of a single-face brep is a top surface", &GetObjectTest::brep, face, ON::surface_object, 0x4000, false, accepted},
+        {"a face of a single-face brep is a top surface", &GetObjectTest::brep, face, ON::surface_object, 0x4000, false,
+         accepted},
         {"not a sub-surface", &GetObjectTest::brep, face, ON::surface_object, 0x2000, false, attribute},
         {"an edge passes the edge filter", &GetObjectTest::brep, edge, ON::edge_filter, 0, false, accepted},
         {"an edge is no surface", &GetObjectTest::brep, edge, ON::surface_object, 0, false, geometry},
         {"wire curves only refuse edges", &GetObjectTest::brep, edge, ON::curve_object, 0x1, false, attribute},
-        {"an edge is a curve for the custom filter too", &GetObjectTest::brep, edge, ON::curve_object, 0x2, true, custom},
+        {"an edge is a curve for the custom filter too", &GetObjectTest::brep, edge, ON::curve_object, 0x2, true,
+         custom},
         {"an open mesh is not closed", &GetObjectTest::mesh, {}, ON::mesh_object, 0x80000, false, attribute},
         {"an open mesh is open", &GetObjectTest::mesh, {}, ON::mesh_object, 0x100000, false, accepted},
         {"no filter takes anything", &GetObjectTest::mesh, {}, 0, 0, false, accepted},
@@ -137,7 +153,8 @@ TEST_F(GetObjectTest, FiltersRunGeometryThenAttributesThenCustom) {
         get.refuse_curves = c.refuse_curves;
         source.Pick(this->*c.object, c.component);
         const CRhinoGet::result r = get.GetObjects(1, 1);
-        EXPECT_EQ(r, c.expected == accepted ? CRhinoGet::object : CRhinoGet::cancel) << "a refused pick leaves the get open";
+        EXPECT_EQ(r, c.expected == accepted ? CRhinoGet::object : CRhinoGet::cancel)
+            << "a refused pick leaves the get open";
         EXPECT_EQ(get.custom_calls, c.expected == accepted || c.expected == custom ? 1 : 0);
         const wchar_t* reason = c.expected == geometry    ? L"not the kind of object"
                                 : c.expected == attribute ? L"does not have the properties"
@@ -200,7 +217,7 @@ TEST_F(GetObjectTest, PreselectionReadsNothing) {
     ASSERT_NE(const_cast<CRhinoObject*>(line)->Select(true), 0);
     ASSERT_NE(const_cast<CRhinoObject*>(mesh)->Select(true), 0);
     source.Pick(point);
-    source.Type(L"enter");   // no limit: Enter ends the picking
+    source.Type(L"enter");  // no limit: Enter ends the picking
     {
         RecordingGet get;
         get.SetGeometryFilter(ON::curve_object);

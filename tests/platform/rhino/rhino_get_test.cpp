@@ -27,7 +27,7 @@ TEST(Getters, AnswersRefusalsAndEndings) {
         bool integer;
         std::deque<std::vector<std::wstring>> answers;
         CRhinoGet::result result;
-        int number_or_option;   // the number, or the chosen option's index
+        int number_or_option;  // the number, or the chosen option's index
         int lines_read;
     };
     const Case cases[] = {
@@ -117,8 +117,7 @@ TEST(Getters, AGetInsideTheScriptLoopRunsDirectivesUntilAnswered) {
     const std::string script =
         "@open scene.json\n@expect objects 7\nDiagonal\nvertical\n@expect printed \"Unknown command option.\"\n";
     const std::string examples = ExamplesFolder();
-    EXPECT_EQ(session.RunScriptText(script, "t.kam", examples), kamhost::kExitOk)
-        << session.CommandWindow();
+    EXPECT_EQ(session.RunScriptText(script, "t.kam", examples), kamhost::kExitOk) << session.CommandWindow();
     EXPECT_EQ(asking.result, CRhinoGet::option);
     EXPECT_EQ(asking.chosen, 2);
     // A get the script leaves open is cancelled when the script ends.

@@ -32,7 +32,7 @@ TEST(RhinoMergeCurves, JoinsSplitsAndKeepsDirections) {
         std::vector<std::pair<ON_3dPoint, ON_3dPoint>> lines;
         double tolerance;
         bool keep;
-        std::vector<std::vector<ON_3dPoint>> expect;   // in output order
+        std::vector<std::vector<ON_3dPoint>> expect;  // in output order
     };
     const Case cases[] = {
         {"out of order and reversed", {{c, d}, {b, a}, {b, c}}, 0.1, false, {{a, b, c, d}}},

@@ -39,7 +39,8 @@ protected:
         CRhinoObject* g = Add(L"G", 0, ON_3dmObjectAttributes::normal_object, true, false);
         ASSERT_TRUE(doc->DeleteObject(CRhinoObjRef(g)));
     }
-    CRhinoObject* Add(const wchar_t* name, int layer, ON_3dmObjectAttributes::object_mode mode, bool visible, bool reference) {
+    CRhinoObject* Add(const wchar_t* name, int layer, ON_3dmObjectAttributes::object_mode mode, bool visible,
+                      bool reference) {
         ON_3dmObjectAttributes a;
         a.m_name = ON_wString(name);
         a.m_layer_index = layer;
@@ -117,7 +118,10 @@ TEST_F(IteratorTest, AWalkSkipsWhatItsOwnVisitsMake) {
          [](CRhinoDoc& d, CRhinoObject& o) { ASSERT_NE(d.ReplaceObject(CRhinoObjRef(&o), Line(4)), nullptr); },
          "ABCDEF", "ABCDEF"},
         {"add an object at each visit", nullptr,
-         [&](CRhinoDoc& d, CRhinoObject&) { ASSERT_NE(Add(L"+", 0, ON_3dmObjectAttributes::normal_object, true, false), nullptr); (void)d; },
+         [&](CRhinoDoc& d, CRhinoObject&) {
+             ASSERT_NE(Add(L"+", 0, ON_3dmObjectAttributes::normal_object, true, false), nullptr);
+             (void)d;
+         },
          "ABCDEF", "ABCDEF++++++"},
         {"delete the object after the one visited", nullptr,
          [&](CRhinoDoc& d, CRhinoObject& o) {
@@ -146,7 +150,7 @@ TEST_F(IteratorTest, AWalkSkipsWhatItsOwnVisitsMake) {
          },
          [](CRhinoDoc& d, CRhinoObject& o) {
              if (o.Attributes().m_name != ON_wString(L"C")) return;
-             ASSERT_TRUE(d.Undo());   // the visited replacement goes; the record that could bring it back is dropped
+             ASSERT_TRUE(d.Undo());  // the visited replacement goes; the record that could bring it back is dropped
              ASSERT_NE(d.BeginUndoRecord(L"new branch"), 0u);
              ASSERT_TRUE(d.EndUndoRecord());
          },

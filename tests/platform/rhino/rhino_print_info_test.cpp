@@ -67,7 +67,7 @@ TEST_F(PrintInfo, AViewPrintedToAnImageIsItsSnapshot) {
         EXPECT_EQ(dib.Width(), 800);
         EXPECT_EQ(dib.Height(), 600);
         EXPECT_EQ(dib.BitsPerPixel(), 24);
-        EXPECT_EQ(dib.BitmapInfoHeader()->biXPelsPerMeter, 2835);   // 72 dpi
+        EXPECT_EQ(dib.BitmapInfoHeader()->biXPelsPerMeter, 2835);  // 72 dpi
         const std::string printed = m_session->RunFolder() + "/printed.png";
         ASSERT_TRUE(dib.WriteToFile(WinNativeToPath(printed).c_str()));
         ASSERT_EQ(Run("@snapshot " + narrow + " snap.png\n"), 0) << m_session->CommandWindow();
@@ -86,7 +86,7 @@ TEST_F(PrintInfo, AViewPrintedToAnImageIsItsSnapshot) {
         stbi_image_free(a);
         stbi_image_free(b);
         EXPECT_EQ(differ, 0u);
-        EXPECT_GT(drawn, 500u);   // the scene's objects, not an empty view
+        EXPECT_GT(drawn, 500u);  // the scene's objects, not an empty view
     }
     // The context stays current: the page assembly reads a cube map's faces back right after.
     GLuint cube = 0;
@@ -138,7 +138,7 @@ TEST_F(PrintInfo, PrintingIsRefusedWithoutAViewsViewportAtAnotherSizeOrDuringAPa
     CRhinoPrintInfo small = Page(*top);
     small.SetLayoutRectangles(0, 0, 640, 480);
     EXPECT_FALSE(small.DrawToSingleDib(dib, false, true));
-    EXPECT_EQ(dib.Width(), 3);   // left as it was
+    EXPECT_EQ(dib.Width(), 3);  // left as it was
     EXPECT_EQ(dib.BitsPerPixel(), 32);
     {
         PrintFromAConduit conduit(*top);

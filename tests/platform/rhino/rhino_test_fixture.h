@@ -54,10 +54,10 @@ inline ON_LineCurve Line(double x) { return ON_LineCurve(ON_3dPoint(x, 0, 0), ON
 
 inline ON_NurbsSurface Patch(double z) {
     ON_NurbsSurface s(3, false, 2, 2, 2, 2);
-    (void)s.MakeClampedUniformKnotVector(0);   // order 2, two CVs: always possible
+    (void)s.MakeClampedUniformKnotVector(0);  // order 2, two CVs: always possible
     (void)s.MakeClampedUniformKnotVector(1);
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) (void)s.SetCV(i, j, ON_3dPoint(i, j, z + i * j));   // in range
+        for (int j = 0; j < 2; ++j) (void)s.SetCV(i, j, ON_3dPoint(i, j, z + i * j));  // in range
     return s;
 }
 

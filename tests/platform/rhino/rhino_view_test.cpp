@@ -84,7 +84,11 @@ TEST_F(ViewTest, TheTopViewIsTheClosedFormOfItsFrustum) {
         ON_3dPoint world;
         double sx, sy;
     };
-    const Case cases[] = {{{0, 0, 0}, 400, 300}, {{1, 0, 7}, 420, 300}, {{0, 1, -3}, 400, 280}, {{-20, 15, 0}, 0, 0}, {{20, -15, 0}, 800, 600}};
+    const Case cases[] = {{{0, 0, 0}, 400, 300},
+                          {{1, 0, 7}, 420, 300},
+                          {{0, 1, -3}, 400, 280},
+                          {{-20, 15, 0}, 0, 0},
+                          {{20, -15, 0}, 800, 600}};
     for (const Case& c : cases) {
         const ON_3dPoint s = w2s * c.world;
         EXPECT_NEAR(s.x, c.sx, 1e-12);
@@ -123,7 +127,7 @@ TEST_F(ViewTest, InvalidViewportsAreRefused) {
     ASSERT_TRUE(vp.SetProjection(ON::perspective_view));
     EXPECT_FALSE(vp.SetFrustum(-1, 1, -1, 1, 0, 2)) << "a perspective near plane must lie ahead";
     EXPECT_FALSE(vp.SetScreenPort(0, 0, 600, 0));
-    ASSERT_TRUE(vp.SetCameraUp(ON_3dVector(0, 0, 1)));   // parallel to the direction
+    ASSERT_TRUE(vp.SetCameraUp(ON_3dVector(0, 0, 1)));  // parallel to the direction
     EXPECT_FALSE(vp.IsValid());
     ON_Xform x;
     EXPECT_FALSE(vp.GetXform(ON::world_cs, ON::screen_cs, x));
@@ -198,11 +202,12 @@ TEST_F(ViewTest, FrustumSidePlanesAreSignedDistancesToThePortEdges) {
         for (int k = 0; k < 4; ++k) {
             ON_Line line;
             ASSERT_TRUE(vp.GetFrustumLine(edge[k][0], edge[k][1], line));
-            for (double t : {0.0, 0.5, 2.0}) EXPECT_NEAR(side[k].ValueAt(line.PointAt(t)), 0.0, 1e-9 * (1 + line.Length() * t));
+            for (double t : {0.0, 0.5, 2.0})
+                EXPECT_NEAR(side[k].ValueAt(line.PointAt(t)), 0.0, 1e-9 * (1 + line.Length() * t));
         }
     }
     ON_Viewport invalid;
-    ASSERT_TRUE(invalid.SetCameraUp(invalid.CameraDirection()));   // no camera frame
+    ASSERT_TRUE(invalid.SetCameraUp(invalid.CameraDirection()));  // no camera frame
     ON_PlaneEquation untouched(1, 2, 3, 4);
     EXPECT_FALSE(invalid.GetFrustumLeftPlaneEquation(untouched));
     EXPECT_EQ(untouched.d, 4);
@@ -212,7 +217,7 @@ TEST_F(ViewTest, ClientToScreenPortAddsThePortsCorner) {
     CRhinoViewport& viewport = RhinoApp().View(0)->Viewport();
     ON_2dPoint p(10.5, 20);
     EXPECT_TRUE(viewport.ClientToScreenPort(p));
-    EXPECT_EQ(p.x, 10.5);   // the standard port starts at the client's corner
+    EXPECT_EQ(p.x, 10.5);  // the standard port starts at the client's corner
     EXPECT_EQ(p.y, 20);
     ON_Viewport shifted = viewport.VP();
     ASSERT_TRUE(shifted.SetScreenPort(5, 805, 607, 7));

@@ -183,8 +183,8 @@ TEST(WinFiles, FoldersAreMadeAndRemovedOneAtATime) {
     EXPECT_FALSE(CreateDirectoryW(a.c_str(), nullptr));  // exists
     EXPECT_TRUE(CreateDirectoryW(ab.c_str(), nullptr));
     EXPECT_TRUE(std::filesystem::is_directory(folder.Sub("a/b")));
-    EXPECT_FALSE(DeleteFileW(ab.c_str()));       // a folder is no file
-    EXPECT_FALSE(RemoveDirectoryW(a.c_str()));   // not empty
+    EXPECT_FALSE(DeleteFileW(ab.c_str()));      // a folder is no file
+    EXPECT_FALSE(RemoveDirectoryW(a.c_str()));  // not empty
     EXPECT_TRUE(RemoveDirectoryW(ab.c_str()));
     EXPECT_TRUE(RemoveDirectoryW(a.c_str()));
     EXPECT_EQ(GetFileAttributesW(a.c_str()), INVALID_FILE_ATTRIBUTES);

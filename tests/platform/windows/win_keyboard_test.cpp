@@ -14,7 +14,7 @@ TEST(WinKeyboard, GenericKeysAnswerForEitherSide) {
     const struct {
         int pressed;
         int generic;
-    } cases[] = {{VK_LSHIFT, VK_SHIFT}, {VK_RSHIFT, VK_SHIFT}, {VK_SHIFT, VK_SHIFT},
+    } cases[] = {{VK_LSHIFT, VK_SHIFT},     {VK_RSHIFT, VK_SHIFT},     {VK_SHIFT, VK_SHIFT},
                  {VK_LCONTROL, VK_CONTROL}, {VK_RCONTROL, VK_CONTROL}, {VK_LMENU, VK_MENU}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressed);

@@ -126,7 +126,7 @@ TEST(WinMutex, AnOwnerThatEndsAbandonsTheMutex) {
 
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_ABANDONED_0);
     EXPECT_TRUE(ReleaseMutex(first));
-    EXPECT_FALSE(ReleaseMutex(first));  // owned once, not three times
+    EXPECT_FALSE(ReleaseMutex(first));                        // owned once, not three times
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);  // abandoned only once
     EXPECT_TRUE(ReleaseMutex(first));
 

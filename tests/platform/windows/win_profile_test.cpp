@@ -160,13 +160,13 @@ TEST(WinProfile, WritesOneLineAndKeepsTheRest) {
          "[s]\r\nk=3\r\nk=2\r\n"},
         {"no trailing line end", "[s]\r\na=1", L"s", L"k", L"v", true, "[s]\r\na=1\r\nk=v\r\n"},
         {"LF file becomes CR LF", "[s]\na=1\n", L"s", L"a", L"2", true, "[s]\r\na=2\r\n"},
-        {"broken lines and 8-bit bytes survive", "; c\xe9\r\n[s]\r\n??\xff\r\n=x\r\nk=1\r\n[t]\r\nu=\xe9\r\n",
-         L"s", L"k", L"2", true, "; c\xe9\r\n[s]\r\n??\xff\r\n=x\r\nk=2\r\n[t]\r\nu=\xe9\r\n"},
+        {"broken lines and 8-bit bytes survive", "; c\xe9\r\n[s]\r\n??\xff\r\n=x\r\nk=1\r\n[t]\r\nu=\xe9\r\n", L"s",
+         L"k", L"2", true, "; c\xe9\r\n[s]\r\n??\xff\r\n=x\r\nk=2\r\n[t]\r\nu=\xe9\r\n"},
         {"characters outside ISO-8859-1 become '?'", std::nullopt, L"s", L"k", L"\u00e9\u20ac", true,
          "[s]\r\nk=\xe9?\r\n"},
         {"empty value", std::nullopt, L"s", L"k", L"", true, "[s]\r\nk=\r\n"},
-        {"null value deletes every duplicate", "[s]\r\nk=1\r\na=2\r\nK=3\r\n[t]\r\nk=4\r\n", L"s", L"k", nullptr,
-         true, "[s]\r\na=2\r\n[t]\r\nk=4\r\n"},
+        {"null value deletes every duplicate", "[s]\r\nk=1\r\na=2\r\nK=3\r\n[t]\r\nk=4\r\n", L"s", L"k", nullptr, true,
+         "[s]\r\na=2\r\n[t]\r\nk=4\r\n"},
         {"null key deletes every section of the name", "x=0\r\n[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nc=3\r\n", L"s",
          nullptr, nullptr, true, "x=0\r\n[t]\r\nb=2\r\n"},
         {"deleting from no file makes none", std::nullopt, L"s", L"k", nullptr, true, std::nullopt},
@@ -200,9 +200,9 @@ TEST(WinProfile, WrittenValuesReadBack) {
         const wchar_t* key;
         const wchar_t* value;
     };
-    const Entry entries[] = {{L"settings", L"UseShading", L"1"},    {L"settings", L"Ratio", L"0.500000"},
-                             {L"Language", L"Help", L"de"},         {L"settings", L"List", L"1;;2;;3;;"},
-                             {L"Other", L"Name", L"caf\u00e9 au lait"}, {L"settings", L"Empty", L""}};
+    const Entry entries[] = {
+        {L"settings", L"UseShading", L"1"},   {L"settings", L"Ratio", L"0.500000"},      {L"Language", L"Help", L"de"},
+        {L"settings", L"List", L"1;;2;;3;;"}, {L"Other", L"Name", L"caf\u00e9 au lait"}, {L"settings", L"Empty", L""}};
     for (const Entry& e : entries) ASSERT_TRUE(WritePrivateProfileStringW(e.section, e.key, e.value, file.c_str()));
     // Overwrite one, so that an update in the middle of the file does not disturb its neighbours.
     ASSERT_TRUE(WritePrivateProfileStringW(L"SETTINGS", L"ratio", L"2e+13", file.c_str()));
@@ -265,7 +265,12 @@ TEST(WinProfile, WritersLeaveNoTemporaryBehind) {
         {"a write refused for the file-size limit",
          [](const std::string& file) {
              const kam_test::ChildEnd end = kam_test::RunInChild(
-                 [&] { return WritePrivateProfileStringW(L"s", L"long", std::wstring(4000, L'x').c_str(), Wide(file).c_str()) ? 1 : 0; },
+                 [&] {
+                     return WritePrivateProfileStringW(L"s", L"long", std::wstring(4000, L'x').c_str(),
+                                                       Wide(file).c_str())
+                                ? 1
+                                : 0;
+                 },
                  1024);
              EXPECT_TRUE(end.exited && end.code == 0) << "the write reports the failure";
          }},
@@ -277,7 +282,9 @@ TEST(WinProfile, WritersLeaveNoTemporaryBehind) {
                  kam_test::KillChildAfter(
                      [&] {
                          for (int i = 0; i < 1000; ++i)
-                             if (!WritePrivateProfileStringW(L"s", L"n", std::to_wstring(i).c_str(), Wide(file).c_str())) return 1;
+                             if (!WritePrivateProfileStringW(L"s", L"n", std::to_wstring(i).c_str(),
+                                                             Wide(file).c_str()))
+                                 return 1;
                          return 0;
                      },
                      std::chrono::microseconds(moment(rng)));
@@ -315,13 +322,11 @@ TEST(WinProfile, OnlyStaleTemporariesOfTheFileAreRemoved) {
         bool stays;
     };
     const Leftover leftovers[] = {
-        {".settings.ini.Ab3dE9", 3600, false},
-        {".settings.ini.zzzzzz", 61, false},
-        {".settings.ini.Qr5tY7", 5, true},      // perhaps a writer at work that takes no lock
-        {".other.ini.Ab3dE9", 3600, true},      // another file's
-        {".settings.ini.Ab3dE", 3600, true},    // not a name mkstemp makes
-        {".settings.ini.Ab3dE9x", 3600, true},
-        {".settings.ini.Ab_dE9", 3600, true},
+        {".settings.ini.Ab3dE9", 3600, false}, {".settings.ini.zzzzzz", 61, false},
+        {".settings.ini.Qr5tY7", 5, true},    // perhaps a writer at work that takes no lock
+        {".other.ini.Ab3dE9", 3600, true},    // another file's
+        {".settings.ini.Ab3dE", 3600, true},  // not a name mkstemp makes
+        {".settings.ini.Ab3dE9x", 3600, true}, {".settings.ini.Ab_dE9", 3600, true},
     };
     for (const Leftover& l : leftovers) {
         const std::string p = folder.Sub(l.name);
@@ -422,8 +427,7 @@ TEST(WinProfile, ConcurrentWritersKeepEachOthersKeys) {
             kept += ReadValue(file, L"s", key.c_str(), L"") == L"1";
         }
     EXPECT_EQ(kept, 2 * kKeys);
-    EXPECT_EQ(KAM_TestFolder::List(folder.Path()),
-              (std::vector<std::string>{"config", "home", "shared.ini", "tmp"}));
+    EXPECT_EQ(KAM_TestFolder::List(folder.Path()), (std::vector<std::string>{"config", "home", "shared.ini", "tmp"}));
 }
 
 TEST(WinProfile, ManySectionsListInLinearTime) {

@@ -39,8 +39,8 @@ TEST(WinTempFolder, IsPrivateMadeOnceUnderTmpdirAndEndsWithASlash) {
     KAM_TestFolder folder;
     struct Case {
         const char* name;
-        std::string tmpdir;   // "-": unset
-        std::string parent;   // where the folder must lie
+        std::string tmpdir;  // "-": unset
+        std::string parent;  // where the folder must lie
     };
     const std::string base = folder.Sub("tmp");
     const Case cases[] = {{"plain", base, base}, {"with a trailing slash", base + "/", base}, {"unset", "-", "/tmp"}};
@@ -114,7 +114,8 @@ TEST(WinFopen, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
         EXPECT_EQ(KAM_TestFolder::ReadBytes(victim), "keep");
     }
     // CreateFileW keeps the same rule.
-    EXPECT_EQ(CreateFileW(Wide(temp + "AnaWebGL").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+    EXPECT_EQ(CreateFileW(Wide(temp + "AnaWebGL").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(KAM_TestFolder::ReadBytes(victim), "keep");
     // A new file there is private; the same link elsewhere is followed.
@@ -143,12 +144,12 @@ TEST(WinFopen, TextModeWritesAndReadsCrLf) {
     struct Case {
         const char* name;
         const wchar_t* write_mode;
-        std::string written;   // through the stream
-        std::string bytes;     // in the file
+        std::string written;  // through the stream
+        std::string bytes;    // in the file
         const wchar_t* read_mode;
         std::string read;
     };
-    const std::string big(5000, 'a');   // past the reader's buffer, so that a CR LF straddles it
+    const std::string big(5000, 'a');  // past the reader's buffer, so that a CR LF straddles it
     const Case cases[] = {
         {"text by default", L"w", "a\nb\n", "a\r\nb\r\n", L"r", "a\nb\n"},
         {"text", L"wt", "\n\n", "\r\n\r\n", L"rt", "\n\n"},

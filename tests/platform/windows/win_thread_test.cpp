@@ -70,7 +70,7 @@ struct SlowToGo {
 thread_local SlowToGo t_slowToGo;
 
 DWORD MakesAPerThreadObject(void*) {
-    (void)&t_slowToGo;   // made on first use, in this thread
+    (void)&t_slowToGo;  // made on first use, in this thread
     return 7;
 }
 
@@ -109,7 +109,8 @@ std::vector<int> FailedRuns(const char* program, const std::string& argument, in
         }
         for (const auto& [run, pid] : started) {
             int status = 0;
-            if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(run);
+            if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failed.push_back(run);
         }
     }
     return failed;
@@ -134,10 +135,17 @@ TEST(WinThread, PriorityLevels) {
     HANDLE thread = CreateThread(nullptr, 0, &WaitAtGate, &gate, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
-    struct Case { int priority; bool accepted; };
-    const Case cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, true}, {THREAD_PRIORITY_IDLE, true},
-                          {THREAD_PRIORITY_TIME_CRITICAL, true}, {THREAD_PRIORITY_LOWEST, true},
-                          {3, false}, {-3, false}, {THREAD_PRIORITY_ERROR_RETURN, false},
+    struct Case {
+        int priority;
+        bool accepted;
+    };
+    const Case cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, true},
+                          {THREAD_PRIORITY_IDLE, true},
+                          {THREAD_PRIORITY_TIME_CRITICAL, true},
+                          {THREAD_PRIORITY_LOWEST, true},
+                          {3, false},
+                          {-3, false},
+                          {THREAD_PRIORITY_ERROR_RETURN, false},
                           {THREAD_PRIORITY_HIGHEST, true}};
     int expected = THREAD_PRIORITY_NORMAL;
     for (const Case& c : cases) {

@@ -37,7 +37,7 @@ namespace {
 
 ON_UUID Id(const char* text) {
     ON_UUID id;
-    (void)ON_UuidFromString(text, id);   // the literals below are well formed
+    (void)ON_UuidFromString(text, id);  // the literals below are well formed
     return id;
 }
 
@@ -48,8 +48,8 @@ public:
     DialogTestApp() : CWinApp(L"KamDialogTest") {}
 } the_app;
 
-std::vector<int> g_modes;    // the operator's steps of every run, in order
-std::vector<int> g_forced;   // the forced transaction mode of every change from the dialog
+std::vector<int> g_modes;   // the operator's steps of every run, in order
+std::vector<int> g_forced;  // the forced transaction mode of every change from the dialog
 
 class DialogTestOperator : public KAM_CmdOperatorBase {
 public:
@@ -85,7 +85,9 @@ public:
         ForceApply(key, GetForcedTransactionMode());
     }
     void UpdateEnableStates() override { SetButtonEnabled(kAttributeApplyButton, true); }
-    KAM_ControlBaseImpl_ptr CreateControlImpl() override { return KAM_ControlBaseImpl_ptr::Adopt(new RecordingControlImpl); }
+    KAM_ControlBaseImpl_ptr CreateControlImpl() override {
+        return KAM_ControlBaseImpl_ptr::Adopt(new RecordingControlImpl);
+    }
     KAM_Selector_ptr CreateSelector() override {
         return KAM_Selector_ptr::Adopt(new KAM_Selector(KAM_SelectorImpl_ptr::Adopt(new RecordingSelectorImpl)));
     }
@@ -148,8 +150,7 @@ public:
         AddComponent(&radio, "Mode");
         AddComponent(&combo, "Kind");
         AddComponent(&wrong, "Kind");
-        for (CWnd* w : std::initializer_list<CWnd*>{&edit, &spinner, &slider, &check})
-            (void)AddItem(pane, w);
+        for (CWnd* w : std::initializer_list<CWnd*>{&edit, &spinner, &slider, &check}) (void)AddItem(pane, w);
         for (int k = 0; k < radio.GetButtonCount(); ++k) (void)AddItem(pane, &radio.Button(k));
         (void)AddItem(pane, &combo);
         (void)AddItem(pane, &wrong);
@@ -171,7 +172,8 @@ std::vector<std::unique_ptr<DialogTestDialog>> g_headers;
 class DialogRun : public KAM_CommandBase {
 public:
     KAM_CmdOperatorBase_ptr CreateOperator() override { return KAM_CmdOperatorBase_ptr::Adopt(new DialogTestOperator); }
-    KAM_ControlBase_ptr CreateControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list) override {
+    KAM_ControlBase_ptr CreateControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                      const KAM_ParameterListUI_ptr& list) override {
         return KAM_ControlBase_ptr::Adopt(new DialogTestControl(runId, op, list));
     }
     void ShowDialog(const KAM_ControlBase_ptr& control) override {
@@ -271,10 +273,11 @@ public:
             writes += writes.empty() ? L"" : L" ";
             writes += std::to_wstring(run->counter->counts[key]);
         }
-        RhinoApp().Print(L"dialog state run %d, Distance %g, Flag %d, Mode %d, Kind %d, writes %ls, transactions %d, steps %ls\n",
-                         run->GetRunId(), list->GetDoubleValue("Distance"), list->GetBoolValue("Flag") ? 1 : 0,
-                         list->GetIntValue("Mode"), list->GetIntValue("Kind"), writes.c_str(),
-                         run->GetTransactionManager()->GetTransactionCount(), steps.c_str());
+        RhinoApp().Print(
+            L"dialog state run %d, Distance %g, Flag %d, Mode %d, Kind %d, writes %ls, transactions %d, steps %ls\n",
+            run->GetRunId(), list->GetDoubleValue("Distance"), list->GetBoolValue("Flag") ? 1 : 0,
+            list->GetIntValue("Mode"), list->GetIntValue("Kind"), writes.c_str(),
+            run->GetTransactionManager()->GetTransactionCount(), steps.c_str());
         return success;
     }
 } the_state;

@@ -16,7 +16,7 @@ namespace {
 
 ON_UUID Id(const char* text) {
     ON_UUID id;
-    (void)ON_UuidFromString(text, id);   // the literals below are well formed
+    (void)ON_UuidFromString(text, id);  // the literals below are well formed
     return id;
 }
 
@@ -35,7 +35,7 @@ public:
         RhinoApp().Print(L"%s %d %d %d%s\n", what, e.m_kind, e.m_x, e.m_y, take ? L" taken" : L"");
         if (take) e.m_consumed = true;
     }
-    std::wstring m_take;   // "tool", "sel" or nothing
+    std::wstring m_take;  // "tool", "sel" or nothing
 };
 
 KAM_EventSubscriber_ptr g_listener;
@@ -72,8 +72,10 @@ public:
     ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext&) override {
-        if (m_take) Listen(m_take);
-        else Stop();
+        if (m_take)
+            Listen(m_take);
+        else
+            Stop();
         return success;
     }
 

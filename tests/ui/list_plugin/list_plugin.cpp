@@ -501,16 +501,16 @@ public:
         for (int r = 0; r < list.GetItemCount(); ++r) {
             rows += (r ? L" " : L"") + std::wstring(list.GetItemText(r, 0).GetString()) + L"/" +
                     std::to_wstring(g_selection->RowKey(r));
-            if (list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) selected += (selected.empty() ? L"" : L" ") + std::to_wstring(r);
+            if (list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED)
+                selected += (selected.empty() ? L"" : L" ") + std::to_wstring(r);
         }
-        RhinoApp().Print(L"selection rows %ls; selected rows %ls; keys %ls; focus %d\n", rows.c_str(),
-                         selected.c_str(), Keys(g_selection->GetSelectedKeys()).c_str(),
-                         CWnd::GetFocus() == &list ? 1 : 0);
+        RhinoApp().Print(L"selection rows %ls; selected rows %ls; keys %ls; focus %d\n", rows.c_str(), selected.c_str(),
+                         Keys(g_selection->GetSelectedKeys()).c_str(), CWnd::GetFocus() == &list ? 1 : 0);
         if (g_cplanes) {
             const KAM_Plane& p = g_cplanes->GetPreview().GetPlane();
             RhinoApp().Print(L"preview %d '%ls' origin %g %g %g normal %g %g %g\n", g_cplanes->GetLastPreviewed(),
-                             g_cplanes->GetPreview().GetName().Array(), p.origin.x, p.origin.y, p.origin.z,
-                             p.zAxis.x, p.zAxis.y, p.zAxis.z);
+                             g_cplanes->GetPreview().GetName().Array(), p.origin.x, p.origin.y, p.origin.z, p.zAxis.x,
+                             p.zAxis.y, p.zAxis.z);
         }
         return success;
     }

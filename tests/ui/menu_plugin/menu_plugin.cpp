@@ -15,7 +15,8 @@
 KAM_RHINO_PLUG_IN_ENTRY_POINTS()
 
 void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
-    (void)s.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 75);
+    (void)s.RegisterDialogTemplate(KAM_Dialog::kFixedTemplate, L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100,
+                                   75);
     (void)s.RegisterDialogTemplate(KAM_Dialog::kResizableTemplate, L"Dialog",
                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 78, 63);
 }
@@ -24,7 +25,7 @@ namespace {
 
 ON_UUID Id(const char* text) {
     ON_UUID id;
-    (void)ON_UuidFromString(text, id);   // the literals below are well formed
+    (void)ON_UuidFromString(text, id);  // the literals below are well formed
     return id;
 }
 
@@ -61,7 +62,7 @@ public:
     int OnLoadPlugIn() override { return 1; }
     void OnUnloadPlugIn() override {
         Close();
-        KAM_ModelEventHandler::ReleaseInstance();   // made by the dialog's subscription to document events
+        KAM_ModelEventHandler::ReleaseInstance();  // made by the dialog's subscription to document events
     }
 } the_plugin;
 
@@ -75,7 +76,8 @@ public:
         if (!g_dialog->Create(false)) return failure;
         (void)g_dialog->ShowWindow(SW_SHOW);
         g_op = KAM_CmdOperatorBase_ptr::Adopt(new menu_fixture::MenuOperator);
-        g_list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), g_op->GetParameterList()));
+        g_list = KAM_ParameterListUI_ptr::Adopt(
+            new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), g_op->GetParameterList()));
         g_dialog->AttachControl(KAM_ControlBase_ptr::Adopt(new menu_fixture::MenuControl(g_op, g_list)));
         return g_dialog->menu ? success : failure;
     }

@@ -59,9 +59,9 @@ public:
         g_runs.clear();
         KAM_RemoveHostFramework();
         KAM_UpdateHandler::ReleaseInstance();
-        KAM_PlyraDisplayOptions::DeleteInstance();  // made by the controls' host sides
-        KAM_GlobalProjectionBase::ReleaseInstance();    // followed by the selection parameters
-        KAM_FeatureOptions::ReleaseInstance();          // made by the commits
+        KAM_PlyraDisplayOptions::DeleteInstance();    // made by the controls' host sides
+        KAM_GlobalProjectionBase::ReleaseInstance();  // followed by the selection parameters
+        KAM_FeatureOptions::ReleaseInstance();        // made by the commits
         KAM_ModelEventHandler::ReleaseInstance();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
@@ -72,7 +72,8 @@ public:
 // creation fail. TestHostOffsetRun opens it with the installed host sides of the control.
 class OffsetRunHostCommand : public CRhinoTestCommand {
 public:
-    OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides) : m_id(id), m_name(name), m_hostSides(hostSides) {}
+    OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides)
+        : m_id(id), m_name(name), m_hostSides(hostSides) {}
     ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext& context) override {
@@ -122,11 +123,12 @@ public:
         std::vector<KAM_DisplayObject_ptr> results;
         const KAM_ControlBase_ptr& control = run->GetControl();
         control->GetDisplayObjectContainer()->FindByName(control->GetResultDisplayName().c_str(), results);
-        RhinoApp().Print(L"offset state run %d, transactions %d, current %d \"%S\", %S %d, undo %s, redo %s, steps %s\n",
-                         run->GetRunId(), manager->GetTransactionCount(), manager->GetCurrentIndex(),
-                         manager->GetCurrentTransaction()->GetName().c_str(), control->GetResultDisplayName().c_str(),
-                         static_cast<int>(results.size()), run->dialog->enabled[DialogDouble::kUndo] ? L"on" : L"off",
-                         run->dialog->enabled[DialogDouble::kRedo] ? L"on" : L"off", steps.c_str());
+        RhinoApp().Print(
+            L"offset state run %d, transactions %d, current %d \"%S\", %S %d, undo %s, redo %s, steps %s\n",
+            run->GetRunId(), manager->GetTransactionCount(), manager->GetCurrentIndex(),
+            manager->GetCurrentTransaction()->GetName().c_str(), control->GetResultDisplayName().c_str(),
+            static_cast<int>(results.size()), run->dialog->enabled[DialogDouble::kUndo] ? L"on" : L"off",
+            run->dialog->enabled[DialogDouble::kRedo] ? L"on" : L"off", steps.c_str());
         // With the host sides: the displayables of the results, and whether they show control points.
         if (auto* host = dynamic_cast<KAM_RhinoControlBaseImpl*>(control->GetImpl().Get())) {
             int shown = 0, controlPoints = 0;
@@ -134,7 +136,8 @@ public:
                 if (std::string(d->m_name.c_str()) != control->GetResultDisplayName().c_str()) continue;
                 ++shown;
                 auto* primitive = dynamic_cast<KAM_DisplayablePrimitive*>(d.Get());
-                const KAM_DisplayParameterCurve_ptr p(primitive ? primitive->GetParameter() : KAM_DisplayParameter_ptr());
+                const KAM_DisplayParameterCurve_ptr p(primitive ? primitive->GetParameter()
+                                                                : KAM_DisplayParameter_ptr());
                 if (p && p->m_showControlPoints) ++controlPoints;
             }
             RhinoApp().Print(L"offset shown %d, control points %d\n", shown, controlPoints);

@@ -44,24 +44,21 @@ std::wstring Describe(const KAM_ParameterBase& p) {
             if (KAM_ParameterBase_ptr c = list->GetChild(i)) out += (i ? L" " : L"") + Describe(*c);
         return out + L"}";
     }
-    if (const auto* objects = KAM_KindCast<KAM_ObjListParameter>(&p)) return out + L"=#" + std::to_wstring(objects->GetCount());
+    if (const auto* objects = KAM_KindCast<KAM_ObjListParameter>(&p))
+        return out + L"=#" + std::to_wstring(objects->GetCount());
     const auto* v = KAM_KindCast<KAM_ValueParameter>(&p);
     if (!v) return out;
     switch (v->GetStorageType()) {
-    case ParTypeIntValue:
-        return out + L"=" + std::to_wstring(v->GetIntValue());
-    case ParTypeDoubleValue:
-        return out + L"=" + std::to_wstring(v->GetDoubleValue());
-    case ParTypewStringValue:
-        return out + L"=" + v->GetWStringValue().c_str();
-    case ParTypeDoubleListValue: {
-        out += L"=[";
-        for (int i = 0; i < v->GetDoubleListValue().GetCount(); ++i)
-            out += (i ? L"," : L"") + std::to_wstring(v->GetDoubleListValue()[i]);
-        return out + L"]";
-    }
-    default:
-        return out;
+        case ParTypeIntValue: return out + L"=" + std::to_wstring(v->GetIntValue());
+        case ParTypeDoubleValue: return out + L"=" + std::to_wstring(v->GetDoubleValue());
+        case ParTypewStringValue: return out + L"=" + v->GetWStringValue().c_str();
+        case ParTypeDoubleListValue: {
+            out += L"=[";
+            for (int i = 0; i < v->GetDoubleListValue().GetCount(); ++i)
+                out += (i ? L"," : L"") + std::to_wstring(v->GetDoubleListValue()[i]);
+            return out + L"]";
+        }
+        default: return out;
     }
 }
 
@@ -79,7 +76,8 @@ public:
     int OnLoadPlugIn() override {
         StartHostDocumentAdapter();
         m_listener = KAM_EventSubscriber_ptr::Adopt(new CloseListener);
-        KAM_ModelEventHandler::Instance()->Subscribe(m_listener.Get(), KAM_CloseDocumentEvent(), &CloseListener::OnClose);
+        KAM_ModelEventHandler::Instance()->Subscribe(m_listener.Get(), KAM_CloseDocumentEvent(),
+                                                     &CloseListener::OnClose);
         return 1;
     }
     void OnUnloadPlugIn() override {
@@ -117,12 +115,15 @@ public:
         g_list = KAM_ParFactory::CreateRootParameterList(KAM_String("Stored"), 1);
         KAM_ParameterList_ptr nested = KAM_ParFactory::CreateParameterList(g_list, KAM_String("Nested"), 1);
         (void)KAM_ParFactory::CreateIntParameter(nested, KAM_String("Depth"), 2, 1);
-        KAM_ParameterBase_ptr angle = KAM_ParFactory::CreateValueParameter(nested, KAM_String("Angle"), ParTypeAngleValue, 1, 10);
+        KAM_ParameterBase_ptr angle =
+            KAM_ParFactory::CreateValueParameter(nested, KAM_String("Angle"), ParTypeAngleValue, 1, 10);
         KAM_KindCast<KAM_ValueParameter>(angle)->SetDoubleValue(0.75, false);
         (void)KAM_ParFactory::CreateIntParameter(nested, KAM_String("Unsaved"), 9, 0);
-        KAM_ParameterBase_ptr point = KAM_ParFactory::CreateValueParameter(g_list, KAM_String("Point"), ParTypePoint, 1, 10);
+        KAM_ParameterBase_ptr point =
+            KAM_ParFactory::CreateValueParameter(g_list, KAM_String("Point"), ParTypePoint, 1, 10);
         KAM_KindCast<KAM_ValueParameter>(point)->SetPointValue(KAM_Point3d(1, -2, 3.5), false);
-        KAM_ParameterBase_ptr name = KAM_ParFactory::CreateValueParameter(g_list, KAM_String("Name"), ParTypewStringValue, 1, 10);
+        KAM_ParameterBase_ptr name =
+            KAM_ParFactory::CreateValueParameter(g_list, KAM_String("Name"), ParTypewStringValue, 1, 10);
         KAM_KindCast<KAM_ValueParameter>(name)->SetWStringValue(L"Base", false);
         KAM_ParameterBase_ptr objects = KAM_ParFactory::CreateObjListParameter(g_list, KAM_String("Objects"), 1);
         auto* list = KAM_KindCast<KAM_ObjListParameter>(objects);

@@ -42,14 +42,16 @@ TEST(DialogSession, TwoBuildsOfOnePlugInFindOnlyTheirOwnTemplatesResourcesAndWin
     EXPECT_TRUE(run.Shows("InitInstance TestAppB in its state\n")) << run.Window();
     // Both register template 2016 and bitmap 108; each finds its own.
     ASSERT_EQ(run.Script("TestDialog\nTestDialogB\nTestDialog\n"), 0) << run.Window();
-    EXPECT_TRUE(run.Shows("dialog: label \"variant\", bitmap 4 wide, other dialog not open, owner the main window\n")) << run.Window();
+    EXPECT_TRUE(run.Shows("dialog: label \"variant\", bitmap 4 wide, other dialog not open, owner the main window\n"))
+        << run.Window();
     EXPECT_TRUE(run.Shows("dialogB: label \"variantB\", bitmap 3 wide, other dialog a temporary here")) << run.Window();
     EXPECT_TRUE(run.Shows("dialog: label \"variant\", bitmap 4 wide, other dialog a temporary here")) << run.Window();
     // The same class in both builds: each finds and makes its own record.
     EXPECT_TRUE(run.Shows("dialog runtime class: its own\n")) << run.Window();
     EXPECT_TRUE(run.Shows("dialogB runtime class: its own\n")) << run.Window();
     // Each dialog's controls route to its own plug-in.
-    ASSERT_EQ(run.Script("@dlg \"Test DialogB\" check \"Show\"\n@dlg \"Test Dialog\" click \"OK\"\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("@dlg \"Test DialogB\" check \"Show\"\n@dlg \"Test Dialog\" click \"OK\"\n"), 0)
+        << run.Window();
     EXPECT_TRUE(run.Shows("dialogB show 1\n")) << run.Window();
     EXPECT_TRUE(run.Shows("dialog OK: radius 1.5, show 0, kind \n")) << run.Window();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
@@ -60,7 +62,8 @@ TEST(DialogSession, TwoBuildsOfOnePlugInFindOnlyTheirOwnTemplatesResourcesAndWin
 TEST(DialogSession, ModalDialogsTakeTheNextLinesOrAreCancelledWhenTheScriptEnds) {
     DialogRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.Script("TestModal\n\n# a comment inside the dialog\n@dlg \"Test Modal\" click \"OK\"\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("TestModal\n\n# a comment inside the dialog\n@dlg \"Test Modal\" click \"OK\"\n"), 0)
+        << run.Window();
     EXPECT_TRUE(run.Shows("modal answered 1, main window enabled\n")) << run.Window();
     // Esc through the dialog keys.
     ASSERT_EQ(run.Script("TestModal\n@dlg \"Test Modal\" click \"Cancel\"\n"), 0) << run.Window();
@@ -121,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialogSession, HiddenAndDisabledWindowsCannotBeActedOn) {
     DialogRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.Script("TestDialog\n@dlg \"Test Dialog\" click \"OK\"\n"), 0) << run.Window();   // hidden by OK
+    ASSERT_EQ(run.Script("TestDialog\n@dlg \"Test Dialog\" click \"OK\"\n"), 0) << run.Window();  // hidden by OK
     EXPECT_EQ(run.Script("@dlg \"Test Dialog\" click \"Cancel\"\n"), kamhost::kExitScriptError);
     EXPECT_TRUE(run.Shows("dialog \"Test Dialog\" is hidden")) << run.Window();
     // Behind a modal dialog the main window is disabled; its dialogs' owner is, not the dialog itself.
@@ -140,11 +143,13 @@ TEST(DialogSession, DumpsOfTheSameRunAreTheSameBytes) {
         const std::string dump = KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "d.json");
         EXPECT_EQ(run.session->Finish(), 0);
         ASSERT_FALSE(dump.empty());
-        EXPECT_NE(dump.find("\"text\": \"31.5\""), std::string::npos) << dump;   // a new edit's caret is at its start
+        EXPECT_NE(dump.find("\"text\": \"31.5\""), std::string::npos) << dump;  // a new edit's caret is at its start
         EXPECT_NE(dump.find("\"selection\": 1"), std::string::npos) << dump;
         EXPECT_NE(dump.find("\"key\": \"radius\""), std::string::npos) << dump;
-        if (first.empty()) first = dump;
-        else EXPECT_EQ(dump, first);
+        if (first.empty())
+            first = dump;
+        else
+            EXPECT_EQ(dump, first);
     }
 }
 

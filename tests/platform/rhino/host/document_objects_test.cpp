@@ -49,11 +49,13 @@ const Kind kKinds[] = {
     {"p", R"({"type": "point", "point": [1.5, 1.5, 3]})", "CRhinoPointObject"},
     {"c", R"({"type": "polyline", "points": [[0, 5, 0], [1, 6, 0], [2, 5, 0]]})", "CRhinoCurveObject"},
     {"s", R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
-              "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 1]]]})", "CRhinoSurfaceObject"},
+              "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 1]]]})",
+     "CRhinoSurfaceObject"},
     {"m", R"({"type": "mesh", "vertices": [[6, 0, 0], [7, 0, 0], [7, 1, 0], [6, 1, 0]], "faces": [[0, 1, 2, 3]]})",
      "CRhinoMeshObject"},
     {"b", R"({"type": "brep", "from_surface": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
-              "points": [[[2, 0, 0], [2, 1, 0]], [[3, 0, 0], [3, 1, 2]]]}})", "CRhinoBrepObject"},
+              "points": [[[2, 0, 0], [2, 1, 0]], [[3, 0, 0], [3, 1, 2]]]}})",
+     "CRhinoBrepObject"},
     {"e", R"({"type": "extrusion", "caps": true, "path": [[0, 0, 0], [0, 0, 2]],
               "profile": {"type": "polyline", "points": [[3, 0, 0], [4, 0, 0], [4, 1, 0], [3, 1, 0], [3, 0, 0]]}})",
      "CRhinoExtrusionObject"},
@@ -69,7 +71,8 @@ void RunOnEveryKind(const std::string& steps, const std::string& last_dump, std:
         std::ofstream out(scene);
         out << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n";
         for (size_t i = 0; i < std::size(kKinds); ++i)
-            out << (i ? ",\n" : "") << "{\"id\": \"" << kKinds[i].name << "\", \"geometry\": " << kKinds[i].geometry << "}";
+            out << (i ? ",\n" : "") << "{\"id\": \"" << kKinds[i].name << "\", \"geometry\": " << kKinds[i].geometry
+                << "}";
         out << "]}\n";
     }
     kamhost::Options options;
@@ -87,7 +90,8 @@ void RunOnEveryKind(const std::string& steps, const std::string& last_dump, std:
 
 TEST(DocumentObjects, EveryKindKeepsItsClassThroughAnAddAndAMove) {
     std::map<std::string, Dumped> added, moved;
-    ASSERT_NO_FATAL_FAILURE(RunOnEveryKind("@move p c s m b e 0.5,-2,1\n@dump doc moved.json\n", "moved.json", added, moved));
+    ASSERT_NO_FATAL_FAILURE(
+        RunOnEveryKind("@move p c s m b e 0.5,-2,1\n@dump doc moved.json\n", "moved.json", added, moved));
     const double shift[3] = {0.5, -2.0, 1.0};
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
@@ -105,7 +109,8 @@ TEST(DocumentObjects, EveryKindKeepsItsClassThroughASaveAndAnOpen) {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(opened.at(k.name).object_class, k.object_class);
-        for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(opened.at(k.name).box[i], added.at(k.name).box[i]) << "corner value " << i;
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(opened.at(k.name).box[i], added.at(k.name).box[i]) << "corner value " << i;
     }
 }
 

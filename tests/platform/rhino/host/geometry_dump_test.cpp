@@ -329,7 +329,8 @@ TEST_F(DumpSession, NamedConstructionPlanesAreDeletedByIndexAndByName) {
     ASSERT_TRUE(p.DeleteNamedConstructionPlane(0));
     EXPECT_EQ(p.NamedConstructionPlaneCount(), 2);
     EXPECT_EQ(p.FindNamedConstructionPlane(L"Floor"), 1);
-    EXPECT_EQ(Run("@expect cplane Roof\n@cplane delete ROOF\n@expect cplane Floor\n"), kamhost::kExitOk) << session->CommandWindow();
+    EXPECT_EQ(Run("@expect cplane Roof\n@cplane delete ROOF\n@expect cplane Floor\n"), kamhost::kExitOk)
+        << session->CommandWindow();
     EXPECT_EQ(p.NamedConstructionPlaneCount(), 1);
     EXPECT_EQ(Run("@expect cplane Roof\n"), kamhost::kExitFault);
     EXPECT_EQ(Run("@cplane delete Roof\n"), kamhost::kExitScriptError);

@@ -39,7 +39,8 @@ std::string Examples() {
 // A test command whose body is a function; registered while it lives.
 class BodyCommand : public CRhinoTestCommand {
 public:
-    BodyCommand(const wchar_t* name, const char* id, std::function<result()> body) : m_name(name), m_body(std::move(body)) {
+    BodyCommand(const wchar_t* name, const char* id, std::function<result()> body)
+        : m_name(name), m_body(std::move(body)) {
         (void)ON_UuidFromString(id, m_id);
     }
     ON_UUID CommandUUID() const override { return m_id; }
@@ -80,7 +81,7 @@ public:
     std::vector<ON_3dPoint> moves, drawn;
     void DynamicDraw(CRhinoDisplayPipeline&, const ON_3dPoint& p) override { drawn.push_back(p); }
     std::vector<LONG> clocks;
-    size_t post_at = 0;   // post the custom message at this move (1-based); 0 never
+    size_t post_at = 0;  // post the custom message at this move (1-based); 0 never
     void OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& p, const ON_2dPoint*) override {
         moves.push_back(p);
         clocks.push_back(WinClock());
@@ -154,7 +155,8 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
     const struct {
         const char* file;
         const char* before;
-    } cases[] = {{"scene.json", ""}, {"saved.k3dm", ""}, {"saved.k3dm", "@hide dome\n"}, {"scene.json", "@hide dome\n@undo\n"}};
+    } cases[] = {
+        {"scene.json", ""}, {"saved.k3dm", ""}, {"saved.k3dm", "@hide dome\n"}, {"scene.json", "@hide dome\n@undo\n"}};
     for (const auto& c : cases) {
         const std::string file = c.file;
         SCOPED_TRACE(file + " after " + c.before);
@@ -176,8 +178,9 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
                 result = get.GetObjects(1, 0);
                 return get.CommandResult();
             });
-            EXPECT_EQ(s.RunScriptText("TestPickThenOpen\n@pick arc\n" + std::string(c.before) + "@open " + file + "\n@enter\n",
-                                      "t.kam", Examples()),
+            EXPECT_EQ(s.RunScriptText(
+                          "TestPickThenOpen\n@pick arc\n" + std::string(c.before) + "@open " + file + "\n@enter\n",
+                          "t.kam", Examples()),
                       kamhost::kExitScriptError);
         }
         EXPECT_NE(s.CommandWindow().find("@open cannot replace the document while a command runs"), std::string::npos)
@@ -186,8 +189,7 @@ TEST(HostGetOpen, OpeningADocumentInsideAGetIsRefused) {
         EXPECT_EQ(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         EXPECT_EQ(Named("arc"), arc);
         // Outside a command the same line opens the file.
-        EXPECT_EQ(s.RunScriptText("@open " + file + "\n", "t.kam", Examples()), kamhost::kExitOk)
-            << s.CommandWindow();
+        EXPECT_EQ(s.RunScriptText("@open " + file + "\n", "t.kam", Examples()), kamhost::kExitOk) << s.CommandWindow();
         EXPECT_NE(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), before);
         (void)s.Finish();
     }
@@ -209,7 +211,8 @@ TEST_F(HostGet, ARefusedPickKeepsTheGetOpenUntilAnAcceptedOne) {
             if (get.ObjectCount() > 0) ref = get.Object(0);
             return get.CommandResult();
         });
-        EXPECT_EQ(Run("@open scene.json\n@view Top\nTestPickSurface\n@pick arc\n@pick dome at 1.5,1.5,9\n"), kamhost::kExitOk);
+        EXPECT_EQ(Run("@open scene.json\n@view Top\nTestPickSurface\n@pick arc\n@pick dome at 1.5,1.5,9\n"),
+                  kamhost::kExitOk);
         EXPECT_NE(Window().find("That object cannot be picked here."), std::string::npos) << Window();
         ASSERT_EQ(result, CRhinoGet::object);
         ASSERT_EQ(ref.Object(), Named("dome"));
@@ -238,16 +241,13 @@ TEST_F(HostGet, ConstraintsProjectTheAnswer) {
     struct Case {
         const char* object;
         const char* answer;
-        ON_3dPoint expected;   // the closed form: the arc's circle, the floor's plane, the tile's square
-        int parameters;        // 1 curve, 2 surface, 0 none
+        ON_3dPoint expected;  // the closed form: the arc's circle, the floor's plane, the tile's square
+        int parameters;       // 1 curve, 2 surface, 0 none
     };
     const Case cases[] = {
-        {"arc", "5,1,3", ON_3dPoint(4 + h, h, 0), 1},
-        {"arc", "9,0,0", ON_3dPoint(5, 0, 0), 1},
-        {"rail", "1.25,7,-2", ON_3dPoint(1.25, -2, 0), 1},
-        {"floor", "2,3,7", ON_3dPoint(2, 3, -0.5), 2},
-        {"floor", "-5,3,0", ON_3dPoint(-1, 3, -0.5), 2},
-        {"tile", "6.5,0.25,2", ON_3dPoint(6.5, 0.25, 0), 0},
+        {"arc", "5,1,3", ON_3dPoint(4 + h, h, 0), 1},      {"arc", "9,0,0", ON_3dPoint(5, 0, 0), 1},
+        {"rail", "1.25,7,-2", ON_3dPoint(1.25, -2, 0), 1}, {"floor", "2,3,7", ON_3dPoint(2, 3, -0.5), 2},
+        {"floor", "-5,3,0", ON_3dPoint(-1, 3, -0.5), 2},   {"tile", "6.5,0.25,2", ON_3dPoint(6.5, 0.25, 0), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.answer);
@@ -261,9 +261,12 @@ TEST_F(HostGet, ConstraintsProjectTheAnswer) {
             BodyCommand command(L"TestConstrained", "7d0c1a2e-0b1f-4c55-9a61-000000000004", [&] {
                 CRhinoGetPoint get;
                 const CRhinoObjRef ref(object);
-                if (ref.Curve()) (void)get.Constrain(*ref.Curve());
-                else if (ref.Surface()) (void)get.Constrain(*ref.Surface());
-                else (void)get.Constrain(*ref.Mesh());
+                if (ref.Curve())
+                    (void)get.Constrain(*ref.Curve());
+                else if (ref.Surface())
+                    (void)get.Constrain(*ref.Surface());
+                else
+                    (void)get.Constrain(*ref.Mesh());
                 result = get.GetPoint();
                 p = get.Point();
                 on = get.PointOnObject();
@@ -314,8 +317,8 @@ TEST_F(HostGet, TheCursorMeetsTheConstructionPlaneOrTheTarget) {
         const char* view;
         int x, y;
         Constraint constraint;
-        ON_3dPoint cursor;   // what OnMouseMove and DynamicDraw get
-        ON_3dPoint answer;   // what the press answers
+        ON_3dPoint cursor;  // what OnMouseMove and DynamicDraw get
+        ON_3dPoint answer;  // what the press answers
     };
     const Case cases[] = {
         {"Top", 100, 50, none, ON_3dPoint(-15, 12.5, 0), ON_3dPoint(-15, 12.5, 0)},
@@ -334,15 +337,20 @@ TEST_F(HostGet, TheCursorMeetsTheConstructionPlaneOrTheTarget) {
         {
             BodyCommand command(L"TestCursor", "7d0c1a2e-0b1f-4c55-9a61-00000000000d", [&] {
                 if (c.constraint == arc) (void)get.Constrain(*curve.Curve());
-                if (c.constraint == floor_on_target || c.constraint == floor_on_plane) (void)get.Constrain(*floor.Surface());
-                if (c.constraint == floor_on_target) (void)get.ConstrainToTargetPlane();
-                else (void)get.ConstrainToConstructionPlane(true);
+                if (c.constraint == floor_on_target || c.constraint == floor_on_plane)
+                    (void)get.Constrain(*floor.Surface());
+                if (c.constraint == floor_on_target)
+                    (void)get.ConstrainToTargetPlane();
+                else
+                    (void)get.ConstrainToConstructionPlane(true);
                 (void)get.GetPoint();
                 return get.CommandResult();
             });
             const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
-            ASSERT_EQ(Run(std::string("@view ") + c.view + "\nTestCursor\n@mouse move " + at + "\n@mouse down " + at + "\n"),
-                      kamhost::kExitOk) << Window();
+            ASSERT_EQ(
+                Run(std::string("@view ") + c.view + "\nTestCursor\n@mouse move " + at + "\n@mouse down " + at + "\n"),
+                kamhost::kExitOk)
+                << Window();
         }
         ASSERT_EQ(get.Result(), CRhinoGet::point);
         ASSERT_EQ(get.moves.size(), 1u);
@@ -365,13 +373,15 @@ TEST_F(HostGet, StrokesMoveTheCursorAndTheClock) {
         });
         const LONG before = WinClock();
         ASSERT_EQ(Run("@view Top\nTestStroke\n@stroke 0:100,100 10:110,100 20:120,100 30:130,100 40:140,100\n@enter\n"),
-                  kamhost::kExitOk) << Window();
+                  kamhost::kExitOk)
+            << Window();
         EXPECT_EQ(b, CRhinoGet::nothing);
         ASSERT_EQ(second.moves.size(), 5u);
         EXPECT_EQ(WinClock() - before, 40);
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(second.clocks[i] - before, LONG(10 * i));
-            EXPECT_LT(second.moves[i].DistanceTo(TopWorld(100 + 10.0 * i, 100)), 1e-9) << "on the Top construction plane";
+            EXPECT_LT(second.moves[i].DistanceTo(TopWorld(100 + 10.0 * i, 100)), 1e-9)
+                << "on the Top construction plane";
         }
     }
     {
@@ -425,7 +435,8 @@ TEST_F(HostGet, EscapeStaysDownUntilTheNextLine) {
         ASSERT_EQ(down, (std::vector<bool>{true, false}));
         // The Escape key itself cancels too, and stays down until it is let go.
         down.clear();
-        ASSERT_EQ(Run("TestEscape\n@key down escape\nTestKeyState\n@key up escape\nTestKeyState\n"), kamhost::kExitOk) << Window();
+        ASSERT_EQ(Run("TestEscape\n@key down escape\nTestKeyState\n@key up escape\nTestKeyState\n"), kamhost::kExitOk)
+            << Window();
         EXPECT_EQ(down, (std::vector<bool>{true, true, false}));
     }
     EXPECT_EQ(session->Finish(), kamhost::kExitOk);
@@ -442,7 +453,7 @@ TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
         {"@pick dome.face 1", "dome has 1 face(s), no face 1"},
         {"@pick dome.edge -1", "no edge -1"},
         {"@pick arc.edge 0", "arc has 0 edge(s)"},
-        {"@pick dome at 1,2", ""},   // x,y is a point: accepted
+        {"@pick dome at 1,2", ""},  // x,y is a point: accepted
         {"@pick dome near 1,2,3", "@pick O[.edge N|.face N|.part N] [at x,y,z]"},
         {"@pick dome.part 0", "dome has 0 part(s)"},
         {"1,nan,3", "is not a point"},
@@ -461,7 +472,8 @@ TEST(HostGetRuns, BadAnswersInsideAGetEndItWithAScriptError) {
                 result = get.GetObjects(1, 1);
                 return get.CommandResult();
             });
-            const int code = s.RunScriptText(std::string("@open scene.json\nTestAnyPick\n") + c.answer + "\n", "t.kam", Examples());
+            const int code =
+                s.RunScriptText(std::string("@open scene.json\nTestAnyPick\n") + c.answer + "\n", "t.kam", Examples());
             if (*c.message) {
                 EXPECT_EQ(code, kamhost::kExitScriptError);
                 EXPECT_NE(s.CommandWindow().find(c.message), std::string::npos) << s.CommandWindow();
@@ -490,7 +502,8 @@ TEST(HostGetRuns, AHookLeftRegisteredIsAFaultAndIsDropped) {
     } seen;
     ASSERT_TRUE(RhinoAddPreTranslateHook(&Seen::Hook, &seen));
     EXPECT_FALSE(RhinoAddPreTranslateHook(&Seen::Hook, &seen)) << "the same hook twice";
-    EXPECT_EQ(s.RunScriptText("@mouse down 1 1\n@drag 0:1,1 5:2,2\n@mouse up 3 3\n", "t.kam", Examples()), kamhost::kExitOk);
+    EXPECT_EQ(s.RunScriptText("@mouse down 1 1\n@drag 0:1,1 5:2,2\n@mouse up 3 3\n", "t.kam", Examples()),
+              kamhost::kExitOk);
     EXPECT_EQ(seen.presses, 2);
     EXPECT_EQ(s.Finish(), kamhost::kExitFault);
     EXPECT_EQ(RhinoPreTranslateHookCount(), 0);
@@ -500,7 +513,8 @@ TEST(HostGetRuns, AHookLeftRegisteredIsAFaultAndIsDropped) {
 TEST(HostGetRuns, TheSameScriptWritesTheSameTranscript) {
     KAM_TestFolder folder;
     const std::string script =
-        "@open scene.json\n@view Top\nTestTrace\n@stroke 0:10,10 15:20,12 40:35,20\n@mouse down 50 60\nTestTrace\n@pick arc at 5,1,0\n";
+        "@open scene.json\n@view Top\nTestTrace\n@stroke 0:10,10 15:20,12 40:35,20\n@mouse down 50 "
+        "60\nTestTrace\n@pick arc at 5,1,0\n";
     auto run = [&](const std::string& where) {
         kamhost::Options o;
         o.run_dir = folder.Sub(where);
@@ -511,7 +525,8 @@ TEST(HostGetRuns, TheSameScriptWritesTheSameTranscript) {
                 TracingGetPoint get;
                 (void)get.GetPoint();
                 for (size_t i = 0; i < get.moves.size(); ++i)
-                    RhinoApp().Print(L"move %g %g %g at %d\n", get.moves[i].x, get.moves[i].y, get.moves[i].z, int(get.clocks[i]));
+                    RhinoApp().Print(L"move %g %g %g at %d\n", get.moves[i].x, get.moves[i].y, get.moves[i].z,
+                                     int(get.clocks[i]));
                 RhinoApp().Print(L"point %g %g %g\n", get.Point().x, get.Point().y, get.Point().z);
                 return get.CommandResult();
             });
@@ -571,7 +586,8 @@ TEST(HostGetRuns, APartOfABlockIsPickedAsTheInstanceWithThePartsIndex) {
             picked = get.Object(0);
             return get.CommandResult();
         });
-        EXPECT_EQ(s.RunScriptText("@open blocks.json\nTestPartPick\n@pick blk.part 1\n", "t.kam", scenes), kamhost::kExitOk)
+        EXPECT_EQ(s.RunScriptText("@open blocks.json\nTestPartPick\n@pick blk.part 1\n", "t.kam", scenes),
+                  kamhost::kExitOk)
             << s.CommandWindow();
         ASSERT_EQ(get.definitionGeometry, std::vector<bool>{true});
         EXPECT_EQ(get.components[0], ON_COMPONENT_INDEX(ON_COMPONENT_INDEX::idef_part, 1));

@@ -27,13 +27,14 @@ TEST(InputText, ReadsOnlyRegularFilesWithinTheLimit) {
         const char* name;
         std::string path;
         uint64_t limit;
-        const char* error;   // empty: read
+        const char* error;  // empty: read
     };
     const Case cases[] = {
         {"a regular file", file, kamhost::kMaxInputFileBytes, ""},
         {"a file of exactly the limit", file, 6, ""},
         {"a file beyond a limit", file, 5, "it holds 6 bytes, more than the limit of 5 bytes"},
-        {"a file beyond 256 MiB", big, kamhost::kMaxInputFileBytes, "it holds 268435457 bytes, more than the limit of 268435456"},
+        {"a file beyond 256 MiB", big, kamhost::kMaxInputFileBytes,
+         "it holds 268435457 bytes, more than the limit of 268435456"},
         {"a folder", folder.Sub("d.kam"), kamhost::kMaxInputFileBytes, "it is a folder"},
         {"a FIFO (would block)", fifo, kamhost::kMaxInputFileBytes, "it is a FIFO"},
         {"a device (would never end)", "/dev/zero", kamhost::kMaxInputFileBytes, "it is a device"},
@@ -82,7 +83,7 @@ TEST(InputText, FindsEveryIllFormedUtf8Sequence) {
     struct Case {
         const char* name;
         std::string text;
-        size_t bad;   // npos: well formed
+        size_t bad;  // npos: well formed
     };
     const size_t none = std::string::npos;
     const Case cases[] = {

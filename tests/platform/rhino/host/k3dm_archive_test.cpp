@@ -42,7 +42,8 @@ K3dmFile Fixture() {
     f.layers = {{ON_wString(L"Default"), true}, {ON_wString(L"Reference"), false}};
     for (size_t i = 0; i < scene.objects.size(); ++i) {
         kamhost::K3dmObject o;
-        (void)ON_UuidFromString(("00000000-0000-0000-0000-0000000000" + std::to_string(10 + i)).c_str(), o.attributes.m_uuid);
+        (void)ON_UuidFromString(("00000000-0000-0000-0000-0000000000" + std::to_string(10 + i)).c_str(),
+                                o.attributes.m_uuid);
         o.attributes.m_name = ON_wString(L"o");
         o.attributes.m_layer_index = static_cast<int>(i % 2);
         o.attributes.SetVisible(i != 3);
@@ -109,8 +110,9 @@ std::vector<Record> Records(const std::vector<unsigned char>& b, size_t objects,
     std::vector<Record> out{{"in the header", 0, 8 + 4 + 1 + 8 + 4 + 4 + 4}};
     size_t at = out[0].end;
     for (size_t i = 0; i < 1 + objects + chunks; ++i) {
-        const std::string name = i == 0 ? "in the layer table" : i <= objects ? "at object " + std::to_string(i - 1)
-                                                                           : "at plug-in chunk " + std::to_string(i - 1 - objects);
+        const std::string name = i == 0         ? "in the layer table"
+                                 : i <= objects ? "at object " + std::to_string(i - 1)
+                                                : "at plug-in chunk " + std::to_string(i - 1 - objects);
         out.push_back({name, at, at + 4 + int_at(at) + 4});
         at = out.back().end;
     }
@@ -158,12 +160,17 @@ TEST(K3dmArchive, DamagedFilesSayWhatIsWrong) {
     // Read without the checksums, so that each reaches the check it is about.
     const Case cases[] = {
         {"another format", [](std::vector<unsigned char>& b) { b[0] = '{'; }, "not a .k3dm archive"},
-        {"a document of the first version", [&](std::vector<unsigned char>& b) { put_int(b, 8, 1); }, "version 1, not 2"},
-        {"a record longer than the file", [&](std::vector<unsigned char>& b) { put_int(b, last, 1 << 20); }, "at plug-in chunk 1 (a length beyond"},
-        {"a negative record length", [&](std::vector<unsigned char>& b) { put_int(b, before_last, -1); }, "at plug-in chunk 0 (a length beyond"},
+        {"a document of the first version", [&](std::vector<unsigned char>& b) { put_int(b, 8, 1); },
+         "version 1, not 2"},
+        {"a record longer than the file", [&](std::vector<unsigned char>& b) { put_int(b, last, 1 << 20); },
+         "at plug-in chunk 1 (a length beyond"},
+        {"a negative record length", [&](std::vector<unsigned char>& b) { put_int(b, before_last, -1); },
+         "at plug-in chunk 0 (a length beyond"},
         {"bytes after the end", [](std::vector<unsigned char>& b) { b.push_back(0); }, "bytes after the end"},
-        {"an object count beyond the file", [&](std::vector<unsigned char>& b) { put_int(b, 8 + 4 + 1 + 8, 1 << 27); }, "beyond the file"},
-        {"a layer count beyond its record", [&](std::vector<unsigned char>& b) { put_int(b, records[1].begin + 4, 1 << 27); }, "layer table"},
+        {"an object count beyond the file", [&](std::vector<unsigned char>& b) { put_int(b, 8 + 4 + 1 + 8, 1 << 27); },
+         "beyond the file"},
+        {"a layer count beyond its record",
+         [&](std::vector<unsigned char>& b) { put_int(b, records[1].begin + 4, 1 << 27); }, "layer table"},
         {"a second chunk of one plug-in",
          [&](std::vector<unsigned char>& b) { std::memcpy(&b[last + 4], &b[before_last + 4], 16); }, "two chunks"},
     };

@@ -61,17 +61,24 @@ RunResult RunText(const std::string& script) {
 
 TEST(ModalAnswers, TheNextLineAnswersOrTheDefaultStands) {
     ModalProbeCommand command;
-    struct Case { const char* name; const char* script; int code; const char* printed; };
+    struct Case {
+        const char* name;
+        const char* script;
+        int code;
+        const char* printed;
+    };
     const Case cases[] = {
         {"defaults: the box's second button, a dismissed popup", "TestModal\n", kamhost::kExitOk, "box 7 popup 0"},
-        {"both answered, blank and comment lines passed over", "TestModal\n\n# the box\n@msgbox yes\n@popup \"Shape > Angle\"\n",
-         kamhost::kExitOk, "box 6 popup 21"},
-        {"a greyed item answers 0", "TestModal\n@msgbox IDCANCEL\n@popup \"Shape > Length\"\n", kamhost::kExitOk, "box 2 popup 0"},
+        {"both answered, blank and comment lines passed over",
+         "TestModal\n\n# the box\n@msgbox yes\n@popup \"Shape > Angle\"\n", kamhost::kExitOk, "box 6 popup 21"},
+        {"a greyed item answers 0", "TestModal\n@msgbox IDCANCEL\n@popup \"Shape > Length\"\n", kamhost::kExitOk,
+         "box 2 popup 0"},
         {"the popup's line is not the box's: the box takes its default", "TestModal\n@popup \"Shape > Angle\"\n",
          kamhost::kExitOk, "box 7 popup 21"},
         {"explicitly dismissed", "TestModal\n@msgbox 6\n@popup dismiss\n", kamhost::kExitOk, "box 6 popup 0"},
         {"a button the box has not", "TestModal\n@msgbox ok\n", kamhost::kExitScriptError, "has no button"},
-        {"a popup answer of the wrong form", "TestModal\n@msgbox no\n@popup Shape\n", kamhost::kExitScriptError, "@popup takes"},
+        {"a popup answer of the wrong form", "TestModal\n@msgbox no\n@popup Shape\n", kamhost::kExitScriptError,
+         "@popup takes"},
         {"an answer with nothing open", "@msgbox yes\n", kamhost::kExitScriptError, "answers no open message box"},
     };
     for (const Case& c : cases) {

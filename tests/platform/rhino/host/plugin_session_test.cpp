@@ -62,7 +62,7 @@ TEST(PlugInSession, CommandsAnswerTheirGettersFromTheRightSource) {
         const char* name;
         std::string script;
         int code;
-        std::vector<std::string> shown;   // in this order
+        std::vector<std::string> shown;  // in this order
     };
     const Case cases[] = {
         {"one line answers two gets", "TestNumbers 5 6\n", 0, {"numbers 5 6"}},
@@ -100,33 +100,68 @@ TEST(PlugInSession, CommandResultsReachTheScriptAndTheExitCode) {
         bool strict;
         std::string script;
         int code;
-        std::vector<std::string> shown;   // in this order
-        const char* never = nullptr;      // a text the window must not show
+        std::vector<std::string> shown;  // in this order
+        const char* never = nullptr;     // a text the window must not show
     };
     const Case cases[] = {
-        {"a failure goes on without --strict", false, "TestResult 3\n@expect objects 0\n", 0,
+        {"a failure goes on without --strict",
+         false,
+         "TestResult 3\n@expect objects 0\n",
+         0,
          {"TestResult ended: failure\n", "Command: @expect objects 0"}},
-        {"a failure ends a strict run", true, "TestResult 3\n@expect objects 0\n", 1,
+        {"a failure ends a strict run",
+         true,
+         "TestResult 3\n@expect objects 0\n",
+         1,
          {"TestResult ended: failure\n", "--strict: TestResult ended with failure and the next line does not check it"},
          "Command: @expect objects 0"},
-        {"a cancel ends a strict run", true, "TestResult 1\n@expect objects 0\n", 1, {"--strict: TestResult ended with cancel"},
+        {"a cancel ends a strict run",
+         true,
+         "TestResult 1\n@expect objects 0\n",
+         1,
+         {"--strict: TestResult ended with cancel"},
          "Command: @expect objects 0"},
-        {"a get left open at the end is a cancel", true, "TestNumbers 5\n", 1,
+        {"a get left open at the end is a cancel",
+         true,
+         "TestNumbers 5\n",
+         1,
          {"Second: ", "TestNumbers ended: cancel\n", "--strict: TestNumbers ended with cancel"}},
         {"the same without --strict", false, "TestNumbers 5\n", 0, {"TestNumbers ended: cancel\n"}},
         {"a ! line's cancel", true, "TestNumbers 5\n!\n", 1, {"--strict: TestNumbers ended with cancel"}},
-        {"the next line checks it", true, "TestResult 3\n\n# a comment\n@expect result failure\n@expect objects 0\n", 0,
-         {"Command: @expect result failure", "Command: @expect objects 0"}, "--strict"},
-        {"a check that fails goes on", true, "TestResult 3\n@expect result success\n@expect objects 0\n", 1,
+        {"the next line checks it",
+         true,
+         "TestResult 3\n\n# a comment\n@expect result failure\n@expect objects 0\n",
+         0,
+         {"Command: @expect result failure", "Command: @expect objects 0"},
+         "--strict"},
+        {"a check that fails goes on",
+         true,
+         "TestResult 3\n@expect result success\n@expect objects 0\n",
+         1,
          {"expectation failed: result (found failure)", "Command: @expect objects 0"}},
-        {"success and nothing pass", true, "TestResult 0\nTestResult 2\n@expect result nothing\n", 0,
-         {"TestResult ended: success\n", "TestResult ended: nothing\n"}, "--strict"},
-        {"the last command's result", false, "TestResult 3\nTestNumbers 1 2\n@expect result success\n", 0, {"numbers 1 2"}},
+        {"success and nothing pass",
+         true,
+         "TestResult 0\nTestResult 2\n@expect result nothing\n",
+         0,
+         {"TestResult ended: success\n", "TestResult ended: nothing\n"},
+         "--strict"},
+        {"the last command's result",
+         false,
+         "TestResult 3\nTestNumbers 1 2\n@expect result success\n",
+         0,
+         {"numbers 1 2"}},
         {"a cancel checked", false, "TestResult 1\n@expect result cancel\n", 0, {"TestResult ended: cancel\n"}},
-        {"RunScript's command, then the outer one", false, "TestOuter 7 8\n@expect result success\n", 0,
+        {"RunScript's command, then the outer one",
+         false,
+         "TestOuter 7 8\n@expect result success\n",
+         0,
          {"TestNumbers ended: success\n", "TestOuter ended: success\n"}},
         {"no command has run", false, "@expect result success\n", 2, {"@expect result: no command has run"}},
-        {"a name that is no result", false, "TestResult 0\n@expect result ok\n", 2, {"@expect result success|cancel|nothing|failure"}},
+        {"a name that is no result",
+         false,
+         "TestResult 0\n@expect result ok\n",
+         2,
+         {"@expect result success|cancel|nothing|failure"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,19 +213,28 @@ TEST(PlugInSession, AClickGoesThroughPreTranslationBeforeTheGet) {
     struct Case {
         const char* name;
         std::string script;
-        std::vector<std::string> shown;   // in this order
+        std::vector<std::string> shown;  // in this order
         int code;
     };
     // Top's window corner is at (40, 60) on the screen; its pixel (100, 50) is the world point (-15, 12.5).
     const Case cases[] = {
         {"an unconsumed click with no get open", "@view Top\n@mouse down 100 50\n", {"KAM_UISelEvent 12 140 110\n"}, 0},
-        {"an unconsumed click answers the get", "@view Top\nTestPoint\n@mouse down 100 50\n",
-         {"KAM_UISelEvent 12 140 110\n", "point -15 12.5 0"}, 0},
-        {"a consumed click never reaches it", "@view Top\nTestConsumeClicks\nTestPoint\n@mouse down 100 50\n1,2,3\n",
-         {"KAM_UISelEvent 12 140 110 consumed", "point 1 2 3"}, 0},
-        {"a press in another view, at its own corner", "@view Right\n@mouse down 0 0\n", {"KAM_UISelEvent 12 40 660"}, 0},
-        {"moves and releases are no selection events", "@view Top\n@mouse move 5 5\n@mouse up 5 5\nTestPoint\n@mouse up 5 5\n",
-         {"Point: "}, 0},
+        {"an unconsumed click answers the get",
+         "@view Top\nTestPoint\n@mouse down 100 50\n",
+         {"KAM_UISelEvent 12 140 110\n", "point -15 12.5 0"},
+         0},
+        {"a consumed click never reaches it",
+         "@view Top\nTestConsumeClicks\nTestPoint\n@mouse down 100 50\n1,2,3\n",
+         {"KAM_UISelEvent 12 140 110 consumed", "point 1 2 3"},
+         0},
+        {"a press in another view, at its own corner",
+         "@view Right\n@mouse down 0 0\n",
+         {"KAM_UISelEvent 12 40 660"},
+         0},
+        {"moves and releases are no selection events",
+         "@view Top\n@mouse move 5 5\n@mouse up 5 5\nTestPoint\n@mouse up 5 5\n",
+         {"Point: "},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +244,8 @@ TEST(PlugInSession, AClickGoesThroughPreTranslationBeforeTheGet) {
         EXPECT_TRUE(InOrder(run.Window(), c.shown)) << run.Window();
         if (c.shown.size() == 1 && c.shown[0] == "Point: ") {
             EXPECT_EQ(run.Window().find("KAM_UISelEvent"), std::string::npos) << run.Window();
-            EXPECT_EQ(run.Window().find("point "), std::string::npos) << "a release answers no get that ends on a press";
+            EXPECT_EQ(run.Window().find("point "), std::string::npos)
+                << "a release answers no get that ends on a press";
         }
         EXPECT_EQ(run.session->Finish(), c.code) << run.Window();
     }
@@ -216,12 +261,16 @@ TEST(PlugInSession, ACancelEndsOnlyTheInnermostGetAndTheRestRunsInPlace) {
     const Case cases[] = {
         // A click opens an inner get inside the outer one; the ! line cancels the inner get only,
         // its rest runs before that get returns, and the outer get takes the next line.
-        {"a ! line", open + "@dlg \"Test Panel\" click Ask\n! TestNumbers 1 2\n4\n",
+        {"a ! line",
+         open + "@dlg \"Test Panel\" click Ask\n! TestNumbers 1 2\n4\n",
          {"Inner: ", "numbers 1 2", "inner cancelled", "outer 4"}},
-        {"a ! line with nothing after it", open + "@dlg \"Test Panel\" click Ask\n!\n4\n", {"inner cancelled", "outer 4"}},
+        {"a ! line with nothing after it",
+         open + "@dlg \"Test Panel\" click Ask\n!\n4\n",
+         {"inner cancelled", "outer 4"}},
         // RunScript("! …") from a handler inside the outer get's loop: it returns at once, after the
         // rest has run, and the get ends at its next turn.
-        {"RunScript inside the get's loop", open + "@dlg \"Test Panel\" click Cancel\n",
+        {"RunScript inside the get's loop",
+         open + "@dlg \"Test Panel\" click Cancel\n",
          {"numbers 3 4", "cancel ran ok", "outer cancelled"}},
     };
     for (const Case& c : cases) {
@@ -246,11 +295,12 @@ TEST(PlugInSession, ACommandStaysOpenAndLaterLinesDriveIt) {
     EXPECT_NE(run.Window().find("no dialog \"Test Panel\" is open"), std::string::npos) << run.Window();
     EXPECT_EQ(run.Window().find("expectation failed"), std::string::npos) << run.Window();
     // The command ended before the panel's edit, which no command runs.
-    const nlohmann::json events = nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
+    const nlohmann::json events =
+        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
     std::vector<std::string> kinds;
     for (const auto& e : events) kinds.push_back(e.at("event").get<std::string>());
-    const std::vector<std::string> expected = {"begin_command", "end_command", "undo", "add", "undo", "delete", "undo",
-                                               "undelete", "undo"};
+    const std::vector<std::string> expected = {"begin_command", "end_command", "undo",     "add", "undo",
+                                               "delete",        "undo",        "undelete", "undo"};
     EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(events[2].at("command").is_null());
     (void)run.session->Finish();
@@ -282,7 +332,9 @@ class OrderWatcher : public CRhinoEventWatcher {
 public:
     explicit OrderWatcher(const kamhost::Session& s) : m_session(s) {}
     void OnCloseDocument(CRhinoDoc&) override { Note("close"); }
-    void OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool merge, bool) override { Note(merge ? "begin_merge" : "begin_open"); }
+    void OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool merge, bool) override {
+        Note(merge ? "begin_merge" : "begin_open");
+    }
     void OnEndOpenDocument(CRhinoDoc&, const wchar_t*, bool, bool) override { Note("end_open"); }
     void OnAddObject(CRhinoDoc&, CRhinoObject&) override { Note("add"); }
     void OnBeginSaveDocument(CRhinoDoc&, const wchar_t* file, bool selected) override {
@@ -299,12 +351,14 @@ private:
 TEST(PlugInSession, SaveThenOpenGivesTheSameTableAndThePlugInItsBytes) {
     HostRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk);
-    ASSERT_EQ(run.Script("@open scene.json\n@hide arc\n@layer Reference on\nTestStore 42\n@save a.k3dm\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("@open scene.json\n@hide arc\n@layer Reference on\nTestStore 42\n@save a.k3dm\n"), 0)
+        << run.Window();
     const std::string before = TableImage(*RhinoApp().ActiveDoc());
     const unsigned int old_doc = RhinoApp().ActiveDoc()->RuntimeSerialNumber();
     OrderWatcher order(*run.session);
     order.Register();
-    ASSERT_EQ(run.Script("TestStore 0\n@open a.k3dm\n@expect hidden arc\n@expect visible tile\n@expect serial dome 1\n"), 0)
+    ASSERT_EQ(
+        run.Script("TestStore 0\n@open a.k3dm\n@expect hidden arc\n@expect visible tile\n@expect serial dome 1\n"), 0)
         << run.Window();
     EXPECT_EQ(TableImage(*RhinoApp().ActiveDoc()), before);
     EXPECT_NE(RhinoApp().ActiveDoc()->RuntimeSerialNumber(), old_doc);
@@ -348,7 +402,9 @@ TEST(PlugInSession, ModesThatSkipTheChunkAndReadsThatWaitForTheOpen) {
         SCOPED_TRACE(c.save);
         HostRun run;
         ASSERT_EQ(run.session->Start(), kamhost::kExitOk);
-        ASSERT_EQ(run.Script(std::string("@open scene.json\nTestStore 7\n@select dome\n@save m.k3dm") + c.save + "\n@open m.k3dm\n"), 0)
+        ASSERT_EQ(run.Script(std::string("@open scene.json\nTestStore 7\n@select dome\n@save m.k3dm") + c.save +
+                             "\n@open m.k3dm\n"),
+                  0)
             << run.Window();
         EXPECT_EQ(run.Window().find("read chunk 7") != std::string::npos, c.chunk) << run.Window();
         (void)run.session->Finish();
@@ -382,7 +438,7 @@ TEST(PlugInSession, BadDocumentFilesLeaveTheDocumentAsItWas) {
     std::memcpy(&long_chunk[good.size() - 4 - 29 - 16 - 4], &huge, 4);
     struct Case {
         const char* name;
-        std::string bytes;   // written as x.k3dm; empty: no file
+        std::string bytes;  // written as x.k3dm; empty: no file
         std::string directive;
         const char* message;
     };
@@ -429,7 +485,8 @@ TEST(PlugInSession, TwoBuildsOfOnePlugInKeepTheirOwnSingletonsAndShareTheApplica
     EXPECT_EQ(seen[0].second, std::to_string(reinterpret_cast<unsigned long long>(&RhinoApp())));
     EXPECT_EQ(run.session->Finish(), 0);
     // Loaded A then B; unloaded B then A.
-    EXPECT_TRUE(InOrder(run.Window(), {"loaded TestPlugIn\n", "loaded TestPlugInB\n", "unloaded TestPlugInB\n", "unloaded TestPlugIn\n"}))
+    EXPECT_TRUE(InOrder(run.Window(), {"loaded TestPlugIn\n", "loaded TestPlugInB\n", "unloaded TestPlugInB\n",
+                                       "unloaded TestPlugIn\n"}))
         << run.Window();
     EXPECT_EQ(CRhinoPlugInTable::Count(), 0);
     EXPECT_EQ(CRhinoCommandTable::Count(), 0);
@@ -439,7 +496,7 @@ TEST(PlugInSession, BothPlugInsShareOnePrivateTemporaryFolderThatEndsWithTheSess
     HostRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
     ASSERT_EQ(run.Script("TestTempFolder\nTestTempFolderB\n"), 0) << run.Window();
-    std::vector<std::pair<std::string, std::string>> seen;   // folder, whether the other's file was there
+    std::vector<std::pair<std::string, std::string>> seen;  // folder, whether the other's file was there
     std::istringstream lines(run.Window());
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -449,8 +506,8 @@ TEST(PlugInSession, BothPlugInsShareOnePrivateTemporaryFolderThatEndsWithTheSess
     ASSERT_EQ(seen.size(), 2u) << run.Window();
     const std::string folder = seen[0].first;
     EXPECT_EQ(seen[1].first, folder);
-    EXPECT_EQ(seen[0].second, "no");    // A ran first
-    EXPECT_EQ(seen[1].second, "yes");   // B sees A's file
+    EXPECT_EQ(seen[0].second, "no");   // A ran first
+    EXPECT_EQ(seen[1].second, "yes");  // B sees A's file
     ASSERT_EQ(folder.back(), '/');
     EXPECT_EQ(fs::path(folder.substr(0, folder.size() - 1)).parent_path(), fs::path(run.session->RunFolder()) / "tmp");
     struct stat st;
@@ -468,7 +525,7 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
     struct Case {
         const char* name;
         std::vector<std::string> plugins;
-        bool refuse;   // KAM_TEST_PLUGIN_REFUSE set
+        bool refuse;  // KAM_TEST_PLUGIN_REFUSE set
         const char* message;
     };
     const Case cases[] = {
@@ -477,8 +534,13 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
         {"an old version", {KAM_TEST_PLUGIN_OLD}, false, "built for SDK version 200905110"},
         {"OnLoadPlugIn refuses", {KAM_TEST_PLUGIN_A}, true, "OnLoadPlugIn refused (-1)"},
         {"one library twice", {KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_A}, false, "holds 0 plug-in objects"},
-        {"a library that is no plug-in", {"libm.so.6"}, false, "cannot load the plug-in libm.so.6: not a plug-in (no entry points)"},
-        {"two commands of one id", {KAM_TEST_PLUGIN_DUP}, false,
+        {"a library that is no plug-in",
+         {"libm.so.6"},
+         false,
+         "cannot load the plug-in libm.so.6: not a plug-in (no entry points)"},
+        {"two commands of one id",
+         {KAM_TEST_PLUGIN_DUP},
+         false,
          "the command id 6a3c1f0e-2b4d-4c8e-9f10-00000000100d of \"TestDialogD\" is taken by \"TestPointD\""},
     };
     for (const Case& c : cases) {
@@ -488,7 +550,8 @@ TEST(PlugInSession, RefusedPlugInsLeaveNothingLoaded) {
         run.session = std::make_unique<kamhost::Session>(run.options);
         EXPECT_EQ(run.session->Start(), kamhost::kExitRefusedPlugIn);
         EXPECT_NE(run.Window().find(c.message), std::string::npos) << run.Window();
-        EXPECT_EQ(CRhinoCommandTable::Find(L"TestNumbers") != nullptr, c.plugins.size() == 2) << "only a loaded plug-in's commands";
+        EXPECT_EQ(CRhinoCommandTable::Find(L"TestNumbers") != nullptr, c.plugins.size() == 2)
+            << "only a loaded plug-in's commands";
         EXPECT_EQ(CRhinoPlugInTable::Count(), c.plugins.size() == 2 ? 1 : 0);
         EXPECT_EQ(run.session->Finish(), kamhost::kExitRefusedPlugIn);
         EXPECT_EQ(CRhinoCommandTable::Count(), 0);

@@ -52,11 +52,12 @@ const char* kPatch =
 TEST(SceneReader, BuildsTheGeometryItDescribes) {
     kamhost::Scene scene;
     std::string error;
-    const std::string text = Scene(Join({kArc, ",\n", kPatch,
-                                         ",\n{\"id\": \"m\", \"visible\": false, \"geometry\": {\"type\": \"mesh\", "
-                                         "\"vertices\": [[0,0,0],[1,0,0],[0,1,0]], \"faces\": [[0,1,2]]}},\n"
-                                         "{\"id\": \"blk\", \"geometry\": {\"type\": \"instance\", \"translate\": [0,0,4], "
-                                         "\"parts\": [{\"type\": \"point\", \"point\": [1,2,3]}]}}"}));
+    const std::string text =
+        Scene(Join({kArc, ",\n", kPatch,
+                    ",\n{\"id\": \"m\", \"visible\": false, \"geometry\": {\"type\": \"mesh\", "
+                    "\"vertices\": [[0,0,0],[1,0,0],[0,1,0]], \"faces\": [[0,1,2]]}},\n"
+                    "{\"id\": \"blk\", \"geometry\": {\"type\": \"instance\", \"translate\": [0,0,4], "
+                    "\"parts\": [{\"type\": \"point\", \"point\": [1,2,3]}]}}"}));
     ASSERT_TRUE(kamhost::ReadScene(text, "s.json", scene, error)) << error;
     ASSERT_EQ(scene.objects.size(), 4u);
     EXPECT_TRUE(scene.has_tolerance);
@@ -90,90 +91,122 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
     struct Case {
         const char* name;
         std::string text;
-        const char* message;   // the start of the error, "s.json:LINE: ..."
+        const char* message;  // the start of the error, "s.json:LINE: ..."
     };
     const Case cases[] = {
         {"not JSON", "{\"format\": \"kamscene\",\n\"version\": 1,\n  oops}", "s.json:3: not JSON"},
         {"empty", "", "s.json:1: not JSON"},
         {"wrong format", "{\"format\": \"other\", \"version\": 1, \"objects\": []}", "s.json:1: \"format\" must be"},
-        {"wrong version", "{\"format\": \"kamscene\", \"version\": 2, \"objects\": []}", "s.json:1: \"version\" must be 1"},
-        {"unknown member", "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [], \"extra\": 1}", "s.json:1: unknown member"},
-        {"unknown type", Scene("{\"id\": \"a\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
-                               "{\"id\": \"b\", \"geometry\": {\"type\": \"blob\"}}"),
+        {"wrong version", "{\"format\": \"kamscene\", \"version\": 2, \"objects\": []}",
+         "s.json:1: \"version\" must be 1"},
+        {"unknown member", "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [], \"extra\": 1}",
+         "s.json:1: unknown member"},
+        {"unknown type",
+         Scene("{\"id\": \"a\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
+               "{\"id\": \"b\", \"geometry\": {\"type\": \"blob\"}}"),
          "s.json:5: objects[1].geometry: unknown geometry type \"blob\""},
-        {"brep of nothing", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"), "s.json:4: objects[0].geometry: missing \"surfaces\""},
-        {"brep of a curve", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\", \"from_surface\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]}}}"),
+        {"brep of nothing", Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\"}}"),
+         "s.json:4: objects[0].geometry: missing \"surfaces\""},
+        {"brep of a curve",
+         Scene("{\"id\": \"b\", \"geometry\": {\"type\": \"brep\", \"from_surface\": {\"type\": \"line\", \"points\": "
+               "[[0,0,0],[1,0,0]]}}}"),
          "s.json:4: objects[0].geometry.from_surface must be a surface"},
-        {"caps on an open profile", Scene("{\"id\": \"e\", \"geometry\": {\"type\": \"extrusion\", \"profile\": {\"type\": \"line\", \"points\": [[0,0,0],[1,0,0]]},"
-                                          " \"path\": [[0,0,0],[0,0,1]], \"caps\": true}}"),
+        {"caps on an open profile",
+         Scene("{\"id\": \"e\", \"geometry\": {\"type\": \"extrusion\", \"profile\": {\"type\": \"line\", \"points\": "
+               "[[0,0,0],[1,0,0]]},"
+               " \"path\": [[0,0,0],[0,0,1]], \"caps\": true}}"),
          "s.json:4: objects[0].geometry.caps: the profile is not closed and planar"},
-        {"knot count", Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 2, \"knots\": [0, 1],"
-                             " \"points\": [[0,0,0],[1,0,0],[2,0,0]]}}"),
+        {"knot count",
+         Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 2, \"knots\": [0, 1],"
+               " \"points\": [[0,0,0],[1,0,0],[2,0,0]]}}"),
          "s.json:4: objects[0].geometry.knots: 2 knots where order + count - 2 = 4"},
-        {"knots decrease", Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [1, 0],"
-                                 " \"points\": [[0,0,0],[1,0,0]]}}"),
+        {"knots decrease",
+         Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [1, 0],"
+               " \"points\": [[0,0,0],[1,0,0]]}}"),
          "s.json:4: objects[0].geometry.knots: knots decrease"},
-        {"ragged rows", Scene("{\"id\": \"s\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1,1], \"knots\": [[0,1],[0,1]],"
-                              " \"points\": [[[0,0,0],[0,1,0]], [[1,0,0]]]}}"),
+        {"ragged rows",
+         Scene(
+             "{\"id\": \"s\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1,1], \"knots\": [[0,1],[0,1]],"
+             " \"points\": [[[0,0,0],[0,1,0]], [[1,0,0]]]}}"),
          "s.json:4: objects[0].geometry.points[1]: 1 points where row 0 has 2"},
         {"overflowing number", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0, 1e999, 0]}}"),
          "s.json:4: not readable"},
-        {"NaN is not JSON", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0, NaN, 0]}}"), "s.json:4: not JSON"},
-        {"weight", Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [0, 1],"
-                         " \"points\": [[0,0,0,-1],[1,0,0]]}}"),
+        {"NaN is not JSON", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0, NaN, 0]}}"),
+         "s.json:4: not JSON"},
+        {"weight",
+         Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [0, 1],"
+               " \"points\": [[0,0,0,-1],[1,0,0]]}}"),
          "s.json:4: objects[0].geometry.points[0]: the weight must be positive"},
-        {"face index", Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
-                             " \"faces\": [[0,1,3]]}}"),
+        {"face index",
+         Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
+               " \"faces\": [[0,1,3]]}}"),
          "s.json:4: objects[0].geometry.faces[0][2] must lie in 0..2"},
-        {"line of no length", Scene("{\"id\": \"l\", \"geometry\": {\"type\": \"line\", \"points\": [[1,0,0],[1,0,0]]}}"),
+        {"line of no length",
+         Scene("{\"id\": \"l\", \"geometry\": {\"type\": \"line\", \"points\": [[1,0,0],[1,0,0]]}}"),
          "s.json:4: objects[0].geometry: the geometry is not valid"},
-        {"degenerate face", Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
-                                  " \"faces\": [[0,1,1]]}}"),
+        {"degenerate face",
+         Scene("{\"id\": \"m\", \"geometry\": {\"type\": \"mesh\", \"vertices\": [[0,0,0],[1,0,0],[0,1,0]],"
+               " \"faces\": [[0,1,1]]}}"),
          "s.json:4: objects[0].geometry"},
-        {"duplicate id", Scene("{\"id\": \"ok\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
-                               "{\"id\": \"ok\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+        {"duplicate id",
+         Scene("{\"id\": \"ok\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
+               "{\"id\": \"ok\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
          "s.json:5: objects[1]: the id \"ok\" is used twice"},
-        {"unknown layer", Scene("{\"id\": \"p\", \"layer\": \"Z\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+        {"unknown layer",
+         Scene("{\"id\": \"p\", \"layer\": \"Z\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
          "s.json:4: objects[0].layer must name a layer"},
-        {"bad id", Scene("{\"id\": \"a b\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"), "s.json:4: objects[0]: the id"},
-        {"nested instance", Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"instance\", \"parts\": []}]}}"),
+        {"bad id", Scene("{\"id\": \"a b\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+         "s.json:4: objects[0]: the id"},
+        {"nested instance",
+         Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"instance\", \"parts\": "
+               "[]}]}}"),
          "s.json:4: objects[0].geometry.parts[0]: instances do not nest"},
-        {"negative tolerance", "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": -1, \"objects\": []}", "s.json:1: \"tolerance\""},
+        {"negative tolerance", "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": -1, \"objects\": []}",
+         "s.json:1: \"tolerance\""},
         // What the layer table refuses, refused here with the member and the reason, objects on the
         // layer or not.
         {"layer Default", Layers("{\"name\": \"A\"}, {\"name\": \"default\"}", kOnB),
          "s.json:2: layers[1]: layer \"default\" is the document's first layer \"Default\""},
         {"layer names differing in case", Layers("{\"name\": \"abc\"},\n{\"name\": \"ABC\"}", kOnB),
          "s.json:3: layers[1]: layer \"ABC\" differs from layer \"abc\" only in case"},
-        {"layer name twice", Layers("{\"name\": \"B\"}, {\"name\": \"B\"}", kOnB), "s.json:2: layers[1]: layer \"B\" twice"},
+        {"layer name twice", Layers("{\"name\": \"B\"}, {\"name\": \"B\"}", kOnB),
+         "s.json:2: layers[1]: layer \"B\" twice"},
         {"layer name with U+0000", Layers("{\"name\": \"B\"}, {\"name\": \"x\\u0000y\"}", kOnB),
          "s.json:2: layers[1].name holds the character U+0000"},
-        {"refused layer without objects", Layers("{\"name\": \"Default\"}", "[]"), "s.json:2: layers[0]: layer \"Default\""},
+        {"refused layer without objects", Layers("{\"name\": \"Default\"}", "[]"),
+         "s.json:2: layers[0]: layer \"Default\""},
         // Unknown members at every level, by name.
-        {"unknown layer member", Layers("{\"name\": \"B\", \"visble\": false}", kOnB), "s.json:2: layers[0]: unknown member \"visble\""},
-        {"unknown object member", Scene("{\"id\": \"p\", \"visble\": false, \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
+        {"unknown layer member", Layers("{\"name\": \"B\", \"visble\": false}", kOnB),
+         "s.json:2: layers[0]: unknown member \"visble\""},
+        {"unknown object member",
+         Scene("{\"id\": \"p\", \"visble\": false, \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
          "s.json:4: objects[0]: unknown member \"visble\""},
-        {"unknown geometry member", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0], \"colour\": 1}}"),
+        {"unknown geometry member",
+         Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0], \"colour\": 1}}"),
          "s.json:4: objects[0].geometry: unknown member \"colour\""},
-        {"unknown part member", Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"line\", "
-                                      "\"points\": [[0,0,0],[1,0,0]], \"degree\": 1}]}}"),
+        {"unknown part member",
+         Scene("{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"line\", "
+               "\"points\": [[0,0,0],[1,0,0]], \"degree\": 1}]}}"),
          "s.json:4: objects[0].geometry.parts[0]: unknown member \"degree\""},
         // A member twice in one object, at any level, named by its path and the line of the second.
         {"member twice at the top", "{\"format\": \"kamscene\", \"version\": 1,\n\"version\": 1, \"objects\": []}",
          "s.json:2: member \"version\" twice"},
         {"id twice", Scene("{\"id\": \"p\", \"id\": \"q\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}"),
          "s.json:4: objects[0]: member \"id\" twice"},
-        {"point twice", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0],\n\"point\": [1,1,1]}}"),
+        {"point twice",
+         Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0],\n\"point\": [1,1,1]}}"),
          "s.json:5: objects[0].geometry: member \"point\" twice"},
-        {"member twice in a part", Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
-                                         "{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"point\", "
-                                         "\"point\": [0,0,0]}, {\"type\": \"line\", \"type\": \"point\"}]}}"),
+        {"member twice in a part",
+         Scene("{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}},\n"
+               "{\"id\": \"i\", \"geometry\": {\"type\": \"instance\", \"parts\": [{\"type\": \"point\", "
+               "\"point\": [0,0,0]}, {\"type\": \"line\", \"type\": \"point\"}]}}"),
          "s.json:5: objects[1].geometry.parts[1]: member \"type\" twice"},
         {"layer member twice", Layers("{\"name\": \"B\", \"visible\": true, \"visible\": false}", kOnB),
          "s.json:2: layers[0]: member \"visible\" twice"},
         // Lines counted at CR, LF and CR LF alike; bytes that are not UTF-8 shown escaped.
         {"CR line ends", "{\"format\": \"kamscene\",\r\"version\": 1,\r\n\r  oops}", "s.json:4: not JSON"},
-        {"Latin-1 text", "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [{\"name\": \"caf\xE9\"}], \"objects\": []}",
+        {"Latin-1 text",
+         "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [{\"name\": \"caf\xE9\"}], \"objects\": []}",
          "s.json:2: not JSON"},
         {"UTF-16", std::string("\xFF\xFE{\0}\0", 6), "s.json:1: not JSON"},
     };
@@ -217,7 +250,8 @@ TEST(SceneReader, RefusesTooManyPointsOrFacesBeforeReadingTheRest) {
                   "s.json:4: objects[0].geometry.points: too many points (more than 1048576)");
     // Vertices at the limit read on; the faces past it are refused.
     ExpectRefused(CutGeometry(("\"mesh\", \"vertices\": [" + Entries(kPointLimit, "0") + "], \"faces\": [" +
-                               Entries(kPointLimit + 1, "0")).c_str()),
+                               Entries(kPointLimit + 1, "0"))
+                                  .c_str()),
                   "s.json:4: objects[0].geometry.faces: too many faces (more than 1048576)");
 }
 
@@ -245,16 +279,21 @@ std::string ListedSquare(bool hole) {
   "curves2d": [{"type": "line", "points": [[0, 0], [1, 0]]}, {"type": "line", "points": [[1, 0], [1, 1]]},
                {"type": "line", "points": [[1, 1], [0, 1]]}, {"type": "line", "points": [[0, 1], [0, 0]]})";
     if (hole)
-        g += R"(, {"type": "line", "points": [[0.25, 0.25], [0.25, 0.75]]}, {"type": "line", "points": [[0.25, 0.75], [0.75, 0.75]]},
+        g +=
+            R"(, {"type": "line", "points": [[0.25, 0.25], [0.25, 0.75]]}, {"type": "line", "points": [[0.25, 0.75], [0.75, 0.75]]},
                {"type": "polyline", "points": [[0.75, 0.75], [0.75, 0.5], [0.75, 0.25]]},
                {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1], "points": [[0.75, 0.25], [0.5, 0.25, 2], [0.25, 0.25]]})";
     g += R"(],
   "vertices": [{"point": [0, 0, 0]}, {"point": [1, 0, 0]}, {"point": [1, 1, 0], "tolerance": 1e-9}, {"point": [0, 1, 0]})";
-    if (hole) g += R"(, {"point": [0.25, 0.25, 0]}, {"point": [0.25, 0.75, 0]}, {"point": [0.75, 0.75, 0]}, {"point": [0.75, 0.25, 0]})";
+    if (hole)
+        g +=
+            R"(, {"point": [0.25, 0.25, 0]}, {"point": [0.25, 0.75, 0]}, {"point": [0.75, 0.75, 0]}, {"point": [0.75, 0.25, 0]})";
     g += R"(],
   "edges": [{"vertices": [0, 1], "curve": 0}, {"vertices": [1, 2], "curve": 1, "tolerance": 1e-9},
             {"vertices": [3, 2], "curve": 2}, {"vertices": [3, 0], "curve": 3, "domain": [0, 1]})";
-    if (hole) g += R"(, {"vertices": [4, 5], "curve": 4}, {"vertices": [5, 6], "curve": 5}, {"vertices": [6, 7], "curve": 6}, {"vertices": [7, 4], "curve": 7})";
+    if (hole)
+        g +=
+            R"(, {"vertices": [4, 5], "curve": 4}, {"vertices": [5, 6], "curve": 5}, {"vertices": [6, 7], "curve": 6}, {"vertices": [7, 4], "curve": 7})";
     g += R"(],
   "faces": [{"surface": 0, "reversed": false, "loops": [{"type": "outer", "trims": [
     {"edge": 0, "curve": 0}, {"edge": 1, "curve": 1, "tolerance": [1e-9, 1e-9]}, {"edge": 2, "reversed": true, "curve": 2},
@@ -298,8 +337,9 @@ TEST(SceneReader, BuildsAListedBrep) {
         EXPECT_EQ(brep->m_V[2].m_tolerance, 1e-9);
         EXPECT_EQ(brep->m_T[1].m_tolerance[1], 1e-9);
         // Iso kinds from the curves: the sides, then lines of constant u and v inside.
-        const ON_BrepTrim::ISO iso[8] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso, ON_BrepTrim::W_iso,
-                                         ON_BrepTrim::x_iso, ON_BrepTrim::y_iso, ON_BrepTrim::x_iso, ON_BrepTrim::y_iso};
+        const ON_BrepTrim::ISO iso[8] = {ON_BrepTrim::S_iso, ON_BrepTrim::E_iso, ON_BrepTrim::N_iso,
+                                         ON_BrepTrim::W_iso, ON_BrepTrim::x_iso, ON_BrepTrim::y_iso,
+                                         ON_BrepTrim::x_iso, ON_BrepTrim::y_iso};
         for (int i = 0; i < n; ++i) {
             const ON_BrepTrim& t = brep->m_T[i];
             EXPECT_EQ(t.m_iso, iso[i]) << i;
@@ -329,33 +369,53 @@ TEST(SceneReader, RefusesListedBrepsBrokenOneWay) {
     struct Case {
         const char* name;
         std::string geometry;
-        const char* message;   // after "s.json:4: objects[0].geometry"
+        const char* message;  // after "s.json:4: objects[0].geometry"
     };
     const Case cases[] = {
         {"trims that do not chain", Replaced(good, "[[1, 0], [1, 1]]", "[[1, 0.5], [1, 1]]"),
          ": faces[0].loops[0]: trims 0 and 1 do not chain (a gap of 0.5"},
-        {"an inner loop that does not close", Replaced(good, "[[0.25, 0.75], [0.75, 0.75]]", "[[0.25, 0.75], [0.7, 0.75]]"),
+        {"an inner loop that does not close",
+         Replaced(good, "[[0.25, 0.75], [0.75, 0.75]]", "[[0.25, 0.75], [0.7, 0.75]]"),
          ": faces[0].loops[1]: trims 1 and 2 do not chain"},
         {"two outer loops", Replaced(good, "\"inner\"", "\"outer\""), ": the brep is not valid"},
-        {"a vertex off its edge", Replaced(good, "{\"point\": [1, 0, 0]}", "{\"point\": [1, 0.1, 0]}"), ": the brep is not valid"},
-        {"an edge off its trim", Replaced(good, "\"line\", \"points\": [[1, 0, 0], [1, 1, 0]]", "\"polyline\", \"points\": [[1, 0, 0], [1.01, 0.5, 0], [1, 1, 0]]"), ": the brep is not valid"},
-        {"an edge index out of range", Replaced(good, "{\"edge\": 3,", "{\"edge\": 8,"), ".faces[0].loops[0].trims[3].edge must lie in 0..7"},
+        {"a vertex off its edge", Replaced(good, "{\"point\": [1, 0, 0]}", "{\"point\": [1, 0.1, 0]}"),
+         ": the brep is not valid"},
+        {"an edge off its trim",
+         Replaced(good, "\"line\", \"points\": [[1, 0, 0], [1, 1, 0]]",
+                  "\"polyline\", \"points\": [[1, 0, 0], [1.01, 0.5, 0], [1, 1, 0]]"),
+         ": the brep is not valid"},
+        {"an edge index out of range", Replaced(good, "{\"edge\": 3,", "{\"edge\": 8,"),
+         ".faces[0].loops[0].trims[3].edge must lie in 0..7"},
         {"a vertex index out of range", Replaced(good, "[7, 4]", "[7, 9]"), ".edges[7].vertices[1] must lie in 0..7"},
-        {"a curve index out of range", Replaced(good, "{\"edge\": 7, \"curve\": 7}", "{\"edge\": 7, \"curve\": 8}"), ".faces[0].loops[1].trims[3].curve must lie in 0..7"},
-        {"a surface index out of range", Replaced(good, "\"surface\": 0", "\"surface\": 1"), ".faces[0].surface must lie in 0..0"},
-        {"an edge no trim uses", Replaced(good, "{\"edge\": 3, \"curve\": 3}", "{\"edge\": 0, \"curve\": 3}"), ".edges[3]: no trim uses it"},
-        {"a loop of zero trims", Replaced(good, "{\"type\": \"inner\", \"trims\": [", "{\"type\": \"inner\", \"trims\": []}, {\"type\": \"inner\", \"trims\": ["),
+        {"a curve index out of range", Replaced(good, "{\"edge\": 7, \"curve\": 7}", "{\"edge\": 7, \"curve\": 8}"),
+         ".faces[0].loops[1].trims[3].curve must lie in 0..7"},
+        {"a surface index out of range", Replaced(good, "\"surface\": 0", "\"surface\": 1"),
+         ".faces[0].surface must lie in 0..0"},
+        {"an edge no trim uses", Replaced(good, "{\"edge\": 3, \"curve\": 3}", "{\"edge\": 0, \"curve\": 3}"),
+         ".edges[3]: no trim uses it"},
+        {"a loop of zero trims",
+         Replaced(good, "{\"type\": \"inner\", \"trims\": [",
+                  "{\"type\": \"inner\", \"trims\": []}, {\"type\": \"inner\", \"trims\": ["),
          ".faces[0].loops[1].trims must be a non-empty array"},
-        {"a trim curve in space", Replaced(good, "[[0, 0], [1, 0]]", "[[0, 0, 0], [1, 0, 0]]"), ".curves2d[0].points[0] must be [u, v]"},
-        {"a 2D mesh", Replaced(good, "\"curves2d\": [", "\"curves2d\": [{\"type\": \"mesh\"}, "), ".curves2d[0]: a 2D curve is a line"},
-        {"an edge domain beyond its curve", Replaced(good, "\"domain\": [0, 1]", "\"domain\": [0, 2]"), ".edges[3].domain must be an increasing part"},
-        {"a curve for a surface", Replaced(good, "\"surfaces\": [", "\"surfaces\": [{\"type\": \"line\", \"points\": [[0, 0, 0], [1, 0, 0]]}, "),
+        {"a trim curve in space", Replaced(good, "[[0, 0], [1, 0]]", "[[0, 0, 0], [1, 0, 0]]"),
+         ".curves2d[0].points[0] must be [u, v]"},
+        {"a 2D mesh", Replaced(good, "\"curves2d\": [", "\"curves2d\": [{\"type\": \"mesh\"}, "),
+         ".curves2d[0]: a 2D curve is a line"},
+        {"an edge domain beyond its curve", Replaced(good, "\"domain\": [0, 1]", "\"domain\": [0, 2]"),
+         ".edges[3].domain must be an increasing part"},
+        {"a curve for a surface",
+         Replaced(good, "\"surfaces\": [", "\"surfaces\": [{\"type\": \"line\", \"points\": [[0, 0, 0], [1, 0, 0]]}, "),
          ".surfaces[0] must be a surface"},
-        {"a trim of an edge and a vertex", Replaced(good, "{\"edge\": 0,", "{\"edge\": 0, \"vertex\": 0,"), ".faces[0].loops[0].trims[0] names an \"edge\""},
-        {"a loop of another kind", Replaced(good, "\"inner\"", "\"hole\""), ".faces[0].loops[1].type must be \"outer\" or \"inner\""},
-        {"a misspelt member", Replaced(good, "\"reversed\": true", "\"reverse\": true"), ".faces[0].loops[0].trims[2]: unknown member \"reverse\""},
-        {"both forms", Replaced(good, "\"surfaces\"", "\"from_surface\": {}, \"surfaces\""), ": a brep is either \"from_surface\" or listed"},
-        {"a negative tolerance", Replaced(good, "\"tolerance\": 1e-9}", "\"tolerance\": -1}"), ".vertices[2].tolerance must not be negative"},
+        {"a trim of an edge and a vertex", Replaced(good, "{\"edge\": 0,", "{\"edge\": 0, \"vertex\": 0,"),
+         ".faces[0].loops[0].trims[0] names an \"edge\""},
+        {"a loop of another kind", Replaced(good, "\"inner\"", "\"hole\""),
+         ".faces[0].loops[1].type must be \"outer\" or \"inner\""},
+        {"a misspelt member", Replaced(good, "\"reversed\": true", "\"reverse\": true"),
+         ".faces[0].loops[0].trims[2]: unknown member \"reverse\""},
+        {"both forms", Replaced(good, "\"surfaces\"", "\"from_surface\": {}, \"surfaces\""),
+         ": a brep is either \"from_surface\" or listed"},
+        {"a negative tolerance", Replaced(good, "\"tolerance\": 1e-9}", "\"tolerance\": -1}"),
+         ".vertices[2].tolerance must not be negative"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,8 +445,8 @@ TEST(SceneReader, TakesLineEndsAndAByteOrderMarkAlike) {
 TEST(SceneReader, NullToleranceLeavesItUnset) {
     kamhost::Scene scene;
     std::string error;
-    ASSERT_TRUE(kamhost::ReadScene("{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": null, \"objects\": []}", "s.json",
-                                   scene, error))
+    ASSERT_TRUE(kamhost::ReadScene("{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": null, \"objects\": []}",
+                                   "s.json", scene, error))
         << error;
     EXPECT_FALSE(scene.has_tolerance);
 }

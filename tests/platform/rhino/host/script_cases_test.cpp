@@ -45,7 +45,8 @@ using Rgb = std::array<int, 3>;
 // columns 300 and 500 and rows 200 and 400, the line along row 140, the point at (560, 460).
 const char* const kSquare =
     "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n"
-    " {\"id\": \"floor\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1, 1], \"knots\": [[0, 1], [0, 1]],\n"
+    " {\"id\": \"floor\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1, 1], \"knots\": [[0, 1], [0, "
+    "1]],\n"
     "   \"points\": [[[-5, -5, 0], [-5, 5, 0]], [[5, -5, 0], [5, 5, 0]]]}},\n"
     " {\"id\": \"line\", \"geometry\": {\"type\": \"line\", \"points\": [[-8, 8, 1], [8, 8, 1]]}},\n"
     " {\"id\": \"dot\", \"geometry\": {\"type\": \"point\", \"point\": [8, -8, 0]}}]}\n";
@@ -54,9 +55,10 @@ const char* const kSquare =
 std::string MeshSquare(double c, double s) {
     std::ostringstream out;
     const double a = c - s / 2, b = c + s / 2;
-    out << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"sq\", \"geometry\": {\"type\": \"mesh\", "
-        << "\"vertices\": [[" << a << ", " << a << ", 0], [" << b << ", " << a << ", 0], [" << b << ", " << b << ", 0], [" << a
-        << ", " << b << ", 0]], \"faces\": [[0, 1, 2, 3]]}}]}\n";
+    out << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"sq\", \"geometry\": {\"type\": "
+           "\"mesh\", "
+        << "\"vertices\": [[" << a << ", " << a << ", 0], [" << b << ", " << a << ", 0], [" << b << ", " << b
+        << ", 0], [" << a << ", " << b << ", 0]], \"faces\": [[0, 1, 2, 3]]}}]}\n";
     return out.str();
 }
 
@@ -77,8 +79,8 @@ struct ScriptCase {
     const char* name;
     std::string script;
     int code;
-    std::vector<std::string> lines;   // in the command window, in this order
-    std::vector<std::string> files;   // in the run folder
+    std::vector<std::string> lines;  // in the command window, in this order
+    std::vector<std::string> files;  // in the run folder
     std::vector<PixelCheck> pixels;
 };
 
@@ -107,8 +109,8 @@ void RunCase(const ScriptCase& c) {
     for (const PixelCheck& p : c.pixels) {
         const std::string png = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / p.file);
         int w = 0, h = 0, n = 0;
-        unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()), &w,
-                                                   &h, &n, 3);
+        unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                   static_cast<int>(png.size()), &w, &h, &n, 3);
         ASSERT_NE(rgb, nullptr) << p.file;
         const auto at_pixel = [&](int x, int y) {
             const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
@@ -117,10 +119,12 @@ void RunCase(const ScriptCase& c) {
         bool near = false;
         for (int dy = -1; dy <= 1 && p.is; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (p.x + dx >= 0 && p.x + dx < w && p.y + dy >= 0 && p.y + dy < h) near = near || at_pixel(p.x + dx, p.y + dy) == p.rgb;
+                if (p.x + dx >= 0 && p.x + dx < w && p.y + dy >= 0 && p.y + dy < h)
+                    near = near || at_pixel(p.x + dx, p.y + dy) == p.rgb;
         const Rgb seen = at_pixel(p.x, p.y);
         if (p.is)
-            EXPECT_TRUE(near) << p.file << " (" << p.x << ", " << p.y << ") is " << seen[0] << "," << seen[1] << "," << seen[2];
+            EXPECT_TRUE(near) << p.file << " (" << p.x << ", " << p.y << ") is " << seen[0] << "," << seen[1] << ","
+                              << seen[2];
         else
             EXPECT_NE(seen, p.rgb) << p.file << " (" << p.x << ", " << p.y << ")";
         stbi_image_free(rgb);
@@ -130,37 +134,87 @@ void RunCase(const ScriptCase& c) {
 TEST(ScriptCases, SnapshotsShowTheDocument) {
     const ScriptCase cases[] = {
         // Nothing redrew after the open: the snapshot draws its view, as it is out of date.
-        {"the first snapshot after an open", "@open square.json\n@snapshot Top t.png\n", kamhost::kExitOk,
-         {"Command: @open square.json", "Command: @snapshot Top t.png"}, {"t.png"},
+        {"the first snapshot after an open",
+         "@open square.json\n@snapshot Top t.png\n",
+         kamhost::kExitOk,
+         {"Command: @open square.json", "Command: @snapshot Top t.png"},
+         {"t.png"},
          {{"t.png", 400, 300, false, kGrey}, {"t.png", 420, 320, false, kBlack}}},
-        {"after a view is activated", "@open square.json\n@view Front\n@snapshot Front f.png\n", kamhost::kExitOk, {}, {"f.png"},
+        {"after a view is activated",
+         "@open square.json\n@view Front\n@snapshot Front f.png\n",
+         kamhost::kExitOk,
+         {},
+         {"f.png"},
          // The square seen edge on: its edges are a line along row 300; the line lies a unit above it, so
-        // that only the square can draw that row.
+         // that only the square can draw that row.
          {{"f.png", 400, 300, true, kBlack}, {"f.png", 350, 300, true, kBlack}, {"f.png", 400, 250, true, kGrey}}},
         // The selection changes no object and asks for no redraw; the picture still shows it.
-        {"after a selection", "@open square.json\n@snapshot Top a.png\n@select line\n@snapshot Top b.png\n", kamhost::kExitOk, {},
+        {"after a selection",
+         "@open square.json\n@snapshot Top a.png\n@select line\n@snapshot Top b.png\n",
+         kamhost::kExitOk,
+         {},
          {"a.png", "b.png"},
          {{"a.png", 400, 140, true, kBlack}, {"b.png", 400, 140, true, kYellow}, {"b.png", 400, 140, false, kBlack}}},
-        {"after a wait", "@open square.json\n@wait 100\n@snapshot Right r.png\n", kamhost::kExitOk, {}, {"r.png"},
+        {"after a wait",
+         "@open square.json\n@wait 100\n@snapshot Right r.png\n",
+         kamhost::kExitOk,
+         {},
+         {"r.png"},
          {{"r.png", 400, 300, true, kBlack}}},
-        {"after a redraw", "@open square.json\n@redraw\n@snapshot Perspective p.png\n", kamhost::kExitOk, {}, {"p.png"},
+        {"after a redraw",
+         "@open square.json\n@redraw\n@snapshot Perspective p.png\n",
+         kamhost::kExitOk,
+         {},
+         {"p.png"},
          {{"p.png", 400, 300, false, kGrey}}},
         // Edges over the shading, curves and points in the wire colour, the selection in its own.
-        {"edges, wires and the selection", "@open square.json\n@select floor\n@snapshot Top s.png\n", kamhost::kExitOk, {}, {"s.png"},
-         {{"s.png", 300, 300, true, kYellow}, {"s.png", 500, 250, true, kYellow}, {"s.png", 400, 200, true, kYellow},
-          {"s.png", 400, 300, false, kGrey}, {"s.png", 400, 300, false, kYellow}, {"s.png", 400, 140, true, kBlack},
+        {"edges, wires and the selection",
+         "@open square.json\n@select floor\n@snapshot Top s.png\n",
+         kamhost::kExitOk,
+         {},
+         {"s.png"},
+         {{"s.png", 300, 300, true, kYellow},
+          {"s.png", 500, 250, true, kYellow},
+          {"s.png", 400, 200, true, kYellow},
+          {"s.png", 400, 300, false, kGrey},
+          {"s.png", 400, 300, false, kYellow},
+          {"s.png", 400, 140, true, kBlack},
           {"s.png", 560, 460, true, kBlack}}},
-        {"edges of an unselected surface", "@open square.json\n@snapshot Top e.png\n", kamhost::kExitOk, {}, {"e.png"},
+        {"edges of an unselected surface",
+         "@open square.json\n@snapshot Top e.png\n",
+         kamhost::kExitOk,
+         {},
+         {"e.png"},
          {{"e.png", 300, 300, true, kBlack}, {"e.png", 400, 400, true, kBlack}, {"e.png", 350, 250, false, kBlack}}},
         // Zoom extents: the box's larger side fills 90 % of the view across that side, centred.
-        {"a small model framed", "@open tiny.json\n@zoom Top extents\n@snapshot Top z.png\n", kamhost::kExitOk, {}, {"z.png"},
-         {{"z.png", 400, 300, false, kGrey}, {"z.png", 130, 300, true, kBlack}, {"z.png", 400, 30, true, kBlack},
-          {"z.png", 670, 570, true, kBlack}, {"z.png", 100, 300, true, kGrey}}},
-        {"a large model framed", "@open huge.json\n@zoom Top extents\n@snapshot Top z.png\n", kamhost::kExitOk, {}, {"z.png"},
+        {"a small model framed",
+         "@open tiny.json\n@zoom Top extents\n@snapshot Top z.png\n",
+         kamhost::kExitOk,
+         {},
+         {"z.png"},
+         {{"z.png", 400, 300, false, kGrey},
+          {"z.png", 130, 300, true, kBlack},
+          {"z.png", 400, 30, true, kBlack},
+          {"z.png", 670, 570, true, kBlack},
+          {"z.png", 100, 300, true, kGrey}}},
+        {"a large model framed",
+         "@open huge.json\n@zoom Top extents\n@snapshot Top z.png\n",
+         kamhost::kExitOk,
+         {},
+         {"z.png"},
          {{"z.png", 400, 300, false, kGrey}, {"z.png", 130, 300, true, kBlack}, {"z.png", 670, 30, true, kBlack}}},
-        {"a model framed in perspective", "@open huge.json\n@zoom Perspective extents\n@snapshot Perspective p.png\n", kamhost::kExitOk,
-         {}, {"p.png"}, {{"p.png", 400, 300, false, kGrey}, {"p.png", 5, 5, true, kGrey}}},
-        {"zoom of an unknown view", "@zoom Side extents\n", kamhost::kExitScriptError, {"no view is called \"Side\" (the views are Top, Front, Right, Perspective)"}, {}, {}},
+        {"a model framed in perspective",
+         "@open huge.json\n@zoom Perspective extents\n@snapshot Perspective p.png\n",
+         kamhost::kExitOk,
+         {},
+         {"p.png"},
+         {{"p.png", 400, 300, false, kGrey}, {"p.png", 5, 5, true, kGrey}}},
+        {"zoom of an unknown view",
+         "@zoom Side extents\n",
+         kamhost::kExitScriptError,
+         {"no view is called \"Side\" (the views are Top, Front, Right, Perspective)"},
+         {},
+         {}},
         {"zoom without extents", "@zoom Top\n", kamhost::kExitScriptError, {"@zoom takes a view and extents"}, {}, {}},
         {"redraw with words", "@redraw Top\n", kamhost::kExitScriptError, {"@redraw takes nothing"}, {}, {}},
     };
@@ -175,8 +229,8 @@ protected:
         std::ostringstream grid;
         grid << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n";
         for (int i = 0; i < points; ++i)
-            grid << (i ? ",\n" : "") << " {\"id\": \"p" << i << "\", \"geometry\": {\"type\": \"point\", \"point\": [" << (i % 40) - 20
-                 << ", " << (i / 40) - 15 << ", 0]}}";
+            grid << (i ? ",\n" : "") << " {\"id\": \"p" << i << "\", \"geometry\": {\"type\": \"point\", \"point\": ["
+                 << (i % 40) - 20 << ", " << (i / 40) - 15 << ", 0]}}";
         grid << "]}\n";
         KAM_TestFolder::WriteBytes(m_folder.Sub("points.json"), grid.str());
         kamhost::Options options;
@@ -190,7 +244,9 @@ protected:
         if (m_session) (void)m_session->Finish();
     }
     int Run(const std::string& script) { return m_session->RunScriptText(script, "t.kam", m_folder.Path()); }
-    nlohmann::json Dumped(const char* file) const { return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file)); }
+    nlohmann::json Dumped(const char* file) const {
+        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file));
+    }
     static std::vector<int> PassNumbers(const nlohmann::json& dump) {
         std::vector<int> out;
         for (const nlohmann::json& p : dump["passes"]) out.push_back(p["pass"].get<int>());
@@ -213,7 +269,8 @@ protected:
 
 TEST_F(DrawLog, IsKeptFromTheStartWhileALaterLineDumpsIt) {
     Begin(false);
-    EXPECT_EQ(Run("@open square.json\n@redraw\n@redraw\n@dump draw a.json\n@redraw\n@dump draw b.json\n@redraw\n"), kamhost::kExitOk)
+    EXPECT_EQ(Run("@open square.json\n@redraw\n@redraw\n@dump draw a.json\n@redraw\n@dump draw b.json\n@redraw\n"),
+              kamhost::kExitOk)
         << m_session->CommandWindow();
     const nlohmann::json a = Dumped("a.json"), b = Dumped("b.json");
     EXPECT_EQ(PassNumbers(a), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -244,8 +301,8 @@ TEST_F(DrawLog, WithoutALogADumpWritesTheLastPassOfEachView) {
     std::vector<std::string> top;
     for (const nlohmann::json& call : c["calls"])
         if (call["view"] == "Top" && call["stage"] == "objects") top.push_back(call["call"].get<std::string>());
-    EXPECT_EQ(top, (std::vector<std::string>{"DrawShadedMesh", "DrawPolyline", "DrawPolyline", "DrawPolyline", "DrawPolyline",
-                                             "DrawPolyline", "DrawPoint"}));
+    EXPECT_EQ(top, (std::vector<std::string>{"DrawShadedMesh", "DrawPolyline", "DrawPolyline", "DrawPolyline",
+                                             "DrawPolyline", "DrawPolyline", "DrawPoint"}));
 }
 
 TEST_F(DrawLog, TheRunOptionLogsEveryPass) {
@@ -283,7 +340,9 @@ TEST_F(DrawLog, AThousandEditsKeepTheMemoryOfTheFirstTen) {
     GlEndContext();
     size_t heap_first = 0, heap_all = 0, records_first = 0, records_all = 0;
     for (int edit = 0; edit < 1000; ++edit) {
-        ASSERT_EQ(Run(edit % 2 ? "@undo\n" : "@move p7 0.5,0,0\n"), kamhost::kExitOk) << edit << "\n" << m_session->CommandWindow().substr(0, 2000);
+        ASSERT_EQ(Run(edit % 2 ? "@undo\n" : "@move p7 0.5,0,0\n"), kamhost::kExitOk)
+            << edit << "\n"
+            << m_session->CommandWindow().substr(0, 2000);
         const size_t heap = HeapInUse(), records = RhinoDrawRecordBytes();
         heap_all = std::max(heap_all, heap);
         records_all = std::max(records_all, records);
@@ -294,7 +353,8 @@ TEST_F(DrawLog, AThousandEditsKeepTheMemoryOfTheFirstTen) {
     }
     EXPECT_GT(records_first, 0u);
     EXPECT_LE(records_all, records_first + records_first / 10);
-    EXPECT_LE(heap_all, heap_first + heap_first / 10) << "the heap grew from " << heap_first << " to " << heap_all << " bytes";
+    EXPECT_LE(heap_all, heap_first + heap_first / 10)
+        << "the heap grew from " << heap_first << " to " << heap_all << " bytes";
     EXPECT_TRUE(RhinoDrawLog().empty());
 }
 
@@ -302,8 +362,10 @@ TEST_F(DrawLog, AThousandEditsKeepTheMemoryOfTheFirstTen) {
 // that held it is gone still reads its points (the sanitizers see a freed one).
 TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
     Begin(false);
-    KAM_TestFolder::WriteBytes(m_folder.Sub("empty.json"), "{\"format\": \"kamscene\", \"version\": 1, \"objects\": []}\n");
-    ASSERT_EQ(Run("@open square.json\n@redraw\n@open empty.json\n@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    KAM_TestFolder::WriteBytes(m_folder.Sub("empty.json"),
+                               "{\"format\": \"kamscene\", \"version\": 1, \"objects\": []}\n");
+    ASSERT_EQ(Run("@open square.json\n@redraw\n@open empty.json\n@dump draw d.json\n"), kamhost::kExitOk)
+        << m_session->CommandWindow();
     const nlohmann::json d = Dumped("d.json");
     int lines = 0;
     for (const nlohmann::json& call : d["calls"]) {
@@ -337,7 +399,8 @@ protected:
 TEST_F(EventLog, IsKeptOnlyWhileALaterLineDumpsIt) {
     Begin(false);
     ASSERT_EQ(Run("@open square.json\n@move line 0,0,1\n@undo\n"), kamhost::kExitOk) << m_session->CommandWindow();
-    ASSERT_EQ(Run("@move dot 1,0,0\n@dump events a.json\n@move dot 1,0,0\n@dump events b.json\n@undo\n"), kamhost::kExitOk)
+    ASSERT_EQ(Run("@move dot 1,0,0\n@dump events a.json\n@move dot 1,0,0\n@dump events b.json\n@undo\n"),
+              kamhost::kExitOk)
         << m_session->CommandWindow();
     ASSERT_EQ(Run("@undo\n@dump events c.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
     // The first script dumps nothing: its events are not kept; each dump holds what its script did

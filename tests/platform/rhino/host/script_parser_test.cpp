@@ -18,9 +18,13 @@ std::string Describe(const ScriptLine& l) {
             case K::text: out += " t:" + t.text; break;
             case K::number: out += " n:" + std::to_string(t.number); break;
             case K::point:
-                out += " p:" + std::to_string(t.point.x) + "/" + std::to_string(t.point.y) + "/" + std::to_string(t.point.z);
+                out += " p:" + std::to_string(t.point.x) + "/" + std::to_string(t.point.y) + "/" +
+                       std::to_string(t.point.z);
                 break;
-            case K::stamped: out += " s:" + std::to_string(t.number) + "@" + std::to_string(t.point.x) + "/" + std::to_string(t.point.y); break;
+            case K::stamped:
+                out += " s:" + std::to_string(t.number) + "@" + std::to_string(t.point.x) + "/" +
+                       std::to_string(t.point.y);
+                break;
         }
     }
     return out;

@@ -53,8 +53,7 @@ std::string EventSummary(const nlohmann::json& e) {
             if (e.contains("old_visible")) line += std::string(shown(e.at("old_visible"))) + " -> ";
             return line + shown(e.at("visible"));
         }
-    } catch (const nlohmann::json::exception&) {
-    }
+    } catch (const nlohmann::json::exception&) {}
     return e.dump();
 }
 
@@ -107,18 +106,20 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
         "undelete marker 6",
         "undo record 4 - code 4",
     };
-    const nlohmann::json events = nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
+    const nlohmann::json events =
+        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
     ASSERT_TRUE(events.is_array());
     std::vector<std::string> found;
     for (const nlohmann::json& e : events) found.push_back(EventSummary(e));
     EXPECT_EQ(found, expected);
-    EXPECT_NE(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""), std::string::npos);
+    EXPECT_NE(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""),
+              std::string::npos);
 }
 
 TEST(Session, TheSameScriptGivesTheSameBytes) {
     KAM_TestFolder folder;
-    const std::string script = KAM_TestFolder::ReadAll(kExamples / "demo.kam") +
-                               "@dump doc doc.json\n@move path 1,0,0\n@dump doc doc2.json\n";
+    const std::string script =
+        KAM_TestFolder::ReadAll(kExamples / "demo.kam") + "@dump doc doc.json\n@move path 1,0,0\n@dump doc doc2.json\n";
     std::vector<std::string> outputs;
     for (const char* run : {"one", "two"}) {
         kamhost::Options options;
@@ -126,7 +127,8 @@ TEST(Session, TheSameScriptGivesTheSameBytes) {
         options.seed = 42;
         kamhost::Session session(options);
         ASSERT_EQ(session.Start(), kamhost::kExitOk);
-        EXPECT_EQ(session.RunScriptText(script, "demo.kam", kExamples.string()), kamhost::kExitOk) << session.CommandWindow();
+        EXPECT_EQ(session.RunScriptText(script, "demo.kam", kExamples.string()), kamhost::kExitOk)
+            << session.CommandWindow();
         EXPECT_EQ(session.Finish(), kamhost::kExitOk);
         std::string all = session.CommandWindow();
         for (const char* file : {"transcript.jsonl", "doc.json", "doc2.json", "events.json"})
@@ -143,7 +145,7 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         const char* name;
         std::string script;
         int code;
-        const char* message;   // in the command window
+        const char* message;  // in the command window
     };
     const std::string open = "@open scene.json\n";
     const Case cases[] = {
@@ -154,7 +156,8 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         {"an answer with no get", "3\n", 2, "no get is open"},
         {"nothing to undo", "@undo\n", 2, "nothing to undo"},
         {"nothing to redo", open + "@move dome 0,0,1\n@redo\n", 2, "nothing to redo"},
-        {"failed expectation goes on", "@expect objects 3\n@expect objects 0\n", 1, "expectation failed: objects (found 0)"},
+        {"failed expectation goes on", "@expect objects 3\n@expect objects 0\n", 1,
+         "expectation failed: objects (found 0)"},
         {"unknown object", open + "@hide nobody\n", 2, "no object is called \"nobody\""},
         {"deleted object", open + "@delete arc\n@hide arc\n", 2, "\"arc\" is deleted"},
         {"hide twice", open + "@hide arc\n@hide arc\n", 2, "cannot hide arc"},
@@ -202,8 +205,10 @@ TEST(Session, ABadSceneLeavesTheDocumentAsItWas) {
     ASSERT_EQ(session.Start(), kamhost::kExitOk);
     ASSERT_EQ(session.RunScriptText("@open scene.json\n@hide arc\n", "t.kam", kExamples.string()), kamhost::kExitOk);
     CRhinoDoc* before = RhinoApp().ActiveDoc();
-    EXPECT_EQ(session.RunScriptText("@open " + bad.string() + "\n", "t.kam", kExamples.string()), kamhost::kExitScriptError);
-    EXPECT_NE(session.CommandWindow().find("bad.json:4: objects[1].geometry.point must be [x, y, z]"), std::string::npos)
+    EXPECT_EQ(session.RunScriptText("@open " + bad.string() + "\n", "t.kam", kExamples.string()),
+              kamhost::kExitScriptError);
+    EXPECT_NE(session.CommandWindow().find("bad.json:4: objects[1].geometry.point must be [x, y, z]"),
+              std::string::npos)
         << session.CommandWindow();
     EXPECT_EQ(RhinoApp().ActiveDoc(), before);
     EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@undo\n@expect visible arc\n", "t.kam",
@@ -233,25 +238,26 @@ TEST(Session, OutsideTextOfEveryShape) {
     for (char& c : scene_cr) c = c == '\n' ? '\r' : c;
     struct Case {
         const char* name;
-        std::string script;   // run from the file s.kam unless script_path is given
+        std::string script;  // run from the file s.kam unless script_path is given
         int code;
-        const char* message;   // in the command window
-        const char* record;    // in the transcript
+        const char* message;  // in the command window
+        const char* record;   // in the transcript
         std::string script_path = "";
     };
     const Case cases[] = {
         {"a word not UTF-8", "@open scene.json\n@select caf\xE9\n@expect objects 0\n", 2,
-         "s.kam:2: unexpected character: byte 0xE9 at column 12 is not UTF-8", "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
-        {"quoted text not UTF-8", "@expect objects 0\n@expect printed \"caf\xE9\"\n", 2, "s.kam:2: unexpected character: byte 0xE9",
-         "\"line\":2"},
+         "s.kam:2: unexpected character: byte 0xE9 at column 12 is not UTF-8",
+         "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
+        {"quoted text not UTF-8", "@expect objects 0\n@expect printed \"caf\xE9\"\n", 2,
+         "s.kam:2: unexpected character: byte 0xE9", "\"line\":2"},
         {"a UTF-16 script", Utf16("@open scene.json\n"), 2, "s.kam:1: unexpected character: byte 0xFF", "\"line\":1"},
-        {"a zero byte", std::string("@undo\0x\n", 8), 2, "s.kam:1: unexpected character: the control character U+0000 at column 6",
-         "U+0000"},
+        {"a zero byte", std::string("@undo\0x\n", 8), 2,
+         "s.kam:1: unexpected character: the control character U+0000 at column 6", "U+0000"},
         {"a Latin-1 scene", "@open latin1.json\n", 2, "latin1.json:1: not JSON", "\\\\xE9"},
         {"a UTF-16 scene", "@open utf16.json\n", 2, "utf16.json:1: not JSON", "not JSON"},
         {"a binary scene", "@open binary.json\n", 2, "binary.json:1: not JSON", "not JSON"},
-        {"a Latin-1 script name", "@open scene.json\n@move a 1,x\n", 2, "caf\\xE9.kam:2: \"1,x\" is not a point", "caf\\\\xE9.kam:2",
-         "caf\xE9.kam"},
+        {"a Latin-1 script name", "@open scene.json\n@move a 1,x\n", 2, "caf\\xE9.kam:2: \"1,x\" is not a point",
+         "caf\\\\xE9.kam:2", "caf\xE9.kam"},
         // A script that cannot be read ends the run before the run folder is made: no transcript.
         {"a script that is a folder", "", 2, "cannot read the script", "", "d.kam"},
         {"a script that is a FIFO", "", 2, "cannot read the script", "", "fifo.kam"},
@@ -259,18 +265,26 @@ TEST(Session, OutsideTextOfEveryShape) {
         {"a script that is missing", "", 2, "cannot read the script", "", "missing.kam"},
         {"a scene that is a folder", "@open d.kam\n", 2, "cannot read the scene d.kam: it is a folder", "folder"},
         {"a scene that is a FIFO", "@open fifo.kam\n", 2, "cannot read the scene fifo.kam: it is a FIFO", "FIFO"},
-        {"a scene that is a device", "@open /dev/zero\n", 2, "cannot read the scene /dev/zero: it is a device", "device"},
-        {"a scene beyond the limit", "@open big.json\n", 2, "cannot read the scene big.json: it holds 268435457 bytes", "limit"},
+        {"a scene that is a device", "@open /dev/zero\n", 2, "cannot read the scene /dev/zero: it is a device",
+         "device"},
+        {"a scene beyond the limit", "@open big.json\n", 2, "cannot read the scene big.json: it holds 268435457 bytes",
+         "limit"},
         // Every kind of line end runs line by line: the third expectation fails.
-        {"CR line ends", "@open scene.json\r@expect objects 7\r@expect objects 6\r", 1, "expectation failed: objects (found 7)", "\"line\":3"},
-        {"CR LF line ends", "@open scene.json\r\n@expect objects 7\r\n@expect objects 6\r\n", 1, "expectation failed", "\"line\":3"},
-        {"mixed line ends", "@open scene.json\r\n@expect objects 7\r@hide arc\n@expect objects 6", 1, "expectation failed", "\"line\":4"},
+        {"CR line ends", "@open scene.json\r@expect objects 7\r@expect objects 6\r", 1,
+         "expectation failed: objects (found 7)", "\"line\":3"},
+        {"CR LF line ends", "@open scene.json\r\n@expect objects 7\r\n@expect objects 6\r\n", 1, "expectation failed",
+         "\"line\":3"},
+        {"mixed line ends", "@open scene.json\r\n@expect objects 7\r@hide arc\n@expect objects 6", 1,
+         "expectation failed", "\"line\":4"},
         {"a byte-order mark", "\xEF\xBB\xBF@open scene.json\n@expect objects 7\n", 0, "Command: @expect objects 7",
          "{\"kind\":\"line\",\"line\":1,\"text\":\"@open scene.json\"}"},
-        {"a scene with CR line ends", "@open cr.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
-        {"a scene with a byte-order mark", "@open bom.json\n@expect objects 7\n", 0, "Command: @expect objects 7", "\"line\":2"},
+        {"a scene with CR line ends", "@open cr.json\n@expect objects 7\n", 0, "Command: @expect objects 7",
+         "\"line\":2"},
+        {"a scene with a byte-order mark", "@open bom.json\n@expect objects 7\n", 0, "Command: @expect objects 7",
+         "\"line\":2"},
         // Messages show the run folder (escaped); the transcript writes it $RUN.
-        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run\\xE9/no/d.json: there is no folder", "cannot write $RUN/no/d.json: there is no folder $RUN/no"},
+        {"the run folder in messages", "@dump doc no/d.json\n", 2, "/run\\xE9/no/d.json: there is no folder",
+         "cannot write $RUN/no/d.json: there is no folder $RUN/no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,15 +297,18 @@ TEST(Session, OutsideTextOfEveryShape) {
         std::ofstream(here / "scene.json", std::ios::binary) << scene;
         std::ofstream(here / "cr.json", std::ios::binary) << scene_cr;
         std::ofstream(here / "bom.json", std::ios::binary) << "\xEF\xBB\xBF" << scene;
-        std::ofstream(here / "latin1.json", std::ios::binary) << "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"caf\xE9\"}]}";
+        std::ofstream(here / "latin1.json", std::ios::binary)
+            << "{\"format\": \"kamscene\", \"version\": 1, \"layers\": [{\"name\": \"caf\xE9\"}]}";
         std::ofstream(here / "utf16.json", std::ios::binary) << Utf16(scene);
         std::string binary;
         for (int i = 255; i >= 0; --i) binary.push_back(static_cast<char>(i));
         std::ofstream(here / "binary.json", std::ios::binary) << binary;
-        const fs::path script = c.script_path.empty() ? here / "s.kam" : c.script_path[0] == '/' ? fs::path(c.script_path) : here / c.script_path;
+        const fs::path script = c.script_path.empty()     ? here / "s.kam"
+                                : c.script_path[0] == '/' ? fs::path(c.script_path)
+                                                          : here / c.script_path;
         if (!c.script.empty()) std::ofstream(script, std::ios::binary) << c.script;
         kamhost::Options options;
-        options.run_dir = folder.Sub("run\xE9");   // not UTF-8 either
+        options.run_dir = folder.Sub("run\xE9");  // not UTF-8 either
         options.scripts = {script.string()};
         options.echo = false;
         kamhost::Session session(options);
@@ -317,25 +334,32 @@ TEST(Session, ASceneTheTablesRefuseLeavesTheDocument) {
         const char* message;
     };
     const Case cases[] = {
-        {"a layer Default", "{\"name\": \"Default\"}", "dup.json:2: layers[0]: layer \"Default\" is the document's first layer"},
-        {"names differing in case", "{\"name\": \"abc\"}, {\"name\": \"ABC\"}", "dup.json:2: layers[1]: layer \"ABC\" differs from layer \"abc\" only in case"},
+        {"a layer Default", "{\"name\": \"Default\"}",
+         "dup.json:2: layers[0]: layer \"Default\" is the document's first layer"},
+        {"names differing in case", "{\"name\": \"abc\"}, {\"name\": \"ABC\"}",
+         "dup.json:2: layers[1]: layer \"ABC\" differs from layer \"abc\" only in case"},
         {"a name holding U+0000", "{\"name\": \"a\\u0000b\"}", "dup.json:2: layers[0].name holds the character U+0000"},
-        {"a refused layer with no object on it", "{\"name\": \"abc\"}, {\"name\": \"Abc\"}, {\"name\": \"empty\"}", "layers[1]"},
+        {"a refused layer with no object on it", "{\"name\": \"abc\"}, {\"name\": \"Abc\"}, {\"name\": \"empty\"}",
+         "layers[1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_TestFolder folder;
-        std::ofstream(folder.Sub("dup.json")) << "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [" << c.layers
-                                              << "],\n \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}]}\n";
+        std::ofstream(folder.Sub("dup.json"))
+            << "{\"format\": \"kamscene\", \"version\": 1,\n \"layers\": [" << c.layers
+            << "],\n \"objects\": [{\"id\": \"p\", \"geometry\": {\"type\": \"point\", \"point\": [0,0,0]}}]}\n";
         kamhost::Options options;
         options.run_dir = folder.Sub("run");
         options.echo = false;
         kamhost::Session session(options);
         ASSERT_EQ(session.Start(), kamhost::kExitOk);
-        ASSERT_EQ(session.RunScriptText("@open scene.json\n@hide arc\n", "t.kam", kExamples.string()), kamhost::kExitOk);
-        EXPECT_EQ(session.RunScriptText("@open " + folder.Sub("dup.json") + "\n", "t.kam", kExamples.string()), kamhost::kExitScriptError);
+        ASSERT_EQ(session.RunScriptText("@open scene.json\n@hide arc\n", "t.kam", kExamples.string()),
+                  kamhost::kExitOk);
+        EXPECT_EQ(session.RunScriptText("@open " + folder.Sub("dup.json") + "\n", "t.kam", kExamples.string()),
+                  kamhost::kExitScriptError);
         EXPECT_NE(session.CommandWindow().find(c.message), std::string::npos) << session.CommandWindow();
-        EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@undo\n@expect visible arc\n", "t.kam", kExamples.string()),
+        EXPECT_EQ(session.RunScriptText("@expect objects 7\n@expect hidden arc\n@undo\n@expect visible arc\n", "t.kam",
+                                        kExamples.string()),
                   kamhost::kExitOk)
             << session.CommandWindow();
         EXPECT_EQ(session.Finish(), kamhost::kExitScriptError);
@@ -348,8 +372,10 @@ TEST(Session, EventsDependOnlyOnTheInputs) {
     KAM_TestFolder folder;
     const fs::path scripts(folder.Sub("a/b"));
     fs::create_directories(scripts / "scenes");
-    std::ofstream(scripts / "scenes" / "scene.json", std::ios::binary) << KAM_TestFolder::ReadAll(kExamples / "scene.json");
-    std::ofstream(scripts / "rel.kam") << "@open scenes/scene.json\n@open ./scenes/../scenes/scene.json\n@dump events e.json\n";
+    std::ofstream(scripts / "scenes" / "scene.json", std::ios::binary)
+        << KAM_TestFolder::ReadAll(kExamples / "scene.json");
+    std::ofstream(scripts / "rel.kam")
+        << "@open scenes/scene.json\n@open ./scenes/../scenes/scene.json\n@dump events e.json\n";
     std::ofstream(scripts / "abs.kam") << "@open " << (scripts / "scenes/scene.json").string() << "\n@open "
                                        << (scripts / "scenes/scene.json").string() << "\n@dump events e.json\n";
     fs::create_directories(folder.Sub("elsewhere"));
@@ -394,7 +420,8 @@ TEST(Session, AWatcherLeftRegisteredIsAFault) {
 TEST(Session, OptionsParseAsTheProgramTakesThem) {
     kamhost::Options o;
     std::string error;
-    const char* good[] = {"kamhost", "--run-dir", "r", "--seed", "7", "--time", "1500", "--env", "KAM_X=1", "--gl", "off", "--strict", "a.kam", "b.kam"};
+    const char* good[] = {"kamhost", "--run-dir", "r",    "--seed", "7",        "--time", "1500",
+                          "--env",   "KAM_X=1",   "--gl", "off",    "--strict", "a.kam",  "b.kam"};
     ASSERT_TRUE(kamhost::ParseOptions(14, good, o, error)) << error;
     EXPECT_TRUE(o.strict);
     EXPECT_FALSE(o.help);
@@ -437,9 +464,11 @@ TEST(Session, TheHelpListsWhatTheHostTakes) {
         if (line.rfind("  --", 0) == 0) options.push_back(line.substr(2, line.find(' ', 2) - 2));
         if (line.rfind("  @", 0) == 0) directives.push_back(line.substr(3, line.find(' ', 3) - 3));
     }
-    for (const char* known : {"--plugin", "--run-dir", "--seed", "--time", "--processors", "--env", "--command-line", "--gl", "--strict", "--help"})
+    for (const char* known : {"--plugin", "--run-dir", "--seed", "--time", "--processors", "--env", "--command-line",
+                              "--gl", "--strict", "--help"})
         EXPECT_NE(std::find(options.begin(), options.end(), known), options.end()) << known << "\n" << help;
-    for (const char* known : {"open", "save", "undo", "expect", "dump", "commands", "snapshot", "mouse", "pick", "msgbox"})
+    for (const char* known :
+         {"open", "save", "undo", "expect", "dump", "commands", "snapshot", "mouse", "pick", "msgbox"})
         EXPECT_NE(std::find(directives.begin(), directives.end(), known), directives.end()) << known << "\n" << help;
     EXPECT_NE(help.find("KAM_ variables reach plug-ins only"), std::string::npos) << help;
     for (const std::string& option : options) {

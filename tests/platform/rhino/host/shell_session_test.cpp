@@ -414,9 +414,11 @@ TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
                              "@dump dockbars b1.json\n@dock \"Test Bar\" hide\n@dock \"Test Bar\" hide\n"),
                   0)
             << run.Window();
-        const std::string shown = "bar refresh true, client made in its state\nCommand: @dlg \"Test Bar\" click \"Press\"\n";
+        const std::string shown =
+            "bar refresh true, client made in its state\nCommand: @dlg \"Test Bar\" click \"Press\"\n";
         EXPECT_NE(run.Window().find(shown + "bar pressed\n"), std::string::npos) << run.Window();
-        EXPECT_NE(run.Window().find("bar refresh false, client made in its state\n"), std::string::npos) << run.Window();
+        EXPECT_NE(run.Window().find("bar refresh false, client made in its state\n"), std::string::npos)
+            << run.Window();
         EXPECT_EQ(run.Window().find("barB"), std::string::npos) << run.Window();
         const json b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
         ASSERT_EQ(b0["dockbars"].size(), 2u) << b0.dump();
@@ -443,7 +445,7 @@ TEST(ShellSession, DockDirectiveRefusals) {
         {"@dock \"No Bar\" show\n", "no dock bar is named \"No Bar\""},
         {"@dock \"Test Bar\" open\n", "@dock \"Bar name\" show|hide"},
         {"@dock \"Test Bar\"\n", "@dock \"Bar name\" show|hide"},
-        {"@dlg \"Test Bar\" click \"Press\"\n", "Test Bar"},   // hidden
+        {"@dlg \"Test Bar\" click \"Press\"\n", "Test Bar"},  // hidden
         {"@dock \"Test Bar\" show\n@dlg \"Test Bar\" click \"Nothing\"\n", "Nothing"},
     };
     for (const auto& [script, error] : cases) {
@@ -463,10 +465,12 @@ namespace {
 TEST(ShellSession, OptionsListRowsDrivenByLabel) {
     ShellRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.Script("@dock \"Test Bar\" show\n@dlg \"Test Bar\" row \"Spans\" check\n@dlg \"Test Bar\" row \"Select\" press\n"
-                         "@dlg \"Test Bar\" row \"Scale: \" type 7\n@dlg \"Test Bar\" row \"Language\" choose \"Deutsch\"\n"
-                         "@dump dialog \"Test Bar\" d.json\n"),
-              0)
+    ASSERT_EQ(
+        run.Script(
+            "@dock \"Test Bar\" show\n@dlg \"Test Bar\" row \"Spans\" check\n@dlg \"Test Bar\" row \"Select\" press\n"
+            "@dlg \"Test Bar\" row \"Scale: \" type 7\n@dlg \"Test Bar\" row \"Language\" choose \"Deutsch\"\n"
+            "@dump dialog \"Test Bar\" d.json\n"),
+        0)
         << run.Window();
     for (const char* line : {"bar row 1 Spans in its state yes\n", "bar row 0 Select in its state yes\n",
                              "bar row 6 7 in its state yes\n", "bar row 2 Deutsch in its state yes\n"})
@@ -522,17 +526,16 @@ TEST(ShellSession, OptionsDialogPagesOfTwoPlugIns) {
     struct Case {
         const char* what;
         std::string script;
-        std::string window;   // what the command window shows after "@options" opened it
+        std::string window;  // what the command window shows after "@options" opened it
         int code;
     };
     const std::vector<Case> cases = {
-        {"ok",
-         "@options\n@dlg \"Test Page\" set #1301 \"first\"\n@options ok\n",
-         "page applied \"first\", made in its state\npageB applied \"initial\", made in its state\npage deleted\npageB deleted\n",
+        {"ok", "@options\n@dlg \"Test Page\" set #1301 \"first\"\n@options ok\n",
+         "page applied \"first\", made in its state\npageB applied \"initial\", made in its state\npage deleted\npageB "
+         "deleted\n",
          0},
         {"cancel", "@options\n@options cancel\n", "Command: @options cancel\npage deleted\npageB deleted\n", 0},
-        {"refused",
-         "@options\n@dlg \"Test PageB\" set #1301 \"refuse\"\n@options ok\n@options cancel\n",
+        {"refused", "@options\n@dlg \"Test PageB\" set #1301 \"refuse\"\n@options ok\n@options cancel\n",
          "page applied \"initial\", made in its state\npageB applied \"refuse\", made in its state\nOptions: the page "
          "\"Test PageB\" did not apply; the dialog stays open\nCommand: @options cancel\npage deleted\npageB deleted\n",
          0},
@@ -548,7 +551,8 @@ TEST(ShellSession, OptionsDialogPagesOfTwoPlugIns) {
         ASSERT_EQ(opened.size(), 1u) << c.what;
         EXPECT_EQ(opened[0]["pages"], json::array({"Test Page", "Test PageB"})) << c.what;
         // Left open, the pages go before their plug-ins unload.
-        const size_t deleted = run.Window().rfind("pageB deleted"), unloaded = run.Window().find("unloaded TestPlugInB");
+        const size_t deleted = run.Window().rfind("pageB deleted"),
+                     unloaded = run.Window().find("unloaded TestPlugInB");
         EXPECT_LT(deleted, unloaded) << c.what << run.Window();
     }
 }
@@ -605,8 +609,8 @@ TEST(ShellSession, FullScreenTogglesItsFlagUnderItsEnglishName) {
               0)
         << run.Window();
     watcher.UnRegister();
-    EXPECT_EQ(watcher.seen,
-              (std::vector<std::string>{"begin FullScreen", "end FullScreen 0", "begin FullScreen", "end FullScreen 0"}));
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"begin FullScreen", "end FullScreen 0", "begin FullScreen",
+                                                      "end FullScreen 0"}));
     json d0 = run.Read("d0.json"), d1 = run.Read("d1.json"), d2 = run.Read("d2.json");
     EXPECT_EQ(d0["full_screen"], false);
     EXPECT_EQ(d1["full_screen"], true);
@@ -631,7 +635,8 @@ TEST(ShellSession, ProbeTableStartsFromTheOptionsAndTakesOverrides) {
     GetSystemInfo(&info);
     EXPECT_EQ(info.dwNumberOfProcessors, 6u);
     EXPECT_TRUE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
-    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n@probe gl.acceleration 0\n"), 0) << run.Window();
+    ASSERT_EQ(run.Script("@probe cpu.count 8\n@probe user.name \"Ann Lee\"\n@probe gl.acceleration 0\n"), 0)
+        << run.Window();
     EXPECT_FALSE(RhinoApp().AppSettings().OpenGLSettings().m_bHardwareAcceleration);
     GetNativeSystemInfo(&info);
     EXPECT_EQ(info.dwNumberOfProcessors, 8u);

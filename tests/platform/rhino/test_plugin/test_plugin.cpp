@@ -80,7 +80,7 @@ void ReleaseWebGLScene();
 
 ON_UUID Id(const char* text) {
     ON_UUID id;
-    (void)ON_UuidFromString(text, id);   // the literals below are well formed
+    (void)ON_UuidFromString(text, id);  // the literals below are well formed
     return id;
 }
 
@@ -122,7 +122,8 @@ public:
         RhinoApp().Print(L"unloaded %s\n", PlugInName());
     }
     bool WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
-        return archive.Write3dmChunkVersion(1, 0) && archive.WriteInt(g_stored) && archive.WriteString(ON_wString(PlugInName()));
+        return archive.Write3dmChunkVersion(1, 0) && archive.WriteInt(g_stored) &&
+               archive.WriteString(ON_wString(PlugInName()));
     }
     bool ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override {
         int major = 0, minor = 0, stored = 0;
@@ -185,7 +186,8 @@ public:
         int n = 0;
         if (!GetNumber(L"Depth", n)) return cancel;
         if (n <= 0) return success;
-        return RhinoApp().RunScript((L"TestRecurse" KAM_SUFFIX L" " + std::to_wstring(n - 1)).c_str(), 0) ? success : failure;
+        return RhinoApp().RunScript((L"TestRecurse" KAM_SUFFIX L" " + std::to_wstring(n - 1)).c_str(), 0) ? success
+                                                                                                          : failure;
     }
 } the_recurse;
 
@@ -293,7 +295,7 @@ public:
     ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000006" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestPanel" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
-        the_panel.Show();   // stays open after the command returns
+        the_panel.Show();  // stays open after the command returns
         return success;
     }
 } the_panel_command;
@@ -322,10 +324,12 @@ public:
         wchar_t folder[260];
         const DWORD n = GetTempPathW(260, folder);
         if (n == 0 || n >= 260) return failure;
-        const std::wstring mine = std::wstring(folder) + L"made" KAM_SUFFIX, other = std::wstring(folder) + L"made" + (std::wstring(KAM_SUFFIX).empty() ? L"B" : L"");
+        const std::wstring mine = std::wstring(folder) + L"made" KAM_SUFFIX,
+                           other = std::wstring(folder) + L"made" + (std::wstring(KAM_SUFFIX).empty() ? L"B" : L"");
         std::FILE* f = WinFopen(mine.c_str(), L"w");
         if (f) std::fclose(f);
-        RhinoApp().Print(L"temp %s sees %s %s\n", folder, other.c_str(), GetFileAttributesW(other.c_str()) == INVALID_FILE_ATTRIBUTES ? L"no" : L"yes");
+        RhinoApp().Print(L"temp %s sees %s %s\n", folder, other.c_str(),
+                         GetFileAttributesW(other.c_str()) == INVALID_FILE_ATTRIBUTES ? L"no" : L"yes");
         return f ? success : failure;
     }
 } the_temp_folder;
@@ -348,8 +352,9 @@ BOOL TestPlugIn::OnPlugInMenuCommand(WPARAM id) {
     BITMAP b{};
     (void)GetObjectW(bitmap, sizeof b, &b);
     (void)DeleteObject(bitmap);
-    RhinoApp().Print(L"menu command%s %d, bitmap %d wide\n", KAM_SUFFIX, static_cast<int>(id), static_cast<int>(b.bmWidth));
-    return id != 11;   // 11 stands for an id the plug-in does not know
+    RhinoApp().Print(L"menu command%s %d, bitmap %d wide\n", KAM_SUFFIX, static_cast<int>(id),
+                     static_cast<int>(b.bmWidth));
+    return id != 11;  // 11 stands for an id the plug-in does not know
 }
 
 // The menu "Test Menu" (variant's suffix), built as the shell builds its own: a new popup added to
@@ -378,8 +383,10 @@ public:
         (void)AppendMenuW(g_menu, MF_SEPARATOR, 0, nullptr);
         (void)AppendMenuW(g_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), L"More");
         const bool inserted = the_plugin.InsertPlugInMenuToRhinoMenu(g_menu, title);
-        const bool taken_back = inserted && RhinoApp().FindRhinoMenuItem(title, bar, index) && the_plugin.RemovePlugInMenuFromRhino(g_menu);
-        RhinoApp().Print(L"menu%s inserted %s, taken back %s\n", KAM_SUFFIX, inserted ? L"yes" : L"no", taken_back ? L"yes" : L"no");
+        const bool taken_back =
+            inserted && RhinoApp().FindRhinoMenuItem(title, bar, index) && the_plugin.RemovePlugInMenuFromRhino(g_menu);
+        RhinoApp().Print(L"menu%s inserted %s, taken back %s\n", KAM_SUFFIX, inserted ? L"yes" : L"no",
+                         taken_back ? L"yes" : L"no");
         return inserted && taken_back ? success : failure;
     }
 } the_menu_command;
@@ -434,7 +441,8 @@ public:
             return failure;
         }
         CRhinoUiToolBarCollection* collection = manager.Collection(manager.CollectionIndex(read.c_str(), false));
-        CRhinoUiToolBar* toolbar = collection ? collection->ToolBar(collection->FindToolBar(L"Test Tools", false)) : nullptr;
+        CRhinoUiToolBar* toolbar =
+            collection ? collection->ToolBar(collection->FindToolBar(L"Test Tools", false)) : nullptr;
         const bool shown = toolbar && manager.ShowToolBar(collection, toolbar, true, false);
         RhinoApp().Print(L"toolbar file %s, \"Test Tools\" %s\n", read.c_str() + std::wcslen(drive) + std::wcslen(dir),
                          shown ? L"shown" : L"missing");
@@ -457,9 +465,11 @@ public:
         const DWORD error = GetLastError();
         (void)PathRemoveFileSpecW(path);
         const std::wstring folder = the_plugin.PlugInFileName();
-        const bool parent = folder.rfind(L'/') != std::wstring::npos && std::wstring(path) == folder.substr(0, folder.rfind(L'/'));
-        RhinoApp().Print(L"module path %s, folder %s, small buffer %d \"%s\" error %d\n", same ? L"its file" : L"another",
-                         parent ? L"its folder" : L"another", static_cast<int>(cut), small, static_cast<int>(error));
+        const bool parent =
+            folder.rfind(L'/') != std::wstring::npos && std::wstring(path) == folder.substr(0, folder.rfind(L'/'));
+        RhinoApp().Print(L"module path %s, folder %s, small buffer %d \"%s\" error %d\n",
+                         same ? L"its file" : L"another", parent ? L"its folder" : L"another", static_cast<int>(cut),
+                         small, static_cast<int>(error));
         return same && parent ? success : failure;
     }
 } the_module_path_command;
@@ -482,9 +492,10 @@ public:
             (void)html_help(nullptr, L"mk:@MSITStore:help.chm::intro.htm", HH_DISPLAY_TOC, 0);
         }
         const BOOL freed = FreeLibrary(help), again = FreeLibrary(help);
-        RhinoApp().Print(L"other module %s (error %d), help entry %s, missing entry %s, freed %d then %d\n", other ? L"loaded" : L"refused",
-                         static_cast<int>(other_error), html_help ? L"found" : L"missing", missing ? L"found" : L"missing",
-                         static_cast<int>(freed), static_cast<int>(again));
+        RhinoApp().Print(L"other module %s (error %d), help entry %s, missing entry %s, freed %d then %d\n",
+                         other ? L"loaded" : L"refused", static_cast<int>(other_error),
+                         html_help ? L"found" : L"missing", missing ? L"found" : L"missing", static_cast<int>(freed),
+                         static_cast<int>(again));
         return html_help ? success : failure;
     }
 } the_help_entry_command;
@@ -568,7 +579,8 @@ public:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         (void)SetPropW(radius.m_hWnd, L"KAM_Key", const_cast<wchar_t*>(kRadiusKey));
-        for (const wchar_t* k : {L"Point", L"Curve", L"Surface"}) (void)SendDlgItemMessage(kKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
+        for (const wchar_t* k : {L"Point", L"Curve", L"Surface"})
+            (void)SendDlgItemMessage(kKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(k));
         return TRUE;
     }
     void OnOK() override {
@@ -576,8 +588,10 @@ public:
         radius.GetWindowText(text);
         const int pick = static_cast<int>(SendDlgItemMessage(kKind, CB_GETCURSEL));
         wchar_t item[64] = L"";
-        if (pick >= 0) (void)SendDlgItemMessage(kKind, CB_GETLBTEXT, static_cast<WPARAM>(pick), reinterpret_cast<LPARAM>(item));
-        RhinoApp().Print(L"dialog%s OK: radius %s, show %u, kind %s\n", KAM_SUFFIX, text.GetString(), IsDlgButtonChecked(kShow), item);
+        if (pick >= 0)
+            (void)SendDlgItemMessage(kKind, CB_GETLBTEXT, static_cast<WPARAM>(pick), reinterpret_cast<LPARAM>(item));
+        RhinoApp().Print(L"dialog%s OK: radius %s, show %u, kind %s\n", KAM_SUFFIX, text.GetString(),
+                         IsDlgButtonChecked(kShow), item);
         CDialog::OnOK();
     }
     void OnShow() { RhinoApp().Print(L"dialog%s show %u\n", KAM_SUFFIX, IsDlgButtonChecked(kShow)); }
@@ -587,7 +601,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kRadius, radius); }
 };
 BEGIN_MESSAGE_MAP(TestDialog, CDialog)
-    ON_BN_CLICKED(kShow, OnShow)
+ON_BN_CLICKED(kShow, OnShow)
 END_MESSAGE_MAP()
 
 TestDialog the_dialog;
@@ -625,10 +639,13 @@ public:
         (void)GetObjectW(bitmap, sizeof b, &b);
         (void)DeleteObject(bitmap);
         RhinoApp().Print(L"dialog%s runtime class: %s\n", KAM_SUFFIX, RuntimeClassSeen());
-        RhinoApp().Print(L"dialog%s: label \"%s\", bitmap %d wide, other dialog %s, owner %s\n", KAM_SUFFIX, label.GetString(),
-                         static_cast<int>(b.bmWidth),
-                         !other ? L"not open" : CWnd::FromHandlePermanent(other) ? L"permanent here" : L"a temporary here",
-                         ::GetWindow(the_dialog.m_hWnd, GW_OWNER) == AfxGetHostMainWindow() ? L"the main window" : L"another");
+        RhinoApp().Print(
+            L"dialog%s: label \"%s\", bitmap %d wide, other dialog %s, owner %s\n", KAM_SUFFIX, label.GetString(),
+            static_cast<int>(b.bmWidth),
+            !other                             ? L"not open"
+            : CWnd::FromHandlePermanent(other) ? L"permanent here"
+                                               : L"a temporary here",
+            ::GetWindow(the_dialog.m_hWnd, GW_OWNER) == AfxGetHostMainWindow() ? L"the main window" : L"another");
         return success;
     }
 } the_dialog_command;
@@ -707,8 +724,9 @@ public:
         m_language.SetLabel(L"Language");
         for (CRhinoUiOptionsListCtrlItem* i :
              {static_cast<CRhinoUiOptionsListCtrlItem*>(&m_header), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_spans),
-              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_select), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_greyed),
-              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_scale), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_language)})
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_select),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_greyed), static_cast<CRhinoUiOptionsListCtrlItem*>(&m_scale),
+              static_cast<CRhinoUiOptionsListCtrlItem*>(&m_language)})
             (void)m_list.AddItem(i);
         (void)m_Resize.Add(&m_list, CRhinoUiDialogItemResizer::anchor_all);
         return r;
@@ -720,7 +738,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == CRhinoUiOptionsListCtrl::m_custom_win_msg_id) {
             const auto* n = reinterpret_cast<const CRhinoUiOptionsListCtrlNotification*>(lParam);
-            RhinoApp().Print(L"bar%s row %d %s in its state %s\n", KAM_SUFFIX, n->m_code, n->m_item ? n->m_item->Text() : L"",
+            RhinoApp().Print(L"bar%s row %d %s in its state %s\n", KAM_SUFFIX, n->m_code,
+                             n->m_item ? n->m_item->Text() : L"",
                              AfxGetModuleState() == AfxGetStaticModuleState() ? L"yes" : L"no");
             return 0;
         }
@@ -737,7 +756,7 @@ private:
 };
 IMPLEMENT_DYNCREATE(TestBarClient, CRhinoUiDockBarDialog)
 BEGIN_MESSAGE_MAP(TestBarClient, CRhinoUiDockBarDialog)
-    ON_BN_CLICKED(kBarPress, OnPress)
+ON_BN_CLICKED(kBarPress, OnPress)
 END_MESSAGE_MAP()
 
 class TestBar : public CRhinoUiDockBar {
@@ -785,9 +804,10 @@ public:
         ON_NurbsCurve curve(3, false, 4, 5);
         for (int i = 0; i < 5; ++i) (void)curve.SetCV(i, ON_3dPoint(i, (i % 2) * 2.0, 0));
         (void)curve.MakeClampedUniformKnotVector(1.0);
-        (void)scene->container->Add(
-            KAM_Displayable_ptr::Adopt(new KAM_DisplayableCurve(curve, KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
-        auto* point = new KAM_DisplayablePoint(ON_3dPoint(1, 2, 3), KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
+        (void)scene->container->Add(KAM_Displayable_ptr::Adopt(
+            new KAM_DisplayableCurve(curve, KAM_DisplayParameterCurve_ptr::Adopt(new KAM_DisplayParameterCurve))));
+        auto* point = new KAM_DisplayablePoint(ON_3dPoint(1, 2, 3),
+                                               KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint));
         auto label = KAM_DisplayLabel_ptr::Adopt(new KAM_DisplayLabelPoint(L"P1"));
         label->m_dotColor = 0x0000FF;
         (void)point->AddLabel(label);
@@ -812,14 +832,16 @@ void ReleaseWebGLScene() {}
 class TestOptionsPage : public CRhinoOptionsDialogPage {
 public:
     explicit TestOptionsPage(CWnd* parent)
-        : CRhinoOptionsDialogPage(kPageTemplate, parent), m_in_state(AfxGetModuleState() == AfxGetStaticModuleState()) {}
+        : CRhinoOptionsDialogPage(kPageTemplate, parent),
+          m_in_state(AfxGetModuleState() == AfxGetStaticModuleState()) {}
     ~TestOptionsPage() override { RhinoApp().Print(L"page%s deleted\n", KAM_SUFFIX); }
     const wchar_t* EnglishPageTitle() override { return L"Test Page" KAM_SUFFIX; }
     const wchar_t* LocalPageTitle() override { return L"Test Page" KAM_SUFFIX; }
     BOOL OnApply() override {
         CString text;
         m_value.GetWindowText(text);
-        RhinoApp().Print(L"page%s applied \"%s\", made %s\n", KAM_SUFFIX, text.GetString(), m_in_state ? L"in its state" : L"elsewhere");
+        RhinoApp().Print(L"page%s applied \"%s\", made %s\n", KAM_SUFFIX, text.GetString(),
+                         m_in_state ? L"in its state" : L"elsewhere");
         return text != L"refuse";
     }
 
@@ -835,8 +857,8 @@ private:
 };
 
 void CreateTestBar(const ON_UUID& plugin) {
-    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(TestBar), plugin, false, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY,
-                                                     nullptr, 0x1434);
+    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(TestBar), plugin, false, AFX_IDW_DOCKBAR_RIGHT,
+                                                     CBRS_ALIGN_ANY, nullptr, 0x1434);
 }
 
 }  // namespace
@@ -851,17 +873,21 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
     (void)s.AddDialogItem(kPageTemplate, L"Edit", L"initial", kPageValue, WS_VISIBLE | WS_TABSTOP, 4, 4, 80, 12);
     (void)s.RegisterDialogTemplate(kBarTemplate, L"", WS_CHILD, 0, 0, 120, 80);
     (void)s.AddDialogItem(kBarTemplate, L"Button", L"Press", kBarPress, WS_VISIBLE | WS_TABSTOP, 4, 4, 50, 14);
-    (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 100, 75);
+    (void)s.RegisterDialogTemplate(kDialogTemplate, L"Test Dialog" KAM_SUFFIX, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                   0, 0, 100, 75);
     (void)s.AddDialogItem(kDialogTemplate, L"Static", L"variant" KAM_SUFFIX, kVariantLabel, WS_VISIBLE, 4, 4, 60, 8);
     (void)s.AddDialogItem(kDialogTemplate, L"Edit", L"1.5", kRadius, WS_VISIBLE | WS_TABSTOP, 4, 14, 40, 12);
-    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Show", kShow, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 28, 40, 10);
-    (void)s.AddDialogItem(kDialogTemplate, L"ComboBox", L"", kKind, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 40, 60, 50);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Show", kShow, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 28,
+                          40, 10);
+    (void)s.AddDialogItem(kDialogTemplate, L"ComboBox", L"", kKind, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 40,
+                          60, 50);
     (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Hidden", 1004, WS_TABSTOP, 50, 28, 40, 10);
-    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 58, 30, 14);
+    (void)s.AddDialogItem(kDialogTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 20, 58,
+                          30, 14);
     (void)s.AddDialogItem(kDialogTemplate, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 55, 58, 30, 14);
     (void)s.RegisterDialogTemplate(kModalTemplate, L"Test Modal" KAM_SUFFIX, WS_CAPTION, 0, 0, 80, 40);
-    (void)s.AddDialogItem(kModalTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 20, 30, 14);
+    (void)s.AddDialogItem(kModalTemplate, L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 20, 30,
+                          14);
     (void)s.AddDialogItem(kModalTemplate, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 40, 20, 30, 14);
     (void)s.RegisterBitmap(kBitmap, kBitmapWidth, 2);
 }
-

@@ -56,10 +56,18 @@ TEST(WinGdi, FilledRectanglesReachTheBitmapsPixels) {
 }
 
 TEST(WinGdi, SizesAndDepthsAreRefusedBeforeAllocation) {
-    struct Case { const char* name; int w, h; UINT bpp; bool made; };
-    const Case cases[] = {{"zero width", 0, 5, 32, false}, {"negative height", 5, -1, 32, false},
-                          {"65536 squared", 65536, 65536, 32, false}, {"one past the byte limit", 8193, 8192, 32, false},
-                          {"at the limit", 8192, 8192, 32, true}, {"unknown depth", 4, 4, 12, false},
+    struct Case {
+        const char* name;
+        int w, h;
+        UINT bpp;
+        bool made;
+    };
+    const Case cases[] = {{"zero width", 0, 5, 32, false},
+                          {"negative height", 5, -1, 32, false},
+                          {"65536 squared", 65536, 65536, 32, false},
+                          {"one past the byte limit", 8193, 8192, 32, false},
+                          {"at the limit", 8192, 8192, 32, true},
+                          {"unknown depth", 4, 4, 12, false},
                           {"8 bits", 3, 3, 8, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,9 +102,15 @@ TEST(WinGdi, FontsKeepTheirIdentityAndTheTextMetricIsOneRule) {
     EXPECT_EQ(back.lfUnderline, 1);
     EXPECT_STREQ(back.lfFaceName, L"Tahoma");
     const HDC dc = CreateCompatibleDC(nullptr);
-    struct Case { HFONT font; const wchar_t* text; LONG cx, cy; };
-    const Case cases[] = {{font, L"Test", 4 * 6, 11}, {static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), L"Ok", 2 * 6, 11},
-                          {static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), L"abc", 3 * 8, 16}, {font, L"", 0, 11}};
+    struct Case {
+        HFONT font;
+        const wchar_t* text;
+        LONG cx, cy;
+    };
+    const Case cases[] = {{font, L"Test", 4 * 6, 11},
+                          {static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), L"Ok", 2 * 6, 11},
+                          {static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), L"abc", 3 * 8, 16},
+                          {font, L"", 0, 11}};
     for (const Case& c : cases) {
         SelectObject(dc, c.font);
         SIZE s{};
@@ -120,7 +134,8 @@ TEST(WinGdi, FontsKeepTheirIdentityAndTheTextMetricIsOneRule) {
 TEST(WinResourceImage, ImagesComeFromTheModulesTableWithTheirPixels) {
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7700);
     const HINSTANCE other = reinterpret_cast<HINSTANCE>(0x7800);
-    const COLORREF pixels[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(250, 251, 252), RGB(0, 0, 0), RGB(255, 255, 255)};
+    const COLORREF pixels[] = {RGB(1, 2, 3),       RGB(4, 5, 6), RGB(7, 8, 9),
+                               RGB(250, 251, 252), RGB(0, 0, 0), RGB(255, 255, 255)};
     ASSERT_TRUE(WinRegisterImageResource(module, 108, IMAGE_BITMAP, 3, 2, pixels));
     ASSERT_TRUE(WinRegisterImageResource(module, 133, IMAGE_ICON, 24, 24, nullptr));
     EXPECT_FALSE(WinRegisterImageResource(module, 1, IMAGE_BITMAP, 0, 2, nullptr));

@@ -22,7 +22,13 @@ LRESULT Check(HWND b) { return SendMessageW(b, BM_GETCHECK, 0, 0); }
 }  // namespace
 
 TEST(WinButton, ClickNotifiesWithTheStateAlreadyChanged) {
-    struct Case { const char* name; DWORD style; LRESULT before; LRESULT after; size_t notifications; };
+    struct Case {
+        const char* name;
+        DWORD style;
+        LRESULT before;
+        LRESULT after;
+        size_t notifications;
+    };
     const Case cases[] = {
         {"push button", BS_PUSHBUTTON, 0, 0, 1},
         {"auto check box, unchecked", BS_AUTOCHECKBOX, 0, 1, 1},
@@ -45,8 +51,10 @@ TEST(WinButton, ClickNotifiesWithTheStateAlreadyChanged) {
             EXPECT_TRUE(Log().messages.empty() || Log().Of(WM_COMMAND).empty()) << "BM_SETCHECK is silent";
             (void)SetFocus(edit);
             Log().messages.clear();
-            if (message) (void)SendMessageW(b, BM_CLICK, 0, 0);
-            else ASSERT_TRUE(WinUserClick(b));
+            if (message)
+                (void)SendMessageW(b, BM_CLICK, 0, 0);
+            else
+                ASSERT_TRUE(WinUserClick(b));
             const std::vector<LoggedMessage> commands = Log().Of(WM_COMMAND);
             ASSERT_EQ(commands.size(), 2 * c.notifications);
             EXPECT_EQ(Check(b), c.after);
@@ -71,12 +79,14 @@ TEST(WinButton, AutoRadiosUncheckTheirGroupOnly) {
     const HWND r4 = MakeChild(d.hwnd, WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 4);
     const HWND r5 = MakeChild(d.hwnd, WC_BUTTONW, BS_AUTORADIOBUTTON, 5);
     const HWND radios[] = {r1, r2, r3, r4, r5};
-    struct Step { const char* name; HWND click; std::vector<LRESULT> checks; };
+    struct Step {
+        const char* name;
+        HWND click;
+        std::vector<LRESULT> checks;
+    };
     const Step steps[] = {
-        {"first of group 1", r1, {1, 0, 0, 0, 0}},
-        {"last of group 1", r3, {0, 0, 1, 0, 0}},
-        {"group 2 leaves group 1", r5, {0, 0, 1, 0, 1}},
-        {"first of group 2", r4, {0, 0, 1, 1, 0}},
+        {"first of group 1", r1, {1, 0, 0, 0, 0}},       {"last of group 1", r3, {0, 0, 1, 0, 0}},
+        {"group 2 leaves group 1", r5, {0, 0, 1, 0, 1}}, {"first of group 2", r4, {0, 0, 1, 1, 0}},
         {"middle of group 1", r2, {0, 1, 0, 1, 0}},
     };
     for (const Step& s : steps) {
@@ -137,18 +147,53 @@ TEST(WinEdit, ExactlyOneChangePerTextChange) {
         for (const LoggedMessage& m : Log().Of(WM_COMMAND)) n += m.code == EN_CHANGE ? 1 : 0;
         return n;
     };
-    struct Case { const char* name; std::function<void()> act; std::wstring text; size_t changes; };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::wstring text;
+        size_t changes;
+    };
     const Case cases[] = {
         {"set text", [&] { SetWindowTextW(e, L"12.5"); }, L"12.5", 1},
         {"set the same text", [&] { SetWindowTextW(e, L"12.5"); }, L"12.5", 1},
-        {"select all, type over", [&] { SendMessageW(e, EM_SETSEL, 0, -1); WinUserType(e, L"7"); }, L"7", 1},
-        {"typed characters, one each", [&] { SendMessageW(e, EM_SETSEL, 1, 1); WinUserType(e, L"89"); }, L"789", 2},
+        {"select all, type over",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 0, -1);
+             WinUserType(e, L"7");
+         },
+         L"7", 1},
+        {"typed characters, one each",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 1, 1);
+             WinUserType(e, L"89");
+         },
+         L"789", 2},
         {"backspace", [&] { WinUserType(e, L"\b"); }, L"78", 1},
-        {"backspace over a selection", [&] { SendMessageW(e, EM_SETSEL, 0, 1); WinUserType(e, L"\b"); }, L"8", 1},
-        {"backspace at the start changes nothing", [&] { SendMessageW(e, EM_SETSEL, 0, 0); WinUserType(e, L"\b"); }, L"8", 0},
+        {"backspace over a selection",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 0, 1);
+             WinUserType(e, L"\b");
+         },
+         L"8", 1},
+        {"backspace at the start changes nothing",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 0, 0);
+             WinUserType(e, L"\b");
+         },
+         L"8", 0},
         {"control characters type nothing", [&] { WinUserType(e, L"\t\x01"); }, L"8", 0},
-        {"replace selection", [&] { SendMessageW(e, EM_SETSEL, 0, -1); SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"ab")); }, L"ab", 1},
-        {"delete key", [&] { SendMessageW(e, EM_SETSEL, 0, 0); WinUserKey(e, VK_DELETE); }, L"b", 1},
+        {"replace selection",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 0, -1);
+             SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"ab"));
+         },
+         L"ab", 1},
+        {"delete key",
+         [&] {
+             SendMessageW(e, EM_SETSEL, 0, 0);
+             WinUserKey(e, VK_DELETE);
+         },
+         L"b", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,12 +246,18 @@ TEST(WinComboBox, SortedItemsPrefixSearchAndPicks) {
     }
     EXPECT_EQ(order, (std::vector<std::wstring>{L"english", L"french", L"German", L"Japanese", L"Éclair"}));
     SendMessageW(c, CB_SETITEMDATA, 2, 77);
-    struct Case { const char* name; const wchar_t* prefix; LRESULT found; };
-    const Case cases[] = {{"case ignored", L"GER", 2}, {"prefix", L"ja", 3}, {"Latin-1 case", L"éc", 4}, {"missing", L"x", CB_ERR}};
+    struct Case {
+        const char* name;
+        const wchar_t* prefix;
+        LRESULT found;
+    };
+    const Case cases[] = {
+        {"case ignored", L"GER", 2}, {"prefix", L"ja", 3}, {"Latin-1 case", L"éc", 4}, {"missing", L"x", CB_ERR}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SendMessageW(c, CB_SETCURSEL, 0, 0);
-        EXPECT_EQ(SendMessageW(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(k.prefix)), k.found);
+        EXPECT_EQ(SendMessageW(c, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(k.prefix)),
+                  k.found);
         EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.found == CB_ERR ? 0 : k.found) << "a miss keeps the selection";
     }
     EXPECT_TRUE(Log().Of(WM_COMMAND).empty()) << "programmatic selection is silent";
@@ -243,8 +294,8 @@ TEST(WinTrackbar, DragSendsThumbTrackPerValueThenEndTrackClampedAndMayBeHeld) {
         EXPECT_EQ(reinterpret_cast<HWND>(m.lParam), t);
         seen.push_back({LOWORD(m.wParam), static_cast<SHORT>(HIWORD(m.wParam))});
     }
-    const std::vector<std::pair<UINT, int>> expected = {{TB_THUMBTRACK, 10}, {TB_THUMBTRACK, 0}, {TB_THUMBTRACK, 700},
-                                                        {TB_THUMBTRACK, 1000}, {TB_ENDTRACK, 0}};
+    const std::vector<std::pair<UINT, int>> expected = {
+        {TB_THUMBTRACK, 10}, {TB_THUMBTRACK, 0}, {TB_THUMBTRACK, 700}, {TB_THUMBTRACK, 1000}, {TB_ENDTRACK, 0}};
     EXPECT_EQ(seen, expected);
     // Held, then let go: the same messages split at the release.
     const size_t before = Log().Of(WM_HSCROLL).size();
@@ -267,7 +318,14 @@ TEST(WinUpDown, DeltaPosMayBeRefusedOrChanged) {
     const HWND u = MakeChild(d.hwnd, UPDOWN_CLASSW, UDS_ALIGNRIGHT | UDS_ARROWKEYS, 8);
     SendMessageW(u, UDM_SETRANGE32, 0, 1000);
     SendMessageW(u, UDM_SETPOS32, 0, 999);
-    struct Case { const char* name; LRESULT answer; int nudge; int steps; int pos; size_t deltas; };
+    struct Case {
+        const char* name;
+        LRESULT answer;
+        int nudge;
+        int steps;
+        int pos;
+        size_t deltas;
+    };
     const Case cases[] = {
         {"allowed, clamped at the top", 0, 0, 3, 1000, 3},
         {"refused", 1, 0, -2, 1000, 2},
@@ -306,13 +364,28 @@ TEST(WinProgress, RangeAndPositionsClampAndStep) {
 
 TEST(WinToolTip, ToolsByWindowOrRectangleKeepTheirTexts) {
     Dialog d;
-    const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, d.hwnd, nullptr, nullptr, nullptr);
+    const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, d.hwnd, nullptr,
+                                     nullptr, nullptr);
     const HWND button = MakeChild(d.hwnd, WC_BUTTONW, 0, 3);
     const HWND slider = MakeChild(d.hwnd, TRACKBAR_CLASSW, 0, 4);
-    TOOLINFOW by_window{sizeof(TOOLINFOW), TTF_IDISHWND | TTF_SUBCLASS, d.hwnd, reinterpret_cast<UINT_PTR>(button), {},
-                        nullptr, const_cast<LPWSTR>(L"Requires Surface Edge as Input"), 0, nullptr};
-    TOOLINFOW by_rect{sizeof(TOOLINFOW), TTF_SUBCLASS, slider, 1, {0, 0, 80, 20}, nullptr,
-                      const_cast<LPWSTR>(L"Min: 0   Max: 10   Step: 1"), 0, nullptr};
+    TOOLINFOW by_window{sizeof(TOOLINFOW),
+                        TTF_IDISHWND | TTF_SUBCLASS,
+                        d.hwnd,
+                        reinterpret_cast<UINT_PTR>(button),
+                        {},
+                        nullptr,
+                        const_cast<LPWSTR>(L"Requires Surface Edge as Input"),
+                        0,
+                        nullptr};
+    TOOLINFOW by_rect{sizeof(TOOLINFOW),
+                      TTF_SUBCLASS,
+                      slider,
+                      1,
+                      {0, 0, 80, 20},
+                      nullptr,
+                      const_cast<LPWSTR>(L"Min: 0   Max: 10   Step: 1"),
+                      0,
+                      nullptr};
     EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&by_window)));
     EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&by_rect)));
     EXPECT_EQ(WinToolTipText(button), L"Requires Surface Edge as Input");
@@ -354,57 +427,57 @@ TEST(WinEdit, SeededActionsAgreeWithAPlainModel) {
     for (int step = 0; step < 4000; ++step) {
         SCOPED_TRACE(step);
         switch (next(6)) {
-        case 0: {   // a printable character, or one of the awkward ones
-            const wchar_t pool[] = {L'a', L'7', L' ', L'\u00e9', L'\u221e', L'\t', L'\x7f', L'\r'};
-            const wchar_t c = pool[next(8)];
-            SendMessageW(e, WM_CHAR, c, 1);
-            if (c >= 0x20 && c != 0x7f && replace(std::wstring(1, c))) ++expected_changes;
-            break;
-        }
-        case 1:   // backspace
-            SendMessageW(e, WM_CHAR, L'\b', 1);
-            if (start == end && start > 0) --start;
-            if (start != end) {
-                replace(L"");
+            case 0: {  // a printable character, or one of the awkward ones
+                const wchar_t pool[] = {L'a', L'7', L' ', L'\u00e9', L'\u221e', L'\t', L'\x7f', L'\r'};
+                const wchar_t c = pool[next(8)];
+                SendMessageW(e, WM_CHAR, c, 1);
+                if (c >= 0x20 && c != 0x7f && replace(std::wstring(1, c))) ++expected_changes;
+                break;
+            }
+            case 1:  // backspace
+                SendMessageW(e, WM_CHAR, L'\b', 1);
+                if (start == end && start > 0) --start;
+                if (start != end) {
+                    replace(L"");
+                    ++expected_changes;
+                }
+                break;
+            case 2: {  // a selection, ends in any order, past the text or -1
+                const int a = static_cast<int>(next(16)) - 1, b = static_cast<int>(next(16)) - 1;
+                SendMessageW(e, EM_SETSEL, static_cast<WPARAM>(a), b);
+                if (a < 0) {
+                    start = end = std::min(end, text.size());
+                } else {
+                    const size_t x = std::min<size_t>(static_cast<size_t>(a), text.size());
+                    const size_t y = b < 0 ? text.size() : std::min<size_t>(static_cast<size_t>(b), text.size());
+                    start = std::min(x, y);
+                    end = std::max(x, y);
+                }
+                break;
+            }
+            case 3: {  // set text, sometimes the same, sometimes too long
+                const std::wstring pool[] = {L"", L"abc", text, L"0123456789abcdef"};
+                const std::wstring t = pool[next(4)];
+                SetWindowTextW(e, t.c_str());
+                text = t.substr(0, kLimit);
+                start = end = 0;
                 ++expected_changes;
+                break;
             }
-            break;
-        case 2: {   // a selection, ends in any order, past the text or -1
-            const int a = static_cast<int>(next(16)) - 1, b = static_cast<int>(next(16)) - 1;
-            SendMessageW(e, EM_SETSEL, static_cast<WPARAM>(a), b);
-            if (a < 0) {
-                start = end = std::min(end, text.size());
-            } else {
-                const size_t x = std::min<size_t>(static_cast<size_t>(a), text.size());
-                const size_t y = b < 0 ? text.size() : std::min<size_t>(static_cast<size_t>(b), text.size());
-                start = std::min(x, y);
-                end = std::max(x, y);
+            case 4: {  // replace the selection
+                const std::wstring with = next(2) ? L"xy" : L"";
+                SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
+                if (!(with.empty() && start == end) && replace(with)) ++expected_changes;
+                break;
             }
-            break;
-        }
-        case 3: {   // set text, sometimes the same, sometimes too long
-            const std::wstring pool[] = {L"", L"abc", text, L"0123456789abcdef"};
-            const std::wstring t = pool[next(4)];
-            SetWindowTextW(e, t.c_str());
-            text = t.substr(0, kLimit);
-            start = end = 0;
-            ++expected_changes;
-            break;
-        }
-        case 4: {   // replace the selection
-            const std::wstring with = next(2) ? L"xy" : L"";
-            SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
-            if (!(with.empty() && start == end) && replace(with)) ++expected_changes;
-            break;
-        }
-        default:   // delete forward
-            SendMessageW(e, WM_KEYDOWN, VK_DELETE, 1);
-            if (start == end && end < text.size()) ++end;
-            if (start != end) {
-                replace(L"");
-                ++expected_changes;
-            }
-            break;
+            default:  // delete forward
+                SendMessageW(e, WM_KEYDOWN, VK_DELETE, 1);
+                if (start == end && end < text.size()) ++end;
+                if (start != end) {
+                    replace(L"");
+                    ++expected_changes;
+                }
+                break;
         }
         ASSERT_EQ(TextOf(e), text);
         DWORD s = 99, t = 99;

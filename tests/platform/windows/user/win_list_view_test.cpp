@@ -72,7 +72,8 @@ void Watch(HWND dialog) {
     g_changes.clear();
     g_notes.clear();
     g_end_edit_answer = TRUE;
-    g_base = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CopyingProcedure)));
+    g_base = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CopyingProcedure)));
 }
 
 }  // namespace
@@ -82,24 +83,36 @@ TEST(WinListView, EveryStateChangeNotifiesOnce) {
     Watch(f.dialog);
     for (int k = 0; k < 4; ++k) f.Add(L"row", 100 + k);
     using C = std::tuple<int, UINT, UINT, LPARAM>;
-    struct Case { const char* name; std::function<void()> act; std::vector<C> changes; };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<C> changes;
+    };
     const Case cases[] = {
         {"select one", [&] { f.SetState(1, LVIS_SELECTED, LVIS_SELECTED); }, {C{1, 0, LVIS_SELECTED, 101}}},
         {"the same again says nothing", [&] { f.SetState(1, LVIS_SELECTED, LVIS_SELECTED); }, {}},
-        {"a bit outside the mask is kept", [&] { f.SetState(1, LVIS_CUT | 0, LVIS_CUT); }, {C{1, LVIS_SELECTED, LVIS_SELECTED | LVIS_CUT, 101}}},
-        {"all with -1: only the ones that change", [&] { f.SetState(-1, LVIS_SELECTED, LVIS_SELECTED); },
+        {"a bit outside the mask is kept",
+         [&] { f.SetState(1, LVIS_CUT | 0, LVIS_CUT); },
+         {C{1, LVIS_SELECTED, LVIS_SELECTED | LVIS_CUT, 101}}},
+        {"all with -1: only the ones that change",
+         [&] { f.SetState(-1, LVIS_SELECTED, LVIS_SELECTED); },
          {C{0, 0, 2, 100}, C{2, 0, 2, 102}, C{3, 0, 2, 103}}},
         {"click deselects the others, then selects and focuses its row, then NM_CLICK",
-         [&] { WinUserClickListItem(f.list, 2, false); }, {C{0, 2, 0, 100}, C{1, 6, 4, 101}, C{3, 2, 0, 103}, C{2, 2, 3, 102}}},
+         [&] { WinUserClickListItem(f.list, 2, false); },
+         {C{0, 2, 0, 100}, C{1, 6, 4, 101}, C{3, 2, 0, 103}, C{2, 2, 3, 102}}},
         {"control-click adds", [&] { WinUserClickListItem(f.list, 0, true); }, {C{0, 0, 3, 100}}},
-        {"click on the empty area deselects", [&] { WinUserClickListItem(f.list, -1, false); }, {C{0, 3, 0, 100}, C{2, 3, 0, 102}}},
-        {"index -1 of GETITEMSTATE, count and past it", [&] {
+        {"click on the empty area deselects",
+         [&] { WinUserClickListItem(f.list, -1, false); },
+         {C{0, 3, 0, 100}, C{2, 3, 0, 102}}},
+        {"index -1 of GETITEMSTATE, count and past it",
+         [&] {
              EXPECT_EQ(SendMessageW(f.list, LVM_GETITEMSTATE, static_cast<WPARAM>(-1), LVIS_SELECTED), 0);
              EXPECT_FALSE(f.SetState(4, LVIS_SELECTED, LVIS_SELECTED));
              EXPECT_FALSE(f.SetState(-2, LVIS_SELECTED, LVIS_SELECTED));
              EXPECT_FALSE(SendMessageW(f.list, LVM_DELETEITEM, 4, 0));
              EXPECT_FALSE(SendMessageW(f.list, LVM_DELETEITEM, static_cast<WPARAM>(-1), 0));
-         }, {}},
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +159,8 @@ TEST(WinListView, SortColumnsLabelEditsAndImages) {
     EXPECT_EQ(SendMessageW(f.list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
     column.pszText = const_cast<LPWSTR>(L"Value");
     EXPECT_EQ(SendMessageW(f.list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
-    EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(f.list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(f.list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0),
+              2);
     for (const auto& [text, data] : std::vector<std::pair<const wchar_t*, LPARAM>>{{L"c", 3}, {L"a", 1}, {L"b", 2}}) {
         const int at = f.Add(text, data);
         LVITEMW sub{};
@@ -187,8 +201,12 @@ TEST(WinListView, SortColumnsLabelEditsAndImages) {
     ASSERT_TRUE(WinUserRenameListItem(f.list, 1, nullptr));
     EXPECT_EQ(f.Text(1), L"beta");
     EXPECT_FALSE(WinUserRenameListItem(f.list, 3, L"x")) << "index = count";
-    EXPECT_EQ(g_notes, (std::vector<std::pair<UINT, int>>{{LVN_BEGINLABELEDITW, 0}, {LVN_ENDLABELEDITW, 4}, {LVN_BEGINLABELEDITW, 0},
-                                                          {LVN_ENDLABELEDITW, 5}, {LVN_BEGINLABELEDITW, 0}, {LVN_ENDLABELEDITW, -1}}));
+    EXPECT_EQ(g_notes, (std::vector<std::pair<UINT, int>>{{LVN_BEGINLABELEDITW, 0},
+                                                          {LVN_ENDLABELEDITW, 4},
+                                                          {LVN_BEGINLABELEDITW, 0},
+                                                          {LVN_ENDLABELEDITW, 5},
+                                                          {LVN_BEGINLABELEDITW, 0},
+                                                          {LVN_ENDLABELEDITW, -1}}));
     // Image lists copy the bitmaps' pixels, one image per cx columns.
     const HIMAGELIST images = ImageList_Create(2, 2, ILC_COLOR24, 0, 1);
     const HBITMAP strip = CreateBitmap(4, 2, 1, 32, nullptr);

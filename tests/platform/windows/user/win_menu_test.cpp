@@ -50,7 +50,12 @@ TEST(WinMenu, PopupAnswersFollowThePathAndRefuseGreyedItems) {
     Answerer answerer;
     const HWND owner = MakeLoggingWindow();
     const HMENU menu = MakeContextMenu();
-    struct Case { const char* name; std::vector<std::wstring> path; BOOL answer; bool found; };
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> path;
+        BOOL answer;
+        bool found;
+    };
     const Case cases[] = {
         {"submenu item, & ignored, case ignored", {L"shape", L"ANGLE"}, 21, true},
         {"greyed item answers 0", {L"Shape", L"Length"}, 0, true},
@@ -109,7 +114,8 @@ TEST(WinMenu, EmptyMenusAndLoopsAreRefused) {
     EXPECT_EQ(GetMenuItemID(empty, -1), 0xFFFFFFFFu);
     const HMENU inner = CreatePopupMenu();
     EXPECT_TRUE(AppendMenuW(empty, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"Inner"));
-    EXPECT_FALSE(AppendMenuW(inner, MF_POPUP, reinterpret_cast<UINT_PTR>(empty), L"Loop")) << "a menu may not hold itself";
+    EXPECT_FALSE(AppendMenuW(inner, MF_POPUP, reinterpret_cast<UINT_PTR>(empty), L"Loop"))
+        << "a menu may not hold itself";
     EXPECT_FALSE(AppendMenuW(inner, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"Self"));
     EXPECT_TRUE(RemoveMenu(empty, 0, MF_BYPOSITION));
     EXPECT_TRUE(IsMenu(inner)) << "removing keeps the submenu";
@@ -118,7 +124,12 @@ TEST(WinMenu, EmptyMenusAndLoopsAreRefused) {
 }
 
 TEST(WinMessageBox, HostAnswersOrTheDefaultButton) {
-    struct Case { const char* name; UINT type; int answer; int expected; };
+    struct Case {
+        const char* name;
+        UINT type;
+        int answer;
+        int expected;
+    };
     const Case cases[] = {
         {"no answer: OK", MB_OK | MB_ICONERROR, 0, IDOK},
         {"no answer: the second default", MB_YESNO | MB_DEFBUTTON2, 0, IDNO},
@@ -127,10 +138,12 @@ TEST(WinMessageBox, HostAnswersOrTheDefaultButton) {
     };
     static int g_given = 0;
     static std::wstring g_text;
-    WinSetMessageBoxAnswerer([](const std::wstring& text, const std::wstring&, UINT, void*) {
-        g_text = text;
-        return g_given;
-    }, nullptr);
+    WinSetMessageBoxAnswerer(
+        [](const std::wstring& text, const std::wstring&, UINT, void*) {
+            g_text = text;
+            return g_given;
+        },
+        nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_given = c.answer;

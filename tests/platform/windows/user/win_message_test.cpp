@@ -52,7 +52,14 @@ TEST(WinMessage, PostedMessagesPeekedByWindowAndRangeInOrder) {
     PostMessageW(a, WM_USER + 3, 3, 0);
     PostMessageW(nullptr, WM_USER + 4, 4, 0);
     MSG m{};
-    struct Case { const char* name; HWND window; UINT lo, hi; UINT remove; bool found; WPARAM w; };
+    struct Case {
+        const char* name;
+        HWND window;
+        UINT lo, hi;
+        UINT remove;
+        bool found;
+        WPARAM w;
+    };
     const Case cases[] = {
         {"peek without removing", a, 0, 0, PM_NOREMOVE, true, 1},
         {"by window", a, 0, 0, PM_REMOVE, true, 1},
@@ -137,7 +144,8 @@ TEST(WinMessage, ABlockedSenderServesSendsToItsOwnWindows) {
     c.lpszClassName = L"KAM_TestBounce";
     RegisterClassW(&c);
     std::thread worker([&] {
-        worker_window = CreateWindowExW(0, L"KAM_TestBounce", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        worker_window =
+            CreateWindowExW(0, L"KAM_TestBounce", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         while (!stop.load()) {
             (void)WinRunIdleStep();
             Sleep(1);
@@ -171,7 +179,11 @@ TEST(WinMessage, TimersFireOnlyOnTheVirtualClockOneAtATime) {
     const HWND w = MakeLoggingWindow();
     ASSERT_EQ(SetTimer(w, 11112, 200, nullptr), 11112u);
     ASSERT_EQ(SetTimer(w, 11113, 50, nullptr), 11113u);
-    struct Step { const char* name; DWORD advance; std::vector<WPARAM> fired; };
+    struct Step {
+        const char* name;
+        DWORD advance;
+        std::vector<WPARAM> fired;
+    };
     const Step steps[] = {
         {"no time passed", 0, {}},
         {"49 ms", 49, {}},
@@ -219,13 +231,14 @@ TEST(WinMessage, ReentrantSendsStopAtTheDepthLimit) {
         if (m != WM_USER) return DefWindowProcW(h, m, wp, lp);
         ++depth;
         deepest = std::max(deepest, depth);
-        const LRESULT r = SendMessageW(h, WM_USER, 0, 0) + 1;   // re-enters the same window forever
+        const LRESULT r = SendMessageW(h, WM_USER, 0, 0) + 1;  // re-enters the same window forever
         --depth;
         return r;
     };
     c.lpszClassName = L"KAM_TestReenter";
     RegisterClassW(&c);
-    const HWND w = CreateWindowExW(0, L"KAM_TestReenter", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const HWND w =
+        CreateWindowExW(0, L"KAM_TestReenter", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), kMaxSendDepth);
     EXPECT_EQ(deepest, kMaxSendDepth);
     DestroyWindow(w);

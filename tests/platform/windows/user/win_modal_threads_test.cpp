@@ -70,7 +70,9 @@ TEST(WinModalThreads, AWorkersBoxAndPopupAreAnsweredOnTheAnsweringThread) {
     WinSetPopupAnswerer(&AnswerSecond, nullptr);
     EXPECT_EQ(AskFromAWorker([] { return MessageBoxW(nullptr, L"Go on?", L"Worker", MB_YESNO); }), IDNO);
     const HMENU menu = TwoItems();
-    EXPECT_EQ(AskFromAWorker([menu] { return static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr)); }), 42);
+    EXPECT_EQ(AskFromAWorker(
+                  [menu] { return static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr)); }),
+              42);
     // On the answering thread itself the answer comes at once.
     g_answered_on = 0;
     EXPECT_EQ(MessageBoxW(nullptr, L"Here?", L"UI", MB_YESNO), IDNO);

@@ -13,7 +13,6 @@
 
 using namespace kam_test;
 
-
 TEST(WinWindow, CreationDestructionAndHandlesNeverReused) {
     const int before = WinLiveWindowCount();
     std::set<HWND> seen;
@@ -28,15 +27,18 @@ TEST(WinWindow, CreationDestructionAndHandlesNeverReused) {
     EXPECT_EQ(WinLiveWindowCount(), before);
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     // A child needs a live parent.
-    EXPECT_EQ(CreateWindowExW(0, L"button", L"", WS_CHILD, 0, 0, 1, 1, reinterpret_cast<HWND>(0x123458), nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(0, L"button", L"", WS_CHILD, 0, 0, 1, 1, reinterpret_cast<HWND>(0x123458), nullptr,
+                              nullptr, nullptr),
               nullptr);
 }
 
 TEST(WinWindow, DestroyOrderAndMessagesToDestroyedHandles) {
     // Children are logging windows too, so the order across the family is visible.
     const HWND top = MakeLoggingWindow();
-    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"c", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(5), nullptr, nullptr);
-    const HWND grandchild = CreateWindowExW(0, L"KAM_TestLog", L"g", WS_CHILD, 0, 0, 5, 5, child, reinterpret_cast<HMENU>(6), nullptr, nullptr);
+    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"c", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(5),
+                                       nullptr, nullptr);
+    const HWND grandchild = CreateWindowExW(0, L"KAM_TestLog", L"g", WS_CHILD, 0, 0, 5, 5, child,
+                                            reinterpret_cast<HMENU>(6), nullptr, nullptr);
     const HWND owned = CreateWindowExW(0, L"KAM_TestLog", L"o", WS_POPUP, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
     Log().messages.clear();
     ASSERT_TRUE(DestroyWindow(top));
@@ -44,8 +46,8 @@ TEST(WinWindow, DestroyOrderAndMessagesToDestroyedHandles) {
     for (const LoggedMessage& m : Log().messages)
         if (m.message == WM_DESTROY || m.message == WM_NCDESTROY) order.push_back({m.hwnd, m.message});
     const std::vector<std::pair<HWND, UINT>> expected = {
-        {owned, WM_DESTROY}, {owned, WM_NCDESTROY},   // owned windows go first
-        {top, WM_DESTROY},   {child, WM_DESTROY},  {grandchild, WM_DESTROY},
+        {owned, WM_DESTROY},        {owned, WM_NCDESTROY},  // owned windows go first
+        {top, WM_DESTROY},          {child, WM_DESTROY},   {grandchild, WM_DESTROY},
         {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(order, expected);
     for (HWND h : {top, child, grandchild, owned}) {
@@ -68,10 +70,13 @@ TEST(WinWindow, TreeDirectChildrenAndDescendants) {
     EXPECT_EQ(GetDlgItem(top, 11), nullptr) << "GetDlgItem sees direct children only";
     EXPECT_EQ(GetDlgItem(group, 11), inner);
     std::vector<HWND> all;
-    EnumChildWindows(top, [](HWND h, LPARAM p) {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&all));
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM p) {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
     EXPECT_EQ(all, (std::vector<HWND>{group, inner, sibling}));
     EXPECT_EQ(GetParent(inner), group);
     EXPECT_TRUE(IsChild(top, inner));
@@ -116,8 +121,8 @@ TEST(WinWindow, SiblingWalkFollowsTheCurrentOrder) {
 
 TEST(WinWindow, GeometryScreenClientAndWmSizeOnEveryChange) {
     const HWND top = MakeLoggingWindow();
-    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD | WS_VISIBLE, 30, 40, 100, 50, top, reinterpret_cast<HMENU>(1),
-                                       nullptr, nullptr);
+    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD | WS_VISIBLE, 30, 40, 100, 50, top,
+                                       reinterpret_cast<HMENU>(1), nullptr, nullptr);
     const HWND grandchild = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD | WS_VISIBLE, 5, 6, 10, 10, child,
                                             reinterpret_cast<HMENU>(2), nullptr, nullptr);
     RECT r{};
@@ -133,9 +138,16 @@ TEST(WinWindow, GeometryScreenClientAndWmSizeOnEveryChange) {
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{5, 5}), top);
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{-1, 5}), nullptr);
 
-    struct Case { const char* name; int x, y, w, h; UINT flags; int sizes; };
-    const Case cases[] = {{"size change", 30, 40, 120, 60, 0, 1}, {"same size, moved", 0, 0, 120, 60, 0, 0},
-                          {"size only, position kept", 99, 99, 80, 20, SWP_NOMOVE, 1}, {"no size", 0, 0, 1, 1, SWP_NOSIZE, 0},
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        UINT flags;
+        int sizes;
+    };
+    const Case cases[] = {{"size change", 30, 40, 120, 60, 0, 1},
+                          {"same size, moved", 0, 0, 120, 60, 0, 0},
+                          {"size only, position kept", 99, 99, 80, 20, SWP_NOMOVE, 1},
+                          {"no size", 0, 0, 1, 1, SWP_NOSIZE, 0},
                           {"negative size clamps to 0", 0, 0, -5, -5, SWP_NOMOVE, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +172,8 @@ TEST(WinWindow, GeometryScreenClientAndWmSizeOnEveryChange) {
 
 TEST(WinWindow, PlacementRoundTripsAndRefusesAWrongLength) {
     const HWND top = MakeLoggingWindow();
-    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD, 30, 40, 100, 50, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND child = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD, 30, 40, 100, 50, top,
+                                       reinterpret_cast<HMENU>(1), nullptr, nullptr);
     WINDOWPLACEMENT p{};
     p.length = sizeof p;
     ASSERT_TRUE(GetWindowPlacement(child, &p));
@@ -195,8 +208,10 @@ TEST(WinWindow, PlacementRoundTripsAndRefusesAWrongLength) {
 
 TEST(WinWindow, ShowAnswersPreviousVisibilityAndOwnedWindowsFollowTheOwner) {
     const HWND main = MakeLoggingWindow(L"Main");
-    const HWND shown = CreateWindowExW(0, L"KAM_TestLog", L"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
-    const HWND hidden = CreateWindowExW(0, L"KAM_TestLog", L"closed", WS_POPUP, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
+    const HWND shown = CreateWindowExW(0, L"KAM_TestLog", L"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, main, nullptr,
+                                       nullptr, nullptr);
+    const HWND hidden =
+        CreateWindowExW(0, L"KAM_TestLog", L"closed", WS_POPUP, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
     EXPECT_TRUE(ShowWindow(main, SW_SHOW)) << "was visible";
     EXPECT_FALSE(ShowWindow(hidden, SW_HIDE)) << "was hidden";
     Log().messages.clear();
@@ -225,7 +240,8 @@ TEST(WinWindow, ShowAnswersPreviousVisibilityAndOwnedWindowsFollowTheOwner) {
 
 TEST(WinWindow, FocusKillsBeforeItSetsAndAnEditNotifiesItsParent) {
     const HWND top = MakeLoggingWindow();
-    const HWND a = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    const HWND a = CreateWindowExW(0, L"KAM_TestLog", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top,
+                                   reinterpret_cast<HMENU>(1), nullptr, nullptr);
     const HWND edit = MakeChild(top, L"Edit", 0, 2);
     EXPECT_EQ(SetFocus(a), nullptr);
     Log().messages.clear();
@@ -255,10 +271,11 @@ TEST(WinWindow, EnablingSubclassingPropertiesAndTheCloseBox) {
     static WNDPROC base = nullptr;
     static int seen = 0;
     seen = 0;
-    base = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_USER + 9) ++seen;
-        return CallWindowProcW(base, h, m, w, l);
-    })));
+    base = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER + 9) ++seen;
+            return CallWindowProcW(base, h, m, w, l);
+        })));
     ASSERT_EQ(base, &LoggingProcedure);
     SendMessageW(top, WM_USER + 9, 0, 0);
     EXPECT_EQ(seen, 1);

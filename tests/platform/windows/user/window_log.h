@@ -16,14 +16,14 @@ struct LoggedMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    UINT code = 0;            // WM_COMMAND: HIWORD(wParam); WM_NOTIFY: the header's code
-    LRESULT sender_check = -1;   // BM_GETCHECK of the sender inside WM_COMMAND
+    UINT code = 0;              // WM_COMMAND: HIWORD(wParam); WM_NOTIFY: the header's code
+    LRESULT sender_check = -1;  // BM_GETCHECK of the sender inside WM_COMMAND
 };
 
 struct WindowLog {
     std::vector<LoggedMessage> messages;
-    LRESULT notify_answer = 0;   // what WM_NOTIFY answers (UDN_DELTAPOS: nonzero refuses)
-    int nudge_delta = 0;         // added to an up-down's iDelta inside UDN_DELTAPOS
+    LRESULT notify_answer = 0;  // what WM_NOTIFY answers (UDN_DELTAPOS: nonzero refuses)
+    int nudge_delta = 0;        // added to an up-down's iDelta inside UDN_DELTAPOS
 
     // The messages of one kind, in order.
     std::vector<LoggedMessage> Of(UINT message) const {
@@ -72,16 +72,16 @@ inline HWND MakeLoggingWindow(const wchar_t* caption = L"Log") {
         return RegisterClassW(&c) != 0;
     }();
     (void)registered;
-    const HWND h = CreateWindowExW(0, L"KAM_TestLog", caption, WS_POPUP | WS_VISIBLE, 100, 50, 400, 300, nullptr, nullptr,
-                                   nullptr, nullptr);
+    const HWND h = CreateWindowExW(0, L"KAM_TestLog", caption, WS_POPUP | WS_VISIBLE, 100, 50, 400, 300, nullptr,
+                                   nullptr, nullptr, nullptr);
     Log().messages.clear();
     Log().notify_answer = 0;
     Log().nudge_delta = 0;
     return h;
 }
 
-inline HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, int id, const wchar_t* text = L"", int x = 0, int y = 0,
-                      int w = 80, int h = 20) {
+inline HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, int id, const wchar_t* text = L"", int x = 0,
+                      int y = 0, int w = 80, int h = 20) {
     return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
 }
