@@ -8,10 +8,10 @@ BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
 # Every test should take under 10 s in this build, and the run reports each that does not; a few seeded
-# tests still take up to about two minutes on a busy machine, so for now the run fails only above
-# TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 300
-TEST_TIMEOUT := 600
+# tests and page checks still take up to about a minute on a busy machine, so for now the run fails
+# only above TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
+TEST_CEILING := 120
+TEST_TIMEOUT := 300
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
 # fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
@@ -37,21 +37,26 @@ TSAN_CONFIGURE := cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelW
 	-DKAM_TEST_TIMEOUT=$(TEST_TIMEOUT)
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps test asan-configure asan-build asan-layers asan-ctest asan-fuzz test-long test-fast tsan tsan-build tsan-run bench bench-compile fuzz run clean
+.PHONY: deps test format-check asan-configure asan-build asan-layers asan-ctest asan-fuzz test-long test-fast tsan tsan-build tsan-run bench bench-compile fuzz run clean
 
 deps:
 	bash scripts/install-deps
 
-# Builds once, runs every test under the sanitizers, then each fuzz target for 30 s, then the thread
+# Checks the layout (scripts/check-format), builds once, runs every test under the sanitizers, then each fuzz target for 30 s, then the thread
 # suites under ThreadSanitizer (`make tsan`). scripts/run-ctest lists the ten slowest tests, reports
 # those over 10 s and fails the run when one took over TEST_CEILING. Each step is a target of its own, so that
 # scripts/ci-time can time them.
 test: deps
+	$(MAKE) --no-print-directory format-check
 	$(MAKE) --no-print-directory asan-build
 	$(MAKE) --no-print-directory asan-layers
 	$(MAKE) --no-print-directory asan-ctest
 	$(MAKE) --no-print-directory asan-fuzz
 	$(MAKE) --no-print-directory tsan
+
+# Every tracked C++ file laid out as .clang-format says (scripts/check-format --fix rewrites them).
+format-check:
+	bash scripts/check-format
 
 asan-build: asan-configure
 	cmake --build $(ASAN_DIR) -j $(NPROC)
