@@ -447,7 +447,13 @@ void RhinoDrawView(CRhinoView& view) {
     ViewSlot& slot = SlotOf(dp);
     slot.drawn_at = s.changes;
     slot.last.count = 0;
-    slot.last.pass = CRhinoPassRecord{pass, ViewName(view), ON_BoundingBox()};
+    slot.last.pass.pass = pass;
+    slot.last.pass.view = ViewName(view);
+    slot.last.pass.box = ON_BoundingBox();
+    slot.last.pass.clipping.clear();
+    const CRhinoViewport& vp = view.ActiveViewport();
+    for (int i = 0; i < vp.ClippingPlaneCount(); ++i)
+        slot.last.pass.clipping.push_back({*vp.ClippingPlane(i), vp.ClippingPlaneIsEnabled(i)});
     CRhinoViewPass* const outer = s.current;  // a pass a conduit started inside another
     s.current = &slot.last;
     dp.BeginPassGl();

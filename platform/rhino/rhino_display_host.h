@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/opennurbs/on_bounding_box.h"
+#include "platform/opennurbs/on_plane.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 
 class CRhinoView;
@@ -35,9 +36,14 @@ constexpr unsigned char kWireColour[3] = {0, 0, 0};
 constexpr unsigned char kSelectionColour[3] = {255, 255, 0};
 
 struct KAM_PLATFORM_API CRhinoPassRecord {
+    struct ClippingPlane {
+        ON_PlaneEquation plane;
+        bool enabled = true;
+    };
     int pass = 0;
     std::string view;
-    ON_BoundingBox box;  // the channel attributes' box after channel 0x8
+    ON_BoundingBox box;                   // the channel attributes' box after channel 0x8
+    std::vector<ClippingPlane> clipping;  // the view's clipping planes as the pass began
 };
 
 // The last pass of a view: its record and its calls, in order, the first count of records. The

@@ -178,7 +178,19 @@ json CallJson(const CRhinoDrawRecord& r) {
     return entry;
 }
 
-json PassJson(const CRhinoPassRecord& p) { return {{"pass", p.pass}, {"view", p.view}, {"box", BoxJson(p.box)}}; }
+// A pass's clipping planes are listed only when its view has some, so that dumps of views without
+// them read as before.
+json PassJson(const CRhinoPassRecord& p) {
+    json entry{{"pass", p.pass}, {"view", p.view}, {"box", BoxJson(p.box)}};
+    if (!p.clipping.empty()) {
+        json planes = json::array();
+        for (const CRhinoPassRecord::ClippingPlane& c : p.clipping)
+            planes.push_back({{"plane", {Value(c.plane.x), Value(c.plane.y), Value(c.plane.z), Value(c.plane.d)}},
+                              {"enabled", c.enabled}});
+        entry["clipping_planes"] = planes;
+    }
+    return entry;
+}
 
 }  // namespace
 

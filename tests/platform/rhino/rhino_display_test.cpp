@@ -465,6 +465,20 @@ TEST_F(Display, ADisabledClippingPlaneCutsNothing) {
     RhinoDrawView(Top());
     EXPECT_EQ(Pixel(Top(), Column(-10), Row(5)), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(Pixel(Top(), Column(-10), Row(-5)), (std::array<int, 3>{0, 0, 255}));
+    // The draw log lists the pass's planes, disabled ones too; passes of views without planes list none.
+    ASSERT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    const nlohmann::json dump =
+        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+    int top_passes = 0;
+    for (const nlohmann::json& pass : dump["passes"]) {
+        if (pass["view"] != "Top") {
+            EXPECT_FALSE(pass.contains("clipping_planes")) << pass.dump();
+            continue;
+        }
+        ++top_passes;
+        EXPECT_EQ(pass["clipping_planes"], nlohmann::json::parse(R"([{"plane": [1, 0, 0, 0], "enabled": false}])"));
+    }
+    EXPECT_GE(top_passes, 1);
     // Added again, it is enabled and cuts.
     ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 0)));
     EXPECT_TRUE(vp.ClippingPlaneIsEnabled(0));
