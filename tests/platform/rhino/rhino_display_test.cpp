@@ -490,6 +490,47 @@ TEST_F(Display, ADisabledClippingPlaneCutsNothing) {
     EXPECT_TRUE(RhinoDisplayFaults().empty());
 }
 
+// What a script's snapshot shows: the pixels beyond an enabled clipping plane are gone, and a
+// disabled plane removes none.
+TEST_F(Display, ASnapshotShowsWhatTheClippingPlanesLeave) {
+    ON_UUID id;
+    id.Data1 = 10;
+    CRhinoViewport& vp = Top().ActiveViewport();
+    ASSERT_TRUE(vp.AddClippingPlane(id, ON_PlaneEquation(1, 0, 0, 0)));
+    Probe probe(0x200, "clip", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+        dp.DrawLine(ON_3dPoint(-18, 5, 0), ON_3dPoint(18, 5, 0), ON_Color(255, 0, 0), 3);
+    });
+    const auto snapshot = [&](const char* file) {
+        RhinoDrawView(Top());
+        EXPECT_EQ(Run(std::string("@snapshot Top ") + file + "\n"), kamhost::kExitOk) << m_session->CommandWindow();
+        const std::string png = KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                      static_cast<int>(png.size()), &w, &h, &n, 3);
+        std::vector<std::array<int, 3>> at;
+        if (pixels && w == 800 && h == 600)
+            for (const int x : {Column(-10), Column(10)}) {
+                const unsigned char* q = pixels + 3 * (static_cast<size_t>(Row(5)) * 800 + static_cast<size_t>(x));
+                at.push_back({q[0], q[1], q[2]});
+            }
+        stbi_image_free(pixels);
+        return at;
+    };
+    const std::array<int, 3> red{255, 0, 0};
+    const std::array<int, 3> background{kViewBackground[0], kViewBackground[1], kViewBackground[2]};
+    std::vector<std::array<int, 3>> enabled = snapshot("enabled.png");
+    ASSERT_EQ(enabled.size(), 2u);
+    EXPECT_EQ(enabled[0], background);
+    EXPECT_EQ(enabled[1], red);
+    ASSERT_TRUE(vp.EnableClippingPlane(id, false));
+    std::vector<std::array<int, 3>> disabled = snapshot("disabled.png");
+    (void)vp.RemoveClippingPlane(id);
+    ASSERT_EQ(disabled.size(), 2u);
+    EXPECT_EQ(disabled[0], red);
+    EXPECT_EQ(disabled[1], red);
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+}
+
 // Raw GL 1.x and GLU inside a conduit land in the view's buffer.
 void CALLBACK TessVertex(void* v) { glVertex3dv(static_cast<const GLdouble*>(v)); }
 
