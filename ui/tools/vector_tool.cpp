@@ -8,10 +8,10 @@
 #include "framework/parameters/parameter_access.h"
 #include "framework/parameters/parameter_ui.h"
 #include "kernel/base/surface.h"
+#include "ui/tools/tool_colours.h"
 
 namespace {
 
-constexpr double kDirectionFraction = 0.3819660112501051;
 constexpr int kToolVisible = 1;
 constexpr int kToolEnabled = 2;
 constexpr int kKeepOnReference = 0x10000;
@@ -181,7 +181,7 @@ void KAM_3DUIVectorTool::Layout(int index) {
             // Without a normal there (no surface, or none at the point) the arrow keeps its direction.
             if (n.SquaredLength() > 0.0) T2 = B2 + v.Length() * n;
         }
-        D2 = B2 + kDirectionFraction * (T2 - B2);
+        D2 = B2 + kGoldenSectionComplement * (T2 - B2);
     } else if (index == kDirection) {
         if (VectorAttributes() & kKeepInRotationPlane) {
             KAM_Point3d onPlane = D;
@@ -197,7 +197,7 @@ void KAM_3DUIVectorTool::Layout(int index) {
         const double minimum = 28.0 * (environment ? environment->PixelSizeAt(at) : 0.0);
         const double s = std::max(DotProduct3d(u, T - B), minimum);
         T2 = B + s * u;
-        D2 = B + kDirectionFraction * (T2 - B);
+        D2 = B + kGoldenSectionComplement * (T2 - B);
     }
     // Nothing that is not finite reaches the parameters or the handles.
     if (!Finite(B2) || !Finite(T2) || !Finite(D2)) return;
@@ -333,7 +333,7 @@ void KAM_3DUIVectorTool::CreateHandles() {
     };
     m_base = make(KAM_Point3d(0, 0, 0));
     m_tip = make(KAM_Point3d(1, 0, 0));
-    m_direction = make(KAM_Point3d(kDirectionFraction, 0, 0));
+    m_direction = make(KAM_Point3d(kGoldenSectionComplement, 0, 0));
     m_click = KAM_3DUIClickableHandle_ptr::Adopt(new KAM_3DUIClickableHandle);
     m_click->SetState(KAM_3DUIAbstractHandle::kIdle);
     m_click->SetPosition(KAM_Point3d(0.5, 0, 0));
