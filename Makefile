@@ -8,10 +8,10 @@ BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
 # Every test should take under 10 s in this build, and the run reports each that does not; a few seeded
-# tests and page checks still take up to about a minute on a busy machine, so for now the run fails
-# only above TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 120
-TEST_TIMEOUT := 300
+# tests and page checks still take up to about 20 s on a quiet machine, so for now the run fails only
+# above TEST_CEILING and a test is stopped as hung at TEST_TIMEOUT.
+TEST_CEILING := 60
+TEST_TIMEOUT := 120
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
 # fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
