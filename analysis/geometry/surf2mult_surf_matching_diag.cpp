@@ -54,11 +54,11 @@ bool KAM_ON_Surf2MultSurfMatchingDiag::HasValidInput() const {
 
 bool KAM_ON_Surf2MultSurfMatchingDiag::IsComputed(int bits) const {
     if ((bits & kMatchingPosition) && !m_position.IsComputed()) return false;
-    if ((bits & kMatchingTangency) && !m_tangencyExtrema.IsComputed()) return false;
-    if ((bits & kMatchingGaussian) && !m_gaussianExtrema.IsComputed()) return false;
-    if ((bits & kMatchingCurvature) && !m_curvatureExtrema.IsComputed()) return false;
-    if ((bits & kMatchingFlow) && !m_flowExtrema.IsComputed()) return false;
-    if ((bits & kMatchingG4) && !m_g4Extrema.IsComputed()) return false;
+    if ((bits & kMatchingTangency) && !m_series.tangencyExtrema.IsComputed()) return false;
+    if ((bits & kMatchingGaussian) && !m_series.gaussianExtrema.IsComputed()) return false;
+    if ((bits & kMatchingCurvature) && !m_series.curvatureExtrema.IsComputed()) return false;
+    if ((bits & kMatchingFlow) && !m_series.flowExtrema.IsComputed()) return false;
+    if ((bits & kMatchingG4) && !m_series.g4Extrema.IsComputed()) return false;
     return true;
 }
 
@@ -83,28 +83,7 @@ int KAM_ON_Surf2MultSurfMatchingDiag::GetReferenceIndex(int i) const {
 
 void KAM_ON_Surf2MultSurfMatchingDiag::ClearOrders(int bits) {
     if (bits & kMatchingPosition) m_position.Reset();
-    if (bits & kMatchingTangency) {
-        m_tangency.Empty();
-        m_tangencyExtrema.Reset();
-    }
-    if (bits & kMatchingGaussian) {
-        m_gaussian.Empty();
-        m_gaussianExtrema.Reset();
-    }
-    if (bits & kMatchingCurvature) {
-        m_curvature.Empty();
-        m_edgeCrossDirections.Empty();
-        m_referenceCrossDirections.Empty();
-        m_curvatureExtrema.Reset();
-    }
-    if (bits & kMatchingFlow) {
-        m_flow.Empty();
-        m_flowExtrema.Reset();
-    }
-    if (bits & kMatchingG4) {
-        m_g4.Empty();
-        m_g4Extrema.Reset();
-    }
+    m_series.Clear(bits);
 }
 
 void KAM_ON_Surf2MultSurfMatchingDiag::Reset() {
@@ -247,44 +226,23 @@ bool KAM_ON_Surf2MultSurfMatchingDiag::ComputeDeviations(int bits) {
         }
         if (bits & kMatchingPosition) m_position.Update(m_samplePoints[k].DistanceTo(m_referencePoints[k]), k);
         const KAM_SurfaceMatchingSample v = ComputeSurfaceMatchingSample(e, s, T, bits);
-        if (bits & kMatchingTangency) {
-            m_tangency.Append(v.tangency);
-            m_tangencyExtrema.Update(v.tangency, k);
-        }
-        if (bits & kMatchingCurvature) {
-            m_curvature.Append(v.curvature);
-            m_curvatureExtrema.Update(v.curvature, k);
-            m_edgeCrossDirections.Append(v.edgeCross);
-            m_referenceCrossDirections.Append(v.referenceCross);
-        }
-        if (bits & kMatchingFlow) {
-            m_flow.Append(v.flow);
-            m_flowExtrema.Update(v.flow, k);
-        }
-        if (bits & kMatchingG4) {
-            m_g4.Append(v.g4);
-            m_g4Extrema.Update(v.g4, k);
-        }
-        if (bits & kMatchingGaussian) {
-            m_gaussian.Append(v.gaussian);
-            m_gaussianExtrema.Update(v.gaussian, k);
-        }
+        m_series.Append(v, k, bits);
     }
     return true;
 }
 
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetTangencyDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_tangency, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.tangency, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetCurvatureDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_curvature, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.curvature, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetFlowDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_flow, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.flow, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetG4Deviation(int i, double& value) const {
-    return ReadMatchingSeries(m_g4, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.g4, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetGaussianDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_gaussian, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.gaussian, GetSampleCount(), i, value);
 }

@@ -58,11 +58,11 @@ bool KAM_ON_Surf2SurfMatchingDiag::HasValidInput() const { return EdgeIsComplete
 
 bool KAM_ON_Surf2SurfMatchingDiag::IsComputed(int bits) const {
     if ((bits & kMatchingPosition) && !m_position.IsComputed()) return false;
-    if ((bits & kMatchingTangency) && !m_tangencyExtrema.IsComputed()) return false;
-    if ((bits & kMatchingGaussian) && !m_gaussianExtrema.IsComputed()) return false;
-    if ((bits & kMatchingCurvature) && !m_curvatureExtrema.IsComputed()) return false;
-    if ((bits & kMatchingFlow) && !m_flowExtrema.IsComputed()) return false;
-    if ((bits & kMatchingG4) && !m_g4Extrema.IsComputed()) return false;
+    if ((bits & kMatchingTangency) && !m_series.tangencyExtrema.IsComputed()) return false;
+    if ((bits & kMatchingGaussian) && !m_series.gaussianExtrema.IsComputed()) return false;
+    if ((bits & kMatchingCurvature) && !m_series.curvatureExtrema.IsComputed()) return false;
+    if ((bits & kMatchingFlow) && !m_series.flowExtrema.IsComputed()) return false;
+    if ((bits & kMatchingG4) && !m_series.g4Extrema.IsComputed()) return false;
     return true;
 }
 
@@ -84,28 +84,7 @@ bool KAM_ON_Surf2SurfMatchingDiag::GetPositionDeviation(int i, double& value) co
 
 void KAM_ON_Surf2SurfMatchingDiag::ClearOrders(int bits) {
     if (bits & kMatchingPosition) m_position.Reset();
-    if (bits & kMatchingTangency) {
-        m_tangency.Empty();
-        m_tangencyExtrema.Reset();
-    }
-    if (bits & kMatchingGaussian) {
-        m_gaussian.Empty();
-        m_gaussianExtrema.Reset();
-    }
-    if (bits & kMatchingCurvature) {
-        m_curvature.Empty();
-        m_edgeCrossDirections.Empty();
-        m_neighbourCrossDirections.Empty();
-        m_curvatureExtrema.Reset();
-    }
-    if (bits & kMatchingFlow) {
-        m_flow.Empty();
-        m_flowExtrema.Reset();
-    }
-    if (bits & kMatchingG4) {
-        m_g4.Empty();
-        m_g4Extrema.Reset();
-    }
+    m_series.Clear(bits);
 }
 
 void KAM_ON_Surf2SurfMatchingDiag::Reset() {
@@ -218,28 +197,7 @@ bool KAM_ON_Surf2SurfMatchingDiag::ComputeDeviations(int bits) {
         }
         if (bits & kMatchingPosition) m_position.Update(m_samplePoints[i].DistanceTo(m_referencePoints[i]), i);
         const KAM_SurfaceMatchingSample s = ComputeSurfaceMatchingSample(e, r, T, bits);
-        if (bits & kMatchingTangency) {
-            m_tangency.Append(s.tangency);
-            m_tangencyExtrema.Update(s.tangency, i);
-        }
-        if (bits & kMatchingCurvature) {
-            m_curvature.Append(s.curvature);
-            m_curvatureExtrema.Update(s.curvature, i);
-            m_edgeCrossDirections.Append(s.edgeCross);
-            m_neighbourCrossDirections.Append(s.referenceCross);
-        }
-        if (bits & kMatchingFlow) {
-            m_flow.Append(s.flow);
-            m_flowExtrema.Update(s.flow, i);
-        }
-        if (bits & kMatchingG4) {
-            m_g4.Append(s.g4);
-            m_g4Extrema.Update(s.g4, i);
-        }
-        if (bits & kMatchingGaussian) {
-            m_gaussian.Append(s.gaussian);
-            m_gaussianExtrema.Update(s.gaussian, i);
-        }
+        m_series.Append(s, i, bits);
     }
     UpdateOrientationFlags();
     return true;
@@ -262,17 +220,17 @@ void KAM_ON_Surf2SurfMatchingDiag::UpdateOrientationFlags() {
 }
 
 bool KAM_ON_Surf2SurfMatchingDiag::GetTangentDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_tangency, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.tangency, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2SurfMatchingDiag::GetCurvatureDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_curvature, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.curvature, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2SurfMatchingDiag::GetG3Deviation(int i, double& value) const {
-    return ReadMatchingSeries(m_flow, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.flow, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2SurfMatchingDiag::GetG4Deviation(int i, double& value) const {
-    return ReadMatchingSeries(m_g4, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.g4, GetSampleCount(), i, value);
 }
 bool KAM_ON_Surf2SurfMatchingDiag::GetGaussianDeviation(int i, double& value) const {
-    return ReadMatchingSeries(m_gaussian, GetSampleCount(), i, value);
+    return ReadMatchingSeries(m_series.gaussian, GetSampleCount(), i, value);
 }

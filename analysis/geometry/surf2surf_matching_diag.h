@@ -40,18 +40,7 @@ public:
     ON_SimpleArray<double> m_referenceParameters;
     ON_2dPointArray m_referenceUVs;
     ON_Polyline m_referencePoints;
-    ON_SimpleArray<double> m_tangency;
-    KAM_MatchingExtrema m_tangencyExtrema;
-    ON_SimpleArray<double> m_gaussian;
-    KAM_MatchingExtrema m_gaussianExtrema;
-    ON_SimpleArray<double> m_curvature;
-    ON_SimpleArray<ON_2dVector> m_edgeCrossDirections;
-    ON_SimpleArray<ON_2dVector> m_neighbourCrossDirections;
-    KAM_MatchingExtrema m_curvatureExtrema;
-    ON_SimpleArray<double> m_flow;
-    KAM_MatchingExtrema m_flowExtrema;
-    ON_SimpleArray<double> m_g4;
-    KAM_MatchingExtrema m_g4Extrema;
+    KAM_SurfaceMatchingSeries m_series;
 
 private:
     bool ProjectSampleOntoNeighbour(int i, bool closedU, bool closedV, double& t, ON_2dPoint& uv,

@@ -38,6 +38,21 @@ struct KAM_MatchingExtrema {
     void Update(double value, int sample);
 };
 
+struct KAM_SurfaceMatchingSample;
+
+// The per-order series of a diagnosis against surfaces, with their extremes; the edge's and the
+// reference's cross directions go with the curvature order.
+struct KAM_SurfaceMatchingSeries {
+    ON_SimpleArray<double> tangency, gaussian, curvature, flow, g4;
+    KAM_MatchingExtrema tangencyExtrema, gaussianExtrema, curvatureExtrema, flowExtrema, g4Extrema;
+    ON_SimpleArray<ON_2dVector> edgeCross, referenceCross;
+
+    // Empties the orders the bits name (position aside).
+    void Clear(int bits);
+    // Appends sample k's values to the orders the bits name.
+    void Append(const KAM_SurfaceMatchingSample& v, int k, int bits);
+};
+
 // More samples than this along one edge are refused rather than allocated.
 inline constexpr int kMaxMatchingSamples = 1 << 20;
 

@@ -66,3 +66,53 @@ KAM_SurfaceMatchingSample ComputeSurfaceMatchingSample(KAM_SurfaceDerivatives& e
     }
     return out;
 }
+
+void KAM_SurfaceMatchingSeries::Clear(int bits) {
+    if (bits & kMatchingTangency) {
+        tangency.Empty();
+        tangencyExtrema.Reset();
+    }
+    if (bits & kMatchingGaussian) {
+        gaussian.Empty();
+        gaussianExtrema.Reset();
+    }
+    if (bits & kMatchingCurvature) {
+        curvature.Empty();
+        edgeCross.Empty();
+        referenceCross.Empty();
+        curvatureExtrema.Reset();
+    }
+    if (bits & kMatchingFlow) {
+        flow.Empty();
+        flowExtrema.Reset();
+    }
+    if (bits & kMatchingG4) {
+        g4.Empty();
+        g4Extrema.Reset();
+    }
+}
+
+void KAM_SurfaceMatchingSeries::Append(const KAM_SurfaceMatchingSample& v, int k, int bits) {
+    if (bits & kMatchingTangency) {
+        tangency.Append(v.tangency);
+        tangencyExtrema.Update(v.tangency, k);
+    }
+    if (bits & kMatchingCurvature) {
+        curvature.Append(v.curvature);
+        curvatureExtrema.Update(v.curvature, k);
+        edgeCross.Append(v.edgeCross);
+        referenceCross.Append(v.referenceCross);
+    }
+    if (bits & kMatchingFlow) {
+        flow.Append(v.flow);
+        flowExtrema.Update(v.flow, k);
+    }
+    if (bits & kMatchingG4) {
+        g4.Append(v.g4);
+        g4Extrema.Update(v.g4, k);
+    }
+    if (bits & kMatchingGaussian) {
+        gaussian.Append(v.gaussian);
+        gaussianExtrema.Update(v.gaussian, k);
+    }
+}

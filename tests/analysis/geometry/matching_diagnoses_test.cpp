@@ -132,16 +132,17 @@ TEST(SurfaceEdgeDiagnosis, FixturesMeetAsTheirClosedFormsSay) {
             }
         }
         if (c.flow != 0) EXPECT_GT(c.flow, 1e-3);  // a jump of the third derivative shows
-        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetTangentDeviation, d.m_tangencyExtrema, "G1");
-        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetCurvatureDeviation, d.m_curvatureExtrema, "G2");
-        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetG3Deviation, d.m_flowExtrema, "G3");
-        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetG4Deviation, d.m_g4Extrema, "G4");
-        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetGaussianDeviation, d.m_gaussianExtrema, "K");
+        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetTangentDeviation, d.m_series.tangencyExtrema, "G1");
+        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetCurvatureDeviation, d.m_series.curvatureExtrema,
+                               "G2");
+        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetG3Deviation, d.m_series.flowExtrema, "G3");
+        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetG4Deviation, d.m_series.g4Extrema, "G4");
+        ExpectExtremesOfSeries(d, &KAM_ON_Surf2SurfMatchingDiag::GetGaussianDeviation, d.m_series.gaussianExtrema, "K");
         ExpectExtremesOfSeries(
             d, [](const KAM_ON_Surf2SurfMatchingDiag& x, int i, double& v) { return x.GetPositionDeviation(i, v); },
             d.PositionExtrema(), "G0");
         // Samples run evenly over the edge; the cross directions come with the curvature order.
-        EXPECT_EQ(d.m_edgeCrossDirections.Count(), kSamples);
+        EXPECT_EQ(d.m_series.edgeCross.Count(), kSamples);
         EXPECT_NEAR(d.GetSamplePoint(kSamples - 1)->x, 1.0, 1e-9);
         EXPECT_FALSE(d.m_edgeFaceReversed);
     }
@@ -160,8 +161,8 @@ TEST(SurfaceEdgeDiagnosis, RerunsAndRequestsKeepOneValuePerSample) {
     EXPECT_FALSE(d.IsComputed(kMatchingPosition));
     // Asking for more orders later recomputes those not computed without doubling the others.
     ASSERT_TRUE(d.Evaluate(10, kMatchingTangency | kMatchingCurvature | kMatchingPosition));
-    EXPECT_EQ(d.m_tangency.Count(), 10);
-    EXPECT_EQ(d.m_curvature.Count(), 10);
+    EXPECT_EQ(d.m_series.tangency.Count(), 10);
+    EXPECT_EQ(d.m_series.curvature.Count(), 10);
     double v = 0;
     EXPECT_FALSE(d.GetTangentDeviation(10, v));
     EXPECT_FALSE(d.GetTangentDeviation(-1, v));
@@ -216,9 +217,9 @@ TEST(SurfaceEdgeDiagnosis, DegenerateMetricGivesUnsetGaussianNotARatioOfTheUnset
     auto reference = IsoEdge(Extrude(QuarterCircle(1)), 0);
     KAM_ON_Surf2SurfMatchingDiag d(edge.get(), reference.get(), false, false);
     EXPECT_TRUE(d.Evaluate(5, kMatchingGaussian));  // computed, but no sample has a value
-    ASSERT_EQ(d.m_gaussian.Count(), 5);
+    ASSERT_EQ(d.m_series.gaussian.Count(), 5);
     EXPECT_FALSE(d.IsComputed(kMatchingGaussian));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.m_gaussian[i], KAM_UNSET_VALUE) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.m_series.gaussian[i], KAM_UNSET_VALUE) << i;
     ASSERT_TRUE(d.Evaluate(5, kMatchingPosition));
     EXPECT_LT(d.PositionExtrema().maximum, 1e-9);
 }
@@ -249,12 +250,12 @@ TEST(SurfaceEdgeDiagnosis, FailedComputationLeavesNothingThatCountsAsComputed) {
     EXPECT_FALSE(d.Evaluate(10, kMatchingPosition | kMatchingFlow));
     EXPECT_FALSE(d.IsComputed(kMatchingPosition));
     EXPECT_FALSE(d.IsComputed(kMatchingFlow));
-    EXPECT_EQ(d.m_flow.Count(), 0);
+    EXPECT_EQ(d.m_series.flow.Count(), 0);
     EXPECT_EQ(d.PositionExtrema().minimumIndex, -1);
     // The same count again computes afresh and fails the same way rather than answering true.
     EXPECT_FALSE(d.Evaluate(10, kMatchingPosition | kMatchingFlow));
     ASSERT_TRUE(d.Evaluate(10, kMatchingPosition | kMatchingCurvature));
-    EXPECT_EQ(d.m_curvature.Count(), 10);
+    EXPECT_EQ(d.m_series.curvature.Count(), 10);
 }
 
 TEST(SurfaceToCurveDiagnosis, PositionOnlyAndTheFirstOfEqualCurves) {
