@@ -7,37 +7,17 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct DialogSession {
-    explicit DialogSession(const std::string& runDir) : run(runDir) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_UI_DIALOG_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
-    std::string Window() const { return session->CommandWindow(); }
-    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
-    // The dialog's dump written by the script line `@dump dialog "TITLE" name`.
-    json Dump(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
-    }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
+struct DialogSession : KAM_TestHostSession {
+    explicit DialogSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_UI_DIALOG_PLUGIN}) {}
 };
 
 // The child of the dump with the text, or else the n-th (from 1) of the key; null when none.
@@ -54,13 +34,6 @@ int Top(const json& c) { return c["rect"][1].get<int>(); }
 int Bottom(const json& c) { return c["rect"][3].get<int>(); }
 int Left(const json& c) { return c["rect"][0].get<int>(); }
 int Right(const json& c) { return c["rect"][2].get<int>(); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -84,7 +57,7 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
         const std::string title = "Header " + std::to_string(c.flags);
         ASSERT_EQ(s.Run("TestDialogHeader" + std::to_string(c.flags) + "\n@dump dialog \"" + title + "\" d.json\n"), 0)
             << s.Window();
-        const json d = s.Dump("d.json");
+        const json d = s.Read("d.json");
         ASSERT_TRUE(d.is_object());
         EXPECT_EQ(d["close"], true);
         if (!c.header) {
@@ -132,7 +105,7 @@ TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKe
                     "@dump dialog \"Dialog Test\" spun.json\n"),
               0)
         << s.Window();
-    const json shown = s.Dump("shown.json"), typed = s.Dump("typed.json"), spun = s.Dump("spun.json");
+    const json shown = s.Read("shown.json"), typed = s.Read("typed.json"), spun = s.Read("spun.json");
     // Bound by key: the edit, the spinner and the slider show Distance, the others their own.
     ASSERT_TRUE(Child(shown, "Distance", 3) && Child(shown, "Flag", 1) && Child(shown, "Kind", 1));
     EXPECT_EQ((*Child(shown, "Distance", 1))["text"], "2.0");
@@ -187,8 +160,8 @@ TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
                         "@dump dialog \"Dialog Test\" applied.json\n"),
                   0)
             << s.Window();
-        EXPECT_EQ((*Child(s.Dump("typed.json"), "Distance", 1))["text"], c.shown);
-        const json applied = s.Dump("applied.json");
+        EXPECT_EQ((*Child(s.Read("typed.json"), "Distance", 1))["text"], c.shown);
+        const json applied = s.Read("applied.json");
         EXPECT_EQ((*Child(applied, "Distance", 1))["text"], c.applied);
         EXPECT_TRUE(s.Printed(std::string("dialog state run 1, ") + c.state)) << s.Window();
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
@@ -213,7 +186,7 @@ TEST(CommandDialogSession, ASliderDragIsOneDynamicRunOfOneTransactionWhateverThe
     // mode 2 into an apply: one change in mode 2, then the end step (4), in one new transaction.
     EXPECT_TRUE(s.Printed("Distance 3, Flag 1, Mode 2, Kind 1, writes 1 0 0 0, transactions 2, steps 4, forced 2\n"))
         << s.Window();
-    EXPECT_EQ((*Child(s.Dump("d.json"), "Distance", 1))["text"], "3.0");
+    EXPECT_EQ((*Child(s.Read("d.json"), "Distance", 1))["text"], "3.0");
     // Held over two lines: the start, a dynamic step in mode 3, the release, still one transaction.
     EXPECT_TRUE(
         s.Printed("Distance 6, Flag 1, Mode 2, Kind 1, writes 3 0 0 0, transactions 3, steps 434, forced 223\n"))
@@ -239,8 +212,8 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
         s.Printed("Distance 2, Flag 0, Mode 4, Kind 2, writes 0 1 1 1, transactions 4, steps 000, forced 000\n"))
         << s.Window();
     EXPECT_TRUE(s.Printed("dialog state none, steps 000, forced 000\n")) << s.Window();
-    EXPECT_EQ(s.Dump("cancelled.json")["visible"], false) << "hidden, not destroyed";
-    EXPECT_EQ(ReadFile(s.run + kSettings), "") << "Cancel writes no settings";
+    EXPECT_EQ(s.Read("cancelled.json")["visible"], false) << "hidden, not destroyed";
+    EXPECT_EQ(KAM_TestFolder::ReadAll(s.run + kSettings), "") << "Cancel writes no settings";
 
     ASSERT_EQ(s.Run("TestDialogRun\n"
                     "@dump dialog \"Dialog Test\" again.json\n"
@@ -249,12 +222,13 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
                     "TestDialogState\n"),
               0)
         << s.Window();
-    const json again = s.Dump("again.json");
+    const json again = s.Read("again.json");
     EXPECT_EQ(again["visible"], true);
     EXPECT_EQ((*Child(again, "Flag", 1))["checked"], 1) << "the new run's value, not the last run's widget";
     EXPECT_EQ((*Child(again, "Four"))["checked"], 0);
     EXPECT_TRUE(s.Printed("dialog state none, steps 00001, forced 0000\n")) << "OK applied the run" << s.Window();
-    EXPECT_NE(ReadFile(s.run + kSettings).find("Flag.State=0"), std::string::npos) << ReadFile(s.run + kSettings);
+    EXPECT_NE(KAM_TestFolder::ReadAll(s.run + kSettings).find("Flag.State=0"), std::string::npos)
+        << KAM_TestFolder::ReadAll(s.run + kSettings);
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
@@ -286,7 +260,7 @@ TEST(CommandDialogSession, OpeningADocumentUnderAnOpenDialogCancelsItsRun) {
     EXPECT_NE(closed, std::string::npos) << window;
     EXPECT_LT(closed, window.find("Command: TestDialogState")) << window;
     EXPECT_TRUE(s.Printed("dialog state none, steps 0, forced 0\n")) << "cancelled: no OK step" << window;
-    EXPECT_EQ(s.Dump("after.json")["visible"], false);
+    EXPECT_EQ(s.Read("after.json")["visible"], false);
     EXPECT_TRUE(s.Printed("dialog run 2 started")) << window;
     EXPECT_TRUE(s.Printed("dialog state none, steps 001, forced 00\n")) << "the second run's OK" << window;
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
@@ -307,7 +281,7 @@ TEST(CommandDialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
                     "TestDialogState\n"),
               0)
         << s.Window();
-    const json off = s.Dump("off.json"), on = s.Dump("on.json");
+    const json off = s.Read("off.json"), on = s.Read("on.json");
     EXPECT_EQ(off["close"], false);
     EXPECT_EQ((*Child(off, "Cancel"))["enabled"], false);
     EXPECT_TRUE(s.Printed("dialog state run 1, Distance 2")) << "the greyed close box did nothing" << s.Window();
@@ -330,9 +304,10 @@ TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
                         "@dump dialog \"Dialog Test\" moved.json\n@dlg \"Dialog Test\" click \"Cancel\"\n"),
                   0)
             << s.Window();
-        fresh = s.Dump("fresh.json");
-        moved = s.Dump("moved.json");
-        EXPECT_NE(ReadFile(run + kProfile).find("WindowPlacement="), std::string::npos) << "written on Cancel";
+        fresh = s.Read("fresh.json");
+        moved = s.Read("moved.json");
+        EXPECT_NE(KAM_TestFolder::ReadAll(run + kProfile).find("WindowPlacement="), std::string::npos)
+            << "written on Cancel";
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
     }
     ASSERT_NE(fresh["rect"], moved["rect"]);
@@ -340,7 +315,7 @@ TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
         DialogSession s(run);
         ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
         ASSERT_EQ(s.Run("TestDialogRun\n@dump dialog \"Dialog Test\" restored.json\n"), 0) << s.Window();
-        restored = s.Dump("restored.json");
+        restored = s.Read("restored.json");
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
     }
     // A fixed frame keeps its own size; the place is the stored one.
@@ -355,7 +330,7 @@ TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
         DialogSession s(run);
         ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
         ASSERT_EQ(s.Run("TestDialogRun\n@dump dialog \"Dialog Test\" ignored.json\n"), 0) << s.Window();
-        EXPECT_EQ(s.Dump("ignored.json")["rect"], fresh["rect"]);
+        EXPECT_EQ(s.Read("ignored.json")["rect"], fresh["rect"]);
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
     }
 }
@@ -383,7 +358,7 @@ TEST(CommandDialogSession, BadInputGetsThePartsAnswers) {
               0)
         << s.Window();
     EXPECT_TRUE(s.Printed("flag before binding 0\n")) << s.Window();
-    const json shown = s.Dump("shown.json");
+    const json shown = s.Read("shown.json");
     EXPECT_EQ((*Child(shown, "Flag", 1))["checked"], 1);
     EXPECT_EQ((*Child(shown, "Wrong type"))["checked"], 0);
     EXPECT_TRUE(

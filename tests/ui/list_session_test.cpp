@@ -3,39 +3,19 @@
 // and hiding its dialog, and a worker's progress stopped from the dialog.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct ListSession {
-    explicit ListSession(const std::string& runDir) : run(runDir) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_UI_LIST_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
-    std::string Window() const { return session->CommandWindow(); }
-    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
-    json Dump(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
-    }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
+struct ListSession : KAM_TestHostSession {
+    explicit ListSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_UI_LIST_PLUGIN}) {}
 };
 
 // The window of the key, children of children included.
@@ -65,7 +45,7 @@ TEST(ListWidgetsSession, WidgetsShowTheirCompoundsAndShowBoxesHideTheirDialogs) 
                     "TestListState\n"),
               0)
         << s.Window();
-    const json list = s.Dump("list.json"), distance = s.Dump("distance.json");
+    const json list = s.Read("list.json"), distance = s.Read("distance.json");
     ASSERT_TRUE(list.is_object() && distance.is_object());
     for (const char* key : {"Items", "Table", "Bar"}) EXPECT_TRUE(Keyed(list, key)) << key;
     // Only the keys the run's list holds are bound (and tagged); the range shows six decimals' worth.

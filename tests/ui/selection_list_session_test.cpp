@@ -6,56 +6,27 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
 
-#include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct SelectionSession {
-    explicit SelectionSession(const std::string& runDir, bool gl = false) : run(runDir) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = gl;
-        options.draw_log = true;
-        options.plugins = {KAM_UI_LIST_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
-    std::string Window() const { return session->CommandWindow(); }
-    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
-    json Read(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
-    }
+struct SelectionSession : KAM_TestHostSession {
+    explicit SelectionSession(const std::string& runDir, bool gl = false)
+        : KAM_TestHostSession(runDir, {KAM_UI_LIST_PLUGIN}, gl, true) {}
     // The conduit calls of that kind in the Top view's last pass, channel 0x800.
     std::vector<json> TopCalls(const std::string& dump, const std::string& call) const {
-        std::vector<json> out;
-        const json d = Read(dump);
-        int last = 0;
-        for (const json& p : d["passes"])
-            if (p["view"] == "Top") last = std::max(last, p["pass"].get<int>());
-        for (const json& c : d["calls"])
-            if (c["stage"] == "channel" && c["view"] == "Top" && c["pass"] == last && c["call"] == call &&
-                c["channel"] == 0x800 && c["conduit"] != 0)
-                out.push_back(c);
-        return out;
+        return LastPassCalls(dump, "Top", call, 0x800);
     }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
 };
 
 struct P3 {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -14,24 +14,16 @@ namespace {
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 
 struct RunSession {
-    RunSession() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_COMMAND_RUN_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kExamples); }
-    std::string Window() const { return session->CommandWindow(); }
-    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
+    int Run(const std::string& script) { return host.Run(script, kExamples); }
+    std::string Window() const { return host.Window(); }
+    bool Printed(const std::string& text) const { return host.Printed(text); }
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_COMMAND_RUN_PLUGIN}};
 };
 
 TEST(CommandRunSession, ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
     RunSession s;
-    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.host.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open scene.json\n"
                     "TestOffsetRun\n"
                     "TestOffsetState\n"
@@ -56,12 +48,12 @@ TEST(CommandRunSession, ScriptedStepsUndoRedoAndOkEndInOneUndoRecord) {
     EXPECT_TRUE(s.Printed("transactions 3, current 2 \"Distance\", Res_1 2, undo on, redo off, steps 000"))
         << s.Window();
     EXPECT_TRUE(s.Printed("offset state none, steps 0001, registered 0")) << s.Window();
-    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+    EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
 }
 
 TEST(CommandRunSession, AHostMoveOfTheInputReRunsTheOpenCommand) {
     RunSession s;
-    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.host.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open scene.json\n"
                     "TestOffsetRun\n"
                     "@dlg \"Offset\" set key:Distance 2\n"
@@ -81,12 +73,12 @@ TEST(CommandRunSession, AHostMoveOfTheInputReRunsTheOpenCommand) {
     // A second start of the kind finished the open run with OK and started nothing.
     EXPECT_TRUE(s.Printed("offset run -1 refused")) << s.Window();
     EXPECT_TRUE(s.Printed("offset state none, steps 0051, registered 0")) << s.Window();
-    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+    EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
 }
 
 TEST(CommandRunSession, TheHostSidesShowTheResultsAndFollowTheDisplayOptions) {
     RunSession s;
-    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.host.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open scene.json\n"
                     "TestHostOffsetRun\n"
                     "@dlg \"Offset\" set key:Distance 2\n"
@@ -102,7 +94,7 @@ TEST(CommandRunSession, TheHostSidesShowTheResultsAndFollowTheDisplayOptions) {
     const size_t first = window.find("offset shown 2, control points 2");
     ASSERT_NE(first, std::string::npos) << window;
     EXPECT_NE(window.find("offset shown 2, control points 0", first), std::string::npos) << window;
-    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+    EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
 }
 
 }  // namespace

@@ -8,52 +8,24 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include <stb_image.h>
 
-#include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-struct ToolsSession {
-    explicit ToolsSession(const std::string& runDir, bool gl) : run(runDir) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = gl;
-        options.draw_log = true;
-        options.plugins = {KAM_UI_TOOLS_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
-    std::string Window() const { return session->CommandWindow(); }
-    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
-    json Read(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
-    }
+struct ToolsSession : KAM_TestHostSession {
+    ToolsSession(const std::string& runDir, bool gl) : KAM_TestHostSession(runDir, {KAM_UI_TOOLS_PLUGIN}, gl, true) {}
     // The channel calls of the tool's conduit in the Top view's last pass.
     std::vector<json> Calls(const std::string& dump, const std::string& call) const {
-        std::vector<json> out;
-        const json d = Read(dump);
-        int last = 0;
-        for (const json& p : d["passes"])
-            if (p["view"] == "Top") last = std::max(last, p["pass"].get<int>());
-        for (const json& c : d["calls"])
-            if (c["stage"] == "channel" && c["view"] == "Top" && c["pass"] == last && c["call"] == call &&
-                c["conduit"] != 0)
-                out.push_back(c);
-        return out;
+        return LastPassCalls(dump, "Top", call);
     }
     // The point tool's markers: the light tool's ball is drawn with markers of 10 and 7 pixels.
     std::vector<json> PointMarkers(const std::string& dump) const {
@@ -62,8 +34,6 @@ struct ToolsSession {
             if (c["args"]["size"] != 10 && c["args"]["size"] != 7) out.push_back(c);
         return out;
     }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
 };
 
 // Top view: 20 pixels a unit, the origin at (400, 300), y up. The tool starts at (1, 1, 0): (420, 280).

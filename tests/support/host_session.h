@@ -1,0 +1,55 @@
+// KAM_TestHostSession: a headless host session over one run folder, for tests that drive plug-ins by script.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+// The session is made but not started, so that a test can add to `options` first (set it in the
+// constructor's arguments) or check the start's answer itself.
+struct KAM_TestHostSession {
+    KAM_TestHostSession(std::string runDir, std::vector<std::string> plugins, bool gl = false, bool drawLog = false)
+        : run(std::move(runDir)) {
+        kamhost::Options options;
+        options.run_dir = run;
+        options.echo = false;
+        options.gl = gl;
+        options.draw_log = drawLog;
+        options.plugins = std::move(plugins);
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    // Relative paths of the script resolve in `base`, or in the run folder when it is empty.
+    int Run(const std::string& script, const std::string& base = std::string()) {
+        return session->RunScriptText(script, "t.kam", base.empty() ? run : base);
+    }
+    std::string Window() const { return session->CommandWindow(); }
+    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
+    // A JSON file the script wrote in the run folder; discarded (not an exception) when it does not parse.
+    nlohmann::json Read(const std::string& name) const {
+        return nlohmann::json::parse(KAM_TestFolder::ReadAll(run + "/" + name), nullptr, false);
+    }
+    // The conduits' channel calls of one kind in the view's last pass of a `@dump draw` file; channel -1
+    // takes every channel.
+    std::vector<nlohmann::json> LastPassCalls(const std::string& dump, const std::string& view, const std::string& call,
+                                              int channel = -1) const {
+        std::vector<nlohmann::json> out;
+        const nlohmann::json d = Read(dump);
+        int last = 0;
+        for (const nlohmann::json& p : d["passes"])
+            if (p["view"] == view) last = std::max(last, p["pass"].get<int>());
+        for (const nlohmann::json& c : d["calls"])
+            if (c["stage"] == "channel" && c["view"] == view && c["pass"] == last && c["call"] == call &&
+                (channel < 0 || c["channel"] == channel) && c["conduit"] != 0)
+                out.push_back(c);
+        return out;
+    }
+
+    std::string run;
+    std::unique_ptr<kamhost::Session> session;
+};
