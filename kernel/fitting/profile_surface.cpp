@@ -69,6 +69,7 @@ KAM_ProfileSurface::~KAM_ProfileSurface() = default;
 // The caches are filled again at once, so that evaluation never writes them: several threads may
 // evaluate one surface.
 void KAM_ProfileSurface::InvalidateCaches() {
+    ForgetDerived();
     m_stationFrames.clear();
     m_localProfiles.SetCount(0);
     m_localProfilesKnown = false;

@@ -1,6 +1,7 @@
 // KAM_ProfileSurface: the exact sweep of profiles carried along a rail by a moving frame.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "core/array.h"
@@ -328,6 +329,21 @@ private:
     [[nodiscard]] bool FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
                                             KAM_Ptr<KAM_ProfileSurface>& surface) const;
     void FillDerivedSeeds();
+    // The derived surface (line or profile, as the mode asks) of the frame, shared with the last
+    // calls' at the same frame: an evaluation, its rate steps and the next evaluations at that u
+    // build each once. Only for the meetings, which never change it; filled by const calls, so
+    // guarded; emptied by every edit.
+    [[nodiscard]] bool SharedDerivedSurface(const KAM_Frame& frame, KAM_Ptr<KAM_ProfileSurface>& surface) const;
+    void ForgetDerived();
+    struct DerivedEntry {
+        KAM_Frame frame;
+        int kind = 0;
+        KAM_Ptr<KAM_ProfileSurface> surface;
+    };
+    static constexpr size_t kDerivedCacheSize = 16;
+    mutable std::mutex m_derivedMutex;
+    mutable std::vector<DerivedEntry> m_derivedCache;
+    mutable size_t m_derivedNext = 0;
     [[nodiscard]] bool EvaluateDerived(double u, double v, double* values, int n, int sideU, int sideV) const;
 };
 KAM_DECLARE_PTR(KAM_ProfileSurface);

@@ -328,6 +328,42 @@ bool KAM_ProfileSurface::FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const
     return true;
 }
 
+namespace {
+bool SameFrame(const KAM_Frame& a, const KAM_Frame& b) {
+    return a.origin == b.origin && a.xAxis == b.xAxis && a.yAxis == b.yAxis && a.zAxis == b.zAxis;
+}
+}  // namespace
+
+bool KAM_ProfileSurface::SharedDerivedSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
+    const int kind = SlideScales() ? 1 : 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_derivedMutex);
+        for (const DerivedEntry& e : m_derivedCache)
+            if (e.kind == kind && SameFrame(e.frame, frame)) {
+                surface = e.surface;
+                return bool(surface);
+            }
+    }
+    // Built outside the lock: two threads may build one frame's surface, and keep equal ones.
+    const bool built = kind ? CreateDerivedLineSurface(frame, surface) : CreateDerivedProfileSurface(frame, surface);
+    if (!built) surface.Reset();
+    const std::lock_guard<std::mutex> lock(m_derivedMutex);
+    const DerivedEntry entry{frame, kind, surface};  // a failure too: the same frame fails again
+    if (m_derivedCache.size() < kDerivedCacheSize) {
+        m_derivedCache.push_back(entry);
+    } else {
+        m_derivedCache[m_derivedNext] = entry;
+        m_derivedNext = (m_derivedNext + 1) % kDerivedCacheSize;
+    }
+    return built;
+}
+
+void KAM_ProfileSurface::ForgetDerived() {
+    const std::lock_guard<std::mutex> lock(m_derivedMutex);
+    m_derivedCache.clear();
+    m_derivedNext = 0;
+}
+
 bool KAM_ProfileSurface::CreateDerivedProfileSurface(const KAM_Frame& frame, KAM_ProfileSurface_ptr& surface) const {
     surface.Reset();
     if (!m_localProfiles.GetCount() || !m_localProfiles[0]) return false;
@@ -386,8 +422,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
     t = KAM_UNSET_VALUE;
     uv = KAM_UNSET_POINT2D;
     if (!m_guide || !frame.IsValid()) return false;
-    if (!(SlideScales() ? CreateDerivedLineSurface(frame, derived) : CreateDerivedProfileSurface(frame, derived)))
-        return false;
+    if (!SharedDerivedSurface(frame, derived)) return false;
     const KAM_Surface_ptr surface(derived);
     KAM_Point3d meeting;
     double seedT;
@@ -420,7 +455,7 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
 bool KAM_ProfileSurface::ContactDerived(double u, const KAM_Frame& frame, const KAM_Point2d* start,
                                         KAM_ProfileSurface_ptr& derived, KAM_Point2d pairs[2]) const {
     pairs[0] = pairs[1] = KAM_UNSET_POINT2D;
-    if (!m_guide || !frame.IsValid() || !CreateDerivedProfileSurface(frame, derived)) return false;
+    if (!m_guide || !frame.IsValid() || !SharedDerivedSurface(frame, derived)) return false;
     const KAM_Interval uDomain = derived->Domain(0);
     auto refine = [&](double t, double w, double v) {
         double x[3] = {t, w, v}, distance;

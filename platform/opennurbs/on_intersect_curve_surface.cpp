@@ -8,6 +8,7 @@
 #include "platform/opennurbs/on_intersect_util.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_surface.h"
 
 namespace {
@@ -72,6 +73,72 @@ bool StaysOnSurface(const ON_Curve& curve, const ON_Surface& surface, double t0,
         if (!p.IsValid() || !surface.GetClosestPoint(p, &u, &v, tolerance)) return false;
         if (surface.PointAt(u, v).DistanceTo(p) > tolerance) return false;
     }
+    return true;
+}
+
+// Whether the segment a-b meets the box (slabs).
+bool SegmentMeetsBox(const ON_3dPoint& a, const ON_3dPoint& b, const ON_BoundingBox& box) {
+    double t0 = 0.0, t1 = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        const double o = a[k], d = b[k] - a[k], lo = box.m_min[k], hi = box.m_max[k];
+        if (d == 0.0) {
+            if (o < lo || o > hi) return false;
+            continue;
+        }
+        double s0 = (lo - o) / d, s1 = (hi - o) / d;
+        if (s0 > s1) std::swap(s0, s1);
+        t0 = std::max(t0, s0);
+        t1 = std::min(t1, s1);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The parameter rectangle of the NURBS spans whose control hulls (padded by the tolerance) the
+// segment meets: a span lies inside its control points' hull, so no crossing lies outside. False
+// when the surface is no NURBS surface with positive weights; empty set when no span is met.
+bool SpansMetBySegment(const ON_Surface& surface, const ON_3dPoint& a, const ON_3dPoint& b, double pad, bool& any,
+                       ON_Interval& s_domain, ON_Interval& t_domain) {
+    const ON_NurbsSurface* n = ON_NurbsSurface::Cast(&surface);
+    any = false;
+    if (!n || n->Order(0) < 2 || n->Order(1) < 2) return false;
+    const int o0 = n->Order(0), o1 = n->Order(1), c0 = n->CVCount(0), c1 = n->CVCount(1);
+    std::vector<ON_3dPoint> cv(static_cast<size_t>(c0 * c1));
+    for (int i = 0; i < c0; ++i)
+        for (int j = 0; j < c1; ++j) {
+            if (n->IsRational()) {
+                ON_4dPoint h;
+                if (!n->GetCV(i, j, h) || !(h.w > 0.0)) return false;
+            }
+            ON_3dPoint& p = cv[static_cast<size_t>(i * c1 + j)];
+            if (!n->GetCV(i, j, p) || !p.IsValid()) return false;
+        }
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int i = 0; i + o0 <= c0; ++i) {
+        const double u0 = n->Knot(0, i + o0 - 2), u1 = n->Knot(0, i + o0 - 1);
+        if (!(u1 > u0)) continue;
+        for (int j = 0; j + o1 <= c1; ++j) {
+            const double v0 = n->Knot(1, j + o1 - 2), v1 = n->Knot(1, j + o1 - 1);
+            if (!(v1 > v0)) continue;
+            ON_BoundingBox box(cv[static_cast<size_t>(i * c1 + j)], cv[static_cast<size_t>(i * c1 + j)]);
+            for (int a2 = i; a2 < i + o0; ++a2)
+                for (int b2 = j; b2 < j + o1; ++b2) {
+                    const ON_3dPoint& p = cv[static_cast<size_t>(a2 * c1 + b2)];
+                    for (int k = 0; k < 3; ++k) {
+                        box.m_min[k] = std::min(box.m_min[k], p[k]);
+                        box.m_max[k] = std::max(box.m_max[k], p[k]);
+                    }
+                }
+            for (int k = 0; k < 3; ++k) box.m_min[k] -= pad, box.m_max[k] += pad;
+            if (!SegmentMeetsBox(a, b, box)) continue;
+            if (!any) lo[0] = u0, hi[0] = u1, lo[1] = v0, hi[1] = v1;
+            lo[0] = std::min(lo[0], u0), hi[0] = std::max(hi[0], u1);
+            lo[1] = std::min(lo[1], v0), hi[1] = std::max(hi[1], v1);
+            any = true;
+        }
+    }
+    (void)s_domain.Set(lo[0], hi[0]);
+    (void)t_domain.Set(lo[1], hi[1]);
     return true;
 }
 
@@ -200,6 +267,21 @@ int ON_Line::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_EV
                               const ON_Interval* surfaceB_udomain, const ON_Interval* surfaceB_vdomain) const {
     if (!IsValid()) return 0;
     const ON_LineCurve curve(*this, 0.0, 1.0);
+    // A line meets few spans of a large NURBS surface: seeding only those spans saves triangulating
+    // the whole surface for every projected point.
+    if (surfaceB && !line_domain && !surfaceB_udomain && !surfaceB_vdomain) {
+        const double tolerance =
+            intersection_tolerance > 0.0 ? intersection_tolerance : ON_X_EVENT::kDefaultIntersectionTolerance;
+        bool any = false;
+        ON_Interval s_domain, t_domain;
+        if (std::isfinite(tolerance) &&
+            SpansMetBySegment(*surfaceB, from, to, 2.0 * tolerance, any, s_domain, t_domain)) {
+            if (!any) return 0;
+            if (s_domain != surfaceB->Domain(0) || t_domain != surfaceB->Domain(1))
+                return curve.IntersectSurface(surfaceB, x, intersection_tolerance, overlap_tolerance, nullptr,
+                                              &s_domain, &t_domain);
+        }
+    }
     return curve.IntersectSurface(surfaceB, x, intersection_tolerance, overlap_tolerance, line_domain, surfaceB_udomain,
                                   surfaceB_vdomain);
 }

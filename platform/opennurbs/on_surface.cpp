@@ -36,6 +36,95 @@ void Samples(const ON_Surface& f, int dir, std::vector<double>& out) {
     for (size_t i = 0; i + 1 < sv.size(); ++i)
         for (int k = 1; k <= per; ++k) out.push_back(sv[i] + (sv[i + 1] - sv[i]) * k / per);
 }
+// For a NURBS surface with finite control points and positive weights, whose samples (as Samples
+// lays them, `per` to a span) are the span ends and the points between: marks the samples between
+// the ends of the spans whose control points' box lies farther from p than the nearest span-end
+// sample. Leaves skip empty for any other surface or layout.
+void SpansBeyondReach(const ON_Surface& f, const ON_3dPoint& p, const std::vector<double>& us,
+                      const std::vector<double>& vs, std::vector<char>& skip) {
+    skip.clear();
+    const ON_NurbsSurface* n = ON_NurbsSurface::Cast(&f);
+    if (!n || n->Dimension() != 3) return;
+    int per[2];
+    std::vector<double> sv[2];
+    std::vector<int> first_cv[2];  // per span, the index of its first control point
+    for (int dir = 0; dir < 2; ++dir) {
+        const int spans = n->SpanCount(dir), order = n->Order(dir);
+        per[dir] = std::max(2, 2 * order);
+        const std::vector<double>& samples = dir ? vs : us;
+        if (spans < 1 || samples.size() != static_cast<size_t>(spans * per[dir] + 1)) return;
+        sv[dir].resize(static_cast<size_t>(spans) + 1);
+        if (!n->GetSpanVector(dir, sv[dir].data())) return;
+        // The span [sv[k], sv[k + 1]] between knots m and m + 1 uses control points m - order + 2 ...
+        int m = order - 2;
+        for (int k = 0; k < spans; ++k) {
+            while (m + 1 < n->KnotCount(dir) && !(n->Knot(dir, m) <= sv[dir][k] && n->Knot(dir, m + 1) > sv[dir][k]))
+                ++m;
+            if (m + 1 >= n->KnotCount(dir) || n->Knot(dir, m + 1) != sv[dir][k + 1]) return;
+            first_cv[dir].push_back(m - order + 2);
+        }
+    }
+    const int c0 = n->CVCount(0), c1 = n->CVCount(1);
+    std::vector<ON_3dPoint> cv(static_cast<size_t>(c0) * static_cast<size_t>(c1));
+    for (int i = 0; i < c0; ++i)
+        for (int j = 0; j < c1; ++j) {
+            if (n->IsRational()) {
+                ON_4dPoint h;
+                if (!n->GetCV(i, j, h) || !(h.w > 0.0)) return;
+            }
+            ON_3dPoint& q = cv[static_cast<size_t>(i) * static_cast<size_t>(c1) + static_cast<size_t>(j)];
+            if (!n->GetCV(i, j, q) || !q.IsValid()) return;
+        }
+    // The reach: the nearest sample on the span ends' grid lines crossings.
+    double reach = INFINITY;
+    for (size_t a = 0; a < sv[0].size(); ++a)
+        for (size_t b = 0; b < sv[1].size(); ++b) {
+            const ON_3dPoint q = f.PointAt(sv[0][a], sv[1][b]);
+            if (!q.IsValid()) return;
+            reach = std::min(reach, q.DistanceTo(p));
+        }
+    if (!std::isfinite(reach)) return;
+    const size_t nv = vs.size(), su = sv[0].size() - 1, sw = sv[1].size() - 1;
+    std::vector<char> far(su * sw, 0);
+    const int o0 = n->Order(0), o1 = n->Order(1);
+    for (size_t a = 0; a < su; ++a)
+        for (size_t b = 0; b < sw; ++b) {
+            double gap2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                double lo = INFINITY, hi = -INFINITY;
+                for (int i = first_cv[0][a]; i < first_cv[0][a] + o0; ++i)
+                    for (int j = first_cv[1][b]; j < first_cv[1][b] + o1; ++j) {
+                        const double x = cv[static_cast<size_t>(i) * static_cast<size_t>(c1) + static_cast<size_t>(j)][k];
+                        lo = std::min(lo, x);
+                        hi = std::max(hi, x);
+                    }
+                const double out = p[k] < lo ? lo - p[k] : p[k] > hi ? p[k] - hi : 0.0;
+                gap2 += out * out;
+            }
+            // A margin for the rounding of evaluations that may put a point a hair outside its hull.
+            far[a * sw + b] = std::sqrt(gap2) > reach * (1.0 + 1e-9) + 1e-9;
+        }
+    // A sample is skipped when every span it belongs to (two or four on span ends) is far.
+    skip.assign(us.size() * nv, 0);
+    auto spans_of = [](size_t index, int count_per, size_t spans, size_t& lo, size_t& hi) {
+        const size_t k = index / static_cast<size_t>(count_per);
+        const bool end = index % static_cast<size_t>(count_per) == 0;
+        lo = end && k > 0 ? k - 1 : std::min(k, spans - 1);
+        hi = std::min(k, spans - 1);
+    };
+    for (size_t i = 0; i < us.size(); ++i) {
+        size_t a0, a1;
+        spans_of(i, per[0], su, a0, a1);
+        for (size_t j = 0; j < nv; ++j) {
+            size_t b0, b1;
+            spans_of(j, per[1], sw, b0, b1);
+            bool all_far = true;
+            for (size_t a = a0; a <= a1 && all_far; ++a)
+                for (size_t b = b0; b <= b1 && all_far; ++b) all_far = far[a * sw + b] != 0;
+            skip[i * nv + j] = all_far;
+        }
+    }
+}
 }  // namespace
 
 ON_Surface* ON_Surface::DuplicateSurface() const { return static_cast<ON_Surface*>(DuplicateObject()); }
@@ -143,8 +232,18 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     };
     std::vector<Seed> seeds;
     seeds.reserve(us.size() * vs.size());
+    // A NURBS surface skips the samples inside spans whose control hulls lie farther than a sample
+    // already evaluated on the span ends: nothing there is nearer, so they seed nothing. They are
+    // taken as infinitely far, which leaves every nearer sample's local-minimum test as it was.
+    std::vector<char> skip;
+    SpansBeyondReach(*this, point, us, vs, skip);
     for (size_t i = 0; i < us.size(); ++i)
         for (size_t j = 0; j < vs.size(); ++j) {
+            if (!skip.empty() && skip[i * vs.size() + j]) {
+                seeds.push_back({INFINITY, us[i], vs[j], ON_3dPoint::UnsetPoint, static_cast<int>(i),
+                                 static_cast<int>(j)});
+                continue;
+            }
             const ON_3dPoint p = PointAt(us[i], vs[j]);
             if (!p.IsValid()) return false;
             seeds.push_back({p.DistanceTo(point), us[i], vs[j], p, static_cast<int>(i), static_cast<int>(j)});
@@ -155,6 +254,7 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     for (int i = 0; i < nu_; ++i)
         for (int j = 0; j < nv_; ++j) {
             const double d = seeds[static_cast<size_t>(i * nv_ + j)].d;
+            if (!std::isfinite(d)) continue;  // skipped
             bool local = true;
             for (int di = -1; di <= 1 && local; ++di)
                 for (int dj = -1; dj <= 1 && local; ++dj) {
@@ -200,7 +300,8 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
                         const int a2 = i + di, b2 = j + dj;
                         if (a2 < 0 || a2 >= nu_ || b2 < 0 || b2 >= nv_) continue;
                         const Seed& n = seeds[static_cast<size_t>(a2 * nv_ + b2)];
-                        if (n.p.DistanceTo(p) > ON_ZERO_TOLERANCE && (!beside || n.d < beside->d)) beside = &n;
+                        if (std::isfinite(n.d) && n.p.DistanceTo(p) > ON_ZERO_TOLERANCE && (!beside || n.d < beside->d))
+                            beside = &n;
                     }
             }
         if (at_place > 1 && beside) kept.push_back(*beside);

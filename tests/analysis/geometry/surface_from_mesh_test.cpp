@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "analysis/geometry/surface_deviation.h"
 #include "analysis_fixtures.h"
 #include "document/geometry/surface_cv_editing.h"
 #include "platform/opennurbs/on_bounding_box.h"
@@ -246,4 +247,57 @@ TEST(SurfaceFromMesh, AverageNormalOfAPlanarMesh) {
     EXPECT_NEAR(n.z, tip.z, 1e-6);
     ON_Mesh empty;
     EXPECT_FALSE(GetMeshAverageNormal(empty, n));
+}
+
+// The routine's own measure, recomputed as it takes it (10 x 10 iso-lines along the surface's normals
+// onto the mesh, overlap mode), is within the target the fit aims at.
+TEST(SurfaceFromMesh, TheRoutinesOwnMeasureMeetsItsTarget) {
+    const HeightMesh m = MakeHeightMesh(24, 4.0, Field);
+    std::unique_ptr<ON_Surface> s(CreateSurfaceFromMesh(m.mesh.get(), 5, false, 0.0));
+    const ON_NurbsSurface* nurbs = ON_NurbsSurface::Cast(s.get());
+    ASSERT_TRUE(nurbs);
+    KAM_SurfaceDeviation d;
+    d.OverlapMode = true;
+    ASSERT_TRUE(d.ComputeSurfaceToGeometry(nurbs, 10, 10, m.mesh.get()));
+    ASSERT_TRUE(d.Valid);
+    EXPECT_LE(d.MaxDeviation, kMeshFitTarget);
+}
+
+// A pass whose deviation sum grows still becomes the surface and ends the fit. The fixture: a flat
+// bicubic fitted to a creased height field, then fitted again from where the first fit ended (its
+// own measure handed in); that second fit's pass overshoots the crease and its sum grows. The surface
+// handed back is that pass's: its own measure is the grown sum, above the one handed in.
+TEST(SurfaceFromMesh, APassWhoseSumGrowsStillBecomesTheSurface) {
+    const HeightMesh m = MakeHeightMesh(24, 4.0, [](double x, double y) { return std::fabs(x - 2.0) + 0.3 * y; });
+    auto measure = [&](const ON_NurbsSurface& s, double& maximum, double& sum) {
+        KAM_SurfaceDeviation d;
+        d.OverlapMode = true;
+        ASSERT_TRUE(d.ComputeSurfaceToGeometry(&s, 10, 10, m.mesh.get()));
+        maximum = d.MaxDeviation;
+        sum = d.DeviationSum;
+    };
+    auto s = analysis_fixtures::FlatPatch(0.2, 0.2, 3.8, 3.8, 0.3);
+    ASSERT_TRUE(s->IncreaseDegree(0, 3));
+    ASSERT_TRUE(s->IncreaseDegree(1, 3));
+    double e = 0.0, sum = 0.0;
+    measure(*s, e, sum);
+    FitSurfaceControlPointsToMesh(e, sum, m.mesh.get(), nullptr, false, *s);
+    measure(*s, e, sum);
+    const double handed_in = sum;
+    const ON_NurbsSurface first(*s);
+    FitSurfaceControlPointsToMesh(e, sum, m.mesh.get(), nullptr, false, *s);
+    ASSERT_GT(sum, handed_in);  // the fixture shows the case
+    double own_maximum, own_sum;
+    measure(*s, own_maximum, own_sum);
+    EXPECT_NEAR(own_sum, sum, 1e-9 * sum);
+    EXPECT_NEAR(own_maximum, e, 1e-12);
+    bool moved = false;
+    for (int i = 0; i < s->CVCount(0); ++i)
+        for (int j = 0; j < s->CVCount(1); ++j) {
+            ON_3dPoint p, q;
+            (void)s->GetCV(i, j, p);
+            (void)first.GetCV(i, j, q);
+            moved = moved || !(p == q);
+        }
+    EXPECT_TRUE(moved);
 }

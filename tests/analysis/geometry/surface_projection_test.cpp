@@ -250,3 +250,27 @@ TEST(SurfaceProjection, OneControlPointOntoAMesh) {
               nullptr);
     EXPECT_EQ(ProjectSurfaceControlPointToMesh(s.get(), 0, 0, ON_3dVector(0, 0, -1), mesh.get(), -0.1), nullptr);
 }
+
+// Projected along -z onto a flat mesh that covers only part of it, the control points whose surface
+// points miss the mesh take the mesh's closest points of those surface points: the whole net lands
+// flat on the mesh, the corner beside it on the mesh's nearest corner.
+TEST(SurfaceProjection, AControlPointMissingTheMeshTakesItsClosestPoint) {
+    const auto mesh = GridMesh(8, 2.0, [](double, double) { return 0.0; });
+    for (int k = 0; k < mesh->VertexCount(); ++k) mesh->m_V[k].x += 1.0f, mesh->m_V[k].y += 1.0f;  // [1, 3]^2
+    const auto s = FlatBicubic(0, 0, 2, 2, 1.0);
+    std::unique_ptr<ON_NurbsSurface> r(
+        ProjectSurfaceToMeshAlongVector(s.get(), false, ON_3dVector(0, 0, -1), mesh.get(), -1, 0.01));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->CVCount(0), 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            ON_3dPoint c;
+            ASSERT_TRUE(r->GetCV(i, j, c));
+            EXPECT_NEAR(c.z, 0.0, 1e-6) << i << " " << j;
+            EXPECT_GE(c.x, 1.0 - 1e-6) << i << " " << j;
+            EXPECT_GE(c.y, 1.0 - 1e-6) << i << " " << j;
+        }
+    ON_3dPoint corner;
+    ASSERT_TRUE(r->GetCV(0, 0, corner));
+    EXPECT_LT(corner.DistanceTo(ON_3dPoint(1, 1, 0)), 1e-6) << corner.x << " " << corner.y << " " << corner.z;
+}

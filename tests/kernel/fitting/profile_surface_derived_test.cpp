@@ -460,3 +460,39 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
         EXPECT_EQ(failures, 0);
     });
 }
+
+// Evaluations share the derived surface of a frame; an edit that keeps the frames (the tracked
+// point, the guide scaling) drops them: the edited surface answers as one built with the new
+// setting from the start, bit for bit.
+TEST(ProfileSurfaceDerived, EditsDropTheSharedDerivedSurfaces) {
+    for (const bool circle : {false, true}) {
+        SCOPED_TRACE(circle);
+        const Case c{"scaling", circle, KAM_ProfileSurface::kSlidePointAlongRail};
+        const KAM_ProfileSurface_ptr edited = Tracked(c), fresh = Tracked(c, 2);
+        fresh->SetTrackingParameter(0.6);
+        // At the first rail samples, whose meetings the edit solves again first, and between them.
+        const KAM_Interval du = edited->Domain(0), dv = edited->Domain(1);
+        std::vector<double> us;
+        const KAM_Array<double>& samples = edited->RailSampleParameters();
+        for (int i = 0; i < samples.GetCount() && us.size() < 3; ++i)
+            if (du.Includes(samples[i])) us.push_back(samples[i]);
+        for (int i = 0; i <= 2; ++i) us.push_back(du.ParameterAt(0.05 + 0.45 * i));
+        auto grid = [&](const KAM_ProfileSurface& s) {
+            std::vector<double> out;
+            for (const double u : us)
+                for (int j = 0; j <= 3; ++j) {
+                    double p[9] = {};
+                    const bool ok = s.Evaluate(u, dv.ParameterAt(j / 3.0), p, 1, 0, 0);
+                    out.push_back(ok);
+                    out.insert(out.end(), p, p + 9);
+                }
+            return out;
+        };
+        const std::vector<double> before = grid(*edited);
+        edited->SetTrackingParameter(0.6);
+        edited->SetGuideScaling(2);
+        const std::vector<double> after = grid(*edited), expected = grid(*fresh);
+        EXPECT_NE(before, after);
+        EXPECT_EQ(after, expected);
+    }
+}

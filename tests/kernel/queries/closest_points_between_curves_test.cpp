@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kernel/base/xform.h"
 #include "kernel/queries/closest_points_between_curves.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_test_util.h"
 
 using namespace query_test;
@@ -674,13 +676,20 @@ double ValleyPairDistance(const KAM_Curve3d& a, const KAM_Curve3d& b, int n) {
 // kinked curves of several spans. The answer must never be worse than the references (which may
 // miss a minimum near a kink, so a nearer answer is no fault).
 void CheckRandomPairs(unsigned seed, int trials) {
+    // The pairs are drawn in order from the seed, then each is measured on worker threads.
+    struct Pair {
+        int kind;
+        KAM_NurbsCurve3d_ptr A, B;
+        double shift = 0.0;  // kind 2: the copy's offset
+    };
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0), u(-1.0, 1.0);
-    int bad = 0;
+    std::vector<Pair> pairs;
     for (int trial = 0; trial < trials; ++trial) {
         const int kind = trial % 4;
         const KAM_NurbsCurve3d_ptr A = RandomPairCurve(rng, 0.0, kind == 2);
         KAM_NurbsCurve3d_ptr B = RandomPairCurve(rng, kind == 0 ? 1.5 : 0.0);
+        double shift = 0.0;
         if (kind == 1) {
             // B moved so that B(t) lands on A(s): a crossing at distance 0.
             const KAM_Point3d pa = A->PointAt(A->Domain().ParameterAt(unit(rng)), 0);
@@ -692,21 +701,29 @@ void CheckRandomPairs(unsigned seed, int trials) {
             // offset): the answer must be at least as near as the pairs (s, s).
             const KAM_Point3d offset = 1e-3 * KAM_Point3d(u(rng), u(rng), u(rng));
             B = Translated(*A, offset);
-            const double d = ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(A), KAM_Curve3d_ptr(B));
-            const double shift = std::sqrt(offset.SquaredLength());
-            if (!(d <= shift * (1 + 1e-9)) || !(d >= 0)) {
-                if (++bad <= 5) ADD_FAILURE() << "trial " << trial << " copy: " << d << " against " << shift;
-            }
-            continue;
+            shift = std::sqrt(offset.SquaredLength());
         }
+        pairs.push_back({kind, A, B, shift});
+    }
+    std::atomic<int> bad{0};
+    kam_test::ForEachCase(trials, [&](int trial) {
+        const Pair& pair = pairs[size_t(trial)];
+        const KAM_NurbsCurve3d_ptr &A = pair.A, &B = pair.B;
+        const int kind = pair.kind;
         const double d = ClosestPointsBetweenCurves3dTessellated(KAM_Curve3d_ptr(A), KAM_Curve3d_ptr(B));
+        if (kind == 2) {
+            if (!(d <= pair.shift * (1 + 1e-9)) || !(d >= 0)) {
+                if (++bad <= 5) ADD_FAILURE() << "trial " << trial << " copy: " << d << " against " << pair.shift;
+            }
+            return;
+        }
         const double ref = std::min(BrutePairDistance(*A, *B, 200), ValleyPairDistance(*A, *B, 200));
         const double tol = 1e-7 * std::max({Size(*A), Size(*B), 1.0});
         if (!(d <= ref + tol) || !(d >= 0) || (kind == 1 && !(d <= 1e-9))) {
             if (++bad <= 5) ADD_FAILURE() << "trial " << trial << " kind " << kind << ": " << d << " against " << ref;
         }
-    }
-    EXPECT_EQ(bad, 0);
+    });
+    EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace

@@ -40,6 +40,38 @@ void ExpectEventsOnBoth(const ON_Line& line, const ON_Surface& s, const ON_Simpl
     }
 }
 
+// A line seeds only the spans whose control hulls it meets: on many-span bicubics (plain, rational,
+// wavy enough to be met twice) its events are those of the whole-domain search, which a given
+// sub-domain runs; lines from each known point, lines grazing the surface and lines far from it.
+TEST(OnCurveSurfaceIntersect, LinesSeedOnlyTheSpansTheyMeetAndFindWhatTheWholeSearchFinds) {
+    std::mt19937 rng(80);
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto s = on_test::RandomBicubic(rng, 8, trial % 2 ? 0.3 : 0.05, trial % 3 == 0, 4.0);
+        const ON_Interval whole_u = s->Domain(0), whole_v = s->Domain(1);
+        std::uniform_real_distribution<double> par(0.0, 1.0);
+        for (int k = 0; k < 6; ++k) {
+            ON_3dPoint p;
+            ON_3dVector n;
+            ASSERT_TRUE(s->EvNormal(whole_u.ParameterAt(par(rng)), whole_v.ParameterAt(par(rng)), p, n));
+            ON_3dVector d = k == 4 ? ON_3dVector(1, 0.3, 0.02) : n + RandomUnit(rng) * 0.9;
+            (void)d.Unitize();
+            const ON_3dPoint base = k == 5 ? p + ON_3dVector(0, 0, 5.0) : p;
+            const ON_Line line(base - d * 6.0, base + d * 6.0);
+            ON_SimpleArray<ON_X_EVENT> pruned, full;
+            const int a = line.IntersectSurface(s.get(), pruned);
+            const int b = line.IntersectSurface(s.get(), full, 0.0, 0.0, nullptr, &whole_u, &whole_v);
+            ASSERT_EQ(a, b) << k;
+            for (int i = 0; i < a; ++i) {
+                EXPECT_LE(pruned[i].m_A[0].DistanceTo(full[i].m_A[0]), kTol) << k;
+                EXPECT_LE(line.PointAt(pruned[i].m_a[0]).DistanceTo(s->PointAt(pruned[i].m_b[0], pruned[i].m_b[1])),
+                          kTol);
+            }
+            if (k < 4) EXPECT_GE(a, 1) << k;
+        }
+    }
+}
+
 TEST(OnCurveSurfaceIntersect, PickLinesThroughKnownPointsOfABicubicFindThem) {
     std::mt19937 rng(3);
     for (int trial = 0; trial < 40; ++trial) {

@@ -19,6 +19,7 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_mesh_topology.h"
 #include "platform/opennurbs/on_sum_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/on_mesh_fixtures.h"
 
 namespace {
@@ -192,7 +193,9 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
                                                  Parameters(4.0, 400)};
     const std::vector<Case> table = Cases();
     ASSERT_FALSE(table.empty());
-    for (const Case& c : table) {
+    // The faces are meshed and measured on worker threads, each case on its own brep.
+    kam_test::ForEachCase(int(table.size()), [&](int index) {
+        const Case& c = table[size_t(index)];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.brep);
         const ON_BrepFace& face = c.brep->m_F[0];
@@ -280,7 +283,7 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
             }
             EXPECT_EQ(EulerCharacteristic(*mesh), c.euler);
         }
-    }
+    });
 }
 
 TEST(OnMesher, LimitsHoldAlongEveryGridLine) {

@@ -14,6 +14,7 @@
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
+#include "tests/platform/opennurbs/on_test_surfaces.h"
 
 namespace {
 
@@ -206,6 +207,39 @@ TEST(OnNurbsSurface, ClosestPointAgreesWithDenseSampling) {
         }
     }
     EXPECT_EQ(worse, 0);
+}
+
+// Many-span bicubics, plain and rational, wavy enough for several local minima: points near the
+// surface (where the search passes over the spans whose control hulls lie beyond reach) and far from
+// it find no worse a point than dense sampling, and a point on the surface finds itself.
+TEST(OnNurbsSurface, ClosestPointOnManySpansAgreesWithDenseSampling) {
+    std::mt19937 rng(80);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto f = on_test::RandomBicubic(rng, 12, trial % 2 ? 0.6 : 0.1, trial % 3 == 0, 4.0);
+        const int n = 240;
+        std::vector<ON_3dPoint> dense;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j)
+                dense.push_back(f->PointAt(f->Domain(0).ParameterAt(static_cast<double>(i) / n),
+                                           f->Domain(1).ParameterAt(static_cast<double>(j) / n)));
+        std::uniform_real_distribution<double> unit(0.0, 1.0), off(-0.3, 0.3);
+        for (int k = 0; k < 12; ++k) {
+            const double u = f->Domain(0).ParameterAt(unit(rng)), v = f->Domain(1).ParameterAt(unit(rng));
+            ON_3dPoint on;
+            ON_3dVector normal;
+            ASSERT_TRUE(f->EvNormal(u, v, on, normal));
+            const double lift = k < 4 ? 0.0 : k < 10 ? off(rng) : 3.0 + 2.0 * unit(rng);
+            const ON_3dPoint p = on + normal * lift + (k >= 10 ? ON_3dVector(off(rng), off(rng), 0) : ON_3dVector());
+            double best = INFINITY;
+            for (const ON_3dPoint& q : dense) best = std::fmin(best, q.DistanceTo(p));
+            double s = 0.0, t = 0.0;
+            ASSERT_TRUE(f->GetClosestPoint(p, &s, &t));
+            const double found = f->PointAt(s, t).DistanceTo(p);
+            EXPECT_LE(found, best + 1e-9) << k;
+            if (k < 4) EXPECT_LE(found, 1e-9) << k;
+        }
+    }
 }
 
 TEST(OnNurbsSurface, BrokenSurfacesAreInvalid) {
