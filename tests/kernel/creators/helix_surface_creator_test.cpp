@@ -159,7 +159,8 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
 // Seeded random sweeps without lift, over short ranges, every arc layout, periodic wraps and
 // tilted axes: every result point lies on the circle of its profile point (same height along the
 // axis, same distance from it), and the range ends are the profile rotated by the end angles.
-TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
+// All 80 trials are drawn from the seed; each test builds and measures the half [first, end).
+void CheckSweepsWithoutLift(int first, int end) {
     // The trials are drawn in order from the seed, then each builds and measures its own sweep on
     // worker threads.
     struct Trial {
@@ -185,7 +186,8 @@ TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
         const double w = trial % 10 == 0 ? 2.0943951023931957 * (1 + trial % 3) : width(rng);
         trials.push_back({profile, axis, from, w});
     }
-    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+    kam_test::ForEachCase(end - first, [&](int k) {
+        const int trial = first + k;
         SCOPED_TRACE(trial);
         const KAM_Curve3d_ptr& profile = trials[size_t(trial)].profile;
         const KAM_Line& axis = trials[size_t(trial)].axis;
@@ -222,6 +224,10 @@ TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCircles) {
         EXPECT_LE(creator.m_deviation, allowed) << from << " " << w;
     });
 }
+
+TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCirclesFirstHalf) { CheckSweepsWithoutLift(0, 40); }
+
+TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCirclesSecondHalf) { CheckSweepsWithoutLift(40, 80); }
 
 TEST(HelixSurfaceCreator, BadInputMakesNothing) {
     struct Case {
