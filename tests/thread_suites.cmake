@@ -2,6 +2,7 @@
 # calls that threads share. Each source stays in its layer's program as well. To add a suite, add its
 # source here, and its library below if none of these holds it.
 set(KAM_THREAD_SUITE_SOURCES
+  core/thread_pool_test.cpp
   core/thread_progress_info_test.cpp
   core/thread_test.cpp
   document/conversions/on_curve_on_surface_threads_test.cpp
