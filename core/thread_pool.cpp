@@ -79,10 +79,12 @@ void ThreadPool::Run(const WorkList& items) const {
             throw;
         }
         waitForWorkers();
+        // What no worker took (none could be made, or their waits on the mutex failed) runs here, in
+        // list order; after a normal run nothing is left.
+        while (WorkItem* item = queue.Take()) item->Run();
+    } else {
+        for (WorkItem* item : items) item->Run();
     }
-    // Workers whose threads all failed, or no mutex: the items still run, here, in list order.
-    if (handles.empty())
-        for (int i = static_cast<int>(queue.nextIndex); i < items.GetCount(); ++i) items[i]->Run();
     workers.clear();  // each closes its thread handle
     queue.CloseMutex();
 }
