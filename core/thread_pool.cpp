@@ -57,8 +57,9 @@ void ThreadPool::Run(const WorkList& items) const {
     std::vector<HANDLE> handles;
     // The created workers read the queue on this stack: every way out waits for them first.
     auto waitForWorkers = [&] {
-        if (!handles.empty())
-            WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+        if (handles.empty()) return;
+        if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE) == WAIT_FAILED)
+            for (HANDLE h : handles) WaitForSingleObject(h, INFINITE);
     };
     if (queue.mutex) {
         try {
