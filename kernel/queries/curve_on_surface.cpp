@@ -7,9 +7,11 @@
 
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline3d.h"
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/nurbs/polyline_curve2d.h"
 #include "kernel/nurbs/sampling.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/solve_curve1d_for_value.h"
@@ -717,4 +719,16 @@ template class KAM_ObjectArray<KAM_CurveOnSurface_ptr>;
 void KAM_CurveOnSurface::GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum,
                                              int perSpan, int maximum) const {
     GetCurve2dSampleParameters(Curve2d(), out, interval, minimum, perSpan, maximum);
+}
+
+bool KAM_CurveOnSurface::ToPolyline3d(KAM_Polyline3d& polyline) const {
+    polyline.Points().Empty();
+    const KAM_PolylineCurve2d* curve = KAM_KindCast<KAM_PolylineCurve2d>(m_curve);
+    if (!IsValid() || !curve) return false;
+    for (const KAM_Point2d& p : curve->Polyline().Points()) {
+        KAM_Point3d s;
+        if (!m_surface->EvPoint(p.x, p.y, s, 0, 0)) return false;
+        polyline.AppendPoint(s);
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 
 class KAM_CurveOnSurface;
 KAM_DECLARE_PTR(KAM_CurveOnSurface);
+class KAM_Polyline3d;
 
 // A space curve given as a surface composed with a curve in the surface's parameter plane:
 // t -> S(u(t), v(t)). The curve's parameter is the parameter curve's. Not serialisable.
@@ -83,6 +84,10 @@ public:
     bool Reverse() override;
     [[nodiscard]] bool Trim(const KAM_Interval& domain, double tolerance) override;
 
+    // The surface points of the vertices of a polyline parameter curve, replacing the polyline's points.
+    // False for an invalid curve, another kind of parameter curve, or a vertex the surface cannot
+    // evaluate (the points stop before it).
+    bool ToPolyline3d(KAM_Polyline3d& polyline) const;
     // The surface's derivative record at the curve's point; order -1 on failure.
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int order, int side) const;
     // Extends a NURBS parameter curve, and a NURBS surface when the curve leaves its domain.

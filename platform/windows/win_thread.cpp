@@ -1,6 +1,7 @@
 // The Win32 stand-in's threads: creation, exit codes, priorities, ids and Sleep.
 #include "platform/windows/win_thread.h"
 
+#include <atomic>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -38,11 +39,29 @@ bool IsPriorityLevel(int priority) {
     }
 }
 
+// The creations still allowed by WinFailCreateThreadAfter; negative while the hook is off.
+std::atomic<int> g_creationsLeft{-1};
+
+// False when the hook refuses this creation; takes one of the allowed ones otherwise.
+bool CreationAllowed() {
+    int left = g_creationsLeft.load(std::memory_order_acquire);
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (g_creationsLeft.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel)) return true;
+    }
+    return true;
+}
+
 }  // namespace
+
+void WinFailCreateThreadAfter(int successes) {
+    g_creationsLeft.store(successes < 0 ? -1 : successes, std::memory_order_release);
+}
 
 HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter, DWORD creationFlags,
                     DWORD* threadId) {
     if (!start || (creationFlags & CREATE_SUSPENDED)) return nullptr;
+    if (!CreationAllowed()) return nullptr;
     auto object = std::make_shared<ThreadObject>(kam_win::NewThreadId());
     HANDLE handle;
     {

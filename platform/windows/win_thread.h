@@ -37,5 +37,9 @@ KAM_PLATFORM_API int GetThreadPriority(HANDLE thread);  // THREAD_PRIORITY_ERROR
 KAM_PLATFORM_API DWORD GetCurrentThreadId();
 KAM_PLATFORM_API DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is not a thread
 
+// Test hook, not of the API: counted from this call, the first `successes` CreateThread calls go on
+// as usual and every later one fails (null, no thread); a negative count turns the hook off.
+KAM_PLATFORM_API void WinFailCreateThreadAfter(int successes);
+
 // Wall-clock sleep of the calling thread; 0 yields.
 KAM_PLATFORM_API void Sleep(DWORD milliseconds);

@@ -217,4 +217,30 @@ TEST(WinThread, WaitForMultipleObjectsAnyAndAll) {
     for (HANDLE h : threads) EXPECT_TRUE(CloseHandle(h));
 }
 
+// The test hook lets the first n creations through and refuses the rest until it is turned off.
+TEST(WinThread, CreationFailureHook) {
+    for (int allowed : {0, 1, 3}) {
+        WinFailCreateThreadAfter(allowed);
+        std::vector<Gate> gates(5);
+        std::vector<HANDLE> made;
+        for (int i = 0; i < int(gates.size()); ++i) {
+            HANDLE h = CreateThread(nullptr, 0, &WaitAtGate, &gates[i], 0, nullptr);
+            EXPECT_EQ(h != nullptr, i < allowed) << allowed << " " << i;
+            if (h) made.push_back(h);
+        }
+        EXPECT_EQ(int(made.size()), allowed);
+        WinFailCreateThreadAfter(-1);
+        Gate extra;
+        HANDLE h = CreateThread(nullptr, 0, &WaitAtGate, &extra, 0, nullptr);
+        EXPECT_NE(h, nullptr) << "the hook is off again";
+        extra.open.set_value();
+        for (Gate& g : gates) g.open.set_value();
+        if (h) made.push_back(h);
+        for (HANDLE t : made) {
+            EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+            EXPECT_TRUE(CloseHandle(t));
+        }
+    }
+}
+
 }  // namespace
