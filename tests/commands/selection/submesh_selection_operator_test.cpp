@@ -35,6 +35,8 @@ struct SubmeshList {
         mesh = CreateRhinoObjectFromONGeometry(new ON_Mesh(Roof()));
         Objects("SubmeshCreation_SelectedRefMesh")->SetObject(mesh, false);
     }
+    // The tree's children hold their father: the list lets go of them only when invalidated.
+    ~SubmeshList() { list->Invalidate(); }
     KAM_ObjListParameter_ptr Objects(const char* key) const {
         KAM_ParameterBase_ptr p;
         (void)list->FindParameter(key, p, true);
@@ -151,7 +153,8 @@ TEST(SubmeshSelectionOperator, BoundaryAndComplementFollowTheirSwitches) {
     s.Objects("SubmeshCreation_InverseMesh")->SetObject(stale, false);
     ASSERT_TRUE(KAM_SubmeshSelectionOperator::ComputeSubmesh(s.list));
     EXPECT_EQ(s.Objects("SubmeshCreation_InverseMesh")->GetCount(), 0);
-    const auto* boundary = ON_PolylineCurve::Cast(GetFeatureONCurve(s.Objects("SubmeshCreation_ExtractedBoundary")->GetObject(0)));
+    const auto* boundary =
+        ON_PolylineCurve::Cast(GetFeatureONCurve(s.Objects("SubmeshCreation_ExtractedBoundary")->GetObject(0)));
     ASSERT_NE(boundary, nullptr);
     // The flat part's outline: 6 + 4 + 6 + 4 edges.
     EXPECT_EQ(boundary->PointCount(), 21);
@@ -165,7 +168,8 @@ TEST(SubmeshSelectionOperator, BoundaryAndComplementFollowTheirSwitches) {
 
     KAM_SubmeshSelectionOperator::ClearResults(s.list);
     EXPECT_TRUE(s.Region().empty());
-    for (const char* key : {"SubmeshCreation_ResultSubmesh", "SubmeshCreation_ExtractedBoundary", "SubmeshCreation_InverseMesh"})
+    for (const char* key :
+         {"SubmeshCreation_ResultSubmesh", "SubmeshCreation_ExtractedBoundary", "SubmeshCreation_InverseMesh"})
         EXPECT_EQ(s.Objects(key)->GetCount(), 0) << key;
 }
 
