@@ -18,7 +18,8 @@ CRhino_ModelingPlugIn the_plugin;
 // The host commands. A modelling family registers here when it is built:
 //     KAM_ModelingHostCommand<KAM_BlendCurveCommand> the_blend_curve("<uuid>", L"TQCurveBlend", 39);
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
-KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729c7-b0d4-43e3-9057-60d210702aa4", L"TQSubmeshCreation", 61);
+KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729c7-b0d4-43e3-9057-60d210702aa4",
+                                                                         L"TQSubmeshCreation", 61);
 
 }  // namespace
 

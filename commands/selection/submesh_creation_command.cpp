@@ -65,4 +65,6 @@ void KAM_SubmeshCreationDialogWnd::ReleaseInstance() {
     (void)d->Release();
 }
 
-int ShowSubmeshCreationDialog(const KAM_ControlBase_ptr& control) { return KAM_SubmeshCreationDialogWnd::Show(control); }
+int ShowSubmeshCreationDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_SubmeshCreationDialogWnd::Show(control);
+}

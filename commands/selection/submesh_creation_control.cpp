@@ -10,7 +10,6 @@ KAM_SubmeshCreationControl::KAM_SubmeshCreationControl(int runId, const KAM_CmdO
                                                        const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {}
 
-
 KAM_SubmeshCreationControl::~KAM_SubmeshCreationControl() = default;
 
 void KAM_SubmeshCreationControl::CreateParameterUI() {
@@ -36,7 +35,8 @@ void KAM_SubmeshCreationControl::CreateParameterUI() {
     (void)m_listUI->GetValueParameterUI("CreateBoundary", m_createBoundaryUI);
     EnableSettingsPersistence();
     // The mode of the region (New, Add, Reduce) is not kept: every run starts at Add.
-    for (const char* key : {"SubmeshCmdMode", "CreateBoundary", "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
+    for (const char* key :
+         {"SubmeshCmdMode", "CreateBoundary", "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
         (void)m_listUI->SetPersistent(key);
     UpdateEnableStates();
     m_selection->UpdateEnableStates();

@@ -295,4 +295,20 @@ TQSubmeshCreation
     EXPECT_EQ((*Find(next, "Reduce"))["checked"], 0);
 }
 
+// Picking the reference mesh again ("Mesh", then the band) empties the point, the region and every
+// result list: OK then writes nothing, where the same run without the second pick adds the region.
+TEST(SubmeshCreationSession, ASecondReferenceMeshEmptiesTheRegion) {
+    KAM_TestFolder folder;
+    HostRun run(folder.Sub("run"));
+    ASSERT_EQ(run.started, kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script(std::string(kPickBand) + R"(@dlg "Submesh Creation" check "Add new Mesh" on
+@dlg "Submesh Creation" click "Mesh"
+@pick band
+@dlg "Submesh Creation" click "Ok"
+@expect objects 1
+)"),
+              kamhost::kExitOk)
+        << run.Window();
+}
+
 }  // namespace
