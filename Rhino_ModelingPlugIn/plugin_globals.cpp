@@ -1,9 +1,11 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+#include "commands/selection/submesh_creation_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
+#include "ui/shell/modeling_command.h"
 #include "ui/ui_resources.h"
 
 void KamRegisterModuleResources(AFX_MODULE_STATE& state) { KAM_RegisterUiResources(state); }
@@ -16,6 +18,8 @@ CRhino_ModelingPlugIn the_plugin;
 // The host commands. A modelling family registers here when it is built:
 //     KAM_ModelingHostCommand<KAM_BlendCurveCommand> the_blend_curve("<uuid>", L"TQCurveBlend", 39);
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
+KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729c7-b0d4-43e3-9057-60d210702aa4",
+                                                                         L"TQSubmeshCreation", 61);
 
 }  // namespace
 

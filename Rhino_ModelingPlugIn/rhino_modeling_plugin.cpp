@@ -6,6 +6,7 @@
 
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
+#include "commands/selection/submesh_creation_command.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -151,6 +152,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SetGraphicalEnvironment(nullptr);
     if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
     m_plugInMenu = nullptr;
+    // The commands' dialogs, kept between runs.
+    KAM_SubmeshCreationDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_UpdateHandler::ReleaseInstance();

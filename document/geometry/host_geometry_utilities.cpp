@@ -348,6 +348,35 @@ int GetMeshBoundaryPolylines(const ON_Mesh& mesh, ON_SimpleArray<ON_PolylineCurv
     return best;
 }
 
+int GetMeshFaceNeighbours(const ON_Mesh& mesh, int f, ON_SimpleArray<int>& out) {
+    if (f < 0 || f >= mesh.FaceCount()) return -1;
+    const ON_MeshTopology& top = mesh.Topology();
+    if (f >= top.TopFaceCount()) return -1;
+    const ON_MeshTopologyFace& face = top.m_topf[f];
+    const int edges = face.IsQuad() ? 4 : 3;
+    int appended = 0;
+    for (int k = 0; k < edges; ++k) {
+        const int e = face.m_topei[k];
+        if (e < 0 || e >= top.TopEdgeCount()) continue;
+        const ON_MeshTopologyEdge& edge = top.m_tope[e];
+        for (int i = 0; i < edge.m_topf_count; ++i) {
+            if (edge.m_topfi[i] == f) continue;
+            out.Append(edge.m_topfi[i]);
+            ++appended;
+        }
+    }
+    return appended;
+}
+
+int GetMeshFaceCorners(const ON_Mesh& mesh, int f, ON_3dPoint points[4]) {
+    if (f < 0 || f >= mesh.FaceCount()) return -1;
+    const ON_MeshTopology& top = mesh.Topology();
+    int v[4];
+    if (!top.GetTopFaceVertices(f, v)) return -1;
+    for (int k = 0; k < 4; ++k) points[k] = ON_3dPoint(top.TopVertexPoint(v[k]));
+    return v[2] == v[3] ? 3 : 4;
+}
+
 bool ComputeMeshFaceNormal(ON_Mesh& mesh, ON_3dVector& normal, int n) {
     if (mesh.FaceCount() == 0 || n < 1) return false;
     if (!mesh.HasFaceNormals() && !mesh.ComputeFaceNormals()) return false;

@@ -91,6 +91,15 @@ ON_Mesh* JoinMeshes(const ON_SimpleArray<const ON_Mesh*>& meshes);
 // The naked edges joined (within 0.1) into polylines appended to out; the index, among the joined
 // curves, of the one with the most points, or -1 when nothing was joined.
 int GetMeshBoundaryPolylines(const ON_Mesh& mesh, ON_SimpleArray<ON_PolylineCurve*>& out);
+// The faces across each topology edge of face f (3 edges of a triangle, 4 of a quad, in edge order),
+// in the edge's face order, f itself left out, appended to out (a face sharing two edges is listed
+// twice). Coincident vertices are one topology vertex, so faces meet across welded seams; faces that
+// touch only at a vertex are not listed. The number appended, or -1 without appending when f is not
+// a face of the mesh.
+int GetMeshFaceNeighbours(const ON_Mesh& mesh, int f, ON_SimpleArray<int>& out);
+// The topology vertex locations of face f's corners in face order: 3 for a triangle (points[3]
+// repeats points[2]), 4 for a quad, -1 when f is not a face or the topology gives no corners.
+int GetMeshFaceCorners(const ON_Mesh& mesh, int f, ON_3dPoint points[4]);
 // The unitized mean of the first n face normals (computed first when the mesh has none); false for a
 // mesh without faces or n < 1.
 bool ComputeMeshFaceNormal(ON_Mesh& mesh, ON_3dVector& normal, int n);

@@ -84,9 +84,12 @@ bool KAM_CommandBase::Start(int commandTypeId, const KAM_WString& helpTopic) {
     const KAM_SelectorImpl_ptr impl = selector ? selector->GetImpl() : KAM_SelectorImpl_ptr();
     m_endable = !(impl && impl->IsSelectionInProgress());
     if (m_control) {
+        // A run finished inside its first selection (the dialog's OK or Cancel while the get ran)
+        // could not end then: it ends now, or it would hold its operator and list for good.
         const int state = m_control->GetState();
-        if (state != KAM_ControlBase::kRunning && state != KAM_ControlBase::kOkRequested &&
-            state != KAM_ControlBase::kClosedAfterOk)
+        if (state == KAM_ControlBase::kOkRequested || state == KAM_ControlBase::kClosedAfterOk)
+            End(false);
+        else if (state != KAM_ControlBase::kRunning)
             End(true);
     }
     return true;

@@ -44,6 +44,10 @@ bool KAM_RhinoSelectorImpl::SetUpGetPosition(KAM_GetPosition& getter) {
         const KAM_Rhino_Object_ptr wrapper(f);
         const ON_Geometry* g = wrapper && wrapper->GetHostObject() ? wrapper->GetONGeometry() : nullptr;
         if (!g) continue;
+        // A mesh wrapper holds a copy of its mesh: the getter is constrained to the document's own,
+        // so that a pick of the mesh object answers it.
+        if (ON_Mesh::Cast(g))
+            if (const ON_Mesh* own = ON_Mesh::Cast(wrapper->GetHostObject()->Geometry())) g = own;
         if (const ON_Curve* curve = ON_Curve::Cast(g)) {
             getter.m_curve = curve;
             (void)getter.Constrain(*curve, false);

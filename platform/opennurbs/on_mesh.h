@@ -113,6 +113,12 @@ public:
     // Drops invalid faces and the vertices no face uses, with their optional values. False when an
     // optional array has a count that is neither 0 nor the vertex count.
     bool Compact();
+    // Drops the vertices no face uses, with their optional values; faces with a corner out of range
+    // stay as they are. The number of vertices dropped.
+    int CullUnusedVertices();
+    // A quad with two equal corners becomes a triangle; a face with fewer than three distinct corners
+    // or a corner out of range goes, with its face normal. The number of faces dropped or changed.
+    int CullDegenerateFaces();
     // Faces, and every topology edge with at least two faces.
     bool IsClosed() const;
     // Texture coordinates of every vertex from the mapping (on_texture_mapping.cpp): planar from the

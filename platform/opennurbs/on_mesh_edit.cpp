@@ -185,6 +185,71 @@ bool ON_Mesh::Compact() {
     return true;
 }
 
+int ON_Mesh::CullUnusedVertices() {
+    const int nv = m_V.Count();
+    std::vector<char> used(static_cast<size_t>(nv), 0);
+    for (int f = 0; f < m_F.Count(); ++f)
+        for (int v : m_F[f].vi)
+            if (v >= 0 && v < nv) used[static_cast<size_t>(v)] = 1;
+    std::vector<int> map(static_cast<size_t>(nv), -1), kept;
+    for (int v = 0; v < nv; ++v)
+        if (used[static_cast<size_t>(v)]) {
+            map[static_cast<size_t>(v)] = static_cast<int>(kept.size());
+            kept.push_back(v);
+        }
+    const int dropped = nv - static_cast<int>(kept.size());
+    if (dropped == 0) return 0;
+    DestroyRuntimeCache();
+    for (int f = 0; f < m_F.Count(); ++f)
+        for (int& v : m_F[f].vi)
+            if (v >= 0 && v < nv) v = map[static_cast<size_t>(v)];
+    KeepVertices(m_N, nv, kept);
+    KeepVertices(m_S, nv, kept);
+    KeepVertices(m_T, nv, kept);
+    KeepVertices(m_C, nv, kept);
+    KeepVertices(m_V, nv, kept);
+    return dropped;
+}
+
+int ON_Mesh::CullDegenerateFaces() {
+    const int nv = m_V.Count();
+    const bool fn = m_FN.Count() == m_F.Count();
+    ON_SimpleArray<ON_MeshFace> faces;
+    ON_SimpleArray<ON_3fVector> normals;
+    faces.Reserve(m_F.Count());
+    int culled = 0;
+    for (int f = 0; f < m_F.Count(); ++f) {
+        const ON_MeshFace& face = m_F[f];
+        if (face.IsValid(nv)) {
+            faces.Append(face);
+            if (fn) normals.Append(m_FN[f]);
+            continue;
+        }
+        ++culled;
+        bool in_range = true;
+        for (int v : face.vi) in_range = in_range && v >= 0 && v < nv;
+        if (!in_range) continue;
+        int d[4], m = 0;
+        for (int k = 0; k < 4; ++k) {
+            bool seen = false;
+            for (int j = 0; j < m; ++j) seen = seen || d[j] == face.vi[k];
+            if (!seen) d[m++] = face.vi[k];
+        }
+        if (m != 3) continue;
+        ON_MeshFace g;
+        g.vi[0] = d[0];
+        g.vi[1] = d[1];
+        g.vi[2] = g.vi[3] = d[2];
+        faces.Append(g);
+        if (fn) normals.Append(m_FN[f]);
+    }
+    if (culled == 0) return 0;
+    DestroyRuntimeCache();
+    m_F = faces;
+    if (fn) m_FN = normals;
+    return culled;
+}
+
 bool ON_Mesh::IsClosed() const {
     if (m_F.Count() == 0) return false;
     const ON_MeshTopology& top = Topology();

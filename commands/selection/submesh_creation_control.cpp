@@ -1,0 +1,77 @@
+#include "commands/selection/submesh_creation_control.h"
+
+#include "display/displayables/display_parameter.h"
+
+namespace {
+constexpr int kBlue = 0xFF0000;
+}
+
+KAM_SubmeshCreationControl::KAM_SubmeshCreationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                       const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_SubmeshCreationControl::~KAM_SubmeshCreationControl() = default;
+
+void KAM_SubmeshCreationControl::CreateParameterUI() {
+    m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
+    if (const KAM_SelectionParameter_ptr& result = m_selection->GetResultSelection()) {
+        // The region as blue wires; the picked mesh is not highlighted by this command.
+        if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
+            refMesh->SetHighlight(false, true);
+        if (result->GetSelectionFeedback()) {
+            KAM_Ptr<KAM_DisplayParameterMesh> mesh =
+                KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
+            mesh->m_color = kBlue;
+            mesh->m_shaded = false;
+            mesh->m_wires = true;
+            KAM_DisplayParameter_ptr parameter;
+            parameter = mesh;
+            result->GetSelectionFeedback()->SetDisplayParameter(parameter);
+        }
+        result->SetHighlight(true, true);
+    }
+    (void)m_listUI->GetValueParameterUI("SubmeshCmdMode", m_modeUI);
+    (void)m_listUI->GetValueParameterUI("SubmeshCreation_CreateInverseMesh", m_createInverseUI);
+    (void)m_listUI->GetValueParameterUI("CreateBoundary", m_createBoundaryUI);
+    EnableSettingsPersistence();
+    // The mode of the region (New, Add, Reduce) is not kept: every run starts at Add.
+    for (const char* key :
+         {"SubmeshCmdMode", "CreateBoundary", "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
+        (void)m_listUI->SetPersistent(key);
+    UpdateEnableStates();
+    m_selection->UpdateEnableStates();
+}
+
+void KAM_SubmeshCreationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (m_selection) (void)m_selection->HandleParameterDependencies(key, fromUI);
+}
+
+void KAM_SubmeshCreationControl::Refresh() {
+    UpdateEnableStates();
+    if (!m_selection) return;
+    m_selection->UpdateEnableStates();
+    m_selection->Refresh();
+}
+
+void KAM_SubmeshCreationControl::UpdateEnableStates() {
+    if (m_createBoundaryUI) {
+        const bool enabled = !m_modeUI || m_modeUI->GetIntValue() != KAM_SubmeshCreationOperator::kJustBoundary;
+        KAM_UIAttributes& a = m_createBoundaryUI->GetAttributes();
+        if (a.m_enabled != enabled) {
+            a.m_enabled = enabled;
+            a.m_changed = true;
+            m_createBoundaryUI->SendAttributeChange(true);
+        }
+    }
+    const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+void KAM_SubmeshCreationControl::Close() {
+    m_selection.Reset();
+    m_modeUI.Reset();
+    m_createBoundaryUI.Reset();
+    m_createInverseUI.Reset();
+    KAM_ControlBase::Close();
+}

@@ -1,0 +1,73 @@
+#include "commands/selection/submesh_creation_operator.h"
+
+#include "commands/selection/submesh_selection_operator.h"
+#include "framework/parameters/par_factory.h"
+
+void KAM_SubmeshCreationOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSubmeshCreation", 1);
+    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "SubmeshCmdMode", kAddNewMesh, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "CreateBoundary", false, 1);
+    KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
+    if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
+    FetchParameters();
+}
+
+void KAM_SubmeshCreationOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_resultSubmesh = find("SubmeshCreation_ResultSubmesh");
+    m_selectedRefMesh = find("SubmeshCreation_SelectedRefMesh");
+    m_extractedBoundary = find("SubmeshCreation_ExtractedBoundary");
+    m_createInverseMesh = find("SubmeshCreation_CreateInverseMesh");
+    m_mode = find("SubmeshCmdMode");
+    m_createBoundary = find("CreateBoundary");
+    m_fetched = true;
+}
+
+bool KAM_SubmeshCreationOperator::CanExecute(const char*, int) {
+    return m_selectedRefMesh && m_selectedRefMesh->GetCount() > 0;
+}
+
+int KAM_SubmeshCreationOperator::Execute(int mode) {
+    m_outputFeatures.Empty();
+    if (!CanExecute(nullptr, mode)) return kStepNothingDone;
+    // The region is only the selection's preview until OK.
+    if (mode != KAM_TransactionOk) return kStepDone;
+    m_inputList.Reset();
+    const int m = m_mode ? m_mode->GetIntValue() : kAddNewMesh;
+    const bool boundaryWanted = m == kJustBoundary || (m_createBoundary && m_createBoundary->GetBoolValue());
+    KAM_FeatureList boundary(10), region(10);
+    if (boundaryWanted && m_extractedBoundary) boundary = CopyFeatureList(m_extractedBoundary->GetFeatures());
+    if (m != kJustBoundary && m_resultSubmesh) region = CopyFeatureList(m_resultSubmesh->GetFeatures());
+    if (region.GetCount() > 0) {
+        if (m == kSplitMesh) {
+            if (m_createInverseMesh) m_createInverseMesh->SetBoolValue(true, false);
+            // The complement of the region the list holds at OK.
+            (void)KAM_SubmeshSelectionOperator::ComputeSubmesh(m_parameterList);
+            KAM_SubmeshSelectionOperator::GetInverseMesh(m_parameterList, m_outputFeatures);
+            if (m_outputFeatures.GetCount() > 0) SetInputParameter("SubmeshCreation_SelectedRefMesh");
+        } else if (m == kTrimMesh) {
+            SetInputParameter("SubmeshCreation_SelectedRefMesh");
+        }
+    }
+    if (m != kJustBoundary)
+        for (const KAM_FeatureObj_ptr& f : region) m_outputFeatures.Append(f);
+    if (boundaryWanted)
+        for (const KAM_FeatureObj_ptr& f : boundary) m_outputFeatures.Append(f);
+    return kStepDone;
+}
+
+void KAM_SubmeshCreationOperator::Close() {
+    KAM_CmdOperatorBase::ClearResults();
+    m_resultSubmesh.Reset();
+    m_selectedRefMesh.Reset();
+    m_extractedBoundary.Reset();
+    m_createInverseMesh.Reset();
+    m_mode.Reset();
+    m_createBoundary.Reset();
+    KAM_CmdOperatorBase::Close();
+}

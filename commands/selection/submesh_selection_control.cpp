@@ -1,0 +1,236 @@
+#include "commands/selection/submesh_selection_control.h"
+
+#include "display/displayables/display_parameter.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr int kMeshObjectType = 32;
+constexpr int kYellow = 0x00FFFF;
+constexpr int kWhite = 0xFFFFFF;
+constexpr int kRed = 0x0000FF;
+constexpr double kDegree = 0.017453292519943295;
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetMeshFeedback(const KAM_SelectionParameter_ptr& selection, int color, bool shaded) {
+    if (!selection || !selection->GetSelectionFeedback()) return;
+    KAM_Ptr<KAM_DisplayParameterMesh> mesh = KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
+    mesh->m_color = color;
+    mesh->m_shaded = shaded;
+    mesh->m_wires = true;
+    KAM_DisplayParameter_ptr parameter;
+    parameter = mesh;
+    selection->GetSelectionFeedback()->SetDisplayParameter(parameter);
+}
+
+// Writes the enabled attribute when it differs and publishes it.
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+}  // namespace
+
+KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner) : m_owner(owner) {
+    if (m_owner) m_listUI = m_owner->GetParameterListUI();
+    m_operator = KAM_SubmeshSelectionOperator_ptr::Adopt(new KAM_SubmeshSelectionOperator);
+    AddUIParameters();
+    m_startRefMesh = ValueUI(m_listUI, "SubmeshCreation_StartRefMeshSelection");
+    m_startPoint = ValueUI(m_listUI, "SubmeshCreation_StartPointSelection");
+
+    m_refMesh = Selection(m_listUI, "SubmeshCreation_SelectedRefMesh");
+    if (m_refMesh) {
+        KAM_SelectionInfo_ptr info = m_refMesh->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Reference Mesh");
+        info->AddGeometryFilter(kMeshObjectType);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 1;
+        m_refMesh->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SubmeshCreation_StartRefMeshSelection");
+        SetMeshFeedback(m_refMesh, kYellow, false);
+        m_refMesh->SetHighlight(true, true);
+    }
+    m_point = Selection(m_listUI, "SubmeshCreation_SelectedPoint");
+    if (m_point) {
+        KAM_SelectionInfo_ptr info = m_point->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Point on Reference Mesh");
+        info->m_kind = KAM_SelectionInfo::kPickPoints;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 1;
+        m_point->SetHighlight(true, false);
+        m_point->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SubmeshCreation_StartPointSelection");
+        // The host's point picking is held to the picked mesh.
+        m_point->SetConstraintList(KAM_ObjListParameter_ptr(m_refMesh));
+        m_point->SetConstraintFeatures(KAM_FeatureList(10));
+    }
+    m_result = Selection(m_listUI, "SubmeshCreation_ResultSubmesh");
+    if (m_result) {
+        SetMeshFeedback(m_result, kWhite, true);
+        m_result->SetHighlight(true, true);
+    }
+    m_boundary = Selection(m_listUI, "SubmeshCreation_ExtractedBoundary");
+    if (m_boundary && m_boundary->GetSelectionFeedback()) {
+        KAM_Ptr<KAM_DisplayParameterPolyline> line =
+            KAM_Ptr<KAM_DisplayParameterPolyline>::Adopt(new KAM_DisplayParameterPolyline);
+        line->m_color = kRed;
+        line->m_width = 5;
+        line->m_pattern = kSolidPattern;
+        KAM_DisplayParameter_ptr parameter;
+        parameter = line;
+        m_boundary->GetSelectionFeedback()->SetDisplayParameter(parameter);
+        m_boundary->SetHighlight(true, false);
+    }
+    m_addTolerance = ValueUI(m_listUI, "SubmeshCreation_AddAngleTol");
+    m_reduceTolerance = ValueUI(m_listUI, "SubmeshCreation_ReduceAngleTol");
+    for (const KAM_ValueParameterUI_ptr& p : {m_addTolerance, m_reduceTolerance})
+        if (p) p->SetRealRange(0.0, KAM_SubmeshSelectionOperator::kToleranceLimit, kDegree);
+    m_mode = ValueUI(m_listUI, "SubmeshCreation_SubmeshMode");
+    m_refPointIsValid = ValueUI(m_listUI, "SubmeshCreation_RefPointIsValid");
+    m_createInverse = ValueUI(m_listUI, "SubmeshCreation_CreateInverseMesh");
+    m_inverse = Selection(m_listUI, "SubmeshCreation_InverseMesh");
+}
+
+KAM_SubmeshSelectionControl::~KAM_SubmeshSelectionControl() = default;
+
+void KAM_SubmeshSelectionControl::AddUIParameters() {
+    for (const char* key : {"SubmeshCreation_StartRefMeshSelection", "SubmeshCreation_StartPointSelection",
+                            "SubmeshCreation_RunningFlag"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+}
+
+bool KAM_SubmeshSelectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
+    const KAM_SelectionInfo_ptr info = selection ? selection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    if (!info) return false;
+    const int n = selection->GetCount();
+    return n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+int KAM_SubmeshSelectionControl::Mode() const { return m_mode ? m_mode->GetIntValue() : 0; }
+
+void KAM_SubmeshSelectionControl::Refresh() {
+    if (m_listUI) m_listUI->SetBoolValue("SubmeshCreation_RunningFlag", true, true);
+    (void)ContinueSelection();
+}
+
+bool KAM_SubmeshSelectionControl::ContinueSelection() {
+    if (!m_owner || !m_owner->GetSelector()) return false;
+    return m_owner->StartSelection(IsComplete(m_refMesh) ? m_point : m_refMesh, false);
+}
+
+void KAM_SubmeshSelectionControl::UpdateEnableStates() {
+    SetEnabled(m_startPoint, IsComplete(m_refMesh));
+    const bool reduce = (Mode() & KAM_SubmeshSelectionOperator::kModeReduce) != 0;
+    SetEnabled(m_addTolerance, !reduce);
+    SetEnabled(m_reduceTolerance, reduce);
+}
+
+void KAM_SubmeshSelectionControl::RedrawResults() {
+    if (!m_owner) return;
+    m_owner->ShowSelectionFeedbackFor(m_boundary);
+    m_owner->ShowSelectionFeedbackFor(m_result);
+}
+
+void KAM_SubmeshSelectionControl::Compute() {
+    m_LastComputeSucceeded = KAM_SubmeshSelectionOperator::ComputeSubmesh(KAM_ParameterList_ptr(m_listUI));
+    if (m_LastComputeSucceeded) RedrawResults();
+    UpdateEnableStates();
+}
+
+// Each pick or tolerance step becomes an undoable step: the owner stores the operator's parameters
+// after the handling. This family never forces an apply, so no step name is pending.
+void KAM_SubmeshSelectionControl::RequestStore() {
+    if (m_owner) m_owner->m_storeStateRequest = true;
+}
+
+void KAM_SubmeshSelectionControl::ResetPoint() {
+    if (m_point) m_point->Clear(true);
+    if (m_refPointIsValid) m_refPointIsValid->SetBoolValue(false, true);
+}
+
+bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!m_owner) return false;
+    m_RefMeshChanged = false;
+    m_LastComputeSucceeded = false;
+    const bool reduce = (Mode() & KAM_SubmeshSelectionOperator::kModeReduce) != 0;
+    if (!fromUI) {
+        if (key == "SubmeshCreation_SubmeshMode" || key == "SubmeshCreation_SelectedRefMesh" ||
+            key == "SubmeshCreation_SelectedPoint") {
+            UpdateEnableStates();
+            return true;
+        }
+        if (key == "UndoRedoDone") {
+            RedrawResults();
+            UpdateEnableStates();
+        }
+        return false;
+    }
+    if (key == "SubmeshCreation_StartRefMeshSelection") {
+        if (m_startRefMesh && m_startRefMesh->GetBoolValue()) {
+            if (m_refMesh) m_refMesh->Clear(true);
+            (void)m_owner->StartSelection(m_refMesh, false);
+        }
+        return true;
+    }
+    if (key == "SubmeshCreation_SelectedRefMesh") {
+        m_RefMeshChanged = true;
+        ResetPoint();
+        KAM_SubmeshSelectionOperator::ClearResults(KAM_ParameterList_ptr(m_listUI));
+        RedrawResults();
+        (void)ContinueSelection();
+        RequestStore();
+        UpdateEnableStates();
+        return true;
+    }
+    if (key == "SubmeshCreation_StartPointSelection") {
+        if (m_startPoint && m_startPoint->GetBoolValue()) (void)m_owner->StartSelection(m_point, false);
+        return true;
+    }
+    if (key == "SubmeshCreation_SelectedPoint") {
+        const bool complete = IsComplete(m_point);
+        if (complete && m_refPointIsValid) m_refPointIsValid->SetBoolValue(true, true);
+        if (m_point && m_point->GetCount() > 0) (void)m_owner->StartSelection(m_point, false);
+        if (complete) {
+            Compute();
+            RequestStore();
+        }
+        return true;
+    }
+    if (key == "SubmeshCreation_AddAngleTol" || key == "SubmeshCreation_ReduceAngleTol") {
+        const bool isReduce = key == "SubmeshCreation_ReduceAngleTol";
+        if (isReduce != reduce) return false;
+        if (m_refPointIsValid && m_refPointIsValid->GetBoolValue()) {
+            Compute();
+            RequestStore();
+        }
+        return true;
+    }
+    if (key == "SubmeshCreation_SubmeshMode") {
+        ResetPoint();
+        UpdateEnableStates();
+        return true;
+    }
+    if (key == "SubmeshCreation_CreateInverseMesh") {
+        if (m_createInverse && m_createInverse->GetBoolValue())
+            Compute();
+        else if (m_inverse)
+            m_inverse->Clear(true);
+        return true;
+    }
+    return false;
+}

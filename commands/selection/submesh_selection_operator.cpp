@@ -1,0 +1,134 @@
+#include "commands/selection/submesh_selection_operator.h"
+
+#include "commands/selection/mesh_subset_creator.h"
+#include "document/wrappers/rhino_point_object.h"
+#include "framework/parameters/obj_list_parameter.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/value_parameter.h"
+
+namespace {
+
+KAM_ObjListParameter_ptr ObjList(const KAM_ParameterList_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_ObjListParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+KAM_ValueParameter_ptr Value(const KAM_ParameterList_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_ValueParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+bool SameFeatures(const KAM_FeatureList& a, const KAM_FeatureList& b) {
+    if (a.GetCount() != b.GetCount()) return false;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void KAM_SubmeshSelectionOperator::AddParameters(const KAM_ParameterList_ptr& list) {
+    if (!list) return;
+    (void)KAM_ParFactory::CreateAngleParameter(list, "SubmeshCreation_AddAngleTol", 0.08726646259971647);
+    (void)KAM_ParFactory::CreateAngleParameter(list, "SubmeshCreation_ReduceAngleTol", 0.017453292519943295);
+    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_ResultSubmesh", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_SelectedRefMesh", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_SelectedPoint", 1);
+    (void)KAM_ParFactory::CreateIntParameter(list, "SubmeshCreation_SubmeshMode", kModeAdd, 1);
+    (void)KAM_ParFactory::CreateIntListParameter(list, "SubmeshCreation_PreviousSubmeshes", 1, 10);
+    (void)KAM_ParFactory::CreatePointParameter(list, "SubmeshCreation_RefPoint", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_RefPointIsValid", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_IsPointSelected", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_ExtractBoundary", true, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_ExtractedBoundary", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_CreateInverseMesh", false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_InverseMesh", 1);
+}
+
+bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& list) {
+    if (!list) return false;
+    const KAM_ObjListParameter_ptr refMesh = ObjList(list, "SubmeshCreation_SelectedRefMesh");
+    if (!refMesh || refMesh->GetCount() == 0) return false;
+    const KAM_FeatureList meshes = CopyFeatureList(refMesh->GetFeatures());
+
+    const KAM_ValueParameter_ptr refPoint = Value(list, "SubmeshCreation_RefPoint");
+    if (!refPoint) return false;
+    const KAM_ObjListParameter_ptr picked = ObjList(list, "SubmeshCreation_SelectedPoint");
+    const auto* point = picked ? KAM_KindCast<KAM_Rhino_Point_Object>(picked->GetObject(0).Get()) : nullptr;
+    if (point) {
+        const ON_3dPoint p = point->GetLocation();
+        refPoint->SetPointValue(KAM_Point3d(p.x, p.y, p.z), true);
+        list->SetBoolValue("SubmeshCreation_RefPointIsValid", true, false);
+    } else if (!list->GetBoolValue("SubmeshCreation_RefPointIsValid")) {
+        return false;
+    }
+    KAM_Point3d reference;
+    refPoint->GetPointValue(reference);
+
+    const double addTolerance = list->GetDoubleValue("SubmeshCreation_AddAngleTol");
+    const double reduceTolerance = list->GetDoubleValue("SubmeshCreation_ReduceAngleTol");
+    const int mode = list->GetIntValue("SubmeshCreation_SubmeshMode");
+
+    KAM_MeshSubsetCreatorOpImpl_ptr worker = KAM_MeshSubsetCreatorOpImpl_ptr::Adopt(new KAM_MeshSubsetCreatorOpImpl);
+    worker->m_ReferencePoint[0] = reference.x;
+    worker->m_ReferencePoint[1] = reference.y;
+    worker->m_ReferencePoint[2] = reference.z;
+    if (addTolerance >= 0.0 && addTolerance < kToleranceLimit) worker->m_GrowAngleTolerance = addTolerance;
+    if (reduceTolerance >= 0.0 && reduceTolerance < kToleranceLimit) worker->m_ReduceAngleTolerance = reduceTolerance;
+    worker->m_InputObjects = meshes;
+    worker->m_ReduceRegion = (mode & kModeReduce) != 0;
+    worker->m_AddToRegion = !worker->m_ReduceRegion && (mode & kModeAdd) != 0;
+    const KAM_ValueParameter_ptr previous = Value(list, "SubmeshCreation_PreviousSubmeshes");
+    if ((mode & (kModeAdd | kModeReduce)) && previous) worker->m_RegionFaces = previous->GetIntListValue();
+
+    if (!worker->GrowRegion()) return false;
+    const KAM_FeatureList results = worker->GetResultObjects();
+    const KAM_Array<int> faces = worker->m_RegionFaces;
+    const bool computed = results.GetCount() > 0;
+    if (computed) {
+        if (list->GetBoolValue("SubmeshCreation_ExtractBoundary"))
+            if (const KAM_ObjListParameter_ptr boundary = ObjList(list, "SubmeshCreation_ExtractedBoundary")) {
+                KAM_FeatureObj_ptr curve;
+                curve = worker->GetBoundaryCurve();
+                if (curve)
+                    boundary->SetObject(curve, true);
+                else
+                    boundary->Clear(true);
+            }
+        if (const KAM_ObjListParameter_ptr inverse = ObjList(list, "SubmeshCreation_InverseMesh")) {
+            inverse->Clear(true);
+            if (list->GetBoolValue("SubmeshCreation_CreateInverseMesh")) {
+                KAM_FeatureObj_ptr complement;
+                complement = worker->BuildInverseMesh();
+                if (complement) inverse->SetObject(complement, true);
+            }
+        }
+    }
+    if (previous) previous->SetIntListValue(faces, false);
+    if (const KAM_ObjListParameter_ptr region = ObjList(list, "SubmeshCreation_ResultSubmesh"))
+        if (!SameFeatures(region->GetFeatures(), results)) {
+            region->Clear(false);
+            (void)region->AddObjects(results);
+            region->SetModified(true);
+        }
+    return computed;
+}
+
+void KAM_SubmeshSelectionOperator::ClearResults(const KAM_ParameterList_ptr& list) {
+    if (!list) return;
+    if (const KAM_ValueParameter_ptr previous = Value(list, "SubmeshCreation_PreviousSubmeshes"))
+        previous->SetIntListValue(KAM_Array<int>(10), false);
+    for (const char* key :
+         {"SubmeshCreation_ResultSubmesh", "SubmeshCreation_ExtractedBoundary", "SubmeshCreation_InverseMesh"})
+        if (const KAM_ObjListParameter_ptr p = ObjList(list, key)) p->Clear(true);
+}
+
+void KAM_SubmeshSelectionOperator::GetInverseMesh(const KAM_ParameterList_ptr& list, KAM_FeatureList& out) {
+    out.Empty();
+    if (const KAM_ObjListParameter_ptr p = ObjList(list, "SubmeshCreation_InverseMesh"))
+        out = CopyFeatureList(p->GetFeatures());
+}
