@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/activity_flag_keys.h"
+#include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_object.h"
 
 namespace {
 
@@ -29,6 +33,29 @@ constexpr const char* kRecalculationKeys[] = {
 };
 
 }  // namespace
+
+bool RetargetReplacedComponents(KAM_ObjListParameter& objects) {
+    KAM_FeatureList features = objects.GetFeatures();
+    bool changed = false;
+    for (int i = 0; i < features.GetCount(); ++i) {
+        const auto* f = KAM_KindCast<const KAM_Rhino_Object>(features[i].Get());
+        CRhinoObject* host = f ? f->GetHostObject() : nullptr;
+        if (!host || !f->IsComponent() || !host->IsDeleted() || !host->Document()) continue;
+        CRhinoObject* live = host->Document()->LookupObject(host->ModelObjectId());
+        if (!live || live == host) continue;
+        unsigned int type = 0;
+        ON_COMPONENT_INDEX component;
+        f->GetComponentIndex(type, component);
+        if (KAM_Rhino_Object_ptr made = CreateRhinoObjectWrapper(live, nullptr, nullptr, type, &component, false)) {
+            features[i] = KAM_FeatureObj_ptr(made);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    objects.Clear(false);
+    (void)objects.AddObjects(features);
+    return true;
+}
 
 KAM_SurfaceMatchingAnalysisDefinition::KAM_SurfaceMatchingAnalysisDefinition()
     : m_impl(KAM_SurfaceMatchingAnalysisDefinitionImpl_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinitionImpl)) {}
@@ -157,6 +184,11 @@ bool KAM_SurfaceMatchingAnalysisDefinition::Calculate(int transactionMode) {
     const char* key = surfaces ? kReferenceSurfaceSelection : kReferenceEdgeSelection;
     if (group.m_mode != kInputObjectList || !(group.m_key == KAM_String(key))) SetInputGroup(1, kInputObjectList, key);
     if (!(group.m_key == KAM_String(key))) InvalidateInputCache(1);
+    // The object lists keep a picked edge on the object a host edit replaced: follow it.
+    if (list)
+        for (int g = 0; g < kGroupCount; ++g)
+            if (auto* objects = KAM_KindCast<KAM_ObjListParameter>(list->FindChild(GetInputGroup(g).m_key, false)))
+                if (RetargetReplacedComponents(*objects)) InvalidateInputCache(g);
     KAM_FeatureList edges, references;
     GetInputFeatures(0, list, edges);
     GetInputFeatures(1, list, references);

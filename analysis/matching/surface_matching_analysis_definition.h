@@ -7,6 +7,12 @@
 #include "analysis/matching/surface_matching_analysis_definition_impl.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 
+class KAM_ObjListParameter;
+
+// Replaces each listed component (an edge, a face) of a host object that an edit replaced by the same
+// component of the live replacement; true when any was replaced.
+bool RetargetReplacedComponents(KAM_ObjListParameter& objects);
+
 class KAM_SurfaceMatchingAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingAnalysisDefinition, "KAM_Rhino_AnalysisDefinition", "KAM_AnalysisDefinition",
                      "KAM_Serializable")

@@ -1,0 +1,142 @@
+// The surface matching analysis end to end in the headless host with the main plug-in and the
+// matching test plug-in: a plane and a cylinder of radius 2 tangent to it along x in [0, 4], y = z = 0,
+// their edges picked, the analysis calculated and drawn, moved with the cylinder and switched off
+// through the analysis manager. The Front view shows world (x, z) at pixel (400 + 20 x, 300 - 20 z).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <stb_image.h>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/analysis/matching";
+
+struct MatchingSession {
+    MatchingSession() : run(folder.Sub("run")) {
+        kamhost::Options options;
+        options.run_dir = run;
+        options.echo = false;
+        options.gl = true;
+        options.plugins = {KAM_PLYRA_PLUGIN, KAM_MATCHING_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kScenes); }
+    std::string Window() const { return session->CommandWindow(); }
+    bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
+    KAM_TestFolder folder;
+    std::string run;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+struct Image {
+    explicit Image(const std::string& path) { pixels = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() { stbi_image_free(pixels); }
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    // Within a tolerance of the colour anywhere in the rows y - 3 .. y + 3 of the column.
+    bool Near(int x, int y, std::array<int, 3> c, int tolerance = 12) const {
+        for (int dy = -3; dy <= 3; ++dy) {
+            const std::array<int, 3> p = At(x, y + dy);
+            if (std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
+                std::abs(p[2] - c[2]) <= tolerance)
+                return true;
+        }
+        return false;
+    }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+constexpr std::array<int, 3> kEdgeLine{200, 100, 255};
+constexpr std::array<int, 3> kReferenceLine{200, 100, 0};
+constexpr std::array<int, 3> kOrderGraph{0, 0, 255};
+constexpr std::array<int, 3> kHairLine{255, 0, 0};
+
+int Column(double x) { return static_cast<int>(std::lround(400.0 + 20.0 * x)); }
+int Row(double z) { return static_cast<int>(std::lround(300.0 - 20.0 * z)); }
+
+const char kPick[] = "@pick plane.edge 2\n@pick cylinder.edge 0\n@enter\n";
+
+}  // namespace
+
+TEST(SurfaceMatchingSession, CurvatureGraphOfATangentCylinderFollowsItAndGoesWhenSwitchedOff) {
+    MatchingSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string("@open plane_cylinder.json\nTestSurfaceMatchingCurvature\n") + kPick +
+                    "TestMatchingState\n@snapshot Front curvature.png\n"
+                    "@move cylinder 0,0,0.01\nTestMatchingState\n"
+                    "TestMatchingOff\nTestMatchingState\n@snapshot Front off.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The G2 measure of a plane against a cylinder of curvature k = 1/2 across the edge, as the
+    // diagnoses define it: (k - 1e-4) / (k + 1e-4) at every sample.
+    const double k = 0.5;
+    const double g2 = (k - 1e-4) / (k + 1e-4);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "active 1 drawn 53 pos 0.000000000 0.000000000 tang 0.000000000 0.000000000 curv %.9f %.9f", g2, g2);
+    EXPECT_TRUE(s.Printed(expected)) << s.Window();
+    std::snprintf(expected, sizeof expected, "\"C: Max %.4f\"", g2);
+    EXPECT_TRUE(s.Printed(expected)) << s.Window();
+    std::snprintf(expected, sizeof expected, "\"C: Min %.4f\"", g2);
+    EXPECT_TRUE(s.Printed(expected)) << s.Window();
+    // Moved up by 0.01, the cylinder's edge is 0.01 from the plane's at every sample.
+    EXPECT_TRUE(s.Printed("active 1 drawn 53 pos 0.010000000 0.010000000")) << s.Window();
+    EXPECT_TRUE(s.Printed("active 0 drawn 0")) << s.Window();
+
+    // The graph stands g2 x 2 (the remembered scale of mode 8) above the edge along the plane's
+    // normal +z; the hair lines join them; the reference line lies on the edge line.
+    const Image on(s.run + "/curvature.png");
+    ASSERT_NE(on.pixels, nullptr);
+    const int top = Row(2.0 * g2);
+    for (double x : {0.5, 1.5, 2.5, 3.5}) {
+        EXPECT_TRUE(on.Near(Column(x), top, kOrderGraph)) << x;
+        EXPECT_TRUE(on.Near(Column(x), Row(0.0), kReferenceLine)) << x;
+    }
+    // Sample i of 50 sits at x = 4 i / 49: its hair line runs up the middle.
+    for (int i : {5, 24, 40}) EXPECT_TRUE(on.Near(Column(4.0 * i / 49.0), Row(g2), kHairLine, 40)) << i;
+    // Below the edge and above the graph only the view's background, as in the corner.
+    const std::array<int, 3> background = on.At(10, 10);
+    EXPECT_TRUE(on.Near(Column(2.0), Row(-1.0), background, 0));
+    EXPECT_TRUE(on.Near(Column(2.0), Row(3.0), background, 0));
+
+    const Image off(s.run + "/off.png");
+    ASSERT_NE(off.pixels, nullptr);
+    for (double x : {0.5, 2.5}) {
+        EXPECT_FALSE(off.Near(Column(x), top, kOrderGraph)) << x;
+        EXPECT_FALSE(off.Near(Column(x), Row(g2), kHairLine, 40)) << x;
+    }
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+TEST(SurfaceMatchingSession, PositionGraphOfASeparatedPairShowsTheEdgeLineAndTheGap) {
+    MatchingSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run(std::string("@open plane_cylinder.json\n@move cylinder 0,0,0.5\nTestSurfaceMatching\n") + kPick +
+                    "TestMatchingState\n@snapshot Front position.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The brute-force gap: the moved edge runs 0.5 above the plane's.
+    EXPECT_TRUE(s.Printed("pos 0.500000000 0.500000000")) << s.Window();
+    EXPECT_TRUE(s.Printed("\"P: Max 0.5000\"")) << s.Window();
+    EXPECT_TRUE(s.Printed("\"P: Min 0.5000\"")) << s.Window();
+    const Image image(s.run + "/position.png");
+    ASSERT_NE(image.pixels, nullptr);
+    // Between two samples' hair lines the edge line shows; the graph (scale 1) runs along the
+    // reference edge at z = 0.5.
+    for (int i : {3, 20, 33}) {
+        const int between = Column(4.0 * (i + 0.5) / 49.0);
+        EXPECT_TRUE(image.Near(between, Row(0.0), kEdgeLine)) << i;
+        EXPECT_TRUE(image.Near(between, Row(0.5), kReferenceLine)) << i;
+    }
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
