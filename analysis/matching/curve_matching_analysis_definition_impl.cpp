@@ -91,6 +91,8 @@ bool KAM_CurveMatchingAnalysisDefinitionImpl::Calculate(const KAM_FeatureList& m
     // The diagnosis and display point into the holders about to be refilled.
     m_display.reset();
     m_diagnosis.Reset();
+    m_matchedFeature = m;
+    m_referenceFeature = r;
     const ON_Curve* curve = nullptr;
     if (const ON_BrepEdge* edge = GetFeatureBrepEdge(m))
         curve = m_matchedEdge.Set(*edge) ? &m_matchedEdge.curve : nullptr;
@@ -171,13 +173,14 @@ double KAM_CurveMatchingAnalysisDefinitionImpl::ComputeAutoScale() {
     double a = -KAM_UNSET_VALUE;
     double magnitude = 0.0;
     auto raiseToCurvature = [&]() {
-        KAM_CurveDerivatives record;
-        if (EvaluateCurveDerivatives(*c->m_curve, c->m_parameter, 2, record) && KAM_IsSet(record.Curvature()))
-            magnitude = record.Curvature();
+        // A failed evaluation reuses the previous magnitude.
+        KAM_CurveDerivatives matched, reference;
+        if (EvaluateCurveDerivatives(*c->m_curve, c->m_parameter, 2, matched) && KAM_IsSet(matched.Curvature()))
+            magnitude = matched.Curvature();
         double k = magnitude;
-        if (c->m_reference && EvaluateCurveDerivatives(*c->m_reference, c->m_referenceParameter, 2, record) &&
-            KAM_IsSet(record.Curvature()))
-            k = record.Curvature();
+        if (c->m_reference && EvaluateCurveDerivatives(*c->m_reference, c->m_referenceParameter, 2, reference) &&
+            KAM_IsSet(reference.Curvature()))
+            k = reference.Curvature();
         a = std::max({a, magnitude, k});
     };
     if (m_modes & kCurveMatchingTangency) {

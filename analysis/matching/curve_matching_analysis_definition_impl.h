@@ -64,6 +64,9 @@ private:
         bool Set(const ON_BrepEdge& edge);
     };
 
+    // The inputs of the diagnosis, kept while it borrows their curves.
+    KAM_FeatureObj_ptr m_matchedFeature;
+    KAM_FeatureObj_ptr m_referenceFeature;
     EdgeHolder m_matchedEdge;
     EdgeHolder m_referenceEdge;
     KAM_ON_CurveMatchingDiagBase_ptr m_diagnosis;
