@@ -140,3 +140,45 @@ TEST(SurfaceMatchingSession, PositionGraphOfASeparatedPairShowsTheEdgeLineAndThe
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
+
+// Two lines meeting at the origin at 30 degrees, in the Top view: world (x, y) at pixel
+// (400 + 20 x, 300 - 20 y).
+TEST(CurveMatchingSession, TangencyOfACreaseDrawsBothDirectionsAndTheAngleArc) {
+    MatchingSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open crease_lines.json\nTestCurveMatching\n@pick a\n@pick b\nTestMatchingState\n"
+                    "@snapshot Top crease.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_TRUE(s.Printed("curve matching active 1 drawn 5 pos 0.000000000 tang 30.000000000")) << s.Window();
+    EXPECT_TRUE(s.Printed("labels \"T: 30.0000\"")) << s.Window();
+    const Image image(s.run + "/crease.png");
+    ASSERT_NE(image.pixels, nullptr);
+    const double pi = 3.141592653589793, scale = 3.0;  // the remembered scale of tangency
+    auto pixel = [](double x, double y) { return std::array<int, 2>{Column(x), Row(y)}; };
+    // Beyond the curves' own ends: the matched direction u = (-1, 0) and the reference's v.
+    const auto u = pixel(-0.85 * scale, 0.0);
+    EXPECT_TRUE(image.Near(u[0], u[1], kEdgeLine, 12));
+    const auto v = pixel(0.85 * scale * std::cos(pi / 6), 0.85 * scale * std::sin(pi / 6));
+    EXPECT_TRUE(image.Near(v[0], v[1], kReferenceLine, 12));
+    // The arc's middle: h = s / 2 from the middle of the end points towards the middle of A and B.
+    const double h = scale / 2;
+    const double lx = 0.5 * (-h + h * std::cos(pi / 6)), ly = 0.5 * h * std::sin(pi / 6);
+    const double l = std::hypot(lx, ly);
+    const double cx = h * lx / l, cy = h * ly / l;
+    // The middle carries the label; test the arc halfway between A and C on the circle through A,
+    // C and B (its centre by the perpendicular bisectors).
+    const double ax = -h, ay = 0.0, bx = h * std::cos(pi / 6), by = h * std::sin(pi / 6);
+    const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    const double ox =
+        ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+    const double oy =
+        ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+    const double radius = std::hypot(ax - ox, ay - oy);
+    const double mx = 0.5 * (ax + cx) - ox, my = 0.5 * (ay + cy) - oy, ml = std::hypot(mx, my);
+    const auto quarter = pixel(ox + radius * mx / ml, oy + radius * my / ml);
+    EXPECT_TRUE(image.Near(quarter[0], quarter[1], kHairLine, 40));
+    const auto below = pixel(0.0, -1.0);
+    EXPECT_TRUE(image.Near(below[0], below[1], image.At(10, 10), 0));
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/geometry/analysis_geometry_startup.h"
+#include "analysis/matching/curve_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "display/displayables/display_options.h"
 #include "display/displayables/displayable_composite.h"
@@ -63,11 +64,13 @@ public:
     }
 } the_plugin;
 
-// The picked edges as features, or none when the get did not end with objects.
-bool GetEdges(const wchar_t* prompt, int maximum, KAM_FeatureList& out) {
+constexpr unsigned int kCurveFilter = 0x4;
+
+// The picked edges (or curves) as features, or none when the get did not end with objects.
+bool GetEdges(const wchar_t* prompt, int maximum, KAM_FeatureList& out, unsigned int filter = kEdgeFilter) {
     CRhinoGetObject get;
     get.SetCommandPrompt(prompt);
-    get.SetGeometryFilter(kEdgeFilter);
+    get.SetGeometryFilter(filter);
     get.EnableDeselectAllBeforePostSelect(false);
     if (get.GetObjects(1, maximum) != CRhinoGet::object) return false;
     for (int i = 0; i < get.ObjectCount(); ++i) {
@@ -119,6 +122,22 @@ private:
     const wchar_t* m_name;
     int m_mode;
 };
+// The labels of a container's displayables and of their composites' children, quoted.
+std::wstring LabelTexts(const KAM_DisplayContainer& container) {
+    std::wstring labels;
+    auto add = [&labels](const KAM_Displayable* shown) {
+        const auto* primitive = KAM_KindCast<const KAM_DisplayablePrimitive>(shown);
+        for (int k = 0; primitive && k < primitive->GetLabelCount(); ++k)
+            labels += L" \"" + std::wstring(primitive->GetLabel(k)->m_text.GetBuffer()) + L"\"";
+    };
+    for (const auto& [id, shown] : container.GetDisplayables()) {
+        add(shown.Get());
+        if (const auto* c = KAM_KindCast<const KAM_DisplayableComposite>(shown.Get()))
+            for (int k = 0; k < c->GetChildCount(); ++k) add(c->GetChild(k).Get());
+    }
+    return labels;
+}
+
 SurfaceMatchingCommand the_position("6a3c1f0e-2b4d-4c8e-9f10-0000000001d7", L"TestSurfaceMatching", 1);
 SurfaceMatchingCommand the_curvature("6a3c1f0e-2b4d-4c8e-9f10-0000000004d7", L"TestSurfaceMatchingCurvature", 8);
 
@@ -139,24 +158,55 @@ public:
                              d->GetSerialNumber(), d->IsActive() ? 1 : 0, drawn, value("SMD_MinDevPos"),
                              value("SMD_MaxDevPos"), value("SMD_MinDevTang"), value("SMD_MaxDevTang"),
                              value("SMD_MinDevCurv"), value("SMD_MaxDevCurv"));
-            // The label texts the display holds, in the container's order.
-            std::wstring labels;
-            auto add = [&labels](const KAM_Displayable* shown) {
-                const auto* primitive = KAM_KindCast<const KAM_DisplayablePrimitive>(shown);
-                for (int k = 0; primitive && k < primitive->GetLabelCount(); ++k)
-                    labels += L" \"" + std::wstring(primitive->GetLabel(k)->m_text.GetBuffer()) + L"\"";
-            };
-            if (display)
-                for (const auto& [id, shown] : display->GetContainer()->GetDisplayables()) {
-                    add(shown.Get());
-                    if (const auto* c = KAM_KindCast<const KAM_DisplayableComposite>(shown.Get()))
-                        for (int k = 0; k < c->GetChildCount(); ++k) add(c->GetChild(k).Get());
-                }
-            RhinoApp().Print(L"matching labels%s\n", labels.c_str());
+            RhinoApp().Print(L"matching labels%s\n", display ? LabelTexts(*display->GetContainer()).c_str() : L"");
+        }
+        for (int i = 0; i < manager->GetAnalysisCount(); ++i) {
+            const KAM_CurveMatchingAnalysisDefinition_ptr d(manager->GetAnalysisAt(i));
+            if (!d) continue;
+            const KAM_ParameterList_ptr list = d->GetParameterList();
+            auto value = [&list](const char* key) { return list->GetDoubleValue(KAM_String(key)); };
+            const KAM_CurveMatchingAnalysisDisplay* display = d->Impl().GetDisplay();
+            RhinoApp().Print(L"curve matching active %d drawn %d pos %.9f tang %.9f curv %.9f labels%s\n",
+                             d->IsActive() ? 1 : 0, display ? display->GetContainer()->GetCount(true) : 0,
+                             value("CMD_DevPosition"), value("CMD_DevTangential"), value("CMD_DevCurvature"),
+                             display ? LabelTexts(*display->GetContainer()).c_str() : L"");
         }
         return success;
     }
 } the_state;
+
+// A curve end against a reference curve, in tangency mode.
+class CurveMatchingCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000005d7"); }
+    const wchar_t* EnglishCommandName() override { return L"TestCurveMatching"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        KAM_FeatureList curves, references;
+        if (!GetEdges(L"Curve to match", 1, curves, kCurveFilter)) return cancel;
+        if (!GetEdges(L"Reference curve", 1, references, kCurveFilter)) return cancel;
+        auto d = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
+        d->InitInputGroups();
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        d->BuildParameterList(source, "CurveMatchingAnalysis");
+        source->Invalidate();
+        const KAM_ParameterList_ptr list = d->GetParameterList();
+        list->SetIntValue(KAM_String("CMD_DiagMode"), kCurveMatchingTangency);
+        d->UpdateUI(KAM_String("CMD_DiagMode"));
+        auto* curveList = KAM_KindCast<KAM_ObjListParameter>(
+            list->FindChild(KAM_String(KAM_CurveMatchingAnalysisDefinition::kObjectSelection), false));
+        auto* referenceList = KAM_KindCast<KAM_ObjListParameter>(
+            list->FindChild(KAM_String(KAM_CurveMatchingAnalysisDefinition::kReferenceSelection), false));
+        if (!curveList || !referenceList) return failure;
+        (void)curveList->AddObjects(curves);
+        (void)referenceList->AddObjects(references);
+        d->SetTemporary(false);
+        d->SetActive(true);
+        KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        const bool ok = d->Calculate(0);
+        RhinoApp().Print(L"curve matching %s\n", ok ? L"calculated" : L"failed");
+        return ok ? success : failure;
+    }
+} the_curve_matching;
 
 class MatchingOffCommand : public CRhinoTestCommand {
 public:
