@@ -371,7 +371,9 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::PercentAtPoint(const ON_3dPoint&
 }
 
 bool KAM_SurfaceMatchingAnalysisDefinitionImpl::DisplayReady() const {
-    return m_diagnosis && m_display && m_diagnosis->IsComputed(m_orderMask);
+    // A mode of no order, or with bits beyond the six, has nothing to show.
+    const bool known = m_orderMask != 0 && (m_orderMask & ~kMatchingAllOrders) == 0;
+    return known && m_diagnosis && m_display && m_diagnosis->IsComputed(m_orderMask);
 }
 
 bool KAM_SurfaceMatchingAnalysisDefinitionImpl::UpdateGraphs() {
@@ -417,7 +419,7 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::UpdateCurvatureGraphDisplay() {
 
 double KAM_SurfaceMatchingAnalysisDefinitionImpl::ComputeAutoScale() const {
     const KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
-    if (!d || !d->IsComputed(m_orderMask)) return KAM_UNSET_VALUE;
+    if (!d || !DisplayReady()) return KAM_UNSET_VALUE;
     if (m_orderMask == kMatchingPosition) return d->PositionExtrema().maximum > kSmall ? 1.0 : KAM_UNSET_VALUE;
     double m = -KAM_UNSET_VALUE;
     for (int order : {kMatchingTangency, kMatchingCurvature, kMatchingFlow, kMatchingG4, kMatchingGaussian}) {

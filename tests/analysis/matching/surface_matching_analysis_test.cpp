@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "analysis/geometry/surf2surf_matching_diag.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
+#include "core/binary_reader.h"
+#include "core/binary_writer.h"
+#include "framework/parameters/obj_list_parameter.h"
 #include "display/displayables/displayable_composite.h"
 #include "display/displayables/displayable_primitives.h"
 #include "document/wrappers/rhino_object.h"
@@ -189,6 +193,10 @@ TEST(SurfaceMatchingAnalysis, BadInputFailsAndDrawsNothing) {
     impl.m_orderMask = kMatchingGaussian;
     EXPECT_FALSE(impl.Calculate(pair.edge, pair.reference, 0));
     EXPECT_EQ(impl.GetDisplay()->GetContainer()->GetCount(false), 0);
+    // Mode bits outside the six orders.
+    impl.m_orderMask = 64;
+    EXPECT_FALSE(impl.Calculate(pair.edge, pair.reference, 0));
+    EXPECT_EQ(impl.GetDisplay()->GetContainer()->GetCount(false), 0);
     // A reference that is no curve at all.
     KAM_FeatureList none;
     none.Append(KAM_FeatureObj_ptr(KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr))));
@@ -314,4 +322,60 @@ TEST(SurfaceMatchingDefinition, StoredSampleCountIsClampedBeforeAnyCalculation) 
     EXPECT_EQ(d->GetParameterList()->GetIntValue(KAM_String("SMD_NumberOfPoints")), 1000);
     EXPECT_EQ(d->GetParameterList()->GetIntValue(KAM_String("SMD_DiagMode")), 8);
     d->GetParameterList()->Invalidate();
+}
+
+TEST(SurfaceMatchingDefinition, WrittenAndReadBackThroughItsListKeepsKeysAndValues) {
+    auto written = Built();
+    KAM_ParameterList_ptr list = written->GetParameterList();
+    list->SetIntValue(KAM_String("SMD_DiagMode"), 16);
+    list->SetDoubleValue(KAM_String("SMD_NominalValuePosition"), 0.25, false);
+    list->SetBoolValue(KAM_String("SMD_ShowCurrPoint"), true, false);
+    list->SetDoubleValue(KAM_String("SMD_MaxDevG3"), 1.5, false);
+    std::ostringstream out;
+    KAM_BinaryWriter writer(out);
+    ASSERT_GT(written->Write(writer), 0);
+    auto read = Built();
+    std::istringstream in(out.str());
+    KAM_BinaryReader reader(in);
+    ASSERT_GT(read->Read(reader), 0);
+    const KAM_ParameterList_ptr back = read->GetParameterList();
+    EXPECT_EQ(back->GetIntValue(KAM_String("SMD_DiagMode")), 16);
+    EXPECT_EQ(back->GetDoubleValue(KAM_String("SMD_NominalValuePosition")), 0.25);
+    EXPECT_TRUE(back->GetBoolValue(KAM_String("SMD_ShowCurrPoint")));
+    EXPECT_EQ(back->GetDoubleValue(KAM_String("SMD_MaxDevG3")), 1.5);
+    EXPECT_EQ(back->GetIntValue(KAM_String("SMD_NumberOfPoints")), 50);
+    list->Invalidate();
+    back->Invalidate();
+}
+
+TEST(SurfaceMatchingDefinition, EmbeddedInACommandItFollowsTheCommandsNewResult) {
+    // A command's list holds the analysis's sub-list with the instance suffix; the analysed edge is
+    // in the command's object list, the reference is the step's result.
+    auto d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+    d->SetInstanceString(KAM_String("_1"));
+    KAM_ParameterList_ptr command = KAM_ParFactory::CreateRootParameterList("Command", 1);
+    KAM_ParameterList_ptr sub = d->CreateParameters(command, "SurfaceMatchingAnalysisParList_1", false);
+    KAM_ParFactory::CreateBoolParameter(command, "SurfaceMatchingAnalysisActivityFlag_1", true, 1);
+    KAM_ParFactory::CreateObjListParameter(command, "SMD_SurfaceEdgeSelection", 1);
+    d->SetParameterList(command);
+    d->SetInputGroup(0, kInputObjectList, "SMD_SurfaceEdgeSelection");
+    d->SetInputGroup(1, kInputReferences, "");
+    ASSERT_TRUE(d->IsActive());
+    ON_NurbsSurface* plane = Extrude(Line2(-1, 0, 0, 0));
+    auto* edges = KAM_KindCast<KAM_ObjListParameter>(command->FindChild(KAM_String("SMD_SurfaceEdgeSelection"), false));
+    ASSERT_NE(edges, nullptr);
+    (void)edges->AddObject(Feature(IsoEdge(plane, 1.0))[0], false);
+    for (double gap : {0.01, 0.03}) {
+        SCOPED_TRACE(gap);
+        KAM_Transaction_ptr step = KAM_Transaction_ptr::Adopt(new KAM_Transaction("step"));
+        step->GetReferences().Append(Feature(IsoEdge(Extrude(Line2(0, gap, 1, gap)), 0.0))[0]);
+        ASSERT_TRUE(d->CalculateFromCommandList(false, step));
+        EXPECT_NEAR(sub->GetDoubleValue(KAM_String("SMD_MaxDevPos_1")), gap, 1e-12);
+        EXPECT_NEAR(sub->GetDoubleValue(KAM_String("SMD_MinDevPos_1")), gap, 1e-12);
+    }
+    // Switched off, it only clears.
+    d->SetActive(false);
+    EXPECT_TRUE(d->CalculateFromCommandList(false, KAM_Transaction_ptr()));
+    EXPECT_EQ(d->Impl().GetDisplay()->GetContainer()->GetCount(false), 0);
+    command->Invalidate();
 }
