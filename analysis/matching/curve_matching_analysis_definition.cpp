@@ -133,12 +133,13 @@ double* KAM_CurveMatchingAnalysisDefinition::ScaleOfMode(int mode) {
     }
 }
 
-void KAM_CurveMatchingAnalysisDefinition::UpdateUI(const KAM_String& changedKey) {
-    const KAM_ParameterList_ptr list = GetParameterList();
+void KAM_CurveMatchingAnalysisDefinition::UpdateUI(const KAM_ParameterList_ptr& list, const KAM_String& changedKey) {
     if (!list || changedKey.IsEmpty()) return;
     const KAM_String scaleKey("CMD_ScalingFactor");
     const int mode = list->GetIntValue(KAM_String("CMD_DiagMode"));
     if (changedKey == "CMD_DiagMode") {
+        if (const auto* ui = KAM_KindCast<const KAM_ParameterListUI>(list.Get()))
+            SetUIEnabled(*ui, KAM_String("CMD_AdjustScaleButton"), mode != 1);
         if (const double* s = ScaleOfMode(mode)) list->SetDoubleValue(scaleKey, *s, true);
     } else if (changedKey == "CMD_ScalingFactor") {
         // A typed scale is remembered for the mode, as the surface matching definition does; writing
@@ -151,6 +152,24 @@ void KAM_CurveMatchingAnalysisDefinition::UpdateUI(const KAM_String& changedKey)
         if (double* stored = ScaleOfMode(mode)) *stored = s;
         list->SetDoubleValue(scaleKey, s, true);
     }
+}
+
+void KAM_CurveMatchingAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandList) {
+    if (!commandList) return;
+    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandList, KAM_String(kSubListName));
+    if (!sub) return;
+    using F = KAM_ParFactory;
+    (void)F::CreateBoolParameterUI(sub, ActivityFlagKey(), false);
+    (void)F::CreateIntParameterUI(sub, "CMD_DiagMode", 1);
+    SetUIRange(F::CreateDoubleParameterUI(sub, "CMD_ScalingFactor", 1.0), 0, 100000, 0.5);
+    (void)F::CreateBoolParameterUI(sub, "CMD__ShowLabel", true);
+    (void)F::CreateBoolParameterUI(sub, "CMD_AdjustScaleButton", false);
+    (void)F::CreateBoolParameterUI(sub, "CMD_ComputePointOnCurvesFlag", true);
+    (void)F::CreateDoubleParameterUI(sub, "CMD_TParamOnMatchCurve", 0.0);
+    (void)F::CreateDoubleParameterUI(sub, "CMD_TParamOnRefCurve", 0.0);
+    for (const char* key : {"CMD_DevPosition", "CMD_DevTangential", "CMD_DevCurvature", "CMD_DevFlow", "CMD_DevSpeed"})
+        (void)F::CreateDoubleParameterUI(sub, key, 0.0);
+    sub->SetLocked(true);
 }
 
 void KAM_CurveMatchingAnalysisDefinition::SetEvaluationParameters(double parameter, double referenceParameter) {

@@ -4,6 +4,7 @@
 
 #include "analysis/matching/curve_matching_analysis_definition_impl.h"
 #include "framework/analysis/rhino_analysis_definition.h"
+#include "framework/parameters/parameter_ui.h"
 
 class KAM_CurveMatchingAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_KIND(KAM_CurveMatchingAnalysisDefinition, "KAM_Rhino_AnalysisDefinition", "KAM_AnalysisDefinition",
@@ -31,7 +32,13 @@ public:
     // The own list's mode change restores that mode's scale, a typed scale is remembered, the adjust
     // button applies the suggested scale.
     using KAM_Rhino_AnalysisDefinition::UpdateUI;
-    void UpdateUI(const KAM_String& changedKey);
+    void UpdateUI(const KAM_String& changedKey) { UpdateUI(GetParameterList(), changedKey); }
+    // The same on a command's UI list, which also enables the adjust entry exactly for the modes
+    // other than position.
+    void UpdateUI(const KAM_ParameterList_ptr& list, const KAM_String& changedKey);
+    // The UI sub-list of the analysis's entries in a command's UI list, locked.
+    using KAM_Rhino_AnalysisDefinition::BuildParameterListUI;
+    void BuildParameterListUI(const KAM_ParameterListUI_ptr& commandList);
     void ApplyParameters(const KAM_ParameterList_ptr& list);
     void StoreResults(bool dispatch);
     void SetEvaluationParameters(double parameter, double referenceParameter);

@@ -34,6 +34,23 @@ constexpr const char* kRecalculationKeys[] = {
 
 }  // namespace
 
+void SetUIEnabled(const KAM_ParameterListUI& list, const KAM_String& key, bool enabled) {
+    KAM_ValueParameterUI_ptr entry;
+    if (!list.GetValueParameterUI(key, entry) || entry->GetAttributes().m_enabled == enabled) return;
+    entry->GetAttributes().m_enabled = enabled;
+    entry->GetAttributes().m_changed = true;
+    entry->SendAttributeChange(true);
+}
+
+void SetUIRange(const KAM_ParameterBase_ptr& parameter, double minimum, double maximum, double step) {
+    const KAM_ValueParameterUI_ptr entry(parameter);
+    if (!entry) return;
+    if (entry->GetTypeCode() == ParTypeIntValue)
+        entry->SetRange(static_cast<int>(minimum), static_cast<int>(maximum), static_cast<int>(step));
+    else
+        entry->SetRealRange(minimum, maximum, step);
+}
+
 bool RetargetReplacedComponents(KAM_ObjListParameter& objects) {
     KAM_FeatureList features = objects.GetFeatures();
     bool changed = false;
@@ -246,12 +263,13 @@ double KAM_SurfaceMatchingAnalysisDefinition::RoundSuggestedScale(double s) {
     return s;
 }
 
-void KAM_SurfaceMatchingAnalysisDefinition::UpdateUI(const KAM_String& changedKey) {
-    const KAM_ParameterList_ptr list = GetParameterList();
+void KAM_SurfaceMatchingAnalysisDefinition::UpdateUI(const KAM_ParameterList_ptr& list, const KAM_String& changedKey) {
     if (!list) return;
     const KAM_String scaleKey = Key("SMD_ScalingFactor");
     const int mode = list->GetIntValue(Key("SMD_DiagMode"));
     if (changedKey == Key("SMD_DiagMode")) {
+        if (const auto* ui = KAM_KindCast<const KAM_ParameterListUI>(list.Get()))
+            for (const char* key : {"SMD_InvertGraph", "SMD_AdjustScaleButton"}) SetUIEnabled(*ui, Key(key), mode != 1);
         if (const double* s = ScaleOfMode(mode)) list->SetDoubleValue(scaleKey, *s, true);
     } else if (changedKey == scaleKey) {
         if (double* s = ScaleOfMode(mode)) *s = list->GetDoubleValue(scaleKey);
@@ -262,6 +280,30 @@ void KAM_SurfaceMatchingAnalysisDefinition::UpdateUI(const KAM_String& changedKe
         if (double* stored = ScaleOfMode(mode)) *stored = s;
         list->SetDoubleValue(scaleKey, s, true);
     }
+}
+
+void KAM_SurfaceMatchingAnalysisDefinition::BuildLocalParameterListUI(const KAM_ParameterListUI_ptr& commandList,
+                                                                      const KAM_String& instance) {
+    SetInstanceString(instance);
+    if (!commandList) return;
+    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandList, Key(kSubListName));
+    if (!sub) return;
+    using F = KAM_ParFactory;
+    (void)F::CreateBoolParameterUI(sub, Key("SurfaceMatchingAnalysisActivityFlag"), false);
+    (void)F::CreateIntParameterUI(sub, Key("SMD_DiagMode"), 1);
+    SetUIRange(F::CreateIntParameterUI(sub, Key("SMD_NumberOfPoints"), 50), 2, 1000, 1);
+    SetUIRange(F::CreateDoubleParameterUI(sub, Key("SMD_ScalingFactor"), 1.0), 0, 2147483647.0, 1);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_AdjustScaleButton"), false);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_InvertGraph"), false);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_ShowMinDeviation"), true);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_ShowMaxDeviation"), true);
+    SetUIRange(F::CreateDoubleParameterUI(sub, Key("SMD_NominalValuePosition"), 0.0), 0, 2147483647.0, 0);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_ShowCurrPoint"), false);
+    (void)F::CreateBoolParameterUI(sub, Key("SMD_ShowCurvatureGraph"), false);
+    SetUIRange(F::CreateDoubleParameterUI(sub, Key("SMD_EvaluateAtPointPerc"), 0.0), 0, 1, 0.05);
+    for (const auto& order : kResultKeys)
+        for (const char* key : order) (void)F::CreateDoubleParameterUI(sub, Key(key), 0.0);
+    sub->SetLocked(true);
 }
 
 bool KAM_SurfaceMatchingAnalysisDefinition::ResetToolPosition() {

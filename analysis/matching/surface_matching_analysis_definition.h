@@ -6,12 +6,17 @@
 
 #include "analysis/matching/surface_matching_analysis_definition_impl.h"
 #include "framework/analysis/rhino_analysis_definition.h"
+#include "framework/parameters/parameter_ui.h"
 
 class KAM_ObjListParameter;
 
 // Replaces each listed component (an edge, a face) of a host object that an edit replaced by the same
 // component of the live replacement; true when any was replaced.
 bool RetargetReplacedComponents(KAM_ObjListParameter& objects);
+// A UI entry enabled or disabled, published only when that changes.
+void SetUIEnabled(const KAM_ParameterListUI& list, const KAM_String& key, bool enabled);
+// The range of a new UI entry (whole numbers for an int entry), published when it differs.
+void SetUIRange(const KAM_ParameterBase_ptr& parameter, double minimum, double maximum, double step);
 
 class KAM_SurfaceMatchingAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingAnalysisDefinition, "KAM_Rhino_AnalysisDefinition", "KAM_AnalysisDefinition",
@@ -41,7 +46,13 @@ public:
     // A setting changed in the own list: mode switches restore that mode's scale, a typed scale is
     // remembered for the mode, the adjust button applies the suggested scale.
     using KAM_Rhino_AnalysisDefinition::UpdateUI;
-    void UpdateUI(const KAM_String& changedKey);
+    void UpdateUI(const KAM_String& changedKey) { UpdateUI(GetParameterList(), changedKey); }
+    // The same on a command's UI list (keys with the instance), which also enables the invert and
+    // adjust entries exactly for the modes other than position.
+    void UpdateUI(const KAM_ParameterList_ptr& list, const KAM_String& changedKey);
+    // For an analysis embedded in a command: the instance string, then the UI sub-list of the
+    // analysis's entries in the command's UI list, locked.
+    void BuildLocalParameterListUI(const KAM_ParameterListUI_ptr& commandList, const KAM_String& instance);
     void ApplyParameters(const KAM_ParameterList_ptr& list);
     void StoreResults(bool dispatch);
 

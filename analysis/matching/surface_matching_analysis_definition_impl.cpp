@@ -285,6 +285,8 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildDiagnoses(bool rebuild) {
     }
     KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
     if (!d || !d->Evaluate(m_sampleCount, kSurfaceOrders)) return false;
+    // A percentage given before this diagnosis existed (a stored analysis) places its point now.
+    (void)PlaceCurrentSample();
     ReadValuesAtSample();
     if (d->IsComputed(kMatchingPosition)) {
         m_positionMinimum = d->PositionExtrema().minimum;
@@ -321,6 +323,7 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildCurveDiagnoses(bool rebuild
     }
     KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
     if (!d || !d->Evaluate(m_sampleCount, kMatchingPosition)) return false;
+    (void)PlaceCurrentSample();
     double value = 0.0;
     if (d->GetPositionDeviation(m_currentSample, value)) m_positionAtPoint = value;
     if (d->IsComputed(kMatchingPosition)) {
@@ -337,14 +340,18 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildCurveDiagnoses(bool rebuild
 void KAM_SurfaceMatchingAnalysisDefinitionImpl::EvaluateAtPercent(double p) {
     if (p == m_percentage || !(p >= 0.0 && p <= 1.0)) return;
     m_percentage = p;
+    if (PlaceCurrentSample()) ReadValuesAtSample();
+}
+
+bool KAM_SurfaceMatchingAnalysisDefinitionImpl::PlaceCurrentSample() {
     const KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
-    if (!d || d->GetSampleCount() < 1) return;
+    if (!d || d->GetSampleCount() < 1 || KAM_IsUnset(m_percentage)) return false;
     const double t0 = d->GetSampleParameter(0);
     const double t1 = d->GetSampleParameter(d->GetSampleCount() - 1);
-    const int sample = d->FindNearestSample(t0 + (t1 - t0) * p);
-    if (sample == m_currentSample || sample < 0 || sample >= d->GetSampleCount()) return;
+    const int sample = d->FindNearestSample(t0 + (t1 - t0) * m_percentage);
+    if (sample == m_currentSample || sample < 0 || sample >= d->GetSampleCount()) return false;
     m_currentSample = sample;
-    ReadValuesAtSample();
+    return true;
 }
 
 bool KAM_SurfaceMatchingAnalysisDefinitionImpl::PointAtPercent(double p, ON_3dPoint& point) const {

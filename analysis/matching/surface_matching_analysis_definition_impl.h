@@ -83,6 +83,8 @@ private:
     bool SetFromEdge(const ON_BrepEdge& edge, HeldCurve& held, int trim) const;
     void ReleaseReferences();
     void ReadValuesAtSample();
+    // The sample nearest the stored percentage becomes the current one; true when it moved.
+    bool PlaceCurrentSample();
     bool DisplayReady() const;
 
     KAM_ON_SurfaceMatchingDiagBase_ptr m_diagnosis;

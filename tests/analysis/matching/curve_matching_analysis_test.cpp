@@ -253,3 +253,29 @@ TEST(CurveMatchingDefinition, PlainKeysRememberedScalesAndUnsetResultsKeptUnset)
     EXPECT_EQ(impl.m_referenceParameter, 0.75);
     list->Invalidate();
 }
+
+TEST(CurveMatchingDefinition, CommandUiListHasNoSuffix) {
+    auto d = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
+    d->SetInstanceString(KAM_String("_4"));
+    auto command = KAM_ParFactory::CreateParameterListUI(KAM_ParameterListUI_ptr(), KAM_String("CommandUI"));
+    d->BuildParameterListUI(command);
+    KAM_ParameterBase* found = command->FindChild(KAM_String("CurveMatchingAnalysisParList"), false);
+    ASSERT_NE(found, nullptr);
+    const KAM_ParameterListUI_ptr sub(found);
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->IsLocked());
+    EXPECT_EQ(sub->GetChild(0)->GetKey(), KAM_String("CurveMatchingAnalysisActivityFlag"));
+    EXPECT_EQ(sub->GetChild(sub->GetCount() - 1)->GetKey(), KAM_String("CMD_DevSpeed"));
+    KAM_ValueParameterUI_ptr scale, adjust;
+    ASSERT_TRUE(sub->GetValueParameterUI(KAM_String("CMD_ScalingFactor"), scale));
+    EXPECT_EQ(scale->GetAttributes().m_maximum, 100000);
+    EXPECT_EQ(scale->GetAttributes().m_step, 0.5);
+    ASSERT_TRUE(sub->GetValueParameterUI(KAM_String("CMD_AdjustScaleButton"), adjust));
+    d->UpdateUI(KAM_ParameterList_ptr(sub), KAM_String("CMD_DiagMode"));
+    EXPECT_FALSE(adjust->GetAttributes().m_enabled);
+    sub->SetIntValue(KAM_String("CMD_DiagMode"), 4);
+    d->UpdateUI(KAM_ParameterList_ptr(sub), KAM_String("CMD_DiagMode"));
+    EXPECT_TRUE(adjust->GetAttributes().m_enabled);
+    EXPECT_EQ(sub->GetDoubleValue(KAM_String("CMD_ScalingFactor")), 15.0);
+    command->Invalidate();
+}

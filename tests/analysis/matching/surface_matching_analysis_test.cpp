@@ -15,7 +15,9 @@
 #include "display/displayables/displayable_primitives.h"
 #include "document/wrappers/rhino_object.h"
 #include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_brep.h"
 #include "tests/analysis/geometry/matching_fixtures.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 using namespace matching_fixtures;
 
@@ -377,5 +379,78 @@ TEST(SurfaceMatchingDefinition, EmbeddedInACommandItFollowsTheCommandsNewResult)
     d->SetActive(false);
     EXPECT_TRUE(d->CalculateFromCommandList(false, KAM_Transaction_ptr()));
     EXPECT_EQ(d->Impl().GetDisplay()->GetContainer()->GetCount(false), 0);
+    command->Invalidate();
+}
+
+TEST(SurfaceMatchingAnalysis, AnEdgeAgainstItselfComparesItsTwoFaces) {
+    std::unique_ptr<ON_Brep> brep(on_mesh_fixtures::Cylinder(2.0, 3.0)->BrepForm());
+    ASSERT_TRUE(brep);
+    const ON_BrepEdge* seam = nullptr;
+    const ON_BrepEdge* rim = nullptr;
+    for (int i = 0; i < brep->m_E.Count(); ++i) (brep->m_E[i].TrimCount() == 2 ? seam : rim) = &brep->m_E[i];
+    ASSERT_NE(seam, nullptr);
+    ASSERT_NE(rim, nullptr);
+    auto refer = [](const ON_BrepEdge* edge) {
+        auto object = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+        EXPECT_TRUE(object->ReferONGeometry(edge));
+        KAM_FeatureList list;
+        list.Append(KAM_FeatureObj_ptr(object));
+        return list;
+    };
+    KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+    impl.m_orderMask = kMatchingTangency;
+    const KAM_FeatureList both = refer(seam);
+    ASSERT_TRUE(impl.Calculate(both, both, 0));
+    auto* d = KAM_KindCast<KAM_ON_Surf2SurfMatchingDiag>(impl.GetDiagnosis().Get());
+    ASSERT_NE(d, nullptr);
+    // The two trims lie on opposite sides of the parameter plane: the seam meets itself smoothly.
+    EXPECT_NE(d->Edge()->m_c2, d->m_neighbour->m_c2);
+    EXPECT_NEAR(impl.m_positionMaximum, 0.0, 1e-7);
+    EXPECT_NEAR(impl.m_tangencyMaximum, 0.0, 1e-6);
+    // An edge of one trim has no second face to compare.
+    const KAM_FeatureList one = refer(rim);
+    EXPECT_FALSE(impl.Calculate(one, one, 0));
+}
+
+TEST(SurfaceMatchingAnalysis, APercentageGivenBeforeTheFirstDiagnosisPlacesItsPoint) {
+    // As a stored analysis is read back: the percentage arrives before any diagnosis exists.
+    Pair pair = MakePair(Line2(0, 0, std::cos(kPi / 6), std::sin(kPi / 6)));
+    KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+    impl.m_orderMask = kMatchingTangency;
+    impl.EvaluateAtPercent(0.75);
+    ASSERT_TRUE(impl.Calculate(pair.edge, pair.reference, 0));
+    const KAM_ON_SurfaceMatchingDiagBase& d = *impl.GetDiagnosis();
+    const double t = d.GetSampleParameter(0) + 0.75 * (d.GetSampleParameter(49) - d.GetSampleParameter(0));
+    EXPECT_LE(std::fabs(d.GetSampleParameter(impl.m_currentSample) - t), 0.5 / 49 + 1e-12);
+}
+
+TEST(SurfaceMatchingDefinition, EmbeddedUiListCarriesTheInstanceRangesAndModeEnabling) {
+    auto d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+    auto command = KAM_ParFactory::CreateParameterListUI(KAM_ParameterListUI_ptr(), KAM_String("CommandUI"));
+    d->BuildLocalParameterListUI(command, KAM_String("_2"));
+    EXPECT_EQ(d->GetInstanceString(), KAM_String("_2"));
+    KAM_ParameterBase* found = command->FindChild(KAM_String("SurfaceMatchingAnalysisParList_2"), false);
+    ASSERT_NE(found, nullptr);
+    const KAM_ParameterListUI_ptr sub(found);
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->IsLocked());
+    const char* order[] = {"SurfaceMatchingAnalysisActivityFlag_2", "SMD_DiagMode_2", "SMD_NumberOfPoints_2",
+                           "SMD_ScalingFactor_2"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sub->GetChild(i)->GetKey(), KAM_String(order[i])) << i;
+    EXPECT_EQ(sub->GetChild(sub->GetCount() - 1)->GetKey(), KAM_String("SMD_MaxDevG4_2"));
+    KAM_ValueParameterUI_ptr count, percentage, invert;
+    ASSERT_TRUE(sub->GetValueParameterUI(KAM_String("SMD_NumberOfPoints_2"), count));
+    EXPECT_EQ(count->GetAttributes().m_minimum, 2);
+    EXPECT_EQ(count->GetAttributes().m_maximum, 1000);
+    ASSERT_TRUE(sub->GetValueParameterUI(KAM_String("SMD_EvaluateAtPointPerc_2"), percentage));
+    EXPECT_EQ(percentage->GetAttributes().m_step, 0.05);
+    // Position disables the invert entry; tangency enables it and restores its scale.
+    ASSERT_TRUE(sub->GetValueParameterUI(KAM_String("SMD_InvertGraph_2"), invert));
+    d->UpdateUI(KAM_ParameterList_ptr(sub), KAM_String("SMD_DiagMode_2"));
+    EXPECT_FALSE(invert->GetAttributes().m_enabled);
+    sub->SetIntValue(KAM_String("SMD_DiagMode_2"), 2);
+    d->UpdateUI(KAM_ParameterList_ptr(sub), KAM_String("SMD_DiagMode_2"));
+    EXPECT_TRUE(invert->GetAttributes().m_enabled);
+    EXPECT_EQ(sub->GetDoubleValue(KAM_String("SMD_ScalingFactor_2")), 3.0);
     command->Invalidate();
 }
