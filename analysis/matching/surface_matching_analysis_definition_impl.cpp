@@ -3,13 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/geometry/surf2curve_matching_diag.h"
 #include "analysis/geometry/surf2mult_surf_matching_diag.h"
 #include "analysis/geometry/surf2surf_matching_diag.h"
 #include "document/conversions/curve_on_surface_conversions.h"
+#include "document/conversions/surface_conversions.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_over_surface_strip.h"
 #include "document/wrappers/rhino_object.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
 
@@ -210,6 +217,8 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::CollectEdgesAndReferences(const 
             reference->curve = *HostObject(m_referenceFeatures[i])->GetONCurveOnSurface();
             m_referenceCurvesOnSurface.push_back(std::move(reference));
         }
+    } else if (BuildSurfaceReferences() > 0) {
+        // references laid over the picked surfaces
     } else if (all([](const KAM_Rhino_Object* o) { return o && o->GetONCurve(); })) {
         for (int i = 0; i < count; ++i) m_referenceCurves.push_back(HostObject(m_referenceFeatures[i])->GetONCurve());
     } else if (const ON_BrepEdge* first = BrepEdgeOf(m_referenceFeatures[0])) {
@@ -221,6 +230,79 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::CollectEdgesAndReferences(const 
     }
     m_referenceCount = static_cast<int>(std::max(m_referenceCurvesOnSurface.size(), m_referenceCurves.size()));
     return true;
+}
+
+namespace {
+
+// The surface as a valid kernel NURBS surface appended to out; false when it is none.
+bool AppendKernelSurface(const ON_Surface& surface, KAM_ObjectArray<KAM_Surface_ptr>& out) {
+    ON_NurbsSurface nurbs;
+    if (!surface.GetNurbForm(nurbs) || !nurbs.IsValid()) return false;
+    auto kernel = KAM_Ptr<KAM_NurbsSurface>::Adopt(new KAM_NurbsSurface);
+    if (!ConvertONNurbsSurfaceToNurbsSurface(nurbs, *kernel)) return false;
+    out.Append(KAM_Surface_ptr(kernel));
+    return true;
+}
+
+}  // namespace
+
+int KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildSurfaceReferences() {
+    constexpr int kSamples = 1000;
+    if (!m_edgeCurve) return 0;
+    KAM_ObjectArray<KAM_Surface_ptr> surfaces;
+    for (int i = 0; i < m_referenceFeatures.GetCount(); ++i) {
+        const KAM_Rhino_Object* o = HostObject(m_referenceFeatures[i]);
+        const ON_Geometry* g = o ? o->GetONGeometry() : nullptr;
+        if (const ON_Brep* brep = ON_Brep::Cast(g)) {
+            for (int f = 0; f < brep->m_F.Count(); ++f) {
+                const ON_Surface* face = brep->m_F[f].SurfaceOf();
+                if (!face || !AppendKernelSurface(*face, surfaces)) return 0;
+            }
+        } else if (const ON_Surface* surface = ON_Surface::Cast(g); surface && !ON_BrepFace::Cast(g)) {
+            if (!AppendKernelSurface(*surface, surfaces)) return 0;
+        } else {
+            return 0;
+        }
+    }
+    auto edge = KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface);
+    if (!ConvertONCurveOnSurfaceToCurveOnSurface(m_edgeCurve->curve, *edge)) return 0;
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    CreateCurveOverSurfaceStrips(KAM_Curve3d_ptr(edge), surfaces, strips, nullptr, KAM_UNSET_VALUE,
+                                 std::numeric_limits<double>::max());
+    std::vector<std::unique_ptr<HeldCurve>> built;
+    for (int i = 0; i < strips.GetCount(); ++i) {
+        const auto* strip = KAM_KindCast<const KAM_CurveOverSurfaceStrip>(strips[i].Get());
+        const KAM_NurbsSurface* surface =
+            strip ? KAM_KindCast<const KAM_NurbsSurface>(strip->Surface().Get()) : nullptr;
+        if (!surface) return 0;
+        const KAM_Interval domain = strip->Domain();
+        const double a = std::min(domain.Min(), domain.Max()), b = std::max(domain.Min(), domain.Max());
+        ON_3dPointArray uvs, points;
+        ON_SimpleArray<double> parameters;
+        for (int k = 0; k < kSamples; ++k) {
+            const double t = k == kSamples - 1 ? b : a + (b - a) * k / (kSamples - 1);
+            const KAM_Point2d uv = strip->IsValid() ? strip->CurveOverSurface()->FootPointAt(t) : KAM_UNSET_POINT2D;
+            const KAM_Point3d p = surface->PointAt(uv.x, uv.y, 0, 0);
+            uvs.Append(ON_3dPoint(uv.x, uv.y, 0.0));
+            points.Append(ON_3dPoint(p.x, p.y, p.z));
+            parameters.Append(t);
+        }
+        auto* c2 = new ON_PolylineCurve(uvs);
+        (void)c2->ChangeDimension(2);
+        c2->m_t = parameters;
+        auto* c3 = new ON_PolylineCurve(points);
+        c3->m_t = parameters;
+        auto held = std::make_unique<HeldCurve>();
+        held->curve.m_c2 = c2;  // owned from here on
+        held->curve.m_c3 = c3;
+        auto* s = new ON_NurbsSurface;
+        held->curve.m_s = s;
+        if (!ConvertNurbsSurfaceToONNurbsSurface(*surface, *s)) return 0;
+        built.push_back(std::move(held));
+    }
+    if (built.empty()) return 0;
+    m_referenceCurvesOnSurface = std::move(built);
+    return static_cast<int>(m_referenceCurvesOnSurface.size());
 }
 
 bool KAM_SurfaceMatchingAnalysisDefinitionImpl::Calculate(const KAM_FeatureList& edges,

@@ -80,6 +80,9 @@ private:
         bool borrowed = false;
         ~HeldCurve();
     };
+    // The edge laid over the reference surfaces and breps' faces: one owned curve on surface per
+    // strip, 1000 samples each; the strip count, 0 on any failure (nothing kept).
+    int BuildSurfaceReferences();
     bool SetFromEdge(const ON_BrepEdge& edge, HeldCurve& held, int trim) const;
     void ReleaseReferences();
     void ReadValuesAtSample();

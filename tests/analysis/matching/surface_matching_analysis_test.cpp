@@ -454,3 +454,34 @@ TEST(SurfaceMatchingDefinition, EmbeddedUiListCarriesTheInstanceRangesAndModeEna
     EXPECT_EQ(sub->GetDoubleValue(KAM_String("SMD_ScalingFactor_2")), 3.0);
     command->Invalidate();
 }
+
+TEST(SurfaceMatchingAnalysis, WholeSurfacesAsReferencesAreLaidUnderTheEdge) {
+    // The plane's edge against whole surfaces: a tangent cylinder, and the plane raised by 0.01.
+    const double r = 2.0;
+    const struct {
+        const char* name;
+        Profile second;
+        double position, tangency;
+    } cases[] = {
+        {"tangent cylinder", QuarterCircle(r), 0.0, 0.0},
+        {"gap of 0.01", Line2(0, 0.01, 1, 0.01), 0.01, 0.0},
+        {"crease of 30 degrees", Line2(0, 0, std::cos(kPi / 6), std::sin(kPi / 6)), 0.0, kPi / 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ON_NurbsSurface* plane = Extrude(Line2(-1, 0, 0, 0));
+        KAM_FeatureList edge = Feature(IsoEdge(plane, 1.0));
+        auto surface = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+        ASSERT_TRUE(surface->GiveONGeometry(Extrude(c.second)));
+        KAM_FeatureList references;
+        references.Append(KAM_FeatureObj_ptr(surface));
+        KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+        impl.m_orderMask = kMatchingTangency;
+        ASSERT_TRUE(impl.Calculate(edge, references, 0));
+        ASSERT_TRUE(impl.HasCurveOnSurfaceReferences());
+        EXPECT_EQ(impl.GetReferenceCount(), 1);
+        EXPECT_NEAR(impl.m_positionMinimum, c.position, 1e-9);
+        EXPECT_NEAR(impl.m_positionMaximum, c.position, 1e-9);
+        EXPECT_NEAR(impl.m_tangencyMaximum, c.tangency, 1e-6);
+    }
+}
