@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "analysis/geometry/surf2mult_surf_matching_diag.h"
 #include "analysis/geometry/surf2surf_matching_diag.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "core/binary_reader.h"
@@ -16,6 +17,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_line_curve.h"
 #include "tests/analysis/geometry/matching_fixtures.h"
 #include "tests/support/on_mesh_fixtures.h"
 
@@ -484,4 +486,41 @@ TEST(SurfaceMatchingAnalysis, WholeSurfacesAsReferencesAreLaidUnderTheEdge) {
         EXPECT_NEAR(impl.m_positionMaximum, c.position, 1e-9);
         EXPECT_NEAR(impl.m_tangencyMaximum, c.tangency, 1e-6);
     }
+}
+
+TEST(SurfaceMatchingAnalysis, ReferenceKindsChooseTheDiagnosis) {
+    // Two halves of a tangent cylinder's edge: each sample measured against the half it lies on.
+    ON_NurbsSurface* plane = Extrude(Line2(-1, 0, 0, 0));
+    ON_NurbsSurface* cylinder = Extrude(QuarterCircle(2.0));
+    ON_NurbsSurface* cylinderCopy = Extrude(QuarterCircle(2.0));
+    const KAM_FeatureList edge = Feature(IsoEdge(plane, 1.0));
+    KAM_FeatureList halves = Feature(IsoEdge(cylinder, 0.0, 0.0, 0.5));
+    halves.Append(Feature(IsoEdge(cylinderCopy, 0.0, 0.5, 1.0))[0]);
+    KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+    impl.m_orderMask = kMatchingCurvature;
+    ASSERT_TRUE(impl.Calculate(edge, halves, 0));
+    const auto* many = KAM_KindCast<KAM_ON_Surf2MultSurfMatchingDiag>(impl.GetDiagnosis().Get());
+    ASSERT_NE(many, nullptr);
+    for (int i = 0; i < many->GetSampleCount(); ++i) {
+        const double x = many->GetSamplePoint(i)->x;
+        if (std::fabs(x - 0.5) > 1e-9) EXPECT_EQ(many->GetReferenceIndex(i), x < 0.5 ? 0 : 1) << i;
+    }
+    const double k = 0.5;
+    EXPECT_NEAR(impl.m_positionMaximum, 0.0, 1e-9);
+    EXPECT_NEAR(impl.m_curvatureMaximum, (k - 1e-4) / (k + 1e-4), 1e-9);
+    // A curve on surface followed by a plain curve: plain curves, position only.
+    KAM_FeatureList mixed = Feature(IsoEdge(Extrude(Line2(0, 0.01, 1, 0.01)), 0.0));
+    auto line = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+    ASSERT_TRUE(line->GiveONGeometry(new ON_LineCurve(ON_3dPoint(0, 0, 0.02), ON_3dPoint(1, 0, 0.02))));
+    mixed.Append(KAM_FeatureObj_ptr(line));
+    impl.m_orderMask = kMatchingPosition;
+    ASSERT_TRUE(impl.Calculate(edge, mixed, 0));
+    EXPECT_TRUE(impl.HasCurveReferences());
+    EXPECT_NEAR(impl.m_positionMaximum, 0.01, 1e-9);  // the nearer of the two everywhere
+    for (double v : {impl.m_tangencyAtPoint, impl.m_tangencyMaximum, impl.m_curvatureMaximum, impl.m_g4Minimum})
+        EXPECT_EQ(v, KAM_UNSET_VALUE);
+    // Tangency asked of curve references draws nothing.
+    impl.m_orderMask = kMatchingTangency;
+    EXPECT_FALSE(impl.Calculate(edge, mixed, 0));
+    EXPECT_EQ(impl.GetDisplay()->GetContainer()->GetCount(false), 0);
 }
