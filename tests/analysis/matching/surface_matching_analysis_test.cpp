@@ -524,3 +524,52 @@ TEST(SurfaceMatchingAnalysis, ReferenceKindsChooseTheDiagnosis) {
     EXPECT_FALSE(impl.Calculate(edge, mixed, 0));
     EXPECT_EQ(impl.GetDisplay()->GetContainer()->GetCount(false), 0);
 }
+
+TEST(SurfaceMatchingAnalysis, CurvatureCombsRunAcrossTheEdgeIntoBothSurfaces) {
+    const double r = 2.0;
+    Pair pair = MakePair(QuarterCircle(r));
+    KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+    impl.m_orderMask = kMatchingCurvature;
+    impl.m_showCurvatureGraph = true;
+    impl.m_currentSample = 10;
+    ASSERT_TRUE(impl.Calculate(pair.edge, pair.reference, 0));
+    const KAM_SurfaceMatchingAnalysisDisplay& display = *impl.GetDisplay();
+    const double scale = display.GetCombScale();
+    // Twice the diagonal of the box of both surfaces: x in [0, 1], y in [-1, 2], z in [0, 2].
+    EXPECT_NEAR(scale, 2.0 * std::sqrt(1.0 + 9.0 + 4.0), 1e-9);
+    int edgeHairs = 0, referenceHairs = 0;
+    std::vector<int> polylineColours;
+    for (const auto& [id, shown] : display.GetContainer()->GetDisplayables()) {
+        const auto* comb = KAM_KindCast<const KAM_DisplayableComposite>(shown.Get());
+        if (!comb) continue;
+        for (int i = 0; i < comb->GetChildCount(); ++i) {
+            const KAM_DisplayablePrimitive_ptr child = comb->GetChild(i);
+            if (const auto* p = KAM_KindCast<const KAM_DisplayablePolyline>(child.Get())) {
+                polylineColours.push_back(KAM_DisplayParameterPolyline_ptr(p->GetParameter())->m_color);
+                continue;
+            }
+            const auto* hair = KAM_KindCast<const KAM_DisplayableLine>(child.Get());
+            if (!hair || KAM_DisplayParameterLine_ptr(hair->GetParameter())->m_color != 0x0000FF) continue;
+            if (hair->m_start.z == 0.0 && hair->m_start.y < 0.0) {
+                // The plane has no curvature: its hairs have no length.
+                ++edgeHairs;
+                EXPECT_NEAR((hair->m_end - hair->m_start).Length(), 0.0, 1e-9);
+            } else if (hair->m_start.y > 1e-6) {
+                // Across the cylinder, along its circles: curvature 1/r everywhere.
+                ++referenceHairs;
+                EXPECT_NEAR((hair->m_end - hair->m_start).Length(), scale / r, 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(edgeHairs, 50);
+    EXPECT_GT(referenceHairs, 50);
+    EXPECT_NE(std::find(polylineColours.begin(), polylineColours.end(), 0xFF0080), polylineColours.end());
+    EXPECT_NE(std::find(polylineColours.begin(), polylineColours.end(), 0xFF0000), polylineColours.end());
+    // Tangency has no combs: the old ones go.
+    impl.m_orderMask = kMatchingTangency;
+    ASSERT_TRUE(impl.Calculate(pair.edge, pair.reference, 0));
+    int composites = 0;
+    for (const auto& [id, shown] : impl.GetDisplay()->GetContainer()->GetDisplayables())
+        composites += KAM_KindCast<const KAM_DisplayableComposite>(shown.Get()) ? 1 : 0;
+    EXPECT_EQ(composites, 1);  // the graph's hair lines only
+}
