@@ -1,7 +1,8 @@
 // The surface matching analysis end to end in the headless host with the main plug-in and the
 // matching test plug-in: a plane and a cylinder of radius 2 tangent to it along x in [0, 4], y = z = 0,
 // their edges picked, the analysis calculated and drawn, moved with the cylinder and switched off
-// through the analysis manager. The Front view shows world (x, z) at pixel (400 + 20 x, 300 - 20 z).
+// through the analysis manager; the plane against a flap at 30 degrees. The Front view shows world (x, z) at pixel (400
+// + 20 x, 300 - 20 z).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -138,6 +139,33 @@ TEST(SurfaceMatchingSession, PositionGraphOfASeparatedPairShowsTheEdgeLineAndThe
         EXPECT_TRUE(image.Near(between, Row(0.0), kEdgeLine)) << i;
         EXPECT_TRUE(image.Near(between, Row(0.5), kReferenceLine)) << i;
     }
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+// The plane against a flap leaving its edge at 30 degrees, (0, y cos 30, y sin 30): the angle
+// between the normals (0, 0, 1) and (0, -sin 30, cos 30) at every sample.
+TEST(SurfaceMatchingSession, TangencyGraphOfACreaseStandsAtTheAngleTimesTheScale) {
+    MatchingSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open plane_crease.json\nTestSurfaceMatchingTangency\n@pick plane.edge 2\n@pick flap.edge 0\n"
+                    "@enter\nTestMatchingState\n@snapshot Front crease.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const double n0[3] = {0, 0, 1}, n1[3] = {0, -0.5, std::sqrt(3.0) / 2};
+    const double angle = std::acos(n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2]);
+    const double degrees = angle * 180.0 / 3.141592653589793;
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "pos 0.000000000 0.000000000 tang %.9f %.9f", degrees, degrees);
+    EXPECT_TRUE(s.Printed(expected)) << s.Window();
+    const Image image(s.run + "/crease.png");
+    ASSERT_NE(image.pixels, nullptr);
+    // The graph stands the angle (radians) x 3, the remembered scale of tangency, above the edge;
+    // the hair lines run up to it; above it only the background.
+    const double top = angle * 3.0;
+    for (double x : {0.5, 1.5, 2.5, 3.5}) EXPECT_TRUE(image.Near(Column(x), Row(top), kOrderGraph)) << x;
+    for (int i : {5, 24, 40})
+        EXPECT_TRUE(image.Near(Column(4.0 * i / 49.0), Row(0.5 * (1.0 + top)), kHairLine, 40)) << i;
+    EXPECT_TRUE(image.Near(Column(2.0), Row(top + 0.5), image.At(10, 10), 0));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 

@@ -139,6 +139,7 @@ std::wstring LabelTexts(const KAM_DisplayContainer& container) {
 }
 
 SurfaceMatchingCommand the_position("6a3c1f0e-2b4d-4c8e-9f10-0000000001d7", L"TestSurfaceMatching", 1);
+SurfaceMatchingCommand the_tangency("6a3c1f0e-2b4d-4c8e-9f10-0000000007d7", L"TestSurfaceMatchingTangency", 2);
 SurfaceMatchingCommand the_curvature("6a3c1f0e-2b4d-4c8e-9f10-0000000004d7", L"TestSurfaceMatchingCurvature", 8);
 
 class MatchingStateCommand : public CRhinoTestCommand {
