@@ -1,8 +1,8 @@
 // The surface matching analysis end to end in the headless host with the main plug-in and the
 // matching test plug-in: a plane and a cylinder of radius 2 tangent to it along x in [0, 4], y = z = 0,
 // their edges picked, the analysis calculated and drawn, moved with the cylinder and switched off
-// through the analysis manager; the plane against a flap at 30 degrees. The Front view shows world (x, z) at pixel (400
-// + 20 x, 300 - 20 z).
+// through the analysis manager; the plane against a flap at 30 degrees. The Front view shows world
+// (x, z) at pixel (400 + 20 x, 300 - 20 z).
 #include <gtest/gtest.h>
 
 #include <array>
