@@ -21,6 +21,15 @@ ON_ClassId::ON_ClassId(const char* class_name, const char* base_class_name, ON_O
     Registry().push_back(this);
 }
 
+ON_ClassId::~ON_ClassId() {
+    std::vector<const ON_ClassId*>& registry = Registry();
+    for (auto it = registry.begin(); it != registry.end(); ++it)
+        if (*it == this) {
+            registry.erase(it);
+            break;
+        }
+}
+
 const ON_ClassId* ON_ClassId::ClassId(const char* class_name) {
     if (!class_name) return nullptr;
     for (const ON_ClassId* id : Registry())

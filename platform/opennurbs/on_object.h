@@ -17,6 +17,8 @@ public:
     ON_ClassId(const char* class_name, const char* base_class_name, ON_Object* (*create)(), const char* uuid);
     ON_ClassId(const ON_ClassId&) = delete;
     ON_ClassId& operator=(const ON_ClassId&) = delete;
+    // Leaves the registry: a plug-in's records go when the host unloads it.
+    ~ON_ClassId();
 
     static const ON_ClassId* ClassId(const char* class_name);  // null when unknown
     static const ON_ClassId* ClassId(const ON_UUID& uuid);     // null when unknown
