@@ -27,6 +27,11 @@ struct Probes {
     std::wstring mailto = L"\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1";
     std::wstring http = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
     std::wstring html = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
+    int net_startup = 1;
+    std::wstring host = L"KAM-STATION";
+    std::wstring driver = L"kamogl64.dll";
+    std::wstring driver_version = L"10.18.15.4256";
+    int gl = 1;
 };
 
 std::mutex& Lock() {
@@ -72,9 +77,32 @@ std::wstring Executable(const std::wstring& command) {
     return command.substr(0, command.find(L' '));
 }
 
+// "a.b.c.d", each part 0 to 65535; false for anything else.
+bool VersionParts(const std::wstring& text, WORD parts[4]) {
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = at;
+        unsigned long n = 0;
+        while (end < text.size() && text[end] >= L'0' && text[end] <= L'9' && end - at < 6)
+            n = n * 10 + static_cast<unsigned long>(text[end++] - L'0');
+        if (end == at || n > 0xFFFF) return false;
+        parts[i] = static_cast<WORD>(n);
+        if (i < 3 && (end >= text.size() || text[end] != L'.')) return false;
+        at = end + 1;
+        if (i == 3 && end != text.size()) return false;
+    }
+    return true;
+}
+
+std::string Narrow(const std::wstring& w) {
+    std::string out;
+    for (wchar_t c : w) out += c >= 0 && c <= 0xFF ? static_cast<char>(c) : '?';
+    return out;
+}
+
 struct Key {
     const char* name;
-    const char* kind;  // "int" or "text"
+    const char* kind;  // "int", "text", "version" (a text: empty or a.b.c.d) or "switch" (on|off)
     long low, high;
     int Probes::*number;
     std::wstring Probes::*text;
@@ -103,6 +131,11 @@ const std::vector<Key>& Keys() {
         {"assoc.mailto", "text", 0, 0, nullptr, &Probes::mailto},
         {"assoc.http", "text", 0, 0, nullptr, &Probes::http},
         {"assoc.html", "text", 0, 0, nullptr, &Probes::html},
+        {"net.startup", "int", 0, 1, &Probes::net_startup, nullptr},
+        {"net.host", "text", 0, 0, nullptr, &Probes::host},
+        {"driver.name", "text", 0, 0, nullptr, &Probes::driver},
+        {"driver.version", "version", 0, 0, nullptr, &Probes::driver_version},
+        {"gl", "switch", 0, 1, &Probes::gl, nullptr},
     };
     return keys;
 }
@@ -258,6 +291,24 @@ int WinProbedAdminAnswer() {
     return Table().admin;
 }
 
+WinNetworkProbe WinProbedNetwork() {
+    std::lock_guard<std::mutex> hold(Lock());
+    return {Table().net_startup != 0, Narrow(Table().host)};
+}
+
+WinDriverProbe WinProbedDriver() {
+    std::lock_guard<std::mutex> hold(Lock());
+    WinDriverProbe d;
+    d.name = Table().driver;
+    d.has_version = VersionParts(Table().driver_version, d.version);
+    return d;
+}
+
+bool WinProbedGlAllowed() {
+    std::lock_guard<std::mutex> hold(Lock());
+    return Table().gl != 0;
+}
+
 void WinResetSystemProbes(int processors) {
     std::lock_guard<std::mutex> hold(Lock());
     Table() = Probes{};
@@ -269,10 +320,24 @@ bool WinSetSystemProbe(const std::string& key, const std::string& value, std::st
         if (key != k.name) continue;
         std::lock_guard<std::mutex> hold(Lock());
         if (k.text) {
-            Table().*(k.text) = Wide(value);
+            const std::wstring w = Wide(value);
+            WORD parts[4];
+            if (std::strcmp(k.kind, "version") == 0 && !w.empty() && !VersionParts(w, parts)) {
+                why = "@probe " + key + " takes a version a.b.c.d (parts 0 to 65535) or \"\", not \"" + value + "\"";
+                return false;
+            }
+            Table().*(k.text) = w;
             return true;
         }
         int n = 0;
+        if (std::strcmp(k.kind, "switch") == 0) {
+            if (value != "on" && value != "off") {
+                why = "@probe " + key + " takes on or off, not \"" + value + "\"";
+                return false;
+            }
+            Table().*(k.number) = value == "on";
+            return true;
+        }
         if (!Whole(value, k.low, k.high, n)) {
             why = "@probe " + key + " takes a whole number from " + std::to_string(k.low) + " to " +
                   std::to_string(k.high) + ", not \"" + value + "\"";
@@ -292,6 +357,8 @@ std::vector<std::string> WinSystemProbeKeys() {
         std::string d;
         if (k.text)
             for (wchar_t c : defaults.*(k.text)) d += c < 0x80 ? static_cast<char>(c) : '?';
+        else if (std::strcmp(k.kind, "switch") == 0)
+            d = defaults.*(k.number) ? "on" : "off";
         else
             d = std::to_string(defaults.*(k.number));
         out.push_back(std::string(k.name) + " " + k.kind + " " + d);

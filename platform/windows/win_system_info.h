@@ -126,8 +126,23 @@ KAM_PLATFORM_API HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR 
 KAM_PLATFORM_API void __cpuid(int info[4], int leaf);
 KAM_PLATFORM_API unsigned long long _xgetbv(unsigned int reg);
 
-// Internal to the stand-in: the table's `user.admin` (1, 0 or -1), which the tokens answer from.
+// Internal to the stand-in: the table's entries other calls answer from. `user.admin` (1, 0 or -1)
+// for the tokens; `net.startup` and `net.host` (narrowed, '?' outside ISO-8859-1) for the sockets;
+// `driver.name` (empty: no driver module) and `driver.version` (no record when empty) for the module
+// list; `gl` for the probe window's context.
 int WinProbedAdminAnswer();
+struct WinNetworkProbe {
+    bool startup = true;
+    std::string host;
+};
+KAM_PLATFORM_API WinNetworkProbe WinProbedNetwork();
+struct WinDriverProbe {
+    std::wstring name;
+    bool has_version = false;
+    WORD version[4] = {};  // most significant first
+};
+KAM_PLATFORM_API WinDriverProbe WinProbedDriver();
+KAM_PLATFORM_API bool WinProbedGlAllowed();
 
 // Host side. A new run: the table's defaults, with this processor count (1 to 64).
 KAM_PLATFORM_API void WinResetSystemProbes(int processors);
