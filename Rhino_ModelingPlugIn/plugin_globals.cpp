@@ -1,12 +1,16 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
+#include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
 #include "ui/ui_resources.h"
 
-void KamRegisterModuleResources(AFX_MODULE_STATE& state) { KAM_RegisterUiResources(state); }
+void KamRegisterModuleResources(AFX_MODULE_STATE& state) {
+    KAM_RegisterUiResources(state);
+    KAM_RegisterOptionsBarResources(state);
+}
 
 namespace {
 
@@ -16,6 +20,7 @@ CRhino_ModelingPlugIn the_plugin;
 // The host commands. A modelling family registers here when it is built:
 //     KAM_ModelingHostCommand<KAM_BlendCurveCommand> the_blend_curve("<uuid>", L"TQCurveBlend", 39);
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
+CCommandKAMPlyraOptions the_plyra_options;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
@@ -137,6 +138,11 @@ int CRhino_ModelingPlugIn::OnLoadPlugIn() {
         (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_DIAG.tb", L"KAM Analysis");
         (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_MOD.tb", L"KAM Modeling");
     }
+
+    // The options bar, hidden until TQPlyraOptions shows it; the host keeps it.
+    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(KAM_Plyra_DockBarOptions), PlugInID(), false,
+                                                     AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY, nullptr,
+                                                     KAM_kPlyraOptionsBarStyle);
 
     KAM_SetToolDisplayFactory(&m_toolDisplayFactory);
     KAM_SetGraphicalEnvironment(&m_graphicalEnvironment);

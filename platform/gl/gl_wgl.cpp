@@ -37,7 +37,8 @@ WglState& Wgl() {
 bool LiveDc(HDC dc) { return dc && GetTextColor(dc) != CLR_INVALID; }
 
 void ForgetDeadFormats(WglState& w) {
-    for (auto it = w.formats.begin(); it != w.formats.end();) it = LiveDc(it->first) ? std::next(it) : w.formats.erase(it);
+    for (auto it = w.formats.begin(); it != w.formats.end();)
+        it = LiveDc(it->first) ? std::next(it) : w.formats.erase(it);
 }
 
 void Release(WglState& w) {
@@ -87,8 +88,8 @@ HGLRC wglCreateContext(HDC dc) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
     }
-    const int attributes[] = {OSMESA_FORMAT,         OSMESA_RGBA, OSMESA_DEPTH_BITS, 16, OSMESA_PROFILE,
-                              OSMESA_COMPAT_PROFILE, 0};
+    const int attributes[] = {
+        OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 16, OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
     auto record = std::make_unique<ProgramContext>();
     record->context = OSMesaCreateContextAttribs(attributes, nullptr);
     if (!record->context) {

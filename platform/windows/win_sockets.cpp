@@ -34,8 +34,7 @@ int WSAStartup(WORD version, LPWSADATA data) {
 
 int WSACleanup() {
     int n = g_startups.load();
-    while (n > 0 && !g_startups.compare_exchange_weak(n, n - 1)) {
-    }
+    while (n > 0 && !g_startups.compare_exchange_weak(n, n - 1)) {}
     if (n <= 0) {
         t_last_error = WSANOTINITIALISED;
         return SOCKET_ERROR;

@@ -472,3 +472,67 @@ TEST(MainPlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersistsItsSwitches) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dump dockbars b0.json\n"
+                         "TQPlyraOptions\n"
+                         "TQPlyraOptions\n"
+                         "@dump dockbars b1.json\n"
+                         "@dlg \"TQ Plyra Options\" row \"Spans#2\" check\n"
+                         "@dump dialog \"TQ Plyra Options\" page.json\n"),
+              0)
+        << run.Window();
+    const json b0 = run.Read("b0.json")["dockbars"];
+    ASSERT_EQ(b0.size(), 1u);
+    EXPECT_EQ(b0[0]["name"], "TQ Plyra Options");
+    EXPECT_EQ(b0[0]["visible"], false);
+    EXPECT_EQ(b0[0]["style"], 0x1434);
+    EXPECT_EQ(b0[0]["dock_side"], 0xE81D);
+    EXPECT_EQ(b0[0]["allowed_sides"], 0xF000);
+    EXPECT_EQ(b0[0]["plugin"], "TQ Plyra Plugin");
+    EXPECT_EQ(run.Read("b1.json")["dockbars"][0]["visible"], true);
+    EXPECT_NE(run.Window().find("TQPlyraOptions ended: success"), std::string::npos);
+
+    // The page's rows after the check: curve Spans on, surface Spans untouched; the file says so.
+    const json page = run.Read("page.json");
+    json rows;
+    const std::function<void(const json&)> find = [&](const json& w) {
+        if (w.contains("options_list")) rows = w["options_list"]["rows"];
+        for (const json& c : w.value("children", json::array())) find(c);
+    };
+    find(page);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[5]["text"], "Spans");
+    EXPECT_EQ(rows[5]["checked"], 0);
+    EXPECT_EQ(rows[9]["text"], "Spans");
+    EXPECT_EQ(rows[9]["checked"], 1);
+    const fs::path options = fs::path(run.session->RunFolder()) / "appdata" / "Norvel" / "PlyraPlugInForRhino" /
+                             "KAMPlyraOptions.ini";
+    EXPECT_NE(ReadText(options).find("CurveSegments=1"), std::string::npos) << ReadText(options);
+
+    // FullScreen hides the shown bar; another run of it leaves the hidden bar; the command shows it again.
+    ASSERT_EQ(run.Script("FullScreen\n@dump dockbars b2.json\nFullScreen\nFullScreen\n@dump dockbars b3.json\n"
+                         "TQPlyraOptions\n@dump dockbars b4.json\n"
+                         "@dlg \"TQ Plyra Options\" row \"Spans#2\" check\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(run.Read("b2.json")["dockbars"][0]["visible"], false);
+    EXPECT_EQ(run.Read("b3.json")["dockbars"][0]["visible"], false);
+    EXPECT_EQ(run.Read("b4.json")["dockbars"][0]["visible"], true);
+    EXPECT_NE(ReadText(options).find("CurveSegments=0"), std::string::npos) << ReadText(options);
+    // Two rows share the label; an index past them is refused.
+    EXPECT_EQ(run.Script("@dlg \"TQ Plyra Options\" row \"Spans#3\" check\n"), kamhost::kExitScriptError);
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError) << run.Window();
+}
