@@ -107,9 +107,9 @@ void KAM_Plyra_DockBarOptions::Refresh(bool shown) {
 
 // The handler
 
-KAM_Plyra_DialogOptionsMsHandler::KAM_Plyra_DialogOptionsMsHandler(KAM_Plyra_DialogOptions* dialog)
-    : m_dialog(dialog) {
-    KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnOptionsProjectionBaseEvent);
+KAM_Plyra_DialogOptionsMsHandler::KAM_Plyra_DialogOptionsMsHandler(KAM_Plyra_DialogOptions* dialog) : m_dialog(dialog) {
+    KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(),
+                                                    &OnOptionsProjectionBaseEvent);
     if (KAM_ModelEventHandler_ptr events = KAM_ModelEventHandler::Instance())
         events->Subscribe(this, KAM_SelectionEvent(), &OnOptionsSelectionEvent);
 }
@@ -205,7 +205,8 @@ void KAM_Plyra_DialogOptions::LoadOptions() {
     if (store) {
         (void)display->Load(*store);
     } else {
-        for (int i = 0; i < KAM_OptCount; ++i) display->m_options[i] = KAM_PlyraDisplayOptions::kOptionKeys[i].missingValue;
+        for (int i = 0; i < KAM_OptCount; ++i)
+            display->m_options[i] = KAM_PlyraDisplayOptions::kOptionKeys[i].missingValue;
         display->m_loaded = true;
     }
     for (int c = 0; c < kCheckCount; ++c)

@@ -48,8 +48,8 @@ public:
 
     static void OnOptionsProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
                                              KAM_EventSubscriber_ptr& publisher, int reserved);
-    static void OnOptionsSelectionEvent(KAM_EventSubscriber* self, KAM_Event* event,
-                                        KAM_EventSubscriber_ptr& publisher, int reserved);
+    static void OnOptionsSelectionEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
+                                        int reserved);
 
     KAM_Plyra_DialogOptions* m_dialog;  // not counted: the page owns the handler
 };

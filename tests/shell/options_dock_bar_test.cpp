@@ -176,10 +176,14 @@ TEST_F(OptionsBar, EachDisplayRowWritesItsKeyAndAnnouncesItsIndexOncePerChange) 
         int index;
     };
     const std::vector<Case> cases = {
-        {L"Shading", 1, L"UseShading", 0},           {L"Control Points", 1, L"SurfaceControlPoints", 1},
-        {L"Spans", 1, L"SurfaceSegments", 2},        {L"U/V", 1, L"SurfaceShowUV", 3},
-        {L"Control Points", 2, L"CurveControlPoints", 4}, {L"Spans", 2, L"CurveSegments", 5},
-        {L"Visible Through Shading", 1, L"ShineThrough", 6}, {L"Transparent", 1, L"ShadingTransparent", 7},
+        {L"Shading", 1, L"UseShading", 0},
+        {L"Control Points", 1, L"SurfaceControlPoints", 1},
+        {L"Spans", 1, L"SurfaceSegments", 2},
+        {L"U/V", 1, L"SurfaceShowUV", 3},
+        {L"Control Points", 2, L"CurveControlPoints", 4},
+        {L"Spans", 2, L"CurveSegments", 5},
+        {L"Visible Through Shading", 1, L"ShineThrough", 6},
+        {L"Transparent", 1, L"ShadingTransparent", 7},
     };
     const KAM_PlyraDisplayOptions_ptr display = KAM_PlyraDisplayOptions::Instance();
     for (const Case& c : cases) {
