@@ -1,5 +1,6 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
+#include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "display/webgl/write_webgl_command.h"
@@ -10,6 +11,7 @@
 void KamRegisterModuleResources(AFX_MODULE_STATE& state) {
     KAM_RegisterUiResources(state);
     KAM_RegisterOptionsBarResources(state);
+    KAM_RegisterGlobalOptionsPageResources(state);
 }
 
 namespace {

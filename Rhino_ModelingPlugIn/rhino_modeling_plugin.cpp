@@ -2,9 +2,11 @@
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "core/settings.h"
@@ -207,8 +209,11 @@ bool CRhino_ModelingPlugIn::ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archi
     return ReadAnalysesFromDocument(doc, archive, major, minor);
 }
 
-void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND, ON_SimpleArray<CRhinoOptionsDialogPage*>&) {
-    // No page can be made yet: nothing is appended.
+void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    // The host owns the page from here and destroys it with the dialog.
+    auto* page = new (std::nothrow) KAM_GlobalOptionsPage(CWnd::FromHandle(parent));
+    if (page) pages.Append(page);
 }
 
 bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t*, const char*) {

@@ -19,6 +19,9 @@
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/windows/gdi/win_font.h"
+#include "platform/windows/user/win_message.h"
+#include "platform/windows/user/win_window.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
 
@@ -535,4 +538,92 @@ TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersists
     // Two rows share the label; an index past them is refused.
     EXPECT_EQ(run.Script("@dlg \"TQ Plyra Options\" row \"Spans#3\" check\n"), kamhost::kExitScriptError);
     EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError) << run.Window();
+}
+
+namespace {
+
+// The font a control of the open Options dialog carries: "face height weight italic", or "none".
+std::string ControlFont(int id) {
+    HWND options = WinFindTopLevelWindow(L"Options");
+    if (!options) return "no dialog";
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    (void)EnumChildWindows(
+        options,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (GetDlgCtrlID(w) != s->id) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return "no control";
+    WinFontInfo f;
+    if (!WinGetFontInfo(reinterpret_cast<HFONT>(SendMessageW(search.found, WM_GETFONT, 0, 0)), f)) return "none";
+    return Narrow(f.face.c_str()) + " " + std::to_string(f.height) + " " + std::to_string(f.weight) + " " +
+           std::to_string(f.italic);
+}
+
+json PageCombo(const json& window) {
+    if (window.value("id", 0) == 1012) return window;
+    for (const json& c : window.value("children", json::array()))
+        if (json found = PageCombo(c); !found.is_null()) return found;
+    return json();
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheChoice) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> folders;  // beside the library
+        const char* setting;               // Global's text, null for none
+        std::vector<std::string> items;
+        int selection;
+        const char* script;  // after @options
+        const char* stored;  // the language afterwards, "" for none
+    } cases[] = {
+        {"choose German", {"../Doc/German", "../Doc/Japanese"}, nullptr, {"English", "German", "Japanese"}, 0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options ok\n", "German"},
+        {"cancel", {"../Doc/German", "../Doc/Japanese"}, nullptr, {"English", "German", "Japanese"}, 0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options cancel\n", ""},
+        {"stored without its folder", {"../Doc/German"}, "[Language]\nOnlineHelpLanguage=Japanese\n",
+         {"English", "German"}, -1, "@options ok\n", "Japanese"},
+        {"no documentation", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
+        {"documentation is a file", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"));
+        for (const std::string& f : c.folders) tree.Folder(f);
+        if (std::string(c.name) == "documentation is a file") tree.File("../Doc", "not a folder");
+        PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        if (c.setting) run.WriteSetting(c.setting);
+        ASSERT_EQ(run.Script("@help TQPlyraOptions\n@options\n@dump dialog \"TQ Plyra\" page.json\n"), 0)
+            << c.name << run.Window();
+        EXPECT_EQ(ControlFont(3117), "Tahoma 12 700 0") << c.name;
+        EXPECT_EQ(ControlFont(1013), "Tahoma 12 400 1") << c.name;
+        const json combo = PageCombo(run.Read("page.json"));
+        ASSERT_FALSE(combo.is_null()) << c.name;
+        EXPECT_EQ(combo["items"], json(c.items)) << c.name;
+        EXPECT_EQ(combo["selection"], c.selection) << c.name;
+        ASSERT_EQ(run.Script(std::string(c.script) + "@help TQPlyraOptions\n"), 0) << c.name << run.Window();
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        const fs::path global = fs::path(run.options.run_dir) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "Global.ini";
+        const std::string text = ReadText(global);
+        if (*c.stored)
+            EXPECT_NE(text.find(std::string("OnlineHelpLanguage=") + c.stored), std::string::npos) << c.name << text;
+        else
+            EXPECT_EQ(text.find("OnlineHelpLanguage"), std::string::npos) << c.name << text;
+        // The bar's command builds its address at each request, so a new language reaches it at once.
+        const std::vector<json> help = run.Records("help");
+        ASSERT_EQ(help.size(), 2u) << c.name;
+        const std::string after = help[1]["url"];
+        EXPECT_EQ(after.find("German\\") != std::string::npos, std::string(c.stored) == "German") << after;
+        EXPECT_EQ(after.substr(after.size() - 22), "::KAM_PlyraOptions.htm");
+    }
 }
