@@ -1,5 +1,6 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
+#include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
@@ -12,6 +13,11 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& state) {
     KAM_RegisterUiResources(state);
     KAM_RegisterOptionsBarResources(state);
     KAM_RegisterGlobalOptionsPageResources(state);
+    // The about window's two product pictures.
+    (void)state.RegisterBitmap(KAM_Dialog_TQ_About::kPictureMod, KAM_Dialog_TQ_About::kPictureWidth,
+                               KAM_Dialog_TQ_About::kPictureHeight);
+    (void)state.RegisterBitmap(KAM_Dialog_TQ_About::kPictureOther, KAM_Dialog_TQ_About::kPictureWidth,
+                               KAM_Dialog_TQ_About::kPictureHeight);
 }
 
 namespace {

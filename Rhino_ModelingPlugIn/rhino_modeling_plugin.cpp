@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -20,6 +21,7 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_object.h"
+#include "platform/mfc/afx_win_app.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
@@ -152,6 +154,12 @@ int CRhino_ModelingPlugIn::OnLoadPlugIn() {
 }
 
 void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
+    // The about window's code leaves with the library.
+    if (m_aboutDialog) {
+        if (m_aboutDialog->GetSafeHwnd()) (void)m_aboutDialog->DestroyWindow();
+        delete m_aboutDialog;
+        m_aboutDialog = nullptr;
+    }
     KAM_Settings::DeleteInstance();
     // The tools' factory and environment are the plug-in's fields and leave the process with the
     // library, so nothing may reach them through the process-wide pointers after this.
@@ -216,7 +224,20 @@ void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<
     if (page) pages.Append(page);
 }
 
-bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t*, const char*) {
-    // The about window cannot be made yet, so the field stays empty.
-    return false;
+bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t* productTitle, const char* productCode) {
+    if (!m_aboutDialog) {
+        auto* dialog = new (std::nothrow) KAM_Dialog_TQ_About(AfxGetMainWnd());
+        if (!dialog) return false;
+        dialog->SetProductTexts(productTitle, productCode);
+        if (!dialog->Create(false)) {
+            delete dialog;
+            return false;
+        }
+        m_aboutDialog = dialog;
+    }
+    // A later About shows the first window again, with its first texts.
+    (void)m_aboutDialog->ShowWindow(SW_SHOW);
+    m_aboutDialog->UpdateWindow();
+    (void)m_aboutDialog->SetFocus();
+    return true;
 }

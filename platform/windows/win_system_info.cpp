@@ -198,7 +198,8 @@ BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer
     }
     std::lock_guard<std::mutex> hold(Lock());
     const int n = Table().processors;
-    const DWORD needed = static_cast<DWORD>(n) * static_cast<DWORD>(sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    // One core record per processor, then the one package that holds them all.
+    const DWORD needed = static_cast<DWORD>(n + 1) * static_cast<DWORD>(sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
     if (!buffer || *length < needed) {
         *length = needed;
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -209,6 +210,9 @@ BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer
         buffer[i].ProcessorMask = uintptr_t{1} << i;
         buffer[i].Relationship = RelationProcessorCore;
     }
+    buffer[n] = SYSTEM_LOGICAL_PROCESSOR_INFORMATION{};
+    buffer[n].ProcessorMask = n >= 64 ? ~uintptr_t{0} : (uintptr_t{1} << n) - 1;
+    buffer[n].Relationship = RelationProcessorPackage;
     *length = needed;
     return TRUE;
 }
@@ -233,7 +237,8 @@ BOOL GetUserNameW(LPWSTR buffer, DWORD* size) {
 
 HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR out, DWORD* length) {
     if (!length || !assoc) return E_INVALIDARG;
-    if (what != ASSOCSTR_COMMAND && what != ASSOCSTR_EXECUTABLE) return E_INVALIDARG;
+    if (what != ASSOCSTR_COMMAND && what != ASSOCSTR_EXECUTABLE && what != ASSOCSTR_FRIENDLYAPPNAME)
+        return E_INVALIDARG;
     std::wstring name(assoc);
     for (wchar_t& c : name)
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
@@ -244,7 +249,14 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR 
         command = name == L"mailto" ? p.mailto : name == L"http" ? p.http : name == L".html" ? p.html : L"";
     }
     if (command.empty()) return KAM_HRESULT_NO_ASSOCIATION;
-    const std::wstring answer = what == ASSOCSTR_COMMAND ? command : Executable(command);
+    std::wstring answer = what == ASSOCSTR_COMMAND ? command : Executable(command);
+    if (what == ASSOCSTR_FRIENDLYAPPNAME) {
+        // The program's file name without its folder and ".exe".
+        answer = answer.substr(answer.find_last_of(L"\\/") == std::wstring::npos ? 0 : answer.find_last_of(L"\\/") + 1);
+        if (answer.size() > 4 && (answer.compare(answer.size() - 4, 4, L".exe") == 0 ||
+                                  answer.compare(answer.size() - 4, 4, L".EXE") == 0))
+            answer.resize(answer.size() - 4);
+    }
     const DWORD needed = static_cast<DWORD>(answer.size() + 1);
     if (!out || *length < needed) {
         *length = needed;
@@ -270,7 +282,9 @@ void __cpuid(int info[4], int leaf) {
         info[0] = 1;
         info[1] = word("KamV"), info[3] = word("irtu"), info[2] = word("lCPU");
     } else if (l == 1) {
-        info[2] = (p.os_avx ? 1 << 27 : 0) | (p.avx ? 1 << 28 : 0);
+        // SSE3 always, SSE and SSE2 in EDX always (every 64-bit processor has them).
+        info[2] = 1 | (p.os_avx ? 1 << 27 : 0) | (p.avx ? 1 << 28 : 0);
+        info[3] = (1 << 25) | (1 << 26);
     } else if (l == 0x80000000u) {
         info[0] = static_cast<int>(0x80000004u);
     } else if (l >= 0x80000002u && l <= 0x80000004u) {

@@ -198,8 +198,8 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
     DWORD bytes = 0;
     EXPECT_FALSE(GetLogicalProcessorInformation(nullptr, &bytes));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    ASSERT_EQ(bytes, 4 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
-    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(4);
+    ASSERT_EQ(bytes, 5 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(5);
     DWORD shorter = bytes - 1;
     EXPECT_FALSE(GetLogicalProcessorInformation(records.data(), &shorter));
     EXPECT_EQ(shorter, bytes);
@@ -208,6 +208,8 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
         EXPECT_EQ(records[static_cast<size_t>(i)].Relationship, RelationProcessorCore);
         EXPECT_EQ(records[static_cast<size_t>(i)].ProcessorMask, uintptr_t{1} << i);
     }
+    EXPECT_EQ(records[4].Relationship, RelationProcessorPackage);
+    EXPECT_EQ(records[4].ProcessorMask, uintptr_t{15});
     // User name: the size counts the terminator.
     wchar_t name[8];
     DWORD size = 7;
@@ -222,7 +224,15 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
     EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L"http", nullptr, out, &length), E_POINTER);
     EXPECT_EQ(length, Assoc(L"http").size() + 1);
     EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L"ftp", nullptr, out, &length), KAM_HRESULT_NO_ASSOCIATION);
-    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"http", nullptr, out, &length), E_INVALIDARG);
+    EXPECT_EQ(AssocQueryStringW(0, static_cast<ASSOCSTR>(3), L"http", nullptr, out, &length), E_INVALIDARG);
+    // The friendly name: the program's file name without its folder and ".exe".
+    length = 3;
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"http", nullptr, out, &length), E_POINTER);
+    EXPECT_EQ(length, 8u);
+    wchar_t friendly[32];
+    length = 32;
+    ASSERT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"mailto", nullptr, friendly, &length), S_OK);
+    EXPECT_STREQ(friendly, L"mail");
     // Version records: the plain record is filled without the extended fields; other sizes refused.
     OSVERSIONINFOW plain{};
     plain.dwOSVersionInfoSize = sizeof plain;
@@ -356,7 +366,7 @@ TEST_F(SystemProbes, ModuleListFindsTheGraphicsDriverAndItsVersion) {
     ASSERT_NE(lpi, nullptr);
     DWORD bytes = 0;
     EXPECT_FALSE(reinterpret_cast<Lpi>(lpi)(nullptr, &bytes));
-    EXPECT_EQ(bytes, 4 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    EXPECT_EQ(bytes, 5 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
     EXPECT_NE(GetProcAddress(two[1], "GetNativeSystemInfo"), nullptr);
     EXPECT_EQ(GetProcAddress(two[1], "DrvGetProcAddress"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
