@@ -20,6 +20,8 @@
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/shell/shell_execute.h"
+#include "platform/windows/win_files.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_window.h"
 #include "tests/support/temp_folder.h"
@@ -372,7 +374,7 @@ TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(0));      // the placeholder's empty script
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(12345));  // no row: nothing
-    EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // no about window yet
+    EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // the about window
     // A row whose command is not registered is answered as an unknown command.
     EXPECT_EQ(run.Script("@menu \"TQ Plyra Modeling > Curve Functions > Curve Blend\"\n"), kamhost::kExitScriptError);
     EXPECT_NE(run.Window().find("unknown command \"TQCurveBlend\""), std::string::npos) << run.Window();
@@ -521,8 +523,8 @@ TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersists
     EXPECT_EQ(rows[5]["checked"], 0);
     EXPECT_EQ(rows[9]["text"], "Spans");
     EXPECT_EQ(rows[9]["checked"], 1);
-    const fs::path options = fs::path(run.session->RunFolder()) / "appdata" / "Norvel" / "PlyraPlugInForRhino" /
-                             "KAMPlyraOptions.ini";
+    const fs::path options =
+        fs::path(run.session->RunFolder()) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "KAMPlyraOptions.ini";
     EXPECT_NE(ReadText(options).find("CurveSegments=1"), std::string::npos) << ReadText(options);
 
     // FullScreen hides the shown bar; another run of it leaves the hidden bar; the command shows it again.
@@ -585,12 +587,27 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
         const char* script;  // after @options
         const char* stored;  // the language afterwards, "" for none
     } cases[] = {
-        {"choose German", {"../Doc/German", "../Doc/Japanese"}, nullptr, {"English", "German", "Japanese"}, 0,
-         "@dlg \"TQ Plyra\" select #1012 German\n@options ok\n", "German"},
-        {"cancel", {"../Doc/German", "../Doc/Japanese"}, nullptr, {"English", "German", "Japanese"}, 0,
-         "@dlg \"TQ Plyra\" select #1012 German\n@options cancel\n", ""},
-        {"stored without its folder", {"../Doc/German"}, "[Language]\nOnlineHelpLanguage=Japanese\n",
-         {"English", "German"}, -1, "@options ok\n", "Japanese"},
+        {"choose German",
+         {"../Doc/German", "../Doc/Japanese"},
+         nullptr,
+         {"English", "German", "Japanese"},
+         0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options ok\n",
+         "German"},
+        {"cancel",
+         {"../Doc/German", "../Doc/Japanese"},
+         nullptr,
+         {"English", "German", "Japanese"},
+         0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options cancel\n",
+         ""},
+        {"stored without its folder",
+         {"../Doc/German"},
+         "[Language]\nOnlineHelpLanguage=Japanese\n",
+         {"English", "German"},
+         -1,
+         "@options ok\n",
+         "Japanese"},
         {"no documentation", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
         {"documentation is a file", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
     };
@@ -613,7 +630,8 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
         ASSERT_EQ(run.Script(std::string(c.script) + "@help TQPlyraOptions\n"), 0) << c.name << run.Window();
         EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
 
-        const fs::path global = fs::path(run.options.run_dir) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "Global.ini";
+        const fs::path global =
+            fs::path(run.options.run_dir) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "Global.ini";
         const std::string text = ReadText(global);
         if (*c.stored)
             EXPECT_NE(text.find(std::string("OnlineHelpLanguage=") + c.stored), std::string::npos) << c.name << text;
@@ -625,5 +643,125 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
         const std::string after = help[1]["url"];
         EXPECT_EQ(after.find("German\\") != std::string::npos, std::string(c.stored) == "German") << after;
         EXPECT_EQ(after.substr(after.size() - 22), "::KAM_PlyraOptions.htm");
+    }
+}
+
+namespace {
+
+std::vector<WinShellExecuteCall> TakeShellCalls() {
+    std::vector<WinShellExecuteCall> calls = WinShellExecuteCalls();
+    WinClearShellExecuteCalls();
+    return calls;
+}
+
+std::string TempFolder() {
+    wchar_t folder[1024];
+    const DWORD n = GetTempPathW(1024, folder);
+    return n ? Narrow(folder) : "";
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, AboutShowsTheVersionAndWritesTheSystemReportIntoThePrivateFolder) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    WinClearShellExecuteCalls();
+    ASSERT_EQ(run.Script("@probe user.name \"Ren\xC3\xA9\"\n@probe user.admin 0\n"
+                         "@menu \"TQ Plyra Modeling > About...\"\n@dump dialog \"About...\" a1.json\n"),
+              0)
+        << run.Window();
+    const json about = run.Read("a1.json");
+    std::vector<std::string> texts;
+    for (const json& c : about["children"]) texts.push_back(c["text"]);
+    const std::vector<std::string> expected = {"",
+                                               "",
+                                               "Version:",
+                                               "Build Revision:",
+                                               "Build Date:",
+                                               "2016",
+                                               "4711",
+                                               "28/11/2025  14:07:03",
+                                               "EULA",
+                                               "System Info",
+                                               "OK"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(about["children"][1]["rect"], json({15, 21, 593, 221}));  // the picture inside its group box
+    HWND window = WinFindTopLevelWindow(L"About...");
+    ASSERT_NE(window, nullptr);
+
+    // A planted link at the report's name is removed, not followed.
+    const std::string temp = TempFolder();
+    ASSERT_FALSE(temp.empty());
+    const fs::path victim = fs::path(folder.Sub("victim.txt"));
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, fs::path(temp) / "KAM_SysInfo.txt");
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"System Info\"\n"), 0) << run.Window();
+    std::vector<WinShellExecuteCall> calls = TakeShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, L"open");
+    const fs::path report = Narrow(calls[0].file.c_str());
+    EXPECT_EQ(report, fs::path(temp) / "KAM_SysInfo.txt");
+    EXPECT_EQ(ReadText(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(report));
+    const std::string bytes = ReadText(report);
+    EXPECT_EQ(bytes.rfind("System information:\r\n\r\nPlugin Dir...........: ", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("User.................: Ren\xE9\r\nAdmin Privileges.....: No\r\n"
+                         "Binary compiled for..: Rhino 5 (64bit)\r\n\r\n\r\nGraphics information:\r\n\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("Plugin Version.......: 2016.1.2.4711      built on 28/11/2025  14:07:03\r\n"),
+              std::string::npos);
+    size_t lone = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++lone;
+    EXPECT_EQ(lone, 0u);
+
+    // A second press writes afresh and opens again; gl off leaves the graphics block empty.
+    ASSERT_EQ(run.Script("@probe user.admin 1\n@probe gl off\n@dlg \"About...\" click \"System Info\"\n"), 0);
+    ASSERT_EQ(TakeShellCalls().size(), 1u);
+    const std::string second = ReadText(report);
+    EXPECT_NE(second.find("Admin Privileges.....: yes\r\n"), std::string::npos);
+    EXPECT_NE(second.find("Graphics information:\r\n\r\n\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(second.find("Vendor Name"), std::string::npos);
+
+    // OK hides the window; the next About shows the same one.
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"OK\"\n@menu \"TQ Plyra Modeling > About...\"\n"
+                         "@dump dialog \"About...\" a2.json\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(WinFindTopLevelWindow(L"About..."), window);
+    EXPECT_EQ(run.Read("a2.json"), about);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, EulaOpensTheAgreementBesideThePlugInOrTheInstallersCopy) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> files;  // relative to the library's folder
+        const char* opened;              // after the library's folder, "" for nothing
+    } cases[] = {
+        {"beside", {"../English.rtf", "../../../Installer/English.rtf"}, "\\..\\English.rtf"},
+        {"installer only", {"../../../Installer/English.rtf"}, "\\..\\..\\..\\Installer\\English.rtf"},
+        {"none", {}, ""},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"), "A/B/F/lib");
+        for (const std::string& f : c.files) tree.File(f, "{\\rtf1}");
+        PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        WinClearShellExecuteCalls();
+        ASSERT_EQ(run.Script("@menu \"TQ Plyra Modeling > About...\"\n@dlg \"About...\" click \"EULA\"\n"), 0)
+            << c.name << run.Window();
+        const std::vector<WinShellExecuteCall> calls = TakeShellCalls();
+        const std::string libFolder = fs::path(Narrow(run.PlugIn()->PlugInFileName())).parent_path().string();
+        if (*c.opened) {
+            ASSERT_EQ(calls.size(), 1u) << c.name;
+            EXPECT_EQ(Narrow(calls[0].file.c_str()), libFolder + c.opened) << c.name;
+        } else {
+            EXPECT_TRUE(calls.empty()) << c.name;
+        }
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
     }
 }
