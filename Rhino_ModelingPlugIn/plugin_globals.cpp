@@ -4,6 +4,7 @@
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+#include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -29,6 +30,7 @@ CRhino_ModelingPlugIn the_plugin;
 //     KAM_ModelingHostCommand<KAM_BlendCurveCommand> the_blend_curve("<uuid>", L"TQCurveBlend", 39);
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
 CCommandKAMPlyraOptions the_plyra_options;
+CCommandKAMScaleView the_scale_view;
 
 }  // namespace
 

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_view.h"
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/shell/shell_execute.h"
 #include "platform/windows/win_files.h"
@@ -764,4 +767,110 @@ TEST(MainPlugInSession, EulaOpensTheAgreementBesideThePlugInOrTheInstallersCopy)
         }
         EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
     }
+}
+
+namespace {
+
+struct Frustum {
+    double left = 0, right = 0, bottom = 0, top = 0, nearDist = 0, farDist = 0;
+    double Width() const { return right - left; }
+    double Height() const { return top - bottom; }
+};
+
+Frustum FrustumOf(const ON_Viewport& vp) {
+    Frustum f;
+    EXPECT_TRUE(vp.GetFrustum(&f.left, &f.right, &f.bottom, &f.top, &f.nearDist, &f.farDist));
+    return f;
+}
+
+CRhinoView* ViewNamed(const wchar_t* name) {
+    for (int i = 0; i < RhinoApp().ViewCount(); ++i)
+        if (RhinoApp().View(i)->ActiveViewport().Name().CompareNoCase(name) == 0) return RhinoApp().View(i);
+    return nullptr;
+}
+
+double Lens(const ON_Viewport& vp) {
+    double lens = 0;
+    EXPECT_TRUE(vp.GetCamera35mmLensLength(&lens));
+    return lens;
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, ScaleViewStretchesFitsAndEqualisesEachView) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    // Equal first: no lens is saved whatever ran before in this process.
+    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) {
+        const std::string view = Narrow(name);
+        CRhinoView* v = ViewNamed(name);
+        ASSERT_NE(v, nullptr) << view;
+        ASSERT_EQ(run.Script("@view " + view + "\nTQScaleView\nEqual\n"), 0) << run.Window();
+        const ON_Viewport equal = v->ActiveViewport().VP();
+        EXPECT_NEAR(equal.FrustumAspect(), 800.0 / 600.0, 1e-12) << view;
+        EXPECT_NEAR(Lens(equal), 50.0, 1e-9) << view;
+
+        // Two Horizontal runs: the aspect by 1/0.95², and two zooms by 1.05 shrink the height.
+        const Frustum f0 = FrustumOf(equal);
+        ASSERT_EQ(run.Script("TQScaleView\nHorizontal\nTQScaleView\nHorizontal\n"), 0) << run.Window();
+        const ON_Viewport h = v->ActiveViewport().VP();
+        EXPECT_NEAR(h.FrustumAspect(), equal.FrustumAspect() / (0.95 * 0.95), 1e-12) << view;
+        EXPECT_NEAR(FrustumOf(h).Height(), f0.Height() / (1.05 * 1.05), 1e-9 * f0.Height()) << view;
+        ASSERT_EQ(run.Script("TQScaleView\nVertical\n"), 0) << run.Window();
+        const ON_Viewport vert = v->ActiveViewport().VP();
+        EXPECT_NEAR(vert.FrustumAspect(), h.FrustumAspect() * 0.95, 1e-12) << view;
+        EXPECT_NEAR(FrustumOf(vert).Height(), FrustumOf(h).Height() / 0.95, 1e-9 * f0.Height()) << view;
+
+        // A window: the rectangle's centre comes to the port's centre and the frustum takes its share.
+        const ON_Viewport before = v->ActiveViewport().VP();
+        const Frustum fb = FrustumOf(before);
+        ON_Line centreRay;
+        ASSERT_TRUE(before.GetFrustumLine(400.0, 275.0, centreRay));  // the centre of 300..500 x 200..350
+        ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:300,200 10:500,350\n"), 0) << run.Window();
+        const ON_Viewport after = v->ActiveViewport().VP();
+        const Frustum fa = FrustumOf(after);
+        EXPECT_NEAR(fa.Width(), fb.Width() * 200.0 / 800.0, 1e-9 * fb.Width()) << view;
+        EXPECT_NEAR(fa.Height(), fb.Height() * 150.0 / 600.0, 1e-9 * fb.Height()) << view;
+        EXPECT_NEAR(fa.left, -fa.right, 1e-12 * fb.Width()) << view;
+        ON_Line newCentre;
+        ASSERT_TRUE(after.GetFrustumLine(400.0, 300.0, newCentre));
+        const double scale = before.CameraLocation().DistanceTo(before.TargetPoint()) + fb.Width();
+        if (before.IsParallelProjection()) {
+            // Moved sideways only: the old ray through the rectangle's centre is the new centre ray.
+            EXPECT_LT(newCentre.DistanceTo(centreRay.from), 1e-9 * scale) << view;
+            EXPECT_NEAR((after.CameraLocation() - before.CameraLocation()) * before.CameraDirection(), 0.0,
+                        1e-9 * scale)
+                << view;
+        } else {
+            // Turned onto the ray, the camera kept, the direction's length kept.
+            EXPECT_LT((after.CameraLocation() - before.CameraLocation()).Length(), 1e-12 * scale) << view;
+            EXPECT_NEAR(after.CameraDirection().Length(), before.CameraDirection().Length(), 1e-12) << view;
+            ON_3dVector a = after.CameraDirection(), b = centreRay.to - centreRay.from;
+            ASSERT_TRUE(a.Unitize() && b.Unitize());
+            EXPECT_NEAR(a * b, 1.0, 1e-12) << view;
+        }
+        // A second window keeps the first saved lens; Equal gives it back.
+        ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:100,100 10:700,500\nTQScaleView\nEqual\n"), 0)
+            << run.Window();
+        EXPECT_NEAR(Lens(v->ActiveViewport().VP()), Lens(before), 1e-9) << view;
+    }
+
+    // A window dragged in an inactive view scales that view; a cancelled one changes nothing.
+    ASSERT_EQ(run.Script("@view Top\n"), 0);
+    const ON_Viewport top = ViewNamed(L"Top")->ActiveViewport().VP();
+    const ON_Viewport front = ViewNamed(L"Front")->ActiveViewport().VP();
+    ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag Front 0:100,100 10:300,200\n"), 0) << run.Window();
+    EXPECT_EQ(FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP()).Width(), FrustumOf(top).Width());
+    EXPECT_NEAR(FrustumOf(ViewNamed(L"Front")->ActiveViewport().VP()).Width(), FrustumOf(front).Width() / 4, 1e-9);
+    const Frustum held = FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP());
+    ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:100,100 10:100,300\nescape\nTQScaleView\nWindow\n"), 0)
+        << run.Window();
+    EXPECT_EQ(FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP()).Width(), held.Width());
+    EXPECT_EQ(run.Script("TQScaleView\nSideways\nescape\n@help TQScaleView\n@help TQScaleView\n"), 0) << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> help = run.Records("help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0]["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_ScaleView.htm");
+    EXPECT_EQ(help[1]["url"], help[0]["url"]);
 }
