@@ -302,6 +302,33 @@ TEST_F(OptionsBar, FullScreenHidesAVisibleBarAndThePagesEndStopsItsHandler) {
     KAM_ModelEventHandler::Instance()->Publish(end);
 }
 
+// Ends every bar from inside a selection event, before the page's handler is reached.
+class BarDestroyer : public KAM_EventSubscriber {
+    KAM_DECLARE_KIND(BarDestroyer, "KAM_EventSubscriber")
+
+public:
+    int calls = 0;
+    static void On(KAM_EventSubscriber* s, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+        ++static_cast<BarDestroyer*>(s)->calls;
+        RhinoDestroyAllDockBars();
+    }
+};
+
+TEST_F(OptionsBar, ThePageEndingWhileASelectionEventIsDeliveredIsSafe) {
+    (void)Show();
+    const KAM_ModelEventHandler_ptr events = KAM_ModelEventHandler::Instance();
+    const int before = events->SubscriberCount();
+    KAM_Ptr<BarDestroyer> destroyer = KAM_Ptr<BarDestroyer>::Adopt(new BarDestroyer);
+    events->Subscribe(destroyer.Get(), KAM_SelectionEvent(), &BarDestroyer::On);
+    KAM_SelectionEvent step;
+    step.m_kind = 3;
+    events->Publish(step);
+    EXPECT_GE(destroyer->calls, 1);
+    EXPECT_EQ(CRhinoUiDockBarManager::Find(KAM_PlyraOptionsBarId()), nullptr);
+    EXPECT_EQ(events->SubscriberCount(), before);  // the page's handler left, the destroyer came
+    events->Unsubscribe(destroyer.Get());
+}
+
 TEST_F(OptionsBar, TheScaleRowExistsOnlyWithItsVariableAndIsNotStored) {
     setenv(KAM_PlyraDisplayOptions::kScaleVariable, "", 1);
     KAM_Plyra_DialogOptions& page = Show();

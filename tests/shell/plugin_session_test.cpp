@@ -580,6 +580,8 @@ json PageCombo(const json& window) {
 
 }  // namespace
 
+const std::string kLongLanguage = "[Language]\nOnlineHelpLanguage=" + std::string(100000, 'x') + "\n";
+
 TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheChoice) {
     const struct Case {
         const char* name;
@@ -613,6 +615,13 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
          "Japanese"},
         {"no documentation", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
         {"documentation is a file", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
+        {"a very long stored language",
+         {"../Doc/German"},
+         kLongLanguage.c_str(),
+         {"English", "German"},
+         -1,
+         "@options ok\n",
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
     };
     for (const Case& c : cases) {
         KAM_TestFolder folder;
@@ -727,6 +736,13 @@ TEST(MainPlugInSession, AboutShowsTheVersionAndWritesTheSystemReportIntoThePriva
     EXPECT_NE(second.find("Admin Privileges.....: yes\r\n"), std::string::npos);
     EXPECT_NE(second.find("Graphics information:\r\n\r\n\r\n\r\n"), std::string::npos);
     EXPECT_EQ(second.find("Vendor Name"), std::string::npos);
+
+    // A temporary folder that is no longer ours to write: nothing is written anywhere, nothing opened.
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"System Info\"\n"), 0) << run.Window();
+    EXPECT_TRUE(TakeShellCalls().empty());
+    fs::permissions(temp, fs::perms::owner_all);
+    EXPECT_EQ(ReadText(report), second);
 
     // OK hides the window; the next About shows the same one.
     ASSERT_EQ(run.Script("@dlg \"About...\" click \"OK\"\n@menu \"TQ Plyra Modeling > About...\"\n"
