@@ -2,9 +2,13 @@
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
+#include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "Rhino_ModelingPlugIn/global_options_page.h"
+#include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "core/settings.h"
@@ -18,6 +22,7 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_object.h"
+#include "platform/mfc/afx_win_app.h"
 #include "platform/opennurbs/on_binary_archive.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
@@ -139,12 +144,23 @@ int CRhino_ModelingPlugIn::OnLoadPlugIn() {
         (void)LoadPlugInToolbar(PlugInFileName(), L"KAM_MOD.tb", L"KAM Modeling");
     }
 
+    // The options bar, hidden until TQPlyraOptions shows it; the host keeps it.
+    (void)RhinoUiDockBarManager().CreateRhinoDockBar(RUNTIME_CLASS(KAM_Plyra_DockBarOptions), PlugInID(), false,
+                                                     AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_ANY, nullptr,
+                                                     KAM_kPlyraOptionsBarStyle);
+
     KAM_SetToolDisplayFactory(&m_toolDisplayFactory);
     KAM_SetGraphicalEnvironment(&m_graphicalEnvironment);
     return CRhinoUtilityPlugIn::OnLoadPlugIn();
 }
 
 void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
+    // The about window's code leaves with the library.
+    if (m_aboutDialog) {
+        if (m_aboutDialog->GetSafeHwnd()) (void)m_aboutDialog->DestroyWindow();
+        delete m_aboutDialog;
+        m_aboutDialog = nullptr;
+    }
     KAM_Settings::DeleteInstance();
     // The tools' factory and environment are the plug-in's fields and leave the process with the
     // library, so nothing may reach them through the process-wide pointers after this.
@@ -204,11 +220,27 @@ bool CRhino_ModelingPlugIn::ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archi
     return ReadAnalysesFromDocument(doc, archive, major, minor);
 }
 
-void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND, ON_SimpleArray<CRhinoOptionsDialogPage*>&) {
-    // No page can be made yet: nothing is appended.
+void CRhino_ModelingPlugIn::AddPagesToOptionsDialog(HWND parent, ON_SimpleArray<CRhinoOptionsDialogPage*>& pages) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    // The host owns the page from here and destroys it with the dialog.
+    auto* page = new (std::nothrow) KAM_GlobalOptionsPage(CWnd::FromHandle(parent));
+    if (page) pages.Append(page);
 }
 
-bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t*, const char*) {
-    // The about window cannot be made yet, so the field stays empty.
-    return false;
+bool CRhino_ModelingPlugIn::ShowAboutDialog(const wchar_t* productTitle, const char* productCode) {
+    if (!m_aboutDialog) {
+        auto* dialog = new (std::nothrow) KAM_Dialog_TQ_About(AfxGetMainWnd());
+        if (!dialog) return false;
+        dialog->SetProductTexts(productTitle, productCode);
+        if (!dialog->Create(false)) {
+            delete dialog;
+            return false;
+        }
+        m_aboutDialog = dialog;
+    }
+    // A later About shows the first window again, with its first texts.
+    (void)m_aboutDialog->ShowWindow(SW_SHOW);
+    m_aboutDialog->UpdateWindow();
+    (void)m_aboutDialog->SetFocus();
+    return true;
 }

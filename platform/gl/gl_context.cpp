@@ -86,6 +86,18 @@ std::string GlDescription() {
 
 HGLRC wglGetCurrentContext() {
     const ContextState& s = State();
-    if (!s.context || !s.bound || !s.offered || OSMesaGetCurrentContext() != s.context) return nullptr;
+    if (!s.offered) return nullptr;
+    if (HGLRC own = WglProgramContextCurrent()) return own;
+    if (!s.context || !s.bound || OSMesaGetCurrentContext() != s.context) return nullptr;
     return reinterpret_cast<HGLRC>(s.context);
+}
+
+void GlRebindHost() {
+    ContextState& s = State();
+    if (GlPixelBuffer* buffer = s.bound) {
+        s.bound = nullptr;
+        (void)GlBind(*buffer);
+    } else {
+        (void)OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    }
 }

@@ -40,3 +40,9 @@ KAM_PLATFORM_API void GlSetOffered(bool offered);
 KAM_PLATFORM_API bool GlOffered();
 // "4.5 (Compatibility Profile) Mesa 22.3.6 / llvmpipe ...", empty without a context.
 KAM_PLATFORM_API std::string GlDescription();
+
+// Internal to the stand-in (gl_wgl.cpp): the program's own WGL context while it is current, else null;
+// and the host's context bound again to the buffer it had (none bound: no context current).
+struct HGLRC__;
+HGLRC__* WglProgramContextCurrent();
+void GlRebindHost();

@@ -22,6 +22,8 @@ class CRhinoDoc;
 class CRhinoObject;
 class CRhinoObjectAttributes;
 class CRhinoLayerTable;
+class CRhinoMaterialTable;
+class ON_Material;
 class CRhinoView;
 class ON_Layer;
 
@@ -34,6 +36,7 @@ public:
         layer_undeleted = 3,
         current_layer_change = 4
     };
+    enum material_event : int { material_added = 0, material_modified = 1, material_deleted = 2, material_undeleted = 3 };
     // Undo codes the program acts on; the host sends no others.
     enum undo_event : int { begin_recording = 1, end_recording = 2, end_undo = 4, end_redo = 6 };
 
@@ -70,11 +73,16 @@ public:
     // Tables and records
     virtual void LayerTableEvent(layer_event, const CRhinoLayerTable&, int /*layer_index*/, const ON_Layer* /*old*/) {}
     virtual void UndoEvent(undo_event, unsigned int /*record_serial*/, const CRhinoCommand*) {}
+    // A material added to a document's table (the host adds, and sends, nothing else).
+    virtual void MaterialTableEvent(material_event, const CRhinoMaterialTable&, int /*material_index*/,
+                                    const ON_Material* /*old*/) {}
     // Commands: before RunCommand, and after it with its result
     virtual void OnBeginCommand(const CRhinoCommand&, const CRhinoCommandContext&) {}
     virtual void OnEndCommand(const CRhinoCommand&, const CRhinoCommandContext&, CRhinoCommand::result) {}
     // Views
     virtual void OnSetActiveView(CRhinoView*) {}
+    // A view made: the host's four views exist before any plug-in loads, so it is never sent.
+    virtual void OnCreateView(CRhinoView*) {}
 
 private:
     bool m_enabled = true;

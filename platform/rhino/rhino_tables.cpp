@@ -68,6 +68,9 @@ const CRhinoMaterial& CRhinoMaterialTable::operator[](int index) const {
 int CRhinoMaterialTable::AddMaterial(const ON_Material& material) {
     const int index = MaterialCount();
     m_materials.emplace_back(material, index, false);
+    RhinoForEachWatcher([&](CRhinoEventWatcher& w) {
+        w.MaterialTableEvent(CRhinoEventWatcher::material_added, *this, index, nullptr);
+    });
     return index;
 }
 

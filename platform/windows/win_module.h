@@ -1,6 +1,8 @@
 // Modules of the Win32 stand-in: LoadLibraryW over a table of the modules the host knows (the HTML
 // Help control "hhctrl.ocx", any letter case; every other name fails), GetProcAddress and FreeLibrary
-// on them; GetModuleHandleW and GetModuleFileNameW over the libraries the process has loaded; the
+// on them; the system's modules, loaded from the start (kernel32.dll, opengl32.dll and the graphics
+// driver of the probe table); GetModuleHandleW and GetModuleFileNameW over the libraries the process
+// has loaded; the process's module list with base names and the driver's file-version record; the
 // path helpers PathRemoveFileSpecW and _wsplitpath, which take both separators; and the thread's
 // last error. HtmlHelpW, got from the help module, opens nothing: each call is recorded.
 #pragma once
@@ -32,16 +34,60 @@ KAM_PLATFORM_API void SetLastError(DWORD error);
 KAM_PLATFORM_API HMODULE LoadLibraryW(LPCWSTR name);
 KAM_PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // Null, with ERROR_PROC_NOT_FOUND, for a function the module does not export (or a module not loaded).
+// The system's modules export: kernel32.dll GetLogicalProcessorInformation and GetNativeSystemInfo;
+// the graphics driver DrvGetProcAddress (which finds nothing: it answers null).
 KAM_PLATFORM_API FARPROC GetProcAddress(HMODULE module, const char* name);
 
 // The process's program for null; else a loaded library named by its full path (either separator)
 // or by its file name (ASCII case ignored), or a table module LoadLibraryW loaded. No reference is
 // taken. Null, with ERROR_MOD_NOT_FOUND, for a module that is not loaded.
 KAM_PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name);
-// The module's full path with / separators (a table module: its name). A path of size characters or
+// The system's modules answer to their file name, with or without ".dll" (ASCII case ignored), and
+// to their path "C:\Windows\system32\NAME".
+// The module's full path with / separators (a table module: its name; a system module: its Windows
+// path). A path of size characters or
 // more is cut to size - 1 and a terminator: the answer is size, with ERROR_INSUFFICIENT_BUFFER. Else
 // the path's length. 0, with ERROR_MOD_NOT_FOUND, for a handle GetModuleHandleW did not give.
 KAM_PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// The process's modules (psapi), for GetCurrentProcess() only (else FALSE, ERROR_INVALID_HANDLE): the
+// program, kernel32.dll, opengl32.dll and, when the probe table names one, the graphics driver, in
+// this order. Fills as many handles as `bytes` holds and sets *needed to the bytes of the whole list
+// (TRUE even when short, as Windows answers); a null list with bytes 0 only measures.
+KAM_PLATFORM_API BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, DWORD* needed);
+// The module's file name without its folder, cut to size - 1 and a terminator; the characters
+// copied, or 0 (ERROR_INVALID_HANDLE for a module not listed, ERROR_INSUFFICIENT_BUFFER for no room).
+KAM_PLATFORM_API DWORD GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR name, DWORD size);
+KAM_PLATFORM_API DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, char* name, DWORD size);
+
+// Version records (version.dll). Only the graphics driver has one, with the probe table's file and
+// product version; another file answers 0 (ERROR_RESOURCE_TYPE_NOT_FOUND for a system module,
+// ERROR_FILE_NOT_FOUND otherwise). The file is named as GetModuleFileNameW gives it or by its name.
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
+struct VS_FIXEDFILEINFO {
+    DWORD dwSignature;
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+// The bytes of the file's version block; *handle is set to 0.
+KAM_PLATFORM_API DWORD GetFileVersionInfoSizeW(LPCWSTR file, DWORD* handle);
+// Copies the block into data (FALSE, ERROR_INSUFFICIENT_BUFFER, when length is short).
+KAM_PLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD length, void* data);
+// "\" gives the block's VS_FIXEDFILEINFO; any other sub-block, or a block not made by
+// GetFileVersionInfoW, answers FALSE.
+KAM_PLATFORM_API BOOL VerQueryValueW(const void* block, LPCWSTR sub_block, void** buffer, UINT* length);
 
 // Cuts the last path step and the separator before it; a root ("/", "\", "C:\") stays. TRUE when
 // something was cut.

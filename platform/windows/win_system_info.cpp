@@ -27,6 +27,11 @@ struct Probes {
     std::wstring mailto = L"\"C:\\Program Files\\Mail\\mail.exe\" /mailurl:%1";
     std::wstring http = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
     std::wstring html = L"\"C:\\Program Files\\Browser\\browser.exe\" -- \"%1\"";
+    int net_startup = 1;
+    std::wstring host = L"KAM-STATION";
+    std::wstring driver = L"kamogl64.dll";
+    std::wstring driver_version = L"10.18.15.4256";
+    int gl = 1;
 };
 
 std::mutex& Lock() {
@@ -72,9 +77,32 @@ std::wstring Executable(const std::wstring& command) {
     return command.substr(0, command.find(L' '));
 }
 
+// "a.b.c.d", each part 0 to 65535; false for anything else.
+bool VersionParts(const std::wstring& text, WORD parts[4]) {
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = at;
+        unsigned long n = 0;
+        while (end < text.size() && text[end] >= L'0' && text[end] <= L'9' && end - at < 6)
+            n = n * 10 + static_cast<unsigned long>(text[end++] - L'0');
+        if (end == at || n > 0xFFFF) return false;
+        parts[i] = static_cast<WORD>(n);
+        if (i < 3 && (end >= text.size() || text[end] != L'.')) return false;
+        at = end + 1;
+        if (i == 3 && end != text.size()) return false;
+    }
+    return true;
+}
+
+std::string Narrow(const std::wstring& w) {
+    std::string out;
+    for (wchar_t c : w) out += c >= 0 && c <= 0xFF ? static_cast<char>(c) : '?';
+    return out;
+}
+
 struct Key {
     const char* name;
-    const char* kind;  // "int" or "text"
+    const char* kind;  // "int", "text", "version" (a text: empty or a.b.c.d) or "switch" (on|off)
     long low, high;
     int Probes::*number;
     std::wstring Probes::*text;
@@ -103,6 +131,11 @@ const std::vector<Key>& Keys() {
         {"assoc.mailto", "text", 0, 0, nullptr, &Probes::mailto},
         {"assoc.http", "text", 0, 0, nullptr, &Probes::http},
         {"assoc.html", "text", 0, 0, nullptr, &Probes::html},
+        {"net.startup", "int", 0, 1, &Probes::net_startup, nullptr},
+        {"net.host", "text", 0, 0, nullptr, &Probes::host},
+        {"driver.name", "text", 0, 0, nullptr, &Probes::driver},
+        {"driver.version", "version", 0, 0, nullptr, &Probes::driver_version},
+        {"gl", "switch", 0, 1, &Probes::gl, nullptr},
     };
     return keys;
 }
@@ -165,7 +198,8 @@ BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer
     }
     std::lock_guard<std::mutex> hold(Lock());
     const int n = Table().processors;
-    const DWORD needed = static_cast<DWORD>(n) * static_cast<DWORD>(sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    // One core record per processor, then the one package that holds them all.
+    const DWORD needed = static_cast<DWORD>(n + 1) * static_cast<DWORD>(sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
     if (!buffer || *length < needed) {
         *length = needed;
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -176,6 +210,9 @@ BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer
         buffer[i].ProcessorMask = uintptr_t{1} << i;
         buffer[i].Relationship = RelationProcessorCore;
     }
+    buffer[n] = SYSTEM_LOGICAL_PROCESSOR_INFORMATION{};
+    buffer[n].ProcessorMask = n >= 64 ? ~uintptr_t{0} : (uintptr_t{1} << n) - 1;
+    buffer[n].Relationship = RelationProcessorPackage;
     *length = needed;
     return TRUE;
 }
@@ -200,7 +237,8 @@ BOOL GetUserNameW(LPWSTR buffer, DWORD* size) {
 
 HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR out, DWORD* length) {
     if (!length || !assoc) return E_INVALIDARG;
-    if (what != ASSOCSTR_COMMAND && what != ASSOCSTR_EXECUTABLE) return E_INVALIDARG;
+    if (what != ASSOCSTR_COMMAND && what != ASSOCSTR_EXECUTABLE && what != ASSOCSTR_FRIENDLYAPPNAME)
+        return E_INVALIDARG;
     std::wstring name(assoc);
     for (wchar_t& c : name)
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
@@ -211,7 +249,14 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR 
         command = name == L"mailto" ? p.mailto : name == L"http" ? p.http : name == L".html" ? p.html : L"";
     }
     if (command.empty()) return KAM_HRESULT_NO_ASSOCIATION;
-    const std::wstring answer = what == ASSOCSTR_COMMAND ? command : Executable(command);
+    std::wstring answer = what == ASSOCSTR_COMMAND ? command : Executable(command);
+    if (what == ASSOCSTR_FRIENDLYAPPNAME) {
+        // The program's file name without its folder and ".exe".
+        answer = answer.substr(answer.find_last_of(L"\\/") == std::wstring::npos ? 0 : answer.find_last_of(L"\\/") + 1);
+        if (answer.size() > 4 && (answer.compare(answer.size() - 4, 4, L".exe") == 0 ||
+                                  answer.compare(answer.size() - 4, 4, L".EXE") == 0))
+            answer.resize(answer.size() - 4);
+    }
     const DWORD needed = static_cast<DWORD>(answer.size() + 1);
     if (!out || *length < needed) {
         *length = needed;
@@ -237,7 +282,9 @@ void __cpuid(int info[4], int leaf) {
         info[0] = 1;
         info[1] = word("KamV"), info[3] = word("irtu"), info[2] = word("lCPU");
     } else if (l == 1) {
-        info[2] = (p.os_avx ? 1 << 27 : 0) | (p.avx ? 1 << 28 : 0);
+        // SSE3 always, SSE and SSE2 in EDX always (every 64-bit processor has them).
+        info[2] = 1 | (p.os_avx ? 1 << 27 : 0) | (p.avx ? 1 << 28 : 0);
+        info[3] = (1 << 25) | (1 << 26);
     } else if (l == 0x80000000u) {
         info[0] = static_cast<int>(0x80000004u);
     } else if (l >= 0x80000002u && l <= 0x80000004u) {
@@ -258,6 +305,24 @@ int WinProbedAdminAnswer() {
     return Table().admin;
 }
 
+WinNetworkProbe WinProbedNetwork() {
+    std::lock_guard<std::mutex> hold(Lock());
+    return {Table().net_startup != 0, Narrow(Table().host)};
+}
+
+WinDriverProbe WinProbedDriver() {
+    std::lock_guard<std::mutex> hold(Lock());
+    WinDriverProbe d;
+    d.name = Table().driver;
+    d.has_version = VersionParts(Table().driver_version, d.version);
+    return d;
+}
+
+bool WinProbedGlAllowed() {
+    std::lock_guard<std::mutex> hold(Lock());
+    return Table().gl != 0;
+}
+
 void WinResetSystemProbes(int processors) {
     std::lock_guard<std::mutex> hold(Lock());
     Table() = Probes{};
@@ -269,10 +334,24 @@ bool WinSetSystemProbe(const std::string& key, const std::string& value, std::st
         if (key != k.name) continue;
         std::lock_guard<std::mutex> hold(Lock());
         if (k.text) {
-            Table().*(k.text) = Wide(value);
+            const std::wstring w = Wide(value);
+            WORD parts[4];
+            if (std::strcmp(k.kind, "version") == 0 && !w.empty() && !VersionParts(w, parts)) {
+                why = "@probe " + key + " takes a version a.b.c.d (parts 0 to 65535) or \"\", not \"" + value + "\"";
+                return false;
+            }
+            Table().*(k.text) = w;
             return true;
         }
         int n = 0;
+        if (std::strcmp(k.kind, "switch") == 0) {
+            if (value != "on" && value != "off") {
+                why = "@probe " + key + " takes on or off, not \"" + value + "\"";
+                return false;
+            }
+            Table().*(k.number) = value == "on";
+            return true;
+        }
         if (!Whole(value, k.low, k.high, n)) {
             why = "@probe " + key + " takes a whole number from " + std::to_string(k.low) + " to " +
                   std::to_string(k.high) + ", not \"" + value + "\"";
@@ -292,6 +371,8 @@ std::vector<std::string> WinSystemProbeKeys() {
         std::string d;
         if (k.text)
             for (wchar_t c : defaults.*(k.text)) d += c < 0x80 ? static_cast<char>(c) : '?';
+        else if (std::strcmp(k.kind, "switch") == 0)
+            d = defaults.*(k.number) ? "on" : "off";
         else
             d = std::to_string(defaults.*(k.number));
         out.push_back(std::string(k.name) + " " + k.kind + " " + d);

@@ -105,14 +105,16 @@ KAM_PLATFORM_API void GetSystemInfo(LPSYSTEM_INFO info);
 KAM_PLATFORM_API void GetNativeSystemInfo(LPSYSTEM_INFO info);
 // SM_SERVERR2 from the table; every other metric 0.
 KAM_PLATFORM_API int GetSystemMetrics(int index);
-// One core record per processor of the table (mask 1 << i, flags 0). A null or short buffer answers
+// One core record per processor of the table (mask 1 << i, flags 0), then one package record with
+// the mask of them all. A null or short buffer answers
 // FALSE with ERROR_INSUFFICIENT_BUFFER and the bytes needed in *length.
 KAM_PLATFORM_API BOOL GetLogicalProcessorInformation(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer, DWORD* length);
 // The user's name with its terminator; *size in characters, terminator included. A short buffer
 // answers FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed.
 KAM_PLATFORM_API BOOL GetUserNameW(LPWSTR buffer, DWORD* size);
-// For "mailto", "http" and ".html" (case aside): the table's command (ASSOCSTR_COMMAND) or its
-// program (ASSOCSTR_EXECUTABLE). S_OK; E_POINTER with the length needed for a short or null output
+// For "mailto", "http" and ".html" (case aside): the table's command (ASSOCSTR_COMMAND), its
+// program (ASSOCSTR_EXECUTABLE) or the program's file name without folder and ".exe"
+// (ASSOCSTR_FRIENDLYAPPNAME). S_OK; E_POINTER with the length needed for a short or null output
 // (S_FALSE is not used); KAM_HRESULT_NO_ASSOCIATION for another name or an empty table entry;
 // E_INVALIDARG for another kind of string.
 KAM_PLATFORM_API HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR assoc, LPCWSTR extra, LPWSTR out,
@@ -120,14 +122,30 @@ KAM_PLATFORM_API HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR 
 
 // The processor identification as the compiler's intrinsics give it, from the table: leaf 0 the
 // highest leaf (1) and the vendor "KamVirtualCPU" cut in EBX, EDX, ECX; leaf 1 ECX bit 27 (the
-// system uses XSAVE) and 28 (AVX) as the table says; leaves 0x80000000 to 0x80000004 the brand text,
+// system uses XSAVE) and 28 (AVX) as the table says, SSE3 (ECX bit 0), SSE and SSE2 (EDX bits 25,
+// 26) always; leaves 0x80000000 to 0x80000004 the brand text,
 // 16 bytes a leaf from 0x80000002; any other leaf zeros. _xgetbv(0) has bits 1 and 2 (SSE and AVX
 // state) when the system enables AVX, and is 0 for other registers.
 KAM_PLATFORM_API void __cpuid(int info[4], int leaf);
 KAM_PLATFORM_API unsigned long long _xgetbv(unsigned int reg);
 
-// Internal to the stand-in: the table's `user.admin` (1, 0 or -1), which the tokens answer from.
+// Internal to the stand-in: the table's entries other calls answer from. `user.admin` (1, 0 or -1)
+// for the tokens; `net.startup` and `net.host` (narrowed, '?' outside ISO-8859-1) for the sockets;
+// `driver.name` (empty: no driver module) and `driver.version` (no record when empty) for the module
+// list; `gl` for the probe window's context.
 int WinProbedAdminAnswer();
+struct WinNetworkProbe {
+    bool startup = true;
+    std::string host;
+};
+KAM_PLATFORM_API WinNetworkProbe WinProbedNetwork();
+struct WinDriverProbe {
+    std::wstring name;
+    bool has_version = false;
+    WORD version[4] = {};  // most significant first
+};
+KAM_PLATFORM_API WinDriverProbe WinProbedDriver();
+KAM_PLATFORM_API bool WinProbedGlAllowed();
 
 // Host side. A new run: the table's defaults, with this processor count (1 to 64).
 KAM_PLATFORM_API void WinResetSystemProbes(int processors);

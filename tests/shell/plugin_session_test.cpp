@@ -14,11 +14,19 @@
 #include <vector>
 
 #include "platform/opennurbs/on_binary_archive.h"
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_viewport.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_menu_bar.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/windows/gdi/win_font.h"
+#include "platform/windows/shell/shell_execute.h"
+#include "platform/windows/win_files.h"
+#include "platform/windows/user/win_message.h"
+#include "platform/windows/user/win_window.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
 
@@ -369,7 +377,7 @@ TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(0));      // the placeholder's empty script
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(12345));  // no row: nothing
-    EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // no about window yet
+    EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // the about window
     // A row whose command is not registered is answered as an unknown command.
     EXPECT_EQ(run.Script("@menu \"TQ Plyra Modeling > Curve Functions > Curve Blend\"\n"), kamhost::kExitScriptError);
     EXPECT_NE(run.Window().find("unknown command \"TQCurveBlend\""), std::string::npos) << run.Window();
@@ -472,3 +480,413 @@ TEST(MainPlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersistsItsSwitches) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("@dump dockbars b0.json\n"
+                         "TQPlyraOptions\n"
+                         "TQPlyraOptions\n"
+                         "@dump dockbars b1.json\n"
+                         "@dlg \"TQ Plyra Options\" row \"Spans#2\" check\n"
+                         "@dump dialog \"TQ Plyra Options\" page.json\n"),
+              0)
+        << run.Window();
+    const json b0 = run.Read("b0.json")["dockbars"];
+    ASSERT_EQ(b0.size(), 1u);
+    EXPECT_EQ(b0[0]["name"], "TQ Plyra Options");
+    EXPECT_EQ(b0[0]["visible"], false);
+    EXPECT_EQ(b0[0]["style"], 0x1434);
+    EXPECT_EQ(b0[0]["dock_side"], 0xE81D);
+    EXPECT_EQ(b0[0]["allowed_sides"], 0xF000);
+    EXPECT_EQ(b0[0]["plugin"], "TQ Plyra Plugin");
+    EXPECT_EQ(run.Read("b1.json")["dockbars"][0]["visible"], true);
+    EXPECT_NE(run.Window().find("TQPlyraOptions ended: success"), std::string::npos);
+
+    // The page's rows after the check: curve Spans on, surface Spans untouched; the file says so.
+    const json page = run.Read("page.json");
+    json rows;
+    const std::function<void(const json&)> find = [&](const json& w) {
+        if (w.contains("options_list")) rows = w["options_list"]["rows"];
+        for (const json& c : w.value("children", json::array())) find(c);
+    };
+    find(page);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[5]["text"], "Spans");
+    EXPECT_EQ(rows[5]["checked"], 0);
+    EXPECT_EQ(rows[9]["text"], "Spans");
+    EXPECT_EQ(rows[9]["checked"], 1);
+    const fs::path options =
+        fs::path(run.session->RunFolder()) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "KAMPlyraOptions.ini";
+    EXPECT_NE(ReadText(options).find("CurveSegments=1"), std::string::npos) << ReadText(options);
+
+    // FullScreen hides the shown bar; another run of it leaves the hidden bar; the command shows it again.
+    ASSERT_EQ(run.Script("FullScreen\n@dump dockbars b2.json\nFullScreen\nFullScreen\n@dump dockbars b3.json\n"
+                         "TQPlyraOptions\n@dump dockbars b4.json\n"
+                         "@dlg \"TQ Plyra Options\" row \"Spans#2\" check\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(run.Read("b2.json")["dockbars"][0]["visible"], false);
+    EXPECT_EQ(run.Read("b3.json")["dockbars"][0]["visible"], false);
+    EXPECT_EQ(run.Read("b4.json")["dockbars"][0]["visible"], true);
+    EXPECT_NE(ReadText(options).find("CurveSegments=0"), std::string::npos) << ReadText(options);
+    // Two rows share the label; an index past them is refused.
+    EXPECT_EQ(run.Script("@dlg \"TQ Plyra Options\" row \"Spans#3\" check\n"), kamhost::kExitScriptError);
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError) << run.Window();
+}
+
+namespace {
+
+// The font a control of the open Options dialog carries: "face height weight italic", or "none".
+std::string ControlFont(int id) {
+    HWND options = WinFindTopLevelWindow(L"Options");
+    if (!options) return "no dialog";
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    (void)EnumChildWindows(
+        options,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (GetDlgCtrlID(w) != s->id) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return "no control";
+    WinFontInfo f;
+    if (!WinGetFontInfo(reinterpret_cast<HFONT>(SendMessageW(search.found, WM_GETFONT, 0, 0)), f)) return "none";
+    return Narrow(f.face.c_str()) + " " + std::to_string(f.height) + " " + std::to_string(f.weight) + " " +
+           std::to_string(f.italic);
+}
+
+json PageCombo(const json& window) {
+    if (window.value("id", 0) == 1012) return window;
+    for (const json& c : window.value("children", json::array()))
+        if (json found = PageCombo(c); !found.is_null()) return found;
+    return json();
+}
+
+}  // namespace
+
+const std::string kLongLanguage = "[Language]\nOnlineHelpLanguage=" + std::string(100000, 'x') + "\n";
+
+TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheChoice) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> folders;  // beside the library
+        const char* setting;               // Global's text, null for none
+        std::vector<std::string> items;
+        int selection;
+        const char* script;  // after @options
+        const char* stored;  // the language afterwards, "" for none
+    } cases[] = {
+        {"choose German",
+         {"../Doc/German", "../Doc/Japanese"},
+         nullptr,
+         {"English", "German", "Japanese"},
+         0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options ok\n",
+         "German"},
+        {"cancel",
+         {"../Doc/German", "../Doc/Japanese"},
+         nullptr,
+         {"English", "German", "Japanese"},
+         0,
+         "@dlg \"TQ Plyra\" select #1012 German\n@options cancel\n",
+         ""},
+        {"stored without its folder",
+         {"../Doc/German"},
+         "[Language]\nOnlineHelpLanguage=Japanese\n",
+         {"English", "German"},
+         -1,
+         "@options ok\n",
+         "Japanese"},
+        {"no documentation", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
+        {"documentation is a file", {}, nullptr, {"English"}, 0, "@options ok\n", "English"},
+        {"a very long stored language",
+         {"../Doc/German"},
+         kLongLanguage.c_str(),
+         {"English", "German"},
+         -1,
+         "@options ok\n",
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"));
+        for (const std::string& f : c.folders) tree.Folder(f);
+        if (std::string(c.name) == "documentation is a file") tree.File("../Doc", "not a folder");
+        PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        if (c.setting) run.WriteSetting(c.setting);
+        ASSERT_EQ(run.Script("@help TQPlyraOptions\n@options\n@dump dialog \"TQ Plyra\" page.json\n"), 0)
+            << c.name << run.Window();
+        EXPECT_EQ(ControlFont(3117), "Tahoma 12 700 0") << c.name;
+        EXPECT_EQ(ControlFont(1013), "Tahoma 12 400 1") << c.name;
+        const json combo = PageCombo(run.Read("page.json"));
+        ASSERT_FALSE(combo.is_null()) << c.name;
+        EXPECT_EQ(combo["items"], json(c.items)) << c.name;
+        EXPECT_EQ(combo["selection"], c.selection) << c.name;
+        ASSERT_EQ(run.Script(std::string(c.script) + "@help TQPlyraOptions\n"), 0) << c.name << run.Window();
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        const fs::path global =
+            fs::path(run.options.run_dir) / "appdata" / "Norvel" / "PlyraPlugInForRhino" / "Global.ini";
+        const std::string text = ReadText(global);
+        if (*c.stored)
+            EXPECT_NE(text.find(std::string("OnlineHelpLanguage=") + c.stored), std::string::npos) << c.name << text;
+        else
+            EXPECT_EQ(text.find("OnlineHelpLanguage"), std::string::npos) << c.name << text;
+        // The bar's command builds its address at each request, so a new language reaches it at once.
+        const std::vector<json> help = run.Records("help");
+        ASSERT_EQ(help.size(), 2u) << c.name;
+        const std::string after = help[1]["url"];
+        EXPECT_EQ(after.find("German\\") != std::string::npos, std::string(c.stored) == "German") << after;
+        EXPECT_EQ(after.substr(after.size() - 22), "::KAM_PlyraOptions.htm");
+    }
+}
+
+namespace {
+
+std::vector<WinShellExecuteCall> TakeShellCalls() {
+    std::vector<WinShellExecuteCall> calls = WinShellExecuteCalls();
+    WinClearShellExecuteCalls();
+    return calls;
+}
+
+std::string TempFolder() {
+    wchar_t folder[1024];
+    const DWORD n = GetTempPathW(1024, folder);
+    return n ? Narrow(folder) : "";
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, AboutShowsTheVersionAndWritesTheSystemReportIntoThePrivateFolder) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    WinClearShellExecuteCalls();
+    ASSERT_EQ(run.Script("@probe user.name \"Ren\xC3\xA9\"\n@probe user.admin 0\n"
+                         "@menu \"TQ Plyra Modeling > About...\"\n@dump dialog \"About...\" a1.json\n"),
+              0)
+        << run.Window();
+    const json about = run.Read("a1.json");
+    std::vector<std::string> texts;
+    for (const json& c : about["children"]) texts.push_back(c["text"]);
+    const std::vector<std::string> expected = {"",
+                                               "",
+                                               "Version:",
+                                               "Build Revision:",
+                                               "Build Date:",
+                                               "2016",
+                                               "4711",
+                                               "28/11/2025  14:07:03",
+                                               "EULA",
+                                               "System Info",
+                                               "OK"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(about["children"][1]["rect"], json({15, 21, 593, 221}));  // the picture inside its group box
+    HWND window = WinFindTopLevelWindow(L"About...");
+    ASSERT_NE(window, nullptr);
+
+    // A planted link at the report's name is removed, not followed.
+    const std::string temp = TempFolder();
+    ASSERT_FALSE(temp.empty());
+    const fs::path victim = fs::path(folder.Sub("victim.txt"));
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, fs::path(temp) / "KAM_SysInfo.txt");
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"System Info\"\n"), 0) << run.Window();
+    std::vector<WinShellExecuteCall> calls = TakeShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, L"open");
+    const fs::path report = Narrow(calls[0].file.c_str());
+    EXPECT_EQ(report, fs::path(temp) / "KAM_SysInfo.txt");
+    EXPECT_EQ(ReadText(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(report));
+    const std::string bytes = ReadText(report);
+    EXPECT_EQ(bytes.rfind("System information:\r\n\r\nPlugin Dir...........: ", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("User.................: Ren\xE9\r\nAdmin Privileges.....: No\r\n"
+                         "Binary compiled for..: Rhino 5 (64bit)\r\n\r\n\r\nGraphics information:\r\n\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("Plugin Version.......: 2016.1.2.4711      built on 28/11/2025  14:07:03\r\n"),
+              std::string::npos);
+    size_t lone = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++lone;
+    EXPECT_EQ(lone, 0u);
+
+    // A second press writes afresh and opens again; gl off leaves the graphics block empty.
+    ASSERT_EQ(run.Script("@probe user.admin 1\n@probe gl off\n@dlg \"About...\" click \"System Info\"\n"), 0);
+    ASSERT_EQ(TakeShellCalls().size(), 1u);
+    const std::string second = ReadText(report);
+    EXPECT_NE(second.find("Admin Privileges.....: yes\r\n"), std::string::npos);
+    EXPECT_NE(second.find("Graphics information:\r\n\r\n\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(second.find("Vendor Name"), std::string::npos);
+
+    // A temporary folder that is no longer ours to write: nothing is written anywhere, nothing opened.
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"System Info\"\n"), 0) << run.Window();
+    EXPECT_TRUE(TakeShellCalls().empty());
+    fs::permissions(temp, fs::perms::owner_all);
+    EXPECT_EQ(ReadText(report), second);
+
+    // OK hides the window; the next About shows the same one.
+    ASSERT_EQ(run.Script("@dlg \"About...\" click \"OK\"\n@menu \"TQ Plyra Modeling > About...\"\n"
+                         "@dump dialog \"About...\" a2.json\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(WinFindTopLevelWindow(L"About..."), window);
+    EXPECT_EQ(run.Read("a2.json"), about);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(MainPlugInSession, EulaOpensTheAgreementBesideThePlugInOrTheInstallersCopy) {
+    const struct Case {
+        const char* name;
+        std::vector<std::string> files;  // relative to the library's folder
+        const char* opened;              // after the library's folder, "" for nothing
+    } cases[] = {
+        {"beside", {"../English.rtf", "../../../Installer/English.rtf"}, "\\..\\English.rtf"},
+        {"installer only", {"../../../Installer/English.rtf"}, "\\..\\..\\..\\Installer\\English.rtf"},
+        {"none", {}, ""},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"), "A/B/F/lib");
+        for (const std::string& f : c.files) tree.File(f, "{\\rtf1}");
+        PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        WinClearShellExecuteCalls();
+        ASSERT_EQ(run.Script("@menu \"TQ Plyra Modeling > About...\"\n@dlg \"About...\" click \"EULA\"\n"), 0)
+            << c.name << run.Window();
+        const std::vector<WinShellExecuteCall> calls = TakeShellCalls();
+        const std::string libFolder = fs::path(Narrow(run.PlugIn()->PlugInFileName())).parent_path().string();
+        if (*c.opened) {
+            ASSERT_EQ(calls.size(), 1u) << c.name;
+            EXPECT_EQ(Narrow(calls[0].file.c_str()), libFolder + c.opened) << c.name;
+        } else {
+            EXPECT_TRUE(calls.empty()) << c.name;
+        }
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+    }
+}
+
+namespace {
+
+struct Frustum {
+    double left = 0, right = 0, bottom = 0, top = 0, nearDist = 0, farDist = 0;
+    double Width() const { return right - left; }
+    double Height() const { return top - bottom; }
+};
+
+Frustum FrustumOf(const ON_Viewport& vp) {
+    Frustum f;
+    EXPECT_TRUE(vp.GetFrustum(&f.left, &f.right, &f.bottom, &f.top, &f.nearDist, &f.farDist));
+    return f;
+}
+
+CRhinoView* ViewNamed(const wchar_t* name) {
+    for (int i = 0; i < RhinoApp().ViewCount(); ++i)
+        if (RhinoApp().View(i)->ActiveViewport().Name().CompareNoCase(name) == 0) return RhinoApp().View(i);
+    return nullptr;
+}
+
+double Lens(const ON_Viewport& vp) {
+    double lens = 0;
+    EXPECT_TRUE(vp.GetCamera35mmLensLength(&lens));
+    return lens;
+}
+
+}  // namespace
+
+TEST(MainPlugInSession, ScaleViewStretchesFitsAndEqualisesEachView) {
+    KAM_TestFolder folder;
+    PlugInRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    // Equal first: no lens is saved whatever ran before in this process.
+    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) {
+        const std::string view = Narrow(name);
+        CRhinoView* v = ViewNamed(name);
+        ASSERT_NE(v, nullptr) << view;
+        ASSERT_EQ(run.Script("@view " + view + "\nTQScaleView\nEqual\n"), 0) << run.Window();
+        const ON_Viewport equal = v->ActiveViewport().VP();
+        EXPECT_NEAR(equal.FrustumAspect(), 800.0 / 600.0, 1e-12) << view;
+        EXPECT_NEAR(Lens(equal), 50.0, 1e-9) << view;
+
+        // Two Horizontal runs: the aspect by 1/0.95², and two zooms by 1.05 shrink the height.
+        const Frustum f0 = FrustumOf(equal);
+        ASSERT_EQ(run.Script("TQScaleView\nHorizontal\nTQScaleView\nHorizontal\n"), 0) << run.Window();
+        const ON_Viewport h = v->ActiveViewport().VP();
+        EXPECT_NEAR(h.FrustumAspect(), equal.FrustumAspect() / (0.95 * 0.95), 1e-12) << view;
+        EXPECT_NEAR(FrustumOf(h).Height(), f0.Height() / (1.05 * 1.05), 1e-9 * f0.Height()) << view;
+        ASSERT_EQ(run.Script("TQScaleView\nVertical\n"), 0) << run.Window();
+        const ON_Viewport vert = v->ActiveViewport().VP();
+        EXPECT_NEAR(vert.FrustumAspect(), h.FrustumAspect() * 0.95, 1e-12) << view;
+        EXPECT_NEAR(FrustumOf(vert).Height(), FrustumOf(h).Height() / 0.95, 1e-9 * f0.Height()) << view;
+
+        // A window: the rectangle's centre comes to the port's centre and the frustum takes its share.
+        const ON_Viewport before = v->ActiveViewport().VP();
+        const Frustum fb = FrustumOf(before);
+        ON_Line centreRay;
+        ASSERT_TRUE(before.GetFrustumLine(400.0, 275.0, centreRay));  // the centre of 300..500 x 200..350
+        ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:300,200 10:500,350\n"), 0) << run.Window();
+        const ON_Viewport after = v->ActiveViewport().VP();
+        const Frustum fa = FrustumOf(after);
+        EXPECT_NEAR(fa.Width(), fb.Width() * 200.0 / 800.0, 1e-9 * fb.Width()) << view;
+        EXPECT_NEAR(fa.Height(), fb.Height() * 150.0 / 600.0, 1e-9 * fb.Height()) << view;
+        EXPECT_NEAR(fa.left, -fa.right, 1e-12 * fb.Width()) << view;
+        ON_Line newCentre;
+        ASSERT_TRUE(after.GetFrustumLine(400.0, 300.0, newCentre));
+        const double scale = before.CameraLocation().DistanceTo(before.TargetPoint()) + fb.Width();
+        if (before.IsParallelProjection()) {
+            // Moved sideways only: the old ray through the rectangle's centre is the new centre ray.
+            EXPECT_LT(newCentre.DistanceTo(centreRay.from), 1e-9 * scale) << view;
+            EXPECT_NEAR((after.CameraLocation() - before.CameraLocation()) * before.CameraDirection(), 0.0,
+                        1e-9 * scale)
+                << view;
+        } else {
+            // Turned onto the ray, the camera kept, the direction's length kept.
+            EXPECT_LT((after.CameraLocation() - before.CameraLocation()).Length(), 1e-12 * scale) << view;
+            EXPECT_NEAR(after.CameraDirection().Length(), before.CameraDirection().Length(), 1e-12) << view;
+            ON_3dVector a = after.CameraDirection(), b = centreRay.to - centreRay.from;
+            ASSERT_TRUE(a.Unitize() && b.Unitize());
+            EXPECT_NEAR(a * b, 1.0, 1e-12) << view;
+        }
+        // A second window keeps the first saved lens; Equal gives it back.
+        ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:100,100 10:700,500\nTQScaleView\nEqual\n"), 0)
+            << run.Window();
+        EXPECT_NEAR(Lens(v->ActiveViewport().VP()), Lens(before), 1e-9) << view;
+    }
+
+    // A window dragged in an inactive view scales that view; a cancelled one changes nothing.
+    ASSERT_EQ(run.Script("@view Top\n"), 0);
+    const ON_Viewport top = ViewNamed(L"Top")->ActiveViewport().VP();
+    const ON_Viewport front = ViewNamed(L"Front")->ActiveViewport().VP();
+    ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag Front 0:100,100 10:300,200\n"), 0) << run.Window();
+    EXPECT_EQ(FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP()).Width(), FrustumOf(top).Width());
+    EXPECT_NEAR(FrustumOf(ViewNamed(L"Front")->ActiveViewport().VP()).Width(), FrustumOf(front).Width() / 4, 1e-9);
+    const Frustum held = FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP());
+    ASSERT_EQ(run.Script("TQScaleView\nWindow\n@drag 0:100,100 10:100,300\nescape\nTQScaleView\nWindow\n"), 0)
+        << run.Window();
+    EXPECT_EQ(FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP()).Width(), held.Width());
+    EXPECT_EQ(run.Script("TQScaleView\nSideways\nescape\n@help TQScaleView\n@help TQScaleView\n"), 0) << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> help = run.Records("help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0]["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_ScaleView.htm");
+    EXPECT_EQ(help[1]["url"], help[0]["url"]);
+}

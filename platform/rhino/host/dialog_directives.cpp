@@ -187,17 +187,29 @@ void ActOnRow(HWND dialog, const std::vector<ScriptToken>& t) {
     const std::string& action = t[3].text;
     const bool valued = action == "type" || action == "choose";
     if ((action != "check" && action != "press" && !valued) || t.size() != (valued ? 5u : 4u)) Error(usage);
-    const std::wstring label = WideFromUtf8(t[2].text);
+    std::wstring label = WideFromUtf8(t[2].text);
+    // "Label#N": the N-th row of that label (from 1), for a label several rows carry.
+    int nth = 0;
+    if (const size_t hash = label.rfind(L'#'); hash != std::wstring::npos && hash + 1 < label.size() &&
+                                               label.find_first_not_of(L"0123456789", hash + 1) == std::wstring::npos &&
+                                               label.size() - hash <= 4) {
+        nth = std::stoi(label.substr(hash + 1));
+        label.resize(hash);
+    }
     CRhinoUiOptionsListCtrl* list = nullptr;
     int index = -1, found = 0;
     for (HWND w : Descendants(dialog)) {
         CRhinoUiOptionsListCtrl* l = CRhinoUiOptionsListCtrl::FromWindow(w);
-        for (int i = 0; l && i < l->GetItemCount(); ++i)
-            if (WithoutMarks(l->GetItem(i)->RowLabel()) == label) list = l, index = i, ++found;
+        for (int i = 0; l && i < l->GetItemCount(); ++i) {
+            if (WithoutMarks(l->GetItem(i)->RowLabel()) != label) continue;
+            ++found;
+            if (nth == 0 || found == nth) list = l, index = i;
+        }
     }
     const std::string name = "dialog \"" + t[0].text + "\": row \"" + t[2].text + "\"";
+    if (nth > 0 && (nth > found || !list)) Error("no row \"" + t[2].text + "\" in the dialog's options lists");
     if (found == 0) Error("no row \"" + t[2].text + "\" in the dialog's options lists");
-    if (found > 1) Error("\"" + t[2].text + "\" names " + std::to_string(found) + " rows of the dialog");
+    if (found > 1 && nth == 0) Error("\"" + t[2].text + "\" names " + std::to_string(found) + " rows of the dialog");
     CheckActable(list->m_hWnd, name);
     const CRhinoUiOptionsListCtrlItem& item = *list->GetItem(index);
     if (!item.Enabled()) Error(name + " is greyed");

@@ -56,6 +56,7 @@
 #include "platform/windows/user/win_window.h"
 #include "platform/windows/win_module.h"
 #include "platform/windows/win_paths.h"
+#include "platform/windows/win_sockets.h"
 #include "platform/windows/win_temp_folder.h"
 #include "platform/windows/win_time.h"
 #include "platform/windows/win_uuid.h"
@@ -1320,6 +1321,7 @@ int Session::Start() {
     ShellDirectives::Reset();
     g_full_screen = false;
     WinResetSystemProbes(m->options.processors);
+    WinResetSockets();
     app.AppSettings().OpenGLSettings().m_bHardwareAcceleration = true;
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();

@@ -3,6 +3,7 @@
 // size needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/windows/win_module.h"
 #include "platform/windows/win_security.h"
+#include "platform/windows/win_sockets.h"
 #include "platform/windows/win_system_info.h"
 
 namespace {
@@ -88,6 +90,9 @@ std::wstring Assoc(const wchar_t* name, ASSOCSTR what = ASSOCSTR_COMMAND) {
     return AssocQueryStringW(0, what, name, nullptr, out, &n) == S_OK ? std::wstring(out) : L"(none)";
 }
 
+std::string HostName();
+std::string DriverVersion(DWORD room = 128);
+
 TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
     struct Case {
         const char* key;
@@ -124,6 +129,17 @@ TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
          "C:\\Program Files\\Browser\\browser.exe", "browser.exe"},
         {"assoc.html", "\"C:\\x y\\v.exe\" %1", [&] { return w(Assoc(L".html", ASSOCSTR_EXECUTABLE)); },
          "C:\\Program Files\\Browser\\browser.exe", "C:\\x y\\v.exe"},
+        {"net.startup", "0", [&] { return HostName(); }, "KAM-STATION", ""},
+        {"net.host", "ws-7", [&] { return HostName(); }, "KAM-STATION", "ws-7"},
+        {"driver.name", "nvoglv64.dll",
+         [&] {
+             wchar_t base[64] = L"(none)";
+             if (HMODULE m = GetModuleHandleW(L"nvoglv64.dll")) GetModuleBaseNameW(GetCurrentProcess(), m, base, 64);
+             return w(base) + " " + DriverVersion();
+         },
+         "(none) 10.18.15.4256", "nvoglv64.dll 10.18.15.4256"},
+        {"driver.version", "0.0.0.1", [&] { return DriverVersion(); }, "10.18.15.4256", "0.0.0.1"},
+        {"gl", "off", [&] { return n(WinProbedGlAllowed()); }, "1", "0"},
     };
     EXPECT_EQ(cases.size(), WinSystemProbeKeys().size());  // every key has its case
     for (const Case& c : cases) {
@@ -137,7 +153,9 @@ TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
 TEST_F(SystemProbes, WrongKeysAndValuesAreRefusedAndChangeNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"os.majr", "1"},    {"cpu.count", "0"},    {"cpu.count", "65"}, {"cpu.count", "four"},
-        {"os.build", "1.5"}, {"os.server_r2", "2"}, {"os.major", ""},    {"gl", "off"},
+        {"os.build", "1.5"}, {"os.server_r2", "2"}, {"os.major", ""},    {"gl", "maybe"},
+        {"driver.version", "1.2.3"}, {"driver.version", "1.2.3.65536"}, {"driver.version", "1.2.3.4.5"},
+        {"driver.version", "a.b.c.d"}, {"net.startup", "2"},
     };
     for (const auto& [key, value] : cases) {
         std::string why;
@@ -180,8 +198,8 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
     DWORD bytes = 0;
     EXPECT_FALSE(GetLogicalProcessorInformation(nullptr, &bytes));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    ASSERT_EQ(bytes, 4 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
-    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(4);
+    ASSERT_EQ(bytes, 5 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(5);
     DWORD shorter = bytes - 1;
     EXPECT_FALSE(GetLogicalProcessorInformation(records.data(), &shorter));
     EXPECT_EQ(shorter, bytes);
@@ -190,6 +208,8 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
         EXPECT_EQ(records[static_cast<size_t>(i)].Relationship, RelationProcessorCore);
         EXPECT_EQ(records[static_cast<size_t>(i)].ProcessorMask, uintptr_t{1} << i);
     }
+    EXPECT_EQ(records[4].Relationship, RelationProcessorPackage);
+    EXPECT_EQ(records[4].ProcessorMask, uintptr_t{15});
     // User name: the size counts the terminator.
     wchar_t name[8];
     DWORD size = 7;
@@ -204,7 +224,15 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
     EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L"http", nullptr, out, &length), E_POINTER);
     EXPECT_EQ(length, Assoc(L"http").size() + 1);
     EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L"ftp", nullptr, out, &length), KAM_HRESULT_NO_ASSOCIATION);
-    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"http", nullptr, out, &length), E_INVALIDARG);
+    EXPECT_EQ(AssocQueryStringW(0, static_cast<ASSOCSTR>(3), L"http", nullptr, out, &length), E_INVALIDARG);
+    // The friendly name: the program's file name without its folder and ".exe".
+    length = 3;
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"http", nullptr, out, &length), E_POINTER);
+    EXPECT_EQ(length, 8u);
+    wchar_t friendly[32];
+    length = 32;
+    ASSERT_EQ(AssocQueryStringW(0, ASSOCSTR_FRIENDLYAPPNAME, L"mailto", nullptr, friendly, &length), S_OK);
+    EXPECT_STREQ(friendly, L"mail");
     // Version records: the plain record is filled without the extended fields; other sizes refused.
     OSVERSIONINFOW plain{};
     plain.dwOSVersionInfoSize = sizeof plain;
@@ -216,3 +244,149 @@ TEST_F(SystemProbes, ShortBuffersAnswerTheSizeNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report's host-name probe as the program makes it: start 2.2, read into 128 bytes, stop.
+std::string HostName() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return "";
+    char name[128] = {};
+    const bool ok = gethostname(name, static_cast<int>(sizeof name)) == 0;
+    (void)WSACleanup();
+    return ok ? std::string(name) : std::string();
+}
+
+// The driver's version as the report finds it: the first listed ".dll" exporting DrvGetProcAddress,
+// its file's fixed record; empty when there is none.
+std::string DriverVersion(DWORD room) {
+    std::vector<HMODULE> modules(room);
+    DWORD needed = 0;
+    if (!EnumProcessModules(GetCurrentProcess(), modules.data(), room * sizeof(HMODULE), &needed)) return "none";
+    const DWORD listed = std::min<DWORD>(room, needed / sizeof(HMODULE));
+    for (DWORD i = 0; i < listed; ++i) {
+        char base[256];
+        if (!GetModuleBaseNameA(GetCurrentProcess(), modules[i], base, sizeof base)) continue;
+        if (!std::strstr(base, ".dll") && !std::strstr(base, ".DLL")) continue;
+        if (!GetProcAddress(modules[i], "DrvGetProcAddress")) continue;
+        wchar_t path[256];
+        if (!GetModuleFileNameW(modules[i], path, 256)) return "";
+        DWORD handle = 1;
+        const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+        if (size == 0) return "";
+        std::vector<BYTE> block(size);
+        if (!GetFileVersionInfoW(path, handle, size, block.data())) return "";
+        void* fixed = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(block.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO)) return "";
+        const auto* f = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+        if (f->dwSignature != VS_FFI_SIGNATURE) return "";
+        return std::to_string(f->dwFileVersionMS >> 16) + "." + std::to_string(f->dwFileVersionMS & 0xFFFF) + "." +
+               std::to_string(f->dwFileVersionLS >> 16) + "." + std::to_string(f->dwFileVersionLS & 0xFFFF);
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(SystemProbes, SocketsAnswerTheHostNameFromTheTable) {
+    WinResetSockets();
+    EXPECT_EQ(HostName(), "KAM-STATION");
+    Set("net.host", "caf\xC3\xA9-01");  // a script's UTF-8 é is one ISO-8859-1 byte
+    EXPECT_EQ(HostName(), "caf\xE9-01");
+    Set("net.host", "");
+    EXPECT_EQ(HostName(), "");
+    Set("net.host", "box");
+    Set("net.startup", "0");
+    WSADATA data;
+    EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), WSASYSNOTREADY);
+    EXPECT_EQ(HostName(), "");
+    Set("net.startup", "1");
+
+    // The library's own contract: a name needs a start-up; a cleanup undoes exactly one.
+    char name[4];
+    EXPECT_EQ(gethostname(name, 4), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+    EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
+    EXPECT_EQ(WSAStartup(MAKEWORD(0, 1), &data), WSAVERNOTSUPPORTED);
+    EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), nullptr), WSAEFAULT);
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    EXPECT_EQ(data.wVersion, MAKEWORD(1, 1));
+    EXPECT_EQ(data.wHighVersion, MAKEWORD(2, 2));
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    EXPECT_EQ(gethostname(name, 3), SOCKET_ERROR);  // "box" needs its terminator
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    EXPECT_EQ(gethostname(name, 4), 0);
+    EXPECT_STREQ(name, "box");
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(gethostname(name, 4), 0);  // one start-up left
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(gethostname(name, 4), SOCKET_ERROR);
+}
+
+TEST_F(SystemProbes, ModuleListFindsTheGraphicsDriverAndItsVersion) {
+    EXPECT_EQ(DriverVersion(), "10.18.15.4256");
+    Set("driver.version", "27.20.100.65535");
+    EXPECT_EQ(DriverVersion(), "27.20.100.65535");
+    Set("driver.version", "");  // a driver without a version record
+    EXPECT_EQ(DriverVersion(), "");
+    Set("driver.version", "1.2.3.4");
+    Set("driver.name", "ig9icd64.DLL");
+    EXPECT_EQ(DriverVersion(), "1.2.3.4");
+    Set("driver.name", "");  // no driver loaded
+    EXPECT_EQ(DriverVersion(), "");
+    Set("driver.name", "kamogl64.dll");
+
+    // The list: the program, kernel32, opengl32, the driver. A short array holds the first ones and
+    // still reports the whole list's bytes.
+    DWORD needed = 0;
+    ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), nullptr, 0, &needed));
+    ASSERT_EQ(needed, 4 * sizeof(HMODULE));
+    HMODULE two[2] = {};
+    ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), two, sizeof two, &needed));
+    EXPECT_EQ(needed, 4 * sizeof(HMODULE));
+    EXPECT_EQ(two[0], GetModuleHandleW(nullptr));
+    EXPECT_EQ(two[1], GetModuleHandleW(L"KERNEL32"));
+    EXPECT_EQ(DriverVersion(2), "");  // the driver is not among the handles returned
+    EXPECT_EQ(DriverVersion(4), "1.2.3.4");
+    EXPECT_FALSE(EnumProcessModules(reinterpret_cast<HANDLE>(static_cast<intptr_t>(1234)), two, sizeof two, &needed));
+
+    // Base names, cut to the room given; the system modules' paths and exports.
+    char cut[5];
+    EXPECT_EQ(GetModuleBaseNameA(GetCurrentProcess(), two[1], cut, sizeof cut), 4u);
+    EXPECT_STREQ(cut, "kern");
+    wchar_t path[64];
+    EXPECT_EQ(GetModuleFileNameW(two[1], path, 64), 32u);
+    EXPECT_STREQ(path, L"C:\\Windows\\system32\\kernel32.dll");
+    EXPECT_EQ(GetModuleHandleW(L"c:/windows/SYSTEM32/kernel32.dll"), two[1]);
+    EXPECT_EQ(GetModuleBaseNameW(GetCurrentProcess(), reinterpret_cast<HMODULE>(cut), path, 64), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    using Lpi = BOOL (*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, DWORD*);
+    const FARPROC lpi = GetProcAddress(two[1], "GetLogicalProcessorInformation");
+    ASSERT_NE(lpi, nullptr);
+    DWORD bytes = 0;
+    EXPECT_FALSE(reinterpret_cast<Lpi>(lpi)(nullptr, &bytes));
+    EXPECT_EQ(bytes, 5 * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    EXPECT_NE(GetProcAddress(two[1], "GetNativeSystemInfo"), nullptr);
+    EXPECT_EQ(GetProcAddress(two[1], "DrvGetProcAddress"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(GetModuleHandleW(L"opengl32.dll"), "DrvGetProcAddress"), nullptr);
+
+    // Version records: none for the other modules or files, a short copy refused, a foreign block.
+    DWORD handle = 0;
+    EXPECT_EQ(GetFileVersionInfoSizeW(L"C:\\Windows\\system32\\kernel32.dll", &handle), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+    EXPECT_EQ(GetFileVersionInfoSizeW(L"C:\\nothing.dll", &handle), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    const DWORD size = GetFileVersionInfoSizeW(L"kamogl64.dll", &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    EXPECT_FALSE(GetFileVersionInfoW(L"kamogl64.dll", 0, size - 1, block.data()));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    void* fixed = nullptr;
+    UINT length = 0;
+    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\", &fixed, &length));  // nothing copied yet
+    ASSERT_TRUE(GetFileVersionInfoW(L"kamogl64.dll", 0, size, block.data()));
+    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo", &fixed, &length));
+    EXPECT_TRUE(VerQueryValueW(block.data(), L"\\", &fixed, &length));
+}
