@@ -89,8 +89,8 @@ void KAM_ShadedCurvatureDisplay::UpdateRange() {
     }
 }
 
-bool KAM_ShadedCurvatureDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool&) {
-    if (channel != kShadedChannel || m_valueMeshes->IsEmpty() || KAM_LightLineState::Get().m_active) return true;
+bool KAM_ShadedCurvatureDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool&) {
+    if (drawChannel != kShadedChannel || m_valueMeshes->IsEmpty() || KAM_LightLineState::Get().m_active) return true;
     UpdateRange();
     if (!DrawsWithGl(dp)) return true;
     int count = 0;
