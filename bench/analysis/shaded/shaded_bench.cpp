@@ -20,7 +20,9 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_view.h"
 #include "tests/analysis/shaded/shaded_fixtures.h"
 #include "tests/support/on_mesh_fixtures.h"
 
@@ -153,5 +155,34 @@ void BM_GetMeshBuffers(benchmark::State& state) {
     state.counters["triangles"] = n;
 }
 BENCHMARK(BM_GetMeshBuffers)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// One pass of the Top view under llvmpipe with a display of about n triangles over the view: the
+// conduit's immediate-mode drawing and the host's pass around it.
+void BM_ShadedConduitPass(benchmark::State& state) {
+    kamhost::Options options;
+    options.gl = true;
+    options.run_dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kam_shaded_pass_run";
+    options.echo = false;
+    auto session = std::make_unique<kamhost::Session>(options);
+    if (session->Start() != kamhost::kExitOk) {
+        state.SkipWithError("the host does not start");
+        return;
+    }
+    {
+        auto impl = Recolourable(static_cast<int>(state.range(0)));
+        for (const KAM_ON_ValueMesh_ptr& vm : *impl->m_display->m_valueMeshes)
+            for (int i = 0; i < vm->m_mesh->VertexCount(); ++i) {
+                vm->m_mesh->m_V[i].x = vm->m_mesh->m_V[i].x * 20 - 10;
+                vm->m_mesh->m_V[i].y = vm->m_mesh->m_V[i].y * 20 - 10;
+            }
+        impl->m_lower = -0.5;
+        impl->m_upper = 0.5;
+        impl->ApplyColorRange();
+        CRhinoView* top = RhinoApp().View(0);
+        for (auto _ : state) RhinoDrawView(*top);
+    }
+    (void)session->Finish();
+}
+BENCHMARK(BM_ShadedConduitPass)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
