@@ -116,4 +116,29 @@ TEST(ShadedCurvatureSession, ParaboloidColoursAtKnownPixels) {
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk);
 }
 
+// A coloured object deleted, then a recomputation: the mode lets go of the deleted object, nothing is
+// left to colour, and the undo brings the object back uncoloured until the next computation.
+TEST(ShadedCurvatureSession, DeletedObjectThenRecomputation) {
+    KAM_TestFolder folder;
+    ShadedSession s(folder.Sub("run"), folder.Sub("scripts"));
+    {
+        std::filesystem::create_directories(s.scripts);
+        std::ofstream out(s.scripts + "/paraboloid.json");
+        out << kScene;
+    }
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open paraboloid.json\n@select patch\nTestShadedCurvature\n@delete patch\nTestShadedCurvature\n"
+                    "@undo\n@redraw\n@select patch\nTestShadedCurvature\nTestShadedCurvatureEnd\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    const size_t first = w.find("shaded computed: meshes 1, calculations 1");
+    const size_t second = w.find("shaded computed: meshes 0, calculations 2");
+    const size_t third = w.find("shaded computed: meshes 1, calculations 3");
+    EXPECT_NE(first, std::string::npos) << w;
+    EXPECT_NE(second, std::string::npos) << w;
+    EXPECT_NE(third, std::string::npos) << w;
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk);
+}
+
 }  // namespace
