@@ -4,6 +4,7 @@
 set(KAM_THREAD_SUITE_SOURCES
   analysis/sections/section_threads_test.cpp
   core/thread_pool_test.cpp
+  analysis/shaded/shaded_curvature_threads_test.cpp
   core/thread_progress_info_test.cpp
   core/thread_test.cpp
   document/conversions/on_curve_on_surface_threads_test.cpp
@@ -20,5 +21,5 @@ set(KAM_THREAD_SUITE_SOURCES
 # (on the kernel alone), of the document layer
 # the curve-on-surface objects (document/CMakeLists.txt), and the user interface for the progress
 # display's suite (which brings the layers below it).
-set(KAM_THREAD_SUITE_LIBS analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui
+set(KAM_THREAD_SUITE_LIBS analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui analysis_shaded
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")

@@ -16,6 +16,7 @@ KAM_ShadedAnalysisDisplay::KAM_ShadedAnalysisDisplay()
     else
         g_first = this;
     g_last = this;
+    Enable();
 }
 
 KAM_ShadedAnalysisDisplay::~KAM_ShadedAnalysisDisplay() {

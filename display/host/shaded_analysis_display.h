@@ -7,7 +7,8 @@
 
 class KAM_ShadedAnalysisDisplay : public CRhinoDisplayConduit {
 public:
-    // In channel 0x80, disabled, appended at the end of the list.
+    // In channel 0x80, appended at the end of the list. Enabled at once: the derived displays draw
+    // whenever they hold meshes, and none of them would ever switch itself on.
     KAM_ShadedAnalysisDisplay();
     ~KAM_ShadedAnalysisDisplay() override;  // unlinks it
 

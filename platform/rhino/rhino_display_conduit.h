@@ -8,6 +8,7 @@
 #include "platform/opennurbs/on_point.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/rhino_display_material.h"
 
 class CRhinoDisplayPipeline;
 
@@ -23,6 +24,9 @@ public:
 class KAM_PLATFORM_API CDisplayPipelineAttributes {
 public:
     bool m_bXrayAllObjects = false;
+    // The materials an object is shaded with: set by the pass for each object in an analysis mode, which
+    // may change them (CRhinoVisualAnalysisMode::SetUpDisplayAttributes); null otherwise.
+    CDisplayPipelineMaterial* m_pMaterial = nullptr;
 
     // A display mode's identity and look (rhino_display_attrs_mgr.h holds the modes). The host keeps
     // these values for the program and dumps them; its passes draw with none of them yet.

@@ -13,6 +13,7 @@
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_material.h"
+#include "platform/rhino/rhino_visual_analysis_mode.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_object.h"
 #include "platform/rhino/rhino_object_iterator.h"
@@ -257,6 +258,18 @@ void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
             CDisplayPipelineMaterial material;
             material.m_FrontMaterial = o->ObjectMaterial();
             material.m_BackMaterial = o->ObjectMaterial();
+            // Each mode of the object may change the materials; a copy of the list, since a mode may
+            // switch itself off for the object from inside the call.
+            const std::vector<ON_UUID> modes = o->AnalysisModes();
+            for (const ON_UUID& id : modes) {
+                const CRhinoVisualAnalysisMode* mode = CRhinoVisualAnalysisMode::Mode(id);
+                if (!mode || !o->InAnalysisMode(id)) continue;
+                CDisplayPipelineAttributes attributes;
+                if (dp.DisplayAttrs()) attributes = *dp.DisplayAttrs();
+                attributes.m_pMaterial = &material;
+                (void)mode->ShowIsoCurves();
+                mode->SetUpDisplayAttributes(o, attributes);
+            }
             // The shading sits a step behind, so that the edges on it are drawn over it.
             if (gl) {
                 glEnable(GL_POLYGON_OFFSET_FILL);

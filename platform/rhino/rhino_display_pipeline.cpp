@@ -694,6 +694,9 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
+            // A fully clear mesh shows nothing, so it hides nothing drawn after it either.
+            if (m.m_FrontMaterial.Transparency() >= 1.0 && m.m_BackMaterial.Transparency() >= 1.0)
+                glDepthMask(GL_FALSE);
             glBegin(GL_TRIANGLES);
             for (int i = 0; i < mesh.FaceCount(); ++i) {
                 const ON_MeshFace& f = mesh.m_F[i];

@@ -11,6 +11,8 @@
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
+#include "platform/rhino/rhino_display_host.h"
+#include "platform/rhino/rhino_visual_analysis_mode.h"
 
 CRhinoObject::~CRhinoObject() = default;
 
@@ -209,4 +211,27 @@ const CRhinoMaterial& CRhinoObject::ObjectMaterial() const {
 
 const CRhinoObject* CRhinoInstanceObject::SubObject(int i) const {
     return i >= 0 && i < SubObjectCount() ? m_parts[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool CRhinoObject::EnableAnalysisMode(const ON_UUID& mode_id, bool enable) {
+    auto it = std::find(m_analysis_modes.begin(), m_analysis_modes.end(), mode_id);
+    if (!enable) {
+        if (it != m_analysis_modes.end()) {
+            m_analysis_modes.erase(it);
+            RhinoViewsChanged();
+        }
+        return true;
+    }
+    const CRhinoVisualAnalysisMode* mode = CRhinoVisualAnalysisMode::Mode(mode_id);
+    if (!mode || !mode->ObjectSupportsAnalysisMode(this)) return false;
+    if (it == m_analysis_modes.end()) {
+        m_analysis_modes.push_back(mode_id);
+        RhinoViewsChanged();
+    }
+    return true;
+}
+
+bool CRhinoObject::InAnalysisMode(const ON_UUID& mode_id) const {
+    if (mode_id == ON_nil_uuid) return !m_analysis_modes.empty();
+    return std::find(m_analysis_modes.begin(), m_analysis_modes.end(), mode_id) != m_analysis_modes.end();
 }

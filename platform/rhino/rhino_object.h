@@ -87,6 +87,13 @@ public:
     // The document material of the object's material index, or the default material.
     const CRhinoMaterial& ObjectMaterial() const;
 
+    // Visual analysis modes (rhino_visual_analysis_mode.h). Switching on asks the live mode of the id
+    // whether it takes the object: false for no such mode or a refusal. Switching off is always true.
+    bool EnableAnalysisMode(const ON_UUID& mode_id, bool enable = true);
+    // With the nil id: in any mode.
+    bool InAnalysisMode(const ON_UUID& mode_id = ON_nil_uuid) const;
+    const std::vector<ON_UUID>& AnalysisModes() const { return m_analysis_modes; }
+
     // Runtime class test by name, as the program's own type dispatch asks ("CRhinoCurveObject").
     virtual const char* ClassName() const = 0;
 
@@ -111,6 +118,7 @@ private:
     bool m_deleted = false;
     bool m_reference = false;
     bool m_idef_geometry = false;
+    std::vector<ON_UUID> m_analysis_modes;
 };
 
 // Each kind answers Cast for its own objects and null for others.
@@ -124,11 +132,18 @@ private:
 
 KAM_RHINO_OBJECT_KIND(CRhinoPointObject);
 KAM_RHINO_OBJECT_KIND(CRhinoCurveObject);
-KAM_RHINO_OBJECT_KIND(CRhinoSurfaceObject);
 KAM_RHINO_OBJECT_KIND(CRhinoMeshObject);
 KAM_RHINO_OBJECT_KIND(CRhinoBrepObject);
 KAM_RHINO_OBJECT_KIND(CRhinoExtrusionObject);
 #undef KAM_RHINO_OBJECT_KIND
+
+// A surface object is a brep object in the host's class tree: CRhinoBrepObject::Cast takes it too.
+class KAM_PLATFORM_API CRhinoSurfaceObject : public CRhinoBrepObject {
+public:
+    static CRhinoSurfaceObject* Cast(CRhinoObject* p) { return dynamic_cast<CRhinoSurfaceObject*>(p); }
+    static const CRhinoSurfaceObject* Cast(const CRhinoObject* p) { return dynamic_cast<const CRhinoSurfaceObject*>(p); }
+    const char* ClassName() const override { return "CRhinoSurfaceObject"; }
+};
 
 // A block instance: a transform of its definition's geometry. Its sub-objects are one object per
 // part, owned by the instance, outside the document's table.
