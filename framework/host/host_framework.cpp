@@ -7,11 +7,11 @@
 
 namespace {
 
-KAM_ControlBaseImpl_ptr MakeControlImpl(KAM_CmdControlBase&) {
+KAM_ControlBaseImpl_ptr MakeControlImpl(KAM_ControlBase&) {
     return KAM_ControlBaseImpl_ptr::Adopt(new KAM_RhinoControlBaseImpl);
 }
 
-KAM_Selector_ptr MakeSelector(KAM_CmdControlBase&) {
+KAM_Selector_ptr MakeSelector(KAM_ControlBase&) {
     return KAM_Selector_ptr::Adopt(new KAM_Selector(KAM_SelectorImpl_ptr::Adopt(new KAM_RhinoSelectorImpl)));
 }
 
