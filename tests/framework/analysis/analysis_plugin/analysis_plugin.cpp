@@ -146,8 +146,8 @@ public:
     KAM_CmdOperatorBase_ptr CreateOperator() override {
         auto op = KAM_Ptr<CurvatureTestOperator>::Adopt(new CurvatureTestOperator);
         const KAM_ParameterList_ptr list = op->GetParameterList();
-        auto* selected = list ? KAM_KindCast<KAM_ObjListParameter>(list->FindChild(kCurvatureSelectedObjects, true))
-                              : nullptr;
+        auto* selected =
+            list ? KAM_KindCast<KAM_ObjListParameter>(list->FindChild(kCurvatureSelectedObjects, true)) : nullptr;
         if (selected && !m_inputs.IsEmpty()) {
             (void)selected->AddObjects(m_inputs);
             op->SetInputsSelected(true);
@@ -277,8 +277,8 @@ public:
             for (const KAM_AnalysisResultElement_ptr& e : r.Elements())
                 if (auto* l = KAM_KindCast<KAM_AnalysisResultLabel>(e))
                     if (l->IsVisible())
-                        RhinoApp().Print(L"label \"%ls\" at %.9g %.9g %.9g\n", l->GetText().c_str(),
-                                         l->GetPosition().x, l->GetPosition().y, l->GetPosition().z);
+                        RhinoApp().Print(L"label \"%ls\" at %.9g %.9g %.9g\n", l->GetText().c_str(), l->GetPosition().x,
+                                         l->GetPosition().y, l->GetPosition().z);
         }
         return success;
     }
