@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -200,12 +201,16 @@ void KAM_CurvatureAnalysisDefinition::UpdateResult() {
         graphs.reset(m_impl->GetGraphs());
     }
     KAM_AnalysisResultElementArray& elements = result.Elements();
+    // Elements are the same exactly when their ids are (IsSameElement): a set of the listed ids keeps
+    // the hand-over linear in the elements.
+    std::unordered_set<int32_t> listedIds;
     for (KAM_AnalysisResultElement_ptr& e : elements)
-        if (e) e->SetState(KAM_AnalysisResultElement::kStateToRemove);
-    auto listed = [&](const KAM_AnalysisResultElement* element) {
-        for (const KAM_AnalysisResultElement_ptr& e : elements)
-            if (e && e->IsSameElement(element)) return true;
-        return false;
+        if (e) {
+            e->SetState(KAM_AnalysisResultElement::kStateToRemove);
+            listedIds.insert(e->GetId());
+        }
+    auto append = [&](KAM_AnalysisResultElement* element) {
+        if (listedIds.insert(element->GetId()).second) elements.Append(KAM_AnalysisResultElement_ptr(element));
     };
     const KAM_ParameterList_ptr list = GetParameterList();
     auto flag = [&](const char* key) { return list && list->GetBoolValue(MakeInstanceKey(key)); };
@@ -218,14 +223,14 @@ void KAM_CurvatureAnalysisDefinition::UpdateResult() {
                 if (label->GetState() != KAM_AnalysisResultElement::kStateCreated)
                     label->SetState(KAM_AnalysisResultElement::kStateChanged);
             }
-            if (!listed(label.Get())) elements.Append(KAM_AnalysisResultElement_ptr(label));
+            append(label.Get());
         }
     };
     addLabels(minLabels.get(), flag(kCurvatureShowMin));
     addLabels(maxLabels.get(), flag(kCurvatureShowMax));
     if (graphs)
         for (const KAM_AnalysisResultGraphOnCurve_ptr& graph : *graphs)
-            if (graph && !listed(graph.Get())) elements.Append(KAM_AnalysisResultElement_ptr(graph));
+            if (graph) append(graph.Get());
     double scale = list ? list->GetDoubleValue(MakeInstanceKey(kCurvatureScalingFactor)) : 0.0;
     if (!std::isfinite(scale)) scale = KAM_CurvatureAnalysisDefinitionImpl::kDefaultScalingFactor;
     result.SetScale(scale);

@@ -7,6 +7,7 @@
 
 #include "analysis/geometry/surface_curvature_line.h"
 #include "document/conversions/curve_on_surface_conversions.h"
+#include "document/conversions/face_queries.h"
 #include "document/conversions/on_curve_on_surface.h"
 #include "document/wrappers/feature_geometry.h"
 #include "kernel/base/kernel_constants.h"
@@ -201,8 +202,14 @@ bool KAM_CurvatureAnalysisCalculation::CalculateSurfaces(const KAM_FeatureList& 
         if (const ON_Surface* surface = GetFeatureONSurface(features[i])) {
             result = CalculateSurface(*surface, direction, graphs, points, radius, showMin, showMax, outward);
         } else if (const ON_Brep* brep = GetFeatureONBrep(features[i])) {
-            for (int f = 0; f < brep->m_F.Count() && result; ++f)
-                result = CalculateSurface(*brep->Face(f), direction, graphs, points, radius, showMin, showMax, outward);
+            for (int f = 0; f < brep->m_F.Count() && result; ++f) {
+                // An untrimmed face is its surface: the same lines without clipping them to trims. A
+                // reversed face flips both the normal and the curvature's sign, so the teeth stay.
+                const ON_BrepFace* face = brep->Face(f);
+                const ON_Surface* lines = face && IsFaceUntrimmed(face) ? face->SurfaceOf() : face;
+                result =
+                    lines && CalculateSurface(*lines, direction, graphs, points, radius, showMin, showMax, outward);
+            }
         }
     }
     return result;

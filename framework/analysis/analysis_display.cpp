@@ -52,15 +52,17 @@ KAM_DisplayParameterPolyline_ptr PolylineParameter(int color) {
     return p;
 }
 
+// The composite takes a new primitive itself rather than a copy of one made here: the same child,
+// without the copy (a comb's teeth are most of a preview's cost).
 bool AddLine(KAM_DisplayableComposite& composite, const ON_3dPoint& a, const ON_3dPoint& b,
              const KAM_DisplayParameterLine_ptr& parameter) {
-    return composite.AddChildClone(KAM_DisplayableLine(a, b, parameter));
+    return composite.AddChild(KAM_DisplayablePrimitive_ptr::Adopt(new KAM_DisplayableLine(a, b, parameter)));
 }
 
 bool AddPolyline(KAM_DisplayableComposite& composite, ON_Polyline polyline, bool clean,
                  const KAM_DisplayParameterPolyline_ptr& parameter) {
     if (clean) (void)polyline.Clean(0.0);
-    return composite.AddChildClone(KAM_DisplayablePolyline(polyline, parameter));
+    return composite.AddChild(KAM_DisplayablePrimitive_ptr::Adopt(new KAM_DisplayablePolyline(polyline, parameter)));
 }
 
 }  // namespace
@@ -208,10 +210,11 @@ void KAM_RhinoAnalysisDisplay::Update(const KAM_AnalysisResult_ptr& result) {
     if (result->GetElementCount() > 0) m_container->Redraw();
 }
 
+// The container takes the composite made for it, which nothing else holds, instead of a copy.
 void KAM_RhinoAnalysisDisplay::AddComposite(const KAM_AnalysisResult& result, KAM_DisplayableComposite& composite,
                                             KAM_AnalysisResultElement& element) {
     composite.m_name = result.GetName();
-    const KAM_ContainerDisplayableID id = m_container->AddClone(composite);
+    const KAM_ContainerDisplayableID id = m_container->Add(KAM_Displayable_ptr(&composite));
     element.SetReserved(id.GetId());
 }
 

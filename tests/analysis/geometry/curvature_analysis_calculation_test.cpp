@@ -445,3 +445,47 @@ TEST_F(CurvaturePassTest, PolysurfacesGiveLabelsPerFaceAndEdgesTheirCurveOnFace)
         EXPECT_NEAR(Tooth(g, i).Length(), k.Length(), 1e-6 * std::max(1.0, k.Length())) << i;
     }
 }
+
+TEST_F(CurvaturePassTest, TrimmedFacesJoinTheirPiecesAndUntrimmedOnesMatchTheirSurface) {
+    // A face with a hole: the lines across it come in two pieces, each line one graph of all of them.
+    const auto dome = on_mesh_fixtures::Dome(2, 2);
+    const auto holed = wrapper_test::HoledFace(*dome);
+    KAM_FeatureList features;
+    features.Append(Feature(doc->AddBrepObject(*holed)));
+    const ON_Brep* brep = GetFeatureONBrep(features[0]);
+    ASSERT_TRUE(brep);
+    KAM_ON_SurfaceCurvatureLineSet lines;
+    ASSERT_TRUE(BuildIsoCurvatureLines(brep->Face(0), 1, 5, lines, 30, Calc::kEdgeMargin));
+    int split = 0;
+    for (const KAM_ON_SurfaceCurvatureLineList& l : lines) split += l.GetCount() > 1;
+    ASSERT_GT(split, 0) << "a line crosses the hole";
+    Calc calc;
+    ASSERT_TRUE(calc.CalculateSurfaces(features, 1, 5, 30, false, true, true, true));
+    ASSERT_EQ(calc.Graphs().GetCount(), lines.GetCount());
+    for (int l = 0; l < lines.GetCount(); ++l) {
+        int samples = 0;
+        for (const KAM_ON_SurfaceCurvatureLine_ptr& piece : lines[l]) samples += piece->m_samples.Count();
+        EXPECT_EQ(calc.Graphs()[l]->BasePoints().Count(), samples) << l;
+    }
+    EXPECT_EQ(calc.MaxLabels().GetCount(), 1) << "one label per face over all its lines";
+
+    // The brep form of the dome (untrimmed, its face reversed or not) gives the dome's own teeth.
+    for (bool reversed : {false, true}) {
+        std::unique_ptr<ON_Brep> form(ON_BrepFromSurface(*dome));
+        ASSERT_TRUE(form);
+        form->m_F[0].m_bRev = reversed;
+        KAM_FeatureList one;
+        one.Append(Feature(doc->AddBrepObject(*form)));
+        ASSERT_TRUE(GetFeatureONBrep(one[0]));
+        Calc fromBrep, fromSurface;
+        ASSERT_TRUE(fromBrep.CalculateSurfaces(one, 0, 4, 12, false, false, true, true));
+        ASSERT_TRUE(fromSurface.CalculateSurface(*dome, 0, 4, 12, false, false, true, true));
+        ASSERT_EQ(fromBrep.Graphs().GetCount(), fromSurface.Graphs().GetCount());
+        for (int g = 0; g < fromBrep.Graphs().GetCount(); ++g) {
+            const KAM_AnalysisResultGraphOnCurve &a = *fromBrep.Graphs()[g], &b = *fromSurface.Graphs()[g];
+            ASSERT_EQ(a.BasePoints().Count(), b.BasePoints().Count());
+            for (int i = 0; i < a.BasePoints().Count(); ++i)
+                EXPECT_LT(a.GraphPoints()[i].DistanceTo(b.GraphPoints()[i]), 1e-12) << reversed << " " << g << " " << i;
+        }
+    }
+}
