@@ -240,3 +240,56 @@ TEST(CurvatureAnalysisSession, TorusTubeCombReachesWhereTheClosedFormPutsIt) {
     EXPECT_TRUE(t.AllNear(-12 + 5.4, 8, Grey));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
+
+TEST(CurvatureAnalysisSession, NamesOneUndoStepAndACancelledEditThatRestores) {
+    AnalysisSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "@select circle\n"
+                    "TestCurvatureAnalysis\n"
+                    "@dlg \"Curvature test\" set key:CurvatureScalingFactor 10\n"
+                    "@dlg \"Curvature test\" set key:CurvatureNbOfPoints 30\n"
+                    "TestCurvatureState\n"
+                    "@dlg \"Curvature test\" set key:ExternalName Mine\n"
+                    "TestCurvatureState\n"
+                    "@dlg \"Curvature test\" click \"Ok\"\n"
+                    "@select torus\n"
+                    "TestCurvatureAnalysis\n"
+                    "TestCurvatureState\n"
+                    "@dlg \"Curvature test\" click \"Ok\"\n"
+                    "TestCurvatureEdit\n"
+                    "TestCurvatureState\n"
+                    "@dlg \"Curvature test\" set key:CurvatureScalingFactor 3\n"
+                    "TestCurvatureState\n"
+                    "@dlg \"Curvature test\" click \"Cancel\"\n"
+                    "TestCurvatureState\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    // Three applies of the first run stay in its one transaction after the initial one.
+    EXPECT_TRUE(std::regex_search(w, std::regex("open run [0-9]+ transactions 2, name field \"Curvature_1\"\n"
+                                                "analysis 0 \"Curvature_1\" temporary 0 active 1 scale 10 graphs 1 "
+                                                "teeth 30")))
+        << w;
+    // A typed name names the analysis at once (kind 5, as the text grows), before OK, and the run
+    // keeps one transaction.
+    EXPECT_TRUE(std::regex_search(
+        w, std::regex("events (\\(0,5\\) )*\\(0,5\\)\nopen run [0-9]+ transactions 2, name field \"Mine\"\n"
+                      "analysis 0 \"Mine\" ")))
+        << w;
+    // The second analysis gets the next number.
+    EXPECT_TRUE(s.Printed("name field \"Curvature_2\"")) << w;
+    // Editing the first keeps its name and its scale in the field's analysis; the new scale previews
+    // (6) and Cancel restores it: the first is listed again with scale 10, beside the torus's.
+    EXPECT_TRUE(std::regex_search(w, std::regex("name field \"Mine\"\nanalysis 0 \"Mine\" temporary 0 active 1 "
+                                                "scale 3 graphs 1 teeth 30")))
+        << w;
+    const size_t cancelled = w.rfind("curvature state listed");
+    ASSERT_NE(cancelled, std::string::npos);
+    const std::string last = w.substr(cancelled);
+    EXPECT_NE(last.find("listed 2, run none"), std::string::npos) << last;
+    EXPECT_NE(last.find("\"Mine\" temporary 0 active 1 scale 10 graphs 1 teeth 30"), std::string::npos) << last;
+    EXPECT_NE(last.find("\"Curvature_2\" temporary 0 active 1 scale 20 graphs 10 teeth 200"), std::string::npos)
+        << last;
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}

@@ -113,6 +113,7 @@ class CurvatureTestDialog : public KAM_Dialog {
 public:
     CurvatureTestDialog() : KAM_Dialog(nullptr, L"Curvature test", 30) {}
     void CreateControls(ETSLayoutPane& pane) override {
+        (void)name.Create(this);
         (void)scale.Create(this);
         (void)points.Create(this);
         (void)graphs.Create(this);
@@ -121,6 +122,7 @@ public:
         (void)showMax.Create(this, L"Max");
         (void)uDirection.Create(this, L"U Isoline");
         (void)vDirection.Create(this, L"V Isoline");
+        AddComponent(&name, kAnalysisExternalName);
         AddComponent(&scale, kCurvatureScalingFactor);
         AddComponent(&points, kCurvatureNbOfPoints);
         AddComponent(&graphs, kCurvatureNbOfGraphs);
@@ -129,11 +131,11 @@ public:
         AddComponent(&showMax, kCurvatureShowMax);
         AddComponent(&uDirection, kCurvatureUDirection);
         AddComponent(&vDirection, kCurvatureVDirection);
-        for (CWnd* w : std::initializer_list<CWnd*>{&scale, &points, &graphs, &invert, &showMin, &showMax, &uDirection,
-                                                    &vDirection})
+        for (CWnd* w : std::initializer_list<CWnd*>{&name, &scale, &points, &graphs, &invert, &showMin, &showMax,
+                                                    &uDirection, &vDirection})
             (void)AddItem(pane, w);
     }
-    KAM_Edit scale, points, graphs;
+    KAM_Edit name, scale, points, graphs;
     KAM_CheckBox invert, showMin, showMax, uDirection, vDirection;
 };
 
@@ -252,6 +254,25 @@ public:
     }
 } the_command;
 
+// Hands the first listed analysis to the next run for editing, as the analysis management does, and
+// starts that run.
+class CurvatureEditCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000076c5"); }
+    const wchar_t* EnglishCommandName() override { return L"TestCurvatureEdit"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        EnsureRecorder();
+        const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+        if (manager->GetDefinitions().IsEmpty()) return nothing;
+        manager->SetCurrentDefinition(manager->GetDefinitions()[0]);
+        CurvatureRun_ptr run = CurvatureRun_ptr::Adopt(new CurvatureRun(KAM_FeatureList()));
+        g_runs.push_back(run);
+        const bool started = run->Start(49, L"KAM_CurvatureAnalysis.htm");
+        RhinoApp().Print(L"curvature edit run %d %ls\n", run->GetRunId(), started ? L"started" : L"refused");
+        return started ? success : nothing;
+    }
+} the_edit;
+
 class CurvatureStateCommand : public CRhinoTestCommand {
 public:
     ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000076c3"); }
@@ -262,6 +283,15 @@ public:
         const KAM_AnalysisDefinitionArray& all = manager->GetDefinitions();
         RhinoApp().Print(L"curvature state listed %d, run %ls, background %d, events%ls\n", all.GetCount(),
                          OpenRun() ? L"open" : L"none", g_backgroundRuns, g_recorder->text.c_str());
+        if (const CurvatureRun_ptr run = OpenRun())
+            RhinoApp().Print(L"open run %d transactions %d, name field \"%ls\"\n", run->GetRunId(),
+                             run->GetTransactionManager()->GetTransactionCount(),
+                             run->GetControl()->GetParameterListUI()->FindChild(kAnalysisExternalName, true)
+                                 ? KAM_KindCast<KAM_ValueParameter>(
+                                       run->GetControl()->GetParameterListUI()->FindChild(kAnalysisExternalName, true))
+                                       ->GetWStringValue()
+                                       .c_str()
+                                 : L"");
         g_recorder->text.clear();
         for (const KAM_AnalysisDefinition_ptr& d : all) {
             KAM_AnalysisResult& r = d->Result();
