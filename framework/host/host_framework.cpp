@@ -1,5 +1,6 @@
 #include "framework/host/host_framework.h"
 
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base.h"
 #include "framework/host/rhino_control_base_impl.h"
@@ -24,5 +25,8 @@ void KAM_InstallHostFramework() {
 
 void KAM_RemoveHostFramework() {
     KAM_CmdControlBase::SetHostFactories(nullptr, nullptr);
+    // The analysis display the host control implementations made: its container is a host conduit,
+    // and nothing of the framework may draw after its removal.
+    KAM_RhinoAnalysisDisplay::ReleaseInstance();
     SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr());
 }
