@@ -293,3 +293,27 @@ TEST(CurvatureAnalysisSession, NamesOneUndoStepAndACancelledEditThatRestores) {
         << last;
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
+
+TEST(CurvatureAnalysisSession, AnOpenWhileTheRunIsOpenEndsItAndUnlistsItsDefinition) {
+    AnalysisSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "@select circle\n"
+                    "TestCurvatureAnalysis\n"
+                    "TestCurvatureState\n"
+                    "@open scene.json\n"
+                    "TestCurvatureState\n"
+                    "@snapshot Top o.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    EXPECT_TRUE(s.Printed("curvature run 1 sees the document close")) << w;
+    const std::string last = w.substr(w.rfind("curvature state listed"));
+    EXPECT_NE(last.find("listed 0, run none"), std::string::npos) << last;
+    // Nothing of the comb is left in the views: its tooth along the x axis and its outline are gone.
+    Image o(s.Png("o.png"));
+    ASSERT_TRUE(o.data);
+    EXPECT_TRUE(o.AllNear(7, 0, Grey));
+    EXPECT_TRUE(o.AllNear(12, 0, Grey));
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
