@@ -317,3 +317,30 @@ TEST(CurvatureAnalysisSession, AnOpenWhileTheRunIsOpenEndsItAndUnlistsItsDefinit
     EXPECT_TRUE(o.AllNear(12, 0, Grey));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
+
+TEST(CurvatureAnalysisSession, ADeletedInputTakesItsCombAway) {
+    AnalysisSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "@select circle\n"
+                    "TestCurvatureAnalysis\n"
+                    "@dlg \"Curvature test\" click \"Ok\"\n"
+                    "@snapshot Top f.png\n"
+                    "@delete circle\n"
+                    "TestCurvatureState\n"
+                    "@snapshot Top g.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The analysis stays listed without its comb; its label is to be hidden (12).
+    EXPECT_TRUE(
+        s.Printed("listed 1, run none, background 2, events (0,1) (0,5) (0,6) (0,10) (0,11) (0,6) (0,3) (0,6) "
+                  "(0,12)\nanalysis 0 \"Curvature_1\" temporary 0 active 1 scale 20 graphs 0 teeth 0"))
+        << s.Window();
+    // The tooth from 2 to 12 along the x axis was drawn and is gone.
+    Image f(s.Png("f.png")), g(s.Png("g.png"));
+    ASSERT_TRUE(f.data && g.data);
+    EXPECT_TRUE(f.Near(7, 0, Red));
+    EXPECT_TRUE(g.AllNear(7, 0, Grey));
+    EXPECT_TRUE(g.AllNear(12, 0, Grey));
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
