@@ -55,6 +55,16 @@ async function close(p, name) {
   await p.page.close();
 }
 async function canvasPixels(page) { return pngPixels(await (await page.$('#WebGLCanvas')).screenshot({type: 'png'})); }
+// The canvas once the compositor has caught up with the page's state: polled until `holds` is true of it
+// or two seconds have passed, so that a loaded machine's late frame is not taken for a wrong one.
+async function settledCanvasPixels(page, holds) {
+  let img = await canvasPixels(page);
+  for (let i = 0; i < 20 && !holds(img); ++i) {
+    await page.waitForTimeout(100);
+    img = await canvasPixels(page);
+  }
+  return img;
+}
 function pixel(img, x, y) { const at = (Math.round(y) * img.width + Math.round(x)) * img.channels; return [img.data[at], img.data[at + 1], img.data[at + 2]]; }
 function differingPixels(a, b) {
   let n = 0;
@@ -205,7 +215,7 @@ const CASES = [
     await p.page.click('#fold');
     await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
     await p.page.waitForTimeout(50);
-    const turned = await canvasPixels(p.page);
+    const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
     if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
     const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
     expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
@@ -215,7 +225,8 @@ const CASES = [
     await p.page.waitForTimeout(50);
     const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
     expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
-    expect(differingPixels(before, await canvasPixels(p.page)) < 200, 'the page turned back shows another picture');
+    const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
+    expect(differingPixels(before, after) < 200, 'the page turned back shows another picture');
     await expectRunning(p);
     await close(p, 'help');
   }],
