@@ -507,7 +507,7 @@ TEST(SymmetryPlaneAligner, SurfaceEdgesAlignedToThePlane) {
         }
         EXPECT_LE(gap, 1e-9);
         if (continuity >= 1)
-            EXPECT_LE(slant, 1e-3) << "cross tangent along the normal";
+            EXPECT_LE(slant, 1e-10) << "cross tangent along the normal";
         else
             EXPECT_GT(slant, 0.1);
     }
