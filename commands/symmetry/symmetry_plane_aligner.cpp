@@ -311,8 +311,8 @@ KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::SymmetrizeSurface(const KAM_NurbsSu
         SymmetrizeControlNetMasterSlave(M, K[direction], rational ? &W : nullptr, m_plane, direction);
     else
         SymmetrizeControlNetAverage(M, K[direction], rational ? &W : nullptr, m_plane, direction);
-    KAM_NurbsSurface* out = new KAM_NurbsSurface(K[0], K[1], &M, rational ? &W : nullptr);
-    KAM_Geometry3d_ptr held(out);
+    const KAM_Geometry3d_ptr out =
+        KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(K[0], K[1], &M, rational ? &W : nullptr));
     if (!out->IsValid()) return KAM_Geometry3d_ptr();
-    return held;
+    return out;
 }

@@ -22,7 +22,10 @@ class KAM_SymmetryPlaneAligner {
 public:
     KAM_SymmetryPlaneAligner();
 
-    // Processes every input element; true when every one produced new geometry.
+    // Processes every input element; true when every one produced new geometry. Passed through as
+    // itself: anything but a NURBS curve or surface; in modes 0 and 1 an element whose control polygon
+    // (a surface's boundary rows) does not cross the plane exactly once; in mode 2 a curve with no
+    // end, or a surface with no edge, that touches the plane as asked, and an alignment that fails.
     bool MakeCurvesMeetSymmetryPlane();
     void GetResult(KAM_SymmetryResult& out) const { out = m_result; }
 

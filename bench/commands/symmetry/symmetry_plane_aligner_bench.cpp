@@ -37,12 +37,12 @@ void FillInput(KAM_SymmetryPlaneAligner& aligner, int count, double start) {
         if (e % 2 == 0) {
             KAM_Array<KAM_Point3d> points;
             for (int i = 0; i < kCount; ++i) points.Append(NetPoint(i, 0, e, start));
-            aligner.m_input.Append(KAM_Geometry3d_ptr(new KAM_NurbsCurve3d(K, &points, nullptr)));
+            aligner.m_input.Append(KAM_Geometry3d_ptr::Adopt(new KAM_NurbsCurve3d(K, &points, nullptr)));
         } else {
             KAM_Matrix<KAM_Point3d> net(kCount, kCount);
             for (int i = 0; i < kCount; ++i)
                 for (int j = 0; j < kCount; ++j) net(i, j) = NetPoint(i, j, e, start);
-            aligner.m_input.Append(KAM_Geometry3d_ptr(new KAM_NurbsSurface(K, K, &net, nullptr)));
+            aligner.m_input.Append(KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(K, K, &net, nullptr)));
         }
     }
 }

@@ -192,8 +192,9 @@ TEST(SymmetryPlaneAligner, SymmetrisedResultsAreTheirOwnMirrorImage) {
                                                                         : 3,
                                                          c.count, c.rational));
             } else {
-                input = KAM_Geometry3d_ptr(c.surface == 0 ? CrossingSurface(rng, plane, c.count, 5, c.rational, 0)
-                                                          : CrossingSurface(rng, plane, 5, c.count, c.rational, 1));
+                input =
+                    KAM_Geometry3d_ptr::Adopt(c.surface == 0 ? CrossingSurface(rng, plane, c.count, 5, c.rational, 0)
+                                                             : CrossingSurface(rng, plane, 5, c.count, c.rational, 1));
             }
             ASSERT_TRUE(input->IsValid());
             KAM_SymmetryPlaneAligner aligner;
@@ -320,7 +321,7 @@ TEST(SymmetryPlaneAligner, PairingRules) {
         const KAM_KnotVector K = Knots(3, ClampedKnots(3, 2));
         KAM_SymmetryPlaneAligner aligner;
         aligner.m_plane = px;
-        aligner.m_input.Append(KAM_Geometry3d_ptr(new KAM_NurbsSurface(K, K, &net, nullptr)));
+        aligner.m_input.Append(KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(K, K, &net, nullptr)));
         const KAM_SymmetryResult r = RunAligner(aligner, true);
         const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(r.output[0]);
         ASSERT_TRUE(s);
@@ -361,8 +362,8 @@ TEST(SymmetryPlaneAligner, ElementsThatCannotBeProcessedPassThrough) {
         bool invalidPlane;
     };
     const Case cases[] = {
-        {"a point", KAM_Geometry3d_ptr(new KAM_Vertex3d(KAM_Point3d(0, 0, 1))), false},
-        {"a polyline curve", KAM_Geometry3d_ptr(new KAM_PolylineCurve3d(poly)), false},
+        {"a point", KAM_Geometry3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(0, 0, 1))), false},
+        {"a polyline curve", KAM_Geometry3d_ptr::Adopt(new KAM_PolylineCurve3d(poly)), false},
         {"a curve in the plane", KAM_Geometry3d_ptr(Nurbs(3, ClampedKnots(3, 1), inPlane)), false},
         {"a polygon crossing twice", KAM_Geometry3d_ptr(Nurbs(3, ClampedKnots(3, 1), twice)), false},
         {"an invalid plane", KAM_Geometry3d_ptr(Nurbs(3, ClampedKnots(3, 1), crossing)), true},
@@ -436,13 +437,18 @@ TEST(SymmetryPlaneAligner, CurveEndsAlignedToThePlane) {
         bool bothEnds;
         int continuity;
         bool aligned;
+        double blend = 0.0;
     };
     const Case cases[] = {
         {"75 degrees, position", 75, 0.0005, false, 0, true},
         {"75 degrees, tangency", 75, 0.0005, false, 1, true},
         {"75 degrees, curvature", 75, 0, false, 2, true},
+        {"75 degrees, curvature, spread over the curve", 75, 0.0004, false, 2, true, 0.5},
         {"60 degrees, flow", 60, -0.0008, false, 3, true},
         {"both ends, tangency", 60, 0.0003, true, 1, true},
+        {"both ends, curvature, spread over the curve", 50, 0.0003, true, 2, true, 0.7},
+        // Six control points hold no room for four rows at each end: the miss is no alignment.
+        {"both ends, flow, too few control points", 50, 0.0003, true, 3, false},
         {"85 degrees: passed through", 85, 0, false, 1, false},
         {"beyond the distance tolerance", 30, 0.002, false, 1, false},
     };
@@ -454,6 +460,7 @@ TEST(SymmetryPlaneAligner, CurveEndsAlignedToThePlane) {
         aligner.m_plane = plane;
         aligner.m_distanceTolerance = 0.001;
         aligner.m_continuity = c.continuity;
+        aligner.m_blendFactor = c.blend;
         aligner.m_input.Append(KAM_Geometry3d_ptr(input));
         const KAM_SymmetryResult r = RunAligner(aligner, c.aligned);
         if (!c.aligned) {
@@ -464,7 +471,7 @@ TEST(SymmetryPlaneAligner, CurveEndsAlignedToThePlane) {
         ASSERT_TRUE(out);
         // Tangency brings curvature with it: the curvature vector is normal to a tangent along n.
         ExpectEndMeetsMirror(*out, 0, plane, c.continuity == 1 ? 2 : c.continuity);
-        if (c.bothEnds) ExpectEndMeetsMirror(*out, 1, plane, c.continuity + 1);
+        if (c.bothEnds) ExpectEndMeetsMirror(*out, 1, plane, c.continuity == 1 ? 2 : c.continuity);
         if (c.continuity == 0) {
             KAM_Point3d T = out->TangentAt(out->Domain().Min(), 0);
             EXPECT_GT(CrossProduct3d(T, plane.zAxis).Length(), 0.1) << "only the position";
@@ -485,7 +492,7 @@ TEST(SymmetryPlaneAligner, SurfaceEdgesAlignedToThePlane) {
             for (int j = 0; j < 6; ++j)
                 net(i, j) = KAM_Point3d(0.5 * i + (i == 0 ? 0.0004 * std::sin(double(j)) : 0.1 * j), j + 0.2 * i,
                                         0.3 * std::sin(0.8 * i + 0.5 * j));
-        const KAM_Geometry3d_ptr input(new KAM_NurbsSurface(K, K, &net, nullptr));
+        const KAM_Geometry3d_ptr input = KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(K, K, &net, nullptr));
         KAM_SymmetryPlaneAligner aligner;
         aligner.m_mode = 2;
         aligner.m_plane = plane;
@@ -520,7 +527,7 @@ TEST(SymmetryPlaneAligner, SurfaceEdgesAlignedToThePlane) {
         const double edge[6] = {0, x1, 2.2, 2.2, x1, 0};
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j) net(i, j) = KAM_Point3d(edge[j] + 0.5 * i, j, 0.1 * i * i);
-        const KAM_Geometry3d_ptr input(new KAM_NurbsSurface(K, K, &net, nullptr));
+        const KAM_Geometry3d_ptr input = KAM_Geometry3d_ptr::Adopt(new KAM_NurbsSurface(K, K, &net, nullptr));
         KAM_SymmetryPlaneAligner aligner;
         aligner.m_mode = 2;
         aligner.m_plane = plane;
