@@ -167,6 +167,7 @@ KAM_SymmetryPlaneAligner::KAM_SymmetryPlaneAligner() = default;
 
 bool KAM_SymmetryPlaneAligner::MakeCurvesMeetSymmetryPlane() {
     m_result.output.Empty();
+    m_result.changed = false;
     bool all = true;
     for (int i = 0; i < m_input.GetCount(); ++i) {
         const KAM_Geometry3d_ptr& element = m_input[i];
