@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/object_array.h"
 #include "kernel/base/xform.h"
 
 namespace {
@@ -56,6 +57,19 @@ bool KAM_Plane::IsValid() const {
 double KAM_Plane::DistanceTo(const KAM_Point3d& p) const {
     if (KAM_IsUnset(d) || !IsUnitSquared(zAxis)) return KAM_UNSET_VALUE;
     return DotProduct3d(zAxis, p) + d;
+}
+
+void KAM_Plane::CountCrossings(const KAM_ObjectArray<KAM_Point3d>& points, int& count) const {
+    count = 0;
+    const int n = points.GetCount();
+    if (n == 0) return;
+    double next = DistanceTo(points[n - 1]);
+    for (int j = n - 1; j > 0; --j) {
+        const double here = DistanceTo(points[j - 1]);
+        if (next == 0.0 || next * here < 0.0) ++count;
+        next = here;
+    }
+    if (next == 0.0) ++count;
 }
 
 bool KAM_Plane::ClosestPointTo(const KAM_Point3d& p, KAM_Point3d& result) const {

@@ -38,6 +38,10 @@ struct KAM_Plane {
     bool IsValid() const;
     // Signed, positive on the side of the normal; unset for an unset d or a normal that is not unit.
     double DistanceTo(const KAM_Point3d& p) const;
+    // How often the polygon through the points crosses the plane, walked from the last point to the
+    // first: a step counts when its far point lies exactly on the plane or the signs change, and a
+    // first point on the plane counts once more. Every distance is unset for an invalid plane: 0.
+    void CountCrossings(const KAM_ObjectArray<KAM_Point3d>& points, int& count) const;
     // Projection through the in-plane axes; always true.
     bool ClosestPointTo(const KAM_Point3d& p, KAM_Point3d& result) const;
 

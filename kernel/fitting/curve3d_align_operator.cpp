@@ -2,9 +2,68 @@
 #include "kernel/fitting/curve3d_align_operator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/fitting/curve_end_alignment.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+
+namespace {
+
+// The rows are solved exactly: anything beyond rounding is a miss.
+constexpr double kMeasureTolerance = 1e-9;
+
+// Whether the k-th unit-speed derivatives a and b agree, relative to the larger of them and to the
+// largest term of their conversion from the curve's own parameter (|d_j| / |d1|^j), at least 1.
+bool Agree(const KAM_Point3d& a, const KAM_Point3d& b, double scale) {
+    const double allowed = kMeasureTolerance * std::max({scale, a.Length(), b.Length()});
+    return (a - b).Length() <= allowed;
+}
+
+// The end record of the result (parameter growing into the curve or not, either way) against the
+// end's target record up to `order`: position relative to `size`, then the derivatives by arc length.
+bool EndMeetsRecord(KAM_CurveDerivatives own, KAM_CurveDerivatives target, int order, double size) {
+    if (own.order < order || target.order < order) return false;
+    if (!((own.point - target.point).Length() <= kMeasureTolerance * size)) return false;
+    if (order < 1) return true;
+    const KAM_Point3d raw[4] = {own.d1, own.d2, own.d3, own.d4};
+    const double speed = own.d1.Length();
+    if (!(speed > 0.0)) return false;
+    // Targets may run either way along the curve.
+    if (DotProduct3d(own.d1, target.d1) < 0.0) target.Reverse();
+    own.ToArcLength();
+    target.ToArcLength();
+    const KAM_Point3d a[4] = {own.d1, own.d2, own.d3, own.d4}, b[4] = {target.d1, target.d2, target.d3, target.d4};
+    double scale = 1.0;
+    for (int k = 1; k <= order; ++k) {
+        scale = std::max(scale, raw[k - 1].Length() / std::pow(speed, k));
+        if (!Agree(a[k - 1], b[k - 1], scale)) return false;
+    }
+    return true;
+}
+
+// The end against its mirror image in the plane: on the plane, and the k-th derivative by arc length
+// equal to (-1)^k times its reflection (odd orders along the normal, even ones in the plane).
+bool EndMeetsPlane(KAM_CurveDerivatives own, const KAM_Plane& plane, int order, double size) {
+    if (own.order < order) return false;
+    const double d = plane.DistanceTo(own.point);
+    if (!(std::fabs(d) <= kMeasureTolerance * size)) return false;
+    if (order < 1) return true;
+    const KAM_Point3d raw[4] = {own.d1, own.d2, own.d3, own.d4};
+    const double speed = own.d1.Length();
+    if (!(speed > 0.0)) return false;
+    own.ToArcLength();
+    const KAM_Point3d a[4] = {own.d1, own.d2, own.d3, own.d4};
+    const KAM_Point3d& n = plane.zAxis;
+    double scale = 1.0;
+    for (int k = 1; k <= order; ++k) {
+        scale = std::max(scale, raw[k - 1].Length() / std::pow(speed, k));
+        const KAM_Point3d reflected = a[k - 1] - (2.0 * DotProduct3d(a[k - 1], n)) * n;
+        if (!Agree(a[k - 1], k % 2 == 1 ? -1.0 * reflected : reflected, scale)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 KAM_Curve3dAlignOperator::KAM_Curve3dAlignOperator() = default;
 KAM_Curve3dAlignOperator::~KAM_Curve3dAlignOperator() = default;
@@ -89,6 +148,18 @@ bool KAM_Curve3dAlignOperator::Align() {
     if (!ok || points.GetCount() != work->Count()) return false;
     for (int i = 0; i < work->Count(); ++i)
         if (!work->SetCV(i, points[i])) return false;
+    // A constrained end that misses its target (too few control points for both ends' rows, say) is
+    // no alignment. Free ends, and ends that hold no target, are not measured.
+    double size = 1.0;
+    for (int i = 0; i < points.GetCount(); ++i)
+        size = std::max({size, std::fabs(points[i].x), std::fabs(points[i].y), std::fabs(points[i].z)});
+    for (int i = 0; i < 2; ++i) {
+        if (c[i] < 0 || (!planes[i] && targets[i].order < 0)) continue;
+        const KAM_CurveDerivatives own = work->DerivativesAt(i == 0 ? domain.Min() : domain.Max(), c[i], 0);
+        const bool met = planes[i] ? EndMeetsPlane(own, *planes[i], c[i], size)
+                                   : EndMeetsRecord(own, targets[i], c[i], size);
+        if (!met) return false;
+    }
     m_result = work;
     return true;
 }

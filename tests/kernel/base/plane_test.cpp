@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
+#include "core/object_array.h"
 #include "kernel/base/line.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/xform.h"
@@ -181,6 +183,42 @@ TEST(Line, DistanceProjectionAndTransform) {
     EXPECT_EQ(l.origin, KAM_Point3d(2, 0, 0));
     EXPECT_FALSE(notUnit.Transform(scale));
     EXPECT_EQ(notUnit.direction, KAM_Point3d(0, 0, 2));
+}
+
+// Crossings of a polygon with the plane z = 1, walked from the last point: sign changes and points
+// exactly on the plane count; an invalid plane has no distances and no crossings.
+TEST(Plane, CountCrossingsOfPolygons) {
+    struct Case {
+        const char* name;
+        std::vector<double> heights;  // z of the points, x running 0, 1, 2 ...
+        bool validPlane;
+        int count;
+    };
+    const Case cases[] = {
+        {"empty", {}, true, 0},
+        {"one point off", {3}, true, 0},
+        {"one point on", {1}, true, 1},
+        {"once, no vertex on it", {0, 0.5, 2, 3}, true, 1},
+        {"twice", {0, 2, 2, 0.5}, true, 2},
+        {"touching from one side at an inner vertex", {0, 1, 0}, true, 1},
+        {"an inner vertex on it, crossing", {0, 1, 2}, true, 1},
+        {"first point on it", {1, 2, 3}, true, 1},
+        {"last point on it", {0, 0.5, 1}, true, 1},
+        {"every point on it", {1, 1, 1, 1}, true, 4},
+        {"never", {2, 3, 4}, true, 0},
+        {"invalid plane", {0, 2, 0, 2}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Plane plane;
+        plane.origin = KAM_Point3d(0, 0, 1);
+        plane.d = c.validPlane ? -1.0 : KAM_UNSET_VALUE;
+        KAM_ObjectArray<KAM_Point3d> points;
+        for (std::size_t i = 0; i < c.heights.size(); ++i) points.Append(KAM_Point3d(double(i), 0.5, c.heights[i]));
+        int count = -7;
+        plane.CountCrossings(points, count);
+        EXPECT_EQ(count, c.count);
+    }
 }
 
 }  // namespace

@@ -538,38 +538,73 @@ TEST(Curve3dAlignOperator, AFailedLowerStepFailsTheRun) {
         }
 }
 
-// Three control points with both ends at order 1 leave no room for the tangent rows: the ends meet
-// their points and the middle point stays; with AdaptDegree the degree rises and both tangents are met.
-TEST(Curve3dAlignOperator, ThreePointsWithBothEndsAtOrderOne) {
+// Constrained ends are measured: where too few control points leave no room for both ends' rows,
+// the run fails with no result and the input untouched; with AdaptDegree the degree rises and both
+// ends are met. Ends that are free, or ask for a continuity with no target and no spread, are not
+// measured.
+TEST(Curve3dAlignOperator, AnEndThatMissesItsTargetFailsTheRun) {
     std::mt19937 rng(3102);
     KAM_NurbsCurve3d_ptr neighbour = RandomCurve(rng, 4, 6, false);
-    for (bool adapt : {false, true}) {
-        SCOPED_TRACE(adapt ? "adapted degree" : "degree kept");
-        KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, 2, 3, false);
+    KAM_Plane plane;
+    plane.origin = KAM_Point3d(0.3, 0, 0);
+    plane.xAxis = KAM_Point3d(0, 1, 0);
+    plane.yAxis = KAM_Point3d(0, 0, 1);
+    plane.zAxis = KAM_Point3d(1, 0, 0);
+    plane.d = -0.3;
+    struct Case {
+        const char* name;
+        int degree, count;
+        int continuity[2];
+        bool record[2];  // a record target; otherwise the plane at end 0 and nothing at end 1
+        bool adapt;
+        bool succeeds;
+        int metOrder[2];  // what the result meets at each end (-1 not checked)
+    };
+    const Case cases[] = {
+        {"3 points, records at order 1 on both ends", 2, 3, {1, 1}, {true, true}, false, false, {-1, -1}},
+        {"3 points, both ends at order 1, degree adapted", 2, 3, {1, 1}, {true, true}, true, true, {1, 1}},
+        {"3 points, one end at order 1, the other free", 2, 3, {1, -1}, {true, false}, false, true, {1, -1}},
+        {"3 points, order 1 and a continuity without a target", 2, 3, {1, 2}, {true, false}, false, true, {1, -1}},
+        // A tangent along the normal puts the curvature vector in the plane: order 2 needs no row of its own.
+        {"4 points, plane at order 2 beside a record at order 1", 3, 4, {2, 1}, {false, true}, false, true, {2, 1}},
+        {"5 points, plane at order 3 beside a record at order 1", 4, 5, {3, 1}, {false, true}, false, false, {-1, -1}},
+        {"6 points, plane at order 3 beside a record at order 1", 4, 6, {3, 1}, {false, true}, false, true, {3, 1}},
+        {"6 points, records at order 3 on both ends", 5, 6, {3, 3}, {true, true}, false, false, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_NurbsCurve3d_ptr curve = RandomCurve(rng, c.degree, c.count, false);
         const KAM_NurbsCurve3d_ptr before = CopyNurbsCurve3d(*curve);
         KAM_Curve3dAlignOperator op;
         op.m_curve = curve;
-        op.m_adaptDegree = adapt;
+        op.m_adaptDegree = c.adapt;
         for (int e = 0; e < 2; ++e) {
-            op.m_continuity[e] = 1;
-            op.m_targetDerivatives[e] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.2 + 0.5 * e, 4, 0);
-            op.m_targetDerivatives[e].point =
-                curve->PointAt(EndParameter(*curve, e), 0) + KAM_Point3d(0.05, -0.1, 0.02 * e);
+            op.m_continuity[e] = c.continuity[e];
+            if (c.record[e]) {
+                op.m_targetDerivatives[e] = neighbour->DerivativesAt(neighbour->Domain().Min() + 0.2 + 0.5 * e, 4, 0);
+                op.m_targetDerivatives[e].point =
+                    curve->PointAt(EndParameter(*curve, e), 0) + KAM_Point3d(0.05, -0.1, 0.02 * e);
+            } else if (e == 0) {
+                op.SetTargetPlane(0, plane);
+            }
         }
-        ASSERT_TRUE(op.Align());
-        const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
-        ASSERT_TRUE(result);
+        op.m_result = neighbour;  // an earlier result does not survive a failed run
+        EXPECT_EQ(op.Align(), c.succeeds);
         EXPECT_TRUE(SameControlPoints(*curve, *before, 0.0)) << "the input stays";
-        for (int e = 0; e < 2; ++e) ExpectMeetsRecord(*result, e, op.m_targetDerivatives[e], adapt ? 1 : 0);
-        if (!adapt) {
-            ASSERT_EQ(result->Count(), 3);
-            KAM_Point3d p, q;
-            ASSERT_TRUE(result->GetCV(1, p));
-            ASSERT_TRUE(curve->GetCV(1, q));
-            EXPECT_EQ(p, q);
-        } else {
-            EXPECT_EQ(result->Degree(), 3);
+        const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve());
+        if (!c.succeeds) {
+            EXPECT_FALSE(op.ResultCurve());
+            continue;
         }
+        ASSERT_TRUE(result);
+        for (int e = 0; e < 2; ++e) {
+            if (c.metOrder[e] < 0) continue;
+            if (c.record[e])
+                ExpectMeetsRecord(*result, e, op.m_targetDerivatives[e], c.metOrder[e]);
+            else
+                ExpectMeetsPlane(*result, e, plane, c.metOrder[e]);
+        }
+        if (c.adapt) EXPECT_EQ(result->Degree(), 3);
     }
 }
 
