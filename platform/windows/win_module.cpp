@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/win_paths.h"
 
 namespace {
@@ -31,12 +32,17 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 struct TableModule {
     const wchar_t* name;
     const char* function;
+    FARPROC (*entry)();
     int loads = 0;
+    bool absent = false;  // the host made it fail to load
 };
+
+FARPROC HtmlHelpEntry();
+FARPROC MapiEntry();
 
 struct Modules {
     std::mutex lock;
-    TableModule table[1] = {{L"hhctrl.ocx", "HtmlHelpW"}};
+    TableModule table[2] = {{L"hhctrl.ocx", "HtmlHelpW", &HtmlHelpEntry}, {L"MAPI32.DLL", "MAPISendMail", &MapiEntry}};
     std::map<void*, std::string> seen;  // handles GetModuleHandleW gave, with their paths
     WinHtmlHelpRecorder recorder = nullptr;
     void* context = nullptr;
@@ -66,13 +72,16 @@ HWND RecordHtmlHelp(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
     return nullptr;
 }
 
-FARPROC HtmlHelpEntry() {
-    HtmlHelpFunction f = &RecordHtmlHelp;
+template <typename Function>
+FARPROC AsFarProc(Function f) {
     FARPROC out = nullptr;
     static_assert(sizeof f == sizeof out, "function pointers have one size");
     std::memcpy(&out, &f, sizeof out);
     return out;
 }
+
+FARPROC HtmlHelpEntry() { return AsFarProc(HtmlHelpFunction{&RecordHtmlHelp}); }
+FARPROC MapiEntry() { return AsFarProc(LPMAPISENDMAIL{&KAM_MAPISendMail}); }
 
 std::string ProgramPath() {
     std::error_code ec;
@@ -116,6 +125,7 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     std::lock_guard<std::mutex> hold(m.lock);
     for (TableModule& row : m.table) {
         if (!name || !SameNoCase(name, row.name)) continue;
+        if (row.absent) break;
         ++row.loads;
         SetLastError(ERROR_SUCCESS);
         return reinterpret_cast<HMODULE>(&row);
@@ -142,7 +152,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    return HtmlHelpEntry();
+    return row->entry();
 }
 
 HMODULE GetModuleHandleW(LPCWSTR name) {
@@ -257,5 +267,18 @@ void WinSetHtmlHelpRecorder(WinHtmlHelpRecorder recorder, void* context) {
 
 void WinFreeAllTableModules() {
     std::lock_guard<std::mutex> hold(TheModules().lock);
-    for (TableModule& row : TheModules().table) row.loads = 0;
+    for (TableModule& row : TheModules().table) {
+        row.loads = 0;
+        row.absent = false;
+    }
+}
+
+BOOL WinSetModuleAbsent(LPCWSTR name, bool absent) {
+    std::lock_guard<std::mutex> hold(TheModules().lock);
+    for (TableModule& row : TheModules().table) {
+        if (!name || !SameNoCase(name, row.name)) continue;
+        row.absent = absent;
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -37,5 +37,6 @@ KAM_PLATFORM_API int GetThreadPriority(HANDLE thread);  // THREAD_PRIORITY_ERROR
 KAM_PLATFORM_API DWORD GetCurrentThreadId();
 KAM_PLATFORM_API DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is not a thread
 
-// Wall-clock sleep of the calling thread; 0 yields.
+// Wall-clock sleep of the calling thread; 0 yields. On the thread that took the virtual clock
+// (win_time.h) the clock moves on instead, and the thread only yields.
 KAM_PLATFORM_API void Sleep(DWORD milliseconds);

@@ -20,6 +20,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/document_objects.h"
+#include "platform/rhino/host/export_directives.h"
 #include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
@@ -265,7 +266,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor"};
+const char* const kNotYet[] = {"file", "waitfor"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -347,6 +348,7 @@ struct Session::Impl : public CRhinoScriptSource {
     std::vector<std::deque<std::wstring>*> sources;
     ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); },
                           [this](const std::string& s) { Window(s); }};
+    ExportDirectives exports{[this](json entry) { Transcript(std::move(entry)); }};
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
@@ -506,6 +508,7 @@ struct Session::Impl : public CRhinoScriptSource {
     static void Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Export(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     void UndoRedo(const std::string& d, const std::vector<ScriptToken>& t);
     void Select(const std::vector<ScriptToken>& t);
@@ -1113,6 +1116,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@msgbox answers no open message box"); }},
         {"popup", "\"ITEM > ITEM\"|dismiss", "answers the popup menu open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@popup answers no open popup menu"); }},
+        {"mapi", "result N|absent", "sets the mail client's next answer, or makes MAPI32.DLL fail to load", &Impl::Export},
+        {"zip", "stall|fail", "keeps the zip folder's item count at 0, or makes NameSpace answer none", &Impl::Export},
         {"colour", "R,G,B|cancel", "answers the colour dialog open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@colour answers no open colour dialog"); }},
     };
@@ -1144,6 +1149,12 @@ void Session::Impl::Input(Impl& host, const std::string& d, const std::vector<Sc
 void Session::Impl::Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     std::string failure;
     if (!RunDisplayDirective(d, t, host.run, failure)) Error("@" + d + " is not a display directive");
+    if (!failure.empty()) Error(failure);
+}
+
+void Session::Impl::Export(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!host.exports.Run(d, t, failure)) Error("@" + d + " is not an export directive");
     if (!failure.empty()) Error(failure);
 }
 
@@ -1324,6 +1335,7 @@ int Session::Start() {
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
+    m->exports.Start(m->run);
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1687,6 +1699,7 @@ int Session::Finish() {
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);
     WinSetHtmlHelpRecorder(nullptr, nullptr);
+    m->exports.Finish();
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

@@ -1,0 +1,91 @@
+// The export services' directives: mail and zip.
+#include "platform/rhino/host/export_directives.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/windows/mapi/win_mapi.h"
+#include "platform/windows/shell/shell_dispatch.h"
+#include "platform/windows/win_module.h"
+
+namespace kamhost {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+}  // namespace
+
+std::string ExportDirectives::FromRun(const std::string& path) const {
+    std::error_code ec;
+    const fs::path relative = fs::absolute(path, ec).lexically_normal().lexically_relative(m_run);
+    if (ec || relative.empty() || *relative.begin() == "..") return path;
+    return relative.generic_string();
+}
+
+void ExportDirectives::Start(const std::string& run_folder) {
+    m_run = fs::absolute(run_folder).lexically_normal().string();
+    std::error_code ec;
+    fs::remove_all(fs::path(m_run) / "outbox", ec);
+    WinSetMapiOutbox((fs::path(m_run) / "outbox").string());
+    m_zip_stall = m_zip_fail = false;
+    WinSetZipModes(false, false);
+    WinSetMapiRecorder(
+        [](const WinMapiCall& call, void* self) {
+            auto& me = *static_cast<ExportDirectives*>(self);
+            me.m_transcript({{"kind", "mapi"},
+                             {"flags", call.flags},
+                             {"owner", call.owner},
+                             {"answer", call.answer},
+                             {"file", call.file.empty() ? json(nullptr) : json(me.FromRun(call.file))}});
+        },
+        this);
+    WinSetZipRecorder(
+        [](const WinZipCall& call, void* self) {
+            auto& me = *static_cast<ExportDirectives*>(self);
+            me.m_transcript({{"kind", "zip"},
+                             {"archive", me.FromRun(call.archive)},
+                             {"source", me.FromRun(call.source)},
+                             {"answer", call.answer}});
+        },
+        this);
+}
+
+void ExportDirectives::Finish() {
+    WinSetMapiRecorder(nullptr, nullptr);
+    WinSetZipRecorder(nullptr, nullptr);
+    WinSetMapiOutbox("");
+    WinSetZipModes(false, false);
+}
+
+bool ExportDirectives::Run(const std::string& d, const std::vector<ScriptToken>& t, std::string& error) {
+    if (d == "mapi") {
+        if (t.size() == 1 && t[0].text == "absent") {
+            WinSetModuleAbsent(L"MAPI32.DLL", true);
+            return true;
+        }
+        if (t.size() == 2 && t[0].text == "result") {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(t[1].text.c_str(), &end, 10);
+            if (!t[1].text.empty() && *end == '\0' && t[1].text[0] != '-' && n <= 0xFFFFFFFFul) {
+                WinSetMapiNextAnswer(static_cast<ULONG>(n));
+                return true;
+            }
+        }
+        error = "@mapi takes result N (N from 0) or absent";
+        return true;
+    }
+    if (d == "zip") {
+        if (t.size() == 1 && (t[0].text == "stall" || t[0].text == "fail")) {
+            // Each line sets one mode; the other stays as it was.
+            (t[0].text == "stall" ? m_zip_stall : m_zip_fail) = true;
+            WinSetZipModes(m_zip_stall, m_zip_fail);
+            return true;
+        }
+        error = "@zip takes stall or fail";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kamhost

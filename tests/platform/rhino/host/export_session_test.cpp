@@ -1,0 +1,196 @@
+// The export services in the host, driven by the test plug-in's commands as the export plug-in calls
+// them: mail files read back by Python's email package, zip archives by its zipfile module.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
+const std::string kReader = std::string(KAM_SOURCE_DIR) + "/tests/platform/rhino/host/read_export.py";
+
+struct ExportRun {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+    ExportRun() {
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = {KAM_TEST_PLUGIN_A};
+        session = std::make_unique<kamhost::Session>(options);
+    }
+    int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
+    const std::string& Window() const { return session->CommandWindow(); }
+    fs::path Run() const { return session->RunFolder(); }
+    std::vector<json> Records(const std::string& kind) const {
+        std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
+        std::vector<json> out;
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
+        }
+        return out;
+    }
+};
+
+// What Python's reader makes of a file.
+json ReadBack(const std::string& what, const fs::path& file) {
+    const std::string command = "python3 '" + kReader + "' " + what + " '" + file.string() + "' 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return json();
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    const int status = pclose(p);
+    json j = json::parse(out, nullptr, false);
+    EXPECT_EQ(status, 0) << out;
+    return j;
+}
+
+// The attachment the test plug-in writes, made here again: every byte value three times, then a tail.
+std::string PageHex() {
+    static const char* const kDigits = "0123456789abcdef";
+    std::string bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    bytes += "<html>Ende</html>\r\n";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+TEST(ExportSession, MailFilesCarryTheSubjectNoteAndAttachmentAndTheAnswersFollowTheDirectives) {
+    ExportRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestMail 1\nTestMail 2\n@mapi result 3\nTestMail 1\nTestMail 1\nTestMail 3\n"
+                         "@mapi absent\nTestMail 1\n@expect result failure\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+
+    // Each call: its answer, and the mail file only when the client took it.
+    struct Call {
+        int answer;
+        const char* file;  // null: none written
+    };
+    const Call calls[] = {
+        {0, "outbox/0001.eml"}, {0, "outbox/0002.eml"}, {3, nullptr}, {0, "outbox/0003.eml"}, {11, nullptr}};
+    const std::vector<json> records = run.Records("mapi");
+    ASSERT_EQ(records.size(), std::size(calls)) << run.Window();  // the absent library made no call
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i]["answer"], calls[i].answer);
+        EXPECT_EQ(records[i]["flags"], 9);
+        EXPECT_EQ(records[i]["owner"], 0x1234);
+        EXPECT_EQ(records[i]["file"], calls[i].file ? json(calls[i].file) : json(nullptr));
+    }
+    EXPECT_FALSE(fs::exists(run.Run() / "outbox" / "0004.eml"));
+    // The plug-in deleted its page right after each call; the mail kept its bytes.
+    EXPECT_NE(run.Window().find("mail: no MAPI"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Window().find("attachment deleted no"), std::string::npos) << run.Window();
+
+    struct Mail {
+        const char* file;
+        const char* subject;  // decoded
+        bool encoded;         // written as an RFC 2047 word
+    };
+    const Mail mails[] = {{"0001.eml", "Mod\xC3\xA8le", true},
+                          {"0002.eml", "??????", false},  // Cyrillic has no ISO-8859-1 form
+                          {"0003.eml", "Mod\xC3\xA8le", true}};
+    for (const Mail& m : mails) {
+        SCOPED_TRACE(m.file);
+        const json mail = ReadBack("mail", run.Run() / "outbox" / m.file);
+        ASSERT_TRUE(mail.is_object());
+        EXPECT_EQ(mail["subject"], m.subject);
+        EXPECT_EQ(mail["raw_head"].get<std::string>().find("=?iso-8859-1?") != std::string::npos, m.encoded);
+        EXPECT_TRUE(mail["to"].is_null());
+        EXPECT_EQ(mail["unsent"], "1");
+        EXPECT_EQ(mail["mime"], "1.0");
+        EXPECT_EQ(mail["type"], "multipart/mixed");
+        EXPECT_EQ(mail["defects"], 0);
+        ASSERT_EQ(mail["parts"].size(), 2u);
+        const json& note = mail["parts"][0];
+        EXPECT_EQ(note["type"], "text/plain");
+        EXPECT_EQ(note["charset"], "iso-8859-1");
+        // The note's line end, its Latin-1 letters, an '=' and a trailing space survive the transfer.
+        EXPECT_EQ(note["text"],
+                  "Die Seite im Anhang.\nGr\xC3\xBC\xC3\x9F"
+                  "e = Ende ");
+        const json& page = mail["parts"][1];
+        EXPECT_EQ(page["filename"], "Seite.html");
+        EXPECT_EQ(page["type"], "text/html");
+        EXPECT_EQ(page["hex"], PageHex());
+    }
+}
+
+TEST(ExportSession, ZipArchivesHoldTheFileDeflatedAndTheModesBoundThePoll) {
+    ExportRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* printed;
+        bool archive_holds_page;
+    };
+    const Case cases[] = {
+        {"a page zipped", "TestZip 1\n", "zip folder yes, copy ok, count 1 after 1 polls in 1000 ms, live 0", true},
+        {"a page that is not there", "TestZip 2\n",
+         "zip folder yes, copy failed, count 0 after 10 polls in 11000 ms, live 0", false},
+        {"the archive a text file", "TestZip 3\n", "zip folder no, copy failed, count -1 after 0 polls in 0 ms, live 0",
+         false},
+        {"the copy stalls", "@zip stall\nTestZip 1\n",
+         "zip folder yes, copy ok, count 0 after 10 polls in 11000 ms, live 0", true},
+        {"the name space fails", "@zip fail\nTestZip 1\n",
+         "zip folder no, copy failed, count -1 after 0 polls in 0 ms, live 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run.Script(c.lines), 0) << run.Window();
+        EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
+        const fs::path archive = run.Run() / "temp" / "Seite.zip";
+        if (!c.archive_holds_page) continue;
+        const json z = ReadBack("zip", archive);
+        ASSERT_TRUE(z.is_object());
+        EXPECT_TRUE(z["bad"].is_null());
+        ASSERT_EQ(z["entries"].size(), 1u);
+        EXPECT_EQ(z["entries"][0]["name"], "Seite.html");
+        EXPECT_EQ(z["entries"][0]["compress"], 8);  // deflated
+        EXPECT_EQ(z["entries"][0]["hex"], PageHex());
+    }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    // Each CopyHere is recorded with its answer: added, the missing page, added under stall.
+    const std::vector<json> zips = run.Records("zip");
+    ASSERT_EQ(zips.size(), 3u);
+    EXPECT_EQ(zips[0]["answer"], 0);
+    EXPECT_EQ(zips[0]["archive"], "temp/Seite.zip");
+    EXPECT_EQ(zips[0]["source"], "temp/Seite.html");
+    EXPECT_EQ(zips[1]["answer"], static_cast<int32_t>(0x80070002u));
+    EXPECT_EQ(zips[2]["answer"], 0);
+}
+
+TEST(ExportSession, MalformedExportDirectivesAreScriptErrors) {
+    ExportRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    for (const char* line : {"@mapi result x\n", "@mapi result -1\n", "@mapi\n", "@mapi present\n", "@zip\n",
+                             "@zip slow\n", "@zip stall fail\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run.Script(line), kamhost::kExitScriptError) << run.Window();
+    }
+    (void)run.session->Finish();
+}
+
+}  // namespace

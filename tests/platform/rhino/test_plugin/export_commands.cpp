@@ -1,0 +1,179 @@
+// The test plug-in's commands for the export services, calling them as the export plug-in does:
+// TestMail sends a page through Simple MAPI and deletes it at once; TestZip makes a zip archive
+// through the shell's zip folder with a bounded poll.
+#include <cstdio>
+#include <string>
+
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_get.h"
+#include "platform/windows/mapi/win_mapi.h"
+#include "platform/windows/shell/shell_dispatch.h"
+#include "platform/windows/win_code_page.h"
+#include "platform/windows/win_files.h"
+#include "platform/windows/win_module.h"
+#include "platform/windows/win_stdio.h"
+#include "platform/windows/win_thread.h"
+#include "platform/windows/win_time.h"
+
+#if defined(KAM_TEST_PLUGIN_VARIANT_B)
+#define KAM_SUFFIX L"B"
+#define KAM_ID_SUFFIX "0b"
+#elif defined(KAM_TEST_PLUGIN_VARIANT_DUP)
+#define KAM_SUFFIX L"D"
+#define KAM_ID_SUFFIX "0d"
+#else
+#define KAM_SUFFIX L""
+#define KAM_ID_SUFFIX "0a"
+#endif
+
+namespace {
+
+ON_UUID Id(const char* text) {
+    ON_UUID id;
+    (void)ON_UuidFromString(text, id);
+    return id;
+}
+
+bool GetNumber(const wchar_t* prompt, int& n) {
+    CRhinoGetInteger get;
+    get.SetCommandPrompt(prompt);
+    if (get.GetNumber() != CRhinoGet::number) return false;
+    n = get.Number();
+    return true;
+}
+
+// The attachment's bytes: every byte value, so that an encoding that loses one shows.
+std::string AttachmentBytes() {
+    std::string bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes + "<html>Ende</html>\r\n";
+}
+
+bool WriteBytes(const wchar_t* path, const std::string& bytes) {
+    std::FILE* f = _wfopen(path, L"wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// ANSI text in a buffer of 2n + 2 bytes, as the export plug-in converts.
+std::string Ansi(const std::wstring& text) {
+    std::string out(2 * text.size() + 2, '\0');
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return out;
+}
+
+// TestMail N: 1 a Latin-1 subject, 2 a Cyrillic one, 3 an attachment that is not there.
+class MailCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000089" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMail" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int which = 0;
+        if (!GetNumber(L"Mail", which)) return cancel;
+        HMODULE mapi = LoadLibraryW(which == 1 ? L"MAPI32.DLL" : L"mapi32.dll");
+        const auto send = mapi ? reinterpret_cast<LPMAPISENDMAIL>(GetProcAddress(mapi, "MAPISendMail")) : nullptr;
+        if (!send) {
+            RhinoApp().Print(L"mail: no MAPI\n");
+            return failure;
+        }
+        (void)CreateDirectoryW(L"C:\\temp", nullptr);
+        const wchar_t* page = which == 3 ? L"C:\\temp\\gone.html" : L"C:\\temp\\Seite.html";
+        if (which != 3 && !WriteBytes(page, AttachmentBytes())) return failure;
+        std::string subject = Ansi(which == 2 ? L"\x041C\x043E\x0434\x0435\x043B\x044C" : L"Mod\x00E8le"),
+                    note = Ansi(
+                        L"Die Seite im Anhang.\r\nGr\x00FC\x00DF"
+                        L"e = Ende "),
+                    path = Ansi(page);
+        MapiFileDesc file;
+        file.nPosition = static_cast<ULONG>(-1);
+        file.lpszPathName = path.data();
+        file.lpszFileName = path.data();
+        MapiMessage message;
+        message.lpszSubject = subject.data();
+        message.lpszNoteText = note.data();
+        message.nFileCount = 1;
+        message.lpFiles = &file;
+        const ULONG answer = send(0, 0x1234, &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
+        // The caller's file goes at once, as the export plug-in deletes it.
+        const bool deleted = which == 3 || DeleteFileW(page);
+        RhinoApp().Print(L"mail answer %u, attachment deleted %s\n", answer, deleted ? L"yes" : L"no");
+        return success;
+    }
+} the_mail;
+
+// TestZip N: the page zipped into C:\temp\Seite.zip. 1 a page that is there, 2 one that is not,
+// 3 the archive a text file, not a zip.
+class ZipCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000090" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestZip" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int which = 0;
+        if (!GetNumber(L"Zip", which)) return cancel;
+        (void)CreateDirectoryW(L"C:\\temp", nullptr);
+        const wchar_t* archive = L"C:\\temp\\Seite.zip";
+        const std::string empty_record =
+            which == 3 ? std::string("no zip at all\n") : std::string("PK\x05\x06", 4) + std::string(18, '\0');
+        if (!WriteBytes(archive, empty_record)) return failure;
+        if (which != 2 && !WriteBytes(L"C:\\temp\\Seite.html", AttachmentBytes())) return failure;
+        const DWORD began = GetTickCount();
+        const HRESULT init = CoInitialize(nullptr);
+        IShellDispatch* shell = nullptr;
+        HRESULT hr = CoCreateInstance(CLSID_Shell, nullptr, CLSCTX_INPROC_SERVER, IID_IShellDispatch,
+                                      reinterpret_cast<void**>(&shell));
+        LONG count = -1;
+        int polls = 0;
+        HRESULT copied = E_FAIL;
+        bool folder_found = false;
+        if (hr == S_OK && shell) {
+            VARIANT where;
+            VariantInit(&where);
+            where.vt = VT_BSTR;
+            where.bstrVal = SysAllocString(archive);
+            Folder* folder = nullptr;
+            hr = shell->NameSpace(where, &folder);
+            folder_found = folder != nullptr;
+            if (folder) {
+                VARIANT item, options;
+                VariantInit(&item);
+                VariantInit(&options);
+                item.vt = VT_BSTR;
+                item.bstrVal = SysAllocString(L"C:\\temp\\Seite.html");
+                options.vt = VT_I4;
+                options.lVal = 4;
+                copied = folder->CopyHere(item, options);
+                Sleep(1000);
+                // Bounded: the copy may never end.
+                for (count = 0; count < 1 && polls < 10; ++polls) {
+                    FolderItems* items = nullptr;
+                    if (folder->Items(&items) == S_OK && items) {
+                        (void)items->get_Count(&count);
+                        items->Release();
+                    }
+                    if (count < 1) Sleep(1000);
+                }
+                VariantClear(&item);
+                VariantClear(&options);
+                folder->Release();
+            }
+            VariantClear(&where);
+            shell->Release();
+        }
+        if (SUCCEEDED_HR(init)) CoUninitialize();
+        (void)DeleteFileW(L"C:\\temp\\Seite.html");
+        RhinoApp().Print(L"zip folder %s, copy %s, count %d after %d polls in %u ms, live %d\n",
+                         folder_found ? L"yes" : L"no", copied == S_OK ? L"ok" : L"failed", static_cast<int>(count),
+                         polls, static_cast<unsigned>(GetTickCount() - began), WinLiveComObjects());
+        return success;
+    }
+
+private:
+    static bool SUCCEEDED_HR(HRESULT hr) { return hr >= 0; }
+} the_zip;
+
+}  // namespace
