@@ -24,10 +24,10 @@ struct ExportRun {
     KAM_TestFolder folder;
     kamhost::Options options;
     std::unique_ptr<kamhost::Session> session;
-    ExportRun() {
+    explicit ExportRun(std::vector<std::string> plugins = {KAM_TEST_PLUGIN_A}) {
         options.run_dir = folder.Sub("run");
         options.echo = false;
-        options.plugins = {KAM_TEST_PLUGIN_A};
+        options.plugins = std::move(plugins);
         session = std::make_unique<kamhost::Session>(options);
     }
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
@@ -180,6 +180,46 @@ TEST(ExportSession, ZipArchivesHoldTheFileDeflatedAndTheModesBoundThePoll) {
     EXPECT_EQ(zips[0]["source"], "temp/Seite.html");
     EXPECT_EQ(zips[1]["answer"], static_cast<int32_t>(0x80070002u));
     EXPECT_EQ(zips[2]["answer"], 0);
+}
+
+TEST(ExportSession, APlugInFindsAndDrivesTheOtherInItsOwnStateAndGetsItsLineBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> plugins;
+        const char* script;
+        std::vector<const char*> printed;  // in this order
+    };
+    const Case cases[] = {
+        {"B drives A, both numbers on its line",
+         {KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B},
+         "TestDriveB 5 6\n",
+         {"driveB: other TestPlugIn, file libkam_test_plugin_A.so",
+          "state: own state yes, template \"variant\" hidden, number 42",
+          "driveB: ran yes, back in own state yes, template \"variantB\", numbers 5 6"}},
+        {"A drives B, the second number on the next line",
+         {KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B},
+         "TestDrive 7\n8\n",
+         {"drive: other TestPlugInB, file libkam_test_plugin_B.so",
+          "stateB: own state yes, template \"variantB\" hidden, number 42",
+          "drive: ran yes, back in own state yes, template \"variant\", numbers 7 8"}},
+        {"A alone finds none",
+         {KAM_TEST_PLUGIN_A},
+         "TestDrive 1 2\n",
+         {"drive: other not loaded, file ", ", numbers 1 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRun run(c.plugins);
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        (void)run.Script(c.script);
+        size_t at = 0;
+        for (const char* p : c.printed) {
+            const size_t found = run.Window().find(p, at);
+            ASSERT_NE(found, std::string::npos) << p << "\n" << run.Window();
+            at = found;
+        }
+        (void)run.session->Finish();
+    }
 }
 
 TEST(ExportSession, MalformedExportDirectivesAreScriptErrors) {

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_get.h"
+#include "platform/rhino/rhino_plugin_manager.h"
+#include "platform/rhino/rhino_ui_dialog.h"
 #include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/shell/shell_dispatch.h"
 #include "platform/windows/win_code_page.h"
@@ -19,12 +22,18 @@
 #if defined(KAM_TEST_PLUGIN_VARIANT_B)
 #define KAM_SUFFIX L"B"
 #define KAM_ID_SUFFIX "0b"
+#define KAM_OTHER_SUFFIX L""
+#define KAM_OTHER_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000a"
 #elif defined(KAM_TEST_PLUGIN_VARIANT_DUP)
 #define KAM_SUFFIX L"D"
 #define KAM_ID_SUFFIX "0d"
+#define KAM_OTHER_SUFFIX L""
+#define KAM_OTHER_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000a"
 #else
 #define KAM_SUFFIX L""
 #define KAM_ID_SUFFIX "0a"
+#define KAM_OTHER_SUFFIX L"B"
+#define KAM_OTHER_ID "6a3c1f0e-2b4d-4c8e-9f10-00000000000b"
 #endif
 
 namespace {
@@ -175,5 +184,59 @@ public:
 private:
     static bool SUCCEEDED_HR(HRESULT hr) { return hr >= 0; }
 } the_zip;
+
+// This module's empty dialog 2016 as a hidden helper window: the label it shows names the module
+// whose template it was made from.
+std::wstring HelperLabel(bool& shown) {
+    CRhinoUiDialog helper;
+    if (!helper.Create(2016, nullptr)) return L"(none)";
+    CString label;
+    helper.GetDlgItemText(1000, label);
+    shown = ::IsWindowVisible(helper.m_hWnd) != FALSE;
+    (void)helper.DestroyWindow();
+    return label.GetString();
+}
+
+bool InOwnState() { return AfxGetModuleState() == AfxGetStaticModuleState(); }
+
+// TestState N: what the other plug-in's TestDrive runs; prints its state, template and number.
+class StateCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000091" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestState" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int n = 0;
+        if (!GetNumber(L"Number", n)) return cancel;
+        bool shown = false;
+        const std::wstring label = HelperLabel(shown);
+        RhinoApp().Print(L"state%s: own state %s, template \"%s\" %s, number %d\n", KAM_SUFFIX,
+                         InOwnState() ? L"yes" : L"no", label.c_str(), shown ? L"shown" : L"hidden", n);
+        return success;
+    }
+} the_state;
+
+// TestDrive: reads a number, finds the other plug-in, runs its TestState through RunScript, and then
+// reads a second number from the line it came from.
+class DriveCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000092" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestDrive" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int first = 0, second = 0;
+        if (!GetNumber(L"First", first)) return cancel;
+        const CRhinoPlugInRecord* other = RhinoPlugInManager().GetLoadedPlugIn(Id(KAM_OTHER_ID));
+        std::wstring file = other && other->FileName() ? other->FileName() : L"";
+        file = file.substr(file.find_last_of(L'/') + 1);
+        RhinoApp().Print(L"drive%s: other %s, file %s\n", KAM_SUFFIX, other ? other->PlugInName() : L"not loaded",
+                         file.c_str());
+        const bool ran = RhinoApp().RunScript(L"_TestState" KAM_OTHER_SUFFIX L" 42", 0);
+        bool shown = false;
+        const std::wstring label = HelperLabel(shown);
+        if (!GetNumber(L"Second", second)) return cancel;
+        RhinoApp().Print(L"drive%s: ran %s, back in own state %s, template \"%s\", numbers %d %d\n", KAM_SUFFIX,
+                         ran ? L"yes" : L"no", InOwnState() ? L"yes" : L"no", label.c_str(), first, second);
+        return success;
+    }
+} the_drive;
 
 }  // namespace
