@@ -349,6 +349,8 @@ int WinRunIdleStep(WinMessageFilter filter, void* context) {
         (void)TranslateMessage(&m);
         (void)DispatchMessageW(&m);
     }
+    // What was invalidated paints once the queue is empty, as Windows sends WM_PAINT last.
+    (void)kam_win::PaintInvalidWindows();
     return dispatched;
 }
 

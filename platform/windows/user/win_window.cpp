@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <mutex>
 
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_message.h"
@@ -607,8 +608,55 @@ BOOL IsIconic(HWND window) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [](WindowRecord& r) { return LRESULT(r.minimised); }));
 }
 
-BOOL UpdateWindow(HWND window) { return IsWindow(window); }
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) { return IsWindow(window); }
+namespace {
+
+// Windows that paint and were invalidated since they last painted, in the order of invalidation.
+std::mutex g_paint_lock;
+std::vector<HWND> g_to_paint;
+
+bool TakeFromPaintQueue(HWND window) {
+    std::lock_guard<std::mutex> hold(g_paint_lock);
+    const auto it = std::find(g_to_paint.begin(), g_to_paint.end(), window);
+    if (it == g_to_paint.end()) return false;
+    g_to_paint.erase(it);
+    return true;
+}
+
+}  // namespace
+
+int kam_win::PaintInvalidWindows() {
+    std::vector<HWND> mine;
+    {
+        std::lock_guard<std::mutex> hold(g_paint_lock);
+        if (g_to_paint.empty()) return 0;
+        for (HWND w : g_to_paint)
+            if (OwnRecord(w)) mine.push_back(w);
+    }
+    int painted = 0;
+    for (HWND w : mine) {
+        if (!TakeFromPaintQueue(w) || !IsWindowVisible(w)) continue;
+        (void)SendMessageW(w, WM_PAINT, 0, 0);
+        ++painted;
+    }
+    return painted;
+}
+
+// Only windows that paint (owner-drawn statics) take WM_PAINT; for the others there is nothing to draw.
+BOOL UpdateWindow(HWND window) {
+    if (!IsWindow(window)) return FALSE;
+    if (TakeFromPaintQueue(window) && OwnRecord(window)) (void)SendMessageW(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+    const std::shared_ptr<WindowRecord> r = FindWindowRecord(window);
+    if (!r) return FALSE;
+    if (r->paints) {
+        std::lock_guard<std::mutex> hold(g_paint_lock);
+        if (std::find(g_to_paint.begin(), g_to_paint.end(), window) == g_to_paint.end()) g_to_paint.push_back(window);
+    }
+    return TRUE;
+}
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [enable](WindowRecord& r) -> LRESULT {
