@@ -1,6 +1,8 @@
 // `@dlg` on real windows and `@dump dialog`.
 #include "platform/rhino/host/dialog_directives.h"
 
+#include "platform/gdiplus/gdiplus_canvas.h"
+
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/session.h"
@@ -257,6 +259,17 @@ json WindowJson(HWND w, HWND parent) {
         j["close"] = !menu || !(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
     }
     if (const std::wstring tip = WinToolTipText(w); !tip.empty()) j["tip"] = Utf8FromWide(tip);
+    if (cls == WC_STATICW && (StyleOf(w) & SS_TYPEMASK) == SS_OWNERDRAW) {
+        // What its owner drew on it last through GDI+: a picture stretched into a rectangle, or a fill.
+        const GdipWindowDrawing drawn = GdipLastDrawing(w);
+        json d{{"kind", drawn.kind.empty() ? json(nullptr) : json(drawn.kind)}};
+        if (!drawn.kind.empty())
+            d["rect"] = {drawn.rect.X, drawn.rect.Y, drawn.rect.X + drawn.rect.Width, drawn.rect.Y + drawn.rect.Height};
+        if (drawn.kind == "image") d["picture"] = {drawn.image_width, drawn.image_height};
+        if (drawn.kind == "fill")
+            d["colour"] = {(drawn.colour >> 16) & 0xFF, (drawn.colour >> 8) & 0xFF, drawn.colour & 0xFF};
+        j["drawn"] = d;
+    }
     if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
     if (const CRhinoUiOptionsListCtrl* list = CRhinoUiOptionsListCtrl::FromWindow(w)) {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gdiplus/gdiplus_canvas.h"
+#include "platform/mfc/afx_file_dialog.h"
+#include "platform/rhino/host/input_text.h"
 #include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/shell/shell_dispatch.h"
 #include "platform/windows/win_module.h"
@@ -30,6 +33,7 @@ void ExportDirectives::Start(const std::string& run_folder) {
     WinSetMapiOutbox((fs::path(m_run) / "outbox").string());
     m_zip_stall = m_zip_fail = false;
     WinSetZipModes(false, false);
+    GdipResetForRun();
     WinSetMapiRecorder(
         [](const WinMapiCall& call, void* self) {
             auto& me = *static_cast<ExportDirectives*>(self);
@@ -86,6 +90,29 @@ bool ExportDirectives::Run(const std::string& d, const std::vector<ScriptToken>&
         return true;
     }
     return false;
+}
+
+bool ExportDirectives::AnswerFileDialog(CFileDialog& dialog, const std::vector<ScriptToken>& t, std::string& error) {
+    const char* usage = "@file takes select NAME, cancel, or a path";
+    std::string act;
+    if (t.size() == 1 && t[0].kind == ScriptToken::Kind::word && t[0].text == "cancel") {
+        dialog.ScriptCancel();
+        act = "cancel";
+    } else if (t.size() == 2 && t[0].kind == ScriptToken::Kind::word && t[0].text == "select") {
+        if (!dialog.ScriptSelect(WideFromUtf8(t[1].text), error)) error = "@file select: " + error;
+        act = "select";
+    } else if (t.size() == 1) {
+        if (!dialog.ScriptConfirm(WideFromUtf8(t[0].text), error)) error = "@file: " + error;
+        act = "confirm";
+    } else {
+        error = usage;
+        return false;
+    }
+    m_transcript({{"kind", "file_dialog"},
+                  {"act", act},
+                  {"text", t.size() == 2 ? t[1].text : t[0].text},
+                  {"refused", error.empty() ? json(nullptr) : json(error)}});
+    return true;
 }
 
 }  // namespace kamhost

@@ -13,6 +13,8 @@
 
 #include "platform/rhino/host/script_parser.h"
 
+class CFileDialog;
+
 namespace kamhost {
 
 class ExportDirectives {
@@ -26,6 +28,9 @@ public:
     // False for a directive that is not one of these; error is a script error's text, empty when
     // the directive succeeded.
     bool Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error);
+    // One `@file` line for the open dialog: select NAME, cancel, or a path to confirm (a name from
+    // the dialog's folder, or a Windows path). The act goes to the transcript as `file_dialog`.
+    bool AnswerFileDialog(CFileDialog& dialog, const std::vector<ScriptToken>& t, std::string& error);
 
 private:
     std::string FromRun(const std::string& path) const;

@@ -1,6 +1,8 @@
 // kamhost::Session: start-up, the script loop and its directives, dumps, expectations, shutdown.
 #include "platform/rhino/host/session.h"
 
+#include "platform/mfc/afx_file_dialog.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -266,7 +268,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"file", "waitfor"};
+const char* const kNotYet[] = {"waitfor"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -520,8 +522,9 @@ struct Session::Impl : public CRhinoScriptSource {
 
     // Modal answers: a message box or a popup takes the next line when that line is its directive
     // (blank and comment lines passed over), else its default, leaving the line.
-    bool TakeModalLine(const char* directive, ScriptLine& line);
+    bool TakeModalLine(const char* directive, ScriptLine& line, const char* also = nullptr);
     static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
+    static bool OnFileDialog(CFileDialog& dialog, void* self);
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
     static void OnHtmlHelp(const WinHtmlHelpCall& call, void* self) {
         Impl& m = *static_cast<Impl*>(self);
@@ -576,7 +579,7 @@ bool Session::Impl::ModalStep(void* self) {
     return m.Step(script, false, nullptr);
 }
 
-bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
+bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line, const char* also) {
     (void)WinRunIdleStep();  // a modal loop runs an idle step before it reads
     if (scripts.empty() || scripts.back()->stopped) return false;
     Script& script = *scripts.back();
@@ -584,7 +587,9 @@ bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
         std::string error;
         if (!ParseScriptLine(script.lines[k], static_cast<int>(k + 1), line, error)) return false;
         if (line.kind == ScriptLine::nothing) continue;
-        if (line.kind != ScriptLine::directive || line.name != directive || line.cancel) return false;
+        if (line.kind != ScriptLine::directive || (line.name != directive && !(also && line.name == also)) ||
+            line.cancel)
+            return false;
         script.next = k + 1;
         Window(script.lines[k] + "\n");
         Transcript({{"kind", "answer"}, {"line", static_cast<int>(k + 1)}, {"text", script.lines[k]}});
@@ -633,6 +638,27 @@ int Session::Impl::OnMessageBox(const std::wstring& text, const std::wstring& ca
                   {"type", static_cast<int>(type)},
                   {"answer", answer}});
     return answer;
+}
+
+// A file dialog takes the `@file` lines that follow, one act each, and the `@dump` lines between them
+// (so that its pane can be looked at); any other line cancels it, and stays.
+bool Session::Impl::OnFileDialog(CFileDialog& dialog, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    ScriptLine line;
+    if (!m.TakeModalLine("file", line, "dump")) return false;
+    const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+    try {
+        if (line.name == "dump") {
+            m.Dump(line.tokens);
+            return true;
+        }
+        std::string error;
+        (void)m.exports.AnswerFileDialog(dialog, line.tokens, error);
+        if (!error.empty()) throw LineFailure{kExitScriptError, error};
+    } catch (const LineFailure& f) {
+        m.Report(where, f, line.line);
+    }
+    return true;
 }
 
 std::vector<std::wstring> Session::Impl::OnPopup(const std::vector<WinMenuItem>& menu, void* self) {
@@ -1116,6 +1142,9 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@msgbox answers no open message box"); }},
         {"popup", "\"ITEM > ITEM\"|dismiss", "answers the popup menu open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@popup answers no open popup menu"); }},
+        {"file", "select NAME|P|cancel",
+         "answers the file dialog open when it is read: selects an item of its folder, confirms a path, or cancels",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@file answers no open file dialog"); }},
         {"mapi", "result N|absent", "sets the mail client's next answer, or makes MAPI32.DLL fail to load", &Impl::Export},
         {"zip", "stall|fail", "keeps the zip folder's item count at 0, or makes NameSpace answer none", &Impl::Export},
         {"colour", "R,G,B|cancel", "answers the colour dialog open when it is read",
@@ -1336,6 +1365,7 @@ int Session::Start() {
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
     m->exports.Start(m->run);
+    AfxSetFileDialogAnswerer(&Impl::OnFileDialog, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1700,6 +1730,7 @@ int Session::Finish() {
     WinSetPopupAnswerer(nullptr, nullptr);
     WinSetHtmlHelpRecorder(nullptr, nullptr);
     m->exports.Finish();
+    AfxSetFileDialogAnswerer(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

@@ -2,8 +2,14 @@
 // TestMail sends a page through Simple MAPI and deletes it at once; TestZip makes a zip archive
 // through the shell's zip folder with a bounded poll.
 #include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <vector>
 #include <string>
 
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/afx_controls.h"
+#include "platform/mfc/afx_file_dialog.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
@@ -12,9 +18,15 @@
 #include "platform/rhino/rhino_ui_dialog.h"
 #include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/shell/shell_dispatch.h"
+#include "platform/windows/shell/shell_items.h"
+#include "platform/windows/user/win_controls.h"
+#include "platform/windows/user/win_list_view.h"
+#include "platform/windows/user/win_message.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_code_page.h"
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_module.h"
+#include "platform/windows/win_paths.h"
 #include "platform/windows/win_stdio.h"
 #include "platform/windows/win_thread.h"
 #include "platform/windows/win_time.h"
@@ -238,5 +250,167 @@ public:
         return success;
     }
 } the_drive;
+
+// The picture every previewed file shows: 4 x 2 pixels, top row red, green, blue, white; bottom row
+// black, yellow, cyan, magenta.
+HBITMAP PreviewPicture() {
+    static const COLORREF kColours[8] = {RGB(255, 0, 0), RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 255),
+                                         RGB(0, 0, 0),   RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
+    BYTE bits[8 * 4];
+    for (int i = 0; i < 8; ++i) {
+        bits[4 * i] = GetBValue(kColours[i]);
+        bits[4 * i + 1] = GetGValue(kColours[i]);
+        bits[4 * i + 2] = GetRValue(kColours[i]);
+        bits[4 * i + 3] = 0;
+    }
+    return CreateBitmap(4, 2, 1, 32, bits);
+}
+
+// The pane's picture: drawn stretched, or a grey fill without one.
+class PreviewStatic : public CStatic {
+public:
+    ~PreviewStatic() override { delete m_picture; }
+    void SetPicture(HBITMAP bitmap) {
+        const HDC dc = ::GetDC(m_hWnd);
+        const HPALETTE palette = CreateHalftonePalette(dc);
+        delete m_picture;
+        m_picture = bitmap ? new Gdiplus::Bitmap(bitmap, palette) : nullptr;
+        (void)::ReleaseDC(m_hWnd, dc);
+        InvalidateRect(nullptr, TRUE);
+        (void)DeleteObject(palette);
+    }
+    void DrawItem(LPDRAWITEMSTRUCT item) override {
+        Gdiplus::Graphics g(static_cast<HDC>(item->hDC));
+        const RECT& r = item->rcItem;
+        const Gdiplus::Rect to(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (m_picture) {
+            (void)g.DrawImage(m_picture, to);
+        } else {
+            Gdiplus::SolidBrush grey(Gdiplus::Color(240, 240, 240));
+            (void)g.FillRectangle(&grey, to);
+        }
+        RhinoApp().Print(L"preview drew %s, status %d\n", m_picture ? L"the picture" : L"grey",
+                         static_cast<int>(g.GetLastStatus()));
+    }
+
+private:
+    Gdiplus::Bitmap* m_picture = nullptr;
+};
+
+class PreviewDialog;
+
+// The folder view's hook: a newly selected item's path, from its data and through the shell browser.
+class FolderViewHook : public CWnd {
+public:
+    PreviewDialog* m_dialog = nullptr;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+class PreviewDialog : public CFileDialog {
+public:
+    PreviewDialog(const wchar_t* initial, DWORD size)
+        : CFileDialog(FALSE, L"html", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING,
+                      L"WebGL HTML Files (*.html)|*.html||"),
+          m_buffer(size + 1, L'\0') {
+        m_ofn.Flags |= OFN_ENABLETEMPLATE;
+        m_ofn.hInstance = AfxGetResourceHandle();
+        m_ofn.lpTemplateName = MAKEINTRESOURCEW(101);
+        std::wcsncpy(m_buffer.data(), initial, size);
+        m_ofn.lpstrFile = m_buffer.data();
+        m_ofn.nMaxFile = size;
+    }
+    BOOL OnInitDialog() override {
+        CFileDialog::OnInitDialog();
+        (void)m_preview.SubclassDlgItem(1002, this);
+        m_hook.m_dialog = this;
+        RhinoApp().Print(L"pane made in its state %s, placeholder %s, preview window %lld\n",
+                         InOwnState() ? L"yes" : L"no", ::GetDlgItem(m_hWnd, 1119) ? L"yes" : L"no",
+                         static_cast<long long>(reinterpret_cast<intptr_t>(m_preview.m_hWnd)));
+        return TRUE;
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        const auto* n = reinterpret_cast<const OFNOTIFYW*>(lParam);
+        if (n->hdr.code != CDN_FOLDERCHANGE) return CFileDialog::OnNotify(wParam, lParam, result);
+        if (m_hook.m_hWnd) (void)m_hook.UnsubclassWindow();
+        (void)m_hook.SubclassWindow(::GetDlgItem(::GetParent(m_hWnd), 1121));
+        RhinoApp().Print(L"folder change %s\n", GetFolderPath().GetString());
+        m_preview.SetPicture(nullptr);
+        *result = 0;
+        return TRUE;
+    }
+    void Preview(const std::wstring& path, bool folder) {
+        RhinoApp().Print(L"preview %s%s\n", path.c_str(), folder ? L" (a folder)" : L"");
+        if (folder) {
+            m_preview.SetPicture(nullptr);
+            return;
+        }
+        const HBITMAP picture = PreviewPicture();
+        m_preview.SetPicture(picture);
+        (void)DeleteObject(picture);
+    }
+    ~PreviewDialog() override {
+        if (m_hook.m_hWnd) (void)m_hook.UnsubclassWindow();
+    }
+
+private:
+    std::vector<wchar_t> m_buffer;
+    PreviewStatic m_preview;
+    FolderViewHook m_hook;
+};
+
+BOOL FolderViewHook::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    *result = 0;
+    if (change->hdr.code != LVN_ITEMCHANGED || change->iItem < 0 || !(change->uChanged & LVIF_STATE) ||
+        !(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED))
+        return TRUE;
+    wchar_t from_data[MAX_PATH] = {}, from_chain[MAX_PATH] = {};
+    (void)SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(change->lParam), from_data);
+    // The browser chain, which the program takes when an item has no data.
+    auto* browser = reinterpret_cast<IShellBrowser*>(::SendMessageW(::GetParent(m_hWnd), WM_GETISHELLBROWSER, 0, 0));
+    IShellView* view = nullptr;
+    IFolderView* folder = nullptr;
+    PITEMID_CHILD item = nullptr;
+    if (browser && browser->QueryActiveShellView(&view) == S_OK &&
+        view->QueryInterface(IID_IFolderView, reinterpret_cast<void**>(&folder)) == S_OK &&
+        folder->Item(change->iItem, &item) == S_OK)
+        (void)SHGetPathFromIDListW(item, from_chain);
+    ILFree(item);
+    if (folder) folder->Release();
+    if (view) view->Release();
+    const std::wstring path = from_data;
+    RhinoApp().Print(L"selected %d %s, chain %s\n", change->iItem, from_data,
+                     path == from_chain ? L"same" : L"differs");
+    std::error_code ec;
+    m_dialog->Preview(path.substr(path.find_last_of(L'\\') + 1),
+                      std::filesystem::is_directory(WinPathToNative(path.c_str()), ec));
+    return TRUE;
+}
+
+// TestSaveDialog N: the save dialog with its preview pane, a file buffer of N characters, the
+// initial name C:\temp\pages\page.html.
+class SaveDialogCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000093" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestSaveDialog" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        int size = 0;
+        if (!GetNumber(L"Buffer", size) || size < 1) return cancel;
+        Gdiplus::GdiplusStartupInput input;
+        uintptr_t token = 0;
+        if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return failure;
+        INT_PTR answer = 0;
+        std::wstring path;
+        {
+            PreviewDialog dialog(L"C:\\temp\\pages\\page.html", static_cast<DWORD>(size));
+            answer = dialog.DoModal();
+            path = dialog.GetPathName().GetString();
+        }
+        Gdiplus::GdiplusShutdown(token);
+        RhinoApp().Print(L"dialog answered %d, path %s, error %u\n", static_cast<int>(answer),
+                         answer == IDOK ? path.c_str() : L"-", static_cast<unsigned>(CommDlgExtendedError()));
+        return answer == IDOK ? success : cancel;
+    }
+} the_save_dialog;
 
 }  // namespace
