@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/gdiplus_canvas.h"
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
 
@@ -220,6 +221,152 @@ TEST(ExportSession, APlugInFindsAndDrivesTheOtherInItsOwnStateAndGetsItsLineBack
         }
         (void)run.session->Finish();
     }
+}
+
+// The run folder's C:\temp\pages: two pages and a folder.
+void MakePages(const fs::path& run) {
+    fs::create_directories(run / "temp" / "pages" / "sub");
+    std::ofstream(run / "temp" / "pages" / "a.html") << "a";
+    std::ofstream(run / "temp" / "pages" / "b.html") << "b";
+}
+
+// The window handles the plug-in printed for its preview statics, in order.
+std::vector<HWND> PreviewWindows(const std::string& window) {
+    std::vector<HWND> out;
+    const std::string mark = "preview window ";
+    for (size_t at = window.find(mark); at != std::string::npos; at = window.find(mark, at + 1))
+        out.push_back(reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(window.substr(at + mark.size())))));
+    return out;
+}
+
+TEST(ExportSession, TheFileDialogNotifiesSelectionsWithPathsAndAnswersAsAPersonWould) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int code;                          // the script's exit code
+        std::vector<const char*> printed;  // in this order
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"three picks, the same item again too, then a folder; a name gets the extension",
+         "TestSaveDialog 4096\n@file select a.html\n@file select b.html\n@file select A.HTML\n@file select sub\n"
+         "@file c\n",
+         0,
+         {"folder change C:\\temp\\pages", "preview drew grey", "selected 1 C:\\temp\\pages\\a.html, chain same",
+          "preview drew the picture", "selected 2 C:\\temp\\pages\\b.html, chain same",
+          "selected 1 C:\\temp\\pages\\a.html, chain same", "selected 0 C:\\temp\\pages\\sub, chain same",
+          "preview sub (a folder)", "preview drew grey", "dialog answered 1, path C:\\temp\\pages\\c.html, error 0"},
+         {"differs"}},
+        {"overwriting asks; no keeps the dialog open, yes takes the file",
+         "TestSaveDialog 4096\n@file a.html\n@msgbox no\n@file b\n@msgbox yes\n",
+         0,
+         {"a.html already exists.", "b.html already exists.", "dialog answered 1, path C:\\temp\\pages\\b.html"},
+         {"path C:\\temp\\pages\\a.html"}},
+        {"a path over the buffer cancels",
+         "TestSaveDialog 20\n@file c\n",
+         0,
+         {"dialog answered 2, path -, error 12291"},
+         {}},
+        {"a path that just fits",
+         "TestSaveDialog 21\n@file c\n",
+         0,
+         {"dialog answered 1, path C:\\temp\\pages\\c.html, error 0"},
+         {}},
+        {"no answer line cancels and leaves the line",
+         "TestSaveDialog 4096\nTestNumbers 1 2\n",
+         0,
+         {"dialog answered 2, path -, error 0", "numbers 1 2"},
+         {}},
+        {"a Windows path in another folder; one in a folder that is not there is refused with a message, the dialog "
+         "staying open",
+         "TestSaveDialog 4096\n@file \"C:\\temp\\nowhere\\d\"\n@msgbox ok\n@file \"C:/temp/pages/sub/d\"\n",
+         0,
+         {"Path does not exist.", "dialog answered 1, path C:\\temp\\pages\\sub\\d.html, error 0"},
+         {}},
+        {"@file cancel",
+         "TestSaveDialog 4096\n@file select a.html\n@file cancel\n",
+         0,
+         {"selected 1", "dialog answered 2, path -, error 0"},
+         {}},
+        {"a name outside the folder is a script error, and the dialog cancels",
+         "TestSaveDialog 4096\n@file select \"..\\x.html\"\n",
+         kamhost::kExitScriptError,
+         {"is not in the folder C:\\temp\\pages", "dialog answered 2"},
+         {}},
+        {"a name the folder lacks",
+         "TestSaveDialog 4096\n@file select z.html\n",
+         kamhost::kExitScriptError,
+         {"has no item \"z.html\"", "dialog answered 2"},
+         {}},
+        {"@file with no dialog open",
+         "@file c\n",
+         kamhost::kExitScriptError,
+         {"@file answers no open file dialog"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRun run;
+        MakePages(run.folder.Sub("run"));
+        ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+        EXPECT_EQ(run.Script(c.script), c.code) << run.Window();
+        size_t at = 0;
+        for (const char* p : c.printed) {
+            const size_t found = run.Window().find(p, at);
+            ASSERT_NE(found, std::string::npos) << p << "\n" << run.Window();
+            at = found;
+        }
+        for (const char* p : c.absent) EXPECT_EQ(run.Window().find(p), std::string::npos) << p;
+        (void)run.session->Finish();
+    }
+}
+
+TEST(ExportSession, ThePreviewPaneShowsThePictureStretchedOrGreyAtItsPixels) {
+    ExportRun run;
+    MakePages(run.folder.Sub("run"));
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestSaveDialog 4096\n@file select b.html\n@dump dialog \"Save As\" picture.json\n"
+                         "@file cancel\nTestSaveDialog 4096\n@file select sub\n@dump dialog \"Save As\" grey.json\n"
+                         "@file cancel\n"),
+              0)
+        << run.Window();
+    const std::vector<HWND> statics = PreviewWindows(run.Window());
+    ASSERT_EQ(statics.size(), 2u) << run.Window();
+    // The pane's control 1002 is 110 x 76 dialog units: 165 x 124 pixels on base units 6 x 13.
+    const int w = 165, h = 124;
+    int width = 0, height = 0;
+    std::vector<Gdiplus::ARGB> pixels;
+    ASSERT_TRUE(GdipWindowSurface(statics[0], width, height, pixels));
+    ASSERT_EQ(width, w);
+    ASSERT_EQ(height, h);
+    // The 4 x 2 picture stretched over the whole control: each source pixel fills a quarter of the
+    // width and half the height; the centre of each block, and its inner corners, show its colour.
+    const Gdiplus::ARGB picture[2][4] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+                                         {0xFF000000, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const int x0 = col * w / 4, x1 = (col + 1) * w / 4 - 1, y0 = row * h / 2, y1 = (row + 1) * h / 2 - 1;
+            for (const auto& [x, y] :
+                 {std::pair{(x0 + x1) / 2, (y0 + y1) / 2}, std::pair{x0 + 1, y0 + 1}, std::pair{x1 - 1, y1 - 1}}) {
+                SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+                EXPECT_EQ(pixels[static_cast<size_t>(y) * w + x], picture[row][col]);
+            }
+        }
+    ASSERT_TRUE(GdipWindowSurface(statics[1], width, height, pixels));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFF0F0F0u), static_cast<long>(w * h));
+    // The dump tells the same: a picture of 4 x 2 over the client, then the grey fill.
+    const auto drawn = [&](const char* file) {
+        std::ifstream in(run.Run() / file);
+        const json d = json::parse(in, nullptr, false);
+        for (const json& pane : d["children"])
+            for (const json& c : pane.value("children", json::array()))
+                if (c.value("id", 0) == 1002) return c["drawn"];
+        return json();
+    };
+    EXPECT_EQ(drawn("picture.json"), json::parse(R"({"kind": "image", "picture": [4, 2], "rect": [0, 0, 165, 124]})"));
+    EXPECT_EQ(drawn("grey.json"),
+              json::parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})"));
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
 TEST(ExportSession, MalformedExportDirectivesAreScriptErrors) {
