@@ -118,6 +118,9 @@ public:
         m_regen = true;
         m_deferred_redraw.store(true);
     }
+    // What "an operation of the active document with true" is here: a regenerate, then a deferred
+    // redraw, both taken at the host's next idle step. The flag changes nothing.
+    void Refresh(bool) { Regen(); }
     // Host side: true once per request.
     bool TakeDeferredRedraw() {
         m_regen = false;

@@ -369,6 +369,24 @@ TEST(ExportSession, ThePreviewPaneShowsThePictureStretchedOrGreyAtItsPixels) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
+TEST(ExportSession, TheHostMessageBoxIsAnsweredByTheScriptAndRecorded) {
+    ExportRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestMessageBox\n@msgbox no\nTestMessageBox\n"), 0) << run.Window();
+    (void)run.session->Finish();
+    const std::vector<json> boxes = run.Records("message_box");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const json& b : boxes) {
+        EXPECT_EQ(b["caption"], "Export");
+        EXPECT_EQ(b["text"], "Replace the page?");
+        EXPECT_EQ(b["type"], 0x34);  // MB_YESNO | MB_ICONWARNING
+    }
+    EXPECT_EQ(boxes[0]["answer"], 7);  // IDNO, as the line says
+    EXPECT_EQ(boxes[1]["answer"], 6);  // no line: the default button, Yes
+    EXPECT_NE(run.Window().find("message box answered 7"), std::string::npos);
+    EXPECT_NE(run.Window().find("message box answered 6"), std::string::npos);
+}
+
 TEST(ExportSession, MalformedExportDirectivesAreScriptErrors) {
     ExportRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();

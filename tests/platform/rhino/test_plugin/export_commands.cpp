@@ -14,6 +14,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_get.h"
+#include "platform/rhino/rhino_message_box.h"
 #include "platform/rhino/rhino_plugin_manager.h"
 #include "platform/rhino/rhino_ui_dialog.h"
 #include "platform/windows/mapi/win_mapi.h"
@@ -412,5 +413,17 @@ public:
         return answer == IDOK ? success : cancel;
     }
 } the_save_dialog;
+
+// TestMessageBox: the host's message box, Yes or No, owned by the main window.
+class MessageBoxCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000094" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestMessageBox" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        const int answer = RhinoMessageBox(L"Replace the page?", L"Export", MB_YESNO | MB_ICONWARNING);
+        RhinoApp().Print(L"message box answered %d\n", answer);
+        return success;
+    }
+} the_message_box;
 
 }  // namespace
