@@ -288,7 +288,7 @@ json WindowJson(HWND w, HWND parent) {
 }  // namespace
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
+    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release|help TARGET [VALUE], or close";
     if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word)
         Error(usage);
     const HWND dialog = FindDialog(t[0].text);
@@ -308,7 +308,10 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     const bool valued = t.size() == 4;
     const std::string value = valued ? t[3].text : std::string();
     const std::wstring cls = ClassOf(target);
-    if (action == "click") {
+    if (action == "help") {
+        if (valued) Error("@dlg help takes no value");
+        (void)WinUserKey(target, VK_F1);  // F1 with the focus on it: WM_HELP, recorded as help_key
+    } else if (action == "click") {
         if (valued) Error("@dlg click takes no value");
         (void)WinUserClick(target);
     } else if (action == "check") {

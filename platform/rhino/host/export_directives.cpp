@@ -1,6 +1,7 @@
 // The export services' directives: mail and zip.
 #include "platform/rhino/host/export_directives.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/shell/shell_dispatch.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_module.h"
 
 namespace kamhost {
@@ -44,6 +46,19 @@ void ExportDirectives::Start(const std::string& run_folder) {
                              {"file", call.file.empty() ? json(nullptr) : json(me.FromRun(call.file))}});
         },
         this);
+    WinSetHelpRecorder(
+        [](HWND window, const HELPINFO& info, LRESULT answer, void* self) {
+            HWND top = window;
+            while (GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+            std::wstring title(256, L'\0');
+            title.resize(static_cast<size_t>(std::max(0, GetWindowTextW(top, title.data(), 256))));
+            static_cast<ExportDirectives*>(self)->m_transcript({{"kind", "help_key"},
+                                                                {"window", Utf8FromWide(title)},
+                                                                {"control", info.iCtrlId},
+                                                                {"context_type", info.iContextType},
+                                                                {"answer", answer}});
+        },
+        this);
     WinSetZipRecorder(
         [](const WinZipCall& call, void* self) {
             auto& me = *static_cast<ExportDirectives*>(self);
@@ -58,6 +73,7 @@ void ExportDirectives::Start(const std::string& run_folder) {
 void ExportDirectives::Finish() {
     WinSetMapiRecorder(nullptr, nullptr);
     WinSetZipRecorder(nullptr, nullptr);
+    WinSetHelpRecorder(nullptr, nullptr);
     WinSetMapiOutbox("");
     WinSetZipModes(false, false);
 }

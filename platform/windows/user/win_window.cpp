@@ -339,11 +339,41 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return FindWindowRecord(window) ? TRUE : FALSE; }
 
+namespace {
+
+std::mutex g_help_lock;
+WinHelpRecorder g_help_recorder = nullptr;
+void* g_help_context = nullptr;
+
+}  // namespace
+
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const std::shared_ptr<WindowRecord> r = OwnRecord(window);
     if (!r) return 0;
     switch (message) {
         case WM_NCCREATE: return TRUE;
+        case WM_KEYF1: {
+            // F1: help on the window with the focus, which passes up to its parent, or its owner.
+            HELPINFO info{};
+            info.cbSize = sizeof info;
+            info.iContextType = HELPINFO_WINDOW;
+            info.iCtrlId = (r->style & WS_CHILD) ? static_cast<int>(r->id) : 0;
+            info.hItemHandle = window;
+            const LRESULT answer = SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            WinHelpRecorder recorder = nullptr;
+            void* context = nullptr;
+            {
+                std::lock_guard<std::mutex> hold(g_help_lock);
+                recorder = g_help_recorder;
+                context = g_help_context;
+            }
+            if (recorder) recorder(window, info, answer, context);
+            return 0;
+        }
+        case WM_HELP: {
+            const HWND up = r->parent ? r->parent : r->owner;
+            return up ? SendMessageW(up, WM_HELP, wParam, lParam) : 0;
+        }
         case WM_SETTEXT: r->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""; return TRUE;
         case WM_GETTEXT: {
             if (wParam == 0 || !lParam) return 0;
@@ -606,6 +636,12 @@ BOOL IsWindowVisible(HWND window) {
 
 BOOL IsIconic(HWND window) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [](WindowRecord& r) { return LRESULT(r.minimised); }));
+}
+
+void WinSetHelpRecorder(WinHelpRecorder recorder, void* context) {
+    std::lock_guard<std::mutex> hold(g_help_lock);
+    g_help_recorder = recorder;
+    g_help_context = context;
 }
 
 namespace {

@@ -387,6 +387,28 @@ TEST(ExportSession, TheHostMessageBoxIsAnsweredByTheScriptAndRecorded) {
     EXPECT_NE(run.Window().find("message box answered 6"), std::string::npos);
 }
 
+TEST(ExportSession, FOneInADialogSendsItHelpAndTheAnswerIsRecorded) {
+    ExportRun run({KAM_TEST_PLUGIN_A, KAM_TEST_PLUGIN_B});
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    // The help dialog answers from its own map; B's plain test dialog leaves it to the default, which
+    // passes it up to the main window: no answer.
+    ASSERT_EQ(run.Script("TestHelpDialog\n@dlg \"Test Dialog\" help #1001\n"
+                         "TestDialogB\n@dlg \"Test DialogB\" help #1001\n@dlg \"Test DialogB\" help x\n"),
+              kamhost::kExitScriptError)
+        << run.Window();
+    (void)run.session->Finish();
+    EXPECT_NE(run.Window().find("help for control 1001, context type 1, in own state yes"), std::string::npos)
+        << run.Window();
+    const std::vector<json> helps = run.Records("help_key");
+    ASSERT_EQ(helps.size(), 2u) << run.Window();
+    EXPECT_EQ(helps[0]["control"], 1001);
+    EXPECT_EQ(helps[0]["window"], "Test Dialog");
+    EXPECT_EQ(helps[0]["answer"], 1);
+    EXPECT_EQ(helps[1]["control"], 1001);
+    EXPECT_EQ(helps[1]["window"], "Test DialogB");
+    EXPECT_EQ(helps[1]["answer"], 0);
+}
+
 TEST(ExportSession, MalformedExportDirectivesAreScriptErrors) {
     ExportRun run;
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();

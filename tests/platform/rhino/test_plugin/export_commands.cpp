@@ -11,6 +11,7 @@
 #include "platform/mfc/afx_controls.h"
 #include "platform/mfc/afx_file_dialog.h"
 #include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_msg_map.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_get.h"
@@ -413,6 +414,37 @@ public:
         return answer == IDOK ? success : cancel;
     }
 } the_save_dialog;
+
+// A dialog from this module's template 2016 that answers F1 itself.
+class HelpDialog : public CDialog {
+public:
+    BOOL OnHelpInfo(HELPINFO* info) {
+        RhinoApp().Print(L"help%s for control %d, context type %d, in own state %s\n", KAM_SUFFIX, info->iCtrlId,
+                         info->iContextType, InOwnState() ? L"yes" : L"no");
+        return TRUE;
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(HelpDialog, CDialog)
+ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+HelpDialog the_help_dialog;
+
+// TestHelpDialog: shows the dialog that answers F1.
+class HelpDialogCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000095" KAM_ID_SUFFIX); }
+    const wchar_t* EnglishCommandName() override { return L"TestHelpDialog" KAM_SUFFIX; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        if (!the_help_dialog.m_hWnd && !the_help_dialog.Create(2016)) return failure;
+        the_help_dialog.ShowWindow(SW_SHOW);
+        return success;
+    }
+} the_help_dialog_command;
 
 // TestMessageBox: the host's message box, Yes or No, owned by the main window.
 class MessageBoxCommand : public CRhinoTestCommand {
