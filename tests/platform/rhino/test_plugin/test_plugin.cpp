@@ -481,7 +481,7 @@ public:
     ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000066" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestHelpEntry" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
-        const HMODULE other = LoadLibraryW(L"MAPI32.DLL");
+        const HMODULE other = LoadLibraryW(L"WININET.DLL");
         const DWORD other_error = GetLastError();
         const HMODULE help = LoadLibraryW(L"HHCTRL.OCX");
         const FARPROC missing = GetProcAddress(help, "HtmlHelpA");
