@@ -708,6 +708,13 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
     settings.m_ModelAbsoluteTolerance = scene.has_tolerance ? scene.tolerance : ON_UNSET_VALUE;
     doc.Properties().SetCurrentSettings(settings);
+    ON_3dmNotes notes;
+    notes.m_notes = Wide(scene.notes);
+    notes.m_bVisible = scene.notes_visible;
+    doc.Properties().SetNotes(notes);
+    ON_3dmRevisionHistory history;
+    history.m_sCreatedBy = Wide(scene.created_by);
+    doc.Properties().SetRevisionHistory(history);
     std::map<std::string, int> layers;
     std::string refused;  // the member the document refused, should the reader have missed a rule
     for (size_t i = 0; i < scene.layers.size() && refused.empty(); ++i) {
@@ -1145,7 +1152,8 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"file", "select NAME|P|cancel",
          "answers the file dialog open when it is read: selects an item of its folder, confirms a path, or cancels",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@file answers no open file dialog"); }},
-        {"mapi", "result N|absent", "sets the mail client's next answer, or makes MAPI32.DLL fail to load", &Impl::Export},
+        {"mapi", "result N|absent", "sets the mail client's next answer, or makes MAPI32.DLL fail to load",
+         &Impl::Export},
         {"zip", "stall|fail", "keeps the zip folder's item count at 0, or makes NameSpace answer none", &Impl::Export},
         {"colour", "R,G,B|cancel", "answers the colour dialog open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@colour answers no open colour dialog"); }},
