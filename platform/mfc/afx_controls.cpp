@@ -25,6 +25,15 @@ HICON CStatic::GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_
 BOOL CButton::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_BUTTONW, text, style | WS_CHILD, rect, parent, id);
 }
+
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (result) *result = TRUE;
+    return TRUE;
+}
 int CButton::GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
 void CButton::SetCheck(int check) { (void)SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
 UINT CButton::GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }

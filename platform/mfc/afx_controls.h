@@ -16,6 +16,9 @@ public:
     HBITMAP GetBitmap() const;
     HICON SetIcon(HICON icon);
     HICON GetIcon() const;
+    // An SS_OWNERDRAW static's painting, reflected from its parent's WM_DRAWITEM; the base draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class KAM_PLATFORM_API CButton : public CWnd {

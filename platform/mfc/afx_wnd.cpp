@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/windows/user/win_controls.h"
 #include "platform/windows/win_keyboard.h"
 
 KAM_IMPLEMENT_PLATFORM_DYNAMIC(CCmdTarget, CObject)
@@ -192,6 +193,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return TRUE;
     }
     if (message == WM_NOTIFY) return lParam && OnNotify(wParam, lParam, result);
+    // An owner-drawn control draws itself, in its CWnd, before the parent's map is asked.
+    if (message == WM_DRAWITEM && lParam) {
+        const HWND item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
+        if (item && item != m_hWnd && ReflectLastMsg(item, message, wParam, lParam, result)) return TRUE;
+    }
     AFX_MSG_CALL call{message, wParam, lParam, 0};
     if (DispatchMapEntries(message, 0, 0, call)) {
         *result = call.result;

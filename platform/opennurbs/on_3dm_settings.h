@@ -15,6 +15,22 @@ public:
     double m_ModelAngleToleranceRadians = ON_PI / 180.0;
 };
 
+// The document's notes: their text and whether the host shows them.
+class KAM_PLATFORM_API ON_3dmNotes {
+public:
+    ON_wString m_notes;
+    bool m_bVisible = false;
+    bool m_bHTML = false;
+};
+
+// The document's revision history: who made it and who saved it last, and how many saves.
+class KAM_PLATFORM_API ON_3dmRevisionHistory {
+public:
+    ON_wString m_sCreatedBy;
+    ON_wString m_sLastEditedBy;
+    int m_revision_count = 0;
+};
+
 class KAM_PLATFORM_API ON_3dmConstructionPlane {
 public:
     ON_Plane m_plane;

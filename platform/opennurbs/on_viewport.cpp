@@ -1,6 +1,7 @@
 // ON_Viewport: camera frame, projections and the transforms between coordinate systems.
 #include "platform/opennurbs/on_viewport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,6 +91,40 @@ ON_3dPoint ON_Viewport::TargetPoint() const {
     ON_3dVector d = m_direction;
     if (!d.Unitize()) return m_location;
     return m_location + d * (0.5 * (m_frustum[4] + m_frustum[5]));
+}
+
+bool ON_Viewport::GetNearRect(ON_3dPoint& lower_left, ON_3dPoint& lower_right, ON_3dPoint& upper_left,
+                              ON_3dPoint& upper_right) const {
+    ON_3dPoint o;
+    ON_3dVector x, y, z;
+    if (!IsValid() || !GetCameraFrame(o, x, y, z)) return false;
+    // The near plane lies at camera z = -near; the camera looks down its -z.
+    const double l = m_frustum[0], r = m_frustum[1], b = m_frustum[2], t = m_frustum[3], n = m_frustum[4];
+    lower_left = o + x * l + y * b - z * n;
+    lower_right = o + x * r + y * b - z * n;
+    upper_left = o + x * l + y * t - z * n;
+    upper_right = o + x * r + y * t - z * n;
+    return true;
+}
+
+bool ON_Viewport::GetCameraAngle(double* half_diagonal, double* half_vertical, double* half_horizontal) const {
+    if (!IsValid() || !(m_frustum[4] > 0.0)) return false;
+    const double n = m_frustum[4];
+    // The half extents measured from the view axis: the larger side of each pair, as the rectangle
+    // need not be centred.
+    const double half_w = std::max(std::fabs(m_frustum[0]), std::fabs(m_frustum[1]));
+    const double half_h = std::max(std::fabs(m_frustum[2]), std::fabs(m_frustum[3]));
+    if (half_diagonal) *half_diagonal = std::atan2(std::hypot(half_w, half_h), n);
+    if (half_vertical) *half_vertical = std::atan2(half_h, n);
+    if (half_horizontal) *half_horizontal = std::atan2(half_w, n);
+    return true;
+}
+
+bool ON_Viewport::GetCameraAngle(double* half_smallest) const {
+    double v = 0.0, h = 0.0;
+    if (!GetCameraAngle(nullptr, &v, &h)) return false;
+    if (half_smallest) *half_smallest = std::min(v, h);
+    return true;
 }
 
 bool ON_Viewport::IsValid() const {

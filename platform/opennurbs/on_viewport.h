@@ -9,6 +9,7 @@
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_point.h"
+#include "platform/opennurbs/on_uuid.h"
 
 class KAM_PLATFORM_API ON_Viewport {
 public:
@@ -63,6 +64,20 @@ public:
     // Perspective: the frustum scaled about its centre so that the width gives that lens (near, far
     // and the aspect kept). False, and nothing changes, for a length that is not finite and positive.
     bool SetCamera35mmLensLength(double lens_length);
+    // The viewport's id (nil unless set), kept through copies: the host gives each view's its own.
+    ON_UUID ViewportId() const { return m_viewport_id; }
+    void SetViewportId(const ON_UUID& id) { m_viewport_id = id; }
+    // The world corners of the frustum's near rectangle: lower left, lower right, upper left, upper
+    // right (left and right along the camera's x, lower and upper along its y). False, and the points
+    // left alone, when the viewport is not valid.
+    bool GetNearRect(ON_3dPoint& lower_left, ON_3dPoint& lower_right, ON_3dPoint& upper_left,
+                     ON_3dPoint& upper_right) const;
+    // The half angles of the frustum as seen from the camera, in radians: to the near rectangle's
+    // corner, its top edge and its side edge (taken from the frustum as if perspective for a
+    // parallel view too). The one-argument form gives the smaller of the vertical and horizontal.
+    // False when the viewport is not valid.
+    bool GetCameraAngle(double* half_diagonal, double* half_vertical, double* half_horizontal) const;
+    bool GetCameraAngle(double* half_smallest) const;
     // The unit camera axes (right and up); the zero vector when the camera is not valid.
     ON_3dVector CameraX() const;
     ON_3dVector CameraY() const;
@@ -90,4 +105,5 @@ private:
     ON_3dPoint m_target;
     bool m_has_target = false;
     double m_lens_35mm = 50.0;  // a parallel view's lens length, which its frustum does not give
+    ON_UUID m_viewport_id{};  // nil
 };

@@ -1,6 +1,7 @@
 // CRhinoDisplayPipeline: recording and rasterising the draw calls.
 #include "platform/rhino/rhino_display_pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -795,6 +796,37 @@ void CRhinoDisplayPipeline::DrawBitmap(const CRhinoDib& dib, int x, int y, bool 
     Numbers(r.args[1], "size", {double(dib.Width()), double(dib.Height())}, true);
     Number(r.args[2], "blend", blend ? 1 : 0);
     if (Admit(r) && !dib.IsValid()) Fault("DrawBitmap of an empty image");
+    Keep(r);
+}
+
+void CRhinoDisplayPipeline::DrawFilledRectangle(const ON_4iRect& rect, ON_Color colour, int transparency) {
+    CRhinoDrawRecord& r = Start("DrawFilledRectangle", 3);
+    Numbers(r.args[0], "rect", {double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)}, true);
+    Colour(r.args[1], "colour", colour);
+    Number(r.args[2], "transparency", transparency);
+    if (Admit(r) && Raster() && rect.right > rect.left && rect.bottom > rect.top) {
+        LeaveOwnScreen();
+        const int t = std::clamp(transparency, 0, 255);
+        LineState saved;
+        GLboolean planes[kMaxClipPlanes] = {};
+        for (int i = 0; i < kMaxClipPlanes; ++i) planes[i] = glIsEnabled(GL_CLIP_PLANE0 + i);
+        const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+        GLint source = GL_ONE, destination = GL_ZERO;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EnterScreen();
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4ub(static_cast<GLubyte>(colour.Red()), static_cast<GLubyte>(colour.Green()),
+                   static_cast<GLubyte>(colour.Blue()), static_cast<GLubyte>(255 - t));
+        glRecti(rect.left, rect.top, rect.right, rect.bottom);
+        LeaveScreen();
+        glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+        LineState::Set(GL_DEPTH_TEST, depth);
+        for (int i = 0; i < kMaxClipPlanes; ++i) LineState::Set(GL_CLIP_PLANE0 + i, planes[i]);
+        r.rasterised = true;
+    }
     Keep(r);
 }
 

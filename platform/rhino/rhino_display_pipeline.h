@@ -115,6 +115,10 @@ public:
     // An image with its top left corner at a pixel position, blended by its alpha when blend is set;
     // recorded only. An empty image is a fault.
     void DrawBitmap(const CRhinoDib& dib, int x, int y, bool blend);
+    // A translucent rectangle over the view, in pixels from its top left (left and top inside, right
+    // and bottom outside): the colour blended over what is drawn by 1 - transparency / 255
+    // (transparency clamped to 0..255, 0 opaque), without depth testing, and unclipped.
+    void DrawFilledRectangle(const ON_4iRect& rect, ON_Color colour, int transparency);
     // The rectangle a text takes by the platform's one metric (win_gdi.h): (|height| + 1) / 2 pixels a
     // character and |height| high, its top left at the anchor or, when centred, its centre there. False,
     // and an empty rectangle at the anchor, for a null or empty text. Not recorded.

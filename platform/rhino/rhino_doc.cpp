@@ -11,6 +11,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_host.h"
+#include "platform/windows/win_paths.h"
 #include "platform/rhino/rhino_doc_records.h"
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -413,4 +414,11 @@ int CRhinoDoc::GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_vie
     const CRhinoApp& app = RhinoApp();
     for (int i = 0; i < app.ViewCount(); ++i) views.Append(app.View(i));
     return app.ViewCount();
+}
+
+ON_wString CRhinoDoc::GetTitle() const {
+    if (m_file_name.empty()) return ON_wString();
+    const std::wstring path = WinNativeToPath(m_file_name);
+    const size_t slash = path.find_last_of(L"\\/");
+    return ON_wString(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str());
 }

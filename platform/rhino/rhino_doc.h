@@ -47,6 +47,9 @@ public:
     // The file the document was opened from (a scene or an archive, a native path); empty for a new one.
     const std::string& DocumentFileName() const { return m_file_name; }
     void SetDocumentFileName(const std::string& path) { m_file_name = path; }
+    // The title as the host keeps it: the file name, with its extension, of the file the document
+    // was opened from (its last path component); empty for a new document.
+    ON_wString GetTitle() const;
 
     // Adding copies the geometry; null attributes give the defaults with a new UUID, a nil UUID in
     // the attributes gets a new one. Null when the geometry is invalid or its UUID is in use.
@@ -118,6 +121,9 @@ public:
         m_regen = true;
         m_deferred_redraw.store(true);
     }
+    // What "an operation of the active document with true" is here: a regenerate, then a deferred
+    // redraw, both taken at the host's next idle step. The flag changes nothing.
+    void Refresh(bool) { Regen(); }
     // Host side: true once per request.
     bool TakeDeferredRedraw() {
         m_regen = false;

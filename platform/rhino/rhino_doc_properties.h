@@ -18,6 +18,12 @@ public:
     const ON_MeshParameters& RenderMeshParameters() const { return m_mesh_parameters; }
     void SetRenderMeshParameters(const ON_MeshParameters& parameters);
 
+    // Notes and revision history, as a scene sets them; empty for a new document.
+    const ON_3dmNotes& Notes() const { return m_notes; }
+    void SetNotes(const ON_3dmNotes& notes) { m_notes = notes; }
+    const ON_3dmRevisionHistory& RevisionHistory() const { return m_revision_history; }
+    void SetRevisionHistory(const ON_3dmRevisionHistory& history) { m_revision_history = history; }
+
     // Named construction planes: null past the end; adding answers the new index, or -1 for an
     // invalid plane.
     int NamedConstructionPlaneCount() const { return static_cast<int>(m_cplanes.size()); }
@@ -34,4 +40,6 @@ private:
     ON_3dmSettings m_settings;
     ON_MeshParameters m_mesh_parameters;
     std::vector<ON_3dmConstructionPlane> m_cplanes;
+    ON_3dmNotes m_notes;
+    ON_3dmRevisionHistory m_revision_history;
 };

@@ -203,6 +203,12 @@ int CRhinoObject::GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshe
     return static_cast<int>(m_render_meshes.size());
 }
 
+bool CRhinoObject::HasCurrentRenderMeshes() const {
+    if (ON_Mesh::Cast(m_geometry.get())) return true;
+    const ON_MeshParameters parameters = m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters();
+    return m_render_meshes_made && m_render_mesh_parameters == parameters;
+}
+
 const CRhinoMaterial& CRhinoObject::ObjectMaterial() const {
     static const CRhinoMaterialTable no_document;  // immutable: only its default is read
     const CRhinoMaterialTable& table = m_doc ? m_doc->m_material_table : no_document;

@@ -73,6 +73,9 @@ public:
     // those parameters have changed since (an edit of the object makes a new object, with no cache).
     // The stand-in keeps no analysis meshes.
     int GetMeshes(int mesh_type, ON_SimpleArray<const ON_Mesh*>& meshes) const;
+    // Whether GetMeshes(1) would answer without running the mesher: a mesh object, or render meshes
+    // made with the document's present parameters.
+    bool HasCurrentRenderMeshes() const;
     // How many times objects have run the mesher for their render meshes, for tests.
     static int RenderMeshBuildCount();
     // Host side: the polylines a pass draws as the object's wires: a curve, the edges of a surface's,

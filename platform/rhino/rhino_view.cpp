@@ -149,6 +149,9 @@ struct Standard {
 }  // namespace
 
 void RhinoAddStandardViews(CRhinoApp& app) {
+    static const char* const kViewportIds[4] = {
+        "c5b7e0a1-0f1d-4a6e-8c41-7f0a00000001", "c5b7e0a1-0f1d-4a6e-8c41-7f0a00000002",
+        "c5b7e0a1-0f1d-4a6e-8c41-7f0a00000003", "c5b7e0a1-0f1d-4a6e-8c41-7f0a00000004"};
     const Standard views[] = {
         {L"Top", ON_3dPoint(0, 0, kStandOff), ON_3dVector(0, 0, -1), ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0),
          ON_3dVector(0, 1, 0), false},
@@ -177,6 +180,10 @@ void RhinoAddStandardViews(CRhinoApp& app) {
         (void)vp.SetFrustum(-half_w, half_w, -half_h, half_h, kNear, kFar);
         (void)vp.SetScreenPort(0, kViewWidth, kViewHeight, 0);
         vp.SetTargetPoint(s.perspective ? ON_3dPoint(0, 0, 0) : s.location + s.direction * stand);
+        // Fixed ids, one per standard view, so that runs repeat.
+        ON_UUID id{};
+        (void)ON_UuidFromString(kViewportIds[i], id);
+        vp.SetViewportId(id);
         (void)view->Viewport().SetVP(vp);
         ON_3dmConstructionPlane cplane;
         cplane.m_plane = ON_Plane(ON_3dPoint(0, 0, 0), s.cplane_x, s.cplane_y);

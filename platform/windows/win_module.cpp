@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/windows/win_code_page.h"
+#include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_security.h"
 #include "platform/windows/win_system_info.h"
@@ -35,7 +36,9 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 struct TableModule {
     const wchar_t* name;
     const char* function;
+    FARPROC (*entry)();
     int loads = 0;
+    bool absent = false;  // the host made it fail to load
 };
 
 // The system's modules, loaded from the start; a handle is the address of its row. The driver's
@@ -103,9 +106,12 @@ FARPROC SystemEntry(const SystemModule& row, const char* name) {
     return nullptr;
 }
 
+FARPROC HtmlHelpEntry();
+FARPROC MapiEntry();
+
 struct Modules {
     std::mutex lock;
-    TableModule table[1] = {{L"hhctrl.ocx", "HtmlHelpW"}};
+    TableModule table[2] = {{L"hhctrl.ocx", "HtmlHelpW", &HtmlHelpEntry}, {L"MAPI32.DLL", "MAPISendMail", &MapiEntry}};
     std::map<void*, std::string> seen;  // handles GetModuleHandleW gave, with their paths
     WinHtmlHelpRecorder recorder = nullptr;
     void* context = nullptr;
@@ -135,13 +141,16 @@ HWND RecordHtmlHelp(HWND, LPCWSTR file, UINT command, DWORD_PTR data) {
     return nullptr;
 }
 
-FARPROC HtmlHelpEntry() {
-    HtmlHelpFunction f = &RecordHtmlHelp;
+template <typename Function>
+FARPROC AsFarProc(Function f) {
     FARPROC out = nullptr;
     static_assert(sizeof f == sizeof out, "function pointers have one size");
     std::memcpy(&out, &f, sizeof out);
     return out;
 }
+
+FARPROC HtmlHelpEntry() { return AsFarProc(HtmlHelpFunction{&RecordHtmlHelp}); }
+FARPROC MapiEntry() { return AsFarProc(LPMAPISENDMAIL{&KAM_MAPISendMail}); }
 
 std::string ProgramPath() {
     std::error_code ec;
@@ -185,6 +194,7 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     std::lock_guard<std::mutex> hold(m.lock);
     for (TableModule& row : m.table) {
         if (!name || !SameNoCase(name, row.name)) continue;
+        if (row.absent) break;
         ++row.loads;
         SetLastError(ERROR_SUCCESS);
         return reinterpret_cast<HMODULE>(&row);
@@ -216,7 +226,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    return HtmlHelpEntry();
+    return row->entry();
 }
 
 HMODULE GetModuleHandleW(LPCWSTR name) {
@@ -339,7 +349,20 @@ void WinSetHtmlHelpRecorder(WinHtmlHelpRecorder recorder, void* context) {
 
 void WinFreeAllTableModules() {
     std::lock_guard<std::mutex> hold(TheModules().lock);
-    for (TableModule& row : TheModules().table) row.loads = 0;
+    for (TableModule& row : TheModules().table) {
+        row.loads = 0;
+        row.absent = false;
+    }
+}
+
+BOOL WinSetModuleAbsent(LPCWSTR name, bool absent) {
+    std::lock_guard<std::mutex> hold(TheModules().lock);
+    for (TableModule& row : TheModules().table) {
+        if (!name || !SameNoCase(name, row.name)) continue;
+        row.absent = absent;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Modules of the Win32 stand-in: LoadLibraryW over a table of the modules the host knows (the HTML
-// Help control "hhctrl.ocx", any letter case; every other name fails), GetProcAddress and FreeLibrary
+// Help control "hhctrl.ocx" exporting HtmlHelpW, and Simple MAPI "MAPI32.DLL" exporting
+// MAPISendMail (mapi/win_mapi.h); any letter case; every other name fails), GetProcAddress and FreeLibrary
 // on them; the system's modules, loaded from the start (kernel32.dll, opengl32.dll and the graphics
 // driver of the probe table); GetModuleHandleW and GetModuleFileNameW over the libraries the process
 // has loaded; the process's module list with base names and the driver's file-version record; the
@@ -109,5 +110,8 @@ struct WinHtmlHelpCall {
 };
 using WinHtmlHelpRecorder = void (*)(const WinHtmlHelpCall& call, void* context);
 KAM_PLATFORM_API void WinSetHtmlHelpRecorder(WinHtmlHelpRecorder recorder, void* context);
-// The table's modules all freed, for a new run.
+// Makes a table module fail to load (LoadLibraryW answers null, ERROR_MOD_NOT_FOUND) or load again;
+// loads already made stay. FALSE for a name the table does not hold.
+KAM_PLATFORM_API BOOL WinSetModuleAbsent(LPCWSTR name, bool absent);
+// The table's modules all freed and present again, for a new run.
 KAM_PLATFORM_API void WinFreeAllTableModules();

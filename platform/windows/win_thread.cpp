@@ -1,5 +1,6 @@
 // The Win32 stand-in's threads: creation, exit codes, priorities, ids and Sleep.
 #include "platform/windows/win_thread.h"
+#include "platform/windows/win_time.h"
 
 #include <atomic>
 #include <chrono>
@@ -120,7 +121,9 @@ DWORD GetThreadId(HANDLE thread) {
 }
 
 void Sleep(DWORD milliseconds) {
-    if (milliseconds == 0)
+    // The UI thread's sleep is virtual time: a waiting poll costs nothing in a test run. It still
+    // yields, so that a loop waiting on a worker lets the worker run.
+    if (milliseconds == 0 || WinSleepOnVirtualClock(milliseconds))
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

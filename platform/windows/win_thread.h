@@ -41,5 +41,6 @@ KAM_PLATFORM_API DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is no
 // as usual and every later one fails (null, no thread); a negative count turns the hook off.
 KAM_PLATFORM_API void WinFailCreateThreadAfter(int successes);
 
-// Wall-clock sleep of the calling thread; 0 yields.
+// Wall-clock sleep of the calling thread; 0 yields. On the thread that took the virtual clock
+// (win_time.h) the clock moves on instead, and the thread only yields.
 KAM_PLATFORM_API void Sleep(DWORD milliseconds);

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 std::atomic<bool> g_virtual{false};
 std::atomic<DWORD> g_virtualNow{0};
+std::mutex g_clockThreadMutex;
+std::thread::id g_clockThread;  // the thread that took the virtual clock
 
 std::mutex g_localTimeMutex;
 bool g_fixedLocalTime = false;
@@ -66,13 +69,31 @@ void GetLocalTime(SYSTEMTIME* time) {
 }
 
 void WinUseVirtualClock(DWORD startMilliseconds) {
+    {
+        std::lock_guard<std::mutex> lock(g_clockThreadMutex);
+        g_clockThread = std::this_thread::get_id();
+    }
     g_virtualNow.store(startMilliseconds);
     g_virtual.store(true);
 }
 
+bool WinSleepOnVirtualClock(DWORD milliseconds) {
+    if (!g_virtual.load()) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_clockThreadMutex);
+        if (g_clockThread != std::this_thread::get_id()) return false;
+    }
+    g_virtualNow.fetch_add(milliseconds);
+    return true;
+}
+
 void WinAdvanceVirtualClock(DWORD milliseconds) { g_virtualNow.fetch_add(milliseconds); }
 
-void WinUseWallClock() { g_virtual.store(false); }
+void WinUseWallClock() {
+    g_virtual.store(false);
+    std::lock_guard<std::mutex> lock(g_clockThreadMutex);
+    g_clockThread = std::thread::id();
+}
 
 void WinSetFixedLocalTime(const SYSTEMTIME* time) {
     std::lock_guard<std::mutex> lock(g_localTimeMutex);

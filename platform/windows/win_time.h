@@ -25,9 +25,13 @@ KAM_PLATFORM_API DWORD GetTickCount();
 // since it was set.
 KAM_PLATFORM_API void GetLocalTime(SYSTEMTIME* time);
 
-// Host controls. The virtual clock starts at the given value and moves only when advanced.
+// Host controls. The virtual clock starts at the given value and moves only when advanced, or when
+// the thread that took it (the host's UI thread) sleeps.
 KAM_PLATFORM_API void WinUseVirtualClock(DWORD startMilliseconds);
 KAM_PLATFORM_API void WinAdvanceVirtualClock(DWORD milliseconds);
 KAM_PLATFORM_API void WinUseWallClock();
+// Sleep's side: on the thread that took the virtual clock, moves it on by the time and answers true;
+// else false (the caller waits on the wall clock).
+bool WinSleepOnVirtualClock(DWORD milliseconds);
 // Null returns to the system's local time.
 KAM_PLATFORM_API void WinSetFixedLocalTime(const SYSTEMTIME* time);

@@ -2,7 +2,8 @@
 // SwiftShader), collects console and page errors, waits for the marker the page sets when its script
 // has run, screenshots the canvas to see whether anything was drawn, and compares the viewport at a
 // few points where only the body shows with the body's colour from the page's style (a picture laid
-// over the whole page must let it through). One browser serves every page of a run.
+// over the whole page must let it through). A page may load only its own file and data: addresses:
+// any other request is refused, and fails the page. One browser serves every page of a run.
 //
 //   node check_page.js [--timeout MS] [--marker NAME] [--canvas SELECTOR] PAGE.html...
 //
@@ -196,14 +197,22 @@ function bodyMismatch(png, probe) {
 // on a loaded machine; the caller's viewport must then be 1024 x 768).
 async function checkPage(browser, file, options = {}) {
   const o = Object.assign({}, DEFAULTS, options);
-  const result = {page: file, ok: false, errors: [], blank: null, body: null, why: ''};
+  const result = {page: file, ok: false, errors: [], requests: [], blank: null, body: null, why: ''};
   const context = o.context || await browser.newContext({viewport: {width: 1024, height: 768}});
   const page = await context.newPage();
+  const own = url.pathToFileURL(path.resolve(file)).href;
+  // Nothing leaves the page's own file: a page that would fetch anything else does not work offline.
+  await page.route('**/*', (route) => {
+    const address = route.request().url();
+    if (address === own || address.startsWith('data:')) return route.continue();
+    result.requests.push(address);
+    return route.abort();
+  });
   page.on('console', (m) => { if (m.type() === 'error') result.errors.push('console: ' + m.text()); });
   page.on('pageerror', (e) => result.errors.push('page error: ' + (e && e.message ? e.message : String(e))));
   try {
     if (!fs.existsSync(file)) throw new Error('no such page ' + file);
-    await page.goto(url.pathToFileURL(path.resolve(file)).href, {waitUntil: 'load', timeout: o.timeoutMs});
+    await page.goto(own, {waitUntil: 'load', timeout: o.timeoutMs});
     try {
       await page.waitForFunction((name) => window[name] === true, o.marker, {timeout: o.timeoutMs, polling: 50});
     } catch (e) {
@@ -214,12 +223,14 @@ async function checkPage(browser, file, options = {}) {
     result.blank = pngIsUniform(await canvas.screenshot({type: 'png', timeout: o.timeoutMs}));
     const probe = await page.evaluate(bodyPoints, o.bodyPoints);
     result.body = Object.assign(probe, {mismatch: bodyMismatch(await page.screenshot({type: 'png', timeout: o.timeoutMs}), probe)});
-    if (result.errors.length > 0) result.why = result.errors.length + ' error(s): ' + result.errors.join(' | ');
+    if (result.requests.length > 0) result.why = 'the page requests ' + result.requests.join(', ');
+    else if (result.errors.length > 0) result.why = result.errors.length + ' error(s): ' + result.errors.join(' | ');
     else if (result.blank) result.why = 'the canvas is blank';
     else if (result.body.mismatch) result.why = result.body.mismatch;
     else result.ok = true;
   } catch (e) {
     result.why = e.message.split('\n')[0];
+    if (result.requests.length > 0) result.why += '; the page requests ' + result.requests.join(', ');
     if (result.errors.length > 0) result.why += '; errors: ' + result.errors.join(' | ');
   } finally {
     if (o.context) await page.close();

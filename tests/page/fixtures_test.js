@@ -1,5 +1,6 @@
 // The page check on its fixtures, in one browser: a page that draws passes; a script error, a canvas
-// left blank, a marker never set and a body hidden under a tinted picture each fail, with the reason
+// left blank, a marker never set, a body hidden under a tinted picture and a request to another address
+// each fail, with the reason
 // reported. Exits non-zero when the
 // harness judges any fixture otherwise, or when no WebGL context can be made.
 'use strict';
@@ -25,6 +26,8 @@ const CASES = [
   {page: 'script_error.html', ok: false, expect: (r) => r.errors.some((e) => e.includes('initMeshAna')) && /error/.test(r.why)},
   {page: 'blank.html', ok: false, expect: (r) => r.blank === true && r.errors.length === 0 && r.why === 'the canvas is blank'},
   {page: 'no_marker.html', ok: false, timeoutMs: 1500, expect: (r) => r.why.includes('never set its marker window.kamPageDone')},
+  {page: 'outside_request.html', ok: false,
+   expect: (r) => r.requests.length === 1 && r.requests[0] === 'http://127.0.0.1:9/picture.png' && r.why.startsWith('the page requests http://127.0.0.1:9/')},
   {page: 'missing.html', ok: false, expect: (r) => r.why.includes('no such page')},
   // A 1 x 1 picture stretched over the page (picture_over_body.html): a transparent one lets the
   // body's colour through, a tinted one is seen at the points where only the body should show.

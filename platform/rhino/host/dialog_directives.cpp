@@ -1,6 +1,8 @@
 // `@dlg` on real windows and `@dump dialog`.
 #include "platform/rhino/host/dialog_directives.h"
 
+#include "platform/gdiplus/gdiplus_canvas.h"
+
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/line_failure.h"
 #include "platform/rhino/host/session.h"
@@ -269,6 +271,17 @@ json WindowJson(HWND w, HWND parent) {
         j["close"] = !menu || !(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
     }
     if (const std::wstring tip = WinToolTipText(w); !tip.empty()) j["tip"] = Utf8FromWide(tip);
+    if (cls == WC_STATICW && (StyleOf(w) & SS_TYPEMASK) == SS_OWNERDRAW) {
+        // What its owner drew on it last through GDI+: a picture stretched into a rectangle, or a fill.
+        const GdipWindowDrawing drawn = GdipLastDrawing(w);
+        json d{{"kind", drawn.kind.empty() ? json(nullptr) : json(drawn.kind)}};
+        if (!drawn.kind.empty())
+            d["rect"] = {drawn.rect.X, drawn.rect.Y, drawn.rect.X + drawn.rect.Width, drawn.rect.Y + drawn.rect.Height};
+        if (drawn.kind == "image") d["picture"] = {drawn.image_width, drawn.image_height};
+        if (drawn.kind == "fill")
+            d["colour"] = {(drawn.colour >> 16) & 0xFF, (drawn.colour >> 8) & 0xFF, drawn.colour & 0xFF};
+        j["drawn"] = d;
+    }
     if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
     if (const CRhinoUiOptionsListCtrl* list = CRhinoUiOptionsListCtrl::FromWindow(w)) {
@@ -287,7 +300,7 @@ json WindowJson(HWND w, HWND parent) {
 }  // namespace
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release TARGET [VALUE], or close";
+    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release|help TARGET [VALUE], or close";
     if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word)
         Error(usage);
     const HWND dialog = FindDialog(t[0].text);
@@ -307,7 +320,10 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     const bool valued = t.size() == 4;
     const std::string value = valued ? t[3].text : std::string();
     const std::wstring cls = ClassOf(target);
-    if (action == "click") {
+    if (action == "help") {
+        if (valued) Error("@dlg help takes no value");
+        (void)WinUserKey(target, VK_F1);  // F1 with the focus on it: WM_HELP, recorded as help_key
+    } else if (action == "click") {
         if (valued) Error("@dlg click takes no value");
         (void)WinUserClick(target);
     } else if (action == "check") {

@@ -696,7 +696,24 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             throw Refusal{1, "\"format\" must be \"kamscene\""};
         if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<long long>() != 1)
             throw Refusal{1, "\"version\" must be 1"};
-        OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects"}, "", 1);
+        OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects", "document"}, "", 1);
+        if (root.contains("document")) {
+            const json& d = root["document"];
+            if (!d.is_object()) throw Refusal{1, "\"document\" must be an object"};
+            OnlyMembers(d, {"notes", "notes_visible", "created_by"}, "document", 1);
+            for (const char* member : {"notes", "created_by"}) {
+                if (!d.contains(member)) continue;
+                if (!d[member].is_string()) throw Refusal{1, std::string("document.") + member + " must be a text"};
+                const std::string value = d[member].get<std::string>();
+                if (value.find('\0') != std::string::npos)
+                    throw Refusal{1, std::string("document.") + member + " holds the character U+0000"};
+                (std::string(member) == "notes" ? scene.notes : scene.created_by) = value;
+            }
+            if (d.contains("notes_visible")) {
+                if (!d["notes_visible"].is_boolean()) throw Refusal{1, "document.notes_visible must be true or false"};
+                scene.notes_visible = d["notes_visible"].get<bool>();
+            }
+        }
         if (root.contains("tolerance") && !root["tolerance"].is_null()) {
             const json& t = root["tolerance"];
             if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() <= 0.0)

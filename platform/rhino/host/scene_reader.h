@@ -66,6 +66,10 @@ struct Scene {
     double tolerance = 0.0;
     std::vector<SceneLayer> layers;
     std::vector<SceneObject> objects;
+    // "document": {"notes", "notes_visible", "created_by"}: the document's notes and creator name.
+    std::string notes;
+    bool notes_visible = false;
+    std::string created_by;
 };
 
 // False, with scene left empty and error "FILE:LINE: what", when any part of the text is wrong.

@@ -1,6 +1,8 @@
 // kamhost::Session: start-up, the script loop and its directives, dumps, expectations, shutdown.
 #include "platform/rhino/host/session.h"
 
+#include "platform/mfc/afx_file_dialog.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/document_directives.h"
 #include "platform/rhino/host/document_objects.h"
+#include "platform/rhino/host/export_directives.h"
 #include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/dialog_directives.h"
 #include "platform/rhino/host/display_directives.h"
@@ -266,7 +269,7 @@ public:
 // RunScript inside RunScript deeper than this is refused: a command that runs itself without end.
 constexpr int kMaxRunScriptDepth = 32;
 
-const char* const kNotYet[] = {"file", "mapi", "zip", "waitfor"};
+const char* const kNotYet[] = {"waitfor"};
 
 // A command's result by CRhinoCommand::result's names, as @expect result takes them.
 const char* const kResultNames[] = {"success", "cancel", "nothing", "failure"};
@@ -348,6 +351,7 @@ struct Session::Impl : public CRhinoScriptSource {
     std::vector<std::deque<std::wstring>*> sources;
     ShellDirectives shell{plugins, [this](json entry) { Transcript(std::move(entry)); },
                           [this](const std::string& s) { Window(s); }};
+    ExportDirectives exports{[this](json entry) { Transcript(std::move(entry)); }};
     DocumentDirectives documents{names, [this](const std::wstring& s) { (void)RunScript(s.c_str(), 1); }};
     BuiltinCommand undo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e01", L"Undo"};
     BuiltinCommand redo_command{"0f6b2a3c-5d41-4e8a-9c7b-1a2b3c4d5e02", L"Redo"};
@@ -507,6 +511,7 @@ struct Session::Impl : public CRhinoScriptSource {
     static void Shell(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Input(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
+    static void Export(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     static void Edit(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string& base);
     void UndoRedo(const std::string& d, const std::vector<ScriptToken>& t);
     void Select(const std::vector<ScriptToken>& t);
@@ -518,8 +523,9 @@ struct Session::Impl : public CRhinoScriptSource {
 
     // Modal answers: a message box or a popup takes the next line when that line is its directive
     // (blank and comment lines passed over), else its default, leaving the line.
-    bool TakeModalLine(const char* directive, ScriptLine& line);
+    bool TakeModalLine(const char* directive, ScriptLine& line, const char* also = nullptr);
     static int OnMessageBox(const std::wstring& text, const std::wstring& caption, UINT type, void* self);
+    static bool OnFileDialog(CFileDialog& dialog, void* self);
     static std::vector<std::wstring> OnPopup(const std::vector<WinMenuItem>& menu, void* self);
     static void OnHtmlHelp(const WinHtmlHelpCall& call, void* self) {
         Impl& m = *static_cast<Impl*>(self);
@@ -574,7 +580,7 @@ bool Session::Impl::ModalStep(void* self) {
     return m.Step(script, false, nullptr);
 }
 
-bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
+bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line, const char* also) {
     (void)WinRunIdleStep();  // a modal loop runs an idle step before it reads
     if (scripts.empty() || scripts.back()->stopped) return false;
     Script& script = *scripts.back();
@@ -582,7 +588,9 @@ bool Session::Impl::TakeModalLine(const char* directive, ScriptLine& line) {
         std::string error;
         if (!ParseScriptLine(script.lines[k], static_cast<int>(k + 1), line, error)) return false;
         if (line.kind == ScriptLine::nothing) continue;
-        if (line.kind != ScriptLine::directive || line.name != directive || line.cancel) return false;
+        if (line.kind != ScriptLine::directive || (line.name != directive && !(also && line.name == also)) ||
+            line.cancel)
+            return false;
         script.next = k + 1;
         Window(script.lines[k] + "\n");
         Transcript({{"kind", "answer"}, {"line", static_cast<int>(k + 1)}, {"text", script.lines[k]}});
@@ -633,6 +641,27 @@ int Session::Impl::OnMessageBox(const std::wstring& text, const std::wstring& ca
     return answer;
 }
 
+// A file dialog takes the `@file` lines that follow, one act each, and the `@dump` lines between them
+// (so that its pane can be looked at); any other line cancels it, and stays.
+bool Session::Impl::OnFileDialog(CFileDialog& dialog, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    ScriptLine line;
+    if (!m.TakeModalLine("file", line, "dump")) return false;
+    const std::string where = m.scripts.back()->file + ":" + std::to_string(line.line) + ": ";
+    try {
+        if (line.name == "dump") {
+            m.Dump(line.tokens);
+            return true;
+        }
+        std::string error;
+        (void)m.exports.AnswerFileDialog(dialog, line.tokens, error);
+        if (!error.empty()) throw LineFailure{kExitScriptError, error};
+    } catch (const LineFailure& f) {
+        m.Report(where, f, line.line);
+    }
+    return true;
+}
+
 std::vector<std::wstring> Session::Impl::OnPopup(const std::vector<WinMenuItem>& menu, void* self) {
     Impl& m = *static_cast<Impl*>(self);
     std::vector<std::wstring> path;
@@ -680,6 +709,13 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
     ON_3dmSettings settings = doc.Properties().GetCurrentSettings();
     settings.m_ModelAbsoluteTolerance = scene.has_tolerance ? scene.tolerance : ON_UNSET_VALUE;
     doc.Properties().SetCurrentSettings(settings);
+    ON_3dmNotes notes;
+    notes.m_notes = Wide(scene.notes);
+    notes.m_bVisible = scene.notes_visible;
+    doc.Properties().SetNotes(notes);
+    ON_3dmRevisionHistory history;
+    history.m_sCreatedBy = Wide(scene.created_by);
+    doc.Properties().SetRevisionHistory(history);
     std::map<std::string, int> layers;
     std::string refused;  // the member the document refused, should the reader have missed a rule
     for (size_t i = 0; i < scene.layers.size() && refused.empty(); ++i) {
@@ -1114,6 +1150,12 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@msgbox answers no open message box"); }},
         {"popup", "\"ITEM > ITEM\"|dismiss", "answers the popup menu open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@popup answers no open popup menu"); }},
+        {"file", "select NAME|P|cancel",
+         "answers the file dialog open when it is read: selects an item of its folder, confirms a path, or cancels",
+         [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@file answers no open file dialog"); }},
+        {"mapi", "result N|absent", "sets the mail client's next answer, or makes MAPI32.DLL fail to load",
+         &Impl::Export},
+        {"zip", "stall|fail", "keeps the zip folder's item count at 0, or makes NameSpace answer none", &Impl::Export},
         {"colour", "R,G,B|cancel", "answers the colour dialog open when it is read",
          [](Impl&, const Name&, const Tokens&, const std::string&) { Error("@colour answers no open colour dialog"); }},
     };
@@ -1145,6 +1187,12 @@ void Session::Impl::Input(Impl& host, const std::string& d, const std::vector<Sc
 void Session::Impl::Display(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
     std::string failure;
     if (!RunDisplayDirective(d, t, host.run, failure)) Error("@" + d + " is not a display directive");
+    if (!failure.empty()) Error(failure);
+}
+
+void Session::Impl::Export(Impl& host, const std::string& d, const std::vector<ScriptToken>& t, const std::string&) {
+    std::string failure;
+    if (!host.exports.Run(d, t, failure)) Error("@" + d + " is not an export directive");
     if (!failure.empty()) Error(failure);
 }
 
@@ -1326,6 +1374,8 @@ int Session::Start() {
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
+    m->exports.Start(m->run);
+    AfxSetFileDialogAnswerer(&Impl::OnFileDialog, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
     for (const std::string& p : m->options.plugins) {
         std::string why;
@@ -1689,6 +1739,8 @@ int Session::Finish() {
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);
     WinSetHtmlHelpRecorder(nullptr, nullptr);
+    m->exports.Finish();
+    AfxSetFileDialogAnswerer(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)
         faults.push_back(std::to_string(CRhinoCommandTable::Count()) + " command(s) left registered at shutdown");
     for (const std::string& f : faults) {

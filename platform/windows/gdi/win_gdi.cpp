@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class Kind { bitmap, brush, pen, dc };
+enum class Kind { bitmap, brush, pen, dc, palette };
 
 struct Object {
     Kind kind = Kind::brush;
@@ -30,6 +30,7 @@ struct Object {
     COLORREF colour = 0;
     // dc
     bool memory = false;
+    HWND window = nullptr;  // a window's DC
     uintptr_t dc_bitmap = 0;
     uintptr_t dc_brush = 0;
     uintptr_t dc_font = 0;
@@ -330,7 +331,24 @@ HDC GetDC(HWND window) {
     d.dc_brush = StockLocked(t, WHITE_BRUSH);
     d.dc_pen = StockLocked(t, BLACK_PEN);
     d.dc_font = StockLocked(t, SYSTEM_FONT);
+    d.window = window;
     return reinterpret_cast<HDC>(Insert(t, d));
+}
+
+HWND WindowFromDC(HDC dc) {
+    GdiTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const Object* d = Find(t, dc, Kind::dc);
+    return d ? d->window : nullptr;
+}
+
+HPALETTE CreateHalftonePalette(HDC dc) {
+    GdiTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (!Find(t, dc, Kind::dc)) return nullptr;
+    Object p;
+    p.kind = Kind::palette;
+    return reinterpret_cast<HPALETTE>(Insert(t, p));
 }
 
 int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }

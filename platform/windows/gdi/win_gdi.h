@@ -14,6 +14,8 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 struct HPEN__;
 using HPEN = HPEN__*;
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
 using COLORREF = DWORD;
 
 constexpr COLORREF RGB(int r, int g, int b) {
@@ -102,6 +104,11 @@ KAM_PLATFORM_API HDC CreateCompatibleDC(HDC dc);
 KAM_PLATFORM_API BOOL DeleteDC(HDC dc);
 KAM_PLATFORM_API HDC GetDC(HWND window);  // null for a window that is not live (null: the screen)
 KAM_PLATFORM_API int ReleaseDC(HWND window, HDC dc);
+// The window a DC of GetDC belongs to; null for the screen's, a memory DC or no DC.
+KAM_PLATFORM_API HWND WindowFromDC(HDC dc);
+// A palette object for the DC (no colours are kept: every surface here is true colour), freed by
+// DeleteObject; null for no DC.
+KAM_PLATFORM_API HPALETTE CreateHalftonePalette(HDC dc);
 // Answers the object of that kind it replaces; null when the DC or the object is not live, or the
 // bitmap is selected into another DC (or the DC is not a memory DC).
 KAM_PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

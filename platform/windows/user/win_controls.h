@@ -27,7 +27,9 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 constexpr DWORD SS_ICON = 0x0003;
 constexpr DWORD SS_BLACKFRAME = 0x0007;
+constexpr DWORD SS_OWNERDRAW = 0x000D;
 constexpr DWORD SS_BITMAP = 0x000E;
+constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_ETCHEDHORZ = 0x0010;
 constexpr DWORD SS_ETCHEDVERT = 0x0011;
 constexpr DWORD SS_NOTIFY = 0x0100;
@@ -37,6 +39,24 @@ constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STM_SETIMAGE = 0x0172;  // answers the previous image of that kind
 constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr UINT STN_CLICKED = 0;
+
+// Owner drawing: an SS_OWNERDRAW static sends its parent WM_DRAWITEM (wParam its id) when it paints:
+// at the idle step after InvalidateRect (its creation invalidates it), or at UpdateWindow.
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT ODT_STATIC = 5;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    void* hDC;  // an HDC of GetDC for the control, released after the send
+    RECT rcItem;
+    UINT_PTR itemData;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 // Button
 constexpr DWORD BS_PUSHBUTTON = 0x0000;

@@ -252,6 +252,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT minimum, UINT maximum, UINT remove
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || msg->message != WM_KEYDOWN) return FALSE;
     const int key = static_cast<int>(msg->wParam);
+    if (key == VK_F1) return PostMessageW(msg->hwnd, WM_KEYF1, 0, 0);
     wchar_t c = 0;
     if (key >= 'A' && key <= 'Z')
         c = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? wchar_t(key) : wchar_t(key - 'A' + 'a');
@@ -349,6 +350,8 @@ int WinRunIdleStep(WinMessageFilter filter, void* context) {
         (void)TranslateMessage(&m);
         (void)DispatchMessageW(&m);
     }
+    // What was invalidated paints once the queue is empty, as Windows sends WM_PAINT last.
+    (void)kam_win::PaintInvalidWindows();
     return dispatched;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <mutex>
 
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_message.h"
@@ -338,11 +339,41 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return FindWindowRecord(window) ? TRUE : FALSE; }
 
+namespace {
+
+std::mutex g_help_lock;
+WinHelpRecorder g_help_recorder = nullptr;
+void* g_help_context = nullptr;
+
+}  // namespace
+
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const std::shared_ptr<WindowRecord> r = OwnRecord(window);
     if (!r) return 0;
     switch (message) {
         case WM_NCCREATE: return TRUE;
+        case WM_KEYF1: {
+            // F1: help on the window with the focus, which passes up to its parent, or its owner.
+            HELPINFO info{};
+            info.cbSize = sizeof info;
+            info.iContextType = HELPINFO_WINDOW;
+            info.iCtrlId = (r->style & WS_CHILD) ? static_cast<int>(r->id) : 0;
+            info.hItemHandle = window;
+            const LRESULT answer = SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            WinHelpRecorder recorder = nullptr;
+            void* context = nullptr;
+            {
+                std::lock_guard<std::mutex> hold(g_help_lock);
+                recorder = g_help_recorder;
+                context = g_help_context;
+            }
+            if (recorder) recorder(window, info, answer, context);
+            return 0;
+        }
+        case WM_HELP: {
+            const HWND up = r->parent ? r->parent : r->owner;
+            return up ? SendMessageW(up, WM_HELP, wParam, lParam) : 0;
+        }
         case WM_SETTEXT: r->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""; return TRUE;
         case WM_GETTEXT: {
             if (wParam == 0 || !lParam) return 0;
@@ -607,8 +638,61 @@ BOOL IsIconic(HWND window) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [](WindowRecord& r) { return LRESULT(r.minimised); }));
 }
 
-BOOL UpdateWindow(HWND window) { return IsWindow(window); }
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) { return IsWindow(window); }
+void WinSetHelpRecorder(WinHelpRecorder recorder, void* context) {
+    std::lock_guard<std::mutex> hold(g_help_lock);
+    g_help_recorder = recorder;
+    g_help_context = context;
+}
+
+namespace {
+
+// Windows that paint and were invalidated since they last painted, in the order of invalidation.
+std::mutex g_paint_lock;
+std::vector<HWND> g_to_paint;
+
+bool TakeFromPaintQueue(HWND window) {
+    std::lock_guard<std::mutex> hold(g_paint_lock);
+    const auto it = std::find(g_to_paint.begin(), g_to_paint.end(), window);
+    if (it == g_to_paint.end()) return false;
+    g_to_paint.erase(it);
+    return true;
+}
+
+}  // namespace
+
+int kam_win::PaintInvalidWindows() {
+    std::vector<HWND> mine;
+    {
+        std::lock_guard<std::mutex> hold(g_paint_lock);
+        if (g_to_paint.empty()) return 0;
+        for (HWND w : g_to_paint)
+            if (OwnRecord(w)) mine.push_back(w);
+    }
+    int painted = 0;
+    for (HWND w : mine) {
+        if (!TakeFromPaintQueue(w) || !IsWindowVisible(w)) continue;
+        (void)SendMessageW(w, WM_PAINT, 0, 0);
+        ++painted;
+    }
+    return painted;
+}
+
+// Only windows that paint (owner-drawn statics) take WM_PAINT; for the others there is nothing to draw.
+BOOL UpdateWindow(HWND window) {
+    if (!IsWindow(window)) return FALSE;
+    if (TakeFromPaintQueue(window) && OwnRecord(window)) (void)SendMessageW(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+    const std::shared_ptr<WindowRecord> r = FindWindowRecord(window);
+    if (!r) return FALSE;
+    if (r->paints) {
+        std::lock_guard<std::mutex> hold(g_paint_lock);
+        if (std::find(g_to_paint.begin(), g_to_paint.end(), window) == g_to_paint.end()) g_to_paint.push_back(window);
+    }
+    return TRUE;
+}
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     return static_cast<BOOL>(OnWindowThread(window, FALSE, [enable](WindowRecord& r) -> LRESULT {

@@ -88,6 +88,11 @@ KAM_PLATFORM_API BOOL ShowWindow(HWND window, int command);
 KAM_PLATFORM_API BOOL IsWindowVisible(HWND window);  // the window and all its parents
 KAM_PLATFORM_API BOOL IsIconic(HWND window);
 KAM_PLATFORM_API BOOL UpdateWindow(HWND window);
+// F1 (WM_KEYF1, which TranslateMessage posts for VK_F1) sends the window WM_HELP with a HELPINFO of
+// it; an unhandled WM_HELP goes on to the parent, or the owner. The host's recorder gets each
+// F1's window, record and answer.
+using WinHelpRecorder = void (*)(HWND window, const HELPINFO& info, LRESULT answer, void* context);
+KAM_PLATFORM_API void WinSetHelpRecorder(WinHelpRecorder recorder, void* context);
 KAM_PLATFORM_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
 // Enabling: EnableWindow answers whether the window was disabled before, and sends WM_ENABLE when

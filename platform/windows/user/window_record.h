@@ -46,6 +46,7 @@ struct WindowRecord {
     bool minimised = false;
     bool hidden_with_owner = false;
     bool destroying = false;
+    bool paints = false;  // answers WM_PAINT (an owner-drawn static); InvalidateRect queues it
     std::unique_ptr<ControlState> control;
 };
 
@@ -67,6 +68,10 @@ LRESULT OnThread(DWORD thread, LRESULT fallback, const std::function<LRESULT()>&
 // filled in. Both answer the parent's result (0 without a parent).
 LRESULT NotifyParentCommand(const WindowRecord& control, UINT code);
 LRESULT NotifyParent(const WindowRecord& control, NMHDR& header, UINT code);
+
+// Sends WM_PAINT to the calling thread's windows that InvalidateRect queued and that still paint;
+// the idle step runs it after its messages. Answers how many were painted.
+int PaintInvalidWindows();
 
 // The standard controls' procedures, by class (win_controls.cpp holds the table).
 WNDPROC BuiltinClassProcedure(const std::wstring& lower_name, std::wstring& canonical_name);

@@ -1,4 +1,5 @@
 // Brep and extrusion objects in the document, and references to their faces and edges.
+#include <cmath>
 #include <memory>
 
 #include "platform/opennurbs/on_arc_curve.h"
@@ -6,6 +7,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/rhino/rhino_obj_ref.h"
 #include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_render_meshes.h"
 #include "rhino_test_fixture.h"
 
 namespace {
@@ -158,4 +160,97 @@ TEST_F(RhinoBrep, RenderMeshesAreCachedAndRemadeOnChange) {
     ON_SimpleArray<const ON_Mesh*> none;
     EXPECT_EQ(doc->AddCurveObject(rhino_test::Line(0))->GetMeshes(1, none), 0);
     EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 2);
+}
+
+// RhinoGetRenderMeshes: the GetMeshes(1) caches under it, made only when allowed, stale ones not
+// answered, an instance's part in model coordinates, and place-holders when all objects are asked for.
+TEST_F(RhinoBrep, RenderMeshesOfObjectsComeFromTheCachesAndAreMadeOnlyWhenAllowed) {
+    const ON_NurbsSurface patch = Patch(0);
+    const ON_Xform shift = ON_Xform::Translation(ON_3dVector(3, -1, 5));
+    ON_SimpleArray<const ON_Geometry*> parts;
+    parts.Append(&patch);
+    ON_Mesh triangle;
+    triangle.m_V.Append(ON_3fPoint(0, 0, 0));
+    triangle.m_V.Append(ON_3fPoint(1, 0, 0));
+    triangle.m_V.Append(ON_3fPoint(0, 1, 0));
+    ON_MeshFace face;
+    face.vi[0] = 0, face.vi[1] = 1, face.vi[2] = face.vi[3] = 2;
+    triangle.m_F.Append(face);
+    CRhinoObject* gone = doc->AddSurfaceObject(Patch(1));
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(doc->DeleteObject(CRhinoObjRef(gone)));
+    const CRhinoObject* list[] = {doc->AddSurfaceObject(patch),
+                                  doc->AddExtrusionObject(Can()),
+                                  doc->AddCurveObject(rhino_test::Line(0)),
+                                  doc->AddMeshObject(triangle),
+                                  doc->AddInstanceObject(parts, shift),
+                                  nullptr,
+                                  gone};
+    ON_SimpleArray<const CRhinoObject*> objects;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(list[i]) << i;
+    for (const CRhinoObject* object : list) objects.Append(object);
+
+    // Not allowed to make any: only the mesh object answers, and no mesher runs.
+    const int before = CRhinoObject::RenderMeshBuildCount();
+    ON_ClassArray<CRhinoObjectMesh> cached;
+    EXPECT_EQ(RhinoGetRenderMeshes(objects, cached, false, false), 1);
+    ASSERT_EQ(cached.Count(), 1);
+    EXPECT_EQ(cached[0].m_parent_object, list[3]);
+    EXPECT_EQ(cached[0].m_mesh, list[3]->Geometry());
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before);
+
+    // Allowed, all objects: per object its meshes in order, or one empty entry.
+    struct Expect {
+        int object;
+        bool mesh;
+    };
+    const Expect expect[] = {{0, true}, {1, true}, {1, true},  {1, true}, {2, false},
+                             {3, true}, {4, true}, {5, false}, {6, false}};
+    ON_ClassArray<CRhinoObjectMesh> all;
+    EXPECT_EQ(RhinoGetRenderMeshes(objects, all, true, true), 6);
+    ASSERT_EQ(all.Count(), 9);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 3);  // the patch, the can, the instance's part
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].m_parent_object, list[expect[i].object]);
+        EXPECT_EQ(all[i].m_mesh != nullptr, expect[i].mesh);
+        EXPECT_TRUE(all[i].m_xform.IsIdentity());
+    }
+    // The can's meshes lie on the can: radius 1, height 0..2, the side at radius 1.
+    for (int i = 1; i <= 3; ++i)
+        for (int v = 0; v < all[i].m_mesh->m_V.Count(); ++v) {
+            const ON_3fPoint p = all[i].m_mesh->m_V[v];
+            EXPECT_LE(std::hypot(p.x, p.y), 1.0 + 1e-5);
+            EXPECT_TRUE(p.z > -1e-5 && p.z < 2 + 1e-5) << p.z;
+        }
+    // The instance's part is the patch meshed alike, moved by the shift.
+    const ON_Mesh& plain = *all[0].m_mesh;
+    const ON_Mesh& part = *all[6].m_mesh;
+    ASSERT_EQ(part.m_V.Count(), plain.m_V.Count());
+    for (int v = 0; v < part.m_V.Count(); ++v) {
+        const ON_3dPoint placed(part.m_V[v]);
+        EXPECT_NEAR((placed - (ON_3dPoint(plain.m_V[v]) + ON_3dVector(3, -1, 5))).Length(), 0.0, 1e-5);
+    }
+
+    const int can_faces = all[1].m_mesh->FaceCount();
+
+    // Cached now: the same meshes without the mesher, whether or not making is allowed.
+    ON_ClassArray<CRhinoObjectMesh> again;
+    EXPECT_EQ(RhinoGetRenderMeshes(objects, again, false, false), 6);
+    ASSERT_EQ(again.Count(), 6);
+    for (int i = 0, k = 0; i < 9; ++i)
+        if (all[i].m_mesh) EXPECT_EQ(again[k++].m_mesh, all[i].m_mesh) << i;
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 3);
+
+    // New parameters make the caches stale: not answered unless making is allowed, then made finer.
+    doc->Properties().SetRenderMeshParameters(ON_MeshParameters::QualityRenderMesh);
+    ON_ClassArray<CRhinoObjectMesh> stale;
+    EXPECT_EQ(RhinoGetRenderMeshes(objects, stale, false, false), 1);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 3);
+    ON_ClassArray<CRhinoObjectMesh> remade;
+    EXPECT_EQ(RhinoGetRenderMeshes(objects, remade, true, false), 6);
+    EXPECT_EQ(CRhinoObject::RenderMeshBuildCount(), before + 6);
+    ASSERT_EQ(remade.Count(), 6);
+    EXPECT_EQ(remade[1].m_parent_object, list[1]);
+    EXPECT_GT(remade[1].m_mesh->FaceCount(), can_faces);
 }

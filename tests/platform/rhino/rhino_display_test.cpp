@@ -378,6 +378,54 @@ TEST_F(Display, DrawingOutsideAConduitCallIsAFault) {
     EXPECT_NE(m_session->CommandWindow().find("fault: Top: DrawLine outside a conduit call"), std::string::npos);
 }
 
+TEST_F(Display, AFilledRectangleBlendsOverTheViewByItsTransparency) {
+    // Over the grey background, red at transparency t: each channel c * (255 - t) / 255 + 190 * t / 255.
+    struct Case {
+        int transparency;
+        ON_4iRect rect;
+    };
+    const Case cases[] = {{0, {100, 50, 140, 90}},
+                          {64, {200, 50, 260, 120}},
+                          {255, {300, 50, 340, 90}},
+                          {-20, {400, 50, 440, 90}},
+                          {300, {500, 50, 540, 90}}};
+    Probe probe(0x1000, "overlay", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+        // A line under it, drawn nearer: the rectangle ignores depth and covers it.
+        dp.DrawLine(ON_3dPoint(-12, 12, 5), ON_3dPoint(12, 12, 5), ON_Color(0, 0, 255), 3);
+        for (const Case& c : cases) dp.DrawFilledRectangle(c.rect, ON_Color(255, 0, 0), c.transparency);
+    });
+    RhinoResetDisplayLog();
+    RhinoDrawView(Top());
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+    const auto near = [](const std::array<int, 3>& p, const std::array<double, 3>& want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(p[k] - want[k]) > 1.0) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transparency);
+        const double t = std::clamp(c.transparency, 0, 255) / 255.0;
+        const std::array<double, 3> blended{255 * (1 - t) + 190 * t, 190 * t, 190 * t};
+        // Inside at its corners (left and top inclusive, right and bottom exclusive) and centre.
+        for (const auto& [x, y] : {std::pair{c.rect.left, c.rect.top}, std::pair{c.rect.right - 1, c.rect.bottom - 1},
+                                   std::pair{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}})
+            EXPECT_TRUE(near(Pixel(Top(), x, y), blended)) << x << "," << y;
+        EXPECT_TRUE(IsBackground(Pixel(Top(), c.rect.right, c.rect.bottom)));
+        EXPECT_TRUE(IsBackground(Pixel(Top(), c.rect.left - 1, c.rect.top - 1)));
+    }
+    // Over the blue line at row y = 12 (pixel row 60) the opaque rectangle is red.
+    EXPECT_TRUE(near(Pixel(Top(), 239, Row(12)), {255 * 191 / 255.0 + 0, 0, 255 * 64 / 255.0}));
+    const std::vector<CRhinoDrawRecord> calls = Records("DrawFilledRectangle");
+    ASSERT_EQ(calls.size(), std::size(cases));
+    EXPECT_TRUE(calls[1].rasterised);
+    // Outside a conduit call it is a fault, as every pipeline call is, and draws nothing.
+    RhinoResetDisplayLog();
+    Top().DisplayPipeline().DrawFilledRectangle(ON_4iRect(0, 0, 10, 10), ON_Color(0, 0, 0), 0);
+    ASSERT_EQ(RhinoDisplayFaults().size(), 1u);
+    EXPECT_NE(RhinoDisplayFaults()[0].find("DrawFilledRectangle outside a conduit call"), std::string::npos);
+    EXPECT_EQ(Run("@wait 1\n"), kamhost::kExitFault);
+}
+
 TEST_F(Display, LinesMeshesAndDepthRasteriseAsTheGoldenShows) {
     const CDisplayPipelineMaterial blue = Matte(ON_Color(40, 80, 220));
     const CDisplayPipelineMaterial green = Matte(ON_Color(0, 200, 0)), red = Matte(ON_Color(200, 0, 0));

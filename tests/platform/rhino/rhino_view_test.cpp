@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_event_watcher.h"
@@ -72,6 +73,54 @@ TEST_F(ViewTest, EveryViewRoundTripsAndItsFrustumLinesPassThroughTheirPoints) {
             EXPECT_LT((w2s * (p + h * y)).y, s.y);
         }
     }
+}
+
+TEST_F(ViewTest, NearRectanglesLieOnTheScreenCornersAndAnglesAreTheFrustums) {
+    std::vector<ON_UUID> ids;
+    for (int v = 0; v < 4; ++v) {
+        const ON_Viewport& vp = RhinoApp().View(v)->Viewport().VP();
+        SCOPED_TRACE(v);
+        ON_3dPoint ll, lr, ul, ur;
+        ASSERT_TRUE(vp.GetNearRect(ll, lr, ul, ur));
+        // Each corner goes to its corner of the 800 x 600 port (y down) at screen depth 0.
+        ON_Xform w2s;
+        ASSERT_TRUE(vp.GetXform(ON::world_cs, ON::screen_cs, w2s));
+        const struct {
+            const ON_3dPoint& p;
+            double x, y;
+        } corners[] = {{ll, 0, 600}, {lr, 800, 600}, {ul, 0, 0}, {ur, 800, 0}};
+        for (const auto& c : corners) {
+            const ON_3dPoint s = w2s * c.p;
+            EXPECT_NEAR(s.x, c.x, 1e-9);
+            EXPECT_NEAR(s.y, c.y, 1e-9);
+            EXPECT_NEAR(s.z, 0.0, 1e-12);
+        }
+        // A rectangle: opposite sides equal, a right angle at the lower left, facing the camera.
+        EXPECT_NEAR((lr - ll).Length(), (ur - ul).Length(), 1e-12);
+        EXPECT_NEAR((lr - ll) * (ul - ll), 0.0, 1e-9);
+        EXPECT_NEAR((lr - ll) * vp.CameraDirection(), 0.0, 1e-9);
+        double diagonal = 0, vertical = 0, horizontal = 0, smallest = 0;
+        ASSERT_TRUE(vp.GetCameraAngle(&diagonal, &vertical, &horizontal));
+        ASSERT_TRUE(vp.GetCameraAngle(&smallest));
+        // From the camera, half the near rectangle's height, width and diagonal.
+        const ON_3dPoint eye = vp.CameraLocation();
+        const ON_3dPoint centre = ll + (ur - ll) * 0.5;
+        const double near_distance = (centre - eye).Length();
+        const auto relative = [](double a, double b) { return std::fabs(a - b) / std::fabs(b); };
+        EXPECT_LT(relative(std::tan(vertical), 0.5 * (ul - ll).Length() / near_distance), 1e-12);
+        EXPECT_LT(relative(std::tan(horizontal), 0.5 * (lr - ll).Length() / near_distance), 1e-12);
+        EXPECT_LT(relative(std::tan(diagonal), 0.5 * (ur - ll).Length() / near_distance), 1e-12);
+        EXPECT_EQ(smallest, vertical);  // the views are wider than high
+        if (vp.IsPerspectiveProjection()) EXPECT_NEAR(2.0 * vertical * 180.0 / ON_PI, 35.0, 1e-9);
+        ids.push_back(vp.ViewportId());
+        EXPECT_NE(vp.ViewportId(), ON_nil_uuid);
+    }
+    for (size_t a = 0; a < ids.size(); ++a)
+        for (size_t b = a + 1; b < ids.size(); ++b) EXPECT_NE(ids[a], ids[b]);
+    // A copy keeps its id; a new viewport has none.
+    const ON_Viewport copy = RhinoApp().View(3)->Viewport().VP();
+    EXPECT_EQ(copy.ViewportId(), ids[3]);
+    EXPECT_EQ(ON_Viewport().ViewportId(), ON_nil_uuid);
 }
 
 TEST_F(ViewTest, TheTopViewIsTheClosedFormOfItsFrustum) {

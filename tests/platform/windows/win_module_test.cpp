@@ -4,40 +4,63 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-TEST(WinModule, OnlyTheHelpModuleLoadsAndItsEntryIsCounted) {
+TEST(WinModule, TheTableModulesLoadInAnyCaseAndTheirEntriesAreCounted) {
     struct Case {
         const wchar_t* name;
-        bool loads;
+        const char* entry;  // null: the name does not load
+        const wchar_t* other_case;
     };
-    const Case cases[] = {{L"hhctrl.ocx", true}, {L"HHCtrl.OCX", true}, {L"MAPI32.DLL", false},
-                          {L"hhctrl", false},    {L"", false},          {nullptr, false}};
+    const Case cases[] = {{L"hhctrl.ocx", "HtmlHelpW", L"HHCTRL.ocx"},  {L"HHCtrl.OCX", "HtmlHelpW", L"hhctrl.OCX"},
+                          {L"MAPI32.DLL", "MAPISendMail", L"mapi32.dll"}, {L"Mapi32.Dll", "MAPISendMail", L"MAPI32.dll"},
+                          {L"MAPI32", nullptr, nullptr},                  {L"hhctrl", nullptr, nullptr},
+                          {L"", nullptr, nullptr},                        {nullptr, nullptr, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::wcslen(c.name)) : std::string("null"));
         SetLastError(0);
         const HMODULE module = LoadLibraryW(c.name);
-        EXPECT_EQ(module != nullptr, c.loads);
-        if (!c.loads) {
+        EXPECT_EQ(module != nullptr, c.entry != nullptr);
+        if (!c.entry) {
             EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
             continue;
         }
-        EXPECT_NE(GetProcAddress(module, "HtmlHelpW"), nullptr);
-        EXPECT_EQ(GetProcAddress(module, "htmlhelpw"), nullptr);  // export names keep their case
+        EXPECT_NE(GetProcAddress(module, c.entry), nullptr);
+        std::string lower(c.entry);
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(GetProcAddress(module, lower.c_str()), nullptr);  // export names keep their case
         EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-        EXPECT_EQ(GetModuleHandleW(L"HHCTRL.ocx"), module);
+        EXPECT_EQ(GetProcAddress(module, c.entry[0] == 'H' ? "MAPISendMail" : "HtmlHelpW"), nullptr);
+        EXPECT_EQ(GetModuleHandleW(c.other_case), module);
         EXPECT_TRUE(FreeLibrary(module));
         EXPECT_FALSE(FreeLibrary(module));  // freed already
         EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-        EXPECT_EQ(GetProcAddress(module, "HtmlHelpW"), nullptr);  // not loaded any more
-        EXPECT_EQ(GetModuleHandleW(L"hhctrl.ocx"), nullptr);
+        EXPECT_EQ(GetProcAddress(module, c.entry), nullptr);  // not loaded any more
+        EXPECT_EQ(GetModuleHandleW(c.name), nullptr);
     }
     EXPECT_FALSE(FreeLibrary(nullptr));
     EXPECT_EQ(GetProcAddress(nullptr, "HtmlHelpW"), nullptr);
+}
+
+TEST(WinModule, AnAbsentModuleFailsToLoadUntilANewRun) {
+    const HMODULE before = LoadLibraryW(L"mapi32.dll");
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(WinSetModuleAbsent(L"MAPI32.dll", true));
+    EXPECT_FALSE(WinSetModuleAbsent(L"other.dll", true));
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(L"MAPI32.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_NE(GetProcAddress(before, "MAPISendMail"), nullptr);  // a load made before stays
+    EXPECT_NE(LoadLibraryW(L"hhctrl.ocx"), nullptr);            // the others are not touched
+    WinFreeAllTableModules();
+    const HMODULE again = LoadLibraryW(L"MAPI32.DLL");
+    EXPECT_EQ(again, before);
+    EXPECT_TRUE(FreeLibrary(again));
 }
 
 TEST(WinModule, HtmlHelpCallsReachTheRecorder) {

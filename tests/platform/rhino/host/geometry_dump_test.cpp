@@ -340,3 +340,26 @@ TEST_F(DumpSession, NamedConstructionPlanesAreDeletedByIndexAndByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document texts a scene sets, and the title the host keeps: empty for the new document, the
+// opened file's name after; a scene without them leaves the next document's empty.
+TEST_F(DumpSession, AScenesDocumentTextsAndTheFileNameReachTheDocument) {
+    EXPECT_STREQ(Doc().GetTitle().Array(), L"");
+    std::ofstream(folder.Sub("caf\xC3\xA9 model.json"))
+        << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [], \"document\": {\"notes\": \"first\\nsecond "
+           "\\u20ac\", \"notes_visible\": true, \"created_by\": \"A. Maker\"}}";
+    ASSERT_EQ(Run("@open \"caf\xC3\xA9 model.json\"\n"), kamhost::kExitOk) << session->CommandWindow();
+    EXPECT_STREQ(Doc().GetTitle().Array(), L"caf\u00e9 model.json");
+    EXPECT_STREQ(Doc().Properties().Notes().m_notes.Array(), L"first\nsecond \u20ac");
+    EXPECT_TRUE(Doc().Properties().Notes().m_bVisible);
+    EXPECT_STREQ(Doc().Properties().RevisionHistory().m_sCreatedBy.Array(), L"A. Maker");
+    ASSERT_EQ(Run("@open scene.json\n"), kamhost::kExitOk) << session->CommandWindow();
+    EXPECT_STREQ(Doc().GetTitle().Array(), L"scene.json");
+    EXPECT_STREQ(Doc().Properties().Notes().m_notes.Array(), L"");
+    EXPECT_FALSE(Doc().Properties().Notes().m_bVisible);
+    EXPECT_STREQ(Doc().Properties().RevisionHistory().m_sCreatedBy.Array(), L"");
+}
+
+}  // namespace

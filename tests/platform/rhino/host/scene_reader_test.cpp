@@ -451,4 +451,38 @@ TEST(SceneReader, NullToleranceLeavesItUnset) {
     EXPECT_FALSE(scene.has_tolerance);
 }
 
+// The document member: notes, their visibility and the creator's name, read as UTF-8; wrong kinds,
+// unknown members and U+0000 refused, leaving nothing read.
+TEST(SceneReader, ReadsTheDocumentTextsAndRefusesWrongOnes) {
+    const std::string head = "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [], \"document\": ";
+    kamhost::Scene scene;
+    std::string error;
+    ASSERT_TRUE(kamhost::ReadScene(head + "{\"notes\": \"line one\\nzw\u00f6lf \u20ac\", \"notes_visible\": true, "
+                                          "\"created_by\": \"An Author\"}}",
+                                   "s.json", scene, error))
+        << error;
+    EXPECT_EQ(scene.notes, "line one\nzw\xC3\xB6lf \xE2\x82\xAC");
+    EXPECT_TRUE(scene.notes_visible);
+    EXPECT_EQ(scene.created_by, "An Author");
+    kamhost::Scene plain;
+    ASSERT_TRUE(kamhost::ReadScene(head + "{}}", "s.json", plain, error)) << error;
+    EXPECT_TRUE(plain.notes.empty() && plain.created_by.empty() && !plain.notes_visible);
+    const std::pair<const char*, const char*> refused[] = {
+        {"[]", "s.json:1: \"document\" must be an object"},
+        {"{\"notes\": 3}", "s.json:1: document.notes must be a text"},
+        {"{\"created_by\": null}", "s.json:1: document.created_by must be a text"},
+        {"{\"notes_visible\": 1}", "s.json:1: document.notes_visible must be true or false"},
+        {"{\"title\": \"t\"}", "s.json:1: document: unknown member \"title\""},
+        {"{\"notes\": \"a\\u0000b\"}", "s.json:1: document.notes holds the character U+0000"},
+    };
+    for (const auto& [document, message] : refused) {
+        SCOPED_TRACE(document);
+        kamhost::Scene stale;
+        stale.notes = "stale";
+        EXPECT_FALSE(kamhost::ReadScene(head + document + "}", "s.json", stale, error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_TRUE(stale.notes.empty()) << "nothing half-read";
+    }
+}
+
 }  // namespace

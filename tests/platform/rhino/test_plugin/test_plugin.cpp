@@ -481,7 +481,7 @@ public:
     ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000066" KAM_ID_SUFFIX); }
     const wchar_t* EnglishCommandName() override { return L"TestHelpEntry" KAM_SUFFIX; }
     result RunCommand(const CRhinoCommandContext&) override {
-        const HMODULE other = LoadLibraryW(L"MAPI32.DLL");
+        const HMODULE other = LoadLibraryW(L"WININET.DLL");
         const DWORD other_error = GetLastError();
         const HMODULE help = LoadLibraryW(L"HHCTRL.OCX");
         const FARPROC missing = GetProcAddress(help, "HtmlHelpA");
@@ -890,4 +890,9 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& s) {
                           14);
     (void)s.AddDialogItem(kModalTemplate, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 40, 20, 30, 14);
     (void)s.RegisterBitmap(kBitmap, kBitmapWidth, 2);
+    // The file dialog's preview pane (export_commands.cpp).
+    (void)s.RegisterDialogTemplate(101, L"", WS_CHILD | WS_VISIBLE, 0, 0, 134, 184);
+    (void)s.AddDialogItem(101, L"Static", L"", 1002, WS_VISIBLE | SS_OWNERDRAW, 18, 18, 110, 76);
+    (void)s.AddDialogItem(101, L"Static", L"Info", 1004, WS_VISIBLE | SS_LEFT, 18, 97, 110, 77);
+    (void)s.AddDialogItem(101, L"Static", L"", 1119, WS_VISIBLE, 3, 3, 11, 178);
 }
