@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_plugin.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,6 +24,7 @@ using nlohmann::json;
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 constexpr const char* kFileTitle = "Export TQ WebGL HTML file...";
 constexpr const char* kEmailTitle = "Send TQ WebGL HTML file via email...";
+constexpr const char* kWebGLPlugInId = "5b7e1c3d-9a42-4f08-8e6d-2c1f7a9b4e53";
 
 struct WebGLRun {
     kamhost::Options options;
@@ -229,6 +231,12 @@ TEST(WebGLPlugInSession, HelpNamesTheMainPlugInsFileAndFolderWhenItIsLoaded) {
         ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
         if (c.setting) run.WriteSetting(c.setting);
         ASSERT_EQ(run.Script("@help TQWriteWebGL\n"), 0) << c.name << run.Window();
+        // The plug-in's help request: the file alone, the display-topic command.
+        ON_UUID id;
+        ASSERT_TRUE(ON_UuidFromString(kWebGLPlugInId, id));
+        CRhinoPlugIn* plugin = CRhinoPlugInTable::Find(id);
+        ASSERT_NE(plugin, nullptr) << c.name;
+        EXPECT_FALSE(plugin->OnDisplayPlugInHelp(nullptr)) << c.name;
         EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
 
         std::string expected = c.expected;
@@ -240,6 +248,10 @@ TEST(WebGLPlugInSession, HelpNamesTheMainPlugInsFileAndFolderWhenItIsLoaded) {
         ASSERT_EQ(help.size(), 1u) << c.name;
         EXPECT_EQ(help[0]["answered"], true) << c.name;
         EXPECT_EQ(help[0]["url"], "mk:@MSITStore:" + expected + "::writewebgl.htm") << c.name;
+        const std::vector<json> opened = run.Records("html_help");
+        ASSERT_EQ(opened.size(), 1u) << c.name;
+        EXPECT_EQ(opened[0]["file"], "mk:@MSITStore:" + expected) << c.name;
+        EXPECT_EQ(opened[0]["command"], 0) << c.name;
     }
 }
 
