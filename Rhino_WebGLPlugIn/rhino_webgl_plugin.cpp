@@ -4,6 +4,7 @@
 #include "Rhino_WebGLPlugIn/export_command.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/rhino_settings_impl.h"
@@ -33,15 +34,19 @@ ON_UUID MainPlugInId() {
     return id;
 }
 
-void OpenHtmlHelp(const ON_wString& url) {
+}  // namespace
+
+void OpenWebGLHelp(const wchar_t* topic) {
+    ON_wString url;
+    (void)WebGLHelpUrl(url, topic);
     const HMODULE help = ::LoadLibraryW(L"hhctrl.ocx");
     if (!help) return;
-    if (auto open = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(help, "HtmlHelpW")))
-        (void)open(nullptr, url.Array(), HH_DISPLAY_TOPIC, 0);
+    HtmlHelpFunction open = nullptr;
+    // The entry's real type is the help function's; the pointer is copied, not cast between types.
+    if (const FARPROC entry = ::GetProcAddress(help, "HtmlHelpW")) std::memcpy(&open, &entry, sizeof open);
+    if (open) (void)open(nullptr, url.Array(), HH_DISPLAY_TOPIC, 0);
     (void)::FreeLibrary(help);
 }
-
-}  // namespace
 
 BOOL CRhino_WebGLApp::InitInstance() {
     (void)CWinApp::InitInstance();
@@ -88,9 +93,7 @@ void CRhino_WebGLPlugIn::OnUnloadPlugIn() {
 }
 
 BOOL CRhino_WebGLPlugIn::OnDisplayPlugInHelp(HWND window) const {
-    ON_wString url;
-    (void)WebGLHelpUrl(url, L"");
-    OpenHtmlHelp(url);
+    OpenWebGLHelp(L"");
     return CRhinoUtilityPlugIn::OnDisplayPlugInHelp(window);
 }
 

@@ -50,3 +50,5 @@ bool ResolveHelpLocationWithPartners(ON_wString* docFolder, ON_wString* language
 // "mk:@MSITStore:" + documentation folder + language folder + the help file (the main plug-in's
 // when it is loaded) + topic.
 bool WebGLHelpUrl(ON_wString& url, const wchar_t* topic);
+// That URL opened with HTML Help's display-topic command, no owner window.
+void OpenWebGLHelp(const wchar_t* topic);

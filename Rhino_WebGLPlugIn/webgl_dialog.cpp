@@ -6,7 +6,6 @@
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
-#include "platform/windows/win_module.h"
 
 KAM_Rhino_Dialog::KAM_Rhino_Dialog(CWnd* parent, const wchar_t* title, int flags) : KAM_Dialog(parent, title, flags) {
     Register();
@@ -176,14 +175,7 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
 }
 
 BOOL KAM_WebGL_Dialog::OnHelpInfo() {
-    ON_wString url;
-    (void)WebGLHelpUrl(url, L"::writewebgl.htm");
-    const HMODULE help = ::LoadLibraryW(L"hhctrl.ocx");
-    if (help) {
-        if (auto open = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(help, "HtmlHelpW")))
-            (void)open(nullptr, url.Array(), HH_DISPLAY_TOPIC, 0);
-        (void)::FreeLibrary(help);
-    }
+    OpenWebGLHelp(L"::writewebgl.htm");
     return TRUE;
 }
 
