@@ -95,12 +95,6 @@ bool ResolveHelpLocation(ON_wString* docFolder, ON_wString* languageFolder, ON_w
     return true;
 }
 
-bool GetHelpFolder(ON_wString& docFolder, ON_wString& languageFolder) {
-    docFolder = L"";
-    languageFolder = L"";
-    return ResolveHelpLocation(&docFolder, &languageFolder, nullptr);
-}
-
 ON_wString BuildHelpFileUrl() {
     ON_wString doc, languageFolder;
     (void)GetHelpFolder(doc, languageFolder);

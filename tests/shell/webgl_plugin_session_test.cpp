@@ -1,0 +1,330 @@
+// The export plug-in in the host, alone and beside the main plug-in: its exports, the refused load,
+// the toolbar lookup, the help lookup that prefers the main plug-in's documentation, the Export Mode
+// prompt and the export dialog's defaults, modes and reuse.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_plugin.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
+constexpr const char* kFileTitle = "Export TQ WebGL HTML file...";
+constexpr const char* kEmailTitle = "Send TQ WebGL HTML file via email...";
+constexpr const char* kWebGLPlugInId = "5b7e1c3d-9a42-4f08-8e6d-2c1f7a9b4e53";
+
+struct WebGLRun {
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+    WebGLRun(const std::string& runDir, std::vector<std::string> plugins = {KAM_WEBGL_PLUGIN}) {
+        options.run_dir = runDir;
+        options.echo = false;
+        options.gl = false;
+        options.plugins = std::move(plugins);
+    }
+    int Start() {
+        session = std::make_unique<kamhost::Session>(options);
+        return session->Start();
+    }
+    int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
+    const std::string& Window() const { return session->CommandWindow(); }
+    json Read(const std::string& name) const {
+        std::ifstream in(fs::path(session->RunFolder()) / name);
+        return json::parse(in, nullptr, false);
+    }
+    std::vector<json> Records(const std::string& kind) const {
+        std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
+        std::vector<json> out;
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
+        }
+        return out;
+    }
+    void WriteSetting(const std::string& text) const {
+        const fs::path folder = fs::path(session->RunFolder()) / "appdata" / "Norvel" / "WebGLPlugInForRhino";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Global.ini") << text;
+    }
+};
+
+// The dumped child of that class and text (first in creation order); null json when none.
+json Child(const json& dialog, const std::string& cls, const std::string& text) {
+    for (const json& c : dialog["children"])
+        if (c.value("class", std::string()) == cls && c.value("text", std::string()) == text) return c;
+    return json();
+}
+json ChildAt(const json& dialog, const std::string& cls, int n) {
+    int seen = 0;
+    for (const json& c : dialog["children"])
+        if (c.value("class", std::string()) == cls && seen++ == n) return c;
+    return json();
+}
+
+TEST(WebGLPlugInSession, ExportsTheTenEntryPointsWithTheirValues) {
+    const std::string command = "nm -D --defined-only '" + std::string(KAM_WEBGL_PLUGIN) + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> symbols;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char type = 0;
+        char name[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A') symbols.insert(name);
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    const std::set<std::string> expected = {
+        "RhinoPlugInSdkVersion",       "RhinoPlugInSdkServiceRelease", "RhinoPlugInDeveloperOrganization",
+        "RhinoPlugInDeveloperAddress", "RhinoPlugInDeveloperCountry",  "RhinoPlugInDeveloperPhone",
+        "RhinoPlugInDeveloperFax",     "RhinoPlugInDeveloperEmail",    "RhinoPlugInDeveloperWebsite",
+        "RhinoPlugInUpdateURL"};
+    EXPECT_EQ(symbols, expected);
+
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    void* library = ::dlopen(KAM_WEBGL_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    using IntEntry = int (*)();
+    using TextEntry = const wchar_t* (*)();
+    EXPECT_EQ(reinterpret_cast<IntEntry>(::dlsym(library, "RhinoPlugInSdkVersion"))(), 201103035);
+    EXPECT_EQ(reinterpret_cast<IntEntry>(::dlsym(library, "RhinoPlugInSdkServiceRelease"))(), 201209275);
+    EXPECT_STREQ(reinterpret_cast<TextEntry>(::dlsym(library, "RhinoPlugInUpdateURL"))(), L"");
+    (void)::dlclose(library);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(WebGLPlugInSession, TheHeronSchemeRefusesTheLoadInAnyCase) {
+    for (const char* line : {"/scheme=kamheron", "-x /SCHEME=KamHeron -y"}) {
+        KAM_TestFolder folder;
+        WebGLRun run(folder.Sub("run"));
+        run.options.command_line = line;
+        EXPECT_EQ(run.Start(), kamhost::kExitRefusedPlugIn) << line << run.Window();
+        EXPECT_FALSE(fs::exists(fs::path(run.options.run_dir) / "appdata" / "Norvel")) << line;
+    }
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    run.options.command_line = "/scheme=kam";
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// A tree holding copies of the libraries at the folders a case names.
+struct Tree {
+    fs::path root;
+    explicit Tree(const fs::path& base) : root(base) {}
+    std::string Library(const std::string& folder, const std::string& source, const std::string& name) const {
+        fs::create_directories(root / folder);
+        fs::copy_file(source, root / folder / name);
+        return (root / folder / name).string();
+    }
+    void File(const std::string& relative, const std::string& text = "") const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << text;
+    }
+    void Folder(const std::string& relative) const { fs::create_directories(root / relative); }
+};
+
+TEST(WebGLPlugInSession, TheToolbarFileIsFoundBesideThenTwoThenThreeLevelsUpAndNotWithTheDevVariable) {
+    const struct Case {
+        const char* name;
+        const char* file;   // relative to the tree, the library is in A/B/C/lib
+        const char* env;    // KAM_DEV's value, null for unset
+        const char* shown;  // the button's tooltip, null for no collection
+    } cases[] = {
+        {"beside", "A/B/C/lib/KAM_WEBGL.tb", nullptr, "Beside"},
+        {"two up", "A/B/Toolbars/KAM_WEBGL.tb", nullptr, "Two"},
+        {"three up", "A/Toolbars/KAM_WEBGL.tb", nullptr, "Three"},
+        {"dev empty", "A/B/C/lib/KAM_WEBGL.tb", "", nullptr},
+        {"dev set", "A/B/C/lib/KAM_WEBGL.tb", "1", nullptr},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"));
+        const std::string library = tree.Library("A/B/C/lib", KAM_WEBGL_PLUGIN, "libKAM_Rhino_WebGL.so");
+        tree.File(c.file, std::string("toolbar \"KAM WebGL\"\nbutton \"") + (c.shown ? c.shown : "X") +
+                              "\" = ! TQWriteWebGL File\n");
+        WebGLRun run(folder.Sub("run"), {library});
+        if (c.env) run.options.env = {{"KAM_DEV", c.env}};
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
+        const json collections = run.Read("t.json")["collections"];
+        if (!c.shown) {
+            EXPECT_TRUE(collections.empty()) << c.name << collections.dump();
+        } else {
+            ASSERT_EQ(collections.size(), 1u) << c.name << collections.dump();
+            EXPECT_EQ(collections[0]["toolbars"][0]["name"], "KAM WebGL") << c.name;
+            EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true) << c.name;
+            EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], c.shown) << c.name;
+        }
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+    }
+}
+
+std::string Narrow(const fs::path& path) { return path.string(); }
+
+TEST(WebGLPlugInSession, HelpNamesTheMainPlugInsFileAndFolderWhenItIsLoaded) {
+    const struct Case {
+        const char* name;
+        bool withMain;
+        std::vector<std::string> files;  // relative to the tree
+        const char* setting;             // the WebGL settings' Global file, null for none
+        const char* expected;            // after "mk:@MSITStore:", with {W} and {M} the library folders
+    } cases[] = {
+        {"alone, doc beside", false, {"W/Doc/x"}, nullptr, "{W}\\..\\Doc\\KAM_WEBGL_help.chm"},
+        {"alone, doc two up", false, {"Doc/x"}, nullptr, "{W}\\..\\..\\Doc\\KAM_WEBGL_help.chm"},
+        {"alone, no doc", false, {}, nullptr, "KAM_WEBGL_help.chm"},
+        {"alone, german over japanese",
+         false,
+         {"W/Doc/German/default_language.txt", "W/Doc/Japanese/default_language.txt"},
+         nullptr,
+         "{W}\\..\\Doc\\German\\KAM_WEBGL_help.chm"},
+        {"alone, japanese",
+         false,
+         {"W/Doc/Japanese/default_language.txt"},
+         nullptr,
+         "{W}\\..\\Doc\\Japanese\\KAM_WEBGL_help.chm"},
+        {"alone, stored English",
+         false,
+         {"W/Doc/German/default_language.txt"},
+         "[Language]\nOnlineHelpLanguage=English\n",
+         "{W}\\..\\Doc\\KAM_WEBGL_help.chm"},
+        {"alone, stored French",
+         false,
+         {"W/Doc/x"},
+         "[Language]\nOnlineHelpLanguage=French\n",
+         "{W}\\..\\Doc\\French\\KAM_WEBGL_help.chm"},
+        // The main plug-in's documentation wins even when the export plug-in has its own.
+        {"with main",
+         true,
+         {"W/Doc/x", "M/Doc/German/default_language.txt"},
+         nullptr,
+         "{M}\\..\\Doc\\German\\KAM_Plyra_help_.chm"},
+        {"with main, no doc", true, {"W/Doc/x"}, nullptr, "KAM_Plyra_help_.chm"},
+    };
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        Tree tree(folder.Sub("tree"));
+        const std::string webgl = tree.Library("W/lib", KAM_WEBGL_PLUGIN, "libKAM_Rhino_WebGL.so");
+        std::vector<std::string> plugins;
+        std::string main;
+        if (c.withMain) {
+            main = tree.Library("M/lib", KAM_PLYRA_PLUGIN, "libKAM_Plyra.so");
+            plugins.push_back(main);
+        }
+        plugins.push_back(webgl);
+        for (const std::string& f : c.files) tree.File(f);
+        WebGLRun run(folder.Sub("run"), plugins);
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        if (c.setting) run.WriteSetting(c.setting);
+        ASSERT_EQ(run.Script("@help TQWriteWebGL\n"), 0) << c.name << run.Window();
+        // The plug-in's help request: the file alone, the display-topic command.
+        ON_UUID id;
+        ASSERT_TRUE(ON_UuidFromString(kWebGLPlugInId, id));
+        CRhinoPlugIn* plugin = CRhinoPlugInTable::Find(id);
+        ASSERT_NE(plugin, nullptr) << c.name;
+        EXPECT_FALSE(plugin->OnDisplayPlugInHelp(nullptr)) << c.name;
+        EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        std::string expected = c.expected;
+        for (const auto& [mark, lib] : {std::pair<std::string, std::string>{"{W}", webgl}, {"{M}", main}}) {
+            const std::size_t at = expected.find(mark);
+            if (at != std::string::npos) expected.replace(at, 3, Narrow(fs::path(lib).parent_path()));
+        }
+        const std::vector<json> help = run.Records("help");
+        ASSERT_EQ(help.size(), 1u) << c.name;
+        EXPECT_EQ(help[0]["answered"], true) << c.name;
+        EXPECT_EQ(help[0]["url"], "mk:@MSITStore:" + expected + "::writewebgl.htm") << c.name;
+        const std::vector<json> opened = run.Records("html_help");
+        ASSERT_EQ(opened.size(), 1u) << c.name;
+        EXPECT_EQ(opened[0]["file"], "mk:@MSITStore:" + expected) << c.name;
+        EXPECT_EQ(opened[0]["command"], 0) << c.name;
+    }
+}
+
+TEST(WebGLPlugInSession, TheExportModePromptOpensOneDialogInTheModeAsked) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    // Enter takes the default, File.
+    ASSERT_EQ(run.Script("TQWriteWebGL\n@enter\n@expect result success\n@dump dialog \"" + std::string(kFileTitle) +
+                         "\" enter.json\n"),
+              0)
+        << run.Window();
+    EXPECT_NE(run.Window().find("Export Mode ( File  Email ) <File>"), std::string::npos) << run.Window();
+    const json fileMode = run.Read("enter.json");
+    ASSERT_TRUE(fileMode.is_object()) << run.Window();
+    // Defaults of a fresh dialog.
+    EXPECT_EQ(Child(fileMode, "Static", "Approximate file size: ---").is_null(), false);
+    const json style = ChildAt(fileMode, "ComboBox", 0);
+    EXPECT_EQ(style["text"], "Blue Frame");
+    const json linkKind = ChildAt(fileMode, "ComboBox", 1);
+    EXPECT_EQ(linkKind["text"], "No Link");
+    EXPECT_EQ(ChildAt(fileMode, "ComboBox", 2)["text"], "Small: 256x256");
+    EXPECT_EQ(ChildAt(fileMode, "ComboBox", 3)["text"], "No Variants");
+    EXPECT_EQ(Child(fileMode, "Button", "Start Turntable")["checked"], 1);
+    EXPECT_EQ(Child(fileMode, "Button", "Send ZIP file")["checked"], 0);
+    EXPECT_EQ(Child(fileMode, "Button", "Show Notes")["checked"], 0);
+    EXPECT_EQ(Child(fileMode, "Button", "Show Dots")["checked"], 1);
+    // The zip box only in e-mail mode; "No Link" disables the link edit (the third edit).
+    EXPECT_EQ(Child(fileMode, "Button", "Send ZIP file")["enabled"], false);
+    EXPECT_EQ(ChildAt(fileMode, "Edit", 2)["enabled"], false);
+    // The title edit is 150 wide at least.
+    const json titleRect = ChildAt(fileMode, "Edit", 0)["rect"];
+    EXPECT_GE(titleRect[2].get<int>() - titleRect[0].get<int>(), 150);
+
+    // A link kind enables the edit; a ticked box survives the next show, which switches the mode.
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(
+        run.Script("@dlg " + file + " select #" + std::to_string(linkKind["id"].get<int>()) + " \"Web Link\"\n@dlg " +
+                   file + " check \"Show Notes\" on\n@dump dialog " + file + " web.json\n"),
+        0)
+        << run.Window();
+    EXPECT_EQ(ChildAt(run.Read("web.json"), "Edit", 2)["enabled"], true);
+
+    ASSERT_EQ(run.Script("TQWriteWebGL\nEmail\n@expect result success\n@dump dialog \"" + std::string(kEmailTitle) +
+                         "\" email.json\n"),
+              0)
+        << run.Window();
+    const json email = run.Read("email.json");
+    EXPECT_EQ(Child(email, "Button", "Send ZIP file")["enabled"], true);
+    EXPECT_EQ(Child(email, "Button", "Show Notes")["checked"], 1);  // the same window again
+    EXPECT_EQ(ChildAt(email, "Edit", 2)["enabled"], true);
+
+    // Escape cancels the prompt and still opens file mode.
+    ASSERT_EQ(run.Script("TQWriteWebGL\nescape\n@expect result success\n@dump dialog " + file + " escape.json\n"), 0)
+        << run.Window();
+    EXPECT_EQ(Child(run.Read("escape.json"), "Button", "Send ZIP file")["enabled"], false);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(WebGLPlugInSession, TheTitleEditShowsTheDocumentNameBeforeItsLastDot) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    // A new document has no name; a saved one keeps its name up to the last dot.
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dump dialog " + file + " new.json\n@dlg " + file +
+                         " click \"Cancel\"\n@save a.b.k3dm\n@open a.b.k3dm\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ab.json\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(ChildAt(run.Read("new.json"), "Edit", 0)["text"], "");
+    EXPECT_EQ(ChildAt(run.Read("ab.json"), "Edit", 0)["text"], "a.b");
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+}  // namespace
