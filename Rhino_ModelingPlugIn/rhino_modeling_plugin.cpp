@@ -5,11 +5,14 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/analysis/analysis_display.h"
+#include "framework/analysis/analysis_manager.h"
 #include "framework/commands/update_handler.h"
 #include "framework/host/host_framework.h"
 #include "framework/parameters/document_access.h"
@@ -151,8 +154,13 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SetGraphicalEnvironment(nullptr);
     if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
     m_plugInMenu = nullptr;
+    // A run still open ends with Cancel; its analysis, the manager's list and the analysis display
+    // go before the host sides they reach.
+    ReleaseAnalysisDialogs();
+    KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
+    KAM_AnalysisManager::ReleaseInstance();
     KAM_UpdateHandler::ReleaseInstance();
     KAM_PlyraDisplayOptions::DeleteInstance();
     KAM_GlobalProjectionBase::ReleaseInstance();
