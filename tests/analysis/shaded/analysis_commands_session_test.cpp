@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_display.h"
@@ -133,8 +135,9 @@ const json* FindText(const json& window, const std::string& text) {
 }
 
 struct CommandSession {
-    explicit CommandSession(const std::string& objects) {
+    explicit CommandSession(const std::string& objects, std::vector<std::pair<std::string, std::string>> env = {}) {
         kamhost::Options options;
+        options.env = std::move(env);
         options.run_dir = folder.Sub("run");
         options.echo = false;
         options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
@@ -315,5 +318,61 @@ TEST(AnalysisCommandsSession, ShadedCurvatureColoursRangeMoveUndoAndCancelledSec
     expect("d.png", 0, 0.5, 1.0, "undone");
     // The cancelled second run left the first analysis as it was.
     expect("e.png", 0, 0.5, 1.0, "after a cancelled run");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(AnalysisCommandsSession, ShadedCurvatureTypesEnableStatesAndADocumentClosedDuringTheRun) {
+    CommandSession s(std::string(R"({"id": "patch", "geometry": )") + kPatchJson + "}", {{"KAM_MR", "1"}});
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Curvature Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQShadedCurvatureAnalysis\n"
+                    "@pick patch\n"
+                    "@enter\n" +
+                    d + "select key:ShadedCurvatureType \"Minimal Radius\"\n" +
+                    "@dump dialog \"Shaded Curvature Analysis\" d0.json\n"
+                    "@snapshot Top a.png\n"
+                    // The document replaced while the run is open: the run ends, nothing stays coloured.
+                    "@open scene.json\n"
+                    "@snapshot Top b.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const json d0 = s.Dialog("d0.json");
+    const json* types = FindKey(d0, kShadedCurvatureType);
+    ASSERT_TRUE(types);
+    const std::vector<std::string> want = {"Gaussian",
+                                           "Mean",
+                                           "Minimal Radius",
+                                           "Maximal Radius",
+                                           "Normal - X Direction",
+                                           "Normal - Y Direction",
+                                           "Normal - Z Direction",
+                                           "Distortion",
+                                           "MeanDistortion",
+                                           "Mean Gradient"};
+    EXPECT_EQ((*types)["items"].get<std::vector<std::string>>(), want);
+    auto enabled = [&](const std::string& key) {
+        const json* w = FindKey(d0, key);
+        return w && w->value("enabled", false);
+    };
+    EXPECT_TRUE(enabled(kShadedCurvatureRadiusMin));
+    EXPECT_FALSE(enabled(kShadedCurvatureRadiusMax));
+    EXPECT_FALSE(enabled(kShadedCurvatureLowerRange));
+    EXPECT_FALSE(enabled(kShadedCurvatureUpperRange));
+    EXPECT_FALSE(enabled(kShadedCurvatureAngleSensitivity));
+    {
+        // Against the minimal radius 1 (the default): the smallest radius at (1, 1) is
+        // sqrt(1 + x^2 + y^2) = 1.73, above the threshold, so green, in the threshold ramp.
+        Image a(s.Path("a.png"));
+        ASSERT_TRUE(a.data);
+        const std::array<int, 3> p = a.AtWorld(1, 1);
+        EXPECT_TRUE(p[1] > 100 && p[0] < 40 && p[2] < 40) << p[0] << " " << p[1] << " " << p[2];
+    }
+    {
+        Image b(s.Path("b.png"));
+        ASSERT_TRUE(b.data);
+        const std::array<int, 3> p = b.AtWorld(1, 0);
+        EXPECT_EQ(p[0], p[2]) << "grey, not coloured: " << p[0] << " " << p[1] << " " << p[2];
+    }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
