@@ -122,8 +122,9 @@ void KAM_CurvatureAnalysisControl::RememberScale(double scale) {
 
 void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
     const KAM_AnalysisDefinition_ptr definition =
-        GetAnalysisOperator() ? GetAnalysisOperator()->GetDefinition() : KAM_AnalysisDefinition_ptr();
+        op && op->IsKindOf("KAM_CurvatureAnalysisOperator") ? op->GetDefinition() : KAM_AnalysisDefinition_ptr();
     const KAM_CurvatureAnalysisDefinition_ptr curvature(definition);
     if (key == kCurvatureSelectButton) {
         if (m_selectButton && m_selectButton->GetBoolValue() && m_selector)

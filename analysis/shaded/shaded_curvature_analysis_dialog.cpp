@@ -205,6 +205,8 @@ int KAM_ShadedCurvatureAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& contro
         g_created = true;
     }
     g_dialog->AttachControl(control);
+    // A stored type of the new run may want the other colour bar.
+    g_dialog->Refresh();
     g_dialog->UpdateWindow();
     (void)g_dialog->SetFocus();
     const int shown = g_dialog->ShowWindow(SW_SHOW);

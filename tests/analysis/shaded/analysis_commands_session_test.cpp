@@ -281,6 +281,14 @@ TEST(AnalysisCommandsSession, ShadedCurvatureColoursRangeMoveUndoAndCancelledSec
     EXPECT_NEAR(lo, 1.0 / 9.0, 1e-6);
     EXPECT_GT(hi, 0.98);
     EXPECT_LE(hi, 1.0);
+    {
+        // Without KAM_MR the list offers seven types, never 2 and 3.
+        const json d0 = s.Dialog("d0.json");
+        const json* types = FindKey(d0, kShadedCurvatureType);
+        ASSERT_TRUE(types);
+        EXPECT_EQ((*types)["items"].size(), 7u);
+        EXPECT_EQ((*types)["items"][2], "Minimal Radius");
+    }
     // The range change ran no apply: the background command ran for the selection's apply and for
     // OK, not in between; the found range stayed.
     const size_t first = s.Find("background run 1"), second = s.Find("background run 2");
