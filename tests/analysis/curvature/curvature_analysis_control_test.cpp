@@ -215,3 +215,13 @@ TEST_F(CurvatureControlTest, EnableStatesFollowTheSelectedKinds) {
             EXPECT_TRUE(UI(key)->GetAttributes().m_enabled) << key;
     }
 }
+
+TEST(CurvatureAnalysisFamily, ClosingTheDialogBeforeItWasEverShownDoesNothing) {
+    ASSERT_EQ(KAM_CurvatureAnalysisDialogWnd::Instance(), nullptr);
+    KAM_CurvatureAnalysisCommand_ptr command =
+        KAM_CurvatureAnalysisCommand_ptr::Adopt(new KAM_CurvatureAnalysisCommand);
+    command->CloseDialog(true);
+    command->CloseDialog(false);
+    EXPECT_EQ(KAM_CurvatureAnalysisDialogWnd::Instance(), nullptr);
+    EXPECT_FALSE(command->IsStarted());
+}
