@@ -3,7 +3,8 @@
 // closed form puts it after Adjust Scale, the scale memory per display mode, the stored settings, a
 // second start finishing the run; the paraboloid patch z = (x^2 + y^2) / 2 coloured by its Gaussian
 // curvature 1 / (1 + x^2 + y^2), a range change recolouring without a recomputation, a move and its
-// undo, and a cancelled second run leaving the first analysis alone.
+// undo, a cancelled second run leaving the first analysis alone, a held slider drag recolouring
+// without an apply, the type list and its enable states, and the document replaced during a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,7 +330,7 @@ TEST(AnalysisCommandsSession, ShadedCurvatureColoursRangeMoveUndoAndCancelledSec
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
 
-TEST(AnalysisCommandsSession, ShadedCurvatureTypesEnableStatesAndADocumentClosedDuringTheRun) {
+TEST(AnalysisCommandsSession, ShadedCurvatureSliderDragTypesEnableStatesAndADocumentClosedDuringTheRun) {
     CommandSession s(std::string(R"({"id": "patch", "geometry": )") + kPatchJson + "}", {{"KAM_MR", "1"}});
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     const std::string d = "@dlg \"Shaded Curvature Analysis\" ";
@@ -337,7 +338,12 @@ TEST(AnalysisCommandsSession, ShadedCurvatureTypesEnableStatesAndADocumentClosed
                     "TQShadedCurvatureAnalysis\n"
                     "@pick patch\n"
                     "@enter\n" +
-                    d + "select key:ShadedCurvatureType \"Minimal Radius\"\n" +
+                    // A drag of the lower slider, held: it recolours, and neither it nor its release applies.
+                    d + "hold key:ShadedCurvatureLowerRange.slider 500\n" +
+                    "@dump dialog \"Shaded Curvature Analysis\" held.json\n"
+                    "@snapshot Top held.png\n" +
+                    d + "release key:ShadedCurvatureLowerRange.slider\n" + "@snapshot Top released.png\n" + d +
+                    "select key:ShadedCurvatureType \"Minimal Radius\"\n" +
                     "@dump dialog \"Shaded Curvature Analysis\" d0.json\n"
                     "@snapshot Top a.png\n"
                     // The document replaced while the run is open: the run ends, nothing stays coloured.
@@ -345,6 +351,24 @@ TEST(AnalysisCommandsSession, ShadedCurvatureTypesEnableStatesAndADocumentClosed
                     "@snapshot Top b.png\n"),
               kamhost::kExitOk)
         << s.Window();
+    {
+        const double lower = std::stod(s.Text("held.json", kShadedCurvatureLowerRange));
+        EXPECT_GT(lower, 0.5);  // halfway along 1/9 to 0.99
+        EXPECT_LT(lower, 0.6);
+        const double upper = std::stod(s.Text("held.json", kShadedCurvatureUpperRange));
+        const double g1 = 1 / std::sqrt(2.0);
+        for (const char* file : {"held.png", "released.png"}) {
+            Image image(s.Path(file));
+            ASSERT_TRUE(image.data) << file;
+            ExpectColour(image.AtWorld(0, 0), RampColour(TexCoord(1.0, lower, upper), 1.0),
+                         std::string(file) + " apex");
+            ExpectColour(image.AtWorld(1, 0), RampColour(TexCoord(0.5, lower, upper), g1),
+                         std::string(file) + " (1, 0)");
+        }
+        // Only the selection's apply ran the background command before the type changed.
+        const size_t second = s.Find("background run 2");
+        EXPECT_TRUE(second == std::string::npos || second > s.Find("Top released.png")) << s.Window();
+    }
     const json d0 = s.Dialog("d0.json");
     const json* types = FindKey(d0, kShadedCurvatureType);
     ASSERT_TRUE(types);
