@@ -7,6 +7,7 @@
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analyses_chunk.h"
+#include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
@@ -15,6 +16,8 @@
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/analysis/analysis_display.h"
+#include "framework/analysis/analysis_manager.h"
 #include "framework/commands/update_handler.h"
 #include "framework/host/host_framework.h"
 #include "framework/parameters/document_access.h"
@@ -168,10 +171,15 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SetGraphicalEnvironment(nullptr);
     if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
     m_plugInMenu = nullptr;
+    // A run still open ends with Cancel; its analysis, the manager's list and the analysis display
+    // go before the host sides they reach.
+    ReleaseAnalysisDialogs();
+    KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
+    KAM_AnalysisManager::ReleaseInstance();
     KAM_UpdateHandler::ReleaseInstance();
     KAM_PlyraDisplayOptions::DeleteInstance();
     KAM_GlobalProjectionBase::ReleaseInstance();

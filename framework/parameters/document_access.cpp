@@ -279,6 +279,14 @@ void KAM_RhinoDocAccess::RefreshHostDocument() {
     if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->Redraw();
 }
 
+void KAM_RhinoDocAccess::SetDocumentSelection(const KAM_FeatureList& features) {
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (!doc) return;
+    (void)doc->UnselectAll();
+    for (const KAM_FeatureObj_ptr& feature : features)
+        if (feature) (void)feature->Select(true);
+}
+
 bool WriteParameterListToArchive(const KAM_SmartPointerBase& archive, const KAM_ParameterList_ptr& list,
                                  bool writeOwnHeader) {
     if (!list) return true;

@@ -62,6 +62,8 @@ public:
     virtual void ReplaceResultGeometries(KAM_FeatureList& old, const KAM_GeometryList& results, KAM_FeatureList& out,
                                          bool select, const wchar_t* undoName, bool openRecord, bool closeRecord) = 0;
     virtual void RefreshHostDocument() = 0;
+    // The host document's selection becomes exactly the host objects of the features.
+    virtual void SetDocumentSelection(const KAM_FeatureList& features) = 0;
 };
 KAM_DECLARE_PTR(KAM_Abstract_DocumentAccess);
 
@@ -100,6 +102,8 @@ public:
                                  bool select, const wchar_t* undoName, bool openRecord, bool closeRecord) override;
     // Asks the active document for a redraw; nothing without one.
     void RefreshHostDocument() override;
+    // Everything unselected in the active document, then each feature selected; nothing without one.
+    void SetDocumentSelection(const KAM_FeatureList& features) override;
 };
 KAM_DECLARE_PTR(KAM_RhinoDocAccess);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/projection_base.h"
 
@@ -124,6 +125,11 @@ void KAM_SelectionParameter::SetHighlight(bool show, bool includeMeshes) {
 }
 
 bool KAM_SelectionParameter::UpdateFeedback(bool redraw) { return m_feedback ? m_feedback->Show(redraw) : false; }
+
+void KAM_SelectionParameter::UpdateDocumentSelection() {
+    if (!m_feedback || !m_feedback->IsShown()) return;
+    if (const KAM_Abstract_DocumentAccess_ptr access = GetDocumentAccess()) access->SetDocumentSelection(GetFeatures());
+}
 
 void KAM_SelectionParameter::AddSubObjectFilter(int code) {
     if (m_info) m_info->AddAttributeFilter(code);

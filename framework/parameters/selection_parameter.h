@@ -162,6 +162,8 @@ public:
     void SetHighlight(bool show, bool includeMeshes);
     // The feedback's Show(redraw); false without a feedback.
     bool UpdateFeedback(bool redraw);
+    // While the feedback is shown, the host document's selection becomes the listed features.
+    void UpdateDocumentSelection();
     void AddSubObjectFilter(int code);
 
     // The model list

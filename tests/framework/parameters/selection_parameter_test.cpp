@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
@@ -568,3 +569,27 @@ TEST_F(SelectionParameterTest, RecordIsTheObjectListsRecord) {
 }
 
 }  // namespace
+
+TEST_F(SelectionParameterTest, DocumentSelectionFollowsTheListOnlyWhileHighlighted) {
+    SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr::Adopt(new KAM_RhinoDocAccess));
+    inputs->AddObject(surface, false);
+    inputs->AddObject(curve, false);
+    KAM_SelectionParameter_ptr selection = MakeSelection();
+    ASSERT_TRUE(selection);
+    (void)meshObject->Select(true, true, true, false);
+    // Not highlighted: the document's selection is left as it is.
+    selection->UpdateDocumentSelection();
+    EXPECT_TRUE(meshObject->IsSelected());
+    EXPECT_FALSE(surfaceObject->IsSelected());
+    // Highlighted: exactly the listed objects.
+    selection->SetHighlight(true, false);
+    selection->UpdateDocumentSelection();
+    EXPECT_FALSE(meshObject->IsSelected());
+    EXPECT_TRUE(surfaceObject->IsSelected());
+    EXPECT_TRUE(curveObject->IsSelected());
+    // Without a document access nothing happens.
+    SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+    (void)meshObject->Select(true, true, true, false);
+    selection->UpdateDocumentSelection();
+    EXPECT_TRUE(meshObject->IsSelected());
+}

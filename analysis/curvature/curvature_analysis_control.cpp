@@ -1,0 +1,181 @@
+// The curvature analysis control: selection set-up, ranges, scale memory, Adjust Scale and the
+// enable rules.
+#include "analysis/curvature/curvature_analysis_control.h"
+
+#include <cmath>
+
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "kernel/base/kernel_constants.h"
+#include "framework/parameters/par_factory.h"
+
+void KAM_SetUIEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
+    parameter->GetAttributes().m_enabled = enabled;
+    parameter->GetAttributes().m_changed = true;
+    parameter->SendAttributeChange(true);
+}
+
+bool KAM_IsSelectionComplete(const KAM_SelectionParameter_ptr& selection) {
+    if (!selection || !selection->GetSelectionInfo()) return false;
+    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    const int count = selection->GetCount();
+    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
+}
+
+namespace {
+
+void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (!p) return;
+    const KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
+    p->SetRealRange(minimum, maximum, step);
+}
+
+}  // namespace
+
+KAM_CurvatureAnalysisControl::KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_AnalysisCmdControlBase(runId, op, list) {}
+
+KAM_CurvatureAnalysisControl::~KAM_CurvatureAnalysisControl() = default;
+
+void KAM_CurvatureAnalysisControl::Close() {
+    KAM_AnalysisCmdControlBase::Close();
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
+    m_selection.Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_displayMode, &m_uDirection, &m_vDirection, &m_invert,
+                                        &m_graphs, &m_points, &m_scalingFactor, &m_adjustScale, &m_showMin, &m_showMax})
+        p->Reset();
+}
+
+KAM_ValueParameterUI_ptr KAM_CurvatureAnalysisControl::Find(const char* key) const {
+    KAM_ValueParameterUI_ptr p;
+    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
+    return p;
+}
+
+void KAM_CurvatureAnalysisControl::CreateParameterUI() {
+    if (!m_listUI) return;
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kCurvatureSelectButton, false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kCurvatureAdjustScale, false);
+    m_selectButton = Find(kCurvatureSelectButton);
+    m_adjustScale = Find(kCurvatureAdjustScale);
+
+    m_selection = KAM_SelectionParameter_ptr(FindParameter(kCurvatureSelectedObjects));
+    if (m_selection && m_selection->GetSelectionInfo()) {
+        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
+        info.m_prompt = L"Select Curve or Surface for curvature analysis";
+        for (int code : {4, 8, 0x200000, 16}) info.AddGeometryFilter(code);
+        m_selection->AddSubObjectFilter(2);
+        m_selection->AddSubObjectFilter(1);
+        const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
+        if (feedback && feedback->IsShown()) {
+            feedback->SetShown(false);
+            feedback->SetSkipMeshes(true);
+            (void)feedback->Hide(true);
+            m_selection->UpdateDocumentSelection();
+        }
+        info.m_minimumCount = 1;
+        info.m_maximumCount = 0;
+        info.m_acceptExtrusions = true;
+        info.m_allowBlockGeometry = true;
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kCurvatureSelectButton);
+    }
+
+    m_displayMode = Find(kCurvatureDisplayMode);
+    m_uDirection = Find(kCurvatureUDirection);
+    m_vDirection = Find(kCurvatureVDirection);
+    m_invert = Find(kCurvatureInvertGraphDirection);
+    m_graphs = Find(kCurvatureNbOfGraphs);
+    m_points = Find(kCurvatureNbOfPoints);
+    m_scalingFactor = Find(kCurvatureScalingFactor);
+    m_showMin = Find(kCurvatureShowMin);
+    m_showMax = Find(kCurvatureShowMax);
+
+    SetRangeIfDifferent(m_graphs, 2, 100, 1);
+    SetRangeIfDifferent(m_points, 2, 1000, 1);
+    SetRangeIfDifferent(m_scalingFactor, 0, kMaxScalingFactor, 1);
+
+    if (m_showMin) m_showMin->SetBoolValue(true, true);
+    if (m_showMax) m_showMax->SetBoolValue(true, true);
+
+    EnableSettingsPersistence();
+    for (const char* key :
+         {kCurvatureDisplayMode, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureShowMin, kCurvatureShowMax})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_CurvatureAnalysisControl::StartInitialSelection() {
+    if (!m_selector) return false;
+    m_selectionRunning = StartSelection(m_selection, false);
+    return m_selectionRunning;
+}
+
+int KAM_CurvatureAnalysisControl::DisplayMode() const { return m_displayMode ? m_displayMode->GetIntValue() : 0; }
+
+void KAM_CurvatureAnalysisControl::RememberScale(double scale) {
+    if (DisplayMode() == 1)
+        m_radiusScale = scale;
+    else
+        m_curvatureScale = scale;
+}
+
+void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) return;
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    const KAM_AnalysisDefinition_ptr definition =
+        op && op->IsKindOf("KAM_CurvatureAnalysisOperator") ? op->GetDefinition() : KAM_AnalysisDefinition_ptr();
+    const KAM_CurvatureAnalysisDefinition_ptr curvature(definition);
+    if (key == kCurvatureSelectButton) {
+        if (m_selectButton && m_selectButton->GetBoolValue() && m_selector)
+            m_selectionRunning = StartSelection(m_selection, false);
+        return;
+    }
+    if (key == kCurvatureSelectedObjects) {
+        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        UpdateEnableStates();
+    } else if (key == kCurvatureDisplayMode) {
+        if (m_scalingFactor) m_scalingFactor->SetDoubleValue(GetRememberedScale(DisplayMode()), true);
+    } else if (key == kCurvatureScalingFactor) {
+        if (m_scalingFactor) RememberScale(m_scalingFactor->GetDoubleValue());
+    } else if (key == kCurvatureAdjustScale) {
+        if (!curvature) return;
+        const double suggestion = curvature->GetSuggestedScale();
+        if (suggestion == KAM_UNSET_VALUE || !std::isfinite(suggestion)) return;
+        double d = std::floor(suggestion * 1000.0 + 0.5) / 1000.0;
+        if (d >= kMaxScalingFactor)
+            d = kMaxScalingFactor;
+        else if (d <= 0.0)
+            d = 0.0;
+        RememberScale(d);
+        if (m_scalingFactor) m_scalingFactor->SetDoubleValue(d, true);
+    } else if (key == kCurvatureNbOfGraphs || key == kCurvatureNbOfPoints || key == kCurvatureUDirection ||
+               key == kCurvatureVDirection || key == kCurvatureInvertGraphDirection || key == kCurvatureShowMin ||
+               key == kCurvatureShowMax) {
+    } else {
+        (void)HandleExternalNameChange(key);
+        return;
+    }
+    ForceApply("Analyze", KAM_TransactionApply);
+}
+
+void KAM_CurvatureAnalysisControl::UpdateEnableStates() {
+    const bool complete = KAM_IsSelectionComplete(m_selection);
+    SetButtonEnabled(kAttributeOkButton, complete);
+    SetButtonEnabled(kAttributeApplyButton, complete);
+    bool curves = false, surfaces = false;
+    if (m_selection)
+        for (const KAM_FeatureObj_ptr& f : m_selection->GetFeatures()) {
+            if (!f) continue;
+            const int kind = f->GetFeatureKind();
+            curves = curves || kind == KAM_FeatureObj::kFeatureCurve || kind == KAM_FeatureObj::kFeatureEdge;
+            surfaces =
+                surfaces || kind == KAM_FeatureObj::kFeatureSurface || kind == KAM_FeatureObj::kFeaturePolysurface;
+        }
+    KAM_SetUIEnabled(m_points, curves || surfaces);
+    KAM_SetUIEnabled(m_invert, curves || surfaces);
+    KAM_SetUIEnabled(m_graphs, surfaces);
+    KAM_SetUIEnabled(m_uDirection, surfaces);
+    KAM_SetUIEnabled(m_vDirection, surfaces);
+    KAM_SetUIEnabled(m_adjustScale, complete);
+}

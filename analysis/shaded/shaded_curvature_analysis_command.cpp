@@ -1,0 +1,24 @@
+// The shaded curvature operator.
+#include "analysis/shaded/shaded_curvature_analysis_command.h"
+
+#include "analysis/curvature/curvature_analysis_command.h"
+#include "framework/analysis/analysis_definition.h"
+#include "framework/parameters/par_factory.h"
+
+KAM_ShadedCurvatureAnalysisOperator::KAM_ShadedCurvatureAnalysisOperator() {
+    KAM_ConfigureAnalysisOperator(*this, kShadedCurvatureAnalysisCommandId, "KAMShadedCurvatureAnalysisDef",
+                                  kShadedCurvatureAnalysisBitmapId);
+}
+
+KAM_ShadedCurvatureAnalysisOperator::~KAM_ShadedCurvatureAnalysisOperator() = default;
+
+void KAM_ShadedCurvatureAnalysisOperator::CreateDefinition() {
+    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_ShadedCurvatureAnalysisDefinition);
+}
+
+void KAM_ShadedCurvatureAnalysisOperator::BindParameters() {
+    if (!m_definition || !m_parameterList) return;
+    (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, kShadedCurvatureSelectedObjects, 1);
+    m_definition->SetInputGroup(0, kInputObjectList, kShadedCurvatureSelectedObjects);
+    SetCommandIds(m_parameterList);
+}

@@ -1,0 +1,193 @@
+// The shaded curvature control: selection set-up, the colour range rules and the enable states.
+#include "analysis/shaded/shaded_curvature_analysis_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/curvature/curvature_analysis_control.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+
+namespace {
+
+void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (!p) return;
+    const KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
+    p->SetRealRange(minimum, maximum, step);
+}
+
+void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
+    if (p) p->SetDoubleValue(value, true);
+}
+
+}  // namespace
+
+KAM_ShadedCurvatureAnalysisControl::KAM_ShadedCurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                                       const KAM_ParameterListUI_ptr& list)
+    : KAM_AnalysisCmdControlBase(runId, op, list) {}
+
+KAM_ShadedCurvatureAnalysisControl::~KAM_ShadedCurvatureAnalysisControl() = default;
+
+void KAM_ShadedCurvatureAnalysisControl::Close() {
+    KAM_AnalysisCmdControlBase::Close();
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
+    m_selection.Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_type, &m_radiusMin, &m_radiusMax, &m_lower, &m_upper,
+                                        &m_minimum, &m_maximum, &m_angleSensitivity})
+        p->Reset();
+}
+
+KAM_ValueParameterUI_ptr KAM_ShadedCurvatureAnalysisControl::Find(const char* key) const {
+    KAM_ValueParameterUI_ptr p;
+    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
+    return p;
+}
+
+KAM_ShadedCurvatureAnalysisDefinition_ptr KAM_ShadedCurvatureAnalysisControl::GetDefinition() const {
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    if (!op || !op->IsKindOf("KAM_ShadedCurvatureAnalysisOperator")) return {};
+    return KAM_ShadedCurvatureAnalysisDefinition_ptr(op->GetDefinition());
+}
+
+void KAM_ShadedCurvatureAnalysisControl::StartDynamic(const KAM_String& key) {
+    if (key == kShadedCurvatureLowerRange || key == kShadedCurvatureUpperRange) m_dynamicSuppressed = true;
+}
+
+void KAM_ShadedCurvatureAnalysisControl::EndDynamic(const KAM_String& key) {
+    if (key == kShadedCurvatureLowerRange || key == kShadedCurvatureUpperRange) return;
+    KAM_AnalysisCmdControlBase::EndDynamic(key);
+}
+
+void KAM_ShadedCurvatureAnalysisControl::CreateParameterUI() {
+    if (!m_listUI) return;
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kShadedCurvatureSelectButton, false);
+    m_selectButton = Find(kShadedCurvatureSelectButton);
+    m_selection = KAM_SelectionParameter_ptr(FindParameter(kShadedCurvatureSelectedObjects));
+    if (m_selection && m_selection->GetSelectionInfo()) {
+        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
+        info.m_prompt = L"Select Surface for curvature analysis";
+        info.AddGeometryFilter(8);
+        info.AddGeometryFilter(0x200000);
+        const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
+        if (feedback && feedback->IsShown()) {
+            (void)feedback->Hide(true);
+            m_selection->UpdateDocumentSelection();
+        }
+        info.m_allowBlockGeometry = true;
+        info.m_acceptExtrusions = true;
+        info.m_minimumCount = 1;
+        info.m_maximumCount = 0;
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kShadedCurvatureSelectButton);
+    }
+    m_type = Find(kShadedCurvatureType);
+    m_radiusMin = Find(kShadedCurvatureRadiusMin);
+    m_radiusMax = Find(kShadedCurvatureRadiusMax);
+    m_lower = Find(kShadedCurvatureLowerRange);
+    m_upper = Find(kShadedCurvatureUpperRange);
+    m_minimum = Find(kShadedCurvatureMinimumCurvature);
+    m_maximum = Find(kShadedCurvatureMaximumCurvature);
+    m_angleSensitivity = Find(kShadedCurvatureAngleSensitivity);
+
+    SetRangeIfDifferent(m_angleSensitivity, 0, 1, 0.2);
+    SetRangeIfDifferent(m_radiusMin, 0, 1.7976931348623157e308, 0.5);
+    SetRangeIfDifferent(m_radiusMax, 0, 1.7976931348623157e308, 0.5);
+    for (const KAM_ValueParameterUI_ptr& p : {m_radiusMin, m_radiusMax, m_lower, m_upper}) KAM_SetUIEnabled(p, false);
+
+    EnableSettingsPersistence();
+    (void)m_listUI->SetPersistent(kShadedCurvatureType);
+    (void)m_listUI->SetPersistent(kShadedCurvatureAngleSensitivity);
+}
+
+bool KAM_ShadedCurvatureAnalysisControl::StartInitialSelection() {
+    if (!m_selector) return false;
+    m_selectionRunning = StartSelection(m_selection, false);
+    return m_selectionRunning;
+}
+
+void KAM_ShadedCurvatureAnalysisControl::ResetColorRange() {
+    SetRangeIfDifferent(m_lower, -1, 1, 0.1);
+    SetRangeIfDifferent(m_upper, -1, 1, 0.1);
+    SetValue(m_lower, 0.0);
+    SetValue(m_upper, 0.0);
+    SetValue(m_minimum, KAM_UNSET_VALUE);
+    SetValue(m_maximum, KAM_UNSET_VALUE);
+    SetValue(m_angleSensitivity, 0.4);
+}
+
+void KAM_ShadedCurvatureAnalysisControl::ApplyColorRange() {
+    if (const KAM_ShadedCurvatureAnalysisDefinition_ptr definition = GetDefinition()) definition->ApplyColorRange();
+}
+
+void KAM_ShadedCurvatureAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    const double m = Value(m_minimum), M = Value(m_maximum);
+    const double s = (M - m) * 0.01;
+    if (!fromUI) {
+        if (key != "TransactionDone" && key != kShadedCurvatureSelectedObjects) return;
+        SetRangeIfDifferent(m_lower, m, M - s, s);
+        SetRangeIfDifferent(m_upper, m + s, M, s);
+        SetValue(m_lower, m);
+        SetValue(m_upper, M);
+        UpdateEnableStates();
+        ApplyColorRange();
+        return;
+    }
+    if (key == kShadedCurvatureSelectButton) {
+        if (m_selectButton && m_selectButton->GetBoolValue() && m_selector)
+            m_selectionRunning = StartSelection(m_selection, false);
+    } else if (key == kShadedCurvatureSelectedObjects) {
+        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        ResetColorRange();
+        UpdateEnableStates();
+        ForceApply("Analyze", KAM_TransactionApply);
+    } else if (key == kShadedCurvatureType) {
+        ResetColorRange();
+        UpdateEnableStates();
+        ForceApply("Analyze", KAM_TransactionApply);
+    } else if (key == kShadedCurvatureRadiusMin || key == kShadedCurvatureRadiusMax ||
+               key == kShadedCurvatureAngleSensitivity) {
+        ForceApply("Analyze", KAM_TransactionApply);
+    } else if (key == kShadedCurvatureLowerRange) {
+        const double lower = Value(m_lower);
+        const bool pushed = Value(m_upper) <= lower;
+        if (pushed) SetValue(m_upper, lower + s < M ? lower + s : M);
+        ApplyColorRange();
+        if (pushed) UpdateEnableStates();
+    } else if (key == kShadedCurvatureUpperRange) {
+        const double upper = Value(m_upper);
+        const bool pushed = upper <= Value(m_lower);
+        if (pushed) SetValue(m_lower, m < upper - s ? upper - s : m);
+        ApplyColorRange();
+        if (pushed) UpdateEnableStates();
+    } else {
+        (void)HandleExternalNameChange(key);
+    }
+}
+
+void KAM_ShadedCurvatureAnalysisControl::UpdateEnableStates() {
+    const bool valid = KAM_IsSelectionComplete(m_selection);
+    SetButtonEnabled(kAttributeOkButton, valid);
+    SetButtonEnabled(kAttributeApplyButton, valid);
+    const int type = Type();
+    KAM_SetUIEnabled(m_radiusMin, type == 8);
+    KAM_SetUIEnabled(m_radiusMax, type == 7);
+    const bool ranged = type != 7 && type != 8 && valid;
+    KAM_SetUIEnabled(m_lower, ranged);
+    KAM_SetUIEnabled(m_upper, ranged);
+    KAM_SetUIEnabled(m_angleSensitivity, ranged);
+    if (ranged) {
+        const double m = Value(m_minimum), M = Value(m_maximum);
+        if (M - m <= 0.001 * std::max(std::fabs(m), std::fabs(M))) {
+            KAM_SetUIEnabled(m_lower, false);
+            KAM_SetUIEnabled(m_upper, false);
+        }
+        const double t = (M - m) * 0.01;
+        SetRangeIfDifferent(m_lower, m, M - t, t);
+        SetRangeIfDifferent(m_upper, m + t, M, t);
+    } else {
+        SetRangeIfDifferent(m_lower, -1, 1, 0.1);
+        SetRangeIfDifferent(m_upper, -1, 1, 0.1);
+        SetValue(m_lower, -1.0);
+        SetValue(m_upper, 1.0);
+    }
+}
