@@ -3,6 +3,7 @@
 // extremes, the labels and their formats, the pairing of lists, the clamps of stored counts and the
 // keys of a local analysis.
 #include "analysis/deviation/deviation_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_operator.h"
 
 #include <gtest/gtest.h>
 
@@ -869,4 +870,32 @@ TEST_F(DeviationTest, StreamRoundTripAndToolPosition) {
     d->GetToolPosition(p);
     EXPECT_NEAR(p.x, 12.0, 1e-9);
     EXPECT_NEAR(p.y, 1.0, 1e-9);
+}
+
+TEST_F(DeviationTest, OperatorBindsBothListsAndWaitsForThem) {
+    auto op = KAM_DeviationAnalysisOperator_ptr::Adopt(new KAM_DeviationAnalysisOperator);
+    op->Configure();
+    op->DefineParameters();
+    EXPECT_EQ(op->GetCommandId(), 52);
+    EXPECT_EQ(op->GetBitmapId(), 122);
+    EXPECT_STREQ(op->GetDefinitionName().c_str(), "KAMDeviationAnalysisDef");
+    EXPECT_EQ(op->GetMenuText(), L"TQDeviationAnalysis");
+    EXPECT_EQ(op->GetDisplayName(), L"Deviation");
+    const KAM_AnalysisDefinition_ptr d = op->GetDefinition();
+    ASSERT_TRUE(KAM_DeviationAnalysisDefinition_ptr(d));
+    EXPECT_EQ(d->GetCommandId(), 52);
+    EXPECT_EQ(d->GetBitmapId(), 122);
+    EXPECT_STREQ(d->GetInputGroup(1).m_key.c_str(), "SelectedReferences");
+    ASSERT_TRUE(op->GetSelectedObjects() && op->GetSelectedReferences());
+    // The kept lists are the command list's own.
+    EXPECT_EQ(op->GetSelectedReferences().Get(), op->GetParameterList()
+                                                     ->FindChild("KAMDeviationAnalysisDef", false)
+                                                     ->AsList()
+                                                     ->FindChild("SelectedReferences", false));
+    EXPECT_FALSE(op->CanExecute("", 0));
+    ASSERT_TRUE(op->GetSelectedObjects()->AddObject(Feature(doc->AddCurveObject(Circle(1))), false));
+    EXPECT_FALSE(op->CanExecute("", 0));
+    ASSERT_TRUE(op->GetSelectedReferences()->AddObject(Feature(doc->AddCurveObject(Circle(2))), false));
+    EXPECT_TRUE(op->CanExecute("", 0));
+    op->Close();
 }
