@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Rhino_ModelingPlugIn/analyses_chunk.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
+#include "analysis/management/analyses_in_document.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"

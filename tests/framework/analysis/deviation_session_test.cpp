@@ -95,7 +95,11 @@ TEST(DeviationAnalysisSession, PlaneAgainstItsOffsetThroughDialogOkMoveAndUndo) 
                     "TestCurvatureState\n"
                     "@snapshot Front b.png\n"
                     "@undo\n"
-                    "TestCurvatureState\n"),
+                    "TestCurvatureState\n"
+                    "@save s.k3dm\n"
+                    "@open s.k3dm\n"
+                    "TestCurvatureState\n"
+                    "@snapshot Front c.png\n"),
               kamhost::kExitOk)
         << s.Window();
     const std::string w = s.Window();
@@ -110,15 +114,29 @@ TEST(DeviationAnalysisSession, PlaneAgainstItsOffsetThroughDialogOkMoveAndUndo) 
     ASSERT_NE(moved, std::string::npos) << w;
     EXPECT_NE(w.find("label \"Max 0.5000\"", moved), std::string::npos) << w;
 
+    // The reopened document lists the analysis again, calculated with its stored 40 points, and
+    // starts the labels' command.
+    const auto reopened = w.find("Command: @open s.k3dm");
+    ASSERT_NE(reopened, std::string::npos) << w;
+    const std::string after = w.substr(reopened);
+    EXPECT_TRUE(std::regex_search(after, std::regex("curvature state listed 1, run none, background [0-9]+, events "
+                                                    "(\\(-1,4\\) )+\\(0,1\\) \\(0,6\\)")))
+        << after;
+    EXPECT_NE(after.find("\"Deviation_1\" temporary 0 active 1 scale 1 graphs 10 teeth 400"), std::string::npos)
+        << after;
+    EXPECT_NE(after.find("label \"Max 0.5000\""), std::string::npos) << after;
+    EXPECT_NE(after.find("TQAnalysisBackground ended: success"), std::string::npos) << after;
+
     // The lines run along y at x = -4 + 8 i / 9: in Front each is one tooth from z = 0 to the offset,
     // with nothing red between two lines.
-    Image a(s.Png("a.png")), b(s.Png("b.png"));
-    ASSERT_TRUE(a.data && b.data);
+    Image a(s.Png("a.png")), b(s.Png("b.png")), c(s.Png("c.png"));
+    ASSERT_TRUE(a.data && b.data && c.data);
     for (int i = 0; i < 10; ++i) {
         const double x = -4.0 + 8.0 * i / 9;
         EXPECT_TRUE(a.Near(x, 0.25, Red)) << i;
         EXPECT_FALSE(a.Near(x, 0.65, Red)) << i;
         EXPECT_TRUE(b.Near(x, 0.6, Red)) << i;  // up to 0.75 after the move
+        EXPECT_TRUE(c.Near(x, 0.25, Red)) << i;
         if (i < 9) EXPECT_FALSE(a.Near(x + 4.0 / 9, 0.25, Red)) << i;
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();

@@ -3,7 +3,8 @@
 // test" binds widgets to the definition's keys; the run stays open for `@dlg` lines. It stands in
 // for the shipped curvature command. TestDeviationAnalysis does the same for a deviation analysis
 // (the last selected object in table order is the reference, the others are measured) with its
-// dialog "Deviation test". TestCurvatureState prints the analysis manager's list, each result's
+// dialog "Deviation test"; the plug-in stores the managed analyses in its document chunk.
+// TestCurvatureState prints the analysis manager's list, each result's
 // elements and the modify events heard since the last print.
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/management/analyses_in_document.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -28,6 +30,7 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
+#include "platform/opennurbs/on_binary_archive.h"
 #include "platform/module_stub/module_resources.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
@@ -311,6 +314,16 @@ public:
         KAM_InstallHostFramework();
         EnsureRecorder();
         return 1;
+    }
+    // The analyses chunk in the main plug-in's form: version 2.0, then the managed analyses.
+    bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
+        return archive.Write3dmChunkVersion(2, 0) && WriteAnalysesToDocument(doc, archive);
+    }
+    bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override {
+        int major = 0, minor = 0;
+        if (!archive.Read3dmChunkVersion(&major, &minor)) return false;
+        if (major > 2 || (major == 2 && minor > 0) || !options.Mode(1)) return true;
+        return ReadAnalysesFromDocument(doc, archive, major, minor);
     }
     void OnUnloadPlugIn() override {
         if (CurvatureRun_ptr run = OpenRun()) run->CloseDialog(false);
