@@ -529,15 +529,15 @@ TEST_F(DeviationTest, EveryPairOfKindsAgainstBruteForce) {
         {"polyline to surface", Feature(oPolyline), Feature(oDome), ToCurve(&polyline), toDome, 1},
         {"curve to point", Feature(oCurve), Feature(oPoint), toPoint, toCurve, 1},
         {"edge to surface", Edge(oBrep, 0), Feature(oDome), onEdge(0), toDome, 1},
-        {"surface to surface", Feature(oBrep), Feature(oDome), toLifted, toDome, 10, liftedHost->m_S[0]},
-        {"surface to mesh", Feature(oBrep), Feature(oMesh), toLifted, toMesh, 10, liftedHost->m_S[0]},
-        {"surface to polysurface", Feature(oBrep), Feature(oDomeBrep), toLifted, toDome, 10, liftedHost->m_S[0]},
+        {"surface to surface", Feature(oBrep), Feature(oDome), toLifted, toDome, 5, liftedHost->m_S[0]},
+        {"surface to mesh", Feature(oBrep), Feature(oMesh), toLifted, toMesh, 5, liftedHost->m_S[0]},
+        {"surface to polysurface", Feature(oBrep), Feature(oDomeBrep), toLifted, toDome, 5, liftedHost->m_S[0]},
         {"surface to point", Feature(oBrep), Feature(oPoint), toPoint, toLifted, 1},
         {"surface to curve", Feature(oBrep), Feature(oCurve), toCurve, toLifted, 1},
         {"mesh to point", Feature(oTestMesh), Feature(oPoint), toPoint, toTestMesh, 1},
         {"mesh to curve", Feature(oTestMesh), Feature(oLine), toLine, toTestMesh, 1},
         {"mesh to mesh", Feature(oTestMesh), Feature(oMesh), toMesh, toTestMesh, 1},
-        {"mesh to surface", Feature(oTestMesh), Feature(oDome), toDome, toTestMesh, 10, domeSurface},
+        {"mesh to surface", Feature(oTestMesh), Feature(oDome), toDome, toTestMesh, 5, domeSurface},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,6 +545,9 @@ TEST_F(DeviationTest, EveryPairOfKindsAgainstBruteForce) {
         Add(*d, "SelectedObjects", c.test);
         Add(*d, "SelectedReferences", c.reference);
         d->SetActive(true);
+        // Fewer lines and samples than the defaults keep the brute force quick.
+        Value(*d, "DeviationNbOfGraphs")->SetIntValue(5, false);
+        Value(*d, "DeviationNbOfPoints")->SetIntValue(12, false);
         ASSERT_TRUE(d->Calculate(KAM_TransactionApply));
         const KAM_AnalysisResult& r = d->Result();
         EXPECT_EQ(LiveGraphs(r), c.graphs);
