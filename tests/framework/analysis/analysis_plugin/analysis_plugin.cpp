@@ -254,8 +254,7 @@ public:
         auto op = KAM_DeviationAnalysisOperator_ptr::Adopt(new KAM_DeviationAnalysisOperator);
         op->Configure();
         op->DefineParameters();
-        if (op->GetSelectedObjects() && op->GetSelectedReferences() && !m_tests.IsEmpty() &&
-            !m_references.IsEmpty()) {
+        if (op->GetSelectedObjects() && op->GetSelectedReferences() && !m_tests.IsEmpty() && !m_references.IsEmpty()) {
             (void)op->GetSelectedObjects()->AddObjects(m_tests);
             (void)op->GetSelectedReferences()->AddObjects(m_references);
             op->SetInputsSelected(true);
