@@ -347,6 +347,15 @@ TEST_F(DeviationTest, OffsetPairsGiveTheOffsetAtEveryTooth) {
          "Max 0.5000", 10},
         {"concentric circles", doc->AddCurveObject(c2), doc->AddCurveObject(c225), 0.25, "Min 0.2500", "Max 0.2500", 1},
     };
+    // Test and reference the same object: every tooth vanishes and the labels read zero.
+    {
+        CRhinoObject* same = doc->AddSurfaceObject(*plane);
+        KAM_DeviationAnalysisDefinition_ptr d = Between(same, same);
+        ASSERT_TRUE(d->Calculate(KAM_TransactionApply));
+        EXPECT_FALSE(Teeth(d->Result()).empty());
+        for (const Tooth& t : Teeth(d->Result())) ASSERT_NEAR(t.Length(), 0.0, 1e-9);
+        EXPECT_EQ(Text(Label(d->Result(), 1)), "Max 0.0000");
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KAM_DeviationAnalysisDefinition_ptr d = Between(c.test, c.reference);
