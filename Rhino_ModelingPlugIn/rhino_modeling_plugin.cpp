@@ -6,11 +6,11 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
-#include "Rhino_ModelingPlugIn/analyses_chunk.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
+#include "analysis/management/analyses_in_document.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"

@@ -119,16 +119,18 @@ void KAM_SurfaceDeviation::BeginGraphs(bool replace) {
     if (replace) ClearLines();
 }
 
-void KAM_SurfaceDeviation::KeepSample(double d, int line, int position) {
+void KAM_SurfaceDeviation::KeepSample(double d, int line, int position, const ON_3dPoint& p) {
     DeviationSum += d;
     const int taken = TakeExtremes(d);
     if (taken & kNewMaximum) {
         MaxLine = line;
         MaxIndex = position;
+        MaxPoint = p;
     }
     if (taken & kNewMinimum) {
         MinLine = line;
         MinIndex = position;
+        MinPoint = p;
     }
 }
 
@@ -136,7 +138,7 @@ void KAM_SurfaceDeviation::AddSample(const ON_3dPoint& p, const ON_3dPoint& q, i
                                      ON_Polyline& feet) {
     const double d = p.DistanceTo(q);
     if (IsFilteredOut(d)) return;
-    KeepSample(d, line, samples.Count());
+    KeepSample(d, line, samples.Count(), p);
     samples.Append(p);
     feet.Append(q);
 }
@@ -202,7 +204,7 @@ bool KAM_SurfaceDeviation::MeasureLinesToSurfaceAlongVector(const ON_SimpleArray
                 close_run();
                 continue;
             }
-            KeepSample(d, l, samples->Count());
+            KeepSample(d, l, samples->Count(), p);
             samples->Append(p);
             feet->Append(q);
         }

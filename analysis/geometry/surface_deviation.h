@@ -65,9 +65,10 @@ public:
 
 private:
     // The result protocol of the graph lines: Begin resets the result (and, with replace, the lines),
-    // Keep takes a sample that passed the filters at (line, position), End closes the result.
+    // Keep takes a sample p that passed the filters at (line, position), and p as the point of a new
+    // extreme (the labels go there), End closes the result.
     void BeginGraphs(bool replace);
-    void KeepSample(double d, int line, int position);
+    void KeepSample(double d, int line, int position, const ON_3dPoint& p);
     // The filters, then KeepSample at the end of the line being built.
     void AddSample(const ON_3dPoint& p, const ON_3dPoint& q, int line, ON_Polyline& samples, ON_Polyline& feet);
     void EndGraphs();

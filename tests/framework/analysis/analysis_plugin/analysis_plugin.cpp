@@ -1,13 +1,19 @@
 // A plug-in with the host command TestCurvatureAnalysis: an analysis command over the document's
 // selected objects, whose operator owns a curvature analysis definition and whose dialog "Curvature
 // test" binds widgets to the definition's keys; the run stays open for `@dlg` lines. It stands in
-// for the shipped curvature command. TestCurvatureState prints the analysis manager's list, each
-// result's elements and the modify events heard since the last print.
+// for the shipped curvature command. TestDeviationAnalysis does the same for a deviation analysis
+// (the last selected object in table order is the reference, the others are measured) with its
+// dialog "Deviation test"; the plug-in stores the managed analyses in its document chunk.
+// TestCurvatureState prints the analysis manager's list, each result's
+// elements and the modify events heard since the last print.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/management/analyses_in_document.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -24,6 +30,7 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
+#include "platform/opennurbs/on_binary_archive.h"
 #include "platform/module_stub/module_resources.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
@@ -196,6 +203,104 @@ CurvatureRun_ptr OpenRun() {
     return {};
 }
 
+// The deviation family: the pulled operator, a control that applies once both lists hold objects,
+// and a dialog bound to the keys of "KAMDeviationAnalysisDef".
+class DeviationTestControl : public KAM_AnalysisCmdControlBase {
+public:
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
+    void UpdateEnableStates() override { SetButtonEnabled(kAttributeApplyButton, true); }
+    void CreateAnalysis() override {
+        if (m_operator && m_operator->CanExecute("", KAM_TransactionApply))
+            ForceApply(kDeviationSelectedObjects, KAM_TransactionApply);
+    }
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
+        if (HandleExternalNameChange(key) || !fromUI) return;
+        ForceApply(key, GetForcedTransactionMode());
+    }
+};
+
+class DeviationTestDialog : public KAM_Dialog {
+public:
+    DeviationTestDialog() : KAM_Dialog(nullptr, L"Deviation test", 31) {}
+    void CreateControls(ETSLayoutPane& pane) override {
+        (void)name.Create(this);
+        (void)scale.Create(this);
+        (void)points.Create(this);
+        (void)graphs.Create(this);
+        (void)mode.Create(this);
+        (void)showMin.Create(this, L"Min");
+        (void)showMax.Create(this, L"Max");
+        AddComponent(&name, kAnalysisExternalName);
+        AddComponent(&scale, kDeviationScalingFactor);
+        AddComponent(&points, kDeviationNbOfPoints);
+        AddComponent(&graphs, kDeviationNbOfGraphs);
+        AddComponent(&mode, kDeviationProjectionMode);
+        AddComponent(&showMin, kDeviationShowMin);
+        AddComponent(&showMax, kDeviationShowMax);
+        for (CWnd* w : std::initializer_list<CWnd*>{&name, &scale, &points, &graphs, &mode, &showMin, &showMax})
+            (void)AddItem(pane, w);
+    }
+    KAM_Edit name, scale, points, graphs, mode;
+    KAM_CheckBox showMin, showMax;
+};
+
+std::unique_ptr<DeviationTestDialog> g_deviationDialog;
+
+class DeviationRun : public KAM_CommandBase {
+public:
+    DeviationRun(KAM_FeatureList tests, KAM_FeatureList references)
+        : m_tests(std::move(tests)), m_references(std::move(references)) {}
+    KAM_CmdOperatorBase_ptr CreateOperator() override {
+        auto op = KAM_DeviationAnalysisOperator_ptr::Adopt(new KAM_DeviationAnalysisOperator);
+        op->Configure();
+        op->DefineParameters();
+        if (op->GetSelectedObjects() && op->GetSelectedReferences() && !m_tests.IsEmpty() && !m_references.IsEmpty()) {
+            (void)op->GetSelectedObjects()->AddObjects(m_tests);
+            (void)op->GetSelectedReferences()->AddObjects(m_references);
+            op->SetInputsSelected(true);
+        }
+        m_tests.Clear();
+        m_references.Clear();
+        return KAM_CmdOperatorBase_ptr(op);
+    }
+    KAM_ControlBase_ptr CreateControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                      const KAM_ParameterListUI_ptr& list) override {
+        return KAM_ControlBase_ptr::Adopt(new DeviationTestControl(runId, op, list));
+    }
+    void ShowDialog(const KAM_ControlBase_ptr& control) override {
+        if (!g_deviationDialog) {
+            g_deviationDialog = std::make_unique<DeviationTestDialog>();
+            if (!g_deviationDialog->Create(false)) {
+                RhinoApp().Print(L"dialog refused\n");
+                g_deviationDialog.reset();
+                return;
+            }
+        }
+        g_deviationDialog->AttachControl(control);
+        (void)g_deviationDialog->ShowWindow(SW_SHOW);
+        g_deviationDialog->SetClosed(false);
+    }
+    void CloseDialog(bool ok) override {
+        if (!g_deviationDialog || !g_deviationDialog->GetAttachedControl()) return;
+        if (ok)
+            g_deviationDialog->OnOK();
+        else
+            g_deviationDialog->OnCancel();
+    }
+
+private:
+    KAM_FeatureList m_tests, m_references;
+};
+KAM_DECLARE_PTR(DeviationRun);
+
+std::vector<DeviationRun_ptr> g_deviationRuns;
+
+DeviationRun_ptr OpenDeviationRun() {
+    for (auto it = g_deviationRuns.rbegin(); it != g_deviationRuns.rend(); ++it)
+        if ((*it)->IsStarted()) return *it;
+    return {};
+}
+
 class AnalysisTestPlugIn : public CRhinoPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000076c1"); }
@@ -209,10 +314,23 @@ public:
         EnsureRecorder();
         return 1;
     }
+    // The analyses chunk in the main plug-in's form: version 2.0, then the managed analyses.
+    bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override {
+        return archive.Write3dmChunkVersion(2, 0) && WriteAnalysesToDocument(doc, archive);
+    }
+    bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override {
+        int major = 0, minor = 0;
+        if (!archive.Read3dmChunkVersion(&major, &minor)) return false;
+        if (major > 2 || (major == 2 && minor > 0) || !options.Mode(1)) return true;
+        return ReadAnalysesFromDocument(doc, archive, major, minor);
+    }
     void OnUnloadPlugIn() override {
         if (CurvatureRun_ptr run = OpenRun()) run->CloseDialog(false);
+        if (DeviationRun_ptr run = OpenDeviationRun()) run->CloseDialog(false);
         g_runs.clear();
+        g_deviationRuns.clear();
         g_dialog.reset();
+        g_deviationDialog.reset();
         if (g_recordedManager) KAM_KindCast<KAM_EventSubscriber>(g_recordedManager)->Unsubscribe(g_recorder.Get());
         g_recordedManager.Reset();
         g_recorder.Reset();
@@ -253,6 +371,34 @@ public:
         return started ? success : nothing;
     }
 } the_command;
+
+// Starts a deviation analysis: the selected objects measured against the last of them.
+class DeviationAnalysisCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000078d1"); }
+    const wchar_t* EnglishCommandName() override { return L"TestDeviationAnalysis"; }
+    result RunCommand(const CRhinoCommandContext& context) override {
+        EnsureRecorder();
+        KAM_FeatureList tests, references;
+        CRhinoObjectIterator it(*context.Document(), CRhinoObjectIterator::normal_or_locked_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) {
+            if (!o->IsSelected()) continue;
+            KAM_FeatureObj_ptr f;
+            f = CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false);
+            if (f) tests.Append(f);
+        }
+        if (!tests.IsEmpty()) {
+            references.Append(tests[tests.GetCount() - 1]);
+            tests.RemoveAt(tests.GetCount() - 1);
+        }
+        DeviationRun_ptr run = DeviationRun_ptr::Adopt(new DeviationRun(std::move(tests), std::move(references)));
+        g_deviationRuns.push_back(run);
+        const bool started = run->Start(KAM_DeviationAnalysisOperator::kCommandId, L"KAM_DeviationAnalysis.htm");
+        RhinoApp().Print(L"deviation run %d %ls\n", run->GetRunId(), started ? L"started" : L"refused");
+        return started ? success : nothing;
+    }
+} the_deviation_command;
 
 // Hands the first listed analysis to the next run for editing, as the analysis management does, and
 // starts that run.

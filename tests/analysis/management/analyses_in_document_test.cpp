@@ -1,0 +1,223 @@
+// The analyses chunk: a round trip of listed analyses with their refreshed ids, version and
+// calculation flag; the same bytes twice; the count of the records written; unknown classes skipped
+// whole; lost inputs; truncated chunks and impossible counts; the labels' script once.
+#include "analysis/management/analyses_in_document.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_definition.h"
+#include "document/events/model_event_handler.h"
+#include "framework/analysis/analysis_control_base.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/obj_list_parameter.h"
+#include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/geometry/analysis_fixtures.h"
+#include "tests/document/wrappers/wrapper_fixtures.h"
+
+namespace {
+
+std::vector<std::wstring> g_scripts;
+
+bool RecordScript(void*, const wchar_t* script, int) {
+    g_scripts.emplace_back(script);
+    return true;
+}
+
+class AnalysesChunkTest : public wrapper_test::WrapperTest {
+protected:
+    void SetUp() override {
+        WrapperTest::SetUp();
+        StartHostDocumentAdapter();
+        RhinoApp().SetScriptRunner(&RecordScript, nullptr);
+        g_scripts.clear();
+        AnalysisBackgroundRunning = false;
+        plane = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3));
+        offset = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3, 0.5));
+    }
+    void TearDown() override {
+        RhinoApp().SetScriptRunner(nullptr, nullptr);
+        AnalysisBackgroundRunning = false;
+        KAM_AnalysisManager::ReleaseInstance();
+        KAM_ModelEventHandler::Instance()->ClearSubscriptions();
+        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+        WrapperTest::TearDown();
+    }
+    void Add(const KAM_AnalysisDefinition& d, const char* key, CRhinoObject* o) {
+        auto* list = KAM_KindCast<KAM_ObjListParameter>(d.GetParameterList()->FindChild(key, true));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->AddObject(KAM_FeatureObj_ptr(Wrap(o)), false));
+    }
+    // A listed deviation analysis of the plane against its offset, as OK leaves it.
+    KAM_DeviationAnalysisDefinition_ptr Listed(int points, bool withInputs = true) {
+        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+        d->InitInputGroups();
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
+        source->Invalidate();
+        if (withInputs) {
+            Add(*d, "SelectedObjects", plane);
+            Add(*d, "SelectedReferences", offset);
+        }
+        d->SetActive(true);
+        d->GetParameterList()->SetIntValue("DeviationNbOfPoints", points);
+        d->SetCommandId(7);  // ids of an older build: the reader takes the current ones
+        d->SetBitmapId(8);
+        d->SetVersion(1, 0);
+        d->SetCalculationNeeded(false);
+        d->SetTemporary(false);
+        KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        return d;
+    }
+    std::vector<unsigned char> Write(bool expected = true) {
+        ON_MemoryArchive archive(ON::write3dm);
+        EXPECT_EQ(WriteAnalysesToDocument(*doc, archive), expected);
+        return archive.Bytes();
+    }
+    bool Read(const std::vector<unsigned char>& bytes, int major = 2, int minor = 0) {
+        ON_MemoryArchive archive(bytes.data(), bytes.size());
+        return ReadAnalysesFromDocument(*doc, archive, major, minor);
+    }
+    // The manager emptied as the document close leaves it.
+    void Forget() {
+        KAM_AnalysisManager::ReleaseInstance();
+        g_scripts.clear();
+    }
+    const KAM_AnalysisDefinitionArray& Listed() const { return KAM_AnalysisManager::Instance()->GetDefinitions(); }
+    CRhinoObject* plane = nullptr;
+    CRhinoObject* offset = nullptr;
+};
+
+int Count(const std::vector<unsigned char>& bytes) {
+    return bytes.size() < 4 ? -1 : bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+}
+
+}  // namespace
+
+TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsTheLabelsOnce) {
+    Listed(40);
+    Listed(25)->SetExternalName(L"Second");
+    const std::vector<unsigned char> bytes = Write();
+    EXPECT_EQ(Count(bytes), 2);
+    EXPECT_EQ(Write(), bytes) << "the same bytes twice";
+
+    Forget();
+    ASSERT_TRUE(Read(bytes));
+    ASSERT_EQ(Listed().GetCount(), 2);
+    const int points[] = {40, 25};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const KAM_AnalysisDefinition_ptr& d = Listed()[i];
+        ASSERT_TRUE(KAM_DeviationAnalysisDefinition_ptr(d));
+        EXPECT_EQ(d->GetParameterList()->GetIntValue("DeviationNbOfPoints"), points[i]);
+        EXPECT_EQ(d->GetCommandId(), 52);
+        EXPECT_EQ(d->GetBitmapId(), 122);
+        int major = 0, minor = 0;
+        d->GetVersion(major, minor);
+        EXPECT_EQ(major, 2);
+        EXPECT_EQ(minor, 0);
+        EXPECT_TRUE(d->IsCalculationNeeded());
+        EXPECT_FALSE(d->IsTemporary());
+        EXPECT_TRUE(d->IsActive());
+        // Calculated at once: ten lines of the stored count, every tooth the offset.
+        int teeth = 0;
+        for (const KAM_AnalysisResultElement_ptr& e : d->Result().Elements())
+            if (auto* g = KAM_KindCast<KAM_AnalysisResultGraphOnCurve>(e)) {
+                teeth += g->BasePoints().Count();
+                for (int k = 0; k < g->BasePoints().Count(); ++k)
+                    EXPECT_NEAR((g->GraphPoints()[k] - g->BasePoints()[k]).Length(), 0.5, 1e-9);
+            }
+        EXPECT_EQ(teeth, 10 * points[i]);
+        EXPECT_EQ(d->GetParameterList()->GetDoubleValue("DeviationResultMaxDev"), 0.5);
+    }
+    EXPECT_EQ(Listed()[1]->GetExternalName(), L"Second");
+    ASSERT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(g_scripts[0], L"! _TQAnalysisBackground");
+
+    // Written again after the restore: the same bytes but for the refreshed ids.
+    const std::vector<unsigned char> again = Write();
+    EXPECT_EQ(again.size(), bytes.size());
+
+    // With the labels' command running, a restore starts no second run.
+    Forget();
+    AnalysisBackgroundRunning = true;
+    ASSERT_TRUE(Read(bytes));
+    EXPECT_EQ(Listed().GetCount(), 2);
+    EXPECT_TRUE(g_scripts.empty());
+}
+
+TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
+    Listed(30);
+    // A definition without a list writes no record, so the count leaves it out.
+    auto bare = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    bare->SetTemporary(false);
+    KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(bare));
+    // A curvature analysis (no factory row until its command exists), one of an unknown class and
+    // one whose inputs are gone, between two that restore.
+    auto curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    curvature->InitInputGroups();
+    KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+    curvature->BuildParameterList(source, "KAMCurvatureAnalysisDef");
+    source->Invalidate();
+    curvature->SetTemporary(false);
+    KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(curvature));
+    auto unknown = Listed(31);
+    KAM_KindCast<KAM_ValueParameter>(unknown->GetParameterList()->FindChild(kAnalysisClassIdent, true))
+        ->SetStringValue("KAM_FutureAnalysisDefinition", false);
+    Listed(32, false);
+    Listed(33);
+    const std::vector<unsigned char> bytes = Write();
+    EXPECT_EQ(Count(bytes), 5);
+
+    Forget();
+    ASSERT_TRUE(Read(bytes));
+    ASSERT_EQ(Listed().GetCount(), 2);
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 30);
+    EXPECT_EQ(Listed()[1]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 33);
+    EXPECT_EQ(g_scripts.size(), 1u);
+
+    // Nothing listed: the count 0 alone, and nothing restored or started.
+    Forget();
+    const std::vector<unsigned char> empty = Write();
+    EXPECT_EQ(empty, (std::vector<unsigned char>{0, 0, 0, 0}));
+    ASSERT_TRUE(Read(empty));
+    EXPECT_TRUE(g_scripts.empty());
+    // An archive that takes no bytes fails the count.
+    ON_MemoryArchive readOnly(empty.data(), 0);
+    EXPECT_FALSE(WriteAnalysesToDocument(*doc, readOnly));
+}
+
+TEST_F(AnalysesChunkTest, TruncatedChunksAndImpossibleCountsAnswerFalseKeepingWhatWasRead) {
+    Listed(40);
+    Listed(41);
+    const std::vector<unsigned char> bytes = Write();
+    Forget();
+    // Cut inside the second record: the first stays listed.
+    const std::size_t half = 4 + (bytes.size() - 4) * 3 / 4;
+    EXPECT_FALSE(Read(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(half))));
+    ASSERT_EQ(Listed().GetCount(), 1);
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 40);
+    EXPECT_EQ(g_scripts.size(), 1u);
+
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"negative count", {0xff, 0xff, 0xff, 0xff}},
+        {"largest count over a few bytes", {0xff, 0xff, 0xff, 0x7f, 1, 2, 3}},
+        {"truncated count", {1, 0}},
+        {"count without records", {1, 0, 0, 0}},
+        {"record cut after its list", std::vector<unsigned char>(bytes.begin(), bytes.end() - 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        EXPECT_FALSE(Read(c.bytes));
+    }
+}
