@@ -37,16 +37,13 @@ bool Contains(const ON_BoundingBox& outer, const ON_BoundingBox& inner) {
 int GetSectionKind(const KAM_Rhino_Object* object) {
     if (!object) return kSectionNone;
     switch (object->GetFeatureKind()) {
-        case 5:
-            return kSectionMesh;
-        case 6:
-            return kSectionSurface;
+        case 5: return kSectionMesh;
+        case 6: return kSectionSurface;
         case 7: {
             const ON_Brep* brep = ON_Brep::Cast(object->GetONGeometry());
             return brep && brep->IsSolid() ? kSectionClosedPolysurface : kSectionOpenPolysurface;
         }
-        default:
-            return kSectionNone;
+        default: return kSectionNone;
     }
 }
 

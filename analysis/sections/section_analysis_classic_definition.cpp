@@ -58,8 +58,8 @@ void ApplySectionSelectAllOption(KAM_AnalysisDefinition& definition) {
     const int mode = all ? kInputDocument : kInputObjectList;
     const bool changed = definition.GetInputGroup(0).m_mode != mode;
     definition.SetInputGroup(0, mode, all ? KAM_String() : KAM_String(kSectionSelectedObjects));
-    definition.SetInputGroupFilter(0, all ? KAM_SectionAnalysisClassicDefinition::kAllSectionKinds
-                                          : KAM_AnalysisInputGroup::kAllKinds);
+    definition.SetInputGroupFilter(
+        0, all ? KAM_SectionAnalysisClassicDefinition::kAllSectionKinds : KAM_AnalysisInputGroup::kAllKinds);
     if (changed) {
         definition.InvalidateInputCache(0);
         definition.SetInputGroupUpdateFlag(0, true);
@@ -200,15 +200,9 @@ void KAM_SectionAnalysisClassicDefinition::ComputePlanes(const KAM_ParameterList
         const double p = first + i * step;
         KAM_Plane plane;  // the world XY plane through the origin unless one is built
         switch (kind) {
-            case kSectionPlaneX:
-                plane = PlaneFromNormal({p, c.y, c.z}, {1, 0, 0});
-                break;
-            case kSectionPlaneY:
-                plane = PlaneFromNormal({c.x, p, c.z}, {0, 1, 0});
-                break;
-            case kSectionPlaneZ:
-                plane = PlaneFromNormal({c.x, c.y, p}, {0, 0, 1});
-                break;
+            case kSectionPlaneX: plane = PlaneFromNormal({p, c.y, c.z}, {1, 0, 0}); break;
+            case kSectionPlaneY: plane = PlaneFromNormal({c.x, p, c.z}, {0, 1, 0}); break;
+            case kSectionPlaneZ: plane = PlaneFromNormal({c.x, c.y, p}, {0, 0, 1}); break;
             case kSectionPlaneRadial:
                 if (nurbs) {
                     KAM_Point3d point;
@@ -226,8 +220,7 @@ void KAM_SectionAnalysisClassicDefinition::ComputePlanes(const KAM_ParameterList
                 plane = PlaneFromNormal(o + p * defined.zAxis, defined.zAxis);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
         m_planes->Append(plane);
     }

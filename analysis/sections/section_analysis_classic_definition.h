@@ -32,8 +32,13 @@ inline constexpr const char* kSectionScaleFactorCurvature = "SectionScaleFactorC
 inline constexpr const char* kSectionScaleFactorRadius = "SectionScaleFactorRadius";
 
 // Plane families ("SectionPlane") and spacings ("SectionOffsetMode").
-enum KAM_SectionPlaneKind { kSectionPlaneX = 1, kSectionPlaneY = 2, kSectionPlaneZ = 3, kSectionPlaneRadial = 4,
-                            kSectionPlaneCPlane = 5 };
+enum KAM_SectionPlaneKind {
+    kSectionPlaneX = 1,
+    kSectionPlaneY = 2,
+    kSectionPlaneZ = 3,
+    kSectionPlaneRadial = 4,
+    kSectionPlaneCPlane = 5
+};
 enum KAM_SectionOffsetMode { kSectionByNumber = 0, kSectionByOffset = 1, kSectionDiscreteMode = 2 };
 
 // A fixed step above this many planes is refused: no planes at all (a box of 1000 and a step of 1e-7

@@ -139,7 +139,8 @@ void KAM_SectionAnalysisClassicDefinitionImpl::SectionObject(const KAM_Rhino_Obj
             }
             if (faces) {
                 ON_3dPointArray points;
-                if (GetSectionPolyline(curve, points) && points.Count() > 1) curves.Append(new ON_PolylineCurve(points));
+                if (GetSectionPolyline(curve, points) && points.Count() > 1)
+                    curves.Append(new ON_PolylineCurve(points));
                 delete curve;
             } else {
                 curves.Append(curve);
@@ -226,8 +227,8 @@ void KAM_SectionAnalysisClassicDefinitionImpl::UpdateDisplay() {
                         polygons.Append(&c->m_pline);
                 }
                 if (polygons.Count() > 0)
-                    (void)caps.AddChild(KAM_DisplayablePrimitive_ptr::Adopt(
-                        new KAM_DisplayablePolygonArray(polygons, m_capParameter)));
+                    (void)caps.AddChild(
+                        KAM_DisplayablePrimitive_ptr::Adopt(new KAM_DisplayablePolygonArray(polygons, m_capParameter)));
             }
             for (int i = 0; i < grouped.Count(); ++i) delete grouped[i];
         };
