@@ -48,8 +48,9 @@ double SnapToStepGrid(double base, double step, double value) {
 }
 
 int BoundedPlaneCount(double count) {
-    if (!std::isfinite(count) || count > kMaxSectionPlanes) return -1;
-    return count < 0.0 ? 0 : static_cast<int>(count);
+    if (count > kMaxSectionPlanes) return -1;
+    // NaN and counts below one come from boxes without inputs: no planes, and no refused step.
+    return count >= 1.0 ? static_cast<int>(count) : 0;
 }
 
 void ApplySectionSelectAllOption(KAM_AnalysisDefinition& definition) {

@@ -48,7 +48,7 @@ inline constexpr int kMaxSectionPlanes = 1000000;
 // The grid value k * |step| from base nearest base on the side of value that does not pass value (0
 // for a step below 2^-52).
 double SnapToStepGrid(double base, double step, double value);
-// The count of a fixed-step family from first to last; -1 above kMaxSectionPlanes or when not finite.
+// A plane count as an int: -1 above kMaxSectionPlanes (infinity included), 0 below 1 and for NaN.
 int BoundedPlaneCount(double count);
 
 class KAM_SectionAnalysisClassicDefinition : public KAM_Rhino_AnalysisDefinition {

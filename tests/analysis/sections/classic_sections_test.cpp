@@ -433,6 +433,16 @@ KAM_SectionAnalysisClassicDefinition_ptr Built() {
     return d;
 }
 
+TEST(BoundedPlaneCount, CapsLargeCountsAndDropsMeaninglessOnes) {
+    struct Case {
+        double count;
+        int expected;
+    };
+    const Case cases[] = {{4, 4},          {1e6, 1000000},  {1e6 + 1, -1}, {1e10, -1}, {HUGE_VAL, -1},
+                          {-HUGE_VAL, 0},  {std::nan(""), 0}, {0.5, 0},     {-3, 0}};
+    for (const Case& c : cases) EXPECT_EQ(BoundedPlaneCount(c.count), c.expected) << c.count;
+}
+
 TEST(SnapToStepGrid, RoundsTowardTheBase) {
     struct Case {
         double step, value, expected;
@@ -460,6 +470,7 @@ TEST_F(ClassicSectionsTest, PlaneFamiliesFromTheBoxAndTheParameters) {
         {"a step of zero", 1, 1, 0, 0, {{0, 0, 0}, {1, 1, 1}}, {}},
         {"the step cap", 1, 1, 0, 1e-7, {{0, 0, 0}, {1000, 1, 1}}, {}},
         {"no count", 3, 0, 0, 0, {{0, 0, 0}, {1, 1, 1}}, {}},
+        {"a step without inputs", 1, 1, 0, 1, KAM_BoundingBox(), {}},
     };
     for (const Case& c : cases) {
         list.SetIntValue(kSectionPlane, c.kind);
