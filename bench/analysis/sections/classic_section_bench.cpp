@@ -73,7 +73,8 @@ void BM_DynamicSectionDragStep(benchmark::State& state) {
         if (!features[0] || features[0]->GetFeatureKind() != KAM_FeatureObj::kFeaturePolysurface) {
             state.SkipWithError("no polysurface");
         } else {
-            auto impl = KAM_SectionAnalysisClassicDefinitionImpl_ptr::Adopt(new KAM_SectionAnalysisClassicDefinitionImpl);
+            auto impl =
+                KAM_SectionAnalysisClassicDefinitionImpl_ptr::Adopt(new KAM_SectionAnalysisClassicDefinitionImpl);
             impl->m_clipping = impl->m_caps = state.range(0) != 0;
             int step = 0;
             int curves = 0;

@@ -438,8 +438,8 @@ TEST(BoundedPlaneCount, CapsLargeCountsAndDropsMeaninglessOnes) {
         double count;
         int expected;
     };
-    const Case cases[] = {{4, 4},          {1e6, 1000000},  {1e6 + 1, -1}, {1e10, -1}, {HUGE_VAL, -1},
-                          {-HUGE_VAL, 0},  {std::nan(""), 0}, {0.5, 0},     {-3, 0}};
+    const Case cases[] = {{4, 4},         {1e6, 1000000},    {1e6 + 1, -1}, {1e10, -1}, {HUGE_VAL, -1},
+                          {-HUGE_VAL, 0}, {std::nan(""), 0}, {0.5, 0},      {-3, 0}};
     for (const Case& c : cases) EXPECT_EQ(BoundedPlaneCount(c.count), c.expected) << c.count;
 }
 
