@@ -81,8 +81,8 @@ void BM_DynamicSectionDragStep(benchmark::State& state) {
             for (auto _ : state) {
                 KAM_ObjectArray<KAM_Plane> planes(10);
                 KAM_Plane plane;
-                // An oblique plane through the strip of faces, moved a little each step.
-                (void)plane.CreateFromNormal({0, 0.5 + 0.001 * (step++ % 100), 0}, {0.05, 1, 0.2});
+                // An oblique plane across every face of the strip, moved a little each step.
+                (void)plane.CreateFromNormal({0, 0.5 + 0.001 * (step++ % 100), 0}, {0.002, 1, 0.2});
                 planes.Append(plane);
                 impl->ClearAll();
                 impl->SetPlanes(planes);
