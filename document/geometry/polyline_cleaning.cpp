@@ -43,7 +43,9 @@ bool IsSamePolyline(const ON_PolylineCurve& a, const ON_PolylineCurve& b) {
     return SameInOrder(a.m_pline, b.m_pline, false) || SameInOrder(a.m_pline, b.m_pline, true);
 }
 
-bool CleanPolylineCurve(ON_PolylineCurve& curve) {
+namespace {
+
+bool Clean(ON_PolylineCurve& curve, bool keep_straight) {
     const int n = curve.PointCount();
     if (n < 3) return false;
     const bool has_parameters = curve.m_t.Count() == n;
@@ -77,7 +79,7 @@ bool CleanPolylineCurve(ON_PolylineCurve& curve) {
     }
 
     // Inner points where the polyline runs straight on, measured from the last kept point.
-    if (v.size() >= 3) {
+    if (!keep_straight && v.size() >= 3) {
         kept.assign(1, v.front());
         for (size_t i = 1; i + 1 < v.size(); ++i) {
             if (TurnAngle(kept.back().point, v[i].point, v[i + 1].point) <= kPolylineStraightAngle) {
@@ -103,3 +105,9 @@ bool CleanPolylineCurve(ON_PolylineCurve& curve) {
     }
     return true;
 }
+
+}  // namespace
+
+bool CleanPolylineCurve(ON_PolylineCurve& curve) { return Clean(curve, false); }
+
+bool CleanPolylineCurveEnds(ON_PolylineCurve& curve) { return Clean(curve, true); }

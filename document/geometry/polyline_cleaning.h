@@ -18,3 +18,6 @@ constexpr double kPolylineStraightAngle = 0.1 * 3.14159265358979323846 / 180.0;
 // A result that is not a valid polyline curve becomes the polyline curve of its points, renumbered
 // from 0. True when anything changed; the parameters of the kept points stay.
 bool CleanPolylineCurve(ON_PolylineCurve& curve);
+// The same without the straight-point pass: the inner points stay, so a section loop keeps its
+// sampling (the cap polygons of the section analyses are drawn from it).
+bool CleanPolylineCurveEnds(ON_PolylineCurve& curve);

@@ -161,3 +161,41 @@ TEST(CleanPolylineCurve, RecoversTheCornersOfPaddedRandomPolylines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ends-only cleaning: the same short-segment and folded-end passes as CleanPolylineCurve, while
+// straight inner points stay where the full cleaning drops them.
+TEST(CleanPolylineCurveEnds, KeepsStraightInnerPointsAndCleansTheEnds) {
+    struct Case {
+        const char* name;
+        std::vector<ON_3dPoint> input;
+        std::vector<ON_3dPoint> ends;  // after CleanPolylineCurveEnds
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a straight run keeps every point", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, false},
+        {"a short segment goes", {{0, 0, 0}, {1, 0, 0}, {1 + 4e-6, 0, 0}, {1, 1, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true},
+        {"an end folded back onto the rest goes",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 0.5, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}, true},
+        {"a closed square keeps its closing point",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        ON_PolylineCurve ends = Polyline(c.input);
+        EXPECT_EQ(CleanPolylineCurveEnds(ends), c.changed) << c.name;
+        const std::vector<ON_3dPoint> got = Points(ends);
+        ASSERT_EQ(got.size(), c.ends.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_LE(got[i].DistanceTo(c.ends[i]), 1e-12) << c.name << " " << i;
+    }
+    // The full cleaning of the straight run drops the inner points the ends-only cleaning kept.
+    ON_PolylineCurve full = Polyline(cases[0].input);
+    EXPECT_TRUE(CleanPolylineCurve(full));
+    EXPECT_EQ(full.PointCount(), 2);
+}
+
+}  // namespace

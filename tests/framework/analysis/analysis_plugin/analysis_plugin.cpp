@@ -14,6 +14,7 @@
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
 #include "analysis/management/analyses_in_document.h"
+#include "analysis/sections/section_analysis_classic_definition.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -27,6 +28,7 @@
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/obj_list_parameter.h"
+#include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
@@ -196,6 +198,8 @@ private:
 KAM_DECLARE_PTR(CurvatureRun);
 
 std::vector<CurvatureRun_ptr> g_runs;
+// The classic section analysis the section command drives, until the section commands exist.
+KAM_SectionAnalysisClassicDefinition_ptr g_section;
 
 CurvatureRun_ptr OpenRun() {
     for (auto it = g_runs.rbegin(); it != g_runs.rend(); ++it)
@@ -329,6 +333,7 @@ public:
         if (DeviationRun_ptr run = OpenDeviationRun()) run->CloseDialog(false);
         g_runs.clear();
         g_deviationRuns.clear();
+        g_section.Reset();
         g_dialog.reset();
         g_deviationDialog.reset();
         if (g_recordedManager) KAM_KindCast<KAM_EventSubscriber>(g_recordedManager)->Unsubscribe(g_recorder.Get());
@@ -471,6 +476,52 @@ public:
         return success;
     }
 } the_background;
+
+
+// A classic section of the selected objects at z = 1 (one plane, Discrete), drawn by its own container.
+class ClassicSectionCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000092b1"); }
+    const wchar_t* EnglishCommandName() override { return L"TestClassicSection"; }
+    result RunCommand(const CRhinoCommandContext& context) override {
+        g_section = KAM_SectionAnalysisClassicDefinition_ptr::Adopt(new KAM_SectionAnalysisClassicDefinition);
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        g_section->BuildParameterList(source, "KAMSectionAnalysisClassicDef");
+        source->Invalidate();
+        const KAM_ParameterList_ptr list = g_section->GetParameterList();
+        list->SetBoolValue(kSectionUseAllObjects, false, false);
+        list->SetIntValue(kSectionPlane, kSectionPlaneZ);
+        list->SetIntValue(kSectionOffsetMode, kSectionDiscreteMode);
+        list->SetDoubleValue(kSectionDiscrete, 1.0, false);
+        auto* selected = KAM_KindCast<KAM_ObjListParameter>(list->FindChild(kSectionSelectedObjects, true));
+        CRhinoObjectIterator it(*context.Document(), CRhinoObjectIterator::normal_or_locked_objects,
+                                CRhinoObjectIterator::active_and_reference_objects);
+        for (CRhinoObject* o = it.First(); o && selected; o = it.Next())
+            if (o->IsSelected())
+                (void)selected->AddObject(CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false), false);
+        g_section->ApplySelectAllOption(0);
+        g_section->SetActive(true);
+        (void)g_section->Calculate(0);
+        int curves = 0;
+        for (const KAM_AnalysisObj_Sections_ptr& e : g_section->GetImpl().GetSectionObjects())
+            if (e) curves += e->GetCurves().Count();
+        RhinoApp().Print(L"classic section entries %d curves %d displays %d\n",
+                         g_section->GetImpl().GetSectionObjects().GetCount(), curves,
+                         g_section->GetImpl().GetContainer().GetCount(false));
+        return success;
+    }
+} the_section_command;
+
+// Ends the section analysis while its document is still open: its inputs refer to the document.
+class ClassicSectionEndCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000092b2"); }
+    const wchar_t* EnglishCommandName() override { return L"TestClassicSectionEnd"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        g_section.Reset();
+        return success;
+    }
+} the_section_end_command;
 
 }  // namespace
 
