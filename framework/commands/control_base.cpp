@@ -478,13 +478,17 @@ void KAM_CmdControlBase::SetHostFactories(ImplFactory impl, SelectorFactory sele
     g_selectorFactory = selector;
 }
 
-KAM_ControlBaseImpl_ptr KAM_CmdControlBase::CreateControlImpl() {
-    return g_implFactory ? g_implFactory(*this) : KAM_ControlBaseImpl_ptr();
+KAM_ControlBaseImpl_ptr KAM_CmdControlBase::CreateHostControlImpl(KAM_ControlBase& control) {
+    return g_implFactory ? g_implFactory(control) : KAM_ControlBaseImpl_ptr();
 }
 
-KAM_Selector_ptr KAM_CmdControlBase::CreateSelector() {
-    return g_selectorFactory ? g_selectorFactory(*this) : KAM_Selector_ptr();
+KAM_Selector_ptr KAM_CmdControlBase::CreateHostSelector(KAM_ControlBase& control) {
+    return g_selectorFactory ? g_selectorFactory(control) : KAM_Selector_ptr();
 }
+
+KAM_ControlBaseImpl_ptr KAM_CmdControlBase::CreateControlImpl() { return CreateHostControlImpl(*this); }
+
+KAM_Selector_ptr KAM_CmdControlBase::CreateSelector() { return CreateHostSelector(*this); }
 
 KAM_DisplayObjectContainer_ptr KAM_CmdControlBase::CreateDisplayObjectContainer() {
     return KAM_DisplayObjectContainer_ptr::Adopt(new KAM_DisplayObjectContainer);

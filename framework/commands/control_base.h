@@ -163,10 +163,14 @@ class KAM_CmdControlBase : public KAM_ControlBase {
     KAM_DECLARE_KIND(KAM_CmdControlBase, "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    using ImplFactory = KAM_ControlBaseImpl_ptr (*)(KAM_CmdControlBase& control);
-    using SelectorFactory = KAM_Selector_ptr (*)(KAM_CmdControlBase& control);
+    using ImplFactory = KAM_ControlBaseImpl_ptr (*)(KAM_ControlBase& control);
+    using SelectorFactory = KAM_Selector_ptr (*)(KAM_ControlBase& control);
     // Null factories take the host sides away again.
     static void SetHostFactories(ImplFactory impl, SelectorFactory selector);
+    // What the installed factories make for a control (empty without them); controls of other bases
+    // that take the command controls' host sides call these.
+    static KAM_ControlBaseImpl_ptr CreateHostControlImpl(KAM_ControlBase& control);
+    static KAM_Selector_ptr CreateHostSelector(KAM_ControlBase& control);
 
     using KAM_ControlBase::KAM_ControlBase;
     KAM_ControlBaseImpl_ptr CreateControlImpl() override;

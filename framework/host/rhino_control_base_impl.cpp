@@ -13,6 +13,7 @@
 #include "display/displayables/displayable_shaded.h"
 #include "display/displayables/feature_display.h"
 #include "document/wrappers/host_services.h"
+#include "framework/analysis/analysis_display.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_mesh_object.h"
@@ -276,6 +277,8 @@ bool KAM_RhinoControlBaseImpl::GetViewDirection(const KAM_Point3d& point, KAM_Po
 }
 
 void KAM_RhinoControlBaseImpl::RunBackgroundAnalysis() { (void)RhinoApp().RunScript(L"! TQAnalysisBackground", 0); }
+
+void KAM_RhinoControlBaseImpl::CreateAnalysisDisplay() { (void)KAM_RhinoAnalysisDisplay::Instance(); }
 
 double KAM_RhinoControlBaseImpl::GetDocumentTolerance() { return GetActiveDocumentChordTolerance(); }
 

@@ -21,8 +21,8 @@ public:
     bool GetViewDirection(const KAM_Point3d& point, KAM_Point3d& direction) override;
     void RunBackgroundAnalysis() override;
     double GetDocumentTolerance() override;
-    // The host analysis display is not part of this build: nothing to make available yet.
-    void CreateAnalysisDisplay() override {}
+    // Requests the host analysis display, which then follows the analysis manager for the process.
+    void CreateAnalysisDisplay() override;
     KAM_BaseUnknown_ptr CreateDisplayable(const KAM_DisplayObject_ptr& object) override;
     void OnDisplayEvent(KAM_Event* event) override;
 

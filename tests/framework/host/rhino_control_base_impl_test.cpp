@@ -135,6 +135,16 @@ TEST_F(HostControlTest, ARunsResultsBecomeDisplayablesOfItsGroupAndAnOptionChang
     ASSERT_TRUE(run->dialog->Act(L"click", L"Cancel"));
     EXPECT_FALSE(run->IsStarted());
     EXPECT_FALSE(listed(conduit));
+
+    // The analysis display the set-up asked for outlives the run, until the host sides go.
+    auto containers = [] {
+        int n = 0;
+        for (KAM_RhinoDisplayContainer* r = KAM_RhinoDisplayContainer::First(); r; r = r->Next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(containers(), 1);
+    KAM_RemoveHostFramework();
+    EXPECT_EQ(containers(), 0);
 }
 
 TEST_F(HostControlTest, WithoutInstalledHostSidesAControlRunsWithoutThem) {
