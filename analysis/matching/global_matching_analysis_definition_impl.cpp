@@ -96,6 +96,8 @@ bool KAM_GlobalMatchingAnalysisDefinitionImpl::StartEdgePairing(const KAM_Featur
         faces.Append(copy ? KAM_FeatureObj_ptr(copy.Get()) : f);
     }
     m_thread = std::make_unique<KAM_GlobalEdgePairingThread>(faces, this);
+    // Running from the start, so that no reader takes the last run's end state for this one's.
+    if (m_progress) m_progress->SetState(KAM_ThreadProgressInfo::Running);
     if (!m_thread->Start()) {
         m_thread.reset();
         if (m_progress) m_progress->SetState(KAM_ThreadProgressInfo::Failed);
