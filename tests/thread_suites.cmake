@@ -2,6 +2,7 @@
 # calls that threads share. Each source stays in its layer's program as well. To add a suite, add its
 # source here, and its library below if none of these holds it.
 set(KAM_THREAD_SUITE_SOURCES
+  analysis/matching/global_matching_threads_test.cpp
   core/thread_progress_info_test.cpp
   core/thread_test.cpp
   document/conversions/on_curve_on_surface_threads_test.cpp
@@ -16,6 +17,7 @@ set(KAM_THREAD_SUITE_SOURCES
 )
 # Only what the suites link is compiled: the kernel up to its fitting folder, of the document layer
 # the curve-on-surface objects (document/CMakeLists.txt), and the user interface for the progress
-# display's suite (which brings the layers below it).
-set(KAM_THREAD_SUITE_LIBS kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui
+# display's suite (which brings the layers below it), and the global matching's worker with its analysis
+# library.
+set(KAM_THREAD_SUITE_LIBS analysis_matching kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")
