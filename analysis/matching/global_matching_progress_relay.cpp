@@ -62,27 +62,49 @@ void KAM_GlobalMatchingProgressRelay::Detach() {
     m_record.Reset();
 }
 
+KAM_GlobalMatchingProgressRelay::Change KAM_GlobalMatchingProgressRelay::Read(int code) const {
+    Change c;
+    c.code = code;
+    if (!m_record) return c;
+    c.state = m_record->GetState();
+    c.text = m_record->GetText().c_str();
+    c.value = m_record->GetValue();
+    return c;
+}
+
 void KAM_GlobalMatchingProgressRelay::OnProgressEvent(int code) {
-    if (code != KAM_ProgressInfoEvent::StateChanged) return;
     if (GetCurrentThreadId() != m_uiThread) {
-        // Never wait here: the worker holds the record's mutex.
+        // Never wait on the user-interface thread here: the worker holds the record's mutex.
+        {
+            std::lock_guard<std::mutex> lock(m_pendingLock);
+            m_pending.push_back(Read(code));
+        }
         if (m_window) (void)PostMessageW(m_window, kStateMessage, 0, 0);
         return;
     }
-    Handle();
+    HandlePending();
+    ++m_handled;
+    if (m_handler) m_handler(Read(code));
 }
 
-void KAM_GlobalMatchingProgressRelay::Handle() {
-    if (!m_record) return;
-    const int state = m_record->GetState();
-    ++m_handled;
-    if (m_handler) m_handler(state);
+void KAM_GlobalMatchingProgressRelay::HandlePending() {
+    for (;;) {
+        Change c;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingLock);
+            if (m_pending.empty()) return;
+            c = std::move(m_pending.front());
+            m_pending.pop_front();
+        }
+        ++m_handled;
+        if (m_handler) m_handler(c);
+    }
 }
 
 LRESULT CALLBACK KAM_GlobalMatchingProgressRelay::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kStateMessage) {
         auto* relay = reinterpret_cast<KAM_GlobalMatchingProgressRelay*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (relay) relay->Handle();
+        if (relay) relay->HandlePending();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -43,9 +43,9 @@ struct UiRun {
     std::vector<int> states;
     bool offThread = false;
     const DWORD ui = GetCurrentThreadId();
-    KAM_GlobalMatchingProgressRelay relay{[this](int state) {
+    KAM_GlobalMatchingProgressRelay relay{[this](const KAM_GlobalMatchingProgressRelay::Change& c) {
         offThread = offThread || GetCurrentThreadId() != ui;
-        states.push_back(state);
+        if (c.code == KAM_ProgressInfoEvent::StateChanged) states.push_back(c.state);
     }};
     UiRun() {
         impl->SetProgress(record);
