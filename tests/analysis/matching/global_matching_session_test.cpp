@@ -125,3 +125,11 @@ TEST(GlobalMatchingSession, AStopInTheEdgePhaseEndsStoppedAndAClosedDocumentJoin
         << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
+
+TEST(GlobalMatchingSession, AnEmptyDocumentFinishesAtOnceWithNoPairs) {
+    GlobalSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("TestGlobalMatching\nTestGlobalMatchingWait\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_TRUE(s.Printed("Finished / 0 Defects Of 0 Matched Edges")) << s.Window();
+    EXPECT_TRUE(Pairs(s.Window()).empty());
+}
