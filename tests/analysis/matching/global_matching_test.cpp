@@ -321,12 +321,15 @@ TEST(GlobalEdgePairing, ProgressRunsThroughTheFivePhasesWithoutGoingBack) {
 }
 
 TEST(GlobalEdgePairing, AStopEndsALongRunWithinASecondInStateFour) {
-    // 10^4 small patches in a row: the first phase alone compares 5 * 10^7 boxes.
-    KAM_FeatureList set;
-    for (int i = 0; i < 10000; ++i) {
+    // 10^4 entries (a hundred small patches, each listed a hundred times, so that the set is cheap to
+    // make): the first phase alone compares 5 * 10^7 boxes.
+    KAM_FeatureList patches;
+    for (int i = 0; i < 100; ++i) {
         const double x = 0.01 * i;
-        set.Append(gm::Wrap(gm::Patch({x, 0, 0}, {x + 0.01, 0, 0}, {x, 0.01, 0}, {x + 0.01, 0.01, 0})));
+        patches.Append(gm::Wrap(gm::Patch({x, 0, 0}, {x + 0.01, 0, 0}, {x, 0.01, 0}, {x + 0.01, 0.01, 0})));
     }
+    KAM_FeatureList set;
+    for (int k = 0; k < 10000; ++k) set.Append(patches[k % 100]);
     PairingRun run;
     run.impl->m_matchingTolerance = 0.001;
     ASSERT_TRUE(run.impl->StartEdgePairing(set));
