@@ -5,6 +5,7 @@ set(KAM_THREAD_SUITE_SOURCES
   analysis/sections/section_threads_test.cpp
   core/thread_pool_test.cpp
   analysis/shaded/shaded_curvature_threads_test.cpp
+  analysis/matching/global_matching_threads_test.cpp
   core/thread_progress_info_test.cpp
   core/thread_test.cpp
   document/conversions/on_curve_on_surface_threads_test.cpp
@@ -20,6 +21,7 @@ set(KAM_THREAD_SUITE_SOURCES
 # Only what the suites link is compiled: the kernel up to its fitting folder, the plane sections of faces
 # (on the kernel alone), of the document layer
 # the curve-on-surface objects (document/CMakeLists.txt), and the user interface for the progress
-# display's suite (which brings the layers below it).
-set(KAM_THREAD_SUITE_LIBS analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui analysis_shaded
+# display's suite (which brings the layers below it), and the global matching's worker with its analysis
+# library.
+set(KAM_THREAD_SUITE_LIBS analysis_matching analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui analysis_shaded
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")

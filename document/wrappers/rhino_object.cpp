@@ -541,3 +541,18 @@ const ON_CurveOnSurface* KAM_Rhino_Object::GetONCurveOnSurface() const {
 }
 const ON_Surface* KAM_Rhino_Object::GetONSurface() const { return ON_Surface::Cast(GetONGeometry()); }
 const ON_BrepFace* KAM_Rhino_Object::GetONBrepFace() const { return ON_BrepFace::Cast(GetONGeometry()); }
+
+KAM_Rhino_Object_ptr KAM_Rhino_Object::CreateSurfaceObjectFromFeature(const KAM_FeatureObj_ptr& feature) {
+    const auto* w = KAM_KindCast<const KAM_Rhino_Object>(feature.Get());
+    if (!w) return {};
+    if (CRhinoObject* host = w->GetHostObject())
+        return CreateRhinoObjectWrapper(host, nullptr, nullptr, static_cast<unsigned int>(host->ObjectType()), nullptr,
+                                        false);
+    const ON_BrepFace* face = w->GetONBrepFace();
+    if (!face || !face->Brep()) return {};
+    // One face or several: the copy of the whole polysurface is wrapped as a polysurface.
+    ON_Brep* copy = face->Brep()->Duplicate();
+    KAM_Rhino_Object_ptr out = copy ? CreateRhinoObjectFromONGeometry(copy) : KAM_Rhino_Object_ptr();
+    if (!out) delete copy;
+    return out;
+}

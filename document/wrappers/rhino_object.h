@@ -32,6 +32,8 @@ double ActiveDocumentEdgeTolerance();
 // over (never a pointer into a host object, and never a brep component alone). A component found in
 // a brep form made for the purpose (a face or edge of free geometry) lives in that form, which the
 // wrapper keeps as its component source for as long as it lives.
+class KAM_Rhino_Object;
+KAM_DECLARE_PTR(KAM_Rhino_Object);
 class KAM_Rhino_Object : public KAM_FeatureObj {
     KAM_DECLARE_KIND(KAM_Rhino_Object, "KAM_FeatureObj", "KAM_DocElement", "KAM_Serializable")
 public:
@@ -90,6 +92,10 @@ public:
     bool RemoveSubIndex(int index) override;
     int GetSubIndex(int i) const { return m_subIndices[i]; }
     [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
+
+    // A new wrapper of the feature's host object (the whole object, also for a component); for a brep
+    // face without a host object, a copy of its polysurface as a polysurface wrapper; empty otherwise.
+    static KAM_Rhino_Object_ptr CreateSurfaceObjectFromFeature(const KAM_FeatureObj_ptr& feature);
 
     // Host-object operations
     virtual bool SetHostObject(CRhinoObject* host);
@@ -180,7 +186,6 @@ private:
     bool m_givenConsumed = false;
     std::unique_ptr<ON_Geometry> m_componentSource;
 };
-KAM_DECLARE_PTR(KAM_Rhino_Object);
 
 // Reads the host-archive object reference (id, object type, component index) and wraps the object
 // of that id in the archive's document; the feature is left as it was when no object has the id.

@@ -2,11 +2,19 @@
 // and its reference edges, makes a surface matching definition through the analysis manager,
 // calculates it and leaves it managed and persistent, so that host edits recalculate it.
 // TestMatchingState prints each managed definition's results; TestMatchingOff switches every
-// analysis off through the manager.
+// analysis off through the manager. TestGlobalMatching starts a global matching of every surface and
+// polysurface of the document and returns while it runs; TestGlobalMatchingStop asks the run to
+// stop, as the progress widget's Stop button does; TestGlobalMatchingWait serves the posted progress
+// messages until the run's end state has been handled and prints the pairs.
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/matching/curve_matching_analysis_definition.h"
+#include "analysis/matching/global_matching_analysis_definition.h"
+#include "analysis/matching/global_matching_progress_relay.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "display/displayables/display_options.h"
 #include "display/displayables/displayable_composite.h"
@@ -23,6 +31,8 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_event_watcher.h"
+#include "platform/windows/user/win_message.h"
 #include "platform/rhino/rhino_get_object.h"
 #include "platform/rhino/rhino_plugin.h"
 
@@ -38,6 +48,8 @@ ON_UUID Id(const char* text) {
 
 constexpr unsigned int kEdgeFilter = 0x400000;
 
+void RegisterGlobalMatchingWatcher();
+
 class MatchingPlugIn : public CRhinoPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000000d7"); }
@@ -48,21 +60,84 @@ public:
         StartHostDocumentAdapter();
         (void)KAM_UpdateHandler::Instance();
         KAM_InstallHostFramework();
+        RegisterGlobalMatchingWatcher();
         return 1;
     }
-    void OnUnloadPlugIn() override {
-        KAM_AnalysisManager::Instance()->DeleteAll();
-        KAM_AnalysisManager::ReleaseInstance();
-        KAM_RemoveHostFramework();
-        KAM_UpdateHandler::ReleaseInstance();
-        KAM_PlyraDisplayOptions::DeleteInstance();
-        KAM_GlobalProjectionBase::ReleaseInstance();
-        KAM_FeatureOptions::ReleaseInstance();
-        KAM_ModelEventHandler::ReleaseInstance();
-        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
-        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
-    }
+    void OnUnloadPlugIn() override;
 } the_plugin;
+
+// The one global matching of the plug-in: the definition with its record and the relay that brings
+// the record's state changes to this thread, which prints the end state as the control would show it.
+struct GlobalMatching {
+    KAM_GlobalMatchingAnalysisDefinition_ptr definition;
+    KAM_ThreadProgressInfo_ptr record;
+    std::unique_ptr<KAM_GlobalMatchingProgressRelay> relay;
+    bool ended = true;
+    std::wstring phases;
+    double lastValue = 0.0;
+    bool valueWentBack = false;
+
+    void Release() {
+        if (!definition) return;
+        // Stops and joins the worker before the objects it reads go.
+        definition->Impl().ResetEdgePairing();
+        relay.reset();
+        definition->Deactivate();
+        definition.Reset();
+        record.Reset();
+        ended = true;
+    }
+    void OnState(int state) {
+        if (state < KAM_ThreadProgressInfo::Stopped || ended) return;
+        ended = true;
+        if (state == KAM_ThreadProgressInfo::Stopped) {
+            definition->ClearDisplay(true);
+            RhinoApp().Print(L"global matching stopped with %d pairs kept\n", definition->Impl().Pairs().GetCount());
+        } else if (state == KAM_ThreadProgressInfo::Failed) {
+            definition->ClearDisplay(true);
+            RhinoApp().Print(L"An Error Occured During Computation\n");
+        } else {
+            definition->RefreshDisplay();
+            KAM_GlobalMatchingAnalysisDefinitionImpl& impl = definition->Impl();
+            if (impl.GetInvalidObjectCount() == 0)
+                RhinoApp().Print(L"Finished / %d Defects Of %d Matched Edges\n", impl.GetDefectiveCount(),
+                                 impl.Pairs().GetCount());
+            else
+                RhinoApp().Print(L"Finished / Skipped %d Invalid Object(s) / Use _SelBadObjects\n",
+                                 impl.GetInvalidObjectCount());
+        }
+    }
+} the_global_matching;
+
+// Stops and joins a running pairing before the document's objects go.
+class GlobalMatchingWatcher : public CRhinoEventWatcher {
+public:
+    void OnCloseDocument(CRhinoDoc&) override {
+        if (!the_global_matching.definition) return;
+        // The worker's own wrappers and the definition's cached inputs refer to the document's objects:
+        // the worker is joined and everything released before they go.
+        if (the_global_matching.definition->Impl().IsPairingRunning())
+            RhinoApp().Print(L"global matching joined at the document's close\n");
+        the_global_matching.Release();
+    }
+} the_global_matching_watcher;
+
+void RegisterGlobalMatchingWatcher() { the_global_matching_watcher.Register(); }
+
+void MatchingPlugIn::OnUnloadPlugIn() {
+    the_global_matching_watcher.UnRegister();
+    the_global_matching.Release();
+    KAM_AnalysisManager::Instance()->DeleteAll();
+    KAM_AnalysisManager::ReleaseInstance();
+    KAM_RemoveHostFramework();
+    KAM_UpdateHandler::ReleaseInstance();
+    KAM_PlyraDisplayOptions::DeleteInstance();
+    KAM_GlobalProjectionBase::ReleaseInstance();
+    KAM_FeatureOptions::ReleaseInstance();
+    KAM_ModelEventHandler::ReleaseInstance();
+    SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+    SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+}
 
 constexpr unsigned int kCurveFilter = 0x4;
 
@@ -218,5 +293,99 @@ public:
         return success;
     }
 } the_off;
+
+// The phase texts in order of their first appearance, and whether the value ever went back; called on
+// this thread for every posted state change and at the wait's end.
+void NoteProgress(const KAM_GlobalMatchingProgressRelay::Change& c) {
+    GlobalMatching& g = the_global_matching;
+    if (c.code == KAM_ProgressInfoEvent::TextChanged && g.phases.find(c.text) == std::wstring::npos)
+        g.phases += L" / " + c.text;
+    if (c.code == KAM_ProgressInfoEvent::ValueChanged) {
+        g.valueWentBack = g.valueWentBack || c.value < g.lastValue;
+        g.lastValue = c.value;
+    }
+}
+
+// Every surface and polysurface of the document; the position check in [0.01, 1], tangency in [0.5, 30].
+class GlobalMatchingCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000008d7"); }
+    const wchar_t* EnglishCommandName() override { return L"TestGlobalMatching"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        GlobalMatching& g = the_global_matching;
+        g.Release();
+        g.definition = KAM_GlobalMatchingAnalysisDefinition_ptr::Adopt(new KAM_GlobalMatchingAnalysisDefinition);
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        g.definition->BuildParameterList(source, "GlobalMatchingAnalysis");
+        source->Invalidate();
+        const KAM_ParameterList_ptr list = g.definition->GetParameterList();
+        list->SetBoolValue(KAM_String("GMD_SelectAllOption"), true, false);
+        list->SetBoolValue(KAM_String("GMD_CheckTangent"), true, false);
+        list->SetDoubleValue(KAM_String("GMD_PositionMin"), 0.01, false);
+        g.definition->ApplySelectAllOption();
+        g.record = KAM_ThreadProgressInfo_ptr::Adopt(new KAM_ThreadProgressInfo("GMD_ProgressComputation"));
+        g.record->SetRange(0.0, 1.0, 0.1);
+        g.definition->Impl().SetProgress(g.record);
+        g.relay = std::make_unique<KAM_GlobalMatchingProgressRelay>(
+            [](const KAM_GlobalMatchingProgressRelay::Change& c) {
+                NoteProgress(c);
+                if (c.code == KAM_ProgressInfoEvent::StateChanged) the_global_matching.OnState(c.state);
+            });
+        g.relay->Attach(g.record);
+        g.ended = false;
+        g.phases.clear();
+        g.lastValue = 0.0;
+        g.valueWentBack = false;
+        g.definition->SetActive(true);
+        const bool ok = g.definition->Calculate(0);
+        RhinoApp().Print(L"global matching %s\n", ok ? L"started" : L"failed to start");
+        return ok ? success : failure;
+    }
+} the_global_matching_command;
+
+class GlobalMatchingStopCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000009d7"); }
+    const wchar_t* EnglishCommandName() override { return L"TestGlobalMatchingStop"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        if (!the_global_matching.record) return failure;
+        // Asked once the edge phase runs, as a user watching the progress would.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (the_global_matching.record->GetText() != KAM_WString(L"Analyzing Edge Neighborhood") &&
+               the_global_matching.record->GetState() == KAM_ThreadProgressInfo::Running &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        the_global_matching.record->SetState(KAM_ThreadProgressInfo::StopRequested);
+        return success;
+    }
+} the_global_matching_stop;
+
+class GlobalMatchingWaitCommand : public CRhinoTestCommand {
+public:
+    ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-000000000ad7"); }
+    const wchar_t* EnglishCommandName() override { return L"TestGlobalMatchingWait"; }
+    result RunCommand(const CRhinoCommandContext&) override {
+        GlobalMatching& g = the_global_matching;
+        if (!g.definition) return failure;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!g.ended && std::chrono::steady_clock::now() < until) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessageW(&msg);
+            std::this_thread::yield();
+        }
+        if (!g.ended) return failure;
+        KAM_GlobalMatchingAnalysisDefinitionImpl& impl = g.definition->Impl();
+        RhinoApp().Print(L"phases%ls\n", g.phases.c_str());
+        RhinoApp().Print(L"progress %ls\n", g.valueWentBack ? L"went back" : L"never went back");
+        for (int i = 0; i < impl.Pairs().GetCount(); ++i) {
+            KAM_GlobalMatchingEdgePairResult r;
+            (void)impl.GetEdgePairResult(i, r);
+            const ON_3dPoint mid = impl.GetEdgePairMidPoint(i);
+            RhinoApp().Print(L"pair %d class %d at %.6f %.6f %.6f g0 %.9f g1 %.9f g2 %.9f\n", i, impl.GetPairClass(i),
+                             mid.x, mid.y, mid.z, r.positionMax, r.tangencyMax, r.curvatureMax);
+        }
+        return success;
+    }
+} the_global_matching_wait;
 
 }  // namespace
