@@ -20,6 +20,19 @@ public:
     bool SetVP(const ON_Viewport& vp);  // false, and unchanged, for an invalid viewport
     const ON_3dmConstructionPlane& ConstructionPlane() const { return m_cplane; }
     void SetConstructionPlane(const ON_3dmConstructionPlane& cplane) { m_cplane = cplane; }
+    // The viewport takes the plane and keeps the one it had for a pop; a pop without a pushed plane
+    // answers false and changes nothing.
+    void PushConstructionPlane(const ON_3dmConstructionPlane& cplane) {
+        m_cplane_stack.push_back(m_cplane);
+        m_cplane = cplane;
+    }
+    bool PopConstructionPlane() {
+        if (m_cplane_stack.empty()) return false;
+        m_cplane = m_cplane_stack.back();
+        m_cplane_stack.pop_back();
+        return true;
+    }
+    int PushedConstructionPlaneCount() const { return static_cast<int>(m_cplane_stack.size()); }
 
     // Clipping planes by id; none by default. Adding an id again replaces its plane; either way the
     // entry is enabled. A disabled entry stays in the list and cuts nothing.
@@ -38,6 +51,7 @@ private:
     ON_wString m_name;
     ON_Viewport m_vp;
     ON_3dmConstructionPlane m_cplane;
+    std::vector<ON_3dmConstructionPlane> m_cplane_stack;
     std::vector<ON_UUID> m_clip_ids;
     std::vector<ON_PlaneEquation> m_clip_planes;
     std::vector<bool> m_clip_enabled;

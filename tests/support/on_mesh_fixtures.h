@@ -89,11 +89,11 @@ inline ON_Curve* Line2d(double x0, double y0, double x1, double y1) {
     return c;
 }
 
-// A one-face brep on a copy of the surface with the loops given (the first outer, the rest inner),
-// each a chain of 2D curves that the brep takes. Edges are polylines of the surface along the trims.
-inline std::unique_ptr<ON_Brep> FaceWithLoops(const ON_Surface& surface,
-                                              const std::vector<std::vector<ON_Curve*>>& loops, bool reversed = false) {
-    auto brep = std::make_unique<ON_Brep>();
+// A face on a copy of the surface with the loops given (the first outer, the rest inner), each a
+// chain of 2D curves that the brep takes, added to the brep; its index. Edges are polylines of the
+// surface along the trims.
+inline int AddFaceWithLoops(ON_Brep* brep, const ON_Surface& surface, const std::vector<std::vector<ON_Curve*>>& loops,
+                            bool reversed = false) {
     const int si = brep->AddSurface(surface.DuplicateSurface());
     const int fi = brep->NewFace(si).m_face_index;
     brep->m_F[fi].m_bRev = reversed;
@@ -123,6 +123,14 @@ inline std::unique_ptr<ON_Brep> FaceWithLoops(const ON_Surface& surface,
             trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
         }
     }
+    return fi;
+}
+
+// A one-face brep of that face.
+inline std::unique_ptr<ON_Brep> FaceWithLoops(const ON_Surface& surface,
+                                              const std::vector<std::vector<ON_Curve*>>& loops, bool reversed = false) {
+    auto brep = std::make_unique<ON_Brep>();
+    (void)AddFaceWithLoops(brep.get(), surface, loops, reversed);
     return brep;
 }
 

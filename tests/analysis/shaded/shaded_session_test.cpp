@@ -141,4 +141,57 @@ TEST(ShadedCurvatureSession, DeletedObjectThenRecomputation) {
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk);
 }
 
+// Three flat patches under D = x and a 3 degree draft, seen from the top: tilted 10 degrees toward +x
+// (N . D = sin 10: good, green), level (N . D = 0: critical, yellow), tilted away (bad, red), each at
+// |camera . normal| = cos 10 of its colour. Then the construction plane, and the normal of a 45 degree
+// patch, whose projected midpoint is dark blue.
+constexpr const char* kDraftScene = R"({"format": "kamscene", "version": 1, "objects": [
+{"id": "good", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+ "points": [[[-8, -1.5, 0], [-8, 1.5, 0]], [[-5, -1.5, -0.5289809421], [-5, 1.5, -0.5289809421]]]}},
+{"id": "level", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+ "points": [[[-1.5, -1.5, 0], [-1.5, 1.5, 0]], [[1.5, -1.5, 0], [1.5, 1.5, 0]]]}},
+{"id": "bad", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+ "points": [[[5, -1.5, 0], [5, 1.5, 0]], [[8, -1.5, 0.5289809421], [8, 1.5, 0.5289809421]]]}},
+{"id": "tilt", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+ "points": [[[-1.5, 4, 0], [-1.5, 7, 0]], [[1.5, 4, 3], [1.5, 7, 3]]]}}
+]})";
+
+TEST(DraftAngleSession, ClassColoursPlaneAndInspectionNormal) {
+    KAM_TestFolder folder;
+    ShadedSession s(folder.Sub("run"), folder.Sub("scripts"));
+    {
+        std::filesystem::create_directories(s.scripts);
+        std::ofstream out(s.scripts + "/draft.json");
+        out << kDraftScene;
+    }
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open draft.json\n@select good level bad\nTestDraftAngle\n@snapshot Top draft.png\n"
+                    "TestDraftAngleCPlane\n@expect cplane \"DAA-CPlane 01\"\nTestDraftAngleEnd\n"
+                    "@select tilt\nTestSurfaceInspection\n@snapshot Top normal.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // Equal areas: a third each.
+    EXPECT_NE(s.Window().find("draft computed: entries 3, bad 33."), std::string::npos) << s.Window();
+    EXPECT_NE(s.Window().find("CPlane 'DAA-CPlane 01' has been successfully created."), std::string::npos)
+        << s.Window();
+    const double grey = std::cos(10 * 3.141592653589793 / 180);
+    {
+        const Image draft(s.run + "/draft.png");
+        ASSERT_NE(draft.pixels, nullptr);
+        // Top view: 20 pixels a unit about (400, 300).
+        ExpectNear(draft.At(270, 300), {0, 255 * grey, 0}, 6, "good, green");
+        ExpectNear(draft.At(400, 300), {255, 255, 0}, 6, "critical, yellow");
+        ExpectNear(draft.At(530, 300), {255 * grey, 0, 0}, 6, "bad, red");
+    }
+    {
+        // Surface point (0, 5.5, 1.5), unit normal (-1, 0, 1) / sqrt 2, line of length 2: its middle
+        // projects to x = -1 / sqrt 2.
+        const Image normal(s.run + "/normal.png");
+        ASSERT_NE(normal.pixels, nullptr);
+        const int x = static_cast<int>(std::lround(400 - 20 / std::sqrt(2.0))), y = 300 - 110;
+        ExpectNear(normal.At(x, y), {0, 0, 127}, 8, "normal line, dark blue");
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk);
+}
+
 }  // namespace

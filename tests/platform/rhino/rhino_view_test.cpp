@@ -277,3 +277,31 @@ TEST_F(ViewTest, ClientToScreenPortAddsThePortsCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pushed planes come back in reverse order; a pop with nothing pushed changes nothing.
+TEST_F(ViewTest, ConstructionPlanesPushAndPopInOrder) {
+    CRhinoViewport& vp = RhinoApp().View(0)->ActiveViewport();
+    const ON_3dmConstructionPlane original = vp.ConstructionPlane();
+    EXPECT_FALSE(vp.PopConstructionPlane());
+    ON_3dmConstructionPlane a, b;
+    a.m_plane = ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(0, 1, 0));
+    a.m_name = L"A";
+    b.m_plane = ON_Plane(ON_3dPoint(0, 0, 5), ON_3dVector(1, 0, 0));
+    b.m_name = L"B";
+    vp.PushConstructionPlane(a);
+    vp.PushConstructionPlane(b);
+    EXPECT_EQ(vp.PushedConstructionPlaneCount(), 2);
+    EXPECT_EQ(vp.ConstructionPlane().m_name, ON_wString(L"B"));
+    ASSERT_TRUE(vp.PopConstructionPlane());
+    EXPECT_EQ(vp.ConstructionPlane().m_name, ON_wString(L"A"));
+    EXPECT_EQ(vp.ConstructionPlane().m_plane.origin, ON_3dPoint(1, 2, 3));
+    ASSERT_TRUE(vp.PopConstructionPlane());
+    EXPECT_EQ(vp.ConstructionPlane().m_name, original.m_name);
+    EXPECT_EQ(vp.ConstructionPlane().m_plane.origin, original.m_plane.origin);
+    EXPECT_FALSE(vp.PopConstructionPlane());
+    EXPECT_EQ(vp.PushedConstructionPlaneCount(), 0);
+}
+
+}  // namespace

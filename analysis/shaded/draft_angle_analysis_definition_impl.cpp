@@ -1,0 +1,330 @@
+// The draft angle computation.
+#include "analysis/shaded/draft_angle_analysis_definition_impl.h"
+
+#include <cmath>
+
+#include "document/wrappers/feature_geometry.h"
+#include "document/wrappers/rhino_brep_object.h"
+#include "document/wrappers/rhino_mesh_object.h"
+#include "document/wrappers/rhino_object.h"
+#include "document/wrappers/rhino_surface_object.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_mesh_topology.h"
+#include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_doc_properties.h"
+#include "platform/rhino/rhino_view.h"
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+void DeferredRedrawOfActiveDocument() {
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+}
+
+ON_3dPoint CornerPoint(const KAM_ON_MeshRefinement& r, const ON_Mesh& mesh, const KAM_ON_RefinementKey& key, bool& ok) {
+    if (key.m_kind == 1) {
+        const KAM_ON_EdgePoint* e = r.FindEdgePoint(key.EdgePointKey());
+        if (!e) return ok = false, ON_3dPoint();
+        return ON_3dPoint(e->m_point);
+    }
+    const ON_MeshTopology& top = mesh.Topology();
+    if (key.m_index < 0 || key.m_index >= top.m_topv.Count() || top.m_topv[key.m_index].m_v_count < 1)
+        return ok = false, ON_3dPoint();
+    return ON_3dPoint(mesh.m_V[top.m_topv[key.m_index].m_vi[0]]);
+}
+
+}  // namespace
+
+KAM_DraftAngleAnalysisDefinitionImpl::KAM_DraftAngleAnalysisDefinitionImpl() {
+    ON_UUID id;
+    ON_CreateUuid(id);
+    m_analysisMode.reset(new KAM_ShadedAnalysisMode(id, L"KAMDraftAngleAnalysisDisplay"));
+    m_analysisMode->m_isoCurves = false;
+    m_analysisMode->m_meshesAllowed = true;
+    m_display.reset(new KAM_DraftAngleAnalysisDisplay(this));
+}
+
+KAM_DraftAngleAnalysisDefinitionImpl::~KAM_DraftAngleAnalysisDefinitionImpl() {
+    ClearDisplay();
+    ReleaseMeshes();
+    m_display.reset();
+    m_analysisMode.reset();
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::GetThresholds(double a, bool both, bool invert, double& lower,
+                                                         double& upper) {
+    if (std::fabs(a) <= 0.001) {
+        lower = upper = 0.0;
+    } else if (both) {
+        lower = std::cos(a + kHalfPi);
+        upper = std::cos(kHalfPi - a);
+    } else if (invert) {
+        lower = std::cos(a + kHalfPi);
+        upper = 0.0;
+    } else {
+        lower = 0.0;
+        upper = std::cos(kHalfPi - a);
+    }
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::ClearDisplay() {
+    if (m_analysisMode) m_analysisMode->DisableForAllObjects();
+    m_valueMeshes.Empty();
+    if (m_display && m_display->m_container) {
+        (void)m_display->m_container->RemoveByName(nullptr);
+        m_display->ForgetComposites();
+    }
+    DeferredRedrawOfActiveDocument();
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::RebuildDisplay() {
+    if (!m_display) m_display.reset(new KAM_DraftAngleAnalysisDisplay(this));
+    GetThresholds(m_angle, m_bothDirections, m_invertDirection, m_lower, m_upper);
+    if (m_display->m_container) (void)m_display->m_container->RemoveByName(nullptr);
+    m_display->ForgetComposites();
+    m_display->BuildBorderLines();
+    DeferredRedrawOfActiveDocument();
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::ReleaseMeshes() {
+    m_valueMeshes.Empty();
+    m_refinements.Empty();
+    m_surfaces.clear();
+    m_reversed.clear();
+    m_inputIndices.SetCount(0);
+    m_entryCount = 0;
+}
+
+bool KAM_DraftAngleAnalysisDefinitionImpl::Calculate(const KAM_FeatureList& features) {
+    m_analysisMode->DisableForAllObjects();
+    for (int k = 0; k < 3; ++k) m_areas[k] = m_suggested[k] = KAM_UNSET_VALUE;
+    if (features.GetCount() == 0) {
+        m_valueMeshes.Empty();
+        if (m_display->m_container) (void)m_display->m_container->RemoveByName(nullptr);
+        m_display->ForgetComposites();
+        DeferredRedrawOfActiveDocument();
+        return false;
+    }
+    if (BuildValueMeshes(features) < 1) {
+        ReleaseMeshes();
+        return false;
+    }
+    if (!ComputeVertexValues()) {
+        for (int k = 0; k < m_dropped.GetCount(); ++k) {
+            const int i = m_dropped[k];
+            const auto* wrapper =
+                i >= 0 && i < features.GetCount() ? KAM_KindCast<const KAM_Rhino_Object>(features[i].Get()) : nullptr;
+            if (wrapper && wrapper->GetHostObject()) m_analysisMode->DisableForObject(wrapper->GetHostObject());
+        }
+    }
+    GetThresholds(m_angle, m_bothDirections, m_invertDirection, m_lower, m_upper);
+    // Every entry dropped leaves nothing to measure: no areas, no display.
+    if (m_entryCount > 0 && BuildRefinements() && ComputeAreas()) {
+        RebuildDisplay();
+        return true;
+    }
+    ReleaseMeshes();
+    return false;
+}
+
+int KAM_DraftAngleAnalysisDefinitionImpl::BuildValueMeshes(const KAM_FeatureList& features) {
+    m_entryCount = 0;
+    m_inputIndices.SetCount(0);
+    int needed = 0;
+    for (int i = 0; i < features.GetCount(); ++i) {
+        const auto* wrapper = KAM_KindCast<const KAM_Rhino_Object>(features[i].Get());
+        if (!wrapper) continue;
+        const int kind = wrapper->GetFeatureKind();
+        if (kind == KAM_Rhino_Object::kFeatureMesh || kind == KAM_Rhino_Object::kFeatureSurface) {
+            ++needed;
+        } else if (kind == KAM_Rhino_Object::kFeaturePolysurface) {
+            if (const ON_Brep* brep = GetFeatureONBrep(features[i])) needed += brep->m_F.Count();
+        }
+    }
+    m_valueMeshes.Empty();
+    m_refinements.Empty();
+    m_surfaces.clear();
+    m_reversed.clear();
+    if (needed < 1) return 0;
+    m_surfaces.reserve(static_cast<size_t>(needed));
+    m_reversed.reserve(static_cast<size_t>(needed));
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    const ON_MeshParameters defaults;
+    const ON_MeshParameters& parameters = doc ? doc->Properties().RenderMeshParameters() : defaults;
+    auto append = [&](const KAM_ON_ValueMesh_ptr& vm, const ON_Surface* surface, bool reversed, int input) {
+        m_valueMeshes.Append(vm);
+        m_surfaces.push_back(surface);
+        m_reversed.push_back(reversed);
+        m_inputIndices.Append(input);
+        ++m_entryCount;
+    };
+    for (int i = 0; i < features.GetCount(); ++i) {
+        const auto* wrapper = KAM_KindCast<const KAM_Rhino_Object>(features[i].Get());
+        if (!wrapper || !wrapper->GetHostObject()) continue;
+        const int kind = wrapper->GetFeatureKind();
+        if (kind != KAM_Rhino_Object::kFeatureMesh && kind != KAM_Rhino_Object::kFeatureSurface &&
+            kind != KAM_Rhino_Object::kFeaturePolysurface)
+            continue;
+        m_analysisMode->EnableForObject(wrapper->GetHostObject());
+        if (kind == KAM_Rhino_Object::kFeatureMesh) {
+            // The host's own mesh: the wrapper's copy gains normals it never had, which would hide
+            // an imported mesh without them.
+            const ON_Mesh* mesh = ON_Mesh::Cast(wrapper->GetHostObject()->Geometry());
+            if (!mesh) mesh = GetFeatureONMesh(features[i]);
+            if (mesh) append(KAM_ON_ValueMesh_ptr::Adopt(new KAM_ON_ValueMesh(*mesh)), nullptr, false, i);
+        } else if (kind == KAM_Rhino_Object::kFeaturePolysurface && !wrapper->GetONBrepFace()) {
+            const ON_Brep* brep = GetFeatureONBrep(features[i]);
+            if (!brep) continue;
+            for (int f = 0; f < brep->m_F.Count(); ++f) {
+                const ON_BrepFace& face = brep->m_F[f];
+                append(KAM_ON_ValueMesh_ptr::Adopt(new KAM_ON_ValueMesh(face, &parameters)), &face, face.m_bRev, i);
+            }
+        } else {
+            const ON_BrepFace* face = wrapper->GetONBrepFace();
+            const ON_Surface* surface = face ? face : wrapper->GetONSurface();
+            if (!surface) continue;
+            append(KAM_ON_ValueMesh_ptr::Adopt(new KAM_ON_ValueMesh(*surface, &parameters)), surface,
+                   face ? face->m_bRev : false, i);
+        }
+    }
+    return m_entryCount;
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::RemoveEntry(int i) {
+    m_dropped.Append(m_inputIndices[i]);
+    m_valueMeshes.RemoveAt(i);
+    m_surfaces.erase(m_surfaces.begin() + i);
+    m_reversed.erase(m_reversed.begin() + i);
+    m_inputIndices.Remove(i);
+    --m_entryCount;
+}
+
+bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeVertexValues() {
+    m_dropped.SetCount(0);
+    // Three components, else (0, 0, 0): every value is then 0.
+    const bool set = KAM_IsSet(m_draft[0]) && KAM_IsSet(m_draft[1]) && KAM_IsSet(m_draft[2]);
+    const double D[3] = {set ? m_draft[0] : 0.0, set ? m_draft[1] : 0.0, set ? m_draft[2] : 0.0};
+    for (int i = m_valueMeshes.GetCount() - 1; i >= 0; --i) {
+        KAM_ON_ValueMesh* vm = m_valueMeshes[i].Get();
+        bool ok = vm && vm->m_mesh && vm->m_mesh->IsValid() && vm->m_mesh->HasVertexNormals();
+        if (ok) {
+            const ON_Mesh& mesh = *vm->m_mesh;
+            const ON_MeshTopology& top = mesh.Topology();
+            for (int j = 0; j < vm->m_count && ok; ++j) {
+                if (top.m_topv[j].m_v_count < 1) {
+                    ok = false;
+                    break;
+                }
+                const ON_3fVector& n = mesh.m_N[top.m_topv[j].m_vi[0]];
+                vm->SetValue(j, n.x * D[0] + n.y * D[1] + n.z * D[2]);
+            }
+        }
+        if (!ok) RemoveEntry(i);
+    }
+    return m_dropped.GetCount() == 0;
+}
+
+bool KAM_DraftAngleAnalysisDefinitionImpl::BuildRefinements() {
+    GetThresholds(m_angle, m_bothDirections, m_invertDirection, m_lower, m_upper);
+    m_refinements.Empty();
+    for (int i = 0; i < m_valueMeshes.GetCount(); ++i)
+        m_refinements.Append(KAM_ON_MeshRefinement::Create(m_valueMeshes[i], m_lower, m_upper, kRefinementTolerance));
+    return true;
+}
+
+void KAM_DraftAngleAnalysisDefinitionImpl::AddTriangleArea(int kind, const ON_3dPoint& p0, const ON_3dPoint& p1,
+                                                           const ON_3dPoint& p2) {
+    const ON_3dVector a = p1 - p0, b = p2 - p1;
+    const ON_3dVector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    m_areas[kind] += std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    m_sum[0] += c.x;
+    m_sum[1] += c.y;
+    m_sum[2] += c.z;
+}
+
+bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
+    for (int k = 0; k < 3; ++k) m_areas[k] = m_sum[k] = 0.0;
+    for (int i = 0; i < m_valueMeshes.GetCount() && i < m_refinements.GetCount(); ++i) {
+        const KAM_ON_ValueMesh& vm = *m_valueMeshes[i];
+        const KAM_ON_MeshRefinement& r = *m_refinements[i];
+        const ON_Mesh& mesh = *vm.m_mesh;
+        const ON_MeshTopology& top = mesh.Topology();
+        for (int n = 0; n < mesh.FaceCount(); ++n) {
+            const auto refined = r.m_refinedFaces.find(n);
+            if (refined != r.m_refinedFaces.end()) {
+                for (const KAM_ON_RefinedPolygon& piece : refined->second.m_polygons) {
+                    if (piece.m_region < -1 || piece.m_region > 1) return false;
+                    const int kind = piece.m_region + 1;
+                    bool ok = true;
+                    ON_3dPoint p[4];
+                    for (int k = 0; k < 3; ++k) {
+                        if (piece.m_corners[k].IsAbsent()) return false;
+                        p[k] = CornerPoint(r, mesh, piece.m_corners[k], ok);
+                    }
+                    const bool quad = !piece.m_corners[3].IsAbsent();
+                    if (quad) p[3] = CornerPoint(r, mesh, piece.m_corners[3], ok);
+                    if (!ok) return false;
+                    if (quad) {
+                        AddTriangleArea(kind, p[0], p[1], p[3]);
+                        AddTriangleArea(kind, p[2], p[3], p[1]);
+                    } else {
+                        AddTriangleArea(kind, p[0], p[1], p[2]);
+                    }
+                }
+                continue;
+            }
+            const ON_MeshFace& f = mesh.m_F[n];
+            const int t = top.m_topv_map[f.vi[0]];
+            if (t < 0 || t >= vm.m_count) return false;
+            const double value = vm.m_values[static_cast<size_t>(t)];
+            const int kind = value < m_lower ? kBad : value > m_upper ? kGood : kCritical;
+            const ON_3dPoint v0(mesh.m_V[f.vi[0]]), v1(mesh.m_V[f.vi[1]]), v2(mesh.m_V[f.vi[2]]), v3(mesh.m_V[f.vi[3]]);
+            if (f.IsTriangle()) {
+                AddTriangleArea(kind, v0, v1, v2);
+            } else if (f.IsQuad()) {
+                AddTriangleArea(kind, v0, v1, v3);
+                AddTriangleArea(kind, v2, v3, v1);
+            } else {
+                return false;
+            }
+        }
+    }
+    const double length = std::sqrt(m_sum[0] * m_sum[0] + m_sum[1] * m_sum[1] + m_sum[2] * m_sum[2]);
+    for (int k = 0; k < 3; ++k) m_suggested[k] = length > 0 ? m_sum[k] / length : 0.0;
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisDefinitionImpl::CreateConstructionPlane() {
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (!doc) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return false;
+    }
+    wchar_t name[32] = {0};
+    bool found = false;
+    for (int i = 1; i <= 9 && !found; ++i) {
+        std::swprintf(name, 32, L"DAA-CPlane 0%d", i);
+        found = doc->Properties().FindNamedConstructionPlane(name) < 0;
+    }
+    CRhinoView* view = RhinoApp().ActiveView();
+    if (!found || !view) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return false;
+    }
+    ON_3dmConstructionPlane cplane = view->ActiveViewport().ConstructionPlane();
+    const ON_3dVector normal(KAM_IsSet(m_draft[0]) ? m_draft[0] : 0.0, KAM_IsSet(m_draft[1]) ? m_draft[1] : 0.0,
+                             KAM_IsSet(m_draft[2]) ? m_draft[2] : 0.0);
+    cplane.m_plane = ON_Plane(cplane.m_plane.origin, normal);
+    cplane.m_name = name;
+    if (doc->Properties().AddNamedConstructionPlane(cplane) < 0) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return false;
+    }
+    view->ActiveViewport().PushConstructionPlane(cplane);
+    doc->Redraw();
+    RhinoApp().Print(L"CPlane '%s' has been successfully created.\n", name);
+    return true;
+}
