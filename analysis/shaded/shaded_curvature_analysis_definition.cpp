@@ -27,7 +27,9 @@ KAM_ShadedCurvatureAnalysisDefinition::KAM_ShadedCurvatureAnalysisDefinition()
 }
 
 // The computation goes before the base: its mode leaves the objects first.
-KAM_ShadedCurvatureAnalysisDefinition::~KAM_ShadedCurvatureAnalysisDefinition() { m_implementation = KAM_ShadedCurvatureAnalysisDefinitionImpl_ptr(); }
+KAM_ShadedCurvatureAnalysisDefinition::~KAM_ShadedCurvatureAnalysisDefinition() {
+    m_implementation = KAM_ShadedCurvatureAnalysisDefinitionImpl_ptr();
+}
 
 void KAM_ShadedCurvatureAnalysisDefinition::InitInputGroups() {
     SetInputGroup(0, kInputObjectList, kShadedCurvatureSelectedObjects);

@@ -156,8 +156,8 @@ bool KAM_Curve3dAlignOperator::Align() {
     for (int i = 0; i < 2; ++i) {
         if (c[i] < 0 || (!planes[i] && targets[i].order < 0)) continue;
         const KAM_CurveDerivatives own = work->DerivativesAt(i == 0 ? domain.Min() : domain.Max(), c[i], 0);
-        const bool met = planes[i] ? EndMeetsPlane(own, *planes[i], c[i], size)
-                                   : EndMeetsRecord(own, targets[i], c[i], size);
+        const bool met =
+            planes[i] ? EndMeetsPlane(own, *planes[i], c[i], size) : EndMeetsRecord(own, targets[i], c[i], size);
         if (!met) return false;
     }
     m_result = work;

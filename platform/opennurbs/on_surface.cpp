@@ -94,7 +94,8 @@ void SpansBeyondReach(const ON_Surface& f, const ON_3dPoint& p, const std::vecto
                 double lo = INFINITY, hi = -INFINITY;
                 for (int i = first_cv[0][a]; i < first_cv[0][a] + o0; ++i)
                     for (int j = first_cv[1][b]; j < first_cv[1][b] + o1; ++j) {
-                        const double x = cv[static_cast<size_t>(i) * static_cast<size_t>(c1) + static_cast<size_t>(j)][k];
+                        const double x =
+                            cv[static_cast<size_t>(i) * static_cast<size_t>(c1) + static_cast<size_t>(j)][k];
                         lo = std::min(lo, x);
                         hi = std::max(hi, x);
                     }
@@ -240,8 +241,8 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     for (size_t i = 0; i < us.size(); ++i)
         for (size_t j = 0; j < vs.size(); ++j) {
             if (!skip.empty() && skip[i * vs.size() + j]) {
-                seeds.push_back({INFINITY, us[i], vs[j], ON_3dPoint::UnsetPoint, static_cast<int>(i),
-                                 static_cast<int>(j)});
+                seeds.push_back(
+                    {INFINITY, us[i], vs[j], ON_3dPoint::UnsetPoint, static_cast<int>(i), static_cast<int>(j)});
                 continue;
             }
             const ON_3dPoint p = PointAt(us[i], vs[j]);

@@ -105,5 +105,5 @@ private:
     ON_3dPoint m_target;
     bool m_has_target = false;
     double m_lens_35mm = 50.0;  // a parallel view's lens length, which its frustum does not give
-    ON_UUID m_viewport_id{};  // nil
+    ON_UUID m_viewport_id{};    // nil
 };

@@ -36,7 +36,12 @@ public:
         layer_undeleted = 3,
         current_layer_change = 4
     };
-    enum material_event : int { material_added = 0, material_modified = 1, material_deleted = 2, material_undeleted = 3 };
+    enum material_event : int {
+        material_added = 0,
+        material_modified = 1,
+        material_deleted = 2,
+        material_undeleted = 3
+    };
     // Undo codes the program acts on; the host sends no others.
     enum undo_event : int { begin_recording = 1, end_recording = 2, end_undo = 4, end_redo = 6 };
 

@@ -144,7 +144,9 @@ KAM_RHINO_OBJECT_KIND(CRhinoExtrusionObject);
 class KAM_PLATFORM_API CRhinoSurfaceObject : public CRhinoBrepObject {
 public:
     static CRhinoSurfaceObject* Cast(CRhinoObject* p) { return dynamic_cast<CRhinoSurfaceObject*>(p); }
-    static const CRhinoSurfaceObject* Cast(const CRhinoObject* p) { return dynamic_cast<const CRhinoSurfaceObject*>(p); }
+    static const CRhinoSurfaceObject* Cast(const CRhinoObject* p) {
+        return dynamic_cast<const CRhinoSurfaceObject*>(p);
+    }
     const char* ClassName() const override { return "CRhinoSurfaceObject"; }
 };
 

@@ -253,8 +253,8 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR assoc, LPCWSTR, LPWSTR 
     if (what == ASSOCSTR_FRIENDLYAPPNAME) {
         // The program's file name without its folder and ".exe".
         answer = answer.substr(answer.find_last_of(L"\\/") == std::wstring::npos ? 0 : answer.find_last_of(L"\\/") + 1);
-        if (answer.size() > 4 && (answer.compare(answer.size() - 4, 4, L".exe") == 0 ||
-                                  answer.compare(answer.size() - 4, 4, L".EXE") == 0))
+        if (answer.size() > 4 &&
+            (answer.compare(answer.size() - 4, 4, L".exe") == 0 || answer.compare(answer.size() - 4, 4, L".EXE") == 0))
             answer.resize(answer.size() - 4);
     }
     const DWORD needed = static_cast<DWORD>(answer.size() + 1);

@@ -372,7 +372,7 @@ TEST(SurfacePlaneIntersection, HolesCutALineIntoOnePiecePerInsideStretch) {
     const std::vector<Case> cases = {
         {{Rectangle(4, 4, 6, 6, true)}, {{0, 4}, {6, 10}}},
         {{Rectangle(4, 2, 6, 3, true), Rectangle(4.5, 6, 7, 7.5, true)}, {{0, 2}, {3, 6}, {7.5, 10}}},
-        {{Rectangle(1, 1, 3, 3, true)}, {{0, 10}}},  // a hole the line misses
+        {{Rectangle(1, 1, 3, 3, true)}, {{0, 10}}},          // a hole the line misses
         {{Rectangle(4, 1, 6, 8, true)}, {{0, 1}, {8, 10}}},  // the longest stretch lies in the hole
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {

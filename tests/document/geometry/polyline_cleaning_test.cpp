@@ -174,16 +174,22 @@ TEST(CleanPolylineCurveEnds, KeepsStraightInnerPointsAndCleansTheEnds) {
         bool changed;
     };
     const Case cases[] = {
-        {"a straight run keeps every point", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
-         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, false},
-        {"a short segment goes", {{0, 0, 0}, {1, 0, 0}, {1 + 4e-6, 0, 0}, {1, 1, 0}},
-         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true},
+        {"a straight run keeps every point",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+         false},
+        {"a short segment goes",
+         {{0, 0, 0}, {1, 0, 0}, {1 + 4e-6, 0, 0}, {1, 1, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+         true},
         {"an end folded back onto the rest goes",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 0.5, 0}},
-         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}, true},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}},
+         true},
         {"a closed square keeps its closing point",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}},
-         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, false},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}},
+         false},
     };
     for (const Case& c : cases) {
         ON_PolylineCurve ends = Polyline(c.input);

@@ -17,10 +17,14 @@ TEST(WinModule, TheTableModulesLoadInAnyCaseAndTheirEntriesAreCounted) {
         const char* entry;  // null: the name does not load
         const wchar_t* other_case;
     };
-    const Case cases[] = {{L"hhctrl.ocx", "HtmlHelpW", L"HHCTRL.ocx"},  {L"HHCtrl.OCX", "HtmlHelpW", L"hhctrl.OCX"},
-                          {L"MAPI32.DLL", "MAPISendMail", L"mapi32.dll"}, {L"Mapi32.Dll", "MAPISendMail", L"MAPI32.dll"},
-                          {L"MAPI32", nullptr, nullptr},                  {L"hhctrl", nullptr, nullptr},
-                          {L"", nullptr, nullptr},                        {nullptr, nullptr, nullptr}};
+    const Case cases[] = {{L"hhctrl.ocx", "HtmlHelpW", L"HHCTRL.ocx"},
+                          {L"HHCtrl.OCX", "HtmlHelpW", L"hhctrl.OCX"},
+                          {L"MAPI32.DLL", "MAPISendMail", L"mapi32.dll"},
+                          {L"Mapi32.Dll", "MAPISendMail", L"MAPI32.dll"},
+                          {L"MAPI32", nullptr, nullptr},
+                          {L"hhctrl", nullptr, nullptr},
+                          {L"", nullptr, nullptr},
+                          {nullptr, nullptr, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::wcslen(c.name)) : std::string("null"));
         SetLastError(0);
@@ -56,7 +60,7 @@ TEST(WinModule, AnAbsentModuleFailsToLoadUntilANewRun) {
     EXPECT_EQ(LoadLibraryW(L"MAPI32.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_NE(GetProcAddress(before, "MAPISendMail"), nullptr);  // a load made before stays
-    EXPECT_NE(LoadLibraryW(L"hhctrl.ocx"), nullptr);            // the others are not touched
+    EXPECT_NE(LoadLibraryW(L"hhctrl.ocx"), nullptr);             // the others are not touched
     WinFreeAllTableModules();
     const HMODULE again = LoadLibraryW(L"MAPI32.DLL");
     EXPECT_EQ(again, before);

@@ -152,10 +152,19 @@ TEST_F(SystemProbes, DefaultsAndEachKeysOverride) {
 
 TEST_F(SystemProbes, WrongKeysAndValuesAreRefusedAndChangeNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"os.majr", "1"},    {"cpu.count", "0"},    {"cpu.count", "65"}, {"cpu.count", "four"},
-        {"os.build", "1.5"}, {"os.server_r2", "2"}, {"os.major", ""},    {"gl", "maybe"},
-        {"driver.version", "1.2.3"}, {"driver.version", "1.2.3.65536"}, {"driver.version", "1.2.3.4.5"},
-        {"driver.version", "a.b.c.d"}, {"net.startup", "2"},
+        {"os.majr", "1"},
+        {"cpu.count", "0"},
+        {"cpu.count", "65"},
+        {"cpu.count", "four"},
+        {"os.build", "1.5"},
+        {"os.server_r2", "2"},
+        {"os.major", ""},
+        {"gl", "maybe"},
+        {"driver.version", "1.2.3"},
+        {"driver.version", "1.2.3.65536"},
+        {"driver.version", "1.2.3.4.5"},
+        {"driver.version", "a.b.c.d"},
+        {"net.startup", "2"},
     };
     for (const auto& [key, value] : cases) {
         std::string why;

@@ -326,8 +326,8 @@ public:
         g.record = KAM_ThreadProgressInfo_ptr::Adopt(new KAM_ThreadProgressInfo("GMD_ProgressComputation"));
         g.record->SetRange(0.0, 1.0, 0.1);
         g.definition->Impl().SetProgress(g.record);
-        g.relay = std::make_unique<KAM_GlobalMatchingProgressRelay>(
-            [](const KAM_GlobalMatchingProgressRelay::Change& c) {
+        g.relay =
+            std::make_unique<KAM_GlobalMatchingProgressRelay>([](const KAM_GlobalMatchingProgressRelay::Change& c) {
                 NoteProgress(c);
                 if (c.code == KAM_ProgressInfoEvent::StateChanged) the_global_matching.OnState(c.state);
             });

@@ -477,7 +477,6 @@ public:
     }
 } the_background;
 
-
 // A classic section of the selected objects at z = 1 (one plane, Discrete), drawn by its own container.
 class ClassicSectionCommand : public CRhinoTestCommand {
 public:
