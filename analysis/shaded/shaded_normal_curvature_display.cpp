@@ -6,6 +6,7 @@
 
 #include "display/displayables/light_line_state.h"
 #include "display/host/host_drawing.h"
+#include "analysis/shaded/ramp_texture.h"
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_mesh_topology.h"
 #include "platform/opennurbs/on_viewport.h"
@@ -166,21 +167,7 @@ bool KAM_ShadedNormalCurvatureDisplay::ExecConduit(CRhinoDisplayPipeline& dp, un
     if (drawChannel != kShadedChannel || m_valueMeshes->IsEmpty() || KAM_LightLineState::Get().m_active) return true;
     UpdateDataRange();
     if (!DrawsWithGl(dp) || !m_gradientRamp) return true;
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
-    glBindTexture(GL_TEXTURE_1D, 0);
-    gluBuild1DMipmaps(GL_TEXTURE_1D, 3, m_gradientRampCount, GL_RGB, GL_UNSIGNED_BYTE, m_gradientRamp.get());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glEnable(GL_TEXTURE_1D);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
+    BeginRampTexture(m_gradientRamp.get(), m_gradientRampCount);
     ON_3dVector camera = dp.VP().CameraDirection();
     (void)camera.Unitize();
     bool shade = true;
@@ -191,7 +178,6 @@ bool KAM_ShadedNormalCurvatureDisplay::ExecConduit(CRhinoDisplayPipeline& dp, un
         DrawUnrefinedFaces(i, shade, camera);
         DrawRefinedFaces(i, shade, camera);
     }
-    glDisable(GL_TEXTURE_1D);
-    glPopAttrib();
+    EndRampTexture();
     return true;
 }
