@@ -93,7 +93,12 @@ void KAM_GlobalEdgePairingThread::ReportProgress(int phase, double fraction) {
     const KAM_ThreadProgressInfo_ptr& progress = m_owner->GetProgress();
     if (!progress) return;
     progress->SetText(KAM_WString(PhaseText(phase)));
-    progress->SetState(KAM_ThreadProgressInfo::Running);
+    // The run set the running state at its start: writing it again here would overwrite a stop the user
+    // asked between the check above and this line, and the run would go on to the end.
+    const int state = progress->GetState();
+    if (state != KAM_ThreadProgressInfo::Running && state != KAM_ThreadProgressInfo::StopRequested &&
+        state != KAM_ThreadProgressInfo::Stopped)
+        progress->SetState(KAM_ThreadProgressInfo::Running);
     // SetValue publishes only a changed value, under the record's mutex.
     if (progress->GetIntegerMode() == 0) progress->SetValue((phase + fraction) / kPhaseCount);
 }
