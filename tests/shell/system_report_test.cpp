@@ -1,5 +1,5 @@
 // The system report's probes over the probe table and Mesa: the Windows text of each version row,
-// the processor's brand and specification, the default programs, the host, user and administrator
+// the processor's brand and feature list, the default programs, the host, user and administrator
 // answers, the graphics text of each driver case, and the whole report's lines and labels.
 #include <gtest/gtest.h>
 
