@@ -6,6 +6,7 @@
 #include "framework/parameters/selection_parameter.h"
 
 bool AnalysisBackgroundRunning = false;
+bool AnalysisManagementRunning = false;
 
 namespace {
 

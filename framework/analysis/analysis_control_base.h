@@ -9,6 +9,8 @@
 
 // True while the background run that shows the analysis labels exists; false at load.
 extern bool AnalysisBackgroundRunning;
+// True while the analysis management dialog is open; false at load.
+extern bool AnalysisManagementRunning;
 
 class KAM_AnalysisControlBase : public KAM_ControlBase {
     KAM_DECLARE_KIND(KAM_AnalysisControlBase, "KAM_ControlBase", "KAM_EventSubscriber")
