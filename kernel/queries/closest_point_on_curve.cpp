@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/object_array.h"
 #include "kernel/base/newton.h"
@@ -15,6 +18,30 @@
 #include "kernel/queries/curve_query_ops.h"
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/stored_key.h"
+
+namespace {
+
+// Per-thread state behind a trivially destructible thread_local pointer, owned by one registry that
+// goes with the library: a thread_local with a destructor, once used on a thread that outlives the
+// library (the host's own), keeps a plug-in that ran the query loaded after its dlclose.
+template <class T>
+T& ThreadOwned() {
+    struct Registry {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<T>> all;
+    };
+    static Registry registry;
+    thread_local T* mine = nullptr;
+    if (!mine) {
+        auto made = std::make_unique<T>();
+        const std::lock_guard<std::mutex> lock(registry.mutex);
+        registry.all.push_back(std::move(made));
+        mine = registry.all.back().get();
+    }
+    return *mine;
+}
+
+}  // namespace
 
 namespace {
 
@@ -504,7 +531,7 @@ void ClosestOnSamples(const Ops& ops, const P& p, const KAM_Array<double>& param
     P seed{};
     double s = 0.0, seedDistance = 0.0;
     // NURBS curves: the distance to each chord once, for the seed and again for the search below.
-    thread_local std::vector<double> chordDistances;
+    std::vector<double>& chordDistances = ThreadOwned<std::vector<double>>();
     bool chordsKept = false;
     bool treeKept = false;
     if constexpr (std::is_same_v<P, KAM_Point3d>) {
@@ -959,8 +986,7 @@ void ClosestPointOnCurve(const KAM_Point3d& p, const KAM_Curve3d_ptr& curve, KAM
     }
     // NURBS curves are usually queried many times over between edits: their samples are kept for
     // the thread that queried last.
-    thread_local KAM_CurveSampleCache threadCache;
-    if (!cache && engine) cache = &threadCache;
+    if (!cache && engine) cache = &ThreadOwned<KAM_CurveSampleCache>();
     if (!cache) {
         KAM_Array<double> params;
         KAM_ObjectArray<KAM_Point3d> points;
