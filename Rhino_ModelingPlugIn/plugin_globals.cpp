@@ -3,6 +3,7 @@
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
+#include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -38,6 +39,8 @@ CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
+CCommandKAMSurfaceMatchingAnalysis the_surface_matching_analysis;
+CCommandKAMCurveMatchingAnalysis the_curve_matching_analysis;
 
 }  // namespace
 

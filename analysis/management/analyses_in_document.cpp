@@ -6,6 +6,10 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/matching/curve_matching_analysis_definition.h"
+#include "analysis/matching/curve_matching_analysis_operator.h"
+#include "analysis/matching/surface_matching_analysis_definition.h"
+#include "analysis/matching/surface_matching_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -29,6 +33,20 @@ const FactoryRow kFactory[] = {
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DeviationAnalysisDefinition); },
      [] {
          auto* op = new KAM_DeviationAnalysisOperator;
+         op->Configure();
+         return static_cast<KAM_AnalysisCmdOperator*>(op);
+     }},
+    {"KAM_SurfaceMatchingAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SurfaceMatchingAnalysisDefinition); },
+     [] {
+         auto* op = new KAM_SurfaceMatchingAnalysisOperator;
+         op->Configure();
+         return static_cast<KAM_AnalysisCmdOperator*>(op);
+     }},
+    {"KAM_CurveMatchingAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurveMatchingAnalysisDefinition); },
+     [] {
+         auto* op = new KAM_CurveMatchingAnalysisOperator;
          op->Configure();
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},

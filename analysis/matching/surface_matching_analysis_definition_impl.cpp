@@ -450,8 +450,18 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::PercentAtPoint(const ON_3dPoint&
     const KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
     if (!d || !d->Edge() || !d->Edge()->m_s || !d->Edge()->m_c2 || d->GetSampleCount() < 2) return false;
     double u = 0.0, v = 0.0, t = 0.0;
-    if (!d->Edge()->m_s->GetClosestPoint(point, &u, &v)) return false;
-    if (!d->Edge()->m_c2->GetClosestPoint(ON_3dPoint(u, v, 0.0), &t)) return false;
+    const ON_CurveOnSurface& edge = *d->Edge();
+    if (const ON_Curve* c3 = edge.m_c3) {
+        // The edge evaluates through its 3D curve, which runs against a reversed trim's 2D curve: the
+        // 3D curve's parameter, taken back to the view's, is the one PointAtPercent inverts.
+        double s = 0.0;
+        if (!c3->GetClosestPoint(point, &s)) return false;
+        const ON_Interval d2 = edge.m_c2->Domain(), d3 = c3->Domain();
+        t = d2 == d3 ? s : d2.ParameterAt(d3.NormalizedParameterAt(s));
+    } else {
+        if (!edge.m_s->GetClosestPoint(point, &u, &v)) return false;
+        if (!edge.m_c2->GetClosestPoint(ON_3dPoint(u, v, 0.0), &t)) return false;
+    }
     const double t0 = d->GetSampleParameter(0);
     const double t1 = d->GetSampleParameter(d->GetSampleCount() - 1);
     if (t1 == t0) return false;

@@ -1,0 +1,32 @@
+// KAM_CurveMatchingAnalysisOperator: the operator of a curve matching analysis command, owning the
+// edited definition, the matched-object and reference selections and the buttons that start them.
+#pragma once
+
+#include "framework/analysis/analysis_cmd_operator.h"
+
+class KAM_CurveMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
+    KAM_DECLARE_KIND(KAM_CurveMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
+                     "KAM_EventSubscriber")
+
+public:
+    static constexpr int kCommandId = 51;
+    static constexpr int kBitmapId = 1430;
+    static constexpr const char* kDefinitionName = "KAMCurveMatchingAnalysisDef";
+    static constexpr const wchar_t* kScriptText = L"! TQCurveMatchingAnalysis";
+
+    static constexpr const char* kSelectObjectButton = "CMD_SelectObjectButton";
+    static constexpr const char* kSelectReferenceButton = "CMD_SelectRefObjButton";
+
+    KAM_CurveMatchingAnalysisOperator() = default;
+    ~KAM_CurveMatchingAnalysisOperator() override;
+
+    // The command id, the command name from the row's script text, the definition name and the
+    // bitmap id, before DefineParameters.
+    void Configure();
+
+    void CreateDefinition() override;
+    // The two buttons and the two object lists, then the two input groups.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Curve Matching"; }
+};
+KAM_DECLARE_PTR(KAM_CurveMatchingAnalysisOperator);
