@@ -414,6 +414,44 @@ TEST(SurfaceMatchingAnalysis, AnEdgeAgainstItselfComparesItsTwoFaces) {
     EXPECT_FALSE(impl.Calculate(one, one, 0));
 }
 
+// The evaluation point's two conversions invert each other on every edge of a cylinder, whose seam
+// is trimmed both ways: a reversed trim's 2D parameter runs against the edge that PointAtPercent
+// evaluates.
+TEST(SurfaceMatchingAnalysis, PercentAndPointInvertEachOtherAlongEdgesOfEitherTrimDirection) {
+    std::unique_ptr<ON_Brep> brep(on_mesh_fixtures::Cylinder(2.0, 3.0)->BrepForm());
+    ASSERT_TRUE(brep);
+    for (int e = 0; e < brep->m_E.Count(); ++e) {
+        const ON_BrepEdge& edge = brep->m_E[e];
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE("edge " + std::to_string(e) + " turn " + std::to_string(turn));
+            // The seam twice, its trims swapped: the first trim with a face is the edge's view.
+            if (turn == 1) {
+                if (edge.TrimCount() != 2) continue;
+                std::swap(brep->m_E[e].m_ti[0], brep->m_E[e].m_ti[1]);
+            }
+            auto object = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+            ASSERT_TRUE(object->ReferONGeometry(&edge));
+            KAM_FeatureList list;
+            list.Append(KAM_FeatureObj_ptr(object));
+            KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+            impl.m_orderMask = kMatchingPosition;
+            ASSERT_TRUE(impl.Calculate(list, list, 0) || edge.TrimCount() == 1);
+            if (!impl.GetDiagnosis()) continue;
+            for (double p : {0.0, 0.1, 0.37, 0.5, 0.83, 1.0}) {
+                ON_3dPoint at;
+                ASSERT_TRUE(impl.PointAtPercent(p, at)) << p;
+                // On the edge's own curve.
+                double t = 0.0;
+                ASSERT_TRUE(edge.GetClosestPoint(at, &t));
+                EXPECT_LT(at.DistanceTo(edge.PointAt(t)), 1e-9) << p;
+                double back = -1.0;
+                ASSERT_TRUE(impl.PercentAtPoint(at, back)) << p;
+                EXPECT_NEAR(back, p, 1e-7) << p;
+            }
+        }
+    }
+}
+
 TEST(SurfaceMatchingAnalysis, APercentageGivenBeforeTheFirstDiagnosisPlacesItsPoint) {
     // As a stored analysis is read back: the percentage arrives before any diagnosis exists.
     Pair pair = MakePair(Line2(0, 0, std::cos(kPi / 6), std::sin(kPi / 6)));
