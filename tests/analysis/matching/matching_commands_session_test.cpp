@@ -404,3 +404,36 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
     EXPECT_EQ(s.Number("point.json", "CMD_ScalingFactor"), 1.0);
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
+
+// The document replaced while each command runs with its panels open, then both left running at
+// the end: the runs end before the objects go (no fault under the sanitizers), and nothing of the
+// first document's analysis stays drawn.
+TEST(MatchingCommandsSession, ADocumentReplacedOrClosedWhileTheCommandsRun) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open crease_brep.json\n"
+                    "TQSurfaceMatchingAnalysis\n"
+                    "@pick crease.edge 2\n" +
+                    Dlg(kSurfaceDialog) + "check \"Tangency (G\u00b9)\" on\n" + Dlg(kSurfaceDialog) +
+                    "click \"Details\"\n"
+                    "@snapshot Front before.png\n"
+                    "@open crease_lines_point.json\n"
+                    "@snapshot Front after.png\n"
+                    "TQCurveMatchingAnalysis\n"
+                    "@pick a\n"
+                    "@pick b\n"
+                    "@open crease_brep.json\n"
+                    "TQSurfaceMatchingAnalysis\n"
+                    "@pick crease.edge 2\n"
+                    "TQCurveMatchingAnalysis\n"
+                    "@pick crease.edge 0\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const double angle = CreaseDegrees() * kPi / 180.0;
+    const Image before(s.run + "/before.png"), after(s.run + "/after.png");
+    ASSERT_NE(before.pixels, nullptr);
+    ASSERT_NE(after.pixels, nullptr);
+    EXPECT_TRUE(before.Near(Column(1.5), Row(3.0 * angle), kOrderGraph));
+    EXPECT_FALSE(after.Near(Column(1.5), Row(3.0 * angle), kOrderGraph));
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
