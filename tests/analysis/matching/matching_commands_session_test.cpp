@@ -349,22 +349,23 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
     // The mode buttons by their ids (creation order): the result captions carry the same texts.
     const std::string d = Dlg(kCurveDialog);
-    ASSERT_EQ(
-        s.Run("@open crease_lines_point.json\n"
-              // A point as the reference: position only.
-              "TQCurveMatchingAnalysis\n"
-              "@pick a\n" +
-              Dump(kCurveDialog, "asking.json") + "@pick p\n" + Dump(kCurveDialog, "point.json") + d +
-              "click \"Cancel\"\n" +
-              "TQCurveMatchingAnalysis\n"
-              "@pick a\n"
-              "@pick b\n" +
-              Dump(kCurveDialog, "picked.json") + d + "check #10007 on\n" + Dump(kCurveDialog, "tangency.json") +
-              "@view Top\n@snapshot Top crease.png\n" + d + "check #10008 on\n" + Dump(kCurveDialog, "curvature.json") +
-              d + "check #10009 on\n" + Dump(kCurveDialog, "flow.json") + d + "check #10007 on\n" + d +
-              "set key:CMD_ScalingFactor 4.5\n" + d + "check #10006 on\n" + Dump(kCurveDialog, "position.json") + d +
-              "check #10007 on\n" + Dump(kCurveDialog, "typed.json") + d + "click \"Ok\"\n"),
-        kamhost::kExitOk)
+    ASSERT_EQ(s.Run("@open crease_lines_point.json\n"
+                    // A point as the reference: position only.
+                    "TQCurveMatchingAnalysis\n"
+                    "@pick a\n" +
+                    Dump(kCurveDialog, "asking.json") + "@pick p\n" + Dump(kCurveDialog, "point.json") + d +
+                    "click \"Cancel\"\n" +
+                    "TQCurveMatchingAnalysis\n"
+                    "@pick a\n"
+                    "@pick b\n" +
+                    Dump(kCurveDialog, "picked.json") + d + "check #10007 on\n" + Dump(kCurveDialog, "tangency.json") +
+                    "@view Top\n@snapshot Top crease.png\n" + d + "check #10008 on\n" +
+                    Dump(kCurveDialog, "curvature.json") + d + "check #10009 on\n" + Dump(kCurveDialog, "flow.json") +
+                    d + "check #10007 on\n" + d + "set key:CMD_ScalingFactor 4.5\n" + d + "check #10006 on\n" +
+                    Dump(kCurveDialog, "position.json") + d + "check #10007 on\n" + Dump(kCurveDialog, "typed.json") +
+                    d + "click \"Adjust Scale\"\n" + d + "check #10008 on\n" + d + "check #10007 on\n" +
+                    Dump(kCurveDialog, "adjusted.json") + d + "click \"Ok\"\n"),
+              kamhost::kExitOk)
         << s.Window();
     EXPECT_NE(s.Find("Select second object (curve, surface edge or point)"), std::string::npos) << s.Window();
     {
@@ -381,6 +382,8 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
     EXPECT_EQ(s.Number("flow.json", "CMD_ScalingFactor"), 3.0);
     EXPECT_EQ(s.Number("position.json", "CMD_ScalingFactor"), 1.0);
     EXPECT_EQ(s.Number("typed.json", "CMD_ScalingFactor"), 4.5);
+    // Adjust Scale in tangency: a fifth of the matched curve's box diagonal 2, remembered for tangency.
+    EXPECT_EQ(s.Number("adjusted.json", "CMD_ScalingFactor"), 0.4);
     {
         // Beyond the curves' shared end the matched direction (-1, 0) and the reference's at 30
         // degrees, drawn 0.85 x the scale 3 out.
