@@ -11,6 +11,8 @@
 
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_definition.h"
+#include "analysis/matching/curve_matching_analysis_definition.h"
+#include "analysis/matching/surface_matching_analysis_definition.h"
 #include "document/events/model_event_handler.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
@@ -220,4 +222,67 @@ TEST_F(AnalysesChunkTest, TruncatedChunksAndImpossibleCountsAnswerFalseKeepingWh
         Forget();
         EXPECT_FALSE(Read(c.bytes));
     }
+}
+
+// The matching analyses' rows: a surface matching analysis of the plane's first edge against the
+// offset's and a curve matching analysis of the same two edges come back as their classes with the
+// current command ids and are calculated again (the edges 0.5 apart), also from a document of
+// another version.
+TEST_F(AnalysesChunkTest, MatchingAnalysesComeBackAsTheirClassesAlsoFromAnotherVersion) {
+    const ON_COMPONENT_INDEX edge(ON_COMPONENT_INDEX::brep_edge, 0);
+    auto listed = [&](KAM_AnalysisDefinition* made, const char* name, const char* edgeKey, const char* referenceKey) {
+        KAM_AnalysisDefinition_ptr d = KAM_AnalysisDefinition_ptr::Adopt(made);
+        d->InitInputGroups();
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        d->BuildParameterList(source, name);
+        source->Invalidate();
+        auto add = [&](const char* key, CRhinoObject* o) {
+            auto* list = KAM_KindCast<KAM_ObjListParameter>(d->GetParameterList()->FindChild(key, true));
+            ASSERT_TRUE(list) << key;
+            ASSERT_TRUE(list->AddObject(KAM_FeatureObj_ptr(Wrap(o, ON::edge_filter, &edge)), false));
+        };
+        add(edgeKey, plane);
+        add(referenceKey, offset);
+        d->SetActive(true);
+        d->SetCommandId(7);
+        d->SetTemporary(false);
+        KAM_AnalysisManager::Instance()->AddDefinition(d);
+    };
+    listed(new KAM_SurfaceMatchingAnalysisDefinition, "KAMSurfaceMatchingAnalysisDef",
+           KAM_SurfaceMatchingAnalysisDefinition::kEdgeSelection,
+           KAM_SurfaceMatchingAnalysisDefinition::kReferenceEdgeSelection);
+    listed(new KAM_CurveMatchingAnalysisDefinition, "KAMCurveMatchingAnalysisDef",
+           KAM_CurveMatchingAnalysisDefinition::kObjectSelection,
+           KAM_CurveMatchingAnalysisDefinition::kReferenceSelection);
+    const std::vector<unsigned char> bytes = Write();
+    EXPECT_EQ(Count(bytes), 2);
+
+    Forget();
+    ASSERT_TRUE(Read(bytes));
+    ASSERT_EQ(Listed().GetCount(), 2);
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr surface(Listed()[0]);
+    const KAM_CurveMatchingAnalysisDefinition_ptr curve(Listed()[1]);
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(surface->GetCommandId(), 50);
+    EXPECT_EQ(surface->GetBitmapId(), 1440);
+    EXPECT_EQ(curve->GetCommandId(), 51);
+    EXPECT_EQ(curve->GetBitmapId(), 1430);
+    EXPECT_NEAR(surface->GetParameterList()->GetDoubleValue("SMD_MinDevPos"), 0.5, 1e-9);
+    EXPECT_NEAR(surface->GetParameterList()->GetDoubleValue("SMD_MaxDevPos"), 0.5, 1e-9);
+    EXPECT_NEAR(curve->GetParameterList()->GetDoubleValue("CMD_DevPosition"), 0.5, 1e-9);
+
+    // A document of another version: the records are taken over, stamped with it and calculated.
+    Forget();
+    EXPECT_TRUE(Read(bytes, 3, 1));
+    ASSERT_EQ(Listed().GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        int major = 0, minor = 0;
+        Listed()[i]->GetVersion(major, minor);
+        EXPECT_EQ(major, 3);
+        EXPECT_EQ(minor, 1);
+    }
+    EXPECT_NEAR(
+        KAM_SurfaceMatchingAnalysisDefinition_ptr(Listed()[0])->GetParameterList()->GetDoubleValue("SMD_MaxDevPos"),
+        0.5, 1e-9);
 }
