@@ -193,6 +193,19 @@ TEST(SurfaceMatchingCommandSession, AnInteriorEdgeIsItsOwnReferenceWithTheCrease
         EXPECT_NEAR(s.Number("details.json", key), degrees, 1e-6) << key;
     for (const char* key : {"SMD_DevPosAtPoint", "SMD_MinDevPos", "SMD_MaxDevPos"})
         EXPECT_NEAR(s.Number("details.json", key), 0.0, 1e-9) << key;
+    {
+        // Twelve value labels, right-aligned and 80 wide; the G4 values never shown.
+        const json details = s.Dialog("details.json");
+        for (const char* order : {"Pos", "Tang", "Curv", "G3"})
+            for (const std::string& key : {std::string("SMD_MinDev") + order, std::string("SMD_MaxDev") + order}) {
+                const json* label = FindKey(details, key);
+                ASSERT_TRUE(label) << key;
+                EXPECT_EQ(label->value("style", 0) & 0x2, 0x2) << key;
+                EXPECT_EQ((*label)["rect"][2].get<int>() - (*label)["rect"][0].get<int>(), 80) << key;
+            }
+        for (const char* key : {"SMD_DevG4AtPoint", "SMD_MinDevG4", "SMD_MaxDevG4"})
+            EXPECT_EQ(FindKey(details, key), nullptr) << key;
+    }
     // The edge runs 4 along x: its box diagonal is 4.
     const double angle = degrees * kPi / 180.0;
     const double suggested = SuggestedScale(4.0, angle);
