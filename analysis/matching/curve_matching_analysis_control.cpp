@@ -215,9 +215,7 @@ void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
     Enable(m_diagMode, curves);
     Enable(m_results[0], both);
     for (int k = 1; k < 5; ++k) Enable(m_results[k], curves);
-    // Forced only for a complete input with a point: forcing while a pick runs changes a model
-    // value, whose apply starts the background run that cancels the running pick.
-    if (both && !curves) {
+    if (!curves) {
         if (m_diagMode) m_diagMode->SetIntValue(1, true);
         if (m_scalingFactor) m_scalingFactor->SetDoubleValue(m_scales[1], true);
         for (int k = 1; k < 5; ++k)
