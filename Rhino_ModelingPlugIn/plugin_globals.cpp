@@ -6,6 +6,7 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "display/webgl/write_webgl_command.h"
@@ -37,6 +38,8 @@ KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729
                                                                          L"TQSubmeshCreation", 61);
 KAM_ModelingHostCommand<KAM_CreateSymmetryCommand> the_create_symmetry("cdbe25f7-cb10-4705-82b3-37c9867e8477",
                                                                        L"TQSymmetry", 78);
+KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane("97ccc2e3-1d5b-450b-9749-767e2662b173",
+                                                                                L"TQAlignSymmetryPlane", 79);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

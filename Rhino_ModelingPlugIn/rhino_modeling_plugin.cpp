@@ -12,6 +12,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
@@ -179,6 +180,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
     KAM_CreateSymmetryDialogWnd::ReleaseInstance();
+    KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_AnalysisManager::ReleaseInstance();

@@ -1,12 +1,6 @@
 #include "commands/symmetry/create_symmetry_dialog.h"
 
-#include "document/wrappers/construction_plane_list.h"
-#include "ui/selection_list.h"
-
-namespace {
-constexpr int kComboAccepted = 9;  // CBN_SELENDOK
-constexpr int kToolShown = 0x2;
-}  // namespace
+#include "commands/symmetry/cplane_chooser.h"
 
 KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
@@ -72,42 +66,8 @@ void KAM_CreateSymmetryDialogWnd::Release3DTools() {
 }
 
 void KAM_CreateSymmetryDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    if (m_planeTool && !m_toolAccess) {
-        KAM_ParameterList_ptr list;
-        list = m_planeTool->GetParameter();
-        if (list) m_toolAccess = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(list));
-    }
-    if (!m_planeTool || !m_toolAccess || !m_toolAccess->GetPlane()) return;
-    if (code != kComboAccepted || !m_planeCombo.HasControlId(id) || !m_planeCombo.GetSafeHwnd()) return;
-    const int selected = m_planeCombo.GetCurSel();
-    if (selected < 0 || static_cast<int>(m_planeCombo.GetItemData(selected)) != KAM_CreateSymmetryControl::kPlaneCPlane)
-        return;
-    const KAM_UiToolParameterAccess_ptr& ui = m_toolAccess->GetUiTool();
-    const KAM_ValueParameter_ptr& attributes = ui->GetAttributes();
-    if (attributes && (attributes->GetIntValue() & kToolShown))
-        attributes->SetIntValue(attributes->GetIntValue() & ~kToolShown, true);
-    if (ui->GetSelectionFlag() && ui->GetSelectionFlag()->GetBoolValue()) {
-        if (const KAM_ValueParameterUI_ptr& item = ui->GetItemUI()) {
-            KAM_UIAttributes& a = item->GetAttributes();
-            a.m_selected = false;
-            a.m_changed = true;
-            item->SendAttributeChange(true);
-        }
-        ui->GetSelectionFlag()->SetBoolValue(false, false);
-    }
-    {
-        KAM_Dlg_CPlaneSelectionList chooser(this);
-        chooser.SetSelectFlag(true);
-        if (chooser.DoModal() == IDOK && chooser.GetSelectedKeys().GetCount() > 0) {
-            const int entry = chooser.GetSelectedKeys()[0];
-            KAM_ConstructionPlaneList planes;
-            planes.Collect();
-            if (entry >= 0 && entry < planes.Count())
-                m_toolAccess->GetPlane()->SetPlaneValue(planes.GetPlane(entry), true);
-        }
-    }
-    if (attributes) attributes->SetIntValue(attributes->GetIntValue() | kToolShown, false);
-    m_toolAccess->DispatchModified();
+    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, KAM_CreateSymmetryControl::kPlaneCPlane,
+                                code, id);
 }
 
 int KAM_CreateSymmetryDialogWnd::Show(const KAM_ControlBase_ptr& control) {

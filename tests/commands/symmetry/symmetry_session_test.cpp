@@ -358,3 +358,137 @@ TQSymmetry
 }
 
 }  // namespace
+
+namespace {
+
+struct V3 {
+    double x, y, z;
+};
+V3 operator-(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(double s, const V3& a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Norm(const V3& a) { return std::sqrt(Dot(a, a)); }
+V3 Xyz(const P4& p) { return {p.x, p.y, p.z}; }
+
+// The hodograph of a polynomial B-spline: degree - 1, points p (P[i+1] - P[i]) / (t[i+p+1] - t[i+1]) on
+// the full knot vector, knots without their first and last.
+Curve Derivative(const Curve& c) {
+    Curve d;
+    d.degree = c.degree - 1;
+    const int p = c.degree;
+    for (size_t i = 0; i + 1 < c.points.size(); ++i) {
+        const double s = p / (c.knots[i + p] - c.knots[i]);
+        const V3 q = s * (Xyz(c.points[i + 1]) - Xyz(c.points[i]));
+        d.points.push_back({q.x, q.y, q.z, 1.0});
+    }
+    d.knots.assign(c.knots.begin() + 1, c.knots.end() - 1);
+    return d;
+}
+
+// For the mirror join at the start on x = 0: the end on the plane; G1, the tangent along the normal;
+// G2, the curvature vector (r'' - a r') / v^2 in the plane; G3, the in-plane part of the third
+// arc-length derivative, (r''' - 3 a r'')_p / v^3, zero; a = r'.r'' / v^2.
+void ExpectMirrorJoinAtStart(const Curve& c, int order) {
+    ASSERT_EQ(c.degree, 3);
+    for (const P4& p : c.points) ASSERT_EQ(p.w, 1.0);
+    const V3 r0 = Xyz(c.points.front());
+    EXPECT_NEAR(r0.x, 0.0, 1e-9);
+    if (order < 1) return;
+    const Curve d1 = Derivative(c), d2 = Derivative(d1), d3 = Derivative(d2);
+    const V3 r1 = Xyz(d1.points.front()), r2 = Xyz(d2.points.front()), r3 = Xyz(d3.points.front());
+    const double v = Norm(r1);
+    EXPECT_LT(std::hypot(r1.y, r1.z) / v, 1e-9) << "tangent";
+    const double a = Dot(r1, r2) / (v * v);
+    EXPECT_LT(std::fabs((r2 - a * r1).x) / (v * v), 1e-9) << "curvature";
+    if (order < 3) return;
+    const V3 third = r3 - 3 * a * r2;
+    EXPECT_LT(std::hypot(third.y, third.z) / (v * v * v), 1e-9 * (1 + Norm(r3) / (v * v * v))) << "flow";
+}
+
+// The surface's tangent plane along its edge u = umin contains the plane's normal (1, 0, 0) at every
+// one of 50 points: it joins its mirror image with tangency.
+void ExpectTangentToMirrorAlongFirstRow(const Surface& s) {
+    Curve edge, cross;
+    edge.degree = cross.degree = s.dv;
+    edge.knots = cross.knots = s.kv;
+    const double su = s.du / (s.ku[s.du] - s.ku[0]);
+    for (size_t j = 0; j < s.rows[0].size(); ++j) {
+        edge.points.push_back(s.rows[0][j]);
+        const V3 q = su * (Xyz(s.rows[1][j]) - Xyz(s.rows[0][j]));
+        cross.points.push_back({q.x, q.y, q.z, 1.0});
+    }
+    const Curve tangent = Derivative(edge);
+    const double a = s.kv.front(), b = s.kv.back();
+    for (int k = 0; k <= 50; ++k) {
+        const double v = a + (b - a) * k / 50.0;
+        EXPECT_NEAR(Evaluate(edge, v).x, 0.0, 1e-9) << k;
+        const V3 n = Cross(Xyz(Evaluate(cross, v)), Xyz(Evaluate(tangent, v)));
+        EXPECT_LT(std::fabs(n.x) / Norm(n), 1e-9) << k;
+    }
+}
+
+TEST_F(SymmetrySession, AlignJoinsCurveAndSurfaceToTheirMirrorImagesAtEachContinuity) {
+    const struct {
+        const char* choice;
+        int order;  // the order the result must meet
+    } cases[] = {{"Position (G\u00b0)", 0}, {"Tangency/Curvature (G\u00b9/G\u00b2)", 2}, {"Flow (G\u00b3)", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const std::string dump = "aligned" + std::to_string(c.order) + ".json";
+        ASSERT_EQ(Run(std::string(R"(@open align_scene.json
+TQAlignSymmetryPlane
+@pick arm
+@pick wing
+@pick far
+@enter
+@dump geometry arm wing far picked.json
+@dlg "Align to Symmetry Plane" check ")") +
+                      c.choice + R"(" on
+@dlg "Align to Symmetry Plane" click "Apply"
+@dlg "Align to Symmetry Plane" click "Ok"
+@expect undo "KAMAlignSymmetryPlane"
+@dump geometry arm wing far )" +
+                      dump + "\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const json scene = ReadJson(kScripts + "/align_scene.json");
+        ExpectSameCurve(CurveOf(*Object(Read("picked.json"), "arm")), CurveOf(*Object(scene, "arm")));
+        const json result = Read(dump);
+        ExpectMirrorJoinAtStart(CurveOf(*Object(result, "arm")), c.order);
+        const Surface wing = SurfaceOf(*Object(result, "wing"));
+        if (c.order == 0) {
+            for (const P4& p : wing.rows[0]) EXPECT_NEAR(p.x, 0.0, 1e-9);
+        } else {
+            ExpectTangentToMirrorAlongFirstRow(wing);
+        }
+        // Far from the plane: left out and unchanged.
+        ExpectSameCurve(CurveOf(*Object(result, "far")), CurveOf(*Object(scene, "far")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// All takes every curve and surface of the document; the curve far from the plane leaves the
+// selection silently, and a polyline, which the aligner cannot deform, is never aligned.
+TEST_F(SymmetrySession, AlignWithAllTakesTheDocumentAndLeavesPolylinesAndFarCurvesAlone) {
+    ASSERT_EQ(Run(R"kam(@open align_scene.json
+TQAlignSymmetryPlane
+@dlg "Align to Symmetry Plane" check "All" on
+@dlg "Align to Symmetry Plane" check "Tangency/Curvature (G¹/G²)" on
+@dlg "Align to Symmetry Plane" click "Ok"
+@dump geometry arm wing far poly all.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json scene = ReadJson(kScripts + "/align_scene.json");
+    const json result = Read("all.json");
+    ExpectMirrorJoinAtStart(CurveOf(*Object(result, "arm")), 2);
+    ExpectTangentToMirrorAlongFirstRow(SurfaceOf(*Object(result, "wing")));
+    ExpectSameCurve(CurveOf(*Object(result, "far")), CurveOf(*Object(scene, "far")));
+    EXPECT_EQ((*Object(result, "poly"))["points"], (*Object(scene, "poly"))["points"]);
+}
+
+}  // namespace
