@@ -5,6 +5,7 @@
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+#include "commands/helix/helix_surf_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
@@ -40,6 +41,7 @@ KAM_ModelingHostCommand<KAM_CreateSymmetryCommand> the_create_symmetry("cdbe25f7
                                                                        L"TQSymmetry", 78);
 KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane("97ccc2e3-1d5b-450b-9749-767e2662b173",
                                                                                 L"TQAlignSymmetryPlane", 79);
+KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf", 43);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
