@@ -246,6 +246,7 @@ TQHelixSurf
     EXPECT_NEAR(sweep.Angle(surface.At(surface.U(1), surface.V(0))), 60 * kPi / 180, 1e-6);
 }
 
+// Also: an empty range makes nothing, so OK adds nothing.
 TEST_F(HelixSession, AxisKindsAndNamedConstructionPlanes) {
     ASSERT_EQ(Run(R"(@open helix_scene.json
 TQHelixSurf
@@ -264,6 +265,13 @@ TQHelixSurf
 @dlg "Helix Surface" select key:HSC_TypeOfAxis "Y"
 @dump dialog "Helix Surface" axis_y.json
 @dlg "Helix Surface" click "Cancel"
+@expect objects 1
+TQHelixSurf
+@pick arc
+@dlg "Helix Surface" set key:HSC_RangeRotationFrom 30
+@dlg "Helix Surface" set key:HSC_RangeRotationTo 30
+@dlg "Helix Surface" click "Ok"
+@expect objects 1
 )"),
               kamhost::kExitOk)
         << Window();
