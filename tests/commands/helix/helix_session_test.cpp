@@ -109,15 +109,20 @@ struct Sweep {
     double c;
     V3 e1, e2;  // the frame of angle 0 at the profile's start, counter-clockwise about d
     double r0, z0;
-    Sweep(const V3& axisPoint, const V3& direction, double liftAngle, const V3& start) : a(axisPoint), d(direction) {
+    // The lift is measured at the whole profile's start, the frame at the swept start (a limit).
+    Sweep(const V3& axisPoint, const V3& direction, double liftAngle, const V3& profileStart, const V3& start)
+        : a(axisPoint), d(direction) {
         const V3 q = start - a;
         z0 = Dot(q, d);
         const V3 radial = q - z0 * d;
         r0 = Norm(radial);
         e1 = (1 / r0) * radial;
         e2 = Cross(d, e1);
-        c = std::tan(liftAngle) * r0;
+        const V3 p = profileStart - a;
+        c = std::tan(liftAngle) * Norm(p - Dot(p, d) * d);
     }
+    Sweep(const V3& axisPoint, const V3& direction, double liftAngle, const V3& start)
+        : Sweep(axisPoint, direction, liftAngle, start, start) {}
     double Radius(const V3& x) const { return Norm((x - a) - Dot(x - a, d) * d); }
     double Height(const V3& x) const { return Dot(x - a, d) - z0; }
     double Angle(const V3& x) const { return std::atan2(Dot(x - a, e2), Dot(x - a, e1)); }
@@ -244,6 +249,57 @@ TQHelixSurf
     const Sweep sweep(kCentre, kChord, 10 * kPi / 180, kStart);
     EXPECT_NEAR(sweep.Angle(surface.At(surface.U(0), surface.V(0))), 20 * kPi / 180, 1e-6);
     EXPECT_NEAR(sweep.Angle(surface.At(surface.U(1), surface.V(0))), 60 * kPi / 180, 1e-6);
+}
+
+// A limit handle dragged along the profile in Top (20 pixels a unit about the origin at 400, 300):
+// the sweep starts where it was let go, on the arc, and still climbs at the lift measured at the
+// profile's own start; with Shift held the drag ends in the same surface.
+TEST_F(HelixSession, DraggedLimitHandleStartsTheSweepOnTheProfile) {
+    ASSERT_EQ(Run(R"(@open helix_scene.json
+@view Top
+TQHelixSurf
+@pick arc
+@dlg "Helix Surface" set key:HSC_LiftAngle 10
+@mouse move 600 300
+@mouse down 600 300
+@mouse move 598 285
+@mouse move 596 270
+@mouse up 596 270
+@dlg "Helix Surface" click "Ok"
+@dump geometry new1 dragged.json
+TQHelixSurf
+@pick arc
+@dlg "Helix Surface" set key:HSC_LiftAngle 10
+@key down shift
+@mouse move 600 300
+@mouse down 600 300
+@mouse move 598 285
+@mouse move 596 270
+@mouse up 596 270
+@key up shift
+@dlg "Helix Surface" click "Ok"
+@dump geometry new2 shifted.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const Surface dragged(*Object(Read("dragged.json"), "new1"));
+    const V3 start = dragged.At(dragged.U(0), dragged.V(0));
+    EXPECT_NEAR(Norm(start), 10.0, 1e-9);
+    EXPECT_NEAR(start.z, 0.0, 1e-9);
+    EXPECT_GT(start.y, 0.1) << "the handle did not move";
+    const Sweep sweep(kCentre, kChord, 10 * kPi / 180, kStart, start);
+    for (int i = 0; i <= 50; ++i) {
+        const V3 x = dragged.At(dragged.U(i / 50.0), dragged.V(0));
+        EXPECT_LT(std::fabs(sweep.Radius(x) - sweep.r0), 1e-3) << i;
+        EXPECT_LT(std::fabs(sweep.Height(x) - sweep.c * sweep.Angle(x)), 1e-3) << i;
+    }
+    // The lift angle reaches the second run through the settings' text, hence 1e-5.
+    const json a = (*Object(Read("dragged.json"), "new1"))["points"];
+    const json b = (*Object(Read("shifted.json"), "new2"))["points"];
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < a[i].size(); ++j)
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(a[i][j][k].get<double>(), b[i][j][k].get<double>(), 1e-5);
 }
 
 // Also: an empty range makes nothing, so OK adds nothing.
