@@ -205,6 +205,8 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
         EXPECT_LT(Norm(start - kStart), 1e-9);
         EXPECT_LT(Norm(end - V3{0, 10, 0}), 1e-9);
     }
+    // The last surface is kept with the document.
+    ASSERT_EQ(Run("@save helix.k3dm\n@open helix.k3dm\n@expect objects 2\n"), kamhost::kExitOk) << Window();
 }
 
 TEST_F(HelixSession, ReversedRangeGivesTheSameSurfaceAndTheSettingsComeBack) {
@@ -216,9 +218,6 @@ TQHelixSurf
 @dlg "Helix Surface" set key:HSC_RangeRotationTo 20
 @dlg "Helix Surface" click "Ok"
 @dump geometry new1 reversed.json
-@save helix.k3dm
-@open helix.k3dm
-@expect objects 2
 @open helix_scene.json
 TQHelixSurf
 @dump dialog "Helix Surface" second.json
