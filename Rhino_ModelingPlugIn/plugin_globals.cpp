@@ -6,7 +6,10 @@
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+#include "commands/helix/helix_surf_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/symmetry/align_symmetry_plane_dialog.h"
+#include "commands/symmetry/create_symmetry_dialog.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
@@ -35,6 +38,11 @@ CRhino_ModelingPlugIn the_plugin;
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
 KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729c7-b0d4-43e3-9057-60d210702aa4",
                                                                          L"TQSubmeshCreation", 61);
+KAM_ModelingHostCommand<KAM_CreateSymmetryCommand> the_create_symmetry("cdbe25f7-cb10-4705-82b3-37c9867e8477",
+                                                                       L"TQSymmetry", 78);
+KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane("97ccc2e3-1d5b-450b-9749-767e2662b173",
+                                                                                L"TQAlignSymmetryPlane", 79);
+KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf", 43);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

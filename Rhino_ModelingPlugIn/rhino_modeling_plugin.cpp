@@ -12,7 +12,10 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
+#include "commands/helix/helix_surf_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/symmetry/align_symmetry_plane_dialog.h"
+#include "commands/symmetry/create_symmetry_dialog.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -179,6 +182,9 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
+    KAM_CreateSymmetryDialogWnd::ReleaseInstance();
+    KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
+    KAM_HelixSurfDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_AnalysisManager::ReleaseInstance();

@@ -1,0 +1,468 @@
+#include "commands/helix/helix_surf_control.h"
+
+#include <cmath>
+#include <string>
+
+#include "document/wrappers/construction_plane_list.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_point_object.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/line.h"
+#include "kernel/creators/helix_surface_creator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/strip.h"
+#include "platform/opennurbs/on_plane.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+const char* const kStepName = "HelixSurf";
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr int kCurveObjects = 4;
+constexpr int kOpenCurves = 8;
+constexpr int kVisible = 0x1;
+constexpr int kEnabled = 0x2;
+constexpr int kHandleMoved = 0x10000000;
+constexpr int kConstrained = 0x10000;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_ParameterList_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (p) p->SetRealRange(minimum, maximum, step);
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
+}
+
+bool AnyUnset(const KAM_Point3d& p) {
+    return p.x == KAM_UNSET_VALUE || p.y == KAM_UNSET_VALUE || p.z == KAM_UNSET_VALUE;
+}
+bool AllUnset(const KAM_Point3d& p) {
+    return p.x == KAM_UNSET_VALUE && p.y == KAM_UNSET_VALUE && p.z == KAM_UNSET_VALUE;
+}
+
+KAM_Point3d Unit(const KAM_Point3d& v) {
+    KAM_Point3d u = v;
+    u.Normalize();
+    return u;
+}
+
+}  // namespace
+
+bool FindFreeHelixCPlaneName(const CRhinoDocProperties& properties, KAM_WString& name) {
+    for (int i = 1; i <= 9; ++i) {
+        const std::wstring candidate = L"HSC-CPlane 0" + std::to_wstring(i);
+        if (properties.FindNamedConstructionPlane(candidate.c_str()) < 0) {
+            name = KAM_WString(candidate.c_str());
+            return true;
+        }
+    }
+    name = KAM_WString();
+    return false;
+}
+
+KAM_HelixSurfControl::KAM_HelixSurfControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* helix = dynamic_cast<KAM_HelixSurfOperator*>(op.Get())) m_helix = KAM_HelixSurfOperator_ptr(helix);
+}
+
+KAM_HelixSurfControl::~KAM_HelixSurfControl() = default;
+
+void KAM_HelixSurfControl::CreateParameterUI() {
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "HSC_DeviationValueFlag", false);
+    m_curveSelection = Selection(m_listUI, "HSC_SelectedCurve");
+    if (m_curveSelection) {
+        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Curve for Helix Surface Definition");
+        info->AddGeometryFilter(kCurveObjects);
+        info->AddAttributeFilter(kOpenCurves);
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_curveSelection->SetHighlight(true, false);
+        m_curveSelection->UpdateDocumentSelection();
+        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectCurveButton");
+    }
+    m_stopPointSelection = Selection(m_listUI, "HSC_SelectedStopPoint");
+    if (m_stopPointSelection) {
+        KAM_SelectionInfo_ptr info = m_stopPointSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Body Stop Point for Helix Surface Definition");
+        info->m_kind = KAM_SelectionInfo::kPickPoints;
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_stopPointSelection->SetHighlight(true, false);
+        m_stopPointSelection->UpdateDocumentSelection();
+        m_stopPointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectStopPointButton");
+    }
+    m_selectCurve = ValueUI(m_listUI, "HSC_SelectCurveButton");
+    m_selectStopPoint = ValueUI(m_listUI, "HSC_SelectStopPointButton");
+    m_pointOnAxis = ValueUI(m_listUI, "HSC_PointOnAxis");
+    m_typeOfAxis = ValueUI(m_listUI, "HSC_TypeOfAxis");
+    m_directionOfAxis = ValueUI(m_listUI, "HSC_DirectionOfAxis");
+    m_createCPlane = ValueUI(m_listUI, "HSC_CreateCPlane");
+    m_selectCPlane = ValueUI(m_listUI, "HSC_SelectCPlane");
+    m_suggestAxis = ValueUI(m_listUI, "HSC_SuggestAxisButton");
+    m_useStopPoint = ValueUI(m_listUI, "HSC_CheckUseStopPoint");
+    m_stopPoint = ValueUI(m_listUI, "HSC_StopPoint");
+    m_liftAngle = ValueUI(m_listUI, "HSC_LiftAngle");
+    m_from = ValueUI(m_listUI, "HSC_RangeRotationFrom");
+    m_to = ValueUI(m_listUI, "HSC_RangeRotationTo");
+    m_deviationFlag = ValueUI(m_listUI, "HSC_DeviationValueFlag");
+    SetRange(m_pointOnAxis, -kHuge, kHuge, 0.1);
+    SetRange(m_directionOfAxis, -kHuge, kHuge, 0.1);
+    if (m_stopPoint) m_stopPoint->SetPointValue(KAM_UNSET_POINT, true);
+    SetRange(m_stopPoint, -kHuge, kHuge, 0.1);
+    SetRange(m_liftAngle, -60 * kDegree, 60 * kDegree, kDegree);
+    SetRange(m_from, -180 * kDegree, 180 * kDegree, kDegree);
+    SetRange(m_to, -180 * kDegree, 180 * kDegree, kDegree);
+
+    if (const KAM_ParameterList_ptr arrow = ToolList(m_listUI, "HSC_VectorTool"))
+        m_arrow = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(arrow));
+    if (m_arrow && m_arrow->IsValid()) {
+        m_arrow->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        m_arrow->SetToolFlag8(true);
+        m_arrow->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        SetBits(m_arrow->GetAttributes(), 0x20 | 0x40, 0);
+        m_arrow->SetLength(50.0);
+        SetBits(m_arrow->GetAttributes(), 0x1, 0x4 | 0x100);
+        SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, kVisible);
+        m_arrow->GetUiTool()->SetToolFlag2(false);
+    }
+    m_positions[0] = ValueUI(m_listUI, "HSC_PositionMin");
+    m_positions[1] = ValueUI(m_listUI, "HSC_PositionMax");
+    const char* tools[2] = {"HSC_PointToolMin", "HSC_PointToolMax"};
+    for (int i = 0; i < 2; ++i) {
+        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, tools[i]))
+            m_pointTools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
+        const KAM_UiPointToolParameterAccess_ptr& t = m_pointTools[i];
+        if (!t || !t->GetToolPosition()) continue;
+        t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        SetBits(t->GetAttributes(), 0, 0x2);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
+        t->GetUiTool()->SetToolFlag2(false);
+    }
+    EnableSettingsPersistence();
+    for (const char* key : {"HSC_LiftAngle", "HSC_RangeRotationFrom", "HSC_RangeRotationTo", "HSC_DeviationValueFlag"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_HelixSurfControl::CurvePicked() const {
+    if (!m_curveSelection) return false;
+    const KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+    const int n = m_curveSelection->GetCount();
+    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+void KAM_HelixSurfControl::Apply(int mode) {
+    m_needsApply = true;
+    ForceApply(kStepName, mode);
+}
+
+void KAM_HelixSurfControl::SetArrow(const KAM_Point3d& origin, const KAM_Point3d& direction, bool dispatch) {
+    if (!m_arrow || !m_arrow->IsValid()) return;
+    const double length = m_arrow->GetLength();
+    m_arrow->GetOrigin()->SetPointValue(origin, false);
+    m_arrow->GetDirection()->SetVectorValue(direction, true);
+    if (length > 0) m_arrow->SetLength(length);
+    if (dispatch) m_arrow->DispatchModified();
+}
+
+void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+            UpdateEnableStates();
+        } else if (key == "HSC_SelectedCurve") {
+            UpdatePositionTools(false);
+        } else if (key == "HSC_PointOnAxis") {
+            if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+        } else if (key == "HSC_DirectionOfAxis") {
+            if (m_arrow && m_arrow->IsValid())
+                SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
+                         PointOf(m_directionOfAxis), false);
+        } else if (key == "HSC_PositionMin" || key == "HSC_PositionMax") {
+            const int i = key == "HSC_PositionMin" ? 0 : 1;
+            if (m_pointTools[i] && m_pointTools[i]->GetToolPosition())
+                m_pointTools[i]->GetToolPosition()->SetPointValue(PointOf(m_positions[i]), false);
+        }
+        return;
+    }
+    if (key == "HSC_SelectCurveButton") {
+        if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+    } else if (key == "HSC_SelectedCurve") {
+        if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
+        UpdatePositionTools(true);
+        (void)SuggestAxis();
+        Apply(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "HSC_SelectStopPointButton") {
+        if (IsOn(m_selectStopPoint)) {
+            SetEnabled(m_stopPoint, false);
+            (void)StartSelection(m_stopPointSelection, false);
+        }
+    } else if (key == "HSC_SelectedStopPoint") {
+        const KAM_SelectionInfo_ptr info =
+            m_stopPointSelection ? m_stopPointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+        const int n = m_stopPointSelection ? m_stopPointSelection->GetCount() : 0;
+        if (!info || n < info->m_minimumCount || (info->m_maximumCount > 0 && n > info->m_maximumCount)) return;
+        TakeStopPoint();
+        (void)SuggestAxis();
+        Apply(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "HSC_PointOnAxis") {
+        if (m_arrow && m_arrow->IsValid()) {
+            m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+            m_arrow->DispatchModified();
+        }
+        Apply(KAM_TransactionApply);
+    } else if (key == "HSC_DirectionOfAxis") {
+        if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
+        Apply(KAM_TransactionApply);
+    } else if (key == "HSC_TypeOfAxis") {
+        const int type = IntOf(m_typeOfAxis);
+        if (type >= 0 && type <= 2) {
+            const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
+            if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(d, true);
+            if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), d, true);
+        } else if (m_arrow && m_arrow->IsValid()) {
+            m_arrow->DispatchModified();
+        }
+        Apply(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "HSC_CreateCPlane") {
+        (void)CreateConstructionPlane();
+    } else if (key == "HSC_SuggestAxisButton") {
+        (void)SuggestAxis();
+        Apply(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "HSC_CheckUseStopPoint") {
+        if (IsOn(m_useStopPoint)) {
+            if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
+            if (AllUnset(PointOf(m_stopPoint)))
+                (void)StartSelection(m_stopPointSelection, false);
+            else if (SuggestAxis())
+                Apply(KAM_TransactionApply);
+        }
+        UpdateEnableStates();
+    } else if (key == "HSC_StopPoint") {
+        if (SuggestAxis()) Apply(KAM_TransactionApply);
+    } else if (key == "HSC_LiftAngle" || key == "HSC_RangeRotationFrom" || key == "HSC_RangeRotationTo") {
+        Apply(KAM_TransactionApply);
+    } else if (key == "HSC_PointToolMin" || key == "HSC_PointToolMax") {
+        const int i = key == "HSC_PointToolMin" ? 0 : 1;
+        m_lastTool = i;
+        if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != kHandleMoved) return;
+        KAM_Point3d p(0, 0, 0);
+        if (m_pointTools[i]->GetToolPosition()) p = PointOf(m_pointTools[i]->GetToolPosition());
+        if (m_positions[i]) m_positions[i]->SetPointValue(p, true);
+        if (IsOn(m_useStopPoint)) (void)SuggestAxis();
+        const int mode = GetForcedTransactionMode();
+        if (mode == KAM_TransactionDynamicEnd)
+            Apply(KAM_TransactionDynamicEnd);
+        else if (mode == KAM_TransactionDynamicStep) {
+            // Without Shift a drag recomputes once, at its end.
+            if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
+        } else
+            Apply(KAM_TransactionDynamicStep);
+    } else if (key == "HSC_DeviationValueFlag") {
+        if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+    }
+}
+
+void KAM_HelixSurfControl::Refresh() {
+    UpdateEnableStates();
+    if (GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_HelixSurfControl::UpdateEnableStates() {
+    const bool curve = CurvePicked(), stop = IsOn(m_useStopPoint), free = IntOf(m_typeOfAxis) < 0;
+    SetEnabled(m_typeOfAxis, !stop);
+    SetEnabled(m_pointOnAxis, !stop);
+    SetEnabled(m_directionOfAxis, !stop && free);
+    SetEnabled(m_createCPlane, curve && !stop && free);
+    SetEnabled(m_selectCPlane, curve && !stop);
+    SetEnabled(m_suggestAxis, curve && !stop && free);
+    SetEnabled(m_useStopPoint, true);
+    SetEnabled(m_selectStopPoint, stop);
+    SetEnabled(m_stopPoint, stop);
+    SetEnabled(m_liftAngle, !stop);
+    SetEnabled(m_from, true);
+    SetEnabled(m_to, true);
+    SetButtonEnabled(kAttributeOkButton, curve);
+    SetButtonEnabled(kAttributeApplyButton, curve);
+}
+
+void KAM_HelixSurfControl::UpdatePositionTools(bool placeAtEnds) {
+    const KAM_FeatureList objects = m_curveSelection ? m_curveSelection->GetFeatures() : KAM_FeatureList();
+    const bool selected = objects.GetCount() > 0;
+    KAM_Point3d p[2] = {KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 0)};
+    if (selected) {
+        KAM_Curve3d_ptr profile = GetFeatureStrip(objects[0]);
+        if (profile && placeAtEnds) {
+            p[0] = profile->PointAtStart();
+            p[1] = profile->PointAtEnd();
+        } else if (profile) {
+            for (int i = 0; i < 2; ++i) {
+                const KAM_Point3d at = m_pointTools[i] && m_pointTools[i]->GetToolPosition()
+                                           ? PointOf(m_pointTools[i]->GetToolPosition())
+                                           : KAM_Point3d(0, 0, 0);
+                ClosestPointOnCurve(at, profile, p[i], nullptr, nullptr, nullptr);
+            }
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (m_positions[i]) m_positions[i]->SetPointValue(p[i], true);
+        const KAM_UiPointToolParameterAccess_ptr& t = m_pointTools[i];
+        if (!t || !t->GetToolPosition()) continue;
+        t->GetToolPosition()->SetPointValue(p[i], false);
+        t->GetUiTool()->SetReferenceGeometry(objects);
+        const KAM_ValueParameter_ptr& ui = t->GetUiTool()->GetAttributes();
+        SetBits(ui, kConstrained, 0);
+        SetBits(ui, selected ? kVisible : 0, selected ? 0 : kVisible);
+        t->GetUiTool()->SetToolFlag2(selected);
+        t->DispatchModified();
+    }
+}
+
+void KAM_HelixSurfControl::TakeStopPoint() {
+    if (!m_stopPointSelection || m_stopPointSelection->GetCount() != 1 || !m_stopPoint) return;
+    const auto* point = dynamic_cast<const KAM_Rhino_Point_Object*>(m_stopPointSelection->GetObject(0).Get());
+    if (!point) return;
+    const ON_3dPoint at = point->GetLocation();
+    m_stopPoint->SetPointValue(KAM_Point3d(at.x, at.y, at.z), true);
+}
+
+bool KAM_HelixSurfControl::SuggestAxis() {
+    const bool stop = IsOn(m_useStopPoint);
+    const KAM_Point3d s = PointOf(m_stopPoint);
+    if (stop && AnyUnset(s)) return false;
+    if (!m_curveSelection || m_curveSelection->GetCount() == 0) return false;
+    KAM_NurbsCurve3d_ptr nurbs = GetFeatureNurbsCurve3d(m_curveSelection->GetObject(0));
+    KAM_Curve3d_ptr profile;
+    profile = nurbs;
+    if (!profile) return false;
+    KAM_Point3d origin, direction;
+    if (!stop) {
+        SuggestHelixAxis(profile, origin, direction);
+        if (m_pointOnAxis) m_pointOnAxis->SetPointValue(origin, true);
+        if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(direction, true);
+    } else {
+        KAM_Point3d p1, p2;
+        double t1 = KAM_UNSET_VALUE, t2 = KAM_UNSET_VALUE;
+        ClosestPointOnCurve(PointOf(m_positions[0]), profile, p1, &t1, nullptr, nullptr);
+        ClosestPointOnCurve(PointOf(m_positions[1]), profile, p2, &t2, nullptr, nullptr);
+        const bool swap = t1 != KAM_UNSET_VALUE && t2 != KAM_UNSET_VALUE && t1 > t2;
+        const KAM_Point3d q0 = swap ? p2 : p1, q1 = swap ? p1 : p2;
+        KAM_Point3d c = PointOf(m_pointOnAxis), d = PointOf(m_directionOfAxis);
+        if (AllUnset(c) || AllUnset(d) || d.x * d.x + d.y * d.y + d.z * d.z < 1e-5) SuggestHelixAxis(profile, c, d);
+        KAM_Point3d centre;
+        double lift = 0, from = 0, to = 0;
+        ComputeHelixAxisFromPoints(q0, q1, s, c, d, origin, centre, lift, from, to);
+        direction = Unit(KAM_Point3d(centre.x - origin.x, centre.y - origin.y, centre.z - origin.z));
+        const double distance = KAM_Line(origin, direction).DistanceTo(q0);
+        if (m_pointOnAxis) m_pointOnAxis->SetPointValue(origin, true);
+        if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(direction, true);
+        if (m_from) m_from->SetDoubleValue(from, true);
+        if (m_to) m_to->SetDoubleValue(to, true);
+        if (m_liftAngle) m_liftAngle->SetDoubleValue(distance > 0 ? std::atan(lift / distance) : 0.0, true);
+    }
+    SetArrow(origin, direction, false);
+    if (m_arrow && m_arrow->IsValid()) {
+        SetBits(m_arrow->GetUiTool()->GetAttributes(), kEnabled | kVisible, 0);
+        m_arrow->DispatchModified();
+    }
+    return true;
+}
+
+bool KAM_HelixSurfControl::CreateConstructionPlane() {
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    KAM_WString name;
+    const CRhinoView* view = RhinoApp().ActiveView();
+    const KAM_Point3d o = PointOf(m_pointOnAxis), n = PointOf(m_directionOfAxis);
+    // A zero or unset axis gives no plane: the world plane must not be stored under the name.
+    const bool axisValid = !AnyUnset(o) && !AnyUnset(n) && KAM_Line(o, n).IsValid();
+    if (!doc || !FindFreeHelixCPlaneName(doc->Properties(), name) || !view || !axisValid) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return false;
+    }
+    ON_3dmConstructionPlane cplane = view->ActiveViewport().ConstructionPlane();
+    cplane.m_plane = ON_Plane(ON_3dPoint(o.x, o.y, o.z), ON_3dVector(n.x, n.y, n.z));
+    cplane.m_name = ON_wString(name.c_str());
+    if (doc->Properties().AddNamedConstructionPlane(cplane) < 0) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return false;
+    }
+    RhinoApp().Print(L"CPlane '%s' has been successfully created.\n", name.c_str());
+    return true;
+}
+
+void KAM_HelixSurfControl::ApplyConstructionPlane(int index) {
+    KAM_ConstructionPlaneList planes;
+    planes.Collect();
+    if (index < 0 || index >= planes.Count()) return;
+    const KAM_Plane plane = planes.GetPlane(index);
+    const KAM_Point3d& n = plane.zAxis;
+    if (m_pointOnAxis) m_pointOnAxis->SetPointValue(plane.origin, false);
+    if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(n, false);
+    int type = KAM_HelixSurfOperator::kAxisFree;
+    if (n.x == 1 && n.y == 0 && n.z == 0) type = KAM_HelixSurfOperator::kAxisX;
+    if (n.x == 0 && n.y == 1 && n.z == 0) type = KAM_HelixSurfOperator::kAxisY;
+    if (n.x == 0 && n.y == 0 && n.z == 1) type = KAM_HelixSurfOperator::kAxisZ;
+    if (m_typeOfAxis) m_typeOfAxis->SetIntValue(type, false);
+    SetArrow(plane.origin, n, true);
+    if (m_listUI) m_listUI->DispatchModified();
+}
+
+void KAM_HelixSurfControl::Close() {
+    m_pointTools[0].Reset();
+    m_pointTools[1].Reset();
+    m_arrow.Reset();
+    m_helix.Reset();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectCurve, &m_selectStopPoint, &m_pointOnAxis, &m_typeOfAxis, &m_directionOfAxis, &m_createCPlane,
+          &m_selectCPlane, &m_suggestAxis, &m_useStopPoint, &m_stopPoint, &m_liftAngle, &m_from, &m_to,
+          &m_deviationFlag, &m_positions[0], &m_positions[1]})
+        p->Reset();
+    m_curveSelection.Reset();
+    m_stopPointSelection.Reset();
+    KAM_ControlBase::Close();
+}

@@ -1,0 +1,193 @@
+#include "commands/helix/helix_surf_operator.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "display/host/display_with_label.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/line.h"
+#include "kernel/base/polyline3d.h"
+#include "kernel/creators/helix_surface_creator.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/strip.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Within 1e-5 of plus or minus pi: exactly that.
+double SnapToPi(double a) {
+    if (std::fabs(a - kPi) < 1e-5) return kPi;
+    if (std::fabs(a + kPi) < 1e-5) return -kPi;
+    return a;
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+}  // namespace
+
+KAM_HelixSurfOperator::KAM_HelixSurfOperator()
+    : m_deviationParameter(KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline)),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    KAM_DisplayParameterPolyline& p = *m_deviationParameter;
+    p.m_flags = 3;
+    p.m_geometryMask = 512;
+    p.m_labelMask = 1024;
+    p.m_color = 0x007F00;
+    p.m_width = 3;
+    p.m_pattern = kSolidPattern;
+    p.m_showVertices = true;
+    p.m_vertexColor = 0x00FFFF;
+    p.m_vertexSize = 3;
+    p.m_vertexStyle = 6;
+}
+
+KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false); }
+
+void KAM_HelixSurfOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAM_HelixSurf_ParamList", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedCurve", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCurveButton", false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedStopPoint", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectStopPointButton", false, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PointOnAxis", 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "HSC_TypeOfAxis", kAxisFree, 1);
+    (void)KAM_ParFactory::CreateVectorParameter(l, "HSC_DirectionOfAxis", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CreateCPlane", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCPlane", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SuggestAxisButton", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CheckUseStopPoint", false, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_StopPoint", 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_LiftAngle", 0.0);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationFrom", 0.0);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationTo", kPi / 2);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "HSC_DeviationValue", KAM_UNSET_VALUE, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationExactPosition", 0);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationResultPosition", 0);
+    (void)KAM_ParFactory::CreateVectorToolParameter(l, "HSC_VectorTool", 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMin", 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMax", 1);
+    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMin", 1);
+    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMax", 1);
+    FetchParameters();
+}
+
+void KAM_HelixSurfOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_curve = find("HSC_SelectedCurve");
+    m_stopPointSelection = find("HSC_SelectedStopPoint");
+    m_pointOnAxis = find("HSC_PointOnAxis");
+    m_typeOfAxis = find("HSC_TypeOfAxis");
+    m_directionOfAxis = find("HSC_DirectionOfAxis");
+    if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(KAM_Point3d(1, 0, 0), true);
+    m_useStopPoint = find("HSC_CheckUseStopPoint");
+    m_stopPoint = find("HSC_StopPoint");
+    m_liftAngle = find("HSC_LiftAngle");
+    m_from = find("HSC_RangeRotationFrom");
+    m_to = find("HSC_RangeRotationTo");
+    m_positionMin = find("HSC_PositionMin");
+    m_positionMax = find("HSC_PositionMax");
+    m_deviation = find("HSC_DeviationValue");
+    m_deviationExact = find("HSC_DeviationExactPosition");
+    m_deviationResult = find("HSC_DeviationResultPosition");
+    m_fetched = true;
+}
+
+bool KAM_HelixSurfOperator::CanExecute(const char*, int) { return m_curve && m_curve->GetCount() > 0; }
+
+int KAM_HelixSurfOperator::Execute(int) {
+    m_outputFeatures.Clear();
+    RemoveDeviationDisplay(true);
+    if (!CanExecute(nullptr, 0)) return kStepNothingDone;
+    KAM_HelixSurfaceCreator creator;
+    KAM_Strip_ptr strip = GetFeatureStrip(m_curve->GetObject(0));
+    creator.m_profile = strip;
+    creator.m_profileStartLimit = PointOf(m_positionMin);
+    creator.m_profileEndLimit = PointOf(m_positionMax);
+    const int type = m_typeOfAxis ? m_typeOfAxis->GetIntValue() : kAxisFree;
+    KAM_Point3d direction = PointOf(m_directionOfAxis);
+    if (type == kAxisX || type == kAxisY || type == kAxisZ) {
+        direction = KAM_Point3d(type == kAxisX ? 1 : 0, type == kAxisY ? 1 : 0, type == kAxisZ ? 1 : 0);
+        if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(direction, false);
+    }
+    creator.m_axis = KAM_Line(PointOf(m_pointOnAxis), direction);
+    if (creator.m_profile && creator.m_axis.IsValid()) {
+        const double liftAngle = m_liftAngle ? m_liftAngle->GetDoubleValue() : 0.0;
+        creator.m_lift = std::tan(liftAngle) * creator.m_axis.DistanceTo(creator.m_profile->PointAtStart());
+    }
+    double from = SnapToPi(m_from ? m_from->GetDoubleValue() : KAM_UNSET_VALUE);
+    double to = SnapToPi(m_to ? m_to->GetDoubleValue() : KAM_UNSET_VALUE);
+    if (from != KAM_UNSET_VALUE && to != KAM_UNSET_VALUE && from > to) std::swap(from, to);
+    creator.m_angleFrom = from;
+    creator.m_angleTo = to;
+    if (creator.Create()) {
+        const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
+        for (int i = 0; i < surfaces.GetCount(); ++i) {
+            const KAM_Surface_ptr& s = surfaces[i];
+            if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;
+            if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(KAM_Geometry_ptr(s))) m_outputFeatures.Append(f);
+        }
+    }
+    int result = kStepNothingDone;
+    if (!m_outputFeatures.IsEmpty()) {
+        if (m_deviation) m_deviation->SetDoubleValue(creator.m_deviation, true);
+        if (m_deviationExact) m_deviationExact->SetPointValue(creator.m_deviationExactPosition, true);
+        if (m_deviationResult) m_deviationResult->SetPointValue(creator.m_deviationResultPosition, true);
+        result = kStepDone;
+    }
+    return result;
+}
+
+KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) {
+    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
+    wchar_t text[64];
+    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
+    return KAM_WString(text);
+}
+
+void KAM_HelixSurfOperator::RemoveDeviationDisplay(bool redraw) {
+    if (!m_deviationId.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(m_deviationId);
+    if (redraw) m_container->Redraw();
+    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+void KAM_HelixSurfOperator::UpdateDeviationDisplay(bool show) {
+    RemoveDeviationDisplay(true);
+    if (show) CreateDeviationDisplay();
+}
+
+void KAM_HelixSurfOperator::CreateDeviationDisplay() {
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
+    KAM_Polyline3d line;
+    (void)line.AppendPoint(PointOf(m_deviationExact));
+    (void)line.AppendPoint(PointOf(m_deviationResult));
+    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
+    const KAM_ContainerDisplayableID id =
+        CreatePolylineDisplayWithLabel(line, *m_container, m_deviationParameter, label.c_str());
+    m_deviationId.SetId(id.GetId());
+}
+
+void KAM_HelixSurfOperator::Close() {
+    RemoveDeviationDisplay(true);
+    m_curve.Reset();
+    m_stopPointSelection.Reset();
+    for (KAM_ValueParameter_ptr* p :
+         {&m_pointOnAxis, &m_typeOfAxis, &m_directionOfAxis, &m_useStopPoint, &m_stopPoint, &m_liftAngle, &m_from,
+          &m_to, &m_positionMin, &m_positionMax, &m_deviation, &m_deviationExact, &m_deviationResult})
+        p->Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}

@@ -1,0 +1,403 @@
+#include "commands/symmetry/align_symmetry_plane_control.h"
+
+#include <cmath>
+
+#include "display/displayables/display_parameter.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_doc_iterator.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/bounding_box.h"
+#include "kernel/base/curve3d.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/surface.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+constexpr int kSurfaceObjects = 8;
+constexpr int kCurvesAndSurfaces = 9;  // the iterator's type bits 8 and 1
+constexpr int kToolHidden = 0x1;
+constexpr int kToolShown = 0x2;
+constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
+constexpr int kPhantomColour = 0x00FFFF;
+const char* const kStepName = "Symmetry";
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
+    for (const KAM_FeatureObj_ptr& f : list)
+        if (f && feature && f->IsSameFeature(*feature)) return true;
+    return false;
+}
+
+void ShowAndSelect(const KAM_SelectionParameter_ptr& selection) {
+    if (!selection) return;
+    (void)selection->UpdateFeedback(true);
+    selection->UpdateDocumentSelection();
+}
+
+}  // namespace
+
+KAM_AlignSymmetryPlaneControl::KAM_AlignSymmetryPlaneControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                             const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_AlignSymmetryPlaneControl::~KAM_AlignSymmetryPlaneControl() = default;
+
+KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const {
+    return dynamic_cast<KAM_AlignSymmetryPlaneOperator*>(m_operator.Get());
+}
+
+void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
+    m_selection = Selection(m_listUI, "KAMAlignSymmetryPlane_SELECTION");
+    if (m_selection) {
+        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select curve or surface");
+        info->AddGeometryFilter(kCurveObjects);
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        info->m_acceptPolysurfaces = false;
+        info->m_singleFaceOnly = true;
+        info->m_allowTemporaryResults = false;
+        m_selection->SetHighlight(true, false);
+        if (m_selection->GetSelectionFeedback())
+            m_selection->GetSelectionFeedback()->SetMode(KAM_SelectionFeedback::kHideHostObjects);
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "KAMAlignSymmetryPlane_SELECT_BUTTON");
+    }
+    m_notConsidered = Selection(m_listUI, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION");
+    if (m_notConsidered) {
+        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);
+        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kSurfaceObjects);
+        m_notConsidered->SetHighlight(true, false);
+    }
+    m_mirrored = Selection(m_listUI, "KAMAlignSymmetryPlane_MIRRORED_GEOMETRY_LIST");
+    if (m_mirrored) {
+        m_mirrored->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);
+        m_mirrored->GetSelectionInfo()->AddGeometryFilter(kSurfaceObjects);
+        if (m_mirrored->GetSelectionFeedback()) {
+            KAM_Ptr<KAM_DisplayParameterSurface> phantom =
+                KAM_Ptr<KAM_DisplayParameterSurface>::Adopt(new KAM_DisplayParameterSurface);
+            phantom->m_borderColor = kPhantomColour;
+            phantom->m_borderWidth = 0;
+            phantom->m_isoWidth = 0;
+            phantom->m_showControlPoints = false;
+            phantom->m_shaded = true;
+            phantom->m_showSegments = false;
+            KAM_DisplayParameter_ptr parameter;
+            parameter = phantom;
+            m_mirrored->GetSelectionFeedback()->SetDisplayParameter(parameter);
+        }
+        m_mirrored->SetHighlight(true, false);
+    }
+    m_selectButton = ValueUI(m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
+    m_selectAll = ValueUI(m_listUI, "KAMAlignSymmetryPlane_SELECT_ALL");
+    m_tolerance = ValueUI(m_listUI, "KAMAlignSymmetryPlane_TOLERANCE");
+    m_continuity = ValueUI(m_listUI, "KAMAlignSymmetryPlane_CONTINUITY");
+    m_blendFactor = ValueUI(m_listUI, "KAMAlignSymmetryPlane_BLEND_FACTOR");
+    m_blendCheck = ValueUI(m_listUI, "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX");
+    m_planeKind = ValueUI(m_listUI, "KAMAlignSymmetryPlane_PLANE");
+    if (m_tolerance) {
+        m_tolerance->SetRealRange(0.001, 1000.0, 1.0);
+        m_tolerance->SetDoubleValue(1.0, true);
+    }
+    if (m_blendFactor) {
+        m_blendFactor->SetRealRange(0.0, 1.0, 0.01);
+        m_blendFactor->SetDoubleValue(0.0, true);
+    }
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS", false);
+    m_displayPhantoms = ValueUI(m_listUI, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS");
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("KAMAlignSymmetryPlane_PLANE_TOOL", found, true)) {
+        KAM_ParameterList_ptr tool;
+        tool = found;
+        if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
+    }
+    if (m_tool && m_tool->GetAttributes())
+        m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
+    if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
+    EnableSettingsPersistence();
+    for (const char* key :
+         {"KAMAlignSymmetryPlane_CONTINUITY", "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS", "KAMAlignSymmetryPlane_PLANE",
+          "KAMAlignSymmetryPlane_SELECT_ALL", "KAMAlignSymmetryPlane_TOLERANCE"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) return;
+    if (key == "KAMAlignSymmetryPlane_SELECT_BUTTON") {
+        if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
+    } else if (key == "KAMAlignSymmetryPlane_SELECTION") {
+        Rebuild(key);
+    } else if (key == "KAMAlignSymmetryPlane_SELECT_ALL") {
+        if (!IsOn(m_selectAll)) {
+            if (m_selection) m_selection->Clear(true);
+            if (m_notConsidered) m_notConsidered->Clear(true);
+            ShowAndSelect(m_selection);
+            ShowAndSelect(m_notConsidered);
+            if (m_operator) m_operator->ClearResults();
+            (void)StartSelection(m_selection, false);
+            Rebuild(key);
+            // The operator runs on an empty selection too: the step shows the empty result.
+            ForceApply(kStepName, KAM_TransactionApply);
+        } else {
+            Rebuild(key);
+        }
+    } else if (key == "KAMAlignSymmetryPlane_PLANE" || key == "KAMAlignSymmetryPlane_PLANE_TOOL") {
+        PlaceSymmetryPlane();
+        Rebuild(key);
+    } else if (key == "KAMAlignSymmetryPlane_TOLERANCE") {
+        Rebuild(key);
+    } else if (key == "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS") {
+        if (m_mirrored && m_mirrored->GetSelectionFeedback()) {
+            const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
+            if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
+                (void)feedback->Hide(true);
+                feedback->SetShown(false);
+            } else if (IsOn(m_displayPhantoms) && !feedback->IsShown()) {
+                feedback->SetShown(true);
+                (void)feedback->Show(true);
+            }
+            m_mirrored->UpdateDocumentSelection();
+        }
+    } else if (key == "KAMAlignSymmetryPlane_BLEND_FACTOR") {
+        const int forced = GetForcedTransactionMode();
+        const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
+                             forced == KAM_TransactionDynamicEnd;
+        ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
+    } else if (key == "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX") {
+        ForceApply(kStepName, KAM_TransactionApply);
+    }
+}
+
+void KAM_AlignSymmetryPlaneControl::Rebuild(const KAM_String& key) {
+    const KAM_FeatureList before = m_selection ? m_selection->GetFeatures() : KAM_FeatureList();
+    if (IsOn(m_selectAll)) SelectAllCandidates();
+    ClassifySelection();
+    bool changed = !m_selection || m_selection->GetCount() != before.GetCount();
+    if (m_selection && !changed)
+        for (const KAM_FeatureObj_ptr& f : m_selection->GetFeatures())
+            if (!Listed(before, f)) changed = true;
+    if (changed) PlaceSymmetryPlane();
+    if (changed || key == "KAMAlignSymmetryPlane_SELECTION") {
+        // The step shows the selection unchanged with its mirror images; aligning waits for Apply.
+        if (KAM_AlignSymmetryPlaneOperator* op = Operator()) op->SetPassThrough(true);
+        ForceApply(kStepName, KAM_TransactionApply);
+    }
+}
+
+void KAM_AlignSymmetryPlaneControl::PlaceSymmetryPlane() {
+    KAM_BoundingBox all;
+    if (m_selection) {
+        KAM_Geometry3dList geometries;
+        CollectFeatureGeometries(m_selection->GetFeatures(), geometries, false);
+        for (const KAM_Geometry3d_ptr& g : geometries) {
+            KAM_BoundingBox box;
+            if (!g || !g->GetBoundingBox(box) || box.IsEmpty()) continue;
+            (void)all.Union(box.m_min);
+            (void)all.Union(box.m_max);
+        }
+    }
+    KAM_Point3d centre(0, 0, 0);
+    if (!all.IsEmpty())
+        centre = KAM_Point3d((all.m_min.x + all.m_max.x) / 2, (all.m_min.y + all.m_max.y) / 2,
+                             (all.m_min.z + all.m_max.z) / 2);
+    KAM_Point3d normal(0, 0, 0);
+    switch (m_planeKind ? m_planeKind->GetIntValue() : kPlaneX) {
+        case kPlaneX:
+            normal = KAM_Point3d(1, 0, 0);
+            centre.x = 0;
+            break;
+        case kPlaneY:
+            normal = KAM_Point3d(0, 1, 0);
+            centre.y = 0;
+            break;
+        case kPlaneZ:
+            normal = KAM_Point3d(0, 0, 1);
+            centre.z = 0;
+            break;
+        case kPlaneCPlane: {
+            KAM_Plane tool;
+            if (m_tool && m_tool->GetPlane() && m_tool->GetPlane()->GetPlaneValue(tool)) {
+                m_plane = tool;
+                normal = tool.zAxis;
+                KAM_Point3d projected;
+                (void)tool.ClosestPointTo(centre, projected);
+                centre = projected;
+            }
+            break;
+        }
+        default: break;
+    }
+    if (normal.x != 0 || normal.y != 0 || normal.z != 0) {
+        KAM_Plane placed;
+        if (placed.CreateFromNormal(centre, normal)) m_plane = placed;
+    }
+    ApplyPlaneToTool(m_plane);
+}
+
+void KAM_AlignSymmetryPlaneControl::ApplyPlaneToTool(const KAM_Plane& plane) {
+    if (!m_tool || !m_tool->GetPlane()) return;
+    if (const KAM_ValueParameter_ptr& attributes = m_tool->GetUiTool()->GetAttributes())
+        attributes->SetIntValue((attributes->GetIntValue() & ~kToolHidden) | kToolShown, false);
+    m_tool->GetPlane()->SetPlaneValue(plane, true);
+    m_tool->DispatchModified();
+}
+
+void KAM_AlignSymmetryPlaneControl::SelectAllCandidates() {
+    if (m_selector && m_selector->GetCurrentSelectionParameter() && m_selection &&
+        m_selector->GetCurrentSelectionParameter()->IsSame(*m_selection)) {
+        (void)StopSelection(m_selection);
+        m_selectionStarted = false;
+    }
+    if (!m_selection) return;
+    m_selection->Clear(true);
+    KAM_RhinoDocIterator it;
+    it.SetTypeFilter(kCurvesAndSurfaces);
+    it.SetUntrimmedFacesOnly(true);
+    for (KAM_FeatureObj_ptr f = it.First(); f; f = it.Next())
+        if (!m_selection->ContainsHostObject(f)) (void)m_selection->AddObject(f, false);
+    ShowAndSelect(m_selection);
+}
+
+void KAM_AlignSymmetryPlaneControl::MeasureSurfaceToPlane(const KAM_Surface& surface, double& nearest, double& second,
+                                                          KAM_Point3d& nearPoint, KAM_Point3d& farPoint) const {
+    const KAM_Interval u = surface.Domain(0), v = surface.Domain(1);
+    const double u0 = std::min(u.t0, u.t1), u1 = std::max(u.t0, u.t1);
+    const double v0 = std::min(v.t0, v.t1), v1 = std::max(v.t0, v.t1);
+    const KAM_Point3d c[4] = {surface.PointAt(u0, v0, 0, 0), surface.PointAt(u1, v0, 0, 0),
+                              surface.PointAt(u1, v1, 0, 0), surface.PointAt(u0, v1, 0, 0)};
+    double d[4];
+    for (int k = 0; k < 4; ++k) d[k] = std::fabs(m_plane.DistanceTo(c[k]));
+    int m = 0;
+    for (int k = 1; k < 4; ++k)
+        if (d[k] < d[m]) m = k;
+    const int next = (m + 1) % 4, previous = (m + 3) % 4;
+    const int b = d[previous] < d[next] ? previous : next;
+    nearest = d[m];
+    second = d[b];
+    nearPoint = c[m];
+    farPoint = c[b];
+    if (d[m] == d[b]) {
+        nearPoint = c[b];
+        farPoint = c[m];
+    }
+}
+
+void KAM_AlignSymmetryPlaneControl::ClassifySelection() {
+    if (!m_selection || !m_notConsidered) return;
+    const double tol = (m_tolerance ? m_tolerance->GetDoubleValue() : 0.0) + 0.001;
+    const bool all = IsOn(m_selectAll);
+    for (const KAM_FeatureObj_ptr& f : m_notConsidered->GetFeatures())
+        if (!m_selection->ContainsHostObject(f)) (void)m_selection->AddObject(f, false);
+    m_notConsidered->Clear(true);
+    KAM_ObjectArray<KAM_Point3d> linePoints;
+    for (int i = m_selection->GetCount() - 1; i >= 0; --i) {
+        const KAM_FeatureObj_ptr f = m_selection->GetObject(i);
+        const KAM_Geometry3d_ptr g = f ? f->GetKernelGeometry() : KAM_Geometry3d_ptr();
+        const int kind = f ? f->GetFeatureKind() : KAM_FeatureObj::kFeatureNone;
+        bool remove = true, surface = false, measured = false;
+        double min = 0, max = 0;
+        KAM_Point3d nearPoint, farPoint;
+        if (const auto* curve = dynamic_cast<const KAM_Curve3d*>(g.Get())) {
+            const KAM_Point3d s = curve->PointAtStart(), e = curve->PointAtEnd();
+            const double d1 = std::fabs(m_plane.DistanceTo(s)), d2 = std::fabs(m_plane.DistanceTo(e));
+            min = d1 <= d2 ? d1 : d2;
+            max = d1 <= d2 ? d2 : d1;
+            nearPoint = d1 <= d2 ? s : e;
+            farPoint = d1 <= d2 ? e : s;
+            measured = true;
+            // The aligner takes NURBS curves only: a polyline is never aligned, however near it lies.
+            remove = kind == KAM_FeatureObj::kFeaturePolylineCurve || min > tol;
+        } else if (const auto* face = dynamic_cast<const KAM_Surface*>(g.Get())) {
+            MeasureSurfaceToPlane(*face, min, max, nearPoint, farPoint);
+            surface = measured = true;
+            remove = min > tol || max > tol;
+        }
+        if (!remove) continue;
+        (void)m_selection->RemoveObject(i);
+        if (!measured) continue;
+        const bool listed = !all || (surface && min <= tol && tol < max);
+        if (!listed) continue;
+        (void)m_notConsidered->AddObject(f, false);
+        linePoints.Append(surface ? farPoint : nearPoint);
+    }
+    m_notConsidered->SetModified(true);
+    m_selection->SetModified(true);
+    m_distanceLines.ClearAll();
+    for (const KAM_Point3d& p : linePoints) {
+        KAM_Point3d foot;
+        (void)m_plane.ClosestPointTo(p, foot);
+        const double length = std::sqrt((p.x - foot.x) * (p.x - foot.x) + (p.y - foot.y) * (p.y - foot.y) +
+                                        (p.z - foot.z) * (p.z - foot.z));
+        m_distanceLines.AddDistanceLine(ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(foot.x, foot.y, foot.z), length);
+    }
+    m_distanceLines.RedrawDocument();
+    ShowAndSelect(m_selection);
+    ShowAndSelect(m_notConsidered);
+}
+
+void KAM_AlignSymmetryPlaneControl::UpdateEnableStates() {
+    SetEnabled(m_continuity, true);
+    SetEnabled(m_tolerance, true);
+    SetEnabled(m_blendFactor, IsOn(m_blendCheck));
+    SetEnabled(m_selectButton, !IsOn(m_selectAll));
+    if (m_mirrored && m_mirrored->GetSelectionFeedback()) {
+        const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
+        feedback->SetMode(IsOn(m_displayPhantoms) ? 2 : 1);
+        (void)feedback->Show(true);
+    }
+    const bool can = m_selection && m_selection->GetCount() > 0;
+    SetButtonEnabled(kAttributeApplyButton, can);
+    SetButtonEnabled(kAttributeOkButton, can);
+}
+
+void KAM_AlignSymmetryPlaneControl::Refresh() {
+    PlaceSymmetryPlane();
+    if (IsOn(m_selectAll)) {
+        SelectAllCandidates();
+        ClassifySelection();
+        if (KAM_AlignSymmetryPlaneOperator* op = Operator()) op->SetPassThrough(true);
+        ForceApply(kStepName, KAM_TransactionApply);
+    } else if (GetSelector()) {
+        (void)StartSelection(m_selection, false);
+    }
+}
+
+void KAM_AlignSymmetryPlaneControl::Close() {
+    m_distanceLines.ClearAll();
+    m_selection.Reset();
+    m_notConsidered.Reset();
+    m_mirrored.Reset();
+    m_selectButton.Reset();
+    m_selectAll.Reset();
+    m_tolerance.Reset();
+    m_continuity.Reset();
+    m_blendFactor.Reset();
+    m_blendCheck.Reset();
+    m_planeKind.Reset();
+    m_displayPhantoms.Reset();
+    m_tool.Reset();
+    KAM_ControlBase::Close();
+}

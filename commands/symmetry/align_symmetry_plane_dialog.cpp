@@ -1,0 +1,127 @@
+#include "commands/symmetry/align_symmetry_plane_dialog.h"
+
+#include "commands/symmetry/cplane_chooser.h"
+
+KAM_AlignSymmetryPlaneDialogWnd::KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {
+    s_instance = this;
+}
+
+KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_selectButton.Create(this, L"Objects");
+    m_selectButton.SetCheck(false);
+    (void)m_allCheck.Create(this, L"All");
+    (void)m_continuityGroup.Create(this, L"Continuity");
+    (void)m_planeLabel.Create(this, L"Symmetry Plane");
+    (void)m_planeCombo.Create(this, false);
+    m_planeCombo.AddItem(L"X = 0", KAM_AlignSymmetryPlaneControl::kPlaneX);
+    m_planeCombo.AddItem(L"Y = 0", KAM_AlignSymmetryPlaneControl::kPlaneY);
+    m_planeCombo.AddItem(L"Z = 0", KAM_AlignSymmetryPlaneControl::kPlaneZ);
+    m_planeCombo.AddItem(L"CPlane", KAM_AlignSymmetryPlaneControl::kPlaneCPlane);
+    (void)m_distanceLabel.Create(this, L"Maximum Distance");
+    (void)m_distance.Create(this);
+    m_continuityRadio.Place(this);
+    (void)m_continuityRadio.AddButton(L"Position (G\u00b0)", 0);
+    (void)m_continuityRadio.AddButton(L"Tangency/Curvature (G\u00b9/G\u00b2)", 1);
+    (void)m_continuityRadio.AddButton(L"Flow (G\u00b3)", 3);
+    m_continuityRadio.SetEnabled(false);
+    (void)m_blendGroup.Create(this, L"Blend");
+    (void)m_blendCheck.Create(this, L"Factor");
+    m_blend.SetEditWidth(48);
+    m_blend.SetPrecision(2);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_phantomsCheck.Create(this, L"Display Mirrored Image");
+    AddComponent(&m_selectButton, "KAMAlignSymmetryPlane_SELECT_BUTTON");
+    AddComponent(&m_allCheck, "KAMAlignSymmetryPlane_SELECT_ALL");
+    AddComponent(&m_planeCombo, "KAMAlignSymmetryPlane_PLANE");
+    AddComponent(&m_distance, "KAMAlignSymmetryPlane_TOLERANCE");
+    AddComponent(&m_continuityRadio, "KAMAlignSymmetryPlane_CONTINUITY");
+    AddComponent(&m_blendCheck, "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX");
+    AddComponent(&m_blend, "KAMAlignSymmetryPlane_BLEND_FACTOR");
+    (void)m_blend.Create(this);
+    AddComponent(&m_phantomsCheck, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_selectButton, ETS_NORESIZE, CSize(126, 0));
+    (void)AddItem(selection, &m_allCheck);
+    ETSLayoutPane& continuity = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(continuity, &m_continuityGroup);
+    ETSLayoutPane& planeRow = continuity.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(planeRow, &m_planeLabel);
+    (void)AddItem(planeRow, &m_planeCombo, ETS_NORESIZE, CSize(60, 0));
+    ETSLayoutPane& distanceRow = continuity.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(distanceRow, &m_distanceLabel);
+    (void)AddItem(distanceRow, &m_distance, ETS_NORESIZE, CSize(60, 0));
+    for (int k = 0; k < m_continuityRadio.GetButtonCount(); ++k)
+        (void)AddItem(continuity, &m_continuityRadio.Button(k));
+    ETSLayoutPane& blend = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(blend, &m_blendGroup);
+    (void)AddItem(blend, &m_blendCheck);
+    (void)AddItem(blend, &m_blend, ETS_NORESIZE, CSize(135, 0));
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    (void)AddItem(options, &m_phantomsCheck);
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::Create3DTools() {
+    m_planeTool = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
+    m_planeTool->Activate();
+    Add3DComponent(m_planeTool.Get(), "KAMAlignSymmetryPlane_PLANE_TOOL");
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::Release3DTools() {
+    KAM_Dialog::Release3DTools();
+    m_planeTool.Reset();
+    m_toolAccess.Reset();
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo,
+                                KAM_AlignSymmetryPlaneControl::kPlaneCPlane, code, id);
+}
+
+int KAM_AlignSymmetryPlaneDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_AlignSymmetryPlaneDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_AlignSymmetryPlaneDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance() {
+    KAM_AlignSymmetryPlaneDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowAlignSymmetryPlaneDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_AlignSymmetryPlaneDialogWnd::Show(control);
+}

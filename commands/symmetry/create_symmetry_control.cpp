@@ -1,0 +1,208 @@
+#include "commands/symmetry/create_symmetry_control.h"
+
+#include <string>
+
+#include "document/wrappers/construction_plane_list.h"
+#include "kernel/base/kernel_constants.h"
+#include "platform/rhino/rhino_app.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+constexpr int kSurfaceObjects = 8;
+constexpr int kToolHidden = 0x1;
+constexpr int kToolShown = 0x2;
+// Origin and axis handles, origin point and x and y axis lines: the tool shows the plane and its
+// normal and cannot be dragged.
+constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
+const char* const kStepName = "Symmetry";
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+}  // namespace
+
+KAM_CreateSymmetryControl::KAM_CreateSymmetryControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                     const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_CreateSymmetryControl::~KAM_CreateSymmetryControl() = default;
+
+KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
+    return dynamic_cast<KAM_CreateSymmetryOperator*>(m_operator.Get());
+}
+
+void KAM_CreateSymmetryControl::CreateParameterUI() {
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_SELECTION", found, true)) m_selection = found;
+    if (m_selection) {
+        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select curve or surface");
+        info->AddGeometryFilter(kCurveObjects);
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        info->m_acceptPolysurfaces = false;
+        info->m_singleFaceOnly = true;
+        info->m_allowTemporaryResults = false;
+        m_selection->SetHighlight(true, false);
+        if (m_selection->GetSelectionFeedback())
+            m_selection->GetSelectionFeedback()->SetMode(KAM_SelectionFeedback::kHideHostObjects);
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "KAMCreateSymmetry_SELECT_BUTTON");
+    }
+    m_selectButton = ValueUI(m_listUI, "KAMCreateSymmetry_SELECT_BUTTON");
+    m_mode = ValueUI(m_listUI, "KAMCreateSymmetry_MODE");
+    if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_PLANE_TOOL", found, true)) {
+        KAM_ParameterList_ptr tool;
+        tool = found;
+        if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
+    }
+    m_invert = ValueUI(m_listUI, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE");
+    m_planeKind = ValueUI(m_listUI, "KAMCreateSymmetry_PLANE");
+    m_center = ValueUI(m_listUI, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE");
+    m_createCPlane = ValueUI(m_listUI, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON");
+    if (m_tool && m_tool->GetAttributes())
+        m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
+    if (m_center) m_center->SetBoolValue(false, true);
+    if (m_invert) m_invert->SetBoolValue(false, true);
+    if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
+    EnableSettingsPersistence();
+    (void)m_listUI->SetPersistent("KAMCreateSymmetry_PLANE");
+    (void)m_listUI->SetPersistent("KAMCreateSymmetry_MODE");
+}
+
+bool KAM_CreateSymmetryControl::ReadToolPlane(KAM_Plane& plane) const {
+    return m_tool && m_tool->GetPlane() && m_tool->GetPlane()->GetPlaneValue(plane);
+}
+
+void KAM_CreateSymmetryControl::UpdateSymmetryPlane() {
+    KAM_Plane base;
+    bool haveBase = false;
+    const int kind = ValueOf(m_planeKind);
+    if (kind == kPlaneCPlane) {
+        KAM_Plane current;
+        const bool haveCurrent = ReadToolPlane(current);
+        if (haveCurrent && (!m_hasWrittenPlane || current != m_writtenPlane)) {
+            base = current;  // a new pick
+            haveBase = true;
+        } else if (m_hasBasePlane) {
+            base = m_basePlane;
+            haveBase = true;
+        } else if (haveCurrent) {
+            base = current;
+            haveBase = true;
+        }
+    } else {
+        // Any other stored kind counts as X = const.
+        const KAM_Point3d normal(kind == kPlaneY || kind == kPlaneZ ? 0.0 : 1.0, kind == kPlaneY ? 1.0 : 0.0,
+                                 kind == kPlaneZ ? 1.0 : 0.0);
+        haveBase = base.CreateFromNormal(KAM_Point3d(0, 0, 0), normal);
+    }
+    if (!haveBase) return;
+    m_basePlane = base;
+    m_hasBasePlane = true;
+    KAM_Plane plane = base;
+    m_planePlaced = true;
+    if (IsOn(m_center)) {
+        KAM_CreateSymmetryOperator* op = Operator();
+        m_planePlaced = op && op->CenterPlaneOnSelection(plane);
+    }
+    if (IsOn(m_invert) && plane.d != KAM_UNSET_VALUE) (void)plane.Flip();
+    ApplyPlaneToTool(plane);
+}
+
+void KAM_CreateSymmetryControl::ApplyPlaneToTool(const KAM_Plane& plane) {
+    if (!m_tool || !m_tool->GetPlane()) return;
+    if (const KAM_ValueParameter_ptr& attributes = m_tool->GetUiTool()->GetAttributes())
+        attributes->SetIntValue((attributes->GetIntValue() & ~kToolHidden) | kToolShown, false);
+    m_writtenPlane = plane;
+    m_hasWrittenPlane = true;
+    m_tool->GetPlane()->SetPlaneValue(plane, true);
+    m_tool->DispatchModified();
+}
+
+void KAM_CreateSymmetryControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "UndoRedoDone") m_planePlaced = false;
+    } else if (key == "KAMCreateSymmetry_SELECT_BUTTON") {
+        if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
+    } else if (key == "KAMCreateSymmetry_SELECTION") {
+        // A new selection shows the objects unchanged; the symmetry waits for Apply or OK.
+        if (KAM_CreateSymmetryOperator* op = Operator()) op->SetPassThrough(true);
+        m_planePlaced = false;
+        ForceApply(kStepName, KAM_TransactionApply);
+    } else if (key == "KAMCreateSymmetry_PLANE" || key == "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE" ||
+               key == "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE" || key == "KAMCreateSymmetry_PLANE_TOOL") {
+        if (m_tool && m_tool->GetUiTool()->GetEvent()) m_tool->GetUiTool()->GetEvent()->SetIntValue(0, false);
+        if (!m_pendingApply) {
+            m_pendingStepName = kStepName;
+            m_storeStateRequest = true;
+        }
+        m_planePlaced = false;
+    } else if (key == "KAMCreateSymmetry_CREATE_CPLANE_BUTTON") {
+        CreateConstructionPlane();
+    }
+    if (!m_planePlaced) UpdateSymmetryPlane();
+}
+
+void KAM_CreateSymmetryControl::UpdateEnableStates() {
+    SetEnabled(m_center, true);
+    SetEnabled(m_invert, ValueOf(m_mode) == KAM_CreateSymmetryOperator::kMasterSlave);
+    const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
+    SetButtonEnabled(kAttributeApplyButton, can);
+    SetButtonEnabled(kAttributeOkButton, can);
+}
+
+void KAM_CreateSymmetryControl::Refresh() {
+    UpdateSymmetryPlane();
+    if (GetSelector()) (void)StartSelection(m_selection, false);
+}
+
+void KAM_CreateSymmetryControl::Close() {
+    m_selection.Reset();
+    m_selectButton.Reset();
+    m_mode.Reset();
+    m_planeKind.Reset();
+    m_invert.Reset();
+    m_center.Reset();
+    m_createCPlane.Reset();
+    m_tool.Reset();
+    KAM_ControlBase::Close();
+}
+
+void KAM_RhCreateSymmetryControl::CreateConstructionPlane() {
+    KAM_Plane plane;
+    if (!ReadToolPlane(plane)) plane.d = KAM_UNSET_VALUE;
+    KAM_ConstructionPlaneList planes;
+    if (m_cplaneName.IsEmpty()) {
+        planes.Collect();
+        for (int n = 1;; ++n) {
+            const std::wstring candidate = L"Symmetry Plane " + std::to_wstring(n);
+            bool taken = false;
+            for (int i = 0; i < planes.Count() && !taken; ++i)
+                taken = std::wstring(planes.GetName(i).Array() ? planes.GetName(i).Array() : L"") == candidate;
+            if (!taken) {
+                m_cplaneName = KAM_WString(candidate.c_str());
+                break;
+            }
+        }
+    }
+    if (!plane.IsValid()) {
+        RhinoApp().Print(L"Failed to create CPlane.\n");
+        return;
+    }
+    (void)planes.AddNamedConstructionPlane(plane, m_cplaneName.c_str());
+}

@@ -1,0 +1,105 @@
+#include "commands/symmetry/create_symmetry_dialog.h"
+
+#include "commands/symmetry/cplane_chooser.h"
+
+KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
+    s_instance = this;
+}
+
+KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_selectButton.Create(this, L"Curves / Surfaces");
+    m_selectButton.SetCheck(false);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_planeLabel.Create(this, L"Symmetry Plane ");
+    (void)m_planeCombo.Create(this, false);
+    m_planeCombo.AddItem(L"X = Const", KAM_CreateSymmetryControl::kPlaneX);
+    m_planeCombo.AddItem(L"Y = Const", KAM_CreateSymmetryControl::kPlaneY);
+    m_planeCombo.AddItem(L"Z = Const", KAM_CreateSymmetryControl::kPlaneZ);
+    m_planeCombo.AddItem(L"CPlane", KAM_CreateSymmetryControl::kPlaneCPlane);
+    (void)m_invertCheck.Create(this, L"Invert Plane");
+    (void)m_centerCheck.Create(this, L"Center Plane");
+    (void)m_createCPlaneButton.Create(this, L"Create CPlane");
+    m_modeRadio.Place(this);
+    (void)m_modeRadio.AddButton(L"Average around Plane", KAM_CreateSymmetryOperator::kAverage);
+    (void)m_modeRadio.AddButton(L"Master/Slave around Plane", KAM_CreateSymmetryOperator::kMasterSlave);
+    AddComponent(&m_selectButton, "KAMCreateSymmetry_SELECT_BUTTON");
+    AddComponent(&m_planeCombo, "KAMCreateSymmetry_PLANE");
+    AddComponent(&m_invertCheck, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE");
+    AddComponent(&m_centerCheck, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE");
+    AddComponent(&m_createCPlaneButton, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON");
+    AddComponent(&m_modeRadio, "KAMCreateSymmetry_MODE");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_selectButton, ETS_GROW_HORZ);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& planeRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(planeRow, &m_planeLabel);
+    (void)AddItem(planeRow, &m_planeCombo, ETS_NORESIZE, CSize(70, 0));
+    (void)AddItem(options, &m_invertCheck);
+    (void)AddItem(options, &m_centerCheck);
+    (void)AddItem(options, &m_createCPlaneButton, ETS_GROW_HORZ);
+    for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k) (void)AddItem(options, &m_modeRadio.Button(k));
+}
+
+void KAM_CreateSymmetryDialogWnd::Create3DTools() {
+    m_planeTool = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
+    m_planeTool->Activate();
+    Add3DComponent(m_planeTool.Get(), "KAMCreateSymmetry_PLANE_TOOL");
+}
+
+void KAM_CreateSymmetryDialogWnd::Release3DTools() {
+    KAM_Dialog::Release3DTools();
+    m_planeTool.Reset();
+    m_toolAccess.Reset();
+}
+
+void KAM_CreateSymmetryDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, KAM_CreateSymmetryControl::kPlaneCPlane,
+                                code, id);
+}
+
+int KAM_CreateSymmetryDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_CreateSymmetryDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_CreateSymmetryDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_CreateSymmetryDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_CreateSymmetryDialogWnd::ReleaseInstance() {
+    KAM_CreateSymmetryDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowCreateSymmetryDialog(const KAM_ControlBase_ptr& control) { return KAM_CreateSymmetryDialogWnd::Show(control); }

@@ -1,0 +1,89 @@
+#include "commands/symmetry/create_symmetry_operator.h"
+
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/bounding_box.h"
+#include "kernel/base/xform.h"
+#include "platform/rhino/rhino_app.h"
+
+void KAM_CreateSymmetryOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMCreateSymmetry", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, "KAMCreateSymmetry_SELECTION", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_SELECT_BUTTON", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "KAMCreateSymmetry_MODE", kAverage, 1);
+    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "KAMCreateSymmetry_PLANE", 0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON", false, 1);
+    const KAM_ParameterList_ptr tool =
+        KAM_ParFactory::CreatePlaneToolParameter(m_parameterList, "KAMCreateSymmetry_PLANE_TOOL");
+    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
+    SetInputParameter("KAMCreateSymmetry_SELECTION");
+    KAM_ParameterBase_ptr found;
+    if (m_parameterList->FindParameter("KAMCreateSymmetry_SELECTION", found, true)) m_selection = found;
+    if (m_parameterList->FindParameter("KAMCreateSymmetry_MODE", found, true)) m_mode = found;
+}
+
+bool KAM_CreateSymmetryOperator::CanExecute(const char*, int) { return m_selection && m_selection->GetCount() > 0; }
+
+bool KAM_CreateSymmetryOperator::GetToolPlane(KAM_Plane& plane) const {
+    return m_planeTool && m_planeTool->GetPlane() && m_planeTool->GetPlane()->GetPlaneValue(plane);
+}
+
+int KAM_CreateSymmetryOperator::Compute(int) {
+    m_outputGeometry.Clear();
+    KAM_SymmetryPlaneAligner aligner;
+    // Without a readable tool plane the aligner's plane is made invalid: every element passes through.
+    KAM_Plane plane;
+    if (GetToolPlane(plane))
+        aligner.m_plane = plane;
+    else
+        aligner.m_plane.d = KAM_UNSET_VALUE;
+    aligner.m_mode = m_mode && m_mode->GetIntValue() == kMasterSlave ? kMasterSlave : kAverage;
+    CollectInputGeometry();
+    for (const KAM_Geometry3d_ptr& g : m_inputGeometry) aligner.m_input.Append(g);
+    (void)aligner.MakeCurvesMeetSymmetryPlane();
+    KAM_SymmetryResult result;
+    aligner.GetResult(result);
+    int unchanged = 0;
+    for (int i = 0; i < result.output.GetCount(); ++i) {
+        m_outputGeometry.Append(result.output[i]);
+        if (i < aligner.m_input.GetCount() && result.output[i].Get() == aligner.m_input[i].Get()) ++unchanged;
+    }
+    DisplayResults(result);
+    // Copies of what could not be changed are no result: committing them would report success.
+    if (!result.changed || m_outputGeometry.IsEmpty()) return kStepNothingDone;
+    if (unchanged > 0) RhinoApp().Print(L"%d object(s) could not be made symmetric.\n", unchanged);
+    return kStepDone;
+}
+
+bool KAM_CreateSymmetryOperator::CenterPlaneOnSelection(KAM_Plane& plane) const {
+    if (!m_selection || m_selection->GetCount() == 0) return false;
+    KAM_Geometry3dList geometries;
+    CollectFeatureGeometries(m_selection->GetFeatures(), geometries, false);
+    if (geometries.IsEmpty() || !geometries[0]) return false;
+    KAM_BoundingBox box;
+    if (geometries[0]->GetBoundingBox(box) && !box.IsEmpty()) {
+        const KAM_Point3d centre((box.m_min.x + box.m_max.x) / 2, (box.m_min.y + box.m_max.y) / 2,
+                                 (box.m_min.z + box.m_max.z) / 2);
+        KAM_Xform shift;
+        shift.m[0][3] = centre.x - plane.origin.x;
+        shift.m[1][3] = centre.y - plane.origin.y;
+        shift.m[2][3] = centre.z - plane.origin.z;
+        KAM_Plane moved = plane;
+        if (moved.Transform(shift)) plane = moved;
+    }
+    return true;
+}
+
+void KAM_CreateSymmetryOperator::Close() {
+    m_mode.Reset();
+    m_selection.Reset();
+    m_planeTool.Reset();
+    KAM_ModelingCmdOperatorBase::Close();
+}
+
+void KAM_RhCreateSymmetryOperator::DisplayResults(const KAM_SymmetryResult&) {
+    m_preview.ClearAll();
+    m_preview.RedrawDocument();
+}
