@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "core/thread_owned.h"
+
 namespace kam_scratch {
 
 // At least n doubles that belong to the calling thread alone, in one of four slots that may be in
@@ -15,9 +17,11 @@ inline double* ThreadScratch(int slot, int64_t n) {
         std::unique_ptr<double[]> data;
         int64_t capacity = 0;
     };
-    thread_local Slot slots[4];
+    struct Slots {
+        Slot slot[4];
+    };
     if (slot < 0 || slot >= 4 || n < 0) return nullptr;
-    Slot& s = slots[slot];
+    Slot& s = kam_core::ThreadOwned<Slots>().slot[slot];
     if (s.capacity < n) {
         s.data.reset(new (std::nothrow) double[size_t(n)]);
         s.capacity = s.data ? n : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/object_array.h"
+#include "core/thread_owned.h"
 #include "kernel/base/newton.h"
 #include "kernel/nurbs/cubic_span_table.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -19,29 +20,7 @@
 #include "kernel/queries/query_conventions.h"
 #include "kernel/queries/stored_key.h"
 
-namespace {
-
-// Per-thread state behind a trivially destructible thread_local pointer, owned by one registry that
-// goes with the library: a thread_local with a destructor, once used on a thread that outlives the
-// library (the host's own), keeps a plug-in that ran the query loaded after its dlclose.
-template <class T>
-T& ThreadOwned() {
-    struct Registry {
-        std::mutex mutex;
-        std::vector<std::unique_ptr<T>> all;
-    };
-    static Registry registry;
-    thread_local T* mine = nullptr;
-    if (!mine) {
-        auto made = std::make_unique<T>();
-        const std::lock_guard<std::mutex> lock(registry.mutex);
-        registry.all.push_back(std::move(made));
-        mine = registry.all.back().get();
-    }
-    return *mine;
-}
-
-}  // namespace
+using kam_core::ThreadOwned;
 
 namespace {
 

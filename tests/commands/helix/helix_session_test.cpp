@@ -207,6 +207,8 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
     }
     // The last surface is kept with the document.
     ASSERT_EQ(Run("@save helix.k3dm\n@open helix.k3dm\n@expect objects 2\n"), kamhost::kExitOk) << Window();
+    // The sweeps evaluated on the host's thread; the plug-in still unloads cleanly at the end.
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window();
 }
 
 TEST_F(HelixSession, ReversedRangeGivesTheSameSurfaceAndTheSettingsComeBack) {
