@@ -7,6 +7,7 @@
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
+#include "Rhino_ModelingPlugIn/section_commands.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -38,6 +39,8 @@ CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
+CCommandKAMSectionAnalysisClassic the_section_analysis_classic;
+CCommandKAMSectionAnalysisN the_section_analysis;
 
 }  // namespace
 

@@ -324,7 +324,7 @@ KAM_ParameterList_ptr KAM_SectionAnalysisNDefinition::CreateParameters(const KAM
 
 void KAM_SectionAnalysisNDefinition::AfterBuildParameterList() {
     const KAM_ParameterList_ptr list = GetParameterList();
-    m_radialObjects = list ? KAM_ObjListParameter_ptr(list->FindChild(kSectionSelectedRadialObjects, false))
+    m_radialObjects = list ? KAM_ObjListParameter_ptr(list->FindChild(kSectionSelectedRadialObjects, true))
                            : KAM_ObjListParameter_ptr();
 }
 
@@ -335,7 +335,7 @@ void KAM_SectionAnalysisNDefinition::GetResultFeatures(KAM_FeatureList& out) { m
 void KAM_SectionAnalysisNDefinition::BindDisplayParameters() {
     const KAM_ParameterList_ptr list = GetParameterList();
     auto bind = [&](KAM_ValueParameter_ptr& ref, const char* key) {
-        ref = list ? KAM_ValueParameter_ptr(list->FindChild(key, false)) : KAM_ValueParameter_ptr();
+        ref = list ? KAM_ValueParameter_ptr(list->FindChild(key, true)) : KAM_ValueParameter_ptr();
     };
     bind(m_scalingFactor, kSectionCurvatureScalingFactor);
     bind(m_checkCurvature, kSectionCheckCurvature);
@@ -363,6 +363,10 @@ void KAM_SectionAnalysisNDefinition::ComputePlanes(const KAM_ParameterList& list
     if (kind >= kSectionPlaneX && kind <= kSectionPlaneZ) {
         accepted = ComputeAxisSectionPlanes(*m_planes, kind, m_box, mode, count, step, position);
     } else if (kind == kSectionPlaneRadial) {
+        // A list the operator built never passed through AfterBuildParameterList.
+        if (!m_radialObjects)
+            m_radialObjects = KAM_ObjListParameter_ptr(
+                const_cast<KAM_ParameterList&>(list).FindChild(kSectionSelectedRadialObjects, true));
         KAM_Curve3d_ptr curve;
         if (m_radialObjects && m_radialObjects->GetCount() > 0)
             curve = GetFeatureCurve3d(m_radialObjects->GetObject(0));
@@ -514,6 +518,11 @@ void KAM_SectionAnalysisNDefinition::UpdateDisplay() {
     d.invertGraphDirection = m_invert && m_invert->GetBoolValue();
     d.records = &m_impl->GetActiveRecords();
     d.Build();
+}
+
+void KAM_SectionAnalysisNDefinition::Deactivate() {
+    ReleaseObjects();
+    KAM_Rhino_AnalysisDefinition::Deactivate();
 }
 
 void KAM_SectionAnalysisNDefinition::ReleaseObjects() {

@@ -63,6 +63,8 @@ public:
     void AfterBuildParameterList() override;
     void ApplySelectAllOption(int transactionMode) override;
     void GetResultFeatures(KAM_FeatureList& out) override;
+    // Lets go of the input objects too: the document's objects may go next.
+    void Deactivate() override;
 
     void BindDisplayParameters();
     void EnsurePlanes();
