@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -220,4 +221,54 @@ TEST(SectionCommands, NamesAndHelpTopics) {
     }
     EXPECT_EQ(KAM_SectionAnalysisNCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysis.htm"));
     EXPECT_EQ(KAM_SectionAnalysisClassicCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysisClassic.htm"));
+}
+
+TEST(SectionCommandsSession, MultiPlaneSelectionHoldsOkAndCreateCurvesCommitsTheCircle) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysis\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Discrete\" on\n" + d +
+                    "set key:SectionDiscrete 1.2\n" + d + "check \"All\" off\n" +
+                    "@dump dialog \"Section Analysis\" picking.json\n"
+                    "@pick sphere\n"
+                    "@enter\n"
+                    "@dump dialog \"Section Analysis\" picked.json\n" +
+                    d + "click \"Create Curves\"\n" + "@dump doc doc.json\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    auto enabled = [&](const char* dump, const char* text) {
+        const json dialog = s.Dialog(dump);
+        std::function<const json*(const json&)> find = [&](const json& w) -> const json* {
+            if (w.value("text", "") == text) return &w;
+            if (w.contains("children"))
+                for (const json& c : w["children"])
+                    if (const json* f = find(c)) return f;
+            return nullptr;
+        };
+        const json* w = find(dialog);
+        return w ? (w->value("enabled", true) ? 1 : 0) : -1;
+    };
+    // While the objects are picked neither OK nor Apply can be pressed.
+    EXPECT_EQ(enabled("picking.json", "Ok"), 0);
+    EXPECT_EQ(enabled("picking.json", "Apply"), 0);
+    EXPECT_EQ(enabled("picked.json", "Ok"), 1);
+    EXPECT_EQ(enabled("picked.json", "Apply"), 1);
+    // One curve in the document: the circle of radius 1.6 in z = 1.2.
+    const json doc = s.Dialog("doc.json");
+    int curves = 0;
+    for (const json& o : doc["objects"]) {
+        if (o.value("class", "") != "CRhinoCurveObject") continue;
+        ++curves;
+        const json& box = o["box"];
+        EXPECT_NEAR(box[0][2].get<double>(), 1.2, 1e-5);
+        EXPECT_NEAR(box[1][2].get<double>(), 1.2, 1e-5);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(box[1][k].get<double>(), 1.6, 0.02) << k;
+            EXPECT_NEAR(box[0][k].get<double>(), -1.6, 0.02) << k;
+        }
+    }
+    EXPECT_EQ(curves, 1) << doc.dump();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
