@@ -194,6 +194,31 @@ TEST_F(MultiSectionsTest, BoxesAndEmptyInputs) {
     EXPECT_FALSE(impl->GetActiveRecords()[0]->prepared);
 }
 
+TEST(MultiSectionsFailures, AFaceThatDoesNotConvertLeavesTheObjectUnpreparedAndIsTriedAgain) {
+    // One good face and one without loops, which does not convert.
+    auto* brep = ON_BrepFromSurface(*on_test::Plane(ON_3dPoint(0, 0, -1), ON_3dVector(2, 0, 0), ON_3dVector(0, 0, 2)));
+    ASSERT_NE(brep, nullptr);
+    (void)brep->NewFace(
+        brep->AddSurface(on_test::Plane(ON_3dPoint(0, 1, -1), ON_3dVector(2, 0, 0), ON_3dVector(0, 0, 2)).release()));
+    const KAM_FeatureObj_ptr object(CreateRhinoObjectFromONGeometry(brep).Get());
+    ASSERT_TRUE(object);
+    auto impl = KAM_SectionAnalysisNDefinitionImpl_ptr::Adopt(new Impl);
+    impl->AddObject(object);
+    const KAM_ObjectArray<KAM_Plane> planes = ZPlanes({0.0});
+    for (int pass = 0; pass < 2; ++pass) {
+        impl->RunPrepareWorkers(planes);
+        impl->RunSectionWorkers(planes);
+        EXPECT_EQ(impl->GetLastPrepareItemCount(), 1) << pass;
+        const Impl::ObjectRecord& record = *impl->GetActiveRecords()[0];
+        EXPECT_FALSE(record.prepared) << pass;
+        EXPECT_EQ(record.faces.GetCount(), 0) << pass;
+        EXPECT_TRUE(Sections(record).empty()) << pass;
+    }
+    KAM_FeatureList curves(10);
+    impl->GetSectionCurves(curves);
+    EXPECT_EQ(curves.GetCount(), 0);
+}
+
 // ---- geometry ------------------------------------------------------------------------------------
 
 TEST_F(MultiSectionsTest, SphereSectionsLieOnTheSphereAndTheirCircle) {

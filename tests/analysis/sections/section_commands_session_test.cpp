@@ -158,7 +158,10 @@ TEST(SectionCommandsSession, ClassicDiscretePlaneThroughSaveAndOpen) {
               "@snapshot Top fresh.png\n"
               "@open kept.k3dm\n"
               "@redraw\n"
-              "@snapshot Top reopened.png\n"),
+              "@snapshot Top reopened.png\n"
+              // The document goes while a classic run's dialog is open.
+              "TQSectionAnalysisClassic\n" +
+              d + "click \"Apply\"\n" + "@open scene.json\n" + "@snapshot Top gone.png\n"),
         kamhost::kExitOk)
         << s.Window();
     // Each plane-set mode enables its value only.
@@ -178,6 +181,7 @@ TEST(SectionCommandsSession, ClassicDiscretePlaneThroughSaveAndOpen) {
     ExpectCircle(Image(s.Path("kept.png")), r, true, "after OK");
     ExpectCircle(Image(s.Path("fresh.png")), r, false, "another document");
     ExpectCircle(Image(s.Path("reopened.png")), r, true, "read back");
+    ExpectCircle(Image(s.Path("gone.png")), r, false, "replaced under a run");
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
 
