@@ -276,3 +276,24 @@ TEST(SectionCommandsSession, MultiPlaneSelectionHoldsOkAndCreateCurvesCommitsThe
     EXPECT_EQ(curves, 1) << doc.dump();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
+
+TEST(SectionCommandsSession, ClassicPlaneCountOnlyMarksTheWorkUntilApply) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis Classic\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysisClassic\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Number\" on\n" + d +
+                    "set key:SectionNbOfPlanes 1\n" + d + "click \"Apply\"\n" + "@snapshot Top one.png\n" + d +
+                    "set key:SectionNbOfPlanes 3\n" + "@snapshot Top marked.png\n" + d + "click \"Apply\"\n" +
+                    "@snapshot Top three.png\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The sphere's box spans z -2 .. 2: one plane at z = 0 (the silhouette, radius 2); three planes at
+    // -4/3, 0 and 4/3, of which the upper circle, radius sqrt(4 - 16/9), shows from above.
+    const double upper = std::sqrt(4.0 - 16.0 / 9.0);
+    ExpectCircle(Image(s.Path("one.png")), upper, false, "one plane");
+    ExpectCircle(Image(s.Path("marked.png")), upper, false, "count changed, not applied");
+    ExpectCircle(Image(s.Path("three.png")), upper, true, "three planes applied");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
