@@ -195,6 +195,11 @@ TEST(SectionCommandsSession, MultiPlaneSectionsAStoredCPlaneModeAndADocumentRepl
                     "set key:SectionDiscrete 1.2\n" + "@dump dialog \"Section Analysis\" m.json\n" + d +
                     "click \"Apply\"\n" + "@snapshot Top multiapplied.png\n" + d + "click \"Ok\"\n" +
                     "@snapshot Top multi.png\n"
+                    "@save multi.k3dm\n"
+                    "@open scene.json\n"
+                    "@open multi.k3dm\n"
+                    "@redraw\n"
+                    "@snapshot Top multireopened.png\n"
                     // A run OKed in the construction-plane mode stores it; the next run starts along x.
                     "TQSectionAnalysis\n" +
                     d + "select key:SectionPlane \"CPlanes\"\n" + "@dump dialog \"Section Analysis\" c.json\n" + d +
@@ -209,6 +214,7 @@ TEST(SectionCommandsSession, MultiPlaneSectionsAStoredCPlaneModeAndADocumentRepl
     // z = 1.2 (on the upper half, which the Top view sees): radius 1.6.
     ExpectCircle(Image(s.Path("multiapplied.png")), 1.6, true, "multi-plane applied");
     ExpectCircle(Image(s.Path("multi.png")), 1.6, true, "multi-plane");
+    ExpectCircle(Image(s.Path("multireopened.png")), 1.6, true, "multi-plane read back");
     EXPECT_EQ(s.Enabled("c.json", "SectionSelectCPlane"), 1);
     EXPECT_EQ(s.Text("x.json", "SectionPlane"), "X = const.");
     ExpectCircle(Image(s.Path("replaced.png")), 1.6, false, "replaced document");
