@@ -11,6 +11,7 @@
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
+#include "Rhino_ModelingPlugIn/section_commands.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -49,6 +50,8 @@ CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMSurfaceMatchingAnalysis the_surface_matching_analysis;
 CCommandKAMCurveMatchingAnalysis the_curve_matching_analysis;
+CCommandKAMSectionAnalysisClassic the_section_analysis_classic;
+CCommandKAMSectionAnalysisN the_section_analysis;
 
 }  // namespace
 

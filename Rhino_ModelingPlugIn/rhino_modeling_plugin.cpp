@@ -10,6 +10,7 @@
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
+#include "Rhino_ModelingPlugIn/section_commands.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/helix/helix_surf_dialog.h"
@@ -179,6 +180,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // go before the host sides they reach.
     ReleaseAnalysisDialogs();
     ReleaseMatchingDialogs();
+    ReleaseSectionDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

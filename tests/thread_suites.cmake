@@ -3,6 +3,7 @@
 # source here, and its library below if none of these holds it.
 set(KAM_THREAD_SUITE_SOURCES
   analysis/sections/section_threads_test.cpp
+  analysis/sections/multi_sections_threads_test.cpp
   core/thread_pool_test.cpp
   analysis/shaded/shaded_curvature_threads_test.cpp
   analysis/matching/global_matching_threads_test.cpp
@@ -25,3 +26,4 @@ set(KAM_THREAD_SUITE_SOURCES
 # library.
 set(KAM_THREAD_SUITE_LIBS analysis_matching analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui analysis_shaded
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")
+list(APPEND KAM_THREAD_SUITE_LIBS analysis_section_analyses)

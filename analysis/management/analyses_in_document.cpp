@@ -10,6 +10,9 @@
 #include "analysis/matching/curve_matching_analysis_operator.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
+#include "analysis/sections/section_analysis_classic_definition.h"
+#include "analysis/sections/section_analysis_n_definition.h"
+#include "analysis/sections/section_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -50,6 +53,16 @@ const FactoryRow kFactory[] = {
          op->Configure();
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},
+    {"KAM_SectionAnalysisClassicDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisClassicDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisClassicOperator); }},
+    // The name under which older documents stored classic sections.
+    {"KAM_SectionAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisClassicDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisClassicOperator); }},
+    {"KAM_SectionAnalysisNDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisNDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisNOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

@@ -103,8 +103,15 @@ KAM_ParameterList_ptr KAM_SectionAnalysisClassicDefinition::CreateParameters(con
 
 void KAM_SectionAnalysisClassicDefinition::AfterBuildParameterList() {
     const KAM_ParameterList_ptr list = GetParameterList();
-    m_radialObjects = list ? KAM_ObjListParameter_ptr(list->FindChild(kSectionSelectedRadialObjects, false))
+    m_radialObjects = list ? KAM_ObjListParameter_ptr(list->FindChild(kSectionSelectedRadialObjects, true))
                            : KAM_ObjListParameter_ptr();
+}
+
+void KAM_SectionAnalysisClassicDefinition::Deactivate() {
+    m_impl->ClearAll();
+    m_impl->GetContainer().Redraw();
+    SetCalculationNeeded(true);
+    KAM_Rhino_AnalysisDefinition::Deactivate();
 }
 
 void KAM_SectionAnalysisClassicDefinition::ApplySelectAllOption(int) { ApplySectionSelectAllOption(*this); }
@@ -143,6 +150,10 @@ void KAM_SectionAnalysisClassicDefinition::ComputePlanes(const KAM_ParameterList
 
     KAM_Curve3d_ptr curve;
     KAM_Plane defined;
+    // A list the operator built never passed through AfterBuildParameterList.
+    if (kind == kSectionPlaneRadial && !m_radialObjects)
+        m_radialObjects = KAM_ObjListParameter_ptr(
+            const_cast<KAM_ParameterList&>(list).FindChild(kSectionSelectedRadialObjects, true));
     if (kind == kSectionPlaneRadial && m_radialObjects && m_radialObjects->GetCount() > 0)
         curve = GetFeatureCurve3d(m_radialObjects->GetObject(0));
     const KAM_NurbsCurve3d* nurbs = curve ? KAM_KindCast<KAM_NurbsCurve3d>(curve.Get()) : nullptr;

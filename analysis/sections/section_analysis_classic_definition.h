@@ -71,6 +71,8 @@ public:
     void AfterBuildParameterList() override;
     void ApplySelectAllOption(int transactionMode) override;
     void GetResultFeatures(KAM_FeatureList& out) override;
+    // Lets go of the sectioned objects too: the document's objects may go next.
+    void Deactivate() override;
 
     void ComputePlanes(const KAM_ParameterList& list);
     double GetExtentAlongNormal(const KAM_Plane& plane) const;

@@ -79,4 +79,21 @@ int KAM_Polyline3d::RemoveShortSegments(double tolerance) {
     return polyline_common::RemoveShortSegments(*m_points, tolerance);
 }
 
+int KAM_Polyline3d::RemoveClosePoints(double x) {
+    KAM_ObjectArray<KAM_Point3d>& points = *m_points;
+    const int n = points.GetCount();
+    if (n < 3) return 0;
+    KAM_ObjectArray<KAM_Point3d> kept(n);
+    kept.Append(points[0]);
+    for (int i = 1; i + 1 < n; ++i)
+        if (Distance3d(points[i], kept[kept.GetCount() - 1]) >= x) kept.Append(points[i]);
+    kept.Append(points[n - 1]);
+    const int m = kept.GetCount();
+    // Never the first point: a chain of two keeps both ends.
+    if (m >= 3 && Distance3d(kept[m - 1], kept[m - 2]) < x) kept.RemoveAt(m - 2);
+    const int removed = n - kept.GetCount();
+    points = kept;
+    return removed;
+}
+
 bool KAM_Polyline3d::Reverse() { return polyline_common::Reverse(*m_points, kAtTolerancePasses); }

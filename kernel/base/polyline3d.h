@@ -65,6 +65,10 @@ public:
     // before the call, so that a run of close points collapses onto its first one; the first point
     // always stays. The number removed.
     int RemoveShortSegments(double tolerance);
+    // Thins a chain whose pieces share their end points: every inner point closer than x to the last
+    // point kept goes; then, when the last point is closer than x to the point kept before it, that
+    // point goes (the end stays where it is). The number removed.
+    int RemoveClosePoints(double x);
     // Reverses the point order; false, without change, when the polyline is not valid.
     [[nodiscard]] bool Reverse();
 

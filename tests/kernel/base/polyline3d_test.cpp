@@ -279,3 +279,28 @@ TEST(Polyline3d, Dump) {
 }
 
 }  // namespace
+
+TEST(Polyline3dRemoveClosePoints, ThinsInnerPointsAndKeepsBothEnds) {
+    struct Case {
+        const char* name;
+        std::vector<double> xs;  // points along x
+        std::vector<double> expected;
+    };
+    const double e = 1e-9;
+    const Case cases[] = {
+        {"a repeat at a join", {0, 1, 1, 2}, {0, 1, 2}},
+        {"a run of close points collapses onto its first", {0, 1, 1 + e, 1 + 2 * e, 2}, {0, 1, 2}},
+        {"the last point close to the one before: that one goes", {0, 1, 2, 2 + e}, {0, 1, 2 + e}},
+        {"two points stay, however close", {0, e}, {0, e}},
+        {"three close points keep the first and the last", {0, e, 2 * e}, {0, 2 * e}},
+        {"nothing close", {0, 1, 2, 3}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        KAM_Polyline3d p;
+        for (double x : c.xs) (void)p.AppendPoint({x, 0, 0});
+        const int removed = p.RemoveClosePoints(1e-7);
+        ASSERT_EQ(p.PointCount(), static_cast<int>(c.expected.size())) << c.name;
+        EXPECT_EQ(removed, static_cast<int>(c.xs.size() - c.expected.size())) << c.name;
+        for (int i = 0; i < p.PointCount(); ++i) EXPECT_EQ(p.Points()[i].x, c.expected[static_cast<std::size_t>(i)]) << c.name;
+    }
+}

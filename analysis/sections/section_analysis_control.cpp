@@ -1,0 +1,325 @@
+// The classic and multi-plane section controls: selections, ranges, the reactions to changes and the
+// enable rules.
+#include "analysis/sections/section_analysis_control.h"
+
+#include "analysis/sections/section_analysis_classic_definition.h"
+#include "document/wrappers/construction_plane_list.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
+    parameter->GetAttributes().m_enabled = enabled;
+    parameter->GetAttributes().m_changed = true;
+    parameter->SendAttributeChange(true);
+}
+
+bool IsComplete(const KAM_SelectionParameter_ptr& selection) {
+    if (!selection || !selection->GetSelectionInfo()) return false;
+    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    const int count = selection->GetCount();
+    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
+}
+
+void SetRealRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (!p) return;
+    const KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
+    p->SetRealRange(minimum, maximum, step);
+}
+
+void SetIntRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
+    if (!p) return;
+    const KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
+    p->SetRange(minimum, maximum, step);
+}
+
+void SetUpSelection(const KAM_SelectionParameter_ptr& selection, const wchar_t* prompt,
+                    std::initializer_list<int> kinds, bool highlight, int maximum, const KAM_ParameterList_ptr& list,
+                    const char* startKey) {
+    if (!selection || !selection->GetSelectionInfo()) return;
+    KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    info.m_prompt = prompt;
+    for (int code : kinds) info.AddGeometryFilter(code);
+    selection->SetHighlight(highlight, true);
+    info.m_allowBlockGeometry = true;
+    info.m_acceptExtrusions = true;
+    info.m_minimumCount = 1;
+    info.m_maximumCount = maximum;
+    selection->BindStartParameter(list, startKey);
+}
+
+}  // namespace
+
+KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                                     const KAM_ParameterListUI_ptr& list)
+    : KAM_SectionAnalysisClassicControl(runId, op, list, false) {}
+
+KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                                     const KAM_ParameterListUI_ptr& list,
+                                                                     bool multiPlane)
+    : KAM_AnalysisCmdControlBase(runId, op, list), m_multiPlane(multiPlane) {}
+
+KAM_SectionAnalysisClassicControl::~KAM_SectionAnalysisClassicControl() = default;
+
+void KAM_SectionAnalysisClassicControl::Close() {
+    KAM_AnalysisCmdControlBase::Close();
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
+    m_selection.Reset();
+    m_radialSelection.Reset();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectButton,   &m_useAll,         &m_plane,    &m_selectRadial, &m_selectCPlane,
+          &m_definedPlane,   &m_offsetMode,     &m_count,    &m_offset,       &m_discrete,
+          &m_color,          &m_checkCurvature, &m_activity, &m_displayMode,  &m_scaling,
+          &m_scaleCurvature, &m_scaleRadius,    &m_invert,   &m_suggest,      &m_save})
+        p->Reset();
+}
+
+KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::Find(const char* key) const {
+    KAM_ValueParameterUI_ptr p;
+    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
+    return p;
+}
+
+void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
+    m_applyOnDemand = true;
+    m_needsApply = false;
+    if (!m_listUI) return;
+    for (const char* key :
+         {kSectionSelectButton, kSectionSelectRadialButton, kSectionSelectCPlane, kSectionCurvatureActivityFlag})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    const KAM_ParameterList_ptr list(m_listUI);
+    m_selection = KAM_SelectionParameter_ptr(FindParameter(kSectionSelectedObjects));
+    SetUpSelection(m_selection, L"Select Surfaces and/or Meshes", {0x200000, 8, 0x20}, false, 0, list,
+                   kSectionSelectButton);
+    m_radialSelection = KAM_SelectionParameter_ptr(FindParameter(kSectionSelectedRadialObjects));
+    SetUpSelection(m_radialSelection, L"Select Curve", {4}, true, 1, list, kSectionSelectRadialButton);
+
+    (void)KAM_ParFactory::CreateDoubleParameterUI(m_listUI, kSectionScaleFactorCurvature, 10.0);
+    (void)KAM_ParFactory::CreateDoubleParameterUI(m_listUI, kSectionScaleFactorRadius, 1.0);
+    m_selectButton = Find(kSectionSelectButton);
+    m_selectRadial = Find(kSectionSelectRadialButton);
+    m_selectCPlane = Find(kSectionSelectCPlane);
+    m_activity = Find(kSectionCurvatureActivityFlag);
+    m_scaleCurvature = Find(kSectionScaleFactorCurvature);
+    m_scaleRadius = Find(kSectionScaleFactorRadius);
+    m_scaling = Find(kSectionCurvatureScalingFactor);
+    m_count = Find(kSectionNbOfPlanes);
+    m_offset = Find(kSectionOffset);
+    m_discrete = Find(kSectionDiscrete);
+    SetRealRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
+    SetRealRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
+    SetRealRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetIntRangeIfDifferent(m_count, 1, 100, 1);
+    SetRealRangeIfDifferent(m_offset, 0.1, 1000, 1);
+    SetRealRangeIfDifferent(m_discrete, -100000, 100000, 10);
+
+    m_useAll = Find(kSectionUseAllObjects);
+    m_plane = Find(kSectionPlane);
+    m_definedPlane = Find(kSectionDefinedPlane);
+    m_offsetMode = Find(kSectionOffsetMode);
+    m_color = Find(kSectionColor);
+    m_checkCurvature = Find(kSectionCheckCurvature);
+    m_displayMode = Find(kSectionCurvatureDisplayMode);
+    m_invert = Find(kSectionCurvatureInvertGraphDirection);
+    m_suggest = Find(kSectionSuggestScale);
+    m_save = Find(kSectionSaveButton);
+
+    EnableSettingsPersistence();
+    for (const char* key :
+         {kSectionUseAllObjects, kSectionPlane, kSectionColor, kSectionOffsetMode, kSectionCheckCurvature,
+          kSectionCurvatureDisplayMode, kSectionCurvatureInvertGraphDirection})
+        (void)m_listUI->SetPersistent(key);
+}
+
+KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::RememberedScale() const {
+    return IntOf(m_displayMode) == 1 ? m_scaleRadius : m_scaleCurvature;
+}
+
+void KAM_SectionAnalysisClassicControl::MarkCalculation() {
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    if (op && op->GetDefinition()) op->GetDefinition()->SetCalculationNeeded(true);
+}
+
+void KAM_SectionAnalysisClassicControl::SetPlaneMode(int mode) {
+    if (m_plane && m_plane->GetIntValue() != mode) m_plane->SetIntValue(mode, true);
+}
+
+void KAM_SectionAnalysisClassicControl::Refresh() {
+    KAM_AnalysisControlBase::Refresh();
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    const char* own = m_multiPlane ? "KAM_SectionAnalysisNOperator" : "KAM_SectionAnalysisClassicOperator";
+    if (op && op->IsKindOf(own) && (m_multiPlane || !op->IsKindOf("KAM_SectionAnalysisNOperator")) &&
+        !op->IsLabelPlaced() && BoolOf(m_useAll))
+        op->SetInputsSelected(true);
+    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
+    if (m_scaling && remembered) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
+    UpdateEnableStates();
+    m_savedPlaneMode = IntOf(m_plane);
+}
+
+void KAM_SectionAnalysisClassicControl::CreateAnalysis() {
+    if (!m_multiPlane && BoolOf(m_useAll)) {
+        m_needsApply = true;
+    } else if (!BoolOf(m_useAll) && m_selector) {
+        (void)StartSelection(m_selection, false);
+    }
+    const int mode = IntOf(m_plane);
+    if (mode == kSectionPlaneRadial || mode == kSectionPlaneCPlane) SetPlaneMode(kSectionPlaneX);
+}
+
+void KAM_SectionAnalysisClassicControl::ApplyConstructionPlane(int index) {
+    KAM_ConstructionPlaneList planes;
+    planes.Collect();
+    if (index < 0 || index >= planes.Count() || !m_definedPlane) return;
+    m_definedPlane->SetPlaneValue(planes.GetPlane(index), true);
+}
+
+void KAM_SectionAnalysisClassicControl::OnOk() {
+    KAM_AnalysisControlBase::OnOk();
+    if (m_multiPlane)
+        m_needsApply = true;
+    else
+        MarkCalculation();
+}
+
+void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
+        return;
+    }
+    const bool classic = !m_multiPlane;
+    bool modified = false, calc = false, states = false, apply = false;
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    if (key == kSectionSelectButton) {
+        if (BoolOf(m_selectButton) && m_selector) (void)StartSelection(m_selection, false);
+        return;
+    } else if (key == kSectionSelectedObjects) {
+        if (IsComplete(m_selection)) (void)StopSelection(m_selection);
+        calc = classic;
+        states = apply = true;
+    } else if (key == kSectionUseAllObjects) {
+        if (BoolOf(m_useAll))
+            (void)StopSelection(m_selection);
+        else if (m_selector)
+            (void)StartSelection(m_selection, false);
+        if (op) op->SetInputsSelected(true);
+        modified = states = true;
+        calc = classic;
+    } else if (key == kSectionSelectRadialButton) {
+        if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
+        calc = classic;
+        states = true;
+    } else if (key == kSectionSelectedRadialObjects) {
+        if (IsComplete(m_radialSelection)) {
+            (void)StopSelection(m_radialSelection);
+            m_savedPlaneMode = kSectionPlaneRadial;
+            SetPlaneMode(kSectionPlaneRadial);
+        } else {
+            SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
+        }
+        modified = states = true;
+        calc = classic;
+    } else if (key == kSectionPlane) {
+        const int mode = IntOf(m_plane);
+        if (mode == kSectionPlaneRadial) {
+            if (m_radialSelection) m_radialSelection->Clear(true);
+            if (m_selector) (void)StartSelection(m_radialSelection, false);
+        } else {
+            (void)StopSelection(m_radialSelection);
+            if (m_radialSelection) m_radialSelection->Clear(true);
+            m_savedPlaneMode = mode;
+        }
+        modified = states = true;
+        calc = classic;
+    } else if (key == kSectionOffsetMode || key == kSectionNbOfPlanes || key == kSectionOffset ||
+               key == kSectionDiscrete || key == kSectionDefinedPlane) {
+        modified = states = true;
+        calc = classic;
+    } else if (key == kSectionColor || key == kSectionCurvatureInvertGraphDirection) {
+        modified = states = true;
+        apply = classic;
+    } else if (key == kSectionCurvatureScalingFactor) {
+        const KAM_ValueParameterUI_ptr remembered = RememberedScale();
+        if (remembered && m_scaling) remembered->SetDoubleValue(m_scaling->GetDoubleValue(), false);
+        modified = states = true;
+        apply = classic;
+    } else if (key == kSectionSuggestScale) {
+        if (m_suggest) m_suggest->SetBoolValue(true, true);
+        modified = states = apply = true;
+    } else if (key == kSectionCurvatureActivityFlag) {
+        if (m_checkCurvature && m_activity) m_checkCurvature->SetBoolValue(m_activity->GetBoolValue(), true);
+        modified = states = true;
+        calc = classic;
+    } else if (key == kSectionCheckCurvature) {
+        const bool on = BoolOf(m_checkCurvature);
+        if (m_activity) m_activity->SetBoolValue(on, true);
+        modified = states = true;
+        calc = classic && on;
+        apply = classic ? !on : true;
+    } else if (key == kSectionCurvatureDisplayMode) {
+        const KAM_ValueParameterUI_ptr remembered = RememberedScale();
+        if (remembered && m_scaling) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
+        modified = states = true;
+        calc = classic;
+        apply = m_multiPlane;
+    } else if (key == kSectionSaveButton) {
+        if (op) op->RequestCommit();
+        calc = classic;
+        apply = true;
+    } else {
+        (void)HandleExternalNameChange(key);
+        return;
+    }
+    if (modified) m_needsApply = true;
+    if (calc) MarkCalculation();
+    if (states) UpdateEnableStates();
+    if (apply) ForceApply("Analyze", KAM_TransactionApply);
+}
+
+void KAM_SectionAnalysisClassicControl::UpdateEnableStates() {
+    SetEnabled(m_selectButton, !BoolOf(m_useAll));
+    SetEnabled(m_selectCPlane, false);
+    SetEnabled(m_selectRadial, false);
+    const int planeMode = IntOf(m_plane);
+    if (planeMode == kSectionPlaneRadial && !IsComplete(m_radialSelection)) {
+        SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
+        SetEnabled(m_selectRadial, true);
+    }
+    if (planeMode == kSectionPlaneCPlane) SetEnabled(m_selectCPlane, true);
+    switch (IntOf(m_offsetMode)) {
+        case kSectionByNumber:
+            SetEnabled(m_count, true);
+            SetEnabled(m_offset, false);
+            SetEnabled(m_discrete, false);
+            if (planeMode == kSectionPlaneRadial) SetEnabled(m_selectRadial, true);
+            break;
+        case kSectionByOffset:
+            SetEnabled(m_count, false);
+            SetEnabled(m_offset, true);
+            SetEnabled(m_discrete, false);
+            break;
+        case kSectionDiscreteMode:
+            SetEnabled(m_count, false);
+            SetEnabled(m_offset, false);
+            SetEnabled(m_discrete, true);
+            break;
+        default: break;
+    }
+    const bool curvature = BoolOf(m_checkCurvature);
+    for (const KAM_ValueParameterUI_ptr& p : {m_suggest, m_displayMode, m_scaling, m_invert}) SetEnabled(p, curvature);
+    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
+    if (remembered && m_scaling && remembered->GetDoubleValue() != m_scaling->GetDoubleValue())
+        remembered->SetDoubleValue(m_scaling->GetDoubleValue(), true);
+    const bool ready = BoolOf(m_useAll) || IsComplete(m_selection);
+    const bool idle = !GetActiveSelectionParameter();
+    if (m_multiPlane) {
+        SetButtonEnabled(kAttributeApplyButton, idle && ready);
+        SetButtonEnabled(kAttributeOkButton, idle && ready);
+    } else {
+        SetButtonEnabled(kAttributeApplyButton, idle && ready && (m_needsApply || !m_applyOnDemand));
+        SetButtonEnabled(kAttributeOkButton, ready);
+    }
+}

@@ -1,0 +1,44 @@
+// The section operators: each owns its section definition, adds the command's button keys and lets
+// the definition pick its inputs.
+#pragma once
+
+#include "framework/analysis/analysis_cmd_operator.h"
+
+inline constexpr int kSectionDynamicCommandId = 48;
+inline constexpr int kSectionAnalysisClassicCommandId = 77;
+inline constexpr int kSectionAnalysisNCommandId = 67;
+inline constexpr int kSectionBitmapId = 120;
+inline constexpr const char* kSectionSaveButton = "SectionSaveButton";
+// The scripts of the command table's rows.
+inline constexpr const wchar_t* kSectionAnalysisClassicScript = L"! TQSectionAnalysisClassic";
+inline constexpr const wchar_t* kSectionAnalysisNScript = L"! TQSectionAnalysis";
+
+class KAM_SectionAnalysisClassicOperator : public KAM_AnalysisCmdOperator {
+    KAM_DECLARE_KIND(KAM_SectionAnalysisClassicOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
+                     "KAM_EventSubscriber")
+
+public:
+    KAM_SectionAnalysisClassicOperator();
+    ~KAM_SectionAnalysisClassicOperator() override;
+
+    void CreateDefinition() override;
+    // The save and suggest-scale buttons, then the definition's select-all option.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Section"; }
+
+protected:
+    // The command's id, name (its table row's script from the first letter), definition list name and
+    // bitmap.
+    void Configure(int commandId, const wchar_t* script, const char* definitionName);
+};
+KAM_DECLARE_PTR(KAM_SectionAnalysisClassicOperator);
+
+class KAM_SectionAnalysisNOperator : public KAM_SectionAnalysisClassicOperator {
+    KAM_DECLARE_KIND(KAM_SectionAnalysisNOperator, "KAM_SectionAnalysisClassicOperator", "KAM_AnalysisCmdOperator",
+                     "KAM_CmdOperatorBase", "KAM_EventSubscriber")
+
+public:
+    KAM_SectionAnalysisNOperator();
+    void CreateDefinition() override;
+};
+KAM_DECLARE_PTR(KAM_SectionAnalysisNOperator);

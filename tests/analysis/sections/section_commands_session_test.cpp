@@ -1,0 +1,305 @@
+// The classic and multi-plane section commands end to end in the headless host with the main plug-in:
+// a sphere of radius 2 cut at known heights, the drawn circles where their closed form puts them, the
+// plane-set modes enabling only their value, the analysis kept through a save and an open, a stored
+// construction-plane mode starting the next run with planes along x, and a document replaced while a
+// run's dialog is open.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include <stb_image.h>
+
+#include "analysis/sections/section_analysis_command.h"
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+#include "ui/shell/kam_cmds.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr double kW = 0.70710678118654752;
+const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
+                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
+
+std::string Number(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+// u turns about the z axis, v runs from the south pole to the north pole along a half circle.
+std::string SphereJson(double r) {
+    static const int kProfile[5] = {6, 7, 0, 1, 2};
+    std::string s =
+        "{\"type\": \"nurbs_surface\", \"degree\": [2, 2], \"knots\": [[0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "
+        "[0, 0, 1, 1, 2, 2]], \"points\": [";
+    for (int i = 0; i < 9; ++i) {
+        s += i ? ", [" : "[";
+        for (int j = 0; j < 5; ++j) {
+            const double* p = kUnit[kProfile[j]];
+            const double rho = r * p[0], z = r * p[1];
+            s += (j ? ", [" : "[") + Number(rho * kUnit[i][0]) + ", " + Number(rho * kUnit[i][1]) + ", " + Number(z) +
+                 ", " + Number(kUnit[i][2] * p[2]) + "]";
+        }
+        s += "]";
+    }
+    return s + "]}";
+}
+
+// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
+std::array<int, 2> Pixel(double x, double y) {
+    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
+}
+
+struct Image {
+    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() {
+        if (data) stbi_image_free(data);
+    }
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    bool RedNear(double x, double y) const {
+        const auto [px, py] = Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const std::array<int, 3> p = At(px + dx, py + dy);
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) return true;
+            }
+        return false;
+    }
+    unsigned char* data = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+const json* FindKey(const json& window, const std::string& key) {
+    if (window.value("key", "") == key) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindKey(child, key)) return found;
+    return nullptr;
+}
+
+struct SectionSession {
+    SectionSession() {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = true;
+        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
+              << SphereJson(2.0) << "}]}\n";
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
+    std::string Window() const { return session->CommandWindow(); }
+    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    json Dialog(const char* name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return json::parse(s.str(), nullptr, false);
+    }
+    // The enabled flag of the window of a key in a dumped dialog; -1 when it is missing.
+    int Enabled(const char* dump, const std::string& key) {
+        const json d = Dialog(dump);
+        const json* w = FindKey(d, key);
+        return w ? (w->value("enabled", true) ? 1 : 0) : -1;
+    }
+    std::string Text(const char* dump, const std::string& key) {
+        const json d = Dialog(dump);
+        const json* w = FindKey(d, key);
+        return w ? w->value("text", "?") : "missing";
+    }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Red on the circle of radius r at five angles away from the sphere's iso-curves, none inside it.
+void ExpectCircle(const Image& image, double r, bool shown, const char* what) {
+    ASSERT_TRUE(image.data) << what;
+    for (const double degrees : {30.0, 60.0, 120.0, 210.0, 300.0}) {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        EXPECT_EQ(image.RedNear(r * std::cos(a), r * std::sin(a)), shown) << what << " " << degrees;
+        EXPECT_FALSE(image.RedNear(0.5 * r * std::cos(a), 0.5 * r * std::sin(a))) << what << " " << degrees;
+    }
+}
+
+}  // namespace
+
+TEST(SectionCommandsSession, ClassicDiscretePlaneThroughSaveAndOpen) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis Classic\" ";
+    ASSERT_EQ(
+        s.Run("@open scene.json\n"
+              "TQSectionAnalysisClassic\n" +
+              d + "select key:SectionPlane \"Z = const.\"\n" + "@dump dialog \"Section Analysis Classic\" n.json\n" +
+              d + "check \"Offset\" on\n" + "@dump dialog \"Section Analysis Classic\" o.json\n" + d +
+              "check \"Discrete\" on\n" + "@dump dialog \"Section Analysis Classic\" d.json\n" + d +
+              "set key:SectionDiscrete 1\n" + "@snapshot Top before.png\n" + d + "click \"Apply\"\n" +
+              "@snapshot Top applied.png\n" + d + "click \"Ok\"\n" +
+              "@snapshot Top kept.png\n"
+              "@save kept.k3dm\n"
+              "@open scene.json\n"
+              "@snapshot Top fresh.png\n"
+              "@open kept.k3dm\n"
+              "@redraw\n"
+              "@snapshot Top reopened.png\n"
+              // The document goes while a classic run's dialog is open.
+              "TQSectionAnalysisClassic\n" +
+              d + "click \"Apply\"\n" + "@open scene.json\n" + "@snapshot Top gone.png\n"),
+        kamhost::kExitOk)
+        << s.Window();
+    // Each plane-set mode enables its value only.
+    struct Mode {
+        const char* dump;
+        int count, offset, discrete;
+    };
+    for (const Mode& m : {Mode{"n.json", 1, 0, 0}, Mode{"o.json", 0, 1, 0}, Mode{"d.json", 0, 0, 1}}) {
+        EXPECT_EQ(s.Enabled(m.dump, "SectionNbOfPlanes"), m.count) << m.dump;
+        EXPECT_EQ(s.Enabled(m.dump, "SectionOffset"), m.offset) << m.dump;
+        EXPECT_EQ(s.Enabled(m.dump, "SectionDiscrete"), m.discrete) << m.dump;
+    }
+    // z = 1 on a sphere of radius 2: the circle of radius sqrt(3).
+    const double r = std::sqrt(3.0);
+    ExpectCircle(Image(s.Path("before.png")), r, false, "before Apply");
+    ExpectCircle(Image(s.Path("applied.png")), r, true, "applied");
+    ExpectCircle(Image(s.Path("kept.png")), r, true, "after OK");
+    ExpectCircle(Image(s.Path("fresh.png")), r, false, "another document");
+    ExpectCircle(Image(s.Path("reopened.png")), r, true, "read back");
+    ExpectCircle(Image(s.Path("gone.png")), r, false, "replaced under a run");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(SectionCommandsSession, MultiPlaneSectionsAStoredCPlaneModeAndADocumentReplacedUnderARun) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysis\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Discrete\" on\n" + d +
+                    "set key:SectionDiscrete 1.2\n" + "@dump dialog \"Section Analysis\" m.json\n" + d +
+                    "click \"Apply\"\n" + "@snapshot Top multiapplied.png\n" + d + "click \"Ok\"\n" +
+                    "@snapshot Top multi.png\n"
+                    "@save multi.k3dm\n"
+                    "@open scene.json\n"
+                    "@open multi.k3dm\n"
+                    "@redraw\n"
+                    "@snapshot Top multireopened.png\n"
+                    // A run OKed in the construction-plane mode stores it; the next run starts along x.
+                    "TQSectionAnalysis\n" +
+                    d + "select key:SectionPlane \"CPlanes\"\n" + "@dump dialog \"Section Analysis\" c.json\n" + d +
+                    "click \"Ok\"\n"
+                    "TQSectionAnalysis\n"
+                    "@dump dialog \"Section Analysis\" x.json\n"
+                    // The document goes while this run's dialog is open.
+                    "@open scene.json\n"
+                    "@snapshot Top replaced.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // z = 1.2 (on the upper half, which the Top view sees): radius 1.6.
+    ExpectCircle(Image(s.Path("multiapplied.png")), 1.6, true, "multi-plane applied");
+    ExpectCircle(Image(s.Path("multi.png")), 1.6, true, "multi-plane");
+    ExpectCircle(Image(s.Path("multireopened.png")), 1.6, true, "multi-plane read back");
+    EXPECT_EQ(s.Enabled("c.json", "SectionSelectCPlane"), 1);
+    EXPECT_EQ(s.Text("x.json", "SectionPlane"), "X = const.");
+    ExpectCircle(Image(s.Path("replaced.png")), 1.6, false, "replaced document");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(SectionCommands, NamesAndHelpTopics) {
+    // The operators' names are the table rows' scripts from their first letter.
+    for (const int id : {kSectionAnalysisClassicCommandId, kSectionAnalysisNCommandId}) {
+        const KAM_CmdRow* row = FindKAMCmd(id);
+        ASSERT_NE(row, nullptr) << id;
+        const std::wstring script = row->script;
+        EXPECT_EQ(script, id == kSectionAnalysisNCommandId ? kSectionAnalysisNScript : kSectionAnalysisClassicScript);
+    }
+    EXPECT_EQ(KAM_SectionAnalysisNCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysis.htm"));
+    EXPECT_EQ(KAM_SectionAnalysisClassicCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysisClassic.htm"));
+}
+
+TEST(SectionCommandsSession, MultiPlaneSelectionHoldsOkAndCreateCurvesCommitsTheCircle) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysis\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Discrete\" on\n" + d +
+                    "set key:SectionDiscrete 1.2\n" + d + "check \"All\" off\n" +
+                    "@dump dialog \"Section Analysis\" picking.json\n"
+                    "@pick sphere\n"
+                    "@enter\n"
+                    "@dump dialog \"Section Analysis\" picked.json\n" +
+                    d + "click \"Create Curves\"\n" + "@dump doc doc.json\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    auto enabled = [&](const char* dump, const char* text) {
+        const json dialog = s.Dialog(dump);
+        std::function<const json*(const json&)> find = [&](const json& w) -> const json* {
+            if (w.value("text", "") == text) return &w;
+            if (w.contains("children"))
+                for (const json& c : w["children"])
+                    if (const json* f = find(c)) return f;
+            return nullptr;
+        };
+        const json* w = find(dialog);
+        return w ? (w->value("enabled", true) ? 1 : 0) : -1;
+    };
+    // While the objects are picked neither OK nor Apply can be pressed.
+    EXPECT_EQ(enabled("picking.json", "Ok"), 0);
+    EXPECT_EQ(enabled("picking.json", "Apply"), 0);
+    EXPECT_EQ(enabled("picked.json", "Ok"), 1);
+    EXPECT_EQ(enabled("picked.json", "Apply"), 1);
+    // One curve in the document: the circle of radius 1.6 in z = 1.2.
+    const json doc = s.Dialog("doc.json");
+    int curves = 0;
+    for (const json& o : doc["objects"]) {
+        if (o.value("class", "") != "CRhinoCurveObject") continue;
+        ++curves;
+        const json& box = o["box"];
+        EXPECT_NEAR(box[0][2].get<double>(), 1.2, 1e-5);
+        EXPECT_NEAR(box[1][2].get<double>(), 1.2, 1e-5);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(box[1][k].get<double>(), 1.6, 0.02) << k;
+            EXPECT_NEAR(box[0][k].get<double>(), -1.6, 0.02) << k;
+        }
+    }
+    EXPECT_EQ(curves, 1) << doc.dump();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(SectionCommandsSession, ClassicPlaneCountOnlyMarksTheWorkUntilApply) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Section Analysis Classic\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysisClassic\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Number\" on\n" + d +
+                    "set key:SectionNbOfPlanes 1\n" + d + "click \"Apply\"\n" + "@snapshot Top one.png\n" + d +
+                    "set key:SectionNbOfPlanes 3\n" + "@snapshot Top marked.png\n" + d + "click \"Apply\"\n" +
+                    "@snapshot Top three.png\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The sphere's box spans z -2 .. 2: one plane at z = 0 (the silhouette, radius 2); three planes at
+    // -4/3, 0 and 4/3, of which the upper circle, radius sqrt(4 - 16/9), shows from above.
+    const double upper = std::sqrt(4.0 - 16.0 / 9.0);
+    ExpectCircle(Image(s.Path("one.png")), upper, false, "one plane");
+    ExpectCircle(Image(s.Path("marked.png")), upper, false, "count changed, not applied");
+    ExpectCircle(Image(s.Path("three.png")), upper, true, "three planes applied");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
