@@ -6,6 +6,7 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/matching/global_matching_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -32,6 +33,9 @@ const FactoryRow kFactory[] = {
          op->Configure();
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},
+    {"KAM_GlobalMatchingAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_GlobalMatchingAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_GlobalMatchingAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {
