@@ -2,6 +2,7 @@
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
+#include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -40,6 +41,7 @@ CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMGlobalMatchingAnalysis the_global_matching_analysis;
+CCommandKAMLightLines the_light_lines;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
+#include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
@@ -176,6 +177,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // go before the host sides they reach.
     ReleaseAnalysisDialogs();
     ReleaseMatchingAnalysisDialogs();
+    ReleaseSectionAnalysisDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

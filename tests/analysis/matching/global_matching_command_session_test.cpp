@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -244,7 +245,7 @@ TEST(GlobalMatchingCommandSession, AnAppliedRunFinishesWithItsDefectsDrawnAndThe
 TEST(GlobalMatchingCommandSession, ApplyReturnsWhileTheWorkerRunsAndAStopInTheEdgePhaseGivesTheReadyStateBack) {
     CommandSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
-    const std::string grid = WriteGrid(s.run, 30);
+    const std::string grid = WriteGrid(s.run, 24);
     ASSERT_EQ(s.Run("@open " + grid + "\nTQGlobalMatchingAnalysis\n" + kDlg + "check \"All\" on\n" + kDlg +
                         "click \"Apply\"\n",
                     s.run),
@@ -290,10 +291,20 @@ TEST(GlobalMatchingCommandSession, ApplyReturnsWhileTheWorkerRunsAndAStopInTheEd
     EXPECT_EQ(s.Key(d, "GMD_SelectAllOption")->value("checked", 0), 1);
     EXPECT_FALSE(Enabled(s.Key(d, "GMD_ShowDefectivesOnly"))) << "no results to show";
 
-    // Runs under which the document is replaced, and at the plug-in's unload: the worker is joined
-    // before the objects it reads go (a use-after-free otherwise).
-    ASSERT_EQ(s.Run(kDlg + "click \"Apply\"\n@open gap_crease_smooth.json\n"), kamhost::kExitOk) << s.Window();
-    EXPECT_NE(s.Window().find("TQGlobalMatchingAnalysis ended"), std::string::npos);
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(GlobalMatchingCommandSession, ADocumentReplacedOrThePlugInUnloadedUnderARunJoinsTheWorkerFirst) {
+    CommandSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    const std::string grid = WriteGrid(s.run, 24);
+    std::filesystem::copy_file(kScenes + "/gap_crease_smooth.json", s.run + "/gap_crease_smooth.json");
+    // The worker is joined before the objects it reads go (a use-after-free otherwise).
+    ASSERT_EQ(s.Run("@open " + grid + "\nTQGlobalMatchingAnalysis\n" + kDlg + "check \"All\" on\n" + kDlg +
+                        "click \"Apply\"\n@open gap_crease_smooth.json\n@expect objects 4\n",
+                    s.run),
+              kamhost::kExitOk)
+        << s.Window();
     ASSERT_EQ(s.Run("@open " + grid + "\nTQGlobalMatchingAnalysis\n" + kDlg + "check \"All\" on\n" + kDlg +
                         "click \"Apply\"\n",
                     s.run),
