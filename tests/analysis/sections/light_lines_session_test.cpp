@@ -222,3 +222,40 @@ TEST(LightLinesSession, AStoredCycleCountOutsideTheDialogsRangeIsClamped) {
         EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
     }
 }
+
+TEST(LightLinesSession, TheDirectionToolsMenuAndDragTurnTheLight) {
+    LightSession s(Cylinder());
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open scene.json\nTQLightLines\n@view Top\n"), kamhost::kExitOk) << s.Window();
+    // The tool's menu: "Invert Direction" twice gives the direction back; the sun of -x sits left.
+    auto menu = [&](int x, const char* entry) {
+        const std::string at = std::to_string(x) + " 301\n";
+        return s.Run("@mouse move " + at + "@mouse rdown " + at + "@popup \"" + entry + "\"\n@mouse rup " + at);
+    };
+    ASSERT_EQ(menu(668, "Invert Direction"), kamhost::kExitOk) << s.Window();
+    auto inverted = s.Direction();
+    EXPECT_EQ(inverted[0], -1.0);
+    EXPECT_EQ(inverted[1], 0.0);
+    EXPECT_EQ(inverted[2], 0.0);
+    ASSERT_EQ(menu(132, "Invert Direction"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.Direction()[0], 1.0);
+    ASSERT_EQ(menu(668, "Set Y Direction"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.Direction()[1], 1.0);
+    ASSERT_EQ(s.Run(kDlg + "click \"X\"\n"), kamhost::kExitOk) << s.Window();
+    // The sun of +x sits 270 pixels right of the Top view's middle; dragged to the top of the view it
+    // puts the light along +y, the cylinder's axis, and the stripes go.
+    ASSERT_EQ(
+        s.Run("@mouse move 668 301\n@mouse down 668 301\n@mouse move 668 301\n@mouse move 400 30\n@mouse up 400 30\n"
+              "@snapshot Top dragged.png\n"),
+        kamhost::kExitOk)
+        << s.Window();
+    const auto d = s.Direction();
+    EXPECT_NEAR(d[0], 0.0, 1e-3);
+    EXPECT_NEAR(d[1], 1.0, 1e-3);
+    EXPECT_NEAR(d[2], 0.0, 1e-3);
+    Image dragged(s.run + "/dragged.png");
+    ASSERT_TRUE(dragged.data);
+    EXPECT_LE(ScanRow(dragged, 0.0).stripes, 1);
+    ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
