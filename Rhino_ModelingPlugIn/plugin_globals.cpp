@@ -42,6 +42,7 @@ CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMGlobalMatchingAnalysis the_global_matching_analysis;
 CCommandKAMLightLines the_light_lines;
+CCommandKAMDraftAngleAnalysis the_draft_angle_analysis;
 
 }  // namespace
 
