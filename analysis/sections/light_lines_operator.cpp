@@ -39,8 +39,8 @@ void ReleaseLightLinesConduit() {
     g_conduit.reset();
 }
 
-bool KAMLightLinesDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool&) {
-    if (channel != CRhinoDisplayConduit::channel_pre_draw_objects || !DrawsWithGl(dp)) return true;
+bool KAMLightLinesDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool&) {
+    if (drawChannel != CRhinoDisplayConduit::channel_pre_draw_objects || !DrawsWithGl(dp)) return true;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return true;
     KAM_LightLineState& state = KAM_LightLineState::Get();

@@ -14,7 +14,7 @@ class KAMLightLinesDisplay : public CRhinoDisplayConduit {
 public:
     KAMLightLinesDisplay() : CRhinoDisplayConduit(CRhinoDisplayConduit::channel_pre_draw_objects, true) {}
     // Always true; draws only in the pre-draw-objects channel of a GL pass.
-    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int channel, bool& terminate) override;
+    bool ExecConduit(CRhinoDisplayPipeline& dp, unsigned int drawChannel, bool& terminate) override;
 };
 
 // The one conduit of the plug-in, or null.

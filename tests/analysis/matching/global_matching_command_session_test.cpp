@@ -290,11 +290,12 @@ TEST(GlobalMatchingCommandSession, ApplyReturnsWhileTheWorkerRunsAndAStopInTheEd
     EXPECT_TRUE(Enabled(s.Key(d, "GMD_SelectAllOption")));
     EXPECT_EQ(s.Key(d, "GMD_SelectAllOption")->value("checked", 0), 1);
     EXPECT_FALSE(Enabled(s.Key(d, "GMD_ShowDefectivesOnly"))) << "no results to show";
-
+    // Applied again and left running: the plug-in's unload joins the worker before the objects go.
+    ASSERT_EQ(s.Run(kDlg + "click \"Apply\"\n"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
 
-TEST(GlobalMatchingCommandSession, ADocumentReplacedOrThePlugInUnloadedUnderARunJoinsTheWorkerFirst) {
+TEST(GlobalMatchingCommandSession, ADocumentReplacedUnderARunJoinsTheWorkerFirst) {
     CommandSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
     const std::string grid = WriteGrid(s.run, 24);
@@ -302,11 +303,6 @@ TEST(GlobalMatchingCommandSession, ADocumentReplacedOrThePlugInUnloadedUnderARun
     // The worker is joined before the objects it reads go (a use-after-free otherwise).
     ASSERT_EQ(s.Run("@open " + grid + "\nTQGlobalMatchingAnalysis\n" + kDlg + "check \"All\" on\n" + kDlg +
                         "click \"Apply\"\n@open gap_crease_smooth.json\n@expect objects 4\n",
-                    s.run),
-              kamhost::kExitOk)
-        << s.Window();
-    ASSERT_EQ(s.Run("@open " + grid + "\nTQGlobalMatchingAnalysis\n" + kDlg + "check \"All\" on\n" + kDlg +
-                        "click \"Apply\"\n",
                     s.run),
               kamhost::kExitOk)
         << s.Window();

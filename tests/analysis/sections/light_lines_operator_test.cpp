@@ -10,6 +10,7 @@
 #include "analysis/sections/light_lines_operator.h"
 #include "display/displayables/light_line_state.h"
 #include "framework/parameters/parameter_list.h"
+#include "platform/rhino/rhino_app.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 }  // namespace
 
 TEST(LightLinesOperator, AStepWritesAUnitDirectionWithARightHandedFrameAndTheCopiedSettings) {
+    // No host document here: every step is still done.
+    ASSERT_EQ(RhinoApp().ActiveDoc(), nullptr);
     auto op = KAM_LightLinesOperator_ptr::Adopt(new KAM_LightLinesOperator);
     op->DefineParameters();
     KAM_Point3d d(0, 0, 0);
