@@ -1,7 +1,8 @@
-// The host commands of the surface and curve matching analyses: each starts one run of its framework
-// command under its command-table id, with the help page of its family.
+// The host commands of the matching analyses: each starts one run of its framework command under its
+// command-table id, with the help page of its family.
 #pragma once
 
+#include "analysis/matching/global_matching_analysis_command.h"
 #include "analysis/matching/matching_analysis_commands.h"
 #include "ui/shell/modeling_command.h"
 
@@ -13,6 +14,11 @@ public:
 class CCommandKAMCurveMatchingAnalysis : public KAM_ModelingHostCommand<KAM_CurveMatchingAnalysisCommand> {
 public:
     CCommandKAMCurveMatchingAnalysis();
+};
+
+class CCommandKAMGlobalMatchingAnalysis : public KAM_ModelingHostCommand<KAM_GlobalMatchingAnalysisCommand> {
+public:
+    CCommandKAMGlobalMatchingAnalysis();
 };
 
 // The matching dialogs, cancelled when still attached and let go (the plug-in's unload).

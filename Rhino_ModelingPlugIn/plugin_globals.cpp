@@ -1,6 +1,7 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
+#include "Rhino_ModelingPlugIn/light_lines_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
@@ -52,6 +53,9 @@ CCommandKAMSurfaceMatchingAnalysis the_surface_matching_analysis;
 CCommandKAMCurveMatchingAnalysis the_curve_matching_analysis;
 CCommandKAMSectionAnalysisClassic the_section_analysis_classic;
 CCommandKAMSectionAnalysisN the_section_analysis;
+CCommandKAMGlobalMatchingAnalysis the_global_matching_analysis;
+CCommandKAMLightLines the_light_lines;
+CCommandKAMDraftAngleAnalysis the_draft_angle_analysis;
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include "analysis/sections/section_analysis_classic_definition.h"
 #include "analysis/sections/section_analysis_n_definition.h"
 #include "analysis/sections/section_analysis_operator.h"
+#include "analysis/matching/global_matching_analysis_operator.h"
+#include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -63,6 +65,12 @@ const FactoryRow kFactory[] = {
     {"KAM_SectionAnalysisNDefinition",
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisNDefinition); },
      [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisNOperator); }},
+    {"KAM_GlobalMatchingAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_GlobalMatchingAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_GlobalMatchingAnalysisOperator); }},
+    {"KAM_DraftAngleAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DraftAngleAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DraftAngleAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

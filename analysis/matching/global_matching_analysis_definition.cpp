@@ -72,6 +72,11 @@ void KAM_GlobalMatchingAnalysisDefinition::ApplySelectAllOption(int) {
     }
 }
 
+void KAM_GlobalMatchingAnalysisDefinition::Deactivate() {
+    if (m_impl) m_impl->ResetEdgePairing();
+    KAM_Rhino_AnalysisDefinition::Deactivate();
+}
+
 void KAM_GlobalMatchingAnalysisDefinition::ClearDisplay(bool redraw) { m_impl->ClearDisplay(redraw); }
 
 void KAM_GlobalMatchingAnalysisDefinition::ApplyParameters(const KAM_ParameterList_ptr& list) {

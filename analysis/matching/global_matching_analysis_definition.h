@@ -30,6 +30,8 @@ public:
                                            bool lock) override;
     void ApplySelectAllOption(int transactionMode) override;
     void ApplySelectAllOption() { ApplySelectAllOption(0); }
+    // A running pairing is stopped and joined and its pairs released: it reads the document's objects.
+    void Deactivate() override;
     void ClearDisplay(bool redraw);
 
     // Results and settings

@@ -133,6 +133,12 @@ void KAM_ControlBase::Apply(int mode, const KAM_String& stepName) {
     m_CurrentTransactionMode = mode;
     m_internalChange = true;
     OnApply();
+    // A control that asked for an asynchronous step in its OnApply gets one for this plain apply.
+    if (mode == KAM_TransactionApply && m_ForcedTransactionMode == KAM_TransactionAsynchronous) {
+        mode = KAM_TransactionAsynchronous;
+        m_CurrentTransactionMode = mode;
+        m_ForcedTransactionMode = KAM_TransactionApply;
+    }
     if (m_dynamicSuppressed) {
         if (mode == KAM_TransactionDynamicEnd) {
             m_dynamicSuppressed = false;

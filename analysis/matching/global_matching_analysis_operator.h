@@ -1,0 +1,40 @@
+// KAM_GlobalMatchingAnalysisOperator: the operator of the global matching command. It owns the edited
+// global matching definition, adds the command's buttons, object list and progress record, and stops
+// and joins a running pairing when the run ends.
+#pragma once
+
+#include "analysis/matching/global_matching_analysis_definition.h"
+#include "framework/analysis/analysis_cmd_operator.h"
+
+inline constexpr int kGlobalMatchingAnalysisCommandId = 69;
+inline constexpr int kGlobalMatchingAnalysisBitmapId = 1440;
+
+class KAM_GlobalMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
+    KAM_DECLARE_KIND(KAM_GlobalMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
+                     "KAM_EventSubscriber")
+
+public:
+    static constexpr const char* kDefinitionName = "KAMGlobalMatchingAnalysisDef";
+    static constexpr const wchar_t* kScriptText = L"! TQGlobalMatchingAnalysis";
+    static constexpr const char* kSelectObjectsButton = "GMD_SelectObjectsButton";
+    static constexpr const char* kCreateAnalysisButton = "GMD_CreateAnalysisButton";
+    static constexpr const char* kProgressComputation = "GMD_ProgressComputation";
+
+    KAM_GlobalMatchingAnalysisOperator();
+    ~KAM_GlobalMatchingAnalysisOperator() override;
+
+    // Command id, menu text, definition name and bitmap (also for the document's factory).
+    void Configure();
+    // A running pairing is stopped and joined first: it reads the document's objects.
+    void Close() override;
+    void CreateDefinition() override;
+    // The three buttons and "GMD_ObjectSelection", the definition's input group, then the progress
+    // record handed to the implementation.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Global Matching"; }
+
+    KAM_GlobalMatchingAnalysisDefinition_ptr GetGlobalDefinition() const;
+    // Stops and joins the pairing of the working definition; true when one was running.
+    bool StopPairing();
+};
+KAM_DECLARE_PTR(KAM_GlobalMatchingAnalysisOperator);

@@ -1,0 +1,193 @@
+// The draft angle control.
+#include "analysis/shaded/draft_angle_analysis_control.h"
+
+#include "analysis/curvature/curvature_analysis_control.h"
+#include "analysis/shaded/draft_angle_analysis_operator.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kAngleStep = 0.008726646259971648;  // half a degree
+
+constexpr const char* kSelectAll = "DAA_SelectAllOption";
+constexpr const char* kVector = "DAA_DraftVector";
+constexpr const char* kAngle = "DAA_DraftAngle";
+constexpr const char* kBoth = "DAA_BothDirections";
+constexpr const char* kInvert = "DAA_InvertDirection";
+constexpr const char* kPosition = "DAA_PostionTolerance";
+constexpr const char* kDefect = "DAA_DefectTolerance";
+constexpr const char* kSegment = "DAA_MaxSegmentLength";
+
+void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (!p) return;
+    const KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
+    p->SetRealRange(minimum, maximum, step);
+}
+
+}  // namespace
+
+KAM_DraftAngleAnalysisControl::~KAM_DraftAngleAnalysisControl() = default;
+
+KAM_ValueParameterUI_ptr KAM_DraftAngleAnalysisControl::Find(const char* key) const {
+    KAM_ValueParameterUI_ptr p;
+    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
+    return p;
+}
+
+bool KAM_DraftAngleAnalysisControl::Bool(const char* key) const {
+    const KAM_ValueParameterUI_ptr p = Find(key);
+    return p && p->GetBoolValue();
+}
+
+KAM_DraftAngleAnalysisDefinition_ptr KAM_DraftAngleAnalysisControl::GetDefinition() const {
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    return op ? KAM_DraftAngleAnalysisDefinition_ptr(op->GetDefinition()) : KAM_DraftAngleAnalysisDefinition_ptr();
+}
+
+void KAM_DraftAngleAnalysisControl::CreateParameterUI() {
+    if (!m_listUI) return;
+    m_needsApply = false;
+    for (const char* key : {kSetX, kSetY, kSetZ, kCreateCPlane, kSelectCPlane, kSuggest})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    if (const KAM_ValueParameterUI_ptr all = Find(kSelectAll)) all->SetBoolValue(false, true);
+    m_selection = KAM_SelectionParameter_ptr(FindParameter(kDraftAngleSelection));
+    if (m_selection && m_selection->GetSelectionInfo()) {
+        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
+        info.m_prompt = L"Select set of surfaces or meshes for draft angle analysis";
+        info.AddGeometryFilter(8);
+        info.AddGeometryFilter(0x200000);
+        info.AddGeometryFilter(32);
+        m_selection->AddSubObjectFilter(0x4000);
+        info.m_minimumCount = 1;
+        info.m_maximumCount = 0;
+        m_selection->SetHighlight(true, true);
+        info.m_distinctFromOthers = true;
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
+                                        KAM_DraftAngleAnalysisOperator::kSelectObjectButton);
+        info.m_allowBlockGeometry = true;
+        info.m_acceptExtrusions = true;
+    }
+    if (const KAM_ValueParameterUI_ptr vector = Find(kVector)) {
+        vector->SetVectorValue(KAM_Point3d(1, 0, 0), true);
+        SetRangeIfDifferent(vector, -1.0, 1.0, 0.1);
+    }
+    SetRangeIfDifferent(Find(kAngle), 0.0, kHalfPi, kAngleStep);
+    SetRangeIfDifferent(Find(kPosition), 0.001, 0.1, 0.001);
+    SetRangeIfDifferent(Find(kDefect), 0.001, 0.1, 0.001);
+    SetRangeIfDifferent(Find(kSegment), 0.05, 1.0, 0.05);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kWriteCurves, false);
+    EnableSettingsPersistence();
+    for (const char* key : {kAngle, kBoth, kInvert, kPosition, kDefect, kSegment}) (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_DraftAngleAnalysisControl::Refresh() {
+    KAM_AnalysisCmdControlBase::Refresh();
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    if (op && !op->IsLabelPlaced() && Bool(kSelectAll)) op->SetInputsSelected(true);
+}
+
+bool KAM_DraftAngleAnalysisControl::OnNewAnalysis() {
+    if (!m_selector || !m_selection) return false;
+    m_selectionRunning = StartSelection(m_selection, false);
+    return m_selectionRunning;
+}
+
+void KAM_DraftAngleAnalysisControl::StartObjectSelection() {
+    (void)OnNewAnalysis();
+    if (m_selection && m_selection->GetSelectionFeedback() && m_selection->GetSelectionFeedback()->IsShown())
+        m_selection->SetHighlight(false, true);
+}
+
+void KAM_DraftAngleAnalysisControl::DisableBeforeStep() {
+    for (const char* key :
+         {KAM_DraftAngleAnalysisOperator::kSelectObjectButton, kSelectAll, kSetX, kSetY, kSetZ, kCreateCPlane, kSuggest,
+          kAngle, kBoth, kInvert, kPosition, kDefect, kSegment, kWriteCurves})
+        KAM_SetUIEnabled(Find(key), false);
+}
+
+void KAM_DraftAngleAnalysisControl::ApplyStep(int mode) {
+    DisableBeforeStep();
+    ForceApply(kStepName, mode);
+    UpdateEnableStates();
+}
+
+void KAM_DraftAngleAnalysisControl::SetDraftVector(double x, double y, double z) {
+    if (const KAM_ValueParameterUI_ptr vector = Find(kVector)) vector->SetVectorValue(KAM_Point3d(x, y, z), true);
+}
+
+void KAM_DraftAngleAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) return;
+    const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition();
+    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    if (key == KAM_DraftAngleAnalysisOperator::kSelectObjectButton) {
+        if (Bool(KAM_DraftAngleAnalysisOperator::kSelectObjectButton)) StartObjectSelection();
+        UpdateEnableStates();
+    } else if (key == kSelectAll) {
+        if (Bool(kSelectAll)) {
+            if (m_selection) {
+                (void)StopSelection(m_selection);
+                m_selection->SetHighlight(false, true);
+                if (m_selection->GetCount() > 0) m_selection->Clear(true);
+            }
+        } else {
+            StartObjectSelection();
+        }
+        if (op) op->SetInputsSelected(true);
+        ApplyStep(KAM_TransactionApply);
+    } else if (key == kDraftAngleSelection) {
+        if (m_selection) {
+            m_selection->SetHighlight(false, true);
+            if (m_selection->GetCount() > 0) ApplyStep(KAM_TransactionApply);
+        }
+    } else if (key == kSetX || key == kSetY || key == kSetZ) {
+        SetDraftVector(key == kSetX ? 1 : 0, key == kSetY ? 1 : 0, key == kSetZ ? 1 : 0);
+        ApplyStep(KAM_TransactionApply);
+    } else if (key == kCreateCPlane) {
+        if (definition) (void)definition->Implementation().CreateConstructionPlane();
+    } else if (key == kSuggest) {
+        if (definition) {
+            const double* s = definition->Implementation().m_suggested;
+            SetDraftVector(s[0], s[1], s[2]);
+            ApplyStep(KAM_TransactionApply);
+        }
+    } else if (key == kVector) {
+        switch (GetForcedTransactionMode()) {
+            case KAM_TransactionDynamicStart: ApplyStep(KAM_TransactionDynamicStep); break;
+            case KAM_TransactionDynamicStep:
+                if (GetAsyncKeyState(VK_SHIFT) & 0x8000) ApplyStep(KAM_TransactionDynamicStep);
+                break;
+            case KAM_TransactionDynamicEnd: ApplyStep(KAM_TransactionDynamicEnd); break;
+            default: ApplyStep(KAM_TransactionApply); break;
+        }
+    } else if (key == kAngle || key == kBoth || key == kInvert) {
+        ApplyStep(KAM_TransactionApply);
+    }
+    // The curve tolerances take effect when curves are written; the border curves and the plane list
+    // are not built.
+}
+
+void KAM_DraftAngleAnalysisControl::UpdateEnableStates() {
+    const bool all = Bool(kSelectAll);
+    const bool ready = all || KAM_IsSelectionComplete(m_selection);
+    for (const char* key :
+         {kSelectAll, kSetX, kSetY, kSetZ, kCreateCPlane, kSelectCPlane, kAngle, kPosition, kDefect, kSegment})
+        KAM_SetUIEnabled(Find(key), true);
+    KAM_SetUIEnabled(Find(KAM_DraftAngleAnalysisOperator::kSelectObjectButton), !all);
+    bool suggested = false;
+    if (const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition()) {
+        const double* s = definition->Implementation().m_suggested;
+        suggested = KAM_IsSet(s[0]) && KAM_IsSet(s[1]) && KAM_IsSet(s[2]);
+    }
+    KAM_SetUIEnabled(Find(kSuggest), suggested);
+    KAM_SetUIEnabled(Find(kWriteCurves), false);
+    const KAM_ValueParameterUI_ptr angle = Find(kAngle);
+    const bool angled = angle && angle->GetDoubleValue() != 0.0;
+    KAM_SetUIEnabled(Find(kBoth), angled);
+    KAM_SetUIEnabled(Find(kInvert), angled && !Bool(kBoth));
+    SetButtonEnabled(kAttributeApplyButton, ready);
+    SetButtonEnabled(kAttributeOkButton, ready);
+}

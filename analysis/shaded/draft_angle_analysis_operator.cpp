@@ -1,0 +1,25 @@
+// The draft angle operator.
+#include "analysis/shaded/draft_angle_analysis_operator.h"
+
+#include "framework/parameters/par_factory.h"
+
+KAM_DraftAngleAnalysisOperator::~KAM_DraftAngleAnalysisOperator() = default;
+
+void KAM_DraftAngleAnalysisOperator::Configure() {
+    SetCommandId(kDraftAngleAnalysisCommandId);
+    SetMenuText(KAM_WString(kScriptText));
+    SetDefinitionName(kDefinitionName);
+    SetBitmapId(kDraftAngleAnalysisBitmapId);
+}
+
+void KAM_DraftAngleAnalysisOperator::CreateDefinition() {
+    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_DraftAngleAnalysisDefinition);
+}
+
+void KAM_DraftAngleAnalysisOperator::BindParameters() {
+    if (!m_definition || !m_parameterList) return;
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kSelectObjectButton, false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, kDraftAngleSelection, 1);
+    m_definition->ApplySelectAllOption(0);
+    SetCommandIds(m_parameterList);
+}

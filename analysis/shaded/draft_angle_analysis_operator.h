@@ -1,0 +1,30 @@
+// KAM_DraftAngleAnalysisOperator: the operator of the draft angle command, which creates or edits the
+// persistent draft angle analysis with its object list.
+#pragma once
+
+#include "analysis/shaded/draft_angle_analysis_definition.h"
+#include "framework/analysis/analysis_cmd_operator.h"
+
+inline constexpr int kDraftAngleAnalysisCommandId = 57;
+inline constexpr int kDraftAngleAnalysisBitmapId = 1450;
+
+class KAM_DraftAngleAnalysisOperator : public KAM_AnalysisCmdOperator {
+    KAM_DECLARE_KIND(KAM_DraftAngleAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
+                     "KAM_EventSubscriber")
+
+public:
+    static constexpr const char* kDefinitionName = "KAMDraftAngleAnalysisDef";
+    static constexpr const wchar_t* kScriptText = L"! TQDraftAngleAnalysis";
+    static constexpr const char* kSelectObjectButton = "DAA_SelectObjectButton";
+
+    KAM_DraftAngleAnalysisOperator() { Configure(); }
+    ~KAM_DraftAngleAnalysisOperator() override;
+
+    // Command id, menu text, definition name and bitmap (also for the document's factory).
+    void Configure();
+    void CreateDefinition() override;
+    // "DAA_SelectObjectButton" and "DAA_SurfaceSelection" in the command list, then the input group.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Draft Angle Analysis"; }
+};
+KAM_DECLARE_PTR(KAM_DraftAngleAnalysisOperator);
