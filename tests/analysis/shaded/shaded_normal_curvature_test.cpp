@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_mesh_topology.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/windows/user/win_message_box.h"
 #include "tests/display/host/host_display_fixture.h"
 #include "tests/support/on_mesh_fixtures.h"
@@ -124,6 +125,46 @@ TEST_F(ShadedNormalCurvature, CylinderSectionsAcrossAndAlongTheAxis) {
         });
         EXPECT_NEAR(impl->m_minimum, c.want, 1e-7);
         EXPECT_NEAR(impl->m_maximum, c.want, 1e-7);
+    }
+}
+
+// A half frustum of radius rho = 2 + z / 4 about z (as a surface of revolution and as its rational
+// NURBS form), cut across the axis. Euler's formula with the sampled direction (the parameter
+// polyline through the neighbouring samples) at angle a to the parallel: the parallel's
+// -1 / (rho sqrt(1 + 1/16)) times cos^2 a, the generator's 0 times sin^2 a.
+TEST_F(ShadedNormalCurvature, FrustumParallels) {
+    const auto cone = on_mesh_fixtures::Revolve(ON_LineCurve(ON_3dPoint(1.5, 0, -2), ON_3dPoint(2.5, 0, 2)), kPi);
+    ON_NurbsSurface nurbs;
+    ASSERT_GT(cone->GetNurbForm(nurbs), 0);
+    const ON_LineCurve axis(ON_3dPoint(0, 0, -1.8), ON_3dPoint(0, 0, 1.8));
+    for (const ON_Surface* form :
+         {static_cast<const ON_Surface*>(cone.get()), static_cast<const ON_Surface*>(&nurbs)}) {
+        const int e = 20;
+        auto impl = Impl(1, 10, 0.0, e);
+        ASSERT_TRUE(impl->Calculate(Surfaces({Doc().AddSurfaceObject(*form)}), Curves({&axis})));
+        const KAM_ON_ValueMesh& vm = *(*impl->m_display->m_valueMeshes)[0];
+        const ON_Mesh& mesh = *vm.m_mesh;
+        ASSERT_EQ(mesh.VertexCount(), 10 * e);
+        const ON_MeshTopology& top = mesh.Topology();
+        double along = 0;
+        for (int i = 0; i < mesh.VertexCount(); ++i) {
+            const int l = i % e;
+            const ON_2dPoint& a = mesh.m_S[l == 0 ? i : i - 1];
+            const ON_2dPoint& b = mesh.m_S[l == e - 1 ? i : i + 1];
+            ON_3dPoint p;
+            ON_3dVector su, sv;
+            ASSERT_TRUE(form->Ev1Der(mesh.m_S[i].x, mesh.m_S[i].y, p, su, sv));
+            ON_3dVector d = (b.x - a.x) * su + (b.y - a.y) * sv, parallel(-p.y, p.x, 0);
+            ASSERT_TRUE(d.Unitize() && parallel.Unitize());
+            const double c = d * parallel;
+            along += c * c / mesh.VertexCount();
+            const double want = -c * c / ((2.0 + p.z / 4) * std::sqrt(1 + 1.0 / 16));
+            EXPECT_NEAR(vm.m_values[top.m_topv_map[i]], want, 1e-6) << i;
+            EXPECT_NEAR(std::hypot(p.x, p.y), 2.0 + p.z / 4, 1e-6) << "on the frustum";
+        }
+        // The landed plane sections wander off the parallels by some degrees (their feet on the
+        // surface), which the sampled direction follows.
+        EXPECT_GT(along, 0.8) << "the sections run along the parallels";
     }
 }
 
