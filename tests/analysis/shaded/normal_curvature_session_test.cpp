@@ -3,7 +3,8 @@
 // rulings by the planes normal to a line along y. Each section is the parabola, whose normal
 // curvature at x is -0.5 / (1 + x^2 / 4)^1.5; the pixels above the sections have the ramp colour of
 // that value over the found range, then over a narrower range set in the dialog (black below, white
-// above), then after OK; a document opened over it leaves nothing coloured.
+// above), then after OK; a document opened over it leaves nothing coloured, and the saved document
+// opened again brings the analysis back with its range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,8 +151,12 @@ TEST(NormalCurvatureSession, ParabolaSectionsColouredByTheirValueARangeEditAndOk
                     "@snapshot Top a.png\n" +
                     d + "set key:SNC_UpperRange -0.25\n" + d + "set key:SNC_LowerRange -0.4\n" + dump + "d1.json\n" +
                     "@snapshot Top b.png\n" + d + "click \"Ok\"\n" + "@snapshot Top c.png\n" +
+                    "@save nc.k3dm\n"
                     "@open scene.json\n"
-                    "@snapshot Top d.png\n"),
+                    "@snapshot Top d.png\n"
+                    "@open nc.k3dm\n"
+                    "@snapshot Top e.png\n"
+                    "@open scene.json\n"),
               kamhost::kExitOk)
         << s.Window();
 
@@ -171,7 +176,8 @@ TEST(NormalCurvatureSession, ParabolaSectionsColouredByTheirValueARangeEditAndOk
         double lower, upper;
     };
     const double xs[] = {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5};
-    for (const Shot& shot : {Shot{"a.png", lo, hi}, Shot{"b.png", -0.4, -0.25}, Shot{"c.png", -0.4, -0.25}}) {
+    for (const Shot& shot :
+         {Shot{"a.png", lo, hi}, Shot{"b.png", -0.4, -0.25}, Shot{"c.png", -0.4, -0.25}, Shot{"e.png", -0.4, -0.25}}) {
         Image image(s.Path(shot.file));
         ASSERT_TRUE(image.data) << shot.file;
         for (double x : xs)
