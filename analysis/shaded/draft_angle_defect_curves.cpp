@@ -4,6 +4,7 @@
 
 #include "analysis/shaded/draft_angle_analysis_definition_impl.h"
 #include "analysis/shaded/draft_angle_mesh_edge_function.h"
+#include "analysis/shaded/surface_foot.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_interval.h"
 #include "platform/opennurbs/on_mesh_topology.h"
@@ -225,8 +226,9 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::NeedsRefinement(const ON_Surface* sur
     }
     if (!IsSetValue(m_positionTolerance)) return false;
     const ON_3dPoint c(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z));
-    double u = 0.0, v = 0.0;
-    if (!surface->GetClosestPoint(c, &u, &v)) return false;
+    // Started from the parameters between the ends.
+    double u = 0.5 * (p.x + q.x), v = 0.5 * (p.y + q.y);
+    if (!SurfaceFootFrom(*surface, c, u, v)) return false;
     return c.DistanceTo(surface->PointAt(u, v)) > m_positionTolerance;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/geometry/surface_curvature_line.h"
+#include "analysis/shaded/surface_foot.h"
 #include "document/conversions/on_curve_on_surface.h"
 #include "document/geometry/plane_sections.h"
 #include "document/wrappers/feature_geometry.h"
@@ -48,28 +49,6 @@ const ON_Curve* HostCurveOf(const KAM_FeatureObj_ptr& feature) {
 
 double Squared(const ON_3dVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-// The surface foot of a point by Newton steps on the distance from a nearby start; false when the
-// steps leave the domain or do not settle, and the caller searches the whole surface instead.
-bool LocalFoot(const ON_Surface& surface, const ON_3dPoint& point, double& u, double& v) {
-    const ON_Interval du = surface.Domain(0), dv = surface.Domain(1);
-    const double stepTolerance = 1e-13 * (du.Length() + dv.Length());
-    for (int iteration = 0; iteration < 12; ++iteration) {
-        ON_3dPoint p;
-        ON_3dVector su, sv, suu, suv, svv;
-        if (!surface.Ev2Der(u, v, p, su, sv, suu, suv, svv)) return false;
-        const ON_3dVector d = p - point;
-        const double fu = d * su, fv = d * sv;
-        const double a = su * su + d * suu, b = su * sv + d * suv, c = sv * sv + d * svv;
-        const double det = a * c - b * b;
-        if (!(det > 0.0) || !(a > 0.0)) return false;  // not at a minimum of the distance
-        const double stepU = (c * fu - b * fv) / det, stepV = (a * fv - b * fu) / det;
-        u -= stepU;
-        v -= stepV;
-        if (!du.Includes(u) || !dv.Includes(v)) return false;
-        if (std::fabs(stepU) + std::fabs(stepV) <= stepTolerance) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -164,7 +143,7 @@ bool ResampleSectionCurves(const ON_Surface& surface, const ON_SimpleArray<ON_Cu
             const double f = std::min(std::max(t - k, 0.0), 1.0);
             double u = (1.0 - f) * uv[k].x + f * uv[k + 1].x, v = (1.0 - f) * uv[k].y + f * uv[k + 1].y;
             const ON_3dPoint point = polyline.PointAt(t);
-            if (!LocalFoot(surface, point, u, v) && !surface.GetClosestPoint(point, &u, &v)) return false;
+            if (!SurfaceFootFrom(surface, point, u, v)) return false;
             feet.Append(ON_3dPoint(u, v, 0.0));
         }
         auto* c2 = new ON_PolylineCurve(feet);
