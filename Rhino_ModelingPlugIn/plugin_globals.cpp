@@ -2,6 +2,7 @@
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/light_lines_commands.h"
+#include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
@@ -56,6 +57,7 @@ CCommandKAMSectionAnalysisN the_section_analysis;
 CCommandKAMGlobalMatchingAnalysis the_global_matching_analysis;
 CCommandKAMLightLines the_light_lines;
 CCommandKAMDraftAngleAnalysis the_draft_angle_analysis;
+CCommandKAMShadedNormalCurvatureAnalysis the_shaded_normal_curvature_analysis;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/light_lines_commands.h"
+#include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -183,6 +184,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseMatchingDialogs();
     ReleaseSectionDialogs();
     ReleaseLightLinesAndDraftDialogs();
+    ReleaseNormalCurvatureDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

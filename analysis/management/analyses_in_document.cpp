@@ -15,6 +15,9 @@
 #include "analysis/sections/section_analysis_operator.h"
 #include "analysis/matching/global_matching_analysis_operator.h"
 #include "analysis/shaded/draft_angle_analysis_operator.h"
+#include "analysis/shaded/shaded_normal_curvature_command.h"
+#include "analysis/shaded/surface_inspection_definition.h"
+#include "analysis/shaded/surface_inspection_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -71,6 +74,12 @@ const FactoryRow kFactory[] = {
     {"KAM_DraftAngleAnalysisDefinition",
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DraftAngleAnalysisDefinition); },
      [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DraftAngleAnalysisOperator); }},
+    {"KAM_ShadedNormalCurvatureAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedNormalCurvatureAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedNormalCurvatureAnalysisOperator); }},
+    {"KAM_SurfaceInspectionDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SurfaceInspectionDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SurfaceInspectionOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

@@ -13,7 +13,10 @@
 #include "core/array.h"
 #include "core/base_unknown.h"
 #include "document/model/doc_element.h"
+#include "platform/opennurbs/on_point.h"
 
+class CRhinoDoc;
+class ON_Interval;
 class ON_Surface;
 
 class KAM_DraftAngleAnalysisDefinitionImpl : public KAM_BaseUnknown {
@@ -38,6 +41,31 @@ public:
     // A named construction plane normal to D ("DAA-CPlane 01" to "09") pushed on the active viewport.
     bool CreateConstructionPlane();
     void ReleaseMeshes();
+
+    // The class borders written as curves in one undo record "Create Border Curves": for a surface
+    // entry each chain of both border lines searched on the exact surface and refined; for a mesh the
+    // refinement's border polylines. The number of surface curves made, or minus the failed chains.
+    int CreateDefectCurves();
+    bool BuildChainPolyline(const ON_Surface* surface, bool reversed, double target,
+                            const KAM_ON_MeshRefinement* refinement, const KAM_ON_VertexChainLink_ptr& head,
+                            ON_2dPointArray& polyline) const;
+    void AppendLinkPoint(const ON_Surface* surface, const bool closed[2], const ON_Interval domains[2],
+                         const double halfLengths[2], bool reversed, double target,
+                         const KAM_ON_MeshRefinement* refinement, const KAM_ON_VertexChainLink_ptr& link,
+                         ON_2dPointArray& polyline) const;
+    // The parameter segment (S, E) of a link's mesh edge and the edge point's fraction along it.
+    static bool GetLinkSegment(const KAM_ON_MeshRefinement* refinement, const KAM_ON_VertexChainLink_ptr& link,
+                               ON_2dPoint segment[2], double& fraction);
+    int RefineSegment(const ON_Surface* surface, bool reversed, double target, int index,
+                      ON_2dPointArray& polyline) const;
+    bool NeedsRefinement(const ON_Surface* surface, bool reversed, double target, const ON_2dPoint& p,
+                         const ON_2dPoint& q) const;
+    bool FindBoundaryPoint(const ON_Surface* surface, bool reversed, double target, const ON_2dPoint& a,
+                           const ON_2dPoint& b, ON_2dPoint& point) const;
+    static bool AddPolylineCurve(const ON_Surface* surface, const ON_2dPointArray& polyline, CRhinoDoc* document,
+                                 bool add);
+    // D as the computation uses it: (0, 0, 0) unless all three components are set.
+    ON_3dVector DraftVector() const;
 
     int BuildValueMeshes(const KAM_FeatureList& features);
     bool ComputeVertexValues();

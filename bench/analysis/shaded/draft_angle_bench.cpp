@@ -1,5 +1,6 @@
 // The draft angle computation of a 50-face polysurface meshed with the document's render-mesh
-// parameters, with D across the faces so that both class borders run through every face.
+// parameters, with D across the faces so that both class borders run through every face; the defect
+// curves of that model.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,5 +88,48 @@ void BM_DraftAngle50Faces(benchmark::State& state) {
     (void)session->Finish();
 }
 BENCHMARK(BM_DraftAngle50Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The class borders of the model above searched on the exact faces and written to the document; the
+// computation and the undo of the curves stay outside the timing.
+void BM_DefectCurves50Faces(benchmark::State& state) {
+    auto session = StartSession();
+    if (!session) {
+        state.SkipWithError("the host does not start");
+        return;
+    }
+    {
+        CRhinoDoc* document = RhinoApp().ActiveDoc();
+        ON_Brep brep;
+        for (int f = 0; f < 50; ++f) {
+            const auto face = Bulge(4.5 * f, 0.5 + 0.01 * f);
+            (void)on_mesh_fixtures::AddFaceWithLoops(&brep, *face, {on_mesh_fixtures::Rectangle2d(0, 0, 4, 4)});
+        }
+        CRhinoObject* object = document->AddBrepObject(brep);
+        if (!object) {
+            state.SkipWithError("the polysurface was refused");
+            return;
+        }
+        KAM_FeatureList features = NewFeatureList(1);
+        features.Append(KAM_FeatureObj_ptr::Adopt(new KAM_Rhino_Brep_Object(object)));
+        KAM_DraftAngleAnalysisDefinitionImpl impl;
+        impl.m_draft[0] = 1.0;
+        impl.m_draft[1] = impl.m_draft[2] = 0.0;
+        impl.m_angle = 3.0 * 3.141592653589793 / 180.0;
+        if (!impl.Calculate(features)) {
+            state.SkipWithError("the computation failed");
+            return;
+        }
+        int created = 0;
+        for (auto _ : state) {
+            created = impl.CreateDefectCurves();
+            state.PauseTiming();
+            if (created <= 0 || !document->Undo()) state.SkipWithError("no curves, or no undo");
+            state.ResumeTiming();
+        }
+        state.counters["curves"] = static_cast<double>(created);
+    }
+    (void)session->Finish();
+}
+BENCHMARK(BM_DefectCurves50Faces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
