@@ -1,6 +1,7 @@
 // The export dialog: its widgets, the mode it is shown in and the defaults of every show.
 #include "Rhino_WebGLPlugIn/webgl_dialog.h"
 
+#include <cwchar>
 #include <string>
 
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
@@ -151,6 +152,7 @@ void KAM_WebGL_Dialog::OnCommandHook(int, int, NMHDR*) { Refresh(); }
 
 void KAM_WebGL_Dialog::UnsubscribeAll() {
     if (GetSafeHwnd()) (void)KillTimer(kTickTimer);
+    m_viewportDisplay.Disable();
     KAM_Dialog::UnsubscribeAll();
 }
 
@@ -163,6 +165,7 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
     EnableAllControls(true);
     m_exportMode = mode;
     m_lastEstimate = 0.0f;
+    m_viewportDisplay.Enable();
     const bool document = RhinoApp().ActiveDoc() != nullptr;
     const KAM_WString title = m_rememberedTitle.IsEmpty() && document ? GetActiveDocumentBaseName() : m_rememberedTitle;
     if (m_titleEdit.GetSafeHwnd()) m_titleEdit.SetText(title.c_str(), false);
@@ -171,7 +174,30 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
     SetWindowText(mode == kEmailMode ? L"Send TQ WebGL HTML file via email..." : L"Export TQ WebGL HTML file...");
     if (m_zipCheck.GetSafeHwnd()) (void)m_zipCheck.EnableWindow(mode == kEmailMode ? TRUE : FALSE);
     if (m_sizeLabel.GetSafeHwnd()) m_sizeLabel.SetWindowText(kSizeUnknown);
+    if (GetSafeHwnd()) {
+        (void)KillTimer(kTickTimer);
+        (void)SetTimer(kTickTimer, 50, nullptr);
+    }
     Refresh();
+}
+
+void KAM_WebGL_Dialog::OnTimerTick() {
+    const float triangles = static_cast<float>(m_viewportDisplay.m_triangles);
+    const float meshes = static_cast<float>(m_viewportDisplay.m_meshes);
+    const float curves = static_cast<float>(m_viewportDisplay.m_curves);
+    const float points = static_cast<float>(m_viewportDisplay.m_points);
+    float estimate = (meshes * 280.0f + triangles * 136.0f) / 1024.0f / 1024.0f + 0.12f;
+    estimate = estimate + (curves * 270.0f + points * 25.0f) / 1024.0f / 1024.0f;
+    if (m_exportMode == kEmailMode && m_zipCheck.GetSafeHwnd() && m_zipCheck.GetCheck() == 1) estimate *= 0.12f;
+    if (estimate != m_lastEstimate) {
+        m_lastEstimate = estimate;
+        if (m_sizeLabel.GetSafeHwnd()) {
+            wchar_t text[64];
+            (void)swprintf(text, 64, L"Approximate file size: %.1f MB", static_cast<double>(estimate));
+            m_sizeLabel.SetWindowText(text);
+        }
+    }
+    if (GetSafeHwnd()) (void)SetTimer(kTickTimer, 500, nullptr);
 }
 
 BOOL KAM_WebGL_Dialog::OnHelpInfo() {

@@ -2,6 +2,7 @@
 // KAM_WebGL_Dialog, the export plug-in's one window: the page options of a WebGL export.
 #pragma once
 
+#include "Rhino_WebGLPlugIn/active_viewport_display.h"
 #include "core/wstring.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "ui/choice_box.h"
@@ -48,6 +49,9 @@ public:
     void UnsubscribeAll() override;
     void OnDocumentOpened() override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
+    // Every tick: the estimate from the counter's four counts; the label is rewritten only when the
+    // value changed; the next tick in 500 ms.
+    void OnTimerTick() override;
 
     // Called at every show: controls enabled, mode, title and author defaults, window title, the zip
     // box and the size label.
@@ -60,6 +64,8 @@ public:
 
     const KAM_WString& GetRememberedTitle() const { return m_rememberedTitle; }
     const KAM_WString& GetRememberedAuthor() const { return m_rememberedAuthor; }
+    const KAM_ActiveViewportDisplay& GetViewportDisplay() const { return m_viewportDisplay; }
+    float GetLastEstimate() const { return m_lastEstimate; }
 
 private:
     KAM_Static m_titleLabel, m_authorLabel, m_styleLabel, m_sizeLabel, m_textureLabel, m_variantsLabel;
@@ -68,6 +74,7 @@ private:
     KAM_CheckBox m_zipCheck, m_notesCheck, m_dotsCheck, m_turntableCheck;
     int m_exportMode = kFileMode;
     float m_lastEstimate = 0.0f;
+    KAM_ActiveViewportDisplay m_viewportDisplay;
     KAM_WString m_rememberedTitle;
     KAM_WString m_rememberedAuthor;
 };

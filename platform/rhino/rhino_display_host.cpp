@@ -473,6 +473,12 @@ void RhinoDrawView(CRhinoView& view) {
     CRhinoViewPass* const outer = s.current;  // a pass a conduit started inside another
     s.current = &slot.last;
     view.SyncDisplayAttributes();  // the mode may have changed since the last pass
+    dp.ObjectList().clear();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        it.EnableVisibleFilter(true);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) dp.ObjectList().push_back(o);
+    }
     dp.BeginPassGl();
     for (int i = 0; i < CRhinoDisplayConduit::LiveCount(); ++i) {
         CRhinoDisplayConduit* c = CRhinoDisplayConduit::Live(i);
@@ -513,6 +519,7 @@ void RhinoDrawView(CRhinoView& view) {
         s.image = &dp;
     }
     ReleaseSpareSlots(slot.last);
+    dp.ObjectList().clear();  // the objects may go before the next pass
     s.current = outer;
 }
 

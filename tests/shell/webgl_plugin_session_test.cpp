@@ -5,10 +5,13 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
+#include <stb_image.h>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,134 @@ TEST(WebGLPlugInSession, TheTitleEditShowsTheDocumentNameBeforeItsLastDot) {
         << run.Window();
     EXPECT_EQ(ChildAt(run.Read("new.json"), "Edit", 0)["text"], "");
     EXPECT_EQ(ChildAt(run.Read("ab.json"), "Edit", 0)["text"], "a.b");
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// A scene of one mesh: a grid of `quads` x 50 quads beside a grid of `strips` x 30 cells split into
+// two triangles each, with texture coordinates when asked.
+std::string GridMeshScene(int quads, int strips, bool textured) {
+    std::ostringstream v, t, f;
+    int count = 0;
+    auto grid = [&](int columns, int rows, double x0, bool triangles) {
+        if (columns == 0) return;
+        const int first = count;
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= columns; ++i) {
+                v << (count ? "," : "") << "[" << x0 + i * 0.1 << "," << j * 0.1 << ",0]";
+                t << (count ? "," : "") << "[" << double(i) / columns << "," << double(j) / rows << "]";
+                ++count;
+            }
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const int a = first + j * (columns + 1) + i, b = a + 1, c = b + columns + 1, d = c - 1;
+                if (f.tellp() > 0) f << ",";
+                if (triangles)
+                    f << "[" << a << "," << b << "," << c << "],[" << a << "," << c << "," << d << "]";
+                else
+                    f << "[" << a << "," << b << "," << c << "," << d << "]";
+            }
+    };
+    grid(quads, 50, 0.0, false);
+    grid(strips, 30, -10.0, true);
+    std::string mesh = "{\"type\": \"mesh\", \"vertices\": [" + v.str() + "], \"faces\": [" + f.str() + "]";
+    if (textured) mesh += ", \"texture_coordinates\": [" + t.str() + "]";
+    mesh += "}";
+    return "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"grid\", \"geometry\": " + mesh +
+           "}]}";
+}
+
+// The estimate as the dialog makes it: single precision, left to right.
+std::string EstimateLabel(int meshes, int triangles, bool zipped) {
+    float e = (float(meshes) * 280.0f + float(triangles) * 136.0f) / 1024.0f / 1024.0f + 0.12f;
+    if (zipped) e *= 0.12f;
+    char text[64];
+    std::snprintf(text, sizeof text, "Approximate file size: %.1f MB", double(e));
+    return text;
+}
+
+std::string SizeLabel(const json& dialog) {
+    for (const json& c : dialog["children"]) {
+        const std::string text = c.value("text", std::string());
+        if (c.value("class", std::string()) == "Static" && text.rfind("Approximate file size:", 0) == 0) return text;
+    }
+    return "";
+}
+
+TEST(WebGLPlugInSession, TheSizeLabelFollowsTheActiveViewportsMeshes) {
+    // quads, strips, textured: weighted triangles t + 2q, and a third of (2q + t) more when textured.
+    struct Case {
+        int quads, strips;
+        bool textured;
+    };
+    const Case cases[] = {{60, 50, true}, {60, 50, false}, {0, 100, true}, {100, 0, false}};
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(c.quads, c.strips, c.textured);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string file = "\"" + std::string(kFileTitle) + "\"";
+        // Nothing in the document yet: 0.12 MB, shown as 0.1; before the first tick "---".
+        ASSERT_EQ(run.Script("@view Perspective display Shaded\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " +
+                             file + " before.json\n@wait 100\n@dump dialog " + file + " empty.json\n@dlg " + file +
+                             " click \"Cancel\"\n@open " + scene + "\nTQWriteWebGL\nFile\n@wait 100\n@dump dialog " +
+                             file + " grid.json\n"),
+                  0)
+            << run.Window();
+        EXPECT_EQ(SizeLabel(run.Read("before.json")), "Approximate file size: ---");
+        EXPECT_EQ(SizeLabel(run.Read("empty.json")), "Approximate file size: 0.1 MB");
+        const int t = c.strips * 30 * 2, q = c.quads * 50;
+        const int weighted = c.textured ? t + 2 * q + (2 * q + t) / 3 : t + 2 * q;
+        EXPECT_EQ(SizeLabel(run.Read("grid.json")), EstimateLabel(1, weighted, false))
+            << c.quads << " " << c.strips << " " << c.textured;
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    }
+}
+
+TEST(WebGLPlugInSession, ZipInEmailModeShrinksTheEstimateAndOtherViewsAreDimmed) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(60, 50, true);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective display Shaded\n@view Perspective\n@snapshot Top " +
+                         "before.png\nTQWriteWebGL\nEmail\n@wait 100\n@dump dialog " + email + " plain.json\n@dlg " +
+                         email + " check \"Send ZIP file\" on\n@wait 600\n@dump dialog " + email +
+                         " zipped.json\n@snapshot Top dimmed.png\n@snapshot Perspective active.png\n"
+                         // Top active: the counting moves there (Top's wireframe mode shades no
+                         // mesh, and a mesh has no wire curves) and Perspective is dimmed.
+                         "@view Top display Wireframe\n@view Top\n@redraw\n@wait 600\n@dump dialog " +
+                         email + " top.json\n@snapshot Perspective other.png\n@snapshot Top top.png\n@dlg " + email +
+                         " click \"Cancel\"\n@redraw\n@snapshot Perspective after.png\n"),
+              0)
+        << run.Window();
+    const int weighted = 3000 + 6000 + 9000 / 3;
+    EXPECT_EQ(SizeLabel(run.Read("plain.json")), EstimateLabel(1, weighted, false));
+    EXPECT_EQ(SizeLabel(run.Read("zipped.json")), EstimateLabel(1, weighted, true));
+    EXPECT_EQ(SizeLabel(run.Read("zipped.json")), "Approximate file size: 0.2 MB");
+    EXPECT_EQ(SizeLabel(run.Read("top.json")), "Approximate file size: 0.0 MB");
+
+    auto pixel = [&](const std::string& name, int x, int y) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load((fs::path(run.session->RunFolder()) / name).c_str(), &w, &h, &n, 3);
+        if (!data) return std::array<int, 3>{-1, -1, -1};
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        const std::array<int, 3> p{data[i], data[i + 1], data[i + 2]};
+        stbi_image_free(data);
+        return p;
+    };
+    // A corner of the background, far from the grid and the axes: black at transparency 64 keeps
+    // 64/255 of what is under it.
+    const std::array<int, 3> plain = pixel("before.png", 5, 5);
+    ASSERT_NE(plain[0], -1);
+    const std::array<int, 3> dimmed = pixel("dimmed.png", 5, 5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(dimmed[k], plain[k] * 64.0 / 255.0, 1.5) << k;
+    EXPECT_EQ(pixel("active.png", 5, 5), pixel("after.png", 5, 5));   // the active view is not dimmed
+    EXPECT_EQ(pixel("other.png", 5, 5), dimmed);                       // Perspective dimmed once Top is active
+    EXPECT_EQ(pixel("top.png", 5, 5), plain);
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 

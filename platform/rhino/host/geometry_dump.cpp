@@ -143,6 +143,11 @@ json MeshJson(const ON_Mesh& m) {
             normals.push_back({double(m.m_N[i].x), double(m.m_N[i].y), double(m.m_N[i].z)});
         out["normals"] = normals;
     }
+    if (m.HasTextureCoordinates()) {
+        json uv = json::array();
+        for (int i = 0; i < m.m_T.Count(); ++i) uv.push_back({double(m.m_T[i].x), double(m.m_T[i].y)});
+        out["texture_coordinates"] = uv;
+    }
     return out;
 }
 

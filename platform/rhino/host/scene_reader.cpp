@@ -219,7 +219,7 @@ private:
         else if (type == "nurbs_curve" || type == "nurbs_surface")
             OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
         else if (type == "mesh")
-            OnlyMembers(g, {"type", "vertices", "faces", "normals"}, where, m_line);
+            OnlyMembers(g, {"type", "vertices", "faces", "normals", "texture_coordinates"}, where, m_line);
         else if (type == "instance")
             OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
         else if (type == "brep")
@@ -422,6 +422,13 @@ private:
             if (nv.size() != v.size()) Fail(where + ".normals: one normal a vertex, not " + std::to_string(nv.size()));
             for (size_t i = 0; i < nv.size(); ++i)
                 (void)m->SetVertexNormal(static_cast<int>(i), ON_3dVector(nv[i].x, nv[i].y, nv[i].z));  // appends
+        }
+        if (g.contains("texture_coordinates")) {
+            const std::vector<ON_4dPoint> tv =
+                Points(g["texture_coordinates"], where + ".texture_coordinates", false, 2);
+            if (tv.size() != v.size())
+                Fail(where + ".texture_coordinates: one [u, v] a vertex, not " + std::to_string(tv.size()));
+            for (const ON_4dPoint& t : tv) m->m_T.Append(ON_2fPoint(static_cast<float>(t.x), static_cast<float>(t.y)));
         }
         return Valid(std::move(m), where);
     }
@@ -672,7 +679,8 @@ public:
         Frame& f = m_frames[m_depth - 1];
         if (parent > 0) {
             const Frame& p = m_frames[parent - 1];
-            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals"))
+            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals" ||
+                             p.key == "texture_coordinates"))
                 f.holds = Holds::points;
             else if (p.object && p.key == "faces")
                 f.holds = Holds::faces;

@@ -23,6 +23,7 @@
 //   nurbs_surface  "degree": [du, dv], "knots": [[...], [...]], "points": [[P, ...], ...] (rows along u)
 //   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
 //                  "normals": [V, ...] (optional: one a vertex)
+//                  "texture_coordinates": [[u, v], ...] (optional: one a vertex)
 //   instance       "parts": [G, ...], "translate": P (optional)
 //   extrusion      "profile": G (a curve), "path": [P, P], "caps": true | false (optional)
 //   dot            "point": P, "text": a text that is not empty

@@ -22,6 +22,7 @@
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_object_iterator.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/rhino/rhino_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -247,6 +248,14 @@ TEST_F(SceneDisplayData, BadDotsAndMaterialsAreRefusedNamingThem) {
         {"material member unknown", R"("materials": [{"glow": 1}], "objects": []})", "unknown member \"glow\""},
         {"layer colour wrong", R"("layers": [{"name": "L", "colour": [1, 2]}], "objects": []})",
          "layers[0].colour must be [r, g, b]"},
+        {"texture coordinates short",
+         R"("objects": [{"id": "m", "geometry": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+          "faces": [[0, 1, 2]], "texture_coordinates": [[0, 0], [1, 0]]}}]})",
+         "objects[0].geometry.texture_coordinates: one [u, v] a vertex, not 2"},
+        {"texture coordinate with three numbers",
+         R"("objects": [{"id": "m", "geometry": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+          "faces": [[0, 1, 2]], "texture_coordinates": [[0, 0], [1, 0], [0, 1, 5]]}}]})",
+         "objects[0].geometry.texture_coordinates[2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +334,26 @@ TEST_F(SceneDisplayData, ViewDirectivesSetTheModeAndBackgroundThePassesDraw) {
         SCOPED_TRACE(b.line);
         EXPECT_EQ(Run(b.line), kamhost::kExitScriptError);
         EXPECT_NE(Transcript().find(b.message), std::string::npos);
+    }
+}
+
+TEST_F(SceneDisplayData, MeshTextureCoordinatesSurviveTheDumpAndReadBack) {
+    Write("uv.json", R"({"format": "kamscene", "version": 1, "objects": [{"id": "m", "geometry": {"type": "mesh",
+      "vertices": [[0, 0, 0], [2, 0, 0], [2, 1, 0], [0, 1, 0]], "faces": [[0, 1, 2, 3]],
+      "texture_coordinates": [[0, 0], [0.75, 0], [0.75, 0.5], [0, 0.5]]}}]})");
+    // The dump lands in the run folder; the second open reads it from there.
+    const std::string again = (fs::path(m_session->RunFolder()) / "again.json").string();
+    ASSERT_EQ(Run("@open uv.json\n@dump geometry m again.json\n@open " + again + "\n"), kamhost::kExitOk)
+        << Transcript();
+    const CRhinoObject* o = Named(L"m");
+    ASSERT_NE(o, nullptr);
+    const ON_Mesh* mesh = ON_Mesh::Cast(o->Geometry());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->HasTextureCoordinates());
+    const float expected[4][2] = {{0, 0}, {0.75f, 0}, {0.75f, 0.5f}, {0, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mesh->m_T[i].x, expected[i][0]) << i;
+        EXPECT_EQ(mesh->m_T[i].y, expected[i][1]) << i;
     }
 }
 
