@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stb_image.h>
@@ -455,6 +456,88 @@ TEST(WebGLPlugInSession, ZipInEmailModeShrinksTheEstimateAndOtherViewsAreDimmed)
     EXPECT_EQ(pixel("active.png", 5, 5), pixel("after.png", 5, 5));   // the active view is not dimmed
     EXPECT_EQ(pixel("other.png", 5, 5), dimmed);                       // Perspective dimmed once Top is active
     EXPECT_EQ(pixel("top.png", 5, 5), plain);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
+              0)
+        << run.Window();
+    const json ids = run.Read("ids.json");
+    const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    const std::string link = "#" + std::to_string(ChildAt(ids, "Edit", 2)["id"].get<int>());
+    const std::string kind = "#" + std::to_string(ChildAt(ids, "ComboBox", 1)["id"].get<int>());
+    struct Case {
+        const char* kind;
+        const char* typed;
+        const char* author;
+        const char* expected;  // in the page
+        const char* absent;    // not in the page, or null
+    };
+    const Case cases[] = {
+        {"Web Link", "example.org", "Ann", "<a href=\"http://example.org\">&nbsp;&raquo;Ann</a>", nullptr},
+        {"Mail Link", "ann@example.org", "Ann", "<a href=\"mailto:ann@example.org\">", "http://"},
+        {"Mail Link", "https://example.org/a", "Ann", "<a href=\"https://example.org/a\">", "mailto:"},
+        {"Web Link", "mailto:b@example.org", "", "<a href=\"mailto:b@example.org\">&nbsp;&raquo;mailto:b@example.org",
+         "http://mailto"},
+        {"Web Link", "", "Ann", "Author:</span>&nbsp;Ann</div>", "Author:</span> <a href"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string page = "page" + std::to_string(++n) + ".html";
+        std::string script = "TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"" + c.kind + "\"\n";
+        script += "@dlg " + file + " set " + title + " \"Grid " + std::to_string(n) + "\"\n";
+        script += "@dlg " + file + " set " + author + " \"" + c.author + "\"\n";
+        script += "@dlg " + file + " set " + link + " \"" + c.typed + "\"\n";
+        script += "@dlg " + file + " click \"Ok\"\n@file " + page + "\n";
+        ASSERT_EQ(run.Script(script), 0) << c.typed << run.Window();
+        const std::string text = ReadWhole(fs::path(run.session->RunFolder()) / page);
+        ASSERT_FALSE(text.empty()) << page;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.typed;
+        if (c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.typed;
+        EXPECT_NE(text.find("<title>Grid " + std::to_string(n) + "</title>"), std::string::npos) << c.typed;
+        EXPECT_NE(text.find("free TQ WebGL Export for Rhino version "), std::string::npos);
+        // The shaded grid: one render mesh of 2 quads and 2 triangles, the page closed by its tail.
+        EXPECT_NE(text.find("function initVB("), std::string::npos);
+        EXPECT_NE(text.rfind("</html>"), std::string::npos);
+    }
+    // "No Link" drops the link; the title and author are remembered for the next show.
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"No Link\"\n@dlg " + file +
+                         " click \"Ok\"\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " again.json\n"),
+              0)
+        << run.Window();
+    const std::string nolink = ReadWhole(fs::path(run.session->RunFolder()) / "nolink.html");
+    EXPECT_EQ(nolink.find("Author:</span> <a href"), std::string::npos);
+    EXPECT_NE(nolink.find("Author:</span>&nbsp;Ann</div>"), std::string::npos);
+    EXPECT_EQ(ChildAt(run.Read("again.json"), "Edit", 0)["text"], "Grid 5");
+    EXPECT_EQ(ChildAt(run.Read("again.json"), "Edit", 1)["text"], "Ann");
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(WebGLPlugInSession, CancellingTheSaveDialogWritesNoPage) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file cancel\n"), 0) << run.Window();
+    for (const auto& entry : fs::recursive_directory_iterator(run.session->RunFolder()))
+        EXPECT_NE(entry.path().extension(), ".html") << entry.path();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
