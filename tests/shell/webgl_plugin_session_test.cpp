@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <iterator>
@@ -538,6 +539,57 @@ TEST(WebGLPlugInSession, CancellingTheSaveDialogWritesNoPage) {
     ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file cancel\n"), 0) << run.Window();
     for (const auto& entry : fs::recursive_directory_iterator(run.session->RunFolder()))
         EXPECT_NE(entry.path().extension(), ".html") << entry.path();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// Every "mi.push(N)" of a page, in order: the page material of each render-mesh block.
+std::vector<int> PageMeshMaterials(const std::string& text) {
+    std::vector<int> out;
+    for (size_t at = text.find("mi.push("); at != std::string::npos; at = text.find("mi.push(", at + 1))
+        out.push_back(std::atoi(text.c_str() + at + 8));
+    return out;
+}
+
+TEST(WebGLPlugInSession, ThePageHoldsMeshesInEveryModeAndSurfacesOnlyWhenShaded) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("mixed.json");
+    // A surface in the one material and a mesh without any, which takes the mode's material, written
+    // after the document's unique materials.
+    std::ofstream(scene) << R"({"format": "kamscene", "version": 1,
+ "materials": [{"name": "Red", "diffuse": [230, 20, 20]}],
+ "objects": [
+  {"id": "square", "material": 0, "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface",
+     "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [[[-2, -2, 0], [-2, 2, 0]], [[2, -2, 0], [2, 2, 0]]]}}},
+  {"id": "m", "geometry": {"type": "mesh", "vertices": [[3, 0, 0], [4, 0, 0], [4, 1, 0]], "faces": [[0, 1, 2]],
+     "normals": [[0, 0, 1], [0, 0, 1], [0, 0, 1]]}}]})";
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    struct Case {
+        const char* mode;
+        std::vector<int> materials;
+    };
+    const Case cases[] = {{"Shaded", {0, 1}}, {"Wireframe", {1}}, {"Rendered", {0, 1}}};
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\n"), 0) << run.Window();
+    for (const Case& c : cases) {
+        const std::string page = std::string(c.mode) + ".html";
+        ASSERT_EQ(run.Script(std::string("@view Perspective display ") + c.mode + "\nTQWriteWebGL\nFile\n@dlg " +
+                             file + " click \"Ok\"\n@file " + page + "\n"),
+                  0)
+            << run.Window();
+        const std::string text = ReadWhole(fs::path(run.session->RunFolder()) / page);
+        EXPECT_EQ(PageMeshMaterials(text), c.materials) << c.mode;
+        // The default background is written as the solid viewport colour (190, 190, 190) at all corners.
+        const size_t back = text.find("function initBack(");
+        ASSERT_NE(back, std::string::npos) << c.mode;
+        for (const char* corner : {"tlc", "blc", "trc", "brc"})
+            for (const char* axis : {".x=", ".y=", ".z="}) {
+                const size_t at = text.find(std::string(corner) + axis, back);
+                ASSERT_NE(at, std::string::npos) << corner << axis;
+                EXPECT_NEAR(std::atof(text.c_str() + at + 6), 190.0 / 255.0, 1e-5) << c.mode << corner << axis;
+            }
+    }
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
