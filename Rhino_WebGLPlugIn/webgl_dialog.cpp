@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "Rhino_WebGLPlugIn/page_delivery.h"
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
 #include "display/webgl/rhino_webgl_export.h"
 #include "platform/mfc/afx_file_dialog.h"
@@ -15,6 +16,8 @@
 #include "platform/rhino/rhino_render_meshes.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_visual_analysis_mode.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/windows/win_files.h"
 #include "platform/windows/win_stdio.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
@@ -396,11 +399,26 @@ void KAM_WebGL_Dialog::OnApply() {
         path = dialog.GetPathName().GetString();
         LastPagePath() = path;
     } else {
-        return;  // the e-mail delivery is not built
+        const std::wstring folder = GetTempFolder() + L"KAM\\";
+        (void)CreateDirectoryW(folder.c_str(), nullptr);
+        path = folder + GetActiveDocumentBaseName().c_str() + L".html";
     }
     if (m_sizeLabel.GetSafeHwnd()) {
         m_sizeLabel.SetWindowText(L"Creating WebGL file...");
         (void)m_sizeLabel.EnableWindow(TRUE);
     }
-    (void)ExportPage(path.c_str());
+    if (!ExportPage(path.c_str()) || m_exportMode != kEmailMode) return;
+    const std::wstring subject = std::wstring(KAM_kMailSubjectPrefix) + EditText(m_titleEdit);
+    if (!Ticked(m_zipCheck)) {
+        ShowWindow(SW_HIDE);
+        (void)SendMailWithAttachment(AfxGetHostMainWindow(), path, subject, KAM_MailBody(false));
+        (void)DeleteFileW(path.c_str());
+    } else {
+        const std::wstring archive = path + L".zip";
+        (void)CreateZipArchive(path, archive);
+        ShowWindow(SW_HIDE);
+        (void)SendMailWithAttachment(AfxGetHostMainWindow(), archive, subject, KAM_MailBody(true));
+        (void)DeleteFileW(path.c_str());
+        (void)DeleteFileW(archive.c_str());
+    }
 }

@@ -593,4 +593,44 @@ TEST(WebGLPlugInSession, ThePageHoldsMeshesInEveryModeAndSurfacesOnlyWhenShaded)
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
+TEST(WebGLPlugInSession, EmailModeMailsThePageOrItsZipAndLeavesNoTemporaryFile) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nEmail\n@dlg " + email +
+                         " click \"Ok\"\nTQWriteWebGL\nEmail\n@dlg " + email + " check \"Send ZIP file\" on\n@dlg " +
+                         email + " click \"Ok\"\n"),
+              0)
+        << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> mails = run.Records("mapi");
+    ASSERT_EQ(mails.size(), 2u) << run.Window();
+    for (const json& m : mails) {
+        EXPECT_EQ(m["flags"], 9);
+        EXPECT_EQ(m["answer"], 0);
+    }
+    const std::string plain = ReadWhole(runFolder / mails[0]["file"].get<std::string>());
+    const std::string zipped = ReadWhole(runFolder / mails[1]["file"].get<std::string>());
+    // The subject names the title edit, which shows the document's base name.
+    EXPECT_NE(plain.find("Subject: TQ WebGL Model: grid"), std::string::npos) << plain.substr(0, 600);
+    EXPECT_NE(plain.find("text/html"), std::string::npos);
+    EXPECT_NE(plain.find("grid.html"), std::string::npos);
+    EXPECT_NE(plain.find("Please open the attached HTML page"), std::string::npos);
+    EXPECT_NE(zipped.find("application/zip"), std::string::npos);
+    EXPECT_NE(zipped.find("grid.html.zip"), std::string::npos);
+    EXPECT_NE(zipped.find("UEsDB"), std::string::npos);  // base64 of a local entry's "PK\3\4": the page went in
+    EXPECT_NE(zipped.find("Please extract the attached zip file"), std::string::npos);
+    // The page and the archive are gone once mailed.
+    for (const auto& entry : fs::recursive_directory_iterator(runFolder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name, "grid.html") << entry.path();
+        EXPECT_NE(name, "grid.html.zip") << entry.path();
+    }
+}
+
 }  // namespace
