@@ -518,10 +518,16 @@ TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
     }
     // "No Link" drops the link; the title and author are remembered for the next show.
     ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"No Link\"\n@dlg " + file +
-                         " click \"Ok\"\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " click \"Ok\"\n@dump dialog \"Save As\" save.json\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " + file +
                          " again.json\n"),
               0)
         << run.Window();
+    // The save dialog proposes the path of the page before.
+    const json save = run.Read("save.json");
+    bool proposed = false;
+    for (const json& c : save["children"])  // the file name edit, 1152
+        if (c.value("id", 0) == 1152) proposed = c.value("text", std::string()).find("page5.html") != std::string::npos;
+    EXPECT_TRUE(proposed) << save.dump();
     const std::string nolink = ReadWhole(fs::path(run.session->RunFolder()) / "nolink.html");
     EXPECT_EQ(nolink.find("Author:</span> <a href"), std::string::npos);
     EXPECT_NE(nolink.find("Author:</span>&nbsp;Ann</div>"), std::string::npos);
