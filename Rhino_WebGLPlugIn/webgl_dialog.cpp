@@ -1,9 +1,24 @@
 // The export dialog: its widgets, the mode it is shown in and the defaults of every show.
 #include "Rhino_WebGLPlugIn/webgl_dialog.h"
 
+#include <cwchar>
 #include <string>
 
+#include "Rhino_WebGLPlugIn/page_delivery.h"
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
+#include "display/webgl/rhino_webgl_export.h"
+#include "platform/mfc/afx_file_dialog.h"
+#include "platform/rhino/rhino_display_pipeline.h"
+#include "platform/rhino/rhino_doc_properties.h"
+#include "platform/rhino/rhino_message_box.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_object_iterator.h"
+#include "platform/rhino/rhino_render_meshes.h"
+#include "platform/rhino/rhino_view.h"
+#include "platform/rhino/rhino_visual_analysis_mode.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/windows/win_files.h"
+#include "platform/windows/win_stdio.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 
@@ -151,6 +166,7 @@ void KAM_WebGL_Dialog::OnCommandHook(int, int, NMHDR*) { Refresh(); }
 
 void KAM_WebGL_Dialog::UnsubscribeAll() {
     if (GetSafeHwnd()) (void)KillTimer(kTickTimer);
+    m_viewportDisplay.Disable();
     KAM_Dialog::UnsubscribeAll();
 }
 
@@ -163,6 +179,7 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
     EnableAllControls(true);
     m_exportMode = mode;
     m_lastEstimate = 0.0f;
+    m_viewportDisplay.Enable();
     const bool document = RhinoApp().ActiveDoc() != nullptr;
     const KAM_WString title = m_rememberedTitle.IsEmpty() && document ? GetActiveDocumentBaseName() : m_rememberedTitle;
     if (m_titleEdit.GetSafeHwnd()) m_titleEdit.SetText(title.c_str(), false);
@@ -171,7 +188,30 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
     SetWindowText(mode == kEmailMode ? L"Send TQ WebGL HTML file via email..." : L"Export TQ WebGL HTML file...");
     if (m_zipCheck.GetSafeHwnd()) (void)m_zipCheck.EnableWindow(mode == kEmailMode ? TRUE : FALSE);
     if (m_sizeLabel.GetSafeHwnd()) m_sizeLabel.SetWindowText(kSizeUnknown);
+    if (GetSafeHwnd()) {
+        (void)KillTimer(kTickTimer);
+        (void)SetTimer(kTickTimer, 50, nullptr);
+    }
     Refresh();
+}
+
+void KAM_WebGL_Dialog::OnTimerTick() {
+    const float triangles = static_cast<float>(m_viewportDisplay.m_triangles);
+    const float meshes = static_cast<float>(m_viewportDisplay.m_meshes);
+    const float curves = static_cast<float>(m_viewportDisplay.m_curves);
+    const float points = static_cast<float>(m_viewportDisplay.m_points);
+    float estimate = (meshes * 280.0f + triangles * 136.0f) / 1024.0f / 1024.0f + 0.12f;
+    estimate = estimate + (curves * 270.0f + points * 25.0f) / 1024.0f / 1024.0f;
+    if (m_exportMode == kEmailMode && m_zipCheck.GetSafeHwnd() && m_zipCheck.GetCheck() == 1) estimate *= 0.12f;
+    if (estimate != m_lastEstimate) {
+        m_lastEstimate = estimate;
+        if (m_sizeLabel.GetSafeHwnd()) {
+            wchar_t text[64];
+            (void)swprintf(text, 64, L"Approximate file size: %.1f MB", static_cast<double>(estimate));
+            m_sizeLabel.SetWindowText(text);
+        }
+    }
+    if (GetSafeHwnd()) (void)SetTimer(kTickTimer, 500, nullptr);
 }
 
 BOOL KAM_WebGL_Dialog::OnHelpInfo() {
@@ -182,4 +222,203 @@ BOOL KAM_WebGL_Dialog::OnHelpInfo() {
 LRESULT KAM_WebGL_Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_HELP) return OnHelpInfo();
     return KAM_Rhino_Dialog::WindowProc(message, wParam, lParam);
+}
+
+namespace {
+
+std::wstring EditText(const CWnd& edit) {
+    if (!edit.GetSafeHwnd()) return std::wstring();
+    CString text;
+    edit.GetWindowText(text);
+    return text.GetString();
+}
+
+int SelectedDatum(const KAM_ComboBox& box, int none) {
+    if (!box.GetSafeHwnd()) return none;
+    const int selected = box.GetCurSel();
+    return selected < 0 ? none : static_cast<int>(box.GetItemData(selected));
+}
+
+bool Ticked(const KAM_CheckBox& box) { return box.GetSafeHwnd() && box.GetCheck() == 1; }
+
+// Whether the object is drawn in a shaded analysis mode of the main plug-in (its name starts "KAM").
+bool InMainPlugInAnalysis(const CRhinoObject& object) {
+    for (const ON_UUID& id : object.AnalysisModes()) {
+        const CRhinoVisualAnalysisMode* mode = CRhinoVisualAnalysisMode::Mode(id);
+        if (!mode || mode->Style() == CRhinoVisualAnalysisMode::wireframe_style) continue;
+        ON_wString name;
+        mode->GetAnalysisModeName(name);
+        if (std::wstring(static_cast<const wchar_t*>(name)).rfind(L"KAM", 0) == 0) return true;
+    }
+    return false;
+}
+
+unsigned int Colour(ON_Color c) { return static_cast<unsigned int>(c); }
+
+std::wstring& LastPagePath() {
+    static std::wstring path;  // made on first use, kept while the plug-in is loaded
+    return path;
+}
+
+}  // namespace
+
+std::wstring KAM_CompleteLink(const std::wstring& link, int kind) {
+    if (kind == 3) return std::wstring();
+    if (link.empty() || link.find(L"://") != std::wstring::npos || link.find(L"mailto:") != std::wstring::npos)
+        return link;
+    if (kind == 1) return L"mailto:" + link;
+    if (kind == 2) return L"http://" + link;
+    return link;
+}
+
+bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
+    const std::wstring file = path ? path : L"";
+    {
+        std::FILE* probe = WinFopen(file.c_str(), L"w");
+        if (!probe) {
+            (void)RhinoMessageBox((L"Failed to write file :  " + file).c_str(), L"Error", MB_OK);
+            return false;
+        }
+        (void)std::fclose(probe);
+    }
+    const std::wstring title = EditText(m_titleEdit), author = EditText(m_authorEdit);
+    m_rememberedTitle = title.c_str();
+    m_rememberedAuthor = author.c_str();
+    std::wstring link = EditText(m_linkEdit);
+    if (!link.empty() && m_linkKindBox.GetSafeHwnd() && m_linkKindBox.GetCurSel() >= 0)
+        link = KAM_CompleteLink(link, SelectedDatum(m_linkKindBox, 0));
+    const int frameStyle = SelectedDatum(m_styleBox, 0);
+    const int textureQuality = SelectedDatum(m_textureBox, 1);
+    const bool partner = IsMainPlugInLoaded();
+    const std::wstring createdUsing =
+        std::wstring(L"free TQ WebGL Export for Rhino version ") + TheWebGLPlugIn().PlugInVersion();
+    if (partner) {
+        wchar_t probeScript[64];
+        (void)swprintf(probeScript, 64, L"TQWriteWebGL_Plyra %d", 6);
+        if (RhinoApp().RunScript(probeScript, 0)) (void)RhinoApp().RunScript(L"TQWriteWebGL_Plyra 0", 0);
+    }
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    CRhinoView* view = RhinoApp().ActiveView();
+    if (!doc || !view) return false;
+    const CDisplayPipelineAttributes attributes = *view->DisplayPipeline().DisplayAttrs();
+    KAM_Rhino_WebGLExport writer(doc, attributes);
+    writer.m_textureQuality = textureQuality;
+    writer.CollectMaterials();
+    if (attributes.m_eFillMode == CDisplayPipelineAttributes::fill_bitmap && !attributes.m_sBitmapFileName.IsEmpty())
+        (void)writer.ExportTexture(attributes.m_sBitmapFileName, false, true, false, 1.0);
+    writer.m_animate = Ticked(m_turntableCheck);
+    writer.m_title = title;
+    writer.m_author = author;
+    writer.m_authorLink = link;
+    if (Ticked(m_notesCheck))
+        writer.m_notes = static_cast<const wchar_t*>(doc->Properties().Notes().m_notes);
+    writer.m_creatorName = createdUsing;
+    writer.m_frameStyle = frameStyle;
+    writer.m_credit = false;
+    if (!writer.BeginPage(file.c_str())) return false;
+    if (writer.IsOpen()) (void)writer.BeginMeshFunction(false);
+    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
+    for (const CRhinoObject* o = it.First(); o; o = it.Next()) {
+        if (!o->IsVisible() || InMainPlugInAnalysis(*o)) continue;
+        if (!CRhinoMeshObject::Cast(o) && !attributes.m_bShadeSurface) continue;
+        ON_SimpleArray<const CRhinoObject*> one;
+        one.Append(o);
+        ON_ClassArray<CRhinoObjectMesh> meshes;
+        (void)RhinoGetRenderMeshes(one, meshes, true, false);
+        for (int i = 0; i < meshes.Count(); ++i) {
+            const ON_Mesh* mesh = meshes[i].m_mesh;
+            if (!mesh || mesh->m_V.Count() == 0 || mesh->m_N.Count() != mesh->m_V.Count()) continue;
+            const int m = o->Attributes().m_material_index;
+            bool textured = false;
+            if (m >= 0 && m < doc->m_material_table.MaterialCount() && attributes.m_bUseObjectMaterial) {
+                const ON_Material& material = doc->m_material_table[m];
+                for (ON_Texture::TYPE type : {ON_Texture::TYPE::bitmap_texture, ON_Texture::TYPE::bump_texture}) {
+                    const int k = material.FindTexture(nullptr, type, -1);
+                    textured = textured || (k >= 0 && material.m_textures[k].m_bOn);
+                }
+            }
+            std::vector<int> faces;
+            for (int f = 0; f < mesh->m_F.Count(); ++f)
+                for (int k = 0; k < 4; ++k) faces.push_back(mesh->m_F[f].vi[k]);
+            if (!writer.IsOpen()) continue;
+            const bool uv = textured && mesh->m_T.Count() == mesh->m_V.Count();
+            (void)writer.WriteRenderMesh(writer.PageMaterialIndex(m), mesh->m_V.Count(), &mesh->m_V[0].x,
+                                         &mesh->m_N[0].x, uv ? mesh->m_T.Count() : 0, uv ? &mesh->m_T[0].x : nullptr,
+                                         mesh->m_F.Count(), faces.data());
+        }
+    }
+    writer.WriteMaterials();
+    if (writer.IsOpen()) (void)writer.BeginMeshFunction(true);
+    writer.WriteDocumentCurves();
+    writer.WriteDocumentDots(Ticked(m_dotsCheck));
+    if (writer.IsOpen()) {
+        writer.Write("function initEnv(gl,EposLoc,EtexLoc,Etex2Loc,Eparm,Ebuff,Ebl){\n");
+        writer.Write("}\n");
+        (void)writer.WriteEnvironmentTextures();
+        if (writer.IsOpen()) (void)writer.WriteSettingsFunction(1.0f, 1.0f);
+    }
+    const ON_Viewport& vp = view->ActiveViewport().VP();
+    double angle = 0.0;
+    ON_3dPoint ll, lr, ul, ur;
+    (void)vp.GetCameraAngle(&angle);
+    (void)vp.GetNearRect(ll, lr, ul, ur);
+    const ON_3dPoint eye = vp.CameraLocation(), target = vp.TargetPoint();
+    const float e[3] = {float(eye.x), float(eye.y), float(eye.z)},
+                t[3] = {float(target.x), float(target.y), float(target.z)};
+    const float fll[3] = {float(ll.x), float(ll.y), float(ll.z)}, flr[3] = {float(lr.x), float(lr.y), float(lr.z)},
+                ful[3] = {float(ul.x), float(ul.y), float(ul.z)};
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = (fll[k] - flr[k]) * 0.5f;
+        y[k] = (fll[k] - ful[k]) * -0.5f;
+    }
+    if (writer.IsOpen()) (void)writer.WriteViewFunction(e, t, x, y, float(angle), vp.IsPerspectiveProjection());
+    if (writer.IsOpen()) {
+        const ON_Color back = RhinoApp().AppSettings().ViewportBackgroundColor();
+        if (attributes.m_eFillMode == CDisplayPipelineAttributes::fill_default_colour)
+            (void)writer.WriteBackgroundFunction(2, Colour(back), Colour(back), Colour(back), Colour(back));
+        else
+            (void)writer.WriteBackgroundFunction(
+                attributes.m_eFillMode,
+                Colour(attributes.m_eFillMode == CDisplayPipelineAttributes::fill_solid_colour
+                           ? attributes.m_SolidColor
+                           : attributes.m_GradTopLeft),
+                Colour(attributes.m_GradBotLeft), Colour(attributes.m_GradTopRight), Colour(attributes.m_GradBotRight));
+    }
+    return true;  // the writer writes the tail and closes the page file when it goes
+}
+
+void KAM_WebGL_Dialog::OnApply() {
+    EnableAllControls(false);
+    std::wstring path;
+    if (m_exportMode == kFileMode) {
+        CFileDialog dialog(FALSE, L"html", LastPagePath().c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           L"WebGL HTML Files (*.html)|*.html||", this);
+        if (dialog.DoModal() != IDOK) return;
+        path = dialog.GetPathName().GetString();
+        LastPagePath() = path;
+    } else {
+        const std::wstring folder = GetTempFolder() + L"KAM\\";
+        (void)CreateDirectoryW(folder.c_str(), nullptr);
+        path = folder + GetActiveDocumentBaseName().c_str() + L".html";
+    }
+    if (m_sizeLabel.GetSafeHwnd()) {
+        m_sizeLabel.SetWindowText(L"Creating WebGL file...");
+        (void)m_sizeLabel.EnableWindow(TRUE);
+    }
+    if (!ExportPage(path.c_str()) || m_exportMode != kEmailMode) return;
+    const std::wstring subject = std::wstring(KAM_kMailSubjectPrefix) + EditText(m_titleEdit);
+    if (!Ticked(m_zipCheck)) {
+        ShowWindow(SW_HIDE);
+        (void)SendMailWithAttachment(AfxGetHostMainWindow(), path, subject, KAM_MailBody(false));
+        (void)DeleteFileW(path.c_str());
+    } else {
+        const std::wstring archive = path + L".zip";
+        (void)CreateZipArchive(path, archive);
+        ShowWindow(SW_HIDE);
+        (void)SendMailWithAttachment(AfxGetHostMainWindow(), archive, subject, KAM_MailBody(true));
+        (void)DeleteFileW(path.c_str());
+        (void)DeleteFileW(archive.c_str());
+    }
 }

@@ -2,6 +2,9 @@
 // KAM_WebGL_Dialog, the export plug-in's one window: the page options of a WebGL export.
 #pragma once
 
+#include <string>
+
+#include "Rhino_WebGLPlugIn/active_viewport_display.h"
 #include "core/wstring.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "ui/choice_box.h"
@@ -34,6 +37,10 @@ protected:
 // document. The title is the saved model's file name, empty for a new one.
 KAM_WString GetActiveDocumentBaseName();
 
+// The page's author link: empty for kind 3 (no link); with neither "://" nor "mailto:" in it,
+// "mailto:" before it for kind 1 and "http://" for kind 2; otherwise as typed. Empty stays empty.
+std::wstring KAM_CompleteLink(const std::wstring& link, int kind);
+
 class KAM_WebGL_Dialog : public KAM_Rhino_Dialog {
 public:
     static constexpr int kFileMode = 1;
@@ -48,6 +55,16 @@ public:
     void UnsubscribeAll() override;
     void OnDocumentOpened() override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
+    // Every tick: the estimate from the counter's four counts; the label is rewritten only when the
+    // value changed; the next tick in 500 ms.
+    void OnTimerTick() override;
+    // Ok: the export. In file mode the save dialog asks for the page's path (the last one first);
+    // nothing is written when it is not confirmed.
+    void OnOkHook() override { OnApply(); }
+    void OnApply();
+    // One page of the active document seen from the active view at the path; false when the path
+    // cannot be written (after a message box) or the page cannot be begun.
+    bool ExportPage(const wchar_t* path);
 
     // Called at every show: controls enabled, mode, title and author defaults, window title, the zip
     // box and the size label.
@@ -60,6 +77,8 @@ public:
 
     const KAM_WString& GetRememberedTitle() const { return m_rememberedTitle; }
     const KAM_WString& GetRememberedAuthor() const { return m_rememberedAuthor; }
+    const KAM_ActiveViewportDisplay& GetViewportDisplay() const { return m_viewportDisplay; }
+    float GetLastEstimate() const { return m_lastEstimate; }
 
 private:
     KAM_Static m_titleLabel, m_authorLabel, m_styleLabel, m_sizeLabel, m_textureLabel, m_variantsLabel;
@@ -68,6 +87,7 @@ private:
     KAM_CheckBox m_zipCheck, m_notesCheck, m_dotsCheck, m_turntableCheck;
     int m_exportMode = kFileMode;
     float m_lastEstimate = 0.0f;
+    KAM_ActiveViewportDisplay m_viewportDisplay;
     KAM_WString m_rememberedTitle;
     KAM_WString m_rememberedAuthor;
 };

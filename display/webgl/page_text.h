@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text as HTML character data or a double- or single-quoted attribute value: &, <, >, " and '
 // become character references, so no user text can open or close an element or an attribute.
@@ -25,3 +26,11 @@ void KAM_AppendPageInteger(std::string& out, long long value);
 
 // The UTF-8 bytes of a wide text; a value that is no Unicode scalar becomes U+FFFD.
 std::string KAM_PageUtf8(std::wstring_view text);
+// The wide text of UTF-8 bytes; a malformed or cut sequence becomes U+FFFD.
+std::wstring KAM_PageWide(std::string_view utf8);
+
+// Reads the partner's dot records: four lines a record (label, red, green, blue, each colour the
+// line's leading decimal integer, 0 when none), lines ending in LF or CR LF and decoded from UTF-8.
+// Only whole records are taken, appended to labels and (three a record) colours. False, and nothing
+// taken, when a line is longer than 64 KiB.
+bool KAM_ReadDotRecords(std::string_view bytes, std::vector<std::wstring>& labels, std::vector<int>& colours);

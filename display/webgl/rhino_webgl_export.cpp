@@ -12,7 +12,11 @@
 #include "platform/opennurbs/on_material.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_dib.h"
+#include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/rhino/rhino_curve_polyline.h"
 #include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_print_info.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/win_files.h"
@@ -84,6 +88,202 @@ KAM_Rhino_WebGLExport::KAM_Rhino_WebGLExport(CRhinoDoc* document, const KAM_WebG
         m_texturesFile = m_tempFolder + L"AnaWebGLTextures";
     }
     SnapshotActiveView();
+    m_builtInCube = BuiltInCube(m_tempFolder);
+}
+
+KAM_Rhino_WebGLExport::KAM_Rhino_WebGLExport(CRhinoDoc* document, const CDisplayPipelineAttributes& attributes)
+    : KAM_Rhino_WebGLExport(document, nullptr) {
+    m_attributes = attributes;
+    m_attributes.m_pMaterial = nullptr;  // the copy must not point into the view's pass
+}
+
+bool MaterialsEqual(const ON_Material& a, const ON_Material& b) {
+    if (!(a.m_diffuse == b.m_diffuse && a.m_specular == b.m_specular && a.m_shine == b.m_shine &&
+          a.m_reflectivity == b.m_reflectivity && a.m_transparency == b.m_transparency &&
+          a.m_index_of_refraction == b.m_index_of_refraction && a.m_emission == b.m_emission &&
+          a.m_reflection == b.m_reflection && a.m_textures.Count() == b.m_textures.Count() &&
+          a.m_material_name == b.m_material_name && a.m_ambient == b.m_ambient))
+        return false;
+    for (int i = 0; i < a.m_textures.Count(); ++i) {
+        const ON_Texture &s = a.m_textures[i], &t = b.m_textures[i];
+        if (!(s.m_filename == t.m_filename && s.m_bOn == t.m_bOn && s.m_mode == t.m_mode && s.m_type == t.m_type &&
+              s.m_blend_constant_A == t.m_blend_constant_A && s.m_blend_A0 == t.m_blend_A0))
+            return false;
+    }
+    return true;
+}
+
+void KAM_Rhino_WebGLExport::CollectMaterials() {
+    m_materialMap.Empty();
+    m_materialIndices.Empty();
+    m_textureIndices.Empty();
+    m_bumpIndices.Empty();
+    if (!m_document) return;
+    const CRhinoMaterialTable& table = m_document->m_material_table;
+    for (int i = 0; i < table.MaterialCount(); ++i) {
+        int found = -1;
+        for (int j = 0; j < m_materialIndices.Count() && found < 0; ++j)
+            if (MaterialsEqual(table[m_materialIndices[j]], table[i])) found = j;
+        if (found < 0) {
+            found = m_materialIndices.Count();
+            m_materialIndices.Append(i);
+        }
+        m_materialMap.Append(found);
+    }
+    int textures = 0, bumps = 0;
+    for (int u = 0; u < m_materialIndices.Count(); ++u) {
+        const ON_Material& m = table[m_materialIndices[u]];
+        auto exported = [&](ON_Texture::TYPE type, int& counter) {
+            const int t = m.FindTexture(nullptr, type, -1);
+            if (t < 0 || !m.m_textures[t].m_bOn) return -1;
+            const bool bump = type == ON_Texture::TYPE::bump_texture;
+            const size_t before = bump ? m_bumpMaps.size() : m_textures.size();
+            if (!ExportTexture(m.m_textures[t].m_filename, false, false, bump, bump ? 1.0 : m.m_textures[t].m_blend_constant_A))
+                return -1;
+            // The index is the image's place in its list.
+            const size_t after = bump ? m_bumpMaps.size() : m_textures.size();
+            if (after != before + 1) return -1;
+            return counter++;
+        };
+        m_textureIndices.Append(exported(ON_Texture::TYPE::bitmap_texture, textures));
+        m_bumpIndices.Append(exported(ON_Texture::TYPE::bump_texture, bumps));
+    }
+}
+
+bool KAM_Rhino_WebGLExport::HasExportedTexture(int u) const {
+    return u >= 0 && u < m_textureIndices.Count() && m_textureIndices[u] >= 0;
+}
+bool KAM_Rhino_WebGLExport::HasExportedBump(int u) const {
+    return u >= 0 && u < m_bumpIndices.Count() && m_bumpIndices[u] >= 0;
+}
+
+int KAM_Rhino_WebGLExport::PageMaterialIndex(int documentMaterial) const {
+    if (documentMaterial >= 0 && documentMaterial < m_materialMap.Count()) return m_materialMap[documentMaterial];
+    return m_materialIndices.Count();
+}
+
+void KAM_Rhino_WebGLExport::WriteModeMaterial() {
+    const ON_Material& m = m_attributes.m_ModeMaterial;
+    (void)WriteMaterial(m.m_diffuse.operator uint32_t(), m.m_specular.operator uint32_t(), 0u, 0.0f, 0.0f,
+                        static_cast<float>(m.m_shine / ON_Material::MaxShine() * 128.0), 1.0f, 0, -1, -1, 0.0f, true);
+}
+
+void KAM_Rhino_WebGLExport::WriteMaterials() {
+    for (int u = 0; u < m_materialIndices.Count(); ++u) {
+        if (!m_attributes.m_bUseObjectMaterial || !m_document) {
+            WriteModeMaterial();
+            continue;
+        }
+        const ON_Material& m = m_document->m_material_table[m_materialIndices[u]];
+        int bump = -1, texture = -1, mode = 0;
+        float intensity = 0.0f;
+        bool reflects = false;
+        if (HasExportedBump(u)) {
+            const ON_Texture& t = m.m_textures[m.FindTexture(nullptr, ON_Texture::TYPE::bump_texture, -1)];
+            bump = m_bumpIndices[u];
+            intensity = static_cast<float>(t.m_blend_constant_A);
+            reflects = t.m_blend_A0 == 1.0;
+        }
+        if (HasExportedTexture(u)) {
+            const ON_Texture& t = m.m_textures[m.FindTexture(nullptr, ON_Texture::TYPE::bitmap_texture, -1)];
+            texture = m_textureIndices[u];
+            mode = static_cast<int>(t.m_mode);
+        }
+        (void)WriteMaterial(m.m_diffuse.operator uint32_t(), m.m_specular.operator uint32_t(), m.m_reflection.operator uint32_t(),
+                            static_cast<float>(m.m_transparency), static_cast<float>(m.m_reflectivity),
+                            static_cast<float>(m.m_shine / ON_Material::MaxShine() * 128.0),
+                            static_cast<float>(m.m_index_of_refraction), mode, texture, bump, intensity, reflects);
+    }
+    WriteModeMaterial();
+}
+
+template <class Visit>
+void KAM_Rhino_WebGLExport::ForEachShownObject(Visit&& visit) const {
+    if (!m_document) return;
+    CRhinoObjectIterator it(*m_document, CRhinoObjectIterator::undeleted_objects,
+                            CRhinoObjectIterator::active_and_reference_objects);
+    for (const CRhinoObject* o = it.First(); o; o = it.Next()) {
+        if (!o->IsVisible()) continue;
+        if (const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(o)) {
+            for (int i = 0; i < instance->SubObjectCount(); ++i)
+                if (const CRhinoObject* part = instance->SubObject(i); part && part->IsVisible()) visit(*part);
+        } else {
+            visit(*o);
+        }
+    }
+}
+
+void KAM_Rhino_WebGLExport::WriteDocumentCurves() {
+    if (m_file)
+        Write(m_analysisParts ? "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl){ var v,b;\n"
+                              : "function initCurves(gl,CposLoc,cols,lbuff,lbl){ var v,b;\n");
+    const bool isocurves = m_attributes.m_bShowIsocurves && m_attributes.m_IsocurveThickness >= 1;
+    if (m_attributes.m_bShowCurves || m_attributes.m_bShowSurfaceEdges || isocurves) {
+        ForEachShownObject([&](const CRhinoObject& o) {
+            const unsigned int type = static_cast<unsigned int>(o.ObjectType());
+            if (type == ON::mesh_object) return;
+            if (type == ON::curve_object && !m_attributes.m_bShowCurves) return;
+            const bool surface =
+                type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object;
+            if (surface && !m_attributes.m_bShowSurfaceEdges && !isocurves) return;
+            ON_SimpleArray<ON_Curve*> curves;
+            if (o.GetWireframeCurves(curves, surface && isocurves) <= 0) return;
+            const ON_Color colour = o.ObjectDrawColor(false);
+            for (int i = 0; i < curves.Count(); ++i) {
+                ON_PolylineCurve polyline;
+                if (RhinoConvertCurveToPolyline(*curves[i], 0, 0, 0.0125, 0.01, 0.0, 0.0, 0.0, 0, polyline, true,
+                                                nullptr) > 0 &&
+                    polyline.m_pline.Count() > 0)
+                    (void)WriteCurve(polyline.m_pline.Count(), &polyline.m_pline[0].x, colour.Red() / 255.0f,
+                                     colour.Green() / 255.0f, colour.Blue() / 255.0f);
+                delete curves[i];
+            }
+        });
+    }
+    if (m_file) Write("}\n");
+}
+
+void KAM_Rhino_WebGLExport::WriteDocumentDots(bool withDots) {
+    if (withDots) {
+        ForEachShownObject([&](const CRhinoObject& o) {
+            const ON_TextDot* dot = ON_TextDot::Cast(o.Geometry());
+            if (!dot) return;
+            const float p[3] = {static_cast<float>(dot->m_point.x), static_cast<float>(dot->m_point.y),
+                                static_cast<float>(dot->m_point.z)};
+            const ON_Color c = o.ObjectDrawColor(false);
+            AddDot(p, dot->m_text, c.Red(), c.Green(), c.Blue());
+        });
+    }
+    (void)WriteDots();
+}
+
+const std::vector<KAM_WebGLExport::Image>& KAM_Rhino_WebGLExport::BuiltInCube(const std::wstring& folder) {
+    // Six 64 x 64 JPEG faces, +X, -X, +Y, -Y, +Z, -Z: a light sky above, a darker ground below and
+    // the horizon between; made once, through a file of the private folder (none without one).
+    static std::vector<Image> faces;
+    if (!faces.empty() || folder.empty()) return faces;
+    std::vector<Image> made;
+    const std::wstring file = folder + L"_cube.jpg";
+    for (int face = 0; face < 6; ++face) {
+        CRhinoDib dib;
+        if (!dib.CreateDib(64, 64, 24)) return faces;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double up = face == 2 ? 1.0 : face == 3 ? 0.0 : 1.0 - y / 63.0;
+                const int v = static_cast<int>(120 + 120 * up);
+                (void)dib.SetPixel(x, y, static_cast<unsigned char>(v - 20), static_cast<unsigned char>(v - 10),
+                                   static_cast<unsigned char>(std::min(255, v + 10)));
+            }
+        Image image;
+        if (!dib.WriteToFile(file.c_str()) || !ReadFileAsBase64(file.c_str(), image.data)) {
+            (void)DeleteFileW(file.c_str());
+            return faces;
+        }
+        made.push_back(image);
+    }
+    (void)DeleteFileW(file.c_str());
+    faces = std::move(made);
+    return faces;
 }
 
 void KAM_Rhino_WebGLExport::SnapshotActiveView() {

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "core/base64.h"
+#include "display/webgl/page_blocks.h"
 #include "display/webgl/page_text.h"
 #include "display/webgl/webgl_runtime_text.h"
+#include "platform/windows/win_files.h"
 #include "platform/windows/win_stdio.h"
 
 namespace {
@@ -77,6 +81,354 @@ void KAM_WebGLExport::Widen(float x, float y, float z) {
         m_modelMin[i] = std::min(m_modelMin[i], p[i]);
         m_modelMax[i] = std::max(m_modelMax[i], p[i]);
     }
+}
+
+namespace {
+
+// The whole of a text file, or false when it does not open.
+bool ReadWhole(const std::wstring& path, std::string& text) {
+    std::FILE* f = path.empty() ? nullptr : WinFopen(path.c_str(), L"rt");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    (void)std::fclose(f);
+    return true;
+}
+
+// A user text for the header comment: escaped, and its line ends as references, so that no text
+// closes the comment or breaks its lines.
+std::wstring CommentText(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : KAM_HtmlEscape(text)) {
+        if (c == L'\n')
+            out += L"&#10;";
+        else if (c == L'\r')
+            out += L"&#13;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+constexpr const char* kStubs[2] = {
+    "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl,bbmin,bbmax){};function initDotsAna(dtpts){};function "
+    "initLightLines(){LLScal=1; LLVec = new KAMVector(1, 0, 0);LLTrans=0;LLdx = new KAMVector(1,0,0); LLdy = new "
+    "KAMVector(1,0,0); LLMode=0;};",
+    "function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx,bbmin,bbmax){};function "
+    "initAnaTextures(textures){};"};
+
+}  // namespace
+
+bool KAM_WebGLExport::BeginPage(const wchar_t* fileName) {
+    m_analysisParts = false;
+    m_characters = 0;
+    if (m_file) (void)std::fclose(m_file);
+    m_file = fileName ? WinFopen(fileName, L"wt") : nullptr;
+    ResetBoxes();
+    m_dotLabels.clear();
+    m_dotPoints.clear();
+    m_dotColours.clear();
+    m_dotVisible.clear();
+    m_dotVariantVisible.clear();
+    m_firstDotGroup = 0;
+    m_partnerDots = 0;
+    (void)WritePageHeader();
+    (void)WriteStyleSheet();
+    Write("<script style=\"text/javascript\">document.write('<DIV id=\"loading\">Please wait WebGL content is "
+          "loading ...</DIV>'); window.onload=function(){ document.getElementById(\"loading\").style.display=\"none\";}; "
+          "</script>");
+    (void)WriteShaderScripts();
+    (void)WriteVectorScript();
+    if (m_file) WriteTextBlock(kWebGLPage_matrix);
+    std::string script;
+    if (!ReadWhole(m_partsFile, script)) {
+        Write(kStubs[0]);
+        Write(kStubs[1]);
+        return m_file != nullptr;
+    }
+    std::string records;
+    if (ReadWhole(m_dotFile, records)) {
+        std::vector<std::wstring> labels;
+        std::vector<int> colours;
+        // Records with a line past the limit are refused whole: no partner dot elements, while the
+        // partner's script still pushes its positions (the runtime skips dots without elements).
+        if (KAM_ReadDotRecords(records, labels, colours)) {
+            for (size_t i = 0; i < labels.size(); ++i) {
+                m_dotLabels.push_back(labels[i]);
+                m_dotColours.insert(m_dotColours.end(), {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]});
+                m_dotPoints.insert(m_dotPoints.end(), {0.0, 0.0, 0.0});  // placed by the partner's script
+                m_dotVisible.push_back(1);
+            }
+            m_partnerDots = labels.size();
+            m_firstDotGroup = static_cast<int>(m_partnerDots);
+        }
+        (void)DeleteFileW(m_dotFile.c_str());
+    }
+    Put(script);  // copied as it is, not counted
+    (void)DeleteFileW(m_partsFile.c_str());
+    return m_file != nullptr;
+}
+
+bool KAM_WebGLExport::WritePageHeader() {
+    if (!m_file) return false;
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) (void)std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y\n", &local);
+    Write("<!--\n     WebGL Model (KAM): ");
+    WriteText(CommentText(m_title));
+    Write("\n     Author: ");
+    WriteText(CommentText(m_author));
+    Write(std::string("\n     Date: ") + when + "\n     Created using ");
+    WriteText(CommentText(m_creatorName));
+    Write("\n");
+    if (!m_displayName.empty()) {
+        Write("     Display using ");
+        WriteText(CommentText(m_displayName));
+        Write("\n");
+    } else {
+        Write("\n");
+    }
+    Write(std::string("     ") + kCreditAddress + "\n-->\n");
+    Write("<!DOCTYPE html><html>\n<head><meta charset=\"utf-8\"/><meta http-equiv=\"X-UA-Compatible\" "
+          "content=\"chrome=1\"/>\n");
+    if (!m_author.empty()) {
+        Write("<meta name=\"author\" content=\"");
+        WriteText(KAM_HtmlEscape(m_author));
+        Write("\"/>\n");
+    }
+    Write("<meta name=\"generator\" content=\"Norvel WebGL Export for Rhinoceros.\"/>\n");
+    Write("<meta name=\"description\" content=\"This active 3D WebGL page was created from a Rhinoceros model using "
+          "the Norvel WebGL Export PlugIn.\"/>\n");
+    Write("<title>");
+    WriteText(KAM_HtmlEscape(m_title));
+    Write("</title>\n<link rel=\"shortcut icon\" href=\"");
+    WriteRaw(KAM_PageIconDataUrl().c_str());
+    Write("\" type=\"image/ico\" /></head>");
+    auto element = [&](const std::string& id, const Image& image, bool always_jpeg) {
+        if (image.data.empty()) return;
+        Write("<img id=\"" + id + "\" style=\"display: none;\" src=\"data:image/" +
+              (always_jpeg || image.jpeg ? "jpeg" : "png") + ";base64,");
+        WriteRaw(image.data.c_str());
+        Write("\"></img>\n");
+    };
+    auto list = [&](const char* prefix, const std::vector<Image>& images, bool always_jpeg) {
+        for (size_t i = 0; i < images.size(); ++i) element(prefix + Int(static_cast<long long>(i + 1)), images[i], always_jpeg);
+    };
+    list("tex", m_textures, false);
+    list("bump", m_bumpMaps, true);
+    list("etex", m_environmentTextures, false);
+    element("lltex", m_lightLineImage, false);
+    element("btex", m_background, false);
+    if (!m_builtInEnvironment) {
+        for (size_t i = 0; i < m_cubeFaces.size(); ++i) {
+            Image face = m_cubeFaces[i];
+            face.jpeg = !m_cubeFacesPng;
+            element("cube" + Int(static_cast<long long>(i + 1)), face, false);
+        }
+    } else {
+        list("cube", m_builtInCube, true);
+    }
+    list("diff", m_diffuseCubeFaces, true);
+    list("spec", m_specularCubeFaces, true);
+    if (!m_analysisParts) {
+        std::string partner;
+        if (ReadWhole(m_texturesFile, partner)) {
+            Put(partner);
+            (void)DeleteFileW(m_texturesFile.c_str());
+        }
+    }
+    return true;
+}
+
+bool KAM_WebGLExport::WriteStyleSheet() {
+    if (!m_file) return false;
+    Write("<style type=\"text/css\">");
+    WriteTextBlock(KAM_PageStyleSheet(m_frameStyle).c_str());
+    Write("</style>\n");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteShaderScripts() {
+    if (!m_file) return false;
+    // The embedded text holds the elements one after the other: each opening line is written as it
+    // is, the shader between it and its end tag as one text block.
+    const std::string all(kWebGLPage_shaders, kWebGLPage_shadersLength);
+    size_t at = 0;
+    while (true) {
+        const size_t open = all.find("<script", at);
+        if (open == std::string::npos) break;
+        const size_t body = all.find('\n', open);
+        const size_t close = all.find("</script>", body);
+        if (body == std::string::npos || close == std::string::npos) break;
+        Write(all.substr(open, body + 1 - open));
+        WriteTextBlock(all.substr(body + 1, close - body - 1).c_str());
+        Write("</script>\n");
+        at = close + 9;
+    }
+    return true;
+}
+
+bool KAM_WebGLExport::WriteVectorScript() {
+    if (!m_file) return false;
+    Write("<script type=\"text/javascript\">\n");
+    WriteTextBlock(kWebGLPage_vector);
+    return true;
+}
+
+namespace {
+std::string G(double v) {
+    std::string s;
+    if (!KAM_AppendPageNumber(s, v)) s = "0";  // callers check finiteness first
+    return s;
+}
+std::string ColourText(unsigned int c, const char* separator) {
+    return G((c & 0xFF) * 0.003921569) + separator + G(((c >> 8) & 0xFF) * 0.003921569) + separator +
+           G(((c >> 16) & 0xFF) * 0.003921569);
+}
+}  // namespace
+
+bool KAM_WebGLExport::BeginMeshFunction(bool end) {
+    if (end) {
+        Write("}\n");
+        (void)WriteTextureInit();
+        return true;
+    }
+    Write(m_analysisParts ? "function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx){ var v,b;\n"
+                          : "function initVB(gl,posLoc,normLoc,texLoc,mi,buff,bl,mat){ var v,b;\n");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteRenderMesh(int materialIndex, int vertexCount, const float* positions,
+                                      const float* normals, int textureCount, const float* textureCoordinates,
+                                      int faceCount, const int* faces) {
+    if (!positions || !normals || vertexCount < 0 || faceCount < 0 || (faceCount > 0 && !faces)) return true;
+    const bool textured = textureCoordinates && textureCount > 0;
+    // A number without a literal, or a face past the vertices, would break the block: the mesh is
+    // left out whole.
+    for (int f = 0; f < faceCount; ++f)
+        for (int k = 0; k < 4; ++k) {
+            const int i = faces[4 * f + k];
+            if (i < 0 || i >= vertexCount || (textured && i >= textureCount)) return false;
+        }
+    for (int i = 0; i < vertexCount; ++i) {
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(positions[3 * i + k]) || !std::isfinite(normals[3 * i + k])) return false;
+        if (textured && i < textureCount &&
+            (!std::isfinite(textureCoordinates[2 * i]) || !std::isfinite(textureCoordinates[2 * i + 1])))
+            return false;
+    }
+    const std::string attributes =
+        textured ? "gl.vertexAttribPointer(posLoc,3,gl.FLOAT,false,32,0);gl.vertexAttribPointer(normLoc,3,gl.FLOAT,"
+                   "false,32,12);gl.vertexAttribPointer(texLoc,2,gl.FLOAT,false,32,24);buffSz.push(32);"
+                 : "gl.vertexAttribPointer(posLoc,3,gl.FLOAT,false,24,0);gl.vertexAttribPointer(normLoc,3,gl.FLOAT,"
+                   "false,24,12);buffSz.push(24);";
+    const std::string buffer =
+        "b=gl.createBuffer();buff.push(b);gl.bindBuffer(gl.ARRAY_BUFFER,b);gl.bufferData(gl.ARRAY_BUFFER,v,gl.STATIC_"
+        "DRAW);";
+    Write("mi.push(" + Int(materialIndex) + ");v=new Float32Array([");
+    int n = 0;
+    std::string piece;
+    auto corner = [&](int i) {
+        piece.clear();
+        const float* p = positions + 3 * i;
+        const float* q = normals + 3 * i;
+        for (int k = 0; k < 3; ++k) piece += G(p[k]) + ",";
+        for (int k = 0; k < 3; ++k) piece += G(q[k]) + ",";
+        if (textured) piece += G(textureCoordinates[2 * i]) + "," + G(textureCoordinates[2 * i + 1]) + ",";
+        Write(piece);
+        Widen(p[0], p[1], p[2]);
+    };
+    for (int f = 0; f < faceCount; ++f) {
+        const int* v = faces + 4 * f;
+        ++n;
+        corner(v[0]), corner(v[1]), corner(v[2]);
+        if (v[2] != v[3]) {
+            ++n;
+            corner(v[0]), corner(v[2]), corner(v[3]);
+        }
+        Write("\n");
+        if (n >= 3555) {
+            Write("]);\nbl.push(" + Int(n) + ");" + buffer + attributes + "vis.push(1);mi.push(" + Int(materialIndex) +
+                  ");v=new Float32Array([");
+            n = 0;
+        }
+    }
+    Write("]);bl.push(" + Int(n) + ");" + buffer + attributes + "vis.push(1);");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteMaterial(unsigned int diffuse, unsigned int specular, unsigned int reflection,
+                                    float transparency, float reflectivity, float shine, float refraction,
+                                    int textureMode, int textureIndex, int bumpIndex, float bumpIntensity,
+                                    bool bumpReflects) {
+    if (!m_file) return false;
+    // A number without a literal would end the page's script: such a value is written as 0.
+    auto f = [](float v) { return std::isfinite(v) ? G(v) : std::string("0"); };
+    Write("mat.push(" + ColourText(diffuse, ",") + ",");
+    Write((shine < 1.0f ? std::string("0,0,0") : ColourText(specular, ",")) + "," + ColourText(reflection, ",") + "," +
+          f(reflectivity) + "," + f(transparency) + "," + f(refraction) + "," + f(shine) + "," + Int(textureMode) + "," +
+          Int(textureIndex) + "," + Int(bumpIndex) + "," + f(bumpIntensity) + "," + (bumpReflects ? "1" : "0") + ");\n");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteSettingsFunction(float gamma, float exposure) {
+    auto f = [](double v) { return std::isfinite(v) ? G(v) : std::string("1"); };
+    Write("function initSettings(){gammaR = " + f(1.0 / gamma) + ";hdrReflect = 0;exposure = " + f(exposure) +
+          "; bbmin.setXYZ(" + G(m_modelMin[0]) + "," + G(m_modelMin[1]) + "," + G(m_modelMin[2]) + ");bbmax.setXYZ(" +
+          G(m_modelMax[0]) + "," + G(m_modelMax[1]) + "," + G(m_modelMax[2]) + ");envmin.setXYZ(" + G(m_envMin[0]) +
+          "," + G(m_envMin[1]) + "," + G(m_envMin[2]) + ");envmax.setXYZ(" + G(m_envMax[0]) + "," + G(m_envMax[1]) +
+          "," + G(m_envMax[2]) + ");}");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteViewFunction(const float eye[3], const float target[3], const float xAxis[3],
+                                        const float yAxis[3], float angle, bool perspective) {
+    const double value = angle / 3.1415 * 360.0 * (perspective ? 1.0 : -1.0);
+    Write("function initView(veye,vtar,vx,vy){ ");
+    Write("veye.x=" + G(eye[0]) + ";veye.y=" + G(eye[1]) + ";veye.z=" + G(eye[2]) + ";vtar.x=" + G(target[0]) +
+          ";vtar.y=" + G(target[1]) + ";vtar.z=" + G(target[2]) + ";");
+    Write("vx.x=" + G(xAxis[0]) + ";vx.y=" + G(xAxis[1]) + ";vx.z=" + G(xAxis[2]) + ";vy.x=" + G(yAxis[0]) +
+          ";vy.y=" + G(yAxis[1]) + ";vy.z=" + G(yAxis[2]) + ";return " + G(value) + "};");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteBackgroundFunction(int mode, unsigned int c1, unsigned int c2, unsigned int c3,
+                                              unsigned int c4) {
+    const unsigned int tl = c1, bl = mode == 2 ? c1 : c2, tr = mode == 2 || mode == 3 ? c1 : c3,
+                       br = mode == 2 ? c1 : mode == 3 ? c2 : c4;
+    auto corner = [](const char* name, unsigned int c) {
+        return std::string(name) + ".x=" + G((c & 0xFF) * 0.003921569) + ";" + name +
+               ".y=" + G(((c >> 8) & 0xFF) * 0.003921569) + ";" + name + ".z=" + G(((c >> 16) & 0xFF) * 0.003921569) +
+               ";";
+    };
+    Write("function initBack(tlc,blc,trc,brc){");
+    Write(corner("tlc", tl) + corner("blc", bl));
+    Write(corner("trc", tr) + corner("brc", br) + "};");
+    return true;
+}
+
+bool KAM_WebGLExport::WriteEnvironmentTextures() {
+    if (!m_file) return false;
+    Write("function initEnvTextures(textures){");
+    Write("var ext = gl.getExtension(\"EXT_texture_filter_anisotropic\");");
+    Write("if (!ext) ext = gl.getExtension(\"WEBKIT_EXT_texture_filter_anisotropic\");");
+    Write("if (!ext) ext = gl.getExtension(\"MOZ_EXT_texture_filter_anisotropic\");");
+    Write("var aniso = 0; if (ext) aniso = gl.getParameter(ext.MAX_TEXTURE_MAX_ANISOTROPY_EXT)/2; ");
+    for (size_t i = 0; i < m_environmentTextures.size(); ++i) {
+        const std::string n = Int(static_cast<long long>(i));
+        Write("var t" + n + " = gl.createTexture(); textures.push(t" + n + ");");
+        Write("gl.bindTexture(gl.TEXTURE_2D, t" + n + ");");
+        Write("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, document.getElementById(\"etex" +
+              Int(static_cast<long long>(i + 1)) + "\"));");
+        Write("gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);");
+        Write("gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);");
+        Write("if (aniso>1) gl.texParameterf(gl.TEXTURE_2D, ext.TEXTURE_MAX_ANISOTROPY_EXT, aniso);");
+        Write("gl.generateMipmap(gl.TEXTURE_2D);");
+    }
+    Write("}\n");
+    return true;
 }
 
 bool KAM_WebGLExport::OpenPage(const wchar_t* fileName) {
@@ -222,7 +574,8 @@ bool KAM_WebGLExport::WriteDots() {
     }
     Write(m_analysisParts ? "function initDotsAna(dtpts){\n" : "function initDots(dtpts){\n");
     const size_t variants = dots ? m_dotVariantVisible.size() / dots : 0;
-    for (size_t i = 0; i < dots; ++i) {
+    // The partner's dots stand first in the lists; its own script pushes their positions.
+    for (size_t i = m_analysisParts ? 0 : std::min(m_partnerDots, dots); i < dots; ++i) {
         std::string s = "dtpts.push(";
         (void)AppendNumbers(s, {m_dotPoints[3 * i], m_dotPoints[3 * i + 1], m_dotPoints[3 * i + 2]}, ",", ");");
         s += "dvis.push(" + Int(m_dotVisible[i]) + ");";

@@ -31,6 +31,39 @@ public:
     // closes the page file.
     ~KAM_WebGLExport();
 
+    // A full page: clears analysis-parts mode and the counter, creates the file afresh, resets the
+    // boxes and dots, writes the head, styles and fixed scripts, then the partner's parts from the
+    // three temporary files (read and deleted) or the empty stub functions. Whether the file is open.
+    bool BeginPage(const wchar_t* fileName);
+    // The head: header comment, meta tags, title, icon, the hidden image elements and the partner's
+    // image elements. False, writing nothing, without a page file.
+    bool WritePageHeader();
+    bool WriteStyleSheet();
+    bool WriteShaderScripts();
+    // Opens the main script element with the vector class.
+    bool WriteVectorScript();
+
+    // Scene data. BeginMeshFunction(false) opens initVB, (true) closes it and writes initTextures.
+    bool BeginMeshFunction(bool end);
+    // One render mesh as vertex blocks of at most 3555 triangles (3556 after a quad): positions and
+    // normals three floats a vertex, texture coordinates two (used when textureCount > 0), faces four
+    // indices (a triangle repeats its third). Nothing is written for a mesh without positions or
+    // normals, and none for one with a number that is not finite or a face naming a missing vertex
+    // (false then).
+    bool WriteRenderMesh(int materialIndex, int vertexCount, const float* positions, const float* normals,
+                         int textureCount, const float* textureCoordinates, int faceCount, const int* faces);
+    // One record of the page's mat array; colours 32-bit, red in the lowest byte.
+    bool WriteMaterial(unsigned int diffuse, unsigned int specular, unsigned int reflection, float transparency,
+                       float reflectivity, float shine, float refraction, int textureMode, int textureIndex,
+                       int bumpIndex, float bumpIntensity, bool bumpReflects);
+    bool WriteSettingsFunction(float gamma, float exposure);
+    // The camera: angle in radians; the page's value is negative for a parallel view.
+    bool WriteViewFunction(const float eye[3], const float target[3], const float xAxis[3], const float yAxis[3],
+                           float angle, bool perspective);
+    // The background corners: mode 2 one colour, 3 top and bottom, else the four corners.
+    bool WriteBackgroundFunction(int mode, unsigned int c1, unsigned int c2, unsigned int c3, unsigned int c4);
+    bool WriteEnvironmentTextures();
+
     // Sets analysis-parts mode, zeroes the counter, creates the file afresh and resets the boxes and
     // dots; whether the file opened.
     bool OpenPage(const wchar_t* fileName);
@@ -108,6 +141,8 @@ public:
     Image m_background;      // empty data for none
     Image m_lightLineImage;  // empty data for none
     bool m_credit = true;
+    std::vector<Image> m_builtInCube;  // the six faces a page without a cube of its own carries
+    size_t m_partnerDots = 0;          // the partner's dot records at the head of the dot lists
 
 protected:
     void ResetBoxes();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/opennurbs/on_uuid.h"
 
@@ -33,6 +34,10 @@ public:
     ON_wString m_name;
     int m_layer_index = 0;
     int m_material_index = -1;  // -1: the document's default material
+    // Where the object's draw colour comes from: its layer's colour, or m_color.
+    enum color_source : int { color_from_layer = 0, color_from_object = 1 };
+    color_source m_color_source = color_from_layer;
+    ON_Color m_color;
 
 private:
     bool m_visible = true;

@@ -34,6 +34,7 @@ public:
         brep_object = 0x10,
         mesh_object = 0x20,
         instance_reference = 0x1000,
+        text_dot = 0x2000,
         loop_object = 0x80000,
         polysrf_filter = 0x200000,
         edge_filter = 0x400000,

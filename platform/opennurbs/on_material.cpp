@@ -16,22 +16,31 @@ bool KnownType(ON_Texture::TYPE t) {
 }
 }  // namespace
 
-bool ON_Texture::IsValid() const { return KnownType(m_type); }
+bool ON_Texture::IsValid() const {
+    return KnownType(m_type) && static_cast<unsigned int>(m_mode) <= 3 && std::isfinite(m_blend_constant_A) &&
+           std::isfinite(m_blend_A0);
+}
 
 bool ON_Texture::Write(ON_BinaryArchive& ar) const {
-    return ar.WriteString(m_filename) && ar.WriteInt(static_cast<int>(m_type)) && ar.WriteBool(m_bOn);
+    return ar.WriteString(m_filename) && ar.WriteInt(static_cast<int>(m_type)) && ar.WriteBool(m_bOn) &&
+           ar.WriteInt(static_cast<int>(m_mode)) && ar.WriteDouble(m_blend_constant_A) && ar.WriteDouble(m_blend_A0);
 }
 bool ON_Texture::Read(ON_BinaryArchive& ar) {
     ON_Texture t;
     int type = 0;
-    if (!ar.ReadString(t.m_filename) || !ar.ReadInt(&type) || !ar.ReadBool(&t.m_bOn)) return false;
+    int mode = 0;
+    if (!ar.ReadString(t.m_filename) || !ar.ReadInt(&type) || !ar.ReadBool(&t.m_bOn) || !ar.ReadInt(&mode) ||
+        !ar.ReadDouble(&t.m_blend_constant_A) || !ar.ReadDouble(&t.m_blend_A0))
+        return false;
     t.m_type = static_cast<ON_Texture::TYPE>(static_cast<unsigned int>(type));
+    t.m_mode = static_cast<ON_Texture::MODE>(static_cast<unsigned int>(mode));
     *this = t;
     return true;
 }
 
 bool ON_Material::IsValid() const {
-    if (!std::isfinite(m_reflectivity) || !std::isfinite(m_shine)) return false;
+    if (!std::isfinite(m_reflectivity) || !std::isfinite(m_shine) || !std::isfinite(m_index_of_refraction))
+        return false;
     if (!(m_transparency >= 0.0 && m_transparency <= 1.0)) return false;
     for (int i = 0; i < m_textures.Count(); ++i)
         if (!m_textures[i].IsValid()) return false;
@@ -57,6 +66,8 @@ int ON_Material::AddTexture(const ON_Texture& texture) {
 bool ON_Material::Write(ON_BinaryArchive& ar) const {
     if (!ar.WriteInt(m_material_index) || !ar.WriteColor(m_diffuse) || !ar.WriteColor(m_specular) ||
         !ar.WriteDouble(m_reflectivity) || !ar.WriteDouble(m_shine) || !ar.WriteDouble(m_transparency) ||
+        !ar.WriteColor(m_ambient) || !ar.WriteColor(m_emission) || !ar.WriteColor(m_reflection) ||
+        !ar.WriteColor(m_transparent) || !ar.WriteDouble(m_index_of_refraction) || !ar.WriteString(m_material_name) ||
         !ar.WriteInt(m_textures.Count()))
         return false;
     for (int i = 0; i < m_textures.Count(); ++i)
@@ -68,7 +79,9 @@ bool ON_Material::Read(ON_BinaryArchive& ar) {
     int n = 0;
     if (!ar.ReadInt(&m.m_material_index) || !ar.ReadColor(m.m_diffuse) || !ar.ReadColor(m.m_specular) ||
         !ar.ReadDouble(&m.m_reflectivity) || !ar.ReadDouble(&m.m_shine) || !ar.ReadDouble(&m.m_transparency) ||
-        !ar.ReadInt(&n))
+        !ar.ReadColor(m.m_ambient) || !ar.ReadColor(m.m_emission) || !ar.ReadColor(m.m_reflection) ||
+        !ar.ReadColor(m.m_transparent) || !ar.ReadDouble(&m.m_index_of_refraction) ||
+        !ar.ReadString(m.m_material_name) || !ar.ReadInt(&n))
         return false;
     // Each texture takes at least its class id and length: refuse counts the bytes cannot hold.
     if (n < 0 || !ar.CanRead(static_cast<size_t>(n) * 20)) return false;

@@ -22,15 +22,24 @@ public:
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 
+    // How the texture's colour meets the material's.
+    enum class MODE : unsigned int { no_texture_mode = 0, modulate_texture = 1, decal_texture = 2, blend_texture = 3 };
+
     ON_wString m_filename;
     TYPE m_type = TYPE::bitmap_texture;
     bool m_bOn = true;
+    MODE m_mode = MODE::modulate_texture;
+    double m_blend_constant_A = 1.0;  // the blend constant, 0..1
+    double m_blend_A0 = 1.0;          // the first blend coefficient
 };
 
 class KAM_PLATFORM_API ON_Material : public ON_Object {
     ON_OBJECT_DECLARE(ON_Material);
 
 public:
+    // The largest shine the host keeps; shine runs 0..MaxShine().
+    static constexpr double MaxShine() { return 255.0; }
+
     // Finite reflectivity and shine, transparency in 0..1, and every texture valid.
     bool IsValid() const override;
 
@@ -58,6 +67,12 @@ public:
     int m_material_index = 0;
     ON_Color m_diffuse = ON_Color(128, 128, 128);
     ON_Color m_specular = ON_Color(255, 255, 255);
+    ON_Color m_ambient = ON_Color(0, 0, 0);
+    ON_Color m_emission = ON_Color(0, 0, 0);
+    ON_Color m_reflection = ON_Color(255, 255, 255);
+    ON_Color m_transparent = ON_Color(255, 255, 255);  // the colour seen through a transparent material
+    double m_index_of_refraction = 1.0;
+    ON_wString m_material_name;
     double m_reflectivity = 0.0;
     double m_shine = 0.0;
     double m_transparency = 0.0;  // 0 opaque .. 1 clear

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/opennurbs/on_color.h"
 #include "platform/opennurbs/on_string.h"
 #include "platform/windows/user/win_user_types.h"
 
@@ -35,10 +36,14 @@ public:
     const CRhinoAppFileSettings& FileSettings() const { return m_file; }
     CRhinoAppOpenGLSettings& OpenGLSettings() { return m_gl; }
     const CRhinoAppOpenGLSettings& OpenGLSettings() const { return m_gl; }
+    // The colour views clear to in the default fill mode.
+    ON_Color ViewportBackgroundColor() const { return m_viewport_background; }
+    void SetViewportBackgroundColor(ON_Color colour) { m_viewport_background = colour; }
 
 private:
     CRhinoAppFileSettings m_file;
     CRhinoAppOpenGLSettings m_gl;
+    ON_Color m_viewport_background{190, 190, 190};
 };
 
 class KAM_PLATFORM_API CRhinoApp {

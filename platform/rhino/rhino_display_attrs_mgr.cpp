@@ -10,8 +10,13 @@ struct Entry {
     std::unique_ptr<CDisplayPipelineAttributes> attrs = std::make_unique<CDisplayPipelineAttributes>();
 };
 
-CDisplayPipelineAttributes Standard(const char* id, const wchar_t* name) {
+// Wireframe draws no shading and no materials; Shaded and Rendered shade in the objects' own
+// materials, Rendered without isocurves.
+CDisplayPipelineAttributes Standard(const char* id, const wchar_t* name, bool shade, bool isocurves) {
     CDisplayPipelineAttributes a;
+    a.m_bShadeSurface = shade;
+    a.m_bUseObjectMaterial = shade;
+    a.m_bShowIsocurves = isocurves;
     ON_UUID uuid;
     (void)ON_UuidFromString(id, uuid);  // the literals below are well formed
     a.SetUuid(uuid);
@@ -23,9 +28,9 @@ CDisplayPipelineAttributes Standard(const char* id, const wchar_t* name) {
 std::vector<std::unique_ptr<Entry>>& List() {
     static std::vector<std::unique_ptr<Entry>> list = [] {
         std::vector<std::unique_ptr<Entry>> standard;
-        const CDisplayPipelineAttributes modes[] = {Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d1", L"Wireframe"),
-                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d2", L"Shaded"),
-                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d3", L"Rendered")};
+        const CDisplayPipelineAttributes modes[] = {Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d1", L"Wireframe", false, true),
+                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d2", L"Shaded", true, true),
+                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d3", L"Rendered", true, false)};
         for (const CDisplayPipelineAttributes& m : modes) {
             auto e = std::make_unique<Entry>();
             *e->attrs = m;

@@ -20,7 +20,9 @@ public:
     ON_BoundingBox m_BoundingBox;
 };
 
-// The view's display attributes, the same for every conduit of a pass.
+// The view's display attributes, the same for every conduit of a pass: a copy of the view's display
+// mode's, with the view's background (rhino_view.h). Plain values: copies are independent but for
+// m_pMaterial, which a pass sets.
 class KAM_PLATFORM_API CDisplayPipelineAttributes {
 public:
     bool m_bXrayAllObjects = false;
@@ -46,6 +48,32 @@ public:
     ON_Color m_IsocurveColor{0, 0, 0};
     ON_Color m_LockedColor{100, 100, 100};
     ON_Color m_GridColor{120, 120, 120};
+
+    // What a view in the mode shows. The host's passes honour m_bShadeSurface (objects shaded or
+    // not) and the fill mode's default and solid colours; the rest is kept for the program.
+    bool m_bShadeSurface = true;
+    bool m_bShowCurves = true;
+    bool m_bUseObjectMaterial = true;  // objects in their own materials, else all in m_ModeMaterial
+    bool m_bShowSurfaceEdges = true;
+    bool m_bShowIsocurves = true;
+    int m_IsocurveThickness = 1;
+    ON_Material m_ModeMaterial;  // the mode's own material: diffuse, specular and shine are read
+
+    // The background: how it is filled, and the colours and bitmap the fill modes take.
+    enum fill_mode : int {
+        fill_default_colour = 1,  // the host's viewport background colour
+        fill_solid_colour = 2,
+        fill_gradient_2_colour = 3,  // top and bottom: m_GradTopLeft and m_GradBotLeft
+        fill_gradient_4_colour = 4,
+        fill_bitmap = 5,
+    };
+    int m_eFillMode = fill_default_colour;
+    ON_Color m_SolidColor{190, 190, 190};
+    ON_Color m_GradTopLeft{190, 190, 190};
+    ON_Color m_GradBotLeft{190, 190, 190};
+    ON_Color m_GradTopRight{190, 190, 190};
+    ON_Color m_GradBotRight{190, 190, 190};
+    ON_wString m_sBitmapFileName;  // the fill_bitmap mode's picture, as the program names files
 
 private:
     ON_UUID m_uuid{};  // nil

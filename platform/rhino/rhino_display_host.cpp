@@ -238,9 +238,8 @@ void RunChannel(CRhinoDisplayPipeline& dp, int pass, unsigned int channel, CChan
     }
 }
 
-ON_Color Colour(const unsigned char (&rgb)[3]) { return ON_Color(rgb[0], rgb[1], rgb[2]); }
-
 void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
+    const bool shade = !dp.DisplayAttrs() || dp.DisplayAttrs()->m_bShadeSurface;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
     dp.BeginStage(pass, "objects", 0, 0, false, true);
@@ -248,13 +247,17 @@ void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
     CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
     it.EnableVisibleFilter(true);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
-        const ON_Color wire = Colour(o->IsSelected() ? kSelectionColour : kWireColour);
+        const ON_Color wire = o->ObjectDrawColor(true);
+        if (const ON_TextDot* d = ON_TextDot::Cast(o->Geometry())) {
+            dp.DrawDot(d->m_point, d->m_text, wire, ON_Color(255, 255, 255));
+            continue;
+        }
         if (const ON_Point* p = ON_Point::Cast(o->Geometry())) {
             dp.DrawPoint(p->point, 3, CRhinoDisplayPipeline::ps_square, wire);
             continue;
         }
         ON_SimpleArray<const ON_Mesh*> meshes;
-        if (o->GetMeshes(1, meshes) > 0) {
+        if (shade && o->GetMeshes(1, meshes) > 0) {
             CDisplayPipelineMaterial material;
             material.m_FrontMaterial = o->ObjectMaterial();
             material.m_BackMaterial = o->ObjectMaterial();
@@ -469,6 +472,13 @@ void RhinoDrawView(CRhinoView& view) {
         slot.last.pass.clipping.push_back({*vp.ClippingPlane(i), vp.ClippingPlaneIsEnabled(i)});
     CRhinoViewPass* const outer = s.current;  // a pass a conduit started inside another
     s.current = &slot.last;
+    view.SyncDisplayAttributes();  // the mode may have changed since the last pass
+    dp.ObjectList().clear();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        it.EnableVisibleFilter(true);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) dp.ObjectList().push_back(o);
+    }
     dp.BeginPassGl();
     for (int i = 0; i < CRhinoDisplayConduit::LiveCount(); ++i) {
         CRhinoDisplayConduit* c = CRhinoDisplayConduit::Live(i);
@@ -509,6 +519,7 @@ void RhinoDrawView(CRhinoView& view) {
         s.image = &dp;
     }
     ReleaseSpareSlots(slot.last);
+    dp.ObjectList().clear();  // the objects may go before the next pass
     s.current = outer;
 }
 

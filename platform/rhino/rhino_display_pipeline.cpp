@@ -1,6 +1,8 @@
 // CRhinoDisplayPipeline: recording and rasterising the draw calls.
 #include "platform/rhino/rhino_display_pipeline.h"
 
+#include "platform/rhino/rhino_app.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -316,7 +318,12 @@ void CRhinoDisplayPipeline::ApplyState() const {
 void CRhinoDisplayPipeline::BeginPassGl() {
     if (!GlHasContext() || !GlBind(Pixels())) return;
     m_drawn = true;
-    glClearColor(kViewBackground[0] / 255.0f, kViewBackground[1] / 255.0f, kViewBackground[2] / 255.0f, 1.0f);
+    // A solid fill clears to its colour; every other mode to the host's viewport background colour
+    // (gradients and bitmaps are kept for the program and not drawn).
+    const ON_Color clear = m_attributes.m_eFillMode == CDisplayPipelineAttributes::fill_solid_colour
+                               ? m_attributes.m_SolidColor
+                               : RhinoApp().AppSettings().ViewportBackgroundColor();
+    glClearColor(clear.Red() / 255.0f, clear.Green() / 255.0f, clear.Blue() / 255.0f, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);

@@ -24,6 +24,7 @@
 #include "platform/windows/gdi/win_font.h"
 
 class CRhinoView;
+class CRhinoObject;
 class CRhinoViewport;
 class CDisplayPipelineMaterial;
 class CRhinoDib;
@@ -138,6 +139,13 @@ public:
     const ON_Viewport& VP() const;
     CRhinoViewport& GetRhinoVP() const;
     const CDisplayPipelineAttributes* DisplayAttrs() const { return &m_attributes; }
+    // The pass's objects: the active document's visible normal and locked objects, in document order,
+    // listed when the pass begins; none outside a pass. Each is drawn in model coordinates (its
+    // transform is the identity).
+    int ObjectCount() const { return static_cast<int>(m_objects.size()); }
+    const CRhinoObject* Object(int i) const {
+        return i >= 0 && i < ObjectCount() ? m_objects[static_cast<size_t>(i)] : nullptr;
+    }
 
     // Two states of the pipeline that no caller names: -1 (draw) by default; tests set them, and the
     // point tool's display draws nothing while both are 0 or more.
@@ -152,6 +160,7 @@ public:
     // Whether a pass has drawn the buffer: a view never drawn shows only the background.
     bool Drawn() const { return m_drawn; }
     CDisplayPipelineAttributes& Attributes() { return m_attributes; }
+    std::vector<const CRhinoObject*>& ObjectList() { return m_objects; }
     // Where calls are allowed: begun by the pass for each conduit call, the objects and the dynamic
     // drawing; nothing is rasterised while drop is set (channel 0x8). In the host's own stage
     // (own_gl) nothing but the pipeline touches GL until EndStage: the line state is read once, set
@@ -195,6 +204,7 @@ private:
     bool m_drawn = false;
     CRhinoDisplayEngine m_engine;
     CDisplayPipelineAttributes m_attributes;
+    std::vector<const CRhinoObject*> m_objects;
     std::vector<bool> m_depth_stack;
     bool m_depth_test = true;
     bool m_clipping = true;

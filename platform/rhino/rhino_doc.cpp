@@ -51,6 +51,10 @@ template <>
 struct ObjectKindOf<ON_Mesh> {
     using type = CRhinoMeshObject;
 };
+template <>
+struct ObjectKindOf<ON_TextDot> {
+    using type = CRhinoTextDot;
+};
 
 // The object kind that holds a geometry; null for kinds the document cannot hold.
 std::unique_ptr<CRhinoObject> MakeObjectFor(const ON_Geometry& geometry) {
@@ -245,6 +249,11 @@ CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObje
     return AddObject<CRhinoMeshObject>(CopyGeometry(mesh), attributes, reference);
 }
 
+CRhinoTextDot* CRhinoDoc::AddTextDot(const ON_TextDot& dot, const ON_3dmObjectAttributes* attributes,
+                                     CRhinoHistory*, bool reference) {
+    return AddObject<CRhinoTextDot>(CopyGeometry(dot), attributes, reference);
+}
+
 CRhinoInstanceObject* CRhinoDoc::AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts,
                                                    const ON_Xform& xform, const ON_3dmObjectAttributes* attributes,
                                                    bool placed) {
@@ -327,6 +336,12 @@ CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Brep
 CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_Mesh& mesh) {
     std::unique_ptr<CRhinoObject> fresh = std::make_unique<CRhinoMeshObject>();
     fresh->m_geometry = CopyGeometry(mesh);
+    return Replace(objref, std::move(fresh));
+}
+
+CRhinoObject* CRhinoDoc::ReplaceObject(const CRhinoObjRef& objref, const ON_TextDot& dot) {
+    std::unique_ptr<CRhinoObject> fresh = std::make_unique<CRhinoTextDot>();
+    fresh->m_geometry = CopyGeometry(dot);
     return Replace(objref, std::move(fresh));
 }
 

@@ -68,6 +68,9 @@ public:
     // Null also for a brep that fails IsValid.
     CRhinoBrepObject* AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes = nullptr,
                                     CRhinoHistory* history = nullptr, bool reference = false);
+    // A text dot (type 0x2000); null also for an empty text.
+    CRhinoTextDot* AddTextDot(const ON_TextDot& dot, const ON_3dmObjectAttributes* attributes = nullptr,
+                              CRhinoHistory* history = nullptr, bool reference = false);
     // A block instance of copies of the parts, moved by the transform (unless they are placed already,
     // as a saved document holds them); null without parts or when a part is invalid.
     CRhinoInstanceObject* AddInstanceObject(const ON_SimpleArray<const ON_Geometry*>& parts, const ON_Xform& xform,
@@ -80,6 +83,7 @@ public:
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Curve& curve);
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Surface& surface);
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Mesh& mesh);
+    CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_TextDot& dot);
     CRhinoObject* ReplaceObject(const CRhinoObjRef& objref, const ON_Brep& brep);
     // False for an object that is not live here, or locked unless modes are ignored.
     bool DeleteObject(const CRhinoObjRef& objref, bool quiet = false, bool ignore_modes = false);

@@ -8,9 +8,10 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/opennurbs/on_surface.h"
+#include "platform/opennurbs/on_text_dot.h"
 
 // Answers visit(typed) with the geometry cast to the first of ON_Point, ON_Curve, ON_Extrusion,
-// ON_Surface, ON_Brep and ON_Mesh it is (an extrusion is a surface too, so it is asked first), or
+// ON_Surface, ON_Brep, ON_Mesh and ON_TextDot it is (an extrusion is a surface too, so it is asked first), or
 // none for a kind the document cannot hold.
 template <class Result, class Visit>
 Result VisitDocumentGeometry(const ON_Geometry& geometry, Result none, Visit&& visit) {
@@ -20,5 +21,6 @@ Result VisitDocumentGeometry(const ON_Geometry& geometry, Result none, Visit&& v
     if (const ON_Surface* s = ON_Surface::Cast(&geometry)) return visit(*s);
     if (const ON_Brep* b = ON_Brep::Cast(&geometry)) return visit(*b);
     if (const ON_Mesh* m = ON_Mesh::Cast(&geometry)) return visit(*m);
+    if (const ON_TextDot* d = ON_TextDot::Cast(&geometry)) return visit(*d);
     return none;
 }

@@ -150,12 +150,69 @@ void AppendMeshBoundary(const ON_Mesh& mesh, std::vector<ON_Polyline>& wires) {
 }
 }  // namespace
 
+namespace {
+// A real curve of an edge's part: the proxy's shown curve copied, trimmed and turned as the edge is.
+ON_Curve* EdgeCurveCopy(const ON_BrepEdge& edge) {
+    const ON_Curve* real = edge.ProxyCurve();
+    if (!real) return nullptr;
+    std::unique_ptr<ON_Curve> copy(real->DuplicateCurve());
+    if (!copy) return nullptr;
+    const ON_Interval part = edge.ProxyCurveDomain();
+    const ON_Interval whole = real->Domain();
+    if ((part[0] != whole[0] || part[1] != whole[1]) && !copy->Trim(part)) return nullptr;
+    if (edge.ProxyCurveIsReversed() && !copy->Reverse()) return nullptr;
+    return copy.release();
+}
+
+// The interior knots of a surface along a direction: the ends of its spans, the domain's ends left out.
+std::vector<double> InteriorKnots(const ON_Surface& surface, int dir) {
+    const int spans = surface.SpanCount(dir);
+    if (spans < 2) return {};
+    std::vector<double> knots(static_cast<size_t>(spans) + 1);
+    if (!surface.GetSpanVector(dir, knots.data())) return {};
+    return std::vector<double>(knots.begin() + 1, knots.end() - 1);
+}
+}  // namespace
+
+int CRhinoObject::GetWireframeCurves(ON_SimpleArray<ON_Curve*>& curves, bool isocurves) const {
+    const int before = curves.Count();
+    if (!m_geometry || ON_Point::Cast(m_geometry.get()) || ON_TextDot::Cast(m_geometry.get()) ||
+        ON_Mesh::Cast(m_geometry.get()))
+        return 0;
+    if (const ON_Curve* curve = ON_Curve::Cast(m_geometry.get())) {
+        if (ON_Curve* copy = curve->DuplicateCurve()) curves.Append(copy);
+        return curves.Count() - before;
+    }
+    const ON_Brep* brep = Brep();
+    if (!brep) return 0;
+    for (int i = 0; i < brep->m_E.Count(); ++i)
+        if (ON_Curve* copy = EdgeCurveCopy(brep->m_E[i])) curves.Append(copy);
+    if (isocurves) {
+        for (int f = 0; f < brep->m_F.Count(); ++f) {
+            const ON_Surface* surface = brep->m_F[f].SurfaceOf();
+            if (!surface) continue;
+            for (int dir = 0; dir < 2; ++dir)
+                for (double c : InteriorKnots(*surface, 1 - dir))
+                    if (ON_Curve* iso = surface->IsoCurve(dir, c)) curves.Append(iso);
+        }
+    }
+    return curves.Count() - before;
+}
+
+ON_Color CRhinoObject::ObjectDrawColor(bool selection) const {
+    if (selection && m_selected) return ON_Color(kSelectionColour[0], kSelectionColour[1], kSelectionColour[2]);
+    if (m_attributes.m_color_source == ON_3dmObjectAttributes::color_from_object) return m_attributes.m_color;
+    if (m_doc && m_attributes.m_layer_index >= 0 && m_attributes.m_layer_index < m_doc->m_layer_table.LayerCount())
+        return m_doc->m_layer_table[m_attributes.m_layer_index].m_color;
+    return ON_Color(kWireColour[0], kWireColour[1], kWireColour[2]);
+}
+
 const std::vector<ON_Polyline>& CRhinoObject::WirePolylines() const { return *SharedWirePolylines(); }
 
 std::shared_ptr<const std::vector<ON_Polyline>> CRhinoObject::SharedWirePolylines() const {
     if (m_wires) return m_wires;
     auto wires = std::make_shared<std::vector<ON_Polyline>>();
-    if (m_geometry && !ON_Point::Cast(m_geometry.get())) {
+    if (m_geometry && !ON_Point::Cast(m_geometry.get()) && !ON_TextDot::Cast(m_geometry.get())) {
         if (const ON_Curve* curve = ON_Curve::Cast(m_geometry.get())) {
             AppendCurveWire(*curve, *wires);
         } else if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry.get())) {

@@ -16,6 +16,7 @@
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_surface.h"
+#include "platform/opennurbs/on_text_dot.h"
 
 class CRhinoDoc;
 class CRhinoMaterial;
@@ -87,6 +88,15 @@ public:
     std::shared_ptr<const std::vector<ON_Polyline>> SharedWirePolylines() const;
     // Whether every point of the wires is finite, found as they are made.
     bool WirePolylinesFinite() const;
+    // The curves a wireframe shows of the object, new copies the caller deletes: a curve object its
+    // curve; a surface, brep or extrusion the 3D curves of its brep form's edges (each over its edge's
+    // part, in the edge's direction) and, with isocurves, each face's surface's iso curves at its
+    // interior knots, along u then along v (whole, not cut by the trims); none for points, meshes,
+    // dots and instances (their sub-objects answer for themselves). The number appended.
+    int GetWireframeCurves(ON_SimpleArray<ON_Curve*>& curves, bool isocurves = false) const;
+    // The colour the object is drawn in: its own colour or its layer's (m_color_source), and the
+    // selection colour (255, 255, 0) for a selected object when selection is asked for.
+    ON_Color ObjectDrawColor(bool selection = false) const;
     // The document material of the object's material index, or the default material.
     const CRhinoMaterial& ObjectMaterial() const;
 
@@ -138,6 +148,7 @@ KAM_RHINO_OBJECT_KIND(CRhinoCurveObject);
 KAM_RHINO_OBJECT_KIND(CRhinoMeshObject);
 KAM_RHINO_OBJECT_KIND(CRhinoBrepObject);
 KAM_RHINO_OBJECT_KIND(CRhinoExtrusionObject);
+KAM_RHINO_OBJECT_KIND(CRhinoTextDot);  // type 0x2000
 #undef KAM_RHINO_OBJECT_KIND
 
 // A surface object is a brep object in the host's class tree: CRhinoBrepObject::Cast takes it too.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/opennurbs/on_bounding_box.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_display_pipeline.h"
@@ -128,9 +129,48 @@ CRhinoView::CRhinoView(const wchar_t* name, int screen_left, int screen_top, int
     : m_left(screen_left), m_top(screen_top), m_width(width), m_height(height) {
     m_viewport.SetName(name);
     m_pipeline = std::make_unique<CRhinoDisplayPipeline>(*this);
+    m_display_mode = CRhinoDisplayAttrsMgr::StdShadedAttrs()->Uuid();
+    SyncDisplayAttributes();
 }
 
 CRhinoView::~CRhinoView() = default;
+
+bool CRhinoView::SetDisplayMode(const ON_UUID& mode) {
+    if (!CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(mode)) return false;
+    m_display_mode = mode;
+    SyncDisplayAttributes();
+    RhinoViewsChanged();
+    return true;
+}
+
+void CRhinoView::SetBackground(const CDisplayPipelineAttributes& background) {
+    m_background = std::make_unique<CDisplayPipelineAttributes>(background);
+    m_own_background = true;
+    SyncDisplayAttributes();
+    RhinoViewsChanged();
+}
+
+void CRhinoView::ClearBackground() {
+    m_own_background = false;
+    SyncDisplayAttributes();
+    RhinoViewsChanged();
+}
+
+void CRhinoView::SyncDisplayAttributes() {
+    const CDisplayAttrsMgrListDesc* desc = CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(m_display_mode);
+    CDisplayPipelineAttributes a = desc && desc->m_pAttrs ? *desc->m_pAttrs : *CRhinoDisplayAttrsMgr::StdShadedAttrs();
+    if (m_own_background && m_background) {
+        a.m_eFillMode = m_background->m_eFillMode;
+        a.m_SolidColor = m_background->m_SolidColor;
+        a.m_GradTopLeft = m_background->m_GradTopLeft;
+        a.m_GradBotLeft = m_background->m_GradBotLeft;
+        a.m_GradTopRight = m_background->m_GradTopRight;
+        a.m_GradBotRight = m_background->m_GradBotRight;
+        a.m_sBitmapFileName = m_background->m_sBitmapFileName;
+    }
+    a.m_pMaterial = nullptr;
+    m_pipeline->Attributes() = a;
+}
 
 namespace {
 constexpr int kViewWidth = 800, kViewHeight = 600;

@@ -58,6 +58,7 @@ private:
 };
 
 class CRhinoDisplayPipeline;
+class CDisplayPipelineAttributes;
 
 class KAM_PLATFORM_API CRhinoView {
 public:
@@ -89,9 +90,22 @@ public:
     // The pipeline the view's passes draw through, with the view's pixels.
     CRhinoDisplayPipeline& DisplayPipeline() { return *m_pipeline; }
     const CRhinoDisplayPipeline& DisplayPipeline() const { return *m_pipeline; }
+    // The view's display mode (rhino_display_attrs_mgr.h), Shaded at first; false, and no change, for
+    // an id no mode has. The pipeline's attributes become a copy of the mode's with the view's
+    // background, and again at each pass, so that a change to the mode shows.
+    const ON_UUID& DisplayMode() const { return m_display_mode; }
+    bool SetDisplayMode(const ON_UUID& mode);
+    // Host side: the view's own background (fill mode and its colours and bitmap, as in
+    // CDisplayPipelineAttributes) over the mode's; ClearBackground goes back to the mode's.
+    void SetBackground(const CDisplayPipelineAttributes& background);
+    void ClearBackground();
+    void SyncDisplayAttributes();
 
 private:
     CRhinoViewport m_viewport;
+    ON_UUID m_display_mode{};
+    bool m_own_background = false;
+    std::unique_ptr<CDisplayPipelineAttributes> m_background;
     std::unique_ptr<CRhinoDisplayPipeline> m_pipeline;
     int m_left, m_top, m_width, m_height;
     HWND m_hwnd = nullptr;

@@ -162,13 +162,28 @@ async function bodyPoints(most) {
     for (const p of pictures) if (!(await oneByOne(/url\("?([^")]*)"?\)/.exec(p)[1]))) return false;
     return true;
   };
+  // An element's reflection (-webkit-box-reflect) paints beside its box, where no element is hit:
+  // the box mirrored to each side is left out.
+  const reflected = [];
+  for (const e of document.querySelectorAll('*')) {
+    const r = getComputedStyle(e).webkitBoxReflect;
+    if (!r || r === 'none') continue;
+    const b = e.getBoundingClientRect();
+    const side = (/^(above|below|left|right)/.exec(r) || [null, 'below'])[1];
+    const offset = parseFloat((/^\w+\s+(-?[\d.]+)px/.exec(r) || [null, '0'])[1]);
+    if (side === 'below') reflected.push({l: b.left, r: b.right, t: b.bottom, b: b.bottom + offset + b.height});
+    if (side === 'above') reflected.push({l: b.left, r: b.right, t: b.top - offset - b.height, b: b.top});
+    if (side === 'left') reflected.push({l: b.left - offset - b.width, r: b.left, t: b.top, b: b.bottom});
+    if (side === 'right') reflected.push({l: b.right, r: b.right + offset + b.width, t: b.top, b: b.bottom});
+  }
+  const inReflection = (x, y) => reflected.some((q) => x >= q.l && x <= q.r && y >= q.t && y <= q.b);
   const clear = [];
   const w = window.innerWidth, h = window.innerHeight, n = 8;
   for (let j = 0; j < n; ++j) {
     for (let i = 0; i < n; ++i) {
       const x = Math.floor((i + 0.5) * w / n), y = Math.floor((j + 0.5) * h / n);
-      let bare = true;
-      for (const e of document.elementsFromPoint(x, y)) if (!(await paintsNothing(e))) { bare = false; break; }
+      let bare = !inReflection(x, y);
+      for (const e of (bare ? document.elementsFromPoint(x, y) : [])) if (!(await paintsNothing(e))) { bare = false; break; }
       if (bare) clear.push([x, y]);
     }
   }

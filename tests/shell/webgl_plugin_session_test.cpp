@@ -5,10 +5,15 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <stb_image.h>
 #include <string>
 #include <vector>
 
@@ -325,6 +330,313 @@ TEST(WebGLPlugInSession, TheTitleEditShowsTheDocumentNameBeforeItsLastDot) {
     EXPECT_EQ(ChildAt(run.Read("new.json"), "Edit", 0)["text"], "");
     EXPECT_EQ(ChildAt(run.Read("ab.json"), "Edit", 0)["text"], "a.b");
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// A scene of one mesh: a grid of `quads` x 50 quads beside a grid of `strips` x 30 cells split into
+// two triangles each, with texture coordinates when asked.
+std::string GridMeshScene(int quads, int strips, bool textured) {
+    std::ostringstream v, t, f;
+    int count = 0;
+    auto grid = [&](int columns, int rows, double x0, bool triangles) {
+        if (columns == 0) return;
+        const int first = count;
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= columns; ++i) {
+                v << (count ? "," : "") << "[" << x0 + i * 0.1 << "," << j * 0.1 << ",0]";
+                t << (count ? "," : "") << "[" << double(i) / columns << "," << double(j) / rows << "]";
+                ++count;
+            }
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const int a = first + j * (columns + 1) + i, b = a + 1, c = b + columns + 1, d = c - 1;
+                if (f.tellp() > 0) f << ",";
+                if (triangles)
+                    f << "[" << a << "," << b << "," << c << "],[" << a << "," << c << "," << d << "]";
+                else
+                    f << "[" << a << "," << b << "," << c << "," << d << "]";
+            }
+    };
+    grid(quads, 50, 0.0, false);
+    grid(strips, 30, -10.0, true);
+    std::string mesh = "{\"type\": \"mesh\", \"vertices\": [" + v.str() + "], \"faces\": [" + f.str() + "]";
+    if (textured) mesh += ", \"texture_coordinates\": [" + t.str() + "]";
+    mesh += "}";
+    return "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"grid\", \"geometry\": " + mesh +
+           "}]}";
+}
+
+// The estimate as the dialog makes it: single precision, left to right.
+std::string EstimateLabel(int meshes, int triangles, bool zipped) {
+    float e = (float(meshes) * 280.0f + float(triangles) * 136.0f) / 1024.0f / 1024.0f + 0.12f;
+    if (zipped) e *= 0.12f;
+    char text[64];
+    std::snprintf(text, sizeof text, "Approximate file size: %.1f MB", double(e));
+    return text;
+}
+
+std::string SizeLabel(const json& dialog) {
+    for (const json& c : dialog["children"]) {
+        const std::string text = c.value("text", std::string());
+        if (c.value("class", std::string()) == "Static" && text.rfind("Approximate file size:", 0) == 0) return text;
+    }
+    return "";
+}
+
+TEST(WebGLPlugInSession, TheSizeLabelFollowsTheActiveViewportsMeshes) {
+    // quads, strips, textured: weighted triangles t + 2q, and a third of (2q + t) more when textured.
+    struct Case {
+        int quads, strips;
+        bool textured;
+    };
+    const Case cases[] = {{60, 50, true}, {60, 50, false}, {0, 100, true}, {100, 0, false}};
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(c.quads, c.strips, c.textured);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string file = "\"" + std::string(kFileTitle) + "\"";
+        // Nothing in the document yet: 0.12 MB, shown as 0.1; before the first tick "---".
+        ASSERT_EQ(run.Script("@view Perspective display Shaded\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " +
+                             file + " before.json\n@wait 100\n@dump dialog " + file + " empty.json\n@dlg " + file +
+                             " click \"Cancel\"\n@open " + scene + "\nTQWriteWebGL\nFile\n@wait 100\n@dump dialog " +
+                             file + " grid.json\n"),
+                  0)
+            << run.Window();
+        EXPECT_EQ(SizeLabel(run.Read("before.json")), "Approximate file size: ---");
+        EXPECT_EQ(SizeLabel(run.Read("empty.json")), "Approximate file size: 0.1 MB");
+        const int t = c.strips * 30 * 2, q = c.quads * 50;
+        const int weighted = c.textured ? t + 2 * q + (2 * q + t) / 3 : t + 2 * q;
+        EXPECT_EQ(SizeLabel(run.Read("grid.json")), EstimateLabel(1, weighted, false))
+            << c.quads << " " << c.strips << " " << c.textured;
+        EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    }
+}
+
+TEST(WebGLPlugInSession, ZipInEmailModeShrinksTheEstimateAndOtherViewsAreDimmed) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(60, 50, true);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective display Shaded\n@view Perspective\n@snapshot Top " +
+                         "before.png\nTQWriteWebGL\nEmail\n@wait 100\n@dump dialog " + email + " plain.json\n@dlg " +
+                         email + " check \"Send ZIP file\" on\n@wait 600\n@dump dialog " + email +
+                         " zipped.json\n@snapshot Top dimmed.png\n@snapshot Perspective active.png\n"
+                         // Top active: the counting moves there (Top's wireframe mode shades no
+                         // mesh, and a mesh has no wire curves) and Perspective is dimmed.
+                         "@view Top display Wireframe\n@view Top\n@redraw\n@wait 600\n@dump dialog " +
+                         email + " top.json\n@snapshot Perspective other.png\n@snapshot Top top.png\n@dlg " + email +
+                         " click \"Cancel\"\n@redraw\n@snapshot Perspective after.png\n"),
+              0)
+        << run.Window();
+    const int weighted = 3000 + 6000 + 9000 / 3;
+    EXPECT_EQ(SizeLabel(run.Read("plain.json")), EstimateLabel(1, weighted, false));
+    EXPECT_EQ(SizeLabel(run.Read("zipped.json")), EstimateLabel(1, weighted, true));
+    EXPECT_EQ(SizeLabel(run.Read("zipped.json")), "Approximate file size: 0.2 MB");
+    EXPECT_EQ(SizeLabel(run.Read("top.json")), "Approximate file size: 0.0 MB");
+
+    auto pixel = [&](const std::string& name, int x, int y) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load((fs::path(run.session->RunFolder()) / name).c_str(), &w, &h, &n, 3);
+        if (!data) return std::array<int, 3>{-1, -1, -1};
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        const std::array<int, 3> p{data[i], data[i + 1], data[i + 2]};
+        stbi_image_free(data);
+        return p;
+    };
+    // A corner of the background, far from the grid and the axes: black at transparency 64 keeps
+    // 64/255 of what is under it.
+    const std::array<int, 3> plain = pixel("before.png", 5, 5);
+    ASSERT_NE(plain[0], -1);
+    const std::array<int, 3> dimmed = pixel("dimmed.png", 5, 5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(dimmed[k], plain[k] * 64.0 / 255.0, 1.5) << k;
+    EXPECT_EQ(pixel("active.png", 5, 5), pixel("after.png", 5, 5));   // the active view is not dimmed
+    EXPECT_EQ(pixel("other.png", 5, 5), dimmed);                       // Perspective dimmed once Top is active
+    EXPECT_EQ(pixel("top.png", 5, 5), plain);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
+              0)
+        << run.Window();
+    const json ids = run.Read("ids.json");
+    const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    const std::string link = "#" + std::to_string(ChildAt(ids, "Edit", 2)["id"].get<int>());
+    const std::string kind = "#" + std::to_string(ChildAt(ids, "ComboBox", 1)["id"].get<int>());
+    struct Case {
+        const char* kind;
+        const char* typed;
+        const char* author;
+        const char* expected;  // in the page
+        const char* absent;    // not in the page, or null
+    };
+    const Case cases[] = {
+        {"Web Link", "example.org", "Ann", "<a href=\"http://example.org\">&nbsp;&raquo;Ann</a>", nullptr},
+        {"Mail Link", "ann@example.org", "Ann", "<a href=\"mailto:ann@example.org\">", "http://"},
+        {"Mail Link", "https://example.org/a", "Ann", "<a href=\"https://example.org/a\">", "mailto:"},
+        {"Web Link", "mailto:b@example.org", "", "<a href=\"mailto:b@example.org\">&nbsp;&raquo;mailto:b@example.org",
+         "http://mailto"},
+        {"Web Link", "", "Ann", "Author:</span>&nbsp;Ann</div>", "Author:</span> <a href"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string page = "page" + std::to_string(++n) + ".html";
+        std::string script = "TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"" + c.kind + "\"\n";
+        script += "@dlg " + file + " set " + title + " \"Grid " + std::to_string(n) + "\"\n";
+        script += "@dlg " + file + " set " + author + " \"" + c.author + "\"\n";
+        script += "@dlg " + file + " set " + link + " \"" + c.typed + "\"\n";
+        script += "@dlg " + file + " click \"Ok\"\n@file " + page + "\n";
+        ASSERT_EQ(run.Script(script), 0) << c.typed << run.Window();
+        const std::string text = ReadWhole(fs::path(run.session->RunFolder()) / page);
+        ASSERT_FALSE(text.empty()) << page;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.typed;
+        if (c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.typed;
+        EXPECT_NE(text.find("<title>Grid " + std::to_string(n) + "</title>"), std::string::npos) << c.typed;
+        EXPECT_NE(text.find("free TQ WebGL Export for Rhino version "), std::string::npos);
+        // The shaded grid: one render mesh of 2 quads and 2 triangles, the page closed by its tail.
+        EXPECT_NE(text.find("function initVB("), std::string::npos);
+        EXPECT_NE(text.rfind("</html>"), std::string::npos);
+    }
+    // "No Link" drops the link; the title and author are remembered for the next show.
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"No Link\"\n@dlg " + file +
+                         " click \"Ok\"\n@dump dialog \"Save As\" save.json\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " again.json\n"),
+              0)
+        << run.Window();
+    // The save dialog proposes the path of the page before.
+    const json save = run.Read("save.json");
+    bool proposed = false;
+    for (const json& c : save["children"])  // the file name edit, 1152
+        if (c.value("id", 0) == 1152) proposed = c.value("text", std::string()).find("page5.html") != std::string::npos;
+    EXPECT_TRUE(proposed) << save.dump();
+    const std::string nolink = ReadWhole(fs::path(run.session->RunFolder()) / "nolink.html");
+    EXPECT_EQ(nolink.find("Author:</span> <a href"), std::string::npos);
+    EXPECT_NE(nolink.find("Author:</span>&nbsp;Ann</div>"), std::string::npos);
+    EXPECT_EQ(ChildAt(run.Read("again.json"), "Edit", 0)["text"], "Grid 5");
+    EXPECT_EQ(ChildAt(run.Read("again.json"), "Edit", 1)["text"], "Ann");
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(WebGLPlugInSession, CancellingTheSaveDialogWritesNoPage) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file cancel\n"), 0) << run.Window();
+    for (const auto& entry : fs::recursive_directory_iterator(run.session->RunFolder()))
+        EXPECT_NE(entry.path().extension(), ".html") << entry.path();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// Every "mi.push(N)" of a page, in order: the page material of each render-mesh block.
+std::vector<int> PageMeshMaterials(const std::string& text) {
+    std::vector<int> out;
+    for (size_t at = text.find("mi.push("); at != std::string::npos; at = text.find("mi.push(", at + 1))
+        out.push_back(std::atoi(text.c_str() + at + 8));
+    return out;
+}
+
+TEST(WebGLPlugInSession, ThePageHoldsMeshesInEveryModeAndSurfacesOnlyWhenShaded) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("mixed.json");
+    // A surface in the one material and a mesh without any, which takes the mode's material, written
+    // after the document's unique materials.
+    std::ofstream(scene) << R"({"format": "kamscene", "version": 1,
+ "materials": [{"name": "Red", "diffuse": [230, 20, 20]}],
+ "objects": [
+  {"id": "square", "material": 0, "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface",
+     "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [[[-2, -2, 0], [-2, 2, 0]], [[2, -2, 0], [2, 2, 0]]]}}},
+  {"id": "m", "geometry": {"type": "mesh", "vertices": [[3, 0, 0], [4, 0, 0], [4, 1, 0]], "faces": [[0, 1, 2]],
+     "normals": [[0, 0, 1], [0, 0, 1], [0, 0, 1]]}}]})";
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    struct Case {
+        const char* mode;
+        std::vector<int> materials;
+    };
+    const Case cases[] = {{"Shaded", {0, 1}}, {"Wireframe", {1}}, {"Rendered", {0, 1}}};
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\n"), 0) << run.Window();
+    for (const Case& c : cases) {
+        const std::string page = std::string(c.mode) + ".html";
+        ASSERT_EQ(run.Script(std::string("@view Perspective display ") + c.mode + "\nTQWriteWebGL\nFile\n@dlg " +
+                             file + " click \"Ok\"\n@file " + page + "\n"),
+                  0)
+            << run.Window();
+        const std::string text = ReadWhole(fs::path(run.session->RunFolder()) / page);
+        EXPECT_EQ(PageMeshMaterials(text), c.materials) << c.mode;
+        // The default background is written as the solid viewport colour (190, 190, 190) at all corners.
+        const size_t back = text.find("function initBack(");
+        ASSERT_NE(back, std::string::npos) << c.mode;
+        for (const char* corner : {"tlc", "blc", "trc", "brc"})
+            for (const char* axis : {".x=", ".y=", ".z="}) {
+                const size_t at = text.find(std::string(corner) + axis, back);
+                ASSERT_NE(at, std::string::npos) << corner << axis;
+                EXPECT_NEAR(std::atof(text.c_str() + at + 6), 190.0 / 255.0, 1e-5) << c.mode << corner << axis;
+            }
+    }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+TEST(WebGLPlugInSession, EmailModeMailsThePageOrItsZipAndLeavesNoTemporaryFile) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nEmail\n@dlg " + email +
+                         " click \"Ok\"\nTQWriteWebGL\nEmail\n@dlg " + email + " check \"Send ZIP file\" on\n@dlg " +
+                         email + " click \"Ok\"\n"),
+              0)
+        << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> mails = run.Records("mapi");
+    ASSERT_EQ(mails.size(), 2u) << run.Window();
+    for (const json& m : mails) {
+        EXPECT_EQ(m["flags"], 9);
+        EXPECT_EQ(m["answer"], 0);
+    }
+    const std::string plain = ReadWhole(runFolder / mails[0]["file"].get<std::string>());
+    const std::string zipped = ReadWhole(runFolder / mails[1]["file"].get<std::string>());
+    // The subject names the title edit, which shows the document's base name.
+    EXPECT_NE(plain.find("Subject: TQ WebGL Model: grid"), std::string::npos) << plain.substr(0, 600);
+    EXPECT_NE(plain.find("text/html"), std::string::npos);
+    EXPECT_NE(plain.find("grid.html"), std::string::npos);
+    EXPECT_NE(plain.find("Please open the attached HTML page"), std::string::npos);
+    EXPECT_NE(zipped.find("application/zip"), std::string::npos);
+    EXPECT_NE(zipped.find("grid.html.zip"), std::string::npos);
+    EXPECT_NE(zipped.find("UEsDB"), std::string::npos);  // base64 of a local entry's "PK\3\4": the page went in
+    EXPECT_NE(zipped.find("Please extract the attached zip file"), std::string::npos);
+    // The page and the archive are gone once mailed.
+    for (const auto& entry : fs::recursive_directory_iterator(runFolder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name, "grid.html") << entry.path();
+        EXPECT_NE(name, "grid.html.zip") << entry.path();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/gl/gl_context.h"
 #include "platform/rhino/host/run_files.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/host/input_text.h"
+#include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_display_host.h"
 #include "platform/rhino/rhino_doc.h"
@@ -107,9 +109,78 @@ void EndDisplay() {
     GlSetOffered(true);
 }
 
+namespace {
+// "@view V display MODE" and "@view V background default|solid R G B|gradient R G B R G B|gradient4
+// (four colours: top left, top right, bottom left, bottom right)|bitmap FILE|mode".
+std::string ViewSetting(const std::vector<ScriptToken>& t) {
+    CRhinoView* view = FindView(t[0].text);
+    if (!view) return "no view is called \"" + t[0].text + "\" (the views are " + ViewNames() + ")";
+    if (t[1].text == "display") {
+        if (t.size() != 3) return "@view V display takes a display mode's name";
+        const CDisplayAttrsMgrListDesc* mode = CRhinoDisplayAttrsMgr::FindByName(WideFromUtf8(t[2].text).c_str());
+        if (!mode || !mode->m_pAttrs || !view->SetDisplayMode(mode->m_pAttrs->Uuid()))
+            return "no display mode is called \"" + t[2].text + "\"";
+    } else {
+        const std::string usage =
+            "@view V background default | solid R G B | gradient R G B R G B | gradient4 R G B (x4) | bitmap FILE | mode";
+        if (t.size() < 3) return usage;
+        const std::string& kind = t[2].text;
+        std::vector<ON_Color> colours;
+        for (size_t i = 3; i < t.size() && kind != "bitmap"; i += 3) {
+            if (i + 2 >= t.size()) return usage;
+            int rgb[3];
+            for (int k = 0; k < 3; ++k) {
+                const ScriptToken& c = t[i + static_cast<size_t>(k)];
+                if (c.kind != ScriptToken::Kind::number || c.number != std::floor(c.number) || c.number < 0 ||
+                    c.number > 255)
+                    return "@view V background: colours are three whole numbers 0..255";
+                rgb[k] = static_cast<int>(c.number);
+            }
+            colours.emplace_back(rgb[0], rgb[1], rgb[2]);
+        }
+        CDisplayPipelineAttributes b;
+        if (kind == "mode" && t.size() == 3) {
+            view->ClearBackground();
+        } else if (kind == "default" && t.size() == 3) {
+            b.m_eFillMode = CDisplayPipelineAttributes::fill_default_colour;
+            view->SetBackground(b);
+        } else if (kind == "solid" && colours.size() == 1) {
+            b.m_eFillMode = CDisplayPipelineAttributes::fill_solid_colour;
+            b.m_SolidColor = colours[0];
+            view->SetBackground(b);
+        } else if (kind == "gradient" && colours.size() == 2) {
+            b.m_eFillMode = CDisplayPipelineAttributes::fill_gradient_2_colour;
+            b.m_GradTopLeft = b.m_GradTopRight = colours[0];
+            b.m_GradBotLeft = b.m_GradBotRight = colours[1];
+            view->SetBackground(b);
+        } else if (kind == "gradient4" && colours.size() == 4) {
+            b.m_eFillMode = CDisplayPipelineAttributes::fill_gradient_4_colour;
+            b.m_GradTopLeft = colours[0];
+            b.m_GradTopRight = colours[1];
+            b.m_GradBotLeft = colours[2];
+            b.m_GradBotRight = colours[3];
+            view->SetBackground(b);
+        } else if (kind == "bitmap" && t.size() == 4 && !t[3].text.empty()) {
+            b.m_eFillMode = CDisplayPipelineAttributes::fill_bitmap;
+            b.m_sBitmapFileName = WideFromUtf8(t[3].text).c_str();
+            view->SetBackground(b);
+        } else {
+            return usage;
+        }
+    }
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+    return "";
+}
+}  // namespace
+
 bool RunDisplayDirective(const std::string& name, const std::vector<ScriptToken>& t, const std::string& run,
                          std::string& error) {
     error.clear();
+    if (name == "view" && t.size() >= 2 && t[0].kind == ScriptToken::Kind::word &&
+        (t[1].text == "display" || t[1].text == "background")) {
+        error = ViewSetting(t);
+        return true;
+    }
     if (name == "view") {
         if (t.size() != 1 || t[0].kind != ScriptToken::Kind::word) {
             error = "@view takes a view's name";

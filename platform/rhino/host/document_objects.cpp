@@ -23,6 +23,8 @@ CRhinoObject* AddGeometryObject(CRhinoDoc& doc, const ON_Geometry& geometry, con
             return doc.AddSurfaceObject(g, a);
         else if constexpr (std::is_same_v<Kind, ON_Brep>)
             return doc.AddBrepObject(g, a);
+        else if constexpr (std::is_same_v<Kind, ON_TextDot>)
+            return doc.AddTextDot(g, a);
         else
             return doc.AddMeshObject(g, a);
     });

@@ -10,6 +10,8 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_text_dot.h"
+#include "platform/rhino/host/input_text.h"
 
 namespace kamhost {
 namespace {
@@ -141,6 +143,11 @@ json MeshJson(const ON_Mesh& m) {
             normals.push_back({double(m.m_N[i].x), double(m.m_N[i].y), double(m.m_N[i].z)});
         out["normals"] = normals;
     }
+    if (m.HasTextureCoordinates()) {
+        json uv = json::array();
+        for (int i = 0; i < m.m_T.Count(); ++i) uv.push_back({double(m.m_T[i].x), double(m.m_T[i].y)});
+        out["texture_coordinates"] = uv;
+    }
     return out;
 }
 
@@ -156,6 +163,8 @@ json GeometryJson(const ON_Geometry& g) {
     if (const ON_Surface* s = ON_Surface::Cast(&g)) return SurfaceJson(*s, false);
     if (const ON_Brep* b = ON_Brep::Cast(&g)) return BrepJson(*b);
     if (const ON_Mesh* m = ON_Mesh::Cast(&g)) return MeshJson(*m);
+    if (const ON_TextDot* d = ON_TextDot::Cast(&g))
+        return {{"type", "dot"}, {"point", Point3(d->m_point)}, {"text", Utf8FromWide(static_cast<const wchar_t*>(d->m_text))}};
     throw NoForm{"scenes hold no geometry of this kind"};
 }
 

@@ -20,6 +20,7 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_text_dot.h"
 #include "platform/rhino/host/input_text.h"
 
 namespace kamhost {
@@ -151,8 +152,58 @@ public:
             }
             return Valid(std::move(extrusion), where);
         }
-        if (type == "dot") Fail(where + ": geometry type \"" + type + "\" is not available yet");
+        if (type == "dot") {
+            const ON_3dPoint p = Euclid(Point(Member(g, "point", where), where + ".point", false));
+            const std::string text = String(g, "text", where);
+            if (text.empty()) Fail(where + ".text: a dot needs a text");
+            if (text.find('\0') != std::string::npos) Fail(where + ".text holds the character U+0000");
+            return Valid(std::make_unique<ON_TextDot>(p, WideFromUtf8(text).c_str()), where);
+        }
         Fail(where + ": unknown geometry type \"" + type + "\"");
+    }
+
+    ON_Color ReadColour(const json& v, const std::string& where) const { return Colour(v, where); }
+    // One entry of "materials"; throws Refusal.
+    ON_Material ReadMaterial(const json& m, const std::string& where) const {
+        if (!m.is_object()) Fail(where + " must be an object");
+        OnlyMembers(m,
+                    {"name", "diffuse", "ambient", "emission", "specular", "reflection", "transparent",
+                     "transparency", "reflectivity", "shine", "ior", "textures"},
+                    where, m_line);
+        ON_Material material;
+        if (m.contains("name")) {
+            const std::string name = String(m, "name", where);
+            if (name.find('\0') != std::string::npos) Fail(where + ".name holds the character U+0000");
+            material.m_material_name = WideFromUtf8(name).c_str();
+        }
+        const std::pair<const char*, ON_Color ON_Material::*> colours[] = {
+            {"diffuse", &ON_Material::m_diffuse},       {"ambient", &ON_Material::m_ambient},
+            {"emission", &ON_Material::m_emission},     {"specular", &ON_Material::m_specular},
+            {"reflection", &ON_Material::m_reflection}, {"transparent", &ON_Material::m_transparent}};
+        for (const auto& [key, member] : colours)
+            if (m.contains(key)) material.*member = Colour(m[key], where + "." + key);
+        const struct {
+            const char* key;
+            double ON_Material::*member;
+            double lo, hi;
+        } numbers[] = {{"transparency", &ON_Material::m_transparency, 0.0, 1.0},
+                       {"reflectivity", &ON_Material::m_reflectivity, 0.0, 1.0},
+                       {"shine", &ON_Material::m_shine, 0.0, ON_Material::MaxShine()},
+                       {"ior", &ON_Material::m_index_of_refraction, 0.0, 1e6}};
+        for (const auto& n : numbers) {
+            if (!m.contains(n.key)) continue;
+            const double x = Number(m[n.key], where + "." + n.key);
+            if (x < n.lo || x > n.hi)
+                Fail(where + "." + n.key + " must lie in " + Shortest(n.lo) + " .. " + Shortest(n.hi));
+            material.*n.member = x;
+        }
+        if (m.contains("textures")) {
+            const json& t = m["textures"];
+            if (!t.is_array()) Fail(where + ".textures must be an array");
+            if (t.size() > 64) Fail(where + ".textures: too many");
+            for (size_t i = 0; i < t.size(); ++i) material.AddTexture(ReadTexture(t[i], where + ".textures[" + std::to_string(i) + "]"));
+        }
+        return material;
     }
 
 private:
@@ -168,7 +219,7 @@ private:
         else if (type == "nurbs_curve" || type == "nurbs_surface")
             OnlyMembers(g, {"type", "degree", "knots", "points"}, where, m_line);
         else if (type == "mesh")
-            OnlyMembers(g, {"type", "vertices", "faces", "normals"}, where, m_line);
+            OnlyMembers(g, {"type", "vertices", "faces", "normals", "texture_coordinates"}, where, m_line);
         else if (type == "instance")
             OnlyMembers(g, {"type", "parts", "translate"}, where, m_line);
         else if (type == "brep")
@@ -176,6 +227,8 @@ private:
                         where, m_line);
         else if (type == "extrusion")
             OnlyMembers(g, {"type", "profile", "path", "caps"}, where, m_line);
+        else if (type == "dot")
+            OnlyMembers(g, {"type", "point", "text"}, where, m_line);
     }
 
     const json& Member(const json& g, const char* key, const std::string& where) const {
@@ -186,6 +239,55 @@ private:
         const json& v = Member(g, key, where);
         if (!v.is_string()) Fail(where + "." + key + " must be a text");
         return v.get<std::string>();
+    }
+    // [r, g, b], each a whole number 0..255.
+    ON_Color Colour(const json& v, const std::string& where) const {
+        if (!v.is_array() || v.size() != 3) Fail(where + " must be [r, g, b]");
+        return ON_Color(Integer(v[0], where + "[0]", 0, 255), Integer(v[1], where + "[1]", 0, 255),
+                        Integer(v[2], where + "[2]", 0, 255));
+    }
+    static std::string Shortest(double x) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", x);
+        return buffer;
+    }
+    ON_Texture ReadTexture(const json& t, const std::string& where) const {
+        if (!t.is_object()) Fail(where + " must be an object");
+        OnlyMembers(t, {"type", "file", "on", "mode", "blend_constant", "blend_a0"}, where, m_line);
+        ON_Texture texture;
+        const std::string type = String(t, "type", where);
+        if (type == "bitmap")
+            texture.m_type = ON_Texture::TYPE::bitmap_texture;
+        else if (type == "bump")
+            texture.m_type = ON_Texture::TYPE::bump_texture;
+        else if (type == "transparency")
+            texture.m_type = ON_Texture::TYPE::transparency_texture;
+        else
+            Fail(where + ".type must be \"bitmap\", \"bump\" or \"transparency\"");
+        const std::string file = String(t, "file", where);
+        if (file.find('\0') != std::string::npos) Fail(where + ".file holds the character U+0000");
+        texture.m_filename = WideFromUtf8(file).c_str();
+        if (t.contains("on")) {
+            if (!t["on"].is_boolean()) Fail(where + ".on must be true or false");
+            texture.m_bOn = t["on"].get<bool>();
+        }
+        if (t.contains("mode")) {
+            const std::string mode = String(t, "mode", where);
+            const char* names[] = {"none", "modulate", "decal", "blend"};
+            int found = -1;
+            for (int i = 0; i < 4; ++i)
+                if (mode == names[i]) found = i;
+            if (found < 0) Fail(where + ".mode must be \"none\", \"modulate\", \"decal\" or \"blend\"");
+            texture.m_mode = static_cast<ON_Texture::MODE>(found);
+        }
+        for (const auto& [key, member] : {std::pair<const char*, double ON_Texture::*>{"blend_constant", &ON_Texture::m_blend_constant_A},
+                                          {"blend_a0", &ON_Texture::m_blend_A0}}) {
+            if (!t.contains(key)) continue;
+            const double x = Number(t[key], where + "." + key);
+            if (x < 0.0 || x > 1.0) Fail(where + "." + key + " must lie in 0 .. 1");
+            texture.*member = x;
+        }
+        return texture;
     }
     double Number(const json& v, const std::string& where) const {
         if (!v.is_number()) Fail(where + " must be a number");
@@ -320,6 +422,13 @@ private:
             if (nv.size() != v.size()) Fail(where + ".normals: one normal a vertex, not " + std::to_string(nv.size()));
             for (size_t i = 0; i < nv.size(); ++i)
                 (void)m->SetVertexNormal(static_cast<int>(i), ON_3dVector(nv[i].x, nv[i].y, nv[i].z));  // appends
+        }
+        if (g.contains("texture_coordinates")) {
+            const std::vector<ON_4dPoint> tv =
+                Points(g["texture_coordinates"], where + ".texture_coordinates", false, 2);
+            if (tv.size() != v.size())
+                Fail(where + ".texture_coordinates: one [u, v] a vertex, not " + std::to_string(tv.size()));
+            for (const ON_4dPoint& t : tv) m->m_T.Append(ON_2fPoint(static_cast<float>(t.x), static_cast<float>(t.y)));
         }
         return Valid(std::move(m), where);
     }
@@ -570,7 +679,8 @@ public:
         Frame& f = m_frames[m_depth - 1];
         if (parent > 0) {
             const Frame& p = m_frames[parent - 1];
-            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals"))
+            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals" ||
+                             p.key == "texture_coordinates"))
                 f.holds = Holds::points;
             else if (p.object && p.key == "faces")
                 f.holds = Holds::faces;
@@ -696,7 +806,7 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             throw Refusal{1, "\"format\" must be \"kamscene\""};
         if (!root.contains("version") || !root["version"].is_number_integer() || root["version"].get<long long>() != 1)
             throw Refusal{1, "\"version\" must be 1"};
-        OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects", "document"}, "", 1);
+        OnlyMembers(root, {"format", "version", "tolerance", "layers", "objects", "document", "materials"}, "", 1);
         if (root.contains("document")) {
             const json& d = root["document"];
             if (!d.is_object()) throw Refusal{1, "\"document\" must be an object"};
@@ -721,6 +831,18 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             scene.has_tolerance = true;
             scene.tolerance = t.get<double>();
         }
+        if (root.contains("materials")) {
+            const json& materials = root["materials"];
+            if (!materials.is_array()) throw Refusal{1, "\"materials\" must be an array"};
+            if (materials.size() > 4096) throw Refusal{1, "\"materials\": too many"};
+            for (size_t i = 0; i < materials.size(); ++i) {
+                const int line = entry_lines.count("materials") && i < entry_lines["materials"].size()
+                                     ? entry_lines["materials"][i]
+                                     : 1;
+                scene.materials.push_back(
+                    GeometryReader(line).ReadMaterial(materials[i], "materials[" + std::to_string(i) + "]"));
+            }
+        }
         if (root.contains("layers") && !root["layers"].is_array()) throw Refusal{1, "\"layers\" must be an array"};
         if (!root.contains("objects") || !root["objects"].is_array()) throw Refusal{1, "\"objects\" must be an array"};
         auto line_of = [&](bool is_layer, size_t i) {
@@ -738,7 +860,7 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
                 if (!l.is_object() || !l.contains("name") || !l["name"].is_string() ||
                     l["name"].get<std::string>().empty())
                     throw Refusal{line, where + " needs a \"name\" text"};
-                OnlyMembers(l, {"name", "visible"}, where, line);
+                OnlyMembers(l, {"name", "visible", "colour"}, where, line);
                 SceneLayer layer;
                 layer.name = l["name"].get<std::string>();
                 // What the layer table refuses: a name it already holds, its letters' case aside, and
@@ -760,6 +882,10 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
                     if (!l["visible"].is_boolean()) throw Refusal{line, where + ".visible must be true or false"};
                     layer.visible = l["visible"].get<bool>();
                 }
+                if (l.contains("colour")) {
+                    layer.has_colour = true;
+                    layer.colour = GeometryReader(line).ReadColour(l["colour"], where + ".colour");
+                }
                 scene.layers.push_back(layer);
             }
         }
@@ -770,7 +896,7 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             const json& o = objects[i];
             const std::string where = "objects[" + std::to_string(i) + "]";
             if (!o.is_object()) throw Refusal{line, where + " must be an object"};
-            OnlyMembers(o, {"id", "layer", "visible", "geometry"}, where, line);
+            OnlyMembers(o, {"id", "layer", "visible", "geometry", "colour", "material"}, where, line);
             SceneObject object;
             object.line = line;
             if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
@@ -790,6 +916,17 @@ bool ReadScene(const std::string& text, const std::string& file_name_as_given, S
             if (o.contains("visible")) {
                 if (!o["visible"].is_boolean()) throw Refusal{line, where + ".visible must be true or false"};
                 object.visible = o["visible"].get<bool>();
+            }
+            if (o.contains("colour")) {
+                object.has_colour = true;
+                object.colour = GeometryReader(line).ReadColour(o["colour"], where + ".colour");
+            }
+            if (o.contains("material")) {
+                const json& m = o["material"];
+                if (!m.is_number_integer() || m.get<long long>() < 0 ||
+                    m.get<long long>() >= static_cast<long long>(scene.materials.size()))
+                    throw Refusal{line, where + ".material must be an index into \"materials\""};
+                object.material = static_cast<int>(m.get<long long>());
             }
             if (!o.contains("geometry")) throw Refusal{line, where + ": missing \"geometry\""};
             object.geometry = GeometryReader(line).Read(o["geometry"], where + ".geometry", &object);

@@ -723,9 +723,11 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         ON_Layer layer;
         layer.SetLayerName(Wide(l.name));
         layer.SetVisible(l.visible);
+        if (l.has_colour) layer.m_color = l.colour;
         layers[l.name] = doc.m_layer_table.AddLayer(layer);
         if (layers[l.name] < 0) refused = std::to_string(l.line) + ": layers[" + std::to_string(i) + "]";
     }
+    for (const ON_Material& material : scene.materials) (void)doc.m_material_table.AddMaterial(material);
     names.clear();
     loading = true;
     for (size_t i = 0; i < scene.objects.size() && refused.empty(); ++i) {
@@ -734,6 +736,11 @@ void Session::Impl::Open(const std::vector<ScriptToken>& t, const std::string& b
         a.m_name = Wide(o.id);
         a.m_layer_index = o.layer.empty() ? 0 : layers[o.layer];
         a.SetVisible(o.visible);
+        if (o.has_colour) {
+            a.m_color_source = ON_3dmObjectAttributes::color_from_object;
+            a.m_color = o.colour;
+        }
+        a.m_material_index = o.material;
         const CRhinoObject* added = nullptr;
         if (!o.geometry) {
             ON_SimpleArray<const ON_Geometry*> parts;

@@ -16,6 +16,7 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_point_geometry.h"
+#include "platform/opennurbs/on_text_dot.h"
 #include "platform/opennurbs/on_poly_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
@@ -135,8 +136,17 @@ std::vector<std::unique_ptr<ON_Object>> EveryClass(unsigned seed) {
     EXPECT_TRUE(mesh->SetQuad(0, 0, 1, 3, 2));
     ON_Texture texture;
     texture.m_filename = seed % 2 ? L"wood.png" : L"stone.jpg";
+    texture.m_mode = seed % 2 ? ON_Texture::MODE::decal_texture : ON_Texture::MODE::blend_texture;
+    texture.m_blend_constant_A = 0.1 * s;
+    texture.m_blend_A0 = 0.2 * s;
     auto material = std::make_unique<ON_Material>();
     material->SetShine(s);
+    material->m_ambient = ON_Color(seed, 2, 3);
+    material->m_emission = ON_Color(4, seed, 6);
+    material->m_reflection = ON_Color(7, 8, seed);
+    material->m_transparent = ON_Color(seed, seed, 9);
+    material->m_index_of_refraction = 1.0 + s;
+    material->m_material_name = seed % 2 ? L"Oak" : L"Granite";
     EXPECT_EQ(material->AddTexture(texture), 0);
     out.push_back(std::move(surface));
     out.push_back(std::move(sum));
@@ -148,6 +158,7 @@ std::vector<std::unique_ptr<ON_Object>> EveryClass(unsigned seed) {
     out.push_back(std::make_unique<ON_Texture>(texture));
     out.push_back(std::move(material));
     out.push_back(std::make_unique<ON_Point>(ON_3dPoint(s, 2, 3)));
+    out.push_back(std::make_unique<ON_TextDot>(ON_3dPoint(1, s, 3), seed % 2 ? L"A" : L"Mod\u00e8le"));
     return out;
 }
 

@@ -333,6 +333,9 @@ TEST(OnMeshArchive, DamagedCountsFailBeforeSizingAnything) {
     const std::vector<unsigned char> mesh = Written(Square());
     const std::vector<unsigned char> material = Written(FullMaterial());
     const size_t payload = 20;  // class id and length
+    // A material's texture count follows its index, two colours, three doubles, four more colours,
+    // the index of refraction and its name (empty: a count of 0).
+    const size_t textures = payload + 4 + 8 + 24 + 16 + 8 + 4;
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -342,12 +345,12 @@ TEST(OnMeshArchive, DamagedCountsFailBeforeSizingAnything) {
         {"negative vertex count", Patched(mesh, payload, -4)},
         {"huge face count", Patched(mesh, payload + 4, 0x7FFFFFFF)},
         {"normal count past the end", Patched(mesh, payload + 8 + 4 * 12 + 2 * 16, 3)},
-        {"texture count past the end", Patched(material, payload + 4 + 8 + 24, 1 << 20)},
-        {"negative texture count", Patched(material, payload + 4 + 8 + 24, -1)},
+        {"texture count past the end", Patched(material, textures, 1 << 20)},
+        {"negative texture count", Patched(material, textures, -1)},
         {"texture that is a mesh",
          [&] {
-             std::vector<unsigned char> b = Patched(material, payload + 4 + 8 + 24, 1);
-             b.resize(payload + 4 + 8 + 24 + 4);
+             std::vector<unsigned char> b = Patched(material, textures, 1);
+             b.resize(textures + 4);
              b.insert(b.end(), mesh.begin(), mesh.end());
              return Patched(b, 16, static_cast<int32_t>(b.size() - payload));
          }()},

@@ -213,7 +213,7 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kamhost::Scene scene;
-        scene.layers.push_back({"stale", true, 0});
+        scene.layers.push_back({"stale", true, 0, false, ON_Color()});
         std::string error;
         EXPECT_FALSE(kamhost::ReadScene(c.text, "s.json", scene, error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;

@@ -1,0 +1,86 @@
+// Full pages of host documents in Chromium: write_scene_pages writes a textured shaded scene with
+// two dots, a mesh in wireframe and an empty document, each also with a hostile text in every user
+// slot. Every page must run without a console error or an outside request; a model page shows the
+// model where the view's centre is (the canvas centre differs from the page's background), its dots
+// with their labels, and hostile texts as typed, none of them run.
+//
+//   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const {launch, checkPage, pngPixels} = require('./check_page');
+
+async function main() {
+  const [writer, out] = process.argv.slice(2);
+  if (!writer || !out) {
+    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER');
+    return 2;
+  }
+  fs.rmSync(out, {recursive: true, force: true});
+  fs.mkdirSync(out, {recursive: true});
+  execFileSync(writer, [out], {stdio: 'inherit'});
+  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
+  let started;
+  try {
+    started = await launch();
+  } catch (e) {
+    console.error('FAIL: ' + e.message);
+    return 1;
+  }
+  const lines = [];
+  try {
+    await Promise.all(manifest.pages.map(async (c) => {
+      const file = path.join(out, c.page);
+      // The whole check: errors, outside requests, the marker, a canvas that is drawn.
+      const r = await checkPage(started.browser, file);
+      lines.push({ok: r.ok || (!c.model && r.why === 'the canvas is blank'), name: c.page + ' loads', why: r.why});
+      const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.goto('file://' + path.resolve(file));
+      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
+      await page.waitForTimeout(300);
+      const s = await page.evaluate(() => {
+        const dots = [];
+        for (let i = 1; document.getElementById('dot' + i); ++i) {
+          const d = document.getElementById('dot' + i);
+          dots.push({text: d.textContent, shown: getComputedStyle(d).display !== 'none'});
+        }
+        const c = document.querySelector('canvas').getBoundingClientRect();
+        return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
+          hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
+          canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
+      });
+      const shot = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+      const at = (x, y) => { const i = (y * shot.width + x) * shot.channels; return [shot.data[i], shot.data[i + 1], shot.data[i + 2]]; };
+      const centre = at(Math.floor(shot.width / 2), Math.floor(shot.height / 2));
+      const corner = at(2, 2);
+      const near = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) < 12;
+      if (c.model) lines.push({ok: !near(centre, corner), name: c.page + ' shows its model at the centre', why: 'centre ' + centre + ', corner ' + corner});
+      else lines.push({ok: near(centre, corner), name: c.page + ' shows only its background', why: 'centre ' + centre + ', corner ' + corner});
+      const labels = s.dots.map((d) => d.text.replace(/\u00a0/g, ''));
+      lines.push({ok: JSON.stringify(labels) === JSON.stringify(c.dots) && s.dots.every((d) => d.shown),
+        name: c.page + ' shows its dots', why: JSON.stringify(s.dots)});
+      if (c.hostile) {
+        lines.push({ok: s.hostile === null && s.title === manifest.hostile && s.heading === manifest.hostile,
+          name: c.page + ' shows its texts as typed, none run', why: JSON.stringify({hostile: s.hostile, title: s.title, heading: s.heading})});
+      }
+      lines.push({ok: errors.length === 0 && s.state === 'running', name: c.page + ' runs', why: s.state + ' ' + errors.join(' | ')});
+      await context.close();
+    }));
+  } finally {
+    await started.browser.close();
+  }
+  let failures = 0;
+  for (const l of lines) {
+    console.log((l.ok ? 'ok   ' : 'FAIL ') + l.name + (l.ok ? '' : ': ' + l.why));
+    if (!l.ok) ++failures;
+  }
+  console.log(failures ? failures + ' failure(s)' : 'all pages passed');
+  return failures ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => { console.error(e); process.exit(1); });
