@@ -45,7 +45,8 @@ KAM_ModelingHostCommand<KAM_CreateSymmetryCommand> the_create_symmetry("cdbe25f7
                                                                        L"TQSymmetry", 78);
 KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane("97ccc2e3-1d5b-450b-9749-767e2662b173",
                                                                                 L"TQAlignSymmetryPlane", 79);
-KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf", 43);
+KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf",
+                                                             43);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

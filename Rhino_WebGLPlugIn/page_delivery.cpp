@@ -25,9 +25,10 @@ std::wstring Cut(const std::wstring& text) {
 }  // namespace
 
 std::wstring KAM_MailBody(bool zipped) {
-    std::wstring body = zipped ? L"Please extract the attached zip file and open the HTML page in a WebGL capable browser to "
-                                 L"view it correctly !"
-                               : L"Please open the attached HTML page in a WebGL capable browser to view it correctly !";
+    std::wstring body =
+        zipped ? L"Please extract the attached zip file and open the HTML page in a WebGL capable browser to "
+                 L"view it correctly !"
+               : L"Please open the attached HTML page in a WebGL capable browser to view it correctly !";
     body += L"\n\nCreated using free TQ WebGL Export for Rhinoceros.\nDetails on https://www.example.com/tq-webgl";
     return body;
 }
@@ -69,8 +70,7 @@ bool SendMailWithAttachment(HWND owner, const std::wstring& attachment, const st
     message.lpszNoteText = bytes[3].data();
     message.nFileCount = 1;
     message.lpFiles = &file;
-    const ULONG answer =
-        send(0, reinterpret_cast<uintptr_t>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
+    const ULONG answer = send(0, reinterpret_cast<uintptr_t>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
     return answer == SUCCESS_SUCCESS || answer == MAPI_USER_ABORT || answer == MAPI_E_LOGON_FAILURE;
 }
 

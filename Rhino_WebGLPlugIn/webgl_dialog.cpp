@@ -310,8 +310,7 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     writer.m_title = title;
     writer.m_author = author;
     writer.m_authorLink = link;
-    if (Ticked(m_notesCheck))
-        writer.m_notes = static_cast<const wchar_t*>(doc->Properties().Notes().m_notes);
+    if (Ticked(m_notesCheck)) writer.m_notes = static_cast<const wchar_t*>(doc->Properties().Notes().m_notes);
     writer.m_creatorName = createdUsing;
     writer.m_frameStyle = frameStyle;
     writer.m_credit = false;

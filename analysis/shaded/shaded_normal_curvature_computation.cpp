@@ -49,7 +49,6 @@ const ON_Curve* HostCurveOf(const KAM_FeatureObj_ptr& feature) {
 
 double Squared(const ON_3dVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-
 }  // namespace
 
 int OrientSectionCurves(ON_SimpleArray<ON_Curve*>& sections) {

@@ -138,7 +138,8 @@ void KAM_Rhino_WebGLExport::CollectMaterials() {
             if (t < 0 || !m.m_textures[t].m_bOn) return -1;
             const bool bump = type == ON_Texture::TYPE::bump_texture;
             const size_t before = bump ? m_bumpMaps.size() : m_textures.size();
-            if (!ExportTexture(m.m_textures[t].m_filename, false, false, bump, bump ? 1.0 : m.m_textures[t].m_blend_constant_A))
+            if (!ExportTexture(m.m_textures[t].m_filename, false, false, bump,
+                               bump ? 1.0 : m.m_textures[t].m_blend_constant_A))
                 return -1;
             // The index is the image's place in its list.
             const size_t after = bump ? m_bumpMaps.size() : m_textures.size();
@@ -189,8 +190,9 @@ void KAM_Rhino_WebGLExport::WriteMaterials() {
             texture = m_textureIndices[u];
             mode = static_cast<int>(t.m_mode);
         }
-        (void)WriteMaterial(m.m_diffuse.operator uint32_t(), m.m_specular.operator uint32_t(), m.m_reflection.operator uint32_t(),
-                            static_cast<float>(m.m_transparency), static_cast<float>(m.m_reflectivity),
+        (void)WriteMaterial(m.m_diffuse.operator uint32_t(), m.m_specular.operator uint32_t(),
+                            m.m_reflection.operator uint32_t(), static_cast<float>(m.m_transparency),
+                            static_cast<float>(m.m_reflectivity),
                             static_cast<float>(m.m_shine / ON_Material::MaxShine() * 128.0),
                             static_cast<float>(m.m_index_of_refraction), mode, texture, bump, intensity, reflects);
     }
@@ -223,8 +225,7 @@ void KAM_Rhino_WebGLExport::WriteDocumentCurves() {
             const unsigned int type = static_cast<unsigned int>(o.ObjectType());
             if (type == ON::mesh_object) return;
             if (type == ON::curve_object && !m_attributes.m_bShowCurves) return;
-            const bool surface =
-                type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object;
+            const bool surface = type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object;
             if (surface && !m_attributes.m_bShowSurfaceEdges && !isocurves) return;
             ON_SimpleArray<ON_Curve*> curves;
             if (o.GetWireframeCurves(curves, surface && isocurves) <= 0) return;

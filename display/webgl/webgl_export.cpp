@@ -135,9 +135,10 @@ bool KAM_WebGLExport::BeginPage(const wchar_t* fileName) {
     m_partnerDots = 0;
     (void)WritePageHeader();
     (void)WriteStyleSheet();
-    Write("<script style=\"text/javascript\">document.write('<DIV id=\"loading\">Please wait WebGL content is "
-          "loading ...</DIV>'); window.onload=function(){ document.getElementById(\"loading\").style.display=\"none\";}; "
-          "</script>");
+    Write(
+        "<script style=\"text/javascript\">document.write('<DIV id=\"loading\">Please wait WebGL content is "
+        "loading ...</DIV>'); window.onload=function(){ document.getElementById(\"loading\").style.display=\"none\";}; "
+        "</script>");
     (void)WriteShaderScripts();
     (void)WriteVectorScript();
     if (m_file) WriteTextBlock(kWebGLPage_matrix);
@@ -191,16 +192,18 @@ bool KAM_WebGLExport::WritePageHeader() {
         Write("\n");
     }
     Write(std::string("     ") + kCreditAddress + "\n-->\n");
-    Write("<!DOCTYPE html><html>\n<head><meta charset=\"utf-8\"/><meta http-equiv=\"X-UA-Compatible\" "
-          "content=\"chrome=1\"/>\n");
+    Write(
+        "<!DOCTYPE html><html>\n<head><meta charset=\"utf-8\"/><meta http-equiv=\"X-UA-Compatible\" "
+        "content=\"chrome=1\"/>\n");
     if (!m_author.empty()) {
         Write("<meta name=\"author\" content=\"");
         WriteText(KAM_HtmlEscape(m_author));
         Write("\"/>\n");
     }
     Write("<meta name=\"generator\" content=\"Norvel WebGL Export for Rhinoceros.\"/>\n");
-    Write("<meta name=\"description\" content=\"This active 3D WebGL page was created from a Rhinoceros model using "
-          "the Norvel WebGL Export PlugIn.\"/>\n");
+    Write(
+        "<meta name=\"description\" content=\"This active 3D WebGL page was created from a Rhinoceros model using "
+        "the Norvel WebGL Export PlugIn.\"/>\n");
     Write("<title>");
     WriteText(KAM_HtmlEscape(m_title));
     Write("</title>\n<link rel=\"shortcut icon\" href=\"");
@@ -214,7 +217,8 @@ bool KAM_WebGLExport::WritePageHeader() {
         Write("\"></img>\n");
     };
     auto list = [&](const char* prefix, const std::vector<Image>& images, bool always_jpeg) {
-        for (size_t i = 0; i < images.size(); ++i) element(prefix + Int(static_cast<long long>(i + 1)), images[i], always_jpeg);
+        for (size_t i = 0; i < images.size(); ++i)
+            element(prefix + Int(static_cast<long long>(i + 1)), images[i], always_jpeg);
     };
     list("tex", m_textures, false);
     list("bump", m_bumpMaps, true);
@@ -300,9 +304,9 @@ bool KAM_WebGLExport::BeginMeshFunction(bool end) {
     return true;
 }
 
-bool KAM_WebGLExport::WriteRenderMesh(int materialIndex, int vertexCount, const float* positions,
-                                      const float* normals, int textureCount, const float* textureCoordinates,
-                                      int faceCount, const int* faces) {
+bool KAM_WebGLExport::WriteRenderMesh(int materialIndex, int vertexCount, const float* positions, const float* normals,
+                                      int textureCount, const float* textureCoordinates, int faceCount,
+                                      const int* faces) {
     if (!positions || !normals || vertexCount < 0 || faceCount < 0 || (faceCount > 0 && !faces)) return true;
     const bool textured = textureCoordinates && textureCount > 0;
     // A number without a literal, or a face past the vertices, would break the block: the mesh is
@@ -368,8 +372,9 @@ bool KAM_WebGLExport::WriteMaterial(unsigned int diffuse, unsigned int specular,
     auto f = [](float v) { return std::isfinite(v) ? G(v) : std::string("0"); };
     Write("mat.push(" + ColourText(diffuse, ",") + ",");
     Write((shine < 1.0f ? std::string("0,0,0") : ColourText(specular, ",")) + "," + ColourText(reflection, ",") + "," +
-          f(reflectivity) + "," + f(transparency) + "," + f(refraction) + "," + f(shine) + "," + Int(textureMode) + "," +
-          Int(textureIndex) + "," + Int(bumpIndex) + "," + f(bumpIntensity) + "," + (bumpReflects ? "1" : "0") + ");\n");
+          f(reflectivity) + "," + f(transparency) + "," + f(refraction) + "," + f(shine) + "," + Int(textureMode) +
+          "," + Int(textureIndex) + "," + Int(bumpIndex) + "," + f(bumpIntensity) + "," + (bumpReflects ? "1" : "0") +
+          ");\n");
     return true;
 }
 
@@ -397,7 +402,9 @@ bool KAM_WebGLExport::WriteViewFunction(const float eye[3], const float target[3
 bool KAM_WebGLExport::WriteBackgroundFunction(int mode, unsigned int c1, unsigned int c2, unsigned int c3,
                                               unsigned int c4) {
     const unsigned int tl = c1, bl = mode == 2 ? c1 : c2, tr = mode == 2 || mode == 3 ? c1 : c3,
-                       br = mode == 2 ? c1 : mode == 3 ? c2 : c4;
+                       br = mode == 2   ? c1
+                            : mode == 3 ? c2
+                                        : c4;
     auto corner = [](const char* name, unsigned int c) {
         return std::string(name) + ".x=" + G((c & 0xFF) * 0.003921569) + ";" + name +
                ".y=" + G(((c >> 8) & 0xFF) * 0.003921569) + ";" + name + ".z=" + G(((c >> 16) & 0xFF) * 0.003921569) +

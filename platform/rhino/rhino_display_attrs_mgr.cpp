@@ -28,9 +28,10 @@ CDisplayPipelineAttributes Standard(const char* id, const wchar_t* name, bool sh
 std::vector<std::unique_ptr<Entry>>& List() {
     static std::vector<std::unique_ptr<Entry>> list = [] {
         std::vector<std::unique_ptr<Entry>> standard;
-        const CDisplayPipelineAttributes modes[] = {Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d1", L"Wireframe", false, true),
-                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d2", L"Shaded", true, true),
-                                                    Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d3", L"Rendered", true, false)};
+        const CDisplayPipelineAttributes modes[] = {
+            Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d1", L"Wireframe", false, true),
+            Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d2", L"Shaded", true, true),
+            Standard("1e8d1c5a-4b0e-4a9c-9d7e-0000000000d3", L"Rendered", true, false)};
         for (const CDisplayPipelineAttributes& m : modes) {
             auto e = std::make_unique<Entry>();
             *e->attrs = m;

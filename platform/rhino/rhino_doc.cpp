@@ -249,8 +249,8 @@ CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObje
     return AddObject<CRhinoMeshObject>(CopyGeometry(mesh), attributes, reference);
 }
 
-CRhinoTextDot* CRhinoDoc::AddTextDot(const ON_TextDot& dot, const ON_3dmObjectAttributes* attributes,
-                                     CRhinoHistory*, bool reference) {
+CRhinoTextDot* CRhinoDoc::AddTextDot(const ON_TextDot& dot, const ON_3dmObjectAttributes* attributes, CRhinoHistory*,
+                                     bool reference) {
     return AddObject<CRhinoTextDot>(CopyGeometry(dot), attributes, reference);
 }
 

@@ -361,8 +361,7 @@ std::string GridMeshScene(int quads, int strips, bool textured) {
     std::string mesh = "{\"type\": \"mesh\", \"vertices\": [" + v.str() + "], \"faces\": [" + f.str() + "]";
     if (textured) mesh += ", \"texture_coordinates\": [" + t.str() + "]";
     mesh += "}";
-    return "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"grid\", \"geometry\": " + mesh +
-           "}]}";
+    return "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"grid\", \"geometry\": " + mesh + "}]}";
 }
 
 // The estimate as the dialog makes it: single precision, left to right.
@@ -454,8 +453,8 @@ TEST(WebGLPlugInSession, ZipInEmailModeShrinksTheEstimateAndOtherViewsAreDimmed)
     ASSERT_NE(plain[0], -1);
     const std::array<int, 3> dimmed = pixel("dimmed.png", 5, 5);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(dimmed[k], plain[k] * 64.0 / 255.0, 1.5) << k;
-    EXPECT_EQ(pixel("active.png", 5, 5), pixel("after.png", 5, 5));   // the active view is not dimmed
-    EXPECT_EQ(pixel("other.png", 5, 5), dimmed);                       // Perspective dimmed once Top is active
+    EXPECT_EQ(pixel("active.png", 5, 5), pixel("after.png", 5, 5));  // the active view is not dimmed
+    EXPECT_EQ(pixel("other.png", 5, 5), dimmed);                     // Perspective dimmed once Top is active
     EXPECT_EQ(pixel("top.png", 5, 5), plain);
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
@@ -517,10 +516,12 @@ TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
         EXPECT_NE(text.rfind("</html>"), std::string::npos);
     }
     // "No Link" drops the link; the title and author are remembered for the next show.
-    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"No Link\"\n@dlg " + file +
-                         " click \"Ok\"\n@dump dialog \"Save As\" save.json\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " + file +
-                         " again.json\n"),
-              0)
+    ASSERT_EQ(
+        run.Script(
+            "TQWriteWebGL\nFile\n@dlg " + file + " select " + kind + " \"No Link\"\n@dlg " + file +
+            " click \"Ok\"\n@dump dialog \"Save As\" save.json\n@file nolink.html\nTQWriteWebGL\nFile\n@dump dialog " +
+            file + " again.json\n"),
+        0)
         << run.Window();
     // The save dialog proposes the path of the page before.
     const json save = run.Read("save.json");
@@ -580,8 +581,8 @@ TEST(WebGLPlugInSession, ThePageHoldsMeshesInEveryModeAndSurfacesOnlyWhenShaded)
     ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\n"), 0) << run.Window();
     for (const Case& c : cases) {
         const std::string page = std::string(c.mode) + ".html";
-        ASSERT_EQ(run.Script(std::string("@view Perspective display ") + c.mode + "\nTQWriteWebGL\nFile\n@dlg " +
-                             file + " click \"Ok\"\n@file " + page + "\n"),
+        ASSERT_EQ(run.Script(std::string("@view Perspective display ") + c.mode + "\nTQWriteWebGL\nFile\n@dlg " + file +
+                             " click \"Ok\"\n@file " + page + "\n"),
                   0)
             << run.Window();
         const std::string text = ReadWhole(fs::path(run.session->RunFolder()) / page);

@@ -122,7 +122,8 @@ std::string ViewSetting(const std::vector<ScriptToken>& t) {
             return "no display mode is called \"" + t[2].text + "\"";
     } else {
         const std::string usage =
-            "@view V background default | solid R G B | gradient R G B R G B | gradient4 R G B (x4) | bitmap FILE | mode";
+            "@view V background default | solid R G B | gradient R G B R G B | gradient4 R G B (x4) | bitmap FILE | "
+            "mode";
         if (t.size() < 3) return usage;
         const std::string& kind = t[2].text;
         std::vector<ON_Color> colours;

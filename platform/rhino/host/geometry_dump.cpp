@@ -164,7 +164,9 @@ json GeometryJson(const ON_Geometry& g) {
     if (const ON_Brep* b = ON_Brep::Cast(&g)) return BrepJson(*b);
     if (const ON_Mesh* m = ON_Mesh::Cast(&g)) return MeshJson(*m);
     if (const ON_TextDot* d = ON_TextDot::Cast(&g))
-        return {{"type", "dot"}, {"point", Point3(d->m_point)}, {"text", Utf8FromWide(static_cast<const wchar_t*>(d->m_text))}};
+        return {{"type", "dot"},
+                {"point", Point3(d->m_point)},
+                {"text", Utf8FromWide(static_cast<const wchar_t*>(d->m_text))}};
     throw NoForm{"scenes hold no geometry of this kind"};
 }
 

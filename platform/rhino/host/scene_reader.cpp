@@ -167,8 +167,8 @@ public:
     ON_Material ReadMaterial(const json& m, const std::string& where) const {
         if (!m.is_object()) Fail(where + " must be an object");
         OnlyMembers(m,
-                    {"name", "diffuse", "ambient", "emission", "specular", "reflection", "transparent",
-                     "transparency", "reflectivity", "shine", "ior", "textures"},
+                    {"name", "diffuse", "ambient", "emission", "specular", "reflection", "transparent", "transparency",
+                     "reflectivity", "shine", "ior", "textures"},
                     where, m_line);
         ON_Material material;
         if (m.contains("name")) {
@@ -201,7 +201,8 @@ public:
             const json& t = m["textures"];
             if (!t.is_array()) Fail(where + ".textures must be an array");
             if (t.size() > 64) Fail(where + ".textures: too many");
-            for (size_t i = 0; i < t.size(); ++i) material.AddTexture(ReadTexture(t[i], where + ".textures[" + std::to_string(i) + "]"));
+            for (size_t i = 0; i < t.size(); ++i)
+                material.AddTexture(ReadTexture(t[i], where + ".textures[" + std::to_string(i) + "]"));
         }
         return material;
     }
@@ -280,8 +281,9 @@ private:
             if (found < 0) Fail(where + ".mode must be \"none\", \"modulate\", \"decal\" or \"blend\"");
             texture.m_mode = static_cast<ON_Texture::MODE>(found);
         }
-        for (const auto& [key, member] : {std::pair<const char*, double ON_Texture::*>{"blend_constant", &ON_Texture::m_blend_constant_A},
-                                          {"blend_a0", &ON_Texture::m_blend_A0}}) {
+        for (const auto& [key, member] :
+             {std::pair<const char*, double ON_Texture::*>{"blend_constant", &ON_Texture::m_blend_constant_A},
+              {"blend_a0", &ON_Texture::m_blend_A0}}) {
             if (!t.contains(key)) continue;
             const double x = Number(t[key], where + "." + key);
             if (x < 0.0 || x > 1.0) Fail(where + "." + key + " must lie in 0 .. 1");
@@ -679,8 +681,8 @@ public:
         Frame& f = m_frames[m_depth - 1];
         if (parent > 0) {
             const Frame& p = m_frames[parent - 1];
-            if (p.object && (p.key == "points" || p.key == "vertices" || p.key == "normals" ||
-                             p.key == "texture_coordinates"))
+            if (p.object &&
+                (p.key == "points" || p.key == "vertices" || p.key == "normals" || p.key == "texture_coordinates"))
                 f.holds = Holds::points;
             else if (p.object && p.key == "faces")
                 f.holds = Holds::faces;

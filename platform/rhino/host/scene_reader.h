@@ -41,10 +41,10 @@
 //                  seam, mated) follow from the edges' uses, iso kinds from the trims' curves. The brep
 //                  must pass its IsValid (trims chain, outer loops counter-clockwise, inner ones
 //                  clockwise, edges on their trims); a loop whose trims do not chain is named.
-// P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). A member the format does not name is refused at every level.
-// Layer names follow the document's layer table: not empty, without U+0000, and unlike each other
-// and the first layer "Default" in more than the case of ASCII letters. An object without "layer"
-// goes on "Default". Lines may end in CR, LF or CR LF, and a UTF-8 byte-order mark may lead.
+// P is [x, y, z] or, in NURBS points, [x, y, z, w] (Euclidean, with a weight). A member the format does not name is
+// refused at every level. Layer names follow the document's layer table: not empty, without U+0000, and unlike each
+// other and the first layer "Default" in more than the case of ASCII letters. An object without "layer" goes on
+// "Default". Lines may end in CR, LF or CR LF, and a UTF-8 byte-order mark may lead.
 #pragma once
 
 #include <memory>

@@ -301,6 +301,7 @@ TEST(Polyline3dRemoveClosePoints, ThinsInnerPointsAndKeepsBothEnds) {
         const int removed = p.RemoveClosePoints(1e-7);
         ASSERT_EQ(p.PointCount(), static_cast<int>(c.expected.size())) << c.name;
         EXPECT_EQ(removed, static_cast<int>(c.xs.size() - c.expected.size())) << c.name;
-        for (int i = 0; i < p.PointCount(); ++i) EXPECT_EQ(p.Points()[i].x, c.expected[static_cast<std::size_t>(i)]) << c.name;
+        for (int i = 0; i < p.PointCount(); ++i)
+            EXPECT_EQ(p.Points()[i].x, c.expected[static_cast<std::size_t>(i)]) << c.name;
     }
 }
