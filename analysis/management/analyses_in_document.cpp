@@ -6,6 +6,10 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/curvature/curvature_analysis_command.h"
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/shaded/shaded_curvature_analysis_command.h"
+#include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -32,6 +36,17 @@ const FactoryRow kFactory[] = {
          op->Configure();
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},
+    {"KAM_CurvatureAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurvatureAnalysisDefinition); },
+     [] {
+         auto* op = new KAM_CurvatureAnalysisOperator;
+         KAM_ConfigureAnalysisOperator(*op, kCurvatureAnalysisCommandId, "KAMCurvatureAnalysisDef",
+                                       kCurvatureAnalysisBitmapId);
+         return static_cast<KAM_AnalysisCmdOperator*>(op);
+     }},
+    {"KAM_ShadedCurvatureAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedCurvatureAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedCurvatureAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

@@ -11,6 +11,7 @@
 
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_definition.h"
+#include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "document/events/model_event_handler.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
@@ -69,6 +70,24 @@ protected:
         d->GetParameterList()->SetIntValue("DeviationNbOfPoints", points);
         d->SetCommandId(7);  // ids of an older build: the reader takes the current ones
         d->SetBitmapId(8);
+        d->SetVersion(1, 0);
+        d->SetCalculationNeeded(false);
+        d->SetTemporary(false);
+        KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        return d;
+    }
+    // A listed analysis of another kind on the given objects, with an older build's ids and version.
+    template <class Definition>
+    KAM_Ptr<Definition> ListedOn(const char* listName, std::initializer_list<CRhinoObject*> objects) {
+        auto d = KAM_Ptr<Definition>::Adopt(new Definition);
+        d->InitInputGroups();
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        d->BuildParameterList(source, listName);
+        source->Invalidate();
+        for (CRhinoObject* o : objects) Add(*d, "SelectedObjects", o);
+        d->SetActive(true);
+        d->SetCommandId(3);
+        d->SetBitmapId(4);
         d->SetVersion(1, 0);
         d->SetCalculationNeeded(false);
         d->SetTemporary(false);
@@ -152,14 +171,73 @@ TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsThe
     EXPECT_TRUE(g_scripts.empty());
 }
 
+TEST_F(AnalysesChunkTest, CurvatureShadedCurvatureAndDeviationAnalysesComeBackWithTheirKindsAndValues) {
+    auto first = ListedOn<KAM_CurvatureAnalysisDefinition>("KAMCurvatureAnalysisDef", {plane});
+    first->GetParameterList()->SetIntValue(kCurvatureNbOfPoints, 33);
+    first->GetParameterList()->SetIntValue(kCurvatureNbOfGraphs, 7);
+    first->SetExternalName(L"Combs A");
+    Listed(20);
+    auto second = ListedOn<KAM_CurvatureAnalysisDefinition>("KAMCurvatureAnalysisDef", {plane, offset});
+    second->GetParameterList()->SetIntValue(kCurvatureNbOfPoints, 12);
+    second->GetParameterList()->SetDoubleValue(kCurvatureScalingFactor, 3.25, false);
+    second->SetActive(false);
+    auto shaded = ListedOn<KAM_ShadedCurvatureAnalysisDefinition>("KAMShadedCurvatureAnalysisDef", {offset});
+    shaded->GetParameterList()->SetIntValue(kShadedCurvatureType, 2);
+    const std::vector<unsigned char> bytes = Write();
+    EXPECT_EQ(Count(bytes), 4);
+
+    Forget();
+    ASSERT_TRUE(Read(bytes));
+    ASSERT_EQ(Listed().GetCount(), 4);
+    const struct {
+        const char* classIdent;
+        int commandId, bitmapId, objects;
+        bool active;
+    } expected[] = {
+        {"KAM_CurvatureAnalysisDefinition", 49, 121, 1, true},
+        {"KAM_DeviationAnalysisDefinition", 52, 122, 1, true},
+        {"KAM_CurvatureAnalysisDefinition", 49, 121, 2, false},
+        {"KAM_ShadedCurvatureAnalysisDefinition", 54, 124, 1, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const KAM_AnalysisDefinition_ptr& d = Listed()[i];
+        EXPECT_STREQ(d->GetClassName(), expected[i].classIdent);
+        EXPECT_EQ(d->GetCommandId(), expected[i].commandId);
+        EXPECT_EQ(d->GetBitmapId(), expected[i].bitmapId);
+        EXPECT_EQ(d->IsActive(), expected[i].active);
+        EXPECT_TRUE(d->IsCalculationNeeded());
+        int major = 0, minor = 0;
+        d->GetVersion(major, minor);
+        EXPECT_EQ(major, 2);
+        EXPECT_EQ(minor, 0);
+        auto* objects = KAM_KindCast<KAM_ObjListParameter>(d->GetParameterList()->FindChild("SelectedObjects", true));
+        ASSERT_TRUE(objects);
+        EXPECT_EQ(objects->GetCount(), expected[i].objects);
+    }
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue(kCurvatureNbOfPoints), 33);
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue(kCurvatureNbOfGraphs), 7);
+    EXPECT_EQ(Listed()[0]->GetExternalName(), L"Combs A");
+    EXPECT_EQ(Listed()[1]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 20);
+    EXPECT_EQ(Listed()[2]->GetParameterList()->GetIntValue(kCurvatureNbOfPoints), 12);
+    EXPECT_EQ(Listed()[2]->GetParameterList()->GetDoubleValue(kCurvatureScalingFactor), 3.25);
+    EXPECT_EQ(Listed()[3]->GetParameterList()->GetIntValue(kShadedCurvatureType), 2);
+    // The active curvature analysis was calculated inside the read: combs on the flat patch.
+    EXPECT_FALSE(Listed()[0]->Result().Elements().GetCount() == 0);
+    EXPECT_TRUE(Listed()[2]->Result().Elements().GetCount() == 0);
+    EXPECT_EQ(g_scripts.size(), 1u);
+    // Stored again, the restored analyses write the same record sizes.
+    EXPECT_EQ(Write().size(), bytes.size());
+}
+
 TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
     Listed(30);
     // A definition without a list writes no record, so the count leaves it out.
     auto bare = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     bare->SetTemporary(false);
     KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(bare));
-    // A curvature analysis (no factory row until its command exists), one of an unknown class and
-    // one whose inputs are gone, between two that restore.
+    // A curvature analysis without inputs, one of an unknown class and one whose inputs are gone,
+    // between two that restore.
     auto curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
     curvature->InitInputGroups();
     KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
