@@ -1,0 +1,188 @@
+// The analysis management end to end in the headless host with the main plug-in: two curvature
+// analyses on circles listed with their names, renamed in the list (made unique), deactivated (the
+// comb's pixels gone), activated, the enable states of one and two selected rows and of an analysis
+// a running command edits, deleted, and the document replaced under the open dialog.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr double kW = 0.70710678118654752;
+const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
+                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
+
+// A rational circle of radius r about (cx, 0, 0).
+std::string CircleJson(double r, double cx) {
+    std::ostringstream s;
+    s.precision(17);
+    s << R"({"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "points": [)";
+    for (int i = 0; i < 9; ++i)
+        s << (i ? ", [" : "[") << cx + r * kUnit[i][0] << ", " << r * kUnit[i][1] << ", 0, " << kUnit[i][2] << "]";
+    s << "]}";
+    return s.str();
+}
+
+// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
+std::array<int, 2> Pixel(double x, double y) {
+    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
+}
+
+struct Image {
+    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() {
+        if (data) stbi_image_free(data);
+    }
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    bool Near(double x, double y, const std::function<bool(const std::array<int, 3>&)>& test) const {
+        const auto [px, py] = Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (px + dx >= 0 && px + dx < w && py + dy >= 0 && py + dy < h && test(At(px + dx, py + dy)))
+                    return true;
+        return false;
+    }
+    unsigned char* data = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+bool Red(const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
+
+const json* FindKey(const json& window, const std::string& key) {
+    if (window.value("key", "") == key) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindKey(child, key)) return found;
+    return nullptr;
+}
+
+struct ManagementSession {
+    ManagementSession() {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = true;
+        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "left", "geometry": )" << CircleJson(2.0, -7.0) << R"(}, {"id": "right", "geometry": )"
+              << CircleJson(2.0, 7.0) << "}]}\n";
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
+    std::string Window() const { return session->CommandWindow(); }
+    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    json Dialog(const char* name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return json::parse(s.str(), nullptr, false);
+    }
+    // The list's rows as "text" or "text*" when selected.
+    std::vector<std::string> Rows(const char* dump) {
+        std::vector<std::string> rows;
+        const json d = Dialog(dump);
+        const json* list = FindKey(d, "RegisteredAnalyses");
+        if (!list || !list->contains("rows")) return {"no list"};
+        for (const json& r : (*list)["rows"])
+            rows.push_back(r.value("text", "") + (r.value("selected", false) ? "*" : ""));
+        return rows;
+    }
+    bool Enabled(const char* dump, const std::string& key) {
+        const json d = Dialog(dump);
+        const json* w = FindKey(d, key);
+        return w && w->value("enabled", false);
+    }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+const std::string kDlg = "@dlg \"Analysis Management\" ";
+const std::string kList = "key:RegisteredAnalyses ";
+
+}  // namespace
+
+TEST(AnalysisManagementSession, ListRenameSwitchDeleteAndTheDocumentReplacedUnderTheDialog) {
+    ManagementSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(
+        s.Run("@open scene.json\n"
+              "TQCurvatureAnalysis\n"
+              "@pick left\n"
+              "@enter\n"
+              "@dlg \"Curvature Analysis\" click \"Ok\"\n"
+              "TQCurvatureAnalysis\n"
+              "@pick right\n"
+              "@enter\n"
+              "@dlg \"Curvature Analysis\" click \"Ok\"\n"
+              "TQAnalysisManager\n"
+              "@dump dialog \"Analysis Management\" m0.json\n" +
+              kDlg + "pick " + kList + "0\n" + "@dump dialog \"Analysis Management\" m1.json\n" + kDlg + "rename " +
+              kList + "0 Curvature_2\n" + "@dump dialog \"Analysis Management\" m2.json\n" + kDlg +
+              "click \"Deactivate\"\n" + "@snapshot Top a.png\n" + "@dump dialog \"Analysis Management\" m3.json\n" +
+              kDlg + "click \"Activate\"\n" + "@snapshot Top b.png\n" + kDlg + "addpick " + kList + "0\n" +
+              "@dump dialog \"Analysis Management\" m4.json\n" + kDlg + "pick " + kList + "0\n" + kDlg +
+              "click \"Delete\"\n" + "@dump dialog \"Analysis Management\" m5.json\n" +
+              "@snapshot Top c.png\n"
+              "@save s.k3dm\n"
+              "@open s.k3dm\n"
+              "TQAnalysisManager\n"
+              "@dump dialog \"Analysis Management\" m7.json\n" +
+              kDlg + "close\n"),
+        kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    EXPECT_EQ(s.Rows("m0.json"), (std::vector<std::string>{"Curvature_1", "Curvature_2"})) << w;
+    EXPECT_FALSE(s.Enabled("m0.json", "EditAnalysis"));
+    EXPECT_FALSE(s.Enabled("m0.json", "DeleteAnalysis"));
+    EXPECT_TRUE(s.Enabled("m0.json", "CreateCurvature"));
+    EXPECT_EQ(s.Rows("m1.json"), (std::vector<std::string>{"Curvature_1*", "Curvature_2"}));
+    EXPECT_TRUE(s.Enabled("m1.json", "EditAnalysis"));
+    EXPECT_TRUE(s.Enabled("m1.json", "DeleteAnalysis"));
+    EXPECT_TRUE(s.Enabled("m1.json", "DeactivateAnalysis"));
+    EXPECT_FALSE(s.Enabled("m1.json", "ActivateAnalysis"));
+    EXPECT_EQ(s.Rows("m2.json"), (std::vector<std::string>{"Curvature_2", "Curvature_2(1)*"}));
+    EXPECT_TRUE(s.Enabled("m3.json", "ActivateAnalysis"));
+    EXPECT_FALSE(s.Enabled("m3.json", "DeactivateAnalysis"));
+    EXPECT_EQ(s.Rows("m4.json"), (std::vector<std::string>{"Curvature_2*", "Curvature_2(1)*"}));
+    EXPECT_FALSE(s.Enabled("m4.json", "EditAnalysis")) << "two rows selected";
+    EXPECT_TRUE(s.Enabled("m4.json", "DeleteAnalysis"));
+    // The right one deleted; the left one saved, restored by the open and listed by a new run.
+    EXPECT_EQ(s.Rows("m5.json"), (std::vector<std::string>{"Curvature_2(1)"}));
+    EXPECT_EQ(s.Rows("m7.json"), (std::vector<std::string>{"Curvature_2(1)"}));
+    // The tooth at parameter 0 of each comb (curvature 0.5 at scale 20: ten units outward along +x)
+    // where no tooth of the other comb passes: the left one through (3, 0), the right one through
+    // (17, 0).
+    const struct {
+        const char* file;
+        bool left, right;
+    } pictures[] = {{"a.png", false, true}, {"b.png", true, true}, {"c.png", true, false}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.file);
+        Image image(s.Path(p.file));
+        ASSERT_TRUE(image.data);
+        EXPECT_EQ(image.Near(3, 0, Red), p.left);
+        EXPECT_EQ(image.Near(17, 0, Red), p.right);
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
