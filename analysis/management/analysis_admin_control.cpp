@@ -30,9 +30,24 @@ KAM_AnalysisAdminControl::KAM_AnalysisAdminControl(int runId, const KAM_CmdOpera
 
 KAM_AnalysisAdminControl::~KAM_AnalysisAdminControl() { UnsubscribeManager(); }
 
-void KAM_AnalysisAdminControl::OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event*, KAM_EventSubscriber_ptr&,
+void KAM_AnalysisAdminControl::OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&,
                                                   int) {
-    static_cast<KAM_AnalysisAdminControl*>(self)->Refresh();
+    auto* control = static_cast<KAM_AnalysisAdminControl*>(self);
+    // The manager announces a removal while the definition is still listed: the list leaves it out.
+    const auto* modify = KAM_KindCast<KAM_AnalysisModifyEvent>(event);
+    const int was = control->m_leavingSerial;
+    if (modify && modify->m_changeKind == KAM_AnalysisManager::kRemoved)
+        control->m_leavingSerial = modify->m_serialNumber;
+    control->Refresh();
+    control->m_leavingSerial = was;
+}
+
+void KAM_AnalysisAdminControl::GetListedAnalyses(KAM_AnalysisDefinitionArray& out) const {
+    KAM_AnalysisDefinitionArray all;
+    KAM_AnalysisManager::Instance()->GetAnalyses(all);
+    out.Empty();
+    for (const KAM_AnalysisDefinition_ptr& d : all)
+        if (d && (m_leavingSerial < 0 || d->GetSerialNumber() != m_leavingSerial)) out.Append(d);
 }
 
 void KAM_AnalysisAdminControl::UnsubscribeManager() {
@@ -106,11 +121,17 @@ void KAM_AnalysisAdminControl::Refresh() {
 
 void KAM_AnalysisAdminControl::RebuildList() {
     if (!m_registered) return;
+    KAM_AnalysisDefinitionArray listed;
+    GetListedAnalyses(listed);
     KAM_ObjectArray<KAM_WString> names;
     KAM_Array<int> bitmaps, selected, attributes;
-    KAM_AnalysisManager::Instance()->GetNamesAndBitmapIds(names, bitmaps);
-    GetSelectedAnalysisIndices(selected);
-    GetAnalysisItemAttributes(attributes);
+    for (int i = 0; i < listed.GetCount(); ++i) {
+        const KAM_AnalysisDefinition_ptr& d = listed[i];
+        names.Append(d->GetExternalName());
+        bitmaps.Append(d->GetBitmapId());
+        if (d->IsSelected()) selected.Append(i);
+        attributes.Append((d->IsEdited() ? kAnalysisItemEdited : 0) + (d->IsActive() ? 0 : kAnalysisItemInactive));
+    }
     // The widget hears of the whole rebuild once, as changes of the list, not as the user's.
     const bool was = m_internalChange;
     m_internalChange = true;
@@ -172,6 +193,8 @@ void KAM_AnalysisAdminControl::UpdateButtons() {
 
     KAM_AnalysisDefinitionArray selected;
     manager->GetSelectedAnalyses(selected);
+    for (int i = selected.GetCount() - 1; i >= 0; --i)
+        if (!selected[i] || selected[i]->GetSerialNumber() == m_leavingSerial) selected.RemoveAt(i);
     bool single = selected.GetCount() == 1 && selected[0] && !manager->IsEditedByCommand(selected[0]->GetCommandId());
     bool free = false, active = false, inactive = false, labelShown = false, labelHidden = false;
     for (const KAM_AnalysisDefinition_ptr& d : selected) {

@@ -3,6 +3,7 @@
 // enables the buttons for the current selection.
 #pragma once
 
+#include "framework/analysis/analysis_definition.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/parameter_ui.h"
 
@@ -41,6 +42,8 @@ private:
     static void OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
                                    int reserved);
     KAM_ValueParameterUI_ptr Find(const char* key) const;
+    // The persistent analyses in manager order, without one whose removal is being announced.
+    void GetListedAnalyses(KAM_AnalysisDefinitionArray& out) const;
     void Edit();
     void UnsubscribeManager();
 
@@ -49,5 +52,6 @@ private:
     KAM_ParameterListUI_ptr m_registered;
     KAM_ValueParameterUI_ptr m_itemList, m_selItems, m_delItems, m_itemRsc, m_itemDblClick, m_itemAttr, m_attrModified;
     KAM_EventSubscriber_ptr m_subscribedManager;
+    int m_leavingSerial = -1;
 };
 KAM_DECLARE_PTR(KAM_AnalysisAdminControl);

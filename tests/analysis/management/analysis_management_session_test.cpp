@@ -113,6 +113,19 @@ struct ManagementSession {
         const json* w = FindKey(d, key);
         return w && w->value("enabled", false);
     }
+    std::vector<json> Records(const std::string& kind) {
+        std::ifstream in(Path("transcript.jsonl"));
+        std::vector<json> out;
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
+        }
+        return out;
+    }
+    bool Comb(const char* file, double x, double y) {
+        Image image(Path(file));
+        return image.data && image.Near(x, y, Red);
+    }
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
 };
@@ -185,4 +198,84 @@ TEST(AnalysisManagementSession, ListRenameSwitchDeleteAndTheDocumentReplacedUnde
         EXPECT_EQ(image.Near(17, 0, Red), p.right);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(AnalysisManagementSession, NewAndEditButtonsTheEditedKindTheCommandLineActionsAndHelp) {
+    ManagementSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string dump = "@dump dialog \"Analysis Management\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQCurvatureAnalysis\n"
+                    "@pick left\n"
+                    "@enter\n"
+                    "@dlg \"Curvature Analysis\" click \"Ok\"\n"
+                    // Enter opens the dialog.
+                    "TQAnalysisManagement\n"
+                    "@enter\n" +
+                    dump + "e0.json\n" + kDlg + "pick " + kList + "0\n" + kDlg + "click \"Edit\"\n" + dump +
+                    "e1.json\n"
+                    "@dlg \"Curvature Analysis\" click \"Ok\"\n" +
+                    dump + "e2.json\n" + kDlg + "click key:CreateCurvature\n" +
+                    "@pick right\n"
+                    "@enter\n"
+                    "@dlg \"Curvature Analysis\" click \"Ok\"\n" +
+                    dump + "e3.json\n" +
+                    // A second start closes the open dialog with OK and opens a fresh run.
+                    "TQAnalysisManager\n" + dump + "e4.json\n" +
+                    "TQAnalysisManagement DeactivateAll\n"
+                    "@snapshot Top a.png\n" +
+                    dump + "e5.json\n" +
+                    "TQAnalysisManagement ActivateAll\n"
+                    "@snapshot Top b.png\n"
+                    "TQAnalysisManagement DeactivateHide\n"
+                    "TQAnalysisManagement ActivateShow\n"
+                    "@snapshot Top c.png\n"
+                    "TQAnalysisManagement DeleteAll\n"
+                    "@snapshot Top d.png\n" +
+                    dump + "e6.json\n" + "@help TQAnalysisManager\n@help TQAnalysisManagement\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    EXPECT_NE(w.find("TQAnalysisManagement ended: success"), std::string::npos) << w;
+    EXPECT_EQ(s.Rows("e0.json"), (std::vector<std::string>{"Curvature_1"})) << w;
+    // While the curvature command edits the analysis: its row and its kind's button are refused.
+    EXPECT_FALSE(s.Enabled("e1.json", "CreateCurvature"));
+    EXPECT_TRUE(s.Enabled("e1.json", "CreateDeviation"));
+    EXPECT_FALSE(s.Enabled("e1.json", "EditAnalysis"));
+    EXPECT_FALSE(s.Enabled("e1.json", "DeleteAnalysis"));
+    EXPECT_FALSE(s.Enabled("e1.json", "DeactivateAnalysis"));
+    EXPECT_EQ(s.Rows("e1.json"), (std::vector<std::string>{"Curvature_1*"}));
+    // After its OK the row is free again.
+    EXPECT_TRUE(s.Enabled("e2.json", "CreateCurvature"));
+    EXPECT_TRUE(s.Enabled("e2.json", "EditAnalysis"));
+    EXPECT_TRUE(s.Enabled("e2.json", "DeleteAnalysis"));
+    // The "New" button started a second curvature analysis.
+    EXPECT_EQ(s.Rows("e3.json"), (std::vector<std::string>{"Curvature_1*", "Curvature_2"}));
+    EXPECT_EQ(s.Rows("e4.json").size(), 2u);
+    EXPECT_EQ(s.Rows("e5.json").size(), 2u);
+    EXPECT_FALSE(s.Enabled("e6.json", "EditAnalysis"));
+    EXPECT_EQ(s.Rows("e6.json"), std::vector<std::string>{}) << "DeleteAll under the open dialog\n" << w;
+    const struct {
+        const char* file;
+        bool on;
+    } pictures[] = {{"a.png", false}, {"b.png", true}, {"c.png", true}, {"d.png", false}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.file);
+        EXPECT_EQ(s.Comb(p.file, 3, 0), p.on);
+        EXPECT_EQ(s.Comb(p.file, 17, 0), p.on);
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+    const std::vector<json> help = s.Records("help");
+    ASSERT_EQ(help.size(), 2u);
+    for (const json& h : help) EXPECT_EQ(h["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_AnalysisAdmin.htm");
+}
+
+TEST(AnalysisManagementSession, ANewButtonOfAKindWithoutItsCommandIsReportedUnknown) {
+    ManagementSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.Run("TQAnalysisManager\n" + kDlg + "click key:CreateDeviation\n"), kamhost::kExitScriptError)
+        << s.Window();
+    EXPECT_NE(s.Window().find("unknown command \"TQDeviationAnalysis\""), std::string::npos) << s.Window();
+    // The run's exit code stays the script error's; the dialog is closed with the host.
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitScriptError) << s.Window();
 }
