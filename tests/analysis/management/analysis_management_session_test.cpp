@@ -279,3 +279,28 @@ TEST(AnalysisManagementSession, ANewButtonOfAKindWithoutItsCommandIsReportedUnkn
     // The run's exit code stays the script error's; the dialog is closed with the host.
     EXPECT_EQ(s.session->Finish(), kamhost::kExitScriptError) << s.Window();
 }
+
+TEST(AnalysisManagementSession, TheDocumentReplacedUnderAnEditingRunAndTheOpenDialog) {
+    ManagementSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string dump = "@dump dialog \"Analysis Management\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQCurvatureAnalysis\n"
+                    "@pick left\n"
+                    "@enter\n"
+                    "@dlg \"Curvature Analysis\" click \"Ok\"\n"
+                    "TQAnalysisManager\n" +
+                    kDlg + "pick " + kList + "0\n" + kDlg + "click \"Edit\"\n" + dump + "o0.json\n" +
+                    // The open ends both runs before the old document's objects go.
+                    "@open scene.json\n"
+                    "TQAnalysisManager\n" +
+                    dump + "o1.json\n" + "@snapshot Top a.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.Rows("o0.json"), (std::vector<std::string>{"Curvature_1*"}));
+    EXPECT_FALSE(s.Enabled("o0.json", "CreateCurvature"));
+    EXPECT_EQ(s.Rows("o1.json"), std::vector<std::string>{}) << s.Window();
+    EXPECT_TRUE(s.Enabled("o1.json", "CreateCurvature")) << "no command edits an analysis any more";
+    EXPECT_FALSE(s.Comb("a.png", 3, 0));
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
