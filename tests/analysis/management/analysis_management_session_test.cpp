@@ -75,19 +75,31 @@ const json* FindKey(const json& window, const std::string& key) {
     return nullptr;
 }
 
+// A bilinear plane over [-4, 4] x [-3, 3] at height z.
+std::string PlaneJson(double z) {
+    const std::string h = std::to_string(z);
+    return R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [[[-4, -3, )" + h +
+           ", 1], [-4, 3, " + h + ", 1]], [[4, -3, " + h + ", 1], [4, 3, " + h + ", 1]]]}";
+}
+
 struct ManagementSession {
-    ManagementSession() {
+    // With the test plug-in, the scene holds the left circle, a plane and its offset by 0.5.
+    explicit ManagementSession(bool withTestPlugIn = false) {
         kamhost::Options options;
         options.run_dir = folder.Sub("run");
         options.echo = false;
         options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN, withTestPlugIn ? KAM_ANALYSIS_PLUGIN : KAM_BACKGROUND_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
-              << R"({"id": "left", "geometry": )" << CircleJson(2.0, -7.0) << R"(}, {"id": "right", "geometry": )"
-              << CircleJson(2.0, 7.0) << "}]}\n";
+              << R"({"id": "left", "geometry": )" << CircleJson(2.0, -7.0) << "}, ";
+        if (withTestPlugIn)
+            scene << R"({"id": "plane", "geometry": )" << PlaneJson(0.0) << R"(}, {"id": "offset", "geometry": )"
+                  << PlaneJson(0.5) << "}]}\n";
+        else
+            scene << R"({"id": "right", "geometry": )" << CircleJson(2.0, 7.0) << "}]}\n";
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
@@ -302,5 +314,50 @@ TEST(AnalysisManagementSession, TheDocumentReplacedUnderAnEditingRunAndTheOpenDi
     EXPECT_EQ(s.Rows("o1.json"), std::vector<std::string>{}) << s.Window();
     EXPECT_TRUE(s.Enabled("o1.json", "CreateCurvature")) << "no command edits an analysis any more";
     EXPECT_FALSE(s.Comb("a.png", 3, 0));
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(AnalysisManagementSession, BesideTheTestPlugInsDeviationADeactivatedCurvatureIsSavedAndRestored) {
+    ManagementSession s(true);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string dump = "@dump dialog \"Analysis Management\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQCurvatureAnalysis\n"
+                    "@pick left\n"
+                    "@enter\n"
+                    "@dlg \"Curvature Analysis\" click \"Ok\"\n"
+                    "@select plane offset\n"
+                    "TestDeviationAnalysis\n"
+                    "@dlg \"Deviation test\" set key:DeviationNbOfPoints 40\n"
+                    "@dlg \"Deviation test\" click \"Ok\"\n"
+                    "TQAnalysisManager\n" +
+                    dump + "m0.json\n" + "@snapshot Top a.png\n" + kDlg + "pick " + kList + "0\n" + kDlg +
+                    "click \"Deactivate\"\n" + "@snapshot Top b.png\n" +
+                    "@save s.k3dm\n"
+                    "@open s.k3dm\n"
+                    "TestCurvatureState\n"
+                    "@snapshot Top c.png\n"
+                    "TQAnalysisManager\n" +
+                    kDlg + "pick " + kList + "0\n" + dump + "m1.json\n" + kDlg + "click \"Activate\"\n" +
+                    "@snapshot Top d.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    // Each library keeps its own analyses: the dialog lists the main plug-in's curvature only.
+    EXPECT_EQ(s.Rows("m0.json"), (std::vector<std::string>{"Curvature_1"})) << w;
+    EXPECT_EQ(s.Rows("m1.json"), (std::vector<std::string>{"Curvature_1*"})) << w;
+    EXPECT_TRUE(s.Enabled("m1.json", "ActivateAnalysis")) << "restored inactive";
+    EXPECT_FALSE(s.Enabled("m1.json", "DeactivateAnalysis"));
+    // The deviation analysis came back from the test plug-in's own chunk with its 40 points.
+    const auto reopened = w.find("Command: @open s.k3dm");
+    ASSERT_NE(reopened, std::string::npos) << w;
+    EXPECT_NE(w.find("\"Deviation_1\" temporary 0 active 1 scale 1 graphs 10 teeth 400", reopened), std::string::npos)
+        << w;
+    // The comb's tooth at parameter 0 runs from (-5, 0) to (5, 0); (-4.5, 0) lies off the planes.
+    const struct {
+        const char* file;
+        bool comb;
+    } pictures[] = {{"a.png", true}, {"b.png", false}, {"c.png", false}, {"d.png", true}};
+    for (const auto& p : pictures) EXPECT_EQ(s.Comb(p.file, -4.5, 0), p.comb) << p.file;
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
