@@ -2,6 +2,7 @@
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
+#include "analysis/management/analysis_admin_dialog.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -18,6 +19,7 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& state) {
     KAM_RegisterUiResources(state);
     KAM_RegisterOptionsBarResources(state);
     KAM_RegisterGlobalOptionsPageResources(state);
+    KAM_RegisterAnalysisAdminResources(state);
     // The about window's two product pictures.
     (void)state.RegisterBitmap(KAM_Dialog_TQ_About::kPictureMod, KAM_Dialog_TQ_About::kPictureWidth,
                                KAM_Dialog_TQ_About::kPictureHeight);

@@ -2,6 +2,7 @@
 #include "analysis/management/analysis_admin_dialog.h"
 
 #include <memory>
+#include <vector>
 
 #include "analysis/management/analysis_admin_control.h"
 #include "analysis/management/analysis_admin_operator.h"
@@ -46,6 +47,19 @@ void AtHeight(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int modes) 
 }
 
 }  // namespace
+
+void KAM_RegisterAnalysisAdminResources(AFX_MODULE_STATE& state) {
+    for (const CreationButton& b : kCreationButtons) (void)state.RegisterIcon(b.icon, kIconSize, kIconSize);
+    // One colour a kind, so that the rows of different kinds tell apart.
+    const struct {
+        UINT id;
+        COLORREF colour;
+    } images[] = {{121, RGB(200, 40, 40)}, {122, RGB(40, 120, 200)}, {124, RGB(230, 160, 30)}};
+    for (const auto& image : images) {
+        const std::vector<COLORREF> pixels(kIconSize * kIconSize, image.colour);
+        (void)state.RegisterBitmap(image.id, kIconSize, kIconSize, pixels.data());
+    }
+}
 
 KAM_AnalysisAdminDialogWnd::KAM_AnalysisAdminDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Analysis Management", kResizable) {}

@@ -3,6 +3,7 @@
 // start a new analysis of one of nine kinds.
 #pragma once
 
+#include "platform/mfc/afx_module_state.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/list_ctrl.h"
@@ -26,6 +27,9 @@ private:
     KAM_ListCtrl m_list;
     KAM_Button m_actions[6];
 };
+
+// The dialog's icons and the list images of the analysis kinds, in the module's resources.
+void KAM_RegisterAnalysisAdminResources(AFX_MODULE_STATE& state);
 
 // Makes the window on first use, attaches the control (finishing a run attached before with OK)
 // and shows it.

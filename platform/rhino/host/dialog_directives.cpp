@@ -284,7 +284,7 @@ json WindowJson(HWND w, HWND parent) {
         j["drawn"] = d;
     }
     if (cls == WC_LISTVIEWW) {
-        // Rows in their shown order: text and whether selected.
+        // Rows in their shown order: text, whether selected, and the image index (-1 for none).
         json rows = json::array();
         const int n = static_cast<int>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
@@ -296,7 +296,13 @@ json WindowJson(HWND w, HWND parent) {
             (void)SendMessageW(w, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             const auto state = static_cast<UINT>(
                 SendMessageW(w, LVM_GETITEMSTATE, static_cast<WPARAM>(i), static_cast<LPARAM>(LVIS_SELECTED)));
-            rows.push_back({{"text", Utf8FromWide(buffer)}, {"selected", (state & LVIS_SELECTED) != 0}});
+            LVITEMW image{};
+            image.mask = LVIF_IMAGE;
+            image.iItem = i;
+            image.iImage = -1;
+            (void)SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
+            rows.push_back(
+                {{"text", Utf8FromWide(buffer)}, {"selected", (state & LVIS_SELECTED) != 0}, {"image", image.iImage}});
         }
         j["rows"] = rows;
     }

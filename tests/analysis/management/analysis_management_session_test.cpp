@@ -120,6 +120,15 @@ struct ManagementSession {
             rows.push_back(r.value("text", "") + (r.value("selected", false) ? "*" : ""));
         return rows;
     }
+    // The image index of each row.
+    std::vector<int> Images(const char* dump) {
+        std::vector<int> images;
+        const json d = Dialog(dump);
+        const json* list = FindKey(d, "RegisteredAnalyses");
+        if (list && list->contains("rows"))
+            for (const json& r : (*list)["rows"]) images.push_back(r.value("image", -2));
+        return images;
+    }
     bool Enabled(const char* dump, const std::string& key) {
         const json d = Dialog(dump);
         const json* w = FindKey(d, key);
@@ -178,6 +187,9 @@ TEST(AnalysisManagementSession, ListRenameSwitchDeleteAndTheDocumentReplacedUnde
         << s.Window();
     const std::string w = s.Window();
     EXPECT_EQ(s.Rows("m0.json"), (std::vector<std::string>{"Curvature_1", "Curvature_2"})) << w;
+    // Each row shows the image of its kind.
+    for (int image : s.Images("m0.json")) EXPECT_GE(image, 0);
+    EXPECT_EQ(s.Images("m0.json").size(), 2u);
     EXPECT_FALSE(s.Enabled("m0.json", "EditAnalysis"));
     EXPECT_FALSE(s.Enabled("m0.json", "DeleteAnalysis"));
     EXPECT_TRUE(s.Enabled("m0.json", "CreateCurvature"));
