@@ -3,6 +3,7 @@
 #include "analysis/management/analysis_admin_tool_control.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "analysis/management/analysis_label_command.h"
 #include "core/event.h"
@@ -247,17 +248,27 @@ void KAM_AnalysisAdminToolControl::ShowLabels(bool show, bool selectedOnly) {
         KAM_AnalysisManager::Instance()->GetSelectedAnalyses(analyses);
     else
         KAM_AnalysisManager::Instance()->GetAnalyses(analyses);
+    // Labels by element id, found once: a pass over every label stays linear.
+    std::unordered_map<int, int> indexOf;
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i)
+        if (const KAM_ParameterBase_ptr element = m_toolArray->GetElement(i))
+            indexOf.emplace(element->GetElementId(), i);
     bool changed = false;
     for (const KAM_AnalysisDefinition_ptr& d : analyses) {
         if (!d || d->IsToolVisible() == show) continue;
-        const KAM_UiPointToolParameterAccess_ptr label = GetPointToolAccessById(m_toolArray, d->GetSerialNumber());
+        const auto found = indexOf.find(d->GetSerialNumber());
+        const KAM_UiPointToolParameterAccess_ptr label = found == indexOf.end()
+                                                             ? KAM_UiPointToolParameterAccess_ptr()
+                                                             : GetPointToolAccess(m_toolArray, found->second);
         if (!label) continue;
         SetAttributeBit(*label->GetUiTool(), kLabelVisible, show);
         label->GetUiTool()->SetToolFlag2(show);
         d->SetToolVisible(show);
-        label->DispatchModified();
+        // Recorded now and announced with the others below, in one pass of the array.
+        m_toolArray->HandleArrayModified(found->second, false);
         changed = true;
     }
+    if (changed) m_toolArray->DispatchModified();
     if (!changed) return;
     const int kind = selectedOnly
                          ? (show ? KAM_AnalysisManager::kShowSelectedLabels : KAM_AnalysisManager::kHideSelectedLabels)

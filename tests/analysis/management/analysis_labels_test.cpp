@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/deviation/deviation_analysis_definition.h"
+#include "analysis/management/analyses_in_document.h"
 #include "analysis/management/analysis_label_command.h"
 #include "document/events/model_event_handler.h"
 #include "framework/analysis/analysis_control_base.h"
@@ -19,6 +20,7 @@
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
+#include "platform/opennurbs/on_binary_archive.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 #include "tests/support/command_run_doubles.h"
@@ -512,4 +514,34 @@ TEST_F(AnalysisLabelsTest, ContextMenuCommandsAndTheirEnableStates) {
     EXPECT_EQ(manager->GetAnalysisCount(), 1);
     EXPECT_FALSE(Label(a));
     EXPECT_TRUE(Label(b));
+}
+
+TEST_F(AnalysisLabelsTest, ADocumentsAnalysesComeBackWithTheirLabelsWhereTheyWere) {
+    const KAM_AnalysisDefinition_ptr shown = Listed(KAM_Point3d(1.25, -2.5, 3), true);
+    const KAM_AnalysisDefinition_ptr hidden = Listed(KAM_Point3d(-7, 0.5, 0), false);
+    ON_MemoryArchive out(ON::write3dm);
+    ASSERT_TRUE(WriteAnalysesToDocument(*doc, out));
+    const std::vector<unsigned char> bytes = out.Bytes();
+    KAM_AnalysisManager::Instance()->Unsubscribe(log.Get());
+    KAM_AnalysisManager::ReleaseInstance();
+    KAM_AnalysisManager::Instance()->Subscribe(log.Get(), KAM_AnalysisModifyEvent(), &EventLog::OnModify);
+    g_scripts.clear();
+
+    ON_MemoryArchive in(bytes.data(), bytes.size());
+    ASSERT_TRUE(ReadAnalysesFromDocument(*doc, in, 2, 0));
+    ASSERT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(g_scripts[0], std::wstring(kAnalysisBackgroundScript));
+    // The script's run: one label shown at its stored place, the other made hidden at its own.
+    Start();
+    KAM_AnalysisDefinitionArray restored;
+    KAM_AnalysisManager::Instance()->GetAnalyses(restored);
+    ASSERT_EQ(restored.GetCount(), 2);
+    ExpectPoint(Place(restored[0]), KAM_Point3d(1.25, -2.5, 3));
+    EXPECT_EQ(Shown(restored[0]), 3);
+    ExpectPoint(Place(restored[1]), KAM_Point3d(-7, 0.5, 0));
+    EXPECT_EQ(Shown(restored[1]), 0);
+    // Showing every label then shows the second and stores its visibility.
+    KAM_AnalysisModifyEvent::Publish(-1, KAM_AnalysisManager::kShowAllLabels);
+    EXPECT_EQ(Shown(restored[1]), 3);
+    EXPECT_TRUE(restored[1]->IsToolVisible());
 }
