@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,4 +173,50 @@ TEST(AnalysisLabelSession, LabelsFollowTheAnalysesTheirMenuAndTheirDrag) {
     EXPECT_NE(w.find("TQAnalysisBackground ended: success", reopened), std::string::npos) << w;
     EXPECT_TRUE(s.Labels("d6.json").empty());
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
+    KAM_TestFolder folder;
+    LabelSession s(folder.Sub("run"));
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string ok = "@dlg \"Curvature Analysis\" click \"Ok\"\n";
+    ASSERT_EQ(s.Run("@open scene.json\n@view Top\n"
+                    "TQCurvatureAnalysis\n@pick line\n@enter\n" +
+                    ok + "TQCurvatureAnalysis\n@pick low\n@enter\n" + ok +
+                    // Delete on the second label: its analysis and label go.
+                    "@mouse move 321 341\n@mouse rdown 321 341\n@popup \"Delete\"\n@mouse rup 321 341\n"
+                    "@redraw\n@dump draw e1.json\n"
+                    // Edit... on the first: its command takes it over; a cancel leaves it as it was.
+                    "@mouse move 300 300\n@mouse move 461 261\n@mouse rdown 461 261\n@popup \"Edit...\"\n"
+                    "@mouse rup 461 261\n@dump dialog \"Curvature Analysis\" e2.json\n"
+                    "@dlg \"Curvature Analysis\" click \"Cancel\"\n@redraw\n@dump draw e3.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    auto labels = s.Labels("e1.json");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].first, "Curvature_1");
+    EXPECT_EQ(s.Combs("e1.json"), (std::vector<double>{0}));
+    const json e2 = s.Read("e2.json");
+    std::function<const json*(const json&)> name = [&](const json& w) -> const json* {
+        if (w.value("key", "") == "ExternalName") return &w;
+        if (w.contains("children"))
+            for (const json& c : w["children"])
+                if (const json* found = name(c)) return found;
+        return nullptr;
+    };
+    const json* field = name(e2);
+    ASSERT_TRUE(field) << "the curvature dialog is open";
+    EXPECT_EQ((*field)["text"], "Curvature_1");
+    labels = s.Labels("e3.json");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_TRUE(Near(labels[0].second, TopPixel(3, 2)));
+    EXPECT_EQ(s.Combs("e3.json"), (std::vector<double>{0}));
+
+    // "Management..." runs the management row, whose command is not registered in this build.
+    EXPECT_NE(s.Run("@mouse move 300 300\n@mouse move 461 261\n@mouse rdown 461 261\n@popup \"Management...\"\n"
+                    "@mouse rup 461 261\n"),
+              kamhost::kExitOk);
+    EXPECT_NE(s.Window().find("RunScript: ! TQAnalysisManager"), std::string::npos) << s.Window();
+    EXPECT_NE(s.Window().find("unknown command \"TQAnalysisManager\""), std::string::npos) << s.Window();
+    (void)s.session->Finish();
 }
