@@ -41,11 +41,16 @@ KAM_Point3d LabelPosition(const KAM_AnalysisDefinition& definition) {
     return position;
 }
 
-void SetAttributeBit(const KAM_UiToolParameterAccess& tool, int bit, bool on) {
+// Shown = visible and enabled, written at once (every write of a label costs a copy of the whole
+// array into its model); a hidden label is no longer selected.
+void SetShown(KAM_UiToolParameterAccess& tool, bool shown) {
     const KAM_ValueParameter_ptr& attributes = tool.GetAttributes();
     if (!attributes) return;
+    const int both = kLabelVisible | KAM_UiToolParameterAccess::kToolFlag2;
     const int bits = attributes->GetIntValue();
-    attributes->SetIntValue(on ? (bits | bit) : (bits & ~bit), false);
+    const int wanted = shown ? (bits | both) : (bits & ~both);
+    if (wanted != bits) attributes->SetIntValue(wanted, false);
+    if (!shown) tool.SetSelected(false);
 }
 
 KAM_ValueParameterUI_ptr MakeBool(const KAM_ParameterListUI_ptr& list, const char* key) {
@@ -196,10 +201,9 @@ bool KAM_AnalysisAdminToolControl::CreateLabel(const KAM_AnalysisDefinition& def
     const KAM_UiPointToolParameterAccess_ptr label = GetPointToolAccessById(m_toolArray, id);
     if (!label) return true;
     if (label->GetToolPosition()) label->GetToolPosition()->SetPointValue(LabelPosition(definition), false);
-    const KAM_UiToolParameterAccess& tool = *label->GetUiTool();
+    KAM_UiToolParameterAccess& tool = *label->GetUiTool();
     const bool visible = definition.IsToolVisible();
-    label->GetUiTool()->SetToolFlag2(visible);
-    SetAttributeBit(tool, kLabelVisible, visible);
+    SetShown(tool, visible);
     label->GetUiTool()->SetSelected(false);
     const KAM_WString name = definition.GetExternalName();
     label->SetText(name);
@@ -261,8 +265,7 @@ void KAM_AnalysisAdminToolControl::ShowLabels(bool show, bool selectedOnly) {
                                                              ? KAM_UiPointToolParameterAccess_ptr()
                                                              : GetPointToolAccess(m_toolArray, found->second);
         if (!label) continue;
-        SetAttributeBit(*label->GetUiTool(), kLabelVisible, show);
-        label->GetUiTool()->SetToolFlag2(show);
+        SetShown(*label->GetUiTool(), show);
         d->SetToolVisible(show);
         // Recorded now and announced with the others below, in one pass of the array.
         m_toolArray->HandleArrayModified(found->second, false);
@@ -320,9 +323,7 @@ void KAM_AnalysisAdminToolControl::OnAnalysisModify(int serialNumber, int kind) 
             const KAM_AnalysisDefinition_ptr d = FindPersistent(serialNumber);
             const KAM_UiPointToolParameterAccess_ptr label = GetPointToolAccessById(m_toolArray, serialNumber);
             if (d && label && d->IsToolVisible() != show) {
-                SetAttributeBit(*label->GetUiTool(), kLabelVisible, show);
-                label->GetUiTool()->SetToolFlag2(show);
-                if (!show) label->GetUiTool()->SetSelected(false);
+                SetShown(*label->GetUiTool(), show);
                 label->DispatchModified();
                 d->SetToolVisible(show);
             }
