@@ -3,6 +3,7 @@
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "analysis/management/analysis_admin_dialog.h"
+#include "Rhino_ModelingPlugIn/analysis_host_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -43,6 +44,8 @@ CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMAnalysisManager the_analysis_manager;
 CCommandKAMAnalysisAdmin the_analysis_admin;
+CCommandKAMAnalysisBackgroundCmd the_analysis_background;
+CCommandKAMAnalysisToggleCmd the_analysis_toggle;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
+#include "Rhino_ModelingPlugIn/analysis_host_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
@@ -176,6 +177,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // go before the host sides they reach.
     ReleaseAnalysisDialogs();
     ReleaseAnalysisManagementDialog();
+    ReleaseAnalysisLabelDialog();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
