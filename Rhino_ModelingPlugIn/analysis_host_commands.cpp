@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/management/analysis_admin_tool_dialog.h"
-#include "analysis/management/analysis_label_command.h"
+#include "analysis/management/analysis_admin_command.h"
 #include "document/wrappers/host_services.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
@@ -30,10 +30,10 @@ CCommandKAMAnalysisBackgroundCmd::CCommandKAMAnalysisBackgroundCmd() : KAM_CRhin
 CRhinoCommand::result CCommandKAMAnalysisBackgroundCmd::RunCommand(const CRhinoCommandContext&) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (AnalysisBackgroundRunning) return failure;
-    const KAM_AnalysisLabelCommand_ptr command = KAM_AnalysisLabelCommand_ptr::Adopt(new KAM_AnalysisLabelCommand);
-    if (!command) return failure;
+    auto command = KAM_AnalysisAdminCommand_ptr::Adopt(new KAM_AnalysisAdminCommand);
+    command->SetMode(KAM_AnalysisAdminCommand::kBackgroundMode);
     // A started run is held by the framework's registry; a refused one goes with this pointer.
-    return command->Start(kAnalysisBackgroundCommandId, KAM_WString()) ? success : failure;
+    return command->Start(kAnalysisBackgroundTypeId, KAM_WString()) ? success : failure;
 }
 
 void CCommandKAMAnalysisBackgroundCmd::PrepareHelpUrl() { (void)BuildHelpUrl(kOverviewTopic); }

@@ -11,6 +11,7 @@
 #include "analysis/shaded/shaded_curvature_analysis_command.h"
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "framework/analysis/analysis_control_base.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "platform/opennurbs/on_binary_archive.h"
@@ -137,6 +138,9 @@ bool ReadAnalysesFromDocument(CRhinoDoc& document, ON_BinaryArchive& archive, in
         ok = definition->ReadData(base);
         definition->BuildParameterList(list, list->GetKey());
         if (ok && definition->CheckVersion(major, minor) && definition->HasInputs()) {
+            // A restored analysis is drawn by the analysis display, which no command may have made yet
+            // in this session: it must hear of the addition.
+            if (restored == 0) (void)KAM_RhinoAnalysisDisplay::Instance();
             manager->AddDefinition(definition);
             (void)definition->Calculate(KAM_AnalysisManager::kExternalUpdateMode);
             PublishRecalculated(manager, definition->GetSerialNumber());

@@ -4,6 +4,8 @@
 #include "analysis/management/analysis_admin_control.h"
 #include "analysis/management/analysis_admin_dialog.h"
 #include "analysis/management/analysis_admin_operator.h"
+#include "analysis/management/analysis_admin_tool_control.h"
+#include "analysis/management/analysis_admin_tool_dialog.h"
 
 KAM_AnalysisAdminCommand::~KAM_AnalysisAdminCommand() = default;
 
@@ -19,13 +21,24 @@ KAM_CmdOperatorBase_ptr KAM_AnalysisAdminCommand::CreateOperator() {
 
 KAM_ControlBase_ptr KAM_AnalysisAdminCommand::CreateControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                             const KAM_ParameterListUI_ptr& list) {
-    if (m_mode != kManagementMode) return {};
-    auto control = KAM_AnalysisAdminControl_ptr::Adopt(new KAM_AnalysisAdminControl(runId, op, list));
     KAM_ControlBase_ptr result;
-    result = control;
+    if (m_mode == kBackgroundMode)
+        result = KAM_AnalysisAdminToolControl_ptr::Adopt(new KAM_AnalysisAdminToolControl(runId, op, list));
+    else
+        result = KAM_AnalysisAdminControl_ptr::Adopt(new KAM_AnalysisAdminControl(runId, op, list));
     return result;
 }
 
 void KAM_AnalysisAdminCommand::ShowDialog(const KAM_ControlBase_ptr& control) {
-    if (m_mode == kManagementMode) ShowAnalysisAdminDialog(control);
+    if (m_mode != kBackgroundMode) {
+        ShowAnalysisAdminDialog(control);
+        return;
+    }
+    // The label dialog only carries the labels and their menu: hidden at once, and kept hidden when
+    // the main window comes back.
+    if (!ShowAnalysisAdminToolDialog(control)) return;
+    if (KAM_AnalysisAdminToolDialog* dialog = KAM_AnalysisAdminToolDialog::Instance()) {
+        (void)dialog->ShowWindow(SW_HIDE);
+        dialog->SetClosed(true);
+    }
 }

@@ -24,10 +24,10 @@ public:
     // OK or Cancel of the management dialog, when it exists.
     void CloseDialog(bool ok) override;
     KAM_CmdOperatorBase_ptr CreateOperator() override;
-    // The label run's control is not part of this build: background mode makes none, so its start
-    // fails.
+    // The labels' control in background mode, the management control otherwise.
     KAM_ControlBase_ptr CreateControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                       const KAM_ParameterListUI_ptr& list) override;
+    // The management dialog, or the labels' dialog, hidden at once.
     void ShowDialog(const KAM_ControlBase_ptr& control) override;
     // A second start closes the running dialog with OK and starts afresh.
     bool RestartAfterClose() override { return true; }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "analysis/management/analysis_label_command.h"
+#include "analysis/management/analysis_admin_command.h"
+#include "analysis/management/analysis_admin_operator.h"
 #include "core/event.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_control_base.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kToolArrayKey = "AnalysisAdminToolArray";
+constexpr const char* kToolArrayKey = kAnalysisAdminToolArray;
 constexpr int kLabelVisible = KAM_3DUIPointTool::kToolVisible;
 // Command-table rows an edit may run: the analysis commands.
 constexpr int kFirstTableRow = 1;
@@ -114,20 +115,20 @@ void KAM_AnalysisAdminToolControl::HandleParameterDependencies(const KAM_String&
     if (key == kToolArrayKey) {
         HandleToolEvents();
     } else if (key == "EditAnalysis") {
-        const int id = KAM_AnalysisLabelOperator::MakeFirstSelectedCurrent();
+        const int id = MakeFirstSelectedCurrent();
         if (id >= kFirstTableRow && id <= kLastTableRow) RunTableRow(id);
     } else if (key == "StartAdmin") {
-        if (!AnalysisManagementRunning) RunTableRow(kAnalysisManagementCommandId);
+        if (!AnalysisManagementRunning) RunTableRow(kAnalysisManagementTypeId);
     } else if (key == "DeleteAnalysis") {
-        (void)KAM_AnalysisLabelOperator::DeleteSelectedAnalyses();
+        (void)DeleteSelectedAnalyses();
     } else if (key == "ActivateAnalysis") {
-        (void)KAM_AnalysisLabelOperator::SetSelectedAnalysesActive(true);
+        (void)SetSelectedAnalysesActive(true);
     } else if (key == "DeactivateAnalysis") {
-        (void)KAM_AnalysisLabelOperator::SetSelectedAnalysesActive(false);
+        (void)SetSelectedAnalysesActive(false);
     } else if (key == "HideTool") {
         ShowLabels(false, true);
     } else if (key == "ResetTool") {
-        KAM_AnalysisLabelOperator::ResetSelectedToolPositions();
+        ResetSelectedToolPositions();
     }
 }
 

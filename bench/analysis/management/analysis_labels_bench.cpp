@@ -4,7 +4,7 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/management/analysis_admin_tool_control.h"
-#include "analysis/management/analysis_label_command.h"
+#include "analysis/management/analysis_admin_command.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_control_base.h"
@@ -32,7 +32,8 @@ struct LabelRun {
             d->SetToolVisible(true);
             KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(d));
         }
-        KAM_AnalysisLabelCommand_ptr command = KAM_AnalysisLabelCommand_ptr::Adopt(new KAM_AnalysisLabelCommand);
+        auto command = KAM_AnalysisAdminCommand_ptr::Adopt(new KAM_AnalysisAdminCommand);
+        command->SetMode(KAM_AnalysisAdminCommand::kBackgroundMode);
         op = command->CreateOperator();
         list =
             KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));

@@ -5,6 +5,7 @@
 // kind toggle switches back exactly the analyses that were on; the document's close ends the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/user/win_menu.h"
 #include "tests/support/host_session.h"
 
 namespace {
@@ -173,6 +175,21 @@ TEST(AnalysisLabelSession, LabelsFollowTheAnalysesTheirMenuAndTheirDrag) {
     EXPECT_NE(w.find("TQAnalysisBackground ended: success", reopened), std::string::npos) << w;
     EXPECT_TRUE(s.Labels("d6.json").empty());
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+
+    // A second run opens the saved document: both analyses come back, the first switched off with its
+    // label at the dragged place, the second on with its label hidden; the reader starts the label run.
+    LabelSession again(folder.Sub("again"));
+    KAM_TestFolder::WriteBytes(again.run + "/s.k3dm", KAM_TestFolder::ReadAll(s.run + "/s.k3dm"));
+    ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
+    ASSERT_EQ(again.Run("@open s.k3dm\n@view Top\n@redraw\n@dump draw r.json\n"), kamhost::kExitOk) << again.Window();
+    const std::string w2 = again.Window();
+    EXPECT_NE(w2.find("TQAnalysisBackground ended: success"), std::string::npos) << w2;
+    labels = again.Labels("r.json");
+    ASSERT_EQ(labels.size(), 1u) << w2;
+    EXPECT_EQ(labels[0].first, "Curvature_1");
+    EXPECT_TRUE(Near(labels[0].second, TopPixel(5, 5))) << labels[0].second[0] << " " << labels[0].second[1];
+    EXPECT_EQ(again.Combs("r.json"), (std::vector<double>{-6})) << w2;
+    EXPECT_EQ(again.session->Finish(), kamhost::kExitOk) << again.Window();
 }
 
 TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
@@ -212,11 +229,46 @@ TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
     EXPECT_TRUE(Near(labels[0].second, TopPixel(3, 2)));
     EXPECT_EQ(s.Combs("e3.json"), (std::vector<double>{0}));
 
-    // "Management..." runs the management row, whose command is not registered in this build.
-    EXPECT_NE(s.Run("@mouse move 300 300\n@mouse move 461 261\n@mouse rdown 461 261\n@popup \"Management...\"\n"
-                    "@mouse rup 461 261\n"),
-              kamhost::kExitOk);
-    EXPECT_NE(s.Window().find("RunScript: ! TQAnalysisManager"), std::string::npos) << s.Window();
-    EXPECT_NE(s.Window().find("unknown command \"TQAnalysisManager\""), std::string::npos) << s.Window();
+    // "Management..." opens the management dialog, which lists the analysis; while it is open the
+    // entry is disabled and a second pick starts nothing; after its close the entry works again.
+    const std::string pick =
+        "@mouse move 300 300\n@mouse move 461 261\n@mouse rdown 461 261\n"
+        "@popup \"Management...\"\n@mouse rup 461 261\n";
+    // The state of "Management..." in the menu the last pick answered.
+    const auto greyed = [] {
+        for (const WinMenuItem& item : WinLastPopupMenu())
+            if (item.text == L"Management...") return (item.state & MFS_GRAYED) != 0;
+        ADD_FAILURE() << "no Management... entry";
+        return false;
+    };
+    ASSERT_EQ(s.Run(pick + "@dump dialog \"Analysis Management\" m1.json\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_FALSE(greyed()) << "enabled before the dialog is open";
+    ASSERT_EQ(s.Run(pick), kamhost::kExitOk) << s.Window();
+    EXPECT_TRUE(greyed()) << "disabled while the dialog is open";
+    ASSERT_EQ(s.Run("@dlg \"Analysis Management\" close\n" + pick + "@dump dialog \"Analysis Management\" m2.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_FALSE(greyed()) << "enabled again after its close";
+    const std::string w = s.Window();
+    size_t runs = 0;
+    for (size_t at = w.find("RunScript: ! TQAnalysisManager"); at != std::string::npos;
+         at = w.find("RunScript: ! TQAnalysisManager", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 2u) << w;
+    for (const char* dump : {"m1.json", "m2.json"}) {
+        SCOPED_TRACE(dump);
+        const json d = s.Read(dump);
+        std::function<const json*(const json&)> list = [&](const json& node) -> const json* {
+            if (node.value("key", "") == "RegisteredAnalyses") return &node;
+            if (node.contains("children"))
+                for (const json& c : node["children"])
+                    if (const json* found = list(c)) return found;
+            return nullptr;
+        };
+        const json* rows = list(d);
+        ASSERT_TRUE(rows && rows->contains("rows")) << d.dump();
+        ASSERT_EQ((*rows)["rows"].size(), 1u);
+        EXPECT_EQ((*rows)["rows"][0]["text"], "Curvature_1");
+    }
     (void)s.session->Finish();
 }

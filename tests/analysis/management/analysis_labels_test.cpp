@@ -12,7 +12,7 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/management/analyses_in_document.h"
-#include "analysis/management/analysis_label_command.h"
+#include "analysis/management/analysis_admin_command.h"
 #include "document/events/model_event_handler.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
@@ -74,7 +74,8 @@ protected:
     }
     // The run's control over the operator's list, with its labels made.
     void Start() {
-        KAM_AnalysisLabelCommand_ptr command = KAM_AnalysisLabelCommand_ptr::Adopt(new KAM_AnalysisLabelCommand);
+        auto command = KAM_AnalysisAdminCommand_ptr::Adopt(new KAM_AnalysisAdminCommand);
+        command->SetMode(KAM_AnalysisAdminCommand::kBackgroundMode);
         op = command->CreateOperator();
         ASSERT_TRUE(op);
         list =

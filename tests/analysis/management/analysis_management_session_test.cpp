@@ -89,7 +89,8 @@ struct ManagementSession {
         options.run_dir = folder.Sub("run");
         options.echo = false;
         options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN, withTestPlugIn ? KAM_ANALYSIS_PLUGIN : KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        if (withTestPlugIn) options.plugins.push_back(KAM_ANALYSIS_PLUGIN);
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
@@ -222,6 +223,22 @@ TEST(AnalysisManagementSession, ListRenameSwitchDeleteAndTheDocumentReplacedUnde
         EXPECT_EQ(image.Near(17, 0, Red), p.right);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+
+    // A second run, in which no analysis command has drawn yet, opens the saved document: the left
+    // comb is drawn again and listed under its new name.
+    ManagementSession again;
+    std::filesystem::create_directories(again.folder.Sub("run"));
+    std::filesystem::copy_file(s.Path("s.k3dm"), again.Path("s.k3dm"));
+    ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
+    ASSERT_EQ(again.Run("@open s.k3dm\n@snapshot Top e.png\nTQAnalysisManager\n@dump dialog \"Analysis Management\" m8.json\n"),
+              kamhost::kExitOk)
+        << again.Window();
+    EXPECT_EQ(again.Rows("m8.json"), (std::vector<std::string>{"Curvature_2(1)"})) << again.Window();
+    Image reopened(again.Path("e.png"));
+    ASSERT_TRUE(reopened.data);
+    EXPECT_TRUE(reopened.Near(3, 0, Red));
+    EXPECT_FALSE(reopened.Near(17, 0, Red));
+    EXPECT_EQ(again.session->Finish(), kamhost::kExitOk) << again.Window();
 }
 
 TEST(AnalysisManagementSession, NewAndEditButtonsTheEditedKindTheCommandLineActionsAndHelp) {
