@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/management/admin_dialog_window.h"
 #include "analysis/management/analysis_admin_control.h"
 #include "analysis/management/analysis_admin_operator.h"
 #include "platform/mfc/afx_win_app.h"
@@ -93,20 +94,7 @@ void KAM_AnalysisAdminDialogWnd::CreateControls(ETSLayoutPane& pane) {
 KAM_AnalysisAdminDialogWnd* KAM_AnalysisAdminDialogWnd::Instance() { return g_dialog.get(); }
 
 void ShowAnalysisAdminDialog(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog)
-            g_dialog = std::make_unique<KAM_AnalysisAdminDialogWnd>(CWnd::FromHandle(AfxGetHostMainWindow()));
-        if (!g_dialog->Create(true)) {
-            g_dialog.reset();
-            return;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    (void)g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
+    (void)ShowAdminDialogWindow(g_dialog, g_created, true, control);
 }
 
 void KAM_AnalysisAdminDialogWnd::Close(bool ok) {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/mfc/afx_win_app.h"
+#include "analysis/management/admin_dialog_window.h"
 
 namespace {
 
@@ -75,19 +75,5 @@ void KAM_AnalysisAdminToolDialog::ReleaseWindow() {
 }
 
 bool ShowAnalysisAdminToolDialog(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog)
-            g_dialog = std::make_unique<KAM_AnalysisAdminToolDialog>(CWnd::FromHandle(AfxGetHostMainWindow()));
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return false;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    (void)g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return true;
+    return ShowAdminDialogWindow(g_dialog, g_created, false, control);
 }

@@ -10,6 +10,7 @@
 #include "analysis/management/analysis_admin_operator.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/list_ctrl.h"
 
@@ -19,11 +20,7 @@ void BM_AdminRefresh(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int i = 0; i < count; ++i) {
-        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-        d->InitInputGroups();
-        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-        source->Invalidate();
+        auto d = NewDeviationDefinition();
         d->SetCommandId(52);
         d->SetExternalName(KAM_WString((L"Deviation_" + std::to_wstring(i + 1)).c_str()));
         d->SetActive(i % 3 != 0);

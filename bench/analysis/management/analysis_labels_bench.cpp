@@ -13,6 +13,7 @@
 #include "framework/parameters/par_factory.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/support/command_run_doubles.h"
 
 namespace {
@@ -22,11 +23,7 @@ struct LabelRun {
         (void)RhinoApp().NewDocument();
         StartHostDocumentAdapter();
         for (int i = 0; i < count; ++i) {
-            auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-            d->InitInputGroups();
-            KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-            d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-            source->Invalidate();
+            auto d = NewDeviationDefinition();
             d->SetTemporary(false);
             d->SetToolPosition(KAM_Point3d(i, 0, 0));
             d->SetToolVisible(true);

@@ -13,12 +13,14 @@
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "document/events/model_event_handler.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 
@@ -45,6 +47,8 @@ protected:
     void TearDown() override {
         RhinoApp().SetScriptRunner(nullptr, nullptr);
         AnalysisBackgroundRunning = false;
+        // A restore makes the analysis display; it goes before the host's conduits.
+        KAM_RhinoAnalysisDisplay::ReleaseInstance();
         KAM_AnalysisManager::ReleaseInstance();
         KAM_ModelEventHandler::Instance()->ClearSubscriptions();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
@@ -57,11 +61,7 @@ protected:
     }
     // A listed deviation analysis of the plane against its offset, as OK leaves it.
     KAM_DeviationAnalysisDefinition_ptr Listed(int points, bool withInputs = true) {
-        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-        d->InitInputGroups();
-        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-        source->Invalidate();
+        auto d = NewDeviationDefinition();
         if (withInputs) {
             Add(*d, "SelectedObjects", plane);
             Add(*d, "SelectedReferences", offset);

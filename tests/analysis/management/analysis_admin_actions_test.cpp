@@ -14,6 +14,7 @@
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/par_factory.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 
 namespace {
@@ -46,11 +47,7 @@ protected:
     }
     // A listed analysis of the deviation kind (id 52) without inputs.
     KAM_AnalysisDefinition_ptr Add(const wchar_t* name, bool active = true, bool temporary = false) {
-        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-        d->InitInputGroups();
-        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-        source->Invalidate();
+        auto d = NewDeviationDefinition();
         d->SetCommandId(52);
         d->SetExternalName(name);
         d->SetActive(active);

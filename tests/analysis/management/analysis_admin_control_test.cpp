@@ -13,6 +13,7 @@
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/par_factory.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 
 namespace {
@@ -23,11 +24,7 @@ protected:
         WrapperTest::SetUp();
         StartHostDocumentAdapter();
         for (int i = 0; i < 3; ++i) {
-            auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-            d->InitInputGroups();
-            KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-            d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-            source->Invalidate();
+            auto d = NewDeviationDefinition();
             d->SetCommandId(52);
             d->SetExternalName(KAM_WString((L"D" + std::to_wstring(i)).c_str()));
             d->SetActive(true);

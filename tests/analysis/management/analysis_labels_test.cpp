@@ -14,6 +14,7 @@
 #include "analysis/management/analyses_in_document.h"
 #include "analysis/management/analysis_admin_command.h"
 #include "document/events/model_event_handler.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -21,6 +22,7 @@
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 #include "tests/support/command_run_doubles.h"
@@ -67,6 +69,8 @@ protected:
         RhinoApp().SetScriptRunner(nullptr, nullptr);
         AnalysisBackgroundRunning = false;
         AnalysisManagementRunning = false;
+        // A restore makes the analysis display; it goes before the host's conduits.
+        KAM_RhinoAnalysisDisplay::ReleaseInstance();
         KAM_AnalysisManager::ReleaseInstance();
         KAM_ModelEventHandler::Instance()->ClearSubscriptions();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
@@ -98,11 +102,7 @@ protected:
     }
     // A listed deviation analysis of the plane against its offset.
     KAM_AnalysisDefinition_ptr Listed(const KAM_Point3d& place, bool visible) {
-        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-        d->InitInputGroups();
-        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-        source->Invalidate();
+        auto d = NewDeviationDefinition();
         for (auto [key, object] : {std::pair{"SelectedObjects", plane}, std::pair{"SelectedReferences", offset}}) {
             auto* objects = KAM_KindCast<KAM_ObjListParameter>(d->GetParameterList()->FindChild(key, true));
             EXPECT_TRUE(objects && objects->AddObject(KAM_FeatureObj_ptr(Wrap(object)), false));
