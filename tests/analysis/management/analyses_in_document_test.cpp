@@ -20,40 +20,15 @@
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/management/analysis_document_fixture.h"
 #include "tests/analysis/management/deviation_definitions.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 
 namespace {
 
-std::vector<std::wstring> g_scripts;
-
-bool RecordScript(void*, const wchar_t* script, int) {
-    g_scripts.emplace_back(script);
-    return true;
-}
-
-class AnalysesChunkTest : public wrapper_test::WrapperTest {
+class AnalysesChunkTest : public KAM_AnalysisDocumentTest {
 protected:
-    void SetUp() override {
-        WrapperTest::SetUp();
-        StartHostDocumentAdapter();
-        RhinoApp().SetScriptRunner(&RecordScript, nullptr);
-        g_scripts.clear();
-        AnalysisBackgroundRunning = false;
-        plane = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3));
-        offset = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3, 0.5));
-    }
-    void TearDown() override {
-        RhinoApp().SetScriptRunner(nullptr, nullptr);
-        AnalysisBackgroundRunning = false;
-        // A restore makes the analysis display; it goes before the host's conduits.
-        KAM_RhinoAnalysisDisplay::ReleaseInstance();
-        KAM_AnalysisManager::ReleaseInstance();
-        KAM_ModelEventHandler::Instance()->ClearSubscriptions();
-        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
-        WrapperTest::TearDown();
-    }
     void Add(const KAM_AnalysisDefinition& d, const char* key, CRhinoObject* o) {
         auto* list = KAM_KindCast<KAM_ObjListParameter>(d.GetParameterList()->FindChild(key, true));
         ASSERT_TRUE(list);
@@ -106,11 +81,9 @@ protected:
     // The manager emptied as the document close leaves it.
     void Forget() {
         KAM_AnalysisManager::ReleaseInstance();
-        g_scripts.clear();
+        scripts.clear();
     }
     const KAM_AnalysisDefinitionArray& Listed() const { return KAM_AnalysisManager::Instance()->GetDefinitions(); }
-    CRhinoObject* plane = nullptr;
-    CRhinoObject* offset = nullptr;
 };
 
 int Count(const std::vector<unsigned char>& bytes) {
@@ -156,8 +129,8 @@ TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsThe
         EXPECT_EQ(d->GetParameterList()->GetDoubleValue("DeviationResultMaxDev"), 0.5);
     }
     EXPECT_EQ(Listed()[1]->GetExternalName(), L"Second");
-    ASSERT_EQ(g_scripts.size(), 1u);
-    EXPECT_EQ(g_scripts[0], L"! _TQAnalysisBackground");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], L"! _TQAnalysisBackground");
 
     // Written again after the restore: the same bytes but for the refreshed ids.
     const std::vector<unsigned char> again = Write();
@@ -168,7 +141,7 @@ TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsThe
     AnalysisBackgroundRunning = true;
     ASSERT_TRUE(Read(bytes));
     EXPECT_EQ(Listed().GetCount(), 2);
-    EXPECT_TRUE(g_scripts.empty());
+    EXPECT_TRUE(scripts.empty());
 }
 
 TEST_F(AnalysesChunkTest, CurvatureShadedCurvatureAndDeviationAnalysesComeBackWithTheirKindsAndValues) {
@@ -225,7 +198,7 @@ TEST_F(AnalysesChunkTest, CurvatureShadedCurvatureAndDeviationAnalysesComeBackWi
     // The active curvature analysis was calculated inside the read: combs on the flat patch.
     EXPECT_FALSE(Listed()[0]->Result().Elements().GetCount() == 0);
     EXPECT_TRUE(Listed()[2]->Result().Elements().GetCount() == 0);
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
     // Stored again, the restored analyses write the same record sizes.
     EXPECT_EQ(Write().size(), bytes.size());
 }
@@ -258,14 +231,14 @@ TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
     ASSERT_EQ(Listed().GetCount(), 2);
     EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 30);
     EXPECT_EQ(Listed()[1]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 33);
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
 
     // Nothing listed: the count 0 alone, and nothing restored or started.
     Forget();
     const std::vector<unsigned char> empty = Write();
     EXPECT_EQ(empty, (std::vector<unsigned char>{0, 0, 0, 0}));
     ASSERT_TRUE(Read(empty));
-    EXPECT_TRUE(g_scripts.empty());
+    EXPECT_TRUE(scripts.empty());
     // An archive that takes no bytes fails the count.
     ON_MemoryArchive readOnly(empty.data(), 0);
     EXPECT_FALSE(WriteAnalysesToDocument(*doc, readOnly));
@@ -281,7 +254,7 @@ TEST_F(AnalysesChunkTest, TruncatedChunksAndImpossibleCountsAnswerFalseKeepingWh
     EXPECT_FALSE(Read(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(half))));
     ASSERT_EQ(Listed().GetCount(), 1);
     EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 40);
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
 
     const struct {
         const char* name;

@@ -22,6 +22,7 @@
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/management/analysis_document_fixture.h"
 #include "tests/analysis/management/deviation_definitions.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
@@ -29,13 +30,6 @@
 #include "ui/shell/kam_cmds.h"
 
 namespace {
-
-std::vector<std::wstring> g_scripts;
-
-bool RecordScript(void*, const wchar_t* script, int) {
-    g_scripts.emplace_back(script);
-    return true;
-}
 
 // The manager's events as "serial,kind".
 class EventLog : public KAM_EventSubscriber {
@@ -49,32 +43,17 @@ public:
     std::vector<std::string> events;
 };
 
-class AnalysisLabelsTest : public wrapper_test::WrapperTest {
+class AnalysisLabelsTest : public KAM_AnalysisDocumentTest {
 protected:
     void SetUp() override {
-        WrapperTest::SetUp();
-        StartHostDocumentAdapter();
-        RhinoApp().SetScriptRunner(&RecordScript, nullptr);
-        g_scripts.clear();
-        AnalysisBackgroundRunning = false;
-        AnalysisManagementRunning = false;
-        plane = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3));
-        offset = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3, 0.5));
+        KAM_AnalysisDocumentTest::SetUp();
         log = KAM_Ptr<EventLog>::Adopt(new EventLog);
         KAM_AnalysisManager::Instance()->Subscribe(log.Get(), KAM_AnalysisModifyEvent(), &EventLog::OnModify);
     }
     void TearDown() override {
         Stop();
         KAM_AnalysisManager::Instance()->Unsubscribe(log.Get());
-        RhinoApp().SetScriptRunner(nullptr, nullptr);
-        AnalysisBackgroundRunning = false;
-        AnalysisManagementRunning = false;
-        // A restore makes the analysis display; it goes before the host's conduits.
-        KAM_RhinoAnalysisDisplay::ReleaseInstance();
-        KAM_AnalysisManager::ReleaseInstance();
-        KAM_ModelEventHandler::Instance()->ClearSubscriptions();
-        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
-        WrapperTest::TearDown();
+        KAM_AnalysisDocumentTest::TearDown();
     }
     // The run's control over the operator's list, with its labels made.
     void Start() {
@@ -150,8 +129,6 @@ protected:
         EXPECT_DOUBLE_EQ(p.z, q.z);
     }
 
-    CRhinoObject* plane = nullptr;
-    CRhinoObject* offset = nullptr;
     KAM_Ptr<EventLog> log;
     KAM_CmdOperatorBase_ptr op;
     KAM_ParameterListUI_ptr list;
@@ -464,24 +441,24 @@ TEST_F(AnalysisLabelsTest, ContextMenuCommandsAndTheirEnableStates) {
     }
 
     // "Management..." while the dialog is open runs nothing; without it the menu's row.
-    g_scripts.clear();
+    scripts.clear();
     User("StartAdmin");
-    EXPECT_TRUE(g_scripts.empty());
+    EXPECT_TRUE(scripts.empty());
     AnalysisManagementRunning = false;
     User("StartAdmin");
-    ASSERT_EQ(g_scripts.size(), 1u);
-    EXPECT_EQ(g_scripts[0], FindKAMCmd(46)->script);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], FindKAMCmd(46)->script);
 
     // "Edit..." makes the analysis current and runs its command's row; an id beyond the analysis rows
     // runs nothing.
-    g_scripts.clear();
+    scripts.clear();
     User("EditAnalysis");
     EXPECT_TRUE(manager->GetCurrentDefinition() == a);
-    ASSERT_EQ(g_scripts.size(), 1u);
-    EXPECT_EQ(g_scripts[0], FindKAMCmd(52)->script);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], FindKAMCmd(52)->script);
     a->SetCommandId(90);
     User("EditAnalysis");
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
     a->SetCommandId(52);
 
     // Activate and Deactivate announce a change only.
@@ -526,12 +503,12 @@ TEST_F(AnalysisLabelsTest, ADocumentsAnalysesComeBackWithTheirLabelsWhereTheyWer
     KAM_AnalysisManager::Instance()->Unsubscribe(log.Get());
     KAM_AnalysisManager::ReleaseInstance();
     KAM_AnalysisManager::Instance()->Subscribe(log.Get(), KAM_AnalysisModifyEvent(), &EventLog::OnModify);
-    g_scripts.clear();
+    scripts.clear();
 
     ON_MemoryArchive in(bytes.data(), bytes.size());
     ASSERT_TRUE(ReadAnalysesFromDocument(*doc, in, 2, 0));
-    ASSERT_EQ(g_scripts.size(), 1u);
-    EXPECT_EQ(g_scripts[0], std::wstring(kAnalysisBackgroundScript));
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], std::wstring(kAnalysisBackgroundScript));
     // The script's run: one label shown at its stored place, the other made hidden at its own.
     Start();
     KAM_AnalysisDefinitionArray restored;
