@@ -3,6 +3,9 @@
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/light_lines_commands.h"
 #include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
+#include "Rhino_ModelingPlugIn/analysis_management_commands.h"
+#include "analysis/management/analysis_admin_dialog.h"
+#include "Rhino_ModelingPlugIn/analysis_host_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
@@ -24,6 +27,7 @@ void KamRegisterModuleResources(AFX_MODULE_STATE& state) {
     KAM_RegisterUiResources(state);
     KAM_RegisterOptionsBarResources(state);
     KAM_RegisterGlobalOptionsPageResources(state);
+    KAM_RegisterAnalysisAdminResources(state);
     // The about window's two product pictures.
     (void)state.RegisterBitmap(KAM_Dialog_TQ_About::kPictureMod, KAM_Dialog_TQ_About::kPictureWidth,
                                KAM_Dialog_TQ_About::kPictureHeight);
@@ -59,6 +63,10 @@ CCommandKAMGlobalMatchingAnalysis the_global_matching_analysis;
 CCommandKAMLightLines the_light_lines;
 CCommandKAMDraftAngleAnalysis the_draft_angle_analysis;
 CCommandKAMShadedNormalCurvatureAnalysis the_shaded_normal_curvature_analysis;
+CCommandKAMAnalysisManager the_analysis_manager;
+CCommandKAMAnalysisAdmin the_analysis_admin;
+CCommandKAMAnalysisBackgroundCmd the_analysis_background;
+CCommandKAMAnalysisToggleCmd the_analysis_toggle;
 
 }  // namespace
 

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
+#include "Rhino_ModelingPlugIn/analysis_host_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
 #include "Rhino_ModelingPlugIn/light_lines_commands.h"
 #include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
+#include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -185,6 +187,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseSectionDialogs();
     ReleaseLightLinesAndDraftDialogs();
     ReleaseNormalCurvatureDialogs();
+    ReleaseAnalysisManagementDialog();
+    ReleaseAnalysisLabelDialog();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

@@ -8,6 +8,7 @@
 
 #include "analysis/management/analyses_in_document.h"
 #include "document/events/model_event_handler.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "platform/opennurbs/on_binary_archive.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever was restored writes again (into memory, which cannot fail).
     ON_MemoryArchive out(ON::write3dm);
     if (!WriteAnalysesToDocument(*doc, out)) __builtin_trap();
+    KAM_RhinoAnalysisDisplay::ReleaseInstance();
     KAM_AnalysisManager::ReleaseInstance();
     return 0;
 }

@@ -18,7 +18,12 @@
 #include "analysis/shaded/shaded_normal_curvature_command.h"
 #include "analysis/shaded/surface_inspection_definition.h"
 #include "analysis/shaded/surface_inspection_operator.h"
+#include "analysis/curvature/curvature_analysis_command.h"
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/shaded/shaded_curvature_analysis_command.h"
+#include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "framework/analysis/analysis_control_base.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "platform/opennurbs/on_binary_archive.h"
@@ -80,6 +85,17 @@ const FactoryRow kFactory[] = {
     {"KAM_SurfaceInspectionDefinition",
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SurfaceInspectionDefinition); },
      [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SurfaceInspectionOperator); }},
+    {"KAM_CurvatureAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurvatureAnalysisDefinition); },
+     [] {
+         auto* op = new KAM_CurvatureAnalysisOperator;
+         KAM_ConfigureAnalysisOperator(*op, kCurvatureAnalysisCommandId, "KAMCurvatureAnalysisDef",
+                                       kCurvatureAnalysisBitmapId);
+         return static_cast<KAM_AnalysisCmdOperator*>(op);
+     }},
+    {"KAM_ShadedCurvatureAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedCurvatureAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedCurvatureAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {
@@ -170,6 +186,9 @@ bool ReadAnalysesFromDocument(CRhinoDoc& document, ON_BinaryArchive& archive, in
         ok = definition->ReadData(base);
         definition->BuildParameterList(list, list->GetKey());
         if (ok && definition->CheckVersion(major, minor) && definition->HasInputs()) {
+            // A restored analysis is drawn by the analysis display, which no command may have made yet
+            // in this session: it must hear of the addition.
+            if (restored == 0) (void)KAM_RhinoAnalysisDisplay::Instance();
             manager->AddDefinition(definition);
             (void)definition->Calculate(KAM_AnalysisManager::kExternalUpdateMode);
             PublishRecalculated(manager, definition->GetSerialNumber());

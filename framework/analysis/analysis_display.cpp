@@ -258,12 +258,24 @@ void KAM_RhinoAnalysisDisplay::OnAnalysisModify(KAM_Event* event) {
         Clear();
         return;
     }
+    if (id == -1 && kind == KAM_AnalysisManager::kSwitchedOn) {
+        // Switched on all at once: every active analysis is drawn again.
+        const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+        const KAM_AnalysisDefinitionArray listed = manager->GetDefinitions();
+        for (const KAM_AnalysisDefinition_ptr& d : listed)
+            if (d && d->IsActive()) Synchronise(d->GetResult(), kind);
+        return;
+    }
     KAM_AnalysisResult_ptr result;
     if (id >= 0) {
         const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
         const KAM_AnalysisDefinition_ptr definition = manager ? manager->FindById(id) : KAM_AnalysisDefinition_ptr();
         if (definition) result = definition->GetResult();
     }
+    if (result) Synchronise(result, kind);
+}
+
+void KAM_RhinoAnalysisDisplay::Synchronise(const KAM_AnalysisResult_ptr& result, int kind) {
     if (!result) return;
     switch (kind) {
         case KAM_AnalysisManager::kAdded:

@@ -44,6 +44,8 @@ public:
     void Update(const KAM_AnalysisResult_ptr& result) override;
     void Remove(const KAM_AnalysisResult_ptr& result) override;
     void OnAnalysisModify(KAM_Event* event);
+    // The result drawn, removed or left as the change asks, then marked synchronised.
+    void Synchronise(const KAM_AnalysisResult_ptr& result, int kind);
 
 private:
     KAM_RhinoAnalysisDisplay();

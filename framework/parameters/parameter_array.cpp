@@ -181,6 +181,21 @@ void KAM_ParameterArray::HandleArrayModified(int index, bool notify) {
 
 void KAM_ParameterArray::SetModified(bool notify) { HandleArrayModified(-1, notify); }
 
+int KAM_ParameterArray::IndexOfElement(const KAM_ParameterBase& element) const {
+    for (int i = 0; i < m_elements.GetCount(); ++i)
+        if (m_elements[i].Get() == &element) return i;
+    return -1;
+}
+
+void KAM_ParameterArray::ChildModified(KAM_ParameterBase& child) {
+    const int index = IndexOfElement(child);
+    // Not one of the elements (a stale father): the array is marked as a whole, as before.
+    if (index < 0)
+        SetModified(false);
+    else
+        HandleArrayModified(index, false);
+}
+
 void KAM_ParameterArray::DispatchModified() {
     if (!m_modified) return;
     SendModifyEvent();
@@ -332,6 +347,30 @@ void KAM_ParameterArrayUI::SetModified(bool notify) {
         model->CopyData(*this, false);
     }
     HandleArrayModified(-1, notify);
+}
+
+void KAM_ParameterArrayUI::ChildModified(KAM_ParameterBase& child) {
+    const int index = IndexOfElement(child);
+    if (index < 0 || !m_model) {
+        SetModified(false);
+        return;
+    }
+    // The mirror and its model hold their elements in the same order unless one was removed on one
+    // side only; the id decides.
+    const int id = child.GetElementId();
+    KAM_ParameterArray_ptr model = m_model;
+    int modelIndex = index;
+    const KAM_ParameterBase_ptr at = model->GetElement(index);
+    if (!at || at->GetElementId() != id) modelIndex = model->IndexOfElementId(id);
+    if (modelIndex < 0) {
+        // A mirror element the model lacks: the whole walk adds it.
+        SetModified(false);
+        return;
+    }
+    const KAM_ParameterBase_ptr target = model->GetElement(modelIndex);
+    target->SyncData(child);
+    model->HandleArrayModified(modelIndex, false);
+    HandleArrayModified(index, false);
 }
 
 KAM_ParameterBase_ptr KAM_ParameterArrayUI::Clone() {

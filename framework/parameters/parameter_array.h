@@ -31,6 +31,8 @@ public:
     void Invalidate() override;
     // HandleArrayModified(-1, notify).
     void SetModified(bool notify) override;
+    // HandleArrayModified for that element alone.
+    void ChildModified(KAM_ParameterBase& child) override;
     void Dump(int level, int bits) const override;
     void ResetModifiedFlags() override;
 
@@ -71,6 +73,9 @@ protected:
     // Gives the element's direct children that name another father the element as father.
     static void AdoptChildren(KAM_ParameterBase& element);
     void EmptyIdLists();
+    // The index of that element object, found first at the index its id suggests; -1 when it is none
+    // of this array's.
+    int IndexOfElement(const KAM_ParameterBase& element) const;
 
     int m_currentIndex = -1;
     int m_capacity;
@@ -94,6 +99,8 @@ public:
     void Invalidate() override;
     // The model takes this array's elements first (no notification), then the array records.
     void SetModified(bool notify) override;
+    // A write into one element: the model takes that element alone, then both arrays record it.
+    void ChildModified(KAM_ParameterBase& child) override;
     KAM_ParameterBase_ptr GetOrAddElement(int itemId, int index, bool notify) override;
     bool HasElements(const KAM_ParameterArray_ptr& other) const override;
 

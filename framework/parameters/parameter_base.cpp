@@ -81,9 +81,11 @@ void KAM_ParameterBase::Invalidate() {
 
 void KAM_ParameterBase::SetModified(bool notify) {
     m_modified = true;
-    if (m_fatherParameter) m_fatherParameter->SetModified(false);
+    if (m_fatherParameter) m_fatherParameter->ChildModified(*this);
     if (notify) DispatchModified();
 }
+
+void KAM_ParameterBase::ChildModified(KAM_ParameterBase&) { SetModified(false); }
 
 void KAM_ParameterBase::SendModifyEvent() {
     // Nobody to tell: the event (and the copy of the key it carries) is not built.

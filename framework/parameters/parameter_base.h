@@ -79,6 +79,9 @@ public:
     // Publishes KAM_InvalidateEvent, drops the subscriptions and the father.
     virtual void Invalidate();
     virtual void SetModified(bool notify);
+    // A child's SetModified tells its father parameter here: the father marks itself (SetModified
+    // without notification); an array takes the one element instead of walking all of them.
+    virtual void ChildModified(KAM_ParameterBase& child);
     virtual void SendModifyEvent();
     // Dump bits: 1 identity, 2 types, 32 modified flag, 64 father; lists add 128, their children.
     static constexpr int kDumpIdentity = 1;

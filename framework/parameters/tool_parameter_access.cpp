@@ -127,6 +127,14 @@ int KAM_UiToolParameterAccess::TakeEvent() {
     return code;
 }
 
+void KAM_UiToolParameterAccess::SetSelected(bool selected) {
+    if (!m_itemUI || m_itemUI->GetAttributes().m_selected == selected) return;
+    m_itemUI->GetAttributes().m_selected = selected;
+    m_itemUI->GetAttributes().m_changed = true;
+    m_itemUI->SendAttributeChange(true);
+    if (m_selectionFlag) m_selectionFlag->SetBoolValue(selected, false);
+}
+
 // Point views
 
 KAM_PointToolParameterAccess::KAM_PointToolParameterAccess(const KAM_ParameterList_ptr& list)
@@ -262,6 +270,32 @@ KAM_UiPointToolParameterAccess_ptr GetPointToolAccess(const KAM_ParameterArrayUI
     if (!element) return KAM_UiPointToolParameterAccess_ptr();
     return KAM_UiPointToolParameterAccess_ptr::Adopt(
         new KAM_UiPointToolParameterAccess(KAM_ParameterList_ptr(element)));
+}
+
+KAM_UiPointToolParameterAccess_ptr GetPointToolAccessById(const KAM_ParameterArrayUI_ptr& array, int id) {
+    if (!array) return KAM_UiPointToolParameterAccess_ptr();
+    const int index = array->IndexOfElementId(id);
+    return index < 0 ? KAM_UiPointToolParameterAccess_ptr() : GetPointToolAccess(array, index);
+}
+
+KAM_Array<int> GetSelectedToolIds(const KAM_ParameterArrayUI_ptr& array) {
+    KAM_Array<int> ids(10);
+    const int count = array ? array->GetElementCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const KAM_UiPointToolParameterAccess_ptr view = GetPointToolAccess(array, i);
+        if (view && view->GetUiTool()->IsSelected()) ids.Append(array->GetElement(i)->GetElementId());
+    }
+    return ids;
+}
+
+KAM_Array<int> GetToolEventIds(const KAM_ParameterArrayUI_ptr& array) {
+    KAM_Array<int> ids(10);
+    const int count = array ? array->GetElementCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const KAM_UiPointToolParameterAccess_ptr view = GetPointToolAccess(array, i);
+        if (view && view->GetUiTool()->PeekEvent() != 0) ids.Append(array->GetElement(i)->GetElementId());
+    }
+    return ids;
 }
 
 bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array) {

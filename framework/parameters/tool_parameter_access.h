@@ -95,6 +95,12 @@ public:
 
     // The pending UI event code, which is then set to 0 without notification; 0 without the child.
     int TakeEvent();
+    // The event code as it stands; 0 without the child.
+    int PeekEvent() const { return m_event ? m_event->GetIntValue() : 0; }
+    // The selected flag of the item's UI attributes; false without the item.
+    bool IsSelected() const { return m_itemUI && m_itemUI->GetAttributes().m_selected; }
+    // When the flag differs: the item's selected flag, published, and "ItemSelectionFlag" silently.
+    void SetSelected(bool selected);
 
 private:
     KAM_ValueParameter_ptr m_selectionFlag;
@@ -237,3 +243,9 @@ private:
 KAM_PointToolParameterAccess_ptr MakePointToolParameterAccess(const KAM_ParameterArray_ptr& array, int index);
 // A UI point view over the element list at index when it is a KAM_ParameterListUI; empty otherwise.
 KAM_UiPointToolParameterAccess_ptr GetPointToolAccess(const KAM_ParameterArrayUI_ptr& array, int index);
+// GetPointToolAccess at the element whose element id is id; empty when none has it.
+KAM_UiPointToolParameterAccess_ptr GetPointToolAccessById(const KAM_ParameterArrayUI_ptr& array, int id);
+// The element ids of the selected tools, in element order.
+KAM_Array<int> GetSelectedToolIds(const KAM_ParameterArrayUI_ptr& array);
+// The element ids of the tools whose "UiTool_Event" is not 0, in element order.
+KAM_Array<int> GetToolEventIds(const KAM_ParameterArrayUI_ptr& array);

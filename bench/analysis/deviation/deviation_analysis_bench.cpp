@@ -11,6 +11,7 @@
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/document_access.h"
@@ -87,6 +88,7 @@ struct Document {
         StartHostDocumentAdapter();
     }
     ~Document() {
+        KAM_RhinoAnalysisDisplay::ReleaseInstance();
         KAM_AnalysisManager::ReleaseInstance();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());

@@ -9,6 +9,7 @@
 #include "platform/rhino/host/shell_directives.h"
 #include "platform/rhino/rhino_ui_options_list.h"
 #include "platform/windows/user/win_controls.h"
+#include "platform/windows/user/win_list_view.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_user_input.h"
 #include "platform/windows/user/win_window.h"
@@ -282,6 +283,29 @@ json WindowJson(HWND w, HWND parent) {
             d["colour"] = {(drawn.colour >> 16) & 0xFF, (drawn.colour >> 8) & 0xFF, drawn.colour & 0xFF};
         j["drawn"] = d;
     }
+    if (cls == WC_LISTVIEWW) {
+        // Rows in their shown order: text, whether selected, and the image index (-1 for none).
+        json rows = json::array();
+        const int n = static_cast<int>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t buffer[512] = L"";
+            LVITEMW item{};
+            item.iSubItem = 0;
+            item.pszText = buffer;
+            item.cchTextMax = 512;
+            (void)SendMessageW(w, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            const auto state = static_cast<UINT>(
+                SendMessageW(w, LVM_GETITEMSTATE, static_cast<WPARAM>(i), static_cast<LPARAM>(LVIS_SELECTED)));
+            LVITEMW image{};
+            image.mask = LVIF_IMAGE;
+            image.iItem = i;
+            image.iImage = -1;
+            (void)SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
+            rows.push_back(
+                {{"text", Utf8FromWide(buffer)}, {"selected", (state & LVIS_SELECTED) != 0}, {"image", image.iImage}});
+        }
+        j["rows"] = rows;
+    }
     if (cls == TRACKBAR_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, TBM_GETPOS, 0, 0));
     if (cls == UPDOWN_CLASSW) j["position"] = static_cast<int>(SendMessageW(w, UDM_GETPOS32, 0, 0));
     if (const CRhinoUiOptionsListCtrl* list = CRhinoUiOptionsListCtrl::FromWindow(w)) {
@@ -300,7 +324,9 @@ json WindowJson(HWND w, HWND parent) {
 }  // namespace
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
-    const char* usage = "@dlg \"TITLE\" click|check|type|set|select|hold|release|help TARGET [VALUE], or close";
+    const char* usage =
+        "@dlg \"TITLE\" click|check|type|set|select|hold|release|help|pick|addpick|dblclick TARGET [VALUE], "
+        "rename TARGET ROW TEXT, or close";
     if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word)
         Error(usage);
     const HWND dialog = FindDialog(t[0].text);
@@ -311,6 +337,16 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
         if (t.size() != 2) Error("@dlg close takes no target");
         CheckActable(dialog, "dialog \"" + t[0].text + "\"");
         (void)WinUserClose(dialog);  // a greyed close box does nothing
+        return;
+    }
+    if (action == "rename") {
+        // A list row renamed in place, as a person's label edit.
+        if (t.size() != 5) Error("@dlg rename takes the list, the row and the new text");
+        const HWND list = FindTarget(dialog, t[2]);
+        CheckActable(list, "dialog \"" + t[0].text + "\": " + t[2].text);
+        if (ClassOf(list) != WC_LISTVIEWW) Error(t[2].text + " is not a list view");
+        if (!WinUserRenameListItem(list, WholeNumber(t[3].text), WideFromUtf8(t[4].text).c_str()))
+            Error("row " + t[3].text + " of " + t[2].text + " cannot be renamed");
         return;
     }
     if (t.size() < 3 || t.size() > 4) Error(usage);
@@ -355,6 +391,14 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
         } else {
             Error(name + " is a " + Utf8FromWide(cls) + ", which @dlg set does not know");
         }
+    } else if (action == "pick" || action == "addpick" || action == "dblclick") {
+        // A click on a list row by its shown position (-1 the empty area); addpick holds control.
+        if (cls != WC_LISTVIEWW) Error(name + " is a " + Utf8FromWide(cls) + ", not a list view");
+        if (!valued) Error("@dlg " + action + " takes the row");
+        const int row = WholeNumber(value);
+        const bool done = action == "dblclick" ? WinUserDoubleClickListItem(target, row)
+                                               : WinUserClickListItem(target, row, action == "addpick");
+        if (!done) Error(name + " has no row " + value);
     } else if (action == "hold" || action == "release") {
         if (cls != TRACKBAR_CLASSW) Error(name + " is a " + Utf8FromWide(cls) + ", not a trackbar");
         if (action == "release") {

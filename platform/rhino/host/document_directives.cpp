@@ -224,8 +224,9 @@ void DocumentDirectives::Open(const std::string& path, const std::string& typed,
 
 void DocumentDirectives::Dialog(const std::vector<ScriptToken>& t) {
     const char* usage = "@dlg \"TITLE\" ACTION [TARGET [VALUE]]";
-    // An options list's row takes one token more: row "Label" ACTION [VALUE].
-    const bool row = t.size() >= 2 && t[1].text == "row";
+    // An options list's row takes one token more: row "Label" ACTION [VALUE]; so does a list row's
+    // rename: rename TARGET ROW TEXT.
+    const bool row = t.size() >= 2 && (t[1].text == "row" || t[1].text == "rename");
     if (t.size() < 2 || t.size() > (row ? 5u : 4u) || t[0].kind != ScriptToken::Kind::text) Error(usage);
     CRhinoDialogDouble* dialog = CRhinoDialogDouble::FindOpen(WideFromUtf8(t[0].text).c_str());
     if (!dialog) return ActOnDialogWindow(t);  // the class library's real windows

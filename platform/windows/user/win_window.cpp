@@ -797,6 +797,7 @@ int WinLiveWindowCount() {
 
 HWND WinFindTopLevelWindow(LPCWSTR caption) {
     if (!caption) return nullptr;
+    HWND first = nullptr;
     for (const std::shared_ptr<WindowRecord>& r : Snapshot()) {
         if (r->parent) continue;
         const HWND h = r->handle;
@@ -804,7 +805,10 @@ HWND WinFindTopLevelWindow(LPCWSTR caption) {
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');
         (void)GetWindowTextW(h, text.data(), n + 1);
         text.resize(static_cast<size_t>(n));
-        if (text == caption) return h;
+        if (text != caption) continue;
+        // A hidden window may share its title with the one the user sees.
+        if (IsWindowVisible(h)) return h;
+        if (!first) first = h;
     }
-    return nullptr;
+    return first;
 }

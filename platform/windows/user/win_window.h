@@ -124,5 +124,6 @@ using WinCreationHook = void (*)(HWND window, void* context);
 KAM_PLATFORM_API void WinHookNextCreation(WinCreationHook hook, void* context);
 // Live windows, for the host's leak check.
 KAM_PLATFORM_API int WinLiveWindowCount();
-// Top-level windows whose text is caption, in creation order; null when none is.
+// The first visible top-level window whose text is caption, in creation order, else the first hidden
+// one; null when none is.
 KAM_PLATFORM_API HWND WinFindTopLevelWindow(LPCWSTR caption);

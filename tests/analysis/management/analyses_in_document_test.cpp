@@ -13,44 +13,24 @@
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/matching/curve_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
+#include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "document/events/model_event_handler.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_binary_archive.h"
+#include "tests/analysis/management/analysis_document_fixture.h"
+#include "tests/analysis/management/deviation_definitions.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/document/wrappers/wrapper_fixtures.h"
 
 namespace {
 
-std::vector<std::wstring> g_scripts;
-
-bool RecordScript(void*, const wchar_t* script, int) {
-    g_scripts.emplace_back(script);
-    return true;
-}
-
-class AnalysesChunkTest : public wrapper_test::WrapperTest {
+class AnalysesChunkTest : public KAM_AnalysisDocumentTest {
 protected:
-    void SetUp() override {
-        WrapperTest::SetUp();
-        StartHostDocumentAdapter();
-        RhinoApp().SetScriptRunner(&RecordScript, nullptr);
-        g_scripts.clear();
-        AnalysisBackgroundRunning = false;
-        plane = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3));
-        offset = doc->AddSurfaceObject(*analysis_fixtures::FlatPatch(0, 0, 4, 3, 0.5));
-    }
-    void TearDown() override {
-        RhinoApp().SetScriptRunner(nullptr, nullptr);
-        AnalysisBackgroundRunning = false;
-        KAM_AnalysisManager::ReleaseInstance();
-        KAM_ModelEventHandler::Instance()->ClearSubscriptions();
-        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
-        WrapperTest::TearDown();
-    }
     void Add(const KAM_AnalysisDefinition& d, const char* key, CRhinoObject* o) {
         auto* list = KAM_KindCast<KAM_ObjListParameter>(d.GetParameterList()->FindChild(key, true));
         ASSERT_TRUE(list);
@@ -58,11 +38,7 @@ protected:
     }
     // A listed deviation analysis of the plane against its offset, as OK leaves it.
     KAM_DeviationAnalysisDefinition_ptr Listed(int points, bool withInputs = true) {
-        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-        d->InitInputGroups();
-        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
-        d->BuildParameterList(source, "KAMDeviationAnalysisDef");
-        source->Invalidate();
+        auto d = NewDeviationDefinition();
         if (withInputs) {
             Add(*d, "SelectedObjects", plane);
             Add(*d, "SelectedReferences", offset);
@@ -71,6 +47,24 @@ protected:
         d->GetParameterList()->SetIntValue("DeviationNbOfPoints", points);
         d->SetCommandId(7);  // ids of an older build: the reader takes the current ones
         d->SetBitmapId(8);
+        d->SetVersion(1, 0);
+        d->SetCalculationNeeded(false);
+        d->SetTemporary(false);
+        KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        return d;
+    }
+    // A listed analysis of another kind on the given objects, with an older build's ids and version.
+    template <class Definition>
+    KAM_Ptr<Definition> ListedOn(const char* listName, std::initializer_list<CRhinoObject*> objects) {
+        auto d = KAM_Ptr<Definition>::Adopt(new Definition);
+        d->InitInputGroups();
+        KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
+        d->BuildParameterList(source, listName);
+        source->Invalidate();
+        for (CRhinoObject* o : objects) Add(*d, "SelectedObjects", o);
+        d->SetActive(true);
+        d->SetCommandId(3);
+        d->SetBitmapId(4);
         d->SetVersion(1, 0);
         d->SetCalculationNeeded(false);
         d->SetTemporary(false);
@@ -89,11 +83,9 @@ protected:
     // The manager emptied as the document close leaves it.
     void Forget() {
         KAM_AnalysisManager::ReleaseInstance();
-        g_scripts.clear();
+        scripts.clear();
     }
     const KAM_AnalysisDefinitionArray& Listed() const { return KAM_AnalysisManager::Instance()->GetDefinitions(); }
-    CRhinoObject* plane = nullptr;
-    CRhinoObject* offset = nullptr;
 };
 
 int Count(const std::vector<unsigned char>& bytes) {
@@ -139,8 +131,8 @@ TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsThe
         EXPECT_EQ(d->GetParameterList()->GetDoubleValue("DeviationResultMaxDev"), 0.5);
     }
     EXPECT_EQ(Listed()[1]->GetExternalName(), L"Second");
-    ASSERT_EQ(g_scripts.size(), 1u);
-    EXPECT_EQ(g_scripts[0], L"! _TQAnalysisBackground");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], L"! _TQAnalysisBackground");
 
     // Written again after the restore: the same bytes but for the refreshed ids.
     const std::vector<unsigned char> again = Write();
@@ -151,7 +143,66 @@ TEST_F(AnalysesChunkTest, RoundTripRefreshesIdsVersionAndCalculationAndStartsThe
     AnalysisBackgroundRunning = true;
     ASSERT_TRUE(Read(bytes));
     EXPECT_EQ(Listed().GetCount(), 2);
-    EXPECT_TRUE(g_scripts.empty());
+    EXPECT_TRUE(scripts.empty());
+}
+
+TEST_F(AnalysesChunkTest, CurvatureShadedCurvatureAndDeviationAnalysesComeBackWithTheirKindsAndValues) {
+    auto first = ListedOn<KAM_CurvatureAnalysisDefinition>("KAMCurvatureAnalysisDef", {plane});
+    first->GetParameterList()->SetIntValue(kCurvatureNbOfPoints, 33);
+    first->GetParameterList()->SetIntValue(kCurvatureNbOfGraphs, 7);
+    first->SetExternalName(L"Combs A");
+    Listed(20);
+    auto second = ListedOn<KAM_CurvatureAnalysisDefinition>("KAMCurvatureAnalysisDef", {plane, offset});
+    second->GetParameterList()->SetIntValue(kCurvatureNbOfPoints, 12);
+    second->GetParameterList()->SetDoubleValue(kCurvatureScalingFactor, 3.25, false);
+    second->SetActive(false);
+    auto shaded = ListedOn<KAM_ShadedCurvatureAnalysisDefinition>("KAMShadedCurvatureAnalysisDef", {offset});
+    shaded->GetParameterList()->SetIntValue(kShadedCurvatureType, 2);
+    const std::vector<unsigned char> bytes = Write();
+    EXPECT_EQ(Count(bytes), 4);
+
+    Forget();
+    ASSERT_TRUE(Read(bytes));
+    ASSERT_EQ(Listed().GetCount(), 4);
+    const struct {
+        const char* classIdent;
+        int commandId, bitmapId, objects;
+        bool active;
+    } expected[] = {
+        {"KAM_CurvatureAnalysisDefinition", 49, 121, 1, true},
+        {"KAM_DeviationAnalysisDefinition", 52, 122, 1, true},
+        {"KAM_CurvatureAnalysisDefinition", 49, 121, 2, false},
+        {"KAM_ShadedCurvatureAnalysisDefinition", 54, 124, 1, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const KAM_AnalysisDefinition_ptr& d = Listed()[i];
+        EXPECT_STREQ(d->GetClassName(), expected[i].classIdent);
+        EXPECT_EQ(d->GetCommandId(), expected[i].commandId);
+        EXPECT_EQ(d->GetBitmapId(), expected[i].bitmapId);
+        EXPECT_EQ(d->IsActive(), expected[i].active);
+        EXPECT_TRUE(d->IsCalculationNeeded());
+        int major = 0, minor = 0;
+        d->GetVersion(major, minor);
+        EXPECT_EQ(major, 2);
+        EXPECT_EQ(minor, 0);
+        auto* objects = KAM_KindCast<KAM_ObjListParameter>(d->GetParameterList()->FindChild("SelectedObjects", true));
+        ASSERT_TRUE(objects);
+        EXPECT_EQ(objects->GetCount(), expected[i].objects);
+    }
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue(kCurvatureNbOfPoints), 33);
+    EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue(kCurvatureNbOfGraphs), 7);
+    EXPECT_EQ(Listed()[0]->GetExternalName(), L"Combs A");
+    EXPECT_EQ(Listed()[1]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 20);
+    EXPECT_EQ(Listed()[2]->GetParameterList()->GetIntValue(kCurvatureNbOfPoints), 12);
+    EXPECT_EQ(Listed()[2]->GetParameterList()->GetDoubleValue(kCurvatureScalingFactor), 3.25);
+    EXPECT_EQ(Listed()[3]->GetParameterList()->GetIntValue(kShadedCurvatureType), 2);
+    // The active curvature analysis was calculated inside the read: combs on the flat patch.
+    EXPECT_FALSE(Listed()[0]->Result().Elements().GetCount() == 0);
+    EXPECT_TRUE(Listed()[2]->Result().Elements().GetCount() == 0);
+    EXPECT_EQ(scripts.size(), 1u);
+    // Stored again, the restored analyses write the same record sizes.
+    EXPECT_EQ(Write().size(), bytes.size());
 }
 
 TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
@@ -160,8 +211,8 @@ TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
     auto bare = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     bare->SetTemporary(false);
     KAM_AnalysisManager::Instance()->AddDefinition(KAM_AnalysisDefinition_ptr(bare));
-    // A curvature analysis (no factory row until its command exists), one of an unknown class and
-    // one whose inputs are gone, between two that restore.
+    // A curvature analysis without inputs, one of an unknown class and one whose inputs are gone,
+    // between two that restore.
     auto curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
     curvature->InitInputGroups();
     KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
@@ -182,14 +233,14 @@ TEST_F(AnalysesChunkTest, CountsOnlyWrittenRecordsAndSkipsUnknownClassesWhole) {
     ASSERT_EQ(Listed().GetCount(), 2);
     EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 30);
     EXPECT_EQ(Listed()[1]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 33);
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
 
     // Nothing listed: the count 0 alone, and nothing restored or started.
     Forget();
     const std::vector<unsigned char> empty = Write();
     EXPECT_EQ(empty, (std::vector<unsigned char>{0, 0, 0, 0}));
     ASSERT_TRUE(Read(empty));
-    EXPECT_TRUE(g_scripts.empty());
+    EXPECT_TRUE(scripts.empty());
     // An archive that takes no bytes fails the count.
     ON_MemoryArchive readOnly(empty.data(), 0);
     EXPECT_FALSE(WriteAnalysesToDocument(*doc, readOnly));
@@ -205,7 +256,7 @@ TEST_F(AnalysesChunkTest, TruncatedChunksAndImpossibleCountsAnswerFalseKeepingWh
     EXPECT_FALSE(Read(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(half))));
     ASSERT_EQ(Listed().GetCount(), 1);
     EXPECT_EQ(Listed()[0]->GetParameterList()->GetIntValue("DeviationNbOfPoints"), 40);
-    EXPECT_EQ(g_scripts.size(), 1u);
+    EXPECT_EQ(scripts.size(), 1u);
 
     const struct {
         const char* name;

@@ -51,7 +51,7 @@ struct Session {
         options.run_dir = run;
         options.echo = false;
         options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kScenes); }

@@ -1,5 +1,5 @@
 // The curvature and shaded curvature commands end to end in the headless host with the main plug-in
-// (and a stand-in of the background analysis command): the circle of radius 2 and its comb where the
+// and its label run: the circle of radius 2 and its comb where the
 // closed form puts it after Adjust Scale, the scale memory per display mode, the stored settings, a
 // second start finishing the run; the paraboloid patch z = (x^2 + y^2) / 2 coloured by its Gaussian
 // curvature 1 / (1 + x^2 + y^2), a range change recolouring without a recomputation, a move and its
@@ -141,7 +141,7 @@ struct CommandSession {
         options.env = std::move(env);
         options.run_dir = folder.Sub("run");
         options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
@@ -290,13 +290,12 @@ TEST(AnalysisCommandsSession, ShadedCurvatureColoursRangeMoveUndoAndCancelledSec
         EXPECT_EQ((*types)["items"].size(), 7u);
         EXPECT_EQ((*types)["items"][2], "Minimal Radius");
     }
-    // The range change ran no apply: the background command ran for the selection's apply and for
-    // OK, not in between; the found range stayed.
-    const size_t first = s.Find("background run 1"), second = s.Find("background run 2");
+    // The selection's apply started the label run; the later applies found it running and started
+    // none; the found range stayed.
+    const size_t first = s.Find("TQAnalysisBackground ended: success");
     ASSERT_NE(first, std::string::npos) << s.Window();
-    ASSERT_NE(second, std::string::npos) << s.Window();
-    EXPECT_LT(s.Find("Top b.png"), second);
-    EXPECT_GT(s.Find("Top b.png"), first);
+    EXPECT_LT(first, s.Find("Top a.png"));
+    EXPECT_EQ(s.Find("TQAnalysisBackground ended", first + 1), std::string::npos) << s.Window();
     EXPECT_EQ(s.Text("d1.json", kShadedCurvatureMinimumCurvature), s.Text("d0.json", kShadedCurvatureMinimumCurvature));
     EXPECT_EQ(std::stod(s.Text("d1.json", kShadedCurvatureLowerRange)), 0.5);
     EXPECT_NE(s.Find("TQShadedCurvatureAnalysis ended: success"), std::string::npos);
@@ -365,9 +364,10 @@ TEST(AnalysisCommandsSession, ShadedCurvatureSliderDragTypesEnableStatesAndADocu
             ExpectColour(image.AtWorld(1, 0), RampColour(TexCoord(0.5, lower, upper), g1),
                          std::string(file) + " (1, 0)");
         }
-        // Only the selection's apply ran the background command before the type changed.
-        const size_t second = s.Find("background run 2");
-        EXPECT_TRUE(second == std::string::npos || second > s.Find("Top released.png")) << s.Window();
+        // The selection's apply started the label run, once.
+        const size_t first = s.Find("TQAnalysisBackground ended: success");
+        EXPECT_LT(first, s.Find("Top held.png")) << s.Window();
+        EXPECT_EQ(s.Find("TQAnalysisBackground ended", first + 1), std::string::npos) << s.Window();
     }
     const json d0 = s.Dialog("d0.json");
     const json* types = FindKey(d0, kShadedCurvatureType);

@@ -53,7 +53,7 @@ struct DraftSession {
         kamhost::Options options;
         options.run_dir = run;
         options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json") << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"

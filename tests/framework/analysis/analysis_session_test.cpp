@@ -151,16 +151,17 @@ TEST(CurvatureAnalysisSession, CombOfACircleThroughDialogOkMoveUndoAndReopen) {
               kamhost::kExitOk)
         << s.Window();
     // The run lists its definition at once (1), names it (5), shows the first comb (6) and places its
-    // label (10, 11); OK commits it (3); the reopened document clears the manager (-1, 4).
+    // label (10, 11); OK commits it (3); the reopened document clears the manager (-1, 4) and restores it.
     EXPECT_TRUE(s.Printed("curvature state listed 1, run open, background 1, events (0,1) (0,5) (0,6) (0,10) (0,11)"))
         << s.Window();
     EXPECT_TRUE(s.Printed("analysis 0 \"Curvature_1\" temporary 0 active 1 scale 20 graphs 1 teeth 20")) << s.Window();
     EXPECT_TRUE(std::regex_search(s.Window(), std::regex("run none, background [0-9]+, events (\\(0,6\\) )*\\(0,3\\)")))
         << s.Window();
     EXPECT_TRUE(s.Printed("analysis 0 \"Curvature_1\" temporary 0 active 1 scale 10")) << s.Window();
-    // The move and the undo recalculate (6) before the reopened document clears the manager.
-    EXPECT_TRUE(std::regex_search(s.Window(),
-                                  std::regex("listed 0, run none, background [0-9]+, events (\\(0,6\\) )*\\(-1,4\\)")))
+    // The move and the undo recalculate (6) before the reopened document clears the manager (-1, 4)
+    // and restores the stored analysis (1, 6).
+    EXPECT_TRUE(std::regex_search(
+        s.Window(), std::regex("listed 1, run none, background [0-9]+, events (\\(0,6\\) )*(\\(-1,4\\) )+\\(0,1\\) \\(0,6\\)")))
         << s.Window();
 
     // The label of the largest value, where the run reported it.
@@ -206,12 +207,12 @@ TEST(CurvatureAnalysisSession, CombOfACircleThroughDialogOkMoveUndoAndReopen) {
         EXPECT_TRUE(d.AllNear(9.5, 0, Grey));
     }
     {
-        // The reopened document has no analysis: no comb is drawn.
+        // The reopened document restores the analysis with its stored scale: the comb as before.
         Image e(s.Png("e.png"));
         ASSERT_TRUE(e.data);
-        EXPECT_TRUE(e.AllNear(4.5, 0, Grey));
+        EXPECT_TRUE(e.Near(4.5, 0, Red));
         const auto o = outlineMiddle(10, 4);
-        EXPECT_TRUE(e.AllNear(o[0], o[1], Grey));
+        EXPECT_TRUE(e.Near(o[0], o[1], Green));
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }

@@ -215,3 +215,48 @@ TEST(ParameterArray, ModifiedItemIdsAndIndexOfItemId) {
     EXPECT_EQ(itemView.GetItemList()->GetKey(), KAM_String("ItemsItemList"));
     EXPECT_TRUE(KAM_ParameterListViewAccess(t.array).GetSelItems().IsEmpty());
 }
+
+// A silent write into one element of a UI array reaches that element of the model alone, found by
+// its id when the two arrays' orders differ, and each array records just that id.
+TEST(ParameterArray, AWriteThroughTheUiArrayTakesOneElementIntoTheModel) {
+    const auto point = [](const KAM_ParameterArray& array, int index) {
+        KAM_Point3d p(0, 0, 0);
+        KAM_ParameterToolArrayAccess view{KAM_ParameterArray_ptr(const_cast<KAM_ParameterArray*>(&array))};
+        KAM_ValueParameter_ptr(view.FindChild("TPosToolParListToolPosition", index))->GetPointValue(p);
+        return p;
+    };
+    const auto write = [](const KAM_ParameterArrayUI_ptr& ui, int index, const KAM_Point3d& p) {
+        KAM_ParameterToolArrayAccess view{KAM_ParameterArray_ptr(ui)};
+        KAM_ValueParameter_ptr(view.FindChild("TPosToolParListToolPosition", index))->SetPointValue(p, false);
+    };
+    const struct {
+        const char* name;
+        bool removeFirstOfModel;  // the model loses its first element, the mirror keeps it
+    } cases[] = {{"same order", false}, {"model shifted by one", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolArray model({1, 2, 3, 4});
+        KAM_ParameterArrayUI_ptr ui(model.array->CreateUIParameter(KAM_EventSubscriber_ptr()));
+        TreeGuard guard(ui);
+        ui->SyncData(*model.array);
+        ui->DispatchModified();
+        if (c.removeFirstOfModel) model.array->RemoveElement(0, false);
+        model.root->DispatchModified();
+        const int shift = c.removeFirstOfModel ? 1 : 0;
+
+        write(ui, 2, KAM_Point3d(1, 2, 3));  // id 3
+        EXPECT_EQ(point(*model.array, 2 - shift).z, 3.0);
+        for (int i = 0; i < model.array->GetElementCount(); ++i)
+            if (i != 2 - shift) EXPECT_EQ(point(*model.array, i).z, 0.0) << "model element " << i;
+        EXPECT_EQ(ToIds(model.array->GetModifiedElements()), (Ids{3}));
+        EXPECT_EQ(ToIds(ui->GetModifiedElements()), (Ids{3}));
+
+        write(ui, 3, KAM_Point3d(0, 0, 4));  // id 4
+        EXPECT_EQ(point(*model.array, 3 - shift).z, 4.0);
+        EXPECT_EQ(point(*model.array, 2 - shift).z, 3.0);
+        EXPECT_EQ(ToIds(model.array->GetModifiedElements()), (Ids{3, 4}));
+        EXPECT_EQ(ToIds(ui->GetModifiedElements()), (Ids{3, 4}));
+        EXPECT_EQ(ElementIds(*model.array), c.removeFirstOfModel ? (Ids{2, 3, 4}) : (Ids{1, 2, 3, 4}))
+            << "a write adds and removes no element";
+    }
+}

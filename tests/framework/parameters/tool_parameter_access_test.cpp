@@ -379,3 +379,69 @@ TEST(ToolParameterAccess, DispatchOfAnElementRecordsItBeforeTheArraysEvent) {
     single.DispatchModified();
     EXPECT_EQ(listProbe->Take(), (Events{"P"}));
 }
+
+TEST(ToolParameterAccess, SetSelectedPublishesOnlyAChange) {
+    struct Case {
+        const char* name;
+        bool before;
+        bool flag;
+        Events events;
+    };
+    const Case cases[] = {
+        {"select", false, true, {"attr:ItemId"}},
+        {"deselect", true, false, {"attr:ItemId"}},
+        {"already selected", true, true, {}},
+        {"already clear", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MirroredTool t(PointTool);
+        KAM_UiToolParameterAccess view(t.UiTool());
+        ASSERT_TRUE(view.IsValid());
+        view.GetItemUI()->GetAttributes().m_selected = c.before;
+        view.GetSelectionFlag()->SetBoolValue(c.before, false);
+        Probe_ptr probe = ProbeSubscriber::Make();
+        probe->WatchTree(*t.UiTool());
+        view.SetSelected(c.flag);
+        EXPECT_EQ(view.IsSelected(), c.flag);
+        EXPECT_EQ(view.GetSelectionFlag()->GetBoolValue(), c.flag);
+        EXPECT_EQ(probe->Take(), c.events) << "the selection flag itself is written silently";
+    }
+    // Without the item nothing is selected.
+    EXPECT_FALSE(KAM_UiToolParameterAccess(KAM_ParameterList_ptr()).IsSelected());
+}
+
+TEST(ToolParameterAccess, ToolsOfAnArrayByIdSelectionAndPendingEvent) {
+    PointTools tools({7, 3, 12, 5});
+    ASSERT_EQ(tools.ui->GetElementCount(), 4);
+    // By element id, whatever the order; an unknown id or no array gives nothing.
+    for (int id : {7, 3, 12, 5}) {
+        const KAM_UiPointToolParameterAccess_ptr view = GetPointToolAccessById(tools.ui, id);
+        ASSERT_TRUE(view) << id;
+        EXPECT_EQ(view->GetList()->GetElementId(), id);
+    }
+    EXPECT_FALSE(GetPointToolAccessById(tools.ui, 4));
+    EXPECT_FALSE(GetPointToolAccessById(KAM_ParameterArrayUI_ptr(), 7));
+    EXPECT_EQ(GetSelectedToolIds(tools.ui).GetCount(), 0);
+    EXPECT_EQ(GetToolEventIds(tools.ui).GetCount(), 0);
+    EXPECT_EQ(GetSelectedToolIds(KAM_ParameterArrayUI_ptr()).GetCount(), 0);
+
+    // Selected: 12 and 7, listed in element order; events on 5 and 3, in element order.
+    GetPointToolAccessById(tools.ui, 12)->GetUiTool()->SetSelected(true);
+    GetPointToolAccessById(tools.ui, 7)->GetUiTool()->SetSelected(true);
+    GetPointToolAccessById(tools.ui, 5)->GetUiTool()->GetEvent()->SetIntValue(0x20000000, false);
+    GetPointToolAccessById(tools.ui, 3)->GetUiTool()->GetEvent()->SetIntValue(0x10000000, false);
+    const KAM_Array<int> selected = GetSelectedToolIds(tools.ui);
+    ASSERT_EQ(selected.GetCount(), 2);
+    EXPECT_EQ(selected[0], 7);
+    EXPECT_EQ(selected[1], 12);
+    const KAM_Array<int> events = GetToolEventIds(tools.ui);
+    ASSERT_EQ(events.GetCount(), 2);
+    EXPECT_EQ(events[0], 3);
+    EXPECT_EQ(events[1], 5);
+    // Taking an event ends its pending state.
+    EXPECT_EQ(GetPointToolAccessById(tools.ui, 3)->TakeEvent(), 0x10000000);
+    const KAM_Array<int> left = GetToolEventIds(tools.ui);
+    ASSERT_EQ(left.GetCount(), 1);
+    EXPECT_EQ(left[0], 5);
+}

@@ -6,6 +6,7 @@
 // dialog "Deviation test"; the plug-in stores the managed analyses in its document chunk.
 // TestCurvatureState prints the analysis manager's list, each result's
 // elements and the modify events heard since the last print.
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,15 +467,28 @@ public:
 } the_state;
 
 // Stands in for the background analysis command that shows the analyses' labels: the analysis
-// control starts it on Apply and OK.
+// control starts it on Apply and OK. Beside the main plug-in, whose real command holds the name, it
+// steps aside under a name of its own.
 class BackgroundCommand : public CRhinoTestCommand {
 public:
     ON_UUID CommandUUID() const override { return Id("6a3c1f0e-2b4d-4c8e-9f10-0000000076c4"); }
-    const wchar_t* EnglishCommandName() override { return L"TQAnalysisBackground"; }
+    const wchar_t* EnglishCommandName() override {
+        if (!m_name) {
+            m_name = L"TQAnalysisBackground";
+            for (int i = 0; i < CRhinoCommandTable::Count(); ++i) {
+                CRhinoCommand* c = CRhinoCommandTable::At(i);
+                if (c != this && std::wcscmp(c->EnglishCommandName(), m_name) == 0) m_name = L"TestAnalysisBackground";
+            }
+        }
+        return m_name;
+    }
     result RunCommand(const CRhinoCommandContext&) override {
         ++g_backgroundRuns;
         return success;
     }
+
+private:
+    const wchar_t* m_name = nullptr;
 } the_background;
 
 // A classic section of the selected objects at z = 1 (one plane, Discrete), drawn by its own container.
