@@ -8,6 +8,7 @@
 #include "commands/selection/submesh_creation_command.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
+#include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -41,6 +42,7 @@ CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMSectionAnalysisClassic the_section_analysis_classic;
 CCommandKAMSectionAnalysisN the_section_analysis;
+CCommandKAMSectionDynamic the_section_dynamic;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
+#include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -176,6 +177,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // go before the host sides they reach.
     ReleaseAnalysisDialogs();
     ReleaseSectionDialogs();
+    ReleaseSectionDynamicDialog();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

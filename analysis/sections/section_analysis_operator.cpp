@@ -38,3 +38,24 @@ KAM_SectionAnalysisNOperator::KAM_SectionAnalysisNOperator() {
 void KAM_SectionAnalysisNOperator::CreateDefinition() {
     m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_SectionAnalysisNDefinition);
 }
+
+KAM_SectionDynamicOperator::KAM_SectionDynamicOperator() {
+    Configure(kSectionDynamicCommandId, kSectionDynamicScript, "KAMSectionAnalysisDef");
+}
+
+KAM_SectionDynamicOperator::~KAM_SectionDynamicOperator() { m_planeTool.Reset(); }
+
+void KAM_SectionDynamicOperator::BindParameters() {
+    if (m_parameterList) {
+        (void)KAM_ParFactory::CreatePlaneParameter(m_parameterList, kDynamicSectionPlane, 0);
+        m_planeTool = KAM_ParFactory::CreatePlaneToolParameter(m_parameterList, kSectionPlaneToolArray);
+    }
+    KAM_SectionAnalysisClassicOperator::BindParameters();
+}
+
+int KAM_SectionDynamicOperator::Execute(int mode) {
+    if (m_definition) m_definition->ApplySelectAllOption(mode);
+    const int result = KAM_AnalysisCmdOperator::Execute(mode);
+    if (m_parameterList) m_parameterList->SetIntValue(kSectionOffsetMode, kSectionDiscreteMode);
+    return result;
+}
