@@ -496,7 +496,9 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
             step = KAM_TransactionDynamicStep;
             UpdatePlaneLabel();
             calc = true;
-            if (!apply) UpdateClippingPlane(true);
+            // Also while applying (Shift held): a clipping plane left where the drag began would cut
+            // the model away from the sections.
+            UpdateClippingPlane(true);
             if (m_dynamicPlane) m_dynamicPlane->SetPlaneValue(ToolPlane(), true);
         }
         if (forced == KAM_TransactionDynamicEnd) {
