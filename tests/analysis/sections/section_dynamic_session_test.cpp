@@ -238,3 +238,67 @@ TEST(SectionDynamicCommand, NameHelpTopicAndTableRow) {
     EXPECT_EQ(op->GetMenuText(), KAM_WString(L"TQSectionDynamic"));
     EXPECT_EQ(op->GetDisplayName(), KAM_WString(L"Dyn Section"));
 }
+
+// Moves snap to steps of "SectionOffset" and not when it is 0.
+TEST(SectionDynamicSession, MovesSnapToTheStep) {
+    SectionSession s(true);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionDynamic\n" +
+                    kDlg + "select key:SectionPlane \"Z = const.\"\n" + kDlg + "set key:SectionOffset 0.5\n" +
+                    "@view Front\n"
+                    // 13 pixels are 0.65 units: snapped to 0.5.
+                    "@mouse move 400 250\n@mouse move 400 250\n@mouse down 400 250\n@mouse move 400 250\n"
+                    "@mouse move 400 237\n@mouse up 400 237\n"
+                    "@redraw\n@dump draw snapped.json\n" +
+                    kDlg + "set key:SectionOffset 0\n" +
+                    // From z = 0.5 (its axis 50 pixels above (400, 290)), 0.65 unsnapped.
+                    "@mouse move 400 240\n@mouse move 400 240\n@mouse down 400 240\n@mouse move 400 240\n"
+                    "@mouse move 400 227\n@mouse up 400 227\n"
+                    "@redraw\n@dump draw free.json\n" +
+                    kDlg + "click \"Cancel\"\n" + "@redraw\n@dump draw cancelled.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const auto snapped = ClippingPlanes(s.Dialog("snapped.json"), "Front");
+    ASSERT_EQ(snapped.size(), 1u);
+    ExpectPlane(snapped[0], 0, 0, 1, 0.5, "snapped");
+    EXPECT_TRUE(Contains(Strings(s.Dialog("snapped.json")), "Z = 0.500"));
+    const auto free = ClippingPlanes(s.Dialog("free.json"), "Front");
+    ASSERT_EQ(free.size(), 1u);
+    ExpectPlane(free[0], 0, 0, 1, 0.5 + 0.65, "not snapped");
+    // Cancel takes the clipping plane away with the run.
+    EXPECT_TRUE(ClippingPlanes(s.Dialog("cancelled.json"), "Front").empty());
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The radial mode waits for its curve (a cancelled pick returns to the mode before it) and then puts
+// the plane perpendicular to the curve at its middle: the line from (-1, 0, 0) to (3, 0, 0) gives the
+// plane x = 1. The session's end is not checked here: the manipulator then seats its plane on the
+// curve through the curve closest-point query, whose per-thread caches keep the plug-in library
+// loaded on the UI thread, which kamhost reports at the unload.
+TEST(SectionDynamicSession, TheRadialCurvePlacesThePlane) {
+    SectionSession s(true);
+    {
+        std::ofstream scene(s.folder.Sub("scenes") + "/axis.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
+              << SphereJson(2.0)
+              << R"(}, {"id": "axis", "geometry": {"type": "line", "points": [[-1, 0, 0], [3, 0, 0]]}}]})"
+              << "\n";
+    }
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string dump = "@dump dialog " + kDialog + " ";
+    ASSERT_EQ(s.Run("@open axis.json\n"
+                    "TQSectionDynamic\n" +
+                    kDlg + "select key:SectionPlane \"Z = const.\"\n" + kDlg +
+                    "select key:SectionPlane \"Radial to Curve\"\n" + "escape\n" + dump + "cancelled.json\n" + kDlg +
+                    "select key:SectionPlane \"Radial to Curve\"\n" + "@pick axis\n" + dump + "radial.json\n" +
+                    "@redraw\n@dump draw radial_draw.json\n" + kDlg + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.Text("cancelled.json", "SectionPlane"), "Z = const.");
+    EXPECT_EQ(s.Text("radial.json", "SectionPlane"), "Radial to Curve");
+    EXPECT_EQ(s.Enabled("radial.json", "SectionSelectRadialButton"), 1);
+    const auto radial = ClippingPlanes(s.Dialog("radial_draw.json"), "Front");
+    ASSERT_EQ(radial.size(), 1u);
+    ExpectPlane(radial[0], 1, 0, 0, 1, "radial");
+}
