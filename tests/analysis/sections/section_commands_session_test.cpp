@@ -191,3 +191,40 @@ TEST(SectionCommandsSession, ClassicPlaneCountOnlyMarksTheWorkUntilApply) {
     ExpectCircle(Image(s.Path("three.png")), upper, true, "three planes applied");
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
+
+// A settings file of garbage leaves the start values; switching the curvature graphs off takes them
+// away at once, without Apply: the picture is the one before they were shown.
+TEST(SectionCommandsSession, ClassicGarbageSettingsAndCurvatureOffAtOnce) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    {
+        const std::string path = s.folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/TQSectionAnalysisClassic.ini";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "\x01\x02garbage]]\n[settings\nSectionPlane\n=5\n\xff\xfe[]\n";
+    }
+    const std::string d = "@dlg \"Section Analysis Classic\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysisClassic\n"
+                    "@dump dialog \"Section Analysis Classic\" garbage.json\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Discrete\" on\n" + d +
+                    "set key:SectionDiscrete 1\n" + d + "click \"Apply\"\n" + "@snapshot Top plain.png\n" + d +
+                    "check \"Show\" on\n" + d + "click \"Apply\"\n" + "@snapshot Top graphs.png\n" + d +
+                    "check \"Show\" off\n" + "@snapshot Top off.png\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.Text("garbage.json", "SectionPlane"), "X = const.");
+    EXPECT_EQ(s.Enabled("garbage.json", "SectionUseAllObjects"), 1);
+    const Image plain(s.Path("plain.png")), graphs(s.Path("graphs.png")), off(s.Path("off.png"));
+    ASSERT_TRUE(plain.data && graphs.data && off.data);
+    ASSERT_EQ(plain.w * plain.h, off.w * off.h);
+    ExpectCircle(plain, std::sqrt(3.0), true, "plain");
+    int differGraphs = 0, differOff = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+            differGraphs += plain.At(x, y) != graphs.At(x, y);
+            differOff += plain.At(x, y) != off.At(x, y);
+        }
+    EXPECT_GT(differGraphs, 0);
+    EXPECT_EQ(differOff, 0);
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}

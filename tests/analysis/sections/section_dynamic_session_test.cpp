@@ -5,6 +5,7 @@
 // settings that are garbage or out of range, and documents replaced under a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -301,4 +302,47 @@ TEST(SectionDynamicSession, TheRadialCurvePlacesThePlane) {
     const auto radial = ClippingPlanes(s.Dialog("radial_draw.json"), "Front");
     ASSERT_EQ(radial.size(), 1u);
     ExpectPlane(radial[0], 1, 0, 0, 1, "radial");
+}
+
+// "Create Curves" commits the sections of the plane where the drag left it: one closed curve in z = 1
+// whose box is the circle of radius sqrt(3); closing with OK commits nothing more.
+TEST(SectionDynamicSession, CreateCurvesCommitsTheDraggedSection) {
+    SectionSession s(false);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionDynamic\n" +
+                    kDlg + "select key:SectionPlane \"Z = const.\"\n" +
+                    "@view Front\n"
+                    "@mouse move 400 250\n@mouse move 400 250\n@mouse down 400 250\n@mouse move 400 250\n"
+                    "@mouse move 400 230\n@mouse up 400 230\n" +
+                    kDlg + "click \"Create Curves\"\n" + "@dump doc created.json\n" + kDlg + "click \"Ok\"\n" +
+                    "@dump doc closed.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    // The section is the host's polyline through points of the circle: its box lies in z = 1, inside the
+    // circle's box, and reaches it where a vertex sits on an axis; its chords cut the circle short by
+    // less than 0.1 elsewhere.
+    const double r = std::sqrt(3.0);
+    for (const char* dump : {"created.json", "closed.json"}) {
+        int curves = 0;
+        const json doc = s.Dialog(dump);
+        for (const json& o : doc["objects"]) {
+            if (o.value("class", "") != "CRhinoCurveObject") continue;
+            ++curves;
+            const json& box = o["box"];
+            EXPECT_NEAR(box[0][2].get<double>(), 1.0, 1e-4) << dump;
+            EXPECT_NEAR(box[1][2].get<double>(), 1.0, 1e-4) << dump;
+            double reach = 0.0;
+            for (int k = 0; k < 2; ++k)
+                for (int side = 0; side < 2; ++side) {
+                    const double half = std::fabs(box[side][k].get<double>());
+                    EXPECT_LE(half, r + 1e-3) << dump << " " << k;
+                    EXPECT_GE(half, r - 0.1) << dump << " " << k;
+                    reach = std::max(reach, half);
+                }
+            EXPECT_NEAR(reach, r, 1e-3) << dump;
+        }
+        EXPECT_EQ(curves, 1) << dump;
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
