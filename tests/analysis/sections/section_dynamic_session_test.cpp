@@ -346,3 +346,37 @@ TEST(SectionDynamicSession, CreateCurvesCommitsTheDraggedSection) {
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
+
+// The construction-plane mode: the sphere raised to z = 5, the Top view's plane chosen from the list
+// (its first row, pre-selected) puts the section through the sphere's centre parallel to it, labelled
+// with the plane's name and the distance from its origin; Cancel of the list keeps that plane.
+TEST(SectionDynamicSession, ConstructionPlaneLabelAndListCancel) {
+    SectionSession s(true);
+    {
+        std::string sphere = SphereJson(2.0);
+        json geometry = json::parse(sphere);
+        for (json& row : geometry["points"])
+            for (json& p : row) p[2] = p[2].get<double>() + 5.0;
+        std::ofstream scene(s.folder.Sub("scenes") + "/high.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
+              << geometry.dump() << "}]}\n";
+    }
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open high.json\n"
+                    "TQSectionDynamic\n" +
+                    kDlg + "select key:SectionPlane \"CPlanes\"\n" + kDlg + "click \"Select CPlane\"\n" +
+                    "@dlg \"Selection\" click \"OK\"\n"
+                    "@redraw\n@dump draw chosen.json\n" +
+                    kDlg + "click \"Select CPlane\"\n" + "@dlg \"Selection\" click \"Cancel\"\n" +
+                    "@redraw\n@dump draw kept.json\n" + kDlg + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    for (const char* dump : {"chosen.json", "kept.json"}) {
+        const json d = s.Dialog(dump);
+        EXPECT_TRUE(Contains(Strings(d), "Top5.000")) << dump;
+        const auto planes = ClippingPlanes(d, "Front");
+        ASSERT_EQ(planes.size(), 1u) << dump;
+        ExpectPlane(planes[0], 0, 0, 1, 5, dump);
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
