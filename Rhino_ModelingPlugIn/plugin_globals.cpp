@@ -17,6 +17,7 @@
 #include "commands/symmetry/create_symmetry_dialog.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
+#include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -67,6 +68,7 @@ CCommandKAMAnalysisManager the_analysis_manager;
 CCommandKAMAnalysisAdmin the_analysis_admin;
 CCommandKAMAnalysisBackgroundCmd the_analysis_background;
 CCommandKAMAnalysisToggleCmd the_analysis_toggle;
+CCommandKAMSectionDynamic the_section_dynamic;
 
 }  // namespace
 

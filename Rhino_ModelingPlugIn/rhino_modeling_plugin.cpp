@@ -15,6 +15,7 @@
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
+#include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/helix/helix_surf_dialog.h"
@@ -189,6 +190,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseNormalCurvatureDialogs();
     ReleaseAnalysisManagementDialog();
     ReleaseAnalysisLabelDialog();
+    ReleaseSectionDynamicDialog();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

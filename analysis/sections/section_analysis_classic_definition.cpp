@@ -240,9 +240,10 @@ void KAM_SectionAnalysisClassicDefinition::ComputePlanes(const KAM_ParameterList
 
 void KAM_SectionAnalysisClassicDefinition::ApplySettings(KAM_ParameterList& list) {
     ComputePlanes(list);
-    if (const KAM_ValueParameter* dynamic = ValueOf(list, kDynamicSectionPlane)) {
-        KAM_Plane plane;
-        (void)dynamic->GetPlaneValue(plane);
+    // The dragged plane, once the dynamic control has written one.
+    KAM_Plane plane;
+    if (const KAM_ValueParameter* dynamic = ValueOf(list, kDynamicSectionPlane);
+        dynamic && dynamic->GetPlaneValue(plane)) {
         m_planes->Empty();
         m_planes->Append(plane);
         m_impl->SetPlanes(*m_planes);

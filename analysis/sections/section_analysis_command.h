@@ -1,10 +1,12 @@
-// The classic and multi-plane section families' framework commands, which make the operator, control
+// The dynamic, classic and multi-plane section families' framework commands, which make the operator, control
 // and dialog of one run.
 #pragma once
 
 #include "analysis/sections/section_analysis_control.h"
 #include "analysis/sections/section_analysis_dialog.h"
 #include "analysis/sections/section_analysis_operator.h"
+#include "analysis/sections/section_dynamic_control.h"
+#include "analysis/sections/section_dynamic_dialog.h"
 #include "framework/commands/command_family.h"
 
 class KAM_SectionAnalysisClassicCommand
@@ -23,3 +25,9 @@ public:
     KAM_WString GetHelpTopic() const { return L"KAM_SectionAnalysis.htm"; }
 };
 KAM_DECLARE_PTR(KAM_SectionAnalysisNCommand);
+
+class KAM_SectionDynamicCommand
+    : public KAM_CommandFamily<KAM_SectionDynamicOperator, KAM_SectionDynamicControl, KAM_SectionDynamicDialogWnd> {
+    KAM_DECLARE_KIND(KAM_SectionDynamicCommand, "KAM_CommandBase", "KAM_EventSubscriber")
+};
+KAM_DECLARE_PTR(KAM_SectionDynamicCommand);

@@ -12,6 +12,8 @@ inline constexpr const char* kSectionSaveButton = "SectionSaveButton";
 // The scripts of the command table's rows.
 inline constexpr const wchar_t* kSectionAnalysisClassicScript = L"! TQSectionAnalysisClassic";
 inline constexpr const wchar_t* kSectionAnalysisNScript = L"! TQSectionAnalysis";
+inline constexpr const wchar_t* kSectionDynamicScript = L"! TQSectionDynamic";
+inline constexpr const char* kSectionPlaneToolArray = "SectionPlaneToolArray";
 
 class KAM_SectionAnalysisClassicOperator : public KAM_AnalysisCmdOperator {
     KAM_DECLARE_KIND(KAM_SectionAnalysisClassicOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
@@ -42,3 +44,26 @@ public:
     void CreateDefinition() override;
 };
 KAM_DECLARE_PTR(KAM_SectionAnalysisNOperator);
+
+// The dragged plane's operator: the classic definition sectioning with the one plane the control
+// writes, a plane manipulator's list, and never a background run.
+class KAM_SectionDynamicOperator : public KAM_SectionAnalysisClassicOperator {
+    KAM_DECLARE_KIND(KAM_SectionDynamicOperator, "KAM_SectionAnalysisClassicOperator", "KAM_AnalysisCmdOperator",
+                     "KAM_CmdOperatorBase", "KAM_EventSubscriber")
+
+public:
+    KAM_SectionDynamicOperator();
+    ~KAM_SectionDynamicOperator() override;
+
+    // The select-all option, the base's execution, then the plane set reads discrete (2).
+    int Execute(int mode) override;
+    // The classic keys, the single plane and the manipulator's list.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Dyn Section"; }
+
+    const KAM_ParameterList_ptr& GetPlaneToolList() const { return m_planeTool; }
+
+private:
+    KAM_ParameterList_ptr m_planeTool;
+};
+KAM_DECLARE_PTR(KAM_SectionDynamicOperator);

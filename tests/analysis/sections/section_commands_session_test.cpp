@@ -20,125 +20,13 @@
 
 #include "analysis/sections/section_analysis_command.h"
 #include "platform/rhino/host/session.h"
+#include "tests/analysis/sections/section_session_support.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
 
 using json = nlohmann::json;
 
-namespace {
-
-constexpr double kW = 0.70710678118654752;
-const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
-                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
-
-std::string Number(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.17g", v);
-    return b;
-}
-
-// u turns about the z axis, v runs from the south pole to the north pole along a half circle.
-std::string SphereJson(double r) {
-    static const int kProfile[5] = {6, 7, 0, 1, 2};
-    std::string s =
-        "{\"type\": \"nurbs_surface\", \"degree\": [2, 2], \"knots\": [[0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "
-        "[0, 0, 1, 1, 2, 2]], \"points\": [";
-    for (int i = 0; i < 9; ++i) {
-        s += i ? ", [" : "[";
-        for (int j = 0; j < 5; ++j) {
-            const double* p = kUnit[kProfile[j]];
-            const double rho = r * p[0], z = r * p[1];
-            s += (j ? ", [" : "[") + Number(rho * kUnit[i][0]) + ", " + Number(rho * kUnit[i][1]) + ", " + Number(z) +
-                 ", " + Number(kUnit[i][2] * p[2]) + "]";
-        }
-        s += "]";
-    }
-    return s + "]}";
-}
-
-// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
-std::array<int, 2> Pixel(double x, double y) {
-    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
-}
-
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    bool RedNear(double x, double y) const {
-        const auto [px, py] = Pixel(x, y);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const std::array<int, 3> p = At(px + dx, py + dy);
-                if (p[0] > 200 && p[1] < 60 && p[2] < 60) return true;
-            }
-        return false;
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
-
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-
-struct SectionSession {
-    SectionSession() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        std::filesystem::create_directories(folder.Sub("scenes"));
-        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
-        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
-              << SphereJson(2.0) << "}]}\n";
-    }
-    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
-    std::string Window() const { return session->CommandWindow(); }
-    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Dialog(const char* name) {
-        std::ifstream in(Path(name));
-        std::stringstream s;
-        s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
-    }
-    // The enabled flag of the window of a key in a dumped dialog; -1 when it is missing.
-    int Enabled(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
-        return w ? (w->value("enabled", true) ? 1 : 0) : -1;
-    }
-    std::string Text(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
-        return w ? w->value("text", "?") : "missing";
-    }
-    KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
-};
-
-// Red on the circle of radius r at five angles away from the sphere's iso-curves, none inside it.
-void ExpectCircle(const Image& image, double r, bool shown, const char* what) {
-    ASSERT_TRUE(image.data) << what;
-    for (const double degrees : {30.0, 60.0, 120.0, 210.0, 300.0}) {
-        const double a = degrees * 3.14159265358979323846 / 180.0;
-        EXPECT_EQ(image.RedNear(r * std::cos(a), r * std::sin(a)), shown) << what << " " << degrees;
-        EXPECT_FALSE(image.RedNear(0.5 * r * std::cos(a), 0.5 * r * std::sin(a))) << what << " " << degrees;
-    }
-}
-
-}  // namespace
+using namespace section_session;
 
 TEST(SectionCommandsSession, ClassicDiscretePlaneThroughSaveAndOpen) {
     SectionSession s;
@@ -301,5 +189,42 @@ TEST(SectionCommandsSession, ClassicPlaneCountOnlyMarksTheWorkUntilApply) {
     ExpectCircle(Image(s.Path("one.png")), upper, false, "one plane");
     ExpectCircle(Image(s.Path("marked.png")), upper, false, "count changed, not applied");
     ExpectCircle(Image(s.Path("three.png")), upper, true, "three planes applied");
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// A settings file of garbage leaves the start values; switching the curvature graphs off takes them
+// away at once, without Apply: the picture is the one before they were shown.
+TEST(SectionCommandsSession, ClassicGarbageSettingsAndCurvatureOffAtOnce) {
+    SectionSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    {
+        const std::string path = s.folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/TQSectionAnalysisClassic.ini";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "\x01\x02garbage]]\n[settings\nSectionPlane\n=5\n\xff\xfe[]\n";
+    }
+    const std::string d = "@dlg \"Section Analysis Classic\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQSectionAnalysisClassic\n"
+                    "@dump dialog \"Section Analysis Classic\" garbage.json\n" +
+                    d + "select key:SectionPlane \"Z = const.\"\n" + d + "check \"Discrete\" on\n" + d +
+                    "set key:SectionDiscrete 1\n" + d + "click \"Apply\"\n" + "@snapshot Top plain.png\n" + d +
+                    "check \"Show\" on\n" + d + "click \"Apply\"\n" + "@snapshot Top graphs.png\n" + d +
+                    "check \"Show\" off\n" + "@snapshot Top off.png\n" + d + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.Text("garbage.json", "SectionPlane"), "X = const.");
+    EXPECT_EQ(s.Enabled("garbage.json", "SectionUseAllObjects"), 1);
+    const Image plain(s.Path("plain.png")), graphs(s.Path("graphs.png")), off(s.Path("off.png"));
+    ASSERT_TRUE(plain.data && graphs.data && off.data);
+    ASSERT_EQ(plain.w * plain.h, off.w * off.h);
+    ExpectCircle(plain, std::sqrt(3.0), true, "plain");
+    int differGraphs = 0, differOff = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+            differGraphs += plain.At(x, y) != graphs.At(x, y);
+            differOff += plain.At(x, y) != off.At(x, y);
+        }
+    EXPECT_GT(differGraphs, 0);
+    EXPECT_EQ(differOff, 0);
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }

@@ -1,0 +1,76 @@
+// KAM_SectionDynamicControl: the control of the dragged section plane. It keeps the plane manipulator,
+// the single plane the classic definition sections with, the tool's label, the viewports' clipping
+// plane, the selections and the widgets in step; drags apply once at release (at every move with
+// Shift held).
+#pragma once
+
+#include "analysis/sections/section_analysis_operator.h"
+#include "framework/analysis/analysis_control_base.h"
+#include "framework/parameters/parameter_ui.h"
+#include "framework/parameters/selection_parameter.h"
+#include "framework/parameters/tool_parameter_access.h"
+#include "kernel/base/plane.h"
+#include "platform/opennurbs/on_uuid.h"
+
+class KAM_SectionDynamicControl : public KAM_AnalysisCmdControlBase {
+    KAM_DECLARE_KIND(KAM_SectionDynamicControl, "KAM_AnalysisCmdControlBase", "KAM_AnalysisControlBase",
+                     "KAM_ControlBase", "KAM_EventSubscriber")
+
+public:
+    KAM_SectionDynamicControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
+    ~KAM_SectionDynamicControl() override;
+
+    void Close() override;
+    void CreateParameterUI() override;
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
+    void Refresh() override;
+    void UpdateEnableStates() override;
+    void OnOk() override;
+    void OnApply() override {}  // never a background run
+    void CreateAnalysis() override;
+
+    // The collected construction plane of the index becomes the plane of mode 5; nothing out of range.
+    void ApplyConstructionPlane(int index);
+
+    void PlacePlane();
+    void UpdatePlaneTool();
+    void InitPlaneTool();
+    void PlaceOnRadialCurve();
+    void UpdateClippingPlane(bool redraw);
+    void UpdatePlaneLabel();
+
+    const ON_UUID& GetClippingPlaneId() const { return m_clippingId; }
+    int GetSavedPlaneMode() const { return m_savedPlaneMode; }
+    int GetConstructionPlaneIndex() const { return m_planeIndex; }
+    bool IsModified() const { return m_needsApply; }
+
+private:
+    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
+    bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
+    void MarkCalculation();
+    void SetPlaneMode(int mode);
+    void ResetOffset();
+    void SyncStep();
+    KAM_Plane ToolPlane() const;
+    void SetToolPlane(const KAM_Plane& plane);
+    KAM_Point3d DefinedNormal() const;
+    KAM_ValueParameterUI_ptr RememberedScale() const;
+
+    KAM_SelectionParameter_ptr m_selection, m_radialSelection;
+    KAM_ValueParameterUI_ptr m_selectButton, m_useAll, m_plane, m_selectRadial, m_selectCPlane, m_definedPlane,
+        m_offsetMode, m_count, m_offset, m_discrete, m_color, m_clipping, m_cap, m_checkCurvature, m_activity,
+        m_displayMode, m_scaling, m_scaleCurvature, m_scaleRadius, m_invert, m_suggest, m_save, m_dynamicPlane;
+    KAM_UiPlaneToolParameterAccess_ptr m_tool;
+    bool m_showTool = false;
+    int m_planeIndex = -1;
+    int m_savedPlaneMode = 1;
+    ON_UUID m_clippingId{};
+};
+KAM_DECLARE_PTR(KAM_SectionDynamicControl);
+
+// The plane as a clipping plane of every view of the active document under the id (added or
+// updated, enabled); nothing without an active document.
+void SetViewportClippingPlane(const KAM_Plane& plane, const ON_UUID& id, bool redraw);
+// Every view's clipping plane of the id removed; nothing without an active document.
+void RemoveViewportClippingPlane(const ON_UUID& id, bool redraw);

@@ -1,0 +1,138 @@
+// What the section commands' host sessions share: a sphere scene, the Top view's pixels, snapshots
+// read back, dialog dumps searched by key.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include <stb_image.h>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace section_session {
+
+using json = nlohmann::json;
+
+inline constexpr double kW = 0.70710678118654752;
+inline constexpr double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
+                                       {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
+
+inline std::string Number(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+// u turns about the z axis, v runs from the south pole to the north pole along a half circle.
+inline std::string SphereJson(double r) {
+    static const int kProfile[5] = {6, 7, 0, 1, 2};
+    std::string s =
+        "{\"type\": \"nurbs_surface\", \"degree\": [2, 2], \"knots\": [[0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "
+        "[0, 0, 1, 1, 2, 2]], \"points\": [";
+    for (int i = 0; i < 9; ++i) {
+        s += i ? ", [" : "[";
+        for (int j = 0; j < 5; ++j) {
+            const double* p = kUnit[kProfile[j]];
+            const double rho = r * p[0], z = r * p[1];
+            s += (j ? ", [" : "[") + Number(rho * kUnit[i][0]) + ", " + Number(rho * kUnit[i][1]) + ", " + Number(z) +
+                 ", " + Number(kUnit[i][2] * p[2]) + "]";
+        }
+        s += "]";
+    }
+    return s + "]}";
+}
+
+// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
+inline std::array<int, 2> Pixel(double x, double y) {
+    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
+}
+
+struct Image {
+    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() {
+        if (data) stbi_image_free(data);
+    }
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    bool RedNear(double x, double y) const {
+        const auto [px, py] = Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const std::array<int, 3> p = At(px + dx, py + dy);
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) return true;
+            }
+        return false;
+    }
+    unsigned char* data = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+inline const json* FindKey(const json& window, const std::string& key) {
+    if (window.value("key", "") == key) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindKey(child, key)) return found;
+    return nullptr;
+}
+
+struct SectionSession {
+    explicit SectionSession(bool drawLog = false) {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = true;
+        options.draw_log = drawLog;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
+              << SphereJson(2.0) << "}]}\n";
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
+    std::string Window() const { return session->CommandWindow(); }
+    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    json Dialog(const char* name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return json::parse(s.str(), nullptr, false);
+    }
+    // The enabled flag of the window of a key in a dumped dialog; -1 when it is missing.
+    int Enabled(const char* dump, const std::string& key) {
+        const json d = Dialog(dump);
+        const json* w = FindKey(d, key);
+        return w ? (w->value("enabled", true) ? 1 : 0) : -1;
+    }
+    std::string Text(const char* dump, const std::string& key) {
+        const json d = Dialog(dump);
+        const json* w = FindKey(d, key);
+        return w ? w->value("text", "?") : "missing";
+    }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Red on the circle of radius r at five angles away from the sphere's iso-curves, none inside it.
+inline void ExpectCircle(const Image& image, double r, bool shown, const char* what) {
+    ASSERT_TRUE(image.data) << what;
+    for (const double degrees : {30.0, 60.0, 120.0, 210.0, 300.0}) {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        EXPECT_EQ(image.RedNear(r * std::cos(a), r * std::sin(a)), shown) << what << " " << degrees;
+        EXPECT_FALSE(image.RedNear(0.5 * r * std::cos(a), 0.5 * r * std::sin(a))) << what << " " << degrees;
+    }
+}
+
+}  // namespace section_session
