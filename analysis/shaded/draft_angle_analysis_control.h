@@ -32,6 +32,9 @@ public:
     void UpdateEnableStates() override;
     void CreateAnalysis() override { (void)OnNewAnalysis(); }
     bool OnNewAnalysis();
+    // The draft vector becomes the normal of the collected construction plane of that index (views'
+    // planes first, then the named ones); an index out of range changes nothing.
+    void SetDraftVectorFromCPlane(int index);
 
     KAM_DraftAngleAnalysisDefinition_ptr GetDefinition() const;
 
