@@ -1,5 +1,6 @@
 // KAM_DraftAngleAnalysisControl: the control of one draft angle run: the selection set-up, the
-// direction buttons, the suggested direction and the named construction plane, the enable rules, and
+// direction buttons, the suggested direction, the named construction plane, a draft vector taken from
+// a listed construction plane, the border curves written once a calculation succeeded, the enable rules, and
 // the steps a change asks for (a direction drag recomputes at its start and end, and at every move
 // only while Shift is held).
 #pragma once
