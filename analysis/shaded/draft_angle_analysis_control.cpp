@@ -3,6 +3,7 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/shaded/draft_angle_analysis_operator.h"
+#include "document/wrappers/construction_plane_list.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/windows/win_keyboard.h"
@@ -165,9 +166,23 @@ void KAM_DraftAngleAnalysisControl::HandleParameterDependencies(const KAM_String
         }
     } else if (key == kAngle || key == kBoth || key == kInvert) {
         ApplyStep(KAM_TransactionApply);
+    } else if (key == kWriteCurves) {
+        // The tolerances are read now: changing them alone never recomputes the colouring.
+        if (definition) {
+            DisableBeforeStep();
+            definition->ApplyParameters(definition->GetParameterList());
+            (void)definition->Implementation().CreateDefectCurves();
+            UpdateEnableStates();
+        }
     }
-    // The curve tolerances take effect when curves are written; the border curves and the plane list
-    // are not built.
+}
+
+void KAM_DraftAngleAnalysisControl::SetDraftVectorFromCPlane(int index) {
+    KAM_ConstructionPlaneList planes;
+    planes.Collect();
+    if (index < 0 || index >= planes.Count()) return;
+    const KAM_Plane& plane = planes.GetPlane(index);
+    SetDraftVector(plane.zAxis.x, plane.zAxis.y, plane.zAxis.z);
 }
 
 void KAM_DraftAngleAnalysisControl::UpdateEnableStates() {
@@ -183,7 +198,7 @@ void KAM_DraftAngleAnalysisControl::UpdateEnableStates() {
         suggested = KAM_IsSet(s[0]) && KAM_IsSet(s[1]) && KAM_IsSet(s[2]);
     }
     KAM_SetUIEnabled(Find(kSuggest), suggested);
-    KAM_SetUIEnabled(Find(kWriteCurves), false);
+    KAM_SetUIEnabled(Find(kWriteCurves), suggested);
     const KAM_ValueParameterUI_ptr angle = Find(kAngle);
     const bool angled = angle && angle->GetDoubleValue() != 0.0;
     KAM_SetUIEnabled(Find(kBoth), angled);

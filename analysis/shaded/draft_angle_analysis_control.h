@@ -1,5 +1,6 @@
 // KAM_DraftAngleAnalysisControl: the control of one draft angle run: the selection set-up, the
-// direction buttons, the suggested direction and the named construction plane, the enable rules, and
+// direction buttons, the suggested direction, the named construction plane, a draft vector taken from
+// a listed construction plane, the border curves written once a calculation succeeded, the enable rules, and
 // the steps a change asks for (a direction drag recomputes at its start and end, and at every move
 // only while Shift is held).
 #pragma once
@@ -32,6 +33,9 @@ public:
     void UpdateEnableStates() override;
     void CreateAnalysis() override { (void)OnNewAnalysis(); }
     bool OnNewAnalysis();
+    // The draft vector becomes the normal of the collected construction plane of that index (views'
+    // planes first, then the named ones); an index out of range changes nothing.
+    void SetDraftVectorFromCPlane(int index);
 
     KAM_DraftAngleAnalysisDefinition_ptr GetDefinition() const;
 

@@ -8,6 +8,7 @@
 #include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "framework/analysis/analysis_definition.h"
 #include "platform/mfc/afx_win_app.h"
+#include "ui/selection_list.h"
 
 namespace {
 
@@ -173,6 +174,23 @@ void KAM_DraftAngleAnalysisDialogWnd::Release3DTools() {
     KAM_Dialog::Release3DTools();
     m_tool.Reset();
     m_menu.Reset();
+}
+
+void KAM_DraftAngleAnalysisDialogWnd::OnCommandHook(int, int id, NMHDR*) {
+    if (m_selectCPlane.GetSafeHwnd() && id == m_selectCPlane.GetDlgCtrlID()) SelectCPlane();
+}
+
+void KAM_DraftAngleAnalysisDialogWnd::SelectCPlane() {
+    auto* control = KAM_KindCast<KAM_DraftAngleAnalysisControl>(GetAttachedControl().Get());
+    if (!control) return;
+    KAM_Dlg_CPlaneSelectionList list(this);
+    list.SetSelectFlag(true);
+    list.SetPreselectKey(m_lastPlane);
+    list.SelectByKey(m_lastPlane);
+    if (list.DoModal() != IDOK) return;
+    const int index = list.GetSelectedKeys().GetCount() > 0 ? list.GetSelectedKeys()[0] : -1;
+    control->SetDraftVectorFromCPlane(index);
+    m_lastPlane = index;
 }
 
 int KAM_DraftAngleAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {

@@ -21,6 +21,9 @@ public:
     void CreateControls(ETSLayoutPane& pane) override;
     void Create3DTools() override;
     void Release3DTools() override;
+    // A click on "Select CPlane" opens the construction-plane list.
+    void OnCommandHook(int code, int id, NMHDR* record) override;
+    void SelectCPlane();
 
     static int Show(const KAM_ControlBase_ptr& control);
     static void Close(bool ok);

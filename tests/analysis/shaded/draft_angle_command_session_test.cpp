@@ -3,9 +3,12 @@
 // with the draft vector (1, 0, 0), a draft angle of 30 degrees everywhere. A threshold below it makes
 // the whole area good, one above it all critical; the shares have two decimals at most and sum to 100; the angle 0
 // disables the direction flags; "Suggest Dir." takes the last calculation's mean normal; "Create
-// CPlane" names "DAA-CPlane 01".
+// CPlane" names "DAA-CPlane 01". A sphere of radius 2 about the origin with the draft vector taken
+// from the Top view's construction plane: "Create Border Curves" writes the two circles |z| / 2 =
+// sin 10 degrees, read back from the document and measured against the sphere, in one undo step.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +51,27 @@ std::string ConeJson(double alphaDegrees) {
     return s.str();
 }
 
+// The rational sphere of radius r: u round the z axis (the cone's circle), v a half circle from the
+// south pole to the north pole.
+std::string SphereJson(double r) {
+    const double meridian[5][3] = {{0, -1, 1}, {1, -1, kW}, {1, 0, 1}, {1, 1, kW}, {0, 1, 1}};
+    std::ostringstream s;
+    s.precision(17);
+    s << R"({"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1, 2, 2, 3, 3, 4, 4], [0, 0, 1, 1, 2, 2]], )"
+      << R"("points": [)";
+    for (int i = 0; i < 9; ++i) {
+        s << (i ? ", [" : "[");
+        for (int j = 0; j < 5; ++j) {
+            const double radius = r * meridian[j][0];
+            s << (j ? ", [" : "[") << radius * kUnit[i][0] << ", " << radius * kUnit[i][1] << ", "
+              << r * meridian[j][1] << ", " << kUnit[i][2] * meridian[j][2] << "]";
+        }
+        s << "]";
+    }
+    s << "]}";
+    return s.str();
+}
+
 struct DraftSession {
     DraftSession() : run(folder.Sub("run")) {
         kamhost::Options options;
@@ -58,6 +82,13 @@ struct DraftSession {
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json") << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"
                                            << R"({"id": "cone", "geometry": )" << ConeJson(30.0) << "}]}";
+        std::ofstream(run + "/sphere.json")
+            << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"
+            << R"({"id": "sphere", "geometry": )" << SphereJson(2.0) << "}]}";
+    }
+    json File(const std::string& name) const {
+        std::ifstream in(run + "/" + name);
+        return json::parse(in, nullptr, false);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
     std::string Window() const { return session->CommandWindow(); }
@@ -159,12 +190,96 @@ TEST(DraftAngleCommandSession, AllStopsTheRunningPickAndComputesOverTheDocument)
         std::ifstream in(s.run + "/picking.json");
         const json picking = json::parse(in, nullptr, false);
         EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_SuggestDraftDirection")) << "no calculation yet";
+        EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_WriteCurves")) << "no calculation yet";
     }
     ASSERT_EQ(s.Run(kDlg + "check \"All\" on\n"), kamhost::kExitOk) << s.Window();
     const json d = s.Dump();
     // At angle 0 every normal with N . D >= 0 is good: the whole cone.
     EXPECT_NEAR(Read(d).good, 100.0, 1e-9);
     EXPECT_FALSE(DraftSession::Enabled(d, "DAA_SelectObjectButton"));
+    // The Top view's plane from the list turns the draft vector to +z and recomputes: the cone about
+    // the x axis then has half its area facing up (the faces that start on a horizontal normal
+    // count as critical at angle 0, so only the good share is exact).
+    ASSERT_EQ(s.Run(kDlg + "click \"Select CPlane\"\n@dlg \"Selection\" click \"OK\"\n"), kamhost::kExitOk)
+        << s.Window();
+    EXPECT_NEAR(Read(s.Dump()).good, 50.0, 0.5);
     ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(DraftAngleCommandSession, BorderCurvesOfASphereFromTheTopPlanesDirection) {
+    DraftSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open sphere.json\nTQDraftAngleAnalysis\n@pick sphere\n@enter\n"), kamhost::kExitOk) << s.Window();
+    json d = s.Dump();
+    EXPECT_TRUE(DraftSession::Enabled(d, "DAA_WriteCurves")) << "after the first calculation";
+    auto vector = [&](const json& dialog) {
+        return std::array<double, 3>{std::stod(DraftSession::Text(dialog, "DAA_DraftVector.0")),
+                                     std::stod(DraftSession::Text(dialog, "DAA_DraftVector.1")),
+                                     std::stod(DraftSession::Text(dialog, "DAA_DraftVector.2"))};
+    };
+    // Cancelling the plane list keeps the draft vector; OK takes the plane the list opens on, the
+    // first collected one (the Top view's, normal +z), and recomputes: at angle 0 the upper half of
+    // the sphere is good and the lower half bad.
+    ASSERT_EQ(s.Run(kDlg + "click \"Select CPlane\"\n@dlg \"Selection\" click \"Cancel\"\n"), kamhost::kExitOk)
+        << s.Window();
+    d = s.Dump();
+    EXPECT_EQ(vector(d), (std::array<double, 3>{1, 0, 0}));
+    ASSERT_EQ(s.Run(kDlg + "click \"Select CPlane\"\n@dlg \"Selection\" click \"OK\"\n"), kamhost::kExitOk)
+        << s.Window();
+    d = s.Dump();
+    EXPECT_EQ(vector(d), (std::array<double, 3>{0, 0, 1}));
+    Shares half = Read(d);
+    EXPECT_NEAR(half.good, 50.0, 0.5);
+    EXPECT_NEAR(half.bad, 50.0, 0.5);
+    // 10 degrees both ways: zones of the sphere, whose areas go with their heights.
+    const double sinA = std::sin(10.0 * 3.14159265358979323846 / 180.0);
+    ASSERT_EQ(s.Run(kDlg + "set key:DAA_DraftAngle 10\n" + kDlg + "check key:DAA_BothDirections on\n" + kDlg +
+                    "set key:DAA_MaxSegmentLength 0.2\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    d = s.Dump();
+    Shares zones = Read(d);
+    EXPECT_NEAR(zones.critical, 100.0 * sinA, 0.5);
+    EXPECT_NEAR(zones.good, 50.0 * (1.0 - sinA), 0.5);
+    ASSERT_EQ(s.Run(kDlg + "click \"Create Border Curves\"\n@expect undo \"Create Border Curves\"\n"
+                           "@dump doc doc.json\n@dump geometry new1 new2 curves.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.File("doc.json")["objects"].size(), 3u) << "the sphere and one curve per border";
+    const json curves = s.File("curves.json");
+    ASSERT_EQ(curves["objects"].size(), 2u);
+    bool low = false, high = false;
+    for (const json& o : curves["objects"]) {
+        const json& points = o["geometry"]["points"];
+        EXPECT_EQ(o["geometry"]["degree"], 1);
+        ASSERT_GT(points.size(), 20u);
+        auto at = [&](size_t i) {
+            return std::array<double, 3>{points[i][0].get<double>(), points[i][1].get<double>(),
+                                         points[i][2].get<double>()};
+        };
+        const std::array<double, 3> first = at(0), last = at(points.size() - 1);
+        EXPECT_EQ(first, last) << "closed";
+        (first[2] < 0 ? low : high) = true;
+        double turn = 0.0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const std::array<double, 3> p = at(i);
+            EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), 2.0, 1e-6) << "on the sphere, point " << i;
+            EXPECT_NEAR(std::fabs(p[2]) / 2.0, sinA, 1e-6) << "on the border, point " << i;
+            if (i == 0) continue;
+            const std::array<double, 3> q = at(i - 1);
+            // The segments at the chain's head keep the mesh's spacing: the first is never refined,
+            // and here the last jumps across the seam, where no probe can refine it.
+            const double chord = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+            const bool atHead = i == 1 || i + 1 == points.size();
+            EXPECT_LE(chord, atHead ? 0.7 : 0.2 + 1e-9) << "chord " << i << " of " << points.size();
+            turn += std::remainder(std::atan2(p[1], p[0]) - std::atan2(q[1], q[0]), 2 * 3.14159265358979323846);
+        }
+        EXPECT_NEAR(std::fabs(turn), 2 * 3.14159265358979323846, 1e-9) << "once round";
+    }
+    EXPECT_TRUE(low && high);
+    ASSERT_EQ(s.Run("@undo\n@dump doc undone.json\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.File("undone.json")["objects"].size(), 1u) << "one undo removes every border curve";
+    ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n@open scene.json\n"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
