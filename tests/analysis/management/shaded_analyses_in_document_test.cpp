@@ -10,6 +10,7 @@
 #include "analysis/shaded/surface_inspection_definition.h"
 #include "document/events/model_event_handler.h"
 #include "framework/analysis/analysis_control_base.h"
+#include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/obj_list_parameter.h"
@@ -36,6 +37,8 @@ protected:
     void TearDown() override {
         RhinoApp().SetScriptRunner(nullptr, nullptr);
         AnalysisBackgroundRunning = false;
+        // A restore makes the analysis display; it goes before the host's conduits.
+        KAM_RhinoAnalysisDisplay::ReleaseInstance();
         KAM_AnalysisManager::ReleaseInstance();
         KAM_ModelEventHandler::Instance()->ClearSubscriptions();
         SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
