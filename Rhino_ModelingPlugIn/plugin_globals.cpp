@@ -6,6 +6,7 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/selection/surface_chain_selection_command.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
@@ -34,6 +35,8 @@ CRhino_ModelingPlugIn the_plugin;
 CCommandKAMWriteWebGLPlyra the_write_webgl_plyra;
 KAM_ModelingHostCommand<KAM_SubmeshCreationCommand> the_submesh_creation("486729c7-b0d4-43e3-9057-60d210702aa4",
                                                                          L"TQSubmeshCreation", 61);
+KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_selection(
+    "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

@@ -12,6 +12,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/selection/submesh_creation_command.h"
+#include "commands/selection/surface_chain_selection_command.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -177,6 +178,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
+    KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_AnalysisManager::ReleaseInstance();
