@@ -23,6 +23,7 @@ constexpr double kMinOverlapShare = 4e-4;
 constexpr int kPairingBoxSamples = 20;
 constexpr double kDotLimit = 0.9999999999999998;
 constexpr double kCurvatureSlack = 1e-5;
+constexpr double kLargestPositionTolerance = 1.0;
 
 class WaitCursor {
 public:
@@ -128,7 +129,9 @@ int KAM_TopologicalSelectionOpImpl::CollectDocumentSurfaces() {
 void KAM_TopologicalSelectionOpImpl::CollectCandidates() {
     AllocateTables();
     const int n = m_candidates.GetCount();
-    const double tol = m_positionTolerance;
+    // The table is built once per command run while the tolerance may still grow up to the widget's
+    // largest: the boxes are grown by that, so that no pair a later run would accept is left out.
+    const double tol = std::max(m_positionTolerance, kLargestPositionTolerance);
     // Each candidate's boxes are found once; the table holds what the pairwise tests make of them.
     std::vector<ON_BoundingBox> loose(static_cast<size_t>(n)), tight(static_cast<size_t>(n));
     std::vector<char> tightKnown(static_cast<size_t>(n), 0);

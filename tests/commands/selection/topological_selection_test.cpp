@@ -311,6 +311,23 @@ TEST_F(TopologicalSelection, EdgesTouchingAtARightAngledCornerFailThePrefilter) 
     EXPECT_EQ(Chain(), (std::set<int>{0}));
 }
 
+// The table is made at the start with a small tolerance; a larger one later still finds the pair
+// whose gap (0.3) lies between the two.
+TEST_F(TopologicalSelection, ALaterLargerToleranceFindsPairsTheTableWasMadeBefore) {
+    const KAM_FeatureObj_ptr a = Add(Square(0, 0));
+    (void)Add(Square(1.3, 0));
+    impl->m_positionTolerance = 0.1;
+    ASSERT_EQ(impl->Prepare(), 2);
+    KAM_FeatureList seeds(10);
+    seeds.Append(a);
+    EXPECT_EQ(impl->Execute(seeds), 1);
+    impl->m_positionTolerance = 0.5;
+    EXPECT_EQ(impl->Execute(seeds), 2);
+    EXPECT_EQ(Chain(), (std::set<int>{0, 1}));
+    impl->m_positionTolerance = 0.29;
+    EXPECT_EQ(impl->Execute(seeds), 1);
+}
+
 TEST_F(TopologicalSelection, SeedsThatAreNoCandidatesGiveAnEmptyChain) {
     (void)Add(Square(0, 0));
     (void)Add(Square(1, 0));
