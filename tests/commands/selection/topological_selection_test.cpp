@@ -363,7 +363,7 @@ TEST_F(TopologicalSelection, OkSelectsTheChainsHostObjects) {
     EXPECT_EQ(selected, 2);
 }
 
-// A row of 300 unit squares: 300 members, handed over in batches that are multiples of 100 but
+// A row of 300 squares of side 10: 300 members, handed over in batches that are multiples of 100 but
 // for the last, every member drawn once.
 TEST_F(TopologicalSelection, HandsTheChainOverInBatchesOfAHundred) {
     auto* probe = new ProbeContainer;
@@ -371,7 +371,7 @@ TEST_F(TopologicalSelection, HandsTheChainOverInBatchesOfAHundred) {
         new KAM_TopologicalSelectionOpImpl(KAM_DisplayContainer_ptr::Adopt(probe)));
     KAM_FeatureList seeds(10);
     for (int i = 0; i < 300; ++i) {
-        KAM_FeatureObj_ptr f = Add(Square(i, 0));
+        KAM_FeatureObj_ptr f = Add(Square(10.0 * i, 0, 10.0));
         if (i == 0) seeds.Append(f);
     }
     impl->m_shadedDisplay = false;

@@ -19,11 +19,12 @@ protected:
         impl.Reset();
         ChainDocument::TearDown();
     }
-    // The row's squares from x = 0 on; the first is the seed.
+    // The row's squares of side 10 from x = 0 on (their collinear sides, touching at a corner only, fail
+    // the prefilter, so that each pair is compared along its shared side alone); the first is the seed.
     KAM_FeatureList Row(int n) {
         KAM_FeatureList seeds(10);
         for (int i = 0; i < n; ++i) {
-            KAM_FeatureObj_ptr f = Add(Square(i, 0));
+            KAM_FeatureObj_ptr f = Add(Square(10.0 * i, 0, 10.0));
             if (i == 0) seeds.Append(f);
         }
         return seeds;
