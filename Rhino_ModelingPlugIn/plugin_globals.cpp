@@ -15,6 +15,7 @@
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
+#include "commands/selection/surface_chain_selection_command.h"
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
@@ -52,6 +53,8 @@ KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane(
                                                                                 L"TQAlignSymmetryPlane", 79);
 KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf",
                                                              43);
+KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_selection(
+    "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

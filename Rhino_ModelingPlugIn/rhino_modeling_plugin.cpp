@@ -22,6 +22,7 @@
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
+#include "commands/selection/surface_chain_selection_command.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -197,6 +198,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_CreateSymmetryDialogWnd::ReleaseInstance();
     KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
     KAM_HelixSurfDialogWnd::ReleaseInstance();
+    KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_AnalysisManager::ReleaseInstance();

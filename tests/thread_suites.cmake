@@ -18,6 +18,7 @@ set(KAM_THREAD_SUITE_SOURCES
   platform/windows/user/win_message_test.cpp
   platform/windows/user/win_modal_threads_test.cpp
   ui/progress_threads_test.cpp
+  commands/selection/topological_selection_threads_test.cpp
 )
 # Only what the suites link is compiled: the kernel up to its fitting folder, the plane sections of faces
 # (on the kernel alone), of the document layer
@@ -27,3 +28,4 @@ set(KAM_THREAD_SUITE_SOURCES
 set(KAM_THREAD_SUITE_LIBS analysis_matching analysis_sections kernel_fitting core platform_windows platform_opennurbs document_curve_on_surface ui analysis_shaded
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")
 list(APPEND KAM_THREAD_SUITE_LIBS analysis_section_analyses)
+list(APPEND KAM_THREAD_SUITE_LIBS commands_selection)

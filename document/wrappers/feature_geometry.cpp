@@ -345,3 +345,12 @@ ON_NurbsSurface* ConvertExtrusionToNurbsSurface(const ON_Surface* surface) {
     if (!surface || !surface->IsKindOf("ON_Extrusion")) return nullptr;
     return surface->NurbsSurface(nullptr, 0.0);
 }
+
+const ON_Mesh* GetFirstRenderMesh(const KAM_Rhino_Object_ptr& object) {
+    ON_SimpleArray<const ON_Mesh*> meshes;
+    if (auto* brep = KAM_KindCast<KAM_Rhino_Brep_Object>(object.Get()))
+        meshes = brep->GetRenderMeshes();
+    else if (auto* surface = KAM_KindCast<KAM_Rhino_Surface_Object>(object.Get()))
+        meshes = surface->GetRenderMeshes();
+    return meshes.Count() > 0 ? meshes[0] : nullptr;
+}

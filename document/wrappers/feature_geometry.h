@@ -27,6 +27,9 @@ const ON_Surface* GetFeatureONSurface(const KAM_FeatureObj_ptr& feature);
 KAM_Rhino_Surface_Object_ptr GetEdgeOwnerObject(const KAM_FeatureObj_ptr& feature);
 const ON_BrepFace* GetFeatureONBrepFace(const KAM_FeatureObj_ptr& feature);
 const ON_Brep* GetFeatureONBrep(const KAM_FeatureObj_ptr& feature);
+// The first render mesh of a polysurface or surface object (the wrapper's list, rebuilt first when
+// stale, which makes the host's cache: UI thread only then); null for other kinds or without meshes.
+const ON_Mesh* GetFirstRenderMesh(const KAM_Rhino_Object_ptr& object);
 void GetFeaturesBoundingBox(const KAM_FeatureList& features, ON_3dPoint& min, ON_3dPoint& max, ON_3dPoint& centre);
 // A duplicate of a single-face brep whose face 0 lies on the surface (taken over), its unused surfaces
 // culled and the face's edges rebuilt with the document's edge tolerance; the trims and the face's
