@@ -1,6 +1,7 @@
 // What the library's static construction builds before the host's first call: the application and
 // plug-in objects, the host commands and the module's resources.
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
+#include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -38,6 +39,7 @@ CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
+CCommandKAMDeviationAnalysis the_deviation_analysis;
 
 }  // namespace
 

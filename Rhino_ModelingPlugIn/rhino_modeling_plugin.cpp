@@ -7,6 +7,7 @@
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_commands.h"
+#include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
@@ -174,6 +175,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     // A run still open ends with Cancel; its analysis, the manager's list and the analysis display
     // go before the host sides they reach.
     ReleaseAnalysisDialogs();
+    ReleaseDeviationDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();
