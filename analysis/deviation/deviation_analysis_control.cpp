@@ -146,7 +146,6 @@ void KAM_DeviationAnalysisControl::CreateParameterUI() {
 bool KAM_DeviationAnalysisControl::StartInitialSelection() { return StartObjectSelection(); }
 
 bool KAM_DeviationAnalysisControl::StartObjectSelection() {
-    if (!m_selector) return false;
     m_selectionRunning = StartSelection(m_objectSelection, false);
     HideFeedback(m_objectSelection);
     ShowFeedback(m_referenceSelection, false);
@@ -154,7 +153,6 @@ bool KAM_DeviationAnalysisControl::StartObjectSelection() {
 }
 
 bool KAM_DeviationAnalysisControl::StartReferenceSelection() {
-    if (!m_selector) return false;
     m_selectionRunning = StartSelection(m_referenceSelection, false);
     HideFeedback(m_referenceSelection);
     ShowFeedback(m_objectSelection, true);
@@ -223,8 +221,8 @@ void KAM_DeviationAnalysisControl::HandleParameterDependencies(const KAM_String&
         (void)HandleExternalNameChange(key);
         return;
     }
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (op && op->CanExecute("Analyze", KAM_TransactionApply)) ForceApply("Analyze", KAM_TransactionApply);
+    // Refused by the operator until both lists hold an object.
+    ForceApply("Analyze", KAM_TransactionApply);
 }
 
 void KAM_DeviationAnalysisControl::UpdateEnableStates() {
