@@ -40,6 +40,7 @@ CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;
 CCommandKAMShadedCurvatureAnalysis the_shaded_curvature_analysis;
 CCommandKAMDeviationAnalysis the_deviation_analysis;
+CCommandKAMDistanceAnalysis the_distance_analysis;
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/deviation/deviation_analysis_operator.h"
+#include "analysis/distance/distance_analysis_definition.h"
+#include "analysis/distance/distance_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/document_access.h"
@@ -32,6 +34,9 @@ const FactoryRow kFactory[] = {
          op->Configure();
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},
+    {"KAM_DistanceAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DistanceAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DistanceAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {
