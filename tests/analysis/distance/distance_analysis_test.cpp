@@ -3,6 +3,8 @@
 // points checked to lie on their objects, which object A lies on, the projection onto the
 // construction plane, the label's texts and states, and what happens when nothing can be measured.
 #include "analysis/distance/distance_analysis_definition_impl.h"
+#include "analysis/distance/distance_analysis_definition.h"
+#include "analysis/distance/distance_analysis_operator.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,9 @@
 #include <random>
 #include <string>
 
+#include "document/events/model_event_handler.h"
+#include "framework/parameters/document_access.h"
+#include "framework/parameters/value_parameter.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_circle.h"
 #include "platform/opennurbs/on_plane.h"
@@ -359,4 +364,132 @@ TEST_F(DistanceTest, NothingMeasuredAnswersFalseAndKeepsTheLabel) {
         EXPECT_EQ(impl.GetLabel()->GetId(), id);
         EXPECT_EQ(impl.GetLabel()->GetState(), KAM_AnalysisResultElement::kStateSynchronised);
     }
+}
+
+namespace {
+
+// A command's operator with its definition, as the distance command makes them.
+class DistanceDefinitionTest : public DistanceTest {
+protected:
+    void SetUp() override {
+        DistanceTest::SetUp();
+        StartHostDocumentAdapter();
+        op = KAM_DistanceAnalysisOperator_ptr::Adopt(new KAM_DistanceAnalysisOperator);
+        op->DefineParameters();
+        definition = KAM_DistanceAnalysisDefinition_ptr(op->GetDefinition());
+        ASSERT_TRUE(definition);
+        definition->SetActive(true);
+    }
+    void TearDown() override {
+        definition.Reset();
+        if (op) op->Close();
+        op.Reset();
+        KAM_ModelEventHandler::Instance()->ClearSubscriptions();
+        SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
+        DistanceTest::TearDown();
+    }
+    double Value(const char* key) const { return definition->GetParameterList()->GetDoubleValue(key); }
+    void Project(bool on) { definition->GetParameterList()->SetBoolValue(kDistanceProjectToCPlane, on, false); }
+    int DistanceLabels() const {
+        int n = 0;
+        for (const KAM_AnalysisResultElement_ptr& e : definition->GetResult()->Elements())
+            if (e && e->GetKind() == KAM_AnalysisResultElement::kKindDistanceLabel &&
+                e->GetState() != KAM_AnalysisResultElement::kStateToRemove)
+                ++n;
+        return n;
+    }
+    KAM_DistanceAnalysisOperator_ptr op;
+    KAM_DistanceAnalysisDefinition_ptr definition;
+};
+
+}  // namespace
+
+TEST_F(DistanceDefinitionTest, OperatorFamilySettingsAndItsWaitForBothLists) {
+    EXPECT_EQ(op->GetCommandId(), 53);
+    EXPECT_EQ(op->GetBitmapId(), 152);
+    EXPECT_STREQ(op->GetDefinitionName().c_str(), "KAMDistanceAnalysisDef");
+    EXPECT_EQ(op->GetMenuText(), L"TQDistanceAnalysis");
+    EXPECT_EQ(op->GetDisplayName(), L"Distance");
+    EXPECT_EQ(definition->GetCommandId(), 53);
+    EXPECT_EQ(definition->GetBitmapId(), 152);
+    EXPECT_STREQ(definition->GetInputGroup(0).m_key.c_str(), kDistanceSelectedObject);
+    EXPECT_STREQ(definition->GetInputGroup(1).m_key.c_str(), kDistanceSelectedReferences);
+    ASSERT_TRUE(op->GetSelectedObject() && op->GetSelectedReferences());
+    EXPECT_FALSE(op->CanExecute("Analyze", 0));
+    ASSERT_TRUE(op->GetSelectedObject()->AddObject(Feature(Point(0, 0, 0)), false));
+    EXPECT_FALSE(op->CanExecute("Analyze", 0));
+    ASSERT_TRUE(op->GetSelectedReferences()->AddObject(Feature(Point(1, 0, 0)), false));
+    EXPECT_TRUE(op->CanExecute("Analyze", 0));
+
+    const struct {
+        const char* key;
+        bool needed;
+    } keys[] = {{"DistanceResult", true},
+                {"DistanceX", true},
+                {"DistanceY", true},
+                {"DistanceZ", true},
+                {"DistanceProjectToCPlane", true},
+                {"DistanceActivityFlag", true},
+                {"DistanceResultPlane", false},
+                {"DistanceSelectedObject", false},
+                {"DistanceResultX", false}};
+    for (const auto& k : keys) EXPECT_EQ(definition->NeedsRecalculation(k.key), k.needed) << k.key;
+}
+
+TEST_F(DistanceDefinitionTest, ResultsInSpaceAndProjectedAndNothingWrittenOnFailure) {
+    ASSERT_TRUE(op->GetSelectedObject()->AddObject(Feature(Point(0, 0, 0)), false));
+    ASSERT_TRUE(op->GetSelectedReferences()->AddObject(Feature(Point(3, 4, 12)), false));
+    ASSERT_TRUE(definition->Calculate(0));
+    EXPECT_DOUBLE_EQ(Value(kDistanceResult), 13.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceX), 3.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceY), 4.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceZ), 12.0);
+    EXPECT_EQ(DistanceLabels(), 1);
+    // Projected without a view: the stored plane, world XY while none is stored.
+    RhinoApp().SetActiveView(nullptr);
+    Project(true);
+    ASSERT_TRUE(definition->Calculate(0));
+    EXPECT_DOUBLE_EQ(Value(kDistanceResult), 5.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceX), 3.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceZ), 0.0);
+    EXPECT_EQ(DistanceLabels(), 1) << "the same label again";
+    // A stored plane of garbage (a zero normal) is no plane: world XY again, no NaN written.
+    auto* plane =
+        KAM_KindCast<KAM_ValueParameter>(definition->GetParameterList()->FindChild(kDistanceResultPlane, true));
+    ASSERT_TRUE(plane);
+    KAM_Plane bad;
+    bad.zAxis = KAM_Point3d(0, 0, 0);
+    bad.d = std::nan("");
+    plane->SetPlaneValue(bad, false);
+    ASSERT_TRUE(definition->Calculate(0));
+    EXPECT_DOUBLE_EQ(Value(kDistanceResult), 5.0);
+    // Without the reference nothing is measured: false, the values and the label stay.
+    op->GetSelectedReferences()->Clear(false);
+    EXPECT_FALSE(definition->Calculate(0));
+    EXPECT_DOUBLE_EQ(Value(kDistanceResult), 5.0);
+    EXPECT_DOUBLE_EQ(Value(kDistanceY), 4.0);
+    EXPECT_EQ(DistanceLabels(), 1);
+    // An inactive analysis measures nothing and answers true; its result is switched off.
+    definition->SetActive(false);
+    EXPECT_TRUE(definition->Calculate(0));
+    EXPECT_FALSE(definition->GetResult()->IsActive());
+}
+
+TEST_F(DistanceDefinitionTest, ToolPositionAtTheSmallerBox) {
+    auto tool = [&] {
+        KAM_Point3d p(-99, -99, -99);
+        definition->GetToolPosition(p);
+        return p;
+    };
+    EXPECT_FALSE(definition->ResetToolPosition());
+    EXPECT_EQ(tool(), KAM_Point3d(0, 0, 0));
+    // A surface alone: the centre of its box.
+    const auto patch = Patch(-4, -2, 2, 4, 1, 0, 0);
+    ASSERT_TRUE(op->GetSelectedObject()->AddObject(Feature(doc->AddSurfaceObject(*patch)), false));
+    EXPECT_TRUE(definition->ResetToolPosition());
+    EXPECT_EQ(tool(), KAM_Point3d(-1, 1, 1));
+    // A point reference has the smaller box: the tool goes to it.
+    ASSERT_TRUE(op->GetSelectedReferences()->AddObject(Feature(Point(7, 8, 9)), false));
+    EXPECT_TRUE(definition->ResetToolPosition());
+    EXPECT_EQ(tool(), KAM_Point3d(7, 8, 9));
 }
