@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "analysis/geometry/curve_deviation.h"
 #include "document/conversions/face_conversions.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_object.h"
@@ -54,6 +55,7 @@ struct KAM_DistanceAnalysisDefinitionImpl::Input {
     bool allFaces = false;  // every face of a valid brep converted
     KAM_ObjectArray<KAM_Face_ptr> faces{10};
     const ON_Mesh* mesh = nullptr;
+    const ON_Curve* onCurve = nullptr;  // the host curve, for the mesh measurement
 
     bool Read(const KAM_FeatureObj_ptr& feature) {
         const auto* wrapper = KAM_KindCast<const KAM_Rhino_Object>(feature.Get());
@@ -70,6 +72,7 @@ struct KAM_DistanceAnalysisDefinitionImpl::Input {
             case KAM_FeatureObj::kFeaturePolylineCurve:
             case KAM_FeatureObj::kFeatureEdge:
                 curve = KAM_Curve3d_ptr(GetFeatureKernelGeometry(feature));
+                onCurve = GetFeatureONCurve(feature);
                 if (!curve) return false;
                 kind = kCurve;
                 return true;
@@ -206,6 +209,7 @@ void KAM_DistanceAnalysisDefinitionImpl::Measure(const Input& first, const Input
                     ifSet(d, a, b);
                     return;
                 case K::kBrep: MeasureCurveToBrep(first, second); return;
+                case K::kMesh: MeasureCurveToMesh(first, second); return;
                 default: return;
             }
         case K::kSurface:
@@ -265,7 +269,10 @@ void KAM_DistanceAnalysisDefinitionImpl::Measure(const Input& first, const Input
                 default: return;
             }
         case K::kMesh:
-            if (second.kind == K::kPoint) MeasurePointToMesh(second.point, first);
+            if (second.kind == K::kPoint)
+                MeasurePointToMesh(second.point, first);
+            else if (second.kind == K::kCurve)
+                MeasureCurveToMesh(second, first);
             return;
         default: return;
     }
@@ -278,6 +285,25 @@ void KAM_DistanceAnalysisDefinitionImpl::MeasurePointToMesh(const KAM_Point3d& p
     m_b = FromON(found.m_P);
     m_distance = Straight(p, m_b);
     m_a = p;
+}
+
+void KAM_DistanceAnalysisDefinitionImpl::MeasureCurveToMesh(const Input& curve, const Input& mesh) {
+    if (!curve.onCurve || !mesh.mesh) return;
+    KAM_CurveDeviation deviation;
+    if (!deviation.ComputeCurveToMesh(curve.onCurve, mesh.mesh, 100) || !deviation.Valid) return;
+    const ON_Polyline* samples = deviation.SamplePoints;
+    const ON_Polyline* feet = deviation.GraphPoints;
+    if (!samples || !feet || samples->Count() == 0 || feet->Count() != samples->Count()) return;
+    // Each sample with its foot on the mesh: the nearest pair, the earlier of equal ones.
+    int best = 0;
+    double distance = (*samples)[0].DistanceTo((*feet)[0]);
+    for (int i = 1; i < samples->Count(); ++i) {
+        const double d = (*samples)[i].DistanceTo((*feet)[i]);
+        if (d < distance) distance = d, best = i;
+    }
+    m_distance = distance;
+    m_a = FromON((*samples)[best]);
+    m_b = FromON((*feet)[best]);
 }
 
 void KAM_DistanceAnalysisDefinitionImpl::MeasurePointToBrep(const KAM_Point3d& p, const Input& brep) {

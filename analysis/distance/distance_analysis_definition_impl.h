@@ -38,6 +38,8 @@ public:
 private:
     void Measure(const Input& first, const Input& second);
     void MeasurePointToMesh(const KAM_Point3d& p, const Input& mesh);
+    // 100 samples along the curve, each with its foot on the mesh.
+    void MeasureCurveToMesh(const Input& curve, const Input& mesh);
     void MeasurePointToBrep(const KAM_Point3d& p, const Input& brep);
     void MeasureCurveToBrep(const Input& curve, const Input& brep);
     // A surface (natural face) or a trimmed face against every face of a polysurface.

@@ -124,6 +124,45 @@ double BruteForce(const Shape& a, const Shape& b) {
     return best;
 }
 
+double PointTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
+    // Inside the prism over the triangle: the plane distance; otherwise the nearest edge.
+    const ON_3dVector n = ON_CrossProduct(b - a, c - a);
+    const double len = n.Length();
+    auto seg = [&](const ON_3dPoint& x, const ON_3dPoint& y) {
+        const ON_3dVector d = y - x;
+        const double t = std::clamp(((p - x) * d) / (d * d), 0.0, 1.0);
+        return (x + d * t - p).Length();
+    };
+    if (len > 0) {
+        const ON_3dVector u = n * (1.0 / len);
+        const ON_3dPoint q = p - u * ((p - a) * u);
+        if (ON_CrossProduct(b - a, q - a) * u >= 0 && ON_CrossProduct(c - b, q - b) * u >= 0 &&
+            ON_CrossProduct(a - c, q - c) * u >= 0)
+            return (q - p).Length();
+    }
+    return std::min({seg(a, b), seg(b, c), seg(c, a)});
+}
+
+// The mesh's triangles (quads split along 0-2) by exact point-triangle distances; its vertices as
+// samples, too few to stand for it: a mesh is never the sampled side.
+Shape MeshShape(const ON_Mesh* m) {
+    return {[m] {
+                std::vector<ON_3dPoint> out;
+                for (int i = 0; i < m->VertexCount(); ++i) out.push_back(ON_3dPoint(m->m_V[i]));
+                return out;
+            },
+            [m](const ON_3dPoint& p) {
+                double best = INFINITY;
+                for (int f = 0; f < m->FaceCount(); ++f) {
+                    const ON_MeshFace& face = m->m_F[f];
+                    auto v = [&](int i) { return ON_3dPoint(m->m_V[face.vi[i]]); };
+                    best = std::min(best, PointTriangle(p, v(0), v(1), v(2)));
+                    if (face.IsQuad()) best = std::min(best, PointTriangle(p, v(0), v(2), v(3)));
+                }
+                return best;
+            }};
+}
+
 ON_3dPoint OnPt(const KAM_Point3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
 
 class DistanceTest : public wrapper_test::WrapperTest {
@@ -231,6 +270,30 @@ TEST_F(DistanceTest, SeededPairsAgainstBruteForce) {
             EXPECT_LE(impl.m_distance, brute + 5e-4);
             EXPECT_GE(impl.m_distance, brute - 2e-2);
         }
+    }
+}
+
+TEST_F(DistanceTest, CurveAndMeshInBothOrdersAgainstBruteForce) {
+    const ON_Mesh mesh = wrapper_test::QuadMesh();
+    const ON_LineCurve line(ON_3dPoint(-1, 0.3, 2), ON_3dPoint(3, 1.7, 1.2));
+    CRhinoObject* oMesh = doc->AddMeshObject(mesh);
+    CRhinoObject* oLine = doc->AddCurveObject(line);
+    const Shape sMesh = MeshShape(&mesh), sLine = CurveShape(&line);
+    // The true distance: the line's samples against the exact triangle distances.
+    double brute = INFINITY;
+    for (const ON_3dPoint& p : sLine.samples()) brute = std::min(brute, sMesh.distance(p));
+    for (const bool meshFirst : {false, true}) {
+        SCOPED_TRACE(meshFirst ? "mesh first" : "curve first");
+        KAM_DistanceAnalysisDefinitionImpl impl;
+        ASSERT_TRUE(meshFirst ? impl.Calculate(List({oMesh}), List({oLine}))
+                              : impl.Calculate(List({oLine}), List({oMesh})));
+        // A on the curve in both orders, B on the mesh.
+        EXPECT_LT(sLine.distance(OnPt(impl.m_a)), 1e-6);
+        EXPECT_LT(sMesh.distance(OnPt(impl.m_b)), 1e-6);
+        EXPECT_NEAR(OnPt(impl.m_a).DistanceTo(OnPt(impl.m_b)), impl.m_distance, 1e-9);
+        // 100 samples along the curve: no nearer than the truth, and close to it.
+        EXPECT_GE(impl.m_distance, brute - 1e-3);
+        EXPECT_LE(impl.m_distance, brute + 1e-2);
     }
 }
 
@@ -352,9 +415,8 @@ TEST_F(DistanceTest, NothingMeasuredAnswersFalseAndKeepsTheLabel) {
         {"an empty first group", empty, List({b})},
         {"no host object first", foreign, List({b})},
         {"every reference skipped", List({a}), foreign},
-        // A mesh measures only points here; a curve against it reads nothing.
-        {"a pair without a measurement", List({doc->AddMeshObject(wrapper_test::QuadMesh())}),
-         List({Line({0, 0, 5}, {1, 0, 5})})},
+        // A mesh measures points and curves here; a surface against it reads nothing.
+        {"a pair without a measurement", List({doc->AddMeshObject(wrapper_test::QuadMesh())}), List({AddDome()})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
