@@ -49,69 +49,41 @@ std::unique_ptr<ON_NurbsSurface> Patch(double x0, double y0, double x1, double y
     return s;
 }
 
-// Samples of an object and the distance from a point to it, both by brute force.
+// Samples of an object and the exact distance from a point to it.
 struct Shape {
     std::function<std::vector<ON_3dPoint>()> samples;
     std::function<double(const ON_3dPoint&)> distance;
 };
 
-double ClosestOnSurface(const ON_Surface* s, const ON_3dPoint& p) {
-    const ON_Interval U = s->Domain(0), V = s->Domain(1);
-    double u0 = U.Min(), u1 = U.Max(), v0 = V.Min(), v1 = V.Max(), best = INFINITY, bu = u0, bv = v0;
-    for (int pass = 0; pass < 8; ++pass) {
-        const int n = pass == 0 ? 30 : 12;
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) {
-                const double u = u0 + (u1 - u0) * i / n, v = v0 + (v1 - v0) * j / n;
-                const double d = (s->PointAt(u, v) - p).Length();
-                if (d < best) best = d, bu = u, bv = v;
-            }
-        const double hu = 1.5 * (u1 - u0) / n, hv = 1.5 * (v1 - v0) / n;
-        u0 = std::max(U.Min(), bu - hu), u1 = std::min(U.Max(), bu + hu);
-        v0 = std::max(V.Min(), bv - hv), v1 = std::min(V.Max(), bv + hv);
-    }
-    return best;
-}
-
-double ClosestOnCurve(const ON_Curve* c, const ON_3dPoint& p) {
-    const ON_Interval T = c->Domain();
-    double t0 = T.Min(), t1 = T.Max(), best = INFINITY;
-    for (int pass = 0; pass < 6; ++pass) {
-        const int n = pass == 0 ? 2000 : 40;
-        double bt = t0;
-        for (int i = 0; i <= n; ++i) {
-            const double t = t0 + (t1 - t0) * i / n;
-            const double d = (c->PointAt(t) - p).Length();
-            if (d < best) best = d, bt = t;
-        }
-        const double h = 1.5 * (t1 - t0) / n;
-        t0 = std::max(T.Min(), bt - h), t1 = std::min(T.Max(), bt + h);
-    }
-    return best;
-}
-
 Shape PointShape(const ON_3dPoint& q) {
     return {[q] { return std::vector<ON_3dPoint>{q}; }, [q](const ON_3dPoint& p) { return (p - q).Length(); }};
 }
-Shape CurveShape(const ON_Curve* c) {
-    return {[c] {
-                std::vector<ON_3dPoint> out;
-                const ON_Interval T = c->Domain();
-                for (int i = 0; i <= 150; ++i) out.push_back(c->PointAt(T.ParameterAt(i / 150.0)));
-                return out;
-            },
-            [c](const ON_3dPoint& p) { return ClosestOnCurve(c, p); }};
+
+std::vector<ON_3dPoint> CurveSamples(const ON_Curve* c) {
+    std::vector<ON_3dPoint> out;
+    const ON_Interval T = c->Domain();
+    for (int i = 0; i <= 150; ++i) out.push_back(c->PointAt(T.ParameterAt(i / 150.0)));
+    return out;
 }
-Shape SurfaceShape(const ON_Surface* s) {
-    return {[s] {
-                std::vector<ON_3dPoint> out;
-                const ON_Interval U = s->Domain(0), V = s->Domain(1);
-                for (int i = 0; i <= 60; ++i)
-                    for (int j = 0; j <= 60; ++j)
-                        out.push_back(s->PointAt(U.ParameterAt(i / 60.0), V.ParameterAt(j / 60.0)));
-                return out;
-            },
-            [s](const ON_3dPoint& p) { return ClosestOnSurface(s, p); }};
+// Exact distances: to a segment, and to a circle from the height over its plane and the radial offset.
+Shape LineShape(const ON_LineCurve* c) {
+    const ON_3dPoint a = c->PointAtStart(), b = c->PointAtEnd();
+    return {[c] { return CurveSamples(c); },
+            [a, b](const ON_3dPoint& p) {
+                const ON_3dVector d = b - a;
+                const double t = std::clamp(((p - a) * d) / (d * d), 0.0, 1.0);
+                return (a + d * t - p).Length();
+            }};
+}
+Shape CircleShape(const ON_ArcCurve* c, const ON_Circle& circle) {
+    return {[c] { return CurveSamples(c); },
+            [circle](const ON_3dPoint& p) {
+                const ON_3dVector n = circle.plane.Normal();
+                const ON_3dVector q = p - circle.plane.origin;
+                const double h = q * n;
+                const double radial = (q - n * h).Length() - circle.radius;
+                return std::sqrt(h * h + radial * radial);
+            }};
 }
 // The smallest distance of the second shape from the samples of the first: no smaller than the true
 // one, and within the sampling's reach of it.
@@ -161,6 +133,22 @@ Shape MeshShape(const ON_Mesh* m) {
                 }
                 return best;
             }};
+}
+
+// A patch with planar corners is the planar quad through them: two exact triangles; samples on a grid.
+Shape PatchShape(const ON_Surface* s) {
+    const ON_Interval U = s->Domain(0), V = s->Domain(1);
+    const ON_3dPoint a = s->PointAt(U.Min(), V.Min()), b = s->PointAt(U.Max(), V.Min()),
+                     c = s->PointAt(U.Max(), V.Max()), d = s->PointAt(U.Min(), V.Max());
+    return {
+        [s, U, V] {
+            std::vector<ON_3dPoint> out;
+            for (int i = 0; i <= 60; ++i)
+                for (int j = 0; j <= 60; ++j)
+                    out.push_back(s->PointAt(U.ParameterAt(i / 60.0), V.ParameterAt(j / 60.0)));
+            return out;
+        },
+        [a, b, c, d](const ON_3dPoint& p) { return std::min(PointTriangle(p, a, b, c), PointTriangle(p, a, c, d)); }};
 }
 
 ON_3dPoint OnPt(const KAM_Point3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
@@ -231,20 +219,20 @@ TEST_F(DistanceTest, ClosedFormsForPairsOfKinds) {
 TEST_F(DistanceTest, SeededPairsAgainstBruteForce) {
     std::mt19937 random(84);
     std::uniform_real_distribution<double> U(-1.0, 1.0);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         const ON_3dPoint p(3 * U(random), 3 * U(random), 2 + 2 * U(random) + 3);
         const auto tilted = Patch(-2, -2, 2, 2, 0.3 * U(random), 0.2 * U(random), 0.2 * U(random));
         const ON_LineCurve line(ON_3dPoint(-3, 3 * U(random), 5 + U(random)),
                                 ON_3dPoint(3, 3 * U(random), 6 + U(random)));
-        const ON_ArcCurve circle(
-            ON_Circle(ON_Plane(ON_3dPoint(U(random), U(random), -3), ON_3dVector(U(random), 0.3, 1)), 1.5));
+        const ON_Circle ring(ON_Plane(ON_3dPoint(U(random), U(random), -3), ON_3dVector(U(random), 0.3, 1)), 1.5);
+        const ON_ArcCurve circle(ring);
         CRhinoObject* oPoint = doc->AddPointObject(p);
         CRhinoObject* oSurface = doc->AddSurfaceObject(*tilted);
         CRhinoObject* oLine = doc->AddCurveObject(line);
         CRhinoObject* oCircle = doc->AddCurveObject(circle);
-        const Shape sPoint = PointShape(p), sSurface = SurfaceShape(tilted.get()), sLine = CurveShape(&line),
-                    sCircle = CurveShape(&circle);
+        const Shape sPoint = PointShape(p), sSurface = PatchShape(tilted.get()), sLine = LineShape(&line),
+                    sCircle = CircleShape(&circle, ring);
         const struct {
             const char* what;
             CRhinoObject *first, *second;
@@ -278,7 +266,7 @@ TEST_F(DistanceTest, CurveAndMeshInBothOrdersAgainstBruteForce) {
     const ON_LineCurve line(ON_3dPoint(-1, 0.3, 2), ON_3dPoint(3, 1.7, 1.2));
     CRhinoObject* oMesh = doc->AddMeshObject(mesh);
     CRhinoObject* oLine = doc->AddCurveObject(line);
-    const Shape sMesh = MeshShape(&mesh), sLine = CurveShape(&line);
+    const Shape sMesh = MeshShape(&mesh), sLine = LineShape(&line);
     // The true distance: the line's samples against the exact triangle distances.
     double brute = INFINITY;
     for (const ON_3dPoint& p : sLine.samples()) brute = std::min(brute, sMesh.distance(p));
