@@ -6,6 +6,7 @@
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "analysis/management/analysis_admin_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_host_commands.h"
+#include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
@@ -72,6 +73,8 @@ CCommandKAMAnalysisAdmin the_analysis_admin;
 CCommandKAMAnalysisBackgroundCmd the_analysis_background;
 CCommandKAMAnalysisToggleCmd the_analysis_toggle;
 CCommandKAMSectionDynamic the_section_dynamic;
+CCommandKAMDeviationAnalysis the_deviation_analysis;
+CCommandKAMDistanceAnalysis the_distance_analysis;
 
 }  // namespace
 

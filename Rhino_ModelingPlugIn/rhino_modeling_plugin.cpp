@@ -11,6 +11,7 @@
 #include "Rhino_ModelingPlugIn/light_lines_commands.h"
 #include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
+#include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -192,6 +193,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseAnalysisManagementDialog();
     ReleaseAnalysisLabelDialog();
     ReleaseSectionDynamicDialog();
+    ReleaseDeviationDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

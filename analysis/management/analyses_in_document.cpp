@@ -22,6 +22,8 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_analysis_command.h"
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
+#include "analysis/distance/distance_analysis_definition.h"
+#include "analysis/distance/distance_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_display.h"
 #include "framework/analysis/analysis_manager.h"
@@ -96,6 +98,9 @@ const FactoryRow kFactory[] = {
     {"KAM_ShadedCurvatureAnalysisDefinition",
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedCurvatureAnalysisDefinition); },
      [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedCurvatureAnalysisOperator); }},
+    {"KAM_DistanceAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DistanceAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DistanceAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

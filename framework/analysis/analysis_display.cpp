@@ -2,6 +2,8 @@
 // manager's events; the graph, deviation and normal-graph converters.
 #include "framework/analysis/analysis_display.h"
 
+#include "analysis/geometry/analysis_result_distance_label.h"
+
 #include "display/displayables/display_label.h"
 #include "display/displayables/display_parameter.h"
 #include "display/displayables/displayable_primitives.h"
@@ -204,6 +206,7 @@ void KAM_RhinoAnalysisDisplay::Update(const KAM_AnalysisResult_ptr& result) {
         switch (e->GetKind()) {
             case KAM_AnalysisResultElement::kKindLabel: AddResultLabel(*result, *e); break;
             case KAM_AnalysisResultElement::kKindGraphOnCurve: AddGraphOnCurve(*result, *e); break;
+            case KAM_AnalysisResultElement::kKindDistanceLabel: AddDistanceLabel(*result, *e); break;
             default: break;  // distance labels have no class in this build
         }
     }
@@ -238,6 +241,41 @@ void KAM_RhinoAnalysisDisplay::AddResultLabel(const KAM_AnalysisResult& result, 
     (void)point.AddLabel(text);
     auto composite = KAM_Ptr<KAM_DisplayableComposite>::Adopt(new KAM_DisplayableComposite);
     if (!composite->AddChildClone(point)) return;
+    AddComposite(result, *composite, element);
+}
+
+// The two points joined by a line with the distance at the first; a projected distance also shows the
+// points in space, each joined to its projection.
+void KAM_RhinoAnalysisDisplay::AddDistanceLabel(const KAM_AnalysisResult& result, KAM_AnalysisResultElement& element) {
+    auto* label = KAM_KindCast<KAM_AnalysisResultDistanceLabel>(&element);
+    if (!label || !label->IsVisible()) return;
+    const bool projected = label->IsProjected();
+    const ON_3dPoint p1 = projected ? label->GetProjectedPointA() : label->GetPointA();
+    const ON_3dPoint p2 = projected ? label->GetProjectedPointB() : label->GetPointB();
+    auto pointParameter = KAM_DisplayParameterPoint_ptr::Adopt(new KAM_DisplayParameterPoint);
+    pointParameter->m_color = kColorBlue;
+    pointParameter->m_size = 5;
+    pointParameter->m_style = 6;
+    pointParameter->m_flags = kAnalysisDisplayFlags;
+    pointParameter->m_geometryMask = kGeometryChannel;
+    pointParameter->m_labelMask = kLabelChannel;
+    auto composite = KAM_Ptr<KAM_DisplayableComposite>::Adopt(new KAM_DisplayableComposite);
+    KAM_DisplayablePoint first(p1, pointParameter);
+    auto text = KAM_DisplayLabel_ptr::Adopt(new KAM_DisplayLabelPoint(label->GetText().c_str()));
+    text->m_textColor = kColorBlack;
+    text->m_dotColor = kColorWhite;
+    text->m_dot = true;
+    (void)first.AddLabel(text);
+    if (!composite->AddChildClone(first)) return;
+    if (!composite->AddChildClone(KAM_DisplayablePoint(p2, pointParameter))) return;
+    if (!AddLine(*composite, p1, p2, LineParameter(kColorYellow))) return;
+    if (projected) {
+        const KAM_DisplayParameterLine_ptr red = LineParameter(kColorRed);
+        if (!composite->AddChildClone(KAM_DisplayablePoint(label->GetPointA(), pointParameter)) ||
+            !composite->AddChildClone(KAM_DisplayablePoint(label->GetPointB(), pointParameter)) ||
+            !AddLine(*composite, p1, label->GetPointA(), red) || !AddLine(*composite, p2, label->GetPointB(), red))
+            return;
+    }
     AddComposite(result, *composite, element);
 }
 

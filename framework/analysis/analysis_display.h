@@ -53,6 +53,7 @@ private:
     void Unsubscribe();
     void AddResultLabel(const KAM_AnalysisResult& result, KAM_AnalysisResultElement& element);
     void AddGraphOnCurve(const KAM_AnalysisResult& result, KAM_AnalysisResultElement& element);
+    void AddDistanceLabel(const KAM_AnalysisResult& result, KAM_AnalysisResultElement& element);
     // The composite under the result's name into the container; the identifier into the element.
     void AddComposite(const KAM_AnalysisResult& result, KAM_DisplayableComposite& composite,
                       KAM_AnalysisResultElement& element);

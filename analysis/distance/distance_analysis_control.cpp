@@ -1,0 +1,142 @@
+// The distance analysis control: the two selections and the computation once both hold.
+#include "analysis/distance/distance_analysis_control.h"
+
+#include "analysis/distance/distance_analysis_definition.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+bool IsComplete(const KAM_SelectionParameter_ptr& selection) {
+    if (!selection || !selection->GetSelectionInfo()) return false;
+    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    const int count = selection->GetCount();
+    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
+}
+
+void HideFeedback(const KAM_SelectionParameter_ptr& selection) {
+    const KAM_SelectionFeedback_ptr feedback =
+        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
+    if (!feedback || !feedback->IsShown()) return;
+    feedback->SetShown(false);
+    feedback->SetSkipMeshes(true);
+    (void)feedback->Hide(true);
+    selection->UpdateDocumentSelection();
+}
+
+void ShowFeedback(const KAM_SelectionParameter_ptr& selection) {
+    const KAM_SelectionFeedback_ptr feedback =
+        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
+    if (!feedback || feedback->IsShown()) return;
+    feedback->SetShown(true);
+    (void)feedback->Show(true);
+    selection->UpdateDocumentSelection();
+}
+
+}  // namespace
+
+KAM_DistanceAnalysisControl::KAM_DistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                         const KAM_ParameterListUI_ptr& list)
+    : KAM_AnalysisCmdControlBase(runId, op, list) {}
+
+KAM_DistanceAnalysisControl::~KAM_DistanceAnalysisControl() = default;
+
+void KAM_DistanceAnalysisControl::Close() {
+    KAM_AnalysisCmdControlBase::Close();
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
+    m_objectSelection.Reset();
+    m_referenceSelection.Reset();
+    m_objectButton.Reset();
+    m_referenceButton.Reset();
+}
+
+void KAM_DistanceAnalysisControl::SetUpSelection(const KAM_SelectionParameter_ptr& selection, bool reference) {
+    if (!selection || !selection->GetSelectionInfo()) return;
+    KAM_SelectionInfo& info = *selection->GetSelectionInfo();
+    info.m_prompt = reference ? L"Select Point, Curve, Surface or Mesh as reference for distance analysis"
+                              : L"Select Point, Curve, Surface or Mesh";
+    info.m_geometryFilter.SetCount(0);
+    info.m_attributeFilter.SetCount(0);
+    for (int code : {1, 4, 8, 16, 0x200000, 32}) info.AddGeometryFilter(code);
+    selection->AddSubObjectFilter(2);
+    selection->AddSubObjectFilter(1);
+    info.m_minimumCount = 1;
+    info.m_maximumCount = 1;
+    info.m_distinctFromOthers = true;
+    info.m_allowBlockGeometry = reference;
+    info.m_acceptExtrusions = true;
+    ShowFeedback(selection);
+    selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
+                                  reference ? kDistanceSelectReferences : kDistanceSelectObject);
+}
+
+void KAM_DistanceAnalysisControl::CreateParameterUI() {
+    if (!m_listUI) return;
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kDistanceSelectObject, false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kDistanceSelectReferences, false);
+    (void)m_listUI->GetValueParameterUI(kDistanceSelectObject, m_objectButton);
+    (void)m_listUI->GetValueParameterUI(kDistanceSelectReferences, m_referenceButton);
+    m_objectSelection = KAM_SelectionParameter_ptr(FindParameter(kDistanceSelectedObject));
+    SetUpSelection(m_objectSelection, false);
+    m_referenceSelection = KAM_SelectionParameter_ptr(FindParameter(kDistanceSelectedReferences));
+    SetUpSelection(m_referenceSelection, true);
+    EnableSettingsPersistence();
+    (void)m_listUI->SetPersistent(kDistanceProjectToCPlane);
+}
+
+bool KAM_DistanceAnalysisControl::StartObjectSelection() {
+    m_selectionRunning = StartSelection(m_objectSelection, false);
+    HideFeedback(m_objectSelection);
+    ShowFeedback(m_referenceSelection);
+    return m_selectionRunning;
+}
+
+bool KAM_DistanceAnalysisControl::StartReferenceSelection() {
+    SetUpSelection(m_referenceSelection, true);
+    m_selectionRunning = StartSelection(m_referenceSelection, false);
+    HideFeedback(m_referenceSelection);
+    ShowFeedback(m_objectSelection);
+    return m_selectionRunning;
+}
+
+bool KAM_DistanceAnalysisControl::CheckSelections() {
+    const bool object = IsComplete(m_objectSelection), reference = IsComplete(m_referenceSelection);
+    if (!object) {
+        (void)StartObjectSelection();
+    } else if (reference) {
+        HideFeedback(m_objectSelection);
+        HideFeedback(m_referenceSelection);
+    } else {
+        (void)StartReferenceSelection();
+    }
+    return object && reference;
+}
+
+void KAM_DistanceAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) return;
+    bool complete = false;
+    if (key == kDistanceSelectObject) {
+        if (m_objectButton && m_objectButton->GetBoolValue()) (void)StartObjectSelection();
+        return;
+    }
+    if (key == kDistanceSelectReferences) {
+        if (m_referenceButton && m_referenceButton->GetBoolValue()) (void)StartReferenceSelection();
+        return;
+    }
+    if (key == kDistanceSelectedObject || key == kDistanceSelectedReferences) {
+        complete = CheckSelections();
+    } else if (key == kDistanceProjectToCPlane) {
+        complete = true;
+    } else {
+        (void)HandleExternalNameChange(key);
+        return;
+    }
+    UpdateEnableStates();
+    // Refused by the operator until both lists hold an object.
+    if (complete) ForceApply("Analyze", KAM_TransactionApply);
+}
+
+void KAM_DistanceAnalysisControl::UpdateEnableStates() {
+    const bool ready = IsComplete(m_objectSelection) && m_objectSelection->GetCount() > 0 &&
+                       IsComplete(m_referenceSelection) && m_referenceSelection->GetCount() > 0;
+    SetButtonEnabled(kAttributeOkButton, ready);
+}

@@ -1,0 +1,131 @@
+// KAM_DistanceAnalysisDefinition: its parameters, the calculation around the computing part and the
+// hand-over of the label to the result.
+#include "analysis/distance/distance_analysis_definition.h"
+
+#include <cmath>
+
+#include "document/wrappers/feature_geometry.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/value_parameter.h"
+#include "kernel/base/plane.h"
+
+KAM_DistanceAnalysisDefinition::KAM_DistanceAnalysisDefinition() : m_impl(new KAM_DistanceAnalysisDefinitionImpl) {}
+
+KAM_DistanceAnalysisDefinition::~KAM_DistanceAnalysisDefinition() { m_impl->Release(); }
+
+KAM_String KAM_DistanceAnalysisDefinition::GetActivityFlagKey() const { return MakeInstanceKey(kDistanceActivityFlag); }
+
+int KAM_DistanceAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
+    if (!IsRegistered() && !Register(false)) return kNotRegistered;
+    const KAM_ParameterList_ptr list = GetParameterList();
+    if (!list) return kStreamFailed;
+    const int n = list->Write(writer);
+    return n > 0 ? n : kStreamFailed;
+}
+
+int KAM_DistanceAnalysisDefinition::Read(KAM_BinaryReader& reader) {
+    if (!IsRegistered() && !Register(false)) return kNotRegistered;
+    const int n = KAM_AnalysisDefinition::Read(reader);
+    return n > 0 ? n : kStreamFailed;
+}
+
+KAM_ParameterList_ptr KAM_DistanceAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
+                                                                       const KAM_String& listName, bool lock) {
+    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
+                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
+    if (!list) return list;
+    KAM_ParFactory::CreateBoolParameter(list, kDistanceProjectToCPlane, false, 1);
+    KAM_ParFactory::CreatePlaneParameter(list, kDistanceResultPlane, 1);
+    KAM_ParFactory::CreateDoubleParameter(list, kDistanceResult, 0.0, 1);
+    KAM_ParFactory::CreateDoubleParameter(list, kDistanceX, 0.0, 1);
+    KAM_ParFactory::CreateDoubleParameter(list, kDistanceY, 0.0, 1);
+    KAM_ParFactory::CreateDoubleParameter(list, kDistanceZ, 0.0, 1);
+    if (lock && !list->IsLocked()) list->SetLocked(true);
+    return list;
+}
+
+bool KAM_DistanceAnalysisDefinition::Calculate(int) {
+    const KAM_ParameterList_ptr list = GetParameterList();
+    if (!IsActive() || !list) {
+        BuildResult();
+        return true;
+    }
+    KAM_FeatureList objects = NewFeatureList(10), references = NewFeatureList(10);
+    GetInputFeatures(0, list, objects);
+    GetInputFeatures(1, list, references);
+    m_impl->m_projectToCPlane = list->GetBoolValue(kDistanceProjectToCPlane);
+    auto* planeParameter = KAM_KindCast<KAM_ValueParameter>(list->FindChild(kDistanceResultPlane, true));
+    KAM_Plane plane;
+    // Nothing stored, or a stored plane that is no plane (garbage from a document): world XY.
+    if (!planeParameter || !planeParameter->GetPlaneValue(plane) || !plane.IsValid()) plane = KAM_Plane();
+    m_impl->m_plane = plane;
+    if (!m_impl->Calculate(objects, references)) return false;
+    list->SetDoubleValue(MakeInstanceKey(kDistanceResult), m_impl->m_distance, true);
+    if (planeParameter) planeParameter->SetPlaneValue(m_impl->GetResultPlane(), true);
+    const KAM_Point3d& p = m_impl->m_projectToCPlane ? m_impl->m_projectedA : m_impl->m_a;
+    const KAM_Point3d& q = m_impl->m_projectToCPlane ? m_impl->m_projectedB : m_impl->m_b;
+    list->SetDoubleValue(MakeInstanceKey(kDistanceX), std::fabs(p.x - q.x), true);
+    list->SetDoubleValue(MakeInstanceKey(kDistanceY), std::fabs(p.y - q.y), true);
+    list->SetDoubleValue(MakeInstanceKey(kDistanceZ), std::fabs(p.z - q.z), true);
+    BuildResult();
+    return true;
+}
+
+bool KAM_DistanceAnalysisDefinition::CalculateFromCommandList(bool clear, const KAM_Transaction_ptr& transaction) {
+    const KAM_ParameterList_ptr sub =
+        clear ? KAM_ParameterList_ptr() : GetSubList(MakeInstanceKey(kDistanceParList), transaction);
+    if (sub && IsActive()) {
+        KAM_FeatureList objects = NewFeatureList(10), references = NewFeatureList(10);
+        CollectGroupFeatures(0, transaction, objects);
+        CollectGroupFeatures(1, transaction, references);
+        if (!m_impl->Calculate(objects, references)) return false;
+    }
+    BuildResult();
+    return true;
+}
+
+void KAM_DistanceAnalysisDefinition::BuildResult() {
+    KAM_AnalysisResult& result = Result();
+    const bool active = IsActive();
+    if (active) {
+        KAM_AnalysisResultElementArray& elements = result.Elements();
+        for (KAM_AnalysisResultElement_ptr& e : elements)
+            if (e) e->SetState(KAM_AnalysisResultElement::kStateToRemove);
+        if (const KAM_AnalysisResultDistanceLabel_ptr label = m_impl->GetLabel()) {
+            label->MarkChanged();
+            bool held = false;
+            for (const KAM_AnalysisResultElement_ptr& e : elements) held = held || label->IsSameElement(e.Get());
+            if (!held) elements.Append(KAM_AnalysisResultElement_ptr(label.Get()));
+        }
+    }
+    result.SetActive(active);
+}
+
+bool KAM_DistanceAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
+    if (key == GetActivityFlagKey()) return true;
+    for (const char* k : {kDistanceProjectToCPlane, kDistanceResult, kDistanceX, kDistanceY, kDistanceZ})
+        if (key == MakeInstanceKey(k)) return true;
+    return false;
+}
+
+bool KAM_DistanceAnalysisDefinition::ResetToolPosition() {
+    KAM_FeatureList groups[2];
+    const KAM_ParameterList_ptr list = GetParameterList();
+    GetInputFeatures(0, list, groups[0]);
+    GetInputFeatures(1, list, groups[1]);
+    if (groups[0].IsEmpty() && groups[1].IsEmpty()) {
+        SetToolPosition(KAM_Point3d(0.0, 0.0, 0.0));
+        return false;
+    }
+    ON_3dPoint lo[2], hi[2], centre[2];
+    double diagonal[2] = {-1.0, -1.0};
+    for (int g = 0; g < 2; ++g) {
+        if (groups[g].IsEmpty()) continue;
+        GetFeaturesBoundingBox(groups[g], lo[g], hi[g], centre[g]);
+        diagonal[g] = (hi[g] - lo[g]).Length();
+    }
+    // The objects' box only when the references' is strictly larger.
+    const int g = groups[1].IsEmpty() || (!groups[0].IsEmpty() && diagonal[1] > diagonal[0]) ? 0 : 1;
+    SetToolPosition(KAM_Point3d(centre[g].x, centre[g].y, centre[g].z));
+    return true;
+}

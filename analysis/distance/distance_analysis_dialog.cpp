@@ -1,0 +1,97 @@
+// The distance analysis dialog: its widgets bound by key and their layout.
+#include "analysis/distance/distance_analysis_dialog.h"
+
+#include <memory>
+
+#include "analysis/curvature/curvature_analysis_dialog.h"
+#include "analysis/distance/distance_analysis_control.h"
+#include "analysis/distance/distance_analysis_definition.h"
+#include "framework/analysis/analysis_definition.h"
+
+namespace {
+
+std::unique_ptr<KAM_DistanceAnalysisDialogWnd> g_dialog;
+bool g_created = false;
+
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box) {
+    ETSLayoutPane& framed = pane.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, kETSDefaultBorder);
+    (void)dialog.SetGroupFrame(framed, &box);
+    return framed;
+}
+
+}  // namespace
+
+KAM_DistanceAnalysisDialogWnd::KAM_DistanceAnalysisDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Distance Analysis", kOk | kCancel) {}
+
+void KAM_DistanceAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
+    (void)m_selectionBox.Create(this, L"Selection");
+    for (KAM_Button* b : {&m_object, &m_reference}) b->SetMode(KAM_Button::kCheck);
+    (void)m_object.Create(this, L"Object");
+    (void)m_reference.Create(this, L"Reference");
+    for (KAM_Button* b : {&m_object, &m_reference}) (void)b->ModifyStyle(0, BS_PUSHLIKE | BS_CHECKBOX);
+    (void)m_project.Create(this, L"Project Distance to CPlane");
+    (void)m_resultsBox.Create(this, L"Results");
+    const wchar_t* captions[4] = {L"Distance", L"X", L"Y", L"Z"};
+    const char* keys[4] = {kDistanceResult, kDistanceX, kDistanceY, kDistanceZ};
+    for (int i = 0; i < 4; ++i) {
+        (void)m_labels[i].Create(this, captions[i]);
+        (void)m_values[i].Create(this, L"");
+        (void)m_values[i].ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+    }
+    (void)m_nameBox.Create(this, L"Analysis Name");
+    (void)m_name.Create(this);
+
+    AddComponent(&m_object, kDistanceSelectObject);
+    AddComponent(&m_reference, kDistanceSelectReferences);
+    AddComponent(&m_project, kDistanceProjectToCPlane);
+    for (int i = 0; i < 4; ++i) AddComponent(&m_values[i], keys[i]);
+    AddComponent(&m_name, kAnalysisExternalName);
+
+    ETSLayoutPane& selection = Framed(*this, pane, m_selectionBox);
+    ETSLayoutPane& buttons = selection.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(buttons, &m_object, ETS_GROW_HORZ);
+    (void)AddItem(buttons, &m_reference, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_project, ETS_NORESIZE);
+    ETSLayoutPane& results = Framed(*this, pane, m_resultsBox);
+    for (int i = 0; i < 4; ++i) {
+        ETSLayoutPane& row = results.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        (void)AddItem(row, &m_labels[i], ETS_NORESIZE);
+        (void)AddItem(row, &m_values[i], ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& name = Framed(*this, pane, m_nameBox);
+    (void)AddItem(name, &m_name, ETS_GROW_HORZ);
+}
+
+KAM_DistanceAnalysisDialogWnd* KAM_DistanceAnalysisDialogWnd::Instance() { return g_dialog.get(); }
+
+int KAM_DistanceAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!g_created) {
+        if (!g_dialog) g_dialog = std::make_unique<KAM_DistanceAnalysisDialogWnd>(KAM_AnalysisDialogParent());
+        if (!g_dialog->Create(false)) {
+            g_dialog.reset();
+            return 0;
+        }
+        g_created = true;
+    }
+    g_dialog->AttachControl(control);
+    g_dialog->UpdateWindow();
+    (void)g_dialog->SetFocus();
+    const int shown = g_dialog->ShowWindow(SW_SHOW);
+    g_dialog->SetClosed(false);
+    return shown;
+}
+
+void KAM_DistanceAnalysisDialogWnd::Close(bool ok) {
+    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
+    if (ok)
+        g_dialog->OnOK();
+    else
+        g_dialog->OnCancel();
+}
+
+void KAM_DistanceAnalysisDialogWnd::ReleaseWindow() {
+    Close(false);
+    g_dialog.reset();
+    g_created = false;
+}

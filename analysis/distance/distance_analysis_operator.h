@@ -1,0 +1,37 @@
+// KAM_DistanceAnalysisOperator: the operator of a distance analysis command, owning the edited
+// distance definition and the object lists of the measured object and its reference.
+#pragma once
+
+#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/parameters/obj_list_parameter.h"
+
+class KAM_DistanceAnalysisOperator : public KAM_AnalysisCmdOperator {
+    KAM_DECLARE_KIND(KAM_DistanceAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
+                     "KAM_EventSubscriber")
+
+public:
+    // The row of the command table and the family's resources.
+    static constexpr int kCommandId = 53;
+    static constexpr int kBitmapId = 152;
+    static constexpr const char* kDefinitionName = "KAMDistanceAnalysisDef";
+    static constexpr const wchar_t* kScriptText = L"! TQDistanceAnalysis";
+
+    // Configured as its family here: command id, name from the row's script, definition name, bitmap.
+    KAM_DistanceAnalysisOperator();
+    ~KAM_DistanceAnalysisOperator() override;
+
+    void CreateDefinition() override;
+    // The two object lists in the command's list as input groups 0 and 1.
+    void BindParameters() override;
+    KAM_WString GetDisplayName() const override { return L"Distance"; }
+    // Nothing is computed until the object and a reference are both chosen.
+    bool CanExecute(const char* stepName, int mode) override;
+
+    const KAM_Ptr<KAM_ObjListParameter>& GetSelectedObject() const { return m_selectedObject; }
+    const KAM_Ptr<KAM_ObjListParameter>& GetSelectedReferences() const { return m_selectedReferences; }
+
+private:
+    KAM_Ptr<KAM_ObjListParameter> m_selectedObject;
+    KAM_Ptr<KAM_ObjListParameter> m_selectedReferences;
+};
+KAM_DECLARE_PTR(KAM_DistanceAnalysisOperator);

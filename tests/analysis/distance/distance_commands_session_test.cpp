@@ -1,0 +1,178 @@
+// The distance command end to end in the headless host with the main plug-in: two picked points,
+// the distance in space and projected onto the Top view's construction plane, the label drawn where
+// the points are, OK, the analysis stored and read back with the document, and the document replaced.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
+std::array<int, 2> Pixel(double x, double y) {
+    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
+}
+
+struct Image {
+    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() {
+        if (data) stbi_image_free(data);
+    }
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    template <class Test>
+    bool Near(double x, double y, Test test) const {
+        const auto [px, py] = Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (px + dx >= 0 && px + dx < w && py + dy >= 0 && py + dy < h && test(At(px + dx, py + dy)))
+                    return true;
+        return false;
+    }
+    unsigned char* data = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+bool Yellow(const std::array<int, 3>& p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; }
+
+const json* FindKey(const json& window, const std::string& key) {
+    if (window.value("key", "") == key) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindKey(child, key)) return found;
+    return nullptr;
+}
+const json* FindText(const json& window, const std::string& text) {
+    if (window.value("text", "") == text) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindText(child, text)) return found;
+    return nullptr;
+}
+
+// Every text drawn on a dot in the dumped passes (the labels' form).
+std::vector<std::string> DrawnTexts(const json& draw) {
+    std::vector<std::string> out;
+    if (!draw.contains("calls")) return out;
+    for (const json& call : draw["calls"])
+        if (call.value("call", "") == "DrawDot" && call.contains("args")) out.push_back(call["args"].value("text", ""));
+    return out;
+}
+
+struct DistanceSession {
+    DistanceSession() {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = true;
+        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "a", "geometry": {"type": "point", "point": [0, 0, 0]}},)"
+              << R"({"id": "b", "geometry": {"type": "point", "point": [3, 4, 5]}}]})"
+              << "\n";
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
+    std::string Window() const { return session->CommandWindow(); }
+    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    json Load(const char* name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return json::parse(s.str(), nullptr, false);
+    }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+}  // namespace
+
+TEST(DistanceCommandSession, TwoPointsInSpaceAndProjectedThroughOkSaveAndOpen) {
+    DistanceSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Distance Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQDistanceAnalysis\n"
+                    "@pick a\n"
+                    "@dump dialog \"Distance Analysis\" d0.json\n"
+                    "@pick b\n"
+                    "@dump dialog \"Distance Analysis\" d1.json\n"
+                    "@redraw\n@dump draw space.json\n"
+                    "@snapshot Top a.png\n" +
+                    d + "check \"Project Distance to CPlane\" on\n" + "@dump dialog \"Distance Analysis\" d2.json\n" +
+                    "@redraw\n@dump draw plane.json\n" + d + "click \"Ok\"\n" +
+                    "@redraw\n@dump draw ok.json\n"
+                    "@save s.k3dm\n"
+                    "@open s.k3dm\n"
+                    "@redraw\n@dump draw reopened.json\n"
+                    "@snapshot Top b.png\n"
+                    "@open scene.json\n"
+                    "@snapshot Top c.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const std::string w = s.Window();
+    EXPECT_NE(w.find("TQDistanceAnalysis ended: success"), std::string::npos) << w;
+    auto field = [](const json& dump, const char* key) {
+        const json* f = FindKey(dump, key);
+        return f ? f->value("text", "?") : std::string("missing");
+    };
+    auto enabled = [](const json& dump, const char* text) {
+        const json* f = FindText(dump, text);
+        return f ? f->value("enabled", -1) : -2;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        for (const std::string& t : texts)
+            if (t == text) return true;
+        return false;
+    };
+    // The object alone: nothing measured, OK waits for the reference.
+    const json d0 = s.Load("d0.json");
+    EXPECT_EQ(enabled(d0, "Ok"), 0);
+    EXPECT_EQ(std::stod(field(d0, "DistanceResult")), 0.0);
+    // The reference computes at once: sqrt(50) in space, the components 3, 4 and 5.
+    const json d1 = s.Load("d1.json");
+    EXPECT_EQ(enabled(d1, "Ok"), 1);
+    EXPECT_NEAR(std::stod(field(d1, "DistanceResult")), std::sqrt(50.0), 1e-3) << d1.dump();
+    EXPECT_EQ(std::stod(field(d1, "DistanceX")), 3.0);
+    EXPECT_EQ(std::stod(field(d1, "DistanceY")), 4.0);
+    EXPECT_EQ(std::stod(field(d1, "DistanceZ")), 5.0);
+    EXPECT_TRUE(has(DrawnTexts(s.Load("space.json")), "3D: 7.0711"));
+    // Projected onto the Top view's plane, world XY: 5, with no height left.
+    const json d2 = s.Load("d2.json");
+    EXPECT_EQ(std::stod(field(d2, "DistanceResult")), 5.0);
+    EXPECT_EQ(std::stod(field(d2, "DistanceZ")), 0.0);
+    EXPECT_TRUE(has(DrawnTexts(s.Load("plane.json")), "2D: 5.0000"));
+    // OK keeps the analysis (and writes no host object: there is nothing to undo); the reopened
+    // document draws it again.
+    EXPECT_TRUE(has(DrawnTexts(s.Load("ok.json")), "2D: 5.0000"));
+    EXPECT_TRUE(has(DrawnTexts(s.Load("reopened.json")), "2D: 5.0000"));
+    // In Top the yellow line runs from the origin to (3, 4); nothing of it beside the line, and
+    // nothing after the document was replaced.
+    Image a(s.Path("a.png")), b(s.Path("b.png")), c(s.Path("c.png"));
+    ASSERT_TRUE(a.data && b.data && c.data);
+    for (double t : {0.3, 0.5, 0.7}) {
+        EXPECT_TRUE(a.Near(3 * t, 4 * t, Yellow)) << t;
+        EXPECT_TRUE(b.Near(3 * t, 4 * t, Yellow)) << t;
+        EXPECT_FALSE(c.Near(3 * t, 4 * t, Yellow)) << t;
+        EXPECT_FALSE(a.Near(3 * t + 1, 4 * t - 0.75, Yellow)) << t;
+    }
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
