@@ -79,7 +79,7 @@ struct DeviationSession {
         options.run_dir = folder.Sub("run");
         options.echo = false;
         options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_BACKGROUND_PLUGIN};
+        options.plugins = {KAM_PLYRA_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
