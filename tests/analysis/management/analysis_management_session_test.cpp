@@ -314,9 +314,9 @@ TEST(AnalysisManagementSession, NewAndEditButtonsTheEditedKindTheCommandLineActi
 TEST(AnalysisManagementSession, ANewButtonOfAKindWithoutItsCommandIsReportedUnknown) {
     ManagementSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
-    EXPECT_EQ(s.Run("TQAnalysisManager\n" + kDlg + "click key:CreateDeviation\n"), kamhost::kExitScriptError)
+    EXPECT_EQ(s.Run("TQAnalysisManager\n" + kDlg + "click key:CreateShadedDeviation\n"), kamhost::kExitScriptError)
         << s.Window();
-    EXPECT_NE(s.Window().find("unknown command \"TQDeviationAnalysis\""), std::string::npos) << s.Window();
+    EXPECT_NE(s.Window().find("unknown command \"TQShadedDeviationAnalysis\""), std::string::npos) << s.Window();
     // The run's exit code stays the script error's; the dialog is closed with the host.
     EXPECT_EQ(s.session->Finish(), kamhost::kExitScriptError) << s.Window();
 }
