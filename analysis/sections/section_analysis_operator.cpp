@@ -71,7 +71,8 @@ int KAM_SectionDynamicOperator::Execute(int mode) {
             case kSectionPlaneZ: position = plane.origin.z; break;
             case kSectionPlaneCPlane: {
                 KAM_Plane defined;
-                const auto* p = KAM_KindCast<KAM_ValueParameter>(m_parameterList->FindChild(kSectionDefinedPlane, true));
+                const auto* p =
+                    KAM_KindCast<KAM_ValueParameter>(m_parameterList->FindChild(kSectionDefinedPlane, true));
                 known = p && p->GetPlaneValue(defined);
                 if (known) position = DotProduct3d(plane.origin - defined.origin, defined.zAxis);
                 break;

@@ -230,8 +230,10 @@ TEST(AnalysisManagementSession, ListRenameSwitchDeleteAndTheDocumentReplacedUnde
     std::filesystem::create_directories(again.folder.Sub("run"));
     std::filesystem::copy_file(s.Path("s.k3dm"), again.Path("s.k3dm"));
     ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
-    ASSERT_EQ(again.Run("@open s.k3dm\n@snapshot Top e.png\nTQAnalysisManager\n@dump dialog \"Analysis Management\" m8.json\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(
+        again.Run(
+            "@open s.k3dm\n@snapshot Top e.png\nTQAnalysisManager\n@dump dialog \"Analysis Management\" m8.json\n"),
+        kamhost::kExitOk)
         << again.Window();
     EXPECT_EQ(again.Rows("m8.json"), (std::vector<std::string>{"Curvature_2(1)"})) << again.Window();
     Image reopened(again.Path("e.png"));

@@ -198,7 +198,8 @@ TEST(SectionCommandsSession, ClassicGarbageSettingsAndCurvatureOffAtOnce) {
     SectionSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     {
-        const std::string path = s.folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/TQSectionAnalysisClassic.ini";
+        const std::string path =
+            s.folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/TQSectionAnalysisClassic.ini";
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "\x01\x02garbage]]\n[settings\nSectionPlane\n=5\n\xff\xfe[]\n";
     }

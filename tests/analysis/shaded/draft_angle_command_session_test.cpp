@@ -63,8 +63,8 @@ std::string SphereJson(double r) {
         s << (i ? ", [" : "[");
         for (int j = 0; j < 5; ++j) {
             const double radius = r * meridian[j][0];
-            s << (j ? ", [" : "[") << radius * kUnit[i][0] << ", " << radius * kUnit[i][1] << ", "
-              << r * meridian[j][1] << ", " << kUnit[i][2] * meridian[j][2] << "]";
+            s << (j ? ", [" : "[") << radius * kUnit[i][0] << ", " << radius * kUnit[i][1] << ", " << r * meridian[j][1]
+              << ", " << kUnit[i][2] * meridian[j][2] << "]";
         }
         s << "]";
     }

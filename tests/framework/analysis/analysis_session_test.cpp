@@ -161,7 +161,8 @@ TEST(CurvatureAnalysisSession, CombOfACircleThroughDialogOkMoveUndoAndReopen) {
     // The move and the undo recalculate (6) before the reopened document clears the manager (-1, 4)
     // and restores the stored analysis (1, 6).
     EXPECT_TRUE(std::regex_search(
-        s.Window(), std::regex("listed 1, run none, background [0-9]+, events (\\(0,6\\) )*(\\(-1,4\\) )+\\(0,1\\) \\(0,6\\)")))
+        s.Window(),
+        std::regex("listed 1, run none, background [0-9]+, events (\\(0,6\\) )*(\\(-1,4\\) )+\\(0,1\\) \\(0,6\\)")))
         << s.Window();
 
     // The label of the largest value, where the run reported it.
