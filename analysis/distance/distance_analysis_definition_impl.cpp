@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "analysis/geometry/curve_deviation.h"
+#include "analysis/geometry/surface_deviation.h"
 #include "document/conversions/face_conversions.h"
+#include "document/conversions/surface_conversions.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/closest_points_between_curves.h"
 #include "kernel/queries/curve_surface_queries.h"
@@ -21,6 +24,9 @@
 #include "kernel/strips/face_face_queries.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_polyline.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_view.h"
@@ -38,6 +44,26 @@ double Straight(const KAM_Point3d& a, const KAM_Point3d& b) {
 
 KAM_Point3d FromON(const ON_3dPoint& p) { return KAM_Point3d(p.x, p.y, p.z); }
 ON_3dPoint ToON(const KAM_Point3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
+
+constexpr int kMeshGraphLines = 30;
+constexpr int kMeshGraphPoints = 30;
+
+// The smallest sample distance of a deviation against a mesh with its sample and foot; false when
+// the deviation kept no sample.
+bool MinimumOf(const KAM_SurfaceDeviation& deviation, double& distance, KAM_Point3d& a, KAM_Point3d& b) {
+    if (!deviation.Valid || deviation.LineCount < 1 || deviation.MinLine < 0 || deviation.MinIndex < 0) return false;
+    if (deviation.MinLine >= deviation.SampleLines.Count() || deviation.MinLine >= deviation.GraphLines.Count())
+        return false;
+    const ON_Polyline* samples = deviation.SampleLines[deviation.MinLine];
+    const ON_Polyline* feet = deviation.GraphLines[deviation.MinLine];
+    if (!samples || !feet || deviation.MinIndex >= samples->Count() || deviation.MinIndex >= feet->Count())
+        return false;
+    if (!std::isfinite(deviation.MinDeviation)) return false;
+    distance = deviation.MinDeviation;
+    a = FromON((*samples)[deviation.MinIndex]);
+    b = FromON((*feet)[deviation.MinIndex]);
+    return true;
+}
 
 }  // namespace
 
@@ -254,6 +280,12 @@ void KAM_DistanceAnalysisDefinitionImpl::Measure(const Input& first, const Input
                 case K::kBrep:
                     if (whole) MeasureFaceToBrep(first, second);
                     return;
+                case K::kMesh:
+                    if (first.kind == K::kFace)
+                        MeasureFaceToMesh(first, second);
+                    else
+                        MeasureSurfaceToMesh(first, second);
+                    return;
                 default: return;
             }
         }
@@ -266,14 +298,20 @@ void KAM_DistanceAnalysisDefinitionImpl::Measure(const Input& first, const Input
                     return;
                 case K::kSurface: MeasureFaceToBrep(second, first); return;
                 case K::kBrep: MeasureBrepToBrep(first, second); return;
+                case K::kMesh: MeasureBrepToMesh(first, second); return;
                 default: return;
             }
         case K::kMesh:
-            if (second.kind == K::kPoint)
-                MeasurePointToMesh(second.point, first);
-            else if (second.kind == K::kCurve)
-                MeasureCurveToMesh(second, first);
-            return;
+            switch (second.kind) {
+                case K::kPoint: MeasurePointToMesh(second.point, first); return;
+                case K::kCurve: MeasureCurveToMesh(second, first); return;
+                // A face that converted only in part is still measured against the mesh.
+                case K::kFace: MeasureFaceToMesh(second, first); return;
+                case K::kSurface: MeasureSurfaceToMesh(second, first); return;
+                case K::kBrep: MeasureBrepToMesh(second, first); return;
+                case K::kMesh: MeasureMeshToMesh(first, second); return;
+                default: return;
+            }
         default: return;
     }
 }
@@ -368,6 +406,74 @@ void KAM_DistanceAnalysisDefinitionImpl::MeasureBrepToBrep(const Input& first, c
                 m_b = b;
             }
         }
+}
+
+void KAM_DistanceAnalysisDefinitionImpl::MeasureSurfaceToMesh(const Input& surface, const Input& mesh) {
+    if (!surface.surface || !mesh.mesh) return;
+    // The iso-lines are sampled on the host form of the surface, which only a NURBS surface has here.
+    const KAM_Geometry_ptr copy = surface.surface->Duplicate();
+    const auto* nurbs = KAM_KindCast<const KAM_NurbsSurface>(copy.Get());
+    if (!nurbs || !nurbs->IsValid()) return;
+    ON_NurbsSurface host;
+    if (!ConvertNurbsSurfaceToONNurbsSurface(*nurbs, host)) return;
+    KAM_SurfaceDeviation deviation;
+    ON_SimpleArray<ON_PolylineCurve*> lines = deviation.BuildIsoLineGraphs(&host, kMeshGraphLines, kMeshGraphPoints);
+    const bool measured = deviation.MeasureLinesToGeometry(lines, &host, mesh.mesh);
+    for (int i = 0; i < lines.Count(); ++i) delete lines[i];
+    double d;
+    KAM_Point3d a, b;
+    if (!measured || !MinimumOf(deviation, d, a, b)) return;
+    m_distance = d;
+    m_a = a;
+    m_b = b;
+}
+
+void KAM_DistanceAnalysisDefinitionImpl::MeasureFaceToMesh(const Input& face, const Input& mesh) {
+    if (!face.face || !mesh.mesh) return;
+    ON_Brep brep;
+    if (!ConvertFaceToONBrep(*face.face, brep) || brep.m_F.Count() < 1) return;
+    KAM_SurfaceDeviation deviation;
+    double d;
+    KAM_Point3d a, b;
+    if (!deviation.ComputeSurfaceToGeometry(&brep.m_F[0], kMeshGraphLines, kMeshGraphPoints, mesh.mesh) ||
+        !MinimumOf(deviation, d, a, b))
+        return;
+    m_distance = d;
+    m_a = a;
+    m_b = b;
+}
+
+void KAM_DistanceAnalysisDefinitionImpl::MeasureBrepToMesh(const Input& brep, const Input& mesh) {
+    // The faces are sampled as they are: no validity test and no kernel conversion.
+    if (!brep.brep || !mesh.mesh || brep.brep->m_F.Count() < 1) return;
+    m_distance = DBL_MAX;
+    KAM_SurfaceDeviation deviation;
+    for (int i = 0; i < brep.brep->m_F.Count(); ++i) {
+        double d;
+        KAM_Point3d a, b;
+        if (!deviation.ComputeSurfaceToGeometry(&brep.brep->m_F[i], kMeshGraphLines, kMeshGraphPoints, mesh.mesh) ||
+            !MinimumOf(deviation, d, a, b))
+            continue;
+        // Of equal distances the later face stands.
+        if (d <= m_distance) {
+            m_distance = d;
+            m_a = a;
+            m_b = b;
+        }
+    }
+}
+
+void KAM_DistanceAnalysisDefinitionImpl::MeasureMeshToMesh(const Input& first, const Input& second) {
+    if (!first.mesh || !second.mesh) return;
+    KAM_SurfaceDeviation deviation;
+    double d;
+    KAM_Point3d a, b;
+    if (!deviation.MeasurePolylineToMesh(first.mesh, second.mesh) || !MinimumOf(deviation, d, a, b)) return;
+    if (d <= m_distance) {
+        m_distance = d;
+        m_a = a;
+        m_b = b;
+    }
 }
 
 void KAM_DistanceAnalysisDefinitionImpl::ProjectToCPlane() {

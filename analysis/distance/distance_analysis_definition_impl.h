@@ -45,6 +45,13 @@ private:
     // A surface (natural face) or a trimmed face against every face of a polysurface.
     void MeasureFaceToBrep(const Input& face, const Input& brep);
     void MeasureBrepToBrep(const Input& first, const Input& second);
+    // 30 iso-lines of 30 samples on a NURBS surface, a trimmed face or each face of a polysurface,
+    // each sample with its foot on the mesh.
+    void MeasureSurfaceToMesh(const Input& surface, const Input& mesh);
+    void MeasureFaceToMesh(const Input& face, const Input& mesh);
+    void MeasureBrepToMesh(const Input& brep, const Input& mesh);
+    // Every vertex of the first mesh with its foot on the second.
+    void MeasureMeshToMesh(const Input& first, const Input& second);
     void ProjectToCPlane();
     void UpdateLabel();
 
