@@ -1,7 +1,8 @@
 // The distance analysis computation: closed forms for pairs of kinds (points, skew lines, spheres,
 // a point above a plane), seeded random pairs against a brute-force distance with the closest
 // points checked to lie on their objects, which object A lies on, the projection onto the
-// construction plane, the label's texts and states, and what happens when nothing can be measured.
+// construction plane, the label's texts and states, and what happens when nothing can be measured;
+// surfaces, trimmed faces, polysurfaces and meshes against meshes by exact triangle distances.
 #include "analysis/distance/distance_analysis_definition_impl.h"
 #include "analysis/distance/distance_analysis_definition.h"
 #include "analysis/distance/distance_analysis_operator.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -392,6 +394,9 @@ TEST_F(DistanceTest, NothingMeasuredAnswersFalseAndKeepsTheLabel) {
     const int id = impl.GetLabel()->GetId();
     impl.GetLabel()->SetState(KAM_AnalysisResultElement::kStateSynchronised);
 
+    ON_Mesh points;
+    for (int i = 0; i < 3; ++i) (void)points.SetVertex(i, ON_3dPoint(i, 1, 2));
+    CRhinoObject* faceless = doc->AddMeshObject(points);
     KAM_FeatureList empty = NewFeatureList(1);
     KAM_FeatureList foreign = NewFeatureList(1);
     foreign.Append(KAM_FeatureObj_ptr());
@@ -403,8 +408,8 @@ TEST_F(DistanceTest, NothingMeasuredAnswersFalseAndKeepsTheLabel) {
         {"an empty first group", empty, List({b})},
         {"no host object first", foreign, List({b})},
         {"every reference skipped", List({a}), foreign},
-        // A mesh measures points and curves here; a surface against it reads nothing.
-        {"a pair without a measurement", List({doc->AddMeshObject(wrapper_test::QuadMesh())}), List({AddDome()})},
+        // The vertices of a mesh against one without faces find no foot.
+        {"a pair without a measurement", List({doc->AddMeshObject(wrapper_test::QuadMesh())}), List({faceless})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -542,4 +547,253 @@ TEST_F(DistanceDefinitionTest, ToolPositionAtTheSmallerBox) {
     ASSERT_TRUE(op->GetSelectedReferences()->AddObject(Feature(Point(7, 8, 9)), false));
     EXPECT_TRUE(definition->ResetToolPosition());
     EXPECT_EQ(tool(), KAM_Point3d(7, 8, 9));
+}
+
+namespace {
+
+// A grid mesh over [x0, x0 + size] x [y0, y0 + size] at z = height(x, y).
+std::unique_ptr<ON_Mesh> Grid(double x0, double y0, double size, int n, const std::function<double(double, double)>& z) {
+    auto mesh = analysis_fixtures::GridMesh(n, size, [](double, double) { return 0.0; });
+    for (int i = 0; i < mesh->VertexCount(); ++i) {
+        const double x = x0 + mesh->m_V[i].x, y = y0 + mesh->m_V[i].y;
+        (void)mesh->SetVertex(i, ON_3dPoint(x, y, z(x, y)));
+    }
+    return mesh;
+}
+
+// A latitude-longitude sphere mesh about the origin, every vertex on the sphere of radius r.
+std::unique_ptr<ON_Mesh> SphereMesh(double r, int rings, int segments) {
+    auto mesh = std::make_unique<ON_Mesh>();
+    (void)mesh->SetVertex(0, ON_3dPoint(0, 0, -r));
+    for (int i = 1; i < rings; ++i) {
+        const double phi = -kPi / 2 + kPi * i / rings;
+        for (int j = 0; j < segments; ++j) {
+            const double theta = 2 * kPi * j / segments;
+            (void)mesh->SetVertex(mesh->VertexCount(), ON_3dPoint(r * std::cos(phi) * std::cos(theta),
+                                                                  r * std::cos(phi) * std::sin(theta), r * std::sin(phi)));
+        }
+    }
+    const int top = mesh->VertexCount();
+    (void)mesh->SetVertex(top, ON_3dPoint(0, 0, r));
+    auto v = [&](int ring, int j) { return 1 + (ring - 1) * segments + (j % segments); };
+    for (int j = 0; j < segments; ++j) {
+        (void)mesh->SetTriangle(mesh->FaceCount(), 0, v(1, j + 1), v(1, j));
+        (void)mesh->SetTriangle(mesh->FaceCount(), top, v(rings - 1, j), v(rings - 1, j + 1));
+        for (int i = 1; i + 1 < rings; ++i) {
+            (void)mesh->SetTriangle(mesh->FaceCount(), v(i, j), v(i, j + 1), v(i + 1, j + 1));
+            (void)mesh->SetTriangle(mesh->FaceCount(), v(i, j), v(i + 1, j + 1), v(i + 1, j));
+        }
+    }
+    return mesh;
+}
+
+// The triangles of a mesh, quads split along 0-2.
+std::vector<std::array<ON_3dPoint, 3>> Triangles(const ON_Mesh& m) {
+    std::vector<std::array<ON_3dPoint, 3>> out;
+    for (int f = 0; f < m.FaceCount(); ++f) {
+        const ON_MeshFace& face = m.m_F[f];
+        auto v = [&](int i) { return ON_3dPoint(m.m_V[face.vi[i]]); };
+        out.push_back({v(0), v(1), v(2)});
+        if (face.IsQuad()) out.push_back({v(0), v(2), v(3)});
+    }
+    return out;
+}
+
+// The distance of two segments: the clamped closest parameters, each end case tried.
+double SegmentSegment(const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint& q0, const ON_3dPoint& q1) {
+    const ON_3dVector d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const double a = d1 * d1, e = d2 * d2, f = d2 * r, c = d1 * r, b = d1 * d2;
+    auto at = [&](double s, double t) { return ((p0 + d1 * s) - (q0 + d2 * t)).Length(); };
+    auto tFor = [&](double s) { return e > 0 ? std::clamp((b * s + f) / e, 0.0, 1.0) : 0.0; };
+    auto sFor = [&](double t) { return a > 0 ? std::clamp((b * t - c) / a, 0.0, 1.0) : 0.0; };
+    double best = std::min({at(0, tFor(0)), at(1, tFor(1)), at(sFor(0), 0), at(sFor(1), 1)});
+    const double denom = a * e - b * b;
+    if (denom > 1e-14 * a * e) {
+        const double s = std::clamp((b * f - c * e) / denom, 0.0, 1.0);
+        best = std::min(best, at(s, tFor(s)));
+    }
+    return best;
+}
+
+// The exact distance of two meshes that do not cross: over every pair of triangles, the vertex-triangle
+// distances both ways and the nine edge-edge distances.
+double MeshMesh(const ON_Mesh& m1, const ON_Mesh& m2) {
+    double best = INFINITY;
+    for (const auto& s : Triangles(m1))
+        for (const auto& t : Triangles(m2)) {
+            for (int i = 0; i < 3; ++i) {
+                best = std::min(best, PointTriangle(s[i], t[0], t[1], t[2]));
+                best = std::min(best, PointTriangle(t[i], s[0], s[1], s[2]));
+                for (int j = 0; j < 3; ++j)
+                    best = std::min(best, SegmentSegment(s[i], s[(i + 1) % 3], t[j], t[(j + 1) % 3]));
+            }
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(DistanceTest, SurfacesFacesAndPolysurfacesAgainstAPlaneMesh) {
+    const auto plane = analysis_fixtures::FlatPatch(0, 0, 4, 3);
+    // Heights a mesh's single-precision vertices hold exactly.
+    const auto above = Grid(-1, -1, 6, 6, [](double, double) { return 0.75; });
+    // A small square at 0.375 over the hole of the holed face: the face's nearest point is on the rim.
+    const auto overHole = Grid(1.75, 1.25, 0.5, 2, [](double, double) { return 0.375; });
+    const auto overBox = Grid(-10, -10, 20, 4, [](double, double) { return 3.5; });
+    CRhinoObject* surface = doc->AddSurfaceObject(*plane);
+    CRhinoObject* holed = doc->AddBrepObject(*wrapper_test::HoledFace(*plane));
+    CRhinoObject* box = AddPolysurface();
+    CRhinoObject* meshAbove = doc->AddMeshObject(*above);
+    CRhinoObject* meshOverHole = doc->AddMeshObject(*overHole);
+    CRhinoObject* meshOverBox = doc->AddMeshObject(*overBox);
+    ASSERT_EQ(Wrap(holed)->GetFeatureKind(), KAM_FeatureObj::kFeatureSurface);
+    ASSERT_EQ(Wrap(box)->GetFeatureKind(), KAM_FeatureObj::kFeaturePolysurface);
+    // The rim point nearest the square's corner, and the corner above it.
+    const double rimGap = 0.5 - 0.25 * std::sqrt(2.0);
+    const double holeExact = std::sqrt(0.375 * 0.375 + rimGap * rimGap);
+    enum { kObjectFirst = 1, kMeshFirst = 2, kBoth = 3 };
+    // Sampling a trimmed face is slow: those rows run in one order each (the sphere's one-face
+    // polysurface covers a polysurface after a mesh).
+    const struct {
+        const char* what;
+        CRhinoObject *object, *mesh;
+        double exact, slack;  // the sampled answer lies in [exact, exact + slack]
+        double objectZ, meshZ;
+        int orders;
+    } cases[] = {
+        {"untrimmed surface", surface, meshAbove, 0.75, 1e-9, 0.0, 0.75, kBoth},
+        {"holed face over a plane", holed, meshAbove, 0.75, 1e-9, 0.0, 0.75, kObjectFirst},
+        // 30 x 30 samples over 4 x 3: a sample within one spacing of the rim.
+        {"holed face round a square", holed, meshOverHole, holeExact, 0.15, 0.0, 0.375, kMeshFirst},
+        {"plane round a square", surface, meshOverHole, 0.375, 1e-9, 0.0, 0.375, kBoth},
+        {"box under a plane", box, meshOverBox, 0.5, 1e-9, 3.0, 3.5, kObjectFirst},
+    };
+    for (const auto& c : cases)
+        for (const bool meshFirst : {false, true}) {
+            if (!(c.orders & (meshFirst ? kMeshFirst : kObjectFirst))) continue;
+            SCOPED_TRACE(std::string(c.what) + (meshFirst ? ", mesh first" : ", mesh second"));
+            KAM_DistanceAnalysisDefinitionImpl impl;
+            ASSERT_TRUE(meshFirst ? impl.Calculate(List({c.mesh}), List({c.object}))
+                                  : impl.Calculate(List({c.object}), List({c.mesh})));
+            EXPECT_GE(impl.m_distance, c.exact - 1e-9);
+            EXPECT_LE(impl.m_distance, c.exact + c.slack);
+            // A on the object and B on the mesh in both orders; the pair is the distance.
+            EXPECT_NEAR(impl.m_a.z, c.objectZ, 1e-9);
+            EXPECT_NEAR(impl.m_b.z, c.meshZ, 1e-9);
+            EXPECT_NEAR(OnPt(impl.m_a).DistanceTo(OnPt(impl.m_b)), impl.m_distance, 1e-9);
+            if (c.object == holed) {
+                // Never inside the hole.
+                EXPECT_GE(std::hypot(impl.m_a.x - 2.0, impl.m_a.y - 1.5), 0.5 - 1e-6);
+            }
+            EXPECT_EQ(Text(impl).substr(0, 4), "3D: ");
+        }
+}
+
+TEST_F(DistanceTest, SphereSurfaceAndFaceAgainstAnOuterSphereMesh) {
+    // The unit sphere as a NURBS surface and as a one-face polysurface, the mesh on radius 1.5.
+    const auto round = Sphere(ON_3dPoint(0, 0, 0), 1.0);
+    ON_NurbsSurface nurbs;
+    ASSERT_TRUE(round->GetNurbForm(nurbs) > 0);
+    std::unique_ptr<ON_Brep> ball(ON_BrepFromSurface(*round));
+    const auto shell = SphereMesh(1.5, 12, 24);
+    const Shape sShell = MeshShape(shell.get());
+    // The mesh is convex about the centre: the nearest it comes to the unit sphere is its nearest
+    // triangle to the centre, less 1.
+    double inner = INFINITY;
+    for (const auto& t : Triangles(*shell)) inner = std::min(inner, PointTriangle(ON_3dPoint(0, 0, 0), t[0], t[1], t[2]));
+    const double exact = inner - 1.0;
+    ASSERT_GT(exact, 0.4);
+    CRhinoObject* oMesh = doc->AddMeshObject(*shell);
+    for (CRhinoObject* sphere : {static_cast<CRhinoObject*>(doc->AddSurfaceObject(nurbs)),
+                                 static_cast<CRhinoObject*>(doc->AddBrepObject(*ball))})
+        for (const bool meshFirst : {false, true}) {
+            SCOPED_TRACE(meshFirst ? "mesh first" : "mesh second");
+            KAM_DistanceAnalysisDefinitionImpl impl;
+            ASSERT_TRUE(meshFirst ? impl.Calculate(List({oMesh}), List({sphere}))
+                                  : impl.Calculate(List({sphere}), List({oMesh})));
+            EXPECT_NEAR(OnPt(impl.m_a).DistanceTo(ON_3dPoint(0, 0, 0)), 1.0, 1e-6);
+            EXPECT_LT(sShell.distance(OnPt(impl.m_b)), 1e-7);
+            // B is the mesh's own nearest point to A, by brute force over its triangles.
+            EXPECT_NEAR(impl.m_distance, sShell.distance(OnPt(impl.m_a)), 1e-7);
+            EXPECT_NEAR(OnPt(impl.m_a).DistanceTo(OnPt(impl.m_b)), impl.m_distance, 1e-9);
+            // No nearer than the truth, and no farther than a vertex (the mesh's farthest point).
+            EXPECT_GE(impl.m_distance, exact - 1e-9);
+            EXPECT_LE(impl.m_distance, 0.5 + 1e-9);
+        }
+}
+
+TEST_F(DistanceTest, MeshAgainstMeshAtTheFirstMeshVertices) {
+    // A tetrahedron's tip above a plane grid: the nearest pair is the tip and its foot.
+    auto tetra = std::make_unique<ON_Mesh>();
+    const ON_3dPoint tip(0.25, 0.375, 1.0);
+    (void)tetra->SetVertex(0, tip);
+    (void)tetra->SetVertex(1, ON_3dPoint(-0.5, -0.5, 2));
+    (void)tetra->SetVertex(2, ON_3dPoint(1, -0.5, 2));
+    (void)tetra->SetVertex(3, ON_3dPoint(0.2, 1, 2));
+    (void)tetra->SetTriangle(0, 0, 1, 2);
+    (void)tetra->SetTriangle(1, 0, 2, 3);
+    (void)tetra->SetTriangle(2, 0, 3, 1);
+    (void)tetra->SetTriangle(3, 1, 3, 2);
+    const auto floor = Grid(-2, -2, 4, 5, [](double, double) { return 0.0; });
+    {
+        KAM_DistanceAnalysisDefinitionImpl impl;
+        ASSERT_TRUE(impl.Calculate(List({doc->AddMeshObject(*tetra)}), List({doc->AddMeshObject(*floor)})));
+        EXPECT_NEAR(impl.m_distance, MeshMesh(*tetra, *floor), 1e-12);
+        EXPECT_LT(OnPt(impl.m_a).DistanceTo(tip), 1e-12);
+        EXPECT_LT(OnPt(impl.m_b).DistanceTo(ON_3dPoint(0.25, 0.375, 0)), 1e-9);
+    }
+    // Seeded wavy grids, the second tilted and lifted: A is a vertex of the first mesh, B the second
+    // mesh's nearest point to it, the answer the least over the first's vertices and never below the
+    // exact triangle-triangle distance.
+    std::mt19937 random(1984);
+    std::uniform_real_distribution<double> U(-1.0, 1.0);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const double a1 = 0.3 * U(random), a2 = 0.3 * U(random), lift = 1.0 + 0.5 * U(random);
+        const double bx = 0.3 * U(random), by = 0.3 * U(random), f = 1.0 + U(random);
+        const auto lower = Grid(-1, -1, 2, 5, [&](double x, double y) { return a1 * std::sin(3 * x) + a2 * x * y; });
+        const auto upper =
+            Grid(-1.2 + 0.4 * U(random), -1.2 + 0.4 * U(random), 2.4, 6,
+                 [&](double x, double y) { return lift + bx * x + by * y + 0.2 * std::cos(f * x + y); });
+        CRhinoObject* oLower = doc->AddMeshObject(*lower);
+        CRhinoObject* oUpper = doc->AddMeshObject(*upper);
+        const double exact = MeshMesh(*lower, *upper);
+        for (const bool lowerFirst : {true, false}) {
+            SCOPED_TRACE(lowerFirst ? "lower first" : "upper first");
+            const ON_Mesh& first = lowerFirst ? *lower : *upper;
+            const Shape second = MeshShape(lowerFirst ? upper.get() : lower.get());
+            double atVertices = INFINITY, vertexGap = INFINITY;
+            KAM_DistanceAnalysisDefinitionImpl impl;
+            ASSERT_TRUE(lowerFirst ? impl.Calculate(List({oLower}), List({oUpper}))
+                                   : impl.Calculate(List({oUpper}), List({oLower})));
+            for (int i = 0; i < first.VertexCount(); ++i) {
+                const ON_3dPoint v(first.m_V[i]);
+                atVertices = std::min(atVertices, second.distance(v));
+                vertexGap = std::min(vertexGap, v.DistanceTo(OnPt(impl.m_a)));
+            }
+            EXPECT_LT(vertexGap, 1e-12);
+            EXPECT_LT(second.distance(OnPt(impl.m_b)), 1e-9);
+            EXPECT_NEAR(impl.m_distance, atVertices, 1e-9);
+            EXPECT_NEAR(OnPt(impl.m_a).DistanceTo(OnPt(impl.m_b)), impl.m_distance, 1e-9);
+            EXPECT_GE(impl.m_distance, exact - 1e-12);
+        }
+    }
+}
+
+TEST_F(DistanceTest, AMeshFirstKeepsTheNearestOfSurfacesAndMeshes) {
+    const auto plane = analysis_fixtures::FlatPatch(0, 0, 4, 3);
+    const auto near = analysis_fixtures::FlatPatch(0, 0, 4, 3, 1.25);
+    const auto mesh = Grid(-1, -1, 6, 4, [](double, double) { return 2.0; });
+    const auto otherMesh = Grid(-1, -1, 6, 4, [](double, double) { return 4.0; });
+    CRhinoObject* oMesh = doc->AddMeshObject(*mesh);
+    CRhinoObject* far = doc->AddSurfaceObject(*plane);
+    CRhinoObject* nearer = doc->AddSurfaceObject(*near);
+    CRhinoObject* meshAbove = doc->AddMeshObject(*otherMesh);
+    KAM_DistanceAnalysisDefinitionImpl impl;
+    ASSERT_TRUE(impl.Calculate(List({oMesh}), List({far, nearer, meshAbove})));
+    EXPECT_NEAR(impl.m_distance, 0.75, 1e-9);
+    EXPECT_NEAR(impl.m_a.z, 1.25, 1e-9);
+    // The same references with a surface first: the last measured pair stands.
+    ASSERT_TRUE(impl.Calculate(List({far}), List({nearer, oMesh})));
+    EXPECT_NEAR(impl.m_distance, 2.0, 1e-9);
 }
