@@ -1,8 +1,10 @@
 // The distance command end to end in the headless host with the main plug-in: two picked points,
 // the distance in space and projected onto the Top view's construction plane, the label drawn where
-// the points are, OK, the analysis stored and read back with the document, and the document replaced.
+// the points are, OK, the analysis stored and read back with the document, and the document replaced;
+// a surface against a mesh in both orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -75,8 +77,11 @@ std::vector<std::string> DrawnTexts(const json& draw) {
     return out;
 }
 
+const char* const kTwoPoints = R"({"id": "a", "geometry": {"type": "point", "point": [0, 0, 0]}},)"
+                               R"({"id": "b", "geometry": {"type": "point", "point": [3, 4, 5]}})";
+
 struct DistanceSession {
-    DistanceSession() {
+    explicit DistanceSession(const std::string& objects = kTwoPoints) {
         kamhost::Options options;
         options.run_dir = folder.Sub("run");
         options.echo = false;
@@ -85,10 +90,7 @@ struct DistanceSession {
         session = std::make_unique<kamhost::Session>(options);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
-        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
-              << R"({"id": "a", "geometry": {"type": "point", "point": [0, 0, 0]}},)"
-              << R"({"id": "b", "geometry": {"type": "point", "point": [3, 4, 5]}}]})"
-              << "\n";
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)" << objects << "]}\n";
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
@@ -174,5 +176,51 @@ TEST(DistanceCommandSession, TwoPointsInSpaceAndProjectedThroughOkSaveAndOpen) {
         EXPECT_FALSE(c.Near(3 * t, 4 * t, Yellow)) << t;
         EXPECT_FALSE(a.Near(3 * t + 1, 4 * t - 0.75, Yellow)) << t;
     }
+    EXPECT_EQ(s.session->Finish(), 0) << s.Window();
+}
+
+TEST(DistanceCommandSession, ASurfaceAgainstAMeshInBothOrders) {
+    // The plane z = 0 over [-2, 2]^2 and a square mesh at height 1.5 over [-1, 1]^2: the surface's
+    // samples under the square are 1.5 from it, every other one farther.
+    DistanceSession s(
+        R"({"id": "floor", "geometry": {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],)"
+        R"("points": [[[-2, -2, 0], [-2, 2, 0]], [[2, -2, 0], [2, 2, 0]]]}},)"
+        R"({"id": "roof", "geometry": {"type": "mesh", "vertices": [[-1, -1, 1.5], [1, -1, 1.5], [1, 1, 1.5],)"
+        R"([-1, 1, 1.5]], "faces": [[0, 1, 2, 3]]}})");
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Distance Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQDistanceAnalysis\n"
+                    "@pick floor\n"
+                    "@pick roof\n"
+                    "@dump dialog \"Distance Analysis\" surface.json\n"
+                    "@redraw\n@dump draw surface-draw.json\n" +
+                    d + "click \"Ok\"\n" +
+                    "TQDistanceAnalysis\n"
+                    "@pick roof\n"
+                    "@pick floor\n"
+                    "@dump dialog \"Distance Analysis\" mesh.json\n" +
+                    d + "click \"Cancel\"\n" +
+                    "@redraw\n@dump draw after.json\n"
+                    "@open scene.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    auto field = [](const json& dump, const char* key) {
+        const json* f = FindKey(dump, key);
+        return f ? std::stod(f->value("text", "nan")) : NAN;
+    };
+    for (const char* dump : {"surface.json", "mesh.json"}) {
+        SCOPED_TRACE(dump);
+        const json j = s.Load(dump);
+        EXPECT_NEAR(field(j, "DistanceResult"), 1.5, 1e-3) << j.dump();
+        EXPECT_NEAR(field(j, "DistanceZ"), 1.5, 1e-3);
+        EXPECT_NEAR(field(j, "DistanceX"), 0.0, 1e-3);
+    }
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has(DrawnTexts(s.Load("surface-draw.json")), "3D: 1.5000"));
+    // The first one kept by OK still draws after the second was cancelled.
+    EXPECT_TRUE(has(DrawnTexts(s.Load("after.json")), "3D: 1.5000"));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
