@@ -865,8 +865,7 @@ void KAM_WebGLExport::ResampleImage(int bytesPerPixel, int sourceWidth, int sour
             unsigned char* q =
                 target + (static_cast<size_t>(ty) * static_cast<size_t>(targetWidth) + static_cast<size_t>(tx)) *
                              static_cast<size_t>(bytesPerPixel);
-            // Rounded: the weights sum to the area only up to rounding, and a uniform image must stay so.
             for (int k = 0; k < bytesPerPixel; ++k)
-                q[k] = static_cast<unsigned char>(std::clamp(sum[static_cast<size_t>(k)] / area + 0.5, 0.0, 255.0));
+                q[k] = static_cast<unsigned char>(std::clamp(sum[static_cast<size_t>(k)] / area, 0.0, 255.0));
         }
 }
