@@ -271,8 +271,31 @@ std::wstring KAM_CompleteLink(const std::wstring& link, int kind) {
     return link;
 }
 
+namespace {
+
+// The main plug-in's three temporary files. A set left by an earlier or failed run would be spliced
+// into a page whose partner never wrote them, so they go before the exchange and on every way out.
+class KAM_PartnerFilesSweep {
+public:
+    KAM_PartnerFilesSweep() { Sweep(); }
+    ~KAM_PartnerFilesSweep() { Sweep(); }
+    KAM_PartnerFilesSweep(const KAM_PartnerFilesSweep&) = delete;
+    KAM_PartnerFilesSweep& operator=(const KAM_PartnerFilesSweep&) = delete;
+
+private:
+    static void Sweep() {
+        const std::wstring folder = GetTempFolder();
+        if (folder.empty()) return;
+        for (const wchar_t* name : {L"AnaWebGL", L"AnaWebGLDIV", L"AnaWebGLTextures"})
+            (void)DeleteFileW((folder + name).c_str());
+    }
+};
+
+}  // namespace
+
 bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     const std::wstring file = path ? path : L"";
+    const KAM_PartnerFilesSweep sweep;
     {
         std::FILE* probe = WinFopen(file.c_str(), L"w");
         if (!probe) {

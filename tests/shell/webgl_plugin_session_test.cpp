@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "display/webgl/page_header.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "platform/windows/win_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -638,6 +640,54 @@ TEST(WebGLPlugInSession, EmailModeMailsThePageOrItsZipAndLeavesNoTemporaryFile) 
         EXPECT_NE(name, "grid.html") << entry.path();
         EXPECT_NE(name, "grid.html.zip") << entry.path();
     }
+}
+
+// Left-over partner files from an earlier run never reach a page written without the main plug-in,
+// and none is left behind; the page Ok wrote reads back with its texts and its framed snapshot.
+TEST(WebGLPlugInSession, StalePartnerFilesAreSweptAndThePageReadsBack) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
+              0)
+        << run.Window();
+    const json ids = run.Read("ids.json");
+    const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    wchar_t buffer[300] = {};
+    ASSERT_GT(GetTempPathW(300, buffer), 0u);
+    const fs::path temp = fs::path(buffer);
+    const char* names[] = {"AnaWebGL", "AnaWebGLDIV", "AnaWebGLTextures"};
+    for (const char* name : names) std::ofstream(temp / name) << "function staleMark(){};\nstaleMark\n0\n0\n0\n";
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file + " set " + title + " \"Grid </title> & more\"\n@dlg " +
+                         file + " set " + author + " \"Ann\"\n@dlg " + file + " click \"Ok\"\n@file page.html\n"),
+              0)
+        << run.Window();
+    const fs::path page = fs::path(run.session->RunFolder()) / "page.html";
+    const std::string text = ReadWhole(page);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find("staleMark"), std::string::npos);
+    EXPECT_NE(text.find("function initDotsAna(dtpts){};"), std::string::npos);
+    for (const char* name : names) EXPECT_FALSE(fs::exists(temp / name)) << name;
+
+    std::wstring shown;
+    const auto dib = ReadPageHeader(page.wstring().c_str(), shown);
+    const std::wstring head = L"Title:\n  Grid </title> & more\n\nAuthor:\n  Ann\n\nDate:\n  ";
+    EXPECT_EQ(shown.substr(0, head.size()), head);
+    ASSERT_TRUE(dib);  // the dialog's default frame style has the icon, so the snapshot is framed
+    EXPECT_EQ(dib->Width(), kPageFramedWidth);
+    EXPECT_EQ(dib->Height(), kPageFramedHeight);
+    for (int x = 10; x < 150; ++x) {
+        unsigned char r = 0, g = 0, b = 0;
+        ASSERT_TRUE(dib->GetPixel(x, 10, r, g, b));
+        EXPECT_EQ(r + g + b, 3 * 255) << x;
+    }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
 }  // namespace
