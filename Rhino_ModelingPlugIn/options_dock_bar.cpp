@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "commands/selection/projection_base_selection.h"
 #include "core/event_classes.h"
 #include "core/rhino_settings_impl.h"
 #include "core/settings.h"
@@ -212,13 +213,13 @@ void KAM_Plyra_DialogOptions::LoadOptions() {
     for (int c = 0; c < kCheckCount; ++c)
         if (DisplayIndex(c) >= 0) m_checks[c].SetCheck(display->GetOption(DisplayIndex(c)));
 
-    // The selection switches and the projection base's flags. The base's selection command does not
-    // exist yet, so nothing is started here.
+    // The selection switches and the projection base's flags; the base's pick runs from here on.
     LoadFeatureOptions(store);
     const KAM_FeatureOptions_ptr features = KAM_FeatureOptions::Instance();
     m_checks[kChainSelection].SetCheck(features->GetChainSelection());
     m_checks[kSelectResults].SetCheck(features->GetSelectResults());
     const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
+    StartProjectionBaseSelection();
     m_checks[kActive].SetCheck(base->GetActive() ? 1 : 0);
     m_checks[kDisplay].SetCheck(base->GetDisplay() ? 1 : 0);
 
@@ -242,9 +243,11 @@ LRESULT KAM_Plyra_DialogOptions::OnOptionChanged(WPARAM, LPARAM lParam) {
     if (!note || !note->m_item) return 0;
     switch (note->m_code) {
         case CRhinoUiOptionsListCtrlNotification::button_pressed:
-            // The base's selection command does not exist yet: kind 2 is published and nothing answers it.
-            if (note->m_item == &m_select)
+            // Started first (it may have ended with a document), then asked to pick again.
+            if (note->m_item == &m_select) {
+                StartProjectionBaseSelection();
                 KAM_GlobalProjectionBase::Instance()->PublishKind(KAM_GlobalProjectionBaseEvent::kPickRequested);
+            }
             break;
         case CRhinoUiOptionsListCtrlNotification::check_changed: {
             const int c = CheckOf(note->m_item);

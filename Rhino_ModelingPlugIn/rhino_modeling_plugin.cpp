@@ -24,6 +24,7 @@
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 #include "commands/symmetry/create_symmetry_dialog.h"
 #include "commands/selection/surface_chain_selection_command.h"
+#include "commands/selection/projection_base_selection.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
 #include "document/events/model_event_handler.h"
@@ -201,6 +202,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
     KAM_HelixSurfDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
+    // The projection base's background pick ends before the host sides and the base go.
+    ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.
     KAM_RemoveHostFramework();
     KAM_AnalysisManager::ReleaseInstance();

@@ -260,7 +260,7 @@ TEST_F(OptionsBar, ProjectionBaseAndSelectionDriveTheEnableStates) {
     EXPECT_FALSE(page.List().PressButton(Index(page, L"Select")));
     base->UnregisterList(asBase);
     EXPECT_TRUE(Row(page, L"Select")->Enabled());
-    EXPECT_TRUE(page.List().PressButton(Index(page, L"Select")));  // kind 2, answered by nobody yet
+    EXPECT_TRUE(page.List().PressButton(Index(page, L"Select")));  // kind 2
 
     // A selection step that forbids chains greys Chain Selection until the selection ends.
     KAM_SelectionEvent step;
