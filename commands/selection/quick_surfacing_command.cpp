@@ -1,0 +1,73 @@
+#include "commands/selection/quick_surfacing_command.h"
+
+KAM_QuickSurfacingDialogWnd::KAM_QuickSurfacingDialogWnd(CWnd* parent)
+    : KAM_SubmeshSelectionDialogWnd(parent, L"Surface on Mesh", kOk | kCancel | kApply | kUndoRedo) {
+    s_instance = this;
+}
+
+KAM_QuickSurfacingDialogWnd::~KAM_QuickSurfacingDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
+    CreateSubmeshControls();
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    (void)m_extrapolate.Create(this, L"Extrapolate Surface");
+    (void)m_smoothLabel.Create(this, L"Smooth Factor");
+    (void)m_smooth.Create(this);
+    AddComponent(&m_degree, "QuickSrfMaxDegree");
+    AddComponent(&m_extrapolate, "QuickSrfExtrapolate");
+    AddComponent(&m_smooth, "QuickSurfSmoothFactor");
+    LayoutSubmeshControls(root);
+
+    ETSLayoutPane& outer = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& options = outer.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& values = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& labels = values.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(labels, &m_degreeLabel, ETS_NORESIZE, CSize(0, 20));
+    (void)AddItem(labels, &m_smoothLabel, ETS_NORESIZE, CSize(0, 20));
+    ETSLayoutPane& spins = values.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(spins, &m_degree);
+    (void)AddItem(spins, &m_smooth);
+    (void)AddItem(options, &m_extrapolate);
+}
+
+int KAM_QuickSurfacingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_QuickSurfacingDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_QuickSurfacingDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_QuickSurfacingDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_QuickSurfacingDialogWnd::ReleaseInstance() {
+    KAM_QuickSurfacingDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowQuickSurfacingDialog(const KAM_ControlBase_ptr& control) { return KAM_QuickSurfacingDialogWnd::Show(control); }

@@ -1,0 +1,75 @@
+#include "commands/selection/quick_surfacing_control.h"
+
+#include "display/displayables/display_parameter.h"
+
+KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                     const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_QuickSurfacingControl::~KAM_QuickSurfacingControl() = default;
+
+void KAM_QuickSurfacingControl::CreateParameterUI() {
+    // OK fits again only when something changed since the last Apply.
+    m_applyOnDemand = true;
+    m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
+    if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
+        refMesh->SetHighlight(false, true);
+    if (const KAM_SelectionParameter_ptr& point = m_selection->GetPointSelection()) {
+        if (point->GetSelectionFeedback()) {
+            // The region grown from the point, shaded grey.
+            KAM_Ptr<KAM_DisplayParameterMesh> mesh =
+                KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
+            mesh->m_color = kGrey;
+            KAM_DisplayParameter_ptr parameter;
+            parameter = mesh;
+            point->GetSelectionFeedback()->SetDisplayParameter(parameter);
+        }
+        point->SetHighlight(true, true);
+    }
+    (void)m_listUI->GetValueParameterUI("QuickSrfMaxDegree", m_maxDegreeUI);
+    (void)m_listUI->GetValueParameterUI("QuickSrfExtrapolate", m_extrapolateUI);
+    (void)m_listUI->GetValueParameterUI("QuickSurfSmoothFactor", m_smoothFactorUI);
+    if (m_maxDegreeUI) m_maxDegreeUI->SetRange(1, 9, 1);
+    if (m_smoothFactorUI) m_smoothFactorUI->SetRealRange(0.0, 1.0, 0.1);
+    EnableSettingsPersistence();
+    for (const char* key : {"QuickSrfMaxDegree", "QuickSrfExtrapolate", "QuickSurfSmoothFactor",
+                            "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
+        (void)m_listUI->SetPersistent(key);
+    UpdateEnableStates();
+    m_selection->UpdateEnableStates();
+}
+
+void KAM_QuickSurfacingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (m_selection && m_selection->HandleParameterDependencies(key, fromUI)) {
+        m_needsApply = true;
+        UpdateEnableStates();
+        return;
+    }
+    if (fromUI) {
+        if (key == "QuickSrfMaxDegree" || key == "QuickSrfExtrapolate" || key == "QuickSurfSmoothFactor")
+            m_needsApply = true;
+        return;
+    }
+    if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
+}
+
+void KAM_QuickSurfacingControl::Refresh() {
+    UpdateEnableStates();
+    if (!m_selection) return;
+    m_selection->UpdateEnableStates();
+    m_selection->Refresh();
+}
+
+void KAM_QuickSurfacingControl::UpdateEnableStates() {
+    const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+void KAM_QuickSurfacingControl::Close() {
+    m_maxDegreeUI.Reset();
+    m_extrapolateUI.Reset();
+    m_smoothFactorUI.Reset();
+    m_selection.Reset();
+    KAM_ControlBase::Close();
+}

@@ -1,0 +1,31 @@
+// KAM_QuickSurfacingControl: the Surface on Mesh command's control. The submesh selection control it
+// owns handles the picks and the region; its own part is the fit's three settings, which only mark
+// the run modified (the fit waits for Apply or OK), and the OK and Apply states.
+#pragma once
+
+#include "commands/selection/quick_surfacing_operator.h"
+#include "commands/selection/submesh_selection_control.h"
+#include "framework/commands/control_base.h"
+
+class KAM_QuickSurfacingControl : public KAM_CmdControlBase {
+    KAM_DECLARE_KIND(KAM_QuickSurfacingControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+
+public:
+    static constexpr int kGrey = 0xC0C0C0;
+
+    KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
+    ~KAM_QuickSurfacingControl() override;
+
+    void Close() override;
+    void CreateParameterUI() override;
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
+    void Refresh() override;
+    void UpdateEnableStates() override;
+
+    const KAM_SubmeshSelectionControl_ptr& GetSelectionControl() const { return m_selection; }
+
+private:
+    KAM_ValueParameterUI_ptr m_maxDegreeUI, m_extrapolateUI, m_smoothFactorUI;
+    KAM_SubmeshSelectionControl_ptr m_selection;
+};
+KAM_DECLARE_PTR(KAM_QuickSurfacingControl);

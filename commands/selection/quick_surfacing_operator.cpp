@@ -1,0 +1,103 @@
+#include "commands/selection/quick_surfacing_operator.h"
+
+#include <memory>
+
+#include "analysis/geometry/surface_from_mesh.h"
+#include "commands/selection/submesh_selection_operator.h"
+#include "document/wrappers/feature_geometry.h"
+#include "document/wrappers/wrapper_factories.h"
+#include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_surface.h"
+#include "platform/windows/gdi/win_resource_image.h"
+
+namespace {
+
+// The wait cursor while the fit runs, the arrow again when it ends, whichever way.
+class WaitCursor {
+public:
+    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+KAM_QuickSurfacingOpImpl::KAM_QuickSurfacingOpImpl(const KAM_FeatureList& meshes)
+    : m_inputMeshes(CopyFeatureList(meshes)) {}
+
+bool KAM_QuickSurfacingOpImpl::Execute() {
+    m_results.Empty();
+    if (m_inputMeshes.GetCount() == 0) return false;
+    const WaitCursor wait;
+    const ON_Mesh* mesh = GetFeatureONMesh(m_inputMeshes[0]);
+    if (!mesh) return false;
+    std::unique_ptr<ON_Surface> surface(CreateSurfaceFromMesh(mesh, m_maxDegree, m_extrapolate, m_smoothingFactor));
+    if (!surface) return false;
+    KAM_FeatureObj_ptr feature;
+    feature = CreateRhinoObjectFromONGeometry(surface.get());
+    if (!feature) return false;
+    (void)surface.release();  // the wrapper took it over
+    m_results.Append(feature);
+    return true;
+}
+
+void KAM_QuickSurfacingOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMQuickSrf", 1);
+    KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
+    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "QuickSrfMaxDegree", kDefaultDegree, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "QuickSrfExtrapolate", false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(m_parameterList, "QuickSurfSmoothFactor", kDefaultSmoothing, 1);
+    if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
+    FetchSubmeshParameters();
+}
+
+void KAM_QuickSurfacingOperator::FetchSubmeshParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_resultSubmesh = find("SubmeshCreation_ResultSubmesh");
+    m_selectedRefMesh = find("SubmeshCreation_SelectedRefMesh");
+    m_fetched = true;
+}
+
+bool KAM_QuickSurfacingOperator::CanExecute(const char*, int) {
+    return m_selectedRefMesh && m_selectedRefMesh->GetCount() > 0;
+}
+
+int KAM_QuickSurfacingOperator::EffectiveDegree(int stored) {
+    // Zero or negative keeps the default; so does anything past what the fit takes.
+    return stored > 0 && stored <= kLargestDegree ? stored : kDefaultDegree;
+}
+
+double KAM_QuickSurfacingOperator::EffectiveSmoothing(double stored) {
+    return stored >= 0.0 && stored <= 1.0 ? stored : kDefaultSmoothing;
+}
+
+int KAM_QuickSurfacingOperator::Execute(int) {
+    m_outputFeatures.Empty();
+    if (!CanExecute(nullptr, 0) || !m_resultSubmesh) return kStepNothingDone;
+    KAM_FeatureList meshes = CopyFeatureList(m_resultSubmesh->GetFeatures());
+    if (meshes.GetCount() == 0) {
+        // No region grown: the whole mesh is fitted and counts as the region for the deviation.
+        meshes = CopyFeatureList(m_selectedRefMesh->GetFeatures());
+        m_resultSubmesh->AssignFrom(*m_selectedRefMesh, false);
+    }
+    if (meshes.GetCount() == 0) return kStepNothingDone;
+    KAM_QuickSurfacingOpImpl fit(meshes);
+    fit.m_maxDegree = EffectiveDegree(m_parameterList->GetIntValue("QuickSrfMaxDegree"));
+    fit.m_extrapolate = m_parameterList->GetBoolValue("QuickSrfExtrapolate");
+    fit.m_smoothingFactor = EffectiveSmoothing(m_parameterList->GetDoubleValue("QuickSurfSmoothFactor"));
+    if (fit.Execute()) m_outputFeatures = CopyFeatureList(fit.m_results);
+    return m_outputFeatures.GetCount() > 0 ? kStepDone : kStepNothingDone;
+}
+
+void KAM_QuickSurfacingOperator::Close() {
+    KAM_CmdOperatorBase::ClearResults();
+    m_resultSubmesh.Reset();
+    m_selectedRefMesh.Reset();
+    KAM_CmdOperatorBase::Close();
+}

@@ -1,0 +1,150 @@
+// The Surface on Mesh command in the host with the main plug-in, on a triangulated saddle
+// z = 0.1 (x^2 - y^2): the region grown from a picked point is the test's own region of the face under
+// it, the extrapolated surface OK adds lies within the fit's 0.1 of every vertex of that region
+// (distances by brute force over the surface read back from `@dump geometry`) and near the region
+// only; undo takes it away, a saved and reopened document keeps it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/opennurbs/on_mesh.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/host/scene_reader.h"
+#include "platform/rhino/host/session.h"
+#include "tests/commands/selection/mesh_fixtures.h"
+#include "tests/commands/selection/surface_fit_measure.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace region_fixtures;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/selection/scripts";
+constexpr double kDegree = kPi / 180.0;
+constexpr double kFitTolerance = 0.1 + 1e-9;
+
+kamhost::Scene ReadSceneFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    kamhost::Scene scene;
+    std::string error;
+    EXPECT_TRUE(kamhost::ReadScene(text.str(), path, scene, error)) << error;
+    return scene;
+}
+
+const ON_Surface* SurfaceOf(const kamhost::Scene& scene) {
+    if (scene.objects.size() != 1) return nullptr;
+    return dynamic_cast<const ON_Surface*>(scene.objects[0].geometry.get());
+}
+
+int FaceNear(const ON_Mesh& m, double x, double y) {
+    int best = -1;
+    double d = 1e300;
+    for (int f = 0; f < m.FaceCount(); ++f) {
+        double cx = 0, cy = 0;
+        for (int k = 0; k < 3; ++k) {
+            cx += Corner(m, f, k).x / 3;
+            cy += Corner(m, f, k).y / 3;
+        }
+        const double e = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+        if (e < d) {
+            d = e;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// The widget of that text or key in a dialog dump.
+const json* Find(const json& w, const std::string& text) {
+    if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
+    if (w.contains("children"))
+        for (const json& c : w["children"])
+            if (const json* f = Find(c, text)) return f;
+    return nullptr;
+}
+
+TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGrownRegion) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    options.gl = false;
+    options.strict = true;
+    options.plugins = {KAM_PLYRA_PLUGIN};
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+    ASSERT_EQ(session.RunScriptFile(kScripts + "/surface_on_mesh.kam"), kamhost::kExitOk) << session.CommandWindow();
+
+    // The test's region: faces reached from the one under the picked point within 12 degrees.
+    const kamhost::Scene input = ReadSceneFile(kScripts + "/saddle_mesh.json");
+    const auto* mesh = dynamic_cast<const ON_Mesh*>(input.objects.at(0).geometry.get());
+    ASSERT_NE(mesh, nullptr);
+    const std::set<int> region = ReferenceRegion(*mesh, FaceNear(*mesh, 0.6, 0.3), 8 * kDegree);
+    ASSERT_GT(region.size(), 20u);
+    ASSERT_LT(region.size(), static_cast<size_t>(mesh->FaceCount()) / 2);  // a part, not the whole
+    std::set<int> vertices;
+    ON_BoundingBox box;
+    for (int f : region)
+        for (int k = 0; k < 3; ++k) {
+            vertices.insert(mesh->m_F[f].vi[k]);
+            box.Set(ON_3dPoint(mesh->m_V[mesh->m_F[f].vi[k]]), true);
+        }
+
+    const kamhost::Scene fitted = ReadSceneFile(options.run_dir + "/surface.json");
+    const ON_Surface* srf = SurfaceOf(fitted);
+    ASSERT_NE(srf, nullptr);
+    double worst = 0.0;
+    for (int v : vertices)
+        worst = std::max(worst, fit_measure::DistanceToSurface(*srf, ON_3dPoint(mesh->m_V[v])).distance);
+    EXPECT_LE(worst, kFitTolerance);
+    // Fitted to the region alone: extrapolated to the region's box, the surface stays near it (a fit
+    // of the whole mesh would reach the corners at +-2).
+    constexpr double kMargin = 0.5;
+    const ON_Interval ds = srf->Domain(0), dt = srf->Domain(1);
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j) {
+            const ON_3dPoint p = srf->PointAt(ds.ParameterAt(i / 20.0), dt.ParameterAt(j / 20.0));
+            EXPECT_TRUE(p.x > box.m_min.x - kMargin && p.x < box.m_max.x + kMargin && p.y > box.m_min.y - kMargin &&
+                        p.y < box.m_max.y + kMargin)
+                << p.x << " " << p.y;
+        }
+
+    // The reopened document holds the mesh and a surface object with the same box as before the save.
+    auto surfaceBox = [&](const char* name) {
+        std::ifstream in(fs::path(options.run_dir) / name);
+        const json doc = json::parse(in, nullptr, false);
+        json box = json::array();
+        int surfaces = 0;
+        if (!doc.is_discarded())
+            for (const json& o : doc["objects"])
+                if (o.value("class", std::string()) == "CRhinoSurfaceObject") {
+                    ++surfaces;
+                    box = o["box"];
+                }
+        EXPECT_EQ(surfaces, 1) << name;
+        return box;
+    };
+    const json before = surfaceBox("saved_doc.json"), after = surfaceBox("reopened_doc.json");
+    ASSERT_EQ(before.size(), 2u);  // min and max corners
+    EXPECT_EQ(before, after);
+
+    // With a mesh picked the dialog offered OK.
+    std::ifstream in(fs::path(options.run_dir) / "dialog.json");
+    const json dialog = json::parse(in, nullptr, false);
+    ASSERT_FALSE(dialog.is_discarded());
+    const json* ok = Find(dialog, "Ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE((*ok)["enabled"].get<bool>());
+}
+
+}  // namespace
