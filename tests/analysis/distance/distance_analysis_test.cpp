@@ -552,7 +552,8 @@ TEST_F(DistanceDefinitionTest, ToolPositionAtTheSmallerBox) {
 namespace {
 
 // A grid mesh over [x0, x0 + size] x [y0, y0 + size] at z = height(x, y).
-std::unique_ptr<ON_Mesh> Grid(double x0, double y0, double size, int n, const std::function<double(double, double)>& z) {
+std::unique_ptr<ON_Mesh> Grid(double x0, double y0, double size, int n,
+                              const std::function<double(double, double)>& z) {
     auto mesh = analysis_fixtures::GridMesh(n, size, [](double, double) { return 0.0; });
     for (int i = 0; i < mesh->VertexCount(); ++i) {
         const double x = x0 + mesh->m_V[i].x, y = y0 + mesh->m_V[i].y;
@@ -569,8 +570,9 @@ std::unique_ptr<ON_Mesh> SphereMesh(double r, int rings, int segments) {
         const double phi = -kPi / 2 + kPi * i / rings;
         for (int j = 0; j < segments; ++j) {
             const double theta = 2 * kPi * j / segments;
-            (void)mesh->SetVertex(mesh->VertexCount(), ON_3dPoint(r * std::cos(phi) * std::cos(theta),
-                                                                  r * std::cos(phi) * std::sin(theta), r * std::sin(phi)));
+            (void)mesh->SetVertex(mesh->VertexCount(),
+                                  ON_3dPoint(r * std::cos(phi) * std::cos(theta), r * std::cos(phi) * std::sin(theta),
+                                             r * std::sin(phi)));
         }
     }
     const int top = mesh->VertexCount();
@@ -700,7 +702,8 @@ TEST_F(DistanceTest, SphereSurfaceAndFaceAgainstAnOuterSphereMesh) {
     // The mesh is convex about the centre: the nearest it comes to the unit sphere is its nearest
     // triangle to the centre, less 1.
     double inner = INFINITY;
-    for (const auto& t : Triangles(*shell)) inner = std::min(inner, PointTriangle(ON_3dPoint(0, 0, 0), t[0], t[1], t[2]));
+    for (const auto& t : Triangles(*shell))
+        inner = std::min(inner, PointTriangle(ON_3dPoint(0, 0, 0), t[0], t[1], t[2]));
     const double exact = inner - 1.0;
     ASSERT_GT(exact, 0.4);
     CRhinoObject* oMesh = doc->AddMeshObject(*shell);
@@ -752,9 +755,8 @@ TEST_F(DistanceTest, MeshAgainstMeshAtTheFirstMeshVertices) {
         const double a1 = 0.3 * U(random), a2 = 0.3 * U(random), lift = 1.0 + 0.5 * U(random);
         const double bx = 0.3 * U(random), by = 0.3 * U(random), f = 1.0 + U(random);
         const auto lower = Grid(-1, -1, 2, 5, [&](double x, double y) { return a1 * std::sin(3 * x) + a2 * x * y; });
-        const auto upper =
-            Grid(-1.2 + 0.4 * U(random), -1.2 + 0.4 * U(random), 2.4, 6,
-                 [&](double x, double y) { return lift + bx * x + by * y + 0.2 * std::cos(f * x + y); });
+        const auto upper = Grid(-1.2 + 0.4 * U(random), -1.2 + 0.4 * U(random), 2.4, 6,
+                                [&](double x, double y) { return lift + bx * x + by * y + 0.2 * std::cos(f * x + y); });
         CRhinoObject* oLower = doc->AddMeshObject(*lower);
         CRhinoObject* oUpper = doc->AddMeshObject(*upper);
         const double exact = MeshMesh(*lower, *upper);
