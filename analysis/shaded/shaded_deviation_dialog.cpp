@@ -52,7 +52,6 @@ void KAM_ShadedDistanceAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
     AddComponent(&m_maxValue, kSdaMaxDist);
 
     (void)m_displayBox.Create(this, L"Display Parameters");
-    for (KAM_Button* b : {&m_showMin, &m_showMax}) b->SetMode(KAM_Button::kCheck);
     (void)m_showMin.Create(this, L"Show Min.");
     (void)m_showMax.Create(this, L"Show Max.");
     AddComponent(&m_showMin, kSdaShowMin);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/button.h"
+#include "ui/choice_box.h"
 #include "ui/color_bar.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
@@ -27,7 +28,7 @@ private:
     KAM_GroupBox m_selectionBox, m_resultsBox, m_displayBox, m_nameBox;
     KAM_Button m_objects, m_reference;
     KAM_Static m_minLabel, m_minValue, m_maxLabel, m_maxValue;
-    KAM_Button m_showMin, m_showMax;
+    KAM_CheckBox m_showMin, m_showMax;
     KAM_ColorBar m_bar;
     KAM_SpinEdit m_lower, m_upper;
     KAM_Button m_reset, m_symmetric;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -31,6 +32,13 @@ double Value(double x) { return -(1.0 + 0.1 * x) / std::sqrt(1.01); }
 constexpr const char* kPlaneJson =
     R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
     R"([[-4, -2, 0], [-4, 2, 0]], [[4, -2, 0], [4, 2, 0]]]})";
+// Planes z = c + k x across the object: a "falling" and a "rising" one crossing it.
+constexpr const char* kFallingJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, 3.5], [-6, 3, 3.5]], [[6, -3, -2.5], [6, 3, -2.5]]]})";
+constexpr const char* kRisingJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, 2.5], [-6, 3, 2.5]], [[6, -3, -3.5], [6, 3, -3.5]]]})";
 constexpr const char* kTiltedJson =
     R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
     R"([[-6, -3, -0.4], [-6, 3, -0.4]], [[6, -3, -1.6], [6, 3, -1.6]]]})";
@@ -119,10 +127,27 @@ struct Session {
               << R"({"id": "plane", "geometry": )" << kPlaneJson << "}, "
               << R"({"id": "tilted", "geometry": )" << kTiltedJson << "}]}"
               << "\n";
+        std::ofstream cross(folder.Sub("scenes") + "/cross.json");
+        cross << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "plane", "geometry": )" << kPlaneJson << "}, "
+              << R"({"id": "tilted", "geometry": )" << kTiltedJson << "}, "
+              << R"({"id": "falling", "geometry": )" << kFallingJson << "}, "
+              << R"({"id": "rising", "geometry": )" << kRisingJson << "}]}"
+              << "\n";
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    int Enabled(const char* dump, const std::string& key) {
+        std::ifstream in(Path(dump));
+        std::stringstream s;
+        s << in.rdbuf();
+        const json d = json::parse(s.str(), nullptr, false);
+        const json* w = FindKey(d, key);
+        return w && w->contains("enabled")
+                   ? (w->at("enabled").is_boolean() ? int(w->at("enabled").get<bool>()) : w->at("enabled").get<int>())
+                   : -1;
+    }
     std::string Text(const char* dump, const std::string& key) {
         std::ifstream in(Path(dump));
         std::stringstream s;
@@ -197,6 +222,70 @@ TEST(ShadedDeviationSession, SignedDistancesColouredARangeEditCancelAndOk) {
             ASSERT_TRUE(image.data) << file;
             for (double x : {-3.0, 0.0, 3.0}) EXPECT_TRUE(IsGrey(image.AtWorld(x, 0.5))) << file << " at " << x;
         }
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The scale buttons and the range rules on three references: falling across the object (values
+// 2.5 / sqrt(1.25) .. -1.5 / sqrt(1.25) from x = -4 to 4: the larger magnitude is the maximum),
+// rising the other way (the larger magnitude is the minimum), and the plane wholly below (no sign
+// change: "Symmetric Scale" stays disabled).
+TEST(ShadedDeviationSession, SymmetricAndResetScaleAndTheRangeKeptApart) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Deviation Analysis\" ";
+    const std::string dump = "@dump dialog \"Shaded Deviation Analysis\" ";
+    const double big = 2.5 / std::sqrt(1.25), small = 1.5 / std::sqrt(1.25);
+    struct Case {
+        const char* reference;
+        double minimum, maximum;
+        bool symmetric;
+    };
+    for (const Case& c : {Case{"falling", -small, big, true}, Case{"rising", -big, small, true},
+                          Case{"tilted", Value(4.0), Value(-4.0), false}}) {
+        SCOPED_TRACE(c.reference);
+        ASSERT_EQ(s.Run("@open cross.json\n"
+                        "TQShadedDeviationAnalysis\n"
+                        "@pick plane\n"
+                        "@enter\n"
+                        "@pick " +
+                        std::string(c.reference) + "\n" + dump + "s0.json\n" +
+                        (c.symmetric ? d + "click \"Symmetric Scale\"\n" : std::string()) + dump + "s1.json\n" +
+                        (c.symmetric ? d + "click \"Reset Scale\"\n" : std::string()) + dump + "s2.json\n" + d +
+                        "check \"Show Min.\" on\n" + "@dump draw draw.json\n" + d + "set key:SDA_UpperRange 1\n" + d +
+                        "set key:SDA_LowerRange 0.999\n" + dump + "s3.json\n" + d + "set key:SDA_LowerRange 99.995\n" +
+                        dump + "s4.json\n" + d + "click \"Cancel\"\n" + "@open scene.json\n"),
+                  kamhost::kExitOk)
+            << s.Window();
+        EXPECT_NEAR(std::stod(s.Text("s0.json", kSdaMinDist)), c.minimum, 1e-5);
+        EXPECT_NEAR(std::stod(s.Text("s0.json", kSdaMaxDist)), c.maximum, 1e-5);
+        // Right after the computation the range is the measured one.
+        EXPECT_EQ(s.Enabled("s0.json", "SNC_ResetScaleButton"), 0);
+        EXPECT_EQ(s.Enabled("s0.json", "SNC_SymmetricScaleButton"), c.symmetric ? 1 : 0);
+        const double m = std::max(std::fabs(c.minimum), std::fabs(c.maximum));
+        if (c.symmetric) {
+            EXPECT_NEAR(std::stod(s.Text("s1.json", kSdaLowerRange)), -m, 1e-5);
+            EXPECT_NEAR(std::stod(s.Text("s1.json", kSdaUpperRange)), m, 1e-5);
+            EXPECT_EQ(s.Enabled("s1.json", "SNC_SymmetricScaleButton"), 0) << "already symmetric";
+            EXPECT_EQ(s.Enabled("s1.json", "SNC_ResetScaleButton"), 1);
+        } else {
+            // A disabled button takes no click.
+            EXPECT_EQ(s.Text("s1.json", kSdaLowerRange), s.Text("s0.json", kSdaLowerRange));
+            EXPECT_EQ(s.Text("s1.json", kSdaUpperRange), s.Text("s0.json", kSdaUpperRange));
+        }
+        EXPECT_NEAR(std::stod(s.Text("s2.json", kSdaLowerRange)), c.minimum, 1e-5);
+        EXPECT_NEAR(std::stod(s.Text("s2.json", kSdaUpperRange)), c.maximum, 1e-5);
+        // The label follows the switch at once.
+        std::ifstream in(s.Path("draw.json"));
+        std::stringstream draw;
+        draw << in.rdbuf();
+        char text[64];
+        (void)std::snprintf(text, sizeof text, "Min %.4f", c.minimum);
+        EXPECT_NE(draw.str().find(text), std::string::npos) << text;
+        // A lower end within a step of the upper one pushes the upper a step on; at the top it stops at 100.
+        EXPECT_EQ(std::stod(s.Text("s3.json", kSdaLowerRange)), 0.999);
+        EXPECT_EQ(std::stod(s.Text("s3.json", kSdaUpperRange)), 1.009);
+        EXPECT_EQ(std::stod(s.Text("s4.json", kSdaUpperRange)), 100.0);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
