@@ -7,6 +7,7 @@
 #include "analysis/management/analysis_admin_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_host_commands.h"
 #include "Rhino_ModelingPlugIn/deviation_commands.h"
+#include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
@@ -78,6 +79,7 @@ CCommandKAMAnalysisToggleCmd the_analysis_toggle;
 CCommandKAMSectionDynamic the_section_dynamic;
 CCommandKAMDeviationAnalysis the_deviation_analysis;
 CCommandKAMDistanceAnalysis the_distance_analysis;
+CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "Rhino_ModelingPlugIn/deviation_commands.h"
+#include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -196,6 +197,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseAnalysisLabelDialog();
     ReleaseSectionDynamicDialog();
     ReleaseDeviationDialogs();
+    ReleaseShadedDeviationDialogs();
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
     // The commands' dialogs, kept between runs.
     KAM_SubmeshCreationDialogWnd::ReleaseInstance();

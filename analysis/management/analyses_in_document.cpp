@@ -16,6 +16,8 @@
 #include "analysis/matching/global_matching_analysis_operator.h"
 #include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "analysis/shaded/shaded_normal_curvature_command.h"
+#include "analysis/shaded/shaded_deviation_command.h"
+#include "analysis/shaded/shaded_deviation_definition.h"
 #include "analysis/shaded/surface_inspection_definition.h"
 #include "analysis/shaded/surface_inspection_operator.h"
 #include "analysis/curvature/curvature_analysis_command.h"
@@ -101,6 +103,9 @@ const FactoryRow kFactory[] = {
     {"KAM_DistanceAnalysisDefinition",
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DistanceAnalysisDefinition); },
      [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DistanceAnalysisOperator); }},
+    {"KAM_ShadedDistanceAnalysisDefinition",
+     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedDistanceAnalysisDefinition); },
+     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedDistanceAnalysisOperator); }},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

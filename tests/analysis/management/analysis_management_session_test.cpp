@@ -313,14 +313,17 @@ TEST(AnalysisManagementSession, NewAndEditButtonsTheEditedKindTheCommandLineActi
     for (const json& h : help) EXPECT_EQ(h["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_AnalysisAdmin.htm");
 }
 
-TEST(AnalysisManagementSession, ANewButtonOfAKindWithoutItsCommandIsReportedUnknown) {
+TEST(AnalysisManagementSession, TheShadedDeviationNewButtonStartsItsCommand) {
     ManagementSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
-    EXPECT_EQ(s.Run("TQAnalysisManager\n" + kDlg + "click key:CreateShadedDeviation\n"), kamhost::kExitScriptError)
+    EXPECT_EQ(s.Run("TQAnalysisManager\n" + kDlg + "click key:CreateShadedDeviation\n" +
+                    "@dlg \"Shaded Deviation Analysis\" click \"Cancel\"\n"),
+              kamhost::kExitOk)
         << s.Window();
-    EXPECT_NE(s.Window().find("unknown command \"TQShadedDeviationAnalysis\""), std::string::npos) << s.Window();
-    // The run's exit code stays the script error's; the dialog is closed with the host.
-    EXPECT_EQ(s.session->Finish(), kamhost::kExitScriptError) << s.Window();
+    EXPECT_NE(s.Window().find("Select objects (surface, polysurface or mesh) for shaded deviation analysis"),
+              std::string::npos)
+        << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
 
 TEST(AnalysisManagementSession, TheDocumentReplacedUnderAnEditingRunAndTheOpenDialog) {

@@ -1,0 +1,291 @@
+// The shaded deviation command end to end in the headless host with the main plug-in: the plane z = 0
+// over [-4, 4] x [-2, 2] (normal up) measured against the plane z = -1 - x / 10 below it, whose signed
+// distance -(1 + x / 10) / sqrt(1.01) runs linearly across x. The pixels in Top have the ramp colour of
+// that value over the found range, then over a narrower range set in the dialog (black below, white
+// above); Cancel leaves nothing coloured; after OK the saved document opened again brings it back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "analysis/shaded/shaded_deviation_computation.h"
+#include "analysis/shaded/shaded_deviation_definition.h"
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+#include <stb_image.h>
+
+using json = nlohmann::json;
+
+namespace {
+
+double Value(double x) { return -(1.0 + 0.1 * x) / std::sqrt(1.01); }
+
+constexpr const char* kPlaneJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-4, -2, 0], [-4, 2, 0]], [[4, -2, 0], [4, 2, 0]]]})";
+// Planes z = c + k x across the object: a "falling" and a "rising" one crossing it.
+constexpr const char* kFallingJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, 3.5], [-6, 3, 3.5]], [[6, -3, -2.5], [6, 3, -2.5]]]})";
+constexpr const char* kRisingJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, 2.5], [-6, 3, 2.5]], [[6, -3, -3.5], [6, 3, -3.5]]]})";
+constexpr const char* kTiltedJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, -0.4], [-6, 3, -0.4]], [[6, -3, -1.6], [6, 3, -1.6]]]})";
+
+// Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
+std::array<int, 2> Pixel(double x, double y) {
+    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
+}
+
+struct Image {
+    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
+    ~Image() {
+        if (data) stbi_image_free(data);
+    }
+    std::array<int, 3> AtWorld(double x, double y) const {
+        const auto [px, py] = Pixel(x, y);
+        const unsigned char* p =
+            data + (static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    unsigned char* data = nullptr;
+    int w = 0, h = 0, n = 0;
+};
+
+// The 66-entry ramp at texture coordinate s with linear filtering.
+std::array<double, 3> RampColour(double s) {
+    KAM_ShadedDistanceDisplay display;
+    int count = 0;
+    const unsigned char* ramp = display.GetColorRamp(count);
+    const double x = std::clamp(s * count - 0.5, 0.0, count - 1.0);
+    const int i = std::min(static_cast<int>(x), count - 2);
+    const double f = x - i;
+    std::array<double, 3> c;
+    for (int k = 0; k < 3; ++k) c[k] = (1 - f) * ramp[3 * i + k] + f * ramp[3 * (i + 1) + k];
+    return c;
+}
+
+// Black and white texels outside [lower, upper], the 64 hues between.
+double TexCoord(double v, double lower, double upper) {
+    const double h = 1.0 / 132.0;
+    const double x = (v - lower) / (upper - lower);
+    if (x < 0) return h;
+    if (x > 1) return 1 - h;
+    return x * 63.0 / 66.0 + 3 * h;
+}
+
+// The pixel at (x, y): within 12 a channel of the ramp colours of the values over x +- 0.1.
+void ExpectColourAt(const Image& image, double x, double y, double lower, double upper, const std::string& what) {
+    const std::array<int, 3> got = image.AtWorld(x, y);
+    std::array<double, 3> low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
+    for (int k = -10; k <= 10; ++k) {
+        const std::array<double, 3> c = RampColour(TexCoord(Value(x + 0.01 * k), lower, upper));
+        for (int ch = 0; ch < 3; ++ch) {
+            low[ch] = std::min(low[ch], c[ch]);
+            high[ch] = std::max(high[ch], c[ch]);
+        }
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_GE(got[ch], low[ch] - 12) << what << " channel " << ch << ": " << got[0] << " " << got[1] << " "
+                                         << got[2];
+        EXPECT_LE(got[ch], high[ch] + 12)
+            << what << " channel " << ch << ": " << got[0] << " " << got[1] << " " << got[2];
+    }
+}
+
+bool IsGrey(const std::array<int, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
+
+const json* FindKey(const json& window, const std::string& key) {
+    if (window.value("key", "") == key) return &window;
+    if (window.contains("children"))
+        for (const json& child : window["children"])
+            if (const json* found = FindKey(child, key)) return found;
+    return nullptr;
+}
+
+struct Session {
+    Session() {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream scene(folder.Sub("scenes") + "/scene.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "plane", "geometry": )" << kPlaneJson << "}, "
+              << R"({"id": "tilted", "geometry": )" << kTiltedJson << "}]}"
+              << "\n";
+        std::ofstream cross(folder.Sub("scenes") + "/cross.json");
+        cross << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "plane", "geometry": )" << kPlaneJson << "}, "
+              << R"({"id": "tilted", "geometry": )" << kTiltedJson << "}, "
+              << R"({"id": "falling", "geometry": )" << kFallingJson << "}, "
+              << R"({"id": "rising", "geometry": )" << kRisingJson << "}]}"
+              << "\n";
+    }
+    int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
+    std::string Window() const { return session->CommandWindow(); }
+    std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
+    int Enabled(const char* dump, const std::string& key) {
+        std::ifstream in(Path(dump));
+        std::stringstream s;
+        s << in.rdbuf();
+        const json d = json::parse(s.str(), nullptr, false);
+        const json* w = FindKey(d, key);
+        return w && w->contains("enabled")
+                   ? (w->at("enabled").is_boolean() ? int(w->at("enabled").get<bool>()) : w->at("enabled").get<int>())
+                   : -1;
+    }
+    std::string Text(const char* dump, const std::string& key) {
+        std::ifstream in(Path(dump));
+        std::stringstream s;
+        s << in.rdbuf();
+        const json d = json::parse(s.str(), nullptr, false);
+        const json* w = FindKey(d, key);
+        return w ? w->value("text", "?") : "missing";
+    }
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+}  // namespace
+
+TEST(ShadedDeviationSession, SignedDistancesColouredARangeEditCancelAndOk) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Deviation Analysis\" ";
+    const std::string dump = "@dump dialog \"Shaded Deviation Analysis\" ";
+    ASSERT_EQ(s.Run("@open scene.json\n"
+                    "TQShadedDeviationAnalysis\n"
+                    "@pick plane\n"
+                    "@enter\n"
+                    "@pick tilted\n" +
+                    dump + "d0.json\n" + "@snapshot Top a.png\n" + d + "set key:SDA_LowerRange -1.2\n" + d +
+                    "set key:SDA_UpperRange -0.8\n" + dump + "d1.json\n" + "@snapshot Top b.png\n" + d +
+                    "click \"Cancel\"\n" + "@snapshot Top c.png\n" +
+                    "TQShadedDeviationAnalysis\n"
+                    "@pick plane\n"
+                    "@enter\n"
+                    "@pick tilted\n" +
+                    d + "click \"Ok\"\n" + "@snapshot Top d.png\n" +
+                    "@save sd.k3dm\n"
+                    "@open scene.json\n"
+                    "@snapshot Top e.png\n"
+                    "@open sd.k3dm\n"
+                    "@snapshot Top f.png\n"
+                    "@open scene.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+
+    // The found range is the values at the plane's ends, which are mesh vertices.
+    const double lo = std::stod(s.Text("d0.json", kSdaMinDist));
+    const double hi = std::stod(s.Text("d0.json", kSdaMaxDist));
+    EXPECT_NEAR(lo, Value(4.0), 1e-5);
+    EXPECT_NEAR(hi, Value(-4.0), 1e-5);
+    EXPECT_NEAR(std::stod(s.Text("d0.json", kSdaLowerRange)), lo, 1e-5);
+    // The range edit kept the found values.
+    EXPECT_EQ(s.Text("d1.json", kSdaMinDist), s.Text("d0.json", kSdaMinDist));
+    EXPECT_EQ(std::stod(s.Text("d1.json", kSdaUpperRange)), -0.8);
+
+    struct Shot {
+        const char* file;
+        double lower, upper;
+    };
+    const double xs[] = {-3.0, -2.0, -1.0, 0.0, 1.0, 2.0, 3.0};
+    for (const Shot& shot :
+         {Shot{"a.png", lo, hi}, Shot{"b.png", -1.2, -0.8}, Shot{"d.png", lo, hi}, Shot{"f.png", lo, hi}}) {
+        Image image(s.Path(shot.file));
+        ASSERT_TRUE(image.data) << shot.file;
+        for (double x : xs)
+            ExpectColourAt(image, x, 0.5, shot.lower, shot.upper,
+                           std::string(shot.file) + " at x = " + std::to_string(x));
+    }
+    {
+        Image b(s.Path("b.png"));
+        const std::array<int, 3> below = b.AtWorld(3.5, 0.5), above = b.AtWorld(-3.5, 0.5);
+        EXPECT_LT(below[0] + below[1] + below[2], 30) << "black below the range";
+        EXPECT_GT(std::min({above[0], above[1], above[2]}), 200) << "white above it";
+        for (const char* file : {"c.png", "e.png"}) {
+            Image image(s.Path(file));
+            ASSERT_TRUE(image.data) << file;
+            for (double x : {-3.0, 0.0, 3.0}) EXPECT_TRUE(IsGrey(image.AtWorld(x, 0.5))) << file << " at " << x;
+        }
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The scale buttons and the range rules on three references: falling across the object (values
+// 2.5 / sqrt(1.25) .. -1.5 / sqrt(1.25) from x = -4 to 4: the larger magnitude is the maximum),
+// rising the other way (the larger magnitude is the minimum), and the plane wholly below (no sign
+// change: "Symmetric Scale" stays disabled).
+TEST(ShadedDeviationSession, SymmetricAndResetScaleAndTheRangeKeptApart) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Deviation Analysis\" ";
+    const std::string dump = "@dump dialog \"Shaded Deviation Analysis\" ";
+    const double big = 2.5 / std::sqrt(1.25), small = 1.5 / std::sqrt(1.25);
+    struct Case {
+        const char* reference;
+        double minimum, maximum;
+        bool symmetric;
+    };
+    for (const Case& c : {Case{"falling", -small, big, true}, Case{"rising", -big, small, true},
+                          Case{"tilted", Value(4.0), Value(-4.0), false}}) {
+        SCOPED_TRACE(c.reference);
+        ASSERT_EQ(s.Run("@open cross.json\n"
+                        "TQShadedDeviationAnalysis\n"
+                        "@pick plane\n"
+                        "@enter\n"
+                        "@pick " +
+                        std::string(c.reference) + "\n" + dump + "s0.json\n" +
+                        (c.symmetric ? d + "click \"Symmetric Scale\"\n" : std::string()) + dump + "s1.json\n" +
+                        (c.symmetric ? d + "click \"Reset Scale\"\n" : std::string()) + dump + "s2.json\n" + d +
+                        "check \"Show Min.\" on\n" + "@dump draw draw.json\n" + d + "set key:SDA_UpperRange 1\n" + d +
+                        "set key:SDA_LowerRange 0.999\n" + dump + "s3.json\n" + d + "set key:SDA_LowerRange 99.995\n" +
+                        dump + "s4.json\n" + d + "click \"Cancel\"\n" + "@open scene.json\n"),
+                  kamhost::kExitOk)
+            << s.Window();
+        EXPECT_NEAR(std::stod(s.Text("s0.json", kSdaMinDist)), c.minimum, 1e-5);
+        EXPECT_NEAR(std::stod(s.Text("s0.json", kSdaMaxDist)), c.maximum, 1e-5);
+        // Right after the computation the range is the measured one.
+        EXPECT_EQ(s.Enabled("s0.json", "SNC_ResetScaleButton"), 0);
+        EXPECT_EQ(s.Enabled("s0.json", "SNC_SymmetricScaleButton"), c.symmetric ? 1 : 0);
+        const double m = std::max(std::fabs(c.minimum), std::fabs(c.maximum));
+        if (c.symmetric) {
+            EXPECT_NEAR(std::stod(s.Text("s1.json", kSdaLowerRange)), -m, 1e-5);
+            EXPECT_NEAR(std::stod(s.Text("s1.json", kSdaUpperRange)), m, 1e-5);
+            EXPECT_EQ(s.Enabled("s1.json", "SNC_SymmetricScaleButton"), 0) << "already symmetric";
+            EXPECT_EQ(s.Enabled("s1.json", "SNC_ResetScaleButton"), 1);
+        } else {
+            // A disabled button takes no click.
+            EXPECT_EQ(s.Text("s1.json", kSdaLowerRange), s.Text("s0.json", kSdaLowerRange));
+            EXPECT_EQ(s.Text("s1.json", kSdaUpperRange), s.Text("s0.json", kSdaUpperRange));
+        }
+        EXPECT_NEAR(std::stod(s.Text("s2.json", kSdaLowerRange)), c.minimum, 1e-5);
+        EXPECT_NEAR(std::stod(s.Text("s2.json", kSdaUpperRange)), c.maximum, 1e-5);
+        // The label follows the switch at once.
+        std::ifstream in(s.Path("draw.json"));
+        std::stringstream draw;
+        draw << in.rdbuf();
+        char text[64];
+        (void)std::snprintf(text, sizeof text, "Min %.4f", c.minimum);
+        EXPECT_NE(draw.str().find(text), std::string::npos) << text;
+        // A lower end within a step of the upper one pushes the upper a step on; at the top it stops at 100.
+        EXPECT_EQ(std::stod(s.Text("s3.json", kSdaLowerRange)), 0.999);
+        EXPECT_EQ(std::stod(s.Text("s3.json", kSdaUpperRange)), 1.009);
+        EXPECT_EQ(std::stod(s.Text("s4.json", kSdaUpperRange)), 100.0);
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
