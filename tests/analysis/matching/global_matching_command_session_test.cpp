@@ -21,8 +21,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
-
-#include <stb_image.h>
+#include "tests/support/snapshot_image.h"
 
 using json = nlohmann::json;
 
@@ -107,23 +106,8 @@ bool Enabled(const json* w) { return w && w->value("enabled", false); }
 
 double Number(const json* w) { return w ? std::stod(w->value("text", "nan")) : std::nan(""); }
 
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
-// The top view: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
-std::array<int, 3> AtWorld(const Image& image, double x, double y) {
-    return image.At(static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y)));
-}
 // The class colours of the defect filter: position RGB(255, 63, 63), tangency RGB(255, 165, 0), and
 // white for a pair without defect.
 bool PositionColour(const std::array<int, 3>& p) {
@@ -186,16 +170,16 @@ TEST(GlobalMatchingCommandSession, AnAppliedRunFinishesWithItsDefectsDrawnAndThe
         ASSERT_TRUE(g.data && h.data);
         for (double t : {0.2, 0.8}) {
             SCOPED_TRACE(t);
-            EXPECT_TRUE(PositionColour(AtWorld(g, 1.0 - 0.1, t))) << "the gap at x = 1";
-            EXPECT_TRUE(TangencyColour(AtWorld(g, t, 1.0 - 0.1))) << "the crease at y = 1";
-            EXPECT_TRUE(White(AtWorld(g, t, 0.1))) << "the smooth edge at y = 0";
+            EXPECT_TRUE(PositionColour(g.AtWorld(1.0 - 0.1, t))) << "the gap at x = 1";
+            EXPECT_TRUE(TangencyColour(g.AtWorld(t, 1.0 - 0.1))) << "the crease at y = 1";
+            EXPECT_TRUE(White(g.AtWorld(t, 0.1))) << "the smooth edge at y = 0";
             // Without the matched pairs only their labels are left.
             for (const auto& [x, y] : {std::pair{0.9, t}, {t, 0.9}, {t, 0.1}}) {
-                const auto p = AtWorld(h, x, y);
+                const auto p = h.AtWorld(x, y);
                 EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] < 200) << x << " " << y << ": the grey surface";
             }
         }
-        EXPECT_FALSE(White(AtWorld(g, 0.5, -0.5))) << "inside the continuation";
+        EXPECT_FALSE(White(g.AtWorld(0.5, -0.5))) << "inside the continuation";
     }
 
     // A changed tolerance offers a new run; changed back, the finished status returns.

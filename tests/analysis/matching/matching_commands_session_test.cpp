@@ -14,10 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include <stb_image.h>
-
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/snapshot_image.h"
 
 using json = nlohmann::json;
 
@@ -93,26 +92,7 @@ struct Session {
     std::unique_ptr<kamhost::Session> session;
 };
 
-struct Image {
-    explicit Image(const std::string& path) { pixels = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() { stbi_image_free(pixels); }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    // Within a tolerance of the colour anywhere in the rows y - 3 .. y + 3 of the column.
-    bool Near(int x, int y, std::array<int, 3> c, int tolerance = 12) const {
-        for (int dy = -3; dy <= 3; ++dy) {
-            const std::array<int, 3> p = At(x, y + dy);
-            if (std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
-                std::abs(p[2] - c[2]) <= tolerance)
-                return true;
-        }
-        return false;
-    }
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 constexpr std::array<int, 3> kEdgeLine{200, 100, 255};
 constexpr std::array<int, 3> kReferenceLine{200, 100, 0};
@@ -219,11 +199,11 @@ TEST(SurfaceMatchingCommandSession, AnInteriorEdgeIsItsOwnReferenceWithTheCrease
     // The graph stands angle x scale above the edge along +z; above it only the background.
     auto graphAt = [&](const char* file, double scale, bool shown) {
         const Image image(s.run + "/" + file);
-        ASSERT_NE(image.pixels, nullptr) << file;
+        ASSERT_NE(image.data, nullptr) << file;
         const std::array<int, 3> background = image.At(10, 10);
         for (double x : {0.5, 1.5, 2.5, 3.5})
-            EXPECT_EQ(image.Near(Column(x), Row(angle * scale), kOrderGraph), shown) << file << " " << x;
-        EXPECT_TRUE(image.Near(Column(2.0), Row(angle * scale + 0.6), background, 0)) << file;
+            EXPECT_EQ(image.ColumnNear(Column(x), Row(angle * scale), kOrderGraph), shown) << file << " " << x;
+        EXPECT_TRUE(image.ColumnNear(Column(2.0), Row(angle * scale + 0.6), background, 0)) << file;
     };
     graphAt("tangency.png", 3.0, true);
     graphAt("adjusted.png", suggested, true);
@@ -233,10 +213,10 @@ TEST(SurfaceMatchingCommandSession, AnInteriorEdgeIsItsOwnReferenceWithTheCrease
     {
         // The tool's marker (yellow) at the middle of the edge in Top, none at its ends.
         const Image tool(s.run + "/tool.png");
-        ASSERT_NE(tool.pixels, nullptr);
-        EXPECT_TRUE(tool.Near(Column(2.0), Row(0.0), {255, 255, 0}, 40));
-        EXPECT_FALSE(tool.Near(Column(0.5), Row(0.0), {255, 255, 0}, 40));
-        EXPECT_FALSE(tool.Near(Column(3.5), Row(0.0), {255, 255, 0}, 40));
+        ASSERT_NE(tool.data, nullptr);
+        EXPECT_TRUE(tool.ColumnNear(Column(2.0), Row(0.0), {255, 255, 0}, 40));
+        EXPECT_FALSE(tool.ColumnNear(Column(0.5), Row(0.0), {255, 255, 0}, 40));
+        EXPECT_FALSE(tool.ColumnNear(Column(3.5), Row(0.0), {255, 255, 0}, 40));
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
@@ -284,11 +264,11 @@ TEST(SurfaceMatchingCommandSession, ABoundaryEdgeAsksForReferencesAndEachOrderRe
     // The position graph runs along the reference edge at z = 0.5, the edge line at z = 0 between
     // the samples x = 4 i / 49.
     const Image image(s.run + "/position.png");
-    ASSERT_NE(image.pixels, nullptr);
+    ASSERT_NE(image.data, nullptr);
     for (int i : {3, 20, 33}) {
         const int between = Column(4.0 * (i + 0.5) / 49.0);
-        EXPECT_TRUE(image.Near(between, Row(0.0), kEdgeLine)) << i;
-        EXPECT_TRUE(image.Near(between, Row(0.5), kReferenceLine)) << i;
+        EXPECT_TRUE(image.ColumnNear(between, Row(0.0), kEdgeLine)) << i;
+        EXPECT_TRUE(image.ColumnNear(between, Row(0.5), kReferenceLine)) << i;
     }
     // OK stored the persistent keys.
     std::ifstream in(s.run + kSettingsFolder + "TQSurfaceMatchingAnalysis.ini");
@@ -401,11 +381,11 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
         // Beyond the curves' shared end the matched direction (-1, 0) and the reference's at 30
         // degrees, drawn 0.85 x the scale 3 out.
         const Image image(s.run + "/crease.png");
-        ASSERT_NE(image.pixels, nullptr);
-        EXPECT_TRUE(image.Near(Column(-0.85 * 3.0), Row(0.0), kEdgeLine));
-        EXPECT_TRUE(
-            image.Near(Column(0.85 * 3.0 * std::cos(kPi / 6)), Row(0.85 * 3.0 * std::sin(kPi / 6)), kReferenceLine));
-        EXPECT_TRUE(image.Near(Column(0.0), Row(-1.0), image.At(10, 10), 0));
+        ASSERT_NE(image.data, nullptr);
+        EXPECT_TRUE(image.ColumnNear(Column(-0.85 * 3.0), Row(0.0), kEdgeLine));
+        EXPECT_TRUE(image.ColumnNear(Column(0.85 * 3.0 * std::cos(kPi / 6)), Row(0.85 * 3.0 * std::sin(kPi / 6)),
+                                     kReferenceLine));
+        EXPECT_TRUE(image.ColumnNear(Column(0.0), Row(-1.0), image.At(10, 10), 0));
     }
     // The point 0.3 from the matched end; the other orders disabled, mode 1 forced.
     EXPECT_NEAR(s.Number("point.json", "CMD_DevPosition"), 0.3, 1e-9);
@@ -447,9 +427,9 @@ TEST(MatchingCommandsSession, ADocumentReplacedOrClosedWhileTheCommandsRun) {
         << s.Window();
     const double angle = CreaseDegrees() * kPi / 180.0;
     const Image before(s.run + "/before.png"), after(s.run + "/after.png");
-    ASSERT_NE(before.pixels, nullptr);
-    ASSERT_NE(after.pixels, nullptr);
-    EXPECT_TRUE(before.Near(Column(1.5), Row(3.0 * angle), kOrderGraph));
-    EXPECT_FALSE(after.Near(Column(1.5), Row(3.0 * angle), kOrderGraph));
+    ASSERT_NE(before.data, nullptr);
+    ASSERT_NE(after.data, nullptr);
+    EXPECT_TRUE(before.ColumnNear(Column(1.5), Row(3.0 * angle), kOrderGraph));
+    EXPECT_FALSE(after.ColumnNear(Column(1.5), Row(3.0 * angle), kOrderGraph));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }

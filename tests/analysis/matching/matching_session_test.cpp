@@ -10,10 +10,9 @@
 #include <memory>
 #include <string>
 
-#include <stb_image.h>
-
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/snapshot_image.h"
 
 namespace {
 
@@ -36,26 +35,7 @@ struct MatchingSession {
     std::unique_ptr<kamhost::Session> session;
 };
 
-struct Image {
-    explicit Image(const std::string& path) { pixels = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() { stbi_image_free(pixels); }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    // Within a tolerance of the colour anywhere in the rows y - 3 .. y + 3 of the column.
-    bool Near(int x, int y, std::array<int, 3> c, int tolerance = 12) const {
-        for (int dy = -3; dy <= 3; ++dy) {
-            const std::array<int, 3> p = At(x, y + dy);
-            if (std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
-                std::abs(p[2] - c[2]) <= tolerance)
-                return true;
-        }
-        return false;
-    }
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 constexpr std::array<int, 3> kEdgeLine{200, 100, 255};
 constexpr std::array<int, 3> kReferenceLine{200, 100, 0};
@@ -97,24 +77,24 @@ TEST(SurfaceMatchingSession, CurvatureGraphOfATangentCylinderFollowsItAndGoesWhe
     // The graph stands g2 x 2 (the remembered scale of mode 8) above the edge along the plane's
     // normal +z; the hair lines join them; the reference line lies on the edge line.
     const Image on(s.run + "/curvature.png");
-    ASSERT_NE(on.pixels, nullptr);
+    ASSERT_NE(on.data, nullptr);
     const int top = Row(2.0 * g2);
     for (double x : {0.5, 1.5, 2.5, 3.5}) {
-        EXPECT_TRUE(on.Near(Column(x), top, kOrderGraph)) << x;
-        EXPECT_TRUE(on.Near(Column(x), Row(0.0), kReferenceLine)) << x;
+        EXPECT_TRUE(on.ColumnNear(Column(x), top, kOrderGraph)) << x;
+        EXPECT_TRUE(on.ColumnNear(Column(x), Row(0.0), kReferenceLine)) << x;
     }
     // Sample i of 50 sits at x = 4 i / 49: its hair line runs up the middle.
-    for (int i : {5, 24, 40}) EXPECT_TRUE(on.Near(Column(4.0 * i / 49.0), Row(g2), kHairLine, 40)) << i;
+    for (int i : {5, 24, 40}) EXPECT_TRUE(on.ColumnNear(Column(4.0 * i / 49.0), Row(g2), kHairLine, 40)) << i;
     // Below the edge and above the graph only the view's background, as in the corner.
     const std::array<int, 3> background = on.At(10, 10);
-    EXPECT_TRUE(on.Near(Column(2.0), Row(-1.0), background, 0));
-    EXPECT_TRUE(on.Near(Column(2.0), Row(3.0), background, 0));
+    EXPECT_TRUE(on.ColumnNear(Column(2.0), Row(-1.0), background, 0));
+    EXPECT_TRUE(on.ColumnNear(Column(2.0), Row(3.0), background, 0));
 
     const Image off(s.run + "/off.png");
-    ASSERT_NE(off.pixels, nullptr);
+    ASSERT_NE(off.data, nullptr);
     for (double x : {0.5, 2.5}) {
-        EXPECT_FALSE(off.Near(Column(x), top, kOrderGraph)) << x;
-        EXPECT_FALSE(off.Near(Column(x), Row(g2), kHairLine, 40)) << x;
+        EXPECT_FALSE(off.ColumnNear(Column(x), top, kOrderGraph)) << x;
+        EXPECT_FALSE(off.ColumnNear(Column(x), Row(g2), kHairLine, 40)) << x;
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
@@ -131,13 +111,13 @@ TEST(SurfaceMatchingSession, PositionGraphOfASeparatedPairShowsTheEdgeLineAndThe
     EXPECT_TRUE(s.Printed("\"P: Max 0.5000\"")) << s.Window();
     EXPECT_TRUE(s.Printed("\"P: Min 0.5000\"")) << s.Window();
     const Image image(s.run + "/position.png");
-    ASSERT_NE(image.pixels, nullptr);
+    ASSERT_NE(image.data, nullptr);
     // Between two samples' hair lines the edge line shows; the graph (scale 1) runs along the
     // reference edge at z = 0.5.
     for (int i : {3, 20, 33}) {
         const int between = Column(4.0 * (i + 0.5) / 49.0);
-        EXPECT_TRUE(image.Near(between, Row(0.0), kEdgeLine)) << i;
-        EXPECT_TRUE(image.Near(between, Row(0.5), kReferenceLine)) << i;
+        EXPECT_TRUE(image.ColumnNear(between, Row(0.0), kEdgeLine)) << i;
+        EXPECT_TRUE(image.ColumnNear(between, Row(0.5), kReferenceLine)) << i;
     }
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
@@ -158,14 +138,14 @@ TEST(SurfaceMatchingSession, TangencyGraphOfACreaseStandsAtTheAngleTimesTheScale
     std::snprintf(expected, sizeof expected, "pos 0.000000000 0.000000000 tang %.9f %.9f", degrees, degrees);
     EXPECT_TRUE(s.Printed(expected)) << s.Window();
     const Image image(s.run + "/crease.png");
-    ASSERT_NE(image.pixels, nullptr);
+    ASSERT_NE(image.data, nullptr);
     // The graph stands the angle (radians) x 3, the remembered scale of tangency, above the edge;
     // the hair lines run up to it; above it only the background.
     const double top = angle * 3.0;
-    for (double x : {0.5, 1.5, 2.5, 3.5}) EXPECT_TRUE(image.Near(Column(x), Row(top), kOrderGraph)) << x;
+    for (double x : {0.5, 1.5, 2.5, 3.5}) EXPECT_TRUE(image.ColumnNear(Column(x), Row(top), kOrderGraph)) << x;
     for (int i : {5, 24, 40})
-        EXPECT_TRUE(image.Near(Column(4.0 * i / 49.0), Row(0.5 * (1.0 + top)), kHairLine, 40)) << i;
-    EXPECT_TRUE(image.Near(Column(2.0), Row(top + 0.5), image.At(10, 10), 0));
+        EXPECT_TRUE(image.ColumnNear(Column(4.0 * i / 49.0), Row(0.5 * (1.0 + top)), kHairLine, 40)) << i;
+    EXPECT_TRUE(image.ColumnNear(Column(2.0), Row(top + 0.5), image.At(10, 10), 0));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }
 
@@ -181,14 +161,14 @@ TEST(CurveMatchingSession, TangencyOfACreaseDrawsBothDirectionsAndTheAngleArc) {
     EXPECT_TRUE(s.Printed("curve matching active 1 drawn 5 pos 0.000000000 tang 30.000000000")) << s.Window();
     EXPECT_TRUE(s.Printed("labels \"T: 30.0000\"")) << s.Window();
     const Image image(s.run + "/crease.png");
-    ASSERT_NE(image.pixels, nullptr);
+    ASSERT_NE(image.data, nullptr);
     const double pi = 3.141592653589793, scale = 3.0;  // the remembered scale of tangency
     auto pixel = [](double x, double y) { return std::array<int, 2>{Column(x), Row(y)}; };
     // Beyond the curves' own ends: the matched direction u = (-1, 0) and the reference's v.
     const auto u = pixel(-0.85 * scale, 0.0);
-    EXPECT_TRUE(image.Near(u[0], u[1], kEdgeLine, 12));
+    EXPECT_TRUE(image.ColumnNear(u[0], u[1], kEdgeLine, 12));
     const auto v = pixel(0.85 * scale * std::cos(pi / 6), 0.85 * scale * std::sin(pi / 6));
-    EXPECT_TRUE(image.Near(v[0], v[1], kReferenceLine, 12));
+    EXPECT_TRUE(image.ColumnNear(v[0], v[1], kReferenceLine, 12));
     // The arc's middle: h = s / 2 from the middle of the end points towards the middle of A and B.
     const double h = scale / 2;
     const double lx = 0.5 * (-h + h * std::cos(pi / 6)), ly = 0.5 * h * std::sin(pi / 6);
@@ -205,8 +185,8 @@ TEST(CurveMatchingSession, TangencyOfACreaseDrawsBothDirectionsAndTheAngleArc) {
     const double radius = std::hypot(ax - ox, ay - oy);
     const double mx = 0.5 * (ax + cx) - ox, my = 0.5 * (ay + cy) - oy, ml = std::hypot(mx, my);
     const auto quarter = pixel(ox + radius * mx / ml, oy + radius * my / ml);
-    EXPECT_TRUE(image.Near(quarter[0], quarter[1], kHairLine, 40));
+    EXPECT_TRUE(image.ColumnNear(quarter[0], quarter[1], kHairLine, 40));
     const auto below = pixel(0.0, -1.0);
-    EXPECT_TRUE(image.Near(below[0], below[1], image.At(10, 10), 0));
+    EXPECT_TRUE(image.ColumnNear(below[0], below[1], image.At(10, 10), 0));
     EXPECT_EQ(s.session->Finish(), 0) << s.Window();
 }

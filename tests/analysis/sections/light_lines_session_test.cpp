@@ -18,8 +18,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
-
-#include <stb_image.h>
+#include "tests/support/snapshot_image.h"
 
 using json = nlohmann::json;
 
@@ -49,18 +48,7 @@ std::string CylinderJson(double r, double h) {
     return s.str();
 }
 
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    int Brightness(int x, int y) const {
-        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return (p[0] + p[1] + p[2]) / 3;
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 // The top view: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up. Along the
 // row of world y between world x from -4 to 4 (nearer the silhouette the headlight shade dims the

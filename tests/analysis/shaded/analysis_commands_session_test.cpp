@@ -24,8 +24,7 @@
 #include "analysis/shaded/shaded_curvature_display.h"
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
-
-#include <stb_image.h>
+#include "tests/support/snapshot_image.h"
 
 using json = nlohmann::json;
 
@@ -60,37 +59,8 @@ std::array<double, 2> CirclePoint(double r, double t) {
 }
 
 // Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
-std::array<int, 2> Pixel(double x, double y) {
-    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
-}
 
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    std::array<int, 3> AtWorld(double x, double y) const {
-        const auto [px, py] = Pixel(x, y);
-        return At(px, py);
-    }
-    bool Near(double x, double y, const std::function<bool(const std::array<int, 3>&)>& test) const {
-        const auto [px, py] = Pixel(x, y);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (px + dx >= 0 && px + dx < w && py + dy >= 0 && py + dy < h && test(At(px + dx, py + dy)))
-                    return true;
-        return false;
-    }
-    bool AllNear(double x, double y, const std::function<bool(const std::array<int, 3>&)>& test) const {
-        return !Near(x, y, [&](const std::array<int, 3>& p) { return !test(p); });
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 bool Red(const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 bool Green(const std::array<int, 3>& p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; }

@@ -21,8 +21,7 @@
 #include "analysis/shaded/shaded_normal_curvature_display.h"
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
-
-#include <stb_image.h>
+#include "tests/support/snapshot_image.h"
 
 using json = nlohmann::json;
 
@@ -36,24 +35,8 @@ constexpr const char* kParabolaJson =
     R"([[-2, -2, 0], [-2, 2, 0]], [[0, -2, 2], [0, 2, 2]], [[2, -2, 0], [2, 2, 0]]]})";
 
 // Top: 20 pixels a unit, the origin at the middle of the 800 x 600 picture, y up.
-std::array<int, 2> Pixel(double x, double y) {
-    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * y))};
-}
 
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    std::array<int, 3> AtWorld(double x, double y) const {
-        const auto [px, py] = Pixel(x, y);
-        const unsigned char* p =
-            data + (static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 // The 66-entry ramp at texture coordinate s with linear filtering, times grey.
 std::array<double, 3> RampColour(double s, double grey) {

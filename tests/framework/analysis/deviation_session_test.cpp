@@ -11,10 +11,9 @@
 #include <regex>
 #include <string>
 
-#include <stb_image.h>
-
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/snapshot_image.h"
 
 namespace {
 
@@ -27,31 +26,8 @@ std::string PlaneJson(double z) {
 }
 
 // Front: 20 pixels a unit, x right and z up from the middle of the 800 x 600 picture.
-std::array<int, 2> Pixel(double x, double z) {
-    return {static_cast<int>(std::lround(400 + 20 * x)), static_cast<int>(std::lround(300 - 20 * z))};
-}
 
-struct Image {
-    explicit Image(const std::string& path) { data = stbi_load(path.c_str(), &w, &h, &n, 3); }
-    ~Image() {
-        if (data) stbi_image_free(data);
-    }
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    template <class Test>
-    bool Near(double x, double z, Test test) const {
-        const auto [px, py] = Pixel(x, z);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (px + dx >= 0 && px + dx < w && py + dy >= 0 && py + dy < h && test(At(px + dx, py + dy)))
-                    return true;
-        return false;
-    }
-    unsigned char* data = nullptr;
-    int w = 0, h = 0, n = 0;
-};
+using Image = KAM_SnapshotImage;
 
 bool Red(const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 
