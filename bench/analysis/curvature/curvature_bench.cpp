@@ -23,8 +23,12 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "bench/support/brep_bench_fixtures.h"
 
 namespace {
+
+using brep_bench::AddFace;
+using brep_bench::Patch;
 
 // A planar wavy cubic of 8 spans.
 ON_NurbsCurve WavyCubic(std::mt19937& rng, double y0) {
@@ -33,48 +37,6 @@ ON_NurbsCurve WavyCubic(std::mt19937& rng, double y0) {
     (void)c.MakeClampedUniformKnotVector(1.0);
     for (int i = 0; i < 11; ++i) (void)c.SetCV(i, ON_3dPoint(i, y0 + bump(rng), 0.2 * bump(rng)));
     return c;
-}
-
-// A bicubic patch of 3 x 3 spans over [x0, x0 + 1] x [0, 1] with random heights.
-std::unique_ptr<ON_NurbsSurface> Patch(std::mt19937& rng, double x0) {
-    std::uniform_real_distribution<double> height(-0.3, 0.3);
-    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 6, 6);
-    (void)s->MakeClampedUniformKnotVector(0, 1.0 / 3);
-    (void)s->MakeClampedUniformKnotVector(1, 1.0 / 3);
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) (void)s->SetCV(i, j, ON_3dPoint(x0 + i / 5.0, j / 5.0, height(rng)));
-    return s;
-}
-
-ON_Curve* Line2d(double x0, double y0, double x1, double y1) {
-    auto* c = new ON_LineCurve(ON_3dPoint(x0, y0, 0), ON_3dPoint(x1, y1, 0));
-    (void)c->ChangeDimension(2);
-    return c;
-}
-
-// One more face of the brep over the whole domain of the surface, with edges of its own.
-void AddFace(ON_Brep& brep, const ON_Surface& surface) {
-    const int si = brep.AddSurface(surface.DuplicateSurface());
-    ON_BrepFace& face = brep.NewFace(si);
-    const int li = brep.NewLoop(ON_BrepLoop::outer, face).m_loop_index;
-    const ON_Interval u = surface.Domain(0), v = surface.Domain(1);
-    ON_Curve* sides[4] = {Line2d(u[0], v[0], u[1], v[0]), Line2d(u[1], v[0], u[1], v[1]),
-                          Line2d(u[1], v[1], u[0], v[1]), Line2d(u[0], v[1], u[0], v[0])};
-    const int first = brep.m_V.Count();
-    for (ON_Curve* c : sides) {
-        const ON_3dPoint a = c->PointAtStart();
-        brep.NewVertex(surface.PointAt(a.x, a.y), 1e-6);
-    }
-    for (int k = 0; k < 4; ++k) {
-        // The exact side of the surface, run the way the loop runs.
-        ON_Curve* side = k % 2 == 0 ? surface.IsoCurve(0, v[k == 0 ? 0 : 1]) : surface.IsoCurve(1, u[k == 1 ? 1 : 0]);
-        if (side && k >= 2) (void)side->Reverse();
-        const int c3 = brep.AddEdgeCurve(side);
-        const int c2 = brep.AddTrimCurve(sides[k]);
-        ON_BrepEdge& edge = brep.NewEdge(brep.m_V[first + k], brep.m_V[first + (k + 1) % 4], c3, nullptr, 1e-6);
-        ON_BrepTrim& trim = brep.NewTrim(brep.m_E[edge.m_edge_index], false, brep.m_L[li], c2);
-        trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
-    }
 }
 
 // A listed, active stand-alone curvature analysis over the features, with the display following
