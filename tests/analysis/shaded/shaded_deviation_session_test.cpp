@@ -304,8 +304,8 @@ TEST(ShadedDeviationSession, ReferenceButtonClearsAndNothingToUndoAfterOk) {
                     "@pick plane\n"
                     "@enter\n"
                     "@pick tilted\n" +
-                    d + "set key:SDA_LowerRange -1.2\n" + d + "set key:SDA_UpperRange -0.8\n" + dump + "r0.json\n" +
-                    d + "click \"Reference\"\n" + "@snapshot Top r.png\n" + "@pick falling\n" + dump + "r1.json\n" +
+                    d + "set key:SDA_LowerRange -1.2\n" + d + "set key:SDA_UpperRange -0.8\n" + dump + "r0.json\n" + d +
+                    "click \"Reference\"\n" + "@snapshot Top r.png\n" + "@pick falling\n" + dump + "r1.json\n" +
                     "@snapshot Top s.png\n" + d + "click \"Ok\"\n" + "@expect undo no\n" + "@snapshot Top u.png\n" +
                     "@dump doc doc1.json\n"),
               kamhost::kExitOk)
@@ -361,8 +361,7 @@ TEST(ShadedDeviationSession, TheMenuStartsTheThreeAnalyses) {
                            Row{"Shaded Deviation", "Shaded Deviation Analysis"}}) {
         SCOPED_TRACE(row.item);
         ASSERT_EQ(s.Run(std::string("@open scene.json\n@menu \"TQ Plyra Modeling > Plyra Analysis > ") + row.item +
-                        "\"\n@dump dialog \"" + row.title + "\" m.json\n@dlg \"" + row.title +
-                        "\" click \"Cancel\"\n"),
+                        "\"\n@dump dialog \"" + row.title + "\" m.json\n@dlg \"" + row.title + "\" click \"Cancel\"\n"),
                   kamhost::kExitOk)
             << s.Window();
         std::ifstream in(s.Path("m.json"));

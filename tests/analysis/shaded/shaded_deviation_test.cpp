@@ -402,7 +402,8 @@ TEST_F(ShadedDeviation, TrimmedPlateAsPolysurfaceFaceAndEdgeReference) {
     EXPECT_NEAR(trimmed->m_minimum, -std::sqrt(9.0), 1e-6);  // the corner (3, 3, 1)
 
     const ON_COMPONENT_INDEX faceIndex(ON_COMPONENT_INDEX::brep_face, 0);
-    const KAM_FeatureObj_ptr face(CreateRhinoObjectWrapper(host, nullptr, nullptr, ON::surface_object, &faceIndex, false));
+    const KAM_FeatureObj_ptr face(
+        CreateRhinoObjectWrapper(host, nullptr, nullptr, ON::surface_object, &faceIndex, false));
     ASSERT_TRUE(face);
     ASSERT_EQ(face->GetFeatureKind(), KAM_FeatureObj::kFeatureSurface);
     auto untrimmed = NewImpl();

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -145,6 +147,23 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     const json* ok = Find(dialog, "Ok");
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE((*ok)["enabled"].get<bool>());
+
+    // The wait cursor while the region grows (the point pick) and while the fit runs (OK), the arrow
+    // back before the next line.
+    ASSERT_EQ(session.Finish(), kamhost::kExitOk) << session.CommandWindow();
+    std::ifstream transcript(fs::path(options.run_dir) / "transcript.jsonl", std::ios::binary);
+    std::map<std::string, std::vector<std::string>> cursors;
+    std::string line, current;
+    while (std::getline(transcript, line)) {
+        const json j = json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        const std::string kind = j.value("kind", "");
+        if (kind == "line" || kind == "answer") current = j.value("text", "");
+        if (kind == "cursor") cursors[current].push_back(j.value("cursor", "?"));
+    }
+    const std::vector<std::string> waitThenArrow{"wait", "arrow"};
+    EXPECT_EQ(cursors["@pick saddle at 0.6,0.3,0.027"], waitThenArrow);
+    EXPECT_EQ(cursors["@dlg \"Surface on Mesh\" click \"Ok\""], waitThenArrow);
 }
 
 }  // namespace
