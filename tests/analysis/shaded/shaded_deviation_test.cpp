@@ -423,3 +423,35 @@ TEST_F(ShadedDeviation, TrimmedPlateAsPolysurfaceFaceAndEdgeReference) {
         EXPECT_TRUE(Labels(*impl).empty());
     }
 }
+
+// Inputs that cannot be measured answer false at the first object they stop: a surface collapsed to
+// a point (no size) after a good mesh, which stays coloured; a reference mesh without faces (its
+// closest-point query fails), which stops the first object already. The failing object is not in
+// analysis mode.
+TEST_F(ShadedDeviation, UnmeasurableInputsFailWhereTheyStand) {
+    const KAM_FeatureObj_ptr good = Mesh(shaded_fixtures::Grid(3, false));
+    auto collapsed = PlanePatch(0, 0, 1, 1, 0.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)collapsed->SetCV(i, j, ON_3dPoint(2, 2, 2));
+    ON_Mesh faceless;
+    for (int i = 0; i < 3; ++i) faceless.m_V.Append(ON_3fPoint(float(i), 0.0f, 1.0f));
+    const KAM_FeatureObj_ptr point = Point(ON_3dPoint(0.5, 0.5, 1.0));
+    struct Case {
+        const char* name;
+        KAM_FeatureObj_ptr second, reference;
+        int kept;  // value meshes left drawn
+    };
+    const KAM_FeatureObj_ptr collapsedSurface = Surface(*collapsed);
+    const Case cases[] = {
+        {"a surface without size", collapsedSurface, point, 1},
+        {"a faceless reference mesh", Mesh(shaded_fixtures::Grid(2, false)), Mesh(faceless), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto impl = NewImpl();
+        EXPECT_FALSE(impl->CalculateForFeature(List({good, c.second}), c.reference));
+        EXPECT_EQ(impl->m_display->m_valueMeshes->GetCount(), c.kept);
+        EXPECT_EQ(InMode(*impl, good), c.kept == 1);
+        EXPECT_FALSE(InMode(*impl, c.second));
+    }
+}
