@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -146,6 +147,21 @@ json Object(const json& dump, const std::string& id) {
 
 const char* const kRadioText[4] = {"Position (G\u00b0)", "Tangency (G\u00b9)", "Curvature (G\u00b2)",
                                    "Flow (G\u00b3)"};
+
+// Each keyed widget's enabled and checked state in a dialog dump, and the checked state of the
+// buttons by text.
+struct DialogState {
+    std::map<std::string, json> byKey, byText;
+    explicit DialogState(const json& dump) { Walk(dump); }
+    void Walk(const json& n) {
+        if (n.contains("key") && n["key"].is_string()) byKey[n["key"]] = n;
+        if (n.contains("text") && n["text"].is_string()) byText[n["text"]] = n;
+        if (n.contains("children"))
+            for (const json& c : n["children"]) Walk(c);
+    }
+    bool Enabled(const std::string& key) const { return byKey.at(key).value("enabled", true); }
+    int Checked(const std::string& key) const { return byKey.at(key).value("checked", -1); }
+};
 
 class CurveMatchingSession : public ::testing::Test {
 protected:
@@ -383,6 +399,100 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJointAndInvertLeavesBack
     EXPECT_LT(nearest, 1e-2);
     std::string report;
     EXPECT_GE(MeasuredOrder(Read("plain.json"), "curve", 1, "ref", 1, 1, &report), 1) << report;
+}
+
+TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWithoutAverage) {
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@expect objects 6\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick patch.edge 0 at 1,3,0.45\n"
+                  "@dlg \"Curve Matching\" click \"Trim\"\n" +
+                  Continuity(1) + "@dump dialog \"Curve Matching\" edge_dialog.json\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect objects 7\n@dump geometry patch after.json\n"
+                  "@dump geometry curve new1 edge.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_EQ(Read("after.json"), Read("before.json"));
+    const DialogState dialog(Read("edge_dialog.json"));
+    EXPECT_FALSE(dialog.Enabled("CM_AverageFlag"));
+    EXPECT_TRUE(dialog.Enabled("CM_TrimRefCurve"));
+    EXPECT_TRUE(dialog.Enabled("CM_MergeCurves"));
+    // The edge's kept part is the whole edge: the new curve is the edge as a curve, and the matched
+    // end meets it at G1.
+    const json edge = Read("edge.json");
+    std::string report;
+    const Spline c(Object(edge, "curve")), e(Object(edge, "new1"));
+    const V3 joint = c.Derivative(0, c.T1());
+    const double toStart = Norm(joint - e.Derivative(0, e.T0())), toEnd = Norm(joint - e.Derivative(0, e.T1()));
+    EXPECT_LT(std::min(toStart, toEnd), 1e-9 * kSize);
+    const int refEnd = toEnd < toStart ? 1 : 0;
+    const EndRecord r = End(e, refEnd, false), m = End(c, 1, true);
+    EXPECT_GE(std::max(AgreedOrder(r, m, kSize, 1, &report), AgreedOrder(r, End(c, 1, false), kSize, 1)), 1)
+        << report;
+}
+
+TEST_F(CurveMatchingSession, InstantMatchingAnalysisFollowsTheContinuityAndHidesOnClose) {
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
+                  "@pick ref at 0.6,0.5,0.2\n@dlg \"Curve Matching\" click \"Matching\"\n"
+                  "@dlg \"Curve Matching\" click key:AnalysisShowButton\n" +
+                  Continuity(2) + "@dump dialog \"Curve Matching Instant Analysis\" curvature.json\n" +
+                  Continuity(3) + "@dump dialog \"Curve Matching Instant Analysis\" flow.json\n" +
+                  Continuity(0) + "@dump dialog \"Curve Matching Instant Analysis\" position.json\n"
+                  "@dump dialog \"Curve Matching\" main.json\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dump dialog \"Curve Matching Instant Analysis\" closed.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    // The sub-dialog's mode radio follows the continuity (diagnosis modes 4, 8, 1), its Show box
+    // and the main dialog's Matching box share one key.
+    EXPECT_EQ(DialogState(Read("curvature.json")).byText.at(kRadioText[2]).value("checked", -1), 1);
+    EXPECT_EQ(DialogState(Read("flow.json")).byText.at(kRadioText[3]).value("checked", -1), 1);
+    const DialogState position(Read("position.json"));
+    EXPECT_EQ(position.byText.at(kRadioText[0]).value("checked", -1), 1);
+    EXPECT_EQ(position.Checked("CurveMatchingAnalysisActivityFlag"), 1);
+    EXPECT_TRUE(Read("position.json").value("visible", false));
+    // Position has no scale to adjust; continuity 0 disables invert.
+    EXPECT_FALSE(DialogState(Read("main.json")).Enabled("CMD_AdjustScaleButton"));
+    EXPECT_FALSE(Read("closed.json").value("visible", true));
+}
+
+TEST_F(CurveMatchingSession, SettingsComeBackAfterARestartAndGarbageKeepsTheDefaults) {
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
+                  "@pick ref at 0.6,0.5,0.2\n@dlg \"Curve Matching\" click \"Keep Opposite End\"\n" +
+                  Continuity(3) + "@dlg \"Curve Matching\" click \"Ok\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    ASSERT_EQ(host->session->Finish(), kamhost::kExitOk) << Window();
+    host = std::make_unique<KAM_TestHostSession>(folder.Path(), std::vector<std::string>{KAM_PLYRA_PLUGIN});
+    Start();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@dump dialog \"Curve Matching\" again.json\n"
+                  "@key press escape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const DialogState again(Read("again.json"));
+    EXPECT_EQ(again.byText.at(kRadioText[3]).value("checked", -1), 1);
+    EXPECT_EQ(again.Checked("CM_KeepOppositeEndFlag"), 1);
+    ASSERT_EQ(host->session->Finish(), kamhost::kExitOk) << Window();
+
+    WriteSettings("\x01\xff[settings\nCM_Continuity=banana\n=\n[[[\n");
+    host = std::make_unique<KAM_TestHostSession>(folder.Path(), std::vector<std::string>{KAM_PLYRA_PLUGIN});
+    Start();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref pt line poly patch before.json\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@key press escape\n"
+                  "@dlg \"Curve Matching\" click \"Cancel\"\n"
+                  "@dump geometry curve ref pt line poly patch escaped.json\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref garbage.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    // Escape ends the pick; the run's dialog stays until it is cancelled.
+    EXPECT_EQ(Read("escaped.json"), Read("before.json"));
+    std::string report;
+    EXPECT_GE(MeasuredOrder(Read("garbage.json"), "curve", 1, "ref", 1, 1, &report), 1) << report;
 }
 
 }  // namespace
