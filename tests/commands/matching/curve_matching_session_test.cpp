@@ -190,16 +190,20 @@ protected:
             for (int c = 0; c < 4; ++c)
                 if (n.value("class", "") == "Button" && n.value("text", "") == kRadioText[c])
                     radio[c] = "#" + std::to_string(n["id"].get<int>());
+            // The header's first picture button (no text) is Undo.
+            if (undo.empty() && n.value("class", "") == "Button" && n.value("text", "x").empty())
+                undo = "#" + std::to_string(n["id"].get<int>());
             if (n.contains("children"))
                 for (const json& child : n["children"]) walk(child);
         };
         walk(Read("ids.json"));
+        ASSERT_FALSE(undo.empty());
         for (const std::string& r : radio) ASSERT_FALSE(r.empty());
     }
     // A click on the continuity radio button c.
     std::string Continuity(int c) const { return "@dlg \"Curve Matching\" click " + radio[c] + "\n"; }
 
-    std::string radio[4];
+    std::string radio[4], undo;
     KAM_TestFolder folder;
     std::unique_ptr<KAM_TestHostSession> host;
 };
@@ -367,7 +371,7 @@ TEST_F(CurveMatchingSession, AverageMovesBothCurvesToMeetEachOther) {
     EXPECT_LT(Norm(c1.Derivative(0, c1.T1()) - mid), 1e-9 * kSize);
 }
 
-TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJointAndInvertLeavesBackwards) {
+TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
     Start();
     LearnRadioIds();
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref before.json\n"
@@ -404,11 +408,11 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJointAndInvertLeavesBack
 TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWithoutAverage) {
     Start();
     LearnRadioIds();
-    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@expect objects 6\n"
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@expect objects 7\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick patch.edge 0 at 1,3,0.45\n"
                   "@dlg \"Curve Matching\" click \"Trim\"\n" +
                   Continuity(1) + "@dump dialog \"Curve Matching\" edge_dialog.json\n"
-                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect objects 7\n@dump geometry patch after.json\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect objects 8\n@dump geometry patch after.json\n"
                   "@dump geometry curve new1 edge.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -493,6 +497,89 @@ TEST_F(CurveMatchingSession, SettingsComeBackAfterARestartAndGarbageKeepsTheDefa
     EXPECT_EQ(Read("escaped.json"), Read("before.json"));
     std::string report;
     EXPECT_GE(MeasuredOrder(Read("garbage.json"), "curve", 1, "ref", 1, 1, &report), 1) << report;
+}
+
+// The Top view: 20 pixels a unit about the origin, screen y down.
+std::string Pixel(const V3& p) {
+    return std::to_string(static_cast<int>(std::lround(400 + 20 * p.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(300 - 20 * p.y)));
+}
+
+// The parameter of the point of c nearest to p: the best of a dense sampling, refined by Newton.
+double Nearest(const Spline& c, const V3& p) {
+    double best = c.T0(), d = 1e300;
+    for (int i = 0; i <= 20000; ++i) {
+        const double t = c.T0() + (c.T1() - c.T0()) * i / 20000.0;
+        const double e = Norm(c.Derivative(0, t) - p);
+        if (e < d) d = e, best = t;
+    }
+    for (int k = 0; k < 30; ++k) {
+        const V3 r = c.Derivative(0, best) - p, d1 = c.Derivative(1, best), d2 = c.Derivative(2, best);
+        const double f = Dot(r, d1), g = Dot(d1, d1) + Dot(r, d2);
+        if (g == 0) break;
+        best = std::min(c.T1(), std::max(c.T0(), best - f / g));
+    }
+    return best;
+}
+
+TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPointInOneStep) {
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry long ref before.json\n"), kamhost::kExitOk)
+        << Window();
+    const json before = Read("before.json");
+    const Spline input(Object(before, "long")), reference(Object(before, "ref"));
+    // The tool starts at the reference's end along its tangent, a quarter of the chord long; its
+    // click marker sits halfway.
+    const V3 base = reference.Derivative(0, reference.T1());
+    const V3 t = (1 / Norm(reference.Derivative(1, reference.T1()))) * reference.Derivative(1, reference.T1());
+    const double length = Norm(input.Derivative(0, input.T0()) - input.Derivative(0, input.T1())) / 4;
+    const std::string click = Pixel(base + (0.5 * length) * t);
+    const std::string pick = "TQCurveMatching\n@view Top\n@pick long at -1.2,-1,0\n@pick ref at 0.6,0.5,0.2\n";
+    ASSERT_EQ(Run(pick + "@mouse move " + click + "\n@mouse down " + click + "\n@mouse up " + click +
+                  "\n@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry long ref inverted.json\n@undo\n"),
+              kamhost::kExitOk)
+        << Window();
+    std::string report;
+    // Inverted, the matched curve arrives at the joint as the reference does: it leaves backwards.
+    EXPECT_GE(MeasuredOrder(Read("inverted.json"), "long", 1, "ref", 1, 1, &report, true), 1) << report;
+    EXPECT_EQ(MeasuredOrder(Read("inverted.json"), "long", 1, "ref", 1, 1, nullptr, false), 0);
+
+    // The base dragged along the reference, with trim: the joint follows to the nearest reference
+    // point, the reference keeps the part before it, and one Undo takes the whole drag back.
+    const std::string drag = "@mouse move " + Pixel(base) + "\n@mouse down " + Pixel(base) +
+                             "\n@mouse move 420 291\n@mouse move 430 292\n@mouse move 445 294\n@mouse up 445 294\n";
+    ASSERT_EQ(Run(pick + "@dlg \"Curve Matching\" click \"Trim\"\n" + drag +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry long ref dragged.json\n@undo\n" + pick +
+                  drag + "@dlg \"Curve Matching\" click " + undo + "\n@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dump geometry long ref undone.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json dragged = Read("dragged.json");
+    const Spline moved(Object(dragged, "long")), trimmed(Object(dragged, "ref"));
+    const V3 joint = moved.Derivative(0, moved.T1());
+    const double u = Nearest(reference, joint);
+    EXPECT_LT(Norm(reference.Derivative(0, u) - joint), 1e-9 * kSize);
+    EXPECT_GT(u, reference.T0() + 0.1);
+    EXPECT_LT(u, reference.T1() - 0.1);
+    // G1 (the default) at the reference's point u, the reference arriving there.
+    EndRecord r = ArcLengthRecord(reference, u, false);
+    EXPECT_GE(AgreedOrder(r, End(moved, 1, true), kSize, 1, &report), 1) << report;
+    // The trimmed reference runs from its start to the joint and lies on the reference.
+    EXPECT_LT(Norm(trimmed.Derivative(0, trimmed.T0()) - reference.Derivative(0, reference.T0())), 1e-9 * kSize);
+    EXPECT_LT(Norm(trimmed.Derivative(0, trimmed.T1()) - joint), 1e-9 * kSize);
+    double off = 0;
+    for (int i = 0; i <= 50; ++i) {
+        const V3 q = trimmed.Derivative(0, trimmed.T0() + (trimmed.T1() - trimmed.T0()) * i / 50.0);
+        off = std::max(off, Norm(reference.Derivative(0, Nearest(reference, q)) - q));
+    }
+    EXPECT_LT(off, 1e-7);
+    const json undone = Read("undone.json");
+    EXPECT_EQ(Object(undone, "ref"), Object(before, "ref"));
+    // OK matches again from the parameters as the Undo restored them: at the reference's end, not at
+    // a point part way along the drag.
+    const Spline again(Object(undone, "long"));
+    EXPECT_LT(Norm(again.Derivative(0, again.T1()) - base), 1e-9 * kSize) << "one Undo takes the whole drag back";
 }
 
 }  // namespace
