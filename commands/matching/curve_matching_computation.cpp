@@ -52,6 +52,16 @@ KAM_Curve3d_ptr Join(const KAM_Curve3d_ptr& first, const KAM_Curve3d_ptr& second
     return connect.ConnectedCurve();
 }
 
+bool IsSinglePoint(const KAM_NurbsCurve3d& curve) {
+    KAM_Point3d first;
+    if (!curve.GetCV(0, first)) return true;
+    for (int i = 1; i < curve.Count(); ++i) {
+        KAM_Point3d p;
+        if (!curve.GetCV(i, p) || !(p == first)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool KAM_CurveMatchingOperator::GetReferenceTarget(KAM_CurveDerivatives& target) {
@@ -102,6 +112,8 @@ int KAM_CurveMatchingOperator::Compute(int mode) {
     m = input;
     if (!m) m = input->GetNurbsCurve();
     if (!m) return kStepNothingDone;
+    // A closed curve has no free end to move, and a curve of one point no direction to leave by.
+    if (m->IsClosed(0.0) || IsSinglePoint(*m)) return kStepNothingDone;
 
     KAM_Curve3dAlignOperator align;
     align.m_curve = m;

@@ -329,6 +329,8 @@ TEST_F(CurveMatchingSession, PointReferenceMatchesThePositionOnlyWithItsControls
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve before.json\n"
                   "TQCurveMatching\n@pick curve at -5.8,0.1,0\n@pick pt\n"
                   "@dlg \"Curve Matching\" click \"Apply\"\n@dump dialog \"Curve Matching\" point_dialog.json\n"
+                  "@dlg \"Curve Matching\" click \"Matching\"\n@dlg \"Curve Matching\" click key:AnalysisShowButton\n"
+                  "@dump dialog \"Curve Matching Instant Analysis\" point_analysis.json\n"
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve point.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -345,6 +347,8 @@ TEST_F(CurveMatchingSession, PointReferenceMatchesThePositionOnlyWithItsControls
             for (const json& c : n["children"]) walk(c);
     };
     walk(Read("point_dialog.json"));
+    // Diagnosis mode 1 (position) for a point, whatever the continuity holds.
+    EXPECT_EQ(DialogState(Read("point_analysis.json")).byText.at(kRadioText[0]).value("checked", -1), 1);
     for (const auto& [key, on] : enabled)
         if (key == "radio" || key == "CM_AverageFlag" || key == "CM_MergeCurves" || key == "CM_TrimRefCurve")
             EXPECT_FALSE(on) << key;
@@ -408,15 +412,16 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
 TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWithoutAverage) {
     Start();
     LearnRadioIds();
-    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@expect objects 7\n"
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@dump doc doc_before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick patch.edge 0 at 1,3,0.45\n"
                   "@dlg \"Curve Matching\" click \"Trim\"\n" +
                   Continuity(1) + "@dump dialog \"Curve Matching\" edge_dialog.json\n"
-                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect objects 8\n@dump geometry patch after.json\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump doc doc_after.json\n@dump geometry patch after.json\n"
                   "@dump geometry curve new1 edge.json\n"),
               kamhost::kExitOk)
         << Window();
     EXPECT_EQ(Read("after.json"), Read("before.json"));
+    EXPECT_EQ(Read("doc_after.json")["objects"].size(), Read("doc_before.json")["objects"].size() + 1);
     const DialogState dialog(Read("edge_dialog.json"));
     EXPECT_FALSE(dialog.Enabled("CM_AverageFlag"));
     EXPECT_TRUE(dialog.Enabled("CM_TrimRefCurve"));
@@ -580,6 +585,33 @@ TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPoi
     // a point part way along the drag.
     const Spline again(Object(undone, "long"));
     EXPECT_LT(Norm(again.Derivative(0, again.T1()) - base), 1e-9 * kSize) << "one Undo takes the whole drag back";
+}
+
+TEST_F(CurveMatchingSession, StepsRecomputeFromTheInputAndBadInputsChangeNothing) {
+    Start();
+    LearnRadioIds();
+    // The same parameters applied twice give the same result as once: each step starts from the
+    // curve as selected.
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve loop dot ref before.json\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(2) + "@dlg \"Curve Matching\" click \"Apply\"\n@dlg \"Curve Matching\" click \"Apply\"\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve twice.json\n@undo\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(2) + "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve once.json\n@undo\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_EQ(Read("twice.json"), Read("once.json"));
+    // A closed curve has no end to free and a curve of one point no direction: no step succeeds,
+    // and OK leaves both as they were. A reference point on the matched end changes nothing either.
+    ASSERT_EQ(Run("TQCurveMatching\n@pick loop at -8,8,0\n@pick ref at 0.6,0.5,0.2\n" + Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "TQCurveMatching\n@pick dot\n@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick onend\n@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dump geometry curve loop dot ref after.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_EQ(Read("after.json"), Read("before.json"));
 }
 
 }  // namespace
