@@ -280,8 +280,7 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
         if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
         const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
         if (m_isPolyline)
-            m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve,
-                                       true);
+            m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
         UpdateReferenceAndEndTool(true);
         UpdateAnalysesUI(key);
         if (can) ApplyStep(KAM_TransactionApply);
@@ -388,8 +387,7 @@ void KAM_CurveMatchingControl::HandleToolEvent() {
         if (m_endPosition) m_endPosition->SetPointValue(origin, true);
         if (m_matchingAnalysis) {
             op->UpdateReferenceRelParam();
-            m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(),
-                                                        op->GetReferenceCurveParameter());
+            m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(), op->GetReferenceCurveParameter());
         }
         const int forced = GetForcedTransactionMode();
         ApplyStep(forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep);
@@ -531,13 +529,32 @@ void KAM_CurveMatchingControl::Close() {
     for (KAM_SelectionParameter_ptr* p :
          {&m_matchingSelection, &m_referenceSelection, &m_modifiedMatchingCurve, &m_modifiedReference})
         p->Reset();
-    for (KAM_ValueParameterUI_ptr* p :
-         {&m_referenceGeoType,    &m_referenceEdgeSide,       &m_validPickPos,        &m_isPolyline,
-          &m_pickPosOnMatchingCurve, &m_pickPosOnReference,   &m_continuity,          &m_keepOppositeEnd,
-          &m_continuityFix,       &m_blendFlag,               &m_blendFactor,         &m_endPosition,
-          &m_endTangent,          &m_averageFlag,             &m_invertFlag,          &m_mergeCurves,
-          &m_trimReference,       &m_startMatchingSelection,  &m_startReferenceSelection, &m_analysisShowButton,
-          &m_deviationShowButton, &m_curvatureShowButton,     &m_autoApply,           &m_analysisActivity,
-          &m_diagMode,            &m_adjustScaleButton,       &m_curvatureAdjustScale})
+    for (KAM_ValueParameterUI_ptr* p : {&m_referenceGeoType,
+                                        &m_referenceEdgeSide,
+                                        &m_validPickPos,
+                                        &m_isPolyline,
+                                        &m_pickPosOnMatchingCurve,
+                                        &m_pickPosOnReference,
+                                        &m_continuity,
+                                        &m_keepOppositeEnd,
+                                        &m_continuityFix,
+                                        &m_blendFlag,
+                                        &m_blendFactor,
+                                        &m_endPosition,
+                                        &m_endTangent,
+                                        &m_averageFlag,
+                                        &m_invertFlag,
+                                        &m_mergeCurves,
+                                        &m_trimReference,
+                                        &m_startMatchingSelection,
+                                        &m_startReferenceSelection,
+                                        &m_analysisShowButton,
+                                        &m_deviationShowButton,
+                                        &m_curvatureShowButton,
+                                        &m_autoApply,
+                                        &m_analysisActivity,
+                                        &m_diagMode,
+                                        &m_adjustScaleButton,
+                                        &m_curvatureAdjustScale})
         p->Reset();
 }

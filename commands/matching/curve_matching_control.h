@@ -67,8 +67,8 @@ private:
     KAM_ValueParameterUI_ptr m_validPickPos, m_isPolyline, m_pickPosOnMatchingCurve, m_pickPosOnReference, m_continuity,
         m_keepOppositeEnd, m_continuityFix, m_blendFlag, m_blendFactor, m_endPosition, m_endTangent, m_averageFlag,
         m_invertFlag, m_mergeCurves, m_trimReference, m_startMatchingSelection, m_startReferenceSelection,
-        m_analysisShowButton, m_deviationShowButton, m_curvatureShowButton, m_autoApply, m_analysisActivity,
-        m_diagMode, m_adjustScaleButton, m_curvatureAdjustScale;
+        m_analysisShowButton, m_deviationShowButton, m_curvatureShowButton, m_autoApply, m_analysisActivity, m_diagMode,
+        m_adjustScaleButton, m_curvatureAdjustScale;
     KAM_CurveMatchingAnalysisDefinition_ptr m_matchingAnalysis;
     KAM_DeviationAnalysisDefinition_ptr m_deviationAnalysis;
     KAM_CurvatureAnalysisDefinition_ptr m_curvatureAnalysis;

@@ -307,8 +307,9 @@ void KAM_CurveMatchingDialogWnd::ReleaseInstance() {
     KAM_CurveMatchingDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_matchingDialog), static_cast<KAM_Dialog*>(&d->m_deviationDialog),
-                            static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+    for (KAM_Dialog* sub :
+         {static_cast<KAM_Dialog*>(&d->m_matchingDialog), static_cast<KAM_Dialog*>(&d->m_deviationDialog),
+          static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();

@@ -205,9 +205,8 @@ void KAM_CurveMatchingOperator::GetReferencePoint(KAM_Point3d& point) const {
         return;
     }
     if (const KAM_Curve3d_ptr rc = ReferenceCurve())
-        point = rc->PointAt(Blend(rc->Domain(), m_referenceRelParam ? m_referenceRelParam->GetDoubleValue()
-                                                                    : KAM_UNSET_VALUE),
-                            0);
+        point = rc->PointAt(
+            Blend(rc->Domain(), m_referenceRelParam ? m_referenceRelParam->GetDoubleValue() : KAM_UNSET_VALUE), 0);
 }
 
 bool KAM_CurveMatchingOperator::InitEndTool(KAM_Point3d& position, KAM_Point3d& tangent) {
@@ -276,12 +275,13 @@ void KAM_CurveMatchingOperator::Close() {
     for (KAM_ObjListParameter_ptr* p : {&m_selectedMatchingCurve, &m_selectedReference, &m_modifiedMatchingCurve,
                                         &m_modifiedReference, &m_modificationInput, &m_curveChain})
         p->Reset();
-    for (KAM_ValueParameter_ptr* p :
-         {&m_continuity,         &m_keepOppositeEnd,   &m_continuityFix,     &m_blendFlag,         &m_blendFactor,
-          &m_averageFlag,        &m_invertFlag,        &m_initialInvertFlag, &m_pickPosOnMatchingCurve,
-          &m_validPickPos,       &m_isPolyline,        &m_pickPosOnReference, &m_referenceRelParam,
-          &m_matchRelParam,      &m_mergeCurves,       &m_trimReference,     &m_referenceGeoType,
-          &m_referenceEdgeSide,  &m_endPosition,       &m_endTangent})
+    for (KAM_ValueParameter_ptr* p : {&m_continuity,        &m_keepOppositeEnd,   &m_continuityFix,
+                                      &m_blendFlag,         &m_blendFactor,       &m_averageFlag,
+                                      &m_invertFlag,        &m_initialInvertFlag, &m_pickPosOnMatchingCurve,
+                                      &m_validPickPos,      &m_isPolyline,        &m_pickPosOnReference,
+                                      &m_referenceRelParam, &m_matchRelParam,     &m_mergeCurves,
+                                      &m_trimReference,     &m_referenceGeoType,  &m_referenceEdgeSide,
+                                      &m_endPosition,       &m_endTangent})
         p->Reset();
     m_fetched = false;
     KAM_ModelingCmdOperatorBase::Close();

@@ -62,8 +62,8 @@ private:
     KAM_ObjListParameter_ptr m_selectedMatchingCurve, m_selectedReference, m_modifiedMatchingCurve, m_modifiedReference,
         m_modificationInput, m_curveChain;
     KAM_ValueParameter_ptr m_continuity, m_keepOppositeEnd, m_continuityFix, m_blendFlag, m_blendFactor, m_averageFlag,
-        m_invertFlag, m_initialInvertFlag, m_pickPosOnMatchingCurve, m_validPickPos, m_isPolyline,
-        m_pickPosOnReference, m_referenceRelParam, m_matchRelParam, m_mergeCurves, m_trimReference,
-        m_referenceGeoType, m_referenceEdgeSide, m_endPosition, m_endTangent;
+        m_invertFlag, m_initialInvertFlag, m_pickPosOnMatchingCurve, m_validPickPos, m_isPolyline, m_pickPosOnReference,
+        m_referenceRelParam, m_matchRelParam, m_mergeCurves, m_trimReference, m_referenceGeoType, m_referenceEdgeSide,
+        m_endPosition, m_endTangent;
 };
 KAM_DECLARE_PTR(KAM_CurveMatchingOperator);

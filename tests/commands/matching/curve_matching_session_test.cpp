@@ -145,8 +145,7 @@ json Object(const json& dump, const std::string& id) {
     return {};
 }
 
-const char* const kRadioText[4] = {"Position (G\u00b0)", "Tangency (G\u00b9)", "Curvature (G\u00b2)",
-                                   "Flow (G\u00b3)"};
+const char* const kRadioText[4] = {"Position (G\u00b0)", "Tangency (G\u00b9)", "Curvature (G\u00b2)", "Flow (G\u00b3)"};
 
 // Each keyed widget's enabled and checked state in a dialog dump, and the checked state of the
 // buttons by text.
@@ -265,7 +264,8 @@ TEST_F(CurveMatchingSession, CancelLeavesTheDocumentAndAPickAsFarFromBothEndsMat
     LearnRadioIds();
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref pt line poly patch before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(3) + "@dlg \"Curve Matching\" click \"Cancel\"\n"
+                  Continuity(3) +
+                  "@dlg \"Curve Matching\" click \"Cancel\"\n"
                   "@dump geometry curve ref pt line poly patch cancelled.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -273,8 +273,8 @@ TEST_F(CurveMatchingSession, CancelLeavesTheDocumentAndAPickAsFarFromBothEndsMat
 
     // The line's midpoint lies exactly as far from both ends: end 1 meets (the measure at end 1 says
     // so). A two-point line cannot hold G2 rows and is raised in degree; its start is free.
-    ASSERT_EQ(Run("TQCurveMatching\n@pick line at -2,5.25,0\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(2) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+    ASSERT_EQ(Run("TQCurveMatching\n@pick line at -2,5.25,0\n@pick ref at 0.6,0.5,0.2\n" + Continuity(2) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry line ref tie.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -292,14 +292,17 @@ TEST_F(CurveMatchingSession, KeptOppositeEndHoldsItsDerivativesAndAFreeOneMovesO
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
                   "@dlg \"Curve Matching\" click \"Keep Opposite End\"\n"
                   "@dlg \"Curve Matching\" select key:CM_ContinuityFix \"Curvature (G\u00b2)\"\n" +
-                  Continuity(2) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(2) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve ref kept.json\n@undo\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve ref unblended.json\n@undo\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
                   "@dlg \"Curve Matching\" click \"Factor\"\n" +
-                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve ref blended.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -360,7 +363,8 @@ TEST_F(CurveMatchingSession, AverageMovesBothCurvesToMeetEachOther) {
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
                   "@dlg \"Curve Matching\" click \"Average\"\n" +
-                  Continuity(2) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(2) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve ref average.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -381,10 +385,12 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
                   "@dlg \"Curve Matching\" click \"Join\"\n" +
-                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump doc joined_doc.json\n@dump geometry curve joined.json\n@undo\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve ref plain.json\n@undo\n"),
               kamhost::kExitOk)
         << Window();
@@ -415,7 +421,8 @@ TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWith
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry patch before.json\n@dump doc doc_before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick patch.edge 0 at 1,3,0.45\n"
                   "@dlg \"Curve Matching\" click \"Trim\"\n" +
-                  Continuity(1) + "@dump dialog \"Curve Matching\" edge_dialog.json\n"
+                  Continuity(1) +
+                  "@dump dialog \"Curve Matching\" edge_dialog.json\n"
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump doc doc_after.json\n@dump geometry patch after.json\n"
                   "@dump geometry curve new1 edge.json\n"),
               kamhost::kExitOk)
@@ -436,8 +443,7 @@ TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWith
     EXPECT_LT(std::min(toStart, toEnd), 1e-9 * kSize);
     const int refEnd = toEnd < toStart ? 1 : 0;
     const EndRecord r = End(e, refEnd, false), m = End(c, 1, true);
-    EXPECT_GE(std::max(AgreedOrder(r, m, kSize, 1, &report), AgreedOrder(r, End(c, 1, false), kSize, 1)), 1)
-        << report;
+    EXPECT_GE(std::max(AgreedOrder(r, m, kSize, 1, &report), AgreedOrder(r, End(c, 1, false), kSize, 1)), 1) << report;
 }
 
 TEST_F(CurveMatchingSession, InstantMatchingAnalysisFollowsTheContinuityAndHidesOnClose) {
@@ -446,9 +452,9 @@ TEST_F(CurveMatchingSession, InstantMatchingAnalysisFollowsTheContinuityAndHides
     ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
                   "@pick ref at 0.6,0.5,0.2\n@dlg \"Curve Matching\" click \"Matching\"\n"
                   "@dlg \"Curve Matching\" click key:AnalysisShowButton\n" +
-                  Continuity(2) + "@dump dialog \"Curve Matching Instant Analysis\" curvature.json\n" +
-                  Continuity(3) + "@dump dialog \"Curve Matching Instant Analysis\" flow.json\n" +
-                  Continuity(0) + "@dump dialog \"Curve Matching Instant Analysis\" position.json\n"
+                  Continuity(2) + "@dump dialog \"Curve Matching Instant Analysis\" curvature.json\n" + Continuity(3) +
+                  "@dump dialog \"Curve Matching Instant Analysis\" flow.json\n" + Continuity(0) +
+                  "@dump dialog \"Curve Matching Instant Analysis\" position.json\n"
                   "@dump dialog \"Curve Matching\" main.json\n"
                   "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump dialog \"Curve Matching Instant Analysis\" closed.json\n"),
@@ -555,8 +561,9 @@ TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPoi
     const std::string drag = "@mouse move " + Pixel(base) + "\n@mouse down " + Pixel(base) +
                              "\n@mouse move 420 291\n@mouse move 430 292\n@mouse move 445 294\n@mouse up 445 294\n";
     ASSERT_EQ(Run(pick + "@dlg \"Curve Matching\" click \"Trim\"\n" + drag +
-                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry long ref dragged.json\n@undo\n" + pick +
-                  drag + "@dlg \"Curve Matching\" click " + undo + "\n@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry long ref dragged.json\n@undo\n" + pick + drag +
+                  "@dlg \"Curve Matching\" click " + undo +
+                  "\n@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry long ref undone.json\n"),
               kamhost::kExitOk)
         << Window();
@@ -594,7 +601,8 @@ TEST_F(CurveMatchingSession, StepsRecomputeFromTheInputAndBadInputsChangeNothing
     // curve as selected.
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve loop dot ref before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(2) + "@dlg \"Curve Matching\" click \"Apply\"\n@dlg \"Curve Matching\" click \"Apply\"\n"
+                  Continuity(2) +
+                  "@dlg \"Curve Matching\" click \"Apply\"\n@dlg \"Curve Matching\" click \"Apply\"\n"
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve twice.json\n@undo\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
                   Continuity(2) + "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve once.json\n@undo\n"),
@@ -606,7 +614,8 @@ TEST_F(CurveMatchingSession, StepsRecomputeFromTheInputAndBadInputsChangeNothing
     ASSERT_EQ(Run("TQCurveMatching\n@pick loop at -8,8,0\n@pick ref at 0.6,0.5,0.2\n" + Continuity(1) +
                   "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "TQCurveMatching\n@pick dot\n@pick ref at 0.6,0.5,0.2\n" +
-                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick onend\n@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve loop dot ref after.json\n"),
               kamhost::kExitOk)
