@@ -384,7 +384,8 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
     LearnRadioIds();
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref before.json\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n"
-                  "@dlg \"Curve Matching\" click \"Join\"\n" +
+                  "@dlg \"Curve Matching\" click \"Trim\"\n@dlg \"Curve Matching\" click \"Join\"\n"
+                  "@dump dialog \"Curve Matching\" join_dialog.json\n" +
                   Continuity(1) +
                   "@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump doc joined_doc.json\n@dump geometry curve joined.json\n@undo\n"
@@ -394,6 +395,10 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
                   "@dump geometry curve ref plain.json\n@undo\n"),
               kamhost::kExitOk)
         << Window();
+    // Join clears trim.
+    const DialogState dialog(Read("join_dialog.json"));
+    EXPECT_EQ(dialog.Checked("CM_MergeCurves"), 1);
+    EXPECT_EQ(dialog.Checked("CM_TrimRefCurve"), 0);
     int curves = 0;
     const json doc = Read("joined_doc.json");
     for (const json& o : doc["objects"])
@@ -621,6 +626,25 @@ TEST_F(CurveMatchingSession, StepsRecomputeFromTheInputAndBadInputsChangeNothing
               kamhost::kExitOk)
         << Window();
     EXPECT_EQ(Read("after.json"), Read("before.json"));
+}
+
+TEST_F(CurveMatchingSession, AverageFailsAsAWholeWhenTheReferenceCannotBeAligned) {
+    Start();
+    LearnRadioIds();
+    // An unclamped reference takes the average without a blend; with a blend its free far end
+    // cannot be spread over, so its alignment fails, and the matched curve must not move alone.
+    const std::string run = "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick uref at 2,-3.05,0.2\n"
+                            "@dlg \"Curve Matching\" click \"Average\"\n";
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve uref before.json\n" + run + Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve uref plain.json\n@undo\n" + run +
+                  "@dlg \"Curve Matching\" click \"Factor\"\n" + Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve uref blended.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json before = Read("before.json"), plain = Read("plain.json");
+    EXPECT_NE(Object(plain, "curve"), Object(before, "curve"));
+    EXPECT_NE(Object(plain, "uref"), Object(before, "uref"));
+    EXPECT_EQ(Read("blended.json"), before);
 }
 
 }  // namespace
