@@ -524,8 +524,8 @@ std::string Pixel(const V3& p) {
 // The parameter of the point of c nearest to p: the best of a dense sampling, refined by Newton.
 double Nearest(const Spline& c, const V3& p) {
     double best = c.T0(), d = 1e300;
-    for (int i = 0; i <= 20000; ++i) {
-        const double t = c.T0() + (c.T1() - c.T0()) * i / 20000.0;
+    for (int i = 0; i <= 2000; ++i) {
+        const double t = c.T0() + (c.T1() - c.T0()) * i / 2000.0;
         const double e = Norm(c.Derivative(0, t) - p);
         if (e < d) d = e, best = t;
     }
