@@ -633,8 +633,9 @@ TEST_F(CurveMatchingSession, AverageFailsAsAWholeWhenTheReferenceCannotBeAligned
     LearnRadioIds();
     // An unclamped reference takes the average without a blend; with a blend its free far end
     // cannot be spread over, so its alignment fails, and the matched curve must not move alone.
-    const std::string run = "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick uref at 2,-3.05,0.2\n"
-                            "@dlg \"Curve Matching\" click \"Average\"\n";
+    const std::string run =
+        "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick uref at 2,-3.05,0.2\n"
+        "@dlg \"Curve Matching\" click \"Average\"\n";
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve uref before.json\n" + run + Continuity(1) +
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve uref plain.json\n@undo\n" + run +
                   "@dlg \"Curve Matching\" click \"Factor\"\n" + Continuity(1) +
