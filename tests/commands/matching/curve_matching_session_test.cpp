@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <stb_image.h>
+
 #include "tests/support/host_session.h"
 
 namespace {
@@ -646,6 +648,44 @@ TEST_F(CurveMatchingSession, AverageFailsAsAWholeWhenTheReferenceCannotBeAligned
     EXPECT_NE(Object(plain, "curve"), Object(before, "curve"));
     EXPECT_NE(Object(plain, "uref"), Object(before, "uref"));
     EXPECT_EQ(Read("blended.json"), before);
+}
+
+TEST_F(CurveMatchingSession, EndToolIsDrawnFromTheMeetingPointAlongTheReference) {
+    Start();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry long ref before.json\n@view Top\n"
+                  "TQCurveMatching\n@pick long at -1.2,-1,0\n@pick ref at 0.6,0.5,0.2\n@snapshot Top tool.png\n"
+                  "@dlg \"Curve Matching\" click \"Cancel\"\n@snapshot Top none.png\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json before = Read("before.json");
+    const Spline reference(Object(before, "ref"));
+    const V3 base = reference.Derivative(0, reference.T1());
+    const V3 d1 = reference.Derivative(1, reference.T1());
+    // The arrow's direction on the screen (y down).
+    const double dx = d1.x / std::hypot(d1.x, d1.y), dy = -d1.y / std::hypot(d1.x, d1.y);
+    const double bx = 400 + 20 * base.x, by = 300 - 20 * base.y;
+    auto yellowNear = [](const std::string& file, double x, double y) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!pixels) return false;
+        bool found = false;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const int px = static_cast<int>(std::lround(x)) + i, py = static_cast<int>(std::lround(y)) + j;
+                const unsigned char* p = pixels + (static_cast<size_t>(py) * w + px) * 3;
+                if (p[0] > 150 && p[1] > 150 && p[2] < 90) found = true;
+            }
+        stbi_image_free(pixels);
+        return found;
+    };
+    const std::string tool = folder.Path() + "/tool.png", none = folder.Path() + "/none.png";
+    // The shaft runs from the joint along the reference's end tangent; nothing lies behind the joint,
+    // and the tool goes with the run.
+    for (double at : {10.0, 20.0, 30.0}) {
+        EXPECT_TRUE(yellowNear(tool, bx + at * dx, by + at * dy)) << at;
+        EXPECT_FALSE(yellowNear(none, bx + at * dx, by + at * dy)) << at;
+    }
+    EXPECT_FALSE(yellowNear(tool, bx - 15 * dx, by - 15 * dy));
 }
 
 }  // namespace
