@@ -9,6 +9,7 @@
 #include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
+#include "Rhino_ModelingPlugIn/curve_matching_command.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
@@ -54,6 +55,7 @@ KAM_ModelingHostCommand<KAM_CreateSymmetryCommand> the_create_symmetry("cdbe25f7
                                                                        L"TQSymmetry", 78);
 KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane("97ccc2e3-1d5b-450b-9749-767e2662b173",
                                                                                 L"TQAlignSymmetryPlane", 79);
+CCommandKAMCurveMatching the_curve_matching;
 KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf",
                                                              43);
 KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_selection(

@@ -108,6 +108,12 @@ void KAM_UiToolParameterAccess::SetToolFlag2(bool on) {
     if (m_selectionFlag) m_selectionFlag->SetBoolValue(false, false);
 }
 
+void KAM_UiToolParameterAccess::SetToolFlagsBit16(bool on) {
+    if (!m_attributes) return;
+    if (((m_attributes->GetIntValue() & kToolFlagBit16) != 0) == on) return;
+    SetBit(m_attributes, kToolFlagBit16, on);
+}
+
 void KAM_UiToolParameterAccess::SetReferenceGeometry(const KAM_FeatureList& features) {
     if (!m_referenceGeometry) return;
     SetObjListFeatures(*m_referenceGeometry, features, false);

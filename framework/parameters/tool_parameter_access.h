@@ -77,6 +77,10 @@ public:
     // Sets or clears bit 2 of the attributes (no notification); clearing it on a selected tool also
     // deselects it (the item's selected flag, published, and "ItemSelectionFlag").
     void SetToolFlag2(bool on);
+    // Curve matching's end tool: sets or clears bit 0x10000 of the attributes, without notification
+    // and only when it differs.
+    static constexpr int kToolFlagBit16 = 0x10000;
+    void SetToolFlagsBit16(bool on);
     // Takes the features when they differ; a marked reference list sets bit 0x1000000 of the attributes.
     void SetReferenceGeometry(const KAM_FeatureList& features);
     // The index with notification, then its parameters (none for a negative index) without.

@@ -1,0 +1,560 @@
+#include "commands/matching/curve_matching_control.h"
+
+#include "document/wrappers/feature_converter.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_base_impl.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_ui.h"
+
+namespace {
+
+constexpr int kPointObjects = 1;
+constexpr int kCurveObjects = 4;
+constexpr int kWireCurves = 1;
+const char* const kStepName = KAM_CurveMatchingOperator::kStepName;
+const wchar_t* const kSuffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
+constexpr int kDiagModes[5] = {1, 2, 4, 8, 16};
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled == enabled) return;
+    a.m_enabled = enabled;
+    a.m_changed = true;
+    parameter->SendAttributeChange(true);
+}
+
+bool IsEnabled(const KAM_ValueParameterUI_ptr& parameter) { return parameter && parameter->GetAttributes().m_enabled; }
+
+void SetBit(const KAM_ValueParameter_ptr& value, int bit, bool on) {
+    if (!value) return;
+    const int v = value->GetIntValue();
+    const int next = on ? (v | bit) : (v & ~bit);
+    if (next != v) value->SetIntValue(next, false);
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameterUI_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+// The selection's features into the mirror list when they differ.
+void TakeFeatures(const KAM_SelectionParameter_ptr& from, const KAM_SelectionParameter_ptr& to) {
+    if (!from || !to) return;
+    if (IsEqual(from->GetFeatures(), to->GetFeatures())) return;
+    to->Clear(false);
+    (void)to->AddObjects(from->GetFeatures());
+    to->SetModified(true);
+}
+
+}  // namespace
+
+KAM_CurveMatchingControl::KAM_CurveMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                   const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    m_curveOperator = op;
+}
+
+KAM_CurveMatchingControl::~KAM_CurveMatchingControl() = default;
+
+void KAM_CurveMatchingControl::CreateParameterUI() {
+    for (const char* key : {"StartMatchingCurveSelection", "StartReferenceSelection", "AnalysisShowButton",
+                            "DeviationShowButton", "CurvatureShowButton", "CM_AutoApplyFlag"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_startMatchingSelection = ValueUI(m_listUI, "StartMatchingCurveSelection");
+    m_startReferenceSelection = ValueUI(m_listUI, "StartReferenceSelection");
+    m_analysisShowButton = ValueUI(m_listUI, "AnalysisShowButton");
+    m_deviationShowButton = ValueUI(m_listUI, "DeviationShowButton");
+    m_curvatureShowButton = ValueUI(m_listUI, "CurvatureShowButton");
+    m_autoApply = ValueUI(m_listUI, "CM_AutoApplyFlag");
+
+    m_continuity = ValueUI(m_listUI, "CM_Continuity");
+    m_continuityFix = ValueUI(m_listUI, "CM_ContinuityFix");
+    m_blendFactor = ValueUI(m_listUI, "CM_BlendFactor");
+    if (m_continuity) m_continuity->SetRange(0, 3, 1);
+    if (m_continuityFix) m_continuityFix->SetRange(0, 3, 1);
+    if (m_blendFactor) m_blendFactor->SetRealRange(0.0, 1.0, 0.2);
+    m_keepOppositeEnd = ValueUI(m_listUI, "CM_KeepOppositeEndFlag");
+    m_blendFlag = ValueUI(m_listUI, "CM_BlendFlag");
+    m_averageFlag = ValueUI(m_listUI, "CM_AverageFlag");
+    m_invertFlag = ValueUI(m_listUI, "CM_InvertFlag");
+    m_mergeCurves = ValueUI(m_listUI, "CM_MergeCurves");
+    m_trimReference = ValueUI(m_listUI, "CM_TrimRefCurve");
+    m_pickPosOnMatchingCurve = ValueUI(m_listUI, "PickPosOnMatchingCurve");
+    m_validPickPos = ValueUI(m_listUI, "ValidPickPosOnMatchingCurve");
+    m_isPolyline = ValueUI(m_listUI, "MatchingCurveIsPolylineFlag");
+    m_pickPosOnReference = ValueUI(m_listUI, "PickPosOnReferenceCurve");
+    m_endPosition = ValueUI(m_listUI, "CM_EndPosition");
+    m_endTangent = ValueUI(m_listUI, "CM_EndTangent");
+
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("CM_VectorTool", found, true)) {
+        KAM_ParameterList_ptr tool;
+        tool = found;
+        if (tool) m_tool = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(tool));
+    }
+
+    m_matchingSelection = Selection(m_listUI, "SelectedMatchingCurve");
+    if (m_matchingSelection) {
+        KAM_SelectionInfo_ptr info = m_matchingSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select matching curve");
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_distinctFromOthers = true;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 1;
+        // Wire curves only: a surface edge is no matching curve.
+        m_matchingSelection->AddSubObjectFilter(kWireCurves);
+        m_matchingSelection->SetHighlight(true, false);
+        m_matchingSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartMatchingCurveSelection");
+    }
+    m_referenceSelection = Selection(m_listUI, "SelectedReference");
+    if (m_referenceSelection) {
+        KAM_SelectionInfo_ptr info = m_referenceSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select reference");
+        info->AddGeometryFilter(kPointObjects);
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_distinctFromOthers = true;
+        info->m_acceptExtrusions = true;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 1;
+        m_referenceSelection->SetHighlight(true, false);
+        m_referenceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartReferenceSelection");
+    }
+    m_referenceGeoType = ValueUI(m_listUI, "ReferenceGeoType");
+    m_referenceEdgeSide = ValueUI(m_listUI, "ReferenceEdgeSide");
+    m_modifiedMatchingCurve = Selection(m_listUI, "ModifiedMatchingCurve");
+    m_modifiedReference = Selection(m_listUI, "ModifiedReference");
+    if (m_matchingSelection && m_referenceSelection)
+        m_matchingSelection->SetChainSelection(m_referenceSelection, 2, 5.0, 5.0, 0.08726646259971647);
+
+    if (m_tool) {
+        if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        m_tool->SetLength(50.0);
+        const KAM_ValueParameter_ptr& attributes = m_tool->GetAttributes();
+        SetBit(attributes, 0x1000 | 0x4 | 0x100, false);
+        SetBit(attributes, 0x8 | 0x20, true);
+        SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, false);
+        m_tool->GetUiTool()->SetToolFlag2(false);
+    }
+    if (m_operator && m_impl) m_operator->RegisterInputRecord("SelectedReference", m_impl->GetDocumentTolerance());
+    EnableSettingsPersistence();
+    for (const char* key : {"CM_Continuity", "CM_KeepOppositeEndFlag", "CM_ContinuityFix"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_CurveMatchingControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
+        d->SetRunId(GetRunId());
+        d->SetTemporary(true);
+        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+    };
+    m_matchingAnalysis = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
+    if (m_matchingAnalysis) {
+        m_matchingAnalysis->SetInputGroup(0, 1, "ModifiedMatchingCurve");
+        m_matchingAnalysis->SetInputGroup(1, 1, "ModifiedReference");
+        m_matchingAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        m_matchingAnalysis->BuildParameterListUI(m_listUI);
+        enlist(KAM_AnalysisDefinition_ptr(m_matchingAnalysis));
+    }
+    m_analysisActivity = ValueUI(m_listUI, "CurveMatchingAnalysisActivityFlag");
+    m_diagMode = ValueUI(m_listUI, "CMD_DiagMode");
+    m_adjustScaleButton = ValueUI(m_listUI, "CMD_AdjustScaleButton");
+    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    if (m_deviationAnalysis) {
+        m_deviationAnalysis->SetInputGroup(0, 1, "SelectedMatchingCurve");
+        m_deviationAnalysis->SetInputGroup(1, 2, "");
+        m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
+        enlist(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    }
+    m_curvatureAnalysis = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    if (m_curvatureAnalysis) {
+        m_curvatureAnalysis->SetInputGroup(0, 1, "CurveChain");
+        m_curvatureAnalysis->SetInputGroup(1, 0, "");
+        m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
+        enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
+    }
+    m_curvatureAdjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
+    for (const char* key : {"CurveMatchingAnalysisActivityFlag", "CMD__ShowLabel", "DeviationActivityFlag",
+                            "DeviationNbOfPoints", "CurvatureActivityFlag", "CurvatureNbOfPoints",
+                            "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_CurveMatchingControl::HasOutput() const { return m_operator && !m_operator->GetOutputFeatures().IsEmpty(); }
+
+int KAM_CurveMatchingControl::ContinuityIndex() const {
+    if (m_referenceGeoType && m_referenceGeoType->GetIntValue() == KAM_FeatureObj::kFeaturePoint) return 0;
+    const int c = m_continuity ? m_continuity->GetIntValue() : 0;
+    return c < 0 ? 0 : (c > 4 ? 4 : c);
+}
+
+void KAM_CurveMatchingControl::ApplyStep(int mode) { ForceApply(kStepName, mode); }
+
+void KAM_CurveMatchingControl::RefreshEmbeddedAnalyses() {
+    if (!m_operator) return;
+    if (m_matchingAnalysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_matchingAnalysis->GetSerialNumber());
+    if (m_deviationAnalysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+}
+
+void KAM_CurveMatchingControl::UpdateAnalysesUI(const KAM_String& key) {
+    if (m_matchingAnalysis) m_matchingAnalysis->UpdateUI(KAM_ParameterList_ptr(m_listUI), key);
+    if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
+    if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, key);
+}
+
+void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (!op) return;
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            UpdateEnableStates();
+            UpdateAnalysesUI("");
+        } else if (key == "UndoRedoDone") {
+            op->CollectInputGeometry();
+            UpdateToolReferenceGeometry();
+            SyncEndTool();
+            UpdateEnableStates();
+            UpdateAnalysesUI("");
+        } else if (key == "SelectedReference" || key == "SelectedMatchingCurve" || key == "CM_MatchCurveRelParam" ||
+                   key == "CM_ReferenceCurveRelParam") {
+            if (key == "SelectedReference") {
+                UpdateToolReferenceGeometry();
+                KAM_Point3d p;
+                op->GetReferencePoint(p);
+                if (m_endPosition) m_endPosition->SetPointValue(p, true);
+                if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(p, false);
+                UpdateEnableStates();
+            }
+            if (m_matchingAnalysis)
+                m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(),
+                                                            op->GetReferenceCurveParameter());
+        } else if (key == "CM_EndPosition") {
+            if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
+        } else if (key == "CM_EndTangent") {
+            if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
+        }
+        return;
+    }
+    const bool autoApply = IsOn(m_autoApply);
+    const bool can = op->CanExecute(kStepName, 0);
+    if (key == "StartMatchingCurveSelection") {
+        if (!IsOn(m_startMatchingSelection)) return;
+        if (m_matchingSelection) m_matchingSelection->Clear(true);
+        if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
+        UpdateReferenceAndEndTool(true);
+        m_selectionStarted = StartSelection(m_matchingSelection, false);
+        if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
+    } else if (key == "StartReferenceSelection") {
+        if (!IsOn(m_startReferenceSelection)) return;
+        if (m_referenceSelection) m_referenceSelection->Clear(true);
+        if (m_modifiedReference) m_modifiedReference->Clear(true);
+        UpdateReferenceAndEndTool(true);
+        (void)StartSelection(m_referenceSelection, false);
+    } else if (key == "SelectedMatchingCurve") {
+        TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+        if (can)
+            op->SetPassThrough(true);
+        else if (m_referenceSelection && m_referenceSelection->GetCount() == 0)
+            (void)StartSelection(m_referenceSelection, false);
+        KAM_Point3d pick;
+        const bool picked = m_matchingSelection && m_matchingSelection->GetPickPoint(pick);
+        if (m_validPickPos) m_validPickPos->SetBoolValue(picked, true);
+        if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
+        const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
+        if (m_isPolyline)
+            m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
+        UpdateReferenceAndEndTool(true);
+        UpdateAnalysesUI(key);
+        if (can) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "SelectedReference") {
+        TakeFeatures(m_referenceSelection, m_modifiedReference);
+        const bool can2 = op->CanExecute(kStepName, 0);
+        KAM_Point3d pick;
+        if (m_referenceSelection && m_referenceSelection->GetPickPoint(pick) && m_pickPosOnReference)
+            m_pickPosOnReference->SetPointValue(pick, true);
+        UpdateReferenceAndEndTool(true);
+        bool apply = false;
+        if (can2) {
+            (void)StopSelection(m_referenceSelection);
+            if (HasOutput()) {
+                // A new reference after a result is a step of its own that can be undone; it computes nothing.
+                if (!m_pendingApply) {
+                    m_pendingStepName = "Selected Reference";
+                    StoreParameterState();
+                }
+            } else {
+                TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+                op->SetPassThrough(true);
+                const KAM_FeatureObj_ptr first =
+                    m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
+                if (m_isPolyline)
+                    m_isPolyline->SetBoolValue(
+                        first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
+                apply = true;
+            }
+        } else if (m_matchingSelection && m_matchingSelection->GetCount() == 0) {
+            (void)StartSelection(m_matchingSelection, false);
+        } else {
+            (void)StopSelection(m_referenceSelection);
+        }
+        UpdateAnalysesUI(key);
+        if (apply) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "CM_Continuity") {
+        UpdateEndToolLabel();
+        const bool changed = SyncAnalysisDiagMode();
+        if (changed) UpdateAnalysesUI(key);
+        if (can) ApplyStep(KAM_TransactionApply);
+    } else if (key == "CM_AverageFlag") {
+        UpdateReferenceAndEndTool(false);
+        if (can) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "CM_InvertFlag") {
+        if (can) ApplyStep(KAM_TransactionApply);
+    } else if (key == "CM_KeepOppositeEndFlag") {
+        if (can && autoApply) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "CM_ContinuityFix") {
+        if (can && autoApply) ApplyStep(KAM_TransactionApply);
+    } else if (key == "CM_MergeCurves" || key == "CM_TrimRefCurve") {
+        const KAM_ValueParameterUI_ptr& changed = key == "CM_MergeCurves" ? m_mergeCurves : m_trimReference;
+        const KAM_ValueParameterUI_ptr& other = key == "CM_MergeCurves" ? m_trimReference : m_mergeCurves;
+        if (IsOn(changed) && other) other->SetBoolValue(false, true);
+        if (autoApply) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "CM_VectorTool") {
+        HandleToolEvent();
+    } else if (key == "CM_BlendFactor") {
+        const int mode = m_CurrentTransactionMode;
+        const int forced = GetForcedTransactionMode();
+        const int current = forced != KAM_TransactionApply ? forced : mode;
+        const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
+                             current == KAM_TransactionDynamicEnd;
+        if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
+    } else if (key == "CM_BlendFlag") {
+        if (can) ApplyStep(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else {
+        bool handled = false;
+        if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
+            if (key == "CurveMatchingAnalysisActivityFlag") (void)SyncAnalysisDiagMode();
+            UpdateAnalysesUI(key);
+            handled = true;
+        } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
+            UpdateAnalysesUI(key);
+            handled = true;
+        } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
+            UpdateAnalysesUI(key);
+            m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+            handled = true;
+        }
+        if (handled) {
+            RefreshEmbeddedAnalyses();
+            UpdateEnableStates();
+        }
+    }
+}
+
+void KAM_CurveMatchingControl::HandleToolEvent() {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (!m_tool || !op) return;
+    const int event = m_tool->TakeEvent();
+    if (event == kEventClick) {
+        if (m_invertFlag) m_invertFlag->SetBoolValue(!m_invertFlag->GetBoolValue(), true);
+        ApplyStep(KAM_TransactionApply);
+    } else if (event == kEventBaseDragged) {
+        KAM_Point3d origin(0, 0, 0);
+        if (m_tool->GetOrigin()) m_tool->GetOrigin()->GetPointValue(origin);
+        if (m_endPosition) m_endPosition->SetPointValue(origin, true);
+        if (m_matchingAnalysis) {
+            op->UpdateReferenceRelParam();
+            m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(), op->GetReferenceCurveParameter());
+        }
+        const int forced = GetForcedTransactionMode();
+        ApplyStep(forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep);
+    } else if (event == kEventTipDragged) {
+        KAM_Point3d direction(0, 0, 0);
+        if (m_tool->GetDirection()) m_tool->GetDirection()->GetPointValue(direction);
+        if (m_endTangent) m_endTangent->SetVectorValue(direction, true);
+    }
+}
+
+void KAM_CurveMatchingControl::UpdateEnableStates() {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (!op) return;
+    const int g = m_referenceGeoType ? m_referenceGeoType->GetIntValue() : 0;
+    const bool m = op->IsReferenceModifiable();
+    const int c = m_continuity ? m_continuity->GetIntValue() : 0;
+    SetEnabled(m_continuityFix, IsOn(m_keepOppositeEnd));
+    SetEnabled(m_blendFactor, IsOn(m_blendFlag));
+    const bool can = op->CanExecute(kStepName, 0);
+    SetButtonEnabled(0, can);
+    SetButtonEnabled(1, can);
+    const bool matchingActive = m_matchingAnalysis && m_matchingAnalysis->IsActive();
+    SetEnabled(m_analysisShowButton, matchingActive);
+    SetEnabled(m_deviationShowButton, m_deviationAnalysis && m_deviationAnalysis->IsActive());
+    SetEnabled(m_adjustScaleButton, matchingActive && m_diagMode && m_diagMode->GetIntValue() != 1);
+    const bool curvatureActive = m_curvatureAnalysis && m_curvatureAnalysis->IsActive();
+    SetEnabled(m_curvatureShowButton, curvatureActive);
+    SetEnabled(m_curvatureAdjustScale, curvatureActive);
+    SetEnabled(m_averageFlag, m && g != KAM_FeatureObj::kFeatureEdge);
+    SetEnabled(m_mergeCurves, m);
+    SetEnabled(m_continuity, g != KAM_FeatureObj::kFeaturePoint);
+    const bool v = IsOn(m_averageFlag) && IsEnabled(m_averageFlag);
+    const bool invert = g != KAM_FeatureObj::kFeaturePoint && c > 0 && !v;
+    SetEnabled(m_invertFlag, invert);
+    SetEnabled(m_trimReference, m && !v);
+    if (m_tool) {
+        SetBit(m_tool->GetAttributes(), kToolInvertDisabled, !invert);
+        SetBit(m_tool->GetAttributes(), kToolFixedDirection, g == KAM_FeatureObj::kFeaturePoint || v);
+        m_tool->GetUiTool()->SetToolFlagsBit16(!(g == KAM_FeatureObj::kFeaturePoint || v));
+    }
+    const bool output = HasOutput();
+    if (m_matchingSelection && m_matchingSelection->GetSelectionFeedback())
+        m_matchingSelection->GetSelectionFeedback()->SetMode(output ? 1 : 0);
+    if (m_referenceSelection && m_referenceSelection->GetSelectionFeedback())
+        m_referenceSelection->GetSelectionFeedback()->SetMode(output && m && IsOn(m_averageFlag) ? 1 : 0);
+}
+
+void KAM_CurveMatchingControl::Refresh() {
+    UpdateEnableStates();
+    if (m_matchingAnalysis) m_matchingAnalysis->UpdateUI(KAM_ParameterList_ptr(m_listUI), "");
+    if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, "");
+    if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, "");
+    SyncEndTool();
+    if (GetSelector()) m_selectionStarted = StartSelection(m_matchingSelection, false);
+}
+
+void KAM_CurveMatchingControl::MakeEndToolLabel(KAM_WString& label) const {
+    label = KAM_WString(L"End");
+    label += kSuffixes[ContinuityIndex()];
+}
+
+void KAM_CurveMatchingControl::UpdateEndToolLabel() {
+    if (!m_tool) return;
+    KAM_WString label;
+    MakeEndToolLabel(label);
+    if (m_tool->GetTextParameter()) m_tool->GetTextParameter()->SetWStringValue(label.c_str(), true);
+    SetBit(m_tool->GetAttributes(), kToolLabelShown, true);
+}
+
+void KAM_CurveMatchingControl::SyncEndTool() {
+    if (!m_tool) return;
+    UpdateEndToolLabel();
+    const bool e = Operator() && Operator()->CanExecute(kStepName, 0);
+    SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, e);
+    m_tool->GetUiTool()->SetToolFlag2(e);
+    if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
+    if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
+    m_tool->DispatchModified();
+}
+
+void KAM_CurveMatchingControl::UpdateReferenceAndEndTool(bool sync) {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (!op) return;
+    if (m_referenceSelection && m_referenceSelection->GetCount() > 0) {
+        const KAM_FeatureObj_ptr f = m_referenceSelection->GetObject(0);
+        const int kind = f ? f->GetFeatureKind() : 0;
+        if (m_referenceGeoType) m_referenceGeoType->SetIntValue(kind, true);
+        int side = -1;
+        if (kind == KAM_FeatureObj::kFeatureEdge) {
+            bool reversed = false;
+            if (!GetEdgeSurface(f, side, reversed)) side = -1;
+        }
+        if (m_referenceEdgeSide) m_referenceEdgeSide->SetIntValue(side, true);
+        if (m_matchingAnalysis)
+            m_matchingAnalysis->UpdateUI(KAM_ParameterList_ptr(m_listUI), "CurveMatchingAnalysisActivityFlag");
+        (void)SyncAnalysisDiagMode();
+    }
+    KAM_Point3d position(0, 0, 0), vector(0, 0, 0);
+    if (!op->InitEndTool(position, vector)) position = vector = KAM_Point3d(0, 0, 0);
+    if (m_matchingAnalysis)
+        m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(), op->GetReferenceCurveParameter());
+    if (m_endPosition) m_endPosition->SetPointValue(position, true);
+    if (m_endTangent) m_endTangent->SetVectorValue(vector, true);
+    if (m_tool && m_referenceSelection) {
+        const KAM_ObjListParameter_ptr& reference = m_tool->GetUiTool()->GetReferenceGeometry();
+        if (reference && !IsEqual(reference->GetFeatures(), m_referenceSelection->GetFeatures())) {
+            reference->Clear(false);
+            (void)reference->AddObjects(m_referenceSelection->GetFeatures());
+            reference->SetModified(false);
+        }
+        if (reference && reference->IsModified())
+            SetBit(m_tool->GetUiTool()->GetAttributes(), KAM_UiToolParameterAccess::kReferenceGeometryChanged, true);
+        if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(position, false);
+        if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(vector, true);
+    }
+    if (sync) SyncEndTool();
+}
+
+void KAM_CurveMatchingControl::UpdateToolReferenceGeometry() {
+    if (!m_tool || !m_referenceSelection) return;
+    m_tool->GetUiTool()->SetReferenceGeometry(m_referenceSelection->GetFeatures());
+    m_tool->DispatchModified();
+}
+
+bool KAM_CurveMatchingControl::SyncAnalysisDiagMode() {
+    const int i = ContinuityIndex();
+    if (!m_diagMode || i >= 5 || m_diagMode->GetIntValue() == kDiagModes[i]) return false;
+    m_diagMode->SetIntValue(kDiagModes[i], true);
+    SetEnabled(m_adjustScaleButton, kDiagModes[i] != 1);
+    return true;
+}
+
+void KAM_CurveMatchingControl::Close() {
+    m_matchingAnalysis.Reset();
+    m_deviationAnalysis.Reset();
+    m_curvatureAnalysis.Reset();
+    KAM_CmdControlBase::Close();
+    m_tool.Reset();
+    for (KAM_SelectionParameter_ptr* p :
+         {&m_matchingSelection, &m_referenceSelection, &m_modifiedMatchingCurve, &m_modifiedReference})
+        p->Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_referenceGeoType,
+                                        &m_referenceEdgeSide,
+                                        &m_validPickPos,
+                                        &m_isPolyline,
+                                        &m_pickPosOnMatchingCurve,
+                                        &m_pickPosOnReference,
+                                        &m_continuity,
+                                        &m_keepOppositeEnd,
+                                        &m_continuityFix,
+                                        &m_blendFlag,
+                                        &m_blendFactor,
+                                        &m_endPosition,
+                                        &m_endTangent,
+                                        &m_averageFlag,
+                                        &m_invertFlag,
+                                        &m_mergeCurves,
+                                        &m_trimReference,
+                                        &m_startMatchingSelection,
+                                        &m_startReferenceSelection,
+                                        &m_analysisShowButton,
+                                        &m_deviationShowButton,
+                                        &m_curvatureShowButton,
+                                        &m_autoApply,
+                                        &m_analysisActivity,
+                                        &m_diagMode,
+                                        &m_adjustScaleButton,
+                                        &m_curvatureAdjustScale})
+        p->Reset();
+}

@@ -1,0 +1,328 @@
+#include "commands/matching/curve_matching_dialog.h"
+
+namespace {
+
+constexpr int kRowHeight = 16;
+
+struct Choice {
+    const wchar_t* text;
+    int value;
+};
+constexpr Choice kContinuities[] = {
+    {L"Position (G\u00b0)", 0}, {L"Tangency (G\u00b9)", 1}, {L"Curvature (G\u00b2)", 2}, {L"Flow (G\u00b3)", 3}};
+
+template <class Dialog>
+void ShowSubDialog(Dialog& d) {
+    if (!d.GetSafeHwnd()) return;
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    (void)d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+}
+
+template <class Dialog>
+void HideSubDialog(Dialog& d) {
+    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+}
+
+// Creates the sub-dialog's window once (hidden, a child dialog of the main one), then hides it and
+// attaches it to the main dialog's control of the moment.
+template <class Dialog>
+void CreateSubDialog(KAM_Dialog& main) {
+    if (!Dialog::s_windowCreated) {
+        if (!Dialog::s_instance) (void)new Dialog(nullptr);
+        Dialog& d = *Dialog::s_instance;
+        d.SetParentDialog(&main);
+        main.AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        Dialog::s_windowCreated = true;
+    }
+    Dialog& d = *Dialog::s_instance;
+    (void)d.ShowWindow(SW_HIDE);
+    (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+    if (main.GetAttachedControl()) d.AttachControl(main.GetAttachedControl());
+}
+
+}  // namespace
+
+KAM_CurveMatchingLocalAnalysisDialog::KAM_CurveMatchingLocalAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Matching Instant Analysis") {
+    s_instance = this;
+}
+KAM_CurveMatchingLocalAnalysisDialog::~KAM_CurveMatchingLocalAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+void KAM_CurveMatchingLocalAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateCurveMatchingGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "");
+}
+void KAM_CurveMatchingLocalAnalysisDialog::ShowHide(bool show) {
+    if (show)
+        ShowSubDialog(*this);
+    else
+        HideSubDialog(*this);
+}
+
+KAM_CurveMatchingDeviationAnalysisDialog::KAM_CurveMatchingDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Deviation Instant Analysis") {
+    s_instance = this;
+}
+KAM_CurveMatchingDeviationAnalysisDialog::~KAM_CurveMatchingDeviationAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+void KAM_CurveMatchingDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+}
+void KAM_CurveMatchingDeviationAnalysisDialog::ShowHide(bool show) {
+    if (show)
+        ShowSubDialog(*this);
+    else
+        HideSubDialog(*this);
+}
+
+KAM_CurveMatchingCurvatureAnalysisDialog::KAM_CurveMatchingCurvatureAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {
+    s_instance = this;
+}
+KAM_CurveMatchingCurvatureAnalysisDialog::~KAM_CurveMatchingCurvatureAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+void KAM_CurveMatchingCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateCurvatureGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+}
+void KAM_CurveMatchingCurvatureAnalysisDialog::ShowHide(bool show) {
+    if (show)
+        ShowSubDialog(*this);
+    else
+        HideSubDialog(*this);
+}
+
+KAM_CurveMatchingDialogWnd::KAM_CurveMatchingDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Curve Matching", kOk | kCancel | kApply | kUndoRedo),
+      m_matchingDialog(nullptr),
+      m_deviationDialog(nullptr),
+      m_curvatureDialog(nullptr) {
+    s_instance = this;
+}
+
+KAM_CurveMatchingDialogWnd::~KAM_CurveMatchingDialogWnd() {
+    m_tool.Reset();
+    m_menu.Reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_CurveMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_matchingEndButton.Create(this, L"Matching End");
+    m_matchingEndButton.SetMode(KAM_Button::kCheck);
+    (void)m_referenceButton.Create(this, L"Reference");
+    m_referenceButton.SetMode(KAM_Button::kCheck);
+    (void)m_continuityGroup.Create(this, L"Continuity");
+    m_continuityRadio.Place(this);
+    for (const Choice& c : kContinuities) (void)m_continuityRadio.AddButton(c.text, c.value);
+    m_continuityRadio.SetHeight(kRowHeight);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_averageCheck.Create(this, L"Average");
+    (void)m_joinCheck.Create(this, L"Join");
+    (void)m_trimCheck.Create(this, L"Trim");
+    (void)m_keepOppositeEnd.Create(this, L"Keep Opposite End");
+    for (KAM_CheckBox* box : {&m_averageCheck, &m_joinCheck, &m_trimCheck, &m_keepOppositeEnd})
+        box->SetHeight(kRowHeight);
+    (void)m_continuityFix.Create(this, false);
+    for (const Choice& c : kContinuities) m_continuityFix.AddItem(c.text, c.value);
+    (void)m_blendGroup.Create(this, L"Blend");
+    (void)m_blendCheck.Create(this, L"Factor");
+    (void)m_blendFactor.Create(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_matchingCheck.Create(this, L"Matching");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_curvatureCheck.Create(this, L"Curvature");
+    (void)m_matchingOptions.Create(this, L"Options");
+    (void)m_matchingAdjust.Create(this, L"Adjust Scale");
+    (void)m_deviationOptions.Create(this, L"Options");
+    (void)m_curvatureOptions.Create(this, L"Options");
+    (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
+
+    KAM_String deviationKey, curvatureKey;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, "");
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureKey, "");
+    AddComponent(&m_matchingOptions, "AnalysisShowButton");
+    AddComponent(&m_matchingAdjust, "CMD_AdjustScaleButton");
+    AddComponent(&m_matchingCheck, KAM_CurveMatchingAnalysisDefinition::ActivityFlagKey());
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_deviationCheck, deviationKey);
+    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
+    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
+    AddComponent(&m_curvatureCheck, curvatureKey);
+    AddComponent(&m_matchingEndButton, "StartMatchingCurveSelection");
+    AddComponent(&m_referenceButton, "StartReferenceSelection");
+    AddComponent(&m_continuityRadio, "CM_Continuity");
+    AddComponent(&m_keepOppositeEnd, "CM_KeepOppositeEndFlag");
+    AddComponent(&m_continuityFix, "CM_ContinuityFix");
+    AddComponent(&m_blendCheck, "CM_BlendFlag");
+    AddComponent(&m_blendFactor, "CM_BlendFactor");
+    AddComponent(&m_averageCheck, "CM_AverageFlag");
+    AddComponent(&m_joinCheck, "CM_MergeCurves");
+    AddComponent(&m_trimCheck, "CM_TrimRefCurve");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_matchingEndButton, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_referenceButton, ETS_GROW_HORZ);
+    ETSLayoutPane& middle = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    ETSLayoutPane& continuity = middle.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)SetGroupFrame(continuity, &m_continuityGroup);
+    for (int k = 0; k < m_continuityRadio.GetButtonCount(); ++k)
+        (void)AddItem(continuity, &m_continuityRadio.Button(k), ETS_GROW_HORZ);
+    ETSLayoutPane& options = middle.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    (void)AddItem(options, &m_averageCheck, ETS_GROW_HORZ);
+    ETSLayoutPane& joinTrim = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(joinTrim, &m_joinCheck, ETS_GROW_HORZ);
+    (void)AddItem(joinTrim, &m_trimCheck, ETS_GROW_HORZ);
+    (void)AddItem(options, &m_keepOppositeEnd, ETS_GROW_HORZ);
+    (void)AddItem(options, &m_continuityFix, ETS_GROW_HORZ, CSize(100, 0));
+    ETSLayoutPane& blend = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(blend, &m_blendGroup);
+    (void)AddItem(blend, &m_blendCheck);
+    (void)AddItem(blend, &m_blendFactor, ETS_GROW_HORZ);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    for (KAM_CheckBox* box : {&m_matchingCheck, &m_deviationCheck, &m_curvatureCheck})
+        (void)AddItem(checks, box, ETS_GROW_HORZ);
+    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& matchingRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(matchingRow, &m_matchingOptions, ETS_GROW_HORZ);
+    (void)AddItem(matchingRow, &m_matchingAdjust, ETS_GROW_HORZ);
+    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
+    ETSLayoutPane& curvatureRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(curvatureRow, &m_curvatureOptions, ETS_GROW_HORZ);
+    (void)AddItem(curvatureRow, &m_curvatureAdjust, ETS_GROW_HORZ);
+
+    CreateCurveMatchingLocalAnalysisDialog();
+    CreateCurveMatchingDeviationAnalysisDialog();
+    CreateCurveMatchingCurvatureAnalysisDialog();
+
+    // The templates take their ids last: the radio group reserves sixteen.
+    m_radioTemplate.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+    m_invertTemplate.Set(this, KAM_ContextMenuItem::kCheck, L"Invert", false, 0, -1, true, false);
+}
+
+void KAM_CurveMatchingDialogWnd::CreateCurveMatchingLocalAnalysisDialog() {
+    CreateSubDialog<KAM_CurveMatchingLocalAnalysisDialog>(*this);
+}
+void KAM_CurveMatchingDialogWnd::CreateCurveMatchingDeviationAnalysisDialog() {
+    CreateSubDialog<KAM_CurveMatchingDeviationAnalysisDialog>(*this);
+}
+void KAM_CurveMatchingDialogWnd::CreateCurveMatchingCurvatureAnalysisDialog() {
+    CreateSubDialog<KAM_CurveMatchingCurvatureAnalysisDialog>(*this);
+}
+
+void KAM_CurveMatchingDialogWnd::Create3DTools() {
+    m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_menu->SetOwner(this);
+    KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L"Continuity");
+    title.Set(nullptr, KAM_ContextMenuItem::kTitle, L"Continuity", false, 0, -1, false, false);
+    (void)m_menu->AddItemCopy(title);
+    m_menu->AddSeparator();
+    (void)m_menu->AddItemCopy(m_radioTemplate);
+    for (const Choice& c : kContinuities)
+        if (KAM_UIComponent_ptr item = m_menu->AddRadioItem(m_radioTemplate, c.text, c.value))
+            AddComponent(item.Get(), "CM_Continuity");
+    m_menu->AddSeparator();
+    if (KAM_ContextMenuItem_ptr invert = m_menu->AddItemCopy(m_invertTemplate))
+        AddComponent(invert.Get(), "CM_InvertFlag");
+    m_tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+    m_tool->Activate();
+    m_tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
+    Add3DComponent(m_tool.Get(), "CM_VectorTool");
+}
+
+void KAM_CurveMatchingDialogWnd::Release3DTools() {
+    m_tool.Reset();
+    m_menu.Reset();
+    // The next run's radio entries take the same ids.
+    m_radioTemplate.SetRadioCount(0);
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_CurveMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    const bool click = code == BN_CLICKED;
+    if (click && is(m_matchingOptions)) {
+        ShowSubDialog(m_matchingDialog);
+    } else if (click && is(m_deviationOptions)) {
+        ShowCurveMatchingDeviationAnalysisDialog();
+    } else if (click && is(m_curvatureOptions)) {
+        ShowCurveMatchingCurvatureAnalysisDialog();
+    } else if (is(m_matchingCheck) && m_matchingCheck.GetCheck() != BST_CHECKED) {
+        HideSubDialog(m_matchingDialog);
+    } else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED) {
+        HideSubDialog(m_deviationDialog);
+    } else if (is(m_curvatureCheck) && m_curvatureCheck.GetCheck() != BST_CHECKED) {
+        HideSubDialog(m_curvatureDialog);
+    }
+}
+
+int KAM_CurveMatchingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_CurveMatchingDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_CurveMatchingDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_CurveMatchingDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_CurveMatchingDialogWnd::ReleaseInstance() {
+    KAM_CurveMatchingDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    for (KAM_Dialog* sub :
+         {static_cast<KAM_Dialog*>(&d->m_matchingDialog), static_cast<KAM_Dialog*>(&d->m_deviationDialog),
+          static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowCurveMatchingDialog(const KAM_ControlBase_ptr& control) { return KAM_CurveMatchingDialogWnd::Show(control); }
+
+void ShowCurveMatchingDeviationAnalysisDialog() {
+    if (KAM_CurveMatchingDeviationAnalysisDialog::s_instance)
+        ShowSubDialog(*KAM_CurveMatchingDeviationAnalysisDialog::s_instance);
+}
+
+void ShowCurveMatchingCurvatureAnalysisDialog() {
+    if (KAM_CurveMatchingCurvatureAnalysisDialog::s_instance)
+        ShowSubDialog(*KAM_CurveMatchingCurvatureAnalysisDialog::s_instance);
+}
