@@ -690,4 +690,98 @@ TEST(WebGLPlugInSession, StalePartnerFilesAreSweptAndThePageReadsBack) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
+// The paraboloid patch z = (x^2 + y^2) / 2 - 2 over [-2, 2]^2, a flat plate beside it and a one-triangle mesh.
+constexpr const char* kExchangeScene = R"({"format": "kamscene", "version": 1, "objects": [
+ {"id": "patch", "geometry": {"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1], [0, 0, 1, 1]],
+  "points": [[[-2, -2, 4], [-2, 0, 0], [-2, 2, 4]], [[0, -2, 0], [0, 0, -4], [0, 2, 0]], [[2, -2, 4], [2, 0, 0], [2, 2, 4]]]}},
+ {"id": "plate", "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface", "degree": [1, 1],
+  "knots": [[0, 1], [0, 1]], "points": [[[5, -1, 0], [5, 1, 0]], [[7, -1, 0], [7, 1, 0]]]}}},
+ {"id": "m", "geometry": {"type": "mesh", "vertices": [[3, 0, 0], [4, 0, 0], [4, 1, 0]], "faces": [[0, 1, 2]],
+  "normals": [[0, 0, 1], [0, 0, 1], [0, 0, 1]]}}]})";
+
+// The render-mesh function of a page: from its head to the next function.
+std::string RenderMeshFunction(const std::string& page) {
+    const size_t at = page.find("function initVB(");
+    if (at == std::string::npos) return "";
+    return page.substr(at, page.find("function ", at + 1) - at);
+}
+
+// The export's exchange with whatever plug-in carries the main plug-in's id: the probe with
+// protocol 6, and the append only after a probe that succeeded; the analysis parts spliced in, or
+// the empty stubs; the three temporary files gone afterwards. An object in the main plug-in's
+// shaded analysis comes with the analysis parts, never as a render mesh of its own.
+TEST(WebGLPlugInSession, TheExchangeProbesSixAppendsOnlyAfterAcceptanceAndSkipsAnalysedObjects) {
+    const std::string stubs[2] = {
+        "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl,bbmin,bbmax){};function initDotsAna(dtpts){};function "
+        "initLightLines(){LLScal=1; LLVec = new KAMVector(1, 0, 0);LLTrans=0;LLdx = new KAMVector(1,0,0); LLdy = new "
+        "KAMVector(1,0,0); LLMode=0;};",
+        "function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx,bbmin,bbmax){};function "
+        "initAnaTextures(textures){};"};
+    const struct Case {
+        const char* name;
+        const char* partner;  // the library in the main plug-in's place, null for none
+        std::vector<std::string> scripts;
+        bool parts;  // the partner's analysis parts in the page, else the stubs
+        bool old;    // the partner refusing protocol 6
+    } cases[] = {
+        {"the main plug-in", KAM_PLYRA_PLUGIN, {"TQWriteWebGL_Plyra 6", "TQWriteWebGL_Plyra 0"}, true, false},
+        {"no partner", nullptr, {}, false, false},
+        {"a partner refusing 6", KAM_OLD_PARTNER_PLUGIN, {"TQWriteWebGL_Plyra 6"}, false, true},
+    };
+    wchar_t buffer[600] = {};
+    ASSERT_GT(GetTempPathW(600, buffer), 0u);
+    const fs::path temp = fs::path(buffer);
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("exchange.json");
+        std::ofstream(scene) << kExchangeScene;
+        std::vector<std::string> plugins;
+        if (c.partner) plugins.push_back(c.partner);
+        plugins.push_back(KAM_WEBGL_PLUGIN);
+        WebGLRun run(folder.Sub("run"), plugins);
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        const std::string file = "\"" + std::string(kFileTitle) + "\"";
+        std::string script = "@open " + scene + "\n@view Perspective display Shaded\n@view Perspective\n";
+        if (c.parts)  // a shaded curvature analysis on the patch alone
+            script +=
+                "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n";
+        // A planted set that would pass for the partner's parts: swept before the exchange.
+        for (const char* name : {"AnaWebGL", "AnaWebGLDIV", "AnaWebGLTextures"})
+            std::ofstream(temp / name) << "function staleMark(){};\n";
+        script += "TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file page.html\n";
+        ASSERT_EQ(run.Script(script), 0) << c.name << run.Window();
+        const std::string page = ReadWhole(fs::path(run.session->RunFolder()) / "page.html");
+        ASSERT_FALSE(page.empty()) << c.name;
+        if (c.old) EXPECT_NE(run.Window().find("old partner asked for protocol 6"), std::string::npos) << run.Window();
+        ASSERT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        std::vector<std::string> scripts;
+        for (const json& r : run.Records("run_script")) {
+            const std::string text = r["text"].get<std::string>();
+            if (text.find("TQWriteWebGL_Plyra") == std::string::npos) continue;  // the analysis's own runs
+            scripts.push_back(text);
+            EXPECT_EQ(r["echo"], 0) << c.name;
+        }
+        EXPECT_EQ(scripts, c.scripts) << c.name;
+        for (const char* name : {"AnaWebGL", "AnaWebGLDIV", "AnaWebGLTextures"})
+            EXPECT_FALSE(fs::exists(temp / name)) << c.name << " " << name;
+        EXPECT_EQ(page.find("staleMark"), std::string::npos) << c.name;
+        EXPECT_EQ(page.find("oldPartnerMark"), std::string::npos) << c.name;
+        for (const std::string& stub : stubs) EXPECT_EQ(page.find(stub) != std::string::npos, !c.parts) << c.name;
+
+        // The patch's corner (-2, -2, 4) as the page writes vertices: in the analysis mesh with the
+        // main plug-in, else in the render meshes; the plate and the mesh always render meshes.
+        const std::string meshes = RenderMeshFunction(page);
+        const size_t analysis = page.find("function initMeshAna(");
+        ASSERT_NE(analysis, std::string::npos) << c.name;
+        const std::string analysisText = page.substr(analysis, page.find("function ", analysis + 1) - analysis);
+        EXPECT_EQ(meshes.find("-2,-2,4,") == std::string::npos, c.parts) << c.name;
+        EXPECT_EQ(analysisText.find("-2,-2,4,") != std::string::npos, c.parts) << c.name;
+        EXPECT_NE(meshes.find("7,1,0,"), std::string::npos) << c.name;
+        EXPECT_NE(meshes.find("4,1,0,"), std::string::npos) << c.name;
+        EXPECT_EQ(PageMeshMaterials(page).size(), c.parts ? 2u : 3u) << c.name;
+    }
+}
+
 }  // namespace
