@@ -296,6 +296,8 @@ private:
 bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     const std::wstring file = path ? path : L"";
     const KAM_PartnerFilesSweep sweep;
+    // A page of no document would be an empty file that passes for an export.
+    if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return false;
     {
         std::FILE* probe = WinFopen(file.c_str(), L"w");
         if (!probe) {
@@ -413,6 +415,8 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
 
 void KAM_WebGL_Dialog::OnApply() {
     EnableAllControls(false);
+    // The document closed while the dialog was open: nothing to save or mail.
+    if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return;
     std::wstring path;
     if (m_exportMode == kFileMode) {
         CFileDialog dialog(FALSE, L"html", LastPagePath().c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

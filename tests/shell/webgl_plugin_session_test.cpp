@@ -14,10 +14,13 @@
 #include <set>
 #include <sstream>
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <string>
 #include <vector>
 
+#include "core/base64.h"
 #include "display/webgl/page_header.h"
+#include "platform/rhino/rhino_app.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/win_files.h"
@@ -781,6 +784,132 @@ TEST(WebGLPlugInSession, TheExchangeProbesSixAppendsOnlyAfterAcceptanceAndSkipsA
         EXPECT_NE(meshes.find("7,1,0,"), std::string::npos) << c.name;
         EXPECT_NE(meshes.find("4,1,0,"), std::string::npos) << c.name;
         EXPECT_EQ(PageMeshMaterials(page).size(), c.parts ? 2u : 3u) << c.name;
+    }
+}
+
+// The four corners of a page's background function, each as R, G, B in 0..255.
+std::array<std::array<double, 3>, 4> PageBackground(const std::string& page) {
+    std::array<std::array<double, 3>, 4> out{};
+    const size_t back = page.find("function initBack(");
+    const char* corners[4] = {"tlc", "trc", "blc", "brc"};
+    const char* axes[3] = {".x=", ".y=", ".z="};
+    for (int c = 0; c < 4; ++c)
+        for (int a = 0; a < 3; ++a) {
+            const size_t at = back == std::string::npos ? back : page.find(std::string(corners[c]) + axes[a], back);
+            out[c][a] = at == std::string::npos ? -1.0 : std::atof(page.c_str() + at + 6) * 255.0;
+        }
+    return out;
+}
+
+// File mode: a path that cannot be written gets the error box and nothing else, no exchange
+// included; each kind of view background reaches the page as the page can show it.
+TEST(WebGLPlugInSession, FileModeRefusesAnUnwritablePathAndWritesEveryBackgroundKind) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    // A uniform 8 x 8 picture, which even a JPEG keeps nearly exactly.
+    const std::string picture = folder.Sub("back.png");
+    std::vector<unsigned char> rgb(8 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200, rgb[i + 1] = 40, rgb[i + 2] = 90;
+    ASSERT_TRUE(stbi_write_png(picture.c_str(), 8, 8, 3, rgb.data(), 8 * 3));
+    WebGLRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN});
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@file \"/proc/page.html\"\n"),
+              0)
+        << run.Window();
+    EXPECT_NE(run.Window().find("Error: Failed to write file :  \\proc\\page.html"), std::string::npos) << run.Window();
+
+    using Corners = std::array<std::array<double, 3>, 4>;  // top left, top right, bottom left, bottom right
+    const struct Case {
+        const char* name;
+        const char* background;  // after "@view Perspective background "
+        Corners corners;
+        bool picture;
+    } cases[] = {
+        {"default", "default", {{{190, 190, 190}, {190, 190, 190}, {190, 190, 190}, {190, 190, 190}}}, false},
+        {"solid", "solid 10 20 30", {{{10, 20, 30}, {10, 20, 30}, {10, 20, 30}, {10, 20, 30}}}, false},
+        {"gradient", "gradient 255 0 0 0 0 255", {{{255, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 0, 255}}}, false},
+        {"gradient4",
+         "gradient4 10 0 0 0 20 0 0 0 30 40 40 40",
+         {{{10, 0, 0}, {0, 20, 0}, {0, 0, 30}, {40, 40, 40}}},
+         false},
+        {"bitmap", nullptr, {}, true},
+    };
+    for (const Case& c : cases) {
+        // A whole path: the save dialog now starts in the unwritable folder.
+        const std::string page = (fs::path(run.session->RunFolder()) / (std::string(c.name) + ".html")).string();
+        const std::string background = c.background ? c.background : "bitmap " + picture;
+        ASSERT_EQ(run.Script("@view Perspective background " + background + "\nTQWriteWebGL\nFile\n@dlg " + file +
+                             " click \"Ok\"\n@file \"" + page + "\"\n"),
+                  0)
+            << c.name << run.Window();
+        const std::string text = ReadWhole(page);
+        ASSERT_FALSE(text.empty()) << c.name;
+        if (!c.picture) {
+            const Corners got = PageBackground(text);
+            for (int k = 0; k < 4; ++k)
+                for (int a = 0; a < 3; ++a) EXPECT_NEAR(got[k][a], c.corners[k][a], 1e-3) << c.name << k << a;
+        }
+        // The picture is the page's background image "btex", decoded here to its pixels.
+        const std::string mark = "<img id=\"btex\" style=\"display: none;\" src=\"data:image/";
+        const size_t at = text.find(mark);
+        EXPECT_EQ(at != std::string::npos, c.picture) << c.name;
+        if (at == std::string::npos) continue;
+        const size_t start = text.find(";base64,", at) + 8, end = text.find('"', start);
+        const std::string encoded = text.substr(start, end - start);
+        std::vector<unsigned char> bytes(encoded.size());
+        const int n = Base64Decode(encoded.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_GT(n, 0);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 8);
+        for (int i = 0; i < w * h; ++i) {
+            EXPECT_NEAR(pixels[3 * i], 200, 4) << i;
+            EXPECT_NEAR(pixels[3 * i + 1], 40, 4) << i;
+            EXPECT_NEAR(pixels[3 * i + 2], 90, 4) << i;
+        }
+        stbi_image_free(pixels);
+    }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> boxes = run.Records("message_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["caption"], "Error");
+    EXPECT_EQ(boxes[0]["type"], 0);
+    EXPECT_EQ(boxes[0]["text"], "Failed to write file :  \\proc\\page.html");
+    // The unwritable path ran no exchange; each written page ran one.
+    size_t probes = 0;
+    for (const json& r : run.Records("run_script")) probes += r["text"] == "TQWriteWebGL_Plyra 6";
+    EXPECT_EQ(probes, std::size(cases));
+}
+
+// The document closed while the dialog is open: Ok opens no save dialog and writes no page or mail.
+TEST(WebGLPlugInSession, OkAfterTheDocumentClosedWritesNothing) {
+    for (const char* mode : {"File", "Email"}) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(2, 1, false);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string title = "\"" + std::string(mode == std::string("File") ? kFileTitle : kEmailTitle) + "\"";
+        ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\n" + mode + "\n@wait 100\n"), 0)
+            << run.Window();
+        RhinoApp().CloseDocument();
+        ASSERT_EQ(run.Script("@wait 600\n@dlg " + title + " click \"Ok\"\n@wait 600\n"), 0) << mode << run.Window();
+        const fs::path runFolder = run.session->RunFolder();
+        // The untitled page is ".html", a name without an extension as paths go.
+        for (const auto& entry : fs::recursive_directory_iterator(runFolder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.size() >= 5 && name.compare(name.size() - 5, 5, ".html") == 0) << mode << entry.path();
+        }
+        EXPECT_EQ(run.session->Finish(), 0) << mode << run.Window();
+        EXPECT_TRUE(run.Records("file_dialog").empty()) << mode;
+        EXPECT_TRUE(run.Records("mapi").empty()) << mode;
     }
 }
 
