@@ -4,10 +4,10 @@
 #include <cwchar>
 #include <string>
 
+#include "Rhino_WebGLPlugIn/file_dialog.h"
 #include "Rhino_WebGLPlugIn/page_delivery.h"
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
 #include "display/webgl/rhino_webgl_export.h"
-#include "platform/mfc/afx_file_dialog.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 #include "platform/rhino/rhino_doc_properties.h"
 #include "platform/rhino/rhino_message_box.h"
@@ -419,8 +419,8 @@ void KAM_WebGL_Dialog::OnApply() {
     if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return;
     std::wstring path;
     if (m_exportMode == kFileMode) {
-        CFileDialog dialog(FALSE, L"html", LastPagePath().c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                           L"WebGL HTML Files (*.html)|*.html||", this);
+        KAM_FileDialog dialog(FALSE, L"html", LastPagePath().c_str(), L"WebGL HTML Files (*.html)|*.html||", this);
+        dialog.SetPreviewSource(&PreviewPageFile);
         if (dialog.DoModal() != IDOK) return;
         path = dialog.GetPathName().GetString();
         LastPagePath() = path;

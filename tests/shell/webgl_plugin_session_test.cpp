@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <iterator>
@@ -911,6 +912,85 @@ TEST(WebGLPlugInSession, OkAfterTheDocumentClosedWritesNothing) {
         EXPECT_TRUE(run.Records("file_dialog").empty()) << mode;
         EXPECT_TRUE(run.Records("mapi").empty()) << mode;
     }
+}
+
+// The save dialog's preview pane as the dump shows it: the picture control's last drawing and the
+// text control's text.
+struct Pane {
+    json drawn;
+    std::string text;
+};
+Pane PaneOf(const json& dialog) {
+    Pane p;
+    for (const json& pane : dialog["children"])
+        for (const json& c : pane.value("children", json::array())) {
+            if (c.value("id", 0) == 1002) p.drawn = c["drawn"];
+            if (c.value("id", 0) == 1004) p.text = c.value("text", std::string());
+        }
+    return p;
+}
+
+// The preview pane: grey at open; an earlier page shows its framed snapshot and its texts, a folder
+// and a file that is no page clear it; of ten quick selections only the last is shown; a selection
+// still previewing when the dialog is cancelled is waited for.
+TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
+              0)
+        << run.Window();
+    const json ids = run.Read("ids.json");
+    const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    auto page = [&](const std::string& name, const std::string& t, const std::string& a) {
+        return "TQWriteWebGL\nFile\n@dlg " + file + " set " + title + " \"" + t + "\"\n@dlg " + file + " set " +
+               author + " \"" + a + "\"\n@dlg " + file + " click \"Ok\"\n@file " + name + "\n";
+    };
+    ASSERT_EQ(run.Script(page("first.html", "First", "Ann") + page("second.html", "Second", "Bo")), 0) << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    fs::create_directories(runFolder / "sub");
+    std::ofstream(runFolder / "notes.txt") << "no page\n";
+    std::string quick;
+    for (int i = 0; i < 10; ++i) quick += std::string("@file select ") + (i % 2 ? "second.html" : "first.html") + "\n";
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@dump dialog \"Save As\" open.json\n@file select first.html\n@file settle\n"
+                         "@dump dialog \"Save As\" first.json\n@file select sub\n@file settle\n@dump dialog \"Save "
+                         "As\" sub.json\n" +
+                         quick +
+                         "@file settle\n@dump dialog \"Save As\" quick.json\n@file select notes.txt\n@file "
+                         "settle\n@dump dialog \"Save As\" notes.json\n@file select first.html\n@file cancel\n"),
+              0)
+        << run.Window();
+    const json grey = json::parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
+    const json picture = json::parse(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
+    const struct Case {
+        const char* dump;
+        const json& drawn;
+        const char* text;  // the start of the text
+    } cases[] = {
+        {"open.json", grey, ""},  {"first.json", picture, "Title:\n  First\n\nAuthor:\n  Ann\n\nDate:\n  "},
+        {"sub.json", grey, ""},   {"quick.json", picture, "Title:\n  Second\n\nAuthor:\n  Bo\n\nDate:\n  "},
+        {"notes.json", grey, ""},
+    };
+    for (const Case& c : cases) {
+        const Pane p = PaneOf(run.Read(c.dump));
+        EXPECT_EQ(p.drawn, c.drawn) << c.dump;
+        EXPECT_EQ(p.text.substr(0, std::strlen(c.text)), c.text) << c.dump;
+        if (!*c.text) EXPECT_EQ(p.text, "") << c.dump;
+    }
+    // The texts are the page's own: the same as the read-back gives.
+    std::wstring shown;
+    (void)ReadPageHeader((runFolder / "second.html").wstring().c_str(), shown);
+    std::string narrow;
+    for (wchar_t ch : shown) narrow += static_cast<char>(ch);  // ASCII texts and date
+    EXPECT_EQ(PaneOf(run.Read("quick.json")).text, narrow);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
 }  // namespace
