@@ -216,8 +216,7 @@ BOOL KAM_FileDialog::CHookShellWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* res
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
     *result = 0;
     if (!change || !m_dialog || change->hdr.code != LVN_ITEMCHANGED || change->iItem < 0 ||
-        !(change->uChanged & LVIF_STATE) || !(change->uNewState & LVIS_SELECTED) ||
-        (change->uOldState & LVIS_SELECTED))
+        !(change->uChanged & LVIF_STATE) || !(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED))
         return TRUE;
     wchar_t path[MAX_PATH] = {};
     if (change->lParam) {
