@@ -427,7 +427,7 @@ void KAM_WebGL_Dialog::OnApply() {
     } else {
         const std::wstring folder = GetTempFolder() + L"KAM\\";
         (void)CreateDirectoryW(folder.c_str(), nullptr);
-        path = folder + GetActiveDocumentBaseName().c_str() + L".html";
+        path = folder + KAM_MailPageName(folder, GetActiveDocumentBaseName().c_str(), Ticked(m_zipCheck)) + L".html";
     }
     if (m_sizeLabel.GetSafeHwnd()) {
         m_sizeLabel.SetWindowText(L"Creating WebGL file...");
@@ -441,7 +441,13 @@ void KAM_WebGL_Dialog::OnApply() {
         (void)DeleteFileW(path.c_str());
     } else {
         const std::wstring archive = path + L".zip";
-        (void)CreateZipArchive(path, archive);
+        // Mailing an archive without the page in it would hand over an empty attachment.
+        if (!CreateZipArchive(path, archive)) {
+            (void)DeleteFileW(path.c_str());
+            (void)DeleteFileW(archive.c_str());
+            (void)RhinoMessageBox((L"Failed to write file :  " + archive).c_str(), L"Error", MB_OK);
+            return;
+        }
         ShowWindow(SW_HIDE);
         (void)SendMailWithAttachment(AfxGetHostMainWindow(), archive, subject, KAM_MailBody(true));
         (void)DeleteFileW(path.c_str());

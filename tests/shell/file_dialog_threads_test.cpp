@@ -68,7 +68,8 @@ void RegisterPane() {
     if (!s.RegisterDialogTemplate(pane, L"", WS_CHILD | WS_VISIBLE, 0, 0, 134, 184)) return;
     (void)s.AddDialogItem(pane, L"Static", L"", KAM_FileDialog::kPictureControl, WS_VISIBLE | SS_OWNERDRAW, 18, 18, 110,
                           76);
-    (void)s.AddDialogItem(pane, L"Static", L"Info", KAM_FileDialog::kTextControl, WS_VISIBLE | SS_LEFT, 18, 97, 110, 77);
+    (void)s.AddDialogItem(pane, L"Static", L"Info", KAM_FileDialog::kTextControl, WS_VISIBLE | SS_LEFT, 18, 97, 110,
+                          77);
     (void)s.AddDialogItem(pane, L"Static", L"", 1119, WS_VISIBLE, 3, 3, 11, 178);
 }
 
@@ -106,8 +107,7 @@ Act Select(const std::string& name) {
 Act Settle(DWORD from) {
     return [from](CFileDialog&) {
         EXPECT_TRUE(WinWaitForThreadsFrom(from, 10000));
-        for (int round = 0; round < 100 && WinRunIdleStep() > 0; ++round) {
-        }
+        for (int round = 0; round < 100 && WinRunIdleStep() > 0; ++round) {}
         return true;
     };
 }
@@ -165,7 +165,8 @@ TEST(FileDialogPreviewThreads, EndingTheDialogWaitsForTheRunningPreview) {
     dialog.SetPreviewSource(&SlowSource);
     const DWORD from = WinThreadsCreated();
     Driver d;
-    d.acts = {Select("p3.html"), [](CFileDialog&) {
+    d.acts = {Select("p3.html"),
+              [](CFileDialog&) {
                   // The worker is inside the source now, and will be when the dialog ends.
                   for (int i = 0; i < 2000 && g_log.running.load() == 0; ++i)
                       std::this_thread::sleep_for(std::chrono::milliseconds(1));

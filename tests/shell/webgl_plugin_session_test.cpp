@@ -993,4 +993,155 @@ TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
+// A mail file read by Python's email package: the decoded subject, the text parts, and each
+// attachment's name, size and, for a zip archive, the names and sizes of its entries.
+json ParseMail(const fs::path& eml) {
+    const std::string script = R"(
+import email, email.policy, io, json, sys, zipfile
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+out = {'subject': str(m['Subject']), 'texts': [], 'attachments': []}
+for part in m.walk():
+    if part.is_multipart(): continue
+    if part.get_filename() is None:
+        out['texts'].append(part.get_content())
+        continue
+    data = part.get_payload(decode=True)
+    a = {'name': part.get_filename(), 'type': part.get_content_type(), 'size': len(data)}
+    if a['name'].endswith('.zip'):
+        a['entries'] = [[i.filename, i.file_size] for i in zipfile.ZipFile(io.BytesIO(data)).infolist()]
+    out['attachments'].append(a)
+print(json.dumps(out))
+)";
+    const fs::path file = eml.parent_path() / "parse_mail.py";
+    std::ofstream(file) << script;
+    FILE* pipe = ::popen(("python3 '" + file.string() + "' '" + eml.string() + "'").c_str(), "r");
+    if (!pipe) return json();
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    (void)::pclose(pipe);
+    return json::parse(text, nullptr, false);
+}
+
+// Every file of the folder and below whose name ends so.
+std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& end) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+// E-mail mode end to end: the mail as a mail reader sees it, titles and page names too long for the
+// mail buffers or outside the ANSI code page, every answer of the mail client, a zip that fails or
+// never lists the page; no temporary file is left in any case.
+void RunMailCases(bool delivered) {
+    const std::string longTitle(300, 't');
+    const std::string cyrillic = "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C";  // six letters
+    const std::string longName(240, 'n');
+    const struct Case {
+        const char* name;
+        std::string document;  // the scene saved as this .k3dm first, empty for an untitled document
+        std::string title;     // typed into the title edit, empty to keep the document's name
+        bool zip;
+        std::string directive;  // before the export
+        int answer;             // the mail client's, -1 for no call
+        std::string subject;
+        std::string attachment;  // its name
+        bool failed;             // the error box about the archive
+    } cases[] = {
+        {"untitled", "", "", false, "", 0, "TQ WebGL Model: ", ".html", false},
+        {"untitled zip", "", "", true, "", 0, "TQ WebGL Model: ", ".html.zip", false},
+        {"long title", "grid", longTitle, false, "", 0, ("TQ WebGL Model: " + longTitle).substr(0, 263), "grid.html",
+         false},
+        {"cyrillic", cyrillic, cyrillic, false, "", 0, "TQ WebGL Model: ??????", "______.html", false},
+        {"long name", longName, "x", true, "", 0, "TQ WebGL Model: x", "", false},
+        {"user abort", "grid", "", false, "@mapi result 1\n", 1, "", "", false},
+        {"logon failure", "grid", "", true, "@mapi result 3\n", 3, "", "", false},
+        {"no mail client", "grid", "", false, "@mapi absent\n", -1, "", "", false},
+        {"zip fails", "grid", "", true, "@zip fail\n", -1, "", "", true},
+        {"zip stalls", "grid", "", true, "@zip stall\n", -1, "", "", true},
+    };
+    for (const Case& c : cases) {
+        if ((c.answer == 0) != delivered) continue;
+        SCOPED_TRACE(c.name);
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(2, 1, false);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+        // An untitled document is the new one the host starts with.
+        std::string script = "@view Perspective\n";
+        if (!c.document.empty())
+            script += "@open " + scene + "\n@save \"" + c.document + ".k3dm\"\n@open \"" + c.document + ".k3dm\"\n";
+        script += "TQWriteWebGL\nEmail\n@dump dialog " + email + " ids.json\n";
+        ASSERT_EQ(run.Script(script), 0) << run.Window();
+        script.clear();
+        if (!c.title.empty())
+            script += "@dlg " + email + " set #" +
+                      std::to_string(ChildAt(run.Read("ids.json"), "Edit", 0)["id"].get<int>()) + " \"" + c.title +
+                      "\"\n";
+        if (c.zip) script += "@dlg " + email + " check \"Send ZIP file\" on\n";
+        script += c.directive + "@dlg " + email + " click \"Ok\"\n";
+        ASSERT_EQ(run.Script(script), 0) << run.Window();
+        const fs::path runFolder = run.session->RunFolder();
+        const std::string window = run.Window();
+        ASSERT_EQ(run.session->Finish(), 0) << window;
+
+        const std::vector<json> mails = run.Records("mapi");
+        ASSERT_EQ(mails.size(), c.answer < 0 ? 0u : 1u) << window;
+        const std::vector<json> boxes = run.Records("message_box");
+        ASSERT_EQ(boxes.size(), c.failed ? 1u : 0u) << window;
+        if (c.failed) {
+            EXPECT_EQ(boxes[0]["caption"], "Error");
+            const std::string text = boxes[0]["text"];
+            EXPECT_EQ(text.rfind("Failed to write file :  ", 0), 0u) << text;
+            EXPECT_EQ(text.substr(text.size() - 14), "\\grid.html.zip") << text;
+        }
+        // No page or archive is left, the e-mail folder aside.
+        for (const char* end : {".html", ".html.zip"})
+            for (const fs::path& p : FilesEndingWith(runFolder / "tmp", end)) ADD_FAILURE() << p;
+        if (c.answer != 0) {
+            if (c.answer > 0) EXPECT_EQ(mails[0]["answer"], c.answer);
+            continue;
+        }
+        ASSERT_TRUE(mails[0]["file"].is_string()) << mails[0].dump();
+        const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+        ASSERT_TRUE(mail.is_object()) << mails[0].dump();
+        EXPECT_EQ(mail["subject"], c.subject);
+        ASSERT_EQ(mail["texts"].size(), 1u);
+        const std::string body = mail["texts"][0];
+        EXPECT_EQ(body.rfind(c.zip ? "Please extract the attached zip file" : "Please open the attached HTML page", 0),
+                  0u)
+            << body;
+        EXPECT_NE(body.find("Created using free TQ WebGL Export for Rhinoceros."), std::string::npos) << body;
+        ASSERT_EQ(mail["attachments"].size(), 1u);
+        const json& a = mail["attachments"][0];
+        const std::string name = a["name"];
+        if (!c.attachment.empty()) EXPECT_EQ(name, c.attachment);
+        EXPECT_EQ(a["type"], c.zip ? "application/zip" : "text/html");
+        if (c.zip) {
+            // The archive holds the page under its own name, whole.
+            ASSERT_EQ(a["entries"].size(), 1u);
+            EXPECT_EQ(a["entries"][0][0].get<std::string>() + ".zip", name);
+            EXPECT_GT(a["entries"][0][1].get<int>(), 10000);
+        } else {
+            EXPECT_GT(a["size"].get<int>(), 10000);
+        }
+        if (c.document == longName) {
+            // The page name was cut so that the whole archive path fits in the mail buffer.
+            EXPECT_EQ(name.substr(0, 10), std::string(10, 'n')) << name;
+            EXPECT_LT(name.size(), longName.size() + 9) << name;
+        }
+    }
+}
+
+TEST(WebGLPlugInSession, EmailModeMailsAsAReaderSeesItAndLeavesNoTemporaryFile) { RunMailCases(true); }
+
+TEST(WebGLPlugInSession, EmailModeCleansUpOnEveryOtherAnswerOfTheClientOrTheZip) { RunMailCases(false); }
+
 }  // namespace
