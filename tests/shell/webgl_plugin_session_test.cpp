@@ -1144,4 +1144,28 @@ TEST(WebGLPlugInSession, EmailModeMailsAsAReaderSeesItAndLeavesNoTemporaryFile) 
 
 TEST(WebGLPlugInSession, EmailModeCleansUpOnEveryOtherAnswerOfTheClientOrTheZip) { RunMailCases(false); }
 
+// The example run of `make run`: the page saved beside the run, then mailed zipped.
+TEST(WebGLPlugInSession, TheExampleRunSavesAndMailsThePage) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN});
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.session->RunScriptText(ReadWhole(kExamples + "/webgl.kam"), "webgl.kam", kExamples), 0)
+        << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    ASSERT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::string page = ReadWhole(runFolder / "page.html");
+    EXPECT_NE(page.find("<title>scene</title>"), std::string::npos);
+    EXPECT_NE(page.rfind("</html>"), std::string::npos);
+    const std::vector<json> mails = run.Records("mapi");
+    ASSERT_EQ(mails.size(), 1u);
+    const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+    ASSERT_TRUE(mail.is_object());
+    EXPECT_EQ(mail["subject"], "TQ WebGL Model: scene");
+    ASSERT_EQ(mail["attachments"].size(), 1u);
+    EXPECT_EQ(mail["attachments"][0]["name"], "scene.html.zip");
+    ASSERT_EQ(mail["attachments"][0]["entries"].size(), 1u);
+    EXPECT_EQ(mail["attachments"][0]["entries"][0][0], "scene.html");
+}
+
 }  // namespace
