@@ -425,7 +425,15 @@ void KAM_WebGL_Dialog::OnApply() {
         path = dialog.GetPathName().GetString();
         LastPagePath() = path;
     } else {
-        const std::wstring folder = GetTempFolder() + L"KAM\\";
+        const std::wstring temp = GetTempFolder();
+        const std::wstring folder = temp + L"KAM\\";
+        if (temp.empty()) {
+            // Without the private folder the page would land in whatever folder is current.
+            const std::wstring page =
+                folder + KAM_MailPageName(folder, GetActiveDocumentBaseName().c_str(), false) + L".html";
+            (void)RhinoMessageBox((L"Failed to write file :  " + page).c_str(), L"Error", MB_OK);
+            return;
+        }
         (void)CreateDirectoryW(folder.c_str(), nullptr);
         path = folder + KAM_MailPageName(folder, GetActiveDocumentBaseName().c_str(), Ticked(m_zipCheck)) + L".html";
     }

@@ -25,6 +25,7 @@
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/win_files.h"
+#include "platform/windows/win_temp_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -1166,6 +1167,32 @@ TEST(WebGLPlugInSession, TheExampleRunSavesAndMailsThePage) {
     EXPECT_EQ(mail["attachments"][0]["name"], "scene.html.zip");
     ASSERT_EQ(mail["attachments"][0]["entries"].size(), 1u);
     EXPECT_EQ(mail["attachments"][0]["entries"][0][0], "scene.html");
+}
+
+// Without the private temporary folder e-mail mode writes nothing anywhere and says which page it
+// could not write.
+TEST(WebGLPlugInSession, EmailModeWithoutATemporaryFolderFailsWithTheErrorBox) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nEmail\n"), 0) << run.Window();
+    const fs::path cwd = fs::current_path();
+    const bool hadKam = fs::exists(cwd / "KAM");
+    fs::remove_all(WinTempFolder());
+    ASSERT_EQ(run.Script("@dlg " + email + " click \"Ok\"\n"), 0) << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    ASSERT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> boxes = run.Records("message_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["caption"], "Error");
+    EXPECT_EQ(boxes[0]["text"], "Failed to write file :  KAM\\grid.html");
+    EXPECT_TRUE(run.Records("mapi").empty());
+    EXPECT_EQ(fs::exists(cwd / "KAM"), hadKam);
+    EXPECT_TRUE(FilesEndingWith(runFolder, ".html").empty());
 }
 
 }  // namespace
