@@ -118,11 +118,14 @@ fuzz: deps
 RUN_DIR := build/run
 run: deps
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost KAM_Plyra
-	rm -rf $(RUN_DIR)
+	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost KAM_Plyra KAM_Rhino_WebGL
+	rm -rf $(RUN_DIR) $(RUN_DIR)-webgl
 	$(FAST_DIR)/platform/rhino/host/kamhost --strict --plugin $(FAST_DIR)/Rhino_ModelingPlugIn/libKAM_Plyra.so \
 		--run-dir $(RUN_DIR) examples/demo.kam examples/plugin.kam
 	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json, menus.json, toolbars.json, demo.k3dm)"
+	$(FAST_DIR)/platform/rhino/host/kamhost --strict --plugin $(FAST_DIR)/Rhino_ModelingPlugIn/libKAM_Plyra.so \
+		--plugin $(FAST_DIR)/Rhino_WebGLPlugIn/libKAM_Rhino_WebGL.so --run-dir $(RUN_DIR)-webgl examples/webgl.kam
+	@echo "WebGL run folder: $(RUN_DIR)-webgl (page.html, the mail in outbox/0001.eml)"
 
 clean:
 	rm -rf build

@@ -33,6 +33,20 @@ std::wstring KAM_MailBody(bool zipped) {
     return body;
 }
 
+std::wstring KAM_MailPageName(const std::wstring& folder, const std::wstring& title, bool zipped) {
+    std::wstring name;
+    for (wchar_t c : title) {
+        char byte = 0;
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, &c, 1, &byte, 1, nullptr, &lost);
+        name += n == 1 && !lost ? c : L'_';
+    }
+    const size_t tail = folder.size() + std::wstring(zipped ? L".html.zip" : L".html").size();
+    const size_t room = tail < kMailBuffer - 1 ? kMailBuffer - 1 - tail : 0;
+    if (name.size() > room) name.resize(room);
+    return name;
+}
+
 char* WideToMultiByteText(char* destination, const wchar_t* source, int size, unsigned int codePage) {
     if (!destination || !source || size <= 0) return nullptr;
     destination[0] = '\0';
@@ -81,6 +95,7 @@ bool CreateZipArchive(const std::wstring& source, const std::wstring& archive) {
     (void)std::fwrite(empty, 1, sizeof empty, out);
     (void)std::fclose(out);
     const HRESULT started = CoInitialize(nullptr);
+    bool listed = false;
     IShellDispatch* shell = nullptr;
     if (CoCreateInstance(CLSID_Shell, nullptr, CLSCTX_INPROC_SERVER, IID_IShellDispatch,
                          reinterpret_cast<void**>(&shell)) >= 0 &&
@@ -94,16 +109,18 @@ bool CreateZipArchive(const std::wstring& source, const std::wstring& archive) {
             item.bstrVal = SysAllocString(source.c_str());
             options.vt = VT_I4;
             options.lVal = 4;  // no progress window
-            (void)folder->CopyHere(item, options);
-            for (int waited = 0; waited < kZipWaitSeconds; ++waited) {
-                Sleep(1000);
-                FolderItems* items = nullptr;
-                LONG count = 0;
-                if (folder->Items(&items) == S_OK && items) {
-                    (void)items->get_Count(&count);
-                    (void)items->Release();
+            // A failed copy lists nothing, however long one waits for it.
+            if (folder->CopyHere(item, options) >= 0) {
+                for (int waited = 0; waited < kZipWaitSeconds && !listed; ++waited) {
+                    Sleep(1000);
+                    FolderItems* items = nullptr;
+                    LONG count = 0;
+                    if (folder->Items(&items) == S_OK && items) {
+                        (void)items->get_Count(&count);
+                        (void)items->Release();
+                    }
+                    listed = count >= 1;
                 }
-                if (count >= 1) break;
             }
             (void)VariantClear(&item);
             (void)folder->Release();
@@ -112,5 +129,5 @@ bool CreateZipArchive(const std::wstring& source, const std::wstring& archive) {
         (void)shell->Release();
     }
     if (started >= 0) CoUninitialize();
-    return true;
+    return listed;
 }

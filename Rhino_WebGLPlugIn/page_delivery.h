@@ -18,9 +18,14 @@ bool SendMailWithAttachment(HWND owner, const std::wstring& attachment, const st
                             const std::wstring& body);
 
 // The archive made afresh (the empty archive's end record) with the source file copied in; true
-// once the archive file exists, false when it cannot be made. The copy is waited for, a second at
-// a time, for at most 30 seconds.
+// once the archive lists the file. False when the archive cannot be made, the shell cannot open it
+// or copy into it, or the copy has not appeared after 30 seconds, waited for a second at a time.
 bool CreateZipArchive(const std::wstring& source, const std::wstring& archive);
+
+// The page's file name for the mail folder: the title's characters that the ANSI code page cannot
+// hold written as "_" (the converted path must name the file), and cut so that the folder, the
+// name, ".html" and, for a zipped page, ".zip" stay within the mail buffer's 263 characters.
+std::wstring KAM_MailPageName(const std::wstring& folder, const std::wstring& title, bool zipped);
 
 // The wide text in the code page, terminated, into destination (size bytes, emptied first); null when
 // either pointer is missing or the conversion fails.

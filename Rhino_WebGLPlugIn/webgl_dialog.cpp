@@ -4,10 +4,10 @@
 #include <cwchar>
 #include <string>
 
+#include "Rhino_WebGLPlugIn/file_dialog.h"
 #include "Rhino_WebGLPlugIn/page_delivery.h"
 #include "Rhino_WebGLPlugIn/rhino_webgl_plugin.h"
 #include "display/webgl/rhino_webgl_export.h"
-#include "platform/mfc/afx_file_dialog.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 #include "platform/rhino/rhino_doc_properties.h"
 #include "platform/rhino/rhino_message_box.h"
@@ -296,6 +296,8 @@ private:
 bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     const std::wstring file = path ? path : L"";
     const KAM_PartnerFilesSweep sweep;
+    // A page of no document would be an empty file that passes for an export.
+    if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return false;
     {
         std::FILE* probe = WinFopen(file.c_str(), L"w");
         if (!probe) {
@@ -413,17 +415,27 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
 
 void KAM_WebGL_Dialog::OnApply() {
     EnableAllControls(false);
+    // The document closed while the dialog was open: nothing to save or mail.
+    if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return;
     std::wstring path;
     if (m_exportMode == kFileMode) {
-        CFileDialog dialog(FALSE, L"html", LastPagePath().c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                           L"WebGL HTML Files (*.html)|*.html||", this);
+        KAM_FileDialog dialog(FALSE, L"html", LastPagePath().c_str(), L"WebGL HTML Files (*.html)|*.html||", this);
+        dialog.SetPreviewSource(&PreviewPageFile);
         if (dialog.DoModal() != IDOK) return;
         path = dialog.GetPathName().GetString();
         LastPagePath() = path;
     } else {
-        const std::wstring folder = GetTempFolder() + L"KAM\\";
+        const std::wstring temp = GetTempFolder();
+        const std::wstring folder = temp + L"KAM\\";
+        if (temp.empty()) {
+            // Without the private folder the page would land in whatever folder is current.
+            const std::wstring page =
+                folder + KAM_MailPageName(folder, GetActiveDocumentBaseName().c_str(), false) + L".html";
+            (void)RhinoMessageBox((L"Failed to write file :  " + page).c_str(), L"Error", MB_OK);
+            return;
+        }
         (void)CreateDirectoryW(folder.c_str(), nullptr);
-        path = folder + GetActiveDocumentBaseName().c_str() + L".html";
+        path = folder + KAM_MailPageName(folder, GetActiveDocumentBaseName().c_str(), Ticked(m_zipCheck)) + L".html";
     }
     if (m_sizeLabel.GetSafeHwnd()) {
         m_sizeLabel.SetWindowText(L"Creating WebGL file...");
@@ -437,7 +449,13 @@ void KAM_WebGL_Dialog::OnApply() {
         (void)DeleteFileW(path.c_str());
     } else {
         const std::wstring archive = path + L".zip";
-        (void)CreateZipArchive(path, archive);
+        // Mailing an archive without the page in it would hand over an empty attachment.
+        if (!CreateZipArchive(path, archive)) {
+            (void)DeleteFileW(path.c_str());
+            (void)DeleteFileW(archive.c_str());
+            (void)RhinoMessageBox((L"Failed to write file :  " + archive).c_str(), L"Error", MB_OK);
+            return;
+        }
         ShowWindow(SW_HIDE);
         (void)SendMailWithAttachment(AfxGetHostMainWindow(), archive, subject, KAM_MailBody(true));
         (void)DeleteFileW(path.c_str());

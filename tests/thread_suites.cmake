@@ -19,6 +19,8 @@ set(KAM_THREAD_SUITE_SOURCES
   platform/windows/user/win_modal_threads_test.cpp
   ui/progress_threads_test.cpp
   commands/selection/topological_selection_threads_test.cpp
+  shell/file_dialog_threads_test.cpp
+  ${PROJECT_SOURCE_DIR}/Rhino_WebGLPlugIn/file_dialog.cpp
 )
 # Only what the suites link is compiled: the kernel up to its fitting folder, the plane sections of faces
 # (on the kernel alone), of the document layer
@@ -29,3 +31,4 @@ set(KAM_THREAD_SUITE_LIBS analysis_matching analysis_sections kernel_fitting cor
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kam_module_stub>")
 list(APPEND KAM_THREAD_SUITE_LIBS analysis_section_analyses)
 list(APPEND KAM_THREAD_SUITE_LIBS commands_selection)
+list(APPEND KAM_THREAD_SUITE_LIBS webgl_writer platform_mfc platform_gdiplus)

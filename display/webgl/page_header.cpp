@@ -171,6 +171,8 @@ std::unique_ptr<CRhinoDib> ReadPageHeader(const wchar_t* path, std::wstring& tex
             background.Take(piece, n, '"');
         }
         if (Contains(piece, n, "<div id=\"Icon\">")) iconSeen = true;
+        // Nothing after these three is read: the scripts and scene data of a page run to any size.
+        if (iconSeen && snapshot.complete && background.complete) break;
     }
     std::fclose(file);
     text += DecodeReferences(KAM_PageWide(header));

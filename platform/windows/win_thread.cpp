@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/windows/win_kernel_object.h"
 
@@ -53,7 +54,36 @@ bool CreationAllowed() {
     return true;
 }
 
+// Every thread made, in creation order, for the host's wait; under the kernel lock.
+std::vector<std::weak_ptr<ThreadObject>>& Created() {
+    static std::vector<std::weak_ptr<ThreadObject>> threads;
+    return threads;
+}
+
 }  // namespace
+
+DWORD WinThreadsCreated() {
+    auto lock = kam_win::LockKernel();
+    return static_cast<DWORD>(Created().size());
+}
+
+BOOL WinWaitForThreadsFrom(DWORD created, DWORD timeoutMilliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        bool running = false;
+        {
+            auto lock = kam_win::LockKernel();
+            const std::vector<std::weak_ptr<ThreadObject>>& threads = Created();
+            for (size_t i = created; i < threads.size() && !running; ++i) {
+                const std::shared_ptr<ThreadObject> t = threads[i].lock();
+                running = t && !t->m_ended;
+            }
+        }
+        if (!running) return TRUE;
+        if (std::chrono::steady_clock::now() >= until) return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 void WinFailCreateThreadAfter(int successes) {
     g_creationsLeft.store(successes < 0 ? -1 : successes, std::memory_order_release);
@@ -68,6 +98,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, void* parameter
     {
         auto lock = kam_win::LockKernel();
         handle = kam_win::InsertHandle(lock, object);
+        Created().push_back(object);
     }
     try {
         // Detached: a handle can be closed while the thread runs, and nobody joins on Windows.

@@ -41,6 +41,11 @@ KAM_PLATFORM_API DWORD GetThreadId(HANDLE thread);  // 0 for a handle that is no
 // as usual and every later one fails (null, no thread); a negative count turns the hook off.
 KAM_PLATFORM_API void WinFailCreateThreadAfter(int successes);
 
+// Host hooks, not of the API: the number of threads created so far in the process, and a wait of
+// at most timeout milliseconds of wall-clock time for every thread created from that count on to
+// end. TRUE once they have all ended.
+KAM_PLATFORM_API DWORD WinThreadsCreated();
+KAM_PLATFORM_API BOOL WinWaitForThreadsFrom(DWORD created, DWORD timeoutMilliseconds);
 // Wall-clock sleep of the calling thread; 0 yields. On the thread that took the virtual clock
 // (win_time.h) the clock moves on instead, and the thread only yields.
 KAM_PLATFORM_API void Sleep(DWORD milliseconds);

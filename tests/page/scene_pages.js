@@ -1,10 +1,12 @@
-// Full pages of host documents in Chromium: write_scene_pages writes a textured shaded scene with
-// two dots, a mesh in wireframe and an empty document, each also with a hostile text in every user
-// slot. Every page must run without a console error or an outside request; a model page shows the
-// model where the view's centre is (the canvas centre differs from the page's background), its dots
-// with their labels, and hostile texts as typed, none of them run.
+// Full pages of host documents in Chromium: write_scene_pages has the export plug-in write a textured
+// shaded scene with two dots, a mesh in wireframe and an empty document, each also with a hostile text
+// in every user field, alone and beside the main plug-in, and a surface in the main plug-in's shaded
+// curvature analysis. Every page must run without a console error or an outside request; a model
+// page shows the model where the view's centre is (the canvas centre differs from the page's
+// background), its dots with their labels, hostile texts as typed, none of them run, and the
+// analysis colour where the analysis is.
 //
-//   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER
+//   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile]]
 'use strict';
 
 const fs = require('fs');
@@ -13,14 +15,14 @@ const {execFileSync} = require('child_process');
 const {launch, checkPage, pngPixels} = require('./check_page');
 
 async function main() {
-  const [writer, out] = process.argv.slice(2);
+  const [writer, out, ...only] = process.argv.slice(2);
   if (!writer || !out) {
-    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER');
+    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile]]');
     return 2;
   }
   fs.rmSync(out, {recursive: true, force: true});
   fs.mkdirSync(out, {recursive: true});
-  execFileSync(writer, [out], {stdio: 'inherit'});
+  execFileSync(writer, [out, ...only], {stdio: 'inherit'});
   const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
   let started;
   try {
@@ -50,7 +52,9 @@ async function main() {
           dots.push({text: d.textContent, shown: getComputedStyle(d).display !== 'none'});
         }
         const c = document.querySelector('canvas').getBoundingClientRect();
+        const notes = document.querySelector('#HelpText pre');
         return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
+          notes: notes ? notes.textContent : null,
           hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
           canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
       });
@@ -65,8 +69,16 @@ async function main() {
       lines.push({ok: JSON.stringify(labels) === JSON.stringify(c.dots) && s.dots.every((d) => d.shown),
         name: c.page + ' shows its dots', why: JSON.stringify(s.dots)});
       if (c.hostile) {
-        lines.push({ok: s.hostile === null && s.title === manifest.hostile && s.heading === manifest.hostile,
-          name: c.page + ' shows its texts as typed, none run', why: JSON.stringify({hostile: s.hostile, title: s.title, heading: s.heading})});
+        lines.push({ok: s.hostile === null && s.title === manifest.hostile && s.heading === manifest.hostile &&
+          (!c.model || !c.dots.length || s.notes === manifest.hostile),
+          name: c.page + ' shows its texts as typed, none run', why: JSON.stringify({hostile: s.hostile, title: s.title, heading: s.heading, notes: s.notes})});
+      }
+      // The main plug-in's shaded curvature analysis: the apex, at the centre of the Top view, takes the
+      // top of the ramp (red); the plain surface of the page without it is grey.
+      if (c.analysis !== null) {
+        const red = centre[0] > centre[1] + 60 && centre[0] > centre[2] + 60;
+        lines.push({ok: red === c.analysis, name: c.page + (c.analysis ? ' shows the analysis colour' : ' shows no analysis colour'),
+          why: 'centre ' + centre});
       }
       lines.push({ok: errors.length === 0 && s.state === 'running', name: c.page + ' runs', why: s.state + ' ' + errors.join(' | ')});
       await context.close();

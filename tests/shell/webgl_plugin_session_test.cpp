@@ -8,19 +8,24 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <string>
 #include <vector>
 
+#include "core/base64.h"
 #include "display/webgl/page_header.h"
+#include "platform/rhino/rhino_app.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/win_files.h"
+#include "platform/windows/win_temp_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -688,6 +693,506 @@ TEST(WebGLPlugInSession, StalePartnerFilesAreSweptAndThePageReadsBack) {
         EXPECT_EQ(r + g + b, 3 * 255) << x;
     }
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// The paraboloid patch z = (x^2 + y^2) / 2 - 2 over [-2, 2]^2, a flat plate beside it and a one-triangle mesh.
+constexpr const char* kExchangeScene = R"({"format": "kamscene", "version": 1, "objects": [
+ {"id": "patch", "geometry": {"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1], [0, 0, 1, 1]],
+  "points": [[[-2, -2, 4], [-2, 0, 0], [-2, 2, 4]], [[0, -2, 0], [0, 0, -4], [0, 2, 0]], [[2, -2, 4], [2, 0, 0], [2, 2, 4]]]}},
+ {"id": "plate", "geometry": {"type": "brep", "from_surface": {"type": "nurbs_surface", "degree": [1, 1],
+  "knots": [[0, 1], [0, 1]], "points": [[[5, -1, 0], [5, 1, 0]], [[7, -1, 0], [7, 1, 0]]]}}},
+ {"id": "m", "geometry": {"type": "mesh", "vertices": [[3, 0, 0], [4, 0, 0], [4, 1, 0]], "faces": [[0, 1, 2]],
+  "normals": [[0, 0, 1], [0, 0, 1], [0, 0, 1]]}}]})";
+
+// The render-mesh function of a page: from its head to the next function.
+std::string RenderMeshFunction(const std::string& page) {
+    const size_t at = page.find("function initVB(");
+    if (at == std::string::npos) return "";
+    return page.substr(at, page.find("function ", at + 1) - at);
+}
+
+// The export's exchange with whatever plug-in carries the main plug-in's id: the probe with
+// protocol 6, and the append only after a probe that succeeded; the analysis parts spliced in, or
+// the empty stubs; the three temporary files gone afterwards. An object in the main plug-in's
+// shaded analysis comes with the analysis parts, never as a render mesh of its own.
+TEST(WebGLPlugInSession, TheExchangeProbesSixAppendsOnlyAfterAcceptanceAndSkipsAnalysedObjects) {
+    const std::string stubs[2] = {
+        "function initCurvesAna(gl,CposLoc,cols,lbuff,lbl,bbmin,bbmax){};function initDotsAna(dtpts){};function "
+        "initLightLines(){LLScal=1; LLVec = new KAMVector(1, 0, 0);LLTrans=0;LLdx = new KAMVector(1,0,0); LLdy = new "
+        "KAMVector(1,0,0); LLMode=0;};",
+        "function initMeshAna(gl,ANAposLoc,ANAnormLoc,ANAtexLoc,ANAbuff,ANAbl,texIdx,bbmin,bbmax){};function "
+        "initAnaTextures(textures){};"};
+    const struct Case {
+        const char* name;
+        const char* partner;  // the library in the main plug-in's place, null for none
+        std::vector<std::string> scripts;
+        bool parts;  // the partner's analysis parts in the page, else the stubs
+        bool old;    // the partner refusing protocol 6
+    } cases[] = {
+        {"the main plug-in", KAM_PLYRA_PLUGIN, {"TQWriteWebGL_Plyra 6", "TQWriteWebGL_Plyra 0"}, true, false},
+        {"no partner", nullptr, {}, false, false},
+        {"a partner refusing 6", KAM_OLD_PARTNER_PLUGIN, {"TQWriteWebGL_Plyra 6"}, false, true},
+    };
+    wchar_t buffer[600] = {};
+    ASSERT_GT(GetTempPathW(600, buffer), 0u);
+    const fs::path temp = fs::path(buffer);
+    for (const Case& c : cases) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("exchange.json");
+        std::ofstream(scene) << kExchangeScene;
+        std::vector<std::string> plugins;
+        if (c.partner) plugins.push_back(c.partner);
+        plugins.push_back(KAM_WEBGL_PLUGIN);
+        WebGLRun run(folder.Sub("run"), plugins);
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
+        const std::string file = "\"" + std::string(kFileTitle) + "\"";
+        std::string script = "@open " + scene + "\n@view Perspective display Shaded\n@view Perspective\n";
+        if (c.parts)  // a shaded curvature analysis on the patch alone
+            script +=
+                "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n";
+        // A planted set that would pass for the partner's parts: swept before the exchange.
+        for (const char* name : {"AnaWebGL", "AnaWebGLDIV", "AnaWebGLTextures"})
+            std::ofstream(temp / name) << "function staleMark(){};\n";
+        script += "TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file page.html\n";
+        ASSERT_EQ(run.Script(script), 0) << c.name << run.Window();
+        const std::string page = ReadWhole(fs::path(run.session->RunFolder()) / "page.html");
+        ASSERT_FALSE(page.empty()) << c.name;
+        if (c.old) EXPECT_NE(run.Window().find("old partner asked for protocol 6"), std::string::npos) << run.Window();
+        ASSERT_EQ(run.session->Finish(), 0) << c.name << run.Window();
+
+        std::vector<std::string> scripts;
+        for (const json& r : run.Records("run_script")) {
+            const std::string text = r["text"].get<std::string>();
+            if (text.find("TQWriteWebGL_Plyra") == std::string::npos) continue;  // the analysis's own runs
+            scripts.push_back(text);
+            EXPECT_EQ(r["echo"], 0) << c.name;
+        }
+        EXPECT_EQ(scripts, c.scripts) << c.name;
+        for (const char* name : {"AnaWebGL", "AnaWebGLDIV", "AnaWebGLTextures"})
+            EXPECT_FALSE(fs::exists(temp / name)) << c.name << " " << name;
+        EXPECT_EQ(page.find("staleMark"), std::string::npos) << c.name;
+        EXPECT_EQ(page.find("oldPartnerMark"), std::string::npos) << c.name;
+        for (const std::string& stub : stubs) EXPECT_EQ(page.find(stub) != std::string::npos, !c.parts) << c.name;
+
+        // The patch's corner (-2, -2, 4) as the page writes vertices: in the analysis mesh with the
+        // main plug-in, else in the render meshes; the plate and the mesh always render meshes.
+        const std::string meshes = RenderMeshFunction(page);
+        const size_t analysis = page.find("function initMeshAna(");
+        ASSERT_NE(analysis, std::string::npos) << c.name;
+        const std::string analysisText = page.substr(analysis, page.find("function ", analysis + 1) - analysis);
+        EXPECT_EQ(meshes.find("-2,-2,4,") == std::string::npos, c.parts) << c.name;
+        EXPECT_EQ(analysisText.find("-2,-2,4,") != std::string::npos, c.parts) << c.name;
+        EXPECT_NE(meshes.find("7,1,0,"), std::string::npos) << c.name;
+        EXPECT_NE(meshes.find("4,1,0,"), std::string::npos) << c.name;
+        EXPECT_EQ(PageMeshMaterials(page).size(), c.parts ? 2u : 3u) << c.name;
+    }
+}
+
+// The four corners of a page's background function, each as R, G, B in 0..255.
+std::array<std::array<double, 3>, 4> PageBackground(const std::string& page) {
+    std::array<std::array<double, 3>, 4> out{};
+    const size_t back = page.find("function initBack(");
+    const char* corners[4] = {"tlc", "trc", "blc", "brc"};
+    const char* axes[3] = {".x=", ".y=", ".z="};
+    for (int c = 0; c < 4; ++c)
+        for (int a = 0; a < 3; ++a) {
+            const size_t at = back == std::string::npos ? back : page.find(std::string(corners[c]) + axes[a], back);
+            out[c][a] = at == std::string::npos ? -1.0 : std::atof(page.c_str() + at + 6) * 255.0;
+        }
+    return out;
+}
+
+// File mode: a path that cannot be written gets the error box and nothing else, no exchange
+// included; each kind of view background reaches the page as the page can show it.
+TEST(WebGLPlugInSession, FileModeRefusesAnUnwritablePathAndWritesEveryBackgroundKind) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    // A uniform 8 x 8 picture, which even a JPEG keeps nearly exactly.
+    const std::string picture = folder.Sub("back.png");
+    std::vector<unsigned char> rgb(8 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200, rgb[i + 1] = 40, rgb[i + 2] = 90;
+    ASSERT_TRUE(stbi_write_png(picture.c_str(), 8, 8, 3, rgb.data(), 8 * 3));
+    WebGLRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN});
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@file \"/proc/page.html\"\n"),
+              0)
+        << run.Window();
+    EXPECT_NE(run.Window().find("Error: Failed to write file :  \\proc\\page.html"), std::string::npos) << run.Window();
+
+    using Corners = std::array<std::array<double, 3>, 4>;  // top left, top right, bottom left, bottom right
+    const struct Case {
+        const char* name;
+        const char* background;  // after "@view Perspective background "
+        Corners corners;
+        bool picture;
+    } cases[] = {
+        {"default", "default", {{{190, 190, 190}, {190, 190, 190}, {190, 190, 190}, {190, 190, 190}}}, false},
+        {"solid", "solid 10 20 30", {{{10, 20, 30}, {10, 20, 30}, {10, 20, 30}, {10, 20, 30}}}, false},
+        {"gradient", "gradient 255 0 0 0 0 255", {{{255, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 0, 255}}}, false},
+        {"gradient4",
+         "gradient4 10 0 0 0 20 0 0 0 30 40 40 40",
+         {{{10, 0, 0}, {0, 20, 0}, {0, 0, 30}, {40, 40, 40}}},
+         false},
+        {"bitmap", nullptr, {}, true},
+    };
+    for (const Case& c : cases) {
+        // A whole path: the save dialog now starts in the unwritable folder.
+        const std::string page = (fs::path(run.session->RunFolder()) / (std::string(c.name) + ".html")).string();
+        const std::string background = c.background ? c.background : "bitmap " + picture;
+        ASSERT_EQ(run.Script("@view Perspective background " + background + "\nTQWriteWebGL\nFile\n@dlg " + file +
+                             " click \"Ok\"\n@file \"" + page + "\"\n"),
+                  0)
+            << c.name << run.Window();
+        const std::string text = ReadWhole(page);
+        ASSERT_FALSE(text.empty()) << c.name;
+        if (!c.picture) {
+            const Corners got = PageBackground(text);
+            for (int k = 0; k < 4; ++k)
+                for (int a = 0; a < 3; ++a) EXPECT_NEAR(got[k][a], c.corners[k][a], 1e-3) << c.name << k << a;
+        }
+        // The picture is the page's background image "btex", decoded here to its pixels.
+        const std::string mark = "<img id=\"btex\" style=\"display: none;\" src=\"data:image/";
+        const size_t at = text.find(mark);
+        EXPECT_EQ(at != std::string::npos, c.picture) << c.name;
+        if (at == std::string::npos) continue;
+        const size_t start = text.find(";base64,", at) + 8, end = text.find('"', start);
+        const std::string encoded = text.substr(start, end - start);
+        std::vector<unsigned char> bytes(encoded.size());
+        const int n = Base64Decode(encoded.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_GT(n, 0);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 8);
+        for (int i = 0; i < w * h; ++i) {
+            EXPECT_NEAR(pixels[3 * i], 200, 4) << i;
+            EXPECT_NEAR(pixels[3 * i + 1], 40, 4) << i;
+            EXPECT_NEAR(pixels[3 * i + 2], 90, 4) << i;
+        }
+        stbi_image_free(pixels);
+    }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> boxes = run.Records("message_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["caption"], "Error");
+    EXPECT_EQ(boxes[0]["type"], 0);
+    EXPECT_EQ(boxes[0]["text"], "Failed to write file :  \\proc\\page.html");
+    // The unwritable path ran no exchange; each written page ran one.
+    size_t probes = 0;
+    for (const json& r : run.Records("run_script")) probes += r["text"] == "TQWriteWebGL_Plyra 6";
+    EXPECT_EQ(probes, std::size(cases));
+}
+
+// The document closed while the dialog is open: Ok opens no save dialog and writes no page or mail.
+TEST(WebGLPlugInSession, OkAfterTheDocumentClosedWritesNothing) {
+    for (const char* mode : {"File", "Email"}) {
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(2, 1, false);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string title = "\"" + std::string(mode == std::string("File") ? kFileTitle : kEmailTitle) + "\"";
+        ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\n" + mode + "\n@wait 100\n"), 0)
+            << run.Window();
+        RhinoApp().CloseDocument();
+        ASSERT_EQ(run.Script("@wait 600\n@dlg " + title + " click \"Ok\"\n@wait 600\n"), 0) << mode << run.Window();
+        const fs::path runFolder = run.session->RunFolder();
+        // The untitled page is ".html", a name without an extension as paths go.
+        for (const auto& entry : fs::recursive_directory_iterator(runFolder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.size() >= 5 && name.compare(name.size() - 5, 5, ".html") == 0) << mode << entry.path();
+        }
+        EXPECT_EQ(run.session->Finish(), 0) << mode << run.Window();
+        EXPECT_TRUE(run.Records("file_dialog").empty()) << mode;
+        EXPECT_TRUE(run.Records("mapi").empty()) << mode;
+    }
+}
+
+// The save dialog's preview pane as the dump shows it: the picture control's last drawing and the
+// text control's text.
+struct Pane {
+    json drawn;
+    std::string text;
+};
+Pane PaneOf(const json& dialog) {
+    Pane p;
+    for (const json& pane : dialog["children"])
+        for (const json& c : pane.value("children", json::array())) {
+            if (c.value("id", 0) == 1002) p.drawn = c["drawn"];
+            if (c.value("id", 0) == 1004) p.text = c.value("text", std::string());
+        }
+    return p;
+}
+
+// The preview pane: grey at open; an earlier page shows its framed snapshot and its texts, a folder
+// and a file that is no page clear it; of ten quick selections only the last is shown; a selection
+// still previewing when the dialog is cancelled is waited for.
+TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dump dialog " + file +
+                         " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
+              0)
+        << run.Window();
+    const json ids = run.Read("ids.json");
+    const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    auto page = [&](const std::string& name, const std::string& t, const std::string& a) {
+        return "TQWriteWebGL\nFile\n@dlg " + file + " set " + title + " \"" + t + "\"\n@dlg " + file + " set " +
+               author + " \"" + a + "\"\n@dlg " + file + " click \"Ok\"\n@file " + name + "\n";
+    };
+    ASSERT_EQ(run.Script(page("first.html", "First", "Ann") + page("second.html", "Second", "Bo")), 0) << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    fs::create_directories(runFolder / "sub");
+    std::ofstream(runFolder / "notes.txt") << "no page\n";
+    std::string quick;
+    for (int i = 0; i < 10; ++i) quick += std::string("@file select ") + (i % 2 ? "second.html" : "first.html") + "\n";
+    ASSERT_EQ(run.Script("TQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@dump dialog \"Save As\" open.json\n@file select first.html\n@file settle\n"
+                         "@dump dialog \"Save As\" first.json\n@file select sub\n@file settle\n@dump dialog \"Save "
+                         "As\" sub.json\n" +
+                         quick +
+                         "@file settle\n@dump dialog \"Save As\" quick.json\n@file select notes.txt\n@file "
+                         "settle\n@dump dialog \"Save As\" notes.json\n@file select first.html\n@file cancel\n"),
+              0)
+        << run.Window();
+    const json grey = json::parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
+    const json picture = json::parse(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
+    const struct Case {
+        const char* dump;
+        const json& drawn;
+        const char* text;  // the start of the text
+    } cases[] = {
+        {"open.json", grey, ""},  {"first.json", picture, "Title:\n  First\n\nAuthor:\n  Ann\n\nDate:\n  "},
+        {"sub.json", grey, ""},   {"quick.json", picture, "Title:\n  Second\n\nAuthor:\n  Bo\n\nDate:\n  "},
+        {"notes.json", grey, ""},
+    };
+    for (const Case& c : cases) {
+        const Pane p = PaneOf(run.Read(c.dump));
+        EXPECT_EQ(p.drawn, c.drawn) << c.dump;
+        EXPECT_EQ(p.text.substr(0, std::strlen(c.text)), c.text) << c.dump;
+        if (!*c.text) EXPECT_EQ(p.text, "") << c.dump;
+    }
+    // The texts are the page's own: the same as the read-back gives.
+    std::wstring shown;
+    (void)ReadPageHeader((runFolder / "second.html").wstring().c_str(), shown);
+    std::string narrow;
+    for (wchar_t ch : shown) narrow += static_cast<char>(ch);  // ASCII texts and date
+    EXPECT_EQ(PaneOf(run.Read("quick.json")).text, narrow);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// A mail file read by Python's email package: the decoded subject, the text parts, and each
+// attachment's name, size and, for a zip archive, the names and sizes of its entries.
+json ParseMail(const fs::path& eml) {
+    const std::string script = R"(
+import email, email.policy, io, json, sys, zipfile
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+out = {'subject': str(m['Subject']), 'texts': [], 'attachments': []}
+for part in m.walk():
+    if part.is_multipart(): continue
+    if part.get_filename() is None:
+        out['texts'].append(part.get_content())
+        continue
+    data = part.get_payload(decode=True)
+    a = {'name': part.get_filename(), 'type': part.get_content_type(), 'size': len(data)}
+    if a['name'].endswith('.zip'):
+        a['entries'] = [[i.filename, i.file_size] for i in zipfile.ZipFile(io.BytesIO(data)).infolist()]
+    out['attachments'].append(a)
+print(json.dumps(out))
+)";
+    const fs::path file = eml.parent_path() / "parse_mail.py";
+    std::ofstream(file) << script;
+    FILE* pipe = ::popen(("python3 '" + file.string() + "' '" + eml.string() + "'").c_str(), "r");
+    if (!pipe) return json();
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    (void)::pclose(pipe);
+    return json::parse(text, nullptr, false);
+}
+
+// Every file of the folder and below whose name ends so.
+std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& end) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+// E-mail mode end to end: the mail as a mail reader sees it, titles and page names too long for the
+// mail buffers or outside the ANSI code page, every answer of the mail client, a zip that fails or
+// never lists the page; no temporary file is left in any case.
+void RunMailCases(bool delivered) {
+    const std::string longTitle(300, 't');
+    const std::string cyrillic = "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C";  // six letters
+    const std::string longName(240, 'n');
+    const struct Case {
+        const char* name;
+        std::string document;  // the scene saved as this .k3dm first, empty for an untitled document
+        std::string title;     // typed into the title edit, empty to keep the document's name
+        bool zip;
+        std::string directive;  // before the export
+        int answer;             // the mail client's, -1 for no call
+        std::string subject;
+        std::string attachment;  // its name
+        bool failed;             // the error box about the archive
+    } cases[] = {
+        {"untitled", "", "", false, "", 0, "TQ WebGL Model: ", ".html", false},
+        {"untitled zip", "", "", true, "", 0, "TQ WebGL Model: ", ".html.zip", false},
+        {"long title", "grid", longTitle, false, "", 0, ("TQ WebGL Model: " + longTitle).substr(0, 263), "grid.html",
+         false},
+        {"cyrillic", cyrillic, cyrillic, false, "", 0, "TQ WebGL Model: ??????", "______.html", false},
+        {"long name", longName, "x", true, "", 0, "TQ WebGL Model: x", "", false},
+        {"user abort", "grid", "", false, "@mapi result 1\n", 1, "", "", false},
+        {"logon failure", "grid", "", true, "@mapi result 3\n", 3, "", "", false},
+        {"no mail client", "grid", "", false, "@mapi absent\n", -1, "", "", false},
+        {"zip fails", "grid", "", true, "@zip fail\n", -1, "", "", true},
+        {"zip stalls", "grid", "", true, "@zip stall\n", -1, "", "", true},
+    };
+    for (const Case& c : cases) {
+        if ((c.answer == 0) != delivered) continue;
+        SCOPED_TRACE(c.name);
+        KAM_TestFolder folder;
+        const std::string scene = folder.Sub("grid.json");
+        std::ofstream(scene) << GridMeshScene(2, 1, false);
+        WebGLRun run(folder.Sub("run"));
+        run.options.gl = true;
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+        // An untitled document is the new one the host starts with.
+        std::string script = "@view Perspective\n";
+        if (!c.document.empty())
+            script += "@open " + scene + "\n@save \"" + c.document + ".k3dm\"\n@open \"" + c.document + ".k3dm\"\n";
+        script += "TQWriteWebGL\nEmail\n@dump dialog " + email + " ids.json\n";
+        ASSERT_EQ(run.Script(script), 0) << run.Window();
+        script.clear();
+        if (!c.title.empty())
+            script += "@dlg " + email + " set #" +
+                      std::to_string(ChildAt(run.Read("ids.json"), "Edit", 0)["id"].get<int>()) + " \"" + c.title +
+                      "\"\n";
+        if (c.zip) script += "@dlg " + email + " check \"Send ZIP file\" on\n";
+        script += c.directive + "@dlg " + email + " click \"Ok\"\n";
+        ASSERT_EQ(run.Script(script), 0) << run.Window();
+        const fs::path runFolder = run.session->RunFolder();
+        const std::string window = run.Window();
+        ASSERT_EQ(run.session->Finish(), 0) << window;
+
+        const std::vector<json> mails = run.Records("mapi");
+        ASSERT_EQ(mails.size(), c.answer < 0 ? 0u : 1u) << window;
+        const std::vector<json> boxes = run.Records("message_box");
+        ASSERT_EQ(boxes.size(), c.failed ? 1u : 0u) << window;
+        if (c.failed) {
+            EXPECT_EQ(boxes[0]["caption"], "Error");
+            const std::string text = boxes[0]["text"];
+            EXPECT_EQ(text.rfind("Failed to write file :  ", 0), 0u) << text;
+            EXPECT_EQ(text.substr(text.size() - 14), "\\grid.html.zip") << text;
+        }
+        // No page or archive is left, the e-mail folder aside.
+        for (const char* end : {".html", ".html.zip"})
+            for (const fs::path& p : FilesEndingWith(runFolder / "tmp", end)) ADD_FAILURE() << p;
+        if (c.answer != 0) {
+            if (c.answer > 0) EXPECT_EQ(mails[0]["answer"], c.answer);
+            continue;
+        }
+        ASSERT_TRUE(mails[0]["file"].is_string()) << mails[0].dump();
+        const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+        ASSERT_TRUE(mail.is_object()) << mails[0].dump();
+        EXPECT_EQ(mail["subject"], c.subject);
+        ASSERT_EQ(mail["texts"].size(), 1u);
+        const std::string body = mail["texts"][0];
+        EXPECT_EQ(body.rfind(c.zip ? "Please extract the attached zip file" : "Please open the attached HTML page", 0),
+                  0u)
+            << body;
+        EXPECT_NE(body.find("Created using free TQ WebGL Export for Rhinoceros."), std::string::npos) << body;
+        ASSERT_EQ(mail["attachments"].size(), 1u);
+        const json& a = mail["attachments"][0];
+        const std::string name = a["name"];
+        if (!c.attachment.empty()) EXPECT_EQ(name, c.attachment);
+        EXPECT_EQ(a["type"], c.zip ? "application/zip" : "text/html");
+        if (c.zip) {
+            // The archive holds the page under its own name, whole.
+            ASSERT_EQ(a["entries"].size(), 1u);
+            EXPECT_EQ(a["entries"][0][0].get<std::string>() + ".zip", name);
+            EXPECT_GT(a["entries"][0][1].get<int>(), 10000);
+        } else {
+            EXPECT_GT(a["size"].get<int>(), 10000);
+        }
+        if (c.document == longName) {
+            // The page name was cut so that the whole archive path fits in the mail buffer.
+            EXPECT_EQ(name.substr(0, 10), std::string(10, 'n')) << name;
+            EXPECT_LT(name.size(), longName.size() + 9) << name;
+        }
+    }
+}
+
+TEST(WebGLPlugInSession, EmailModeMailsAsAReaderSeesItAndLeavesNoTemporaryFile) { RunMailCases(true); }
+
+TEST(WebGLPlugInSession, EmailModeCleansUpOnEveryOtherAnswerOfTheClientOrTheZip) { RunMailCases(false); }
+
+// The example run of `make run`: the page saved beside the run, then mailed zipped.
+TEST(WebGLPlugInSession, TheExampleRunSavesAndMailsThePage) {
+    KAM_TestFolder folder;
+    WebGLRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN});
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.session->RunScriptText(ReadWhole(kExamples + "/webgl.kam"), "webgl.kam", kExamples), 0)
+        << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    ASSERT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::string page = ReadWhole(runFolder / "page.html");
+    EXPECT_NE(page.find("<title>scene</title>"), std::string::npos);
+    EXPECT_NE(page.rfind("</html>"), std::string::npos);
+    const std::vector<json> mails = run.Records("mapi");
+    ASSERT_EQ(mails.size(), 1u);
+    const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+    ASSERT_TRUE(mail.is_object());
+    EXPECT_EQ(mail["subject"], "TQ WebGL Model: scene");
+    ASSERT_EQ(mail["attachments"].size(), 1u);
+    EXPECT_EQ(mail["attachments"][0]["name"], "scene.html.zip");
+    ASSERT_EQ(mail["attachments"][0]["entries"].size(), 1u);
+    EXPECT_EQ(mail["attachments"][0]["entries"][0][0], "scene.html");
+}
+
+// Without the private temporary folder e-mail mode writes nothing anywhere and says which page it
+// could not write.
+TEST(WebGLPlugInSession, EmailModeWithoutATemporaryFolderFailsWithTheErrorBox) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nEmail\n"), 0) << run.Window();
+    const fs::path cwd = fs::current_path();
+    const bool hadKam = fs::exists(cwd / "KAM");
+    fs::remove_all(WinTempFolder());
+    ASSERT_EQ(run.Script("@dlg " + email + " click \"Ok\"\n"), 0) << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    ASSERT_EQ(run.session->Finish(), 0) << run.Window();
+    const std::vector<json> boxes = run.Records("message_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["caption"], "Error");
+    EXPECT_EQ(boxes[0]["text"], "Failed to write file :  KAM\\grid.html");
+    EXPECT_TRUE(run.Records("mapi").empty());
+    EXPECT_EQ(fs::exists(cwd / "KAM"), hadKam);
+    EXPECT_TRUE(FilesEndingWith(runFolder, ".html").empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/windows/mapi/win_mapi.h"
 #include "platform/windows/shell/shell_dispatch.h"
+#include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_window.h"
+#include "platform/windows/win_thread.h"
 #include "platform/windows/win_module.h"
 
 namespace kamhost {
@@ -109,9 +111,19 @@ bool ExportDirectives::Run(const std::string& d, const std::vector<ScriptToken>&
 }
 
 bool ExportDirectives::AnswerFileDialog(CFileDialog& dialog, const std::vector<ScriptToken>& t, std::string& error) {
-    const char* usage = "@file takes select NAME, cancel, or a path";
+    const char* usage = "@file takes select NAME, cancel, settle, or a path";
+    if (m_dialog != &dialog) {
+        m_dialog = &dialog;
+        m_dialog_threads = WinThreadsCreated();
+    }
     std::string act;
-    if (t.size() == 1 && t[0].kind == ScriptToken::Kind::word && t[0].text == "cancel") {
+    if (t.size() == 1 && t[0].kind == ScriptToken::Kind::word && t[0].text == "settle") {
+        act = "settle";
+        if (!WinWaitForThreadsFrom(static_cast<DWORD>(m_dialog_threads), 10000))
+            error = "@file settle: a thread the dialog made still runs after 10 s";
+        // Their posted messages, and whatever those post in turn, a bounded number of rounds.
+        for (int round = 0; round < 100 && WinRunIdleStep() > 0; ++round) {}
+    } else if (t.size() == 1 && t[0].kind == ScriptToken::Kind::word && t[0].text == "cancel") {
         dialog.ScriptCancel();
         act = "cancel";
     } else if (t.size() == 2 && t[0].kind == ScriptToken::Kind::word && t[0].text == "select") {
@@ -128,6 +140,7 @@ bool ExportDirectives::AnswerFileDialog(CFileDialog& dialog, const std::vector<S
                   {"act", act},
                   {"text", t.size() == 2 ? t[1].text : t[0].text},
                   {"refused", error.empty() ? json(nullptr) : json(error)}});
+    if (dialog.Ended()) m_dialog = nullptr;
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     bool Run(const std::string& directive, const std::vector<ScriptToken>& t, std::string& error);
     // One `@file` line for the open dialog: select NAME, cancel, or a path to confirm (a name from
     // the dialog's folder, or a Windows path). The act goes to the transcript as `file_dialog`.
+    // `settle` waits for the threads made since the dialog's first line to end (10 s at most) and
+    // then dispatches what they posted, so that a preview worker's result is shown before the next line.
     bool AnswerFileDialog(CFileDialog& dialog, const std::vector<ScriptToken>& t, std::string& error);
 
 private:
@@ -39,6 +41,9 @@ private:
     std::string m_run;
     bool m_zip_stall = false;
     bool m_zip_fail = false;
+    // The dialog the lines answer and the thread count when its first line came.
+    const CFileDialog* m_dialog = nullptr;
+    unsigned long m_dialog_threads = 0;
 };
 
 }  // namespace kamhost

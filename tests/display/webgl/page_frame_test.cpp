@@ -315,6 +315,28 @@ TEST(PageText, DotRecordsAndUtf8) {
     EXPECT_EQ(KAM_PageWide("\xF4\x90\x80\x80"), L"\uFFFD") << "past U+10FFFF";
 }
 
+// A million records, the labels all different: every one taken whole, in order, with its colours.
+TEST(PageText, AMillionDotRecordsAreTakenInOrder) {
+    constexpr int kRecords = 1000000;
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(kRecords) * 24);
+    for (int i = 0; i < kRecords; ++i)
+        bytes += "d" + std::to_string(i) + "\n" + std::to_string(i % 256) + "\n" + std::to_string(i % 7) + "\n" +
+                 std::to_string(i % 13) + "\n";
+    std::vector<std::wstring> labels;
+    std::vector<int> colours;
+    ASSERT_TRUE(KAM_ReadDotRecords(bytes, labels, colours));
+    ASSERT_EQ(labels.size(), static_cast<size_t>(kRecords));
+    ASSERT_EQ(colours.size(), 3u * kRecords);
+    for (int i : {0, 1, 4095, 65536, 777777, kRecords - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(labels[static_cast<size_t>(i)], L"d" + std::to_wstring(i));
+        EXPECT_EQ(colours[3 * static_cast<size_t>(i)], i % 256);
+        EXPECT_EQ(colours[3 * static_cast<size_t>(i) + 1], i % 7);
+        EXPECT_EQ(colours[3 * static_cast<size_t>(i) + 2], i % 13);
+    }
+}
+
 // The document's side, read from a host session: materials merged and their textures exported,
 // curves by the display mode, dots.
 class PageDocument : public ::testing::Test {

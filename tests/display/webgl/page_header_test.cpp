@@ -165,6 +165,21 @@ TEST_F(PageHeader, FramedPageShowsTheSnapshotInAWhiteFrameOnItsBackground) {
     EXPECT_EQ(PixelFromTop(*dib, 120, 90), kBottomRight);
 }
 
+// A page of 2 GB (a written page whose tail runs on, sparse on disk): the preview comes from its
+// head, and nothing after it is read, not even a comment that would add a title.
+TEST_F(PageHeader, ATwoGigabytePageIsReadOnlyAsFarAsItsPreview) {
+    const fs::path path = Write(L"Wing", L"Ann", 0, Snapshot());
+    std::ofstream(path, std::ios::binary | std::ios::app) << "<!--\nModel (KAM): Later\n";
+    fs::resize_file(path, 2ull << 30);
+    std::wstring text;
+    const auto dib = Read(path, text);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), 160);
+    ExpectTexts(text, L"Wing", L"Ann");
+    EXPECT_EQ(text.find(L"Later"), std::wstring::npos);
+    fs::remove(path);
+}
+
 TEST_F(PageHeader, FullScreenPageGivesTheSnapshotAlone) {
     std::wstring text;
     const auto dib = Read(Write(L"Wing", L"Ann", KAM_WebGLExport::kFullscreen, Snapshot()), text);

@@ -229,6 +229,32 @@ TEST_F(WebGLWriter, UserTextsAreEscaped) {
               std::string::npos);
 }
 
+// Notes far longer than 2,047 characters, with a character to escape at every place around that
+// length: written whole, each escaped as a whole reference, never cut inside one.
+TEST_F(WebGLWriter, LongNotesAreEscapedWhole) {
+    std::wstring notes;
+    const wchar_t* pattern = L"ab<&\"'>c";
+    for (int i = 0; notes.size() < 5000; ++i) notes += pattern[i % 9];
+    std::string expected;  // the escape as HTML wants it, made here
+    for (wchar_t c : notes) {
+        switch (c) {
+            case L'<': expected += "&lt;"; break;
+            case L'>': expected += "&gt;"; break;
+            case L'&': expected += "&amp;"; break;
+            case L'"': expected += "&quot;"; break;
+            case L'\'': expected += "&#39;"; break;
+            default: expected += static_cast<char>(c);
+        }
+    }
+    const std::string page = Page([&](KAM_WebGLExport& w) { w.m_notes = notes; });
+    const std::string open = "face=\"Arial\">";
+    const size_t start = page.find(open);
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = page.find("</pre>", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(page.substr(start + open.size(), end - start - open.size()), expected);
+}
+
 TEST_F(WebGLWriter, NumbersIgnoreTheLocale) {
     auto fill = [](KAM_WebGLExport& w) {
         const double points[6] = {1.5, -2.25, 1e-7, 123456789.0, 0.1, 3.0};

@@ -1,39 +1,31 @@
-// Writes full WebGL pages of host documents for the page check in Chromium: a host session opens a
-// scene, sets the active view's display mode, and the page writer writes the page in the order the
-// export plug-in writes it (head and partner parts, render meshes, materials, curves, dots, settings,
-// view, background, tail).
+// Writes full WebGL pages of host documents for the page check in Chromium, each by the export
+// plug-in's own Ok in a host session: the export plug-in alone, and beside the main plug-in, whose
+// analysis parts come in through the page-parts exchange.
 //
-//   write_scene_pages OUTPUT_FOLDER
+//   write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile]]
 //
-// writes one page a case and manifest.json: for each page its file, the labels its dots must show
-// and whether its model covers the canvas centre.
-#include <cmath>
+// writes one page a case and manifest.json: for each page its file, the labels its dots must show,
+// whether its model covers the canvas centre, whether it holds a hostile text in every field, and
+// whether the main plug-in's analysis colours the centre (true), must not (false) or neither (null).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include <stb_image_write.h>
 
-#include "display/webgl/rhino_webgl_export.h"
-#include "platform/rhino/host/input_text.h"
 #include "platform/rhino/host/session.h"
-#include "platform/rhino/rhino_app.h"
-#include "platform/rhino/rhino_display_pipeline.h"
-#include "platform/rhino/rhino_doc.h"
-#include "platform/rhino/rhino_object_iterator.h"
-#include "platform/rhino/rhino_render_meshes.h"
-#include "platform/rhino/rhino_view.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
-// A square of two materials' worth: a textured one with two dots and a curve.
-std::string TexturedScene(const std::string& texture) {
-    return R"({"format": "kamscene", "version": 1,
+// A square of two materials' worth: a textured one with two dots and a curve; hostile notes.
+std::string TexturedScene(const std::string& texture, const std::string& notes) {
+    return R"({"format": "kamscene", "version": 1, "document": {"notes": )" + json(notes).dump() + R"(},
  "materials": [{"name": "Checker", "diffuse": [255, 255, 255], "specular": [0, 0, 0],
                 "textures": [{"type": "bitmap", "file": ")" +
            texture + R"("}]},
@@ -59,110 +51,73 @@ const char* const kMeshScene = R"({"format": "kamscene", "version": 1,
 
 const char* const kEmptyScene = R"({"format": "kamscene", "version": 1, "objects": []})";
 
+// The paraboloid z = (x^2 + y^2) / 2 - 2: its Gaussian curvature 1 at the apex is the top of the
+// found range, red on the ramp.
+const char* const kPatchScene = R"({"format": "kamscene", "version": 1, "objects": [
+ {"id": "patch", "geometry": {"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1], [0, 0, 1, 1]],
+  "points": [[[-2, -2, 4], [-2, 0, 0], [-2, 2, 4]], [[0, -2, 0], [0, 0, -4], [0, 2, 0]], [[2, -2, 4], [2, 0, 0], [2, 2, 4]]]}}]}
+)";
+
 struct Case {
     std::string name;
     std::string scene;
-    std::string mode;   // the active view's display mode
-    std::wstring text;  // every user text, or empty for plain ones
+    std::string view;  // the active view
+    std::string mode;  // its display mode
+    bool hostile;      // a hostile text in the title, author, link and notes
     std::vector<std::string> dots;
     bool model = true;
+    bool analysis = false;  // a shaded curvature analysis on "patch" first (main plug-in only)
 };
 
-unsigned int Colour(ON_Color c) { return static_cast<unsigned int>(c); }
+constexpr const char* kDialog = "\"Export TQ WebGL HTML file...\"";
 
-// The page of the active view, in the export's order.
-bool WritePage(const std::string& path, const std::wstring& text) {
-    CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    CRhinoView* view = RhinoApp().ActiveView();
-    if (!doc || !view) return false;
-    const CDisplayPipelineAttributes attributes = *view->DisplayPipeline().DisplayAttrs();
-    KAM_Rhino_WebGLExport writer(doc, attributes);
-    writer.CollectMaterials();
-    if (attributes.m_eFillMode == CDisplayPipelineAttributes::fill_bitmap && !attributes.m_sBitmapFileName.IsEmpty())
-        (void)writer.ExportTexture(attributes.m_sBitmapFileName, false, true, false, 1.0);
-    writer.m_animate = false;
-    writer.m_credit = false;
-    writer.m_title = text.empty() ? L"Scene page" : text;
-    writer.m_author = text.empty() ? L"The page check" : text;
-    writer.m_notes = text;
-    writer.m_creatorName = text.empty() ? L"kamhost" : text;
-    if (!writer.BeginPage(fs::path(path).wstring().c_str())) return false;
-    (void)writer.BeginMeshFunction(false);
-    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
-                            CRhinoObjectIterator::active_and_reference_objects);
-    for (const CRhinoObject* o = it.First(); o; o = it.Next()) {
-        if (!o->IsVisible()) continue;
-        if (!CRhinoMeshObject::Cast(o) && !attributes.m_bShadeSurface) continue;
-        ON_SimpleArray<const CRhinoObject*> one;
-        one.Append(o);
-        ON_ClassArray<CRhinoObjectMesh> meshes;
-        (void)RhinoGetRenderMeshes(one, meshes, true, false);
-        for (int i = 0; i < meshes.Count(); ++i) {
-            const ON_Mesh* mesh = meshes[i].m_mesh;
-            if (!mesh) continue;
-            const int m = meshes[i].m_parent_object->Attributes().m_material_index;
-            bool textured = false;
-            if (m >= 0 && attributes.m_bUseObjectMaterial) {
-                const ON_Material& material = doc->m_material_table[m];
-                for (ON_Texture::TYPE type : {ON_Texture::TYPE::bitmap_texture, ON_Texture::TYPE::bump_texture}) {
-                    const int t = material.FindTexture(nullptr, type, -1);
-                    textured = textured || (t >= 0 && material.m_textures[t].m_bOn);
-                }
-            }
-            std::vector<int> faces;
-            for (int f = 0; f < mesh->m_F.Count(); ++f)
-                for (int k = 0; k < 4; ++k) faces.push_back(mesh->m_F[f].vi[k]);
-            if (mesh->m_N.Count() != mesh->m_V.Count()) continue;
-            (void)writer.WriteRenderMesh(writer.PageMaterialIndex(m), mesh->m_V.Count(), &mesh->m_V[0].x,
-                                         &mesh->m_N[0].x, textured ? mesh->m_T.Count() : 0,
-                                         mesh->m_T.Count() ? &mesh->m_T[0].x : nullptr, mesh->m_F.Count(),
-                                         faces.data());
-        }
-    }
-    writer.WriteMaterials();
-    (void)writer.BeginMeshFunction(true);
-    writer.WriteDocumentCurves();
-    writer.WriteDocumentDots(true);
-    writer.Write("function initEnv(gl,EposLoc,EtexLoc,Etex2Loc,Eparm,Ebuff,Ebl){\n");
-    writer.Write("}\n");
-    (void)writer.WriteEnvironmentTextures();
-    (void)writer.WriteSettingsFunction(1.0f, 1.0f);
-    const ON_Viewport& vp = view->ActiveViewport().VP();
-    double angle = 0.0;
-    ON_3dPoint ll, lr, ul, ur;
-    (void)vp.GetCameraAngle(&angle);
-    (void)vp.GetNearRect(ll, lr, ul, ur);
-    const ON_3dPoint eye = vp.CameraLocation(), target = vp.TargetPoint();
-    const float e[3] = {float(eye.x), float(eye.y), float(eye.z)},
-                t[3] = {float(target.x), float(target.y), float(target.z)};
-    const float x[3] = {float((ll.x - lr.x) * 0.5), float((ll.y - lr.y) * 0.5), float((ll.z - lr.z) * 0.5)};
-    const float y[3] = {float((ll.x - ul.x) * -0.5), float((ll.y - ul.y) * -0.5), float((ll.z - ul.z) * -0.5)};
-    (void)writer.WriteViewFunction(e, t, x, y, float(angle), vp.IsPerspectiveProjection());
-    const ON_Color back = RhinoApp().AppSettings().ViewportBackgroundColor();
-    if (attributes.m_eFillMode == CDisplayPipelineAttributes::fill_default_colour)
-        (void)writer.WriteBackgroundFunction(2, Colour(back), Colour(back), Colour(back), Colour(back));
-    else
-        (void)writer.WriteBackgroundFunction(
-            attributes.m_eFillMode,
-            Colour(attributes.m_eFillMode == 2 ? attributes.m_SolidColor : attributes.m_GradTopLeft),
-            Colour(attributes.m_GradBotLeft), Colour(attributes.m_GradTopRight), Colour(attributes.m_GradBotRight));
-    return true;  // the tail at the writer's end
+// The export of the active view through the dialog, its edits set first.
+std::string ExportScript(const json& ids, const std::string& title, const std::string& author,
+                         const std::string& page) {
+    std::string s = "TQWriteWebGL\nFile\n";
+    auto set = [&](int id, const std::string& text) {
+        s += std::string("@dlg ") + kDialog + " set #" + std::to_string(id) + " \"" + text + "\"\n";
+    };
+    set(ids["title"], title);
+    set(ids["author"], author);
+    s += std::string("@dlg ") + kDialog + " select #" + std::to_string(ids["kind"].get<int>()) + " \"Web Link\"\n";
+    set(ids["link"], author);
+    s += std::string("@dlg ") + kDialog + " check \"Start Turntable\" off\n";
+    s += std::string("@dlg ") + kDialog + " check \"Show Notes\" on\n";
+    s += std::string("@dlg ") + kDialog + " click \"Ok\"\n@file \"" + page + "\"\n";
+    return s;
 }
 
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+// The ids of the title, author and link edits and of the link-kind box, from a dump of the dialog.
+bool DialogIds(kamhost::Session& session, const fs::path& out, json& ids) {
+    const std::string script = std::string("TQWriteWebGL\nFile\n@dump dialog ") + kDialog + " ids.json\n@dlg " +
+                               kDialog + " click \"Cancel\"\n";
+    if (session.RunScriptText(script, "ids.kam", out.string()) != kamhost::kExitOk) return false;
+    std::ifstream in(fs::path(session.RunFolder()) / "ids.json");
+    const json dialog = json::parse(in, nullptr, false);
+    if (!dialog.is_object()) return false;
+    int edits = 0, boxes = 0;
+    for (const json& c : dialog["children"]) {
+        const std::string cls = c.value("class", std::string());
+        if (cls == "Edit") {
+            const char* names[3] = {"title", "author", "link"};
+            if (edits < 3) ids[names[edits]] = c["id"];
+            ++edits;
+        } else if (cls == "ComboBox" && boxes++ == 1) {
+            ids["kind"] = c["id"];
+        }
     }
-    return out + "\"";
+    return edits >= 3 && ids.contains("kind");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_scene_pages OUTPUT_FOLDER\n");
+    // Only the pages of one partner, and of plain or hostile texts, when asked.
+    const std::string only = argc >= 3 ? argv[2] : "", texts = argc >= 4 ? argv[3] : "";
+    if (argc < 2 || argc > 4 || (argc >= 3 && only != "alone" && only != "with_main") ||
+        (argc == 4 && texts != "plain" && texts != "hostile")) {
+        std::fprintf(stderr, "usage: write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile]]\n");
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);
@@ -175,41 +130,69 @@ int main(int argc, char** argv) {
     }
     const std::string texture = (out / "checker.png").string();
     if (!stbi_write_png(texture.c_str(), 8, 8, 3, checker, 8 * 3)) return 1;
-    const std::wstring hostile = L"--></title><script>window.__kamHostile=1</script>\"'&";
+    // No double quote: the host's script has no way to type one into an edit.
+    const std::string hostile =
+        "--></title><script>window.__kamHostile=1</script>'&<img src=x onerror=window.__kamHostile=2>";
     const std::vector<Case> cases = {
-        {"textured", TexturedScene(texture), "Shaded", L"", {"Centre", "Corner"}, true},
-        {"textured_hostile", TexturedScene(texture), "Shaded", hostile, {"Centre", "Corner"}, true},
-        {"mesh_wireframe", kMeshScene, "Wireframe", L"", {}, true},
-        {"mesh_wireframe_hostile", kMeshScene, "Wireframe", hostile, {}, true},
-        {"empty", kEmptyScene, "Shaded", L"", {}, false},
-        {"empty_hostile", kEmptyScene, "Shaded", hostile, {}, false},
+        {"textured", TexturedScene(texture, ""), "Perspective", "Shaded", false, {"Centre", "Corner"}},
+        {"textured_hostile", TexturedScene(texture, hostile), "Perspective", "Shaded", true, {"Centre", "Corner"}},
+        {"mesh_wireframe", kMeshScene, "Perspective", "Wireframe", false, {}},
+        {"mesh_wireframe_hostile", kMeshScene, "Perspective", "Wireframe", true, {}},
+        {"empty", kEmptyScene, "Perspective", "Shaded", false, {}, false},
+        {"empty_hostile", kEmptyScene, "Perspective", "Shaded", true, {}, false},
+        {"patch", kPatchScene, "Top", "Shaded", false, {}, true, true},
     };
-    kamhost::Options options;
-    options.run_dir = (out / "run").string();
-    options.echo = false;
-    kamhost::Session session(options);
-    if (session.Start() != kamhost::kExitOk) return 1;
-    std::string manifest = "{\"hostile\": " + Json(kamhost::Utf8FromWide(hostile)) + ", \"pages\": [";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        std::ofstream(out / (c.name + ".json"), std::ios::binary) << c.scene;
-        const std::string script = "@open " + c.name + ".json\n@view Perspective\n@view Perspective display " + c.mode +
-                                   "\n@zoom Perspective extents\n";
-        if (session.RunScriptText(script, "pages.kam", out.string()) != kamhost::kExitOk) {
-            std::fprintf(stderr, "write_scene_pages: the script of %s failed\n%s", c.name.c_str(),
+    const struct Partner {
+        std::string suffix;
+        std::vector<std::string> plugins;
+    } partners[] = {{"_alone", {KAM_WEBGL_PLUGIN}}, {"_with_main", {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN}}};
+    json manifest = {{"hostile", hostile}, {"pages", json::array()}};
+    for (const Partner& partner : partners) {
+        const bool main = partner.plugins.size() == 2;
+        if (!only.empty() && "_" + only != partner.suffix) continue;
+        kamhost::Options options;
+        options.run_dir = (out / ("run" + partner.suffix)).string();
+        options.echo = false;
+        options.plugins = partner.plugins;
+        kamhost::Session session(options);
+        if (session.Start() != kamhost::kExitOk) {
+            std::fprintf(stderr, "write_scene_pages: the host did not start\n%s", session.CommandWindow().c_str());
+            return 1;
+        }
+        json ids;
+        if (!DialogIds(session, out, ids)) {
+            std::fprintf(stderr, "write_scene_pages: no export dialog\n%s", session.CommandWindow().c_str());
+            return 1;
+        }
+        for (const Case& c : cases) {
+            if (!texts.empty() && c.hostile != (texts == "hostile")) continue;
+            std::ofstream(out / (c.name + ".json"), std::ios::binary) << c.scene;
+            const std::string page = c.name + partner.suffix + ".html";
+            std::string script = "@open " + c.name + ".json\n@view " + c.view + "\n@view " + c.view + " display " +
+                                 c.mode + "\n@zoom " + c.view + " extents\n";
+            if (c.analysis && main)
+                script +=
+                    "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click "
+                    "\"Ok\"\n";
+            script += ExportScript(ids, c.hostile ? hostile : "Scene page", c.hostile ? hostile : "The page check",
+                                   (out / page).string());
+            if (session.RunScriptText(script, "pages.kam", out.string()) != kamhost::kExitOk ||
+                !fs::exists(out / page)) {
+                std::fprintf(stderr, "write_scene_pages: the export of %s failed\n%s", page.c_str(),
+                             session.CommandWindow().c_str());
+                return 1;
+            }
+            json entry = {{"page", page},   {"model", c.model}, {"hostile", c.hostile},
+                          {"dots", c.dots}, {"main", main},     {"analysis", nullptr}};
+            if (c.analysis) entry["analysis"] = main;
+            manifest["pages"].push_back(entry);
+        }
+        if (session.Finish() != kamhost::kExitOk) {
+            std::fprintf(stderr, "write_scene_pages: the host did not end cleanly\n%s",
                          session.CommandWindow().c_str());
             return 1;
         }
-        const std::string page = c.name + ".html";
-        if (!WritePage((out / page).string(), c.text)) return 1;
-        manifest += std::string(i ? ", " : "") + "{\"page\": " + Json(page) +
-                    ", \"model\": " + (c.model ? "true" : "false") +
-                    ", \"hostile\": " + (c.text.empty() ? "false" : "true") + ", \"dots\": [";
-        for (size_t k = 0; k < c.dots.size(); ++k) manifest += (k ? ", " : "") + Json(c.dots[k]);
-        manifest += "]}";
     }
-    manifest += "]}\n";
-    (void)session.Finish();
-    std::ofstream(out / "manifest.json", std::ios::binary) << manifest;
+    std::ofstream(out / "manifest.json", std::ios::binary) << manifest.dump(1) << "\n";
     return 0;
 }
