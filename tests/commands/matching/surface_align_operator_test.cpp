@@ -82,7 +82,7 @@ struct AlignRun {
     }
 };
 
-TEST(SurfaceAlignOperator, CanExecuteNeedsASurfaceAndAReferenceForEveryAlignedSide) {
+TEST(SurfaceAlignCmdOperator, CanExecuteNeedsASurfaceAndAReferenceForEveryAlignedSide) {
     struct Row {
         int modes[4];
         int referenced;  // bit s: side s has a reference
@@ -112,7 +112,7 @@ TEST(SurfaceAlignOperator, CanExecuteNeedsASurfaceAndAReferenceForEveryAlignedSi
 
 // Every side aligned to the frame at one continuity: each seam meets it by the checker's own measure,
 // the corners sit on the frame's corners, and the midpoints stored are the result's.
-TEST(SurfaceAlignOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
+TEST(SurfaceAlignCmdOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
     for (int c = 0; c <= 3; ++c) {
         SCOPED_TRACE("continuity " + std::to_string(c));
         AlignRun run;
@@ -158,7 +158,7 @@ TEST(SurfaceAlignOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
 // the reference and keeping them asks nothing contradictory. (The neighbouring kept sides share the
 // corner spans' control points with the aligned side's rows, and under the blend the alignment holds
 // kept sides to its fit only, so their cross derivatives are not compared there.)
-TEST(SurfaceAlignOperator, KeptSidesKeepTheirBoundaryUpToTheirOrder) {
+TEST(SurfaceAlignCmdOperator, KeptSidesKeepTheirBoundaryUpToTheirOrder) {
     for (int kept = 10; kept <= 14; ++kept)
         for (bool blend : {false, true}) {
             SCOPED_TRACE("kept mode " + std::to_string(kept) + (blend ? " blended" : ""));
@@ -191,7 +191,7 @@ TEST(SurfaceAlignOperator, KeptSidesKeepTheirBoundaryUpToTheirOrder) {
 
 // A side asked to align whose references do not chain fails the step instead of leaving it unmatched;
 // so do a trimmed face, a missing surface, and the midpoints stay as they were.
-TEST(SurfaceAlignOperator, StepsThatCannotAlignFailAndKeepTheMidpoints) {
+TEST(SurfaceAlignCmdOperator, StepsThatCannotAlignFailAndKeepTheMidpoints) {
     {
         AlignRun run;
         run.Mode(0, 1);
@@ -229,7 +229,7 @@ TEST(SurfaceAlignOperator, StepsThatCannotAlignFailAndKeepTheMidpoints) {
 }
 
 // The corner rules as the kernel operator receives them.
-TEST(SurfaceAlignOperator, CornersBetweenAlignedSidesTakeTheReferencesCrossingAndEndContinuity) {
+TEST(SurfaceAlignCmdOperator, CornersBetweenAlignedSidesTakeTheReferencesCrossingAndEndContinuity) {
     for (bool force : {false, true}) {
         SCOPED_TRACE(force ? "forced" : "not forced");
         AlignRun run;
@@ -278,7 +278,7 @@ TEST(SurfaceAlignOperator, CornersBetweenAlignedSidesTakeTheReferencesCrossingAn
 
 // Settings by meaning: blend, smoothing by continuity, projection with its transfer order and fixed
 // lengths, degree flags.
-TEST(SurfaceAlignOperator, SettingsReachTheAlignmentByMeaning) {
+TEST(SurfaceAlignCmdOperator, SettingsReachTheAlignmentByMeaning) {
     struct Row {
         bool projection, blend, smooth;
     };
@@ -316,7 +316,7 @@ TEST(SurfaceAlignOperator, SettingsReachTheAlignmentByMeaning) {
     }
 }
 
-TEST(SurfaceAlignOperator, EdgesAndEdgePointsComeFromTheSelectedSurface) {
+TEST(SurfaceAlignCmdOperator, EdgesAndEdgePointsComeFromTheSelectedSurface) {
     AlignRun run;
     KAM_ObjListParameter_ptr lists[4];
     for (int s = 0; s < 4; ++s) lists[s] = run.Objects(AlignRun::N("AlignSurfaceEdge", s));
@@ -345,7 +345,7 @@ TEST(SurfaceAlignOperator, EdgesAndEdgePointsComeFromTheSelectedSurface) {
     for (int s = 0; s < 4; ++s) EXPECT_EQ(lists[s]->GetCount(), 0);
 }
 
-TEST(SurfaceAlignOperator, CornerAdjustmentSnapsToNearReferencesOnly) {
+TEST(SurfaceAlignCmdOperator, CornerAdjustmentSnapsToNearReferencesOnly) {
     AlignRun run;
     run.Mode(0, 1);
     run.Reference(0);
