@@ -64,7 +64,8 @@ KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52
 // Surface Align
 class CCommandKAMSurfaceAlign : public KAM_ModelingHostCommand<KAM_SurfaceAlignCommand> {
 public:
-    CCommandKAMSurfaceAlign() : KAM_ModelingHostCommand("5f30706b-14a2-42c1-8b91-a7f593fa63be", L"TQSurfaceAlign", 36) {}
+    CCommandKAMSurfaceAlign()
+        : KAM_ModelingHostCommand("5f30706b-14a2-42c1-8b91-a7f593fa63be", L"TQSurfaceAlign", 36) {}
 };
 CCommandKAMSurfaceAlign the_surface_align;
 CCommandKAMPlyraOptions the_plyra_options;

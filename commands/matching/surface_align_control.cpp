@@ -146,7 +146,8 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         info->AddGeometryFilter(kCurvesAndEdges);
         info->m_minimumCount = 1;
         info->m_maximumCount = 0;
-        m_references[s]->BindStartParameter(KAM_ParameterList_ptr(l), K(Numbered("StartReferenceEdge", s, "Selection")));
+        m_references[s]->BindStartParameter(KAM_ParameterList_ptr(l),
+                                            K(Numbered("StartReferenceEdge", s, "Selection")));
         m_references[s]->SetHighlight(true, false);
     }
     m_blendFactor = ValueUI(l, "SA_BlendFactor");
@@ -194,8 +195,8 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(K(Numbered("SelectedReferenceEdge", s)), tolerance);
     }
     EnableSettingsPersistence();
-    for (const char* key : {"SA_MatchingAnalysisActivityFlag", "SA_AlignMode1", "SA_AlignMode2", "SA_AlignMode3",
-                            "SA_AlignMode4"})
+    for (const char* key :
+         {"SA_MatchingAnalysisActivityFlag", "SA_AlignMode1", "SA_AlignMode2", "SA_AlignMode3", "SA_AlignMode4"})
         (void)l->SetPersistent(key);
 }
 
@@ -220,7 +221,8 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
         def->BuildLocalParameterListUI(m_listUI, suffix);
         def->SetRunId(m_runId);
         def->SetTemporary(true);
-        if (manager && !manager->FindById(def->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(def));
+        if (manager && !manager->FindById(def->GetSerialNumber()))
+            manager->AddDefinition(KAM_AnalysisDefinition_ptr(def));
         m_analysisActivity[s] = ValueUI(m_listUI, KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(suffix));
         m_diagMode[s] = ValueUI(m_listUI, K(std::string("SMD_DiagMode") + kSuffixes[s]));
         m_invertGraph[s] = ValueUI(m_listUI, K(std::string("SMD_InvertGraph") + kSuffixes[s]));
@@ -240,7 +242,8 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
     for (int s = 0; s < 4; ++s)
         for (const char* key : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
             (void)m_listUI->SetPersistent(K(std::string(key) + kSuffixes[s]));
-    for (const char* key : {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);
 }
 

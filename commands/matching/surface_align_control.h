@@ -93,17 +93,15 @@ private:
     KAM_SelectionParameter_ptr m_edges[4];
 
     KAM_ValueParameterUI_ptr m_alignMode[4], m_continuity[4][2], m_adopt[4], m_curveFlag[4], m_position[4][3];
-    KAM_ValueParameterUI_ptr m_adapt, m_projection, m_raiseDegree, m_slotTolerance, m_gapTolerance,
-        m_angleTolerance, m_blendFlag, m_blendFactor, m_smoothFlag, m_smoothFactor;
+    KAM_ValueParameterUI_ptr m_adapt, m_projection, m_raiseDegree, m_slotTolerance, m_gapTolerance, m_angleTolerance,
+        m_blendFlag, m_blendFactor, m_smoothFlag, m_smoothFactor;
     KAM_ValueParameterUI_ptr m_startSurface, m_startReference[4], m_deviationShow, m_matchingActivity,
         m_matchingOptions, m_matchingAdjust, m_matchingShow[4], m_toolMidContinuity, m_toolMidHeader, m_toolAdopt,
-        m_toolMatching, m_toolOptions, m_toolAdjustScale, m_toolSelectReference, m_toolEndContinuity,
-        m_toolEndHeader;
+        m_toolMatching, m_toolOptions, m_toolAdjustScale, m_toolSelectReference, m_toolEndContinuity, m_toolEndHeader;
 
     KAM_SurfaceMatchingAnalysisDefinition_ptr m_matching[4];
     KAM_DeviationAnalysisDefinition_ptr m_deviation;
     // Per side: activity, diagnosis mode, invert, adjust scale, show minimum.
-    KAM_ValueParameterUI_ptr m_analysisActivity[4], m_diagMode[4], m_invertGraph[4], m_adjustScale[4],
-        m_showMin[4];
+    KAM_ValueParameterUI_ptr m_analysisActivity[4], m_diagMode[4], m_invertGraph[4], m_adjustScale[4], m_showMin[4];
 };
 KAM_DECLARE_PTR(KAM_SurfaceAlignControl);

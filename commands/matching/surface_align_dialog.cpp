@@ -10,8 +10,12 @@ struct ModeItem {
     const wchar_t* text;
     int value;
 };
-const ModeItem kModeItems[6] = {{L"Free", -1},           {L"Keep (G\u00b0)", 10},       {L"Position (G\u00b0)", 0},
-                                {L"Tangency (G\u00b9)", 1}, {L"Curvature (G\u00b2)", 2}, {L"Flow (G\u00b3)", 3}};
+const ModeItem kModeItems[6] = {{L"Free", -1},
+                                {L"Keep (G\u00b0)", 10},
+                                {L"Position (G\u00b0)", 0},
+                                {L"Tangency (G\u00b9)", 1},
+                                {L"Curvature (G\u00b2)", 2},
+                                {L"Flow (G\u00b3)", 3}};
 const ModeItem* const kEndItems = kModeItems + 2;  // Position .. Flow
 
 std::string Numbered(const char* base, int edge, const char* tail = "") {
@@ -140,12 +144,10 @@ void KAM_SurfaceAlignDeviationAnalysisDialog::ShowHide(bool show) { ShowSubDialo
 
 KAM_SurfaceAlignDialogWnd::KAM_SurfaceAlignDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Align", 30),
-      m_templates{{KAM_ContextMenuItem::kRadioGroup, L""},
-                  {KAM_ContextMenuItem::kCheck, L"Adopt Parameterization"},
-                  {KAM_ContextMenuItem::kCheck, L"Matching"},
-                  {KAM_ContextMenuItem::kCommand, L"Options"},
-                  {KAM_ContextMenuItem::kCommand, L"Adjust Scale"},
-                  {KAM_ContextMenuItem::kCommand, L"Reference Selection"}},
+      m_templates{
+          {KAM_ContextMenuItem::kRadioGroup, L""},          {KAM_ContextMenuItem::kCheck, L"Adopt Parameterization"},
+          {KAM_ContextMenuItem::kCheck, L"Matching"},       {KAM_ContextMenuItem::kCommand, L"Options"},
+          {KAM_ContextMenuItem::kCommand, L"Adjust Scale"}, {KAM_ContextMenuItem::kCommand, L"Reference Selection"}},
       m_endTemplate(KAM_ContextMenuItem::kRadioGroup, L"") {
     s_instance = this;
     m_advanced = new KAM_SurfaceAlignAdvancedDialog(nullptr);
@@ -242,10 +244,11 @@ void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
 
     // The menu templates, in their order; a radio group reserves the ids of its entries.
-    const int kinds[6] = {KAM_ContextMenuItem::kRadioGroup, KAM_ContextMenuItem::kCheck, KAM_ContextMenuItem::kCheck,
-                          KAM_ContextMenuItem::kCommand,    KAM_ContextMenuItem::kCommand, KAM_ContextMenuItem::kCommand};
-    const wchar_t* texts[6] = {L"", L"Adopt Parameterization", L"Matching", L"Options", L"Adjust Scale",
-                               L"Reference Selection"};
+    const int kinds[6] = {KAM_ContextMenuItem::kRadioGroup, KAM_ContextMenuItem::kCheck,
+                          KAM_ContextMenuItem::kCheck,      KAM_ContextMenuItem::kCommand,
+                          KAM_ContextMenuItem::kCommand,    KAM_ContextMenuItem::kCommand};
+    const wchar_t* texts[6] = {L"",        L"Adopt Parameterization", L"Matching",
+                               L"Options", L"Adjust Scale",           L"Reference Selection"};
     for (int i = 0; i < 6; ++i) m_templates[i].Set(this, kinds[i], texts[i], false, 0, -1, true, false);
     m_endTemplate.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
 }
@@ -372,9 +375,8 @@ void KAM_SurfaceAlignDialogWnd::Create3DTools() {
         m_endTools[i] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
         m_endTools[i]->Activate();
         m_endTools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_endMenu));
-        Add3DComponent(m_endTools[i].Get(),
-                       K(std::string("SA_PointTool") + (i % 2 == 0 ? "Min" : "Max") + "Edge" +
-                         std::to_string(i / 2 + 1)));
+        Add3DComponent(m_endTools[i].Get(), K(std::string("SA_PointTool") + (i % 2 == 0 ? "Min" : "Max") + "Edge" +
+                                              std::to_string(i / 2 + 1)));
     }
 }
 
@@ -421,7 +423,8 @@ void KAM_SurfaceAlignDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         ShowSurfaceAlignDeviationAnalysisDialog();
         return;
     }
-    if (m_deviationCheck.GetSafeHwnd() && m_deviationCheck.HasControlId(id) && m_deviationCheck.GetCheck() != BST_CHECKED)
+    if (m_deviationCheck.GetSafeHwnd() && m_deviationCheck.HasControlId(id) &&
+        m_deviationCheck.GetCheck() != BST_CHECKED)
         ShowSubDialog(m_deviationDialog, false);
 }
 

@@ -68,8 +68,7 @@ void KAM_SurfaceAlignCmdOperator::DefineParameters() {
         (void)KAM_ParFactory::CreateIntParameter(l, EdgeKey("SA_Continuity", "Max", s), 3, 1);
     }
     (void)KAM_ParFactory::CreateBoolParameter(l, "SA_ForceEndContiFlag", false, 1);
-    for (int s = 0; s < 4; ++s)
-        (void)KAM_ParFactory::CreateBoolParameter(l, Key("SA_Adopt", s, "Flag"), false, 1);
+    for (int s = 0; s < 4; ++s) (void)KAM_ParFactory::CreateBoolParameter(l, Key("SA_Adopt", s, "Flag"), false, 1);
     (void)KAM_ParFactory::CreateBoolParameter(l, "SA_AdaptFlag", false, 1);
     (void)KAM_ParFactory::CreateBoolParameter(l, "SA_ProjectionFlag", true, 1);
     (void)KAM_ParFactory::CreateBoolParameter(l, "SA_AdaptDegreeFlag", true, 1);
@@ -140,8 +139,8 @@ void KAM_SurfaceAlignCmdOperator::Close() {
         for (KAM_ValueParameter_ptr& p : m_position[s]) p.Reset();
     }
     for (KAM_ValueParameter_ptr* p :
-         {&m_forceEndConti, &m_adapt, &m_projection, &m_adaptDegree, &m_raiseDegree, &m_gapTolerance,
-          &m_angleTolerance, &m_blendFlag, &m_blendFactor, &m_smoothFlag, &m_smoothFactor})
+         {&m_forceEndConti, &m_adapt, &m_projection, &m_adaptDegree, &m_raiseDegree, &m_gapTolerance, &m_angleTolerance,
+          &m_blendFlag, &m_blendFactor, &m_smoothFlag, &m_smoothFactor})
         p->Reset();
     KAM_ModelingCmdOperatorBase::Close();
 }

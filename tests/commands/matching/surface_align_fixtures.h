@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -188,6 +189,94 @@ inline std::vector<ON_3dVector> CrossDerivatives(const ON_Surface& s, int side, 
         out.emplace_back(values[3 * index], values[3 * index + 1], values[3 * index + 2]);
     }
     return out;
+}
+
+// The seam measure at stations three per span of a's knots along its side sa, the ends excluded: at
+// each, the closest point of b's side sb (a fine search along it), the gap, the angle between the
+// normals and the relative difference of the normal curvatures across the edge, all from the host's
+// exact second derivatives. Curvatures below floor count as zero in the relative difference.
+struct StationSeam {
+    int stations = 0;
+    double gap = 0.0, angle = 0.0, curvature = 0.0;
+};
+
+struct SidePoint {
+    ON_3dPoint point;
+    ON_3dVector normal;
+    double curvature = 0.0;  // normal curvature across the side
+    bool ok = false;
+};
+
+inline void SideParameters(const ON_Surface& s, int side, double t, double& u, double& v) {
+    const ON_Interval du = s.Domain(0), dv = s.Domain(1);
+    const bool alongU = side % 2 == 0;
+    u = alongU ? t : (side == 1 ? du[1] : du[0]);
+    v = alongU ? (side == 0 ? dv[0] : dv[1]) : t;
+}
+
+inline SidePoint EvaluateSide(const ON_Surface& s, int side, double t) {
+    SidePoint out;
+    double u, v;
+    SideParameters(s, side, t, u, v);
+    ON_3dPoint p;
+    ON_3dVector su, sv, suu, suv, svv;
+    if (!s.Ev2Der(u, v, p, su, sv, suu, suv, svv)) return out;
+    ON_3dVector n = ON_CrossProduct(su, sv);
+    if (n.Length() <= 0) return out;
+    n = n * (1.0 / n.Length());
+    ON_3dVector tangent = side % 2 == 0 ? su : sv;
+    tangent = tangent * (1.0 / tangent.Length());
+    const ON_3dVector d = ON_CrossProduct(n, tangent);
+    // d = alpha su + beta sv, from the first fundamental form.
+    const double E = su * su, F = su * sv, G = sv * sv, a = d * su, b = d * sv, det = E * G - F * F;
+    const double alpha = (a * G - b * F) / det, beta = (b * E - a * F) / det;
+    const double L = suu * n, M = suv * n, N = svv * n;
+    out.point = p;
+    out.normal = n;
+    out.curvature = (alpha * alpha * L + 2 * alpha * beta * M + beta * beta * N) /
+                    (alpha * alpha * E + 2 * alpha * beta * F + beta * beta * G);
+    out.ok = true;
+    return out;
+}
+
+inline StationSeam MeasureAtStations(const ON_NurbsSurface& a, int sa, const ON_Surface& b, int sb,
+                                     double floor = 1e-6) {
+    StationSeam m;
+    const ON_Interval along = b.Domain(sb % 2 == 0 ? 0 : 1);
+    for (double t : Stations(a, sa % 2 == 0 ? 0 : 1)) {
+        const SidePoint pa = EvaluateSide(a, sa, t);
+        EXPECT_TRUE(pa.ok) << t;
+        if (!pa.ok) continue;
+        // The nearest point of b's side: a scan, then a golden-section refinement around the best.
+        const int n = 400;
+        double best = 1e300, tb = along[0];
+        for (int i = 0; i <= n; ++i) {
+            const double x = along.ParameterAt(double(i) / n);
+            const double d = EvaluateSide(b, sb, x).point.DistanceTo(pa.point);
+            if (d < best) best = d, tb = x;
+        }
+        double lo = std::max(along[0], tb - along.Length() / n), hi = std::min(along[1], tb + along.Length() / n);
+        for (int it = 0; it < 80; ++it) {
+            const double x1 = hi - 0.6180339887498949 * (hi - lo), x2 = lo + 0.6180339887498949 * (hi - lo);
+            if (EvaluateSide(b, sb, x1).point.DistanceTo(pa.point) < EvaluateSide(b, sb, x2).point.DistanceTo(pa.point))
+                hi = x2;
+            else
+                lo = x1;
+        }
+        SidePoint pb = EvaluateSide(b, sb, 0.5 * (lo + hi));
+        EXPECT_TRUE(pb.ok) << t;
+        if (!pb.ok) continue;
+        if (pa.normal * pb.normal < 0) {
+            pb.normal = -pb.normal;
+            pb.curvature = -pb.curvature;
+        }
+        ++m.stations;
+        m.gap = std::max(m.gap, pa.point.DistanceTo(pb.point));
+        m.angle = std::max(m.angle, std::atan2(ON_CrossProduct(pa.normal, pb.normal).Length(), pa.normal * pb.normal));
+        const double scale = std::max({std::fabs(pa.curvature), std::fabs(pb.curvature), floor});
+        m.curvature = std::max(m.curvature, std::fabs(pa.curvature - pb.curvature) / scale);
+    }
+    return m;
 }
 
 }  // namespace surface_align_fixture

@@ -54,9 +54,7 @@ struct AlignRun {
     }
     KAM_ObjListParameter_ptr Objects(const std::string& key) const { return KAM_ObjListParameter_ptr(Find(key)); }
     KAM_ValueParameter_ptr Value(const std::string& key) const { return KAM_ValueParameter_ptr(Find(key)); }
-    static std::string N(const char* base, int s, const char* tail = "") {
-        return base + std::to_string(s + 1) + tail;
-    }
+    static std::string N(const char* base, int s, const char* tail = "") { return base + std::to_string(s + 1) + tail; }
     void Mode(int s, int mode) { Value(N("SA_AlignMode", s))->SetIntValue(mode, false); }
     void Reference(int s) {
         Objects(N("SelectedReferenceEdge", s))->SetObject(EdgeOnSide(neighbours[s], NeighbourSide(s)), false);
@@ -90,12 +88,10 @@ TEST(SurfaceAlignCmdOperator, CanExecuteNeedsASurfaceAndAReferenceForEveryAligne
         bool expected;
     };
     const Row rows[] = {
-        {{-1, -1, -1, -1}, 0, true, true},    {{10, 11, 12, 14}, 0, true, true},
-        {{-1, 10, 13, -1}, 0, true, true},    {{0, -1, -1, -1}, 0, true, false},
-        {{-1, -1, -1, 4}, 0, true, false},    {{1, -1, -1, -1}, 1, true, true},
-        {{1, 2, 3, 0}, 7, true, false},       {{1, 2, 3, 0}, 15, true, true},
-        {{-1, -1, -1, -1}, 0, false, false},  {{1, 1, 1, 1}, 15, false, false},
-        {{7, 20, -5, 15}, 0, true, true},  // other values count as kept
+        {{-1, -1, -1, -1}, 0, true, true}, {{10, 11, 12, 14}, 0, true, true}, {{-1, 10, 13, -1}, 0, true, true},
+        {{0, -1, -1, -1}, 0, true, false}, {{-1, -1, -1, 4}, 0, true, false}, {{1, -1, -1, -1}, 1, true, true},
+        {{1, 2, 3, 0}, 7, true, false},    {{1, 2, 3, 0}, 15, true, true},    {{-1, -1, -1, -1}, 0, false, false},
+        {{1, 1, 1, 1}, 15, false, false},  {{7, 20, -5, 15}, 0, true, true},  // other values count as kept
     };
     for (const Row& row : rows) {
         AlignRun run;
@@ -112,9 +108,11 @@ TEST(SurfaceAlignCmdOperator, CanExecuteNeedsASurfaceAndAReferenceForEveryAligne
 
 // Every side aligned to the frame at one continuity: each seam meets it by the checker's own measure,
 // the corners sit on the frame's corners, and the midpoints stored are the result's.
-TEST(SurfaceAlignCmdOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
-    for (int c = 0; c <= 3; ++c) {
-        SCOPED_TRACE("continuity " + std::to_string(c));
+class SurfaceAlignAtContinuity : public ::testing::TestWithParam<int> {};
+
+TEST_P(SurfaceAlignAtContinuity, FourAlignedSidesMeetTheFrame) {
+    {
+        const int c = GetParam();
         AlignRun run;
         for (int s = 0; s < 4; ++s) {
             run.Mode(s, c);
@@ -125,7 +123,7 @@ TEST(SurfaceAlignCmdOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
         if (c <= 2) ASSERT_EQ(result, kStepDone);
         if (result != kStepDone) {
             EXPECT_TRUE(run.op->GetOutputGeometry().IsEmpty());
-            continue;
+            return;
         }
         const auto r = run.Result();
         ASSERT_TRUE(r);
@@ -152,42 +150,49 @@ TEST(SurfaceAlignCmdOperator, FourAlignedSidesMeetTheFrameAtTheirContinuity) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Orders, SurfaceAlignAtContinuity, ::testing::Values(0, 1, 2, 3));
+
 // A side aligned next to sides that are kept, at stations between the knots: every kept side keeps
 // its position; without the blend the opposite kept side keeps its cross derivatives up to its order
 // too. The patch is the field with a dent in the middle of side 0, so that the kept corners lie on
 // the reference and keeping them asks nothing contradictory. (The neighbouring kept sides share the
 // corner spans' control points with the aligned side's rows, and under the blend the alignment holds
 // kept sides to its fit only, so their cross derivatives are not compared there.)
-TEST(SurfaceAlignCmdOperator, KeptSidesKeepTheirBoundaryUpToTheirOrder) {
-    for (int kept = 10; kept <= 14; ++kept)
-        for (bool blend : {false, true}) {
-            SCOPED_TRACE("kept mode " + std::to_string(kept) + (blend ? " blended" : ""));
-            AlignRun run(3, DentedPatch());
-            run.Value("SA_BlendFlag")->SetBoolValue(blend, false);
-            run.Mode(0, 1);
-            run.Reference(0);
-            for (int s = 1; s < 4; ++s) run.Mode(s, kept);
-            run.PlaceEnds();
-            ASSERT_EQ(run.Step(), kStepDone);
-            const auto r = run.Result();
-            ASSERT_TRUE(r);
-            EXPECT_EQ(continuity::Verdict(SeamAgainstNeighbour(*r, 0, *run.frame[0]), 1, kSeam), "");
-            for (int s : {1, 2, 3}) {
-                const int order = s == 2 && !blend ? kept - 10 : 0;
-                for (double t : Stations(*run.input, s % 2 == 0 ? 0 : 1)) {
-                    const std::vector<ON_3dVector> a = CrossDerivatives(*run.input, s, t, order);
-                    const std::vector<ON_3dVector> b = CrossDerivatives(*r, s, t, order);
-                    for (int k = 0; k <= order; ++k)
-                        EXPECT_LE((a[k] - b[k]).Length() / std::max(1.0, a[k].Length()), 1e-9)
-                            << "side " << s << " t " << t << " order " << k;
-                }
+class SurfaceAlignKeptSides : public ::testing::TestWithParam<int> {};
+
+TEST_P(SurfaceAlignKeptSides, KeepTheirBoundaryUpToTheirOrder) {
+    const int kept = GetParam();
+
+    for (bool blend : {false, true}) {
+        SCOPED_TRACE("kept mode " + std::to_string(kept) + (blend ? " blended" : ""));
+        AlignRun run(3, DentedPatch());
+        run.Value("SA_BlendFlag")->SetBoolValue(blend, false);
+        run.Mode(0, 1);
+        run.Reference(0);
+        for (int s = 1; s < 4; ++s) run.Mode(s, kept);
+        run.PlaceEnds();
+        ASSERT_EQ(run.Step(), kStepDone);
+        const auto r = run.Result();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(continuity::Verdict(SeamAgainstNeighbour(*r, 0, *run.frame[0]), 1, kSeam), "");
+        for (int s : {1, 2, 3}) {
+            const int order = s == 2 && !blend ? kept - 10 : 0;
+            for (double t : Stations(*run.input, s % 2 == 0 ? 0 : 1)) {
+                const std::vector<ON_3dVector> a = CrossDerivatives(*run.input, s, t, order);
+                const std::vector<ON_3dVector> b = CrossDerivatives(*r, s, t, order);
+                for (int k = 0; k <= order; ++k)
+                    EXPECT_LE((a[k] - b[k]).Length() / std::max(1.0, a[k].Length()), 1e-9)
+                        << "side " << s << " t " << t << " order " << k;
             }
-            // The dent itself is gone: side 0 now lies on the frame.
-            ON_3dPoint p;
-            ASSERT_TRUE(r->EvPoint(1.5, 0.0, p));
-            EXPECT_LE(std::fabs(p.z - Field()(1.5, 0.0)), 1.5 * kT);
         }
+        // The dent itself is gone: side 0 now lies on the frame.
+        ON_3dPoint p;
+        ASSERT_TRUE(r->EvPoint(1.5, 0.0, p));
+        EXPECT_LE(std::fabs(p.z - Field()(1.5, 0.0)), 1.5 * kT);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SurfaceAlignKeptSides, ::testing::Values(10, 11, 12, 13, 14));
 
 // A side asked to align whose references do not chain fails the step instead of leaving it unmatched;
 // so do a trimmed face, a missing surface, and the midpoints stay as they were.
