@@ -22,7 +22,8 @@ struct ControlRun {
     ControlRun() {
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
         op->DefineParameters();
-        list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
+        list =
+            KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
         control = KAM_SurfaceAlignControl_ptr::Adopt(new KAM_SurfaceAlignControl(7, KAM_CmdOperatorBase_ptr(op), list));
         control->CreateParameterUI();
         control->CreateAnalyses();
@@ -46,9 +47,7 @@ struct ControlRun {
         (void)list->FindParameter(key.c_str(), p, true);
         return KAM_SelectionParameter_ptr(p);
     }
-    static std::string N(const char* base, int s, const char* tail = "") {
-        return base + std::to_string(s + 1) + tail;
-    }
+    static std::string N(const char* base, int s, const char* tail = "") { return base + std::to_string(s + 1) + tail; }
     int Mode(int s) const { return Value(N("SA_AlignMode", s))->GetIntValue(); }
     void SetMode(int s, int mode) { Value(N("SA_AlignMode", s))->SetIntValue(mode, false); }
     void PickSurface() {
@@ -118,10 +117,10 @@ TEST(SurfaceAlignControl, LabelsNameTheSideAndItsContinuity) {
         const wchar_t* start;
     };
     const Row rows[] = {
-        {0, false, 3, L"#2 (P)", L"Start 2 (P)"},    {1, false, 3, L"#2 (T)", L"Start 2 (T)"},
-        {2, false, 3, L"#2 (C)", L"Start 2 (C)"},    {3, false, 1, L"#2 (F)", L"Start 2 (T)"},
-        {4, false, 4, L"#2 (S)", L"Start 2 (S)"},    {3, true, 3, L"#2 (P)", L"Start 2 (P)"},
-        {10, false, 3, L"#2 (Keep)", L"Start 2 (P)"}, {11, false, 3, L"#2 (Keep T)", L"Start 2 (P)"},
+        {0, false, 3, L"#2 (P)", L"Start 2 (P)"},       {1, false, 3, L"#2 (T)", L"Start 2 (T)"},
+        {2, false, 3, L"#2 (C)", L"Start 2 (C)"},       {3, false, 1, L"#2 (F)", L"Start 2 (T)"},
+        {4, false, 4, L"#2 (S)", L"Start 2 (S)"},       {3, true, 3, L"#2 (P)", L"Start 2 (P)"},
+        {10, false, 3, L"#2 (Keep)", L"Start 2 (P)"},   {11, false, 3, L"#2 (Keep T)", L"Start 2 (P)"},
         {14, false, 3, L"#2 (Keep S)", L"Start 2 (P)"}, {-1, false, 3, L"#2", L"Start 2 (P)"},
         {7, false, 3, L"#2", L"Start 2 (P)"},
     };

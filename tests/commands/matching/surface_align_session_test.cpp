@@ -44,11 +44,13 @@ std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json* g) {
     const int nu = int(points.size()), nv = int(points[0].size());
     auto s = std::make_unique<ON_NurbsSurface>(3, false, du + 1, dv + 1, nu, nv);
     for (int d = 0; d < 2; ++d)
-        for (int i = 0; i < int((*g)["knots"][d].size()); ++i) (void)s->SetKnot(d, i, (*g)["knots"][d][i].get<double>());
+        for (int i = 0; i < int((*g)["knots"][d].size()); ++i)
+            (void)s->SetKnot(d, i, (*g)["knots"][d][i].get<double>());
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j)
-            (void)s->SetCV(i, j, ON_3dPoint(points[i][j][0].get<double>(), points[i][j][1].get<double>(),
-                                            points[i][j][2].get<double>()));
+            (void)s->SetCV(i, j,
+                           ON_3dPoint(points[i][j][0].get<double>(), points[i][j][1].get<double>(),
+                                      points[i][j][2].get<double>()));
     EXPECT_TRUE(s->IsValid());
     return s;
 }
@@ -219,6 +221,46 @@ TQSurfaceAlign
     const json* combo = Widget(restarted, "SA_AlignMode3");
     ASSERT_TRUE(combo);
     EXPECT_EQ((*combo)["text"], "Position (G\u00b0)");
+}
+
+// "Advanced" shows its window and never hides it; unticking "Deviation" hides an open deviation window
+// and ticking it again does not show it; the matching "Options" opens the window of every edge whose
+// analysis is on.
+TEST_F(SurfaceAlignSession, SubDialogsShowAndHideAsTheirButtonsSay) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@pick centre
+@dump dialog "Surface Align Advanced" advanced0.json
+@dlg "Surface Align" click "Advanced"
+@dump dialog "Surface Align Advanced" advanced1.json
+@dlg "Surface Align" click "Advanced"
+@dump dialog "Surface Align Advanced" advanced2.json
+@dlg "Surface Align" check key:DeviationActivityFlag on
+@dlg "Surface Align" click key:DeviationShowButton
+@dump dialog "Surface Deviation Instant Analysis" deviation1.json
+@dlg "Surface Align" check key:DeviationActivityFlag off
+@dump dialog "Surface Deviation Instant Analysis" deviation2.json
+@dlg "Surface Align" check key:DeviationActivityFlag on
+@dump dialog "Surface Deviation Instant Analysis" deviation3.json
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching0.json
+@dlg "Surface Align" check key:SA_MatchingAnalysisActivityFlag on
+@dlg "Surface Align" click key:SA_MatchingAnalysisOptionsButton
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching1.json
+@dlg "Surface Align" click "Cancel"
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching2.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const auto visible = [](const json& d) { return d.value("visible", false); };
+    EXPECT_FALSE(visible(Read("advanced0.json")));
+    EXPECT_TRUE(visible(Read("advanced1.json")));
+    EXPECT_TRUE(visible(Read("advanced2.json")));
+    EXPECT_TRUE(visible(Read("deviation1.json")));
+    EXPECT_FALSE(visible(Read("deviation2.json")));
+    EXPECT_FALSE(visible(Read("deviation3.json")));
+    EXPECT_FALSE(visible(Read("matching0.json")));
+    EXPECT_TRUE(visible(Read("matching1.json")));
+    EXPECT_FALSE(visible(Read("matching2.json"))) << "the run's end hides its sub-dialogs";
 }
 
 }  // namespace
