@@ -131,7 +131,6 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         KAM_SelectionInfo_ptr info = m_surface->GetSelectionInfo();
         info->m_prompt = KAM_WString(L"Select Align Surface");
         info->AddGeometryFilter(kSurfaces);
-        info->m_acceptPolysurfaces = true;
         info->m_minimumCount = info->m_maximumCount = 1;
         m_surface->BindStartParameter(KAM_ParameterList_ptr(l), "StartAlignSurfaceSelection");
         m_surface->SetHighlight(true, false);
@@ -448,10 +447,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
                 if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_continuity[s][e]), true);
                 if (event == kToolMoved && m_position[s][e]) {
                     KAM_Point3d p(0, 0, 0);
-                    if (t->GetToolPosition()) {
-                        KAM_Array<KAM_Point3d> values;
-                        t->GetToolPosition()->GetPointValue(p);
-                    }
+                    if (t->GetToolPosition()) t->GetToolPosition()->GetPointValue(p);
                     m_position[s][e]->SetPointValue(p, true);
                 }
                 return;

@@ -1,6 +1,7 @@
 #include "commands/matching/surface_align_operator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "document/conversions/chord_tolerance.h"
@@ -201,6 +202,8 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
 
     const double blend = Flag(m_blendFlag) ? Double(m_blendFactor, 0.0) : 0.0;
     const double smooth = Flag(m_smoothFlag) ? Double(m_smoothFactor, 0.0) : 0.0;
+    // A factor typed as NaN or infinity is no setting: no step rather than one that quietly drops it.
+    if (!std::isfinite(blend) || !std::isfinite(smooth)) return false;
     const bool projection = Flag(m_projection);
     const int transfer = projection ? 0 : 4;
 

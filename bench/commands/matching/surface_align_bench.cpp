@@ -79,10 +79,11 @@ void BM_SurfaceAlignFourSides(benchmark::State& state) {
             (void)list->FindParameter(key.c_str(), p, true);
             return p;
         };
-        KAM_ObjListParameter_ptr(find("SelectedAlignSurface"))->SetObject(Wrap(Field(0, 3, 0, 3, spans, spans, 0.02, 0.05)),
-                                                                          false);
-        const KAM_FeatureObj_ptr frame[4] = {Wrap(Field(0, 3, -1, 0, spans, 1, 0, 0)), Wrap(Field(3, 4, 0, 3, 1, spans, 0, 0)),
-                                             Wrap(Field(0, 3, 3, 4, spans, 1, 0, 0)), Wrap(Field(-1, 0, 0, 3, 1, spans, 0, 0))};
+        KAM_ObjListParameter_ptr(find("SelectedAlignSurface"))
+            ->SetObject(Wrap(Field(0, 3, 0, 3, spans, spans, 0.02, 0.05)), false);
+        const KAM_FeatureObj_ptr frame[4] = {
+            Wrap(Field(0, 3, -1, 0, spans, 1, 0, 0)), Wrap(Field(3, 4, 0, 3, 1, spans, 0, 0)),
+            Wrap(Field(0, 3, 3, 4, spans, 1, 0, 0)), Wrap(Field(-1, 0, 0, 3, 1, spans, 0, 0))};
         for (int s = 0; s < 4; ++s) {
             KAM_ObjListParameter_ptr(find("SelectedReferenceEdge" + std::to_string(s + 1)))
                 ->SetObject(EdgeOnSide(frame[s], (s + 2) % 4), false);

@@ -231,6 +231,19 @@ TEST(SurfaceAlignCmdOperator, StepsThatCannotAlignFailAndKeepTheMidpoints) {
         run.Objects("SelectedAlignSurface")->Clear(false);
         EXPECT_EQ(run.Step(), kStepNothingDone);
     }
+    // A factor typed as NaN makes no surface of NaN points.
+    for (const char* key : {"SA_BlendFactor", "SA_SmoothFactor"}) {
+        AlignRun run;
+        for (int s = 0; s < 4; ++s) {
+            run.Mode(s, 1);
+            run.Reference(s);
+        }
+        run.PlaceEnds();
+        run.Value("SA_SmoothFlag")->SetBoolValue(true, false);
+        run.Value(key)->SetDoubleValue(std::nan(""), false);
+        EXPECT_EQ(run.Step(), kStepNothingDone) << key;
+        EXPECT_TRUE(run.op->GetOutputGeometry().IsEmpty()) << key;
+    }
 }
 
 // The corner rules as the kernel operator receives them.
