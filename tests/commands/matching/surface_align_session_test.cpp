@@ -197,7 +197,8 @@ TQSurfaceAlign
     ExpectSameNet(Read("cancelled.json"), "centre");
 }
 
-// The align modes are stored in "KAMSurfaceAlign" on OK and come back in the next host.
+// The align modes are stored in "KAMSurfaceAlign" on OK and come back in the next host (Tangency is
+// stored again at the end, for the cases after this one).
 TEST_F(SurfaceAlignSession, AlignModesComeBackAfterTheHostRestarts) {
     ASSERT_EQ(Run(R"(@open align_scene.json
 TQSurfaceAlign
@@ -213,7 +214,8 @@ TQSurfaceAlign
     ASSERT_EQ(Run(R"(@open align_scene.json
 TQSurfaceAlign
 @dump dialog "Surface Align" restarted.json
-@dlg "Surface Align" click "Cancel"
+@dlg "Surface Align" select key:SA_AlignMode3 #3
+@dlg "Surface Align" click "Ok"
 )"),
               kamhost::kExitOk)
         << Window();
@@ -261,6 +263,19 @@ TQSurfaceAlign
     EXPECT_FALSE(visible(Read("matching0.json")));
     EXPECT_TRUE(visible(Read("matching1.json")));
     EXPECT_FALSE(visible(Read("matching2.json"))) << "the run's end hides its sub-dialogs";
+}
+
+// The menu's row starts the same command; G1 from the references' Tangency, measured as above.
+TEST_F(SurfaceAlignSession, TheMenuRowRunsTheCommand) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+@menu "TQ Plyra Modeling > Surface Functions > Surface Align"
+@pick centre
+@dlg "Surface Align" click "Ok"
+@dump geometry centre menu.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    ExpectSeams(Read("menu.json"), 1);
 }
 
 }  // namespace
