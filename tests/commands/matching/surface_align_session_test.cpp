@@ -214,6 +214,7 @@ TQSurfaceAlign
     ASSERT_EQ(Run(R"(@open align_scene.json
 TQSurfaceAlign
 @dump dialog "Surface Align" restarted.json
+@pick centre
 @dlg "Surface Align" select key:SA_AlignMode3 #3
 @dlg "Surface Align" click "Ok"
 )"),
