@@ -1,0 +1,762 @@
+#include "commands/matching/surface_align_control.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_base_impl.h"
+#include "framework/commands/selector.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr double kChainAngleCap = 5 * kDegree;
+constexpr int kSurfaces = 8;
+constexpr int kCurvesAndEdges = 4;
+const char* const kSuffixes[4] = {"Edge1", "Edge2", "Edge3", "Edge4"};
+const int kDiagModes[5] = {1, 2, 8, 16, 32};
+
+std::string Numbered(const char* base, int side, const char* tail = "") {
+    return base + std::to_string(side + 1) + tail;
+}
+KAM_String K(const std::string& s) { return KAM_String(s.c_str()); }
+KAM_String EdgeKey(const char* base, const char* end, int side) {
+    return K(std::string(base) + end + "Edge" + std::to_string(side + 1));
+}
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ParameterBase_ptr found;
+    KAM_ParameterList_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+int IntOf(const KAM_ValueParameterUI_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
+double DoubleOf(const KAM_ValueParameterUI_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
+bool Enabled(const KAM_ValueParameterUI_ptr& p) { return p && p->GetAttributes().m_enabled; }
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& p, bool enabled) {
+    if (!p) return;
+    KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_enabled == enabled) return;
+    a.m_enabled = enabled;
+    a.m_changed = true;
+    p->SendAttributeChange(true);
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+const wchar_t* OrderSuffix(int order) {
+    static const wchar_t* const kSuffix[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
+    return order >= 0 && order <= 4 ? kSuffix[order] : L"";
+}
+
+}  // namespace
+
+KAM_SurfaceAlignControl::KAM_SurfaceAlignControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                 const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* align = dynamic_cast<KAM_SurfaceAlignCmdOperator*>(op.Get()))
+        m_align = KAM_SurfaceAlignCmdOperator_ptr(align);
+}
+
+KAM_SurfaceAlignControl::~KAM_SurfaceAlignControl() = default;
+
+int KAM_SurfaceAlignControl::Mode(int side) const { return IntOf(m_alignMode[side & 3], -1); }
+bool KAM_SurfaceAlignControl::CurveFlag(int side) const { return IsOn(m_curveFlag[side & 3]); }
+bool KAM_SurfaceAlignControl::HasReferences(int side) const {
+    return m_references[side & 3] && m_references[side & 3]->GetCount() > 0;
+}
+bool KAM_SurfaceAlignControl::SurfaceSelected() const { return m_surface && m_surface->GetCount() > 0; }
+
+bool KAM_SurfaceAlignControl::ToolIsActive(const KAM_UiPointToolParameterAccess_ptr& tool) {
+    const KAM_ValueParameter_ptr& a = tool ? tool->GetUiTool()->GetAttributes() : KAM_ValueParameter_ptr();
+    return a && (a->GetIntValue() & kActive) == kActive;
+}
+
+void KAM_SurfaceAlignControl::CreateParameterUI() {
+    const KAM_ParameterListUI_ptr& l = m_listUI;
+    auto boolUI = [&](const KAM_String& key, bool value) {
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, key, value);
+        return ValueUI(l, key);
+    };
+    m_startSurface = boolUI("StartAlignSurfaceSelection", true);
+    for (int s = 0; s < 4; ++s) m_startReference[s] = boolUI(K(Numbered("StartReferenceEdge", s, "Selection")), true);
+    m_deviationShow = boolUI("DeviationShowButton", true);
+    m_matchingActivity = boolUI("SA_MatchingAnalysisActivityFlag", false);
+    m_matchingOptions = boolUI("SA_MatchingAnalysisOptionsButton", false);
+    m_matchingAdjust = boolUI("SA_MatchingAnalysisAdjustScaleButton", false);
+    for (int s = 0; s < 4; ++s) m_matchingShow[s] = boolUI(K(std::string("MatchingShowButton") + kSuffixes[s]), false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolMidContinuity", 0);
+    m_toolMidContinuity = ValueUI(l, "ToolMidContinuity");
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolMidHeaderText", L"Edge #");
+    m_toolMidHeader = ValueUI(l, "ToolMidHeaderText");
+    m_toolAdopt = boolUI("ToolAdopt", false);
+    m_toolMatching = boolUI("ToolMatching", false);
+    m_toolOptions = boolUI("ToolOptions", false);
+    m_toolAdjustScale = boolUI("ToolAdjustScale", false);
+    m_toolSelectReference = boolUI("ToolSelectReferenceEdge", false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolEndContinuity", 3);
+    m_toolEndContinuity = ValueUI(l, "ToolEndContinuity");
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEndHeaderText", L"Start/End #");
+    m_toolEndHeader = ValueUI(l, "ToolEndHeaderText");
+
+    m_surface = Selection(l, "SelectedAlignSurface");
+    if (m_surface) {
+        KAM_SelectionInfo_ptr info = m_surface->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Align Surface");
+        info->AddGeometryFilter(kSurfaces);
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_surface->BindStartParameter(KAM_ParameterList_ptr(l), "StartAlignSurfaceSelection");
+        m_surface->SetHighlight(true, false);
+        m_surface->UpdateDocumentSelection();
+    }
+    for (int s = 0; s < 4; ++s) {
+        m_edges[s] = Selection(l, K(Numbered("AlignSurfaceEdge", s)));
+        m_references[s] = Selection(l, K(Numbered("SelectedReferenceEdge", s)));
+        if (!m_references[s]) continue;
+        KAM_SelectionInfo_ptr info = m_references[s]->GetSelectionInfo();
+        info->m_prompt = KAM_WString(std::wstring(L"Select reference edge " + std::to_wstring(s + 1)).c_str());
+        info->AddGeometryFilter(kCurvesAndEdges);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        m_references[s]->BindStartParameter(KAM_ParameterList_ptr(l),
+                                            K(Numbered("StartReferenceEdge", s, "Selection")));
+        m_references[s]->SetHighlight(true, false);
+    }
+    m_blendFactor = ValueUI(l, "SA_BlendFactor");
+    m_smoothFactor = ValueUI(l, "SA_SmoothFactor");
+    if (m_blendFactor) m_blendFactor->SetRealRange(0, 1, 0.01);
+    if (m_smoothFactor) m_smoothFactor->SetRealRange(0, 1, 0.01);
+    m_blendFlag = ValueUI(l, "SA_BlendFlag");
+    m_smoothFlag = ValueUI(l, "SA_SmoothFlag");
+    m_slotTolerance = ValueUI(l, "SA_SlotTolerance");
+    m_gapTolerance = ValueUI(l, "SA_GapTolerance");
+    m_angleTolerance = ValueUI(l, "SA_AngleTolerance");
+    if (m_slotTolerance) m_slotTolerance->SetRealRange(0.001, kHuge, 0.1);
+    if (m_gapTolerance) m_gapTolerance->SetRealRange(0.001, kHuge, 0.01);
+    if (m_angleTolerance) m_angleTolerance->SetRealRange(0.1 * kDegree, 6.283185307179586, 5 * kDegree);
+    SetChainSettings();
+
+    for (int s = 0; s < 4; ++s) {
+        m_alignMode[s] = ValueUI(l, K(Numbered("SA_AlignMode", s)));
+        m_continuity[s][0] = ValueUI(l, EdgeKey("SA_Continuity", "Min", s));
+        m_continuity[s][1] = ValueUI(l, EdgeKey("SA_Continuity", "Max", s));
+        m_adopt[s] = ValueUI(l, K(Numbered("SA_Adopt", s, "Flag")));
+        m_curveFlag[s] = ValueUI(l, K(Numbered("ReferenceEdge", s, "IsCurveFlag")));
+        m_position[s][0] = ValueUI(l, EdgeKey("SA_Position", "Min", s));
+        m_position[s][1] = ValueUI(l, EdgeKey("SA_Position", "Max", s));
+        m_position[s][2] = ValueUI(l, EdgeKey("SA_Position", "Mid", s));
+    }
+    m_adapt = ValueUI(l, "SA_AdaptFlag");
+    m_projection = ValueUI(l, "SA_ProjectionFlag");
+    m_raiseDegree = ValueUI(l, "SA_RaiseDegreeFlag");
+
+    for (int i = 0; i < 12; ++i) {
+        const int s = i < 8 ? i / 2 : i - 8;
+        const char* end = i < 8 ? (i % 2 == 0 ? "Min" : "Max") : "Mid";
+        if (const KAM_ParameterList_ptr list = ToolList(l, EdgeKey("SA_PointTool", end, s)))
+            m_tools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
+        const KAM_UiPointToolParameterAccess_ptr& t = m_tools[i];
+        if (!t || !t->GetToolPosition()) continue;
+        t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        SetBits(t->GetAttributes(), kNoReference, 0);
+        SetBits(t->GetUiTool()->GetAttributes(), i < 8 ? kEndTool : 0, 0x1);
+        t->GetUiTool()->SetToolFlag2(false);
+    }
+    if (m_align && GetImpl()) {
+        const double tolerance = GetImpl()->GetDocumentTolerance();
+        for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(K(Numbered("SelectedReferenceEdge", s)), tolerance);
+    }
+    EnableSettingsPersistence();
+    for (const char* key :
+         {"SA_MatchingAnalysisActivityFlag", "SA_AlignMode1", "SA_AlignMode2", "SA_AlignMode3", "SA_AlignMode4"})
+        (void)l->SetPersistent(key);
+}
+
+void KAM_SurfaceAlignControl::SetChainSettings() {
+    const double slot = DoubleOf(m_slotTolerance, 1.0), gap = DoubleOf(m_gapTolerance, 0.01);
+    const double angle = std::min(DoubleOf(m_angleTolerance, kChainAngleCap), kChainAngleCap);
+    for (int s = 0; s < 4; ++s) {
+        if (m_edges[s] && m_references[s]) m_edges[s]->SetChainSelection(m_references[s], 1, slot, gap, angle);
+        if (m_references[s]) m_references[s]->SetChainTolerances(gap, angle);
+    }
+}
+
+void KAM_SurfaceAlignControl::CreateAnalyses() {
+    KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    for (int s = 0; s < 4; ++s) {
+        const KAM_String suffix(kSuffixes[s]);
+        auto def = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+        m_matching[s] = def;
+        def->SetInputGroup(0, 5, K(Numbered("SelectedReferenceEdge", s)));
+        def->SetInputGroup(1, 1, K(Numbered("AlignSurfaceEdge", s)));
+        def->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        def->BuildLocalParameterListUI(m_listUI, suffix);
+        def->SetRunId(m_runId);
+        def->SetTemporary(true);
+        if (manager && !manager->FindById(def->GetSerialNumber()))
+            manager->AddDefinition(KAM_AnalysisDefinition_ptr(def));
+        m_analysisActivity[s] = ValueUI(m_listUI, KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(suffix));
+        m_diagMode[s] = ValueUI(m_listUI, K(std::string("SMD_DiagMode") + kSuffixes[s]));
+        m_invertGraph[s] = ValueUI(m_listUI, K(std::string("SMD_InvertGraph") + kSuffixes[s]));
+        m_adjustScale[s] = ValueUI(m_listUI, K(std::string("SMD_AdjustScaleButton") + kSuffixes[s]));
+        m_showMin[s] = ValueUI(m_listUI, K(std::string("SMD_ShowMinDeviation") + kSuffixes[s]));
+        if (m_showMin[s]) m_showMin[s]->SetBoolValue(false, true);
+    }
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviation->SetInputGroup(1, 2, KAM_String(""));
+    m_deviation->SetInputGroup(0, 1, "SelectedAlignSurface");
+    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviation->BuildLocalParameterListUI(m_listUI, KAM_String(""));
+    m_deviation->SetRunId(m_runId);
+    m_deviation->SetTemporary(true);
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
+        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    for (int s = 0; s < 4; ++s)
+        for (const char* key : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
+            (void)m_listUI->SetPersistent(K(std::string(key) + kSuffixes[s]));
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_SurfaceAlignControl::Close() {
+    for (KAM_SurfaceMatchingAnalysisDefinition_ptr& m : m_matching) m.Reset();
+    m_deviation.Reset();
+    KAM_ControlBase::Close();
+}
+
+void KAM_SurfaceAlignControl::Refresh() {
+    for (int s = 0; s < 4; ++s)
+        if (m_analysisActivity[s]) m_analysisActivity[s]->SetBoolValue(IsOn(m_matchingActivity), true);
+    UpdateEnableStates();
+    UpdateAnalysesUI(KAM_String(""));
+    UpdateAllTools();
+    if (GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_surface, false);
+}
+
+void KAM_SurfaceAlignControl::ApplyStep() { ForceApply(kStepName, KAM_TransactionApply); }
+
+bool KAM_SurfaceAlignControl::FirstStepRule() {
+    const bool can = m_align && m_align->CanExecute(kStepName, 0);
+    if (!can) {
+        StartPendingReferenceSelection();
+    } else if (m_newSurface) {
+        m_align->SetPassThrough(true);
+        m_newSurface = false;
+    }
+    return can;
+}
+
+int KAM_SurfaceAlignControl::SideOfKey(const KAM_String& key, const char* prefix, const char* suffix) const {
+    for (int s = 0; s < 4; ++s)
+        if (key == K(Numbered(prefix, s, suffix))) return s;
+    return -1;
+}
+
+void KAM_SurfaceAlignControl::OnModeChanged(int side, bool) {
+    RefreshEdge(side);
+    const bool can = FirstStepRule();
+    const bool changed = UpdateMatchingContinuity(side);
+    if (can) {
+        if (changed && m_matching[side]) UpdateAnalysesUI(K(Numbered("SA_AlignMode", side)));
+        ApplyStep();
+    } else if (changed) {
+        ToggleAnalyses();
+    }
+    UpdateEnableStates();
+}
+
+void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            UpdateEnableStates();
+            UpdateAnalysesUI(KAM_String(""));
+        } else if (key == "UndoRedoDone") {
+            if (m_align) m_align->CollectInputGeometry();
+            UpdateAllTools();
+            UpdateEnableStates();
+            UpdateAnalysesUI(KAM_String(""));
+        } else if (key == "SelectedAlignSurface") {
+            OnAlignSurfaceChanged(false);
+        } else {
+            for (int s = 0; s < 4; ++s)
+                for (int e = 0; e < 3; ++e)
+                    if (key == EdgeKey("SA_Position", e == 0 ? "Min" : e == 1 ? "Max" : "Mid", s)) {
+                        const KAM_UiPointToolParameterAccess_ptr& t = m_tools[e < 2 ? 2 * s + e : 8 + s];
+                        if (t && t->GetToolPosition())
+                            t->GetToolPosition()->SetPointValue(PointOf(m_position[s][e]), false);
+                    }
+        }
+        return;
+    }
+    const bool canExec = m_align && m_align->CanExecute(kStepName, 0);
+    int side = -1;
+    if (key == "StartAlignSurfaceSelection") {
+        if (IsOn(m_startSurface) && GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_surface, false);
+        return;
+    }
+    if ((side = SideOfKey(key, "StartReferenceEdge", "Selection")) >= 0) {
+        if (IsOn(m_startReference[side])) (void)StartSelection(m_references[side], false);
+        return;
+    }
+    if (key == "SelectedAlignSurface") {
+        OnAlignSurfaceChanged(true);
+        m_newSurface = true;
+        if (!(m_align && m_align->CanExecute(kStepName, 0))) {
+            StartPendingReferenceSelection();
+            ToggleAnalyses();
+        } else {
+            m_align->SetPassThrough(true);
+            m_newSurface = false;
+            if (m_deviation || m_matching[0]) UpdateAnalysesUI(key);
+            ApplyStep();
+        }
+        UpdateEnableStates();
+        return;
+    }
+    if (key == "SA_SlotTolerance" || key == "SA_GapTolerance" || key == "SA_AngleTolerance") {
+        SetChainSettings();
+        return;
+    }
+    if (key == "ToolSelectReferenceEdge") {
+        (void)StartSelection(m_references[m_side], false);
+        return;
+    }
+    if (key == "ToolMatching") {
+        if (m_analysisActivity[m_side]) {
+            m_analysisActivity[m_side]->SetBoolValue(IsOn(m_toolMatching), true);
+            UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[m_side]));
+        }
+        ToggleAnalyses();
+        return;
+    }
+    if (key == "ToolAdjustScale") {
+        if (m_adjustScale[m_side]) {
+            m_adjustScale[m_side]->SetBoolValue(!m_adjustScale[m_side]->GetBoolValue(), true);
+            UpdateAnalysesUI(K(std::string("SMD_AdjustScaleButton") + kSuffixes[m_side]));
+        }
+        ToggleAnalyses();
+        return;
+    }
+    if (key == "ToolMidContinuity") {
+        if (m_alignMode[m_side]) m_alignMode[m_side]->SetIntValue(IntOf(m_toolMidContinuity), true);
+        OnModeChanged(m_side, canExec);
+        return;
+    }
+    if ((side = SideOfKey(key, "SA_AlignMode")) >= 0) {
+        OnModeChanged(side, canExec);
+        return;
+    }
+    if (key == "ToolAdopt") {
+        if (m_adopt[m_side]) m_adopt[m_side]->SetBoolValue(IsOn(m_toolAdopt), true);
+        ApplyStep();
+        UpdateEnableStates();
+        return;
+    }
+    if (key == "ToolEndContinuity") {
+        if (m_continuity[m_side][m_end]) m_continuity[m_side][m_end]->SetIntValue(IntOf(m_toolEndContinuity), true);
+        UpdateEndToolLabels(m_side);
+        if (canExec) ApplyStep();
+        return;
+    }
+    if ((side = SideOfKey(key, "SelectedReferenceEdge")) >= 0) {
+        OnReferenceChanged(side);
+        if (!(m_align && m_align->CanExecute(kStepName, 0))) {
+            StartPendingReferenceSelection();
+        } else if (m_newSurface) {
+            m_align->SetPassThrough(true);
+            m_newSurface = false;
+            ApplyStep();
+        } else if (!m_pendingApply) {
+            m_pendingStepName = KAM_String("Selected Reference");
+            StoreParameterState();
+        }
+        UpdateEnableStates();
+        return;
+    }
+    for (int s = 0; s < 4; ++s)
+        for (int e = 0; e < 2; ++e)
+            if (key == EdgeKey("SA_Continuity", e == 0 ? "Min" : "Max", s)) {
+                UpdateEndToolLabels(s);
+                if (canExec) ApplyStep();
+                return;
+            }
+    if ((side = SideOfKey(key, "SA_Adopt", "Flag")) >= 0) {
+        if (canExec) ApplyStep();
+        UpdateEnableStates();
+        return;
+    }
+    if (key == "SA_AdaptFlag" || key == "SA_ProjectionFlag") {
+        UpdateEnableStates();
+        return;
+    }
+    for (int s = 0; s < 4; ++s) {
+        if (key == EdgeKey("SA_PointTool", "Mid", s)) {
+            m_side = s;
+            if (m_toolMidHeader)
+                m_toolMidHeader->SetWStringValue(std::wstring(L"Edge " + std::to_wstring(s + 1)).c_str(), true);
+            if (m_toolMidContinuity) m_toolMidContinuity->SetIntValue(Mode(s), true);
+            if (m_toolAdopt) {
+                m_toolAdopt->SetBoolValue(IsOn(m_adopt[s]), true);
+                SetEnabled(m_toolAdopt, Enabled(m_adopt[s]));
+            }
+            if (m_toolMatching) {
+                m_toolMatching->SetBoolValue(IsOn(m_analysisActivity[s]), true);
+                SetEnabled(m_toolMatching, Enabled(m_analysisActivity[s]));
+            }
+            SetEnabled(m_toolOptions, Enabled(m_matchingShow[s]));
+            SetEnabled(m_toolAdjustScale, Enabled(m_adjustScale[s]));
+            return;
+        }
+        for (int e = 0; e < 2; ++e)
+            if (key == EdgeKey("SA_PointTool", e == 0 ? "Min" : "Max", s)) {
+                m_side = s;
+                m_end = e;
+                const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * s + e];
+                const int event = t ? t->TakeEvent() : 0;
+                if (m_toolEndHeader)
+                    m_toolEndHeader->SetWStringValue(
+                        std::wstring((e == 0 ? L"Start " : L"End ") + std::to_wstring(s + 1)).c_str(), true);
+                if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_continuity[s][e]), true);
+                if (event == kToolMoved && m_position[s][e]) {
+                    KAM_Point3d p(0, 0, 0);
+                    if (t->GetToolPosition()) t->GetToolPosition()->GetPointValue(p);
+                    m_position[s][e]->SetPointValue(p, true);
+                }
+                return;
+            }
+    }
+    if (key == "SA_BlendFactor" || key == "SA_SmoothFactor") {
+        if (canExec) {
+            const int forced = GetForcedTransactionMode();
+            ForceApply(kStepName, forced >= 2 && forced <= 4 ? forced : KAM_TransactionApply);
+        }
+        return;
+    }
+    if (key == "SA_BlendFlag" || key == "SA_SmoothFlag") {
+        if (canExec) ApplyStep();
+        UpdateEnableStates();
+        return;
+    }
+    for (int s = 0; s < 4; ++s)
+        if (m_matching[s] && m_matching[s]->NeedsRecalculation(key)) {
+            if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[s])) {
+                (void)UpdateMatchingContinuity(s);
+                UpdateAnalysesUI(key);
+                ToggleAnalyses();
+                UpdateEnableStates();
+            }
+            return;
+        }
+    if (m_deviation && m_deviation->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        ToggleAnalyses();
+        UpdateEnableStates();
+        return;
+    }
+    if (key == "SA_MatchingAnalysisActivityFlag") {
+        bool any = false;
+        for (int s = 0; s < 4; ++s) {
+            const KAM_ValueParameterUI_ptr& a = m_analysisActivity[s];
+            if (!m_matching[s] || !a || !Enabled(a) || a->GetBoolValue() == IsOn(m_matchingActivity)) continue;
+            a->SetBoolValue(IsOn(m_matchingActivity), true);
+            UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[s]));
+            any = true;
+        }
+        if (any) {
+            ToggleAnalyses();
+            UpdateEnableStates();
+        }
+        return;
+    }
+    if (key == "SA_MatchingAnalysisAdjustScaleButton") {
+        bool any = false;
+        for (int s = 0; s < 4; ++s) {
+            const KAM_ValueParameterUI_ptr& a = m_adjustScale[s];
+            if (!m_matching[s] || !a || !Enabled(a)) continue;
+            a->SetBoolValue(!a->GetBoolValue(), true);
+            UpdateAnalysesUI(K(std::string("SMD_AdjustScaleButton") + kSuffixes[s]));
+            any = true;
+        }
+        if (any) {
+            ToggleAnalyses();
+            UpdateEnableStates();
+        }
+    }
+}
+
+void KAM_SurfaceAlignControl::UpdateEnableStates() {
+    const bool can = m_align && m_align->CanExecute(kStepName, 0);
+    SetButtonEnabled(0, can);
+    SetButtonEnabled(1, can);
+    if (m_surface && m_align)
+        if (KAM_SelectionFeedback_ptr feedback = m_surface->GetSelectionFeedback())
+            feedback->SetMode(m_align->GetOutputFeatures().IsEmpty() ? 2 : 1);
+    SetEnabled(m_blendFactor, IsOn(m_blendFlag));
+    SetEnabled(m_smoothFactor, IsOn(m_smoothFlag));
+    SetEnabled(m_deviationShow, m_deviation && m_deviation->IsActive());
+    const bool anyAdopt = IsOn(m_adopt[0]) || IsOn(m_adopt[1]) || IsOn(m_adopt[2]) || IsOn(m_adopt[3]);
+    SetEnabled(m_adapt, anyAdopt);
+    SetEnabled(m_raiseDegree, anyAdopt && IsOn(m_adapt) && !IsOn(m_projection));
+    bool anyH = false, anyOptions = false, anyAdjust = false;
+    for (int s = 0; s < 4; ++s) {
+        SetEnabled(m_continuity[s][0], IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtStart(s)));
+        SetEnabled(m_continuity[s][1], IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtEnd(s)));
+        SetEnabled(m_adopt[s], !IsFree(s));
+        const bool h = m_matching[s] && HasReferences(s);
+        const bool active = h && m_matching[s]->IsActive();
+        SetEnabled(m_analysisActivity[s], h);
+        SetEnabled(m_matchingShow[s], active);
+        const bool adjust = active && IntOf(m_diagMode[s], 1) != 1;
+        SetEnabled(m_adjustScale[s], adjust);
+        anyH = anyH || h;
+        anyOptions = anyOptions || active;
+        anyAdjust = anyAdjust || adjust;
+    }
+    SetEnabled(m_matchingActivity, anyH);
+    SetEnabled(m_matchingOptions, anyOptions);
+    SetEnabled(m_matchingAdjust, anyAdjust);
+}
+
+void KAM_SurfaceAlignControl::OnAlignSurfaceChanged(bool full) {
+    if (m_align) {
+        KAM_ObjListParameter_ptr lists[4];
+        for (int s = 0; s < 4; ++s) lists[s] = m_edges[s];
+        m_align->AssignSurfaceEdges(lists);
+    }
+    if (full && SurfaceSelected()) {
+        for (int s = 0; s < 4; ++s) {
+            if (m_references[s]) m_references[s]->Clear(true);
+            if (m_edges[s] && m_edges[s]->GetCount() > 0) (void)AutoSelect(m_edges[s]);
+        }
+        PlaceToolsOnSurfaceEdges();
+        for (int s = 0; s < 4; ++s) OnReferenceChanged(s);
+    }
+    UpdateAllTools();
+}
+
+void KAM_SurfaceAlignControl::PlaceToolsOnSurfaceEdges() {
+    for (int s = 0; s < 4; ++s) {
+        KAM_Point3d middle(0, 0, 0), start(0, 0, 0), end(0, 0, 0);
+        if (m_align) m_align->GetEdgePoints(s, middle, start, end);
+        const KAM_Point3d points[3] = {start, end, middle};
+        for (int e = 0; e < 3; ++e) {
+            if (m_position[s][e]) m_position[s][e]->SetPointValue(points[e], true);
+            const KAM_UiPointToolParameterAccess_ptr& t = m_tools[e < 2 ? 2 * s + e : 8 + s];
+            if (!t || !t->GetToolPosition()) continue;
+            t->GetToolPosition()->SetPointValue(points[e], false);
+            t->DispatchModified();
+        }
+    }
+}
+
+void KAM_SurfaceAlignControl::SetModeWithNotice(int side, int mode) {
+    if (m_alignMode[side]) m_alignMode[side]->SetIntValue(mode, true);
+    RefreshEdge(side);
+}
+
+void KAM_SurfaceAlignControl::OnReferenceChanged(int side) {
+    const int b = IsAligned(side) ? Mode(side) : -1;
+    if (HasReferences(side)) {
+        const KAM_Strip_ptr r = m_align ? m_align->ReferenceStrip(side) : KAM_Strip_ptr();
+        if (r) {
+            const int o = r->Order();
+            if (!IsAligned(side))
+                SetModeWithNotice(side, o == 0 ? 0 : 1);
+            else if (o < b)
+                SetModeWithNotice(side, o);
+            if (m_curveFlag[side]) m_curveFlag[side]->SetBoolValue(o == 0, true);
+        } else if (IsAligned(side)) {
+            SetModeWithNotice(side, KAM_SurfaceAlignCmdOperator::kFree);
+        }
+    } else if (IsAligned(side)) {
+        SetModeWithNotice(side, KAM_SurfaceAlignCmdOperator::kFree);
+    }
+    UpdateToolReferenceGeometry(side);
+    KAM_Point3d q[8];
+    for (int s = 0; s < 4; ++s)
+        for (int e = 0; e < 2; ++e) q[2 * s + e] = PointOf(m_position[s][e]);
+    if (m_align) m_align->AdjustCornerPositions(side, q);
+    for (int s = 0; s < 4; ++s)
+        for (int e = 0; e < 2; ++e) {
+            if (m_position[s][e]) m_position[s][e]->SetPointValue(q[2 * s + e], true);
+            const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * s + e];
+            if (!t || !t->GetToolPosition()) continue;
+            t->GetToolPosition()->SetPointValue(q[2 * s + e], false);
+            t->DispatchModified();
+        }
+    UpdateToolStates(side);
+    (void)UpdateMatchingContinuity(side);
+    if (m_matching[side] && m_align) m_align->UpdateEmbeddedAnalysis(m_runId, m_matching[side]->GetSerialNumber());
+}
+
+void KAM_SurfaceAlignControl::RefreshEdge(int side) {
+    UpdateMidToolLabel(side);
+    UpdateEndToolLabels(side);
+    UpdateToolStates(side);
+    if (!HasReferences(side) && IsAligned(side)) {
+        if (GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_references[side], false);
+        return;
+    }
+    if (GetSelector() && GetActiveSelectionParameter() && m_references[side] &&
+        GetActiveSelectionParameter().Get() == m_references[side].Get() &&
+        GetSelector()->StopSelection(m_references[side]))
+        m_selectionStarted = false;
+}
+
+void KAM_SurfaceAlignControl::StartPendingReferenceSelection() {
+    for (int s = 0; s < 4; ++s) {
+        if (HasReferences(s)) continue;
+        if (IsAligned(s)) {
+            if (GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_references[s], false);
+            return;
+        }
+    }
+}
+
+void KAM_SurfaceAlignControl::UpdateToolReferenceGeometry(int side) {
+    KAM_FeatureList features;
+    if (m_references[side]) features = m_references[side]->GetFeatures();
+    for (int e = 0; e < 2; ++e) {
+        const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * side + e];
+        if (!t) continue;
+        t->GetUiTool()->SetReferenceGeometry(features);
+        SetBits(t->GetUiTool()->GetAttributes(), kReferenceSet, 0);
+        SetBits(t->GetAttributes(), features.IsEmpty() ? kNoReference : 0, features.IsEmpty() ? 0 : kNoReference);
+    }
+}
+
+void KAM_SurfaceAlignControl::SetToolActive(const KAM_UiPointToolParameterAccess_ptr& tool, bool active) {
+    if (!tool) return;
+    SetBits(tool->GetUiTool()->GetAttributes(), active ? 0x1 : 0, active ? 0 : 0x1);
+    tool->GetUiTool()->SetToolFlag2(active);
+}
+
+void KAM_SurfaceAlignControl::ApplyActivityRule(int side) {
+    const bool surface = SurfaceSelected();
+    SetToolActive(m_tools[2 * side],
+                  surface && IsAligned(side) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtStart(side)));
+    SetToolActive(m_tools[2 * side + 1],
+                  surface && IsAligned(side) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtEnd(side)));
+    SetToolActive(m_tools[8 + side], surface);
+}
+
+void KAM_SurfaceAlignControl::WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text) {
+    if (!tool) return;
+    tool->SetText(text);
+    SetBits(tool->GetAttributes(), kLabelled, 0);
+}
+
+void KAM_SurfaceAlignControl::UpdateAllTools() {
+    for (int s = 0; s < 4; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            KAM_WString label;
+            MakeEndToolLabel(s, e, label);
+            WriteLabel(m_tools[2 * s + e], label);
+        }
+        KAM_WString label;
+        MakeContinuityLabel(s, label);
+        WriteLabel(m_tools[8 + s], label);
+        ApplyActivityRule(s);
+    }
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_tools)
+        if (t) t->DispatchModified();
+}
+
+void KAM_SurfaceAlignControl::UpdateMidToolLabel(int side) {
+    KAM_WString label;
+    MakeContinuityLabel(side, label);
+    WriteLabel(m_tools[8 + side], label);
+    if (m_tools[8 + side]) m_tools[8 + side]->DispatchModified();
+}
+
+void KAM_SurfaceAlignControl::UpdateEndToolLabels(int side) {
+    for (int e = 0; e < 2; ++e) {
+        KAM_WString label;
+        MakeEndToolLabel(side, e, label);
+        WriteLabel(m_tools[2 * side + e], label);
+        if (m_tools[2 * side + e]) m_tools[2 * side + e]->DispatchModified();
+    }
+}
+
+void KAM_SurfaceAlignControl::UpdateToolStates(int side) {
+    const int opposite = KAM_SurfaceAlignCmdOperator::OppositeSide(side);
+    for (int s = 0; s < 4; ++s)
+        if (s != opposite) ApplyActivityRule(s);
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_tools)
+        if (t) t->DispatchModified();
+}
+
+bool KAM_SurfaceAlignControl::UpdateMatchingContinuity(int side) {
+    if (!IsAligned(side)) return false;
+    const int c = CurveFlag(side) ? 0 : Mode(side);
+    const KAM_ValueParameterUI_ptr& diag = m_diagMode[side];
+    if (!diag) return false;
+    const int d = kDiagModes[c];
+    if (diag->GetIntValue() == d) return false;
+    diag->SetIntValue(d, true);
+    SetEnabled(m_invertGraph[side], d != 1);
+    SetEnabled(m_adjustScale[side], d != 1);
+    return true;
+}
+
+void KAM_SurfaceAlignControl::ToggleAnalyses() {
+    if (!m_align) return;
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& m : m_matching)
+        if (m) m_align->UpdateEmbeddedAnalysis(m_runId, m->GetSerialNumber());
+    if (m_deviation) m_align->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+}
+
+void KAM_SurfaceAlignControl::UpdateAnalysesUI(const KAM_String& key) {
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& m : m_matching)
+        if (m) m->UpdateUI(KAM_ParameterList_ptr(m_listUI), key);
+    if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
+}
+
+void KAM_SurfaceAlignControl::MakeContinuityLabel(int side, KAM_WString& out) const {
+    if (side < 0) return;
+    std::wstring text = L"#" + std::to_wstring(side + 1);
+    const int mode = Mode(side);
+    static const wchar_t* const kKept[5] = {L" (Keep)", L" (Keep T)", L" (Keep C)", L" (Keep F)", L" (Keep S)"};
+    if (KAM_SurfaceAlignCmdOperator::IsAligned(mode))
+        text += OrderSuffix(CurveFlag(side) ? 0 : mode);
+    else if (mode >= 10 && mode <= 14)
+        text += kKept[mode - 10];
+    out = KAM_WString(text.c_str());
+}
+
+void KAM_SurfaceAlignControl::MakeEndToolLabel(int side, int end, KAM_WString& out) const {
+    if (side < 0) return;
+    const int mode = Mode(side);
+    const int x = CurveFlag(side) ? 0 : (mode >= 1 && mode <= 4 ? mode : 0);
+    const int b = std::min(x, IntOf(m_continuity[side & 3][end & 1]));
+    std::wstring text = (end == 0 ? L"Start " : L"End ") + std::to_wstring(side + 1) + OrderSuffix(b);
+    out = KAM_WString(text.c_str());
+}

@@ -1,0 +1,463 @@
+#include "commands/matching/surface_align_dialog.h"
+
+#include <string>
+
+#include "analysis/deviation/deviation_analysis_definition.h"
+
+namespace {
+
+struct ModeItem {
+    const wchar_t* text;
+    int value;
+};
+const ModeItem kModeItems[6] = {{L"Free", -1},
+                                {L"Keep (G\u00b0)", 10},
+                                {L"Position (G\u00b0)", 0},
+                                {L"Tangency (G\u00b9)", 1},
+                                {L"Curvature (G\u00b2)", 2},
+                                {L"Flow (G\u00b3)", 3}};
+const ModeItem* const kEndItems = kModeItems + 2;  // Position .. Flow
+
+std::string Numbered(const char* base, int edge, const char* tail = "") {
+    return base + std::to_string(edge + 1) + tail;
+}
+KAM_String K(const std::string& s) { return KAM_String(s.c_str()); }
+
+template <class D>
+void ShowSubDialog(D* d, bool show) {
+    if (!d || !d->GetSafeHwnd()) return;
+    if (show) {
+        d->UpdateWindow();
+        (void)d->SetFocus();
+        (void)d->ShowWindow(SW_SHOW);
+        d->SetClosed(false);
+    } else {
+        (void)d->ShowWindow(SW_HIDE);
+        d->SetClosed(true);
+    }
+}
+
+template <class D>
+void ReleaseSubDialog(D*& d) {
+    if (!d) return;
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+    d = nullptr;
+}
+
+}  // namespace
+
+// Advanced
+
+KAM_SurfaceAlignAdvancedDialog::KAM_SurfaceAlignAdvancedDialog(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface Align Advanced", 0) {
+    s_instance = this;
+}
+
+KAM_SurfaceAlignAdvancedDialog::~KAM_SurfaceAlignAdvancedDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_SurfaceAlignAdvancedDialog::CreateControls(ETSLayoutPane& root) {
+    (void)m_startGroup.Create(this, L"Start");
+    (void)m_endGroup.Create(this, L"End");
+    for (int i = 0; i < 8; ++i) (void)m_labels[i].Create(this, std::to_wstring(i % 4 + 1).c_str());
+    for (int edge = 0; edge < 4; ++edge)
+        for (int end = 0; end < 2; ++end) {
+            KAM_ComboBox& combo = m_combos[2 * edge + end];
+            (void)combo.Create(this, false);
+            for (int k = 0; k < 4; ++k) combo.AddItem(kEndItems[k].text, kEndItems[k].value);
+            AddComponent(&combo, K(std::string("SA_Continuity") + (end == 0 ? "Min" : "Max") + "Edge" +
+                                   std::to_string(edge + 1)));
+        }
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 0);
+    ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    for (int end = 0; end < 2; ++end) {
+        ETSLayoutPane& group = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+        (void)SetGroupFrame(group, end == 0 ? &m_startGroup : &m_endGroup);
+        for (int edge = 0; edge < 4; ++edge) {
+            ETSLayoutPane& line = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+            (void)AddItem(line, &m_labels[4 * end + edge]);
+            (void)AddItem(line, &m_combos[2 * edge + end], ETS_GROW_HORZ, CSize(97, 0), CSize(97, 0));
+        }
+    }
+}
+
+void KAM_SurfaceAlignAdvancedDialog::ShowHide(bool show) { ShowSubDialog(this, show); }
+
+// Edge and deviation windows
+
+template <int Edge>
+KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::KAM_SurfaceAlignEdgeMatchingAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(
+          parent, (L"Surface Matching Edge " + std::to_wstring(Edge + 1) + L" Instant Analysis").c_str()) {
+    s_instance = this;
+}
+
+template <int Edge>
+KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::~KAM_SurfaceAlignEdgeMatchingAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+template <int Edge>
+void KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::CreateControls(ETSLayoutPane& root) {
+    ETSLayoutPane& pane = root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    CreateSurfaceMatchingGroup(pane, K(Numbered("Edge", Edge)));
+}
+
+template <int Edge>
+void KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::ShowHide(bool show) {
+    ShowSubDialog(this, show);
+}
+
+template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<0>;
+template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<1>;
+template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<2>;
+template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<3>;
+
+KAM_SurfaceAlignDeviationAnalysisDialog::KAM_SurfaceAlignDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {
+    s_instance = this;
+}
+
+KAM_SurfaceAlignDeviationAnalysisDialog::~KAM_SurfaceAlignDeviationAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_SurfaceAlignDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    ETSLayoutPane& pane = root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    CreateDeviationGroup(pane, false, KAM_String(""));
+}
+
+void KAM_SurfaceAlignDeviationAnalysisDialog::ShowHide(bool show) { ShowSubDialog(this, show); }
+
+// Main dialog
+
+KAM_SurfaceAlignDialogWnd::KAM_SurfaceAlignDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface Align", 30),
+      m_templates{
+          {KAM_ContextMenuItem::kRadioGroup, L""},          {KAM_ContextMenuItem::kCheck, L"Adopt Parameterization"},
+          {KAM_ContextMenuItem::kCheck, L"Matching"},       {KAM_ContextMenuItem::kCommand, L"Options"},
+          {KAM_ContextMenuItem::kCommand, L"Adjust Scale"}, {KAM_ContextMenuItem::kCommand, L"Reference Selection"}},
+      m_endTemplate(KAM_ContextMenuItem::kRadioGroup, L"") {
+    s_instance = this;
+    m_advanced = new KAM_SurfaceAlignAdvancedDialog(nullptr);
+    m_edgeDialogs[0] = new KAM_SurfaceAlignEdge0MatchingAnalysisDialog(nullptr);
+    m_edgeDialogs[1] = new KAM_SurfaceAlignEdge1MatchingAnalysisDialog(nullptr);
+    m_edgeDialogs[2] = new KAM_SurfaceAlignEdge2MatchingAnalysisDialog(nullptr);
+    m_edgeDialogs[3] = new KAM_SurfaceAlignEdge3MatchingAnalysisDialog(nullptr);
+    m_deviationDialog = new KAM_SurfaceAlignDeviationAnalysisDialog(nullptr);
+}
+
+KAM_SurfaceAlignDialogWnd::~KAM_SurfaceAlignDialogWnd() {
+    for (KAM_3DUIPointTool_ptr& t : m_midTools) t.Reset();
+    for (KAM_3DUIPointTool_ptr& t : m_endTools) t.Reset();
+    m_endMenu.Reset();
+    m_midMenu.Reset();
+    ReleaseSubDialog(m_deviationDialog);
+    for (KAM_LocalAnalysisOptionsDialog*& d : m_edgeDialogs) ReleaseSubDialog(d);
+    ReleaseSubDialog(m_advanced);
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_surfaceButton.Create(this, L"Surface");
+    m_surfaceButton.SetCheck(false);
+    (void)m_edgesGroup.Create(this, L"Edges");
+    for (KAM_Button& b : m_referenceButtons) {
+        (void)b.Create(this, L"Reference");
+        b.SetCheck(false);
+    }
+    for (int k = 0; k < 4; ++k) (void)m_edgeLabels[k].Create(this, std::to_wstring(k + 1).c_str());
+    for (int k = 0; k < 4; ++k) {
+        (void)m_modeCombos[k].Create(this, false);
+        for (const ModeItem& item : kModeItems) m_modeCombos[k].AddItem(item.text, item.value);
+        (void)m_adoptChecks[k].Create(this, L"Adopt");
+        m_adoptChecks[k].SetToolTip(L"Adopt reference parameter flow.");
+    }
+    (void)m_advancedButton.Create(this, L"Advanced");
+    CreateSurfaceAlignAdvancedDialog();
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+    (void)m_matchingCheck.Create(this, L"Matching");
+    (void)m_matchingOptions.Create(this, L"Options");
+    (void)m_adjustScale.Create(this, L"Adjust Scale");
+    CreateSurfaceAlignEdge0MatchingAnalysisDialog();
+    CreateSurfaceAlignEdge1MatchingAnalysisDialog();
+    CreateSurfaceAlignEdge2MatchingAnalysisDialog();
+    CreateSurfaceAlignEdge3MatchingAnalysisDialog();
+    CreateSurfaceAlignDeviationAnalysisDialog();
+
+    AddComponent(&m_surfaceButton, "StartAlignSurfaceSelection");
+    for (int k = 0; k < 4; ++k) AddComponent(&m_referenceButtons[k], K(Numbered("StartReferenceEdge", k, "Selection")));
+    for (int k = 0; k < 4; ++k) AddComponent(&m_modeCombos[k], K(Numbered("SA_AlignMode", k)));
+    for (int k = 0; k < 4; ++k) AddComponent(&m_adoptChecks[k], K(Numbered("SA_Adopt", k, "Flag")));
+    AddComponent(&m_matchingCheck, "SA_MatchingAnalysisActivityFlag");
+    AddComponent(&m_matchingOptions, "SA_MatchingAnalysisOptionsButton");
+    AddComponent(&m_adjustScale, "SA_MatchingAnalysisAdjustScaleButton");
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    KAM_String deviationKey;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, KAM_String(""));
+    AddComponent(&m_deviationCheck, deviationKey);
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_surfaceButton, ETS_GROW_HORZ);
+    ETSLayoutPane& edges = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)SetGroupFrame(edges, &m_edgesGroup);
+    for (int k = 0; k < 4; ++k) {
+        ETSLayoutPane& line = edges.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+        (void)AddItem(line, &m_edgeLabels[k]);
+        (void)AddItem(line, &m_modeCombos[k], ETS_GROW_HORZ, CSize(100, 0), CSize(100, 0));
+        (void)AddItem(line, &m_referenceButtons[k], ETS_GROW_HORZ);
+        (void)AddItem(line, &m_adoptChecks[k], ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& advancedRow = edges.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)advancedRow.AddGap(8);
+    (void)AddItem(advancedRow, &m_advancedButton, ETS_NORESIZE, CSize(101, 0), CSize(101, 0));
+    (void)advancedRow.AddGrowingGap();
+    (void)advancedRow.AddGrowingGap();
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(checks, &m_matchingCheck, ETS_GROW_HORZ);
+    (void)AddItem(checks, &m_deviationCheck, ETS_GROW_HORZ);
+    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& matchingRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 0);
+    (void)AddItem(matchingRow, &m_matchingOptions, ETS_GROW_HORZ);
+    (void)AddItem(matchingRow, &m_adjustScale, ETS_GROW_HORZ);
+    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
+
+    // The menu templates, in their order; a radio group reserves the ids of its entries.
+    const int kinds[6] = {KAM_ContextMenuItem::kRadioGroup, KAM_ContextMenuItem::kCheck,
+                          KAM_ContextMenuItem::kCheck,      KAM_ContextMenuItem::kCommand,
+                          KAM_ContextMenuItem::kCommand,    KAM_ContextMenuItem::kCommand};
+    const wchar_t* texts[6] = {L"",        L"Adopt Parameterization", L"Matching",
+                               L"Options", L"Adjust Scale",           L"Reference Selection"};
+    for (int i = 0; i < 6; ++i) m_templates[i].Set(this, kinds[i], texts[i], false, 0, -1, true, false);
+    m_endTemplate.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+}
+
+template <int Edge>
+void KAM_SurfaceAlignDialogWnd::CreateEdgeDialog() {
+    using D = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>;
+    if (!D::s_windowCreated) {
+        if (!D::s_instance) (void)new D(nullptr);
+        D* d = D::s_instance;
+        d->SetParentDialog(this);
+        AddChildDialog(d);
+        if (d->Create(false)) D::s_windowCreated = true;
+    }
+    if (D* d = D::s_instance) {
+        d->ShowHide(false);
+        d->AttachControl(GetAttachedControl());
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignAdvancedDialog() {
+    using D = KAM_SurfaceAlignAdvancedDialog;
+    if (!D::s_windowCreated) {
+        if (!D::s_instance) (void)new D(nullptr);
+        D* d = D::s_instance;
+        d->SetParentDialog(this);
+        AddChildDialog(d);
+        if (d->Create(false)) D::s_windowCreated = true;
+    }
+    if (D* d = D::s_instance) {
+        d->ShowHide(false);
+        d->AttachControl(GetAttachedControl());
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge0MatchingAnalysisDialog() { CreateEdgeDialog<0>(); }
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge1MatchingAnalysisDialog() { CreateEdgeDialog<1>(); }
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge2MatchingAnalysisDialog() { CreateEdgeDialog<2>(); }
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge3MatchingAnalysisDialog() { CreateEdgeDialog<3>(); }
+
+void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignDeviationAnalysisDialog() {
+    using D = KAM_SurfaceAlignDeviationAnalysisDialog;
+    if (!D::s_windowCreated) {
+        if (!D::s_instance) (void)new D(nullptr);
+        D* d = D::s_instance;
+        d->SetParentDialog(this);
+        AddChildDialog(d);
+        if (d->Create(false)) D::s_windowCreated = true;
+    }
+    if (D* d = D::s_instance) {
+        d->ShowHide(false);
+        d->AttachControl(GetAttachedControl());
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge0MatchingAnalysisDialog() {
+    ShowSubDialog(KAM_SurfaceAlignEdge0MatchingAnalysisDialog::s_instance, true);
+}
+void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge1MatchingAnalysisDialog() {
+    ShowSubDialog(KAM_SurfaceAlignEdge1MatchingAnalysisDialog::s_instance, true);
+}
+void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge2MatchingAnalysisDialog() {
+    ShowSubDialog(KAM_SurfaceAlignEdge2MatchingAnalysisDialog::s_instance, true);
+}
+void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge3MatchingAnalysisDialog() {
+    ShowSubDialog(KAM_SurfaceAlignEdge3MatchingAnalysisDialog::s_instance, true);
+}
+void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignDeviationAnalysisDialog() {
+    ShowSubDialog(KAM_SurfaceAlignDeviationAnalysisDialog::s_instance, true);
+}
+
+void KAM_SurfaceAlignDialogWnd::ShowEdge(int edge) {
+    switch (edge) {
+        case 0: ShowSurfaceAlignEdge0MatchingAnalysisDialog(); break;
+        case 1: ShowSurfaceAlignEdge1MatchingAnalysisDialog(); break;
+        case 2: ShowSurfaceAlignEdge2MatchingAnalysisDialog(); break;
+        case 3: ShowSurfaceAlignEdge3MatchingAnalysisDialog(); break;
+        default: break;
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::Create3DTools() {
+    m_midMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_midMenu->SetOwner(this);
+    {
+        KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
+        title.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
+        AddComponent(m_midMenu->AddItemCopy(title).Get(), "ToolMidHeaderText");
+    }
+    m_midMenu->AddSeparator();
+    AddComponent(m_midMenu->AddItemCopy(m_templates[5]).Get(), "ToolSelectReferenceEdge");
+    m_midMenu->AddSeparator();
+    (void)m_midMenu->AddItemCopy(m_templates[0]);
+    for (const ModeItem& item : kModeItems)
+        if (KAM_UIComponent_ptr radio = m_midMenu->AddRadioItem(m_templates[0], item.text, item.value))
+            AddComponent(radio.Get(), "ToolMidContinuity");
+    m_midMenu->AddSeparator();
+    AddComponent(m_midMenu->AddItemCopy(m_templates[1]).Get(), "ToolAdopt");
+    m_midMenu->AddSeparator();
+    m_midMenu->BeginSubMenu(L"Analysis");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[2]).Get(), "ToolMatching");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[3]).Get(), "ToolOptions");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[4]).Get(), "ToolAdjustScale");
+    m_midMenu->EndSubMenu();
+    for (int k = 0; k < 4; ++k) {
+        m_midTools[k] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+        m_midTools[k]->Activate();
+        m_midTools[k]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_midMenu));
+        Add3DComponent(m_midTools[k].Get(), K(Numbered("SA_PointToolMidEdge", k)));
+    }
+    m_endMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_endMenu->SetOwner(this);
+    {
+        KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
+        title.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
+        AddComponent(m_endMenu->AddItemCopy(title).Get(), "ToolEndHeaderText");
+    }
+    m_endMenu->AddSeparator();
+    (void)m_endMenu->AddItemCopy(m_endTemplate);
+    for (int k = 0; k < 4; ++k)
+        if (KAM_UIComponent_ptr radio = m_endMenu->AddRadioItem(m_endTemplate, kEndItems[k].text, kEndItems[k].value))
+            AddComponent(radio.Get(), "ToolEndContinuity");
+    for (int i = 0; i < 8; ++i) {
+        m_endTools[i] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+        m_endTools[i]->Activate();
+        m_endTools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_endMenu));
+        Add3DComponent(m_endTools[i].Get(), K(std::string("SA_PointTool") + (i % 2 == 0 ? "Min" : "Max") + "Edge" +
+                                              std::to_string(i / 2 + 1)));
+    }
+}
+
+void KAM_SurfaceAlignDialogWnd::Release3DTools() {
+    for (int k = 0; k < 4; ++k) {
+        m_endTools[2 * k].Reset();
+        m_endTools[2 * k + 1].Reset();
+        m_midTools[k].Reset();
+    }
+    m_midMenu.Reset();
+    m_endMenu.Reset();
+    // The next run's radio entries take the same ids.
+    m_templates[0].SetRadioCount(0);
+    m_endTemplate.SetRadioCount(0);
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_SurfaceAlignDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    if (m_advancedButton.GetSafeHwnd() && m_advancedButton.HasControlId(id) && code == 0) {
+        ShowSubDialog(m_advanced, true);
+        return;
+    }
+    if (m_templates[3].HasControlId(id)) {
+        for (int k = 0; k < 4; ++k)
+            if (m_midTools[k] && m_midTools[k]->GetUniqueId() == code) {
+                ShowEdge(k);
+                return;
+            }
+        return;
+    }
+    if (m_matchingOptions.GetSafeHwnd() && m_matchingOptions.HasControlId(id) && code == 0) {
+        auto* control = dynamic_cast<KAM_SurfaceAlignControl*>(GetAttachedControl().Get());
+        if (!control) return;
+        const KAM_ParameterListUI_ptr& list = control->GetParameterListUI();
+        for (int k = 0; k < 4; ++k) {
+            KAM_ValueParameterUI_ptr show;
+            if (list && list->GetValueParameterUI(K(Numbered("MatchingShowButtonEdge", k)), show) && show &&
+                show->GetAttributes().m_enabled)
+                ShowEdge(k);
+        }
+        return;
+    }
+    if (m_deviationOptions.GetSafeHwnd() && m_deviationOptions.HasControlId(id) && code == 0) {
+        ShowSurfaceAlignDeviationAnalysisDialog();
+        return;
+    }
+    if (m_deviationCheck.GetSafeHwnd() && m_deviationCheck.HasControlId(id) &&
+        m_deviationCheck.GetCheck() != BST_CHECKED)
+        ShowSubDialog(m_deviationDialog, false);
+}
+
+int KAM_SurfaceAlignDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_SurfaceAlignDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_SurfaceAlignDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_SurfaceAlignDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_SurfaceAlignDialogWnd::ReleaseInstance() {
+    KAM_SurfaceAlignDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowSurfaceAlignDialog(const KAM_ControlBase_ptr& control) { return KAM_SurfaceAlignDialogWnd::Show(control); }

@@ -1,0 +1,282 @@
+// The Surface Align command in the host with the main plug-in, on a patch framed by four exact pieces of
+// one height field (`scripts/make_scene.py`): picking the patch fills the four references from its
+// neighbours, the dialog sets the continuity, OK replaces the patch in one undo record. The result is
+// read back from `@dump geometry` and measured by the test at stations between the knots against the
+// scene's neighbours; undo, save and reopen, Cancel and the stored settings are checked too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/host/session.h"
+#include "tests/commands/matching/surface_align_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace surface_align_fixture;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/matching/scripts";
+// The working tolerance at the scene's absolute tolerance 0.01, and the margin at the test's stations.
+constexpr double kT = 0.005;
+constexpr double kMargin = 1.5;
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+const json* Object(const json& scene, const std::string& id) {
+    for (const json& o : scene["objects"])
+        if (o["id"] == id) return &o["geometry"];
+    return nullptr;
+}
+
+// A non-rational nurbs_surface of a scene or dump.
+std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json* g) {
+    if (!g || (*g)["type"] != "nurbs_surface") return nullptr;
+    const int du = (*g)["degree"][0], dv = (*g)["degree"][1];
+    const json& points = (*g)["points"];
+    const int nu = int(points.size()), nv = int(points[0].size());
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, du + 1, dv + 1, nu, nv);
+    for (int d = 0; d < 2; ++d)
+        for (int i = 0; i < int((*g)["knots"][d].size()); ++i)
+            (void)s->SetKnot(d, i, (*g)["knots"][d][i].get<double>());
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            (void)s->SetCV(i, j,
+                           ON_3dPoint(points[i][j][0].get<double>(), points[i][j][1].get<double>(),
+                                      points[i][j][2].get<double>()));
+    EXPECT_TRUE(s->IsValid());
+    return s;
+}
+
+// The widget of a dialog dump bound to key.
+const json* Widget(const json& w, const std::string& key) {
+    if (w.value("key", std::string()) == key) return &w;
+    if (w.contains("children"))
+        for (const json& c : w["children"])
+            if (const json* f = Widget(c, key)) return f;
+    return nullptr;
+}
+
+const char* const kNeighbours[4] = {"below", "right", "above", "left"};
+
+class SurfaceAlignSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new KAM_TestFolder;
+        Start();
+    }
+    static void Start() {
+        kamhost::Options options;
+        options.run_dir = folder->Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = new kamhost::Session(options);
+        started = session->Start();
+    }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
+
+    static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
+    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static std::string Window() { return session->CommandWindow(); }
+    static std::unique_ptr<ON_NurbsSurface> SceneSurface(const std::string& id) {
+        static const json scene = ReadJson(kScripts + "/align_scene.json");
+        return SurfaceOf(Object(scene, id));
+    }
+    // Every side of the dumped centre against its neighbour at continuity c, by the test's stations.
+    static void ExpectSeams(const json& dump, int c) {
+        const auto centre = SurfaceOf(Object(dump, "centre"));
+        ASSERT_TRUE(centre);
+        for (int s = 0; s < 4; ++s) {
+            const auto neighbour = SceneSurface(kNeighbours[s]);
+            const StationSeam m = MeasureAtStations(*centre, s, *neighbour, NeighbourSide(s));
+            SCOPED_TRACE("side " + std::to_string(s));
+            EXPECT_GE(m.stations, 9);
+            EXPECT_LE(m.gap, kMargin * kT);
+            if (c >= 1) EXPECT_LE(m.angle, kMargin * kT);
+            if (c >= 2) EXPECT_LE(m.curvature, kMargin * 10 * kT);
+        }
+    }
+    static void ExpectSameNet(const json& dump, const std::string& id) {
+        const auto a = SurfaceOf(Object(dump, id)), b = SceneSurface(id);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->CVCount(0), b->CVCount(0));
+        ASSERT_EQ(a->CVCount(1), b->CVCount(1));
+        for (int i = 0; i < a->CVCount(0); ++i)
+            for (int j = 0; j < a->CVCount(1); ++j) {
+                ON_3dPoint p, q;
+                (void)a->GetCV(i, j, p);
+                (void)b->GetCV(i, j, q);
+                EXPECT_EQ(p.DistanceTo(q), 0.0) << i << "," << j;
+            }
+    }
+
+    static inline KAM_TestFolder* folder = nullptr;
+    static inline kamhost::Session* session = nullptr;
+    static inline int started = -1;
+};
+
+// Picking fills the four references from the neighbours (all Tangency), the combo boxes set Curvature,
+// OK aligns once and commits; undo restores the scene's net, redo the result, which survives a save and
+// a reopen.
+TEST_F(SurfaceAlignSession, FourNeighboursAlignAtTheDialogsContinuityInOneUndoRecord) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@pick centre
+@dump dialog "Surface Align" picked.json
+@dlg "Surface Align" select key:SA_AlignMode1 #4
+@dlg "Surface Align" select key:SA_AlignMode2 #4
+@dlg "Surface Align" select key:SA_AlignMode3 #4
+@dlg "Surface Align" select key:SA_AlignMode4 #4
+@dlg "Surface Align" click "Ok"
+@dump geometry centre aligned.json
+@expect undo yes
+@undo
+@dump geometry centre undone.json
+@expect redo yes
+@redo
+@save aligned.k3dm
+@open aligned.k3dm
+@dump geometry centre reopened.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    // The four modes as the references left them: every neighbour's edge carries its derivatives.
+    const json picked = Read("picked.json");
+    for (int s = 0; s < 4; ++s) {
+        const json* combo = Widget(picked, "SA_AlignMode" + std::to_string(s + 1));
+        ASSERT_TRUE(combo) << s;
+        EXPECT_EQ((*combo)["text"], "Tangency (G\u00b9)") << s;
+    }
+    {
+        SCOPED_TRACE("aligned");
+        ExpectSeams(Read("aligned.json"), 2);
+    }
+    {
+        SCOPED_TRACE("undone");
+        ExpectSameNet(Read("undone.json"), "centre");
+        // The measure sees the scene's lift and crease on the restored patch.
+        const auto centre = SurfaceOf(Object(Read("undone.json"), "centre"));
+        ASSERT_TRUE(centre);
+        const StationSeam m = MeasureAtStations(*centre, 0, *SceneSurface("below"), 2);
+        EXPECT_GE(m.gap, 0.02);
+        EXPECT_GE(m.angle, 0.1);
+    }
+    {
+        SCOPED_TRACE("reopened");
+        ExpectSeams(Read("reopened.json"), 2);
+    }
+}
+
+// Apply computes, Cancel restores: the patch keeps the scene's net.
+TEST_F(SurfaceAlignSession, CancelAfterApplyLeavesThePatch) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@pick centre
+@dlg "Surface Align" select key:SA_AlignMode2 #3
+@dlg "Surface Align" click "Apply"
+@dlg "Surface Align" click "Cancel"
+@dump geometry centre cancelled.json
+@expect undo no
+)"),
+              kamhost::kExitOk)
+        << Window();
+    ExpectSameNet(Read("cancelled.json"), "centre");
+}
+
+// The align modes are stored in "KAMSurfaceAlign" on OK and come back in the next host (Tangency is
+// stored again at the end, for the cases after this one).
+TEST_F(SurfaceAlignSession, AlignModesComeBackAfterTheHostRestarts) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@pick centre
+@dlg "Surface Align" select key:SA_AlignMode3 #2
+@dlg "Surface Align" click "Ok"
+)"),
+              kamhost::kExitOk)
+        << Window();
+    delete session;
+    Start();
+    ASSERT_EQ(started, kamhost::kExitOk);
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@dump dialog "Surface Align" restarted.json
+@pick centre
+@dlg "Surface Align" select key:SA_AlignMode3 #3
+@dlg "Surface Align" click "Ok"
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json restarted = Read("restarted.json");
+    const json* combo = Widget(restarted, "SA_AlignMode3");
+    ASSERT_TRUE(combo);
+    EXPECT_EQ((*combo)["text"], "Position (G\u00b0)");
+}
+
+// "Advanced" shows its window and never hides it; unticking "Deviation" hides an open deviation window
+// and ticking it again does not show it; the matching "Options" opens the window of every edge whose
+// analysis is on.
+TEST_F(SurfaceAlignSession, SubDialogsShowAndHideAsTheirButtonsSay) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@pick centre
+@dump dialog "Surface Align Advanced" advanced0.json
+@dlg "Surface Align" click "Advanced"
+@dump dialog "Surface Align Advanced" advanced1.json
+@dlg "Surface Align" click "Advanced"
+@dump dialog "Surface Align Advanced" advanced2.json
+@dlg "Surface Align" check key:DeviationActivityFlag on
+@dlg "Surface Align" click key:DeviationShowButton
+@dump dialog "Surface Deviation Instant Analysis" deviation1.json
+@dlg "Surface Align" check key:DeviationActivityFlag off
+@dump dialog "Surface Deviation Instant Analysis" deviation2.json
+@dlg "Surface Align" check key:DeviationActivityFlag on
+@dump dialog "Surface Deviation Instant Analysis" deviation3.json
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching0.json
+@dlg "Surface Align" check key:SA_MatchingAnalysisActivityFlag on
+@dlg "Surface Align" click key:SA_MatchingAnalysisOptionsButton
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching1.json
+@dlg "Surface Align" click "Cancel"
+@dump dialog "Surface Matching Edge 2 Instant Analysis" matching2.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const auto visible = [](const json& d) { return d.value("visible", false); };
+    EXPECT_FALSE(visible(Read("advanced0.json")));
+    EXPECT_TRUE(visible(Read("advanced1.json")));
+    EXPECT_TRUE(visible(Read("advanced2.json")));
+    EXPECT_TRUE(visible(Read("deviation1.json")));
+    EXPECT_FALSE(visible(Read("deviation2.json")));
+    EXPECT_FALSE(visible(Read("deviation3.json")));
+    EXPECT_FALSE(visible(Read("matching0.json")));
+    EXPECT_TRUE(visible(Read("matching1.json")));
+    EXPECT_FALSE(visible(Read("matching2.json"))) << "the run's end hides its sub-dialogs";
+}
+
+// The menu's row starts the same command; G1 from the references' Tangency, measured as above.
+TEST_F(SurfaceAlignSession, TheMenuRowRunsTheCommand) {
+    ASSERT_EQ(Run(R"(@open align_scene.json
+@menu "TQ Plyra Modeling > Surface Functions > Surface Align"
+@pick centre
+@dlg "Surface Align" click "Ok"
+@dump geometry centre menu.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    ExpectSeams(Read("menu.json"), 1);
+}
+
+}  // namespace
