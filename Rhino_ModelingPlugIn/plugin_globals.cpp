@@ -22,6 +22,7 @@
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
+#include "Rhino_ModelingPlugIn/surface_matching_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -60,6 +61,8 @@ KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_sele
     "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52-7e41-4b9f-a6d2-93f5c1e8b764",
                                                                        L"TQSurfaceOnMesh", 63);
+// Surface Matching, row 35.
+CCommandKAMSurfaceMatching the_surface_matching;
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

@@ -21,6 +21,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/matching/surface_matching_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
@@ -204,6 +205,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_CreateSymmetryDialogWnd::ReleaseInstance();
     KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
     KAM_HelixSurfDialogWnd::ReleaseInstance();
+    KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.

@@ -18,6 +18,8 @@ class KAM_SurfaceMatchingOperator : public KAM_ModelingCmdOperatorBase {
                      "KAM_EventSubscriber")
 
 public:
+    // The command-table row of Surface Matching.
+    static constexpr int kCommandId = 35;
     // The transaction mode of an update the host document asks for.
     static constexpr int kExternalUpdate = 5;
     // The diagnosis modes of the matching analysis by continuity 0 .. 4.
