@@ -109,7 +109,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     if (!m_listUI) return;
     using F = KAM_ParFactory;
     const KAM_ParameterListUI_ptr& l = m_listUI;
-    for (const char* key : {kStartMatchingEdgeSelection, kStartReferenceEdgesSelection, kStartReferenceSurfacesSelection})
+    for (const char* key :
+         {kStartMatchingEdgeSelection, kStartReferenceEdgesSelection, kStartReferenceSurfacesSelection})
         (void)F::CreateBoolParameterUI(l, key, true);
     (void)F::CreateWStringParameterUI(l, kToolMidHeaderText, L"Edge");
     for (const char* key : {kToolMatching, kToolOptions, kToolAdjustScale, kToolSelectReferenceEdge})
@@ -154,7 +155,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     }
     if (const KAM_ValueParameterUI_ptr p = UI(kSlotTolerance)) p->SetRealRange(0.001, kLargest, 0.1);
     if (const KAM_ValueParameterUI_ptr p = UI(kGapTolerance)) p->SetRealRange(0.001, kLargest, 0.01);
-    if (const KAM_ValueParameterUI_ptr p = UI(kAngleTolerance)) p->SetRealRange(KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees);
+    if (const KAM_ValueParameterUI_ptr p = UI(kAngleTolerance))
+        p->SetRealRange(KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees);
     if (m_referenceEdge && m_referenceEdge->GetSelectionInfo()) {
         KAM_SelectionInfo& info = *m_referenceEdge->GetSelectionInfo();
         info.m_prompt = KAM_WString(L"Select reference curve(s)");
@@ -169,7 +171,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     if (m_matchingSurface && m_matchingSurface->GetSelectionFeedback())
         m_matchingSurface->GetSelectionFeedback()->SetMode(kFeedbackDimmed);
     if (m_referenceSurface && m_referenceSurface->GetSelectionFeedback()) {
-        KAM_DisplayParameterSurface_ptr yellow = KAM_DisplayParameterSurface_ptr::Adopt(new KAM_DisplayParameterSurface);
+        KAM_DisplayParameterSurface_ptr yellow =
+            KAM_DisplayParameterSurface_ptr::Adopt(new KAM_DisplayParameterSurface);
         yellow->m_borderColor = kReferenceSurfaceColour;
         yellow->m_isoColor = kReferenceSurfaceColour;
         m_referenceSurface->GetSelectionFeedback()->SetDisplayParameter(KAM_DisplayParameter_ptr(yellow));
@@ -208,7 +211,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     m_midTool = tool(kPointToolMidEdge);
     SetToolReferenceGeometry();
 
-    if (GetImpl() && m_operator) m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentTolerance());
+    if (GetImpl() && m_operator)
+        m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentTolerance());
     EnableSettingsPersistence();
     for (const char* key : {kContinuity, kKeepMatchingEdgeFlag, kKeepOppositeEdgeFlag, kContinuityFix, kProjectionFlag,
                             kFixLengthMinFlag, kFixLengthMaxFlag, kPartialFlag, kAdoptFlag, kAdaptFlag})
@@ -222,8 +226,7 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
         if (d && !KAM_AnalysisManager::Instance()->FindById(d->GetSerialNumber()))
             KAM_AnalysisManager::Instance()->AddDefinition(d);
     };
-    m_matchingAnalysis =
-        KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+    m_matchingAnalysis = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {
         m_matchingAnalysis->SetInputGroup(0, kInputObjectList, kModifiedMatchingEdge);
         m_matchingAnalysis->SetInputGroup(1, kInputObjectList, kMatchingReference);
@@ -249,7 +252,8 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
     }
     if (m_matchingAnalysis) {
         (void)m_listUI->SetPersistent(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
-        for (const char* key : {kNumberOfPoints, kShowMinDeviation, kShowMaxDeviation}) (void)m_listUI->SetPersistent(key);
+        for (const char* key : {kNumberOfPoints, kShowMinDeviation, kShowMaxDeviation})
+            (void)m_listUI->SetPersistent(key);
     }
     for (int i = 0; i < 2; ++i) {
         if (!m_deviation[i]) continue;
@@ -305,9 +309,10 @@ KAM_WString KAM_SurfaceMatchingControl::MakeContinuityLabel() const {
 }
 
 KAM_WString KAM_SurfaceMatchingControl::MakeEndToolLabel(int end) const {
-    const int k = IsOn(kReferenceEdgeIsCurveFlag)
-                      ? 0
-                      : std::clamp(std::min(IntOf(kContinuity), IntOf(end == 0 ? kContinuityMin : kContinuityMax)), 0, 4);
+    const int k =
+        IsOn(kReferenceEdgeIsCurveFlag)
+            ? 0
+            : std::clamp(std::min(IntOf(kContinuity), IntOf(end == 0 ? kContinuityMin : kContinuityMax)), 0, 4);
     return KAM_WString(end == 0 ? L"Start" : L"End") + kSuffixes[k];
 }
 
@@ -360,7 +365,8 @@ void KAM_SurfaceMatchingControl::ApplyDeviationDirectionRule() {
     if (!m_deviation[0] || !m_deviation[1]) return;
     const auto reduce = [](int side) { return side < 0 ? -1 : side % 2; };
     const bool same = reduce(IntOf(kMatchingEdgeSide)) == reduce(IntOf(kReferenceEdgeSide));
-    const KAM_ValueParameterUI_ptr a = UI(DeviationKey(0, kDeviationInvertUV)), b = UI(DeviationKey(1, kDeviationInvertUV));
+    const KAM_ValueParameterUI_ptr a = UI(DeviationKey(0, kDeviationInvertUV)),
+                                   b = UI(DeviationKey(1, kDeviationInvertUV));
     if (!a || !b) return;
     if ((a->GetBoolValue() == b->GetBoolValue()) != same) {
         b->SetBoolValue(!b->GetBoolValue(), true);
@@ -388,7 +394,8 @@ void KAM_SurfaceMatchingControl::UpdateMatchingEdgeState() {
         KAM_FeatureList owners;
         if (KAM_Abstract_FeatureConverter_ptr converter = GetFeatureConverter())
             converter->GetEdgeOwnerFeatures(m_matchingEdge->GetFeatures(), owners);
-        if (owners.GetCount() > 0 && owners.GetCount() == m_matchingEdge->GetCount()) TakeFeatures(m_matchingSurface, owners);
+        if (owners.GetCount() > 0 && owners.GetCount() == m_matchingEdge->GetCount())
+            TakeFeatures(m_matchingSurface, owners);
         (void)m_matchingSurface->UpdateFeedback(true);
         m_matchingSurface->UpdateDocumentSelection();
     }
@@ -450,7 +457,8 @@ void KAM_SurfaceMatchingControl::UpdateEndPositions(int end, bool partial, bool 
             p = nearest[i];
         else if (average)
             p = ends[i];
-        if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge)) q->SetPointValue(p, true);
+        if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
+            q->SetPointValue(p, true);
         const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(p, false);
@@ -475,7 +483,8 @@ void KAM_SurfaceMatchingControl::ReferenceCurveFromSurfaces() {
                             strip->IsClosed(0.001), false, 0.01, fraction, weight1, weight2);
     const KAM_NurbsCurve3d_ptr curve = approximation;
     if (!curve) return;
-    const KAM_FeatureObj_ptr made(CreateRhinoObjectFromGeometryLike(KAM_Rhino_Object_ptr(), KAM_Geometry_ptr(curve), false));
+    const KAM_FeatureObj_ptr made(
+        CreateRhinoObjectFromGeometryLike(KAM_Rhino_Object_ptr(), KAM_Geometry_ptr(curve), false));
     if (made) {
         (void)m_referenceEdge->AddObject(made, true);
         (void)m_referenceEdge->UpdateFeedback(true);
@@ -528,7 +537,8 @@ void KAM_SurfaceMatchingControl::UpdateEnableStates() {
     const bool n = !IsOn(kReferenceEdgeIsCurveFlag);
     for (const char* key : {kContinuity, kContinuityMin, kContinuityMax, kFixLengthMinFlag, kFixLengthMaxFlag})
         SetEnabled(UI(key), n);
-    for (const char* key : {kKeepMatchingEdgeFlag, kInvertFlag}) SetEnabled(UI(key), n && !a && IntOf(kContinuity) >= 1);
+    for (const char* key : {kKeepMatchingEdgeFlag, kInvertFlag})
+        SetEnabled(UI(key), n && !a && IntOf(kContinuity) >= 1);
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools)
         if (t) SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
     SetEnabled(UI(kDeviationShowButton), m_deviation[0] && m_deviation[0]->IsActive());
@@ -603,8 +613,9 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
             ReferenceCurveFromSurfaces();
             SetToolReferenceGeometry();
         } else if (key == kPositionMinEdge || key == kPositionMaxEdge || key == kPositionMidEdge) {
-            const KAM_UiPointToolParameterAccess_ptr& t =
-                key == kPositionMinEdge ? m_endTools[0] : key == kPositionMaxEdge ? m_endTools[1] : m_midTool;
+            const KAM_UiPointToolParameterAccess_ptr& t = key == kPositionMinEdge   ? m_endTools[0]
+                                                          : key == kPositionMaxEdge ? m_endTools[1]
+                                                                                    : m_midTool;
             if (t && t->GetToolPosition()) t->GetToolPosition()->SetPointValue(PointOf(key.c_str()), false);
         }
         return;
@@ -707,7 +718,8 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         UpdateEndPositions(key == kPartialMinFlag ? 0 : 1, true, false);
         if (e) Apply(m);
     } else if (key == kContinuity) {
-        if (GetActiveSelectionParameter() && m_matchingEdge && GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
+        if (GetActiveSelectionParameter() && m_matchingEdge &&
+            GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
             SetSubObjectKinds(IntOf(kContinuity) > 0);
         UpdateMidToolLabel();
         UpdateEndToolLabel(0);
@@ -771,7 +783,8 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         m_currentEnd = i;
         const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
         const int event = t ? t->TakeEvent() : 0;
-        if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText)) p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
+        if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText))
+            p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
         const auto mirror = [this](const char* target, const char* source) {
             const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
             if (!to || !from) return;
@@ -784,7 +797,8 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         if (event == kToolMoved && t && t->GetToolPosition()) {
             KAM_Point3d p(0, 0, 0);
             t->GetToolPosition()->GetPointValue(p);
-            if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge)) q->SetPointValue(p, true);
+            if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
+                q->SetPointValue(p, true);
             SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
             SetBool(kPartialFlag, true);
             const int mode = m_CurrentTransactionMode;

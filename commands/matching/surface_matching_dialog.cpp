@@ -309,7 +309,8 @@ void KAM_SurfaceMatchingDialogWnd::Create3DTools() {
     const auto radios = [this](KAM_ContextMenu& menu, KAM_ContextMenuItem& group, const char* key) {
         (void)menu.AddItemCopy(group);
         for (int v = 0; v < 4; ++v)
-            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v)) AddComponent(item.Get(), key);
+            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v))
+                AddComponent(item.Get(), key);
     };
 
     m_midMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
@@ -416,4 +417,6 @@ void KAM_SurfaceMatchingDialogWnd::ReleaseInstance() {
     (void)d->Release();
 }
 
-int ShowSurfaceMatchingDialog(const KAM_ControlBase_ptr& control) { return KAM_SurfaceMatchingDialogWnd::Show(control); }
+int ShowSurfaceMatchingDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_SurfaceMatchingDialogWnd::Show(control);
+}

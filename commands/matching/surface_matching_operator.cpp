@@ -26,17 +26,37 @@ using namespace surface_matching;
 
 namespace {
 
-const char* const kListKeys[] = {kSelectedMatchingEdge,      kSelectedMatchingSurface, kSelectedReferenceEdge,
-                                 kSelectedReferenceSurface,  kSelectedReferenceSurfaces, kModifiedMatchingEdge,
-                                 kMatchingReference,         kModificationInput};
+const char* const kListKeys[] = {kSelectedMatchingEdge,     kSelectedMatchingSurface,   kSelectedReferenceEdge,
+                                 kSelectedReferenceSurface, kSelectedReferenceSurfaces, kModifiedMatchingEdge,
+                                 kMatchingReference,        kModificationInput};
 
-const char* const kValueKeys[] = {
-    kGapTolerance,     kAngleTolerance,   kContinuity,       kContinuityMin,    kContinuityMax,
-    kKeepMatchingEdgeFlag, kKeepOppositeEdgeFlag, kContinuityFix, kProjectionFlag, kBlendFlag,
-    kBlendFactor,      kSmoothFlag,       kSmoothFactor,     kFixLengthMinFlag, kFixLengthMaxFlag,
-    kInvertFlag,       kAverageFlag,      kPartialMinFlag,   kPartialMaxFlag,   kAdoptFlag,
-    kAdaptFlag,        kForceC1Flag,      kAdaptDegreeFlag,  kRaiseDegreeFlag,  kPositionMinEdge,
-    kPositionMaxEdge,  kPositionMidEdge};
+const char* const kValueKeys[] = {kGapTolerance,
+                                  kAngleTolerance,
+                                  kContinuity,
+                                  kContinuityMin,
+                                  kContinuityMax,
+                                  kKeepMatchingEdgeFlag,
+                                  kKeepOppositeEdgeFlag,
+                                  kContinuityFix,
+                                  kProjectionFlag,
+                                  kBlendFlag,
+                                  kBlendFactor,
+                                  kSmoothFlag,
+                                  kSmoothFactor,
+                                  kFixLengthMinFlag,
+                                  kFixLengthMaxFlag,
+                                  kInvertFlag,
+                                  kAverageFlag,
+                                  kPartialMinFlag,
+                                  kPartialMaxFlag,
+                                  kAdoptFlag,
+                                  kAdaptFlag,
+                                  kForceC1Flag,
+                                  kAdaptDegreeFlag,
+                                  kRaiseDegreeFlag,
+                                  kPositionMinEdge,
+                                  kPositionMaxEdge,
+                                  kPositionMidEdge};
 
 // The largest int an average strip takes as "no speed rule": the kernel's blend kinds are 1 and 2.
 constexpr int kAverageWithoutSpeedRule = 2147483646;
@@ -61,14 +81,10 @@ KAM_Point3d PointOnSide(const KAM_Surface& s, int side, int where) {
     const double alongU = where == 0 ? u0 : where == 1 ? u1 : Mid(du);
     const double alongV = where == 0 ? v0 : where == 1 ? v1 : Mid(dv);
     switch (side) {
-        case 0:
-            return s.PointAt(alongU, v0, 0, 0);
-        case 1:
-            return s.PointAt(u1, alongV, 0, 0);
-        case 2:
-            return s.PointAt(alongU, v1, 0, 0);
-        default:
-            return s.PointAt(u0, alongV, 0, 0);
+        case 0: return s.PointAt(alongU, v0, 0, 0);
+        case 1: return s.PointAt(u1, alongV, 0, 0);
+        case 2: return s.PointAt(alongU, v1, 0, 0);
+        default: return s.PointAt(u0, alongV, 0, 0);
     }
 }
 
@@ -456,7 +472,8 @@ int KAM_SurfaceMatchingOperator::Compute(int mode) {
     if (!first) return kStepNothingDone;
     const KAM_ObjListParameter_ptr& edge = GetList(kSelectedMatchingEdge);
     if (edge && edge->GetCount() > 0) {
-        if (KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(edge->GetObject(0), KAM_Geometry_ptr(first), false)) {
+        if (KAM_FeatureObj_ptr made =
+                CreateFeatureFromGeometryLike(edge->GetObject(0), KAM_Geometry_ptr(first), false)) {
             KAM_ObjListParameter_ptr modified = GetList(kModifiedMatchingEdge);
             if (modified) {
                 modified->Clear(true);

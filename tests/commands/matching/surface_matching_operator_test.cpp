@@ -45,14 +45,10 @@ std::unique_ptr<ON_Curve> SideLine(const ON_Surface& s, int side, double from = 
     const ON_Interval du = s.Domain(0), dv = s.Domain(1);
     const auto at = [](const ON_Interval& d, double f) { return d[0] + f * (d[1] - d[0]); };
     switch (side) {
-        case 0:
-            return Line2d(at(du, from), dv[0], at(du, to), dv[0]);
-        case 1:
-            return Line2d(du[1], at(dv, from), du[1], at(dv, to));
-        case 2:
-            return Line2d(at(du, from), dv[1], at(du, to), dv[1]);
-        default:
-            return Line2d(du[0], at(dv, from), du[0], at(dv, to));
+        case 0: return Line2d(at(du, from), dv[0], at(du, to), dv[0]);
+        case 1: return Line2d(du[1], at(dv, from), du[1], at(dv, to));
+        case 2: return Line2d(at(du, from), dv[1], at(du, to), dv[1]);
+        default: return Line2d(du[0], at(dv, from), du[0], at(dv, to));
     }
 }
 
@@ -174,8 +170,8 @@ TEST_F(SurfaceMatchingOperatorTest, EachContinuityMeetsTheSeamMeasureOrFails) {
         const continuity::SurfaceSeamReport r = Seam(*out, *reference);
         ASSERT_TRUE(r.valid) << r.failure;
         EXPECT_EQ(continuity::Verdict(r, std::min(c, 3), kBounds), "");
-        std::printf("[seam] %s: gap %.3g angle %.3g curvature %.3g g3 %.3g over %d stations\n", kNames[c],
-                    r.gap.value, r.angle.value, r.curvature.value, r.g3.value, r.stations);
+        std::printf("[seam] %s: gap %.3g angle %.3g curvature %.3g g3 %.3g over %d stations\n", kNames[c], r.gap.value,
+                    r.angle.value, r.curvature.value, r.g3.value, r.stations);
         // The input was 0.02 apart and 20 degrees across: a result that passes must have moved.
         const continuity::SurfaceSeamReport before = Seam(*matching, *reference);
         EXPECT_GT(before.gap.value, 0.019);
