@@ -801,10 +801,11 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
                 q->SetPointValue(p, true);
             SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
             SetBool(kPartialFlag, true);
-            const int mode = m_CurrentTransactionMode;
-            if (mode != KAM_TransactionDynamicStep)
-                Apply(mode == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionApply);
-            else if (GetAsyncKeyState(VK_SHIFT) < 0)
+            // While the tool is dragged the surface follows only with Shift held; the release computes.
+            const int mode = GetForcedTransactionMode();
+            if (mode == KAM_TransactionDynamicEnd)
+                Apply(KAM_TransactionDynamicEnd);
+            else if (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0)
                 Apply(KAM_TransactionDynamicStep);
         }
     } else if (key == kBlendFactor || key == kSmoothFactor) {
