@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -53,7 +54,8 @@ std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json& g) {
             const json& p = g["points"][i][j];
             const double w = rational ? p[3].get<double>() : 1.0;
             if (rational)
-                (void)s->SetCV(i, j, ON_4dPoint(p[0].get<double>() * w, p[1].get<double>() * w, p[2].get<double>() * w, w));
+                (void)s->SetCV(i, j,
+                               ON_4dPoint(p[0].get<double>() * w, p[1].get<double>() * w, p[2].get<double>() * w, w));
             else
                 (void)s->SetCV(i, j, ON_3dPoint(p[0], p[1], p[2]));
         }
@@ -124,8 +126,11 @@ protected:
     static std::string Window() { return session->CommandWindow(); }
     static json Scene() { return ReadJson(kScripts + "/two_patches.json"); }
     static void WriteSettings(const std::string& text) {
-        std::ofstream out(folder->Sub("run") + kSettings);
+        const std::filesystem::path path(folder->Sub("run") + kSettings);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path);
         out << text;
+        ASSERT_TRUE(out.good()) << path;
     }
     static std::string Settings() {
         std::ifstream in(folder->Sub("run") + kSettings);
@@ -146,8 +151,11 @@ protected:
     static inline int started = -1;
 };
 
-TEST_F(SurfaceMatchingSession, EachContinuityCommitsOneMatchedSurfaceThatUndoRestores) {
-    for (int c = 0; c < 4; ++c) {
+class SurfaceMatchingContinuity : public SurfaceMatchingSession, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SurfaceMatchingContinuity, CommitsOneMatchedSurfaceThatUndoRestores) {
+    {
+        const int c = GetParam();
         SCOPED_TRACE(kRadios[c]);
         const std::string n = std::to_string(c);
         ASSERT_EQ(Run("@open two_patches.json\n"
@@ -206,8 +214,9 @@ TEST_F(SurfaceMatchingSession, EachContinuityCommitsOneMatchedSurfaceThatUndoRes
         EXPECT_EQ(Enabled(dialog, "Keep Position"), c >= 1);
     }
     // The run's settings were stored on OK.
-    EXPECT_NE(Settings().find("SM_Continuity=3"), std::string::npos) << Settings();
+    EXPECT_NE(Settings().find("SM_Continuity=" + std::to_string(GetParam())), std::string::npos) << Settings();
 }
+INSTANTIATE_TEST_SUITE_P(PositionTangencyCurvatureFlow, SurfaceMatchingContinuity, ::testing::Range(0, 4));
 
 TEST_F(SurfaceMatchingSession, CancelLeavesTheDocumentAsItWas) {
     ASSERT_EQ(Run(R"kam(@open two_patches.json
@@ -269,7 +278,8 @@ TQSurfaceMatching
               kamhost::kExitOk)
         << Window();
     const json dialog = Read("curve_dialog.json");
-    for (const char* disabled : {"Keep Position", "Curvature (G²)"}) EXPECT_FALSE(Enabled(dialog, disabled)) << disabled;
+    for (const char* disabled : {"Keep Position", "Curvature (G²)"})
+        EXPECT_FALSE(Enabled(dialog, disabled)) << disabled;
     const json result = Read("curve_result.json");
     ASSERT_TRUE(Object(result, "matching"));
     const auto a = SurfaceOf(*Object(result, "matching"));
@@ -279,7 +289,8 @@ TQSurfaceMatching
     auto curve = std::make_unique<ON_NurbsCurve>(3, false, 4, static_cast<int>(rail["points"].size()));
     for (size_t i = 0; i < rail["knots"].size(); ++i) (void)curve->SetKnot(static_cast<int>(i), rail["knots"][i]);
     for (size_t i = 0; i < rail["points"].size(); ++i)
-        (void)curve->SetCV(static_cast<int>(i), ON_3dPoint(rail["points"][i][0], rail["points"][i][1], rail["points"][i][2]));
+        (void)curve->SetCV(static_cast<int>(i),
+                           ON_3dPoint(rail["points"][i][0], rail["points"][i][1], rail["points"][i][2]));
     std::vector<ON_3dPoint> samples;
     for (int k = 0; k <= 4000; ++k) samples.push_back(curve->PointAt(curve->Domain().ParameterAt(k / 4000.0)));
     double worst = 0.0;
@@ -290,6 +301,143 @@ TQSurfaceMatching
         worst = std::max(worst, nearest);
     }
     EXPECT_LE(worst, 1.5 * kWorking);
+}
+
+TEST_F(SurfaceMatchingSession, DraggingTheStartToolMatchesFromItsPositionOn) {
+    // Top view: 20 pixels a unit, the origin at (400, 300); the start tool sits at the reference's
+    // start (3.02, 0). A hover makes it hot; the drag's first step keeps the grab offset, so the
+    // tool moves 10 pixels, half a unit along the reference.
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+@view Top
+TQSurfaceMatching
+@pick matching.edge 1
+@mouse move 460 300
+@drag 0:460,300 10:460,290 20:460,280
+@dump dialog "Surface Matching" dragged.json
+@dlg "Surface Matching" click "Ok"
+@dump geometry matching reference drag_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json dialog = Read("dragged.json");
+    const json* partial = Widget(dialog, "SM_PartialFlag");
+    ASSERT_TRUE(partial);
+    EXPECT_EQ((*partial)["checked"], 1);
+    const json result = Read("drag_result.json");
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
+    const ON_3dPoint start = a->PointAt(a->Domain(0)[1], a->Domain(1)[0]);
+    const ON_3dPoint end = a->PointAt(a->Domain(0)[1], a->Domain(1)[1]);
+    EXPECT_NEAR(start.y, 0.5, 0.05);
+    EXPECT_NEAR(end.y, 4.0, 1.5 * kWorking);
+    // Tangency holds against the part of the reference from the dragged position on, to its end.
+    double lo = 0.0, hi = 1.0;
+    for (int k = 0; k < 60; ++k) {
+        const double m = (lo + hi) / 2;
+        (b->PointAt(b->Domain(0)[0], b->Domain(1).ParameterAt(m)).y < start.y ? lo : hi) = m;
+    }
+    const double from = b->Domain(1).ParameterAt((lo + hi) / 2);
+    const auto ca = Line2d(a->Domain(0)[1], a->Domain(1)[0], a->Domain(0)[1], a->Domain(1)[1]);
+    const auto cb = Line2d(b->Domain(0)[0], from, b->Domain(0)[0], b->Domain(1)[1]);
+    const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam({a.get(), ca.get()}, {b.get(), cb.get()});
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_EQ(continuity::Verdict(r, 1, kBounds), "");
+}
+
+TEST_F(SurfaceMatchingSession, AverageModeMovesBothPatchesToMeet) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dump dialog "Surface Matching" before_average.json
+@dlg "Surface Matching" check "Average" on
+@dump dialog "Surface Matching" average.json
+@dlg "Surface Matching" click "Ok"
+@expect undo "KAMSurfaceMatching"
+@dump geometry matching reference average_result.json
+@undo
+@dump geometry matching reference average_undone.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    // With one reference surface Average is offered; on, it takes Partial away.
+    EXPECT_TRUE(Enabled(Read("before_average.json"), "Average"));
+    EXPECT_FALSE(Enabled(Read("average.json"), "Partial"));
+    const json result = Read("average_result.json");
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
+    const continuity::SurfaceSeamReport r = Seam(*a, *b);
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_EQ(continuity::Verdict(r, 1, kBounds), "");
+    // Both moved, and one undo brings both back.
+    const json scene = Scene();
+    EXPECT_NE((*Object(result, "reference"))["points"], (*Object(scene, "reference"))["points"]);
+    EXPECT_NE((*Object(result, "matching"))["points"], (*Object(scene, "matching"))["points"]);
+    const json undone = Read("average_undone.json");
+    ExpectAsScene(undone, "matching");
+    ExpectAsScene(undone, "reference");
+}
+
+TEST_F(SurfaceMatchingSession, SubDialogsAppearOnlyWhenAskedFor) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dump dialog "Surface Matching" sub_ids.json
+@dump dialog "Surface Matching Advanced" advanced_hidden.json
+@dlg "Surface Matching" click "Advanced"
+@dlg "Surface Matching" click "Advanced"
+@dump dialog "Surface Matching Advanced" advanced.json
+@dlg "Surface Matching" check "Matching" on
+@dlg "Surface Matching" click key:AnalysisShowButton
+@dump dialog "Surface Matching Instant Analysis" instant.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_FALSE(Read("advanced_hidden.json")["visible"].get<bool>());
+    // Advanced shows its window and a second click keeps it; its widgets bind to the end parameters.
+    const json advanced = Read("advanced.json");
+    EXPECT_TRUE(advanced["visible"].get<bool>());
+    EXPECT_TRUE(Widget(advanced, "SM_PartialMinFlag"));
+    // The instant analysis diagnoses the continuity asked for: tangency, then flow.
+    const json instant = Read("instant.json");
+    EXPECT_TRUE(instant["visible"].get<bool>());
+    ASSERT_TRUE(Widget(instant, "Tangency (G¹)"));
+    EXPECT_EQ((*Widget(instant, "Tangency (G¹)"))["checked"], 1);
+    const int flow = ButtonId(Read("sub_ids.json"), "Flow (G³)");
+    ASSERT_EQ(Run("@dlg \"Surface Matching\" check #" + std::to_string(flow) +
+                  " on\n@dump dialog \"Surface Matching Instant Analysis\" instant_flow.json\n"
+                  "@dlg \"Surface Matching\" check \"Matching\" off\n"
+                  "@dump dialog \"Surface Matching Instant Analysis\" unticked.json\n"
+                  "@dlg \"Surface Matching\" check \"Matching\" on\n"
+                  "@dump dialog \"Surface Matching Instant Analysis\" ticked.json\n"
+                  "@dlg \"Surface Matching\" click \"Cancel\"\n"
+                  "@dump dialog \"Surface Matching Advanced\" closed.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_EQ((*Widget(Read("instant_flow.json"), "Flow (G³)"))["checked"], 1);
+    // Unticking Matching hid the open analysis window, and ticking it again does not show it.
+    EXPECT_FALSE(Read("unticked.json")["visible"].get<bool>());
+    EXPECT_FALSE(Read("ticked.json")["visible"].get<bool>());
+    // Closing the run hides the sub-dialogs with it.
+    EXPECT_FALSE(Read("closed.json")["visible"].get<bool>());
+}
+
+TEST_F(SurfaceMatchingSession, ASecondStartFinishesTheRunningOneWithOk) {
+    WriteSettings("[settings]\nSM_Continuity=2\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@pick matching.edge 1
+TQSurfaceMatching
+@expect undo "KAMSurfaceMatching"
+@dump geometry matching reference second.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("second.json");
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
+    EXPECT_EQ(continuity::Verdict(Seam(*a, *b), 2, kBounds), "");
+    // Nothing was started: no selection asks for an edge.
+    EXPECT_NE(Run("@pick matching.edge 1\n"), kamhost::kExitOk);
 }
 
 }  // namespace
