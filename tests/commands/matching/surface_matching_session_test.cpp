@@ -440,4 +440,61 @@ TQSurfaceMatching
     EXPECT_NE(Run("@pick matching.edge 1\n"), kamhost::kExitOk);
 }
 
+// The labels the last pass of the Top view drew ("T: Max 21.7", "Max 0.0000", ...).
+std::vector<std::string> Dots(const json& dump) {
+    std::vector<std::string> out;
+    int last = -1;
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
+            out.push_back(c["args"]["text"]);
+    return out;
+}
+
+double ValueAfter(const std::vector<std::string>& dots, const std::string& prefix) {
+    for (const std::string& d : dots)
+        if (d.rfind(prefix, 0) == 0) return std::stod(d.substr(prefix.size()));
+    return -1.0;
+}
+
+TEST_F(SurfaceMatchingSession, InstantAnalysesFollowEveryStepAndLeaveWithTheRun) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+@view Top
+TQSurfaceMatching
+@pick matching.edge 1
+@dump dialog "Surface Matching" analysis_ids.json
+@dlg "Surface Matching" check "Matching" on
+@dlg "Surface Matching" check "Deviation" on
+@redraw
+@dump draw shown.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    // The first step shows the input: the matching analysis measures the crease the test measures.
+    const std::vector<std::string> shown = Dots(Read("shown.json"));
+    const double crease = ValueAfter(shown, "T: Max ");
+    const json scene = Scene();
+    const auto a = SurfaceOf(*Object(scene, "matching")), b = SurfaceOf(*Object(scene, "reference"));
+    const double measured = Seam(*a, *b).angle.value * 180.0 / 3.14159265358979323846;
+    EXPECT_NEAR(crease, measured, 0.02 * measured) << ::testing::PrintToString(shown);
+    // The deviation analysis of the matching surface against the document: it is the surface itself.
+    EXPECT_GE(ValueAfter(shown, "Max "), 0.0) << ::testing::PrintToString(shown);
+
+    const int curvature = ButtonId(Read("analysis_ids.json"), "Curvature (G²)");
+    ASSERT_EQ(Run("@dlg \"Surface Matching\" check #" + std::to_string(curvature) +
+                  " on\n@redraw\n@dump draw stepped.json\n@dlg \"Surface Matching\" click \"Cancel\"\n"
+                  "@redraw\n@dump draw closed.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    // After the step the analysis diagnoses curvature of the result, which meets it.
+    const std::vector<std::string> stepped = Dots(Read("stepped.json"));
+    const double curvatureValue = ValueAfter(stepped, "C: Max ");
+    EXPECT_GE(curvatureValue, 0.0) << ::testing::PrintToString(stepped);
+    EXPECT_LT(curvatureValue, 1.0) << ::testing::PrintToString(stepped);
+    // The run's analyses leave with it.
+    EXPECT_TRUE(Dots(Read("closed.json")).empty());
+}
+
 }  // namespace
