@@ -272,11 +272,17 @@ TQSurfaceMatching
 @pick rail
 @enter
 @dump dialog "Surface Matching" curve_dialog.json
+@dump dialog "Surface Matching Instant Analysis" curve_instant.json
 @dlg "Surface Matching" click "Ok"
 @dump geometry matching rail curve_result.json
 )kam"),
               kamhost::kExitOk)
         << Window();
+    // Against a free curve only the gap is diagnosed, whatever continuity is stored.
+    const json instant = Read("curve_instant.json");
+    const json* position = Widget(instant, "Position (G°)");
+    ASSERT_TRUE(position);
+    EXPECT_EQ((*position)["checked"], 1);
     const json dialog = Read("curve_dialog.json");
     for (const char* disabled : {"Keep Position", "Curvature (G²)"})
         EXPECT_FALSE(Enabled(dialog, disabled)) << disabled;
