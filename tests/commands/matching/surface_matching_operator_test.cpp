@@ -152,36 +152,36 @@ protected:
 
 const char* const kNames[] = {"position", "tangency", "curvature", "flow", "order 4"};
 
-TEST_F(SurfaceMatchingOperatorTest, EachContinuityMeetsTheSeamMeasureOrFails) {
-    for (int c = 0; c <= 4; ++c) {
-        SCOPED_TRACE(kNames[c]);
-        Build();
-        Set(kContinuity, c);
-        const int result = op->Execute(0);
-        if (result != kStepDone) {
-            // Only the fourth order may be out of the patch's reach.
-            EXPECT_EQ(c, 4);
-            EXPECT_TRUE(op->GetOutputGeometry().IsEmpty());
-            continue;
-        }
-        ASSERT_EQ(op->GetOutputGeometry().GetCount(), 1);
-        const auto out = ToHost(op->GetOutputGeometry()[0]);
-        ASSERT_TRUE(out);
-        const continuity::SurfaceSeamReport r = Seam(*out, *reference);
-        ASSERT_TRUE(r.valid) << r.failure;
-        EXPECT_EQ(continuity::Verdict(r, std::min(c, 3), kBounds), "");
-        std::printf("[seam] %s: gap %.3g angle %.3g curvature %.3g g3 %.3g over %d stations\n", kNames[c], r.gap.value,
-                    r.angle.value, r.curvature.value, r.g3.value, r.stations);
-        // The input was 0.02 apart and 20 degrees across: a result that passes must have moved.
-        const continuity::SurfaceSeamReport before = Seam(*matching, *reference);
-        EXPECT_GT(before.gap.value, 0.019);
-        if (c >= 1) EXPECT_GT(before.angle.value, 0.3);
-        // The reference is untouched, and the moved edge is where the analysis looks.
-        EXPECT_EQ(List(kModifiedMatchingEdge)->GetCount(), 1);
-        EXPECT_TRUE(IsEqual(List(kMatchingReference)->GetFeatures(), List(kSelectedReferenceEdge)->GetFeatures()));
-        Restart();
+class SurfaceMatchingContinuityTest : public SurfaceMatchingOperatorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SurfaceMatchingContinuityTest, MeetsTheSeamMeasureOrFails) {
+    const int c = GetParam();
+    Build();
+    Set(kContinuity, c);
+    const int result = op->Execute(0);
+    if (result != kStepDone) {
+        // Only the fourth order may be out of the patch's reach.
+        EXPECT_EQ(c, 4);
+        EXPECT_TRUE(op->GetOutputGeometry().IsEmpty());
+        return;
     }
+    ASSERT_EQ(op->GetOutputGeometry().GetCount(), 1);
+    const auto out = ToHost(op->GetOutputGeometry()[0]);
+    ASSERT_TRUE(out);
+    const continuity::SurfaceSeamReport r = Seam(*out, *reference);
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_EQ(continuity::Verdict(r, std::min(c, 3), kBounds), "");
+    std::printf("[seam] %s: gap %.3g angle %.3g curvature %.3g g3 %.3g over %d stations\n", kNames[c], r.gap.value,
+                r.angle.value, r.curvature.value, r.g3.value, r.stations);
+    // The input was 0.02 apart and 20 degrees across: a result that passes must have moved.
+    const continuity::SurfaceSeamReport before = Seam(*matching, *reference);
+    EXPECT_GT(before.gap.value, 0.019);
+    if (c >= 1) EXPECT_GT(before.angle.value, 0.3);
+    // The moved edge is where the analysis looks; the reference edges are its reference.
+    EXPECT_EQ(List(kModifiedMatchingEdge)->GetCount(), 1);
+    EXPECT_TRUE(IsEqual(List(kMatchingReference)->GetFeatures(), List(kSelectedReferenceEdge)->GetFeatures()));
 }
+INSTANTIATE_TEST_SUITE_P(PositionToOrderFour, SurfaceMatchingContinuityTest, ::testing::Range(0, 5));
 
 TEST_F(SurfaceMatchingOperatorTest, EveryStepStartsFromTheInputAndFiveCountsAsFour) {
     Build();

@@ -234,15 +234,20 @@ TQSurfaceMatching
     ExpectAsScene(cancelled, "reference");
 }
 
-TEST_F(SurfaceMatchingSession, StoredContinuityFiveRunsAsFourAndGarbageKeepsTheDefaults) {
-    struct Case {
-        const char* name;
-        const char* settings;
-        int order;  // what the seam must meet (the check goes to flow)
-    };
-    const Case cases[] = {{"five", "[settings]\nSM_Continuity=5\n", 3},
-                          {"garbage", "\x01\x02 not a settings file [[[\n=\n", 1}};
-    for (const Case& c : cases) {
+struct SettingsCase {
+    const char* name;
+    const char* settings;
+    int order;  // what the seam must meet (the check goes to flow)
+};
+const SettingsCase kSettingsCases[] = {{"five", "[settings]\nSM_Continuity=5\n", 3},
+                                       {"garbage", "\x01\x02 not a settings file [[[\n=\n", 1}};
+
+class SurfaceMatchingSettings : public SurfaceMatchingSession, public ::testing::WithParamInterface<SettingsCase> {};
+
+// A stored 5 runs as 4; a file that is no settings file keeps the defaults (tangency).
+TEST_P(SurfaceMatchingSettings, AreReadWhenTheRunStarts) {
+    {
+        const SettingsCase& c = GetParam();
         SCOPED_TRACE(c.name);
         WriteSettings(c.settings);
         const std::string out = std::string("settings_") + c.name + ".json";
@@ -262,6 +267,10 @@ TEST_F(SurfaceMatchingSession, StoredContinuityFiveRunsAsFourAndGarbageKeepsTheD
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(StoredFiles, SurfaceMatchingSettings, ::testing::ValuesIn(kSettingsCases),
+                         [](const ::testing::TestParamInfo<SettingsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SurfaceMatchingSession, AFreeCurveReferenceAsksOnlyForPosition) {
     WriteSettings("[settings]\nSM_Continuity=2\n");
