@@ -219,8 +219,9 @@ TEST_P(SurfaceMatchingContinuity, CommitsOneMatchedSurfaceThatUndoRestores) {
 INSTANTIATE_TEST_SUITE_P(PositionTangencyCurvatureFlow, SurfaceMatchingContinuity, ::testing::Range(0, 4));
 
 TEST_F(SurfaceMatchingSession, CancelLeavesTheDocumentAsItWas) {
+    // Started from the menu this time.
     ASSERT_EQ(Run(R"kam(@open two_patches.json
-TQSurfaceMatching
+@menu "TQ Plyra Modeling > Surface Functions > Surface Matching"
 @pick matching.edge 1
 @dlg "Surface Matching" check "Flow (G³)" on
 @dlg "Surface Matching" click "Cancel"
