@@ -76,7 +76,7 @@ int EdgeOnSide(const ON_Brep& b, ON_Surface::ISO iso) {
 }
 
 class SurfaceMatchingOperatorTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         doc = RhinoApp().NewDocument();
         ON_3dmSettings settings;
@@ -356,6 +356,27 @@ TEST_F(SurfaceMatchingOperatorTest, MissingInputsComputeNothing) {
     (void)List(kSelectedReferenceSurfaces)->AddObject(referenceOwner, false);
     EXPECT_FALSE(op->ReferenceStripFromSurfaces());
     EXPECT_EQ(op->Compute(0), kStepNothingDone);
+}
+
+TEST_F(SurfaceMatchingOperatorTest, ANonFiniteBlendFactorFailsTheStep) {
+    Build();
+    Set(kBlendFlag, true);
+    Value(kBlendFactor)->SetDoubleValue(std::nan(""), false);
+    EXPECT_EQ(op->Execute(0), kStepNothingDone);
+    EXPECT_TRUE(op->GetOutputGeometry().IsEmpty());
+}
+
+TEST_F(SurfaceMatchingOperatorTest, APartialRangeOfOnePointMatchesTheWholeReference) {
+    // Both positions on one point delimit nothing: the whole reference is the target.
+    Build();
+    Set(kPartialMinFlag, true);
+    Set(kPartialMaxFlag, true);
+    Set(kPositionMinEdge, KAM_Point3d(3.02, 2, 0.4));
+    Set(kPositionMaxEdge, KAM_Point3d(3.02, 2, 0.4));
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    const auto out = ToHost(op->GetOutputGeometry()[0]);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(continuity::Verdict(Seam(*out, *reference), 1, kBounds), "");
 }
 
 TEST_F(SurfaceMatchingOperatorTest, ReferenceEndPointsRunLikeTheMatchingEdge) {

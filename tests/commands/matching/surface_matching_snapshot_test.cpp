@@ -21,7 +21,8 @@ int RedInColumn(const std::string& path, int x, int y0, int y1) {
     if (!pixels) return -1;
     int count = 0;
     for (int y = y0; y <= y1 && y < h; ++y) {
-        const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        const unsigned char* p =
+            pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
         if (p[0] == 255 && p[1] == 0 && p[2] == 0) ++count;
     }
     stbi_image_free(pixels);
