@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_object.h"
+#include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -666,9 +668,21 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         UpdateEndPositions(-1, false, false);
         AfterReferenceChange(e);
     } else if (key == kSelectedReferenceSurfaces) {
-        KAM_FeatureList faces;
+        // A polysurface stands for its faces: the first in its place, the others appended.
+        KAM_FeatureList faces, appended;
         if (m_referenceSurfaces)
-            for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) faces.Append(f);
+            for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) {
+                const KAM_Rhino_Brep_Object_ptr brep(f);
+                KAM_FeatureList own;
+                if (brep) GetFaceFeatures(*brep, own);
+                if (own.IsEmpty()) {
+                    faces.Append(f);
+                    continue;
+                }
+                faces.Append(own[0]);
+                for (int k = 1; k < own.GetCount(); ++k) appended.Append(own[k]);
+            }
+        for (const KAM_FeatureObj_ptr& f : appended) faces.Append(f);
         TakeFeatures(m_matchingReference, faces);
         if (m_matchingEdge && m_matchingEdge->GetCount() > 0) {
             ReferenceCurveFromSurfaces();

@@ -84,8 +84,9 @@ struct Run {
         tangency = ButtonId(dialog, "Tangency (G¹)");
         curvature = ButtonId(dialog, "Curvature (G²)");
         if (!tangency || !curvature) return false;
-        return !analyses || Line("@dlg \"Surface Matching\" check \"Matching\" on\n"
-                                 "@dlg \"Surface Matching\" check \"Deviation\" on\n");
+        return !analyses || Line(
+                                "@dlg \"Surface Matching\" check \"Matching\" on\n"
+                                "@dlg \"Surface Matching\" check \"Deviation\" on\n");
     }
     std::string Check(int id) const { return "@dlg \"Surface Matching\" check #" + std::to_string(id) + " on\n"; }
     ~Run() {
