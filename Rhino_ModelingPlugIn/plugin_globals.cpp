@@ -24,6 +24,7 @@
 #include "Rhino_ModelingPlugIn/scale_view_command.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
+#include "Rhino_ModelingPlugIn/surface_matching_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -70,6 +71,8 @@ public:
         : KAM_ModelingHostCommand("5f30706b-14a2-42c1-8b91-a7f593fa63be", L"TQSurfaceAlign", 36) {}
 };
 CCommandKAMSurfaceAlign the_surface_align;
+// Surface Matching, row 35.
+CCommandKAMSurfaceMatching the_surface_matching;
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

@@ -23,6 +23,7 @@
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
+#include "commands/matching/surface_matching_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
@@ -208,6 +209,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_HelixSurfDialogWnd::ReleaseInstance();
     KAM_CurveMatchingDialogWnd::ReleaseInstance();
     KAM_SurfaceAlignDialogWnd::ReleaseInstance();
+    KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
