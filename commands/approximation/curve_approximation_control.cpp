@@ -287,7 +287,8 @@ void KAM_CurveApproximationControl::DetectSplitPoints() {
         if (allDegree1 || a > splitTolerance) AddSplitPoint(points[i], 0);
     }
     if (m_splitBase && chain) {
-        KAM_FeatureObj_ptr base = features.GetCount() == 1 ? features[0] : CreateFeatureFromGeometry(KAM_Geometry_ptr(chain));
+        KAM_FeatureObj_ptr base =
+            features.GetCount() == 1 ? features[0] : CreateFeatureFromGeometry(KAM_Geometry_ptr(chain));
         if (base && m_splitBase->GetCount() == 0) (void)m_splitBase->AddObject(base, true);
     }
 }
@@ -422,8 +423,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             AddSplitPoint(SplitPointPosition(m_current), m_current < list.GetCount() ? list[m_current] : 0);
         }
         if (mode == KAM_TransactionDynamicEnd) ApplyStep(KAM_TransactionDynamicEnd);
-    } else if (key == "CA_MaxDegree" || key == "CA_MaxDeviation" || key == "CA_DiscMethod" ||
-               key == "CA_SingleCurve") {
+    } else if (key == "CA_MaxDegree" || key == "CA_MaxDeviation" || key == "CA_DiscMethod" || key == "CA_SingleCurve") {
         // Options recompute at once, as the command does for every other change of its result.
         if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
     }

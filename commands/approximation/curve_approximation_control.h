@@ -46,8 +46,8 @@ private:
     void UpdateDeviationLine();
 
     KAM_SelectionParameter_ptr m_curveSelection, m_splitPoint, m_splitBase;
-    KAM_ValueParameterUI_ptr m_selectCurve, m_selectSplitPoint, m_solitary, m_splitCurve, m_singleCurve,
-        m_continuity, m_globalContinuity, m_gap, m_angle, m_splitTolerance, m_toolContinuity, m_toolHeader;
+    KAM_ValueParameterUI_ptr m_selectCurve, m_selectSplitPoint, m_solitary, m_splitCurve, m_singleCurve, m_continuity,
+        m_globalContinuity, m_gap, m_angle, m_splitTolerance, m_toolContinuity, m_toolHeader;
     KAM_ParameterArray_ptr m_toolArray;
     int m_current = -1;
     KAM_CurveApproximationOperator_ptr m_approx;

@@ -99,8 +99,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     m_menu->AddSeparator();
     m_radioGroup = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
     m_radioGroup->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
-    const wchar_t* texts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
-                               L"Flow (G\u00b3)"};
+    const wchar_t* texts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)", L"Flow (G\u00b3)"};
     for (int k = 0; k < 4; ++k) {
         KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, texts[k], k);
         if (!item) continue;

@@ -60,7 +60,7 @@ KAM_NurbsCurve3d_ptr SimplifiedPolyline(const KAM_Array<KAM_Point3d>& points) {
     for (size_t i = 0; i < kept.size(); ++i) {
         if (i > 0) length += Distance(kept[i], kept[i - 1]);
         values.Append(length);
-        multiplicities.Append(i == 0 || i + 1 == kept.size() ? 2 : 1);
+        multiplicities.Append(1);
     }
     KAM_KnotVector knots(1, values, multiplicities);
     KAM_Array<KAM_Point3d> cvs;
@@ -114,7 +114,8 @@ void MapSplitsToMeasure(const KAM_Curve3d_ptr& curve, KAM_KnotVector kv, int met
     }
     g[0] = std::min(t0, t1);
     g[g.GetCount() - 1] = std::max(t0, t1);
-    const bool ok = method == 1 ? CurveLengthsAtParameters(curve, g, m) : CurvatureWeightedLengthsAtParameters(curve, g, m);
+    const bool ok =
+        method == 1 ? CurveLengthsAtParameters(curve, g, m) : CurvatureWeightedLengthsAtParameters(curve, g, m);
     if (!ok || m.GetCount() != g.GetCount() || !(m[m.GetCount() - 1] > 0)) {
         split.clear();
         return;
@@ -265,7 +266,8 @@ int KAM_CurveApproximationOperator::Execute(int) {
     KAM_Strip_ptr strip = ChainInputCurves(m_curveSelection, gap, m_angle ? m_angle->GetDoubleValue() : kPi);
     if (!strip) return kStepNothingDone;
     const double tol = m_solitary && m_solitary->GetBoolValue() ? 0.001 : gap;
-    const bool closed = strip->IsClosed(tol);
+    // A chain whose ends meet within the tolerance is closed, whatever its kind says of its seam.
+    const bool closed = strip->IsClosed(tol) || Distance(strip->PointAtStart(), strip->PointAtEnd()) < tol;
 
     KAM_ObjectArray<KAM_Point3d> points;
     ReadSplitPointPositions(m_toolArray, points);
@@ -324,8 +326,11 @@ int KAM_CurveApproximationOperator::Execute(int) {
     const KAM_Interval domain = strip->Domain();
     const double t0 = domain.Min(), t1 = domain.Max();
 
-    if (method != 0 && !split.empty())
-        MapSplitsToMeasure(KAM_Curve3d_ptr(strip), strip->GetKnotVector(), method, t0, t1, split);
+    if (method != 0 && !split.empty()) {
+        const KAM_NurbsCurve3d_ptr form = strip->GetNurbsCurve();
+        MapSplitsToMeasure(KAM_Curve3d_ptr(strip), form ? form->Engine().Knots() : strip->GetKnotVector(), method, t0,
+                           t1, split);
+    }
 
     const WaitCursor wait;
     const double maxDeviation = MaxDeviation();
