@@ -229,7 +229,8 @@ TEST(CurveApproximationOperator, TakesTheFirstDegreeThatMeetsTheDeviation) {
         unsigned seed;
         int inputDegree, spans, maxDegree;
         double maxDeviation;
-    } cases[] = {{21, 3, 1, 9, 0.05}, {22, 4, 1, 9, 0.05}, {23, 5, 1, 9, 0.05}, {24, 3, 2, 9, 0.2}, {25, 5, 1, 2, 0.05}};
+    } cases[] = {
+        {21, 3, 1, 9, 0.05}, {22, 4, 1, 9, 0.05}, {23, 5, 1, 9, 0.05}, {24, 3, 2, 9, 0.2}, {25, 5, 1, 2, 0.05}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seed);
         auto run = [&](int maxDegree, int& degree, double& deviation) {
@@ -319,9 +320,9 @@ TEST(CurveApproximationOperator, ArcLengthPutsTheSplitAtTheLengthFraction) {
 
 TEST(CurveApproximationOperator, ClosedInputTakesItsSeamAtTheOnlySplitPoint) {
     // A closed cubic loop (first and last control points equal), one split point half way round.
-    const KAM_NurbsCurve3d_ptr loop = Nurbs(3, ClampedKnots(3, 4),
-                                            {{10, 0, 0}, {10, 8, 0}, {-2, 10, 0}, {-10, 0, 0}, {-2, -10, 0}, {10, -8, 0},
-                                             {10, 0, 0}});
+    const KAM_NurbsCurve3d_ptr loop =
+        Nurbs(3, ClampedKnots(3, 4),
+              {{10, 0, 0}, {10, 8, 0}, {-2, 10, 0}, {-10, 0, 0}, {-2, -10, 0}, {10, -8, 0}, {10, 0, 0}});
     const Bspline input(*loop);
     const KAM_Point3d seam = input.At(2.0);
     Approximation a;
@@ -364,7 +365,8 @@ TEST(CurveApproximationOperator, StoredSettingsOutsideTheRangesAreClamped) {
         int expectedDegree;
         double expectedDeviation;
         int expectedMethod;
-    } cases[] = {{0, 0.0, -1, 1, 0.001, 0}, {-4, -2.0, 3, 1, 0.001, 2}, {50, 1e9, 7, 9, 100.0, 2}, {3, 0.5, 1, 3, 0.5, 1}};
+    } cases[] = {
+        {0, 0.0, -1, 1, 0.001, 0}, {-4, -2.0, 3, 1, 0.001, 2}, {50, 1e9, 7, 9, 100.0, 2}, {3, 0.5, 1, 3, 0.5, 1}};
     for (const auto& c : cases) {
         Approximation a;
         a.Input(Wave());
@@ -389,8 +391,8 @@ TEST(CurveApproximationOperator, NothingToFitAnswersNothingDone) {
 
 TEST(CurveApproximationOperator, CollinearPolylineVerticesAreDropped) {
     KAM_ObjectArray<KAM_Strip_ptr> in, out;
-    in.Append(KAM_Strip_ptr::Adopt(new KAM_CurveStrip(KAM_Curve3d_ptr(
-        Nurbs(1, {0, 1, 2, 3, 4}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 3, 0}})))));
+    in.Append(KAM_Strip_ptr::Adopt(new KAM_CurveStrip(
+        KAM_Curve3d_ptr(Nurbs(1, {0, 1, 2, 3, 4}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 3, 0}})))));
     ConvertPolylineStrips(in, out);
     ASSERT_EQ(out.GetCount(), 1);
     KAM_NurbsCurve3d_ptr c = out[0]->GetNurbsCurve();
