@@ -21,6 +21,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/approximation/curve_approximation_dialog.h"
+#include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
@@ -206,6 +207,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
     KAM_HelixSurfDialogWnd::ReleaseInstance();
     KAM_CurveApproximationDialogWnd::ReleaseInstance();
+    KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.

@@ -14,6 +14,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
+#include "tests/commands/approximation/bspline_reference.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
@@ -27,49 +28,6 @@ public:
     void TearDown() override { SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr()); }
 };
 const ::testing::Environment* const kConverter = ::testing::AddGlobalTestEnvironment(new ConverterEnvironment);
-
-struct Bspline {
-    int degree = 0;
-    std::vector<double> knots;  // the kernel's convention: without the two outer knots
-    std::vector<KAM_Point3d> points;
-
-    explicit Bspline(const KAM_NurbsCurve3d& c) : degree(c.Degree()) {
-        const KAM_KnotVector& kv = c.Engine().Knots();
-        for (int i = 0; i < kv.KnotCount(); ++i) knots.push_back(kv.Knot(i));
-        for (int i = 0; i < c.Count(); ++i) {
-            KAM_Point3d p;
-            EXPECT_TRUE(c.GetCV(i, p));
-            points.push_back(p);
-        }
-        padded.push_back(knots.front());
-        padded.insert(padded.end(), knots.begin(), knots.end());
-        padded.push_back(knots.back());
-    }
-    std::vector<double> padded;
-    double T0() const { return knots[degree - 1]; }
-    double T1() const { return knots[knots.size() - degree]; }
-    // de Boor on the padded knots.
-    KAM_Point3d At(double t) const {
-        const std::vector<double>& k = padded;
-        const int n = int(points.size());
-        int span = degree;
-        while (span < n - 1 && t >= k[span + 1]) ++span;
-        KAM_Point3d d[33];
-        for (int j = 0; j <= degree; ++j) d[j] = points[span - degree + j];
-        for (int r = 1; r <= degree; ++r)
-            for (int j = degree; j >= r; --j) {
-                const int i = span - degree + j;
-                const double den = k[i + degree + 1 - r] - k[i];
-                const double a = den > 0 ? (t - k[i]) / den : 0.0;
-                d[j] = KAM_Point3d((1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
-                                   (1 - a) * d[j - 1].z + a * d[j].z);
-            }
-        return d[degree];
-    }
-    int Multiplicity(double t) const {
-        return int(std::count_if(knots.begin(), knots.end(), [t](double k) { return std::fabs(k - t) < 1e-9; }));
-    }
-};
 
 double Dist(const KAM_Point3d& a, const KAM_Point3d& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));

@@ -83,8 +83,8 @@ TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
     int made = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string script = std::string("@open approximation_scene.json\nTQCurveApproximation\n") + c.picks +
-                             "@enter\n";
+        std::string script =
+            std::string("@open approximation_scene.json\nTQCurveApproximation\n") + c.picks + "@enter\n";
         if (c.join) script += "@dlg \"Curve Approximation\" click \"Join Result\"\n";
         script += "@dlg \"Curve Approximation\" click \"Ok\"\n@dump geometry";
         const int first = made + 1;
