@@ -44,8 +44,8 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
             p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDegree, KAM_SurfaceApproximationOperator::kMaxDegree,
                             1);
     if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxMaxDeviation"))
-        p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDeviation, KAM_SurfaceApproximationOperator::kMaxDeviation,
-                        0.1);
+        p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDeviation,
+                        KAM_SurfaceApproximationOperator::kMaxDeviation, 0.1);
     if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxDiscMethod")) p->SetRealRange(0, 2, 1);
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("SrfApproxCurveSelection", found, true)) m_reference = found;
@@ -61,8 +61,8 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
         m_reference->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SrfApproxRefSelectButton");
     }
     EnableSettingsPersistence();
-    for (const char* key :
-         {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V", "SrfApproxMaxDeviation", "SrfApproxDiscMethod", "KeepInputSwitch"})
+    for (const char* key : {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V", "SrfApproxMaxDeviation",
+                            "SrfApproxDiscMethod", "KeepInputSwitch"})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -87,7 +87,9 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
             ForceApply("Approximate", KAM_TransactionApply);
         }
         UpdateEnableStates();
-        RestartReferenceSelection();
+        // Starting the picking again here would empty the reference just picked: the "Reference"
+        // button picks another one.
+        if (!ReferenceComplete()) RestartReferenceSelection();
     } else if (key == "SrfApproxMaxDegree_U" || key == "SrfApproxMaxDegree_V" || key == "SrfApproxMaxDeviation" ||
                key == "SrfApproxDiscMethod") {
         m_needsApply = true;

@@ -10,8 +10,7 @@ class KAM_SurfaceApproximationControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfaceApproximationControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                    const KAM_ParameterListUI_ptr& list);
+    KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
     ~KAM_SurfaceApproximationControl() override;
 
     void Close() override;

@@ -73,7 +73,9 @@ KAM_ValueParameter_ptr KAM_SurfaceApproximationOperator::Value(const char* key) 
     return KAM_ValueParameter_ptr(p);
 }
 
-bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) { return m_reference && m_reference->GetCount() > 0; }
+bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {
+    return m_reference && m_reference->GetCount() > 0;
+}
 
 int KAM_SurfaceApproximationOperator::MaxDegreeU() const {
     const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDegree_U");

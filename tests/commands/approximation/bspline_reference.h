@@ -54,11 +54,10 @@ struct Bspline {
     }
 };
 
-
 // A non-rational surface, evaluated as de Boor of de Boor.
 struct BsplineSurface {
     int du = 0, dv = 0;
-    std::vector<double> ku, kv;  // padded
+    std::vector<double> ku, kv;                 // padded
     std::vector<std::vector<KAM_Point3d>> net;  // net[i][j], i along u
     mutable std::vector<KAM_Point3d> m_scratch;
 

@@ -1,6 +1,7 @@
 // The Curve Approximation command in the host with the main plug-in: a chain of lines is split at
 // every junction, two curves meeting at a kink are split there, "Join Result" keeps one curve, and Cancel
-// leaves the document as it was. The results are read back from `@dump geometry`.
+// leaves the document as it was; Surface Approximation replaces a patch by one of the degrees it needs. The results are
+// read back from `@dump geometry`.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +116,29 @@ TEST_F(CurveApproximationSession, CancelLeavesTheDocument) {
               kamhost::kExitOk)
         << Window();
     EXPECT_EQ(Read("before.json")["objects"], Read("after.json")["objects"]);
+}
+
+TEST_F(CurveApproximationSession, SurfaceApproximationReplacesAPatchWithinTheDeviation) {
+    // A patch of degrees (2, 1) is held at (2, 3), the third pair tried. Kept, the result is a new
+    // object; with "Keep Input" off it takes the patch's place.
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "replaced");
+        const std::string name = keep ? "new1" : "patch";
+        ASSERT_EQ(Run(std::string("@open approximation_scene.json\nTQSurfaceApproximation\n@pick patch\n") +
+                      (keep ? "" : "@dlg \"Surface Approximation\" click \"Keep Input\"\n") +
+                      "@dlg \"Surface Approximation\" click \"Ok\"\n@dump geometry " + name +
+                      " surface.json\n@dump doc doc.json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const json surface = Read("surface.json");
+        const json* object = Object(surface, name);
+        ASSERT_TRUE(object) << Window();
+        // A surface object, or the one-face brep a replaced object may become.
+        const json& g = object->contains("surfaces") ? (*object)["surfaces"][0] : *object;
+        EXPECT_EQ(g["degree"][0], 2);
+        EXPECT_EQ(g["degree"][1], 3);
+        EXPECT_EQ(Read("doc.json")["objects"].size(), keep ? 8u : 7u);
+    }
 }
 
 }  // namespace

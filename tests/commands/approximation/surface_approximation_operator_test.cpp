@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "commands/approximation/surface_approximation_operator.h"
 #include "document/wrappers/feature_converter.h"
@@ -67,25 +68,20 @@ double BruteForceDeviation(const BsplineSurface& input, const BsplineSurface& re
             double ulo = std::max(result.U0(), u - hu), uhi = std::min(result.U1(), u + hu);
             double vlo = std::max(result.V0(), v - hv), vhi = std::min(result.V1(), v + hv);
             const double g = 0.6180339887498949;
+            // Golden sections keep the bracket end whose inner point is nearer.
+            auto section = [&](double lo, double hi, auto at) {
+                for (int it = 0; it < 24; ++it) {
+                    const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+                    if (Dist(p, at(x1)) < Dist(p, at(x2)))
+                        hi = x2;
+                    else
+                        lo = x1;
+                }
+                return 0.5 * (lo + hi);
+            };
             for (int round = 0; round < 3; ++round) {
-                double lo = ulo, hi = uhi;
-                for (int it = 0; it < 24; ++it) {
-                    const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-                    (Dist(p, result.At(x1, v)) < Dist(p, result.At(x2, v)) ? hi : lo) = Dist(p, result.At(x1, v)) <
-                                                                                                 Dist(p, result.At(x2, v))
-                                                                                             ? x2
-                                                                                             : x1;
-                }
-                u = 0.5 * (lo + hi);
-                lo = vlo, hi = vhi;
-                for (int it = 0; it < 24; ++it) {
-                    const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-                    (Dist(p, result.At(u, x1)) < Dist(p, result.At(u, x2)) ? hi : lo) = Dist(p, result.At(u, x1)) <
-                                                                                                 Dist(p, result.At(u, x2))
-                                                                                             ? x2
-                                                                                             : x1;
-                }
-                v = 0.5 * (lo + hi);
+                u = section(ulo, uhi, [&](double x) { return result.At(x, v); });
+                v = section(vlo, vhi, [&](double x) { return result.At(u, x); });
             }
             worst = std::max(worst, std::min(Dist(p, result.At(u, v)), Dist(p, grid[best])));
         }
@@ -99,7 +95,8 @@ public:
         op->DefineParameters();
         KAM_ParameterBase_ptr p;
         EXPECT_TRUE(op->GetParameterList()->FindParameter("SrfApproxCurveSelection", p, true));
-        EXPECT_TRUE(KAM_ObjListParameter_ptr(p)->AddObject(CreateFeatureFromGeometry(KAM_Geometry_ptr(reference)), false));
+        EXPECT_TRUE(
+            KAM_ObjListParameter_ptr(p)->AddObject(CreateFeatureFromGeometry(KAM_Geometry_ptr(reference)), false));
     }
     KAM_ValueParameter_ptr Value(const char* key) const {
         KAM_ParameterBase_ptr p;
@@ -113,25 +110,32 @@ public:
     KAM_SurfaceApproximationOperator_ptr op;
 };
 
-TEST(SurfaceApproximationOperator, DegreePairsAndHonestDeviation) {
+struct SurfaceCase {
+    const char* name;
+    KAM_NurbsSurface_ptr reference;
+    int expectedU, expectedV;
+    bool met, measure;
+};
+
+std::vector<SurfaceCase> SurfaceCases() {
     // Exact polynomial references: the first pair of the sequence (1, 1), (1, 2), (2, 3), (2, 3),
     // (3, 3) that holds them is the answer.
     const auto bilinear = [](double u, double v) { return KAM_Point3d(10 * u, 10 * v, 3 * u * v); };
     const auto bentInV = [](double u, double v) { return KAM_Point3d(10 * u, 10 * v, v == 0.5 ? 6.0 : 0.0); };
     const auto bentInU = [](double u, double v) { return KAM_Point3d(10 * u, 10 * v, u == 0.5 ? 6.0 : 0.0); };
-    const auto wavy = [](double u, double v) { return KAM_Point3d(10 * u, 10 * v, 4 * std::sin(6 * u) * std::cos(5 * v)); };
-    const struct {
-        const char* name;
-        KAM_NurbsSurface_ptr reference;
-        int expectedU, expectedV;
-        bool met, measure;
-    } cases[] = {
+    const auto wavy = [](double u, double v) {
+        return KAM_Point3d(10 * u, 10 * v, 4 * std::sin(6 * u) * std::cos(5 * v));
+    };
+    return {
         {"bilinear", Patch(1, 1, bilinear), 1, 1, true, false},
         {"bent in v", Patch(1, 2, bentInV), 1, 2, true, false},
         {"bent in u", Patch(2, 1, bentInU), 2, 3, true, true},
         {"wavy quartic", Patch(4, 4, wavy), 3, 3, false, true},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(SurfaceApproximationOperator, DegreePairsOfTheSequence) {
+    for (const SurfaceCase& c : SurfaceCases()) {
         SCOPED_TRACE(c.name);
         SurfaceApproximation a(c.reference);
         ASSERT_EQ(a.op->Execute(0), kStepDone);
@@ -143,7 +147,18 @@ TEST(SurfaceApproximationOperator, DegreePairsAndHonestDeviation) {
         EXPECT_EQ(result->Count(1), c.expectedV + 1);
         const double reported = a.Value("SrfApproxDeviationValue")->GetDoubleValue();
         EXPECT_EQ(reported <= 0.1, c.met) << reported;
+    }
+}
+
+TEST(SurfaceApproximationOperator, ReportedDeviationMatchesBruteForce) {
+    for (const SurfaceCase& c : SurfaceCases()) {
         if (!c.measure) continue;
+        SCOPED_TRACE(c.name);
+        SurfaceApproximation a(c.reference);
+        ASSERT_EQ(a.op->Execute(0), kStepDone);
+        const KAM_NurbsSurface_ptr result = a.Result();
+        ASSERT_TRUE(result);
+        const double reported = a.Value("SrfApproxDeviationValue")->GetDoubleValue();
         const double measured = BruteForceDeviation(BsplineSurface(*c.reference), BsplineSurface(*result));
         EXPECT_GE(reported, measured * (1 - 1e-6) - 1e-7) << "measured " << measured;
         EXPECT_LE(reported, std::max(measured * 1.01, measured + 1e-7)) << "measured " << measured;
@@ -154,8 +169,8 @@ TEST(SurfaceApproximationOperator, DeviationLabelDecimals) {
     const struct {
         double value;
         const wchar_t* text;
-    } cases[] = {{0.00004, L"Max 0.00004"},     {0.0000004, L"Max 0.000000"}, {0.00000004, L"Max 0.0000"},
-                 {0.1234567, L"Max 0.1235"},    {0.0, L"Max 0.0000"},         {0.000123, L"Max 0.0001"},
+    } cases[] = {{0.00004, L"Max 0.00004"},   {0.0000004, L"Max 0.000000"}, {0.00000004, L"Max 0.0000"},
+                 {0.1234567, L"Max 0.1235"},  {0.0, L"Max 0.0000"},         {0.000123, L"Max 0.0001"},
                  {0.0000123, L"Max 0.00001"}, {2.5, L"Max 2.5000"}};
     for (const auto& c : cases)
         EXPECT_EQ(std::wstring(KAM_SurfaceApproximationOperator::DeviationLabel(c.value).c_str()), c.text) << c.value;
