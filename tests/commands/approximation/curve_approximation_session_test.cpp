@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
@@ -139,6 +140,30 @@ TEST_F(CurveApproximationSession, SurfaceApproximationReplacesAPatchWithinTheDev
         EXPECT_EQ(g["degree"][1], 3);
         EXPECT_EQ(Read("doc.json")["objects"].size(), keep ? 8u : 7u);
     }
+}
+
+TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
+    ASSERT_EQ(Run("@open approximation_scene.json\nTQCurveApproximation\n@pick left\n@pick right\n@enter\n"
+                  "@dlg \"Curve Approximation\" click \"Ok\"\nTQSurfaceApproximation\n@pick patch\n"
+                  "@dlg \"Surface Approximation\" click \"Ok\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
+    std::vector<std::string> cursors;
+    for (std::string line; std::getline(in, line);) {
+        const json record = json::parse(line, nullptr, false);
+        if (record.is_object() && record.value("kind", std::string()) == "cursor")
+            cursors.push_back(record.value("cursor", std::string()));
+    }
+    int waits = 0;
+    for (size_t i = 0; i < cursors.size(); ++i) {
+        if (cursors[i] != "wait") continue;
+        ++waits;
+        ASSERT_LT(i + 1, cursors.size()) << "the run ends on the wait cursor";
+        EXPECT_EQ(cursors[i + 1], "arrow") << "cursor " << i;
+    }
+    EXPECT_GE(waits, 2) << "each approximation shows the wait cursor";
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(FindStraightEndRun, RunsOfCollinearSpansFromEitherEnd) {
         const char* name;
         std::vector<KAM_Point2d> points;
         bool forward;
-        double a, b;       // the interval asked
-        double from, to;   // the run expected
+        double a, b;      // the interval asked
+        double from, to;  // the run expected
     } cases[] = {
         {"straight start, forward", straightStart, true, 0, 4, 0, 2},
         {"straight start, backward", straightStart, false, 0, 4, 4, 4},
@@ -78,13 +78,13 @@ TEST(InsertKnotAwayFromKnots, MovesOffNeighboursAndRefusesShortSpans) {
         double t;
         double expected;  // unset: nothing inserted
     } cases[] = {
-        {0.5, 0.5},                   // well inside span [0, 1]
-        {0.00005, 0.1},               // closer than 1e-4 to 0: moved to 0.1 of the span
-        {0.99995, 0.9},               // and to 1
-        {1.0, KAM_UNSET_VALUE},       // on a knot
-        {2.0000001, KAM_UNSET_VALUE}, // in the span [2, 2.0001], shorter than twice the gap
-        {0.0, KAM_UNSET_VALUE},       // the domain's end
-        {3.5, KAM_UNSET_VALUE},       // outside
+        {0.5, 0.5},                    // well inside span [0, 1]
+        {0.00005, 0.1},                // closer than 1e-4 to 0: moved to 0.1 of the span
+        {0.99995, 0.9},                // and to 1
+        {1.0, KAM_UNSET_VALUE},        // on a knot
+        {2.0000001, KAM_UNSET_VALUE},  // in the span [2, 2.0001], shorter than twice the gap
+        {0.0, KAM_UNSET_VALUE},        // the domain's end
+        {3.5, KAM_UNSET_VALUE},        // outside
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
