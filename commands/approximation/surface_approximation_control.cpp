@@ -53,7 +53,9 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
         KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
         info->m_prompt = KAM_WString(L"Select Reference Surface to re-approximate");
         info->AddGeometryFilter(kSurfaceObjects);
+        // A polysurface only as one untrimmed face.
         info->m_singleFaceOnly = true;
+        info->m_acceptPolysurfaces = false;
         info->m_minimumCount = info->m_maximumCount = 1;
         m_reference->SetHighlight(true, false);
         m_reference->UpdateDocumentSelection();
