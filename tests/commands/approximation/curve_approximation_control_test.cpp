@@ -46,7 +46,8 @@ protected:
 TEST(ContinuityToolText, LabelsOfTheOrders) {
     const wchar_t* expected[] = {L"(P)", L"(T)", L"(C)", L"(F)", L"(S)", L"", L""};
     const int orders[] = {0, 1, 2, 3, 4, 5, -1};
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(std::wstring(ContinuityToolText(orders[k]).c_str()), expected[k]) << orders[k];
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(std::wstring(ContinuityToolText(orders[k]).c_str()), expected[k]) << orders[k];
 }
 
 TEST_F(SplitPoints, RemoveKeepsTheOrderAndRelabelsTheToolsThatMoved) {
