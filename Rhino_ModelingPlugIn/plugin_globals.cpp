@@ -14,6 +14,8 @@
 #include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
+#include "commands/approximation/curve_approximation_dialog.h"
+#include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -60,6 +62,11 @@ KAM_ModelingHostCommand<KAM_AlignSymmetryPlaneCommand> the_align_symmetry_plane(
 CCommandKAMCurveMatching the_curve_matching;
 KAM_ModelingHostCommand<KAM_HelixSurfCommand> the_helix_surf("609c3c3a-6c6d-48f9-8b5a-a58377d58bda", L"TQHelixSurf",
                                                              43);
+// The approximation commands.
+KAM_ModelingHostCommand<KAM_CurveApproximationCommand> the_curve_approximation("3f6b2c1e-8d4a-4e7b-9c15-2a7e5d90b413",
+                                                                               L"TQCurveApproximation", 23);
+KAM_ModelingHostCommand<KAM_SurfaceApproximationCommand> the_surface_approximation(
+    "a52d7e19-4c3b-4f86-b0e2-6d1f8c93a7e5", L"TQSurfaceApproximation", 25);
 KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_selection(
     "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52-7e41-4b9f-a6d2-93f5c1e8b764",

@@ -20,6 +20,8 @@
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
+#include "commands/approximation/curve_approximation_dialog.h"
+#include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
@@ -210,6 +212,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_CurveMatchingDialogWnd::ReleaseInstance();
     KAM_SurfaceAlignDialogWnd::ReleaseInstance();
     KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
+    KAM_CurveApproximationDialogWnd::ReleaseInstance();
+    KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.

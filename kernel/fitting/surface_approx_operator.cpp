@@ -53,6 +53,8 @@ constexpr int kMinSamples = 24;
 constexpr int kMaxSamples = 400;
 // The highest grid maxima that are climbed to the true local maximum.
 constexpr size_t kClimbs = 6;
+// The gap from the result is climbed from the input's side as well once it exceeds this.
+constexpr double kInputClimbFloor = 1e-6;
 
 void MeasureParameters(const KAM_KnotVector& k, KAM_Array<double>& out) {
     KAM_Array<double> values;
@@ -654,14 +656,31 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         }
         return distance;
     };
+    // The other way: the input point at the mapped parameters of (s, t) and its foot on the result,
+    // sought from (s, t). Gaps of the input that the result's own samples miss (a one-span result of
+    // a wavy input) peak here.
+    auto inputGap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, KAM_Point2d& st) {
+        const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
+        q = Surface->PointAt(u0, v0, 0, 0);
+        uv = KAM_Point2d(u0, v0);
+        KAM_Interval box[2];
+        double distance = KAM_UNSET_VALUE;
+        int flags[2];
+        RefineClosestPointOnSurface(q, Result, s, t, box, r, &st, &distance, flags);
+        // Polished to convergence: at an exact reproduction every remainder is noise of the search.
+        for (int k = 0; k < 4 && KAM_IsSet(distance); ++k) distance = PolishFoot(*Result, q, r, st, distance);
+        KAM_Point3d seed = Result->PointAt(s, t, 0, 0);
+        KAM_Point2d seedST(s, t);
+        double direct = (seed - q).Length();
+        for (int k = 0; k < 4; ++k) direct = PolishFoot(*Result, q, seed, seedST, direct);
+        if (!KAM_IsSet(distance) || direct <= distance) {
+            r = seed;
+            st = seedST;
+            return direct;
+        }
+        return distance;
+    };
     const int nu = samples[0].GetCount(), nv = samples[1].GetCount();
-    KAM_Matrix<double> gaps(nu, nv);
-    KAM_Point3d r, q;
-    KAM_Point2d uv;
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) gaps(i, j) = gap(samples[0][i], samples[1][j], r, q, uv);
-    // The gap has several local maxima: climb from each one the grid shows, with compass steps
-    // halved until far below the sample spacing.
     const KAM_Interval du = Result->Domain(0), dv = Result->Domain(1);
     const double spacing[2] = {(du.Max() - du.Min()) / std::max(1, nu - 1),
                                (dv.Max() - dv.Min()) / std::max(1, nv - 1)};
@@ -669,25 +688,37 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         double gap;
         int i, j;
     };
-    std::vector<Peak> peaks;
-    for (int i = 0; i < nu; ++i) {
-        for (int j = 0; j < nv; ++j) {
-            const double g0 = gaps(i, j);
-            if ((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) ||
-                (j > 0 && gaps(i, j - 1) > g0) || (j + 1 < nv && gaps(i, j + 1) > g0))
-                continue;
-            peaks.push_back({g0, i, j});
-        }
-    }
-    const size_t climbs = std::min(peaks.size(), kClimbs);
-    std::partial_sort(peaks.begin(), peaks.begin() + climbs, peaks.end(),
-                      [](const Peak& a, const Peak& b) { return a.gap > b.gap; });
+    KAM_Point3d r, q;
+    KAM_Point2d uv, st;
     double best = -1.0, bestS = 0.0, bestT = 0.0;
-    for (size_t k = 0; k < climbs; ++k) {
-        {
-            const int i = peaks[k].i, j = peaks[k].j;
-            const double g0 = peaks[k].gap;
-            double peak = g0, s0 = samples[0][i], t0 = samples[1][j];
+    bool bestFromInput = false;
+    for (const bool fromInput : {false, true}) {
+        // Below a micrometre the two ways differ only by the noise of the foot searches, and an
+        // exact reproduction keeps the measure it has always had.
+        if (fromInput && !(best > kInputClimbFloor)) break;
+        auto measure = [&](double s, double t) {
+            return fromInput ? inputGap(s, t, r, q, uv, st) : gap(s, t, r, q, uv);
+        };
+        KAM_Matrix<double> gaps(nu, nv);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) gaps(i, j) = measure(samples[0][i], samples[1][j]);
+        // The gap has several local maxima: climb from each one the grid shows, with compass steps
+        // halved until far below the sample spacing.
+        std::vector<Peak> peaks;
+        for (int i = 0; i < nu; ++i) {
+            for (int j = 0; j < nv; ++j) {
+                const double g0 = gaps(i, j);
+                if ((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) ||
+                    (j > 0 && gaps(i, j - 1) > g0) || (j + 1 < nv && gaps(i, j + 1) > g0))
+                    continue;
+                peaks.push_back({g0, i, j});
+            }
+        }
+        const size_t climbs = std::min(peaks.size(), kClimbs);
+        std::partial_sort(peaks.begin(), peaks.begin() + climbs, peaks.end(),
+                          [](const Peak& a, const Peak& b) { return a.gap > b.gap; });
+        for (size_t k = 0; k < climbs; ++k) {
+            double peak = peaks[k].gap, s0 = samples[0][peaks[k].i], t0 = samples[1][peaks[k].j];
             double stepS = spacing[0], stepT = spacing[1];
             for (int round = 0; round < 40; ++round) {
                 bool moved = false;
@@ -695,7 +726,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
                 for (const auto& t : tries) {
                     const double s1 = std::clamp(s0 + t[0], du.Min(), du.Max());
                     const double t1 = std::clamp(t0 + t[1], dv.Min(), dv.Max());
-                    const double g = gap(s1, t1, r, q, uv);
+                    const double g = measure(s1, t1);
                     if (g > peak) {
                         peak = g;
                         s0 = s1;
@@ -712,16 +743,23 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
                 best = peak;
                 bestS = s0;
                 bestT = t0;
+                bestFromInput = fromInput;
             }
         }
     }
     if (!(best > MaxDeviation)) return;
-    (void)gap(bestS, bestT, r, q, uv);
+    if (bestFromInput) {
+        (void)inputGap(bestS, bestT, r, q, uv, st);
+
+    } else {
+        (void)gap(bestS, bestT, r, q, uv);
+        st = KAM_Point2d(bestS, bestT);
+    }
     MaxDeviation = best;
     ResultPointAtMax = r;
     InputPointAtMax = q;
-    ResultParametersAtMax[0] = bestS;
-    ResultParametersAtMax[1] = bestT;
+    ResultParametersAtMax[0] = st.x;
+    ResultParametersAtMax[1] = st.y;
     InputParametersAtMax[0] = uv.x;
     InputParametersAtMax[1] = uv.y;
 }

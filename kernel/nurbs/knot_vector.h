@@ -210,6 +210,11 @@ public:
     // (-kOutside when it has none), or kNotInserted.
     static constexpr int kNotInserted = -1;
     int InsertKnotForParameter(double t, double gap, double fraction);
+    // Inserts one simple knot at t, strictly inside the domain: a t closer than the gap to a knot of
+    // its span moves to the fraction (held in [0.001, 0.25]) of the span from that knot, a span
+    // shorter than twice the gap takes none, and t on a knot takes none. Answers the index of the
+    // new knot, or kNotInserted.
+    int InsertKnotAwayFromKnots(double t, double gap, double fraction);
     // Each distinct value gains newDegree - degree copies; the domain keeps its ends. degree < newDegree < 32.
     [[nodiscard]] bool IncreaseDegree(int newDegree);
     // Clamped result with interior multiplicities lowered by the degree change (at least 1), values

@@ -138,6 +138,24 @@ int KAM_KnotVector::InsertKnotForParameter(double t, double gap, double fraction
     return index == kOutside ? -kOutside : index;
 }
 
+int KAM_KnotVector::InsertKnotAwayFromKnots(double t, double gap, double fraction) {
+    if (!IsValid(false) || !KAM_IsNumber(t) || !(gap >= 0)) return kNotInserted;
+    fraction = fraction >= kSmallestSpanFraction ? std::min(fraction, kLargestSpanFraction) : kSmallestSpanFraction;
+    const KAM_Interval domain = Domain();
+    if (!(t > domain.t0 && t < domain.t1)) return kNotInserted;
+    const int below = FindSpanFromBelow(t), above = FindSpanFromAbove(t);
+    if (below == kOutside || above == kOutside || above != below + 1) return kNotInserted;  // t is a knot
+    const double lo = m_knots[below], hi = m_knots[above];
+    if (hi - lo < 2.0 * gap) return kNotInserted;
+    double x = t;
+    if (x - lo < gap)
+        x = lo + (hi - lo) * fraction;
+    else if (hi - x < gap)
+        x = hi - (hi - lo) * fraction;
+    if (!InsertKnot(x, 1)) return kNotInserted;
+    return below + 1;
+}
+
 bool KAM_KnotVector::IncreaseDegree(int newDegree) {
     const int d = m_degree;
     if (!IsValid(false) || newDegree <= d || newDegree >= kMaxDegree) return false;

@@ -1,0 +1,458 @@
+#include "commands/approximation/curve_approximation_control.h"
+
+#include <cmath>
+#include <string>
+
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_point_object.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/tool_parameter_access.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/strip.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+const char* const kStep = "Approximate";
+constexpr double kPi = 3.141592653589793;
+constexpr double kFiveDegrees = 0.08726646259971647;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr int kCurveObjects = 4;
+constexpr int kHandleMoved = 0x10000000;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (p) p->SetRealRange(minimum, maximum, step);
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
+}
+
+bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+}  // namespace
+
+KAM_WString ContinuityToolText(int order) {
+    static const wchar_t* const texts[] = {L"(P)", L"(T)", L"(C)", L"(F)", L"(S)"};
+    return KAM_WString(order >= 0 && order <= 4 ? texts[order] : L"");
+}
+
+KAM_CurveApproximationControl::KAM_CurveApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                             const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* approx = dynamic_cast<KAM_CurveApproximationOperator*>(op.Get()))
+        m_approx = KAM_CurveApproximationOperator_ptr(approx);
+}
+
+KAM_CurveApproximationControl::~KAM_CurveApproximationControl() = default;
+
+void KAM_CurveApproximationControl::CreateParameterUI() {
+    for (const char* key : {"DeviationShowButton", "CurvatureShowButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolHeaderText", L"Split #");
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolContinuity", 0);
+    for (const char* key : {"ToolRemove", "ToolRemoveAll", "SelectCurveButton", "SelectSplitPointButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    SetRange(ValueUI(m_listUI, "CA_MaxDegree"), KAM_CurveApproximationOperator::kMinDegree,
+             KAM_CurveApproximationOperator::kMaxDegree, 1);
+    SetRange(ValueUI(m_listUI, "CA_MaxDeviation"), KAM_CurveApproximationOperator::kMinDeviation,
+             KAM_CurveApproximationOperator::kMaxDeviation, 0.1);
+    SetRange(ValueUI(m_listUI, "CA_DiscMethod"), 0, 2, 1);
+    m_splitCurve = ValueUI(m_listUI, "CA_SplitCurve");
+    m_singleCurve = ValueUI(m_listUI, "CA_SingleCurve");
+    m_curveSelection = Selection(m_listUI, "CurveSelection");
+    m_selectCurve = ValueUI(m_listUI, "SelectCurveButton");
+    m_selectSplitPoint = ValueUI(m_listUI, "SelectSplitPointButton");
+    m_solitary = ValueUI(m_listUI, "SolitaryCurve");
+    m_gap = ValueUI(m_listUI, "CA_GapTolerance");
+    m_angle = ValueUI(m_listUI, "CA_AngleTolerance");
+    SetRange(m_gap, 0, kHuge, 0.01);
+    SetRange(m_angle, 0, 2 * kPi, kFiveDegrees);
+    if (m_curveSelection) {
+        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Curves, Surface Edges or Polylines to re-approximate");
+        info->AddGeometryFilter(kCurveObjects);
+        m_curveSelection->AddSubObjectFilter(2);
+        m_curveSelection->AddSubObjectFilter(1);
+        info->m_acceptExtrusions = true;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        m_curveSelection->SetHighlight(true, false);
+        m_curveSelection->UpdateDocumentSelection();
+        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectCurveButton");
+        const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
+        const double angle = m_angle ? m_angle->GetDoubleValue() : kPi;
+        m_curveSelection->SetChainTolerances(gap, std::fmin(angle, kFiveDegrees));
+    }
+    m_splitBase = Selection(m_listUI, "SplitPointBaseCurve");
+    m_splitTolerance = ValueUI(m_listUI, "CA_SplitTolerance");
+    SetRange(m_splitTolerance, 0, kPi / 2, 0.008726646259971648);
+    m_splitPoint = Selection(m_listUI, "SplitPoint");
+    if (m_splitPoint) {
+        KAM_SelectionInfo_ptr info = m_splitPoint->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Split Point");
+        info->m_kind = KAM_SelectionInfo::kPickPoints;
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_splitPoint->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectSplitPointButton");
+    }
+    KAM_ParameterBase_ptr tools;
+    if (m_listUI && m_listUI->FindParameter("CA_ToolArray", tools, true)) m_toolArray = tools;
+    m_continuity = ValueUI(m_listUI, "CA_Continuity");
+    m_globalContinuity = ValueUI(m_listUI, "CA_GlobalContinuity");
+    m_toolContinuity = ValueUI(m_listUI, "ToolContinuity");
+    m_toolHeader = ValueUI(m_listUI, "ToolHeaderText");
+    if (m_operator) m_operator->RegisterInputRecord("CurveSelection", -1.0);
+    EnableSettingsPersistence();
+    for (const char* key : {"KeepInputSwitch", "CA_MaxDegree", "CA_MaxDeviation", "CA_DiscMethod", "CA_SingleCurve",
+                            "CA_GlobalContinuity"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_CurveApproximationControl::SelectionComplete() const {
+    if (!m_curveSelection) return false;
+    const KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+    const int n = m_curveSelection->GetCount();
+    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+void KAM_CurveApproximationControl::ApplyStep(int mode) {
+    m_needsApply = true;
+    ForceApply(kStep, mode);
+}
+
+KAM_WString KAM_CurveApproximationControl::SplitPointLabel(int index) const {
+    if (!m_toolArray || index < 0 || index >= m_toolArray->GetElementCount()) return KAM_WString();
+    KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(index));
+    return access.GetText();
+}
+
+KAM_Point3d KAM_CurveApproximationControl::SplitPointPosition(int index) const {
+    if (!m_toolArray || index < 0 || index >= m_toolArray->GetElementCount()) return KAM_Point3d(0, 0, 0);
+    KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(index));
+    return PointOf(access.GetToolPosition());
+}
+
+void KAM_CurveApproximationControl::RelabelTool(int index, int continuity) {
+    if (!m_toolArray || index < 0 || index >= m_toolArray->GetElementCount()) return;
+    KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(index));
+    if (access.IsValid()) access.SetText(ContinuityToolText(continuity));
+}
+
+void KAM_CurveApproximationControl::AddSplitPoint(const KAM_Point3d& point, int continuity) {
+    if (!m_toolArray || !m_continuity) return;
+    KAM_Array<int> list = m_continuity->GetIntListValue();
+    list.Append(continuity);
+    m_continuity->SetIntListValue(list, false);
+    int id = 0;
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+        KAM_ParameterList_ptr element = m_toolArray->GetElementList(i);
+        KAM_ParameterBase_ptr item;
+        if (element && element->FindParameter("ItemId", item, false))
+            id = std::max(id, KAM_ValueParameter_ptr(item) ? KAM_ValueParameter_ptr(item)->GetIntValue() + 1 : id);
+        id = std::max(id, i + 1);
+    }
+    KAM_ParameterList_ptr element;
+    element = m_toolArray->GetOrAddElement(id, -1, false);
+    if (!element) return;
+    KAM_UiPointToolParameterAccess access(element);
+    if (!access.IsValid()) return;
+    access.SetText(ContinuityToolText(continuity));
+    const KAM_UiToolParameterAccess_ptr& ui = access.GetUiTool();
+    const KAM_FeatureList features = m_curveSelection ? m_curveSelection->GetFeatures() : KAM_FeatureList();
+    SetBits(ui->GetAttributes(), 0x1 | 0x2, 0);
+    ui->SetReferenceGeometry(features);
+    SetBits(ui->GetAttributes(), (features.GetCount() > 0 ? 0x1000000 : 0) | 0x10000, 0);
+    if (access.GetToolPosition()) access.GetToolPosition()->SetPointValue(point, false);
+    SetBits(access.GetAttributes(), features.GetCount() == 0 ? 2 : 0, features.GetCount() == 0 ? 0 : 2);
+    m_toolArray->HandleArrayModified(-1, true);
+}
+
+void KAM_CurveApproximationControl::RemoveSplitPoint(int index) {
+    if (!m_toolArray || !m_continuity) return;
+    const int n = m_toolArray->GetElementCount();
+    KAM_Array<int> list = m_continuity->GetIntListValue();
+    if (index < 0 || index >= n || index >= list.GetCount()) return;
+    KAM_Array<int> kept;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (i != index) kept.Append(list[i]);
+    m_continuity->SetIntListValue(kept, true);
+    for (int k = index + 1; k < n; ++k) {
+        KAM_UiPointToolParameterAccess from(m_toolArray->GetElementList(k));
+        KAM_UiPointToolParameterAccess to(m_toolArray->GetElementList(k - 1));
+        if (from.GetToolPosition() && to.GetToolPosition())
+            to.GetToolPosition()->SetPointValue(PointOf(from.GetToolPosition()), false);
+        // The tool that moved takes the label of the continuity that moved with it.
+        if (to.IsValid() && k - 1 < kept.GetCount()) to.SetText(ContinuityToolText(kept[k - 1]));
+    }
+    m_toolArray->RemoveElement(n - 1, true);
+    m_toolArray->HandleArrayModified(-1, true);
+    if (m_current >= m_toolArray->GetElementCount()) m_current = m_toolArray->GetElementCount() - 1;
+}
+
+void KAM_CurveApproximationControl::ClearSplitPoints() {
+    if (m_continuity) m_continuity->SetIntListValue(KAM_Array<int>(), true);
+    if (m_toolArray) {
+        m_toolArray->RemoveAllElements(true);
+        m_toolArray->HandleArrayModified(-1, true);
+    }
+    if (m_splitCurve) m_splitCurve->SetBoolValue(false, true);
+    m_current = -1;
+}
+
+void KAM_CurveApproximationControl::UpdateToolReferenceGeometry() {
+    if (!m_toolArray) return;
+    const KAM_FeatureList features = m_curveSelection ? m_curveSelection->GetFeatures() : KAM_FeatureList();
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+        KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
+        if (!access.IsValid()) continue;
+        access.GetUiTool()->SetReferenceGeometry(features);
+        SetBits(access.GetUiTool()->GetAttributes(), (features.GetCount() > 0 ? 0x1000000 : 0) | 0x10000, 0);
+        SetBits(access.GetAttributes(), features.GetCount() == 0 ? 2 : 0, features.GetCount() == 0 ? 0 : 2);
+        access.DispatchModified();
+    }
+}
+
+void KAM_CurveApproximationControl::DetectSplitPoints() {
+    if (!m_curveSelection) return;
+    const KAM_FeatureList features = m_curveSelection->GetFeatures();
+    KAM_ObjectArray<KAM_Strip_ptr> strips, converted;
+    CollectFeatureStrips(features, strips);
+    ConvertPolylineStrips(strips, converted);
+    const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
+    const double angle = m_angle ? m_angle->GetDoubleValue() : kPi;
+    const bool solitary = IsOn(m_solitary);
+    KAM_CurveConnectOperator connect;
+    connect.m_inputStrips = converted;
+    connect.m_gapTolerance = solitary ? 0.001 : gap;
+    connect.m_chainAngleTolerance = angle;
+    if (!connect.Connect() || features.GetCount() != converted.GetCount()) return;
+    KAM_Strip_ptr chain = connect.Strip(0);
+    bool allDegree1 = true;
+    if (connect.m_stripChains.GetCount() > 0) {
+        const KAM_ArrayHolder<KAM_Strip_ptr>& members = connect.m_stripChains[0];
+        if (members.GetCount() < converted.GetCount()) {
+            KAM_FeatureList reduced;
+            for (int i = 0; i < members.GetCount(); ++i)
+                for (int j = 0; j < converted.GetCount(); ++j)
+                    if (converted[j].Get() == members[i].Get()) reduced.Append(features[j]);
+            m_curveSelection->Clear(false);
+            for (int i = 0; i < reduced.GetCount(); ++i) (void)m_curveSelection->AddObject(reduced[i], false);
+            m_curveSelection->SetModified(true);
+            m_curveSelection->UpdateDocumentSelection();
+        }
+        for (int i = 0; i < members.GetCount() && allDegree1; ++i) {
+            KAM_NurbsCurve3d_ptr nurbs = members[i] ? members[i]->GetNurbsCurve() : KAM_NurbsCurve3d_ptr();
+            allDegree1 = nurbs && nurbs->Degree() == 1;
+        }
+    }
+    KAM_ArrayHolder<KAM_Point3d> points;
+    KAM_Array<double> angles;
+    const int joints = connect.GetJointPoints(points);
+    (void)connect.GetJointAngles(angles);
+    const double splitTolerance = m_splitTolerance ? m_splitTolerance->GetDoubleValue() : kFiveDegrees;
+    for (int i = 0; i < joints && i < points.GetCount(); ++i) {
+        const double a = i < angles.GetCount() ? angles[i] : 0.0;
+        if (allDegree1 || a > splitTolerance) AddSplitPoint(points[i], 0);
+    }
+    if (m_splitBase && chain) {
+        KAM_FeatureObj_ptr base =
+            features.GetCount() == 1 ? features[0] : CreateFeatureFromGeometry(KAM_Geometry_ptr(chain));
+        if (base && m_splitBase->GetCount() == 0) (void)m_splitBase->AddObject(base, true);
+    }
+}
+
+void KAM_CurveApproximationControl::UpdateActiveSelection() {
+    const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
+    if (SelectionComplete() && IsOn(m_splitCurve)) {
+        (void)StartSelection(m_splitPoint, false);
+    } else if (active && m_splitPoint && active.Get() == m_splitPoint.Get()) {
+        (void)StopSelection(m_splitPoint);
+        (void)StartSelection(m_curveSelection, false);
+    } else if (!active || (m_curveSelection && active.Get() != m_curveSelection.Get())) {
+        (void)StartSelection(m_curveSelection, false);
+    }
+}
+
+void KAM_CurveApproximationControl::UpdateDeviationLine() {
+    // No instant deviation analysis runs here: the marker goes.
+    if (m_approx) m_approx->UpdateMaxDeviationLine(false, 1.0);
+}
+
+void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            UpdateDeviationLine();
+        } else if (key == "UndoRedoDone") {
+            UpdateToolReferenceGeometry();
+            UpdateDeviationLine();
+        } else if (key == "CurveSelection") {
+            ClearSplitPoints();
+            if (m_splitPoint) m_splitPoint->Clear(true);
+            DetectSplitPoints();
+        }
+        return;
+    }
+    if (key == "SelectCurveButton") {
+        if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+    } else if (key == "SelectSplitPointButton") {
+        if (IsOn(m_selectSplitPoint)) (void)StartSelection(m_splitPoint, false);
+    } else if (key == "CurveSelection") {
+        ClearSplitPoints();
+        if (m_splitPoint) m_splitPoint->Clear(true);
+        if (m_splitBase) m_splitBase->Clear(true);
+        if (m_solitary) m_solitary->SetBoolValue(m_curveSelection && m_curveSelection->GetCount() == 1, true);
+        const bool complete = SelectionComplete();
+        if (complete) DetectSplitPoints();
+        UpdateEnableStates();
+        UpdateActiveSelection();
+        if (complete) ApplyStep(KAM_TransactionApply);
+    } else if (key == "SplitPoint") {
+        const auto* picked = m_splitPoint && m_splitPoint->GetCount() > 0
+                                 ? dynamic_cast<const KAM_Rhino_Point_Object*>(m_splitPoint->GetObject(0).Get())
+                                 : nullptr;
+        if (!picked) {
+            (void)StopSelection(m_splitPoint);
+            return;
+        }
+        const ON_3dPoint at = picked->GetLocation();
+        AddSplitPoint(KAM_Point3d(at.x, at.y, at.z), m_globalContinuity ? m_globalContinuity->GetIntValue() : 0);
+        m_splitPoint->Clear(true);
+        UpdateEnableStates();
+        UpdateActiveSelection();
+        m_needsApply = true;
+        ForceApply("Split Curve", KAM_TransactionApply);
+    } else if (key == "CA_GapTolerance" || key == "CA_AngleTolerance") {
+        if (m_curveSelection)
+            m_curveSelection->SetChainTolerances(m_gap ? m_gap->GetDoubleValue() : 0.5,
+                                                 std::fmin(m_angle ? m_angle->GetDoubleValue() : kPi, kFiveDegrees));
+    } else if (key == "CA_SplitCurve") {
+        if (!IsOn(m_splitCurve)) {
+            ClearSplitPoints();
+            UpdateEnableStates();
+            UpdateActiveSelection();
+            ApplyStep(KAM_TransactionApply);
+        } else {
+            UpdateEnableStates();
+            UpdateActiveSelection();
+        }
+    } else if (key == "CA_GlobalContinuity") {
+        const int value = m_globalContinuity ? m_globalContinuity->GetIntValue() : 0;
+        KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+        bool changed = false;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list[i] != value) {
+                list[i] = value;
+                RelabelTool(i, value);
+                changed = true;
+            }
+        if (changed) {
+            m_continuity->SetIntListValue(list, true);
+            ApplyStep(KAM_TransactionApply);
+        }
+    } else if (key == "ToolContinuity") {
+        KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+        if (m_current >= 0 && m_current < list.GetCount()) {
+            const int value = m_toolContinuity ? m_toolContinuity->GetIntValue() : 0;
+            list[m_current] = value;
+            m_continuity->SetIntListValue(list, true);
+            RelabelTool(m_current, value);
+            ApplyStep(KAM_TransactionApply);
+        }
+    } else if (key == "ToolRemove") {
+        RemoveSplitPoint(m_current);
+        ApplyStep(KAM_TransactionApply);
+    } else if (key == "ToolRemoveAll") {
+        ClearSplitPoints();
+        ApplyStep(KAM_TransactionApply);
+    } else if (key == "CA_ToolArray") {
+        if (!m_toolArray) return;
+        KAM_Array<int> selected;
+        bool moved = false;
+        for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+            KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
+            if (!access.IsValid()) continue;
+            if (access.GetUiTool()->IsSelected()) selected.Append(i);
+            if (access.TakeEvent() == kHandleMoved) moved = true;
+        }
+        if (selected.GetCount() == 1) {
+            m_current = selected[0];
+            const std::wstring header = L"Split  (#" + std::to_wstring(m_current + 1) + L")";
+            if (m_toolHeader) m_toolHeader->SetWStringValue(header.c_str(), true);
+            const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+            if (m_toolContinuity && m_current < list.GetCount()) m_toolContinuity->SetIntValue(list[m_current], true);
+        }
+        const int mode = GetForcedTransactionMode();
+        if (moved && GetAsyncKeyState(VK_SHIFT) < 0) {
+            ApplyStep(KAM_TransactionDynamicStep);
+            return;
+        }
+        if (mode == KAM_TransactionDynamicStart && GetAsyncKeyState(VK_CONTROL) < 0 && m_current >= 0) {
+            const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+            AddSplitPoint(SplitPointPosition(m_current), m_current < list.GetCount() ? list[m_current] : 0);
+        }
+        if (mode == KAM_TransactionDynamicEnd) ApplyStep(KAM_TransactionDynamicEnd);
+    } else if (key == "CA_MaxDegree" || key == "CA_MaxDeviation" || key == "CA_DiscMethod" || key == "CA_SingleCurve") {
+        // Options recompute at once, as the command does for every other change of its result.
+        if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
+    }
+}
+
+void KAM_CurveApproximationControl::Refresh() {
+    UpdateEnableStates();
+    if (GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_CurveApproximationControl::UpdateEnableStates() {
+    const bool complete = SelectionComplete(), split = IsOn(m_splitCurve), tools = SplitPointCount() > 0;
+    SetEnabled(ValueUI(m_listUI, "DeviationShowButton"), false);
+    SetEnabled(ValueUI(m_listUI, "CurvatureShowButton"), false);
+    SetEnabled(m_singleCurve, tools);
+    SetEnabled(m_selectSplitPoint, complete && split);
+    SetButtonEnabled(kAttributeOkButton, complete && (tools || !split));
+    SetButtonEnabled(kAttributeApplyButton, complete && (tools || !split));
+}
+
+void KAM_CurveApproximationControl::Close() {
+    m_approx.Reset();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectCurve, &m_selectSplitPoint, &m_solitary, &m_splitCurve, &m_singleCurve, &m_continuity,
+          &m_globalContinuity, &m_gap, &m_angle, &m_splitTolerance, &m_toolContinuity, &m_toolHeader})
+        p->Reset();
+    m_curveSelection.Reset();
+    m_splitPoint.Reset();
+    m_splitBase.Reset();
+    m_toolArray.Reset();
+    KAM_ControlBase::Close();
+}

@@ -1,0 +1,58 @@
+// KAM_CurveApproximationControl: the Curve Approximation command's control. It sets up the curve and
+// split-point selections and the option ranges, finds split points at the kinks of the picked chain,
+// adds, relabels and removes split points (point tools of "CA_ToolArray" with their continuity in
+// "CA_Continuity"), and applies the step "Approximate" as the inputs and options change.
+#pragma once
+
+#include "commands/approximation/curve_approximation_operator.h"
+#include "core/wstring.h"
+#include "framework/commands/control_base.h"
+#include "framework/parameters/parameter_array.h"
+#include "framework/parameters/selection_parameter.h"
+
+class KAM_CurveApproximationControl : public KAM_CmdControlBase {
+    KAM_DECLARE_KIND(KAM_CurveApproximationControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+
+public:
+    KAM_CurveApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
+    ~KAM_CurveApproximationControl() override;
+
+    void Close() override;
+    void CreateParameterUI() override;
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
+    void Refresh() override;
+    void UpdateEnableStates() override;
+
+    void UpdateActiveSelection();
+    // Split points at the chain's junctions that kink above "CA_SplitTolerance" (every junction of a
+    // chain of polylines); reduces the selection to the first chain.
+    void DetectSplitPoints();
+    void AddSplitPoint(const KAM_Point3d& point, int continuity);
+    // The later split points move down one place, each keeping its position, continuity and label.
+    void RemoveSplitPoint(int index);
+    void ClearSplitPoints();
+    void UpdateToolReferenceGeometry();
+
+    int SplitPointCount() const { return m_toolArray ? m_toolArray->GetElementCount() : 0; }
+    int CurrentSplitPoint() const { return m_current; }
+    void SetCurrentSplitPoint(int index) { m_current = index; }
+    KAM_WString SplitPointLabel(int index) const;
+    KAM_Point3d SplitPointPosition(int index) const;
+
+private:
+    bool SelectionComplete() const;
+    void ApplyStep(int mode);
+    void RelabelTool(int index, int continuity);
+    void UpdateDeviationLine();
+
+    KAM_SelectionParameter_ptr m_curveSelection, m_splitPoint, m_splitBase;
+    KAM_ValueParameterUI_ptr m_selectCurve, m_selectSplitPoint, m_solitary, m_splitCurve, m_singleCurve, m_continuity,
+        m_globalContinuity, m_gap, m_angle, m_splitTolerance, m_toolContinuity, m_toolHeader;
+    KAM_ParameterArray_ptr m_toolArray;
+    int m_current = -1;
+    KAM_CurveApproximationOperator_ptr m_approx;
+};
+KAM_DECLARE_PTR(KAM_CurveApproximationControl);
+
+// "(P)", "(T)", "(C)", "(F)", "(S)" for the continuity orders 0 to 4; empty otherwise.
+KAM_WString ContinuityToolText(int order);

@@ -1,0 +1,169 @@
+#include "commands/approximation/curve_approximation_dialog.h"
+
+#include "ui/tools/point_tool.h"
+
+namespace {
+constexpr int kRadioHeight = 16;
+}
+
+KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Curve Approximation", kOk | kCancel | kApply | kUndoRedo) {
+    s_instance = this;
+}
+
+KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
+    m_curveButton.SetMode(KAM_Button::kCheck);
+    (void)m_curveButton.Create(this, L"Reference");
+    m_curveButton.SetToolTip(L"Selection of Reference Curve or Polyline.");
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    (void)m_deviationLabel.Create(this, L"Max. Deviation");
+    (void)m_deviation.Create(this);
+    m_deviation.SetPrecision(3);
+    (void)m_discLabel.Create(this, L"Discretization");
+    (void)m_disc.Create(this, false);
+    m_disc.AddItem(L"Original", 0);
+    m_disc.AddItem(L"Arc Length", 1);
+    m_disc.AddItem(L"Curvature", 2);
+    (void)m_keepInput.Create(this, L"Keep Input");
+    m_splitPointButton.SetMode(KAM_Button::kCheck);
+    (void)m_splitPointButton.Create(this, L"Split Point");
+    m_splitPointButton.SetToolTip(L"Selection of Split Point on Curve or Polyline.");
+    (void)m_split.Create(this, L"Split");
+    (void)m_join.Create(this, L"Join Result");
+    (void)m_splitGroup.Create(this, L"Split Curve");
+    (void)m_continuityGroup.Create(this, L"Continuity");
+    m_continuity.Place(this);
+    (void)m_continuity.AddButton(L"Position (G\u00b0)", 0);
+    (void)m_continuity.AddButton(L"Tangency (G\u00b9)", 1);
+    (void)m_continuity.AddButton(L"Curvature (G\u00b2)", 2);
+    (void)m_continuity.AddButton(L"Flow (G\u00b3)", 3);
+    m_continuity.SetHeight(kRadioHeight);
+
+    AddComponent(&m_curveButton, "SelectCurveButton");
+    AddComponent(&m_degree, "CA_MaxDegree");
+    AddComponent(&m_deviation, "CA_MaxDeviation");
+    AddComponent(&m_disc, "CA_DiscMethod");
+    AddComponent(&m_keepInput, "KeepInputSwitch");
+    AddComponent(&m_splitPointButton, "SelectSplitPointButton");
+    AddComponent(&m_split, "CA_SplitCurve");
+    AddComponent(&m_join, "CA_SingleCurve");
+    AddComponent(&m_continuity, "CA_GlobalContinuity");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_curveButton);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(labels, &m_degreeLabel);
+    (void)AddItem(labels, &m_deviationLabel);
+    (void)AddItem(labels, &m_discLabel);
+    ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(edits, &m_degree, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_deviation, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_disc, ETS_GROW_HORZ, CSize(75, 0));
+    ETSLayoutPane& splitRow = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& split = splitRow.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(split, &m_splitGroup);
+    (void)AddItem(split, &m_join);
+    (void)AddItem(split, &m_split);
+    (void)AddItem(split, &m_splitPointButton);
+    ETSLayoutPane& continuity = splitRow.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(continuity, &m_continuityGroup);
+    for (int k = 0; k < m_continuity.GetButtonCount(); ++k)
+        (void)AddItem(continuity, &m_continuity.Button(k), ETS_NORESIZE);
+    ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)keep.AddGrowingGap();
+    (void)AddItem(keep, &m_keepInput);
+}
+
+void KAM_CurveApproximationDialogWnd::Create3DTools() {
+    m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_menu->SetOwner(this);
+    KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
+    title.Set(nullptr, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
+    const KAM_ContextMenuItem_ptr header = m_menu->AddItemCopy(title);
+    AddComponent(header.Get(), "ToolHeaderText");
+    m_menuItems.push_back(KAM_UIComponent_ptr(header));
+    m_menu->AddSeparator();
+    m_radioGroup = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
+    m_radioGroup->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+    const wchar_t* texts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)", L"Flow (G\u00b3)"};
+    for (int k = 0; k < 4; ++k) {
+        KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, texts[k], k);
+        if (!item) continue;
+        AddComponent(item.Get(), "ToolContinuity");
+        m_menuItems.push_back(item);
+    }
+    m_menu->AddSeparator();
+    struct Entry {
+        const wchar_t* text;
+        const char* key;
+    };
+    for (const Entry& e : {Entry{L"Remove", "ToolRemove"}, Entry{L"Remove All", "ToolRemoveAll"}}) {
+        KAM_ContextMenuItem item(KAM_ContextMenuItem::kCommand, e.text);
+        item.Set(this, KAM_ContextMenuItem::kCommand, e.text, false, 0, -1, true, false);
+        const KAM_ContextMenuItem_ptr copy = m_menu->AddItemCopy(item);
+        AddComponent(copy.Get(), e.key);
+        m_menuItems.push_back(KAM_UIComponent_ptr(copy));
+    }
+    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
+    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
+    m_tools->KAM_3DUIComponent::Activate();
+    Add3DComponent(m_tools.Get(), "CA_ToolArray");
+}
+
+void KAM_CurveApproximationDialogWnd::Release3DTools() {
+    m_tools.Reset();
+    m_menuItems.clear();
+    m_radioGroup.Reset();
+    m_menu.Reset();
+    KAM_Dialog::Release3DTools();
+}
+
+int KAM_CurveApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_CurveApproximationDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_CurveApproximationDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_CurveApproximationDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_CurveApproximationDialogWnd::ReleaseInstance() {
+    KAM_CurveApproximationDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowCurveApproximationDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_CurveApproximationDialogWnd::Show(control);
+}

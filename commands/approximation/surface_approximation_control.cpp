@@ -1,0 +1,124 @@
+#include "commands/approximation/surface_approximation_control.h"
+
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr int kSurfaceObjects = 8;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+}  // namespace
+
+KAM_SurfaceApproximationControl::KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                                 const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* approx = dynamic_cast<KAM_SurfaceApproximationOperator*>(op.Get()))
+        m_approx = KAM_SurfaceApproximationOperator_ptr(approx);
+}
+
+KAM_SurfaceApproximationControl::~KAM_SurfaceApproximationControl() = default;
+
+void KAM_SurfaceApproximationControl::CreateParameterUI() {
+    // Applied and unchanged: OK computes again only after a change.
+    m_needsApply = false;
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SrfApproxDeviationFromReferenceShowButton", true);
+    m_showButton = ValueUI(m_listUI, "SrfApproxDeviationFromReferenceShowButton");
+    m_selectButton = ValueUI(m_listUI, "SrfApproxRefSelectButton");
+    for (const char* key : {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V"})
+        if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, key))
+            p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDegree, KAM_SurfaceApproximationOperator::kMaxDegree,
+                            1);
+    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxMaxDeviation"))
+        p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDeviation,
+                        KAM_SurfaceApproximationOperator::kMaxDeviation, 0.1);
+    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxDiscMethod")) p->SetRealRange(0, 2, 1);
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("SrfApproxCurveSelection", found, true)) m_reference = found;
+    if (m_reference) {
+        KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Reference Surface to re-approximate");
+        info->AddGeometryFilter(kSurfaceObjects);
+        // A polysurface only as one untrimmed face.
+        info->m_singleFaceOnly = true;
+        info->m_acceptPolysurfaces = false;
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_reference->SetHighlight(true, false);
+        m_reference->UpdateDocumentSelection();
+        m_reference->SetReferenceSelection(true);
+        m_reference->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SrfApproxRefSelectButton");
+    }
+    EnableSettingsPersistence();
+    for (const char* key : {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V", "SrfApproxMaxDeviation",
+                            "SrfApproxDiscMethod", "KeepInputSwitch"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_SurfaceApproximationControl::ReferenceComplete() const {
+    if (!m_reference) return false;
+    const KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
+    const int n = m_reference->GetCount();
+    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        // No instant deviation analysis runs here: the label goes.
+        if ((key == "TransactionDone" || key == "UndoRedoDone") && m_approx) m_approx->UpdateDeviationLabel(false, 1.0);
+        return;
+    }
+    if (key == "SrfApproxRefSelectButton") {
+        if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector()) (void)StartSelection(m_reference, false);
+    } else if (key == "SrfApproxCurveSelection") {
+        if (ReferenceComplete()) {
+            m_needsApply = true;
+            ForceApply("Approximate", KAM_TransactionApply);
+        }
+        UpdateEnableStates();
+        // Starting the picking again here would empty the reference just picked: the "Reference"
+        // button picks another one.
+        if (!ReferenceComplete()) RestartReferenceSelection();
+    } else if (key == "SrfApproxMaxDegree_U" || key == "SrfApproxMaxDegree_V" || key == "SrfApproxMaxDeviation" ||
+               key == "SrfApproxDiscMethod") {
+        m_needsApply = true;
+    }
+}
+
+void KAM_SurfaceApproximationControl::RestartReferenceSelection() {
+    const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
+    if (!active || (m_reference && active.Get() == m_reference.Get())) (void)StartSelection(m_reference, false);
+}
+
+void KAM_SurfaceApproximationControl::Refresh() {
+    UpdateEnableStates();
+    if (GetSelector()) (void)StartSelection(m_reference, false);
+}
+
+void KAM_SurfaceApproximationControl::UpdateEnableStates() {
+    SetEnabled(m_showButton, false);
+    const bool complete = ReferenceComplete();
+    SetButtonEnabled(kAttributeOkButton, complete);
+    SetButtonEnabled(kAttributeApplyButton, complete);
+}
+
+void KAM_SurfaceApproximationControl::Close() {
+    m_approx.Reset();
+    m_selectButton.Reset();
+    m_showButton.Reset();
+    m_reference.Reset();
+    KAM_ControlBase::Close();
+}

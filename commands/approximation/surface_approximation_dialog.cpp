@@ -1,0 +1,96 @@
+#include "commands/approximation/surface_approximation_dialog.h"
+
+KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo) {
+    s_instance = this;
+}
+
+KAM_SurfaceApproximationDialogWnd::~KAM_SurfaceApproximationDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
+    m_referenceButton.SetMode(KAM_Button::kCheck);
+    (void)m_referenceButton.Create(this, L"Reference");
+    m_referenceButton.SetToolTip(L"Selection of Reference Surface.");
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeULabel.Create(this, L"Max. Degree U");
+    (void)m_degreeVLabel.Create(this, L"Max. Degree V");
+    (void)m_deviationLabel.Create(this, L"Max. Deviation");
+    (void)m_discLabel.Create(this, L"Discretization");
+    (void)m_degreeU.Create(this);
+    (void)m_degreeV.Create(this);
+    (void)m_deviation.Create(this);
+    m_deviation.SetPrecision(3);
+    (void)m_disc.Create(this, false);
+    m_disc.AddItem(L"Original", 0);
+    m_disc.AddItem(L"Arc Length", 1);
+    m_disc.AddItem(L"Curvature", 2);
+    (void)m_keepInput.Create(this, L"Keep Input");
+
+    AddComponent(&m_referenceButton, "SrfApproxRefSelectButton");
+    AddComponent(&m_degreeU, "SrfApproxMaxDegree_U");
+    AddComponent(&m_degreeV, "SrfApproxMaxDegree_V");
+    AddComponent(&m_deviation, "SrfApproxMaxDeviation");
+    AddComponent(&m_disc, "SrfApproxDiscMethod");
+    AddComponent(&m_keepInput, "KeepInputSwitch");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_referenceButton);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(labels, &m_degreeULabel);
+    (void)AddItem(labels, &m_degreeVLabel);
+    (void)AddItem(labels, &m_deviationLabel);
+    (void)AddItem(labels, &m_discLabel);
+    ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(edits, &m_degreeU, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_degreeV, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_deviation, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_disc, ETS_GROW_HORZ, CSize(75, 0));
+    ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)keep.AddGrowingGap();
+    (void)AddItem(keep, &m_keepInput);
+}
+
+int KAM_SurfaceApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_SurfaceApproximationDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_SurfaceApproximationDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_SurfaceApproximationDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_SurfaceApproximationDialogWnd::ReleaseInstance() {
+    KAM_SurfaceApproximationDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowSurfaceApproximationDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_SurfaceApproximationDialogWnd::Show(control);
+}

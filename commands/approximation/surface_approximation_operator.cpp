@@ -1,0 +1,194 @@
+#include "commands/approximation/surface_approximation_operator.h"
+
+#include <cmath>
+
+#include "commands/approximation/curve_approximation_operator.h"
+#include "display/host/display_with_label.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/fitting/surface_approx_operator.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "platform/windows/gdi/win_resource_image.h"
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+// Zero when cut to n decimals.
+bool ZeroAt(double value, int decimals) { return std::trunc(std::fabs(value) * std::pow(10.0, decimals)) == 0.0; }
+
+}  // namespace
+
+KAM_SurfaceApproximationOperator::KAM_SurfaceApproximationOperator()
+    : m_lineParameter(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_lineParameter->m_color = 0x007F00;
+    m_lineParameter->m_width = 3;
+}
+
+KAM_SurfaceApproximationOperator::~KAM_SurfaceApproximationOperator() { RemoveLabel(false); }
+
+void KAM_SurfaceApproximationOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSrfApprox", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateObjListParameter(l, "SrfApproxCurveSelection", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SrfApproxRefSelectButton", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxMaxDegree_U", 3, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxMaxDegree_V", 3, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SrfApproxMaxDeviation", 0.1, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxDiscMethod", 0, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SrfApproxDeviationValue", KAM_UNSET_VALUE, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "SrfApproxDeviationExactPosition", 0);
+    (void)KAM_ParFactory::CreatePointParameter(l, "SrfApproxDeviationResultPosition", 0);
+    DefineKeepInputParameter("SrfApproxCurveSelection");
+    FetchParameters();
+}
+
+void KAM_SurfaceApproximationOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    KAM_ParameterBase_ptr p;
+    if (m_parameterList->FindParameter("SrfApproxCurveSelection", p, true)) m_reference = p;
+    m_deviation = Value("SrfApproxDeviationValue");
+    m_exact = Value("SrfApproxDeviationExactPosition");
+    m_result = Value("SrfApproxDeviationResultPosition");
+    m_fetched = true;
+}
+
+KAM_ValueParameter_ptr KAM_SurfaceApproximationOperator::Value(const char* key) const {
+    KAM_ParameterBase_ptr p;
+    if (m_parameterList) (void)m_parameterList->FindParameter(key, p, true);
+    return KAM_ValueParameter_ptr(p);
+}
+
+bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {
+    return m_reference && m_reference->GetCount() > 0;
+}
+
+int KAM_SurfaceApproximationOperator::MaxDegreeU() const {
+    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDegree_U");
+    return ClampStoredInt(p ? p->GetIntValue() : 3, kMinDegree, kMaxDegree);
+}
+
+int KAM_SurfaceApproximationOperator::MaxDegreeV() const {
+    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDegree_V");
+    return ClampStoredInt(p ? p->GetIntValue() : 3, kMinDegree, kMaxDegree);
+}
+
+double KAM_SurfaceApproximationOperator::MaxDeviation() const {
+    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDeviation");
+    return ClampStoredDouble(p ? p->GetDoubleValue() : 0.1, kMinDeviation, kMaxDeviation);
+}
+
+int KAM_SurfaceApproximationOperator::DiscMethod() const {
+    const KAM_ValueParameter_ptr p = Value("SrfApproxDiscMethod");
+    return ClampStoredInt(p ? p->GetIntValue() : 0, 0, 2);
+}
+
+int KAM_SurfaceApproximationOperator::Execute(int) {
+    m_outputFeatures.Clear();
+    RemoveLabel(true);
+    if (!CanExecute(nullptr, 0)) return kStepNothingDone;
+    const KAM_FeatureObj_ptr reference = m_reference->GetObject(0);
+    const KAM_Surface_ptr surface = GetFeatureSurface(reference);
+    if (!surface) return kStepNothingDone;
+    const WaitCursor wait;
+    KAM_SurfaceApproxOperator approx;
+    approx.Surface = surface;
+    approx.ParameterModes[0] = approx.ParameterModes[1] = DiscMethod();
+    approx.FairingWeights[0] = {0.02, 0.02};
+    approx.FairingWeights[1] = {0.0, 0.0};
+    approx.FairingWeights[2] = {0.0, 0.0};
+    approx.AlwaysFit = true;
+    approx.MeasureDeviation = true;
+    const double tol = MaxDeviation();
+    const int maxU = MaxDegreeU(), maxV = MaxDegreeV();
+    double dev = 2 * tol;
+    int du = 0, dv = 0;
+    KAM_Point3d exact(0, 0, 0), result(0, 0, 0);
+    KAM_Surface_ptr fitted;
+    auto fit = [&](int u, int v) {
+        KAM_KnotVector ku(u, KAM_Interval(0, 1)), kv(v, KAM_Interval(0, 1));
+        if (!ku.SetUniformKnots(KAM_Interval(0, 1)) || !kv.SetUniformKnots(KAM_Interval(0, 1))) return;
+        approx.KnotVectors[0] = ku;
+        approx.KnotVectors[1] = kv;
+        if (!approx.Approximate()) return;
+        dev = approx.MaxDeviation;
+        exact = approx.InputPointAtMax;
+        result = approx.ResultPointAtMax;
+        fitted = approx.ResultSurface();
+    };
+    while (dev > tol) {
+        if (du < maxU)
+            ++du;
+        else if (dv >= maxV)
+            break;
+        if (dv < maxV) ++dv;
+        fit(du, std::max(dv, 1));
+        if (dev > tol && dv < maxV) {
+            ++dv;
+            fit(du, dv);
+        }
+    }
+    KAM_NurbsSurface_ptr nurbs;
+    nurbs = fitted;
+    if (nurbs)
+        if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometryLike(reference, KAM_Geometry_ptr(nurbs), true))
+            m_outputFeatures.Append(f);
+    if (m_outputFeatures.IsEmpty()) return kStepNothingDone;
+    if (m_deviation) m_deviation->SetDoubleValue(dev, true);
+    if (m_exact) m_exact->SetPointValue(exact, true);
+    if (m_result) m_result->SetPointValue(result, true);
+    return kStepDone;
+}
+
+KAM_WString KAM_SurfaceApproximationOperator::DeviationLabel(double d) {
+    int decimals = 4;
+    if (!ZeroAt(d, 7) && ZeroAt(d, 4)) decimals = ZeroAt(d, 5) ? 6 : 5;
+    wchar_t text[64];
+    std::swprintf(text, 64, L"Max %.*f", decimals, d);
+    return KAM_WString(text);
+}
+
+void KAM_SurfaceApproximationOperator::RemoveLabel(bool redraw) {
+    if (!m_labelId.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(m_labelId);
+    if (redraw) m_container->Redraw();
+    m_labelId.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+void KAM_SurfaceApproximationOperator::UpdateDeviationLabel(bool show, double scale) {
+    RemoveLabel(true);
+    if (show) CreateDeviationLabel(scale);
+}
+
+void KAM_SurfaceApproximationOperator::CreateDeviationLabel(double scale) {
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
+    const KAM_Point3d p0 = PointOf(m_exact), p1 = PointOf(m_result);
+    const ON_3dPoint start(p0.x, p0.y, p0.z);
+    const ON_3dPoint end(p0.x + scale * (p1.x - p0.x), p0.y + scale * (p1.y - p0.y), p0.z + scale * (p1.z - p0.z));
+    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
+    m_labelId.SetId(CreateLineDisplayWithLabel(start, end, *m_container, m_lineParameter, label.c_str()).GetId());
+}
+
+void KAM_SurfaceApproximationOperator::Close() {
+    RemoveLabel(true);
+    m_reference.Reset();
+    m_deviation.Reset();
+    m_exact.Reset();
+    m_result.Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}

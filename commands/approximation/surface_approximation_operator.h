@@ -1,0 +1,54 @@
+// KAM_SurfaceApproximationOperator: the model side of the Surface Approximation command. Its list
+// "KAMSrfApprox" holds the reference surface, the maximum degrees in u and v, the deviation to meet
+// and the parameterisation; each step fits one-span NURBS surfaces of rising degrees until the
+// deviation is met and reports the deviation reached, which it can mark with a labelled line.
+#pragma once
+
+#include "display/displayables/container_displayable_id.h"
+#include "display/displayables/display_parameter.h"
+#include "display/host/rhino_display_container.h"
+#include "framework/commands/cmd_operator_base.h"
+
+class KAM_SurfaceApproximationOperator : public KAM_CmdOperatorBase {
+    KAM_DECLARE_KIND(KAM_SurfaceApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
+
+public:
+    static constexpr int kMinDegree = 1;
+    static constexpr int kMaxDegree = 32;
+    static constexpr double kMinDeviation = 0.001;
+    static constexpr double kMaxDeviation = 100.0;
+
+    KAM_SurfaceApproximationOperator();
+    ~KAM_SurfaceApproximationOperator() override;
+
+    void DefineParameters() override;
+    bool CanExecute(const char* stepName, int mode) override;
+    // 0 with the surface in the output list and the deviation written; 2 when nothing was made.
+    int Execute(int mode) override;
+    void Close() override;
+
+    void FetchParameters();
+    void UpdateDeviationLabel(bool show, double scale);
+    void CreateDeviationLabel(double scale);
+    bool HasDeviationLabel() const { return m_labelId.IsInContainer(); }
+    // "Max " and the deviation with 4 decimals; 5 or 6 when 4 show no digit but 7 do.
+    static KAM_WString DeviationLabel(double deviation);
+
+    // The settings as the fit uses them, clamped to the dialog's ranges.
+    int MaxDegreeU() const;
+    int MaxDegreeV() const;
+    double MaxDeviation() const;
+    int DiscMethod() const;
+
+private:
+    void RemoveLabel(bool redraw);
+    KAM_ValueParameter_ptr Value(const char* key) const;
+
+    KAM_ObjListParameter_ptr m_reference;
+    KAM_ValueParameter_ptr m_deviation, m_exact, m_result;
+    bool m_fetched = false;
+    KAM_DisplayParameterLine_ptr m_lineParameter;
+    KAM_ContainerDisplayableID m_labelId;
+    KAM_RhinoDisplayContainer_ptr m_container;
+};
+KAM_DECLARE_PTR(KAM_SurfaceApproximationOperator);

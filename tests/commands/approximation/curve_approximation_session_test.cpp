@@ -1,0 +1,169 @@
+// The Curve Approximation command in the host with the main plug-in: a chain of lines is split at
+// every junction, two curves meeting at a kink are split there, "Join Result" keeps one curve, and Cancel
+// leaves the document as it was; Surface Approximation replaces a patch by one of the degrees it needs. The results are
+// read back from `@dump geometry`.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+// The clamped curve's end points: its first and last control points.
+struct Ends {
+    double start[3], end[3];
+    int degree;
+};
+
+Ends EndsOf(const json& g) {
+    Ends e{};
+    e.degree = g["degree"];
+    const json& first = g["points"].front();
+    const json& last = g["points"].back();
+    for (int i = 0; i < 3; ++i) {
+        e.start[i] = first[i];
+        e.end[i] = last[i];
+    }
+    return e;
+}
+
+double Distance(const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+class CurveApproximationSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+    }
+    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
+    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    std::string Window() const { return session->CommandWindow(); }
+    static const json* Object(const json& scene, const std::string& id) {
+        for (const json& o : scene["objects"])
+            if (o["id"] == id) return &o["geometry"];
+        return nullptr;
+    }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
+    const struct {
+        const char* name;
+        const char* picks;
+        bool join;
+        int curves;
+        double corner[3];
+    } cases[] = {
+        {"two lines, 2 degrees apart", "@pick p1\n@pick p2\n", false, 2, {5, 30, 0}},
+        {"kinked pair", "@pick left\n@pick right\n", false, 2, {6, 20, 0}},
+        {"kinked pair joined", "@pick left\n@pick right\n", true, 1, {6, 20, 0}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script =
+            std::string("@open approximation_scene.json\nTQCurveApproximation\n") + c.picks + "@enter\n";
+        if (c.join) script += "@dlg \"Curve Approximation\" click \"Join Result\"\n";
+        script += "@dlg \"Curve Approximation\" click \"Ok\"\n@dump geometry";
+        const int first = made + 1;
+        for (int i = 0; i < c.curves; ++i) script += " new" + std::to_string(++made);
+        script += " result.json\n";
+        ASSERT_EQ(Run(script), kamhost::kExitOk) << Window();
+        const json result = Read("result.json");
+        if (c.curves == 2) {
+            const json* a = Object(result, "new" + std::to_string(first));
+            const json* b = Object(result, "new" + std::to_string(first + 1));
+            ASSERT_TRUE(a && b) << Window();
+            const Ends ea = EndsOf(*a), eb = EndsOf(*b);
+            // The cut lies at the corner, within the deviation of 0.1.
+            EXPECT_LT(Distance(ea.end, c.corner), 0.1);
+            EXPECT_LT(Distance(eb.start, c.corner), 0.1);
+            EXPECT_LT(Distance(ea.end, eb.start), 1e-9);
+        } else {
+            const json* a = Object(result, "new" + std::to_string(first));
+            ASSERT_TRUE(a) << Window();
+            EXPECT_FALSE(Object(result, "new" + std::to_string(first + 1)));
+        }
+    }
+}
+
+TEST_F(CurveApproximationSession, CancelLeavesTheDocument) {
+    ASSERT_EQ(Run("@open approximation_scene.json\n@dump doc before.json\nTQCurveApproximation\n@pick wave\n@enter\n"
+                  "@dlg \"Curve Approximation\" click \"Cancel\"\n@dump doc after.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_EQ(Read("before.json")["objects"], Read("after.json")["objects"]);
+}
+
+TEST_F(CurveApproximationSession, SurfaceApproximationReplacesAPatchWithinTheDeviation) {
+    // A patch of degrees (2, 1) is held at (2, 3), the third pair tried. Kept, the result is a new
+    // object; with "Keep Input" off it takes the patch's place.
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "replaced");
+        const std::string name = keep ? "new1" : "patch";
+        ASSERT_EQ(Run(std::string("@open approximation_scene.json\nTQSurfaceApproximation\n@pick patch\n") +
+                      (keep ? "" : "@dlg \"Surface Approximation\" click \"Keep Input\"\n") +
+                      "@dlg \"Surface Approximation\" click \"Ok\"\n@dump geometry " + name +
+                      " surface.json\n@dump doc doc.json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const json surface = Read("surface.json");
+        const json* object = Object(surface, name);
+        ASSERT_TRUE(object) << Window();
+        // A surface object, or the one-face brep a replaced object may become.
+        const json& g = object->contains("surfaces") ? (*object)["surfaces"][0] : *object;
+        EXPECT_EQ(g["degree"][0], 2);
+        EXPECT_EQ(g["degree"][1], 3);
+        EXPECT_EQ(Read("doc.json")["objects"].size(), keep ? 8u : 7u);
+    }
+}
+
+TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
+    ASSERT_EQ(Run("@open approximation_scene.json\nTQCurveApproximation\n@pick left\n@pick right\n@enter\n"
+                  "@dlg \"Curve Approximation\" click \"Ok\"\nTQSurfaceApproximation\n@pick patch\n"
+                  "@dlg \"Surface Approximation\" click \"Ok\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
+    std::vector<std::string> cursors;
+    for (std::string line; std::getline(in, line);) {
+        const json record = json::parse(line, nullptr, false);
+        if (record.is_object() && record.value("kind", std::string()) == "cursor")
+            cursors.push_back(record.value("cursor", std::string()));
+    }
+    int waits = 0;
+    for (size_t i = 0; i < cursors.size(); ++i) {
+        if (cursors[i] != "wait") continue;
+        ++waits;
+        ASSERT_LT(i + 1, cursors.size()) << "the run ends on the wait cursor";
+        EXPECT_EQ(cursors[i + 1], "arrow") << "cursor " << i;
+    }
+    EXPECT_GE(waits, 2) << "each approximation shows the wait cursor";
+}
+
+}  // namespace
