@@ -1,0 +1,288 @@
+// The modelling getter in the headless host: drags of `@drag` in the parallel views move the picked
+// control point of a scene curve or surface, and the others by the blend law. Expected positions are
+// the test's own: the views' 20 pixels a unit, the laws' closed forms and the surface's product blend.
+#include "commands/approximation/control_point_modeling_getter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_uuid.h"
+#include "platform/rhino/host/session.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_object_iterator.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scenes";
+
+class BodyCommand : public CRhinoTestCommand {
+public:
+    BodyCommand(const wchar_t* name, const char* id, std::function<result()> body)
+        : m_name(name), m_body(std::move(body)) {
+        (void)ON_UuidFromString(id, m_id);
+    }
+    ON_UUID CommandUUID() const override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+    result RunCommand(const CRhinoCommandContext&) override { return m_body(); }
+
+private:
+    const wchar_t* m_name;
+    ON_UUID m_id;
+    std::function<result()> m_body;
+};
+
+const CRhinoObject* Named(const char* name) {
+    CRhinoObjectIterator it(*RhinoApp().ActiveDoc(), CRhinoObjectIterator::undeleted_objects);
+    for (CRhinoObject* o = it.First(); o; o = it.Next())
+        if (o->Attributes().m_name == ON_wString(ON_String(name).Array())) return o;
+    return nullptr;
+}
+
+std::vector<ON_3dPoint> CurvePoints(const ON_NurbsCurve& c) {
+    std::vector<ON_3dPoint> out(static_cast<size_t>(c.CVCount()));
+    for (int i = 0; i < c.CVCount(); ++i) (void)c.GetCV(i, out[static_cast<size_t>(i)]);
+    return out;
+}
+
+// The laws' weights by their closed forms: l runs from 0 at an end of the open chain to 1 at c.
+double LawWeight(int law, int c, int i, int n) {
+    const double l = i == c ? 1.0 : i < c ? double(i) / c : double(n - 1 - i) / (n - 1 - c);
+    const double y = law == kBlendStrong ? 1.8 * l - 0.8 * l * l : law == kBlendWeak ? 0.6 * l + 0.4 * l * l : l;
+    return y < 1e-5 ? 0.0 : std::min(1.0, y);
+}
+
+class ModelingGetter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk);
+        ASSERT_EQ(Run("@open control_points.json\n"), kamhost::kExitOk) << session->CommandWindow();
+    }
+    void TearDown() override { EXPECT_EQ(session->Finish(), kamhost::kExitOk) << session->CommandWindow(); }
+    int Run(const std::string& lines) { return session->RunScriptText(lines, "t.kam", kScenes); }
+
+    // One drag of the getter on the named object: setup configures it, the script line drags, then
+    // done reads the edited state before the edit ends (committed when commit is set).
+    void Drag(const char* object, const std::string& lines, const std::function<void(KAM_RhinoDynamicModeling&)>& setup,
+              const std::function<void(KAM_RhinoDynamicModeling&)>& done, bool commit = false) {
+        BodyCommand command(L"TestModel", "5e1f3b0c-8d44-4c1e-9b2a-0000000000a1", [&] {
+            KAM_RhinoDynamicModeling get;
+            get.ConstrainToTargetPlane();
+            if (!get.SetObject(Named(object))) return CRhinoCommand::failure;
+            get.PushHistory();  // the loaded state, as the dialog makes it the first entry
+            setup(get);
+            const CRhinoGet::result r = get.GetPoint(nullptr, true);
+            EXPECT_TRUE(r == CRhinoGet::point || r == CRhinoGet::custom_message) << r;
+            get.PushHistory();
+            done(get);
+            const unsigned int record = RhinoApp().ActiveDoc()->BeginUndoRecordEx(L"TQModeling");
+            get.Finish(commit);
+            RhinoApp().ActiveDoc()->EndUndoRecord(record);
+            return CRhinoCommand::success;
+        });
+        ASSERT_EQ(Run("TestModel\n" + lines), kamhost::kExitOk) << session->CommandWindow();
+    }
+
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Control point 3 of seven on a line, moved by d = (1, 1, 0) in Top: its neighbours follow by each
+// law's weight, the ends stay; without the blend only the point moves.
+TEST_F(ModelingGetter, BlendLawsSpreadAMoveByTheirWeights) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    const ON_3dVector d(1, 1, 0);
+    struct Case {
+        bool blend;
+        int law;
+        double w1, w2;  // the table: control points 1 and 5, 2 and 4
+    } cases[] = {{true, kBlendLinear, 1.0 / 3, 2.0 / 3},
+                 {true, kBlendStrong, 0.5111, 0.8444},
+                 {true, kBlendWeak, 0.2444, 0.5778},
+                 {false, kBlendLinear, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "law " << c.law << (c.blend ? " blended" : " alone"));
+        std::vector<ON_3dPoint> before, after;
+        Drag(
+            "wave", "@drag 0:460,300 10:460,300 20:480,280\n",
+            [&](KAM_RhinoDynamicModeling& g) {
+                g.m_blend = c.blend;
+                g.m_law = c.law;
+                g.m_pick.curveCV = 3;
+                g.m_pick.leg = 3;
+                before = CurvePoints(*g.Curve());
+            },
+            [&](KAM_RhinoDynamicModeling& g) { after = CurvePoints(*g.Curve()); });
+        ASSERT_EQ(after.size(), 7u);
+        for (int i = 0; i < 7; ++i) {
+            const double w = i == 3 ? 1.0 : c.blend ? LawWeight(c.law, 3, i, 7) : 0.0;
+            const ON_3dVector moved = after[size_t(i)] - before[size_t(i)];
+            EXPECT_LT((moved - w * d).Length(), 1e-9) << "control point " << i;
+        }
+        if (c.blend) {
+            EXPECT_NEAR((after[1] - before[1]).Length() / d.Length(), c.w1, 5e-5);
+            EXPECT_NEAR((after[4] - before[4]).Length() / d.Length(), c.w2, 5e-5);
+            EXPECT_NEAR((after[5] - before[5]).Length() / d.Length(), c.w1, 5e-5);
+        }
+    }
+}
+
+// The drag's own rules: the first move only measures, a free drag keeps the point's offset from the
+// cursor's line, a scale divides the mouse travel from the press, locks keep coordinates.
+TEST_F(ModelingGetter, DragsFollowTheCursorLineByTheirRules) {
+    struct Case {
+        const char* view;
+        const char* drag;
+        int scale;
+        bool lockX, lockY;
+        ON_3dPoint expected;  // control point 3 after the drag
+    } cases[] = {
+        {"Top", "@drag 0:460,300 10:470,310\n", 1, false, false, ON_3dPoint(3, 0, 0)},  // the first move only
+        {"Top", "@drag 0:465,300 10:465,300 20:485,300\n", 1, false, false, ON_3dPoint(4, 0, 0)},  // offset kept
+        {"Top", "@drag 0:460,300 10:460,300 20:560,300\n", 5, false, false, ON_3dPoint(4, 0, 0)},  // a fifth
+        {"Top", "@drag 0:460,300 10:460,300 20:460,200\n", 5, false, false, ON_3dPoint(3, 1, 0)},
+        {"Front", "@drag 0:460,300 10:460,300 20:480,260\n", 1, true, true, ON_3dPoint(3, 0, 2)},  // only z
+        {"Front", "@drag 0:460,300 10:460,300 20:480,260\n", 1, false, false, ON_3dPoint(4, 0, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.view << " " << c.drag << " scale " << c.scale);
+        ASSERT_EQ(Run(std::string("@view ") + c.view + "\n"), kamhost::kExitOk);
+        std::vector<ON_3dPoint> after;
+        Drag(
+            "wave", c.drag,
+            [&](KAM_RhinoDynamicModeling& g) {
+                ASSERT_TRUE(g.SetMouseMoveScale(c.scale));
+                g.m_flags.lockX = c.lockX;
+                g.m_flags.lockY = c.lockY;
+                g.m_pick.curveCV = 3;
+            },
+            [&](KAM_RhinoDynamicModeling& g) { after = CurvePoints(*g.Curve()); });
+        ASSERT_EQ(after.size(), 7u);
+        EXPECT_LT(after[3].DistanceTo(c.expected), 1e-9) << after[3].x << " " << after[3].y << " " << after[3].z;
+        for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_LT(after[size_t(i)].DistanceTo(ON_3dPoint(i, 0, 0)), 1e-12) << i;
+    }
+    // A scale that is no whole number 1 to 50 is refused and the one in use stays.
+    KAM_RhinoDynamicModeling g;
+    ASSERT_TRUE(g.SetMouseMoveScale(7));
+    for (int bad : {0, -3, 51}) {
+        EXPECT_FALSE(g.SetMouseMoveScale(bad));
+        EXPECT_EQ(g.MouseMoveScale(), 7);
+    }
+}
+
+// A surface control point moved alone or blended: the blend is the product s t (s + t) / 2 of the two
+// directions' linear weights.
+TEST_F(ModelingGetter, ASurfaceBlendIsTheProductOfBothDirections) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    // Control point (3, 3) lies at (0, 7, 0): pixel (400, 160).
+    ON_NurbsSurface before, after;
+    Drag(
+        "sheet", "@drag 0:400,160 10:400,160 20:440,160\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            g.m_blend = true;
+            g.m_pick.surfaceCV = KAM_IndexPair(3, 3);
+            before = *g.Surface();
+        },
+        [&](KAM_RhinoDynamicModeling& g) { after = *g.Surface(); });
+    const ON_3dVector d(2, 0, 0);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double s = LawWeight(kBlendLinear, 3, i, 7), t = LawWeight(kBlendLinear, 3, j, 7);
+            const double w = (i == 3 && j == 3) ? 1.0 : std::min(1.0, s * t * (s + t) / 2);
+            ON_3dPoint p, q;
+            ASSERT_TRUE(before.GetCV(i, j, p));
+            ASSERT_TRUE(after.GetCV(i, j, q));
+            EXPECT_LT(((q - p) - w * d).Length(), 1e-9) << i << "," << j;
+        }
+}
+
+// Extrapolation lengthens the nearer end of an open curve to the cursor and leaves a closed one.
+TEST_F(ModelingGetter, ExtrapolationLengthensTheNearerEndOfOpenCurvesOnly) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    ON_NurbsCurve open_after, closed_before, closed_after;
+    Drag(
+        "wave", "@drag 0:520,300 10:520,300 20:540,300\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            g.m_mode = kModelingExtrapolate;
+            g.m_pick.curveCV = 6;
+        },
+        [&](KAM_RhinoDynamicModeling& g) { open_after = *g.Curve(); });
+    EXPECT_LT(open_after.PointAtStart().DistanceTo(ON_3dPoint(0, 0, 0)), 1e-9) << "the far end stays";
+    EXPECT_LT(open_after.PointAtEnd().DistanceTo(ON_3dPoint(7, 0, 0)), 1e-6) << "the end reaches the cursor";
+    Drag(
+        "loop", "@drag 0:640,300 10:640,300 20:700,300\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            g.m_mode = kModelingExtrapolate;
+            g.m_pick.curveCV = 1;
+            closed_before = *g.Curve();
+        },
+        [&](KAM_RhinoDynamicModeling& g) { closed_after = *g.Curve(); });
+    ASSERT_EQ(closed_after.CVCount(), closed_before.CVCount());
+    for (int i = 0; i < closed_before.CVCount(); ++i) {
+        ON_3dPoint p, q;
+        (void)closed_before.GetCV(i, p);
+        (void)closed_after.GetCV(i, q);
+        EXPECT_EQ(p, q) << i;
+    }
+}
+
+// The run's history steps back and forth; a commit replaces the object inside one undo record that
+// the host's undo reverts, and a discard leaves the object as it was, shown again.
+TEST_F(ModelingGetter, HistoryCommitAndDiscard) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    const ON_UUID id = Named("wave")->ModelObjectId();
+    Drag(
+        "wave", "@drag 0:460,300 10:460,300 20:460,280\n", [&](KAM_RhinoDynamicModeling& g) { g.m_pick.curveCV = 3; },
+        [&](KAM_RhinoDynamicModeling& g) {
+            ASSERT_EQ(g.HistoryLength(), 2);
+            ON_3dPoint p;
+            g.Undo();
+            (void)g.Curve()->GetCV(3, p);
+            EXPECT_EQ(p, ON_3dPoint(3, 0, 0));
+            EXPECT_EQ(g.HistoryPosition(), 0);
+            g.Undo();  // at the first entry: nothing
+            EXPECT_EQ(g.HistoryPosition(), 0);
+            g.Redo();
+            (void)g.Curve()->GetCV(3, p);
+            EXPECT_LT(p.DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9);
+        });
+    const CRhinoObject* kept = Named("wave");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->ModelObjectId() == id);
+    EXPECT_TRUE(kept->IsVisible()) << "shown again";
+    ON_NurbsCurve unchanged;
+    ASSERT_GT(ON_Curve::Cast(kept->Geometry())->GetNurbForm(unchanged, 0.0), 0);
+    ON_3dPoint p;
+    (void)unchanged.GetCV(3, p);
+    EXPECT_EQ(p, ON_3dPoint(3, 0, 0)) << "a discard writes nothing";
+
+    Drag(
+        "wave", "@drag 0:460,300 10:460,300 20:460,280\n", [&](KAM_RhinoDynamicModeling& g) { g.m_pick.curveCV = 3; },
+        [](KAM_RhinoDynamicModeling&) {}, true);
+    auto cv3 = [] {
+        const CRhinoObject* o = Named("wave");
+        ON_NurbsCurve c;
+        ON_3dPoint q(0, 0, 0);
+        if (o && ON_Curve::Cast(o->Geometry())->GetNurbForm(c, 0.0) > 0) (void)c.GetCV(3, q);
+        return q;
+    };
+    EXPECT_LT(cv3().DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "committed";
+    ASSERT_EQ(Run("@expect undo \"TQModeling\"\n@undo\n"), kamhost::kExitOk) << session->CommandWindow();
+    EXPECT_EQ(cv3(), ON_3dPoint(3, 0, 0)) << "one undo step restores it";
+}
+
+}  // namespace
