@@ -8,7 +8,9 @@
 #include "document/conversions/chord_tolerance.h"
 #include "document/conversions/face_queries.h"
 #include "document/geometry/surface_cv_editing.h"
+#include "document/events/model_event_handler.h"
 #include "document/wrappers/host_services.h"
+#include "document/wrappers/wrapper_factories.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -147,8 +149,7 @@ ON_3dVector KAM_RhinoDynamicModeling::ComputeMoveVector(const ON_Line& pick, con
     // Without object snap every move follows the pick line; with it, only the moves the snapped
     // point cannot serve (constraints, a scale, extrapolation) do.
     const bool osnap = RhinoApp().AppSettings().ModelAidSettings().m_osnap;
-    const bool free =
-        !osnap || m_mode == kModelingExtrapolate || m_scale != 1 || AnyConstraint(m_flags);
+    const bool free = !osnap || m_mode == kModelingExtrapolate || m_scale != 1 || AnyConstraint(m_flags);
     ON_3dPoint p;
     if (m_first_move) {
         m_first_move = false;
@@ -218,10 +219,9 @@ void KAM_RhinoDynamicModeling::ApplyMove(const ON_Line& pick, const ON_3dVector&
                 const ON_3dPoint target = line_point + m_offset;
                 auto copy = std::make_unique<ON_NurbsSurface>(s);
                 const bool done =
-                    m_pick.corner
-                        ? ExtrapolateSurfaceBoundary(*copy, m_pick.row, m_pick.cornerAtStart, target, m_law)
-                        : m_pick.row.first >= 0 &&
-                              ExtrapolateSurfaceRow(*copy, target, m_pick.row.first, m_pick.row.second);
+                    m_pick.corner ? ExtrapolateSurfaceBoundary(*copy, m_pick.row, m_pick.cornerAtStart, target, m_law)
+                                  : m_pick.row.first >= 0 &&
+                                        ExtrapolateSurfaceRow(*copy, target, m_pick.row.first, m_pick.row.second);
                 if (done) moved = std::move(copy);
                 break;
             }
@@ -303,7 +303,7 @@ void KAM_RhinoDynamicModeling::RebuildTrimmedFace() {
     (void)m_face_brep->RebuildEdges(m_face_brep->m_F[0], GetActiveDocumentChordTolerance(), false, true);
 }
 
-void KAM_RhinoDynamicModeling::UpdatePreview(bool) {
+void KAM_RhinoDynamicModeling::UpdatePreview(bool announce) {
     if (!m_display) return;
     m_display->ClearCurves();
     m_display->ClearSurfaces();
@@ -315,7 +315,37 @@ void KAM_RhinoDynamicModeling::UpdatePreview(bool) {
         else
             (void)m_display->AddSurface(m_surface.get());
     }
+    PublishModification(announce, false);
     m_display->RedrawDocument();
+}
+
+void KAM_RhinoDynamicModeling::PublishModification(bool announce, bool final) {
+    CRhinoObject* live = LiveObject();
+    if (!m_display || !live || !announce) return;
+    constexpr unsigned int kCurveType = 4, kSurfaceType = 8, kBrepType = 0x200000;
+    KAM_Rhino_Object_ptr now;
+    if (m_curve) {
+        now = CreateRhinoObjectWrapperOfMade(live, nullptr, new ON_NurbsCurve(*m_curve), kCurveType, nullptr, true);
+    } else if (m_surface) {
+        if (m_face_brep)
+            now = CreateRhinoObjectWrapperOfMade(live, nullptr, new ON_Brep(*m_face_brep), kBrepType, nullptr, true);
+        else
+            now = CreateRhinoObjectWrapperOfMade(live, nullptr, new ON_NurbsSurface(*m_surface), kSurfaceType, nullptr,
+                                                 true);
+    } else {
+        now = CreateRhinoObjectWrapper(live, nullptr, nullptr, m_face_brep ? kBrepType : 0, nullptr, false);
+    }
+    if (!now) return;
+    if (!final && (!m_published || m_published->GetHostObject() != live))
+        m_published = CreateRhinoObjectWrapper(live, nullptr, nullptr, 0, nullptr, false);
+    KAM_FeatureModifyEvent event;
+    KAM_FeatureModificationInfo info;
+    info.oldObject = KAM_BaseUnknown_ptr(m_published);
+    info.newObject = KAM_BaseUnknown_ptr(now);
+    info.m_type = KAM_FeatureModificationInfo::Modified;
+    event.GetModifications().Append(info);
+    KAM_ModelEventHandler::Instance()->Publish(event);
+    m_published = final ? KAM_Rhino_Object_ptr() : now;
 }
 
 void KAM_RhinoDynamicModeling::WriteBack(bool commit) {
@@ -353,6 +383,7 @@ void KAM_RhinoDynamicModeling::Finish(bool commit) {
     ClearHistory();
     m_curve.reset();
     m_surface.reset();
+    PublishModification(true, true);  // the object as the document now holds it
     m_face_brep.reset();
     ResetDrag();
     m_object = nullptr;

@@ -10,6 +10,7 @@
 
 #include "document/geometry/curve_cv_editing.h"
 #include "document/geometry/cv_picking.h"
+#include "document/wrappers/rhino_object.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
@@ -78,8 +79,12 @@ public:
     int HistoryPosition() const { return m_position; }
     int HistoryLength() const { return static_cast<int>(m_curve ? m_curves.size() : m_surfaces.size()); }
 
-    // Redraws the preview display (when one is set) with the edited geometry.
+    // Redraws the preview display (when one is set) with the edited geometry, and with announce tells
+    // the document model of the edited state.
     void UpdatePreview(bool announce);
+    // One modification event from the state announced last to the edited state (final: to the object
+    // as the document holds it, which ends the announcements); only with a display and a live object.
+    void PublishModification(bool announce, bool final);
 
     const ON_NurbsCurve* Curve() const { return m_curve.get(); }
     const ON_NurbsSurface* Surface() const { return m_surface.get(); }
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<ON_NurbsCurve> m_curve, m_curve_start;
     std::unique_ptr<ON_NurbsSurface> m_surface, m_surface_start;
     std::unique_ptr<ON_Brep> m_face_brep;  // a one-face polysurface whose face is trimmed or reversed
+    KAM_Rhino_Object_ptr m_published;      // the wrapper that carries the last announced state
     bool m_first_move = true;
     ON_3dVector m_offset = ON_3dVector(0, 0, 0);
     ON_3dPoint m_base = ON_3dPoint(0, 0, 0);

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/event_classes.h"
+#include "display/host/display.h"
+#include "document/events/model_event_handler.h"
+#include "document/wrappers/rhino_object.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_uuid.h"
@@ -81,6 +85,7 @@ protected:
         BodyCommand command(L"TestModel", "5e1f3b0c-8d44-4c1e-9b2a-0000000000a1", [&] {
             KAM_RhinoDynamicModeling get;
             get.ConstrainToTargetPlane();
+            get.m_display = display;
             if (!get.SetObject(Named(object))) return CRhinoCommand::failure;
             get.PushHistory();  // the loaded state, as the dialog makes it the first entry
             setup(get);
@@ -99,6 +104,43 @@ protected:
     KAM_TestFolder folder;
     kamhost::Options options;
     std::unique_ptr<kamhost::Session> session;
+    KAM_Display* display = nullptr;  // the preview, when a test gives one
+};
+
+// What the document model heard: each modification's old and new wrappers and the new one's
+// control point 3.
+struct Heard {
+    struct Entry {
+        KAM_BaseUnknown* before;
+        KAM_BaseUnknown* after;
+        const CRhinoObject* host;
+        ON_3dPoint cv3;
+    };
+    static std::vector<Entry>& Log() {
+        static std::vector<Entry> log;
+        return log;
+    }
+    // The wrappers stay alive while the log is read.
+    static std::vector<KAM_BaseUnknown_ptr>& Kept() {
+        static std::vector<KAM_BaseUnknown_ptr> kept;
+        return kept;
+    }
+    static void OnModify(KAM_EventSubscriber*, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+        auto* modify = dynamic_cast<KAM_FeatureModifyEvent*>(event);
+        if (!modify) return;
+        for (const KAM_FeatureModificationInfo& info : modify->GetModifications()) {
+            Entry e{info.oldObject.Get(), info.newObject.Get(), nullptr, ON_3dPoint::UnsetPoint};
+            auto* wrapper = dynamic_cast<KAM_Rhino_Object*>(info.newObject.Get());
+            const ON_Geometry* g = wrapper ? wrapper->GetONGeometry() : nullptr;
+            e.host = wrapper ? wrapper->GetHostObject() : nullptr;
+            ON_NurbsCurve c;
+            if (const ON_Curve* curve = ON_Curve::Cast(g); curve && curve->GetNurbForm(c, 0.0) > 0)
+                (void)c.GetCV(3, e.cv3);
+            Log().push_back(e);
+            Kept().push_back(info.oldObject);
+            Kept().push_back(info.newObject);
+        }
+    }
 };
 
 // Control point 3 of seven on a line, moved by d = (1, 1, 0) in Top: its neighbours follow by each
@@ -283,6 +325,33 @@ TEST_F(ModelingGetter, HistoryCommitAndDiscard) {
     EXPECT_LT(cv3().DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "committed";
     ASSERT_EQ(Run("@expect undo \"TQModeling\"\n@undo\n"), kamhost::kExitOk) << session->CommandWindow();
     EXPECT_EQ(cv3(), ON_3dPoint(3, 0, 0)) << "one undo step restores it";
+}
+
+// With a preview, every edited state is announced to the document model as a chain of
+// modifications (each one's old wrapper the previous one's new), ending with the object as the
+// document holds it.
+TEST_F(ModelingGetter, EditedStatesAreAnnouncedAsAChainEndingWithTheDocumentsObject) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    KAM_Display preview;
+    display = &preview;
+    auto listener = KAM_EventSubscriber_ptr::Adopt(new KAM_EventSubscriber);
+    KAM_ModelEventHandler::Instance()->Subscribe(listener.Get(), KAM_FeatureModifyEvent(), &Heard::OnModify);
+    Heard::Log().clear();
+    Drag(
+        "wave", "@drag 0:460,300 10:460,300 20:460,290 30:460,280\n",
+        [&](KAM_RhinoDynamicModeling& g) { g.m_pick.curveCV = 3; }, [](KAM_RhinoDynamicModeling&) {}, true);
+    KAM_ModelEventHandler::Instance()->Unsubscribe(listener.Get());
+    display = nullptr;
+    const std::vector<Heard::Entry> log = Heard::Log();
+    Heard::Kept().clear();
+    ASSERT_GE(log.size(), 4u);
+    for (size_t k = 1; k < log.size(); ++k) EXPECT_EQ(log[k].before, log[k - 1].after) << "a chain at " << k;
+    // The drag's last state carries the moved point; the final one is the document's object itself.
+    bool reached = false;
+    for (const Heard::Entry& e : log) reached = reached || e.cv3.DistanceTo(ON_3dPoint(3, 1, 0)) < 1e-9;
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(log.back().host, Named("wave")) << "the final state is the replacing object";
+    EXPECT_LT(log.back().cv3.DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "as committed";
 }
 
 }  // namespace
