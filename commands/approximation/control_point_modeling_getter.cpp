@@ -232,6 +232,75 @@ void KAM_RhinoDynamicModeling::ApplyMove(const ON_Line& pick, const ON_3dVector&
     UpdatePreview(true);
 }
 
+void KAM_RhinoDynamicModeling::NudgePoint(bool first, int direction, int digit, double step) {
+    CRhinoView* view = RhinoApp().ActiveView();
+    const ON_Line pick = GetCursorPickLine();
+    if (!view || !pick.from.IsValid() || !pick.to.IsValid() || pick.Length() <= 0.0 || !IsEditing()) return;
+    const ON_Viewport& vp = view->ActiveViewport().VP();
+    ON_3dVector base(0, 0, 0);
+    if (direction == 1) base = -vp.CameraX();
+    if (direction == 2) base = vp.CameraY();
+    if (direction == 3) base = vp.CameraX();
+    if (direction == 4) base = -vp.CameraY();
+    const bool degree_key = digit >= 1 && digit <= kMaxDegree;
+    ON_3dPoint line_point(0, 0, 0);
+    if (first) {
+        if (m_curve) {
+            m_pick.curveCV = PickCurveCV(pick, *m_curve, line_point);
+        } else {
+            m_pick.surfaceCV = PickSurfaceCV(pick, *m_surface, line_point);
+            ON_3dPoint on;
+            KAM_IndexPair cv(-1, -1), neighbour(-1, -1);
+            const KAM_IndexPair row =
+                PickSurfaceCVRow(pick, *m_surface, m_mode == kModelingExtrapolate || degree_key, on, cv, neighbour);
+            if (row.first >= 0) {
+                m_pick.row = row;
+                m_pick.neighbour = neighbour;
+                m_pick.surfaceCV = cv;
+            }
+        }
+    }
+    ON_3dVector pick_direction = pick.Direction();
+    (void)pick_direction.Unitize();
+    ON_3dVector n(0, 0, 1);
+    if (m_flags.normal) {
+        n = m_curve ? GetCurveNormalAtCV(m_curve_start ? *m_curve_start : *m_curve, m_pick.curveCV, pick_direction)
+                    : GetCVNormal(m_surface_start ? *m_surface_start : *m_surface, m_pick.surfaceCV.first,
+                                  m_pick.surfaceCV.second);
+        ON_3dVector unit = n;
+        if (unit.Unitize() && ON_DotProduct(unit, pick_direction) >= std::cos(ON_PI / 4.0))
+            base = (direction == 1 || direction == 4) ? -unit : unit;
+    }
+    ON_3dVector move(0, 0, 0);
+    (void)ConstrainNudgeDirection(base, n, m_flags, move);
+    if (move.Unitize()) move = move * step;
+    if (degree_key) {
+        if (m_curve) {
+            SetDegree(digit, digit);
+        } else {
+            int du = -1, dv = -1;
+            GetDegrees(du, dv);
+            if (m_pick.row.first == 1) du = digit;
+            if (m_pick.row.first == 0) dv = digit;
+            SetDegree(du, dv);
+        }
+        return;
+    }
+    if (move.Length() <= 0.0) return;
+    ON_3dPoint before;
+    if (!PickedPoint(before)) return;
+    if (first) m_nudge_offset = line_point - before;
+    ApplyMove(pick, move);
+    // The cursor follows the nudged point.
+    const ON_2dPoint at = WorldToScreen(*view, before + move + m_nudge_offset);
+    if (at.IsValid()) {
+        int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+        view->ClientToScreen(x, y);
+        (void)SetCursorPos(x, y);
+    }
+    PushHistory();
+}
+
 void KAM_RhinoDynamicModeling::GetDegrees(int& du, int& dv) const {
     du = m_curve ? m_curve->Degree() : m_surface ? m_surface->Degree(0) : -1;
     dv = m_surface ? m_surface->Degree(1) : -1;

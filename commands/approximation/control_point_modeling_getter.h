@@ -68,6 +68,11 @@ public:
     ON_3dVector ComputeMoveVector(const ON_Line& pick, const ON_3dPoint& host_point);
     void ApplyMove(const ON_Line& pick, const ON_3dVector& move);
 
+    // A keyboard nudge of the control point under the cursor's pick line by step along the view's
+    // camera axes (direction 1 Left, 2 Up, 3 Right, 4 Down), or with a digit 1 to 32 a degree change
+    // instead; the cursor follows the nudged point. Nothing without an active view.
+    void NudgePoint(bool first, int direction, int digit, double step);
+
     // Degrees 1 to 32 (others ignored); a surface's V too.
     void SetDegree(int du, int dv);
     void GetDegrees(int& du, int& dv) const;
@@ -118,6 +123,7 @@ private:
     KAM_Rhino_Object_ptr m_published;      // the wrapper that carries the last announced state
     bool m_first_move = true;
     ON_3dVector m_offset = ON_3dVector(0, 0, 0);
+    ON_3dVector m_nudge_offset = ON_3dVector(0, 0, 0);  // from the nudged point to its pick line
     ON_3dPoint m_base = ON_3dPoint(0, 0, 0);
     int m_scale = 1;
     std::vector<std::unique_ptr<ON_NurbsCurve>> m_curves;
