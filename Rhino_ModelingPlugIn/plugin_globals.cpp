@@ -6,6 +6,7 @@
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "analysis/management/analysis_admin_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_host_commands.h"
+#include "Rhino_ModelingPlugIn/control_point_modeling_command.h"
 #include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
@@ -60,6 +61,7 @@ KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_sele
     "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52-7e41-4b9f-a6d2-93f5c1e8b764",
                                                                        L"TQSurfaceOnMesh", 63);
+CCommandKAMDynamicModeling the_dynamic_modeling;
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

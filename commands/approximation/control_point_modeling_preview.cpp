@@ -65,11 +65,11 @@ void KAM_RhinoDynModelingPreview::PickAt(const ON_Line& pick) {
 }
 
 void KAM_RhinoDynModelingPreview::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint& point,
-                                             const ON_2dPoint*) {
+                                              const ON_2dPoint*) {
     PickAt(GetActiveViewFrustumLine(&point));
 }
 
 void KAM_RhinoDynModelingPreview::OnMouseDown(CRhinoViewport&, unsigned int, const ON_3dPoint& point,
-                                             const ON_2dPoint*) {
+                                              const ON_2dPoint*) {
     PickAt(GetActiveViewFrustumLine(&point));  // a press without a move before it picks too
 }

@@ -1,0 +1,116 @@
+// "TQModeling" in the host with the main plug-in, on the scene beside: a pick, drags in the Top view,
+// keys on the virtual clock, the dialog's buttons and the host's undo. Control points are read back
+// from `@dump geometry` and compared with the moves the drags make at 20 pixels a unit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scenes";
+
+class ModelingSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+        ASSERT_EQ(Run("@open control_points.json\n@view Top\n"), kamhost::kExitOk) << Window();
+    }
+    void TearDown() override { EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window(); }
+    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScenes); }
+    std::string Window() const { return session->CommandWindow(); }
+    // The control points of a dumped object.
+    json Points(const std::string& object) {
+        if (Run("@dump geometry " + object + " g.json\n") != kamhost::kExitOk) return json();
+        std::ifstream in(folder.Sub("run") + "/g.json");
+        const json scene = json::parse(in, nullptr, false);
+        for (const json& o : scene["objects"])
+            if (o["id"] == object) return o["geometry"];
+        return json();
+    }
+    static bool At(const json& geometry, int i, double x, double y, double z) {
+        const json& p = geometry["points"][i];
+        return std::fabs(p[0].get<double>() - x) < 1e-9 && std::fabs(p[1].get<double>() - y) < 1e-9 &&
+               std::fabs(p[2].get<double>() - z) < 1e-9;
+    }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Two drags, then Escape: both edits land in one undo record that the host's undo reverts at once.
+TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@drag 0:480,300 10:480,300 20:480,260\nescape\n"
+                  "@expect result success\n@expect undo \"TQModeling\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    ASSERT_TRUE(g.is_object()) << Window();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << g["points"].dump();
+    ASSERT_EQ(Run("@undo\n"), kamhost::kExitOk) << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+}
+
+// Undo and Redo of the dialog step its own history; Cancel writes nothing; Ok writes once.
+TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@drag 0:480,300 10:480,300 20:480,260\n"
+                  "@dlg \"Control Point Modeling\" click \"Undo\"\n"
+                  "@dlg \"Control Point Modeling\" click \"Undo\"\n"
+                  "@dlg \"Control Point Modeling\" click \"Redo\"\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,200\n"
+                  "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result success\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << g["points"].dump();
+
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:500,300 10:500,300 20:500,280\n"
+                  "@dlg \"Control Point Modeling\" click \"Ok\"\n@expect result success\n"
+                  "@expect undo \"TQModeling\"\n@undo\n@expect undo \"TQModeling\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << g["points"].dump();
+}
+
+// Keys reach the loop through the dialog's timer: a held arrow nudges once, at its release, by the
+// host's nudge step; digit 4 makes the curve degree 4; with another window in front nothing happens.
+TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@mouse move 460 300\n"
+                  "@focus other\n@key hold left 30\n@wait 120\n@focus main\n"
+                  "@key hold left 30\n@wait 120\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << g["points"].dump();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 30\n@wait 120\nescape\n"), kamhost::kExitOk) << Window();
+    g = Points("wave");
+    EXPECT_EQ(g["degree"], 4) << g.dump();
+}
+
+}  // namespace
