@@ -113,6 +113,11 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(scale, &m_factorCheck);
     (void)AddItem(scale, &m_scaleEdit, ETS_NORESIZE, CSize(120, 0));
 
+    // The header's icon buttons get keys, so that scripts can press them.
+    m_undo.SetName("DynamicModeling_Undo");
+    m_redo.SetName("DynamicModeling_Redo");
+    TagWithKey(&m_undo);
+    TagWithKey(&m_redo);
     for (KAM_CheckBox* box : {&m_blendCheck, &m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ}) box->SetCheck(0);
     m_factorCheck.SetCheck(m_scaleOn ? BST_CHECKED : BST_UNCHECKED);
     m_scaleEdit.SetTextValue(L"1");
@@ -409,8 +414,7 @@ void KAM_DialogDynamicModeling::OnNudgeTimer() {
         EnableRedo(false);
         // One press acts once, when the keys are let go; only the first poll's findings count.
         KAM_NudgeKeys again;
-        while (PollNudgeKeys(again)) {
-        }
+        while (PollNudgeKeys(again)) {}
         m_modeling.m_law = m_law;
         if (keys.letter >= 0) {
             HandleShortcutKey(keys.letter);

@@ -72,9 +72,9 @@ TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
 TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
                   "@drag 0:480,300 10:480,300 20:480,260\n"
-                  "@dlg \"Control Point Modeling\" click \"Undo\"\n"
-                  "@dlg \"Control Point Modeling\" click \"Undo\"\n"
-                  "@dlg \"Control Point Modeling\" click \"Redo\"\nescape\n"),
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Redo\nescape\n"),
               kamhost::kExitOk)
         << Window();
     json g = Points("wave");
@@ -98,17 +98,18 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
     EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << g["points"].dump();
 }
 
-// Keys reach the loop through the dialog's timer: a held arrow nudges once, at its release, by the
-// host's nudge step; digit 4 makes the curve degree 4; with another window in front nothing happens.
+// Keys reach the loop through the dialog's 50 ms timer: a held arrow nudges once, at its release, by
+// the host's nudge step; digit 4 makes the curve degree 4; with another window in front nothing
+// happens. The holds outlast the wait that lets the timer fire, so that its poll finds them down.
 TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@mouse move 460 300\n"
-                  "@focus other\n@key hold left 30\n@wait 120\n@focus main\n"
-                  "@key hold left 30\n@wait 120\nescape\n"),
+                  "@focus other\n@key hold left 200\n@wait 60\n@wait 200\n@focus main\n"
+                  "@key hold left 200\n@wait 60\nescape\n"),
               kamhost::kExitOk)
         << Window();
     json g = Points("wave");
     EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << g["points"].dump();
-    ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 30\n@wait 120\nescape\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 200\n@wait 60\nescape\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
     EXPECT_EQ(g["degree"], 4) << g.dump();
 }
