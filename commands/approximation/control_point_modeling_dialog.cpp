@@ -118,6 +118,8 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     m_redo.SetName("DynamicModeling_Redo");
     TagWithKey(&m_undo);
     TagWithKey(&m_redo);
+    m_scaleEdit.SetName("DynamicModeling_Scale");
+    TagWithKey(&m_scaleEdit);
     for (KAM_CheckBox* box : {&m_blendCheck, &m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ}) box->SetCheck(0);
     m_factorCheck.SetCheck(m_scaleOn ? BST_CHECKED : BST_UNCHECKED);
     m_scaleEdit.SetTextValue(L"1");

@@ -114,4 +114,20 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     EXPECT_EQ(g["degree"], 4) << g.dump();
 }
 
+// The scale field divides every mouse move: a text that is no whole number 1 to 50 keeps the scale in
+// use, and "Factor" off drags unscaled whatever the field shows.
+TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
+    const std::string set = "@dlg \"Control Point Modeling\" set key:DynamicModeling_Scale ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n" + set + "5\n@drag 0:460,300 10:460,300 20:560,300\n" + set + "0\n" + set +
+                  "-3\n" + set + "x\n" + set +
+                  "51\n@drag 0:440,300 10:440,300 20:540,300\n"
+                  "@dlg \"Control Point Modeling\" click \"Factor\"\n@drag 0:420,300 10:420,300 20:440,300\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << g["points"].dump();
+}
+
 }  // namespace
