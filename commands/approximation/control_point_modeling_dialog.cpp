@@ -41,17 +41,14 @@ bool PollNudgeKeys(KAM_NudgeKeys& keys) {
         if (KeyDown(k)) keys.digit = k - '0';
     for (int k = 'A'; k <= 'Z' && keys.letter < 0; ++k)
         if (KeyDown(k)) keys.letter = k;
+    if (keys.letter >= 0 || keys.digit >= 1) return true;  // digit 0 alone does nothing
+    if (left) keys.direction = 1;
+    if (up) keys.direction = 2;
+    if (right) keys.direction = 3;
+    if (down) keys.direction = 4;
+    if (keys.direction == 0) return false;
     const CRhinoAppModelAidSettings& aids = RhinoApp().AppSettings().ModelAidSettings();
-    bool act = keys.letter >= 0 || keys.digit >= 1;
-    if (!act) {
-        if (left) keys.direction = 1;
-        if (up) keys.direction = 2;
-        if (right) keys.direction = 3;
-        if (down) keys.direction = 4;
-        if (keys.direction == 0) return false;
-        keys.step = ctrl ? aids.m_ctrl_nudgekey_step : shift ? aids.m_shift_nudgekey_step : aids.m_nudgekey_step;
-        act = true;
-    }
+    keys.step = ctrl ? aids.m_ctrl_nudgekey_step : shift ? aids.m_shift_nudgekey_step : aids.m_nudgekey_step;
     return aids.m_alt_plus_arrow ? alt : !alt;
 }
 

@@ -15,6 +15,7 @@
 #include "display/host/display.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/rhino_object.h"
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_uuid.h"
@@ -325,6 +326,47 @@ TEST_F(ModelingGetter, HistoryCommitAndDiscard) {
     EXPECT_LT(cv3().DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "committed";
     ASSERT_EQ(Run("@expect undo \"TQModeling\"\n@undo\n"), kamhost::kExitOk) << session->CommandWindow();
     EXPECT_EQ(cv3(), ON_3dPoint(3, 0, 0)) << "one undo step restores it";
+}
+
+// A trimmed one-face polysurface keeps its face's trims: the edited surface replaces the face's, the
+// edges are rebuilt on it, and each edge lies on the new surface along its trim (measured by dense
+// samples of the trim against dense samples of the edge).
+TEST_F(ModelingGetter, ATrimmedFaceKeepsItsTrimsAndItsEdgesLieOnTheEditedSurface) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    Drag(
+        "patch", "@drag 0:600,260 10:600,260 20:620,240\n",
+        [&](KAM_RhinoDynamicModeling& g) { g.m_pick.surfaceCV = KAM_IndexPair(1, 1); },
+        [](KAM_RhinoDynamicModeling&) {}, true);
+    const CRhinoObject* patch = Named("patch");
+    ASSERT_NE(patch, nullptr);
+    const ON_Brep* brep = ON_Brep::Cast(patch->Geometry());
+    ASSERT_NE(brep, nullptr) << "still a polysurface";
+    EXPECT_TRUE(brep->IsValid());
+    ASSERT_EQ(brep->m_F.Count(), 1);
+    ASSERT_EQ(brep->m_T.Count(), 4) << "the four trims stay";
+    const ON_Surface* surface = brep->m_F[0].SurfaceOf();
+    ASSERT_NE(surface, nullptr);
+    ON_NurbsSurface nurbs;
+    ASSERT_GT(surface->GetNurbForm(nurbs, 0.0), 0);
+    ON_3dPoint centre;
+    ASSERT_TRUE(nurbs.GetCV(1, 1, centre));
+    EXPECT_LT(centre.DistanceTo(ON_3dPoint(11, 3, 0)), 1e-9) << "the face shows the edited surface";
+    double worst = 0.0;
+    for (int k = 0; k < brep->m_T.Count(); ++k) {
+        const ON_BrepTrim& trim = brep->m_T[k];
+        const ON_BrepEdge* edge = trim.Edge();
+        ASSERT_NE(edge, nullptr);
+        const ON_Interval td = trim.Domain(), ed = edge->Domain();
+        for (int i = 0; i <= 50; ++i) {
+            const ON_3dPoint uv = trim.PointAt(td.ParameterAt(i / 50.0));
+            const ON_3dPoint on = surface->PointAt(uv.x, uv.y);
+            double nearest = 1e300;
+            for (int j = 0; j <= 2000; ++j)
+                nearest = std::min(nearest, on.DistanceTo(edge->PointAt(ed.ParameterAt(j / 2000.0))));
+            worst = std::max(worst, nearest);
+        }
+    }
+    EXPECT_LT(worst, 2e-3) << "edges within the document's tolerance of their trims (and the sampling's)";
 }
 
 // With a preview, every edited state is announced to the document model as a chain of

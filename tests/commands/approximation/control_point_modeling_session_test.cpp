@@ -114,6 +114,18 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     EXPECT_EQ(g["degree"], 4) << g.dump();
 }
 
+// The host's nudge settings: the step for the modifiers held, and Alt as the setting asks for it.
+TEST_F(ModelingSession, NudgesTakeTheHostsStepsAndAltRule) {
+    ASSERT_EQ(Run("@setting nudge 0.5 5 0.05\n@setting nudge-alt on\nTQModeling\n@pick wave\n@mouse move 460 300\n"
+                  "@key hold left 200\n@wait 60\n@wait 200\n"  // Alt is up: nothing
+                  "@key down alt\n@key down shift\n@key hold up 200\n@wait 60\n@key up shift\n"
+                  "@key down ctrl\n@key hold right 200\n@wait 60\n@key up ctrl\n@key up alt\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << g["points"].dump();
+}
+
 // The scale field divides every mouse move: a text that is no whole number 1 to 50 keeps the scale in
 // use, and "Factor" off drags unscaled whatever the field shows.
 TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
