@@ -63,6 +63,9 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     m_selectButton.SetCheck(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_degreeLabel.Create(this, L" ");
+    (void)m_smoothButton.Create(this, L"Smooth");
+    (void)m_smoothEdit.Create(this);
+    m_smoothEdit.SetToolTip(L"Smooth Factor");
     (void)m_constraintsGroup.Create(this, L"Constraints");
     (void)m_normal.Create(this, L"Normal");
     (void)m_tangent.Create(this, L"Tangent");
@@ -93,6 +96,9 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(options, &m_optionsGroup);
     (void)AddItem(options, &m_degreeLabel, ETS_GROW_HORZ);
+    ETSLayoutPane& smooth = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(smooth, &m_smoothButton);
+    (void)AddItem(smooth, &m_smoothEdit, ETS_NORESIZE, CSize(60, 0));
     ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     ETSLayoutPane& constraints = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(constraints, &m_constraintsGroup);
@@ -117,6 +123,9 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     TagWithKey(&m_redo);
     m_scaleEdit.SetName("DynamicModeling_Scale");
     TagWithKey(&m_scaleEdit);
+    m_smoothEdit.SetName("DynamicModeling_SmoothFactor");
+    TagWithKey(&m_smoothEdit);
+    m_smoothEdit.SetTextValue(L"0.2");
     for (KAM_CheckBox* box : {&m_blendCheck, &m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ}) box->SetCheck(0);
     m_factorCheck.SetCheck(m_scaleOn ? BST_CHECKED : BST_UNCHECKED);
     m_scaleEdit.SetTextValue(L"1");
@@ -259,6 +268,18 @@ void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
         }
     } else if (is(m_scaleEdit) && code == EN_CHANGE) {
         ReadScale();
+    } else if (is(m_smoothEdit) && code == EN_CHANGE) {
+        CString text;
+        m_smoothEdit.GetWindowText(text);
+        wchar_t* end = nullptr;
+        const double v = std::wcstod(text.GetString(), &end);
+        m_smooth = end != text.GetString() && *end == L'\0' && v >= 0.0 && v <= 1.0 ? v : 0.2;
+    } else if (is(m_smoothButton) && click) {
+        m_modeling.Smooth(m_smooth);
+        RefreshPreview();
+        ShowDegreeAndSpans();
+        EnableUndo(true);
+        EnableRedo(false);
     }
 }
 
@@ -342,6 +363,7 @@ void KAM_DialogDynamicModeling::RunInteraction() {
 void KAM_DialogDynamicModeling::EndRun(bool commit) {
     // Whatever ended the loop keeps the edits made so far, in one undo record.
     CRhinoDoc* doc = m_modeling.IsEditing() ? RhinoApp().ActiveDoc() : nullptr;  // no empty records
+    m_modeling.ShowHostObject();
     const unsigned int record = doc ? doc->BeginUndoRecordEx(L"TQModeling") : 0;
     m_display.ClearAll();
     m_preview.Clear();

@@ -67,6 +67,8 @@ private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_constraintsGroup, m_modeGroup, m_blendGroup, m_scaleGroup;
     KAM_Button m_selectButton;
     KAM_Static m_degreeLabel;
+    KAM_Button m_smoothButton;
+    KAM_Edit m_smoothEdit;
     KAM_CheckBox m_normal, m_tangent, m_axisX, m_axisY, m_axisZ;
     KAM_RadioBox m_modeRadio;
     KAM_CheckBox m_blendCheck;
@@ -87,4 +89,5 @@ private:
     bool m_scaleOn = true;
     int m_scaleValue = 1;
     bool m_nudging = false;
+    double m_smooth = 0.2;
 };

@@ -325,6 +325,20 @@ void KAM_RhinoDynamicModeling::SetDegree(int du, int dv) {
     PushHistory();
 }
 
+void KAM_RhinoDynamicModeling::Smooth(double factor) {
+    if (m_curve) {
+        std::unique_ptr<ON_NurbsCurve> c(SmoothCurve(m_curve.get(), factor));
+        if (c) m_curve = std::move(c);
+    } else if (m_surface) {
+        std::unique_ptr<ON_NurbsSurface> s(SmoothSurface(m_surface.get(), true, factor));
+        if (s) m_surface = std::move(s);
+    } else {
+        return;
+    }
+    ResetDrag();
+    PushHistory();
+}
+
 void KAM_RhinoDynamicModeling::PushHistory() {
     if (m_curve) {
         m_curves.resize(m_curves.empty() ? 0 : static_cast<size_t>(m_position) + 1);
@@ -439,15 +453,19 @@ void KAM_RhinoDynamicModeling::WriteBack(bool commit) {
     }
 }
 
+void KAM_RhinoDynamicModeling::ShowHostObject() {
+    if (CRhinoObject* live = LiveObject(); live && m_hidden)
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) (void)doc->ShowObject(CRhinoObjRef(live));
+    m_hidden = false;
+}
+
 void KAM_RhinoDynamicModeling::Finish(bool commit) {
     if (!m_object) return;
     if (m_display) {
         m_display->ClearCurves();
         m_display->ClearSurfaces();
     }
-    if (CRhinoObject* live = LiveObject(); live && m_hidden)
-        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) (void)doc->ShowObject(CRhinoObjRef(live));
-    m_hidden = false;
+    ShowHostObject();
     WriteBack(commit);
     ClearHistory();
     m_curve.reset();

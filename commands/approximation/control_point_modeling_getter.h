@@ -57,6 +57,9 @@ public:
     // does nothing to the document.
     void Finish(bool commit);
     bool IsEditing() const { return m_curve || m_surface; }
+    // Shows the object the edit hid. Call it before opening the commit's undo record: the hiding was
+    // no recorded step, so an undo of the record must not hide the object again.
+    void ShowHostObject();
 
     void ResetDrag();
     void OnMouseDown(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& point,
@@ -76,6 +79,9 @@ public:
     // Degrees 1 to 32 (others ignored); a surface's V too.
     void SetDegree(int du, int dv);
     void GetDegrees(int& du, int& dv) const;
+    // The edited geometry faired by factor in [0, 1] (a surface keeps its edges); a new history entry.
+    // Unchanged when the fit gives nothing.
+    void Smooth(double factor);
 
     void PushHistory();
     void Undo();

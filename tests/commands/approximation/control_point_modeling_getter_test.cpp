@@ -94,6 +94,7 @@ protected:
             EXPECT_TRUE(r == CRhinoGet::point || r == CRhinoGet::custom_message) << r;
             get.PushHistory();
             done(get);
+            get.ShowHostObject();  // outside the record, as the dialog does
             const unsigned int record = RhinoApp().ActiveDoc()->BeginUndoRecordEx(L"TQModeling");
             get.Finish(commit);
             RhinoApp().ActiveDoc()->EndUndoRecord(record);
@@ -326,6 +327,7 @@ TEST_F(ModelingGetter, HistoryCommitAndDiscard) {
     EXPECT_LT(cv3().DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "committed";
     ASSERT_EQ(Run("@expect undo \"TQModeling\"\n@undo\n"), kamhost::kExitOk) << session->CommandWindow();
     EXPECT_EQ(cv3(), ON_3dPoint(3, 0, 0)) << "one undo step restores it";
+    EXPECT_TRUE(Named("wave")->IsVisible()) << "and leaves it shown";
 }
 
 // A trimmed one-face polysurface keeps its face's trims: the edited surface replaces the face's, the

@@ -53,6 +53,8 @@ protected:
 
 // Two drags, then Escape: both edits land in one undo record that the host's undo reverts at once.
 TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
+    ASSERT_EQ(Run("@help TQModeling\n"), kamhost::kExitOk) << Window();
+    EXPECT_NE(Window().find("KAM_DynamicModeling.htm"), std::string::npos) << "its help topic: " << Window();
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
                   "@drag 0:480,300 10:480,300 20:480,260\nescape\n"
                   "@expect result success\n@expect undo \"TQModeling\"\n"),
@@ -66,6 +68,9 @@ TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
     g = Points("wave");
     EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << g["points"].dump();
     EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+    // The undone object is shown and can be picked again.
+    ASSERT_EQ(Run("TQModeling\n@pick wave\nescape\n"), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("That object is hidden."), std::string::npos) << Window();
 }
 
 // Undo and Redo of the dialog step its own history; Cancel writes nothing; Ok writes once.
@@ -112,6 +117,26 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 200\n@wait 60\nescape\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
     EXPECT_EQ(g["degree"], 4) << g.dump();
+}
+
+// "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
+// towards the line, and the dialog's Undo restores the drag.
+TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
+                  "set key:DynamicModeling_SmoothFactor 1\n" + dlg + "click \"Smooth\"\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    const double smoothed = g["points"][3][1].get<double>();
+    EXPECT_LT(smoothed, 0.999) << g["points"].dump();
+    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << g["points"].dump();
+    ASSERT_EQ(Run("@undo\nTQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
+                  "click \"Smooth\"\n" + dlg + "click key:DynamicModeling_Undo\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << g["points"].dump() << Window();
 }
 
 // The host's nudge settings: the step for the modifiers held, and Alt as the setting asks for it.
