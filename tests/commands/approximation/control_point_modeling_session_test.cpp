@@ -119,6 +119,27 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     EXPECT_EQ(g["degree"], 4) << g.dump();
 }
 
+// A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
+// closing the document during an edit started by "Curve / Surface" cancels it, and the next document
+// is edited as if nothing had happened.
+TEST_F(ModelingSession, ClosingTheDocumentCancelsAnEditOfALaterRun) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n" + dlg + "click \"Ok\"\nTQModeling\n@pick wave\nescape\n" + dlg +
+                  "click \"Curve / Surface\"\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@open control_points.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const size_t opened = Window().rfind("@open control_points.json");
+    ASSERT_NE(opened, std::string::npos);
+    EXPECT_NE(Window().find("RunScript: !", opened), std::string::npos) << "Cancel ran at the close: " << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << g["points"].dump();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\nescape\n"), kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+}
+
 // "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
 // towards the line, and the dialog's Undo restores the drag.
 TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
