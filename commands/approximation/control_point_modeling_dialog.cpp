@@ -362,7 +362,8 @@ void KAM_DialogDynamicModeling::RunInteraction() {
 
 void KAM_DialogDynamicModeling::EndRun(bool commit) {
     // Whatever ended the loop keeps the edits made so far, in one undo record.
-    CRhinoDoc* doc = m_modeling.IsEditing() ? RhinoApp().ActiveDoc() : nullptr;  // no empty records
+    // No empty records: nothing loaded, or the object deleted meanwhile.
+    CRhinoDoc* doc = m_modeling.IsEditing() && m_modeling.HostObjectAlive() ? RhinoApp().ActiveDoc() : nullptr;
     m_modeling.ShowHostObject();
     const unsigned int record = doc ? doc->BeginUndoRecordEx(L"TQModeling") : 0;
     m_display.ClearAll();

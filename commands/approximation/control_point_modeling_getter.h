@@ -60,6 +60,8 @@ public:
     // Shows the object the edit hid. Call it before opening the commit's undo record: the hiding was
     // no recorded step, so an undo of the record must not hide the object again.
     void ShowHostObject();
+    // Whether the edited object is still in the document (a deleted one is never written back).
+    bool HostObjectAlive() const { return LiveObject() != nullptr; }
 
     void ResetDrag();
     void OnMouseDown(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& point,

@@ -140,6 +140,17 @@ TEST_F(ModelingSession, ClosingTheDocumentCancelsAnEditOfALaterRun) {
     EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
 }
 
+// An object deleted during the loop is not written back: undoing the deletion brings it back as it
+// was, and the run left no record of its own.
+TEST_F(ModelingSession, AnObjectDeletedDuringTheLoopIsNotWrittenBack) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n@delete wave\nescape\n"
+                  "@expect result success\n@undo\n@expect undo no\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
+}
+
 // "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
 // towards the line, and the dialog's Undo restores the drag.
 TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
