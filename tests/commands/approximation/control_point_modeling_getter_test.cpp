@@ -330,6 +330,82 @@ TEST_F(ModelingGetter, HistoryCommitAndDiscard) {
     EXPECT_TRUE(Named("wave")->IsVisible()) << "and leaves it shown";
 }
 
+// Mode All with Normal on a planar arch: every control point moves by the same distance, each
+// across the arch (perpendicular to its tangent at the arch point nearest the control point, found
+// by dense sampling and a central difference).
+TEST_F(ModelingGetter, AllWithNormalMovesEveryPointTheSameDistanceAcrossTheCurve) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    // Control point 3 at (-5, -6.5, 0): pixel (300, 430).
+    ON_NurbsCurve before, after;
+    Drag(
+        "arch", "@drag 0:300,430 10:300,430 20:300,410\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            g.m_mode = kModelingAll;
+            g.m_flags.normal = true;
+            g.m_pick.curveCV = 3;
+            before = *g.Curve();
+        },
+        [&](KAM_RhinoDynamicModeling& g) { after = *g.Curve(); });
+    ASSERT_EQ(after.CVCount(), before.CVCount());
+    ON_3dPoint p3, q3;
+    (void)before.GetCV(3, p3);
+    (void)after.GetCV(3, q3);
+    const double distance = p3.DistanceTo(q3);
+    EXPECT_GT(distance, 0.5);
+    const ON_Interval dom = before.Domain();
+    for (int i = 0; i < before.CVCount(); ++i) {
+        ON_3dPoint p, q;
+        (void)before.GetCV(i, p);
+        (void)after.GetCV(i, q);
+        EXPECT_NEAR(p.DistanceTo(q), distance, 1e-9) << i;
+        double best = dom[0], nearest = 1e300;
+        for (int k = 0; k <= 20000; ++k) {
+            const double t = dom.ParameterAt(k / 20000.0);
+            const double d = before.PointAt(t).DistanceTo(p);
+            if (d < nearest) nearest = d, best = t;
+        }
+        const double h = 1e-6 * dom.Length();
+        const double t0 = std::max(dom[0], best - h), t1 = std::min(dom[1], best + h);
+        ON_3dVector tangent = before.PointAt(t1) - before.PointAt(t0);
+        ASSERT_TRUE(tangent.Unitize());
+        const ON_3dVector moved = (q - p) / p.DistanceTo(q);
+        EXPECT_LT(std::fabs(ON_DotProduct(moved, tangent)), 2e-3) << "across the arch at " << i;
+    }
+}
+
+// Degrees outside 1 to 32 change nothing; raising the degree keeps the shape exactly.
+TEST_F(ModelingGetter, DegreeChangesKeepTheShapeAndRefuseBadDegrees) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    BodyCommand command(L"TestDegree", "5e1f3b0c-8d44-4c1e-9b2a-0000000000a2", [&] {
+        KAM_RhinoDynamicModeling get;
+        EXPECT_TRUE(get.SetObject(Named("arch")));
+        get.PushHistory();
+        const ON_NurbsCurve original = *get.Curve();
+        for (int bad : {0, -1, 33}) {
+            get.SetDegree(bad, bad);
+            EXPECT_EQ(get.Curve()->Degree(), 3) << bad;
+            EXPECT_EQ(get.HistoryLength(), 1) << "no entry for a refused degree";
+        }
+        get.SetDegree(3, 3);
+        EXPECT_EQ(get.HistoryLength(), 1) << "the same degree is no change";
+        get.SetDegree(5, 5);
+        EXPECT_EQ(get.Curve()->Degree(), 5);
+        EXPECT_EQ(get.HistoryLength(), 2);
+        const ON_Interval a = original.Domain(), b = get.Curve()->Domain();
+        double worst = 0.0;
+        for (int k = 0; k <= 400; ++k)
+            worst = std::max(
+                worst,
+                original.PointAt(a.ParameterAt(k / 400.0)).DistanceTo(get.Curve()->PointAt(b.ParameterAt(k / 400.0))));
+        EXPECT_LT(worst, 1e-9) << "degree elevation is exact";
+        get.Undo();
+        EXPECT_EQ(get.Curve()->Degree(), 3);
+        get.Finish(false);
+        return CRhinoCommand::success;
+    });
+    ASSERT_EQ(Run("TestDegree\n"), kamhost::kExitOk) << session->CommandWindow();
+}
+
 // A trimmed one-face polysurface keeps its face's trims: the edited surface replaces the face's, the
 // edges are rebuilt on it, and each edge lies on the new surface along its trim (measured by dense
 // samples of the trim against dense samples of the edge).
