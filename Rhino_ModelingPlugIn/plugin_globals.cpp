@@ -6,6 +6,7 @@
 #include "Rhino_ModelingPlugIn/analysis_management_commands.h"
 #include "analysis/management/analysis_admin_dialog.h"
 #include "Rhino_ModelingPlugIn/analysis_host_commands.h"
+#include "Rhino_ModelingPlugIn/control_point_modeling_command.h"
 #include "Rhino_ModelingPlugIn/deviation_commands.h"
 #include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/about_dialog.h"
@@ -80,6 +81,7 @@ public:
 CCommandKAMSurfaceAlign the_surface_align;
 // Surface Matching, row 35.
 CCommandKAMSurfaceMatching the_surface_matching;
+CCommandKAMDynamicModeling the_dynamic_modeling;
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

@@ -18,6 +18,7 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/section_commands.h"
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
+#include "Rhino_ModelingPlugIn/control_point_modeling_command.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/approximation/curve_approximation_dialog.h"
@@ -216,6 +217,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
+    ReleaseControlPointModelingDialog();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.

@@ -296,7 +296,7 @@ BOOL CWnd::IsDialogMessage(MSG* msg) {
         size_t at = stops.size();
         for (size_t i = 0; i < stops.size(); ++i)
             if (stops[i] == current) at = i;
-        const bool back = GetAsyncKeyState(VK_SHIFT) < 0;
+        const bool back = WinIsKeyDown(VK_SHIFT);
         const size_t n = stops.size();
         const size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
         (void)::SetFocus(stops[next]);

@@ -30,8 +30,21 @@ public:
     bool m_bHardwareAcceleration = true;
 };
 
+// Modelling aids: the arrow-key nudge steps (plain, with Shift, with Ctrl), whether nudging takes the
+// Alt key held with the arrows, and whether object snap is on (`@setting` sets them for a run).
+class KAM_PLATFORM_API CRhinoAppModelAidSettings {
+public:
+    double m_nudgekey_step = 1.0;
+    double m_shift_nudgekey_step = 10.0;
+    double m_ctrl_nudgekey_step = 0.1;
+    bool m_alt_plus_arrow = false;
+    bool m_osnap = false;
+};
+
 class KAM_PLATFORM_API CRhinoAppSettings {
 public:
+    CRhinoAppModelAidSettings& ModelAidSettings() { return m_model_aid; }
+    const CRhinoAppModelAidSettings& ModelAidSettings() const { return m_model_aid; }
     CRhinoAppFileSettings& FileSettings() { return m_file; }
     const CRhinoAppFileSettings& FileSettings() const { return m_file; }
     CRhinoAppOpenGLSettings& OpenGLSettings() { return m_gl; }
@@ -43,6 +56,7 @@ public:
 private:
     CRhinoAppFileSettings m_file;
     CRhinoAppOpenGLSettings m_gl;
+    CRhinoAppModelAidSettings m_model_aid;
     ON_Color m_viewport_background{190, 190, 190};
 };
 

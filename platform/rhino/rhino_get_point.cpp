@@ -60,6 +60,7 @@ CRhinoGetPoint::~CRhinoGetPoint() {
 CRhinoCommand::result CRhinoGetPoint::CommandResult() const {
     switch (Result()) {
         case point:
+        case number:
         case custom_message: return CRhinoCommand::success;
         case nothing: return CRhinoCommand::nothing;
         default: return CRhinoCommand::cancel;
@@ -178,6 +179,13 @@ void CRhinoGetPoint::OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint
 
 void CRhinoGetPoint::DynamicDraw(CRhinoDisplayPipeline&, const ON_3dPoint&) {}
 
+void CRhinoGetPoint::OnMouseDown(CRhinoViewport&, unsigned int, const ON_3dPoint&, const ON_2dPoint*) {}
+
+void CRhinoGetPoint::SetBasePoint(const ON_3dPoint& base_point, bool) {
+    m_base_point = base_point;
+    m_has_base_point = true;
+}
+
 bool CRhinoGetPoint::Interpret(const std::vector<std::wstring>& tokens, result& r, std::wstring& refusal) {
     if (tokens.size() != 1) {
         refusal = L"Type one point x,y,z.";
@@ -195,6 +203,20 @@ bool CRhinoGetPoint::Interpret(const std::vector<std::wstring>& tokens, result& 
     if (m_getting_rectangle) {
         refusal = L"Drag a rectangle in a view.";
         return false;
+    }
+    if (m_accept_number && w.find(L',') == std::wstring::npos) {
+        wchar_t* end = nullptr;
+        const double v = w.empty() ? NAN : std::wcstod(w.c_str(), &end);
+        if (!w.empty() && *end == L'\0' && std::isfinite(v)) {
+            if (v == 0.0 && !m_accept_zero) {
+                refusal = L"Type a number other than 0, or a point x,y,z.";
+                return false;
+            }
+            m_number = v;
+            m_on_object = CRhinoObjRef();
+            r = number;
+            return true;
+        }
     }
     // x,y or x,y,z, each finite.
     double xyz[3] = {0.0, 0.0, 0.0};
@@ -288,6 +310,8 @@ bool CRhinoGetPoint::OnViewInput(const CRhinoViewInput& input, result& r) {
         if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();  // the dynamic drawing follows the cursor
         return false;
     }
+    if (input.m_message == CRhinoViewInput::left_button_down)
+        OnMouseDown(view->ActiveViewport(), input.m_flags, world, &window);
     const bool ends = m_on_mouse_up ? input.m_message == CRhinoViewInput::left_button_up
                                     : input.m_message == CRhinoViewInput::left_button_down;
     if (!ends) return false;

@@ -45,7 +45,7 @@ public:
     ON_3dPoint Point() const { return m_point; }
     // The object the point lies on, with its parameter; null for a free point.
     const CRhinoObjRef* PointOnObject() const { return m_on_object.Object() ? &m_on_object : nullptr; }
-    // success for a point or the custom message, nothing for nothing, cancel otherwise.
+    // success for a point, a number or the custom message, nothing for nothing, cancel otherwise.
     CRhinoCommand::result CommandResult() const;
 
     // allow_off_object keeps a typed point where it is.
@@ -66,6 +66,20 @@ public:
     // the view window's client coordinates.
     virtual void OnMouseMove(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& point,
                              const ON_2dPoint* view_wnd_point);
+    // Called at a left press in the active view, before the press answers the get (when it does).
+    virtual void OnMouseDown(CRhinoViewport& viewport, unsigned int flags, const ON_3dPoint& point,
+                             const ON_2dPoint* view_wnd_point);
+    // Kept for the program (nothing is drawn from it); show_distance is the SDK's status-bar flag.
+    void SetBasePoint(const ON_3dPoint& base_point, bool show_distance = false);
+    bool HasBasePoint() const { return m_has_base_point; }
+    ON_3dPoint BasePoint() const { return m_base_point; }
+    void ClearBasePoint() { m_has_base_point = false; }
+    // A typed number (one token) ends the get with result number; accept_zero false refuses 0.
+    void AcceptNumber(bool enable = true, bool accept_zero = true) {
+        m_accept_number = enable;
+        m_accept_zero = accept_zero;
+    }
+    double Number() const { return m_number; }
     // Called in each pass while the get is open, with the last cursor point.
     virtual void DynamicDraw(CRhinoDisplayPipeline& dp, const ON_3dPoint& point);
 
@@ -105,6 +119,11 @@ private:
     bool m_target_plane = false;
     bool m_object_snap = false;
     bool m_on_mouse_up = false;
+    bool m_has_base_point = false;
+    ON_3dPoint m_base_point = ON_3dPoint(0, 0, 0);
+    bool m_accept_number = false;
+    bool m_accept_zero = true;
+    double m_number = 0.0;
     HCURSOR m_cursor = nullptr;
     ON_3dPoint m_point = ON_3dPoint(0, 0, 0);
     ON_3dPoint m_cursor_point = ON_3dPoint(0, 0, 0);

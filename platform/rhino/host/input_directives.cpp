@@ -168,16 +168,26 @@ bool InputDirectives::Path(bool drag, const std::vector<ScriptToken>& t, std::st
 }
 
 bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error) {
-    if (t.size() != 2 || t[0].kind != ScriptToken::Kind::word ||
-        (t[0].text != "down" && t[0].text != "up" && t[0].text != "press"))
-        return error = "@key takes down|up|press K", false;
+    const bool hold = !t.empty() && t[0].kind == ScriptToken::Kind::word && t[0].text == "hold";
+    if (hold ? t.size() != 3
+             : t.size() != 2 || t[0].kind != ScriptToken::Kind::word ||
+                   (t[0].text != "down" && t[0].text != "up" && t[0].text != "press"))
+        return error = "@key takes down|up|press K, or hold K MS", false;
     const int key = t[1].kind == ScriptToken::Kind::word || t[1].kind == ScriptToken::Kind::number
                         ? VirtualKeyFromName(t[1].text)
                         : 0;
     if (key == 0) return error = "@key: no key is called \"" + t[1].text + "\"", false;
+    if (hold && (!WholeNumber(t[2], 1, kMaxStampMs)))
+        return error = "@key hold: \"" + t[2].text + "\" is not milliseconds 1 to a day", false;
     Input in;
     in.message.m_view = RhinoApp().ActiveView();
     in.message.m_virtual_key = key;
+    if (hold) {
+        in.message.m_message = CRhinoViewInput::key_down;
+        in.hold = static_cast<DWORD>(t[2].number);
+        m_queue.push_back(in);
+        return true;
+    }
     if (t[0].text != "up") {
         in.message.m_message = CRhinoViewInput::key_down;
         m_queue.push_back(in);
@@ -191,6 +201,15 @@ bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error)
 
 void InputDirectives::Drain(WinMessageFilter filter, void* context) {
     // Key messages carry the cursor's position: the last mouse message's, or where the program set it.
+    // Holds the clock has ended (here or in the program's key polls) are let go first, as key-ups.
+    int released[256];
+    for (int k = WinTakeReleasedHolds(released, 256); k > 0; --k) {
+        Input up;
+        up.message.m_view = RhinoApp().ActiveView();
+        up.message.m_virtual_key = released[k - 1];
+        up.message.m_message = CRhinoViewInput::key_up;
+        m_queue.push_front(up);
+    }
     while (!m_queue.empty()) {
         if (CRhinoGet::InnermostAnswered() || CRhinoGet::InnermostCancelPending()) return;  // that get returns first
         Input in = m_queue.front();
@@ -198,15 +217,18 @@ void InputDirectives::Drain(WinMessageFilter filter, void* context) {
         if (in.advance > 0) WinAdvanceVirtualClock(in.advance);
         CRhinoViewInput& m = in.message;
         if (m.m_message == CRhinoViewInput::key_down || m.m_message == CRhinoViewInput::key_up) {
-            WinSetKeyDown(m.m_virtual_key, m.m_message == CRhinoViewInput::key_down);
+            if (in.hold > 0)
+                WinHoldKey(m.m_virtual_key, in.hold);
+            else
+                WinSetKeyDown(m.m_virtual_key, m.m_message == CRhinoViewInput::key_down);
             POINT at{0, 0};
             (void)GetCursorPos(&at);  // where the last mouse message, or the program, put it
             m.m_screen_x = at.x;
             m.m_screen_y = at.y;
         } else {
             (void)SetCursorPos(m.m_screen_x, m.m_screen_y);
-            if (GetAsyncKeyState(VK_SHIFT) & 0x8000) m.m_flags |= CRhinoViewInput::shift_key;
-            if (GetAsyncKeyState(VK_CONTROL) & 0x8000) m.m_flags |= CRhinoViewInput::control_key;
+            if (WinIsKeyDown(VK_SHIFT)) m.m_flags |= CRhinoViewInput::shift_key;
+            if (WinIsKeyDown(VK_CONTROL)) m.m_flags |= CRhinoViewInput::control_key;
         }
         if (filter && m.m_view && m.m_view->GetSafeHwnd()) {
             const bool key = m.m_message == CRhinoViewInput::key_down || m.m_message == CRhinoViewInput::key_up;

@@ -1,6 +1,7 @@
 // The host's view input directives: `@mouse down|up|move X Y` at a window point of the active view,
 // `@drag T:X,Y…` (press at the first point, a move to each point after it, release at the last),
-// `@stroke T:X,Y…` (a move to each point) and `@key down|up|press K`. Each queues messages for the
+// `@stroke T:X,Y…` (a move to each point) and `@key down|up|press K` or `@key hold K MS` (pressed at
+// delivery, let go when the virtual clock has moved MS on, whoever moves it). Each queues messages for the
 // active view; the idle step delivers them in order: the virtual clock moves on to the message's
 // time stamp (the stamps are milliseconds from the line's time, never decreasing), a key message
 // sets the key's state (WinSetKeyDown), pre-translation sees the message, and when no hook consumed
@@ -35,6 +36,7 @@ private:
     struct Input {
         CRhinoViewInput message;
         DWORD advance = 0;  // milliseconds the clock moves on before delivery
+        DWORD hold = 0;     // a key press let go this long after its delivery (@key hold)
     };
     bool Mouse(const std::vector<ScriptToken>& t, std::string& error);
     bool Path(bool drag, const std::vector<ScriptToken>& t, std::string& error);

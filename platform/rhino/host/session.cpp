@@ -567,6 +567,9 @@ struct Session::Impl : public CRhinoScriptSource {
     static bool OnInput(MSG& msg, void* self);
     static bool ModalStep(void* self);
     HWND main_window = nullptr;
+    HWND other_window = nullptr;  // another application's window, made at the first `@focus other`
+    void Focus(const std::vector<ScriptToken>& t);
+    static void Setting(const std::vector<ScriptToken>& t);
 };
 
 bool Session::Impl::OnColour(ON_Color& color, const wchar_t* title, void* self) {
@@ -1162,7 +1165,12 @@ const std::vector<Session::Impl::Directive>& Session::Impl::Directives() {
         {"drag", "[VIEW] T:X,Y...",
          "a press at the first point, moves, a release at the last (in VIEW, else the active view)", &Impl::Input},
         {"stroke", "T:X,Y...", "moves through the points, no button", &Impl::Input},
-        {"key", "down|up|press K", "a key of the keyboard", &Impl::Input},
+        {"key", "down|up|press K | hold K MS",
+         "a key of the keyboard; hold: pressed now, let go when the virtual clock has moved MS on", &Impl::Input},
+        {"focus", "other|main", "puts another application's window, or the main window, in the foreground",
+         [](Impl& host, const Name&, const Tokens& t, const std::string&) { host.Focus(t); }},
+        {"setting", "nudge STEP SHIFT CTRL | nudge-alt on|off | osnap on|off", "sets a modelling aid of the host",
+         [](Impl&, const Name&, const Tokens& t, const std::string&) { Setting(t); }},
         {"probe", "KEY VALUE", "overrides a system-report probe (keys in HOST.md)",
          [](Impl&, const Name&, const Tokens& t, const std::string&) {
              if (t.size() != 2) Error("@probe KEY VALUE");
@@ -1228,6 +1236,44 @@ void Session::Impl::Export(Impl& host, const std::string& d, const std::vector<S
     std::string failure;
     if (!host.exports.Run(d, t, failure)) Error("@" + d + " is not an export directive");
     if (!failure.empty()) Error(failure);
+}
+
+void Session::Impl::Focus(const std::vector<ScriptToken>& t) {
+    if (t.size() != 1 || (t[0].text != "other" && t[0].text != "main")) Error("@focus takes other or main");
+    if (t[0].text == "main") {
+        (void)SetForegroundWindow(main_window);
+        return;
+    }
+    if (!other_window)
+        other_window = CreateWindowExW(0, L"Static", L"another application", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 480,
+                                       nullptr, nullptr, nullptr, nullptr);
+    (void)SetForegroundWindow(other_window);
+}
+
+void Session::Impl::Setting(const std::vector<ScriptToken>& t) {
+    CRhinoAppModelAidSettings& aids = RhinoApp().AppSettings().ModelAidSettings();
+    const std::string what = t.empty() ? std::string() : t[0].text;
+    auto on_off = [&](bool& flag) {
+        if (t.size() != 2 || (t[1].text != "on" && t[1].text != "off")) Error("@setting " + what + " takes on or off");
+        flag = t[1].text == "on";
+    };
+    if (what == "nudge") {
+        double steps[3] = {0, 0, 0};
+        for (size_t i = 1; i < t.size() && i <= 3; ++i)
+            steps[i - 1] = t[i].kind == ScriptToken::Kind::number ? t[i].number : 0;
+        if (t.size() != 4 || !(steps[0] > 0) || !(steps[1] > 0) || !(steps[2] > 0) || !std::isfinite(steps[0]) ||
+            !std::isfinite(steps[1]) || !std::isfinite(steps[2]))
+            Error("@setting nudge takes three steps above 0: STEP SHIFT CTRL");
+        aids.m_nudgekey_step = steps[0];
+        aids.m_shift_nudgekey_step = steps[1];
+        aids.m_ctrl_nudgekey_step = steps[2];
+    } else if (what == "nudge-alt") {
+        on_off(aids.m_alt_plus_arrow);
+    } else if (what == "osnap") {
+        on_off(aids.m_osnap);
+    } else {
+        Error("@setting takes nudge STEP SHIFT CTRL, nudge-alt on|off or osnap on|off");
+    }
 }
 
 void Session::Impl::UndoRedo(const std::string& d, const std::vector<ScriptToken>& t) {
@@ -1387,6 +1433,8 @@ int Session::Start() {
     m->main_window = CreateWindowExW(0, L"Static", L"kamhost", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
                                      nullptr, nullptr, nullptr);
     AfxSetHostMainWindow(m->main_window);
+    (void)SetForegroundWindow(m->main_window);
+    app.AppSettings().ModelAidSettings() = CRhinoAppModelAidSettings();
     // Each view a child window of the main window over its screen rectangle (the main window stands at
     // the screen's origin), so that its input messages have a window to be addressed to.
     for (int i = 0; i < app.ViewCount(); ++i) {
@@ -1772,6 +1820,8 @@ int Session::Finish() {
     AfxSetHostMainWindow(nullptr);
     if (m->main_window) (void)DestroyWindow(m->main_window);
     m->main_window = nullptr;
+    if (m->other_window) (void)DestroyWindow(m->other_window);
+    m->other_window = nullptr;
     app.SetScriptRunner(nullptr, nullptr);
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);

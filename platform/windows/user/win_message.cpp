@@ -255,7 +255,7 @@ BOOL TranslateMessage(const MSG* msg) {
     if (key == VK_F1) return PostMessageW(msg->hwnd, WM_KEYF1, 0, 0);
     wchar_t c = 0;
     if (key >= 'A' && key <= 'Z')
-        c = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? wchar_t(key) : wchar_t(key - 'A' + 'a');
+        c = WinIsKeyDown(VK_SHIFT) ? wchar_t(key) : wchar_t(key - 'A' + 'a');
     else if (key >= '0' && key <= '9')
         c = wchar_t(key);
     else if (key == VK_SPACE)

@@ -2,6 +2,7 @@
 #include "platform/windows/user/win_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 
@@ -338,6 +339,23 @@ BOOL DestroyWindow(HWND window) {
 }
 
 BOOL IsWindow(HWND window) { return FindWindowRecord(window) ? TRUE : FALSE; }
+
+namespace {
+
+std::atomic<HWND> g_foreground{nullptr};
+
+}  // namespace
+
+HWND GetForegroundWindow() {
+    const HWND h = g_foreground.load();
+    return h && IsWindow(h) ? h : nullptr;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    if (!IsWindow(window)) return FALSE;
+    g_foreground.store(window);
+    return TRUE;
+}
 
 namespace {
 

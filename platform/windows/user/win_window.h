@@ -104,6 +104,11 @@ KAM_PLATFORM_API BOOL IsWindowEnabled(HWND window);
 // the window that had it (null when none did or the new window is not live).
 KAM_PLATFORM_API HWND SetFocus(HWND window);
 KAM_PLATFORM_API HWND GetFocus();
+// The foreground window, one for the machine: the live window last made so (the host makes its main
+// window so, or another application's while a script says so); null when none is or it was destroyed.
+// SetForegroundWindow is FALSE for a window that is not live; it sends nothing.
+KAM_PLATFORM_API HWND GetForegroundWindow();
+KAM_PLATFORM_API BOOL SetForegroundWindow(HWND window);
 
 // Properties by name (case-sensitive).
 KAM_PLATFORM_API BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data);

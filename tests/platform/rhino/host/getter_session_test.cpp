@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/mfc/afx_win_app.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
@@ -24,6 +25,7 @@
 #include "platform/rhino/rhino_view_input.h"
 #include "platform/windows/gdi/win_resource_image.h"
 #include "platform/windows/user/win_cursor.h"
+#include "platform/windows/user/win_window.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/win_time.h"
 #include "tests/support/temp_folder.h"
@@ -473,6 +475,130 @@ TEST_F(HostGet, TheMouseMovesTheRecordedCursorAndEveryCursorSetIsRecorded) {
     EXPECT_EQ(cursors,
               "{\"cursor\":\"wait\",\"kind\":\"cursor\"}\n{\"cursor\":\"arrow\",\"kind\":\"cursor\"}\n"
               "{\"cursor\":\"point\",\"kind\":\"cursor\"}\n");
+}
+
+// A press reaches OnMouseDown first, with the point it answers the get with (or, ending on mouse
+// up, without answering); the base point is kept; a typed number ends a get that accepts numbers.
+TEST_F(HostGet, PressesReachOnMouseDownAndTypedNumbersEndNumberGets) {
+    class PressGet : public CRhinoGetPoint {
+    public:
+        std::vector<ON_3dPoint> presses;
+        std::vector<CRhinoGet::result> result_at_press;
+        void OnMouseDown(CRhinoViewport&, unsigned int flags, const ON_3dPoint& p, const ON_2dPoint*) override {
+            EXPECT_TRUE(flags & CRhinoViewInput::left_button);
+            presses.push_back(p);
+            result_at_press.push_back(Result());
+        }
+    };
+    struct Case {
+        const char* lines;
+        bool on_mouse_up, numbers, zero;
+        CRhinoGet::result expected;
+        size_t presses;
+        double number;
+    };
+    const Case cases[] = {
+        {"@mouse down 200 100\n", false, false, true, CRhinoGet::point, 1, 0},
+        {"@mouse down 200 100\n@mouse move 220 100\n@mouse up 240 100\n", true, false, true, CRhinoGet::point, 1, 0},
+        {"-2.5\n", false, true, true, CRhinoGet::number, 0, -2.5},
+        {"0\n7\n", false, true, false, CRhinoGet::number, 0, 7},
+        {"0\n", false, true, true, CRhinoGet::number, 0, 0},
+        {"5\n1,2\n", false, false, true, CRhinoGet::point, 0, 0},
+        {"3,4,0\n", false, true, true, CRhinoGet::point, 0, 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        PressGet get;
+        get.SetBasePoint(ON_3dPoint(1, 2, 3));
+        if (c.numbers) get.AcceptNumber(true, c.zero);
+        CRhinoGet::result r = CRhinoGet::no_result;
+        const std::string id = "7d0c1a2e-0b1f-4c55-9a61-0000000001" + std::to_string(10 + k++);
+        BodyCommand command(L"TestPress", id.c_str(), [&] {
+            r = get.GetPoint(nullptr, c.on_mouse_up);
+            return get.CommandResult();
+        });
+        ASSERT_EQ(Run("@view Top\nTestPress\n" + std::string(c.lines)), kamhost::kExitOk) << Window();
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(get.CommandResult(), CRhinoCommand::success);
+        ASSERT_EQ(get.presses.size(), c.presses);
+        if (c.presses) {
+            EXPECT_LT(get.presses[0].DistanceTo(TopWorld(200, 100)), 1e-9);
+            EXPECT_EQ(get.result_at_press[0], CRhinoGet::no_result) << "called before the answer";
+            const ON_3dPoint answer = c.on_mouse_up ? TopWorld(240, 100) : TopWorld(200, 100);
+            EXPECT_LT(get.Point().DistanceTo(answer), 1e-9);
+        }
+        if (c.expected == CRhinoGet::number) EXPECT_EQ(get.Number(), c.number);
+        EXPECT_TRUE(get.HasBasePoint());
+        EXPECT_EQ(get.BasePoint(), ON_3dPoint(1, 2, 3)) << "kept through the get";
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+// `@key hold`: the press is delivered at the line's idle step; a poll loop that pumps nothing ends
+// exactly when the clock reaches the release, and the release is a key-up at the next idle step.
+// Without polls, `@wait` runs the clock past it. `@focus` and `@setting` set what the program reads.
+TEST_F(HostGet, HeldKeysEndOnTheClockAndFocusAndModelAidsAreTheScripts) {
+    struct Keys {
+        std::vector<std::pair<unsigned int, LONG>> seen;  // message and clock
+        static bool Hook(void* self, const CRhinoViewInput& input) {
+            if (input.m_virtual_key == 0x25) static_cast<Keys*>(self)->seen.push_back({input.m_message, WinClock()});
+            return false;
+        }
+    } keys;
+    ASSERT_TRUE(RhinoAddPreTranslateHook(&Keys::Hook, &keys));
+    int polls_down = 0;
+    LONG poll_start = 0, poll_end = 0;
+    std::vector<bool> foreground;
+    std::vector<CRhinoAppModelAidSettings> aids;
+    {
+        BodyCommand poll(L"TestPoll", "7d0c1a2e-0b1f-4c55-9a61-000000000120", [&] {
+            poll_start = WinClock();
+            while (GetAsyncKeyState(0x25) & 0x8000) ++polls_down;
+            poll_end = WinClock();
+            return CRhinoCommand::success;
+        });
+        BodyCommand probe(L"TestProbe", "7d0c1a2e-0b1f-4c55-9a61-000000000121", [&] {
+            foreground.push_back(GetForegroundWindow() == AfxGetHostMainWindow());
+            aids.push_back(RhinoApp().AppSettings().ModelAidSettings());
+            return CRhinoCommand::success;
+        });
+        ASSERT_EQ(Run("@key hold left 30\nTestPoll\nTestProbe\n"), kamhost::kExitOk) << Window();
+        EXPECT_EQ(polls_down, 29);
+        EXPECT_EQ(poll_end - poll_start, 30);
+        ASSERT_EQ(keys.seen.size(), 2u);
+        EXPECT_EQ(keys.seen[0].first, unsigned(CRhinoViewInput::key_down));
+        EXPECT_EQ(keys.seen[1].first, unsigned(CRhinoViewInput::key_up));
+        EXPECT_EQ(keys.seen[1].second, poll_end) << "let go where the polls ended";
+        keys.seen.clear();
+        ASSERT_EQ(Run("@key hold left 40\n@wait 39\nTestProbe\n@wait 1\nTestProbe\n"), kamhost::kExitOk) << Window();
+        ASSERT_EQ(keys.seen.size(), 2u);
+        EXPECT_EQ(keys.seen[1].second - keys.seen[0].second, 40);
+        ASSERT_EQ(Run("@focus other\nTestProbe\n@focus main\nTestProbe\n"
+                      "@setting nudge 0.5 5 0.05\n@setting nudge-alt on\n@setting osnap on\nTestProbe\n"
+                      "@setting nudge-alt off\nTestProbe\n"),
+                  kamhost::kExitOk)
+            << Window();
+    }
+    EXPECT_TRUE(RhinoRemovePreTranslateHook(&Keys::Hook, &keys));
+    EXPECT_EQ(foreground, (std::vector<bool>{true, true, true, false, true, true, true}));
+    ASSERT_EQ(aids.size(), 7u);
+    EXPECT_EQ(aids[0].m_nudgekey_step, 1.0);
+    EXPECT_FALSE(aids[0].m_alt_plus_arrow);
+    EXPECT_FALSE(aids[0].m_osnap);
+    EXPECT_EQ(aids[5].m_nudgekey_step, 0.5);
+    EXPECT_EQ(aids[5].m_shift_nudgekey_step, 5.0);
+    EXPECT_EQ(aids[5].m_ctrl_nudgekey_step, 0.05);
+    EXPECT_TRUE(aids[5].m_alt_plus_arrow);
+    EXPECT_TRUE(aids[5].m_osnap);
+    EXPECT_FALSE(aids[6].m_alt_plus_arrow);
+    for (const char* bad :
+         {"@key hold left\n", "@key hold left 0\n", "@key hold left -5\n", "@key hold nokey 5\n", "@focus elsewhere\n",
+          "@setting nudge 1 2\n", "@setting nudge 0 1 1\n", "@setting osnap maybe\n", "@setting colour on\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run(bad), kamhost::kExitScriptError) << Window();
+    }
+    EXPECT_EQ(session->Finish(), kamhost::kExitScriptError) << "a run with script errors ends with their code";
 }
 
 TEST_F(HostGet, EscapeStaysDownUntilTheNextLine) {

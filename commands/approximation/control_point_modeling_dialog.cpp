@@ -1,0 +1,472 @@
+// The control-point modelling dialog: widgets, the get loop, the keyboard and the commit.
+#include "commands/approximation/control_point_modeling_dialog.h"
+
+#include <cwchar>
+
+#include "framework/host/get_object.h"
+#include "platform/mfc/afx_win_app.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/rhino/rhino_object.h"
+#include "platform/windows/user/win_window.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+constexpr int kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
+constexpr unsigned int kCurvesAndSurfaces = 12;
+
+bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+bool Checked(const CButton& box) { return box.GetCheck() == BST_CHECKED; }
+
+// A whole number 1 .. high, else false.
+bool WholeNumberIn(const CString& text, int high, int& value) {
+    const wchar_t* s = text.GetString();
+    wchar_t* end = nullptr;
+    const long v = std::wcstol(s, &end, 10);
+    if (end == s || *end != L'\0' || v < 1 || v > high) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+bool PollNudgeKeys(KAM_NudgeKeys& keys) {
+    keys = KAM_NudgeKeys();
+    if (GetForegroundWindow() != AfxGetHostMainWindow()) return false;
+    const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL), alt = KeyDown(VK_MENU);
+    const bool left = KeyDown(kVkLeft), up = KeyDown(kVkUp), right = KeyDown(kVkRight), down = KeyDown(kVkDown);
+    for (int k = '0'; k <= '9' && keys.digit < 0; ++k)
+        if (KeyDown(k)) keys.digit = k - '0';
+    for (int k = 'A'; k <= 'Z' && keys.letter < 0; ++k)
+        if (KeyDown(k)) keys.letter = k;
+    if (keys.letter >= 0 || keys.digit >= 1) return true;  // digit 0 alone does nothing
+    if (left) keys.direction = 1;
+    if (up) keys.direction = 2;
+    if (right) keys.direction = 3;
+    if (down) keys.direction = 4;
+    if (keys.direction == 0) return false;
+    const CRhinoAppModelAidSettings& aids = RhinoApp().AppSettings().ModelAidSettings();
+    keys.step = ctrl ? aids.m_ctrl_nudgekey_step : shift ? aids.m_shift_nudgekey_step : aids.m_nudgekey_step;
+    return aids.m_alt_plus_arrow ? alt : !alt;
+}
+
+KAM_DialogDynamicModeling::KAM_DialogDynamicModeling(CWnd* parent)
+    : KAM_Dialog(parent, L"Control Point Modeling", kOk | kCancel | kUndoRedo) {}
+
+KAM_DialogDynamicModeling::~KAM_DialogDynamicModeling() { m_modeling.Finish(false); }
+
+void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_selectButton.Create(this, L"Curve / Surface");
+    m_selectButton.SetCheck(false);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeLabel.Create(this, L" ");
+    (void)m_smoothButton.Create(this, L"Smooth");
+    (void)m_smoothEdit.Create(this);
+    m_smoothEdit.SetToolTip(L"Smooth Factor");
+    (void)m_constraintsGroup.Create(this, L"Constraints");
+    (void)m_normal.Create(this, L"Normal");
+    (void)m_tangent.Create(this, L"Tangent");
+    (void)m_axisX.Create(this, L"X");
+    (void)m_axisY.Create(this, L"Y");
+    (void)m_axisZ.Create(this, L"Z");
+    (void)m_modeGroup.Create(this, L"Mode");
+    m_modeRadio.Place(this);
+    (void)m_modeRadio.AddButton(L"Single", kModelingSingle);
+    (void)m_modeRadio.AddButton(L"Row", kModelingRow);
+    (void)m_modeRadio.AddButton(L"All", kModelingAll);
+    (void)m_modeRadio.AddButton(L"Extrapolate", kModelingExtrapolate);
+    (void)m_blendGroup.Create(this, L"Blend");
+    (void)m_blendCheck.Create(this, L"Blend Law");
+    (void)m_lawCombo.Create(this, false);
+    m_lawCombo.AddItem(L"Linear", kBlendLinear);
+    m_lawCombo.AddItem(L"Strong", kBlendStrong);
+    m_lawCombo.AddItem(L"Weak", kBlendWeak);
+    m_lawCombo.SetToolTip(L"Law for blending Control Points");
+    (void)m_scaleGroup.Create(this, L"Mouse Move Scale");
+    (void)m_factorCheck.Create(this, L"Factor");
+    (void)m_scaleEdit.Create(this);
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_selectButton);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    (void)AddItem(options, &m_degreeLabel, ETS_GROW_HORZ);
+    ETSLayoutPane& smooth = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(smooth, &m_smoothButton);
+    (void)AddItem(smooth, &m_smoothEdit, ETS_NORESIZE, CSize(60, 0));
+    ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& constraints = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(constraints, &m_constraintsGroup);
+    for (KAM_CheckBox* box : {&m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ})
+        (void)AddItem(constraints, box, ETS_NORESIZE, CSize(0, 18));
+    ETSLayoutPane& modes = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(modes, &m_modeGroup);
+    for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k) (void)AddItem(modes, &m_modeRadio.Button(k));
+    ETSLayoutPane& blend = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(blend, &m_blendGroup);
+    (void)AddItem(blend, &m_blendCheck);
+    (void)AddItem(blend, &m_lawCombo, ETS_NORESIZE, CSize(80, 0));
+    ETSLayoutPane& scale = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(scale, &m_scaleGroup);
+    (void)AddItem(scale, &m_factorCheck);
+    (void)AddItem(scale, &m_scaleEdit, ETS_NORESIZE, CSize(120, 0));
+
+    // The header's icon buttons get keys, so that scripts can press them.
+    m_undo.SetName("DynamicModeling_Undo");
+    m_redo.SetName("DynamicModeling_Redo");
+    TagWithKey(&m_undo);
+    TagWithKey(&m_redo);
+    m_scaleEdit.SetName("DynamicModeling_Scale");
+    TagWithKey(&m_scaleEdit);
+    m_smoothEdit.SetName("DynamicModeling_SmoothFactor");
+    TagWithKey(&m_smoothEdit);
+    m_smoothEdit.SetTextValue(L"0.2");
+    for (KAM_CheckBox* box : {&m_blendCheck, &m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ}) box->SetCheck(0);
+    m_factorCheck.SetCheck(m_scaleOn ? BST_CHECKED : BST_UNCHECKED);
+    m_scaleEdit.SetTextValue(L"1");
+    (void)m_modeling.SetMouseMoveScale(1);
+    m_lawCombo.SelectByItemData(m_law);
+    m_preview.SetCommandPrompt(L"Select Control Point");
+    m_modeling.SetCommandPrompt(L"Move Control Point");
+    const HCURSOR cursor = RhinoGetPointCursorHandle(RhinoCursorKind::point);
+    m_preview.SetGetPointCursor(cursor);
+    m_modeling.SetGetPointCursor(cursor);
+    (void)m_preview.ConstrainToTargetPlane();
+    (void)m_modeling.ConstrainToTargetPlane();
+    m_modeling.AcceptNumber(true, true);
+    m_modeling.m_display = &m_display;
+    for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k)
+        m_modeRadio.Button(k).SetCheck(m_modeRadio.GetButtonValue(k) == m_modeValue ? BST_CHECKED : BST_UNCHECKED);
+    m_modeRadio.SetEnabled(true);
+    ShowDegreeAndSpans();
+    m_lawCombo.SetEnabled(m_blendOn);
+    EnableUndo(false);
+    EnableRedo(false);
+    (void)KillTimer(kNudgeTimer);
+    (void)SetTimer(kNudgeTimer, kNudgeInterval, nullptr);
+}
+
+void KAM_DialogDynamicModeling::ShowDegreeAndSpans() {
+    int du = -1, dv = -1;
+    m_modeling.GetDegrees(du, dv);
+    const ON_NurbsCurve* c = m_modeling.Curve();
+    const ON_NurbsSurface* s = m_modeling.Surface();
+    const int su = c ? c->SpanCount() : s ? s->SpanCount(0) : 0, sv = s ? s->SpanCount(1) : 0;
+    wchar_t text[96] = L" ";
+    if (du >= 1 && dv >= 1)
+        (void)std::swprintf(text, 96, L"Degree/Spans U %d/%d  V %d/%d", du, su, dv, sv);
+    else if (du >= 1)
+        (void)std::swprintf(text, 96, L"Degree/Spans U %d/%d", du, su);
+    if (m_degreeLabel.GetSafeHwnd()) m_degreeLabel.SetWindowText(text);
+}
+
+void KAM_DialogDynamicModeling::EnableAxes() {
+    const bool free = !Checked(m_normal) && !Checked(m_tangent) && m_modeValue != kModelingExtrapolate;
+    for (KAM_CheckBox* box : {&m_axisX, &m_axisY, &m_axisZ}) box->SetEnabled(free);
+}
+
+void KAM_DialogDynamicModeling::ConstraintsToGetters() {
+    KAM_CVEditConstraints f;
+    f.normal = Checked(m_normal);
+    f.tangent = Checked(m_tangent);
+    f.lockX = Checked(m_axisX);
+    f.lockY = Checked(m_axisY);
+    f.lockZ = Checked(m_axisZ);
+    m_modeling.m_flags = f;
+    m_preview.m_flags = f;
+}
+
+void KAM_DialogDynamicModeling::RefreshPreview() {
+    // The getter replaces its geometry on edits: the hover must see the current one.
+    if (m_modeling.Curve()) m_preview.SetCurve(m_modeling.Curve());
+    if (m_modeling.Surface()) m_preview.SetSurface(m_modeling.Surface());
+}
+
+void KAM_DialogDynamicModeling::SetMode(int mode) {
+    const bool closed_curve = m_modeling.Curve() && m_modeling.Curve()->IsClosed();
+    if (mode == kModelingExtrapolate && closed_curve) {
+        // Refused: the mode's own button is checked again.
+        for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k)
+            m_modeRadio.Button(k).SetCheck(m_modeRadio.GetButtonValue(k) == m_modeValue ? BST_CHECKED : BST_UNCHECKED);
+        m_modeRadio.Button(3).EnableWindow(FALSE);
+        return;
+    }
+    m_modeValue = mode;
+    m_allFlag = mode == kModelingAll;
+    for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k)
+        m_modeRadio.Button(k).SetCheck(m_modeRadio.GetButtonValue(k) == mode ? BST_CHECKED : BST_UNCHECKED);
+    const bool extrapolate = mode == kModelingExtrapolate;
+    m_blendCheck.SetEnabled(!m_allFlag && !extrapolate);
+    m_tangent.SetEnabled(!m_allFlag && !extrapolate);
+    m_normal.SetEnabled(!extrapolate);
+    EnableAxes();
+    m_modeling.m_mode = mode;
+    m_modeling.ResetDrag();
+    m_preview.SetMode(mode);
+}
+
+void KAM_DialogDynamicModeling::ReadScale() {
+    if (!m_scaleOn) return;
+    CString text;
+    m_scaleEdit.GetWindowText(text);
+    int scale = 0;
+    if (!WholeNumberIn(text, kMaxScale, scale)) return;  // it divides every mouse move: keep the last good one
+    m_scaleValue = scale;
+    (void)m_modeling.SetMouseMoveScale(scale);
+}
+
+void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
+    const bool click = code == BN_CLICKED;
+    auto is = [id](const CWnd& w) { return w.GetSafeHwnd() && id == w.GetDlgCtrlID(); };
+    if (is(m_selectButton) && click) {
+        SelectObject();
+    } else if (is(m_blendCheck) && click) {
+        m_blendOn = Checked(m_blendCheck);
+        m_lawCombo.SetEnabled(m_blendOn);
+        m_modeling.m_blend = m_blendOn;
+    } else if (is(m_lawCombo)) {
+        const int sel = m_lawCombo.GetCurSel();
+        const int law = sel < 0 ? 0 : static_cast<int>(m_lawCombo.GetItemData(sel));
+        if (law != m_law) m_law = m_modeling.m_law = law;
+    } else if (is(m_normal) && click) {
+        m_tangent.SetCheck(0);
+        EnableAxes();
+        ConstraintsToGetters();
+    } else if (is(m_tangent) && click) {
+        m_normal.SetCheck(0);
+        EnableAxes();
+        ConstraintsToGetters();
+    } else if ((is(m_axisX) || is(m_axisY) || is(m_axisZ)) && click) {
+        m_normal.SetCheck(0);
+        m_tangent.SetCheck(0);
+        KAM_CheckBox* boxes[] = {&m_axisX, &m_axisY, &m_axisZ};
+        for (int k = 0; k < 3; ++k) {
+            if (!is(*boxes[k])) continue;
+            // At most two axes stay locked.
+            if (Checked(*boxes[(k + 1) % 3]) && Checked(*boxes[(k + 2) % 3])) {
+                boxes[(k + 1) % 3]->SetCheck(0);
+                boxes[(k + 2) % 3]->SetCheck(0);
+            }
+        }
+        EnableAxes();
+        ConstraintsToGetters();
+    } else if (m_modeRadio.HasControlId(id) && click) {
+        SetMode(m_modeRadio.GetButtonValue(id - m_modeRadio.GetControlId()));
+    } else if (is(m_factorCheck) && click) {
+        m_scaleOn = Checked(m_factorCheck);
+        m_scaleEdit.SetEnabled(m_scaleOn);
+        if (!m_scaleOn)
+            (void)m_modeling.SetMouseMoveScale(1);
+        else {
+            (void)m_modeling.SetMouseMoveScale(m_scaleValue);
+            ReadScale();
+        }
+    } else if (is(m_scaleEdit) && code == EN_CHANGE) {
+        ReadScale();
+    } else if (is(m_smoothEdit) && code == EN_CHANGE) {
+        CString text;
+        m_smoothEdit.GetWindowText(text);
+        wchar_t* end = nullptr;
+        const double v = std::wcstod(text.GetString(), &end);
+        m_smooth = end != text.GetString() && *end == L'\0' && v >= 0.0 && v <= 1.0 ? v : 0.2;
+    } else if (is(m_smoothButton) && click) {
+        m_modeling.Smooth(m_smooth);
+        RefreshPreview();
+        ShowDegreeAndSpans();
+        EnableUndo(true);
+        EnableRedo(false);
+    }
+}
+
+void KAM_DialogDynamicModeling::SelectObject() {
+    // Every run hears document closes again: Ok and Cancel dropped the subscriptions.
+    SubscribeDocumentEvents();
+    if (m_selected) {
+        m_modeling.Finish(false);
+        m_preview.Clear();
+        m_selected = false;
+    }
+    KAM_GetObject get;
+    get.SetCommandPrompt(L"Select Curve or Surface to modify");
+    get.SetGeometryFilter(kCurvesAndSurfaces);
+    get.m_singleFaceOnly = true;
+    get.m_acceptExtrusions = false;
+    get.m_allowBlockGeometry = false;
+    m_selectButton.SetCheck(true);
+    const CRhinoGet::result r = get.GetObjects(1, 1);
+    m_selectButton.SetCheck(false);
+    if (r != CRhinoGet::object || get.ObjectCount() < 1) return;
+    if (!m_modeling.SetObject(get.Object(0).Object())) {
+        RhinoApp().Print(L"The object has no control points to model.\n");
+        return;
+    }
+    m_modeRadio.SetEnabled(true);
+    if (const ON_NurbsCurve* c = m_modeling.Curve()) {
+        m_preview.SetCurve(c);
+        if (c->IsClosed()) {
+            if (m_modeValue == kModelingExtrapolate) SetMode(kModelingSingle);
+            m_modeRadio.Button(3).EnableWindow(FALSE);
+        }
+    } else {
+        m_preview.SetSurface(m_modeling.Surface());
+    }
+    ShowDegreeAndSpans();
+    EnableAxes();
+    m_blendCheck.SetEnabled(!m_allFlag && m_modeValue != kModelingExtrapolate);
+    m_lawCombo.SetEnabled(m_blendOn);
+    m_modeling.m_blend = m_blendOn;
+    m_modeling.m_law = m_law;
+    ConstraintsToGetters();
+    m_modeling.PushHistory();
+    EnableUndo(false);
+    EnableRedo(false);
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
+        (void)doc->UnselectAll();
+        doc->DeferredRedraw();
+    }
+    m_selected = true;
+    RunInteraction();
+}
+
+void KAM_DialogDynamicModeling::RunInteraction() {
+    if (!m_selected || m_running) return;
+    m_running = true;
+    m_nudging = false;
+    while (m_running) {
+        m_modeling.m_mode = m_modeValue;
+        m_modeling.ResetDrag();
+        m_preview.SetMode(m_modeValue);
+        RefreshPreview();
+        const CRhinoGet::result hover = m_preview.GetPoint(nullptr, false);
+        if (hover != CRhinoGet::point || !m_running) break;
+        m_modeling.m_moves = 0;
+        m_modeling.SetBasePoint(m_preview.Point());
+        m_modeling.ResetDrag();
+        m_modeling.m_blend = m_blendOn;
+        m_modeling.m_law = m_law;
+        m_modeling.m_pick = m_preview.m_pick;
+        const CRhinoGet::result drag = m_modeling.GetPoint(nullptr, true);
+        if ((drag != CRhinoGet::point && drag != CRhinoGet::custom_message) || !m_running) break;
+        RefreshPreview();
+        m_modeling.PushHistory();
+        EnableUndo(true);
+        EnableRedo(false);
+    }
+    EndRun(true);
+}
+
+void KAM_DialogDynamicModeling::EndRun(bool commit) {
+    // Whatever ended the loop keeps the edits made so far, in one undo record.
+    // No empty records: nothing loaded, or the object deleted meanwhile.
+    CRhinoDoc* doc = m_modeling.IsEditing() && m_modeling.HostObjectAlive() ? RhinoApp().ActiveDoc() : nullptr;
+    m_modeling.ShowHostObject();
+    const unsigned int record = doc ? doc->BeginUndoRecordEx(L"TQModeling") : 0;
+    m_display.ClearAll();
+    m_preview.Clear();
+    m_modeling.Finish(commit);
+    if (doc) doc->EndUndoRecord(record);
+    m_selectButton.SetEnabled(true);
+    m_selected = false;
+    m_running = false;
+    m_nudging = false;
+}
+
+void KAM_DialogDynamicModeling::OnOkHook() {
+    (void)RhinoApp().RunScript(L"!", 1);  // the suspended get returns cancel; its commit finds nothing left
+    EndRun(true);
+    EnableUndo(false);
+    EnableRedo(false);
+}
+
+void KAM_DialogDynamicModeling::OnCancelHook() {
+    (void)RhinoApp().RunScript(L"!", 1);
+    m_running = false;
+    m_preview.Clear();
+    m_modeling.Finish(false);
+    m_display.ClearAll();
+    m_selected = false;
+    EnableUndo(false);
+    EnableRedo(false);
+}
+
+void KAM_DialogDynamicModeling::AfterUndo() {
+    m_modeling.Undo();
+    RefreshPreview();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+    ShowDegreeAndSpans();
+    EnableUndo(m_modeling.HistoryPosition() > 0);
+    EnableRedo(true);
+}
+
+void KAM_DialogDynamicModeling::AfterRedo() {
+    m_modeling.Redo();
+    RefreshPreview();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->DeferredRedraw();
+    ShowDegreeAndSpans();
+    EnableRedo(m_modeling.HistoryPosition() + 1 < m_modeling.HistoryLength());
+    EnableUndo(true);
+}
+
+LRESULT KAM_DialogDynamicModeling::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kNudgeTimer) {
+        if (!m_running) return 0;  // the timer acts only while the loop runs
+        if (!m_nudging) {
+            (void)KillTimer(kNudgeTimer);
+            OnNudgeTimer();
+        }
+    }
+    return KAM_Dialog::WindowProc(message, wParam, lParam);
+}
+
+void KAM_DialogDynamicModeling::OnNudgeTimer() {
+    KAM_NudgeKeys keys;
+    m_nudging = PollNudgeKeys(keys);
+    if (m_nudging) {
+        (void)KillTimer(kNudgeTimer);
+        m_modeling.m_mode = m_modeValue;
+        m_modeling.ResetDrag();
+        m_preview.SetMode(m_modeValue);
+        m_modeling.SetBasePoint(m_preview.Point());
+        EnableUndo(true);
+        EnableRedo(false);
+        // One press acts once, when the keys are let go; only the first poll's findings count.
+        KAM_NudgeKeys again;
+        while (PollNudgeKeys(again)) {}
+        m_modeling.m_law = m_law;
+        if (keys.letter >= 0) {
+            HandleShortcutKey(keys.letter);
+        } else {
+            m_modeling.NudgePoint(true, keys.direction, keys.digit, keys.step);
+            RefreshPreview();
+            ShowDegreeAndSpans();
+        }
+    }
+    m_nudging = false;
+    (void)KillTimer(kNudgeTimer);
+    (void)SetTimer(kNudgeTimer, kNudgeInterval, nullptr);
+}
+
+void KAM_DialogDynamicModeling::HandleShortcutKey(int letter) {
+    auto toggle = [this](KAM_CheckBox& box) {
+        box.SetCheck(Checked(box) ? BST_UNCHECKED : BST_CHECKED);
+        OnCommandHook(BN_CLICKED, box.GetDlgCtrlID(), nullptr);
+    };
+    switch (letter) {
+        case 'A': SetMode(kModelingAll); break;
+        case 'E': SetMode(kModelingExtrapolate); break;
+        case 'R': SetMode(kModelingRow); break;
+        case 'S': SetMode(kModelingSingle); break;
+        case 'B': toggle(m_blendCheck); break;
+        case 'N': toggle(m_normal); break;
+        case 'T': toggle(m_tangent); break;
+        case 'X': toggle(m_axisX); break;
+        case 'Y': toggle(m_axisY); break;
+        case 'Z': toggle(m_axisZ); break;
+        default: break;
+    }
+}

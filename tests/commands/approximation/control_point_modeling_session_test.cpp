@@ -1,0 +1,202 @@
+// "TQModeling" in the host with the main plug-in, on the scene beside: a pick, drags in the Top view,
+// keys on the virtual clock, the dialog's buttons and the host's undo. Control points are read back
+// from `@dump geometry` and compared with the moves the drags make at 20 pixels a unit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scenes";
+
+class ModelingSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+        ASSERT_EQ(Run("@open control_points.json\n@view Top\n"), kamhost::kExitOk) << Window();
+    }
+    void TearDown() override { EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window(); }
+    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScenes); }
+    std::string Window() const { return session->CommandWindow(); }
+    // The control points of a dumped object.
+    json Points(const std::string& object) {
+        if (Run("@dump geometry " + object + " g.json\n") != kamhost::kExitOk) return json();
+        std::ifstream in(folder.Sub("run") + "/g.json");
+        const json scene = json::parse(in, nullptr, false);
+        for (const json& o : scene["objects"])
+            if (o["id"] == object) return o["geometry"];
+        return json();
+    }
+    static bool At(const json& geometry, int i, double x, double y, double z) {
+        const json& p = geometry["points"][i];
+        return std::fabs(p[0].get<double>() - x) < 1e-9 && std::fabs(p[1].get<double>() - y) < 1e-9 &&
+               std::fabs(p[2].get<double>() - z) < 1e-9;
+    }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+// Two drags, then Escape: both edits land in one undo record that the host's undo reverts at once.
+TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
+    ASSERT_EQ(Run("@help TQModeling\n"), kamhost::kExitOk) << Window();
+    EXPECT_NE(Window().find("KAM_DynamicModeling.htm"), std::string::npos) << "its help topic: " << Window();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@drag 0:480,300 10:480,300 20:480,260\nescape\n"
+                  "@expect result success\n@expect undo \"TQModeling\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    ASSERT_TRUE(g.is_object()) << Window();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << g["points"].dump();
+    ASSERT_EQ(Run("@undo\n"), kamhost::kExitOk) << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+    // The undone object is shown and can be picked again.
+    ASSERT_EQ(Run("TQModeling\n@pick wave\nescape\n"), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("That object is hidden."), std::string::npos) << Window();
+}
+
+// Undo and Redo of the dialog step its own history; Cancel writes nothing; Ok writes once.
+TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@drag 0:480,300 10:480,300 20:480,260\n"
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"
+                  "@dlg \"Control Point Modeling\" click key:DynamicModeling_Redo\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,200\n"
+                  "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result success\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << g["points"].dump();
+
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:500,300 10:500,300 20:500,280\n"
+                  "@dlg \"Control Point Modeling\" click \"Ok\"\n@expect result success\n"
+                  "@expect undo \"TQModeling\"\n@undo\n@expect undo \"TQModeling\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << g["points"].dump();
+}
+
+// Keys reach the loop through the dialog's 50 ms timer: a held arrow nudges once, at its release, by
+// the host's nudge step; digit 4 makes the curve degree 4; with another window in front nothing
+// happens. The holds outlast the wait that lets the timer fire, so that its poll finds them down.
+TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@mouse move 460 300\n"
+                  "@focus other\n@key hold left 200\n@wait 60\n@wait 200\n@focus main\n"
+                  "@key hold left 200\n@wait 60\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << g["points"].dump();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 200\n@wait 60\nescape\n"), kamhost::kExitOk) << Window();
+    g = Points("wave");
+    EXPECT_EQ(g["degree"], 4) << g.dump();
+}
+
+// A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
+// closing the document during an edit started by "Curve / Surface" cancels it, and the next document
+// is edited as if nothing had happened.
+TEST_F(ModelingSession, ClosingTheDocumentCancelsAnEditOfALaterRun) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n" + dlg + "click \"Ok\"\nTQModeling\n@pick wave\nescape\n" + dlg +
+                  "click \"Curve / Surface\"\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n"
+                  "@open control_points.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const size_t opened = Window().rfind("@open control_points.json");
+    ASSERT_NE(opened, std::string::npos);
+    EXPECT_NE(Window().find("RunScript: !", opened), std::string::npos) << "Cancel ran at the close: " << Window();
+    json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << g["points"].dump();
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\nescape\n"), kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+}
+
+// An object deleted during the loop is not written back: undoing the deletion brings it back as it
+// was, and the run left no record of its own.
+TEST_F(ModelingSession, AnObjectDeletedDuringTheLoopIsNotWrittenBack) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n@delete wave\nescape\n"
+                  "@expect result success\n@undo\n@expect undo no\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
+}
+
+// "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
+// towards the line, and the dialog's Undo restores the drag.
+TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
+                  "set key:DynamicModeling_SmoothFactor 1\n" + dlg + "click \"Smooth\"\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    json g = Points("wave");
+    const double smoothed = g["points"][3][1].get<double>();
+    EXPECT_LT(smoothed, 0.999) << g["points"].dump();
+    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << g["points"].dump();
+    ASSERT_EQ(Run("@undo\nTQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
+                  "click \"Smooth\"\n" + dlg + "click key:DynamicModeling_Undo\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << g["points"].dump() << Window();
+}
+
+// The host's nudge settings: the step for the modifiers held, and Alt as the setting asks for it.
+TEST_F(ModelingSession, NudgesTakeTheHostsStepsAndAltRule) {
+    ASSERT_EQ(Run("@setting nudge 0.5 5 0.05\n@setting nudge-alt on\nTQModeling\n@pick wave\n@mouse move 460 300\n"
+                  "@key hold left 200\n@wait 60\n@wait 200\n"  // Alt is up: nothing
+                  "@key down alt\n@key down shift\n@key hold up 200\n@wait 60\n@key up shift\n"
+                  "@key down ctrl\n@key hold right 200\n@wait 60\n@key up ctrl\n@key up alt\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << g["points"].dump();
+}
+
+// The scale field divides every mouse move: a text that is no whole number 1 to 50 keeps the scale in
+// use, and "Factor" off drags unscaled whatever the field shows.
+TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
+    const std::string set = "@dlg \"Control Point Modeling\" set key:DynamicModeling_Scale ";
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n" + set + "5\n@drag 0:460,300 10:460,300 20:560,300\n" + set + "0\n" + set +
+                  "-3\n" + set + "x\n" + set +
+                  "51\n@drag 0:440,300 10:440,300 20:540,300\n"
+                  "@dlg \"Control Point Modeling\" click \"Factor\"\n@drag 0:420,300 10:420,300 20:440,300\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << g["points"].dump();
+}
+
+}  // namespace
