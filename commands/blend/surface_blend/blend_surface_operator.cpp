@@ -578,7 +578,7 @@ void KAM_BlendSurfaceOperator::SetBlendSurfaceEdges(const int edgeSides[2]) {
         int side = -1;
         bool reversed = false;
         const KAM_FeatureObj_ptr feature(edge);
-        if (!GetEdgeSurface(feature, side, reversed)) side = -1;
+        (void)GetEdgeSurface(feature, side, reversed);
         for (int i = 0; i < 2; ++i)
             if (side == edgeSides[i] && m_side[i].blendSurfaceEdge)
                 m_side[i].blendSurfaceEdge->SetObject(feature, true);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/blend/surface_blend/blend_surface_operator.h"
+#include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
@@ -114,6 +115,17 @@ protected:
         KAM_FeatureList l;
         l.Append(feature);
         SetSide(side, l);
+    }
+    // What the control does when the sides change: the tool frames, which set the facing flags.
+    bool Frames(KAM_BlendToolFrames& frames) {
+        KAM_Point3d positions[2][2];
+        for (int i = 0; i < 2; ++i)
+            for (int e = 0; e < 2; ++e) op->m_side[i].position[e]->GetPointValue(positions[i][e]);
+        return ComputeBlendToolFrames(*op, positions, frames);
+    }
+    bool Frames() {
+        KAM_BlendToolFrames frames;
+        return Frames(frames);
     }
     KAM_ValueParameter_ptr Value(const char* key) const {
         KAM_ParameterBase_ptr p;

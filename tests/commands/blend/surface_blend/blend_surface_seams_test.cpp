@@ -37,6 +37,18 @@ std::string Miss(const continuity::SurfaceSeamReport& r, int c, double deviation
     return "";
 }
 
+// Empty when the blend leaves side 0 into the gap (+y) and reaches side 1 from it all along.
+std::string Folded(const ON_Surface& s) {
+    for (int k = 0; k <= 10; ++k) {
+        ON_3dPoint p;
+        ON_3dVector su, sv;
+        const double u = s.Domain(0).ParameterAt(k / 10.0);
+        for (double v : {s.Domain(1).Min(), s.Domain(1).Max()})
+            if (!s.Ev1Der(u, v, p, su, sv) || !(sv.y > 0.0)) return "folded at u " + std::to_string(u);
+    }
+    return "";
+}
+
 class BlendSeams : public BlendTest {
 protected:
     void Twisted() {
@@ -47,6 +59,7 @@ protected:
         SetSide(1, Edge(b, 0));
         srfA = PatchA();
         srfB = PatchB();
+        ASSERT_TRUE(Frames());
     }
     std::unique_ptr<ON_NurbsSurface> srfA, srfB;
 };
@@ -72,6 +85,7 @@ TEST_F(BlendSeams, TwistedPatchesMeetWhatIsAsked) {
         const double dev0 = Value("SB_DeviationValueEdge0")->GetDoubleValue();
         const double dev1 = Value("SB_DeviationValueEdge1")->GetDoubleValue();
         EXPECT_EQ(Miss(r0, c.c0, dev0), "") << "side 0";
+        EXPECT_EQ(Folded(*blend), "");
         EXPECT_EQ(Miss(r1, c.c1, dev1), "") << "side 1";
         std::printf(
             "twisted G%d/G%d: side0 gap %.2e ang %.2e deg k %.2e k' %.2e | side1 gap %.2e ang %.2e deg k %.2e "
