@@ -66,6 +66,36 @@ inline std::unique_ptr<ON_NurbsSurface> PatchB() {
     });
 }
 
+// Patch A cut at x = 5 into two patches whose north edges meet with a kink of the given angle (the
+// second half turned up about the y axis).
+inline std::unique_ptr<ON_NurbsSurface> KinkHalf(int half, double degrees) {
+    const double a = degrees * kPi / 180.0;
+    return Bicubic(CubicKnots({0.5}), CubicKnots({}), [half, a](double s, double t) {
+        const double bump = 0.3 * t * t;
+        if (half == 0) return ON_3dPoint(5 * s, -6 + 6 * t, bump);
+        return ON_3dPoint(5 + 5 * s * std::cos(a), -6 + 6 * t, 5 * s * std::sin(a) + bump);
+    });
+}
+
+// A rational quadratic full circle of radius r in the plane z in u times a line in v from (r0, z0)
+// to (r1, z1) in (radius, height): a cylinder for r0 = r1, a flat ring for z0 = z1.
+inline std::unique_ptr<ON_NurbsSurface> RevolvedLine(double r0, double z0, double r1, double z1) {
+    auto s = std::make_unique<ON_NurbsSurface>(3, true, 3, 2, 9, 2);
+    const double k[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    for (int i = 0; i < 10; ++i) (void)s->SetKnot(0, i, k[i]);
+    (void)s->SetKnot(1, 0, 0.0), (void)s->SetKnot(1, 1, 1.0);
+    const double w = std::sqrt(0.5);
+    const double cx[] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    for (int i = 0; i < 9; ++i) {
+        const double wi = i % 2 ? w : 1.0;
+        for (int j = 0; j < 2; ++j) {
+            const double r = j == 0 ? r0 : r1, z = j == 0 ? z0 : z1;
+            (void)s->SetCV(i, j, ON_4dPoint(r * cx[i] * wi, r * cy[i] * wi, z * wi, wi));
+        }
+    }
+    return s;
+}
+
 // The 2D line of a surface's edge (0 south, 1 east, 2 north, 3 west).
 inline std::unique_ptr<ON_Curve> EdgeLine(const ON_Surface& s, int edge) {
     const ON_Interval u = s.Domain(0), v = s.Domain(1);

@@ -52,15 +52,13 @@ TEST_F(BlendOperator, ListHoldsItsParametersInOrder) {
         int row;
         const char* key;
         int persist;
-    } rows[] = {{1, "SelectedCurvesEdge0", 1},      {5, "SurfaceEdgeSide0", 0},
-                {15, "SB_GapTolerance", 1},         {16, "SB_AngleTolerance", 1},
-                {29, "SB_ScaleFactorCoupling", 1},  {66, "SB_Degree", 1},
-                {81, "SB_DeviationValueEdge0", 1},  {88, "SB_ResultSegments", 1},
-                {92, "SB_ScaleFactorsEdge0", 0},    {98, "SB_ToolArrayCouplingEdge0", 0},
-                {101, "SB_ToolArrayScalingEdge1", 0}, {102, "SB_PositionMinEdge0", 1},
-                {107, "SB_PositionMidEdge1", 1},    {113, "SB_TangentMidEdge1", 1},
-                {117, "SB_RotPlaneMaxEdge1", 1},    {119, "SB_SnapObjEdge1", 0},
-                {120, "SB_VectorToolMinEdge0", 1},  {125, "SB_VectorToolMidEdge1", 1}};
+    } rows[] = {
+        {1, "SelectedCurvesEdge0", 1},        {5, "SurfaceEdgeSide0", 0},           {15, "SB_GapTolerance", 1},
+        {16, "SB_AngleTolerance", 1},         {29, "SB_ScaleFactorCoupling", 1},    {66, "SB_Degree", 1},
+        {81, "SB_DeviationValueEdge0", 1},    {88, "SB_ResultSegments", 1},         {92, "SB_ScaleFactorsEdge0", 0},
+        {98, "SB_ToolArrayCouplingEdge0", 0}, {101, "SB_ToolArrayScalingEdge1", 0}, {102, "SB_PositionMinEdge0", 1},
+        {107, "SB_PositionMidEdge1", 1},      {113, "SB_TangentMidEdge1", 1},       {117, "SB_RotPlaneMaxEdge1", 1},
+        {119, "SB_SnapObjEdge1", 0},          {120, "SB_VectorToolMinEdge0", 1},    {125, "SB_VectorToolMidEdge1", 1}};
     for (const auto& r : rows) {
         const KAM_ParameterBase_ptr p = l->GetChild(r.row - 1);
         ASSERT_TRUE(p) << r.row;
@@ -164,9 +162,9 @@ TEST_F(BlendOperator, WriteBackFollowsTheCommittedSurface) {
         // The chained side may run against the patch's u; its start is one end of the edge.
         const ON_Interval ua = srfA->Domain(0);
         const double ends[2] = {ua.Min(), ua.Max()};
-        const double start = Dist(srfA->PointAt(ends[0], 1.0), plane.origin) < Dist(srfA->PointAt(ends[1], 1.0), plane.origin)
-                                 ? ends[0]
-                                 : ends[1];
+        const double start =
+            Dist(srfA->PointAt(ends[0], 1.0), plane.origin) < Dist(srfA->PointAt(ends[1], 1.0), plane.origin) ? ends[0]
+                                                                                                              : ends[1];
         ASSERT_TRUE(srfA->Ev1Der(start, srfA->Domain(1).Max(), p, su, sv));
         EXPECT_LE(Dist(p, plane.origin), 1e-6);
         su.Unitize();
@@ -323,7 +321,7 @@ TEST_F(BlendOperator, DeviationLabels) {
         double value;
         const wchar_t* text;
     } cases[] = {{0.0123456, L"Max 0.0123"}, {1.5, L"Max 1.5000"},  {5.4e-5, L"Max 0.00005"},
-                 {3.2e-6, L"Max 0.000003"}, {5e-8, L"Max 0.0000"}, {1e-7, L"Max 0.000000"}};
+                 {3.2e-6, L"Max 0.000003"},  {5e-8, L"Max 0.0000"}, {1e-7, L"Max 0.000000"}};
     for (const auto& c : cases)
         EXPECT_EQ(std::wstring(KAM_BlendSurfaceOperator::MaxDeviationText(c.value).c_str()), c.text) << c.value;
     // An unset value shows nothing and still removes a label shown before.

@@ -87,10 +87,11 @@ TEST_F(SideGeometry, KinkTable) {
     b = doc->AddSurfaceObject(*PatchB());
     auto corner = [](double degrees) {
         const double a = Deg(degrees);
-        return CurveOf(3, {0, 0, 0, 1, 1, 1, 2, 2, 2},
-                       {ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 0),
-                        ON_3dPoint(3 + std::cos(a), std::sin(a), 0), ON_3dPoint(3 + 2 * std::cos(a), 2 * std::sin(a), 0),
-                        ON_3dPoint(3 + 3 * std::cos(a), 3 * std::sin(a), 0)});
+        return CurveOf(
+            3, {0, 0, 0, 1, 1, 1, 2, 2, 2},
+            {ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 0),
+             ON_3dPoint(3 + std::cos(a), std::sin(a), 0), ON_3dPoint(3 + 2 * std::cos(a), 2 * std::sin(a), 0),
+             ON_3dPoint(3 + 3 * std::cos(a), 3 * std::sin(a), 0)});
     };
     const double k = Deg(10);
     const struct {
@@ -237,7 +238,8 @@ TEST_F(SideGeometry, CrossIsoCurve) {
     ASSERT_NE(c, nullptr);
     // Constant u across the north edge: from (0.4, 0) to (0.4, 1).
     const ON_3dPoint s = c->PointAtStart(), e = c->PointAtEnd();
-    EXPECT_LE(std::min(s.DistanceTo(srfA->PointAt(0.4, 0)) + e.DistanceTo(at), e.DistanceTo(srfA->PointAt(0.4, 0)) + s.DistanceTo(at)),
+    EXPECT_LE(std::min(s.DistanceTo(srfA->PointAt(0.4, 0)) + e.DistanceTo(at),
+                       e.DistanceTo(srfA->PointAt(0.4, 0)) + s.DistanceTo(at)),
               1e-6);
 }
 
