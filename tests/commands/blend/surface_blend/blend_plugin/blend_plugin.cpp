@@ -57,7 +57,8 @@ public:
                 for (int e = 0; e < 2; ++e) op->m_side[i].position[e]->GetPointValue(positions[i][e]);
             KAM_BlendToolFrames frames;
             (void)ComputeBlendToolFrames(*op, positions, frames);
-            if (fromUI && s == 0 && GetCurveSelection(1)->GetCount() == 0) (void)StartSelection(GetCurveSelection(1), true);
+            if (fromUI && s == 0 && GetCurveSelection(1)->GetCount() == 0)
+                (void)StartSelection(GetCurveSelection(1), true);
         }
     }
 };
@@ -139,11 +140,12 @@ public:
             const KAM_ControlBase_ptr& control = (*it)->GetControl();
             const KAM_BlendSurfaceOperator_ptr op(control ? control->GetOperator() : KAM_CmdOperatorBase_ptr());
             if (!op) break;
-            RhinoApp().Print(L"surface blend state sides %d %d, results %d, continuity %d %d, angle %.6f, segments %d, gap %.6f\n",
-                             op->m_side[0].blendEdgeCurve->GetCount(), op->m_side[1].blendEdgeCurve->GetCount(),
-                             op->GetOutputFeatures().GetCount(), op->m_side[0].continuity->GetIntValue(),
-                             op->m_side[1].continuity->GetIntValue(), op->m_angleTolerance->GetDoubleValue(),
-                             op->m_segments->GetIntValue(), op->m_gapTolerance->GetDoubleValue());
+            RhinoApp().Print(
+                L"surface blend state sides %d %d, results %d, continuity %d %d, angle %.6f, segments %d, gap %.6f\n",
+                op->m_side[0].blendEdgeCurve->GetCount(), op->m_side[1].blendEdgeCurve->GetCount(),
+                op->GetOutputFeatures().GetCount(), op->m_side[0].continuity->GetIntValue(),
+                op->m_side[1].continuity->GetIntValue(), op->m_angleTolerance->GetDoubleValue(),
+                op->m_segments->GetIntValue(), op->m_gapTolerance->GetDoubleValue());
             return success;
         }
         RhinoApp().Print(L"surface blend state none\n");
