@@ -58,10 +58,11 @@ struct Scene {
             KAM_FeatureList side;
             for (int k = 0; k < pieces; ++k) {
                 // Each piece a little turned against the last, so that the chain has joints to sample.
-                CRhinoObject* o = RhinoApp().ActiveDoc()->AddSurfaceObject(
-                    *Patch(spans, s == 1, 10.0 * k / pieces, 10.0 / pieces));
+                CRhinoObject* o =
+                    RhinoApp().ActiveDoc()->AddSurfaceObject(*Patch(spans, s == 1, 10.0 * k / pieces, 10.0 / pieces));
                 const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, s == 0 ? 2 : 0);
-                side.Append(KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(o, nullptr, nullptr, ON::edge_filter, &ci, false)));
+                side.Append(
+                    KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(o, nullptr, nullptr, ON::edge_filter, &ci, false)));
             }
             (void)op->m_side[s].selectedCurves->AddObjects(side);
             (void)op->m_side[s].blendEdgeCurve->AddObjects(side);
@@ -87,7 +88,12 @@ void BM_SurfaceBlendExecute(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(scene.op->Execute(3));
     state.counters["result"] = scene.op->Execute(3);
 }
-BENCHMARK(BM_SurfaceBlendExecute)->Args({10, 1})->Args({10, 2})->Args({40, 1})->Args({40, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceBlendExecute)
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({40, 1})
+    ->Args({40, 2})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ComputeBlendToolFrames(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
@@ -101,9 +107,11 @@ BENCHMARK(BM_ComputeBlendToolFrames)->Arg(10)->Arg(40)->Unit(benchmark::kMillise
 
 void BM_AutoCoupling(benchmark::State& state) {
     Scene scene(1, static_cast<int>(state.range(0)));
-    auto ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), scene.op->GetParameterList()));
+    auto ui = KAM_ParameterListUI_ptr::Adopt(
+        new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), scene.op->GetParameterList()));
     {
-        auto control = KAM_BlendSurfaceControl_ptr::Adopt(new KAM_BlendSurfaceControl(1, KAM_CmdOperatorBase_ptr(scene.op), ui));
+        auto control =
+            KAM_BlendSurfaceControl_ptr::Adopt(new KAM_BlendSurfaceControl(1, KAM_CmdOperatorBase_ptr(scene.op), ui));
         control->CreateParameterUI();
         for (int s = 0; s < 2; ++s) {
             const KAM_ObjListParameter_ptr l(control->FindParameter(s == 0 ? "BlendEdgeCurve0" : "BlendEdgeCurve1"));

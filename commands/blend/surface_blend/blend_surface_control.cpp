@@ -88,27 +88,30 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     for (int s = 0; s < 2; ++s)
         (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("MatchingShowButton") + kInstance[s], false);
-    for (int s = 0; s < 2; ++s) (void)KAM_ParFactory::CreateBoolParameterUI(l, Key("StartCurvesEdgeSelection", s), false);
+    for (int s = 0; s < 2; ++s)
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, Key("StartCurvesEdgeSelection", s), false);
     (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolMidContinuity", 0);
     (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolMidHeaderText", L"Edge #");
     for (const char* k : {"ToolAngleFlag", "ToolPartial", "ToolInvert", "ToolResetShape"})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolShapeText", L"Factor ...");
-    for (const char* k : {"ToolMatching", "ToolOptions", "ToolAdjustScale", "ToolSelectReferenceEdge",
-                          "ToolAddAnyCoupling", "ToolRemoveAllCouplings", "ToolAutoCoupling", "ToolAddAnyScaling",
-                          "ToolRemoveAllScalings"})
+    for (const char* k :
+         {"ToolMatching", "ToolOptions", "ToolAdjustScale", "ToolSelectReferenceEdge", "ToolAddAnyCoupling",
+          "ToolRemoveAllCouplings", "ToolAutoCoupling", "ToolAddAnyScaling", "ToolRemoveAllScalings"})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEndHeaderText", L"Start/End");
     (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolEndContinuity", 0);
     for (const char* k : {"ToolEndAngleFlag", "ToolEndPartial", "ToolEndLimit", "ToolResetEndShape"})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeCouplingHeaderText", L"Coupling #");
-    for (const char* k : {"ToolAddCoupling", "ToolRemoveCoupling"}) (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    for (const char* k : {"ToolAddCoupling", "ToolRemoveCoupling"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeScalingHeaderText", L"Shape #");
     for (const char* k : {"ToolAddScaling", "ToolRemoveScaling", "ToolLimit"})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     (void)KAM_ParFactory::CreateBoolParameterUI(l, "SB_AutoApplyFlag", false);
-    for (int s = 0; s < 2; ++s) (void)KAM_ParFactory::CreateDoubleParameterUI(l, Key("SB_AverageScaleFactorEdge", s), 1.0);
+    for (int s = 0; s < 2; ++s)
+        (void)KAM_ParFactory::CreateDoubleParameterUI(l, Key("SB_AverageScaleFactorEdge", s), 1.0);
 
     // Ranges of the bound model parameters.
     for (int s = 0; s < 2; ++s) {
@@ -132,7 +135,8 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         m_selectedCurves[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedCurvesEdge", s));
         const KAM_SelectionParameter_ptr& p = m_selectedCurves[s];
         if (!p) continue;
-        p->GetSelectionInfo()->m_prompt = KAM_WString(s == 0 ? L"Select curves for edge 1" : L"Select curves for edge 2");
+        p->GetSelectionInfo()->m_prompt =
+            KAM_WString(s == 0 ? L"Select curves for edge 1" : L"Select curves for edge 2");
         p->BindStartParameter(KAM_ParameterList_ptr(l), Key("StartCurvesEdgeSelection", s));
         if (s == 0) p->SetReferenceSelection(true);
         p->GetSelectionInfo()->m_acceptExtrusions = true;
@@ -159,8 +163,8 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         }
         for (const char* stem : {"SB_ContinuityEdge", "SB_ContinuityMinEdge", "SB_ContinuityMaxEdge"})
             IntRange(UI(Key(stem, s).c_str()), 0, 3, 1);
-        for (const char* stem : {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge", "SB_AverageScaleFactorEdge",
-                                 "SB_LengthRatioEdge"})
+        for (const char* stem :
+             {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge", "SB_AverageScaleFactorEdge", "SB_LengthRatioEdge"})
             Range(UI(Key(stem, s).c_str()), 0.05, 2.5, 0.05);
         const KAM_ValueParameterUI_ptr average = UI(Key("SB_AverageScaleFactorEdge", s).c_str());
         const KAM_ValueParameterUI_ptr minimum = UI(Key("SB_ScaleFactorMinEdge", s).c_str());
@@ -215,9 +219,11 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     }
     for (int s = 0; s < 2; ++s) {
         for (int e = 0; e < 2; ++e) {
-            if (const KAM_ValueParameterUI_ptr p = UI(Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", s).c_str()))
+            if (const KAM_ValueParameterUI_ptr p =
+                    UI(Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", s).c_str()))
                 p->SetPointValue(KAM_Point3d(0, 0, 0), true);
-            if (const KAM_ValueParameterUI_ptr p = UI(Key(e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge", s).c_str()))
+            if (const KAM_ValueParameterUI_ptr p =
+                    UI(Key(e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge", s).c_str()))
                 p->SetVectorValue(KAM_Point3d(0, 0, 1), true);
             prepare(m_endTools[s][e], true);
         }
@@ -228,15 +234,31 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     }
     // Input records and persistence.
     if (m_impl && m_operator)
-        for (int s = 0; s < 2; ++s) m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentTolerance());
+        for (int s = 0; s < 2; ++s)
+            m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentTolerance());
     EnableSettingsPersistence();
-    for (const char* k :
-         {"SB_MatchingAnalysisActivityFlag", "SB_ContinuityEdge0", "SB_ContinuityEdge1", "SB_MergeKnotsFlag",
-          "SB_MergeKnotsTolerance", "SB_ShortEdgeFlag", "SB_ShortEdgeTolerance", "SB_JoinFlag", "SB_DeviationFlag",
-          "SB_DeviationTolerance", "SB_FixParameterizationFlag", "SB_MaxNbSegmentsFlag", "SB_SkipPettySegmentsFlag",
-          "SB_KeepLinkKnotsFlag", "SB_ForceLinkCouplingFlag", "SB_DiscreteSeamShiftFlag",
-          "SB_ForceCubicCouplingMappingFlag", "SB_ForceKnotAtCouplingFlag", "SB_Segments", "SB_Degree",
-          "SB_ScaleFactorCoupling", "SB_LengthRatioCoupling"})
+    for (const char* k : {"SB_MatchingAnalysisActivityFlag",
+                          "SB_ContinuityEdge0",
+                          "SB_ContinuityEdge1",
+                          "SB_MergeKnotsFlag",
+                          "SB_MergeKnotsTolerance",
+                          "SB_ShortEdgeFlag",
+                          "SB_ShortEdgeTolerance",
+                          "SB_JoinFlag",
+                          "SB_DeviationFlag",
+                          "SB_DeviationTolerance",
+                          "SB_FixParameterizationFlag",
+                          "SB_MaxNbSegmentsFlag",
+                          "SB_SkipPettySegmentsFlag",
+                          "SB_KeepLinkKnotsFlag",
+                          "SB_ForceLinkCouplingFlag",
+                          "SB_DiscreteSeamShiftFlag",
+                          "SB_ForceCubicCouplingMappingFlag",
+                          "SB_ForceKnotAtCouplingFlag",
+                          "SB_Segments",
+                          "SB_Degree",
+                          "SB_ScaleFactorCoupling",
+                          "SB_LengthRatioCoupling"})
         (void)l->SetPersistent(k);
 }
 
@@ -257,8 +279,14 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
             d.SetInputGroup(g, mode, key);
         }
     };
-    const char* const keys[8] = {nullptr,           "SMD_DiagMode",      "SMD_InvertGraph",      "SMD_AdjustScaleButton",
-                                 "SMD_ScalingFactor", "SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"};
+    const char* const keys[8] = {nullptr,
+                                 "SMD_DiagMode",
+                                 "SMD_InvertGraph",
+                                 "SMD_AdjustScaleButton",
+                                 "SMD_ScalingFactor",
+                                 "SMD_NumberOfPoints",
+                                 "SMD_ShowMinDeviation",
+                                 "SMD_ShowMaxDeviation"};
     for (int s = 0; s < 2; ++s) {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
         KAM_SurfaceMatchingAnalysisDefinition& d = *m_matching[s];
@@ -297,10 +325,9 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
 
 void KAM_BlendSurfaceControl::ToggleAnalyses() {
     if (!m_operator) return;
-    for (const KAM_AnalysisDefinition* d :
-         {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
-          static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
-          static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
+    for (const KAM_AnalysisDefinition* d : {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
         if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
 }
 
@@ -313,7 +340,8 @@ void KAM_BlendSurfaceControl::ForwardKeyToAnalyses(const KAM_String& key) {
 bool KAM_BlendSurfaceControl::SyncMatchingDiagMode(int side) {
     const int s = side & 1;
     const KAM_ValueParameterUI_ptr& mode = m_analysisUI[1][s];
-    const int code = m_isCurve[s] && m_isCurve[s]->GetBoolValue() ? 0 : (m_continuity[s] ? m_continuity[s]->GetIntValue() : 0);
+    const int code =
+        m_isCurve[s] && m_isCurve[s]->GetBoolValue() ? 0 : (m_continuity[s] ? m_continuity[s]->GetIntValue() : 0);
     // A stored code outside the table (a negative one included) leaves the mode alone.
     if (!mode || code < 0 || code >= 5) return false;
     const int m = DiagramMode(code);
@@ -358,7 +386,8 @@ void KAM_BlendSurfaceControl::Close() {
 KAM_Curve3d_ptr KAM_BlendSurfaceControl::SideStrip(int side) const {
     if (!m_blendEdgeCurve[side & 1] || m_blendEdgeCurve[side & 1]->GetCount() == 0) return KAM_Curve3d_ptr();
     KAM_Strip_ptr strip;
-    BuildBlendSideStrip(m_blendEdgeCurve[side & 1]->GetFeatures(), m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
+    BuildBlendSideStrip(m_blendEdgeCurve[side & 1]->GetFeatures(),
+                        m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
                         m_angleTolerance ? m_angleTolerance->GetDoubleValue() : kFive, strip);
     return KAM_Curve3d_ptr(strip);
 }
@@ -416,7 +445,8 @@ void KAM_BlendSurfaceControl::AddCoupling(int side, int toolNumber) {
     KAM_Point3d p = KAM_UNSET_POINT;
     if (toolNumber < 0) {
         if (m_positionMid[side & 1]) m_positionMid[side & 1]->GetPointValue(p);
-    } else if (const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccessById(m_couplingArrays[side & 1], toolNumber)) {
+    } else if (const KAM_UiPointToolParameterAccess_ptr tool =
+                   GetPointToolAccessById(m_couplingArrays[side & 1], toolNumber)) {
         KAM_Point3d q;
         if (ThreeValues(tool->GetToolPosition(), q)) p = q;
     }
@@ -467,9 +497,11 @@ void KAM_BlendSurfaceControl::RemoveCoupling(int side, int toolNumber) {
     if (own && GetPointToolAccessById(own, toolNumber)) {
         int d = toolNumber;
         for (int i = toolNumber + 1; i < own->GetElementCount(); ++i) {
-            const KAM_UiPointToolParameterAccess_ptr a = GetPointToolAccessById(own, i), b = GetPointToolAccessById(other, i);
+            const KAM_UiPointToolParameterAccess_ptr a = GetPointToolAccessById(own, i),
+                                                     b = GetPointToolAccessById(other, i);
             if (!a || !b) continue;
-            const KAM_UiPointToolParameterAccess_ptr ad = GetPointToolAccessById(own, d), bd = GetPointToolAccessById(other, d);
+            const KAM_UiPointToolParameterAccess_ptr ad = GetPointToolAccessById(own, d),
+                                                     bd = GetPointToolAccessById(other, d);
             KAM_Point3d p(0, 0, 0);
             if (ad) {
                 a->GetToolPosition()->GetPointValue(p);
@@ -545,7 +577,8 @@ void KAM_BlendSurfaceControl::AddScaling(int side, int toolNumber) {
     KAM_Point3d p = KAM_UNSET_POINT;
     if (toolNumber < 0) {
         if (m_positionMid[side & 1]) m_positionMid[side & 1]->GetPointValue(p);
-    } else if (const KAM_UiVectorToolParameterAccess_ptr tool = GetVectorToolAccessById(m_scalingArrays[side & 1], toolNumber)) {
+    } else if (const KAM_UiVectorToolParameterAccess_ptr tool =
+                   GetVectorToolAccessById(m_scalingArrays[side & 1], toolNumber)) {
         KAM_Point3d q;
         if (ThreeValues(tool->GetOrigin(), q)) p = q;
     }
@@ -601,8 +634,10 @@ void KAM_BlendSurfaceControl::RemoveScaling(int side, int toolNumber) {
     const bool exists = array && GetVectorToolAccessById(array, toolNumber);
     // Out of range of the lists and of the tools: nothing to remove and nothing to announce.
     if (toolNumber < 0 || (toolNumber >= entries && !exists)) return;
-    if (m_scaleFactors[s] && toolNumber < m_scaleFactors[s]->GetListCount()) (void)m_scaleFactors[s]->RemoveListElement(toolNumber, true);
-    if (m_scaleLimits[s] && toolNumber < m_scaleLimits[s]->GetListCount()) (void)m_scaleLimits[s]->RemoveListElement(toolNumber, true);
+    if (m_scaleFactors[s] && toolNumber < m_scaleFactors[s]->GetListCount())
+        (void)m_scaleFactors[s]->RemoveListElement(toolNumber, true);
+    if (m_scaleLimits[s] && toolNumber < m_scaleLimits[s]->GetListCount())
+        (void)m_scaleLimits[s]->RemoveListElement(toolNumber, true);
     if (m_scaleTangents[s]) {
         KAM_Array<KAM_Point3d> t;
         if (m_scaleTangents[s]->GetPointListValue(t) && toolNumber < t.GetCount()) {

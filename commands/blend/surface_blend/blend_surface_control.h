@@ -33,7 +33,9 @@ public:
     void ForwardKeyToAnalyses(const KAM_String& key);
     // The side's diagram mode from its effective continuity; true when it changed.
     bool SyncMatchingDiagMode(int side);
-    const KAM_SurfaceMatchingAnalysisDefinition_ptr& GetMatchingAnalysis(int side) const { return m_matching[side & 1]; }
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr& GetMatchingAnalysis(int side) const {
+        return m_matching[side & 1];
+    }
     const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvature; }
 
     // Coupling and scaling tools; a tool number of -1 means next to the side's edge tool.
@@ -53,7 +55,9 @@ public:
 
     // Read-outs for the dialog and the tests
     const KAM_BlendSurfaceOperator_ptr& GetBlendOperator() const { return m_blend; }
-    const KAM_UiVectorToolParameterAccess_ptr& GetEndTool(int side, int end) const { return m_endTools[side & 1][end & 1]; }
+    const KAM_UiVectorToolParameterAccess_ptr& GetEndTool(int side, int end) const {
+        return m_endTools[side & 1][end & 1];
+    }
     const KAM_UiVectorToolParameterAccess_ptr& GetEdgeTool(int side) const { return m_edgeTools[side & 1]; }
     const KAM_ParameterArrayUI_ptr& GetCouplingArray(int side) const { return m_couplingArrays[side & 1]; }
     const KAM_ParameterArrayUI_ptr& GetScalingArray(int side) const { return m_scalingArrays[side & 1]; }

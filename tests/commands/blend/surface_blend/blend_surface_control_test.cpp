@@ -66,16 +66,23 @@ TEST_F(BlendControl, InterfaceParametersAndRanges) {
     const struct {
         const char* key;
         double value;  // bools and ints as numbers
-    } bools[] = {{"CurvatureShowButton", 0},       {"ResetDebugOptionsButton", 0},
-                 {"SB_MatchingAnalysisActivityFlag", 0}, {"MatchingShowButtonEdge0", 0},
-                 {"MatchingShowButtonEdge1", 0},   {"StartCurvesEdgeSelection0", 0},
-                 {"StartCurvesEdgeSelection1", 0}, {"ToolMidContinuity", 0},
-                 {"ToolRemoveAllScalings", 0},     {"ToolEndContinuity", 0},
-                 {"ToolLimit", 0},                 {"SB_AutoApplyFlag", 0}};
+    } bools[] = {{"CurvatureShowButton", 0},
+                 {"ResetDebugOptionsButton", 0},
+                 {"SB_MatchingAnalysisActivityFlag", 0},
+                 {"MatchingShowButtonEdge0", 0},
+                 {"MatchingShowButtonEdge1", 0},
+                 {"StartCurvesEdgeSelection0", 0},
+                 {"StartCurvesEdgeSelection1", 0},
+                 {"ToolMidContinuity", 0},
+                 {"ToolRemoveAllScalings", 0},
+                 {"ToolEndContinuity", 0},
+                 {"ToolLimit", 0},
+                 {"SB_AutoApplyFlag", 0}};
     for (const auto& c : bools) {
         const KAM_ValueParameterUI_ptr p = control->UI(c.key);
         ASSERT_TRUE(p) << c.key;
-        EXPECT_EQ(p->GetTypeCode() == ParTypeIntValue ? p->GetIntValue() : int(p->GetBoolValue()), int(c.value)) << c.key;
+        EXPECT_EQ(p->GetTypeCode() == ParTypeIntValue ? p->GetIntValue() : int(p->GetBoolValue()), int(c.value))
+            << c.key;
     }
     const struct {
         const char* key;
