@@ -81,9 +81,5 @@ public:
     // The knots that say where a kind that is not itself NURBS may break (a strip's knot vector);
     // false, out untouched, for kinds that give none.
     virtual bool BreakKnots(KAM_KnotVector& out) const;
-    // The curve's knot vector: a NURBS curve's own, a strip's (for a curve-on-surface strip the
-    // curve's and the surface's knots along the edge), the break knots of other kinds, else empty.
-    // Defined in the NURBS layer.
-    virtual KAM_KnotVector GetKnotVector() const;
 };
 KAM_DECLARE_PTR(KAM_Curve3d);

@@ -103,11 +103,3 @@ bool KAM_NurbsCurve3d::ReparametrizeAtKinks(double angleTolerance, KAM_Array<dou
 KAM_NurbsCurve3d_ptr CopyNurbsCurve3d(const KAM_NurbsCurve3d& curve) {
     return KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(curve));
 }
-
-KAM_KnotVector KAM_Curve3d::GetKnotVector() const {
-    KAM_KnotVector knots;
-    if (!BreakKnots(knots)) return KAM_KnotVector();
-    return knots;
-}
-
-KAM_KnotVector KAM_NurbsCurve3d::GetKnotVector() const { return m_engine ? m_engine->Knots() : KAM_KnotVector(); }

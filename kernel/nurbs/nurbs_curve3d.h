@@ -55,7 +55,6 @@ public:
     bool Evaluate(double t, double* values, int n, int side) const override;
     [[nodiscard]] bool Reverse() override;
     bool Trim(const KAM_Interval& domain, double tolerance) override;
-    KAM_KnotVector GetKnotVector() const override;
     virtual void Dump(KAM_String& text, bool append) const;
 
     // The engine, for the operations the curve interface does not offer.

@@ -128,7 +128,7 @@ public:
     // Extends the cross functions to an interval holding the domain; false for a closed strip.
     [[nodiscard]] virtual bool Extend(const KAM_Interval& interval);
     // Where the strip may be non-smooth; the empty knot vector when the kind cannot say.
-    KAM_KnotVector GetKnotVector() const override = 0;
+    virtual KAM_KnotVector GetKnotVector() const = 0;
     bool HasNurbsForm() const override { return false; }
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
     virtual void ConvertToNurbs() {}

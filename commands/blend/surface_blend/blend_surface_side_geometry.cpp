@@ -145,7 +145,12 @@ void SnapRangeEndsToKnots(const KAM_Curve3d_ptr& curve, const KAM_Point3d& ref0,
                           const KAM_Point3d& dir0, const KAM_Point3d& dir1, double& t0, double& t1, KAM_Point3d& out0,
                           KAM_Point3d& out1) {
     if (!curve) return;
-    const KAM_KnotVector knots = curve->GetKnotVector();
+    // The curve's knot vector: a NURBS curve's own, a strip's through its break knots.
+    KAM_KnotVector knots;
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve.Get()))
+        knots = nurbs->Engine().Knots();
+    else if (!curve->BreakKnots(knots))
+        return;
     if (knots.KnotCount() < 2) return;
     SnapEnd(*curve, knots, ref0, dir0, t0, out0);
     SnapEnd(*curve, knots, ref1, dir1, t1, out1);

@@ -7,6 +7,7 @@
 
 #include "commands/blend/surface_blend/blend_surface_control.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/abstract_analysis_manager.h"
 #include "kernel/base/kernel_constants.h"
 #include "tests/commands/blend/surface_blend/blend_fixtures.h"
 
@@ -20,6 +21,8 @@ class BlendControl : public BlendTest {
 protected:
     void SetUp() override {
         BlendTest::SetUp();
+        // The run's analyses go to the manager the framework closes runs with.
+        SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr(KAM_AnalysisManager::Instance()));
         ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
         control = KAM_BlendSurfaceControl_ptr::Adopt(new KAM_BlendSurfaceControl(7, KAM_CmdOperatorBase_ptr(op), ui));
         control->CreateParameterUI();
@@ -30,6 +33,7 @@ protected:
         control.Reset();
         if (ui) ui->Invalidate();
         ui.Reset();
+        SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr());
         KAM_AnalysisManager::ReleaseInstance();
         BlendTest::TearDown();
     }
@@ -186,6 +190,7 @@ TEST_F(BlendControl, InstantAnalyses) {
     }
     ASSERT_TRUE(control->GetCurvatureAnalysis());
     EXPECT_EQ(KAM_AnalysisManager::Instance()->GetAnalysisCount(), 0) << "command analyses are not the document's";
+    EXPECT_EQ(KAM_AnalysisManager::Instance()->GetDefinitions().GetCount(), 3) << "but listed for the run";
     // The diagram mode follows the effective continuity.
     const KAM_ValueParameterUI_ptr mode = control->UI("SMD_DiagModeEdge0");
     const KAM_ValueParameterUI_ptr invert = control->UI("SMD_InvertGraphEdge0");
@@ -208,6 +213,11 @@ TEST_F(BlendControl, InstantAnalyses) {
     control->UI("Edge0IsCurveFlag")->SetBoolValue(false, false);
     control->UI("SB_ContinuityEdge0")->SetIntValue(7, false);
     EXPECT_FALSE(control->SyncMatchingDiagMode(0)) << "a stored code outside the table";
+    // Closing the run releases them and takes them off the list.
+    control->Close();
+    EXPECT_FALSE(control->GetMatchingAnalysis(0));
+    EXPECT_FALSE(control->GetCurvatureAnalysis());
+    EXPECT_EQ(KAM_AnalysisManager::Instance()->GetDefinitions().GetCount(), 0);
 }
 
 TEST_F(BlendControl, CouplingTools) {

@@ -204,6 +204,22 @@ TEST_F(BlendSeams, KinkedChain) {
     }
 }
 
+// Without matching the boundary is only approximated, and at tangency the creator marks the result
+// as missing the asked continuity: the step answers 2 and shows nothing, as any failure does.
+TEST_F(BlendSeams, AMissedContinuityIsNoResult) {
+    Twisted();
+    ASSERT_EQ(op->Execute(0), 0);
+    ASSERT_EQ(op->m_side[0].blendSurfaceEdge->GetCount(), 1);
+    Value("SB_MatchingFlag")->SetBoolValue(false, false);
+    Value("SB_ContinuityEdge0")->SetIntValue(1, false);
+    Value("SB_ContinuityEdge1")->SetIntValue(1, false);
+    EXPECT_EQ(op->Execute(0), 2);
+    EXPECT_TRUE(op->LastCreatorInputs().continuityMissed);
+    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
+    EXPECT_EQ(op->m_side[0].blendSurfaceEdge->GetCount(), 0);
+    EXPECT_EQ(op->m_side[1].blendSurfaceEdge->GetCount(), 0);
+}
+
 // With matching off the blend's edge only approximates the boundary; the reported deviation is the
 // largest distance from the exact boundary to the blend's edge, found here by brute force.
 TEST_F(BlendSeams, DeviationWithoutMatchingIsTheBruteForceDistance) {
