@@ -313,3 +313,48 @@ bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array) {
     }
     return false;
 }
+
+KAM_VectorToolParameterAccess_ptr MakeVectorToolParameterAccess(const KAM_ParameterArray_ptr& array, int index) {
+    const KAM_ParameterList_ptr element = array ? array->GetElementList(index) : KAM_ParameterList_ptr();
+    if (!element) return KAM_VectorToolParameterAccess_ptr();
+    return KAM_VectorToolParameterAccess_ptr::Adopt(new KAM_VectorToolParameterAccess(element));
+}
+
+KAM_UiVectorToolParameterAccess_ptr GetVectorToolAccess(const KAM_ParameterArrayUI_ptr& array, int position) {
+    const KAM_ParameterListUI_ptr element(array ? array->GetElement(position) : KAM_ParameterBase_ptr());
+    if (!element) return KAM_UiVectorToolParameterAccess_ptr();
+    return KAM_UiVectorToolParameterAccess_ptr::Adopt(
+        new KAM_UiVectorToolParameterAccess(KAM_ParameterList_ptr(element)));
+}
+
+KAM_UiVectorToolParameterAccess_ptr GetVectorToolAccessById(const KAM_ParameterArrayUI_ptr& array, int id) {
+    if (!array) return KAM_UiVectorToolParameterAccess_ptr();
+    const int index = array->IndexOfElementId(id);
+    return index < 0 ? KAM_UiVectorToolParameterAccess_ptr() : GetVectorToolAccess(array, index);
+}
+
+bool AnyToolSelected(const KAM_ParameterArrayUI_ptr& array) {
+    const int count = array ? array->GetElementCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const KAM_UiVectorToolParameterAccess_ptr view = GetVectorToolAccess(array, i);
+        if (view && view->GetUiTool()->IsSelected()) return true;
+    }
+    return false;
+}
+
+KAM_Array<int> SelectedToolItemIds(const KAM_ParameterArrayUI_ptr& array) {
+    KAM_Array<int> ids(10);
+    const int count = array ? array->GetElementCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const KAM_UiVectorToolParameterAccess_ptr view = GetVectorToolAccess(array, i);
+        if (view && view->GetUiTool()->IsSelected()) ids.Append(array->GetElement(i)->GetElementId());
+    }
+    return ids;
+}
+
+void SetToolFlagsBit18(const KAM_UiToolParameterAccess_ptr& tool) {
+    constexpr int kSnapBit = 0x40000;
+    const KAM_ValueParameter_ptr attributes = tool ? tool->GetAttributes() : KAM_ValueParameter_ptr();
+    if (!attributes || (attributes->GetIntValue() & kSnapBit) != 0) return;
+    attributes->SetIntValue(attributes->GetIntValue() | kSnapBit, false);
+}

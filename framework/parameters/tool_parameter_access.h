@@ -253,3 +253,17 @@ KAM_UiPointToolParameterAccess_ptr GetPointToolAccessById(const KAM_ParameterArr
 KAM_Array<int> GetSelectedToolIds(const KAM_ParameterArrayUI_ptr& array);
 // The element ids of the tools whose "UiTool_Event" is not 0, in element order.
 KAM_Array<int> GetToolEventIds(const KAM_ParameterArrayUI_ptr& array);
+
+// Vector-tool twins of the point-tool accesses above.
+// A vector view over the element list at index; empty when there is no such element or it is no list.
+KAM_VectorToolParameterAccess_ptr MakeVectorToolParameterAccess(const KAM_ParameterArray_ptr& array, int index);
+// A UI vector view over the element at position when it is a KAM_ParameterListUI; empty otherwise.
+KAM_UiVectorToolParameterAccess_ptr GetVectorToolAccess(const KAM_ParameterArrayUI_ptr& array, int position);
+// GetVectorToolAccess at the element whose element id is id; empty when none has it.
+KAM_UiVectorToolParameterAccess_ptr GetVectorToolAccessById(const KAM_ParameterArrayUI_ptr& array, int id);
+// True as soon as one element's vector tool is selected; false for an empty or missing array.
+bool AnyToolSelected(const KAM_ParameterArrayUI_ptr& array);
+// The element ids of the selected vector tools, in element order.
+KAM_Array<int> SelectedToolItemIds(const KAM_ParameterArrayUI_ptr& array);
+// Sets bit 0x40000 of "UiTool_Attributes" (the base handle snaps) without notification when clear.
+void SetToolFlagsBit18(const KAM_UiToolParameterAccess_ptr& tool);

@@ -74,4 +74,9 @@ struct KAM_Plane {
                                                  double* parameter) const;
     // Samples the curve itself.
     [[nodiscard]] bool IntersectCurve(const KAM_Ptr<KAM_Curve3d>& curve, KAM_Point3d& point, double* parameter) const;
+    // Newton search from t0 for the point where the curve meets the plane, the parameter held inside
+    // the interval (the curve's domain when it is unset, which it then becomes); false when it does
+    // not converge within 0.001 of the plane.
+    [[nodiscard]] bool IntersectCurveFrom(const KAM_Ptr<KAM_Curve3d>& curve, double t0, KAM_Interval& interval,
+                                          KAM_Point3d& point, double* parameter = nullptr) const;
 };

@@ -93,6 +93,9 @@ void KAM_BlendSurfaceCreator::SetBoundaries(const KAM_ObjectArray<KAM_ArrayHolde
             if (copy) connect.m_inputStrips.Append(copy);
         }
         if (connect.m_inputStrips.IsEmpty() || !connect.Connect()) continue;
+        // Pieces that make more than one chain are no side: a blend along one of them would leave
+        // the others out.
+        if (connect.m_connectedStrips.GetCount() != 1) continue;
         KAM_Strip_ptr chained = connect.Strip(0);
         if (!chained) continue;
         KAM_Array<double> parameters;

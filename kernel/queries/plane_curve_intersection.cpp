@@ -1,6 +1,7 @@
 // Crossings of a plane with curves: a seed on the sample polyline, refined by Newton steps on the
 // curve parameter inside the smooth span around the seed.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/array.h"
@@ -63,4 +64,33 @@ bool KAM_Plane::IntersectCurve(const KAM_Curve3d_ptr& curve, KAM_Point3d& point,
     KAM_ObjectArray<KAM_Point3d> points;
     SampleCurve3d(curve, parameters, points);
     return IntersectCurveFromSamples(curve, parameters, points, point, parameter);
+}
+
+bool KAM_Plane::IntersectCurveFrom(const KAM_Curve3d_ptr& curve, double t0, KAM_Interval& interval, KAM_Point3d& point,
+                                   double* parameter) const {
+    if (!curve || !curve->IsValid() || !IsValid() || !KAM_IsSet(t0) || !std::isfinite(t0)) return false;
+    if (!interval.IsSet()) interval = curve->Domain();
+    if (!interval.IsSet()) return false;
+    const double lo = std::min(interval.t0, interval.t1), hi = std::max(interval.t0, interval.t1);
+    double t = std::clamp(t0, lo, hi);
+    KAM_Point3d p, d1;
+    for (int step = 0; step < 50; ++step) {
+        if (!curve->Ev1Der(t, p, d1, 0)) return false;
+        const double f = DotProduct3d(zAxis, p - origin);
+        if (std::fabs(f) <= 1e-12) break;
+        const double b = DotProduct3d(zAxis, d1);
+        if (!(std::fabs(b) > 0.0)) return false;
+        const double next = std::clamp(t - f / b, lo, hi);
+        if (std::fabs(next - t) <= 1e-14 * std::max(1.0, std::fabs(t))) {
+            t = next;
+            if (!curve->Ev1Der(t, p, d1, 0)) return false;
+            break;
+        }
+        t = next;
+    }
+    const double distance = std::fabs(DotProduct3d(zAxis, p - origin));
+    if (!(distance <= KAM_QUERY_POINT_TOLERANCE)) return false;
+    point = p;
+    if (parameter) *parameter = t;
+    return true;
 }

@@ -3,6 +3,7 @@
 // command run over the offset operator with its control.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -56,7 +57,14 @@ public:
             if (values.empty()) return refusal = L"no value", false;
             if (action == L"set") {
                 m_control->setTransactionMode(KAM_TransactionApply);
-                p->SetDoubleValue(values[0], true);
+                // An int widget (a continuity, a count) takes the value as a whole number, a check box
+                // or button as on for anything but 0.
+                if (p->GetTypeCode() == ParTypeIntValue)
+                    p->SetIntValue(static_cast<int>(std::lround(values[0])), true);
+                else if (p->GetTypeCode() == ParTypeBoolValue)
+                    p->SetBoolValue(values[0] != 0.0, true);
+                else
+                    p->SetDoubleValue(values[0], true);
                 return true;
             }
             const KAM_String name = p->GetKey();

@@ -149,3 +149,28 @@ TEST(PlaneCurveIntersection, BadInputLeavesOutputsAlone) {
     EXPECT_FALSE(good.RefineCurveIntersection(c, kNaN, window, p, nullptr));
     EXPECT_EQ(p, marker);
 }
+
+// The Newton search from a start parameter: the crossing of the twisted cubic with x + y + z = c is
+// the root of t + t^2 + t^3 = c wherever it starts in the domain; an interval holds the search; an
+// unset interval becomes the domain; a curve that never reaches the plane gives false.
+TEST(PlaneCurveIntersection, NewtonFromAStartParameter) {
+    const KAM_Curve3d_ptr c(TwistedCubic());
+    const double root = 0.6;
+    const double k = root + root * root + root * root * root;
+    const KAM_Plane plane = PlaneThrough({k, 0, 0}, {1, 1, 1});
+    for (double t0 : {0.0, 0.2, 0.59, 0.95, 1.0}) {
+        KAM_Interval interval;
+        KAM_Point3d p;
+        double t = -1;
+        ASSERT_TRUE(plane.IntersectCurveFrom(c, t0, interval, p, &t)) << t0;
+        EXPECT_NEAR(t, root, 1e-12) << t0;
+        EXPECT_LT(Dist(p, c->PointAt(root, 0)), 1e-12);
+        EXPECT_EQ(interval, c->Domain());
+    }
+    KAM_Interval held(0.0, 0.5);
+    KAM_Point3d p;
+    EXPECT_FALSE(plane.IntersectCurveFrom(c, 0.2, held, p)) << "the root lies outside the interval";
+    const KAM_Plane beyond = PlaneThrough({10, 0, 0}, {1, 1, 1});
+    KAM_Interval none;
+    EXPECT_FALSE(beyond.IntersectCurveFrom(c, 0.5, none, p));
+}

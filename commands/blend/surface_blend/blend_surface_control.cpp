@@ -1,0 +1,681 @@
+#include "commands/blend/surface_blend/blend_surface_control.h"
+
+#include <cmath>
+
+#include "commands/blend/surface_blend/blend_surface_side_geometry.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_base_impl.h"
+#include "framework/commands/selector.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/plane.h"
+#include "kernel/queries/closest_point_on_curve.h"
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kFive = 0.08726646259971647;
+constexpr double kHundredSeventyFive = 3.0543261909900767;
+constexpr double kPi = 3.141592653589793;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr double kTiny = 2.2250738585072014e-308;
+constexpr int kShown = 0x1;
+constexpr int kEnabled = 0x2;
+constexpr int kOnReference = 0x10000;
+constexpr int kSnaps = 0x40000;
+constexpr int kSnappingChanged = 0x4000000;
+
+const char* const kSideDigit[2] = {"0", "1"};
+KAM_String Key(const char* stem, int side) { return KAM_String(stem) + kSideDigit[side & 1]; }
+
+template <class P>
+P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ParameterBase_ptr found;
+    P out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (!p) return;
+    const int value = (p->GetIntValue() | set) & ~clear;
+    if (value != p->GetIntValue()) p->SetIntValue(value, false);
+}
+
+void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (p) p->SetRealRange(minimum, maximum, step);
+}
+void IntRange(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
+    if (p) p->SetRange(minimum, maximum, step);
+}
+
+bool ThreeValues(const KAM_ValueParameter_ptr& p, KAM_Point3d& out) {
+    if (!p || p->GetListCount() != 3) return false;
+    p->GetPointValue(out);
+    return true;
+}
+
+// The diagram mode of a continuity code 0 to 4.
+int DiagramMode(int code) {
+    static const int modes[5] = {1, 2, 8, 16, 32};
+    return modes[code];
+}
+
+}  // namespace
+
+const char* const KAM_BlendSurfaceControl::kInstance[2] = {"Edge0", "Edge1"};
+
+KAM_BlendSurfaceControl::KAM_BlendSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                 const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* blend = dynamic_cast<KAM_BlendSurfaceOperator*>(op.Get())) m_blend = KAM_BlendSurfaceOperator_ptr(blend);
+}
+
+KAM_BlendSurfaceControl::~KAM_BlendSurfaceControl() = default;
+
+KAM_ValueParameterUI_ptr KAM_BlendSurfaceControl::UI(const char* key) const {
+    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
+}
+
+void KAM_BlendSurfaceControl::CreateParameterUI() {
+    m_applyOnDemand = true;
+    m_needsApply = false;
+    const KAM_ParameterListUI_ptr& l = m_listUI;
+    if (!l) return;
+    // Interface-only parameters.
+    for (const char* k : {"CurvatureShowButton", "ResetDebugOptionsButton", "SB_MatchingAnalysisActivityFlag",
+                          "SB_MatchingAnalysisOptionsButton", "SB_MatchingAnalysisAdjustScaleButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    for (int s = 0; s < 2; ++s)
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("MatchingShowButton") + kInstance[s], false);
+    for (int s = 0; s < 2; ++s)
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, Key("StartCurvesEdgeSelection", s), false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolMidContinuity", 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolMidHeaderText", L"Edge #");
+    for (const char* k : {"ToolAngleFlag", "ToolPartial", "ToolInvert", "ToolResetShape"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolShapeText", L"Factor ...");
+    for (const char* k :
+         {"ToolMatching", "ToolOptions", "ToolAdjustScale", "ToolSelectReferenceEdge", "ToolAddAnyCoupling",
+          "ToolRemoveAllCouplings", "ToolAutoCoupling", "ToolAddAnyScaling", "ToolRemoveAllScalings"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEndHeaderText", L"Start/End");
+    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolEndContinuity", 0);
+    for (const char* k : {"ToolEndAngleFlag", "ToolEndPartial", "ToolEndLimit", "ToolResetEndShape"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeCouplingHeaderText", L"Coupling #");
+    for (const char* k : {"ToolAddCoupling", "ToolRemoveCoupling"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeScalingHeaderText", L"Shape #");
+    for (const char* k : {"ToolAddScaling", "ToolRemoveScaling", "ToolLimit"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(l, "SB_AutoApplyFlag", false);
+    for (int s = 0; s < 2; ++s)
+        (void)KAM_ParFactory::CreateDoubleParameterUI(l, Key("SB_AverageScaleFactorEdge", s), 1.0);
+
+    // Ranges of the bound model parameters.
+    for (int s = 0; s < 2; ++s) {
+        m_continuity[s] = UI(Key("SB_ContinuityEdge", s).c_str());
+        m_scaleFactors[s] = UI(Key("SB_ScaleFactorsEdge", s).c_str());
+        m_scaleLimits[s] = UI(Key("SB_ScaleLimitsEdge", s).c_str());
+        m_scaleTangents[s] = UI(Key("SB_ScaleTangentsEdge", s).c_str());
+        Range(UI(Key("SB_SmoothFactor", s).c_str()), 0, 1, 0.01);
+        for (const char* stem : {"SB_AngleMinEdge", "SB_AngleMaxEdge"})
+            Range(UI(Key(stem, s).c_str()), kFive, kHundredSeventyFive, kFive);
+    }
+    m_gapTolerance = UI("SB_GapTolerance");
+    m_angleTolerance = UI("SB_AngleTolerance");
+    Range(m_gapTolerance, 0.001, kHuge, 0.01);
+    Range(m_angleTolerance, 0.1 * kDegree, 2 * kPi, kFive);
+    if (m_angleTolerance) m_angleTolerance->SetDoubleValue(kPi, true);
+    Range(UI("SB_DeviationTolerance"), 0.001, 10, 0.01);
+
+    // Curve selections: one side's curves cannot be picked for the other.
+    for (int s = 0; s < 2; ++s) {
+        m_selectedCurves[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedCurvesEdge", s));
+        const KAM_SelectionParameter_ptr& p = m_selectedCurves[s];
+        if (!p) continue;
+        p->GetSelectionInfo()->m_prompt =
+            KAM_WString(s == 0 ? L"Select curves for edge 1" : L"Select curves for edge 2");
+        p->BindStartParameter(KAM_ParameterList_ptr(l), Key("StartCurvesEdgeSelection", s));
+        if (s == 0) p->SetReferenceSelection(true);
+        p->GetSelectionInfo()->m_acceptExtrusions = true;
+    }
+    for (int s = 0; s < 2; ++s) {
+        const KAM_SelectionParameter_ptr& p = m_selectedCurves[s];
+        if (!p) continue;
+        p->SetExclusionList(KAM_ObjListParameter_ptr(m_selectedCurves[1 - s]));
+        p->GetSelectionInfo()->m_distinctFromOthers = true;
+    }
+    for (int s = 0; s < 2; ++s) {
+        const KAM_SelectionParameter_ptr& p = m_selectedCurves[s];
+        if (p) {
+            const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
+            info->AddGeometryFilter(4);
+            p->AddSubObjectFilter(2);
+            p->AddSubObjectFilter(1);
+            p->SetHighlight(true, false);
+            info->m_minimumCount = 1;
+            info->m_maximumCount = 0;
+            info->m_acceptExtrusions = true;
+            p->SetChainTolerances(m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
+                                  m_angleTolerance ? m_angleTolerance->GetDoubleValue() : kFive);
+        }
+        for (const char* stem : {"SB_ContinuityEdge", "SB_ContinuityMinEdge", "SB_ContinuityMaxEdge"})
+            IntRange(UI(Key(stem, s).c_str()), 0, 3, 1);
+        for (const char* stem :
+             {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge", "SB_AverageScaleFactorEdge", "SB_LengthRatioEdge"})
+            Range(UI(Key(stem, s).c_str()), 0.05, 2.5, 0.05);
+        const KAM_ValueParameterUI_ptr average = UI(Key("SB_AverageScaleFactorEdge", s).c_str());
+        const KAM_ValueParameterUI_ptr minimum = UI(Key("SB_ScaleFactorMinEdge", s).c_str());
+        const KAM_ValueParameterUI_ptr maximum = UI(Key("SB_ScaleFactorMaxEdge", s).c_str());
+        if (average && minimum && maximum)
+            average->SetDoubleValue(0.5 * maximum->GetDoubleValue() + 0.5 * minimum->GetDoubleValue(), true);
+    }
+    for (int s = 0; s < 2; ++s) {
+        m_selectedSurface[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedSurface", s));
+        m_blendEdgeCurve[s] = Find<KAM_SelectionParameter_ptr>(l, Key("BlendEdgeCurve", s));
+        m_crossIsoCurve[s] = Find<KAM_SelectionParameter_ptr>(l, Key("CrossIsoCurve", s));
+        m_snapObjects[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SB_SnapObjEdge", s));
+        m_isCurve[s] = UI(s == 0 ? "Edge0IsCurveFlag" : "Edge1IsCurveFlag");
+        m_positionMid[s] = UI(Key("SB_PositionMidEdge", s).c_str());
+    }
+    IntRange(UI("SB_Degree"), 1, 7, 1);
+    IntRange(UI("SB_Segments"), 1, 36, 1);
+    Range(UI("SB_MergeKnotsTolerance"), 0.01, 0.49, 0.05);
+    Range(UI("SB_ShortEdgeTolerance"), kTiny, kHuge, 0.1);
+    m_autoCouplingFlag = UI("EnableAutoCouplingFlag");
+    for (int s = 0; s < 2; ++s) {
+        m_couplingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, Key("SB_ToolArrayCouplingEdge", s));
+        m_scalingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, Key("SB_ToolArrayScalingEdge", s));
+    }
+
+    // The six vector tools: hidden, disabled, (0, 0, 1) times 50 at the origin.
+    auto toolOf = [&](const char* stem, int s) {
+        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, Key(stem, s));
+        return list ? KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list))
+                    : KAM_UiVectorToolParameterAccess_ptr();
+    };
+    auto prepare = [](const KAM_UiVectorToolParameterAccess_ptr& t, bool endTool) {
+        if (!t || !t->IsValid()) return;
+        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        t->SetLength(50.0);
+        SetBits(t->GetAttributes(), 0x8, 0x4);
+        if (endTool) {
+            t->GetAngleMinValue()->SetDoubleValue(kFive, true);
+            t->GetAngleMaxValue()->SetDoubleValue(kHundredSeventyFive, true);
+        }
+        SetBits(t->GetAttributes(), 0x20, 0x100);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
+        t->GetUiTool()->SetToolFlag2(false);
+        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0);
+        SetBits(t->GetAttributes(), 0, 0x1000);
+    };
+    for (int s = 0; s < 2; ++s) {
+        m_endTools[s][0] = toolOf("SB_VectorToolMinEdge", s);
+        m_endTools[s][1] = toolOf("SB_VectorToolMaxEdge", s);
+        m_edgeTools[s] = toolOf("SB_VectorToolMidEdge", s);
+    }
+    for (int s = 0; s < 2; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            if (const KAM_ValueParameterUI_ptr p =
+                    UI(Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", s).c_str()))
+                p->SetPointValue(KAM_Point3d(0, 0, 0), true);
+            if (const KAM_ValueParameterUI_ptr p =
+                    UI(Key(e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge", s).c_str()))
+                p->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+            prepare(m_endTools[s][e], true);
+        }
+        if (m_positionMid[s]) m_positionMid[s]->SetPointValue(KAM_Point3d(0, 0, 0), true);
+        if (const KAM_ValueParameterUI_ptr p = UI(Key("SB_TangentMidEdge", s).c_str()))
+            p->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        prepare(m_edgeTools[s], false);
+    }
+    // Input records and persistence.
+    if (m_impl && m_operator)
+        for (int s = 0; s < 2; ++s)
+            m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentTolerance());
+    EnableSettingsPersistence();
+    for (const char* k : {"SB_MatchingAnalysisActivityFlag",
+                          "SB_ContinuityEdge0",
+                          "SB_ContinuityEdge1",
+                          "SB_MergeKnotsFlag",
+                          "SB_MergeKnotsTolerance",
+                          "SB_ShortEdgeFlag",
+                          "SB_ShortEdgeTolerance",
+                          "SB_JoinFlag",
+                          "SB_DeviationFlag",
+                          "SB_DeviationTolerance",
+                          "SB_FixParameterizationFlag",
+                          "SB_MaxNbSegmentsFlag",
+                          "SB_SkipPettySegmentsFlag",
+                          "SB_KeepLinkKnotsFlag",
+                          "SB_ForceLinkCouplingFlag",
+                          "SB_DiscreteSeamShiftFlag",
+                          "SB_ForceCubicCouplingMappingFlag",
+                          "SB_ForceKnotAtCouplingFlag",
+                          "SB_Segments",
+                          "SB_Degree",
+                          "SB_ScaleFactorCoupling",
+                          "SB_LengthRatioCoupling"})
+        (void)l->SetPersistent(k);
+}
+
+void KAM_BlendSurfaceControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
+        d->SetRunId(m_runId);
+        d->SetTemporary(true);
+        if (manager) manager->AddDefinition(d);
+    };
+    auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
+        if (d.GetInputGroup(g).m_mode != mode) {
+            d.SetInputGroup(g, mode, key);
+            d.InvalidateInputCache(g);
+            d.SetInputGroupFilter(g, -1);
+            d.SetInputGroupUpdateFlag(g, true);
+        } else {
+            d.SetInputGroup(g, mode, key);
+        }
+    };
+    const char* const keys[8] = {nullptr,
+                                 "SMD_DiagMode",
+                                 "SMD_InvertGraph",
+                                 "SMD_AdjustScaleButton",
+                                 "SMD_ScalingFactor",
+                                 "SMD_NumberOfPoints",
+                                 "SMD_ShowMinDeviation",
+                                 "SMD_ShowMaxDeviation"};
+    for (int s = 0; s < 2; ++s) {
+        m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+        KAM_SurfaceMatchingAnalysisDefinition& d = *m_matching[s];
+        group(d, 1, 1, Key("BlendEdgeCurve", s));
+        group(d, 0, 5, Key("BlendSurfaceEdge", s));
+        d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        d.BuildLocalParameterListUI(m_listUI, kInstance[s]);
+        registerDefinition(KAM_AnalysisDefinition_ptr(m_matching[s]));
+        for (int k = 0; k < 8; ++k) {
+            const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s])
+                                          : KAM_String(keys[k]) + kInstance[s];
+            m_analysisUI[k][s] = UI(key.c_str());
+        }
+        if (m_analysisUI[5][s]) m_analysisUI[5][s]->SetIntValue(100, true);
+        if (m_analysisUI[6][s]) m_analysisUI[6][s]->SetBoolValue(false, true);
+        if (m_analysisUI[7][s]) m_analysisUI[7][s]->SetBoolValue(true, true);
+    }
+    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    group(*m_curvature, 0, 2, KAM_String(""));
+    group(*m_curvature, 1, 0, KAM_String(""));
+    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
+    registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_curvatureAdjustScale = UI("CurvatureAdjustScale");
+    if (!m_listUI) return;
+    for (int s = 0; s < 2; ++s)
+        for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
+            (void)m_listUI->SetPersistent(KAM_String(k) + kInstance[s]);
+    KAM_String curvatureActivity;
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
+    (void)m_listUI->SetPersistent(curvatureActivity);
+    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureUDirection", "CurvatureVDirection",
+                          "CurvatureShowMin", "CurvatureShowMax"})
+        (void)m_listUI->SetPersistent(k);
+}
+
+void KAM_BlendSurfaceControl::ToggleAnalyses() {
+    if (!m_operator) return;
+    for (const KAM_AnalysisDefinition* d : {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
+        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+}
+
+void KAM_BlendSurfaceControl::ForwardKeyToAnalyses(const KAM_String& key) {
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& d : m_matching)
+        if (d) d->UpdateUI(KAM_ParameterList_ptr(m_listUI), key);
+    if (m_curvature) m_curvature->UpdateUI(m_listUI, key);
+}
+
+bool KAM_BlendSurfaceControl::SyncMatchingDiagMode(int side) {
+    const int s = side & 1;
+    const KAM_ValueParameterUI_ptr& mode = m_analysisUI[1][s];
+    const int code =
+        m_isCurve[s] && m_isCurve[s]->GetBoolValue() ? 0 : (m_continuity[s] ? m_continuity[s]->GetIntValue() : 0);
+    // A stored code outside the table (a negative one included) leaves the mode alone.
+    if (!mode || code < 0 || code >= 5) return false;
+    const int m = DiagramMode(code);
+    if (mode->GetIntValue() == m) return false;
+    mode->SetIntValue(m, true);
+    for (const KAM_ValueParameterUI_ptr& p : {m_analysisUI[2][s], m_analysisUI[3][s]}) {
+        if (!p) continue;
+        KAM_UIAttributes& a = p->GetAttributes();
+        if (a.m_enabled != (m != 1)) {
+            a.m_enabled = m != 1;
+            a.m_changed = true;
+        }
+        p->SendAttributeChange(true);
+    }
+    return true;
+}
+
+void KAM_BlendSurfaceControl::Refresh() {
+    const KAM_ValueParameterUI_ptr activity = UI("SB_MatchingAnalysisActivityFlag");
+    const bool v = activity && activity->GetBoolValue();
+    for (int s = 0; s < 2; ++s)
+        if (m_analysisUI[0][s]) m_analysisUI[0][s]->SetBoolValue(v, true);
+    UpdateEnableStates();
+    if (m_selector) (void)StartSelection(m_selectedCurves[0], false);
+}
+
+void KAM_BlendSurfaceControl::UpdateEnableStates() {
+    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    SetButtonEnabled(0, true);
+    SetButtonEnabled(1, can);
+}
+
+void KAM_BlendSurfaceControl::Close() {
+    m_matching[0].Reset();
+    m_matching[1].Reset();
+    m_curvature.Reset();
+    KAM_CmdControlBase::Close();
+}
+
+// Tool arrays
+
+KAM_Curve3d_ptr KAM_BlendSurfaceControl::SideStrip(int side) const {
+    if (!m_blendEdgeCurve[side & 1] || m_blendEdgeCurve[side & 1]->GetCount() == 0) return KAM_Curve3d_ptr();
+    KAM_Strip_ptr strip;
+    BuildBlendSideStrip(m_blendEdgeCurve[side & 1]->GetFeatures(),
+                        m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
+                        m_angleTolerance ? m_angleTolerance->GetDoubleValue() : kFive, strip);
+    return KAM_Curve3d_ptr(strip);
+}
+
+void KAM_BlendSurfaceControl::DispatchArray(const KAM_ParameterArrayUI_ptr& array) {
+    if (array) array->DispatchModified();
+}
+
+void KAM_BlendSurfaceControl::PlaceNextToolOnEdge(int side, KAM_Point3d& point, KAM_Point3d& direction) {
+    const KAM_Curve3d_ptr strip = SideStrip(side);
+    double t = KAM_UNSET_VALUE;
+    KAM_Interval domain;
+    if (strip) {
+        KAM_Point3d foot;
+        ClosestPointOnCurve(point, strip, foot, &t, nullptr, nullptr);
+        domain = strip->Domain();
+    }
+    const double t0 = domain.t0, t1 = domain.t1;
+    double r = KAM_UNSET_VALUE;
+    if (KAM_IsSet(t0) && KAM_IsSet(t1) && KAM_IsSet(t)) r = t == t0 ? 0.0 : (t == t1 ? 1.0 : (t - t0) / (t1 - t0));
+    if (KAM_IsSet(r)) r = r < 0.5 ? r + 0.05 : r - 0.05;
+    double tp = KAM_UNSET_VALUE;
+    if (KAM_IsSet(t0) && KAM_IsSet(t1) && KAM_IsSet(r)) tp = t1 == t0 ? t0 : (1 - r) * t0 + r * t1;
+    if (!strip || !KAM_IsSet(tp)) {
+        point = KAM_UNSET_POINT;
+        direction = KAM_UNSET_POINT;
+        return;
+    }
+    point = strip->PointAt(tp, 0);
+    direction = strip->TangentAt(tp, 0);
+}
+
+void KAM_BlendSurfaceControl::AppendCouplingTool(int side, const KAM_Point3d& p) {
+    const KAM_ParameterArrayUI_ptr& array = m_couplingArrays[side & 1];
+    if (!array) return;
+    const int number = array->GetElementCount();
+    (void)array->GetOrAddElement(number, -1, false);
+    const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccessById(array, number);
+    if (!tool || !tool->IsValid()) return;
+    const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
+    SetBits(ui->GetAttributes(), kShown | kEnabled, 0);
+    SetBits(tool->GetAttributes(), 0, 2);
+    if (m_blendEdgeCurve[side & 1]) ui->SetReferenceGeometry(m_blendEdgeCurve[side & 1]->GetFeatures());
+    SetBits(ui->GetAttributes(), kOnReference, 0);
+    if (ui->GetSnappingGeometry() && m_snapObjects[side & 1]) {
+        ui->GetSnappingGeometry()->Clear(false);
+        (void)ui->GetSnappingGeometry()->AddObjects(m_snapObjects[side & 1]->GetFeatures());
+        ui->GetSnappingGeometry()->SetModified(true);
+    }
+    SetBits(ui->GetAttributes(), kSnappingChanged | kSnaps, 0);
+    tool->GetToolPosition()->SetPointValue(p, false);
+}
+
+void KAM_BlendSurfaceControl::AddCoupling(int side, int toolNumber) {
+    KAM_Point3d p = KAM_UNSET_POINT;
+    if (toolNumber < 0) {
+        if (m_positionMid[side & 1]) m_positionMid[side & 1]->GetPointValue(p);
+    } else if (const KAM_UiPointToolParameterAccess_ptr tool =
+                   GetPointToolAccessById(m_couplingArrays[side & 1], toolNumber)) {
+        KAM_Point3d q;
+        if (ThreeValues(tool->GetToolPosition(), q)) p = q;
+    }
+    if (p.x == KAM_UNSET_VALUE && p.y == KAM_UNSET_VALUE && p.z == KAM_UNSET_VALUE) return;
+    KAM_Point3d direction;
+    PlaceNextToolOnEdge(side, p, direction);
+    AddCouplingPair(side, p, direction);
+}
+
+void KAM_BlendSurfaceControl::AddCouplingPair(int side, const KAM_Point3d& point, const KAM_Point3d& direction) {
+    for (int i = 0; i < 2; ++i) {
+        KAM_Point3d position = point;
+        if (i != (side & 1)) {
+            const KAM_Curve3d_ptr strip = SideStrip(i);
+            KAM_Plane plane;
+            KAM_Point3d q = KAM_UNSET_POINT;
+            if (!strip || !plane.CreateFromNormal(point, direction) || !plane.IntersectCurve(strip, q, nullptr)) {
+                q = KAM_UNSET_POINT;
+                if (strip) ClosestPointOnCurve(point, strip, q, nullptr, nullptr, nullptr);
+            }
+            position = q;
+        }
+        AppendCouplingTool(i, position);
+    }
+    DispatchArray(m_couplingArrays[0]);
+    DispatchArray(m_couplingArrays[1]);
+}
+
+void KAM_BlendSurfaceControl::AutoCoupling() {
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
+        if (!a) continue;
+        a->RemoveAllElements(true);
+        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
+    }
+    KAM_ArrayHolder<KAM_Point3d> samples[2];
+    if (m_blend) m_blend->SampleBlendBoundaries(samples[0], samples[1]);
+    if (m_autoCouplingFlag) m_autoCouplingFlag->SetBoolValue(samples[0].GetCount() > 0, true);
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < samples[s].GetCount(); ++k) AppendCouplingTool(s, samples[s][k]);
+    DispatchArray(m_couplingArrays[0]);
+    DispatchArray(m_couplingArrays[1]);
+}
+
+void KAM_BlendSurfaceControl::RemoveCoupling(int side, int toolNumber) {
+    const int s = side & 1, o = 1 - s;
+    const KAM_ParameterArrayUI_ptr& own = m_couplingArrays[s];
+    const KAM_ParameterArrayUI_ptr& other = m_couplingArrays[o];
+    if (own && GetPointToolAccessById(own, toolNumber)) {
+        int d = toolNumber;
+        for (int i = toolNumber + 1; i < own->GetElementCount(); ++i) {
+            const KAM_UiPointToolParameterAccess_ptr a = GetPointToolAccessById(own, i),
+                                                     b = GetPointToolAccessById(other, i);
+            if (!a || !b) continue;
+            const KAM_UiPointToolParameterAccess_ptr ad = GetPointToolAccessById(own, d),
+                                                     bd = GetPointToolAccessById(other, d);
+            KAM_Point3d p(0, 0, 0);
+            if (ad) {
+                a->GetToolPosition()->GetPointValue(p);
+                ad->GetToolPosition()->SetPointValue(p, false);
+            }
+            if (bd) {
+                b->GetToolPosition()->GetPointValue(p);
+                bd->GetToolPosition()->SetPointValue(p, false);
+            }
+            d = i;
+        }
+        for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
+            if (!a) continue;
+            a->RemoveElement(d, true);
+            if (a->GetModel()) a->GetModel()->RemoveElement(d, false);
+        }
+    }
+    DispatchArray(m_couplingArrays[0]);
+    DispatchArray(m_couplingArrays[1]);
+}
+
+void KAM_BlendSurfaceControl::RemoveAllCouplings() {
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
+        if (!a) continue;
+        a->RemoveAllElements(true);
+        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
+    }
+    DispatchArray(m_couplingArrays[0]);
+    DispatchArray(m_couplingArrays[1]);
+}
+
+void KAM_BlendSurfaceControl::ProjectPartner(int side, const KAM_Point3d& p, KAM_Point3d& q) {
+    const KAM_Curve3d_ptr own = SideStrip(side), other = SideStrip(1 - (side & 1));
+    if (!own || !other) return;
+    double t = KAM_UNSET_VALUE;
+    KAM_Point3d foot;
+    ClosestPointOnCurve(p, own, foot, &t, nullptr, nullptr);
+    const KAM_Point3d tangent = KAM_IsSet(t) ? own->TangentAt(t, 0) : KAM_Point3d(KAM_UNSET_POINT);
+    double t2 = KAM_UNSET_VALUE;
+    KAM_Point3d near;
+    ClosestPointOnCurve(q, other, near, &t2, nullptr, nullptr);
+    KAM_Plane plane;
+    KAM_Interval window;
+    KAM_Point3d crossing;
+    if (tangent.IsSet() && KAM_IsSet(t2) && plane.CreateFromNormal(p, tangent) &&
+        plane.IntersectCurveFrom(other, t2, window, crossing)) {
+        q = crossing;
+        return;
+    }
+    if (!KAM_IsSet(t2)) return;
+    KAM_Interval span;
+    double refined = t2;
+    KAM_Point3d r = near;
+    RefineClosestPointOnCurve(p, other, t2, span, r, &refined, nullptr, nullptr);
+    q = r;
+}
+
+void KAM_BlendSurfaceControl::UpdateCouplingPartner(int side, int toolNumber) {
+    const int s = side & 1, o = 1 - s;
+    const KAM_UiPointToolParameterAccess_ptr own = GetPointToolAccessById(m_couplingArrays[s], toolNumber);
+    const KAM_UiPointToolParameterAccess_ptr partner = GetPointToolAccessById(m_couplingArrays[o], toolNumber);
+    if (own && partner) {
+        KAM_Point3d p(0, 0, 0), q(0, 0, 0);
+        own->GetToolPosition()->GetPointValue(p);
+        partner->GetToolPosition()->GetPointValue(q);
+        ProjectPartner(s, p, q);
+        partner->GetToolPosition()->SetPointValue(q, false);
+    }
+    DispatchArray(m_couplingArrays[o]);
+}
+
+void KAM_BlendSurfaceControl::AddScaling(int side, int toolNumber) {
+    KAM_Point3d p = KAM_UNSET_POINT;
+    if (toolNumber < 0) {
+        if (m_positionMid[side & 1]) m_positionMid[side & 1]->GetPointValue(p);
+    } else if (const KAM_UiVectorToolParameterAccess_ptr tool =
+                   GetVectorToolAccessById(m_scalingArrays[side & 1], toolNumber)) {
+        KAM_Point3d q;
+        if (ThreeValues(tool->GetOrigin(), q)) p = q;
+    }
+    if (p == KAM_UNSET_POINT) return;
+    KAM_Point3d direction;
+    PlaceNextToolOnEdge(side, p, direction);
+    AddScalingTool(side, p);
+}
+
+void KAM_BlendSurfaceControl::AddScalingTool(int side, const KAM_Point3d& point) {
+    const int s = side & 1;
+    if (m_scaleFactors[s]) {
+        KAM_Array<double> f = m_scaleFactors[s]->GetDoubleListValue();
+        f.Append(1.0);
+        m_scaleFactors[s]->SetDoubleListValue(f, true);
+    }
+    if (m_scaleLimits[s]) {
+        KAM_Array<bool> b = m_scaleLimits[s]->GetBoolListValue();
+        b.Append(false);
+        m_scaleLimits[s]->SetBoolListValue(b, true);
+    }
+    if (m_scaleTangents[s]) {
+        KAM_Array<KAM_Point3d> t;
+        if (!m_scaleTangents[s]->GetPointListValue(t)) t.SetCount(0);
+        t.Append(KAM_Point3d(0, 0, 1));
+        m_scaleTangents[s]->SetVectorListValue(t, true);
+    }
+    const KAM_ParameterArrayUI_ptr& array = m_scalingArrays[s];
+    if (!array) return;
+    const int number = array->GetElementCount();
+    (void)array->GetOrAddElement(number, -1, false);
+    const KAM_UiVectorToolParameterAccess_ptr tool = GetVectorToolAccessById(array, number);
+    if (tool && tool->IsValid()) {
+        const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
+        SetBits(ui->GetAttributes(), kShown | kEnabled, 0);
+        SetBits(tool->GetAttributes(), 0x20, 0x1);
+        SetBits(tool->GetAttributes(), 0, 0x1000);
+        SetBits(tool->GetAttributes(), 0, 0x4);
+        SetBits(tool->GetAttributes(), 0x40, 0);
+        SetBits(tool->GetAttributes(), 0, 0x8);
+        if (m_blendEdgeCurve[s]) ui->SetReferenceGeometry(m_blendEdgeCurve[s]->GetFeatures());
+        SetBits(ui->GetAttributes(), kOnReference, 0);
+        tool->GetOrigin()->SetPointValue(point, false);
+        tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+    }
+    DispatchArray(array);
+}
+
+void KAM_BlendSurfaceControl::RemoveScaling(int side, int toolNumber) {
+    const int s = side & 1;
+    const KAM_ParameterArrayUI_ptr& array = m_scalingArrays[s];
+    const int entries = m_scaleFactors[s] ? m_scaleFactors[s]->GetListCount() : 0;
+    const bool exists = array && GetVectorToolAccessById(array, toolNumber);
+    // Out of range of the lists and of the tools: nothing to remove and nothing to announce.
+    if (toolNumber < 0 || (toolNumber >= entries && !exists)) return;
+    if (m_scaleFactors[s] && toolNumber < m_scaleFactors[s]->GetListCount())
+        (void)m_scaleFactors[s]->RemoveListElement(toolNumber, true);
+    if (m_scaleLimits[s] && toolNumber < m_scaleLimits[s]->GetListCount())
+        (void)m_scaleLimits[s]->RemoveListElement(toolNumber, true);
+    if (m_scaleTangents[s]) {
+        KAM_Array<KAM_Point3d> t;
+        if (m_scaleTangents[s]->GetPointListValue(t) && toolNumber < t.GetCount()) {
+            KAM_Array<KAM_Point3d> kept;
+            for (int i = 0; i < t.GetCount(); ++i)
+                if (i != toolNumber) kept.Append(t[i]);
+            m_scaleTangents[s]->SetVectorListValue(kept, true);
+        }
+    }
+    if (exists) {
+        int d = toolNumber;
+        for (int i = toolNumber + 1; i < array->GetElementCount(); ++i) {
+            const KAM_UiVectorToolParameterAccess_ptr from = GetVectorToolAccessById(array, i);
+            const KAM_UiVectorToolParameterAccess_ptr to = GetVectorToolAccessById(array, d);
+            if (!from) continue;
+            if (to) {
+                KAM_Point3d p(0, 0, 0), v(0, 0, 1);
+                from->GetOrigin()->GetPointValue(p);
+                from->GetDirection()->GetPointValue(v);
+                to->GetOrigin()->SetPointValue(p, false);
+                to->GetDirection()->SetVectorValue(v, true);
+            }
+            d = i;
+        }
+        array->RemoveElement(d, true);
+        if (array->GetModel()) array->GetModel()->RemoveElement(d, false);
+    }
+    DispatchArray(array);
+}
+
+void KAM_BlendSurfaceControl::RemoveAllScalings(int side) {
+    const int s = side & 1;
+    if (m_scaleFactors[s]) m_scaleFactors[s]->SetDoubleListValue(KAM_Array<double>(), true);
+    if (m_scaleLimits[s]) m_scaleLimits[s]->SetBoolListValue(KAM_Array<bool>(), true);
+    if (m_scaleTangents[s]) m_scaleTangents[s]->SetVectorListValue(KAM_Array<KAM_Point3d>(), true);
+    if (m_scalingArrays[s]) {
+        m_scalingArrays[s]->RemoveAllElements(true);
+        if (m_scalingArrays[s]->GetModel()) m_scalingArrays[s]->GetModel()->RemoveAllElements(false);
+    }
+    DispatchArray(m_scalingArrays[s]);
+}

@@ -1,0 +1,618 @@
+#include "commands/blend/surface_blend/blend_surface_operator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "display/host/display_with_label.h"
+#include "document/conversions/chord_tolerance.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_curve_object.h"
+#include "document/wrappers/rhino_surface_object.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/tool_parameter_access.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/plane.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/creators/blend_surface_creator.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "kernel/strips/strip.h"
+
+namespace {
+
+constexpr double kPiHalf = 1.5707963267948966;
+constexpr int kUnsetInt = 2147483646;
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p, const KAM_Point3d& fallback = KAM_Point3d(0, 0, 0)) {
+    KAM_Point3d v = fallback;
+    if (p) p->GetPointValue(v);
+    return v;
+}
+int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
+bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
+double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback = 0.0) { return p ? p->GetDoubleValue() : fallback; }
+
+// The tool tangent factor of a continuity (0 to 4) for a cross degree q.
+double TangentFactor(int continuity, int q) {
+    switch (continuity) {
+        case 0: return q == 1 ? 0.45 : 0.9;
+        case 1: return 1.0;
+        case 2: return 1.5;
+        case 3: return 2.0;
+        default: return 2.5;
+    }
+}
+
+const char* const kSideSuffix[2] = {"0", "1"};
+
+}  // namespace
+
+bool EndRotationPlane(KAM_SurfaceDerivatives& record, int end, bool inverted, KAM_Plane& plane) {
+    // The strip record's second parameter runs along the side.
+    record.ComputeNormal();
+    KAM_Point3d t = end == 0 ? record.sv : -record.sv;
+    KAM_Point3d b = CrossProduct3d(t, record.normal);
+    if (end == 1) b = -b;
+    if (t.Length() > 0.0) t.Normalize();
+    if (b.Length() > 0.0) b.Normalize();
+    if (inverted) b = -b;
+    return plane.CreateFromFrame(record.point, t, b);
+}
+
+KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator()
+    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_lineStyle->m_color = 0x007F00;
+    m_lineStyle->m_width = 3;
+}
+
+KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() {
+    RemoveMaxDeviationLabel(0);
+    RemoveMaxDeviationLabel(1);
+}
+
+void KAM_BlendSurfaceOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceBlend", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    auto both = [](const char* stem) {
+        return std::array<KAM_String, 2>{KAM_String(stem) + "0", KAM_String(stem) + "1"};
+    };
+    auto objList = [&](const char* stem, int persist) {
+        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateObjListParameter(l, k, persist);
+    };
+    auto ints = [&](const char* stem, int value, int persist) {
+        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateIntParameter(l, k, value, persist);
+    };
+    auto bools = [&](const char* stem, bool value, int persist) {
+        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateBoolParameter(l, k, value, persist);
+    };
+    auto boolOne = [&](const char* key, bool value, int persist) {
+        (void)KAM_ParFactory::CreateBoolParameter(l, key, value, persist);
+    };
+    auto doubleOne = [&](const char* key, double value, int persist) {
+        (void)KAM_ParFactory::CreateDoubleParameter(l, key, value, persist);
+    };
+    auto point = [&](const KAM_String& key, int persist) {
+        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key, persist));
+        if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
+    };
+    auto vector = [&](const KAM_String& key, int persist) {
+        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key, persist));
+        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
+    };
+
+    objList("SelectedCurvesEdge", 1);
+    objList("SelectedSurface", 0);
+    ints("SurfaceEdgeSide", -1, 0);
+    bools("SurfaceEdgeReverse", false, 0);
+    objList("BlendEdgeCurve", 0);
+    objList("CrossIsoCurve", 0);
+    bools("InitialInvertFlag", false, 1);
+    doubleOne("SB_GapTolerance", 0.01, 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "SB_AngleTolerance", 0.08726646259971647);
+    objList("BlendSurfaceEdge", 0);
+    ints("SB_ContinuityEdge", 1, 1);
+    ints("SB_ContinuityMinEdge", 3, 1);
+    ints("SB_ContinuityMaxEdge", 3, 1);
+    doubleOne("SB_ScaleFactorMinEdge0", 1.0, 1);
+    doubleOne("SB_ScaleFactorMaxEdge0", 1.0, 1);
+    doubleOne("SB_ScaleFactorMinEdge1", 1.0, 1);
+    doubleOne("SB_ScaleFactorMaxEdge1", 1.0, 1);
+    boolOne("SB_ScaleFactorCoupling", false, 1);
+    doubleOne("SB_LengthRatioEdge0", 1.0, 1);
+    doubleOne("SB_LengthRatioEdge1", 1.0, 1);
+    boolOne("SB_LengthRatioCoupling", false, 1);
+    bools("SB_PartialMinFlag", false, 1);
+    bools("SB_PartialMaxFlag", false, 1);
+    bools("SB_LimitMinFlag", false, 1);
+    bools("SB_LimitMaxFlag", false, 1);
+    bools("SB_InvertFlag", false, 1);
+    bools("SB_AngleMinFlag", false, 1);
+    bools("SB_AngleMaxFlag", false, 1);
+    for (const char* k : {"SB_AngleMinEdge0", "SB_AngleMinEdge1", "SB_AngleMaxEdge0", "SB_AngleMaxEdge1"})
+        (void)KAM_ParFactory::CreateAngleParameter(l, k, kPiHalf);
+    bools("SB_SmoothFlag", false, 1);
+    doubleOne("SB_SmoothFactor0", 0.02, 1);
+    doubleOne("SB_SmoothFactor1", 0.02, 1);
+    bools("SB_RaiseDegreeFlag", false, 1);
+    boolOne("SB_MatchingFlag", true, 1);
+    boolOne("SB_ShapingFlag", true, 1);
+    boolOne("SB_CrossDirectionFlag", false, 1);
+    boolOne("SB_OrthogonalFlag", true, 1);
+    boolOne("SB_JoinFlag", true, 1);
+    boolOne("SB_DeviationFlag", false, 1);
+    doubleOne("SB_DeviationTolerance", 0.001, 1);
+    boolOne("SB_FixParameterizationFlag", false, 1);
+    boolOne("SB_MaxNbSegmentsFlag", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SB_Degree", 5, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SB_Segments", 1, 1);
+    boolOne("SB_AvoidMultipleKnotsFlag", false, 1);
+    boolOne("SB_ArcLengthCorrelationFlag", false, 1);
+    boolOne("SB_DiscreteSeamShiftFlag", true, 1);
+    boolOne("SB_ForceC1ApproximationFlag", true, 1);
+    boolOne("SB_MergeKnotsFlag", false, 1);
+    doubleOne("SB_MergeKnotsTolerance", 0.1, 1);
+    boolOne("SB_ShortEdgeFlag", false, 1);
+    doubleOne("SB_ShortEdgeTolerance", 1.0, 1);
+    boolOne("SB_SkipPettySegmentsFlag", false, 1);
+    boolOne("SB_KeepLinkKnotsFlag", true, 1);
+    boolOne("SB_ForceLinkCouplingFlag", false, 1);
+    boolOne("SB_ForceCubicCouplingMappingFlag", true, 1);
+    boolOne("SB_ForceKnotAtCouplingFlag", false, 1);
+    doubleOne("SB_DeviationValueEdge0", KAM_UNSET_VALUE, 1);
+    doubleOne("SB_DeviationValueEdge1", KAM_UNSET_VALUE, 1);
+    for (const char* k : {"SB_DeviationExactPositionEdge0", "SB_DeviationResultPositionEdge0",
+                          "SB_DeviationExactPositionEdge1", "SB_DeviationResultPositionEdge1"})
+        point(k, 0);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SB_ResultDegree", kUnsetInt, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "SB_ResultSegments", kUnsetInt, 1);
+    boolOne("Edge0IsCurveFlag", false, 0);
+    boolOne("Edge1IsCurveFlag", false, 0);
+    boolOne("EnableAutoCouplingFlag", false, 0);
+    for (int i = 0; i < 2; ++i)
+        m_side[i].scaleFactors = KAM_ValueParameter_ptr(
+            KAM_ParFactory::CreateDoubleListParameter(l, KAM_String("SB_ScaleFactorsEdge") + kSideSuffix[i], 0, 10));
+    for (int i = 0; i < 2; ++i)
+        m_side[i].scaleLimits = KAM_ValueParameter_ptr(
+            KAM_ParFactory::CreateBoolListParameter(l, KAM_String("SB_ScaleLimitsEdge") + kSideSuffix[i]));
+    for (int i = 0; i < 2; ++i)
+        m_side[i].scaleTangents = KAM_ValueParameter_ptr(
+            KAM_ParFactory::CreateVectorListParameter(l, KAM_String("SB_ScaleTangentsEdge") + kSideSuffix[i]));
+    for (int i = 0; i < 2; ++i)
+        m_side[i].couplingArray =
+            KAM_ParFactory::CreatePointToolArrayParameter(l, KAM_String("SB_ToolArrayCouplingEdge") + kSideSuffix[i]);
+    for (int i = 0; i < 2; ++i)
+        m_side[i].scalingArray =
+            KAM_ParFactory::CreateVectorToolArrayParameter(l, KAM_String("SB_ToolArrayScalingEdge") + kSideSuffix[i]);
+    for (int i = 0; i < 2; ++i)
+        for (const char* stem : {"SB_PositionMinEdge", "SB_PositionMaxEdge", "SB_PositionMidEdge"})
+            point(KAM_String(stem) + kSideSuffix[i], 1);
+    for (int i = 0; i < 2; ++i)
+        for (const char* stem : {"SB_TangentMinEdge", "SB_TangentMaxEdge", "SB_TangentMidEdge"})
+            vector(KAM_String(stem) + kSideSuffix[i], 1);
+    for (int i = 0; i < 2; ++i)
+        for (const char* stem : {"SB_RotPlaneMinEdge", "SB_RotPlaneMaxEdge"})
+            (void)KAM_ParFactory::CreatePlaneParameter(l, KAM_String(stem) + kSideSuffix[i], 1);
+    objList("SB_SnapObjEdge", 0);
+    for (int i = 0; i < 2; ++i)
+        for (const char* stem : {"SB_VectorToolMinEdge", "SB_VectorToolMaxEdge", "SB_VectorToolMidEdge"})
+            (void)KAM_ParFactory::CreateVectorToolParameter(l, KAM_String(stem) + kSideSuffix[i], 1);
+    l->SetLocked(true);
+    FetchParameters();
+}
+
+void KAM_BlendSurfaceOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    m_fetched = true;
+    auto find = [this](const KAM_String& key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    auto value = [&](KAM_ValueParameter_ptr& target, const KAM_String& key) {
+        target = KAM_ValueParameter_ptr(find(key));
+    };
+    auto objects = [&](KAM_ObjListParameter_ptr& target, const KAM_String& key) {
+        target = KAM_ObjListParameter_ptr(find(key));
+    };
+    for (int i = 0; i < 2; ++i) {
+        Side& s = m_side[i];
+        const char* d = kSideSuffix[i];
+        objects(s.selectedCurves, KAM_String("SelectedCurvesEdge") + d);
+        objects(s.selectedSurface, KAM_String("SelectedSurface") + d);
+        value(s.surfaceEdgeSide, KAM_String("SurfaceEdgeSide") + d);
+        value(s.surfaceEdgeReverse, KAM_String("SurfaceEdgeReverse") + d);
+        objects(s.blendEdgeCurve, KAM_String("BlendEdgeCurve") + d);
+        objects(s.crossIsoCurve, KAM_String("CrossIsoCurve") + d);
+        value(s.initialInvert, KAM_String("InitialInvertFlag") + d);
+        objects(s.blendSurfaceEdge, KAM_String("BlendSurfaceEdge") + d);
+        value(s.continuity, KAM_String("SB_ContinuityEdge") + d);
+        value(s.continuityEnd[0], KAM_String("SB_ContinuityMinEdge") + d);
+        value(s.continuityEnd[1], KAM_String("SB_ContinuityMaxEdge") + d);
+        value(s.scaleFactor[0], KAM_String("SB_ScaleFactorMinEdge") + d);
+        value(s.scaleFactor[1], KAM_String("SB_ScaleFactorMaxEdge") + d);
+        value(s.lengthRatio, KAM_String("SB_LengthRatioEdge") + d);
+        value(s.partial[0], KAM_String("SB_PartialMinFlag") + d);
+        value(s.partial[1], KAM_String("SB_PartialMaxFlag") + d);
+        value(s.limit[0], KAM_String("SB_LimitMinFlag") + d);
+        value(s.limit[1], KAM_String("SB_LimitMaxFlag") + d);
+        value(s.invert, KAM_String("SB_InvertFlag") + d);
+        value(s.angleFlag[0], KAM_String("SB_AngleMinFlag") + d);
+        value(s.angleFlag[1], KAM_String("SB_AngleMaxFlag") + d);
+        value(s.angle[0], KAM_String("SB_AngleMinEdge") + d);
+        value(s.angle[1], KAM_String("SB_AngleMaxEdge") + d);
+        value(s.smoothFlag, KAM_String("SB_SmoothFlag") + d);
+        value(s.smoothFactor, KAM_String("SB_SmoothFactor") + d);
+        value(s.raiseDegree, KAM_String("SB_RaiseDegreeFlag") + d);
+        value(s.deviationValue, KAM_String("SB_DeviationValueEdge") + d);
+        value(s.deviationExact, KAM_String("SB_DeviationExactPositionEdge") + d);
+        value(s.deviationResult, KAM_String("SB_DeviationResultPositionEdge") + d);
+        value(s.position[0], KAM_String("SB_PositionMinEdge") + d);
+        value(s.position[1], KAM_String("SB_PositionMaxEdge") + d);
+        value(s.position[2], KAM_String("SB_PositionMidEdge") + d);
+        value(s.tangent[0], KAM_String("SB_TangentMinEdge") + d);
+        value(s.tangent[1], KAM_String("SB_TangentMaxEdge") + d);
+        value(s.tangent[2], KAM_String("SB_TangentMidEdge") + d);
+        value(s.rotPlane[0], KAM_String("SB_RotPlaneMinEdge") + d);
+        value(s.rotPlane[1], KAM_String("SB_RotPlaneMaxEdge") + d);
+    }
+    value(m_matching, "SB_MatchingFlag");
+    value(m_shaping, "SB_ShapingFlag");
+    value(m_crossDirection, "SB_CrossDirectionFlag");
+    value(m_orthogonal, "SB_OrthogonalFlag");
+    value(m_join, "SB_JoinFlag");
+    value(m_deviationFlag, "SB_DeviationFlag");
+    value(m_deviationTolerance, "SB_DeviationTolerance");
+    value(m_fixParameterization, "SB_FixParameterizationFlag");
+    value(m_maxSegmentsFlag, "SB_MaxNbSegmentsFlag");
+    value(m_degree, "SB_Degree");
+    value(m_segments, "SB_Segments");
+    value(m_avoidMultipleKnots, "SB_AvoidMultipleKnotsFlag");
+    value(m_arcLengthCorrelation, "SB_ArcLengthCorrelationFlag");
+    value(m_seamShift, "SB_DiscreteSeamShiftFlag");
+    value(m_forceC1, "SB_ForceC1ApproximationFlag");
+    value(m_mergeKnots, "SB_MergeKnotsFlag");
+    value(m_mergeKnotsTolerance, "SB_MergeKnotsTolerance");
+    value(m_shortEdgeFlag, "SB_ShortEdgeFlag");
+    value(m_shortEdgeTolerance, "SB_ShortEdgeTolerance");
+    value(m_skipPettySegments, "SB_SkipPettySegmentsFlag");
+    value(m_keepLinkKnots, "SB_KeepLinkKnotsFlag");
+    value(m_forceLinkCoupling, "SB_ForceLinkCouplingFlag");
+    value(m_forceCubicCouplingMapping, "SB_ForceCubicCouplingMappingFlag");
+    value(m_forceKnotAtCoupling, "SB_ForceKnotAtCouplingFlag");
+    value(m_resultDegree, "SB_ResultDegree");
+    value(m_resultSegments, "SB_ResultSegments");
+    value(m_gapTolerance, "SB_GapTolerance");
+    value(m_angleTolerance, "SB_AngleTolerance");
+}
+
+bool KAM_BlendSurfaceOperator::CanExecute(const char*, int) {
+    return m_side[0].selectedCurves && m_side[0].selectedCurves->GetCount() > 0 && m_side[1].selectedCurves &&
+           m_side[1].selectedCurves->GetCount() > 0;
+}
+
+bool KAM_BlendSurfaceOperator::SetUpSides(KAM_BlendSurfaceCreator& creator, int mode) {
+    KAM_ObjectArray<KAM_ArrayHolder<KAM_Strip_ptr>> chains;
+    for (int i = 0; i < 2; ++i) {
+        Side& s = m_side[i];
+        KAM_FeatureList features;
+        if (mode == 5 && s.selectedCurves && s.selectedCurves->IsModified()) {
+            features = s.selectedCurves->GetFeatures();
+            if (s.blendEdgeCurve && !IsEqual(features, s.blendEdgeCurve->GetFeatures())) {
+                s.blendEdgeCurve->Clear(false);
+                (void)s.blendEdgeCurve->AddObjects(features);
+                s.blendEdgeCurve->SetModified(true);
+            }
+        } else if (s.blendEdgeCurve) {
+            features = s.blendEdgeCurve->GetFeatures();
+        }
+        KAM_ObjectArray<KAM_Strip_ptr> strips;
+        CollectFeatureStrips(features, strips);
+        KAM_ArrayHolder<KAM_Strip_ptr> chain;
+        for (const KAM_Strip_ptr& strip : strips) {
+            strip->ConvertToNurbs();
+            chain.Append(strip);
+        }
+        chains.Append(chain);
+    }
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, 0.08726646259971647);
+    creator.m_discreteSeamShift = BoolOf(m_seamShift);
+    creator.m_mergeKnots = BoolOf(m_mergeKnots);
+    if (m_mergeKnotsTolerance && m_mergeKnotsTolerance->GetDoubleValue() >= 0.0)
+        creator.m_mergeKnotsTolerance = m_mergeKnotsTolerance->GetDoubleValue();
+    creator.SetBoundaries(chains);
+    return creator.m_strips.GetCount() == 2;
+}
+
+void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, int mode) {
+    if (BoolOf(m_join))
+        creator.m_deviationTolerance = GetActiveDocumentChordTolerance();
+    else if (BoolOf(m_deviationFlag))
+        creator.m_deviationTolerance = DoubleOf(m_deviationTolerance, 0.001);
+    else
+        creator.m_deviationTolerance = 0.0;
+    const bool fix = BoolOf(m_fixParameterization);
+    const int segments = fix ? IntOf(m_segments, 0) : 0;
+    creator.m_degree = fix ? IntOf(m_degree, 0) : 0;
+    if (BoolOf(m_maxSegmentsFlag)) {
+        creator.m_segments = 0;
+        creator.m_maxSegments = segments;
+    } else {
+        creator.m_segments = segments;
+        creator.m_maxSegments = 0;
+    }
+    creator.m_fairingWeight = 0.02;
+    creator.m_fairingWeight2 = 0.0;
+    creator.m_avoidMultipleKnots = BoolOf(m_avoidMultipleKnots);
+    creator.m_arcLengthCorrelation = BoolOf(m_arcLengthCorrelation);
+    creator.m_forceC1Approximation = BoolOf(m_forceC1);
+    for (int i = 0; i < 2; ++i) {
+        Side& s = m_side[i];
+        const KAM_Strip_ptr& strip = creator.m_strips[i];
+        creator.m_continuity[i] = std::clamp(IntOf(s.continuity, 1), 0, 4);
+        for (int e = 0; e < 2; ++e) {
+            creator.m_endContinuity[i][e] = std::clamp(IntOf(s.continuityEnd[e], 3), 0, 4);
+            creator.m_endAngle[i][e] = BoolOf(s.angleFlag[e]) ? DoubleOf(s.angle[e], kPiHalf) : KAM_UNSET_VALUE;
+            creator.m_endScale[i][e] = DoubleOf(s.scaleFactor[e], 1.0);
+            creator.m_limit[i][e] = BoolOf(s.limit[e]);
+        }
+        // Scaling tools onto the side.
+        m_scalingPositions[i] = KAM_ArrayHolder<KAM_Point3d>();
+        m_scaleFactorCopy[i].SetCount(0);
+        creator.m_scaleValues[i].SetCount(0);
+        creator.m_scaleLimits[i].SetCount(0);
+        const int scalingCount = s.scalingArray ? s.scalingArray->GetElementCount() : 0;
+        if (scalingCount > 0) {
+            if (s.scaleFactors) m_scaleFactorCopy[i] = s.scaleFactors->GetDoubleListValue();
+            creator.m_scaleValues[i] = m_scaleFactorCopy[i];
+            if (s.scaleLimits)
+                for (bool b : s.scaleLimits->GetBoolListValue()) creator.m_scaleLimits[i].Append(b ? 1 : 0);
+            for (int j = 0; j < scalingCount; ++j) {
+                const KAM_VectorToolParameterAccess_ptr tool = MakeVectorToolParameterAccess(s.scalingArray, j);
+                KAM_Point3d origin(0, 0, 0);
+                if (tool && tool->GetOrigin()) tool->GetOrigin()->GetPointValue(origin);
+                KAM_Point3d q = origin;
+                ClosestPointOnCurve(origin, KAM_Curve3d_ptr(strip), q, nullptr, nullptr, nullptr);
+                if (!q.IsSet()) q = origin;
+                m_scalingPositions[i].Append(q);
+                if (tool && tool->GetOrigin()) tool->GetOrigin()->SetPointValue(q, false);
+            }
+        }
+        creator.m_scalePoints[i] = m_scalingPositions[i];
+        creator.m_invert[i] = BoolOf(s.invert) != BoolOf(s.initialInvert);
+        // Range ends.
+        KAM_Point3d pMin = PointOf(s.position[0]), pMax = PointOf(s.position[1]);
+        const bool partial =
+            (BoolOf(s.partial[0]) || BoolOf(s.partial[1])) && s.blendEdgeCurve && s.blendEdgeCurve->GetCount() > 0;
+        if (mode == 5) {
+            if (partial) {
+                ClosestPointOnCurve(KAM_Point3d(pMin), KAM_Curve3d_ptr(strip), pMin, nullptr, nullptr, nullptr);
+                ClosestPointOnCurve(KAM_Point3d(pMax), KAM_Curve3d_ptr(strip), pMax, nullptr, nullptr, nullptr);
+            } else {
+                pMin = strip->PointAtStart();
+                pMax = strip->PointAtEnd();
+            }
+            if (s.position[0]) s.position[0]->SetPointValue(pMin, true);
+            if (s.position[1]) s.position[1]->SetPointValue(pMax, true);
+        }
+        creator.m_partial[i] = partial;
+        creator.m_limitPoints[i][0] = pMin;
+        creator.m_limitPoints[i][1] = pMax;
+        creator.m_lengthRatio[i] = DoubleOf(s.lengthRatio, 1.0);
+        creator.m_smoothFactor[i] = BoolOf(s.smoothFlag) ? DoubleOf(s.smoothFactor, 0.0) : 0.0;
+        creator.m_raiseDegree[i] = BoolOf(s.raiseDegree) && !fix && IntOf(s.continuity, 1) > 0;
+        // Coupling tools onto the side.
+        creator.m_couplingPoints[i] = KAM_ArrayHolder<KAM_Point3d>();
+        const int couplingCount = s.couplingArray ? s.couplingArray->GetElementCount() : 0;
+        for (int j = 0; j < couplingCount; ++j) {
+            const KAM_PointToolParameterAccess_ptr tool = MakePointToolParameterAccess(s.couplingArray, j);
+            if (!tool || !tool->GetToolPosition()) continue;
+            KAM_Point3d p(0, 0, 0);
+            tool->GetToolPosition()->GetPointValue(p);
+            KAM_Point3d q = p;
+            ClosestPointOnCurve(p, KAM_Curve3d_ptr(strip), q, nullptr, nullptr, nullptr);
+            if (!q.IsSet()) q = p;
+            creator.m_couplingPoints[i].Append(q);
+            tool->GetToolPosition()->SetPointValue(q, false);
+        }
+    }
+    if (BoolOf(m_shortEdgeFlag)) creator.m_shortEdgeTolerance = DoubleOf(m_shortEdgeTolerance, 1.0);
+    creator.m_skipPettySegments = BoolOf(m_skipPettySegments);
+    creator.m_keepLinkKnots = BoolOf(m_keepLinkKnots);
+    creator.m_forceCubicCouplingMapping = BoolOf(m_forceCubicCouplingMapping);
+    creator.m_forceKnotAtCoupling = BoolOf(m_forceKnotAtCoupling);
+    creator.m_forceLinkCoupling = BoolOf(m_forceLinkCoupling);
+    creator.m_matching = BoolOf(m_matching);
+    creator.m_shaping = BoolOf(m_shaping);
+    creator.m_crossDirection = BoolOf(m_crossDirection);
+    creator.m_orthogonal = BoolOf(m_orthogonal);
+    m_lastInputs.approximationTolerance = creator.m_deviationTolerance;
+    m_lastInputs.mergeKnotsTolerance = creator.m_mergeKnotsTolerance;
+    m_lastInputs.continuity[0] = creator.m_continuity[0];
+    m_lastInputs.continuity[1] = creator.m_continuity[1];
+}
+
+void KAM_BlendSurfaceOperator::WriteBack(const KAM_Surface_ptr& surface, KAM_BlendSurfaceCreator& creator) {
+    const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(surface);
+    if (!s) return;
+    if (m_resultDegree) m_resultDegree->SetIntValue(s->Degree(0), true);
+    if (m_resultSegments) m_resultSegments->SetIntValue(s->Knots(0).SpanCount(), true);
+    const KAM_Interval u = s->Domain(0), v = s->Domain(1);
+    const int q = s->Degree(1);
+    const double g = kGoldenSection;
+    const double um = u.IsSet() ? (1 - g) * u.t0 + g * u.t1 : KAM_UNSET_VALUE;
+    auto sv = [&](double uu, double vv, KAM_Point3d& point) {
+        const KAM_SurfaceDerivatives d = s->DerivativesAt(uu, vv, 1, 0, 0);
+        if (d.order < 1) return KAM_Point3d(KAM_UNSET_POINT);
+        point = d.point;
+        return d.sv;
+    };
+    for (int i = 0; i < 2; ++i) {
+        Side& side = m_side[i];
+        const KAM_Strip_ptr& strip = creator.m_strips[i];
+        const int c = std::min(IntOf(side.continuity, 1), strip ? strip->Order() : 0);
+        const double vs = i == 0 ? v.Min() : v.Max();
+        const double sign = i == 0 ? 1.0 : -1.0;
+        const double w = TangentFactor(std::max(c, 0), q);
+        const bool inverted = BoolOf(side.invert) != BoolOf(side.initialInvert);
+        for (int e = 0; e < 2; ++e) {
+            const double scale = DoubleOf(side.scaleFactor[e], 1.0);
+            KAM_Point3d point;
+            const KAM_Point3d d = sv(e == 0 ? u.Min() : u.Max(), vs, point);
+            if (!d.IsSet()) continue;
+            if (side.position[e]) side.position[e]->SetPointValue(point, true);
+            if (side.tangent[e]) side.tangent[e]->SetVectorValue(d * (sign / (q * scale) * w), true);
+            if (strip && strip->Order() > 0) {
+                const KAM_Interval domain = strip->Domain();
+                const double t = e == 0 ? domain.Min() : domain.Max();
+                KAM_SurfaceDerivatives r = strip->SurfaceDerivatives(t, 1, 0);
+                KAM_Plane plane;
+                if (EndRotationPlane(r, e, inverted, plane) && side.rotPlane[e])
+                    side.rotPlane[e]->SetPlaneValue(plane, true);
+            }
+        }
+        KAM_Array<KAM_Point3d> tangents;
+        for (int k = 0; k < m_scalingPositions[i].GetCount(); ++k) {
+            KAM_Point3d foot;
+            KAM_Point2d uv(KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+            int flags[2] = {0, 0};
+            ClosestPointOnSurface(m_scalingPositions[i][k], surface, foot, &uv, nullptr, flags);
+            const double factor = k < m_scaleFactorCopy[i].GetCount() ? m_scaleFactorCopy[i][k] : 1.0;
+            KAM_Point3d point;
+            const KAM_Point3d d = KAM_IsSet(uv.x) ? sv(uv.x, vs, point) : KAM_Point3d(KAM_UNSET_POINT);
+            tangents.Append(d.IsSet() ? d * (sign / (q * factor) * w) : KAM_Point3d(0, 0, 0));
+        }
+        if (side.scaleTangents) side.scaleTangents->SetVectorListValue(tangents, true);
+        if (KAM_IsSet(um)) {
+            const double scaleMid =
+                (1 - g) * DoubleOf(side.scaleFactor[0], 1.0) + g * DoubleOf(side.scaleFactor[1], 1.0);
+            KAM_Point3d point;
+            const KAM_Point3d d = sv(um, vs, point);
+            if (d.IsSet()) {
+                if (side.position[2]) side.position[2]->SetPointValue(point, true);
+                if (side.tangent[2]) side.tangent[2]->SetVectorValue(d * (sign / (q * scaleMid) * w), true);
+            }
+        }
+    }
+}
+
+int KAM_BlendSurfaceOperator::Execute(int mode) {
+    int result = kStepNothingDone;
+    m_outputFeatures.Clear();
+    RemoveMaxDeviationLabel(0);
+    RemoveMaxDeviationLabel(1);
+    if (!CanExecute(nullptr, mode)) return result;
+    int edgeSides[2] = {0, 2};
+    KAM_BlendSurfaceCreator creator;
+    m_lastInputs = CreatorInputs();
+    KAM_ArrayHolder<KAM_Surface_ptr> surfaces(1);
+    if (SetUpSides(creator, mode)) {
+        SetUpCreator(creator, mode);
+        if (creator.Create()) surfaces = creator.ResultSurfaces();
+        m_lastInputs.continuityMissed = creator.m_continuityMissed;
+        // A blend whose seams miss the asked continuity is no answer: nothing is shown.
+        if (creator.m_continuityMissed) surfaces = KAM_ArrayHolder<KAM_Surface_ptr>(1);
+        if (surfaces.GetCount() == 1) {
+            if (KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(surfaces[0])) {
+                WriteBack(surfaces[0], creator);
+                const Side& s0 = m_side[0];
+                if (s0.selectedSurface && s0.selectedSurface->GetCount() == 1 && IntOf(s0.surfaceEdgeSide, -1) != -1) {
+                    const bool r = BoolOf(s0.surfaceEdgeReverse);
+                    switch (IntOf(s0.surfaceEdgeSide, -1)) {
+                        case 0:
+                            (void)s->Reverse(1);
+                            edgeSides[0] = 2, edgeSides[1] = 0;
+                            if (r) (void)s->Reverse(0);
+                            break;
+                        case 1:
+                            (void)s->Transpose();
+                            edgeSides[0] = 3, edgeSides[1] = 1;
+                            if (r) (void)s->Reverse(1);
+                            break;
+                        case 2:
+                            if (r) (void)s->Reverse(0);
+                            break;
+                        case 3:
+                            (void)s->Reverse(1);
+                            (void)s->Transpose();
+                            edgeSides[0] = 1, edgeSides[1] = 3;
+                            if (r) (void)s->Reverse(1);
+                            break;
+                        default: break;
+                    }
+                }
+            }
+        }
+        for (const KAM_Surface_ptr& s : *surfaces) {
+            if (!KAM_KindCast<KAM_NurbsSurface>(s)) continue;
+            if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(KAM_Geometry_ptr(s))) m_outputFeatures.Append(f);
+        }
+        if (!m_outputFeatures.IsEmpty()) {
+            for (int i = 0; i < 2; ++i) {
+                Side& side = m_side[i];
+                if (side.deviationValue) side.deviationValue->SetDoubleValue(creator.m_maxDeviation[i], false);
+                if (side.deviationExact) side.deviationExact->SetPointValue(creator.m_deviationPointOnSide[i], true);
+                if (side.deviationResult)
+                    side.deviationResult->SetPointValue(creator.m_deviationPointOnResult[i], true);
+            }
+            SetBlendSurfaceEdges(edgeSides);
+            result = kStepDone;
+        }
+    }
+    if (m_outputFeatures.IsEmpty())
+        for (Side& side : m_side)
+            if (side.blendSurfaceEdge) side.blendSurfaceEdge->Clear(true);
+    return result;
+}
+
+void KAM_BlendSurfaceOperator::SetBlendSurfaceEdges(const int edgeSides[2]) {
+    if (m_outputFeatures.GetCount() != 1) return;
+    KAM_Rhino_Surface_Object* surface = KAM_KindCast<KAM_Rhino_Surface_Object>(m_outputFeatures[0]);
+    if (!surface) return;
+    KAM_Rhino_Curve_ObjectList edges;
+    surface->GetCurveObjects(edges);
+    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
+        int side = -1;
+        bool reversed = false;
+        const KAM_FeatureObj_ptr feature(edge);
+        (void)GetEdgeSurface(feature, side, reversed);
+        for (int i = 0; i < 2; ++i)
+            if (side == edgeSides[i] && m_side[i].blendSurfaceEdge)
+                m_side[i].blendSurfaceEdge->SetObject(feature, true);
+    }
+}
+
+KAM_WString KAM_BlendSurfaceOperator::MaxDeviationText(double value) {
+    const double a = std::fabs(value);
+    const int maxDecimals = a < 1e-4 && a >= 1e-7 ? 6 : 4;
+    return KAM_WString(L"Max ", value, 4, maxDecimals);
+}
+
+void KAM_BlendSurfaceOperator::ShowMaxDeviationLabel(int side, double factor) {
+    const Side& s = m_side[side & 1];
+    if (!s.deviationValue || !m_container) return;
+    const double value = s.deviationValue->GetDoubleValue();
+    if (value == KAM_UNSET_VALUE) return;
+    const KAM_WString text = MaxDeviationText(value);
+    const KAM_Point3d e = PointOf(s.deviationExact), r = PointOf(s.deviationResult);
+    const KAM_Point3d p = r + (e - r) * factor;
+    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
+        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
+    m_labelIds[side & 1].SetId(id.GetId());
+}
+
+void KAM_BlendSurfaceOperator::RemoveMaxDeviationLabel(int side) {
+    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
+    if (!id.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(id);
+    m_container->Redraw();
+    id.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+void KAM_BlendSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double factor) {
+    RemoveMaxDeviationLabel(side);
+    if (show) ShowMaxDeviationLabel(side, factor);
+}
