@@ -18,7 +18,7 @@
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
-#include "platform/rhino/rhino_pick.h"
+#include "platform/rhino/rhino_project_points.h"
 
 namespace {
 
@@ -95,8 +95,7 @@ bool SurfaceQuery(const void* g, const ON_3dPoint& v, ON_3dPoint& c) {
 }
 
 bool BrepQuery(const void* g, const ON_3dPoint& v, ON_3dPoint& c) {
-    double t[2] = {0.0, 0.0};
-    return RhinoClosestPoint(*static_cast<const ON_Brep*>(g), v, c, t);
+    return RhinoBrepClosestPoint(*static_cast<const ON_Brep*>(g), v, c);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_degree, "QuickSrfMaxDegree");
     AddComponent(&m_extrapolate, "QuickSrfExtrapolate");
     AddComponent(&m_smooth, "QuickSurfSmoothFactor");
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviation.Create(this, L"Deviation");
+    AddComponent(&m_deviation, kDeviationActivityFlag);
     LayoutSubmeshControls(root);
 
     ETSLayoutPane& outer = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -36,6 +39,9 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(spins, &m_degree);
     (void)AddItem(spins, &m_smooth);
     (void)AddItem(options, &m_extrapolate);
+    ETSLayoutPane& analysis = outer.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    (void)AddItem(analysis, &m_deviation);
 }
 
 int KAM_QuickSurfacingDialogWnd::Show(const KAM_ControlBase_ptr& control) {

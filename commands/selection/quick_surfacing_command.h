@@ -29,6 +29,8 @@ private:
     KAM_Static m_degreeLabel, m_smoothLabel;
     KAM_SpinEdit m_degree, m_smooth;
     KAM_CheckBox m_extrapolate;
+    KAM_GroupBox m_analysisGroup;
+    KAM_CheckBox m_deviation;
     static inline KAM_QuickSurfacingDialogWnd* s_instance = nullptr;
     static inline bool s_windowCreated = false;
 };

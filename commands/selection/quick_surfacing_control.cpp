@@ -1,12 +1,29 @@
 #include "commands/selection/quick_surfacing_control.h"
 
 #include "display/displayables/display_parameter.h"
+#include "framework/analysis/analysis_manager.h"
 
 KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                      const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {}
 
 KAM_QuickSurfacingControl::~KAM_QuickSurfacingControl() = default;
+
+void KAM_QuickSurfacingControl::CreateAnalyses() {
+    if (m_deviation || !m_operator) return;
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "SubmeshCreation_ResultSubmesh");
+    m_deviation->SetParameterList(m_operator->GetParameterList());
+    m_deviation->SetRunId(m_runId);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+}
+
+void KAM_QuickSurfacingControl::HandleAnalysisChange(const KAM_String& key) {
+    if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
+    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+}
 
 void KAM_QuickSurfacingControl::CreateParameterUI() {
     // OK fits again only when something changed since the last Apply.
@@ -33,7 +50,8 @@ void KAM_QuickSurfacingControl::CreateParameterUI() {
     if (m_smoothFactorUI) m_smoothFactorUI->SetRealRange(0.0, 1.0, 0.1);
     EnableSettingsPersistence();
     for (const char* key : {"QuickSrfMaxDegree", "QuickSrfExtrapolate", "QuickSurfSmoothFactor",
-                            "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
+                            "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol", kDeviationActivityFlag,
+                            kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateEnableStates();
     m_selection->UpdateEnableStates();
@@ -48,6 +66,8 @@ void KAM_QuickSurfacingControl::HandleParameterDependencies(const KAM_String& ke
     if (fromUI) {
         if (key == "QuickSrfMaxDegree" || key == "QuickSrfExtrapolate" || key == "QuickSurfSmoothFactor")
             m_needsApply = true;
+        else
+            HandleAnalysisChange(key);
         return;
     }
     if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
@@ -71,5 +91,6 @@ void KAM_QuickSurfacingControl::Close() {
     m_extrapolateUI.Reset();
     m_smoothFactorUI.Reset();
     m_selection.Reset();
-    KAM_ControlBase::Close();
+    KAM_ControlBase::Close();  // takes the run's analyses out of the manager
+    if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
 }

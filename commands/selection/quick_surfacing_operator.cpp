@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/geometry/surface_from_mesh.h"
 #include "commands/selection/submesh_selection_operator.h"
 #include "document/wrappers/feature_geometry.h"
@@ -48,6 +49,17 @@ void KAM_QuickSurfacingOperator::DefineParameters() {
     (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "QuickSrfMaxDegree", kDefaultDegree, 1);
     (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "QuickSrfExtrapolate", false, 1);
     (void)KAM_ParFactory::CreateDoubleParameter(m_parameterList, "QuickSurfSmoothFactor", kDefaultSmoothing, 1);
+    // The instant deviation analysis reads its keys from this list, without an instance suffix: the
+    // switches at the top, the activity flag and the counts in its sub-list.
+    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, kDeviationProjectionMode, 0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kDeviationShowMin, false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kDeviationShowMax, true, 1);
+    if (KAM_ParameterList_ptr deviation = KAM_ParFactory::CreateParameterList(m_parameterList, kDeviationParList, 1)) {
+        (void)KAM_ParFactory::CreateBoolParameter(deviation, kDeviationActivityFlag, false, 1);
+        (void)KAM_ParFactory::CreateIntParameter(deviation, kDeviationNbOfPoints, 20, 1);
+        (void)KAM_ParFactory::CreateIntParameter(deviation, kDeviationNbOfGraphs, 10, 1);
+        (void)KAM_ParFactory::CreateDoubleParameter(deviation, kDeviationScalingFactor, 1.0, 1);
+    }
     if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
     FetchSubmeshParameters();
 }

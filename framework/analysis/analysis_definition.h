@@ -35,6 +35,7 @@ enum KAM_AnalysisInputMode : int32_t {
     kInputNone = 0,
     kInputObjectList = 1,  // the object-list parameter of the group's key
     kInputReferences = 2,  // a transaction's reference objects
+    kInputResults = 3,     // a transaction's results: what the running command made in that step
     kInputDocument = 4,    // every document object passing the type filter
     kInputPairs = 5,       // one feature from the i-th entries of the mode-2 and mode-1 lists
 };

@@ -77,6 +77,7 @@ void KAM_AnalysisDefinition::GetGroupFeatures(int mode, const KAM_String& key, i
             break;
         }
         case kInputReferences: out = transaction->GetReferences(); break;
+        case kInputResults: out = transaction->GetResults(); break;
         case kInputDocument: CollectInputFeatures(kInputDocument, out, typeFilter); break;
         case kInputPairs: {
             KAM_FeatureList a, b;

@@ -33,6 +33,17 @@ double BoxDistance2(const ON_BoundingBox& box, const ON_3dPoint& p) {
     return d2;
 }
 
+double TriangleBoxDistance2(const Triangle& tri, const ON_3dPoint& p) {
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = std::min({tri.p[0][k], tri.p[1][k], tri.p[2][k]});
+        const double hi = std::max({tri.p[0][k], tri.p[1][k], tri.p[2][k]});
+        const double d = std::max({lo - p[k], 0.0, p[k] - hi});
+        d2 += d * d;
+    }
+    return d2;
+}
+
 // The closest point of a segment, as the weight of its end.
 double SegmentParameter(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& p) {
     const ON_3dVector ab = b - a;
@@ -177,6 +188,9 @@ bool ON_MeshTree::GetClosestPoint(const ON_3dPoint& point, ON_MESH_POINT* mesh_p
             for (int k = 0; k < node->m_fcount; ++k) {
                 Triangle tri;
                 TriangleOf(*m_mesh, node->m_fi[k], tri);
+                // A triangle whose box lies beyond the best cannot win: no point of it is nearer (a
+                // margin above rounding, so that ties are still decided as before).
+                if (TriangleBoxDistance2(tri, point) > best2 * (1.0 + 1e-9)) continue;
                 double w[3];
                 ClosestOnTriangle(point, tri.p[0], tri.p[1], tri.p[2], w);
                 const ON_3dPoint x(tri.p[0] * w[0] + tri.p[1] * w[1] + tri.p[2] * w[2]);

@@ -83,3 +83,38 @@ bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, cons
     }
     return output.Count() > before;
 }
+
+bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& p, ON_3dPoint& closest, int* face_index) {
+    bool found = false;
+    double best = 0.0;
+    auto offer = [&](const ON_3dPoint& q, int fi) {
+        if (!q.IsValid()) return;
+        const double d = q.DistanceTo(p);
+        if (found && !(d < best)) return;
+        found = true;
+        best = d;
+        closest = q;
+        if (face_index) *face_index = fi;
+    };
+    for (int fi = 0; fi < brep.m_F.Count(); ++fi) {
+        const ON_BrepFace* face = brep.Face(fi);
+        const ON_Surface* surface = face ? face->SurfaceOf() : nullptr;
+        if (!surface) continue;
+        double u = 0.0, v = 0.0;
+        if (surface->GetClosestPoint(p, &u, &v) && InsideFace(*face, ON_2dPoint(u, v), 0.0)) {
+            offer(surface->PointAt(u, v), fi);
+            continue;
+        }
+        // Outside the trims the nearest point lies on the face's border.
+        for (int l = 0; l < face->LoopCount(); ++l) {
+            const ON_BrepLoop* loop = face->Loop(l);
+            for (int i = 0; loop && i < loop->TrimCount(); ++i) {
+                const ON_BrepTrim* trim = loop->Trim(i);
+                const ON_BrepEdge* edge = trim ? trim->Edge() : nullptr;
+                double t = 0.0;
+                if (edge && edge->GetClosestPoint(p, &t)) offer(edge->PointAt(t), fi);
+            }
+        }
+    }
+    return found;
+}

@@ -1,4 +1,5 @@
-// RhinoProjectPointsToBreps: the host's projection of points along a direction onto polysurfaces.
+// RhinoProjectPointsToBreps: the host's projection of points along a direction onto polysurfaces;
+// RhinoBrepClosestPoint: the point of a polysurface nearest to a point, trims respected.
 #pragma once
 
 #include "platform/opennurbs/on_array.h"
@@ -15,3 +16,10 @@ KAM_PLATFORM_API bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Br
                                                 const ON_SimpleArray<ON_3dPoint>& points, const ON_3dVector& dir,
                                                 ON_SimpleArray<ON_3dPoint>& output, double tolerance,
                                                 ON_SimpleArray<int>* indices = nullptr);
+
+// The point of the brep's faces, inside their trims, nearest to p (no distance limit): per face the
+// closest point of its surface when it lies inside the trims, else the nearest point of the face's
+// edges; the nearest over all faces, the earlier of equal ones. face_index, when given, gets the
+// face. False for a brep without a face that answers.
+KAM_PLATFORM_API bool RhinoBrepClosestPoint(const ON_Brep& brep, const ON_3dPoint& p, ON_3dPoint& closest,
+                                            int* face_index = nullptr);

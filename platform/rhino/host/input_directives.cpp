@@ -12,6 +12,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_get.h"
 #include "platform/rhino/rhino_view.h"
+#include "platform/windows/user/win_cursor.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/win_paths.h"
 #include "platform/windows/win_time.h"
@@ -189,7 +190,7 @@ bool InputDirectives::Key(const std::vector<ScriptToken>& t, std::string& error)
 }
 
 void InputDirectives::Drain(WinMessageFilter filter, void* context) {
-    // Input the cursor position of the last mouse message carries to key messages.
+    // Key messages carry the cursor's position: the last mouse message's, or where the program set it.
     while (!m_queue.empty()) {
         if (CRhinoGet::InnermostAnswered() || CRhinoGet::InnermostCancelPending()) return;  // that get returns first
         Input in = m_queue.front();
@@ -198,11 +199,12 @@ void InputDirectives::Drain(WinMessageFilter filter, void* context) {
         CRhinoViewInput& m = in.message;
         if (m.m_message == CRhinoViewInput::key_down || m.m_message == CRhinoViewInput::key_up) {
             WinSetKeyDown(m.m_virtual_key, m.m_message == CRhinoViewInput::key_down);
-            m.m_screen_x = m_cursor_x;
-            m.m_screen_y = m_cursor_y;
+            POINT at{0, 0};
+            (void)GetCursorPos(&at);  // where the last mouse message, or the program, put it
+            m.m_screen_x = at.x;
+            m.m_screen_y = at.y;
         } else {
-            m_cursor_x = m.m_screen_x;
-            m_cursor_y = m.m_screen_y;
+            (void)SetCursorPos(m.m_screen_x, m.m_screen_y);
             if (GetAsyncKeyState(VK_SHIFT) & 0x8000) m.m_flags |= CRhinoViewInput::shift_key;
             if (GetAsyncKeyState(VK_CONTROL) & 0x8000) m.m_flags |= CRhinoViewInput::control_key;
         }
@@ -225,7 +227,7 @@ void InputDirectives::Drain(WinMessageFilter filter, void* context) {
 
 void InputDirectives::Reset() {
     m_queue.clear();
-    m_cursor_x = m_cursor_y = 0;
+    (void)SetCursorPos(0, 0);
     WinReleaseAllKeys();
 }
 

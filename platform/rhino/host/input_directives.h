@@ -39,8 +39,7 @@ private:
     bool Mouse(const std::vector<ScriptToken>& t, std::string& error);
     bool Path(bool drag, const std::vector<ScriptToken>& t, std::string& error);
     bool Key(const std::vector<ScriptToken>& t, std::string& error);
-    std::deque<Input> m_queue;
-    int m_cursor_x = 0, m_cursor_y = 0;  // screen, where the last mouse message was
+    std::deque<Input> m_queue;  // the cursor's position is the platform's (GetCursorPos)
 };
 
 // The virtual key of a key name, case ignored (escape, enter, tab, space, backspace, delete, shift,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/mfc/afx_dialog.h"
@@ -45,6 +46,7 @@
 #include "platform/rhino/rhino_event_dispatch.h"
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_get.h"
+#include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/rhino/rhino_view.h"
@@ -52,6 +54,8 @@
 #include "tests/support/continuity_checker.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/gdi/win_font.h"
+#include "platform/windows/gdi/win_resource_image.h"
+#include "platform/windows/user/win_cursor.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_message_box.h"
@@ -534,6 +538,29 @@ struct Session::Impl : public CRhinoScriptSource {
                       {"command", call.command},
                       {"data", call.data}});
     }
+    // Every cursor the UI thread sets, by name where it has one (other threads' are not recorded: the
+    // transcript is written by the UI thread alone).
+    static void OnCursor(HCURSOR cursor, void* self) {
+        Impl& m = *static_cast<Impl*>(self);
+        if (std::this_thread::get_id() != m.ui_thread) return;
+        static const std::pair<UINT, const char*> kSystem[] = {{32512, "arrow"}, {32513, "ibeam"},   {32514, "wait"},
+                                                               {32515, "cross"}, {32646, "sizeall"}, {32649, "hand"}};
+        std::string name;
+        const UINT id = WinSystemCursorId(cursor);
+        for (const auto& [system, text] : kSystem)
+            if (id == system) name = text;
+        if (!cursor) name = "none";
+        if (cursor == RhinoGetPointCursorHandle(RhinoCursorKind::point)) name = "point";
+        if (cursor == RhinoGetPointCursorHandle(RhinoCursorKind::stroke)) name = "stroke";
+        if (name.empty()) {
+            char hex[32];
+            (void)std::snprintf(hex, sizeof hex, "0x%llx",
+                                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(cursor)));
+            name = hex;
+        }
+        m.Transcript({{"kind", "cursor"}, {"cursor", name}});
+    }
+    std::thread::id ui_thread = std::this_thread::get_id();
     // The class library's side: input through every plug-in's pre-translation, and a modal dialog's
     // loop, which runs the script's next line (false at the end of the script or after an error).
     static bool OnColour(ON_Color& color, const wchar_t* title, void* self);
@@ -1381,6 +1408,9 @@ int Session::Start() {
     app.SetCommandLine(Wide(m->options.command_line));
     WinFreeAllTableModules();
     WinSetHtmlHelpRecorder(&Impl::OnHtmlHelp, m.get());
+    m->ui_thread = std::this_thread::get_id();
+    (void)SetCursorPos(0, 0);
+    WinSetCursorRecorder(&Impl::OnCursor, m.get());
     m->exports.Start(m->run);
     AfxSetFileDialogAnswerer(&Impl::OnFileDialog, m.get());
     // The plug-ins, in the order given; a refused one stops the start.
@@ -1746,6 +1776,7 @@ int Session::Finish() {
     WinSetMessageBoxAnswerer(nullptr, nullptr);
     WinSetPopupAnswerer(nullptr, nullptr);
     WinSetHtmlHelpRecorder(nullptr, nullptr);
+    WinSetCursorRecorder(nullptr, nullptr);
     m->exports.Finish();
     AfxSetFileDialogAnswerer(nullptr, nullptr);
     if (CRhinoCommandTable::Count() > 0)

@@ -35,6 +35,8 @@ struct ImageTable {
     std::map<ResourceKey, uintptr_t> shared;  // LR_SHARED answers and the system's icons and cursors
     uintptr_t next = kFirstIconHandle;
     HCURSOR cursor = nullptr;
+    WinCursorRecorder recorder = nullptr;
+    void* recorder_context = nullptr;
 };
 
 // Never freed: a module state of static duration in a program (not a plug-in) forgets its images
@@ -190,10 +192,35 @@ BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
 
 HCURSOR SetCursor(HCURSOR cursor) {
     ImageTable& t = Table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    const HCURSOR old = t.cursor;
-    t.cursor = cursor;
+    HCURSOR old = nullptr;
+    WinCursorRecorder recorder = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(t.lock);
+        old = t.cursor;
+        t.cursor = cursor;
+        recorder = t.recorder;
+        context = t.recorder_context;
+    }
+    if (recorder) recorder(cursor, context);  // unlocked: the recorder may ask for a cursor's name
     return old;
+}
+
+void WinSetCursorRecorder(WinCursorRecorder recorder, void* context) {
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.recorder = recorder;
+    t.recorder_context = context;
+}
+
+UINT WinSystemCursorId(HCURSOR cursor) {
+    if (!cursor) return 0;
+    ImageTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    for (const auto& [key, handle] : t.shared)
+        if (std::get<0>(key) == 0 && std::get<2>(key) == IMAGE_CURSOR && handle == reinterpret_cast<uintptr_t>(cursor))
+            return std::get<1>(key);
+    return 0;
 }
 
 HCURSOR GetCursor() {

@@ -33,7 +33,7 @@ KAM_PLATFORM_API HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 // FALSE for a handle that is not a live icon (shared ones stay).
 KAM_PLATFORM_API BOOL DestroyIcon(HICON icon);
 KAM_PLATFORM_API BOOL DestroyCursor(HCURSOR cursor);
-// Answers the previous cursor.
+// Answers the previous cursor. Each call reaches the host's cursor recorder, when one is set.
 KAM_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 KAM_PLATFORM_API HCURSOR GetCursor();
 
@@ -52,3 +52,8 @@ KAM_PLATFORM_API void WinForgetImageResources(HINSTANCE module);
 KAM_PLATFORM_API bool WinGetIconSize(HICON icon, int& width, int& height);
 // Icons and cursors made and not yet destroyed (shared ones aside).
 KAM_PLATFORM_API int WinLiveIconCount();
+// Sees every SetCursor call, on the calling thread, after the cursor changed (null: none).
+using WinCursorRecorder = void (*)(HCURSOR cursor, void* context);
+KAM_PLATFORM_API void WinSetCursorRecorder(WinCursorRecorder recorder, void* context);
+// The IDC_ id of a system cursor handle (LoadCursorW with a null module); 0 for any other handle.
+KAM_PLATFORM_API UINT WinSystemCursorId(HCURSOR cursor);

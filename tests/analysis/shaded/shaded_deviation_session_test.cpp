@@ -289,3 +289,86 @@ TEST(ShadedDeviationSession, SymmetricAndResetScaleAndTheRangeKeptApart) {
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }
+
+// "Reference" takes the colours away at once and forgets the range; the next reference ("falling",
+// crossing the plane) computes anew and takes its found range. After OK there is nothing to undo and
+// the analysis stays drawn.
+TEST(ShadedDeviationSession, ReferenceButtonClearsAndNothingToUndoAfterOk) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Deviation Analysis\" ";
+    const std::string dump = "@dump dialog \"Shaded Deviation Analysis\" ";
+    ASSERT_EQ(s.Run("@open cross.json\n"
+                    "@dump doc doc0.json\n"
+                    "TQShadedDeviationAnalysis\n"
+                    "@pick plane\n"
+                    "@enter\n"
+                    "@pick tilted\n" +
+                    d + "set key:SDA_LowerRange -1.2\n" + d + "set key:SDA_UpperRange -0.8\n" + dump + "r0.json\n" + d +
+                    "click \"Reference\"\n" + "@snapshot Top r.png\n" + "@pick falling\n" + dump + "r1.json\n" +
+                    "@snapshot Top s.png\n" + d + "click \"Ok\"\n" + "@expect undo no\n" + "@snapshot Top u.png\n" +
+                    "@dump doc doc1.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(std::stod(s.Text("r0.json", kSdaLowerRange)), -1.2);
+    {
+        Image r(s.Path("r.png"));
+        ASSERT_TRUE(r.data);
+        for (double x : {-3.0, 0.0, 3.0}) EXPECT_TRUE(IsGrey(r.AtWorld(x, 0.5))) << "cleared at " << x;
+    }
+    // "falling" is z = 0.5 - x / 2 over the plane: signed distances (0.5 - x / 2) / sqrt(1.25), found
+    // at the plane's ends, and the set range is gone.
+    const double lo = std::stod(s.Text("r1.json", kSdaMinDist)), hi = std::stod(s.Text("r1.json", kSdaMaxDist));
+    EXPECT_NEAR(lo, -1.5 / std::sqrt(1.25), 1e-5);
+    EXPECT_NEAR(hi, 2.5 / std::sqrt(1.25), 1e-5);
+    EXPECT_NEAR(std::stod(s.Text("r1.json", kSdaLowerRange)), lo, 1e-5);
+    EXPECT_NEAR(std::stod(s.Text("r1.json", kSdaUpperRange)), hi, 1e-5);
+    for (const char* file : {"s.png", "u.png"}) {
+        Image image(s.Path(file));
+        ASSERT_TRUE(image.data) << file;
+        // Where x > 1 the reference lies below the plane, which Top then shows.
+        for (double x : {1.5, 2.5, 3.5}) {
+            // The ramp colour of the value at x over the found range (the same measure as above).
+            const double v = (0.5 - 0.5 * x) / std::sqrt(1.25);
+            const std::array<double, 3> want = RampColour(TexCoord(v, lo, hi));
+            const std::array<int, 3> got = image.AtWorld(x, 0.5);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(got[ch], want[ch], 20) << file << " at x = " << x << " channel " << ch;
+        }
+    }
+    // The same objects with the same boxes (the highlight of the reference aside).
+    auto objects = [&](const char* file) {
+        std::ifstream in(s.Path(file));
+        std::stringstream text;
+        text << in.rdbuf();
+        json list = json::parse(text.str(), nullptr, false)["objects"];
+        for (json& o : list) o.erase("selected");
+        return list;
+    };
+    EXPECT_EQ(objects("doc0.json"), objects("doc1.json")) << "the run wrote no object";
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The three analyses from the main plug-in's menu, each up to its dialog.
+TEST(ShadedDeviationSession, TheMenuStartsTheThreeAnalyses) {
+    Session s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    struct Row {
+        const char* item;
+        const char* title;
+    };
+    for (const Row& row : {Row{"Deviation", "Deviation Analysis"}, Row{"Distance", "Distance Analysis"},
+                           Row{"Shaded Deviation", "Shaded Deviation Analysis"}}) {
+        SCOPED_TRACE(row.item);
+        ASSERT_EQ(s.Run(std::string("@open scene.json\n@menu \"TQ Plyra Modeling > Plyra Analysis > ") + row.item +
+                        "\"\n@dump dialog \"" + row.title + "\" m.json\n@dlg \"" + row.title + "\" click \"Cancel\"\n"),
+                  kamhost::kExitOk)
+            << s.Window();
+        std::ifstream in(s.Path("m.json"));
+        std::stringstream dumped;
+        dumped << in.rdbuf();
+        const json dialog = json::parse(dumped.str(), nullptr, false);
+        EXPECT_EQ(dialog.value("text", ""), row.title) << dumped.str().substr(0, 300);
+    }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}

@@ -3,6 +3,7 @@
 // failures that stop the walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/wrappers/rhino_mesh_object.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "document/wrappers/rhino_surface_object.h"
+#include "document/wrappers/wrapper_factories.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_mesh_topology.h"
@@ -369,3 +371,87 @@ TEST(ShadedDeviationSurfaceSize, WidthAndHeightOfPlanesAndASphere) {
 }
 
 }  // namespace
+
+// A plate z = 0 whose surface spans [0, 4]^2 but whose face keeps only [0, 1]^2, under a mesh at
+// z = 1 over [2, 3]^2 (normals up, so every value is negative). As a polysurface the plate is
+// measured trimmed: the exact distance to the kept square. As a surface-kind face the untrimmed
+// surface counts: 1 everywhere. An edge of the plate as reference fails every object.
+TEST_F(ShadedDeviation, TrimmedPlateAsPolysurfaceFaceAndEdgeReference) {
+    const auto plate = PlanePatch(0, 0, 4, 4, 0.0);
+    const std::unique_ptr<ON_Brep> brep =
+        on_mesh_fixtures::FaceWithLoops(*plate, {on_mesh_fixtures::Rectangle2d(0, 0, 0.25, 0.25)});
+    ASSERT_TRUE(brep && brep->IsValid());
+    CRhinoObject* host = Doc().AddBrepObject(*brep);
+    ASSERT_TRUE(host);
+    ON_Mesh above = shaded_fixtures::Grid(6, false);
+    for (int i = 0; i < above.m_V.Count(); ++i) {
+        above.m_V[i].x += 2.0f;
+        above.m_V[i].y += 2.0f;
+        above.m_V[i].z = 1.0f;
+    }
+    const KAM_FeatureObj_ptr object = Mesh(above);
+    auto square = [](const ON_3dPoint& v) {
+        const double dx = std::max(0.0, v.x - 1.0), dy = std::max(0.0, v.y - 1.0);
+        return std::sqrt(dx * dx + dy * dy + v.z * v.z);
+    };
+
+    auto trimmed = NewImpl();
+    ASSERT_TRUE(trimmed->CalculateForFeature(List({object}), Brep(*brep)));
+    ForEachVertex(*trimmed, [&](int, const ON_3dPoint& v, double value) { EXPECT_NEAR(value, -square(v), 1e-6); });
+    EXPECT_NEAR(trimmed->m_maximum, -std::sqrt(3.0), 1e-6);  // the corner (2, 2, 1)
+    EXPECT_NEAR(trimmed->m_minimum, -std::sqrt(9.0), 1e-6);  // the corner (3, 3, 1)
+
+    const ON_COMPONENT_INDEX faceIndex(ON_COMPONENT_INDEX::brep_face, 0);
+    const KAM_FeatureObj_ptr face(
+        CreateRhinoObjectWrapper(host, nullptr, nullptr, ON::surface_object, &faceIndex, false));
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->GetFeatureKind(), KAM_FeatureObj::kFeatureSurface);
+    auto untrimmed = NewImpl();
+    ASSERT_TRUE(untrimmed->CalculateForFeature(List({object}), face));
+    ForEachVertex(*untrimmed, [&](int, const ON_3dPoint&, double value) { EXPECT_NEAR(value, -1.0, 1e-6); });
+
+    const ON_COMPONENT_INDEX edgeIndex(ON_COMPONENT_INDEX::brep_edge, 0);
+    const KAM_FeatureObj_ptr edge(CreateRhinoObjectWrapper(host, nullptr, nullptr, ON::edge_filter, &edgeIndex, false));
+    ASSERT_TRUE(edge);
+    ASSERT_EQ(edge->GetFeatureKind(), KAM_FeatureObj::kFeatureEdge);
+    for (const KAM_FeatureObj_ptr& first : {object, Surface(*PlanePatch(5, 5, 6, 6, 1.0)), Brep(*brep)}) {
+        auto impl = NewImpl();
+        EXPECT_FALSE(impl->CalculateForFeature(List({first, object}), edge));
+        EXPECT_EQ(impl->m_display->m_valueMeshes->GetCount(), 0);
+        EXPECT_FALSE(InMode(*impl, first));
+        EXPECT_FALSE(InMode(*impl, object));
+        EXPECT_TRUE(Labels(*impl).empty());
+    }
+}
+
+// Inputs that cannot be measured answer false at the first object they stop: a surface collapsed to
+// a point (no size) after a good mesh, which stays coloured; a reference mesh without faces (its
+// closest-point query fails), which stops the first object already. The failing object is not in
+// analysis mode.
+TEST_F(ShadedDeviation, UnmeasurableInputsFailWhereTheyStand) {
+    const KAM_FeatureObj_ptr good = Mesh(shaded_fixtures::Grid(3, false));
+    auto collapsed = PlanePatch(0, 0, 1, 1, 0.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)collapsed->SetCV(i, j, ON_3dPoint(2, 2, 2));
+    ON_Mesh faceless;
+    for (int i = 0; i < 3; ++i) faceless.m_V.Append(ON_3fPoint(float(i), 0.0f, 1.0f));
+    const KAM_FeatureObj_ptr point = Point(ON_3dPoint(0.5, 0.5, 1.0));
+    struct Case {
+        const char* name;
+        KAM_FeatureObj_ptr second, reference;
+        int kept;  // value meshes left drawn
+    };
+    const KAM_FeatureObj_ptr collapsedSurface = Surface(*collapsed);
+    const Case cases[] = {
+        {"a surface without size", collapsedSurface, point, 1},
+        {"a faceless reference mesh", Mesh(shaded_fixtures::Grid(2, false)), Mesh(faceless), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto impl = NewImpl();
+        EXPECT_FALSE(impl->CalculateForFeature(List({good, c.second}), c.reference));
+        EXPECT_EQ(impl->m_display->m_valueMeshes->GetCount(), c.kept);
+        EXPECT_EQ(InMode(*impl, good), c.kept == 1);
+        EXPECT_FALSE(InMode(*impl, c.second));
+    }
+}

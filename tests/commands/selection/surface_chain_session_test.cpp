@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
@@ -241,6 +242,75 @@ TQSurfaceChainSelection
               kamhost::kExitOk)
         << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The transcript's cursor records, each script line that ran marked as "| LINE".
+std::vector<std::string> CursorTrail(const std::string& run) {
+    std::ifstream in(run + "/transcript.jsonl", std::ios::binary);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        const std::string kind = j.value("kind", "");
+        if (kind == "cursor") out.push_back(j.value("cursor", "?"));
+        if (kind == "line" || kind == "answer") out.push_back("| " + j.value("text", ""));
+    }
+    return out;
+}
+
+// The wait cursor while the candidates are collected (start), while the chain grows (Apply) and
+// while it is selected (OK), the arrow back before the next line each time. The Escape key held
+// down through Apply changes nothing: the growth runs to its end, nothing is selected before OK,
+// and Cancel leaves the document as it was.
+TEST(SurfaceChainSession, WaitCursorForEachLongStepAndEscapeDuringTheGrowth) {
+    KAM_TestFolder folder;
+    KAM_TestHostSession s(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run(R"(@open chain_grid.json
+@dump doc before.json
+TQSurfaceChainSelection
+@pick p00
+@key down escape
+@dlg "Surface Chain Selection" click "Apply"
+@key up escape
+@dump doc applied.json
+@dlg "Surface Chain Selection" click "Cancel"
+@dump doc cancelled.json
+TQSurfaceChainSelection
+@pick p00
+@dlg "Surface Chain Selection" click "Apply"
+@dlg "Surface Chain Selection" click "Ok"
+)",
+                    kScripts),
+              kamhost::kExitOk)
+        << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+    EXPECT_TRUE(Selected(s.Read("applied.json")).empty());
+    EXPECT_EQ(s.Read("cancelled.json")["objects"], s.Read("before.json")["objects"]);
+
+    const std::vector<std::string> trail = CursorTrail(s.run);
+    std::string dump;
+    for (const std::string& t : trail) dump += t + "\n";
+    // The cursors set while each line ran.
+    std::map<std::string, std::vector<std::vector<std::string>>> byLine;
+    std::vector<std::string>* current = nullptr;
+    for (const std::string& t : trail) {
+        if (t.rfind("| ", 0) == 0) {
+            byLine[t.substr(2)].emplace_back();
+            current = &byLine[t.substr(2)].back();
+        } else if (current) {
+            current->push_back(t);
+        }
+    }
+    const std::vector<std::string> waitThenArrow{"wait", "arrow"};
+    ASSERT_EQ(byLine["TQSurfaceChainSelection"].size(), 2u) << dump;
+    for (const auto& run : byLine["TQSurfaceChainSelection"]) EXPECT_EQ(run, waitThenArrow) << dump;
+    ASSERT_EQ(byLine["@dlg \"Surface Chain Selection\" click \"Apply\""].size(), 2u) << dump;
+    for (const auto& run : byLine["@dlg \"Surface Chain Selection\" click \"Apply\""])
+        EXPECT_EQ(run, waitThenArrow) << dump;
+    ASSERT_EQ(byLine["@dlg \"Surface Chain Selection\" click \"Ok\""].size(), 1u) << dump;
+    EXPECT_EQ(byLine["@dlg \"Surface Chain Selection\" click \"Ok\""][0], waitThenArrow) << dump;
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 // only; undo takes it away, a saved and reopened document keeps it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -145,6 +150,119 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     const json* ok = Find(dialog, "Ok");
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE((*ok)["enabled"].get<bool>());
+
+    // The wait cursor while the region grows (the point pick) and while the fit runs (OK), the arrow
+    // back before the next line.
+    ASSERT_EQ(session.Finish(), kamhost::kExitOk) << session.CommandWindow();
+    std::ifstream transcript(fs::path(options.run_dir) / "transcript.jsonl", std::ios::binary);
+    std::map<std::string, std::vector<std::string>> cursors;
+    std::string line, current;
+    while (std::getline(transcript, line)) {
+        const json j = json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;
+        const std::string kind = j.value("kind", "");
+        if (kind == "line" || kind == "answer") current = j.value("text", "");
+        if (kind == "cursor") cursors[current].push_back(j.value("cursor", "?"));
+    }
+    const std::vector<std::string> waitThenArrow{"wait", "arrow"};
+    EXPECT_EQ(cursors["@pick saddle at 0.6,0.3,0.027"], waitThenArrow);
+    EXPECT_EQ(cursors["@dlg \"Surface on Mesh\" click \"Ok\""], waitThenArrow);
+}
+
+// The distance of p to the triangle a, b, c: the foot inside, else the nearest point of a side.
+double PointTriangleDistance(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c) {
+    auto segment = [&p](const ON_3dPoint& u, const ON_3dPoint& v) {
+        const ON_3dVector d = v - u;
+        const double l2 = d * d;
+        const double t = l2 > 0 ? std::clamp(((p - u) * d) / l2, 0.0, 1.0) : 0.0;
+        return p.DistanceTo(u + d * t);
+    };
+    ON_3dVector n = ON_CrossProduct(b - a, c - a);
+    if (n.Unitize()) {
+        const double h = (p - a) * n;
+        const ON_3dPoint q = p - n * h;
+        const double wa = (ON_CrossProduct(b - q, c - q) * n), wb = (ON_CrossProduct(c - q, a - q) * n),
+                     wc = (ON_CrossProduct(a - q, b - q) * n);
+        if (wa >= 0 && wb >= 0 && wc >= 0) return std::fabs(h);
+    }
+    return std::min({segment(a, b), segment(b, c), segment(c, a)});
+}
+
+// With "Deviation" on, Apply measures the fitted surface against the grown region: the run's instant
+// analysis draws "Max " with the largest deviation of its samples, which no point of the surface
+// exceeds (the test's own brute force over 41 x 41 surface points against every region triangle;
+// OK commits the surface of that Apply).
+// It is no deviation the fit promised: the label says what was reached.
+TEST(SurfaceOnMeshSession, TheDeviationAnalysisShowsWhatTheFitReached) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    options.gl = false;
+    options.draw_log = true;
+    options.plugins = {KAM_PLYRA_PLUGIN};
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+    ASSERT_EQ(session.RunScriptText(R"(@open saddle_mesh.json
+TQSurfaceOnMesh
+@pick saddle
+@dlg "Surface on Mesh" set key:SubmeshCreation_AddAngleTol 8
+@pick saddle at 0.6,0.3,0.027
+@dlg "Surface on Mesh" check "Deviation" on
+@dlg "Surface on Mesh" click "Apply"
+@dump draw applied.json
+@dlg "Surface on Mesh" check "Deviation" off
+@dump draw off.json
+@dlg "Surface on Mesh" check "Deviation" on
+@dump draw on.json
+@dlg "Surface on Mesh" click "Ok"
+@dump draw closed.json
+@dump geometry new1 surface.json
+)",
+                                    "t.kam", kScripts),
+              kamhost::kExitOk)
+        << session.CommandWindow();
+    ASSERT_EQ(session.Finish(), kamhost::kExitOk) << session.CommandWindow();
+
+    auto maxLabels = [&](const char* file) {
+        std::ifstream in(fs::path(options.run_dir) / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<double> values;
+        const std::string all = text.str();
+        for (size_t at = all.find("Max "); at != std::string::npos; at = all.find("Max ", at + 4))
+            values.push_back(std::atof(all.c_str() + at + 4));
+        return values;
+    };
+    const std::vector<double> shown = maxLabels("applied.json");
+    ASSERT_FALSE(shown.empty()) << "no deviation label after Apply";
+    const double label = shown.back();
+
+    const kamhost::Scene input = ReadSceneFile(kScripts + "/saddle_mesh.json");
+    const auto* mesh = dynamic_cast<const ON_Mesh*>(input.objects.at(0).geometry.get());
+    ASSERT_NE(mesh, nullptr);
+    const std::set<int> region = ReferenceRegion(*mesh, FaceNear(*mesh, 0.6, 0.3), 8 * kDegree);
+    const kamhost::Scene fitted = ReadSceneFile(options.run_dir + "/surface.json");
+    const ON_Surface* srf = SurfaceOf(fitted);
+    ASSERT_NE(srf, nullptr);
+    double worst = 0.0;
+    const ON_Interval ds = srf->Domain(0), dt = srf->Domain(1);
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) {
+            const ON_3dPoint p = srf->PointAt(ds.ParameterAt(i / 40.0), dt.ParameterAt(j / 40.0));
+            double nearest = 1e300;
+            for (int f : region)
+                nearest = std::min(nearest, PointTriangleDistance(p, ON_3dPoint(mesh->m_V[mesh->m_F[f].vi[0]]),
+                                                                  ON_3dPoint(mesh->m_V[mesh->m_F[f].vi[1]]),
+                                                                  ON_3dPoint(mesh->m_V[mesh->m_F[f].vi[2]])));
+            worst = std::max(worst, nearest);
+        }
+    EXPECT_GT(label, 0.0);
+    EXPECT_LE(label, worst + 1e-4) << "the label is a deviation of the surface from the region";
+    EXPECT_GE(label, 0.25 * worst) << "the label is of the same surface";
+    EXPECT_TRUE(maxLabels("off.json").empty()) << "switched off, nothing is drawn";
+    EXPECT_EQ(maxLabels("on.json"), shown) << "switched on again, the same step measured again";
+    EXPECT_TRUE(maxLabels("closed.json").empty()) << "the analysis leaves with the run";
 }
 
 }  // namespace

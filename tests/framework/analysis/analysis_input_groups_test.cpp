@@ -128,6 +128,7 @@ TEST_F(InputGroupTest, ObjectListReferencesAndPairsModes) {
     // The same groups fed from a command's transaction.
     KAM_Transaction_ptr t = KAM_Transaction_ptr::Adopt(new KAM_Transaction("step"));
     t->GetReferences().Append(Feature(mesh));
+    t->GetResults().Append(Feature(surface));
     struct Case {
         const char* name;
         int mode;
@@ -137,6 +138,8 @@ TEST_F(InputGroupTest, ObjectListReferencesAndPairsModes) {
     const Case cases[] = {
         {"object list, own list (shared mark 0 reads the snapshot)", kInputObjectList, true, {}},
         {"references", kInputReferences, true, {5}},
+        {"the step's results", kInputResults, true, {6}},
+        {"results without a transaction", kInputResults, false, {}},
         {"document", kInputDocument, true, {1, 2, 3, 5, 6, 7}},
         {"pairs of two lengths", kInputPairs, true, {}},
         {"none", kInputNone, true, {}},

@@ -1,4 +1,5 @@
 // Brep and extrusion objects in the document, and references to their faces and edges.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -7,8 +8,10 @@
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/rhino/rhino_obj_ref.h"
 #include "platform/rhino/rhino_object.h"
+#include "platform/rhino/rhino_project_points.h"
 #include "platform/rhino/rhino_render_meshes.h"
 #include "rhino_test_fixture.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 namespace {
 using rhino_test::DocTest;
@@ -253,4 +256,65 @@ TEST_F(RhinoBrep, RenderMeshesOfObjectsComeFromTheCachesAndAreMadeOnlyWhenAllowe
     ASSERT_EQ(remade.Count(), 6);
     EXPECT_EQ(remade[1].m_parent_object, list[1]);
     EXPECT_GT(remade[1].m_mesh->FaceCount(), can_faces);
+}
+
+namespace {
+
+// The plate z = 0 spanning [0, 4]^2 whose face keeps [0, 2]^2 less the disc of radius 0.5 about
+// (1, 1): the trimmed region's planar distance in closed form (the disc lies inside the square, so a
+// point outside the square has its nearest point on the square's border).
+double PlanarDistanceToHoledSquare(double x, double y) {
+    const double r = std::hypot(x - 1.0, y - 1.0);
+    const bool inSquare = x >= 0.0 && x <= 2.0 && y >= 0.0 && y <= 2.0;
+    if (inSquare) return r < 0.5 ? 0.5 - r : 0.0;
+    const double dx = std::max({0.0, -x, x - 2.0}), dy = std::max({0.0, -y, y - 2.0});
+    return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+TEST(RhinoBrepClosestPoint, TrimmedFaceAgainstTheClosedFormAndUntrimmedFacesAsSurfaces) {
+    ON_NurbsSurface plate(3, false, 2, 2, 2, 2);
+    (void)plate.MakeClampedUniformKnotVector(0, 1.0);
+    (void)plate.MakeClampedUniformKnotVector(1, 1.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)plate.SetCV(i, j, ON_3dPoint(4.0 * i, 4.0 * j, 0.0));
+    const std::unique_ptr<ON_Brep> holed = on_mesh_fixtures::FaceWithLoops(
+        plate, {on_mesh_fixtures::Rectangle2d(0, 0, 0.5, 0.5), {on_mesh_fixtures::Circle2d(0.25, 0.25, 0.125, true)}});
+    ASSERT_TRUE(holed);  // its edges are polylines through the trims, off them by the chord error
+    // Seeded points around and above the plate; the hole's border is a 64-gon (chord error 6e-4).
+    unsigned seed = 12345u;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+    };
+    for (int k = 0; k < 300; ++k) {
+        const ON_3dPoint p(next(-1.5, 5.0), next(-1.5, 5.0), next(-1.0, 1.0));
+        ON_3dPoint q;
+        int face = -1;
+        ASSERT_TRUE(RhinoBrepClosestPoint(*holed, p, q, &face)) << k;
+        EXPECT_EQ(face, 0);
+        const double exact = std::hypot(p.z, PlanarDistanceToHoledSquare(p.x, p.y));
+        EXPECT_NEAR(p.DistanceTo(q), exact, 1e-3) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(q.z, 0.0, 1e-9);
+        EXPECT_LE(PlanarDistanceToHoledSquare(q.x, q.y), 1e-3) << "on the kept region";
+    }
+    // A point over the trimmed-away part of the surface: the square's corner, not the surface below.
+    ON_3dPoint q;
+    ASSERT_TRUE(RhinoBrepClosestPoint(*holed, ON_3dPoint(3, 3, 1), q));
+    EXPECT_NEAR(q.DistanceTo(ON_3dPoint(2, 2, 0)), 0.0, 1e-9);
+    // Two untrimmed faces: the nearer face answers, the earlier of two equally near.
+    ON_NurbsSurface raised = plate;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)raised.SetCV(i, j, ON_3dPoint(4.0 * i, 4.0 * j, 2.0));
+    ON_Brep two;
+    (void)on_mesh_fixtures::AddFaceWithLoops(&two, plate, {on_mesh_fixtures::Rectangle2d(0, 0, 1, 1)});
+    (void)on_mesh_fixtures::AddFaceWithLoops(&two, raised, {on_mesh_fixtures::Rectangle2d(0, 0, 1, 1)});
+    int face = -1;
+    ASSERT_TRUE(RhinoBrepClosestPoint(two, ON_3dPoint(1, 1, 1.5), q, &face));
+    EXPECT_EQ(face, 1);
+    EXPECT_NEAR(q.DistanceTo(ON_3dPoint(1, 1, 2)), 0.0, 1e-9);
+    ASSERT_TRUE(RhinoBrepClosestPoint(two, ON_3dPoint(1, 1, 1.0), q, &face));
+    EXPECT_EQ(face, 0);
+    EXPECT_FALSE(RhinoBrepClosestPoint(ON_Brep(), ON_3dPoint(0, 0, 0), q));
 }

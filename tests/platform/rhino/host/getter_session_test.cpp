@@ -22,6 +22,8 @@
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_view.h"
 #include "platform/rhino/rhino_view_input.h"
+#include "platform/windows/gdi/win_resource_image.h"
+#include "platform/windows/user/win_cursor.h"
 #include "platform/windows/win_keyboard.h"
 #include "platform/windows/win_time.h"
 #include "tests/support/temp_folder.h"
@@ -415,6 +417,62 @@ TEST_F(HostGet, StrokesMoveTheCursorAndTheClock) {
         EXPECT_EQ(second.moves.size(), 2u);
     }
     EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+}
+
+// The cursor's recorded position follows the mouse input as it is delivered; a position the program
+// sets is where the next key message is; every cursor the program sets is a transcript line.
+TEST_F(HostGet, TheMouseMovesTheRecordedCursorAndEveryCursorSetIsRecorded) {
+    struct Seen {
+        std::vector<POINT> at;  // the cursor at each move, and where each key message was made
+        static bool Hook(void* self, const CRhinoViewInput& input) {
+            if (input.m_message == CRhinoViewInput::key_down)
+                static_cast<Seen*>(self)->at.push_back({input.m_screen_x, input.m_screen_y});
+            return false;
+        }
+    } seen;
+    class CursorGet : public CRhinoGetPoint {
+    public:
+        explicit CursorGet(Seen& s) : m_seen(s) {}
+        void OnMouseMove(CRhinoViewport&, unsigned int, const ON_3dPoint&, const ON_2dPoint*) override {
+            POINT p{0, 0};
+            EXPECT_TRUE(GetCursorPos(&p));
+            m_seen.at.push_back(p);
+        }
+        Seen& m_seen;
+    };
+    ASSERT_TRUE(RhinoAddPreTranslateHook(&Seen::Hook, &seen));
+    {
+        BodyCommand command(L"TestCursor", "7d0c1a2e-0b1f-4c55-9a61-00000000000d", [&] {
+            (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            CursorGet get(seen);
+            (void)get.GetPoint();
+            (void)SetCursorPos(-40, 7);  // left of the screen's origin: a second monitor
+            (void)SetCursor(RhinoGetPointCursorHandle(RhinoCursorKind::point));
+            return CRhinoCommand::success;
+        });
+        ASSERT_EQ(Run("@view Top\nTestCursor\n@stroke 0:10,20 5:30,40\n@enter\n@key press a\n"), kamhost::kExitOk)
+            << Window();
+    }
+    EXPECT_TRUE(RhinoRemovePreTranslateHook(&Seen::Hook, &seen));
+    int x1 = 10, y1 = 20, x2 = 30, y2 = 40;
+    RhinoApp().ActiveView()->ClientToScreen(x1, y1);
+    RhinoApp().ActiveView()->ClientToScreen(x2, y2);
+    ASSERT_EQ(seen.at.size(), 3u);
+    EXPECT_EQ(seen.at[0].x, x1);
+    EXPECT_EQ(seen.at[0].y, y1);
+    EXPECT_EQ(seen.at[1].x, x2);
+    EXPECT_EQ(seen.at[1].y, y2);
+    EXPECT_EQ(seen.at[2].x, -40) << "the key message is made where the program put the cursor";
+    EXPECT_EQ(seen.at[2].y, 7);
+    EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+    std::ifstream in(options.run_dir + "/transcript.jsonl", std::ios::binary);
+    std::string line, cursors;
+    while (std::getline(in, line))
+        if (line.find("\"cursor\"") != std::string::npos) cursors += line + "\n";
+    EXPECT_EQ(cursors,
+              "{\"cursor\":\"wait\",\"kind\":\"cursor\"}\n{\"cursor\":\"arrow\",\"kind\":\"cursor\"}\n"
+              "{\"cursor\":\"point\",\"kind\":\"cursor\"}\n");
 }
 
 TEST_F(HostGet, EscapeStaysDownUntilTheNextLine) {

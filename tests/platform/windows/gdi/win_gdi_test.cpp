@@ -169,3 +169,43 @@ TEST(WinResourceImage, ImagesComeFromTheModulesTableWithTheirPixels) {
     EXPECT_EQ(LoadBitmapW(module, MAKEINTRESOURCEW(108)), nullptr);
     DeleteObject(b);
 }
+
+namespace {
+
+struct CursorLog {
+    std::vector<HCURSOR> set;
+    static void Record(HCURSOR cursor, void* self) {
+        auto& log = *static_cast<CursorLog*>(self);
+        log.set.push_back(cursor);
+        EXPECT_EQ(GetCursor(), cursor) << "recorded after the change";
+    }
+};
+
+}  // namespace
+
+TEST(WinGdi, EverySetCursorReachesTheRecorderAndSystemCursorsKeepTheirIds) {
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(uintptr_t{0x4c00});
+    ASSERT_TRUE(WinRegisterImageResource(module, 32514, IMAGE_CURSOR, 16, 16, nullptr));
+    const HCURSOR own = LoadCursorW(module, MAKEINTRESOURCEW(32514));
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT), arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(WinSystemCursorId(wait), 32514u);
+    EXPECT_EQ(WinSystemCursorId(arrow), 32512u);
+    EXPECT_EQ(WinSystemCursorId(LoadCursorW(nullptr, IDC_HAND)), 32649u);
+    EXPECT_EQ(WinSystemCursorId(own), 0u) << "a module's cursor of the same id is no system cursor";
+    EXPECT_EQ(WinSystemCursorId(LoadIconW(nullptr, IDI_APPLICATION)), 0u) << "the icon of the arrow's id";
+    EXPECT_EQ(WinSystemCursorId(nullptr), 0u);
+
+    CursorLog log;
+    const HCURSOR before = GetCursor();
+    WinSetCursorRecorder(&CursorLog::Record, &log);
+    (void)SetCursor(wait);
+    (void)SetCursor(wait);  // repeated calls are each recorded
+    (void)SetCursor(own);
+    (void)SetCursor(nullptr);
+    (void)SetCursor(arrow);
+    WinSetCursorRecorder(nullptr, nullptr);
+    (void)SetCursor(before);
+    EXPECT_EQ(log.set, (std::vector<HCURSOR>{wait, wait, own, nullptr, arrow}));
+    WinForgetImageResources(module);
+}
