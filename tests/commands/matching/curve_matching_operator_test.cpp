@@ -1,9 +1,12 @@
-// The Curve Matching operator on its own parameter list, below the host (whose geometry dump writes
-// polylines and NURBS curves alike): what a step outputs for a polyline matching curve, and which
-// references may change with the step.
+// The Curve Matching operator and control on their own parameter list, below the host (whose
+// geometry dump writes polylines and NURBS curves alike, and which shows no tool attributes): what a
+// step outputs for a polyline matching curve, which references may change with the step, and the
+// end tool's attribute bits.
 #include <gtest/gtest.h>
 
+#include "commands/matching/curve_matching_control.h"
 #include "commands/matching/curve_matching_operator.h"
+#include "framework/parameters/parameter_ui.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_list.h"
@@ -139,6 +142,47 @@ TEST(CurveMatchingOperator, AReferenceWithAStoredSerialIsNeverModified) {
                 EXPECT_EQ(inputs, 2);
             }
         }
+    }
+}
+
+// The end tool's bits after the enable rules, for each reference kind, continuity and average:
+// 0x40 (no click marker) exactly when invert is off the table (position, average or a point),
+// 0x8 (base fixed) exactly for average or a point, the tool's keep-on-reference bit otherwise.
+TEST(CurveMatchingControl, EndToolBitsFollowContinuityAverageAndThePointReference) {
+    const struct {
+        bool point;
+        int continuity;
+        bool average;
+        bool clickHidden, baseFixed;
+    } cases[] = {
+        {false, 0, false, true, false}, {false, 1, false, false, false}, {false, 3, false, false, false},
+        {false, 2, true, true, true},   {false, 0, true, true, true},    {true, 2, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << c.point << " continuity " << c.continuity << " average "
+                                        << c.average);
+        StepRun run;
+        run.Pick(PolylineFeature(), false, ReferenceFeature());
+        const KAM_ParameterListUI_ptr list =
+            KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), run.List()));
+        const KAM_Ptr<KAM_CurveMatchingControl> control = KAM_Ptr<KAM_CurveMatchingControl>::Adopt(
+            new KAM_CurveMatchingControl(1, KAM_CmdOperatorBase_ptr(run.op), list));
+        control->CreateParameterUI();
+        ASSERT_TRUE(control->GetEndTool());
+        // The model's list and its UI mirror, as a pick and the dialog leave them.
+        for (const KAM_ParameterList_ptr& l : {run.List(), KAM_ParameterList_ptr(list)}) {
+            if (c.point) l->SetIntValue("ReferenceGeoType", KAM_FeatureObj::kFeaturePoint);
+            l->SetIntValue("CM_Continuity", c.continuity);
+            l->SetBoolValue("CM_AverageFlag", c.average, false);
+        }
+        control->UpdateEnableStates();
+        const int vector = control->GetEndTool()->GetAttributes()->GetIntValue();
+        const int ui = control->GetEndTool()->GetUiTool()->GetAttributes()->GetIntValue();
+        EXPECT_EQ((vector & 0x40) != 0, c.clickHidden);
+        EXPECT_EQ((vector & 0x8) != 0, c.baseFixed);
+        EXPECT_EQ((ui & 0x10000) != 0, !c.baseFixed);
+        control->Close();
+        list->Invalidate();
     }
 }
 
