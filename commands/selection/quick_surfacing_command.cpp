@@ -1,7 +1,37 @@
 #include "commands/selection/quick_surfacing_command.h"
 
+KAM_QuickSrfDeviationAnalysisDialog::KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {
+    s_instance = this;
+}
+
+KAM_QuickSrfDeviationAnalysisDialog::~KAM_QuickSrfDeviationAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_QuickSrfDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3), false, "");
+}
+
+void KAM_QuickSrfDeviationAnalysisDialog::ShowHide(bool show) {
+    if (!GetSafeHwnd()) return;
+    if (show) {
+        UpdateWindow();
+        (void)SetFocus();
+        (void)ShowWindow(SW_SHOW);
+        SetClosed(false);
+    } else {
+        (void)ShowWindow(SW_HIDE);
+        SetClosed(true);
+    }
+}
+
 KAM_QuickSurfacingDialogWnd::KAM_QuickSurfacingDialogWnd(CWnd* parent)
-    : KAM_SubmeshSelectionDialogWnd(parent, L"Surface on Mesh", kOk | kCancel | kApply | kUndoRedo) {
+    : KAM_SubmeshSelectionDialogWnd(parent, L"Surface on Mesh", kOk | kCancel | kApply | kUndoRedo),
+      m_deviationDialog(nullptr) {
     s_instance = this;
 }
 
@@ -26,6 +56,9 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviation.Create(this, L"Deviation");
     AddComponent(&m_deviation, kDeviationActivityFlag);
+    (void)m_deviationOptions.Create(this, L"Options");
+    AddComponent(&m_deviationOptions, "QuickSrfDeviationFromReferenceShowButton");
+    CreateQuickSrfDeviationDialog();
     LayoutSubmeshControls(root);
 
     ETSLayoutPane& outer = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -42,6 +75,27 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& analysis = outer.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     (void)SetGroupFrame(analysis, &m_analysisGroup);
     (void)AddItem(analysis, &m_deviation);
+    (void)AddItem(analysis, &m_deviationOptions);
+}
+
+void KAM_QuickSurfacingDialogWnd::CreateQuickSrfDeviationDialog() {
+    KAM_QuickSrfDeviationAnalysisDialog& d = m_deviationDialog;
+    if (!KAM_QuickSrfDeviationAnalysisDialog::s_windowCreated) {
+        d.SetParentDialog(this);
+        AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        KAM_QuickSrfDeviationAnalysisDialog::s_windowCreated = true;
+    }
+    d.ShowHide(false);
+    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+}
+
+void KAM_QuickSurfacingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions))
+        m_deviationDialog.ShowHide(true);
+    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
+        m_deviationDialog.ShowHide(false);
 }
 
 int KAM_QuickSurfacingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
@@ -72,6 +126,7 @@ void KAM_QuickSurfacingDialogWnd::ReleaseInstance() {
     KAM_QuickSurfacingDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
+    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();
 }

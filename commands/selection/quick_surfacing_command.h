@@ -7,7 +7,26 @@
 #include "commands/selection/quick_surfacing_operator.h"
 #include "commands/selection/submesh_selection_dialog.h"
 #include "framework/commands/command_family.h"
+#include "ui/button.h"
 #include "ui/choice_box.h"
+#include "ui/local_analysis_options_dialog.h"
+
+// The options of the run's deviation analysis: the surface form of the deviation group, no key
+// suffix. One per process, a child dialog of the command's dialog.
+class KAM_QuickSrfDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+public:
+    explicit KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent);
+    ~KAM_QuickSrfDeviationAnalysisDialog() override;
+    void CreateControls(ETSLayoutPane& root) override;
+    void ShowOptions(bool show) override { ShowHide(show); }
+    void ShowHide(bool show);
+    static KAM_QuickSrfDeviationAnalysisDialog* Instance() { return s_instance; }
+
+private:
+    friend class KAM_QuickSurfacingDialogWnd;
+    static inline KAM_QuickSrfDeviationAnalysisDialog* s_instance = nullptr;
+    static inline bool s_windowCreated = false;
+};
 
 class KAM_QuickSurfacingDialogWnd : public KAM_SubmeshSelectionDialogWnd {
 public:
@@ -15,6 +34,11 @@ public:
     ~KAM_QuickSurfacingDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
+    void OnCommandHook(int code, int id, NMHDR* record) override;
+    // The first time, the option dialog's window (hidden, a child dialog of this one); every time it
+    // is hidden and attached to this dialog's control.
+    void CreateQuickSrfDeviationDialog();
+    KAM_QuickSrfDeviationAnalysisDialog& DeviationSubDialog() { return m_deviationDialog; }
 
     // The process-wide dialog: made with its window at the first Show, kept between runs.
     static KAM_QuickSurfacingDialogWnd* Instance() { return s_instance; }
@@ -31,6 +55,8 @@ private:
     KAM_CheckBox m_extrapolate;
     KAM_GroupBox m_analysisGroup;
     KAM_CheckBox m_deviation;
+    KAM_Button m_deviationOptions;
+    KAM_QuickSrfDeviationAnalysisDialog m_deviationDialog;
     static inline KAM_QuickSurfacingDialogWnd* s_instance = nullptr;
     static inline bool s_windowCreated = false;
 };

@@ -2,6 +2,7 @@
 
 #include "display/displayables/display_parameter.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
 
 KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                      const KAM_ParameterListUI_ptr& list)
@@ -18,6 +19,7 @@ void KAM_QuickSurfacingControl::CreateAnalyses() {
     m_deviation->SetRunId(m_runId);
     const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    UpdateAnalysisButton();
 }
 
 void KAM_QuickSurfacingControl::HandleAnalysisChange(const KAM_String& key) {
@@ -25,9 +27,20 @@ void KAM_QuickSurfacingControl::HandleAnalysisChange(const KAM_String& key) {
     m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
 }
 
+void KAM_QuickSurfacingControl::UpdateAnalysisButton() {
+    if (!m_showButtonUI) return;
+    const bool enabled = m_deviation && m_deviation->IsActive();
+    KAM_UIAttributes& a = m_showButtonUI->GetAttributes();
+    a.m_changed = a.m_enabled != enabled;
+    a.m_enabled = enabled;
+    m_showButtonUI->SendAttributeChange(true);
+}
+
 void KAM_QuickSurfacingControl::CreateParameterUI() {
     // OK fits again only when something changed since the last Apply.
     m_applyOnDemand = true;
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "QuickSrfDeviationFromReferenceShowButton", true);
+    (void)m_listUI->GetValueParameterUI("QuickSrfDeviationFromReferenceShowButton", m_showButtonUI);
     m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
     if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
         refMesh->SetHighlight(false, true);
@@ -54,6 +67,7 @@ void KAM_QuickSurfacingControl::CreateParameterUI() {
                             kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateEnableStates();
+    UpdateAnalysisButton();
     m_selection->UpdateEnableStates();
 }
 
@@ -61,20 +75,28 @@ void KAM_QuickSurfacingControl::HandleParameterDependencies(const KAM_String& ke
     if (m_selection && m_selection->HandleParameterDependencies(key, fromUI)) {
         m_needsApply = true;
         UpdateEnableStates();
+        UpdateAnalysisButton();
         return;
     }
     if (fromUI) {
         if (key == "QuickSrfMaxDegree" || key == "QuickSrfExtrapolate" || key == "QuickSurfSmoothFactor")
             m_needsApply = true;
-        else
+        else {
             HandleAnalysisChange(key);
+            UpdateEnableStates();
+            UpdateAnalysisButton();
+        }
         return;
     }
-    if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
+    if (key == "TransactionDone" || key == "UndoRedoDone") {
+        UpdateEnableStates();
+        UpdateAnalysisButton();
+    }
 }
 
 void KAM_QuickSurfacingControl::Refresh() {
     UpdateEnableStates();
+    UpdateAnalysisButton();
     if (!m_selection) return;
     m_selection->UpdateEnableStates();
     m_selection->Refresh();
@@ -90,6 +112,7 @@ void KAM_QuickSurfacingControl::Close() {
     m_maxDegreeUI.Reset();
     m_extrapolateUI.Reset();
     m_smoothFactorUI.Reset();
+    m_showButtonUI.Reset();
     m_selection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager
     if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();

@@ -29,11 +29,14 @@ public:
 
     const KAM_SubmeshSelectionControl_ptr& GetSelectionControl() const { return m_selection; }
     const KAM_DeviationAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
+    // "QuickSrfDeviationFromReferenceShowButton" (the analysis' Options button) is enabled exactly
+    // while the deviation analysis exists and is active.
+    virtual void UpdateAnalysisButton();
     // A key the deviation analysis depends on: computed again (or cleared) for the current step.
-    void HandleAnalysisChange(const KAM_String& key);
+    virtual void HandleAnalysisChange(const KAM_String& key);
 
 private:
-    KAM_ValueParameterUI_ptr m_maxDegreeUI, m_extrapolateUI, m_smoothFactorUI;
+    KAM_ValueParameterUI_ptr m_maxDegreeUI, m_extrapolateUI, m_smoothFactorUI, m_showButtonUI;
     KAM_SubmeshSelectionControl_ptr m_selection;
     KAM_DeviationAnalysisDefinition_ptr m_deviation;
 };

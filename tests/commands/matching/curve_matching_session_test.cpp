@@ -688,4 +688,40 @@ TEST_F(CurveMatchingSession, EndToolIsDrawnFromTheMeetingPointAlongTheReference)
     EXPECT_FALSE(yellowNear(tool, bx - 15 * dx, by - 15 * dy));
 }
 
+// Another document opened under the running command ends the run: the dialog goes, the new
+// document holds the file's objects as they are (the preview left nothing behind), nothing is left
+// to undo, and the next run matches as usual.
+TEST_F(CurveMatchingSession, OpeningAnotherDocumentEndsTheRunAndLeavesNothingBehind) {
+    host =
+        std::make_unique<KAM_TestHostSession>(folder.Path(), std::vector<std::string>{KAM_PLYRA_PLUGIN}, false, true);
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref pt line poly patch before.json\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(2) +
+                  "@dlg \"Curve Matching\" click \"Apply\"\n@dump draw applied.json\n"
+                  "@open curve_matching_scene.json\n@dump dialog \"Curve Matching\" closed.json\n@dump draw "
+                  "reopened_draw.json\n"
+                  "@dump geometry curve ref pt line poly patch reopened.json\n@expect undo no\n"
+                  "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref again.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json before = Read("before.json");
+    // Preview and end tool draw through conduits; after the open none draws.
+    auto conduitCalls = [&](const char* file) {
+        int n = 0;
+        const json draw = Read(file);
+        for (const json& c : draw["calls"])
+            if (c.value("stage", "") == "channel") ++n;
+        return n;
+    };
+    EXPECT_GT(conduitCalls("applied.json"), 0);
+    EXPECT_EQ(conduitCalls("reopened_draw.json"), 0);
+    EXPECT_FALSE(Read("closed.json").value("visible", true));
+    EXPECT_EQ(Read("reopened.json"), before);
+    std::string report;
+    EXPECT_GE(MeasuredOrder(Read("again.json"), "curve", 1, "ref", 1, 1, &report), 1) << report;
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -263,6 +265,154 @@ TQSurfaceOnMesh
     EXPECT_TRUE(maxLabels("off.json").empty()) << "switched off, nothing is drawn";
     EXPECT_EQ(maxLabels("on.json"), shown) << "switched on again, the same step measured again";
     EXPECT_TRUE(maxLabels("closed.json").empty()) << "the analysis leaves with the run";
+}
+
+}  // namespace
+
+namespace {
+
+// Each keyed widget of a dialog dump.
+std::map<std::string, json> WidgetsByKey(const json& dump) {
+    std::map<std::string, json> out;
+    std::function<void(const json&)> walk = [&](const json& n) {
+        if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
+        if (n.contains("children"))
+            for (const json& c : n["children"]) walk(c);
+    };
+    walk(dump);
+    return out;
+}
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+struct Hair {
+    ON_3dPoint from, to;
+};
+
+// The deviation graph's hairs in the Top view: the lines drawn by the analysis' conduit, in order.
+std::vector<Hair> HairsOf(const json& draw) {
+    std::vector<Hair> out;
+    if (!draw.contains("calls")) return out;
+    for (const json& c : draw["calls"]) {
+        if (c.value("call", "") != "DrawLine" || c.value("view", "") != "Top" || c.value("stage", "") != "channel")
+            continue;
+        const json& a = c["args"];
+        out.push_back(
+            {ON_3dPoint(a["from"][0], a["from"][1], a["from"][2]), ON_3dPoint(a["to"][0], a["to"][1], a["to"][2])});
+    }
+    return out;
+}
+
+std::vector<std::string> MaxLabelsOf(const json& draw) {
+    std::vector<std::string> out;
+    if (!draw.contains("calls")) return out;
+    for (const json& c : draw["calls"])
+        if (c.value("call", "") == "DrawDot") {
+            const std::string text = c["args"].value("text", "");
+            if (text.rfind("Max ", 0) == 0) out.push_back(text);
+        }
+    return out;
+}
+
+// The deviation's "Options" button, enabled only while the analysis is on, shows the option dialog
+// "Surface Deviation Instant Analysis" (hidden until then). Its Show box is the main dialog's
+// "Deviation" box (one key); a scaling factor set there reaches the analysis (every hair of the graph
+// three times as long from the same foot, the measured maximum unchanged); unticking Show there
+// clears the analysis, unticks "Deviation", disables "Options" and hides the option dialog; unticking
+// "Deviation" in the main dialog hides it too.
+TEST(SurfaceOnMeshSession, TheDeviationOptionsDialogSharesTheAnalysisKeys) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    options.gl = false;
+    options.draw_log = true;
+    options.plugins = {KAM_PLYRA_PLUGIN};
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+    ASSERT_EQ(session.RunScriptText(R"(@open saddle_mesh.json
+TQSurfaceOnMesh
+@pick saddle
+@dlg "Surface on Mesh" set key:SubmeshCreation_AddAngleTol 8
+@pick saddle at 0.6,0.3,0.027
+@dump dialog "Surface on Mesh" main_off.json
+@dump dialog "Surface Deviation Instant Analysis" sub_start.json
+@dlg "Surface on Mesh" check "Deviation" on
+@dlg "Surface on Mesh" click "Apply"
+@dump dialog "Surface on Mesh" main_on.json
+@dlg "Surface on Mesh" click key:QuickSrfDeviationFromReferenceShowButton
+@dump dialog "Surface Deviation Instant Analysis" sub_shown.json
+@dump draw scale1.json
+@dlg "Surface Deviation Instant Analysis" set key:DeviationScalingFactor 3
+@dump draw scale3.json
+@dlg "Surface Deviation Instant Analysis" check "Show" off
+@dump dialog "Surface Deviation Instant Analysis" sub_hidden.json
+@dump dialog "Surface on Mesh" main_after.json
+@dump draw shown_off.json
+@dlg "Surface on Mesh" check "Deviation" on
+@dlg "Surface on Mesh" click key:QuickSrfDeviationFromReferenceShowButton
+@dump dialog "Surface Deviation Instant Analysis" sub_again.json
+@dlg "Surface on Mesh" check "Deviation" off
+@dump dialog "Surface Deviation Instant Analysis" sub_main_off.json
+@dlg "Surface on Mesh" click "Cancel"
+)",
+                                    "t.kam", kScripts),
+              kamhost::kExitOk)
+        << session.CommandWindow();
+    ASSERT_EQ(session.Finish(), kamhost::kExitOk) << session.CommandWindow();
+    const std::string dir = options.run_dir + "/";
+    const char* const kButton = "QuickSrfDeviationFromReferenceShowButton";
+    const char* const kDeviationActivityFlag = "DeviationActivityFlag";
+
+    const auto mainOff = WidgetsByKey(ReadJson(dir + "main_off.json"));
+    ASSERT_TRUE(mainOff.count(kButton));
+    EXPECT_EQ(mainOff.at(kButton).value("text", ""), "Options");
+    EXPECT_FALSE(mainOff.at(kButton).value("enabled", true)) << "no active analysis, no options";
+    EXPECT_EQ(mainOff.at(kDeviationActivityFlag).value("checked", -1), 0);
+    const json subStart = ReadJson(dir + "sub_start.json");
+    EXPECT_EQ(subStart.value("title", ""), "Surface Deviation Instant Analysis");
+    EXPECT_FALSE(subStart.value("visible", true)) << "created hidden with the command's dialog";
+    const auto subWidgets = WidgetsByKey(subStart);
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationScalingFactor", "DeviationNbOfPoints", "DeviationNbOfGraphs"})
+        EXPECT_TRUE(subWidgets.count(key)) << key << ": the surface form, no key suffix";
+
+    const auto mainOn = WidgetsByKey(ReadJson(dir + "main_on.json"));
+    EXPECT_TRUE(mainOn.at(kButton).value("enabled", false));
+    const json shown = ReadJson(dir + "sub_shown.json");
+    EXPECT_TRUE(shown.value("visible", false)) << "Options shows the option dialog";
+    EXPECT_EQ(WidgetsByKey(shown).at(kDeviationActivityFlag).value("checked", -1), 1) << "one key with Deviation";
+
+    const json draw1 = ReadJson(dir + "scale1.json"), draw3 = ReadJson(dir + "scale3.json");
+    const std::vector<Hair> h1 = HairsOf(draw1), h3 = HairsOf(draw3);
+    ASSERT_FALSE(h1.empty());
+    ASSERT_EQ(h1.size(), h3.size());
+    int measured = 0;
+    for (size_t i = 0; i < h1.size(); ++i) {
+        EXPECT_LT(h1[i].from.DistanceTo(h3[i].from), 1e-7) << "hair " << i << " keeps its foot";
+        const double l1 = h1[i].from.DistanceTo(h1[i].to), l3 = h3[i].from.DistanceTo(h3[i].to);
+        if (l1 < 1e-6) continue;
+        ++measured;
+        EXPECT_NEAR(l3 / l1, 3.0, 1e-6) << "hair " << i;
+    }
+    EXPECT_GT(measured, 0);
+    EXPECT_FALSE(MaxLabelsOf(draw1).empty());
+    EXPECT_EQ(MaxLabelsOf(draw3), MaxLabelsOf(draw1)) << "the scale draws, it does not measure";
+
+    const json hidden = ReadJson(dir + "sub_hidden.json");
+    EXPECT_FALSE(hidden.value("visible", true)) << "Show unticked hides the option dialog";
+    const auto mainAfter = WidgetsByKey(ReadJson(dir + "main_after.json"));
+    EXPECT_EQ(mainAfter.at(kDeviationActivityFlag).value("checked", -1), 0);
+    EXPECT_FALSE(mainAfter.at(kButton).value("enabled", true));
+    const json off = ReadJson(dir + "shown_off.json");
+    EXPECT_TRUE(HairsOf(off).empty());
+    EXPECT_TRUE(MaxLabelsOf(off).empty());
+
+    EXPECT_TRUE(ReadJson(dir + "sub_again.json").value("visible", false));
+    EXPECT_FALSE(ReadJson(dir + "sub_main_off.json").value("visible", true)) << "Deviation unticked hides it";
 }
 
 }  // namespace
