@@ -41,9 +41,9 @@ void KAM_SmoothCmdOperator::DefineParameters() {
     (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_SmoothingFactorCoupling", true, 1);
     (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EfficiencyFactor", 1.0, 1);
     (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_BlendResultPossible", false, 1);
-    for (const char* key : {"SMO_FixContinuity", "SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax",
-                            "SMO_FixContinuityUParamMin", "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin",
-                            "SMO_FixContinuityVParamMax"})
+    for (const char* key :
+         {"SMO_FixContinuity", "SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
+          "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin", "SMO_FixContinuityVParamMax"})
         (void)KAM_ParFactory::CreateIntParameter(l, key, -1, 1);
     (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EdgeInfluenceFactor", 0.0, 1);
     (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_IterativeFlag", false, 1);
@@ -226,7 +226,8 @@ void KAM_SmoothCmdOperator::PublishDeviation(double value, const KAM_Point3d& ex
 
 void KAM_SmoothCmdOperator::PublishCurve(const KAM_Curve3dSmoothOperator& smoother) {
     PublishDeviation(smoother.MaxDeviation, smoother.InputPointAtMax, smoother.ResultPointAtMax);
-    const KAM_Curve3d_ptr& result = m_outputGeometry.IsEmpty() ? KAM_Curve3d_ptr() : KAM_Curve3d_ptr(m_outputGeometry[0]);
+    const KAM_Curve3d_ptr result =
+        m_outputGeometry.IsEmpty() ? KAM_Curve3d_ptr() : KAM_Curve3d_ptr(m_outputGeometry[0]);
     if (!result) return;
     SetPoint(m_positionMin, result->PointAtStart());
     SetPoint(m_positionMax, result->PointAtEnd());
@@ -234,7 +235,8 @@ void KAM_SmoothCmdOperator::PublishCurve(const KAM_Curve3dSmoothOperator& smooth
 
 void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoother) {
     PublishDeviation(smoother.MaxDeviation, smoother.InputPointAtMax, smoother.ResultPointAtMax);
-    const KAM_Surface_ptr result = m_outputGeometry.IsEmpty() ? KAM_Surface_ptr() : KAM_Surface_ptr(m_outputGeometry[0]);
+    const KAM_Surface_ptr result =
+        m_outputGeometry.IsEmpty() ? KAM_Surface_ptr() : KAM_Surface_ptr(m_outputGeometry[0]);
     if (!result) return;
     const KAM_Interval u = result->Domain(0);
     const KAM_Interval v = result->Domain(1);
@@ -257,10 +259,11 @@ void KAM_SmoothCmdOperator::Close() {
     m_surfaceSmoother.Reset();
     m_selection.Reset();
     for (KAM_ValueParameter_ptr* p :
-         {&m_factorU, &m_factorV, &m_efficiency, &m_blendPossible, &m_continuityMin, &m_continuityMax,
-          &m_continuityUMin, &m_continuityUMax, &m_continuityVMin, &m_continuityVMax, &m_edgeInfluence, &m_iterative,
-          &m_keepControlPoints, &m_positionMin, &m_positionMax, &m_positionUMin, &m_positionUMax, &m_positionVMin,
-          &m_positionVMax, &m_deviation, &m_deviationExact, &m_deviationResult})
+         {&m_factorU,        &m_factorV,        &m_efficiency,        &m_blendPossible,  &m_continuityMin,
+          &m_continuityMax,  &m_continuityUMin, &m_continuityUMax,    &m_continuityVMin, &m_continuityVMax,
+          &m_edgeInfluence,  &m_iterative,      &m_keepControlPoints, &m_positionMin,    &m_positionMax,
+          &m_positionUMin,   &m_positionUMax,   &m_positionVMin,      &m_positionVMax,   &m_deviation,
+          &m_deviationExact, &m_deviationResult})
         p->Reset();
     m_fetched = false;
     KAM_ModelingCmdOperatorBase::Close();

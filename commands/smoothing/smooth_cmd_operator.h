@@ -12,8 +12,7 @@
 #include "kernel/fitting/smoothing_operators.h"
 
 class KAM_SmoothCmdOperator : public KAM_ModelingCmdOperatorBase {
-    KAM_DECLARE_KIND(KAM_SmoothCmdOperator, "KAM_ModelingCmdOperatorBase", "KAM_CmdOperatorBase",
-                     "KAM_EventSubscriber")
+    KAM_DECLARE_KIND(KAM_SmoothCmdOperator, "KAM_ModelingCmdOperatorBase", "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
     static constexpr int kFullSmoothing = 0;

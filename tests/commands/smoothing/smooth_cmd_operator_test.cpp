@@ -448,7 +448,8 @@ TEST(SmoothCmdOperator, KeptSurfaceEdges) {
             double moved = 0;
             for (size_t i = 0; i < in.size(); ++i) moved = std::max(moved, Dist(in[i], out[i]));
             const auto ca = EdgeLine(*a, e), cb = EdgeLine(*b, e);
-            const continuity::SurfaceSeamReport seam = continuity::CheckSurfaceSeam({a.get(), ca.get()}, {b.get(), cb.get()});
+            const continuity::SurfaceSeamReport seam =
+                continuity::CheckSurfaceSeam({a.get(), ca.get()}, {b.get(), cb.get()});
             ASSERT_TRUE(seam.valid) << seam.failure;
             if (k.continuity[e] >= 0) {
                 EXPECT_LT(moved, 1e-12);
@@ -474,9 +475,9 @@ TEST(SmoothCmdOperator, ContinuityAboveOneActsAsTangency) {
         for (int pass = 0; pass < 2; ++pass) {
             const int c = pass ? 7 : 1;
             Session r({surface ? KAM_Geometry3d_ptr(NoisySurface(9)) : KAM_Geometry3d_ptr(NoisyCurve(9))});
-            for (const char* key : {"SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
-                                    "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin",
-                                    "SMO_FixContinuityVParamMax"})
+            for (const char* key :
+                 {"SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
+                  "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin", "SMO_FixContinuityVParamMax"})
                 r.SetInt(key, c);
             ASSERT_EQ(r.Full(), kStepDone);
             results[pass] = CVs(r.Output());
@@ -571,7 +572,7 @@ TEST(SmoothCmdOperator, DeviationLabel) {
         double deviation;
         const wchar_t* label;
     } cases[] = {
-        {5e-11, L"P: 0.000000"}, {-5e-11, L"P: 0.000000"}, {0.0, L"P: 0.000000"},
+        {5e-11, L"P: 0.000000"},        {-5e-11, L"P: 0.000000"},           {0.0, L"P: 0.000000"},
         {0.0123456789, L"P: 0.012346"}, {1e12, L"P: 1000000000000.000000"}, {2.5e12, L"P: 2.5e+12"},
     };
     for (const auto& c : cases)
