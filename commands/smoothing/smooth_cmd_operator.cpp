@@ -1,0 +1,313 @@
+#include "commands/smoothing/smooth_cmd_operator.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "display/host/display_with_label.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline3d.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+
+namespace {
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+void SetPoint(const KAM_ValueParameter_ptr& p, const KAM_Point3d& v) {
+    if (p) p->SetPointValue(v, true);
+}
+
+// The point at (u, v), or unset when either parameter is.
+KAM_Point3d SurfacePoint(const KAM_Surface& s, double u, double v) {
+    if (!KAM_IsSet(u) || !KAM_IsSet(v)) return KAM_Point3d(KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE);
+    return s.PointAt(u, v, 0, 0);
+}
+
+}  // namespace
+
+void KAM_SmoothCmdOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSmooth", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateObjListParameter(l, "SmoothingSelectObjects", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SmoothingSelectButton", false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorU", 0.2, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorV", 0.2, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_SmoothingFactorCoupling", true, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EfficiencyFactor", 1.0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_BlendResultPossible", false, 1);
+    for (const char* key :
+         {"SMO_FixContinuity", "SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
+          "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin", "SMO_FixContinuityVParamMax"})
+        (void)KAM_ParFactory::CreateIntParameter(l, key, -1, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EdgeInfluenceFactor", 0.0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_IterativeFlag", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_KeepControlPoints", false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_DeviationValue", KAM_UNSET_VALUE, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationExactPosition", 0);
+    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationResultPosition", 0);
+    for (const char* key : {"SMO_PositionParamMin", "SMO_PositionParamMax", "SMO_PositionUParamMin",
+                            "SMO_PositionUParamMax", "SMO_PositionVParamMin", "SMO_PositionVParamMax"})
+        (void)KAM_ParFactory::CreatePointParameter(l, key, 1);
+    for (const char* key : {"SMO_PointToolParamMin", "SMO_PointToolParamMax", "SMO_PointToolUParamMin",
+                            "SMO_PointToolUParamMax", "SMO_PointToolVParamMin", "SMO_PointToolVParamMax"})
+        (void)KAM_ParFactory::CreatePointToolParameter(l, key, 1);
+    FetchParameters();
+}
+
+void KAM_SmoothCmdOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_selection = find("SmoothingSelectObjects");
+    m_factorU = find("SMO_SmoothingFactorU");
+    m_factorV = find("SMO_SmoothingFactorV");
+    m_efficiency = find("SMO_EfficiencyFactor");
+    m_blendPossible = find("SMO_BlendResultPossible");
+    m_continuityMin = find("SMO_FixContinuityParamMin");
+    m_continuityMax = find("SMO_FixContinuityParamMax");
+    m_continuityUMin = find("SMO_FixContinuityUParamMin");
+    m_continuityUMax = find("SMO_FixContinuityUParamMax");
+    m_continuityVMin = find("SMO_FixContinuityVParamMin");
+    m_continuityVMax = find("SMO_FixContinuityVParamMax");
+    m_edgeInfluence = find("SMO_EdgeInfluenceFactor");
+    m_iterative = find("SMO_IterativeFlag");
+    m_keepControlPoints = find("SMO_KeepControlPoints");
+    m_deviation = find("SMO_DeviationValue");
+    m_deviationExact = find("SMO_DeviationExactPosition");
+    m_deviationResult = find("SMO_DeviationResultPosition");
+    m_positionMin = find("SMO_PositionParamMin");
+    m_positionMax = find("SMO_PositionParamMax");
+    m_positionUMin = find("SMO_PositionUParamMin");
+    m_positionUMax = find("SMO_PositionUParamMax");
+    m_positionVMin = find("SMO_PositionVParamMin");
+    m_positionVMax = find("SMO_PositionVParamMax");
+    SetInputParameter("SmoothingSelectObjects");
+    m_fetched = true;
+}
+
+bool KAM_SmoothCmdOperator::CanExecute(const char*, int) { return m_selection && m_selection->GetCount() > 0; }
+
+bool KAM_SmoothCmdOperator::CanBlendResult() const {
+    if (!m_blendPossible || !m_blendPossible->GetBoolValue()) return false;
+    if (m_inputGeometry.GetCount() != 1 || m_outputGeometry.GetCount() != 1) return false;
+    const KAM_Geometry3d* input = m_inputGeometry[0].Get();
+    return (m_curveSmoother && dynamic_cast<const KAM_NurbsCurve3d*>(input)) ||
+           (m_surfaceSmoother && dynamic_cast<const KAM_NurbsSurface*>(input));
+}
+
+void KAM_SmoothCmdOperator::ResetSmoothing() {
+    m_curveSmoother.Reset();
+    m_surfaceSmoother.Reset();
+    if (m_factorU) m_factorU->SetDoubleValue(0.2, false);
+    if (m_factorV) m_factorV->SetDoubleValue(0.2, false);
+    if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
+    if (m_blendPossible) m_blendPossible->SetBoolValue(false, false);
+}
+
+void KAM_SmoothCmdOperator::CollectInput(bool force) {
+    if (!force && !m_inputGeometry.IsEmpty()) return;
+    m_inputGeometry.Clear();
+    if (m_selection) CollectFeatureGeometries(m_selection->GetFeatures(), m_inputGeometry, false);
+}
+
+void KAM_SmoothCmdOperator::CollectInputGeometry() {
+    ResetSmoothing();
+    KAM_ModelingCmdOperatorBase::CollectInputGeometry();
+}
+
+int KAM_SmoothCmdOperator::Compute(int mode) {
+    HideDeviation();
+    CollectInput(false);
+    if (m_inputGeometry.GetCount() == 1) {
+        const KAM_Geometry3d_ptr input = m_inputGeometry[0];
+        if (m_stepKind == kReblend) {
+            if (m_outputGeometry.GetCount() == 1) {
+                const double e = DoubleOf(m_efficiency, 1.0);
+                const bool isCurve = dynamic_cast<const KAM_NurbsCurve3d*>(input.Get()) != nullptr;
+                const bool isSurface = dynamic_cast<const KAM_NurbsSurface*>(input.Get()) != nullptr;
+                if (m_curveSmoother && isCurve) {
+                    if (m_curveSmoother->ApplyFactor(e)) {
+                        m_outputGeometry.Clear();
+                        m_outputGeometry.Append(KAM_Geometry3d_ptr(m_curveSmoother->ResultCurve()));
+                        PublishCurve(*m_curveSmoother);
+                    }
+                } else if (m_surfaceSmoother && isSurface && m_surfaceSmoother->ApplyFactor(e)) {
+                    m_outputGeometry.Clear();
+                    m_outputGeometry.Append(KAM_Geometry3d_ptr(m_surfaceSmoother->ResultSurface()));
+                    PublishSurface(*m_surfaceSmoother);
+                }
+            }
+        } else if (m_stepKind == kFullSmoothing) {
+            if (dynamic_cast<const KAM_NurbsCurve3d*>(input.Get()))
+                SmoothCurve(input, mode);
+            else if (dynamic_cast<const KAM_NurbsSurface*>(input.Get()))
+                SmoothSurface(input, mode);
+        }
+    }
+    return m_outputGeometry.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mode) {
+    const double fU = DoubleOf(m_factorU, 0.2);
+    const int cs = IntOf(m_continuityMin, -1);
+    const int ce = IntOf(m_continuityMax, -1);
+    if (!m_curveSmoother) m_curveSmoother = KAM_Curve3dSmoothOperator_ptr::Adopt(new KAM_Curve3dSmoothOperator());
+    KAM_Curve3dSmoothOperator& s = *m_curveSmoother;
+    s.MeasureDeviation = true;
+    s.SetCurve(KAM_Curve3d_ptr(input));
+    s.StartCurve.Reset();
+    s.FairingWeights[0] = fU;
+    s.FairingWeights[1] = 0.0;
+    s.FairingWeights[2] = fU;
+    // Any continuity above 0 keeps the tangent: a stored value above 1 acts as tangency.
+    s.KeepStartPoint = cs >= 0;
+    s.KeepEndPoint = ce >= 0;
+    s.KeepStartTangent = cs > 0;
+    s.KeepEndTangent = ce > 0;
+    s.CopyTangentRows = false;
+    s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
+    const bool iterate = m_iterative && m_iterative->GetBoolValue();
+    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
+        s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
+    m_outputGeometry.Clear();
+    if (!s.Smooth()) return;
+    m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedCurveRef()));
+    PublishCurve(s);
+    if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
+    if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
+}
+
+void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int mode) {
+    const double fU = DoubleOf(m_factorU, 0.2);
+    const double fV = DoubleOf(m_factorV, 0.2);
+    if (!m_surfaceSmoother) m_surfaceSmoother = KAM_SurfaceSmoothOperator_ptr::Adopt(new KAM_SurfaceSmoothOperator());
+    KAM_SurfaceSmoothOperator& s = *m_surfaceSmoother;
+    s.SetSurface(KAM_Surface_ptr(input));
+    s.StartSurface.Reset();
+    s.MeasureDeviation = true;
+    for (int k = 0; k < 3; ++k) {
+        s.FairingWeights[k][0] = k == 1 ? 0.0 : fU;
+        s.FairingWeights[k][1] = k == 1 ? 0.0 : fV;
+    }
+    // The kernel's edge order: v = min, u = max, v = max, u = min.
+    const int continuity[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
+                               IntOf(m_continuityUMin, -1)};
+    for (int e = 0; e < 4; ++e) {
+        s.KeepEdgePoints[e] = continuity[e] >= 0;
+        s.KeepEdgeTangents[e] = continuity[e] > 0;
+    }
+    s.CopyTangentRows = true;
+    s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
+    const bool iterate = m_iterative && m_iterative->GetBoolValue();
+    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
+        s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
+    m_outputGeometry.Clear();
+    if (!s.Smooth()) return;
+    m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedSurfaceRef()));
+    PublishSurface(s);
+    if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
+    if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
+}
+
+void KAM_SmoothCmdOperator::PublishDeviation(double value, const KAM_Point3d& exact, const KAM_Point3d& result) {
+    if (m_deviation) m_deviation->SetDoubleValue(value, false);
+    SetPoint(m_deviationExact, exact);
+    SetPoint(m_deviationResult, result);
+}
+
+void KAM_SmoothCmdOperator::PublishCurve(const KAM_Curve3dSmoothOperator& smoother) {
+    PublishDeviation(smoother.MaxDeviation, smoother.InputPointAtMax, smoother.ResultPointAtMax);
+    const KAM_Curve3d_ptr result =
+        m_outputGeometry.IsEmpty() ? KAM_Curve3d_ptr() : KAM_Curve3d_ptr(m_outputGeometry[0]);
+    if (!result) return;
+    SetPoint(m_positionMin, result->PointAtStart());
+    SetPoint(m_positionMax, result->PointAtEnd());
+}
+
+void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoother) {
+    PublishDeviation(smoother.MaxDeviation, smoother.InputPointAtMax, smoother.ResultPointAtMax);
+    const KAM_Surface_ptr result =
+        m_outputGeometry.IsEmpty() ? KAM_Surface_ptr() : KAM_Surface_ptr(m_outputGeometry[0]);
+    if (!result) return;
+    const KAM_Interval u = result->Domain(0);
+    const KAM_Interval v = result->Domain(1);
+    SetPoint(m_positionVMin, SurfacePoint(*result, u.Mid(), v.Min()));
+    SetPoint(m_positionUMax, SurfacePoint(*result, u.Max(), v.Mid()));
+    SetPoint(m_positionVMax, SurfacePoint(*result, u.Mid(), v.Max()));
+    SetPoint(m_positionUMin, SurfacePoint(*result, u.Min(), v.Mid()));
+}
+
+KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) {
+    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
+    wchar_t text[64];
+    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
+    return KAM_WString(text);
+}
+
+void KAM_SmoothCmdOperator::Close() {
+    HideDeviation();
+    m_curveSmoother.Reset();
+    m_surfaceSmoother.Reset();
+    m_selection.Reset();
+    for (KAM_ValueParameter_ptr* p :
+         {&m_factorU,        &m_factorV,        &m_efficiency,        &m_blendPossible,  &m_continuityMin,
+          &m_continuityMax,  &m_continuityUMin, &m_continuityUMax,    &m_continuityVMin, &m_continuityVMax,
+          &m_edgeInfluence,  &m_iterative,      &m_keepControlPoints, &m_positionMin,    &m_positionMax,
+          &m_positionUMin,   &m_positionUMax,   &m_positionVMin,      &m_positionVMax,   &m_deviation,
+          &m_deviationExact, &m_deviationResult})
+        p->Reset();
+    m_fetched = false;
+    KAM_ModelingCmdOperatorBase::Close();
+}
+
+KAM_RhSmoothCmdOperator::KAM_RhSmoothCmdOperator()
+    : m_deviationParameter(KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline)),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    KAM_DisplayParameterPolyline& p = *m_deviationParameter;
+    p.m_flags = 3;
+    p.m_geometryMask = 512;
+    p.m_labelMask = 1024;
+    p.m_color = 0x007F00;
+    p.m_width = 3;
+    p.m_pattern = kSolidPattern;
+    p.m_showVertices = true;
+    p.m_vertexColor = 0x00FFFF;
+    p.m_vertexSize = 3;
+    p.m_vertexStyle = 6;
+}
+
+KAM_RhSmoothCmdOperator::~KAM_RhSmoothCmdOperator() { RemoveDeviationDisplay(false); }
+
+void KAM_RhSmoothCmdOperator::ShowDeviation() {
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
+    KAM_Polyline3d line;
+    (void)line.AppendPoint(PointOf(m_deviationExact));
+    (void)line.AppendPoint(PointOf(m_deviationResult));
+    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
+    const KAM_ContainerDisplayableID id =
+        CreatePolylineDisplayWithLabel(line, *m_container, m_deviationParameter, label.c_str());
+    m_deviationId.SetId(id.GetId());
+}
+
+void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) {
+    if (!m_deviationId.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(m_deviationId);
+    if (redraw) m_container->Redraw();
+    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+void KAM_RhSmoothCmdOperator::HideDeviation() { RemoveDeviationDisplay(true); }
+
+void KAM_RhSmoothCmdOperator::UpdateDeviationDisplay(bool show) {
+    HideDeviation();
+    if (show) ShowDeviation();
+}
