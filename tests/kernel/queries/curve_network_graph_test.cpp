@@ -279,9 +279,7 @@ TEST(CurveNetworkGraph, SplittingAndMerging) {
         ASSERT_TRUE(BuildCurveNetworkGraph(curves, graph, kTol));
         const KAM_CurveNetworkEdge& last = graph.Edges().back();
         EXPECT_EQ(last.m_start->m_position.x, 0.0);
-        EXPECT_EQ(last.m_start, graph.Edges().front().m_start->m_serial < last.m_start->m_serial
-                                    ? last.m_start
-                                    : nullptr);
+        EXPECT_GT(last.m_start->m_serial, graph.Edges().front().m_start->m_serial);
         EXPECT_EQ(last.m_start->Degree(), 2);
         // The node keeps the point that made it.
         EXPECT_EQ(last.m_start->m_position.y, 0.0);
