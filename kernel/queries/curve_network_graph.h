@@ -93,8 +93,8 @@ private:
 [[nodiscard]] bool SplitCurvesAtIntersections(KAM_ObjectArray<KAM_Curve3d_ptr>& curves, double tolerance);
 // One edge per curve; each end joins the last node within the tolerance or makes a new one. False
 // when an edge cannot be made (an empty curve).
-[[nodiscard]] bool BuildCurveNetworkGraph(const KAM_ObjectArray<KAM_Curve3d_ptr>& curves,
-                                          KAM_CurveNetworkGraph& graph, double tolerance);
+[[nodiscard]] bool BuildCurveNetworkGraph(const KAM_ObjectArray<KAM_Curve3d_ptr>& curves, KAM_CurveNetworkGraph& graph,
+                                          double tolerance);
 
 // Every chordless cycle of 3 to maximalSize nodes, each once, as its edges.
 KAM_ObjectArray<KAM_CurveNetworkHole> FindCurveNetworkCycles(const std::list<KAM_CurveNetworkNode>& nodes,

@@ -49,7 +49,9 @@ std::vector<Segment> Grid(int n) {
     return s;
 }
 
-std::vector<Segment> Square() { return {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{1, 1, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 0}}}; }
+std::vector<Segment> Square() {
+    return {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{1, 1, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 0}}};
+}
 
 KAM_ObjectArray<KAM_Curve3d_ptr> Curves(const std::vector<Segment>& segments) {
     KAM_ObjectArray<KAM_Curve3d_ptr> c;
@@ -66,7 +68,7 @@ struct Network {
 
 // The operator's order of calls.
 void RunNetwork(KAM_ObjectArray<KAM_Curve3d_ptr> curves, Network& net, int maximalSize,
-         const KAM_ObjectArray<KAM_Geometry3d_ptr>& reference = {}) {
+                const KAM_ObjectArray<KAM_Geometry3d_ptr>& reference = {}) {
     net.splitOk = SplitCurvesAtIntersections(curves, kTol);
     net.pieces = curves.GetCount();
     net.buildOk = BuildCurveNetworkGraph(curves, net.graph, kTol);
@@ -179,9 +181,9 @@ struct NetCase {
     std::vector<Segment> lines;
     std::vector<std::pair<std::vector<KAM_Point3d>, KAM_Point3d>> arcs;  // (ends, bulge)
     int maximalSize;
-    int pieces;               // after splitting
-    std::vector<int> sizes;   // hole sizes in output order
-    int usedTwice;            // pieces bordering two holes
+    int pieces;                 // after splitting
+    std::vector<int> sizes;     // hole sizes in output order
+    int usedTwice;              // pieces bordering two holes
     std::vector<double> areas;  // of the planar holes in output order; empty: not checked
 };
 
@@ -439,8 +441,8 @@ TEST(CurveNetworkGraph, CycleSearchMatchesBruteForce) {
     }
 }
 
-// Large nets (the 200-curve grid is timed in the benchmarks) end with every cell a hole (the bigger chordless cycles all run over full edges), the
-// outer ring too where the size allows it.
+// Large nets (the 200-curve grid is timed in the benchmarks) end with every cell a hole (the bigger chordless cycles
+// all run over full edges), the outer ring too where the size allows it.
 TEST(CurveNetworkGraph, LargeGrids) {
     struct Big {
         int n, size, holes;
