@@ -298,9 +298,34 @@ TEST_F(BlendOperator, BadInputAnswersTwo) {
     EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
     EXPECT_EQ(op->m_side[0].blendSurfaceEdge->GetCount(), 0);
     EXPECT_EQ(op->m_side[1].blendSurfaceEdge->GetCount(), 0);
-    // NaN in a stored factor and a scaling tool whose origin is no point: no crash, an answer.
+    // NaN in a stored factor: either refused with nothing shown, or a finite blend that still meets
+    // both patches with the asked tangency.
     SetSide(0, Edge(a, 2));
+    ASSERT_TRUE(Frames());
+    op->m_side[0].continuity->SetIntValue(1, false);
+    op->m_side[1].continuity->SetIntValue(1, false);
     op->m_side[0].scaleFactor[0]->SetDoubleValue(std::numeric_limits<double>::quiet_NaN(), false);
+    const int result = op->Execute(0);
+    ASSERT_TRUE(result == 0 || result == 2) << result;
+    if (result == 2) {
+        EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
+    } else {
+        const ON_NurbsSurface* blend = ON_NurbsSurface::Cast(Result());
+        ASSERT_TRUE(blend);
+        for (int i = 0; i < blend->CVCount(0); ++i)
+            for (int j = 0; j < blend->CVCount(1); ++j) {
+                ON_4dPoint cv;
+                ASSERT_TRUE(blend->GetCV(i, j, cv));
+                ASSERT_TRUE(std::isfinite(cv.x) && std::isfinite(cv.y) && std::isfinite(cv.z) && std::isfinite(cv.w));
+            }
+        const continuity::SurfaceSeamReport r0 = Seam(*blend, 0, *srfA, 2), r1 = Seam(*blend, 2, *srfB, 0);
+        ASSERT_TRUE(r0.valid && r1.valid) << r0.failure << r1.failure;
+        EXPECT_LE(std::max(r0.gap.value, r1.gap.value), 0.005);
+        EXPECT_LE(std::max(r0.angle.value, r1.angle.value), 0.1 * kPi / 180.0);
+    }
+    // A scaling tool whose origin holds two values is taken from (0, 0, 0): the side's closest point to
+    // it, the north edge's west end.
+    op->m_side[0].scaleFactor[0]->SetDoubleValue(1.0, false);
     (void)op->m_side[0].scalingArray->GetOrAddElement(0, -1, false);
     const KAM_VectorToolParameterAccess_ptr tool = MakeVectorToolParameterAccess(op->m_side[0].scalingArray, 0);
     ASSERT_TRUE(tool && tool->GetOrigin());
@@ -308,13 +333,8 @@ TEST_F(BlendOperator, BadInputAnswersTwo) {
     two.Append(1.0);
     two.Append(2.0);
     tool->GetOrigin()->SetDoubleListValue(two, false);
-    const int result = op->Execute(0);
-    EXPECT_TRUE(result == 0 || result == 2);
-    if (result == 0) {
-        // The origin was taken as (0, 0, 0) and moved onto the side.
-        const KAM_Point3d o = PointValue(tool->GetOrigin());
-        EXPECT_LE(Dist(srfA->PointAt(0.0, 1.0), o), 1e-3) << "the side's nearest point to the origin";
-    }
+    ASSERT_EQ(op->Execute(0), 0);
+    EXPECT_LE(Dist(srfA->PointAt(0.0, 1.0), PointValue(tool->GetOrigin())), 1e-3);
 }
 
 // The brute-force distance from p to patch A's north edge, and the edge parameter where it is reached.
