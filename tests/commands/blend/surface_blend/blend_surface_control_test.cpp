@@ -17,6 +17,15 @@ using namespace blend_fixture;
 
 constexpr double kDeg = kPi / 180.0;
 
+// Counts the change events a parameter publishes.
+class ChangeProbe : public KAM_EventSubscriber {
+public:
+    static void OnChange(KAM_EventSubscriber* self, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+        ++static_cast<ChangeProbe*>(self)->count;
+    }
+    int count = 0;
+};
+
 class BlendControl : public BlendTest {
 protected:
     void SetUp() override {
@@ -195,6 +204,8 @@ TEST_F(BlendControl, InstantAnalyses) {
     const KAM_ValueParameterUI_ptr mode = control->UI("SMD_DiagModeEdge0");
     const KAM_ValueParameterUI_ptr invert = control->UI("SMD_InvertGraphEdge0");
     ASSERT_TRUE(mode && invert);
+    auto probe = KAM_Ptr<ChangeProbe>::Adopt(new ChangeProbe);
+    mode->Subscribe(probe.Get(), KAM_ParameterChangeEvent(), &ChangeProbe::OnChange);
     const struct {
         int continuity;
         bool curve;
@@ -205,14 +216,19 @@ TEST_F(BlendControl, InstantAnalyses) {
         control->UI("SB_ContinuityEdge0")->SetIntValue(c.continuity, false);
         control->UI("Edge0IsCurveFlag")->SetBoolValue(c.curve, false);
         const bool changed = mode->GetIntValue() != c.mode;
+        const int before = probe->count;
         EXPECT_EQ(control->SyncMatchingDiagMode(0), changed);
         EXPECT_EQ(mode->GetIntValue(), c.mode);
         EXPECT_EQ(invert->GetAttributes().m_enabled, c.mode != 1);
+        EXPECT_EQ(probe->count > before, changed) << "a change is published";
+        const int published = probe->count;
         EXPECT_FALSE(control->SyncMatchingDiagMode(0)) << "the same value again";
+        EXPECT_EQ(probe->count, published) << "and publishes nothing";
     }
     control->UI("Edge0IsCurveFlag")->SetBoolValue(false, false);
     control->UI("SB_ContinuityEdge0")->SetIntValue(7, false);
     EXPECT_FALSE(control->SyncMatchingDiagMode(0)) << "a stored code outside the table";
+    mode->Unsubscribe(probe.Get());
     // Closing the run releases them and takes them off the list.
     control->Close();
     EXPECT_FALSE(control->GetMatchingAnalysis(0));

@@ -14,6 +14,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "tests/commands/blend/surface_blend/blend_fixtures.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 namespace {
 
@@ -297,9 +298,34 @@ TEST_F(BlendOperator, BadInputAnswersTwo) {
     EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
     EXPECT_EQ(op->m_side[0].blendSurfaceEdge->GetCount(), 0);
     EXPECT_EQ(op->m_side[1].blendSurfaceEdge->GetCount(), 0);
-    // NaN in a stored factor and a scaling tool whose origin is no point: no crash, an answer.
+    // NaN in a stored factor: either refused with nothing shown, or a finite blend that still meets
+    // both patches with the asked tangency.
     SetSide(0, Edge(a, 2));
+    ASSERT_TRUE(Frames());
+    op->m_side[0].continuity->SetIntValue(1, false);
+    op->m_side[1].continuity->SetIntValue(1, false);
     op->m_side[0].scaleFactor[0]->SetDoubleValue(std::numeric_limits<double>::quiet_NaN(), false);
+    const int result = op->Execute(0);
+    ASSERT_TRUE(result == 0 || result == 2) << result;
+    if (result == 2) {
+        EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
+    } else {
+        const ON_NurbsSurface* blend = ON_NurbsSurface::Cast(Result());
+        ASSERT_TRUE(blend);
+        for (int i = 0; i < blend->CVCount(0); ++i)
+            for (int j = 0; j < blend->CVCount(1); ++j) {
+                ON_4dPoint cv;
+                ASSERT_TRUE(blend->GetCV(i, j, cv));
+                ASSERT_TRUE(std::isfinite(cv.x) && std::isfinite(cv.y) && std::isfinite(cv.z) && std::isfinite(cv.w));
+            }
+        const continuity::SurfaceSeamReport r0 = Seam(*blend, 0, *srfA, 2), r1 = Seam(*blend, 2, *srfB, 0);
+        ASSERT_TRUE(r0.valid && r1.valid) << r0.failure << r1.failure;
+        EXPECT_LE(std::max(r0.gap.value, r1.gap.value), 0.005);
+        EXPECT_LE(std::max(r0.angle.value, r1.angle.value), 0.1 * kPi / 180.0);
+    }
+    // A scaling tool whose origin holds two values is taken from (0, 0, 0): the side's closest point to
+    // it, the north edge's west end.
+    op->m_side[0].scaleFactor[0]->SetDoubleValue(1.0, false);
     (void)op->m_side[0].scalingArray->GetOrAddElement(0, -1, false);
     const KAM_VectorToolParameterAccess_ptr tool = MakeVectorToolParameterAccess(op->m_side[0].scalingArray, 0);
     ASSERT_TRUE(tool && tool->GetOrigin());
@@ -307,12 +333,77 @@ TEST_F(BlendOperator, BadInputAnswersTwo) {
     two.Append(1.0);
     two.Append(2.0);
     tool->GetOrigin()->SetDoubleListValue(two, false);
-    const int result = op->Execute(0);
-    EXPECT_TRUE(result == 0 || result == 2);
-    if (result == 0) {
-        // The origin was taken as (0, 0, 0) and moved onto the side.
-        const KAM_Point3d o = PointValue(tool->GetOrigin());
-        EXPECT_LE(Dist(srfA->PointAt(0.0, 1.0), o), 1e-3) << "the side's nearest point to the origin";
+    ASSERT_EQ(op->Execute(0), 0);
+    EXPECT_LE(Dist(srfA->PointAt(0.0, 1.0), PointValue(tool->GetOrigin())), 1e-3);
+}
+
+// The brute-force distance from p to patch A's north edge, and the edge parameter where it is reached.
+double NorthEdgeDistance(const ON_Surface& s, const ON_3dPoint& p, double& at) {
+    double best = 1e300;
+    for (int i = 0; i <= 4000; ++i) {
+        const double u = i / 4000.0, d = s.PointAt(u, 1.0).DistanceTo(p);
+        if (d < best) best = d, at = u;
+    }
+    return best;
+}
+
+TEST_F(BlendOperator, DegenerateAndTrimmedSides) {
+    b = doc->AddSurfaceObject(*PatchB());
+    ASSERT_TRUE(b);
+    {
+        SCOPED_TRACE("a zero-length edge");
+        // A patch with its north row collapsed onto one point has no edge there to pick: its brep
+        // carries the three edges of length.
+        const auto collapsed = Bicubic(CubicKnots({0.3, 0.65}), CubicKnots({0.5}), [](double s, double t) {
+            return ON_3dPoint(10 * s * (1 - t), -6 + 6 * t, 0.5 * t * t);
+        });
+        const CRhinoBrepObject* c = CRhinoBrepObject::Cast(doc->AddSurfaceObject(*collapsed));
+        ASSERT_TRUE(c && c->Brep());
+        EXPECT_EQ(c->Brep()->m_E.Count(), 3);
+        for (int e = 0; e < c->Brep()->m_E.Count(); ++e)
+            EXPECT_GT(c->Brep()->m_E[e].PointAtStart().DistanceTo(c->Brep()->m_E[e].PointAtEnd()), 1.0) << e;
+        // Nor does a curve from the point to itself get into the document to be picked as a side.
+        const ON_LineCurve point(ON_3dPoint(0, 0, 0.5), ON_3dPoint(0, 0, 0.5));
+        EXPECT_EQ(doc->AddCurveObject(point), nullptr);
+    }
+    {
+        SCOPED_TRACE("a trimmed face's edge");
+        // Patch A cut by a slanted east side from (1, 0) to (0.7, 1): its north edge ends at u = 0.7.
+        using namespace on_mesh_fixtures;
+        srfA = PatchA();
+        auto brep = FaceWithLoops(
+            *srfA, {{Line2d(0, 0, 1, 0), Line2d(1, 0, 0.7, 1), Line2d(0.7, 1, 0, 1), Line2d(0, 1, 0, 0)}});
+        for (int e = 0; e < brep->m_E.Count(); ++e) brep->m_E[e].m_tolerance = 1e-2;
+        ASSERT_TRUE(brep->IsValid());
+        CRhinoObject* t = doc->AddBrepObject(*brep);
+        ASSERT_TRUE(t);
+        SetSide(0, Edge(t, 2));
+        SetSide(1, Edge(b, 0));
+        (void)Frames();
+        ASSERT_EQ(op->Execute(0), 0);
+        // A blend must start on the trimmed edge: the boundary nearest patch A lies on its north edge
+        // within the approximation tolerance and never beyond u = 0.7.
+        const ON_Surface* blend = Result();
+        ASSERT_TRUE(blend);
+        const ON_Interval u = blend->Domain(0), v = blend->Domain(1);
+        double bestWorst = 1e300, bestHigh = 0;
+        for (int edge = 0; edge < 4; ++edge) {
+            double worst = 0, high = 0;
+            for (int i = 0; i <= 40; ++i) {
+                const double f = i / 40.0;
+                const ON_3dPoint p = edge == 0   ? blend->PointAt(u.ParameterAt(f), v.Min())
+                                     : edge == 1 ? blend->PointAt(u.Max(), v.ParameterAt(f))
+                                     : edge == 2 ? blend->PointAt(u.ParameterAt(f), v.Max())
+                                                 : blend->PointAt(u.Min(), v.ParameterAt(f));
+                double at = 0;
+                worst = std::max(worst, NorthEdgeDistance(*srfA, p, at));
+                high = std::max(high, at);
+            }
+            if (worst < bestWorst) bestWorst = worst, bestHigh = high;
+        }
+        EXPECT_LE(bestWorst, 0.0055);
+        EXPECT_LE(bestHigh, 0.7 + 1e-3);
+        EXPECT_GE(bestHigh, 0.7 - 1e-3) << "the whole trimmed edge is blended";
     }
 }
 

@@ -98,6 +98,32 @@ TEST(SurfaceBlendSession, SettingsOfTheNextRun) {
     }
 }
 
+TEST(SurfaceBlendSession, InstantAnalysesFollowTheStepsAndLeaveWithTheRun) {
+    KAM_TestFolder folder;
+    BlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("blend_analyses.kam"), kamhost::kExitOk) << s.Window();
+    const std::string w = s.Window();
+    // Created for the run with 100 points, no minimum label and a maximum label; nothing computed yet.
+    const std::string fresh = "surface blend analyses listed 3, points 100 100, min 0 0, max 1 1, recalculated 0";
+    EXPECT_NE(w.find(fresh), std::string::npos) << w;
+    // Switched on, all three are computed again after each step.
+    const std::size_t first = w.find("max 1 1, recalculated 3\n");
+    const std::size_t second = w.find("max 1 1, recalculated 6\n");
+    ASSERT_NE(first, std::string::npos) << w;
+    ASSERT_NE(second, std::string::npos) << w;
+    EXPECT_LT(first, second);
+    // OK closes the run: the analyses are announced removed and no longer listed.
+    const std::size_t closed = w.find("surface blend analyses listed 0, removed 3\n");
+    ASSERT_NE(closed, std::string::npos) << w;
+    EXPECT_GT(closed, second) << w;
+    // The next run reads the saved point count and labels over its own defaults, and closing it with
+    // Cancel takes its three away as well.
+    const std::size_t loaded = w.find("listed 3, points 50 100, min 0 1, max 0 1");
+    ASSERT_NE(loaded, std::string::npos) << w;
+    EXPECT_GT(loaded, closed) << w;
+    EXPECT_NE(w.find("surface blend analyses listed 0, removed 6\n"), std::string::npos) << w;
+}
+
 TEST(SurfaceBlendSession, BadPicksAndAClosedDocument) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));

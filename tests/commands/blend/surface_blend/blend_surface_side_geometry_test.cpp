@@ -201,6 +201,35 @@ TEST_F(SideGeometry, ToolFramesOfTwistedPatches) {
     EXPECT_LE(d(far, frames.rangeEnds[0][1]), 0.05) << "the closest point of the far tool";
 }
 
+// Side 0 a flat patch whose north edge runs along x with its cross direction +y; side 1 a flat patch
+// rising at 45 degrees across the gap (cross direction (0, 1, 1)), so that the normal of both cross
+// directions is x. Side 1's edge is turned by alpha from x within the plane normal to its cross
+// direction (which keeps that direction): the sides count as orthogonal while each edge lies within
+// 20 degrees of that normal, either way.
+TEST_F(SideGeometry, OrthogonalityFlagAtTwentyDegrees) {
+    a = doc->AddSurfaceObject(
+        *Bicubic(CubicKnots({}), CubicKnots({}), [](double s, double t) { return ON_3dPoint(10 * s, -6 + 6 * t, 0); }));
+    ASSERT_TRUE(a);
+    const struct {
+        double alpha;
+        bool orthogonal;
+    } cases[] = {{0, true}, {19, true}, {21, false}, {90, false}, {159, false}, {161, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edge turned by " << c.alpha << " degrees");
+        const double al = Deg(c.alpha), r = std::sqrt(0.5);
+        const ON_3dVector along(std::cos(al), std::sin(al) * r, -std::sin(al) * r), cross(0, r, r);
+        b = doc->AddSurfaceObject(*Bicubic(CubicKnots({}), CubicKnots({}), [&](double s, double t) {
+            return ON_3dPoint(5, 10, 0) + (10 * s - 5) * along + 6 * t * cross;
+        }));
+        ASSERT_TRUE(b);
+        SetSide(0, Edge(a, 2));
+        SetSide(1, Edge(b, 0));
+        Value("SB_OrthogonalFlag")->SetBoolValue(!c.orthogonal, false);
+        ASSERT_TRUE(Frames());
+        EXPECT_EQ(Value("SB_OrthogonalFlag")->GetBoolValue(), c.orthogonal);
+    }
+}
+
 TEST_F(SideGeometry, FailuresLeaveTheOutputs) {
     KAM_BlendToolFrames frames;
     frames.knotPoints[0].Append(KAM_Point3d(1, 2, 3));

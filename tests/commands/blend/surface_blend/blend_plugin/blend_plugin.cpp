@@ -87,6 +87,33 @@ public:
 
 std::vector<KAM_Ptr<TestBlendCommand>> g_runs;
 
+// Counts the analysis manager's announcements, so that a script sees the run's analyses follow its steps
+// and go away with it.
+class AnalysisProbe : public KAM_EventSubscriber {
+public:
+    static void OnModify(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+        const auto* e = KAM_KindCast<KAM_AnalysisModifyEvent>(event);
+        auto* probe = static_cast<AnalysisProbe*>(self);
+        if (e && e->m_changeKind == KAM_AnalysisManager::kRecalculated) ++probe->recalculated;
+        if (e && e->m_changeKind == KAM_AnalysisManager::kRemoved) ++probe->removed;
+    }
+    int recalculated = 0, removed = 0;
+};
+KAM_Ptr<AnalysisProbe> g_probe;
+
+void Probe() {
+    if (g_probe) return;
+    g_probe = KAM_Ptr<AnalysisProbe>::Adopt(new AnalysisProbe);
+    KAM_AnalysisManager::Instance()->Subscribe(g_probe.Get(), KAM_AnalysisModifyEvent(), &AnalysisProbe::OnModify);
+}
+
+int ListedForRun(int runId) {
+    int n = 0;
+    for (const KAM_AnalysisDefinition_ptr& d : KAM_AnalysisManager::Instance()->GetDefinitions())
+        if (d && d->GetRunId() == runId) ++n;
+    return n;
+}
+
 class BlendPlugIn : public CRhinoPlugIn {
 public:
     ON_UUID PlugInID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000000b1"); }
@@ -103,6 +130,8 @@ public:
         for (auto& run : g_runs)
             if (run->IsStarted() && run->dialog) run->dialog->Finish(false);
         g_runs.clear();
+        if (g_probe) KAM_AnalysisManager::Instance()->Unsubscribe(g_probe.Get());
+        g_probe.Reset();
         KAM_AnalysisManager::ReleaseInstance();
         KAM_RemoveHostFramework();
         KAM_UpdateHandler::ReleaseInstance();
@@ -121,6 +150,7 @@ public:
     ON_UUID CommandUUID() const override { return Id("7b4d2a1f-3c5e-4d9f-8a21-0000000001b1"); }
     const wchar_t* EnglishCommandName() override { return L"TestSurfaceBlend"; }
     result RunCommand(const CRhinoCommandContext&) override {
+        Probe();
         auto run = KAM_Ptr<TestBlendCommand>::Adopt(new TestBlendCommand);
         g_runs.push_back(run);
         const bool started = run->Start(41, L"KAM_SurfaceBlend.htm");
@@ -146,9 +176,26 @@ public:
                 op->GetOutputFeatures().GetCount(), op->m_side[0].continuity->GetIntValue(),
                 op->m_side[1].continuity->GetIntValue(), op->m_angleTolerance->GetDoubleValue(),
                 op->m_segments->GetIntValue(), op->m_gapTolerance->GetDoubleValue());
+            const KAM_BlendSurfaceControl_ptr blend(control);
+            auto ui = [&](const char* key) {
+                const KAM_ValueParameterUI_ptr p = blend->UI(key);
+                return p ? p->GetIntValue() : -1;
+            };
+            auto flag = [&](const char* key) {
+                const KAM_ValueParameterUI_ptr p = blend->UI(key);
+                return p ? (p->GetBoolValue() ? 1 : 0) : -1;
+            };
+            RhinoApp().Print(
+                L"surface blend analyses listed %d, points %d %d, min %d %d, max %d %d, "
+                L"recalculated %d\n",
+                ListedForRun(control->GetRunId()), ui("SMD_NumberOfPointsEdge0"), ui("SMD_NumberOfPointsEdge1"),
+                flag("SMD_ShowMinDeviationEdge0"), flag("SMD_ShowMinDeviationEdge1"), flag("SMD_ShowMaxDeviationEdge0"),
+                flag("SMD_ShowMaxDeviationEdge1"), g_probe ? g_probe->recalculated : 0);
             return success;
         }
         RhinoApp().Print(L"surface blend state none\n");
+        RhinoApp().Print(L"surface blend analyses listed %d, removed %d\n",
+                         KAM_AnalysisManager::Instance()->GetDefinitions().GetCount(), g_probe ? g_probe->removed : 0);
         return success;
     }
 } the_state;
