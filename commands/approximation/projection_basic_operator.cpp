@@ -83,8 +83,8 @@ bool KAM_ProjectionOperatorImpl::Execute() {
     m_results.FreeAll();
     if (m_object.IsEmpty() || m_targets.IsEmpty()) return false;
     // A free point's wrapper has no host object type, so its kind is read from its class.
-    const int kind =
-        KAM_KindCast<KAM_Rhino_Point_Object>(m_object.Get()) ? KAM_FeatureObj::kFeaturePoint : m_object->GetFeatureKind();
+    const int kind = KAM_KindCast<KAM_Rhino_Point_Object>(m_object.Get()) ? KAM_FeatureObj::kFeaturePoint
+                                                                          : m_object->GetFeatureKind();
     switch (kind) {
         case KAM_FeatureObj::kFeaturePoint: return ProjectPoint();
         case KAM_FeatureObj::kFeatureCurve:
@@ -107,9 +107,9 @@ bool KAM_ProjectionOperatorImpl::ProjectPoint() {
     for (const KAM_FeatureObj_ptr& element : m_targets) {
         const Target t = ReadTarget(element);
         if (!t.surface && !t.mesh) continue;
-        const ON_SimpleArray<ON_3dPoint> candidates = t.surface
-                                                          ? ProjectPointsToSurfaceAlongVector(location, normal, d, t.surface)
-                                                          : ProjectPointsToMeshAlongVector(location, normal, d, t.mesh);
+        const ON_SimpleArray<ON_3dPoint> candidates =
+            t.surface ? ProjectPointsToSurfaceAlongVector(location, normal, d, t.surface)
+                      : ProjectPointsToMeshAlongVector(location, normal, d, t.mesh);
         if (candidates.Count() == 0) continue;
         int best = 0;
         for (int i = 1; i < candidates.Count(); ++i)

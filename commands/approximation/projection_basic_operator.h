@@ -9,8 +9,14 @@
 #include "platform/opennurbs/on_point.h"
 
 // Direction modes; any other value projects along the normals without a direction.
-enum KAM_ProjectionMode { kProjectNormal = 0, kProjectX = 1, kProjectY = 2, kProjectZ = 3, kProjectView = 4,
-                          kProjectCPlane = 5 };
+enum KAM_ProjectionMode {
+    kProjectNormal = 0,
+    kProjectX = 1,
+    kProjectY = 2,
+    kProjectZ = 3,
+    kProjectView = 4,
+    kProjectCPlane = 5
+};
 
 class KAM_BasicProjectionOperator : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_BasicProjectionOperator)

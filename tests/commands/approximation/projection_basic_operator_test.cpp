@@ -22,9 +22,7 @@ namespace {
 using global_matching_fixtures::Patch;
 using global_matching_fixtures::Wrap;
 
-KAM_FeatureObj_ptr PointObject(const ON_3dPoint& p) {
-    return KAM_FeatureObj_ptr(MakePointWrapper(p).Get());
-}
+KAM_FeatureObj_ptr PointObject(const ON_3dPoint& p) { return KAM_FeatureObj_ptr(MakePointWrapper(p).Get()); }
 
 // The nearest of dense samples of the surface to p, refined by a finer grid around the best.
 ON_3dPoint BruteClosest(const ON_Surface& s, const ON_3dPoint& p) {
@@ -78,9 +76,7 @@ TEST(BasicProjection, AlongZTheNearestOfTwoCrossings) {
     KAM_FeatureObj_ptr target = Wrap(sphere.release());
     const double x = 0.5, y = 0.3, top = std::sqrt(4.0 - x * x - y * y);
     // Nearest crossing above, below, from outside over the top and from under the bottom.
-    const struct {
-        double z, expected;
-    } cases[] = {{1.0, top}, {-0.4, -top}, {3.5, top}, {-5.0, -top}};
+    const struct { double z, expected; } cases[] = {{1.0, top}, {-0.4, -top}, {3.5, top}, {-5.0, -top}};
     for (const auto& c : cases) {
         KAM_BasicProjectionOperator op;
         op.m_mode = kProjectZ;
@@ -101,7 +97,7 @@ TEST(BasicProjection, OnePointPerTargetHitInTargetOrder) {
     op.m_object = PointObject(ON_3dPoint(0.5, 0.5, 2.0));
     op.m_targets.Append(Wrap(Patch({0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1})));
     op.m_targets.Append(Wrap(Patch({3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {4, 1, 0})));  // missed
-    op.m_targets.Append(Wrap(global_matching_fixtures::TwoFaces()));             // several faces: skipped
+    op.m_targets.Append(Wrap(global_matching_fixtures::TwoFaces()));               // several faces: skipped
     op.m_targets.Append(Wrap(Patch({0, 0, -2}, {1, 0, -2}, {0, 1, -2}, {1, 1, -2})));
     ASSERT_TRUE(op.Project());
     const std::vector<ON_3dPoint> got = ResultPoints(op);
@@ -169,8 +165,8 @@ TEST(BasicProjection, PolylinesStayPolylinesTwoPointsAreRefitted) {
     // The plane z = 0.2 + 0.1 x over [0, 2] x [0, 2].
     KAM_FeatureObj_ptr plane = Wrap(Patch({0, 0, 0.2}, {2, 0, 0.4}, {0, 2, 0.2}, {2, 2, 0.4}));
     ON_3dPointArray pts;
-    for (const ON_3dPoint& p : {ON_3dPoint(0.2, 0.3, 1), ON_3dPoint(0.9, 1.5, 2), ON_3dPoint(1.4, 0.4, 1.5),
-                                ON_3dPoint(1.8, 1.7, 0)})
+    for (const ON_3dPoint& p :
+         {ON_3dPoint(0.2, 0.3, 1), ON_3dPoint(0.9, 1.5, 2), ON_3dPoint(1.4, 0.4, 1.5), ON_3dPoint(1.8, 1.7, 0)})
         pts.Append(p);
     KAM_BasicProjectionOperator op;
     op.m_mode = kProjectZ;
