@@ -14,6 +14,7 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
@@ -60,6 +61,8 @@ KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_sele
     "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52-7e41-4b9f-a6d2-93f5c1e8b764",
                                                                        L"TQSurfaceOnMesh", 63);
+KAM_ModelingHostCommand<KAM_ProjectionCommand> the_projection("3f6b2d1e-8a47-4c59-b0e3-7d2a9c6e5f14", L"TQProjection",
+                                                              30);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

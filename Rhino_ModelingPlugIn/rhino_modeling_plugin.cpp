@@ -21,6 +21,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
@@ -206,6 +207,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_HelixSurfDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
+    KAM_ProjectionDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.

@@ -48,8 +48,8 @@ TEST(ProjectionOperator, StoredValuesOutsideTheRangesAreClamped) {
         int degree;
         double tolerance;
         int mode;
-    } cases[] = {{0, 0.01, 3}, {-4, 0.01, 3}, {99, 0.01, 3}, {3, -1.0, 3}, {3, 0.0, 3}, {3, 1e9, 3}, {3, 0.01, 9},
-                 {3, 0.01, -2}};
+    } cases[] = {{0, 0.01, 3}, {-4, 0.01, 3}, {99, 0.01, 3}, {3, -1.0, 3},
+                 {3, 0.0, 3},  {3, 1e9, 3},   {3, 0.01, 9},  {3, 0.01, -2}};
     for (const auto& c : cases) {
         Fixture f;
         f.object->SetObject(Wrap(new ON_LineCurve(ON_3dPoint(0.2, 0.3, 0.5), ON_3dPoint(0.8, 0.6, 0.7))), false);

@@ -1,0 +1,157 @@
+// The Projection command in the host with the main plug-in, on a scene of a square at z = 0, a curve
+// straight in plan climbing above it and a line beside it. Results are read back from `@dump geometry` and measured here: a
+// curve projected along Z lies on the square and over the arc's own footprint (brute force).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
+
+struct P3 {
+    double x, y, z;
+};
+
+// A NURBS curve of the scene format (weights optional), evaluated by de Boor on homogeneous points.
+struct Curve {
+    int degree = 0;
+    std::vector<double> knots;                 // without the two outer knots
+    std::vector<std::vector<double>> points;  // x, y, z, w
+
+    explicit Curve(const json& g) {
+        degree = g["degree"];
+        for (const json& k : g["knots"]) knots.push_back(k);
+        for (const json& p : g["points"]) points.push_back({p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0});
+    }
+    double Start() const { return knots.front(); }
+    double End() const { return knots.back(); }
+    P3 At(double t) const {
+        std::vector<double> k{knots.front()};
+        k.insert(k.end(), knots.begin(), knots.end());
+        k.push_back(knots.back());
+        const int p = degree, n = static_cast<int>(points.size());
+        int span = p;
+        while (span < n - 1 && t >= k[span + 1]) ++span;
+        std::vector<std::vector<double>> d;
+        for (int j = 0; j <= p; ++j) {
+            const auto& q = points[span - p + j];
+            d.push_back({q[0] * q[3], q[1] * q[3], q[2] * q[3], q[3]});
+        }
+        for (int r = 1; r <= p; ++r)
+            for (int j = p; j >= r; --j) {
+                const int i = span - p + j;
+                const double a = (t - k[i]) / (k[i + p + 1 - r] - k[i]);
+                for (int c = 0; c < 4; ++c) d[j][c] = (1 - a) * d[j - 1][c] + a * d[j][c];
+            }
+        return {d[p][0] / d[p][3], d[p][1] / d[p][3], d[p][2] / d[p][3]};
+    }
+};
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+const json* Object(const json& scene, const std::string& id) {
+    for (const json& o : scene["objects"])
+        if (o["id"] == id) return &o["geometry"];
+    return nullptr;
+}
+
+class ProjectionSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new KAM_TestFolder;
+        kamhost::Options options;
+        options.run_dir = folder->Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = new kamhost::Session(options);
+        started = session->Start();
+    }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
+
+    static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
+    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static std::string Window() { return session->CommandWindow(); }
+
+    static inline KAM_TestFolder* folder = nullptr;
+    static inline kamhost::Session* session = nullptr;
+    static inline int started = -1;
+};
+
+TEST_F(ProjectionSession, AlongZOntoTheSquareInOneUndoRecord) {
+    ASSERT_EQ(Run(R"(@open projection_scene.json
+TQProjection
+@pick arc
+@pick floor
+@enter
+@dlg "Projection" select key:PR_ProjectionMode "Z"
+@dlg "Projection" click "Apply"
+@dlg "Projection" click "Ok"
+@expect undo "KAMProjection"
+@expect objects 4
+@dump geometry new1 arc projected.json
+@undo
+@expect objects 3
+@expect undo no
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json out = Read("projected.json");
+    ASSERT_TRUE(Object(out, "new1") && Object(out, "arc"));
+    const Curve got(*Object(out, "new1")), arc(*Object(out, "arc"));
+    std::vector<P3> footprint;
+    for (int i = 0; i <= 4000; ++i) footprint.push_back(arc.At(arc.Start() + (arc.End() - arc.Start()) * i / 4000.0));
+    double worst = 0;
+    for (int i = 0; i <= 300; ++i) {
+        const P3 p = got.At(got.Start() + (got.End() - got.Start()) * i / 300.0);
+        EXPECT_NEAR(p.z, 0.0, 0.01) << i;
+        double best = 1e9;
+        for (const P3& q : footprint) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        worst = std::max(worst, best);
+    }
+    EXPECT_LT(worst, 0.01);
+    const P3 a = got.At(got.Start()), b = got.At(got.End());
+    EXPECT_LT(std::hypot(a.x - 0.5, a.y - 1.0), 0.01);
+    EXPECT_LT(std::hypot(b.x - 3.5, b.y - 3.4), 0.01);
+}
+
+TEST_F(ProjectionSession, NothingHitWithKeepInputOffLeavesTheInput) {
+    ASSERT_EQ(Run(R"(@open projection_scene.json
+TQProjection
+@pick beside
+@pick floor
+@enter
+@dlg "Projection" select key:PR_ProjectionMode "Z"
+@dlg "Projection" check "Keep Input" off
+@dlg "Projection" click "Ok"
+@expect objects 3
+@expect undo no
+@dump geometry beside kept.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json kept = Read("kept.json");
+    ASSERT_TRUE(Object(kept, "beside"));
+}
+
+}  // namespace
