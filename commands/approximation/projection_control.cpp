@@ -109,8 +109,12 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         if (m_selectTarget && m_selectTarget->GetBoolValue()) (void)StartSelection(m_targetSelection, false);
     } else if (key == "TargetSelection") {
         UpdateEnableStates();
+    } else if (key == "PR_ProjectionMode") {
+        // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
+        m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
+        UpdateEnableStates();
     } else {
-        // No option starts a computation; a mode change may need the CPlane fallback.
+        // No option starts a computation.
         UpdateEnableStates();
     }
 }
@@ -121,7 +125,7 @@ void KAM_ProjectionControl::Refresh() {
 }
 
 void KAM_ProjectionControl::UpdateEnableStates() {
-    if (m_mode && m_mode->GetIntValue() == kProjectCPlane) {
+    if (m_mode && m_mode->GetIntValue() == kProjectCPlane && !m_planeListPending) {
         KAM_Point3d d(0, 0, 0);
         if (m_direction) m_direction->GetPointValue(d);
         if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) >= kShortestDirection))
@@ -160,6 +164,11 @@ bool KAM_ProjectionControl::ViewDirection(const KAM_Point3d* through, ON_3dVecto
     if (!d.Unitize()) return false;
     direction = d;
     return true;
+}
+
+void KAM_ProjectionControl::EndPlaneList() {
+    m_planeListPending = false;
+    UpdateEnableStates();
 }
 
 void KAM_ProjectionControl::SetDirection(const ON_3dVector& direction) {

@@ -28,6 +28,8 @@ public:
     static bool ViewDirection(const KAM_Point3d* through, ON_3dVector& direction);
     // Writes the direction into "PR_ProjectionDirection" with notification.
     void SetDirection(const ON_3dVector& direction);
+    // After the dialog's construction-plane list: the fallback to "Normal" without a usable direction.
+    void EndPlaneList();
 
 protected:
     static bool IsComplete(const KAM_SelectionParameter_ptr& selection);
@@ -35,5 +37,6 @@ protected:
     KAM_SelectionParameter_ptr m_objectSelection, m_targetSelection;
     KAM_ValueParameterUI_ptr m_selectObject, m_selectTarget, m_maxDegree, m_mode, m_direction, m_tolerance, m_join;
     bool m_selectionRunning = false;
+    bool m_planeListPending = false;
 };
 KAM_DECLARE_PTR(KAM_ProjectionControl);

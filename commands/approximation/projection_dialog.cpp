@@ -89,7 +89,7 @@ void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         }
     }
     // With no usable direction the mode falls back to "Normal".
-    control->UpdateEnableStates();
+    control->EndPlaneList();
 }
 
 int KAM_ProjectionDialogWnd::Show(const KAM_ControlBase_ptr& control) {

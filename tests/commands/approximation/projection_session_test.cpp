@@ -1,6 +1,6 @@
 // The Projection command in the host with the main plug-in, on a scene of a square at z = 0, a curve
-// straight in plan climbing above it and a line beside it. Results are read back from `@dump geometry` and measured here: a
-// curve projected along Z lies on the square and over the arc's own footprint (brute force).
+// straight in plan climbing above it and a line beside it. Results are read back from `@dump geometry` and measured
+// here: a curve projected along Z lies on the square and over the arc's own footprint (brute force).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ struct P3 {
 // A NURBS curve of the scene format (weights optional), evaluated by de Boor on homogeneous points.
 struct Curve {
     int degree = 0;
-    std::vector<double> knots;                 // without the two outer knots
+    std::vector<double> knots;                // without the two outer knots
     std::vector<std::vector<double>> points;  // x, y, z, w
 
     explicit Curve(const json& g) {
@@ -96,9 +96,12 @@ protected:
     static inline KAM_TestFolder* folder = nullptr;
     static inline kamhost::Session* session = nullptr;
     static inline int started = -1;
+    // Results made so far in the host's run.
+    static inline int s_made = 0;
 };
 
 TEST_F(ProjectionSession, AlongZOntoTheSquareInOneUndoRecord) {
+    const std::string name = "new" + std::to_string(++s_made);
     ASSERT_EQ(Run(R"(@open projection_scene.json
 TQProjection
 @pick arc
@@ -108,17 +111,19 @@ TQProjection
 @dlg "Projection" click "Apply"
 @dlg "Projection" click "Ok"
 @expect undo "KAMProjection"
-@expect objects 4
-@dump geometry new1 arc projected.json
+@expect objects 6
+)"
+                  "@dump geometry " +
+                  name + R"( arc projected.json
 @undo
-@expect objects 3
+@expect objects 5
 @expect undo no
 )"),
               kamhost::kExitOk)
         << Window();
     const json out = Read("projected.json");
-    ASSERT_TRUE(Object(out, "new1") && Object(out, "arc"));
-    const Curve got(*Object(out, "new1")), arc(*Object(out, "arc"));
+    ASSERT_TRUE(Object(out, name) && Object(out, "arc"));
+    const Curve got(*Object(out, name)), arc(*Object(out, "arc"));
     std::vector<P3> footprint;
     for (int i = 0; i <= 4000; ++i) footprint.push_back(arc.At(arc.Start() + (arc.End() - arc.Start()) * i / 4000.0));
     double worst = 0;
@@ -144,7 +149,7 @@ TQProjection
 @dlg "Projection" select key:PR_ProjectionMode "Z"
 @dlg "Projection" check "Keep Input" off
 @dlg "Projection" click "Ok"
-@expect objects 3
+@expect objects 5
 @expect undo no
 @dump geometry beside kept.json
 )"),
@@ -152,6 +157,48 @@ TQProjection
         << Window();
     const json kept = Read("kept.json");
     ASSERT_TRUE(Object(kept, "beside"));
+}
+
+// The point (1, 2, 3) onto the plane z = x / 2 over [0, 8] x [0, 4]: its foot is (2, 2, 1), along Z it
+// meets (1, 2, 0.5), along X (the Right view) (6, 2, 3).
+TEST_F(ProjectionSession, DirectionModesOfAPoint) {
+    const struct {
+        const char* lines;
+        P3 expected;
+    } cases[] = {
+        // "CPlane" cancelled with no direction falls back to "Normal".
+        {"@dlg \"Projection\" select key:PR_ProjectionMode \"CPlane\"\n@dlg \"Selection\" click \"Cancel\"\n",
+         {2, 2, 1}},
+        {"@dlg \"Projection\" select key:PR_ProjectionMode \"Normal\"\n", {2, 2, 1}},
+        {"@dlg \"Projection\" select key:PR_ProjectionMode \"Z\"\n", {1, 2, 0.5}},
+        // "View" chosen while Top is active, applied in Right: the direction of the moment of Apply.
+        {"@view Top\n@dlg \"Projection\" select key:PR_ProjectionMode \"View\"\n@view Right\n", {6, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        // Names of results are never given twice in the host's run.
+        const std::string name = "new" + std::to_string(++s_made);
+        ASSERT_EQ(Run(std::string(R"(@open projection_scene.json
+TQProjection
+@pick dot
+@pick tilt
+@enter
+@dlg "Projection" check "Keep Input" on
+)") + c.lines + R"(@dlg "Projection" click "Apply"
+@dlg "Projection" click "Ok"
+@expect objects 6
+@dump geometry )" + name +
+                      R"( point.json
+)"),
+                  kamhost::kExitOk)
+            << c.lines << Window();
+        const json out = Read("point.json");
+        const json* g = Object(out, name);
+        ASSERT_TRUE(g) << c.lines;
+        const json& p = (*g)["point"];
+        EXPECT_NEAR(p[0].get<double>(), c.expected.x, 1e-6) << c.lines;
+        EXPECT_NEAR(p[1].get<double>(), c.expected.y, 1e-6) << c.lines;
+        EXPECT_NEAR(p[2].get<double>(), c.expected.z, 1e-6) << c.lines;
+    }
 }
 
 }  // namespace
