@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "commands/approximation/projection_basic_operator.h"
+#include "document/wrappers/feature_geometry.h"
 #include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_view.h"
 
@@ -135,7 +137,9 @@ void KAM_ProjectionControl::UpdateEnableStates() {
     if (m_objectSelection && m_objectSelection->GetCount() > 0) {
         const KAM_FeatureObj_ptr object = m_objectSelection->GetFeatures()[0];
         const int kind = object ? object->GetFeatureKind() : KAM_FeatureObj::kFeatureNone;
-        curve = kind == KAM_FeatureObj::kFeatureCurve || kind == KAM_FeatureObj::kFeatureEdge;
+        // A host polyline reports the curve kind; it is projected as a polyline, never joined.
+        curve = (kind == KAM_FeatureObj::kFeatureCurve && !ON_PolylineCurve::Cast(GetFeatureONCurve(object))) ||
+                kind == KAM_FeatureObj::kFeatureEdge;
     }
     SetEnabled(m_join, curve);
     const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);

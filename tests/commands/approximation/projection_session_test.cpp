@@ -111,12 +111,12 @@ TQProjection
 @dlg "Projection" click "Apply"
 @dlg "Projection" click "Ok"
 @expect undo "KAMProjection"
-@expect objects 6
+@expect objects 7
 )"
                   "@dump geometry " +
                   name + R"( arc projected.json
 @undo
-@expect objects 5
+@expect objects 6
 @expect undo no
 )"),
               kamhost::kExitOk)
@@ -149,7 +149,7 @@ TQProjection
 @dlg "Projection" select key:PR_ProjectionMode "Z"
 @dlg "Projection" check "Keep Input" off
 @dlg "Projection" click "Ok"
-@expect objects 5
+@expect objects 6
 @expect undo no
 @dump geometry beside kept.json
 )"),
@@ -157,6 +157,36 @@ TQProjection
         << Window();
     const json kept = Read("kept.json");
     ASSERT_TRUE(Object(kept, "beside"));
+}
+
+// A polyline of four vertices: a polyline again, each vertex straight below its own.
+TEST_F(ProjectionSession, PolylineStaysAPolyline) {
+    const std::string name = "new" + std::to_string(++s_made);
+    ASSERT_EQ(Run(R"(@open projection_scene.json
+TQProjection
+@pick zigzag
+@pick floor
+@enter
+@dlg "Projection" check "Keep Input" on
+@dlg "Projection" select key:PR_ProjectionMode "Z"
+@dlg "Projection" click "Ok"
+@expect objects 7
+)"
+                  "@dump geometry " +
+                  name + R"( zigzag flat.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json out = Read("flat.json");
+    ASSERT_TRUE(Object(out, name) && Object(out, "zigzag"));
+    const Curve got(*Object(out, name)), source(*Object(out, "zigzag"));
+    EXPECT_EQ(got.degree, 1);
+    ASSERT_EQ(got.points.size(), source.points.size());
+    for (size_t i = 0; i < got.points.size(); ++i) {
+        EXPECT_NEAR(got.points[i][0], source.points[i][0], 1e-9) << i;
+        EXPECT_NEAR(got.points[i][1], source.points[i][1], 1e-9) << i;
+        EXPECT_NEAR(got.points[i][2], 0.0, 1e-9) << i;
+    }
 }
 
 // The point (1, 2, 3) onto the plane z = x / 2 over [0, 8] x [0, 4]: its foot is (2, 2, 1), along Z it
@@ -185,7 +215,7 @@ TQProjection
 @dlg "Projection" check "Keep Input" on
 )") + c.lines + R"(@dlg "Projection" click "Apply"
 @dlg "Projection" click "Ok"
-@expect objects 6
+@expect objects 7
 @dump geometry )" + name +
                       R"( point.json
 )"),
