@@ -20,7 +20,8 @@ ON_Mesh* WavyMesh() {
     auto* mesh = new ON_Mesh();
     const double h = kSize / kGrid;
     for (int j = 0; j <= kGrid; ++j)
-        for (int i = 0; i <= kGrid; ++i) (void)mesh->SetVertex(j * (kGrid + 1) + i, ON_3dPoint(i * h, j * h, Height(i * h, j * h)));
+        for (int i = 0; i <= kGrid; ++i)
+            (void)mesh->SetVertex(j * (kGrid + 1) + i, ON_3dPoint(i * h, j * h, Height(i * h, j * h)));
     int f = 0;
     for (int j = 0; j < kGrid; ++j)
         for (int i = 0; i < kGrid; ++i) {

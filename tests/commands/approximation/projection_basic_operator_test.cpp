@@ -11,6 +11,7 @@
 
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -255,6 +256,54 @@ TEST(BasicProjection, SurfaceOntoTwoTargetsGivesTwoSurfaces) {
                 EXPECT_NEAR(q.z, levels[k], op.m_tolerance);
             }
     }
+}
+
+// The plane z = 0.2 x + 0.1 y over [0, 4]^2 as a mesh of 8 x 8 quads split into triangles.
+ON_Mesh* PlaneMesh() {
+    auto* mesh = new ON_Mesh();
+    const int n = 8;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = 4.0 * i / n, y = 4.0 * j / n;
+            (void)mesh->SetVertex(j * (n + 1) + i, ON_3dPoint(x, y, 0.2 * x + 0.1 * y));
+        }
+    int f = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            (void)mesh->SetTriangle(f++, a, a + 1, a + n + 2);
+            (void)mesh->SetTriangle(f++, a, a + n + 2, a + n + 1);
+        }
+    return mesh;
+}
+
+TEST(BasicProjection, OntoAMeshAndAMeshProjectsNothing) {
+    KAM_FeatureObj_ptr mesh = Wrap(PlaneMesh());
+    const struct {
+        int mode;
+        ON_3dPoint p, expected;
+    } cases[] = {
+        {kProjectZ, {1.3, 2.7, 5.0}, {1.3, 2.7, 0.2 * 1.3 + 0.1 * 2.7}},
+        {kProjectZ, {3.1, 0.4, -2.0}, {3.1, 0.4, 0.2 * 3.1 + 0.1 * 0.4}},
+        // The foot of (2, 2, 2) on 0.2 x + 0.1 y - z = 0: P - s n with n = (0.2, 0.1, -1).
+        {kProjectNormal, {2, 2, 2}, {2 + 0.2 * 1.4 / 1.05, 2 + 0.1 * 1.4 / 1.05, 2 - 1.4 / 1.05}},
+    };
+    for (const auto& c : cases) {
+        KAM_BasicProjectionOperator op;
+        op.m_mode = c.mode;
+        op.m_object = PointObject(c.p);
+        op.m_targets.Append(mesh);
+        ASSERT_TRUE(op.Project());
+        const std::vector<ON_3dPoint> got = ResultPoints(op);
+        ASSERT_EQ(got.size(), 1u) << c.p.x;
+        EXPECT_LT(got[0].DistanceTo(c.expected), 1e-3)
+            << c.p.x << " " << got[0].x << " " << got[0].y << " " << got[0].z;
+    }
+    KAM_BasicProjectionOperator op;
+    op.m_object = mesh;
+    op.m_targets.Append(Wrap(global_matching_fixtures::Base()));
+    EXPECT_TRUE(op.Project());
+    EXPECT_TRUE(op.m_results.IsEmpty());
 }
 
 TEST(BasicProjection, FailuresAndNothingProjected) {
