@@ -19,6 +19,7 @@
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
+#include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
@@ -82,6 +83,8 @@ CCommandKAMSurfaceAlign the_surface_align;
 // Surface Matching, row 35.
 CCommandKAMSurfaceMatching the_surface_matching;
 CCommandKAMDynamicModeling the_dynamic_modeling;
+KAM_ModelingHostCommand<KAM_ProjectionCommand> the_projection("3f6b2d1e-8a47-4c59-b0e3-7d2a9c6e5f14", L"TQProjection",
+                                                              30);
 CCommandKAMPlyraOptions the_plyra_options;
 CCommandKAMScaleView the_scale_view;
 CCommandKAMCurvatureAnalysis the_curvature_analysis;

@@ -79,6 +79,11 @@ public:
     bool Extend(const ON_Interval& interval) override;
     // Makes the ends' knots repeat Degree times (the start when end is 0, the end when 1, both when 2).
     bool ClampEnd(int end);
+    // Joins c at this curve's end: both raised to the higher degree and clamped, c reparametrized to
+    // begin where this ends (its length kept) and its first CV moved onto this curve's last, which
+    // leaves a full-multiplicity knot at the joint. False, and this curve unchanged, for a curve of
+    // another dimension or an invalid one.
+    bool Append(const ON_NurbsCurve& c);
 
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;

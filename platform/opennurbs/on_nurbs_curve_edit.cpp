@@ -254,3 +254,32 @@ bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
     *this = std::move(out);
     return true;
 }
+
+bool ON_NurbsCurve::Append(const ON_NurbsCurve& c) {
+    if (!IsValid() || !c.IsValid() || c.m_dim != m_dim) return false;
+    ON_NurbsCurve a(*this), b(c);
+    const int degree = std::max(a.Degree(), b.Degree());
+    if (!a.IncreaseDegree(degree) || !b.IncreaseDegree(degree) || !a.ClampEnd(2) || !b.ClampEnd(2)) return false;
+    if (a.m_is_rat || b.m_is_rat) {
+        if (!a.MakeRational() || !b.MakeRational()) return false;
+        // Scaling b's weights keeps its shape and matches the shared CV's weight.
+        const double wa = a.Weight(a.m_cv_count - 1), wb = b.Weight(0);
+        if (!(wa > 0.0) || !(wb > 0.0)) return false;
+        for (int i = 0; i < b.m_cv_count; ++i)
+            for (int k = 0; k <= m_dim; ++k) b.CV(i)[k] *= wa / wb;
+    }
+    const ON_Interval da = a.Domain(), db = b.Domain();
+    if (!b.SetDomain(da[1], da[1] + db.Length())) return false;
+    const int size = a.CVSize();
+    std::vector<double> cv(a.m_cv.begin(), a.m_cv.begin() + static_cast<std::ptrdiff_t>(a.m_cv_count * size));
+    for (int i = 1; i < b.m_cv_count; ++i) cv.insert(cv.end(), b.CV(i), b.CV(i) + size);
+    std::vector<double> knots(a.m_knot.begin(), a.m_knot.begin() + a.KnotCount());
+    knots.insert(knots.end(), b.m_knot.begin() + degree, b.m_knot.begin() + b.KnotCount());
+    a.m_cv_count += b.m_cv_count - 1;
+    a.m_cv_stride = size;
+    a.m_cv.swap(cv);
+    a.m_knot.swap(knots);
+    if (!a.IsValid()) return false;
+    *this = a;
+    return true;
+}

@@ -319,6 +319,45 @@ TEST(OnNurbsCurve, BrokenCurvesAreInvalid) {
     EXPECT_FALSE(c.Evaluate(0.0, 0, 3, v));
 }
 
+// Appending keeps both shapes: the first on its own domain, the second shifted to begin where the
+// first ends; rational and plain, equal and different degrees.
+TEST(OnNurbsCurve, AppendKeepsBothShapes) {
+    std::mt19937 rng(93);
+    const struct {
+        bool ratA, ratB;
+        int orderA, orderB;
+    } cases[] = {{false, false, 4, 4}, {false, false, 3, 5}, {true, false, 4, 3}, {true, true, 3, 3}};
+    for (const auto& c : cases) {
+        const ON_NurbsCurve a = on_test::RandomCurve(rng, 3, c.ratA, c.orderA, {1, 2});
+        ON_NurbsCurve b = on_test::RandomCurve(rng, 3, c.ratB, c.orderB, {1});
+        const ON_3dVector off = a.PointAtEnd() - b.PointAtStart();
+        for (int i = 0; i < b.CVCount(); ++i) {
+            double* cv = b.CV(i);
+            const double w = b.Weight(i);
+            cv[0] += off.x * w, cv[1] += off.y * w, cv[2] += off.z * w;
+        }
+        ON_NurbsCurve joined(a);
+        ASSERT_TRUE(joined.Append(b));
+        ASSERT_TRUE(joined.IsValid());
+        const ON_Interval da = a.Domain(), db = b.Domain();
+        EXPECT_NEAR(joined.Domain()[0], da[0], 1e-12);
+        EXPECT_NEAR(joined.Domain()[1], da[1] + db.Length(), 1e-12);
+        EXPECT_EQ(joined.Degree(), std::max(a.Degree(), b.Degree()));
+        EXPECT_LT(MaxDistance(a, joined, 200), 1e-9);
+        double worst = 0;
+        for (int i = 0; i <= 200; ++i) {
+            const double t = db.ParameterAt(i / 200.0);
+            worst = std::max(worst, b.PointAt(t).DistanceTo(joined.PointAt(da[1] + t - db[0])));
+        }
+        EXPECT_LT(worst, 1e-9);
+    }
+    ON_NurbsCurve a = on_test::RandomCurve(rng, 3, false, 4, {});
+    ON_NurbsCurve flat = on_test::RandomCurve(rng, 2, false, 4, {});
+    const ON_NurbsCurve before(a);
+    EXPECT_FALSE(a.Append(flat));
+    EXPECT_EQ(a.CVCount(), before.CVCount());
+}
+
 TEST(OnNurbsCurve, UniformKnotsAndPeriodicity) {
     ON_NurbsCurve c(3, false, 4, 7);
     ASSERT_TRUE(c.MakeClampedUniformKnotVector(0.5));

@@ -1,0 +1,202 @@
+#include "commands/approximation/projection_control.h"
+
+#include <cmath>
+
+#include "commands/approximation/projection_basic_operator.h"
+#include "document/wrappers/feature_geometry.h"
+#include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_view.h"
+
+namespace {
+
+constexpr int kPointObjects = 1;
+constexpr int kCurveObjects = 4;
+constexpr int kSurfaceObjects = 8;
+constexpr int kMeshObjects = 32;
+constexpr int kFreeCurves = 1;
+constexpr int kSurfaceEdges = 2;
+// Shorter CPlane directions count as none.
+constexpr double kShortestDirection = 1e-5;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+}  // namespace
+
+KAM_ProjectionControl::KAM_ProjectionControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                             const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_ProjectionControl::~KAM_ProjectionControl() = default;
+
+void KAM_ProjectionControl::CreateParameterUI() {
+    m_selectObject = ValueUI(m_listUI, "SelectObjectButton");
+    m_selectTarget = ValueUI(m_listUI, "SelectTargetButton");
+    m_maxDegree = ValueUI(m_listUI, "PR_MaxDegree");
+    m_mode = ValueUI(m_listUI, "PR_ProjectionMode");
+    m_direction = ValueUI(m_listUI, "PR_ProjectionDirection");
+    m_tolerance = ValueUI(m_listUI, "PR_Tolerance");
+    m_join = ValueUI(m_listUI, "PR_JoinResultCurves");
+    if (m_maxDegree) m_maxDegree->SetRange(KAM_ProjectionOperator::kMinDegree, KAM_ProjectionOperator::kMaxDegree, 1);
+    if (m_tolerance)
+        m_tolerance->SetRealRange(KAM_ProjectionOperator::kMinTolerance, KAM_ProjectionOperator::kMaxTolerance, 0.1);
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("ObjectSelection", found, true)) m_objectSelection = found;
+    if (m_objectSelection) {
+        KAM_SelectionInfo_ptr info = m_objectSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select point, curve or surface to project");
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->AddGeometryFilter(kPointObjects);
+        info->AddGeometryFilter(kCurveObjects);
+        info->AddAttributeFilter(kFreeCurves);
+        info->AddAttributeFilter(kSurfaceEdges);
+        info->m_acceptExtrusions = true;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 1;
+        m_objectSelection->SetHighlight(true, false);
+        m_objectSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectObjectButton");
+    }
+    if (m_listUI && m_listUI->FindParameter("TargetSelection", found, true)) m_targetSelection = found;
+    if (m_targetSelection) {
+        KAM_SelectionInfo_ptr info = m_targetSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select target surface or mesh");
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->AddGeometryFilter(kMeshObjects);
+        info->m_acceptExtrusions = true;
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        m_targetSelection->SetHighlight(true, false);
+        m_targetSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectTargetButton");
+    }
+    EnableSettingsPersistence();
+    for (const char* key : {"PR_MaxDegree", "PR_ProjectionMode", "PR_Tolerance", "PR_JoinResultCurves"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_ProjectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
+    if (!selection) return false;
+    const KAM_SelectionInfo_ptr info = selection->GetSelectionInfo();
+    const int n = selection->GetCount();
+    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
+        return;
+    }
+    if (key == "SelectObjectButton") {
+        if (m_selectObject && m_selectObject->GetBoolValue() && GetSelector())
+            m_selectionRunning = StartSelection(m_objectSelection, false);
+    } else if (key == "ObjectSelection") {
+        if (IsComplete(m_objectSelection) && !IsComplete(m_targetSelection))
+            (void)StartSelection(m_targetSelection, false);
+        UpdateEnableStates();
+    } else if (key == "SelectTargetButton") {
+        if (m_selectTarget && m_selectTarget->GetBoolValue()) (void)StartSelection(m_targetSelection, false);
+    } else if (key == "TargetSelection") {
+        UpdateEnableStates();
+    } else if (key == "PR_ProjectionMode") {
+        // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
+        m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
+        UpdateEnableStates();
+    } else {
+        // No option starts a computation.
+        UpdateEnableStates();
+    }
+}
+
+void KAM_ProjectionControl::Refresh() {
+    UpdateEnableStates();
+    if (GetSelector()) m_selectionRunning = StartSelection(m_objectSelection, false);
+}
+
+void KAM_ProjectionControl::UpdateEnableStates() {
+    if (m_mode && m_mode->GetIntValue() == kProjectCPlane && !m_planeListPending) {
+        KAM_Point3d d(0, 0, 0);
+        if (m_direction) m_direction->GetPointValue(d);
+        if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) >= kShortestDirection))
+            m_mode->SetIntValue(kProjectNormal, true);
+    }
+    bool curve = false;
+    if (m_objectSelection && m_objectSelection->GetCount() > 0) {
+        const KAM_FeatureObj_ptr object = m_objectSelection->GetFeatures()[0];
+        const int kind = object ? object->GetFeatureKind() : KAM_FeatureObj::kFeatureNone;
+        // A host polyline reports the curve kind; it is projected as a polyline, never joined.
+        curve = (kind == KAM_FeatureObj::kFeatureCurve && !ON_PolylineCurve::Cast(GetFeatureONCurve(object))) ||
+                kind == KAM_FeatureObj::kFeatureEdge;
+    }
+    SetEnabled(m_join, curve);
+    const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
+    SetButtonEnabled(kAttributeApplyButton, can);
+    SetButtonEnabled(kAttributeOkButton, can);
+}
+
+bool KAM_ProjectionControl::ViewDirection(const KAM_Point3d* through, ON_3dVector& direction) {
+    CRhinoView* view = RhinoApp().ActiveView();
+    if (!view) return false;
+    const ON_Viewport& vp = view->ActiveViewport().VP();
+    if (!vp.IsValid()) return false;
+    int left = 0, right = 0, bottom = 0, top = 0;
+    if (!vp.GetScreenPort(&left, &right, &bottom, &top)) return false;
+    double sx = 0.5 * (left + right), sy = 0.5 * (bottom + top);
+    if (through) {
+        ON_Xform toScreen;
+        if (vp.GetXform(ON::world_cs, ON::screen_cs, toScreen)) {
+            const ON_3dPoint s = toScreen * ON_3dPoint(through->x, through->y, through->z);
+            if (s.IsValid()) sx = s.x, sy = s.y;
+        }
+    }
+    ON_Line line;
+    if (!vp.GetFrustumLine(sx, sy, line) || !line.IsValid()) return false;
+    ON_3dVector d = line.Direction();
+    if (!d.Unitize()) return false;
+    direction = d;
+    return true;
+}
+
+void KAM_ProjectionControl::EndPlaneList() {
+    m_planeListPending = false;
+    UpdateEnableStates();
+}
+
+void KAM_ProjectionControl::SetDirection(const ON_3dVector& direction) {
+    if (m_direction) m_direction->SetPointValue(KAM_Point3d(direction.x, direction.y, direction.z), true);
+}
+
+void KAM_ProjectionControl::OnApply() {
+    if (!m_mode || m_mode->GetIntValue() != kProjectView) return;
+    KAM_Point3d picked;
+    const bool hasPick = m_objectSelection && m_objectSelection->GetPickPoint(picked);
+    ON_3dVector d(1, 0, 0);
+    if (!ViewDirection(hasPick ? &picked : nullptr, d)) d = ON_3dVector(1, 0, 0);
+    SetDirection(d);
+}
+
+void KAM_ProjectionControl::Close() {
+    m_objectSelection.Reset();
+    m_targetSelection.Reset();
+    m_selectObject.Reset();
+    m_selectTarget.Reset();
+    m_maxDegree.Reset();
+    m_mode.Reset();
+    m_direction.Reset();
+    m_tolerance.Reset();
+    m_join.Reset();
+    KAM_ControlBase::Close();
+}

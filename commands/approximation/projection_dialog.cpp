@@ -1,0 +1,126 @@
+#include "commands/approximation/projection_dialog.h"
+
+#include "commands/approximation/projection_basic_operator.h"
+#include "document/wrappers/construction_plane_list.h"
+#include "ui/selection_list.h"
+
+namespace {
+constexpr int kComboAccepted = 9;  // CBN_SELENDOK
+}  // namespace
+
+KAM_ProjectionDialogWnd::KAM_ProjectionDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Projection", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
+    s_instance = this;
+}
+
+KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_objectButton.Create(this, L"Object");
+    m_objectButton.SetCheck(false);
+    (void)m_targetButton.Create(this, L"Target");
+    m_targetButton.SetCheck(false);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_directionLabel.Create(this, L"Direction");
+    (void)m_directionCombo.Create(this, false);
+    m_directionCombo.AddItem(L"Normal", kProjectNormal);
+    m_directionCombo.AddItem(L"View", kProjectView);
+    m_directionCombo.AddItem(L"X", kProjectX);
+    m_directionCombo.AddItem(L"Y", kProjectY);
+    m_directionCombo.AddItem(L"Z", kProjectZ);
+    m_directionCombo.AddItem(L"CPlane", kProjectCPlane);
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    m_degree.SetPrecision(0);
+    (void)m_toleranceLabel.Create(this, L"Tolerance");
+    (void)m_tolerance.Create(this);
+    m_tolerance.SetPrecision(3);
+    (void)m_joinCheck.Create(this, L"Join Result");
+    (void)m_keepInputCheck.Create(this, L"Keep Input");
+    AddComponent(&m_objectButton, "SelectObjectButton");
+    AddComponent(&m_targetButton, "SelectTargetButton");
+    AddComponent(&m_directionCombo, "PR_ProjectionMode");
+    AddComponent(&m_degree, "PR_MaxDegree");
+    AddComponent(&m_tolerance, "PR_Tolerance");
+    AddComponent(&m_joinCheck, "PR_JoinResultCurves");
+    AddComponent(&m_keepInputCheck, "KeepInputSwitch");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_objectButton, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_targetButton, ETS_GROW_HORZ);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(labels, &m_directionLabel);
+    (void)AddItem(labels, &m_degreeLabel);
+    (void)AddItem(labels, &m_toleranceLabel);
+    (void)AddItem(labels, &m_joinCheck);
+    ETSLayoutPane& controls = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(controls, &m_directionCombo, ETS_NORESIZE, CSize(70, 0));
+    (void)AddItem(controls, &m_degree);
+    (void)AddItem(controls, &m_tolerance);
+    ETSLayoutPane& keepRow = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(keepRow, &m_keepInputCheck);
+}
+
+void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    if (code != kComboAccepted || !m_directionCombo.HasControlId(id) || !m_directionCombo.GetSafeHwnd()) return;
+    const int selected = m_directionCombo.GetCurSel();
+    if (selected < 0 || static_cast<int>(m_directionCombo.GetItemData(selected)) != kProjectCPlane) return;
+    auto* control = dynamic_cast<KAM_ProjectionControl*>(GetAttachedControl().Get());
+    if (!control) return;
+    KAM_Dlg_CPlaneSelectionList chooser(this);
+    chooser.SetSelectFlag(true);
+    if (chooser.DoModal() == IDOK && chooser.GetSelectedKeys().GetCount() > 0) {
+        const int entry = chooser.GetSelectedKeys()[0];
+        KAM_ConstructionPlaneList planes;
+        planes.Collect();
+        if (entry >= 0 && entry < planes.Count()) {
+            const KAM_Plane plane = planes.GetPlane(entry);
+            control->SetDirection(ON_3dVector(plane.zAxis.x, plane.zAxis.y, plane.zAxis.z));
+        }
+    }
+    // With no usable direction the mode falls back to "Normal".
+    control->EndPlaneList();
+}
+
+int KAM_ProjectionDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_ProjectionDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_ProjectionDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_ProjectionDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_ProjectionDialogWnd::ReleaseInstance() {
+    KAM_ProjectionDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowProjectionDialog(const KAM_ControlBase_ptr& control) { return KAM_ProjectionDialogWnd::Show(control); }

@@ -1,0 +1,47 @@
+// KAM_ProjectionDialogWnd: the "Projection" dialog, made once per process and reused by every run: the
+// object and target toggles, the direction list, the maximal degree, the tolerance, "Join Result" and
+// "Keep Input". Choosing "CPlane" opens the construction-plane list; its Z axis becomes the direction.
+#pragma once
+
+#include "commands/approximation/projection_control.h"
+#include "commands/approximation/projection_operator.h"
+#include "framework/commands/command_family.h"
+#include "ui/button.h"
+#include "ui/choice_box.h"
+#include "ui/combo_box.h"
+#include "ui/dialog.h"
+#include "ui/group_box.h"
+#include "ui/spin_edit.h"
+#include "ui/static.h"
+
+class KAM_ProjectionDialogWnd : public KAM_Dialog {
+public:
+    explicit KAM_ProjectionDialogWnd(CWnd* parent);
+    ~KAM_ProjectionDialogWnd() override;
+
+    void CreateControls(ETSLayoutPane& root) override;
+    void OnCommandHook(int code, int id, NMHDR* record) override;
+
+    static KAM_ProjectionDialogWnd* Instance() { return s_instance; }
+    static int Show(const KAM_ControlBase_ptr& control);
+    static void Close(bool ok);
+    static void ReleaseInstance();
+
+private:
+    KAM_GroupBox m_selectionGroup, m_optionsGroup;
+    KAM_Button m_objectButton, m_targetButton;
+    KAM_Static m_directionLabel, m_degreeLabel, m_toleranceLabel;
+    KAM_ComboBox m_directionCombo;
+    KAM_SpinEdit m_degree, m_tolerance;
+    KAM_CheckBox m_joinCheck, m_keepInputCheck;
+    static inline KAM_ProjectionDialogWnd* s_instance = nullptr;
+    static inline bool s_windowCreated = false;
+};
+
+int ShowProjectionDialog(const KAM_ControlBase_ptr& control);
+
+class KAM_ProjectionCommand
+    : public KAM_CommandFamily<KAM_ProjectionOperator, KAM_ProjectionControl, KAM_ProjectionDialogWnd> {
+    KAM_DECLARE_KIND(KAM_ProjectionCommand, "KAM_CommandBase", "KAM_EventSubscriber")
+};
+KAM_DECLARE_PTR(KAM_ProjectionCommand);
