@@ -513,4 +513,35 @@ TQSurfaceMatching
     EXPECT_TRUE(Dots(Read("closed.json")).empty());
 }
 
+// A surface running 0.02 under the matching edge and on across it (its middle iso-line lies under the
+// edge): picked as reference surface, the edge is matched to it along its foot curve.
+TEST_F(SurfaceMatchingSession, AReferenceSurfaceUnderTheEdgeIsMatchedOnIt) {
+    WriteSettings("[settings]\nSM_Continuity=2\n");
+    ASSERT_EQ(Run(R"kam(@open surface_under_edge.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Surface(s)"
+@pick under
+@enter
+@dlg "Surface Matching" click "Ok"
+@expect undo yes
+@dump geometry matching under under_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("under_result.json");
+    ASSERT_TRUE(Object(result, "matching") && Object(result, "under"));
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "under"));
+    const auto edge = Line2d(a->Domain(0)[1], a->Domain(1)[0], a->Domain(0)[1], a->Domain(1)[1]);
+    const auto foot = Line2d(0.5, b->Domain(1)[0], 0.5, b->Domain(1)[1]);
+    const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam({a.get(), edge.get()}, {b.get(), foot.get()});
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_EQ(continuity::Verdict(r, 2, kBounds), "");
+    // The input was 0.02 above it.
+    const json scene = ReadJson(kScripts + "/surface_under_edge.json");
+    const auto before = SurfaceOf(*Object(scene, "matching"));
+    EXPECT_GT(continuity::CheckSurfaceSeam({before.get(), edge.get()}, {b.get(), foot.get()}).gap.value, 0.019);
+    EXPECT_EQ((*Object(result, "under"))["points"], (*Object(scene, "under"))["points"]);
+}
+
 }  // namespace
