@@ -544,4 +544,42 @@ TQSurfaceMatching
     EXPECT_EQ((*Object(result, "under"))["points"], (*Object(scene, "under"))["points"]);
 }
 
+// Escape in a pick ends that pick only; the run's dialog stays until it is cancelled, and nothing
+// reaches the document. Another document opened under the running command takes nothing of it.
+TEST_F(SurfaceMatchingSession, EscapeInAPickAndAnotherDocumentLeaveTheDocumentsAlone) {
+    WriteSettings("[settings]\nSM_Continuity=2\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@key press escape
+@key up escape
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference escaped_first.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Edge(s)"
+@key press escape
+@key up escape
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference escaped_second.json
+TQSurfaceMatching
+@pick matching.edge 1
+@open two_patches.json
+@dump dialog "Surface Matching" reopened_dialog.json
+@expect undo no
+@dump geometry matching reference reopened.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    for (const char* name : {"escaped_first.json", "escaped_second.json", "reopened.json"}) {
+        SCOPED_TRACE(name);
+        const json dump = Read(name);
+        ExpectAsScene(dump, "matching");
+        ExpectAsScene(dump, "reference");
+    }
+    // The closed document ended the run.
+    EXPECT_FALSE(Read("reopened_dialog.json").value("visible", true));
+}
+
 }  // namespace
