@@ -582,4 +582,28 @@ TQSurfaceMatching
     EXPECT_FALSE(Read("reopened_dialog.json").value("visible", true));
 }
 
+// A reference surface that lies beside the edge (0.02 beyond it) has no strip under it: the edge has
+// no reference, OK and Apply stay disabled, and Cancel leaves the document as it was.
+TEST_F(SurfaceMatchingSession, AReferenceSurfaceBesideTheEdgeOffersNoStep) {
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Surface(s)"
+@pick reference
+@enter
+@dump dialog "Surface Matching" beside.json
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference beside_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json dialog = Read("beside.json");
+    EXPECT_FALSE(Enabled(dialog, "Ok"));
+    EXPECT_FALSE(Enabled(dialog, "Apply"));
+    const json result = Read("beside_result.json");
+    ExpectAsScene(result, "matching");
+    ExpectAsScene(result, "reference");
+}
+
 }  // namespace
