@@ -57,6 +57,8 @@ void KAM_ParameterBase::ReleaseFather() {
 
 void KAM_ParameterBase::DispatchModified() {
     if (!m_modified) return;
+    // A subscriber may end the run that owns this parameter (Cancel while a pick is open).
+    const KAM_BaseUnknown_ptr keep(RefCount() > 0 ? this : nullptr);
     SendModifyEvent();
     m_modified = false;
 }

@@ -5,6 +5,7 @@
 // scene's neighbours; undo, save and reopen, Cancel and the stored settings are checked too.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -277,6 +278,43 @@ TEST_F(SurfaceAlignSession, TheMenuRowRunsTheCommand) {
               kamhost::kExitOk)
         << Window();
     ExpectSeams(Read("menu.json"), 1);
+}
+
+// Escape in the surface pick, another document opened under the running command: nothing reaches a
+// document and the run ends with the closed one. A settings file that is none keeps the defaults
+// (every side at Tangency).
+TEST_F(SurfaceAlignSession, EscapeAnotherDocumentAndGarbageSettingsLeaveTheDocumentSound) {
+    const std::filesystem::path settings(folder->Sub("run") +
+                                         "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceAlign.ini");
+    std::filesystem::create_directories(settings.parent_path());
+    {
+        std::ofstream out(settings);
+        out << "\x01\xff[settings\nSA_AlignMode0=banana\n=\n[[[\n";
+    }
+    ASSERT_EQ(Run(R"(@open align_scene.json
+TQSurfaceAlign
+@key press escape
+@key up escape
+@dlg "Surface Align" click "Cancel"
+@expect undo no
+@dump geometry centre escaped.json
+TQSurfaceAlign
+@pick centre
+@open align_scene.json
+@dump dialog "Surface Align" reopened_dialog.json
+@expect undo no
+@dump geometry centre reopened.json
+TQSurfaceAlign
+@pick centre
+@dlg "Surface Align" click "Ok"
+@dump geometry centre garbage.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    ExpectSameNet(Read("escaped.json"), "centre");
+    ExpectSameNet(Read("reopened.json"), "centre");
+    EXPECT_FALSE(Read("reopened_dialog.json").value("visible", true));
+    ExpectSeams(Read("garbage.json"), 1);
 }
 
 }  // namespace

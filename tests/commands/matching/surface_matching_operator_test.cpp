@@ -391,4 +391,53 @@ TEST_F(SurfaceMatchingOperatorTest, ReferenceEndPointsRunLikeTheMatchingEdge) {
     }
 }
 
+// A reference surface that runs under the matching edge, 0.02 below it and on across it: the edge's
+// foot curve is the surface's middle iso-line (its cross section is symmetric about x = 3, so the
+// normals there have no x part), and the result must meet the surface along that line.
+std::unique_ptr<ON_NurbsSurface> SurfaceUnderTheEdge(int spans) {
+    const int along = spans + 3;
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 4, along);
+    (void)s->MakeClampedUniformKnotVector(0, 1.0);
+    (void)s->MakeClampedUniformKnotVector(1, 1.0 / spans);
+    const double lift[4] = {0.4, 0.0, 0.0, 0.4};  // 0.1 at the middle
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < along; ++j) {
+            const double y = matching_patches::kLength * j / (along - 1);
+            (void)s->SetCV(i, j, ON_3dPoint(1.5 + i, y, matching_patches::MatchingZ(3, y) - 0.02 - 0.1 + lift[i]));
+        }
+    return s;
+}
+
+TEST_F(SurfaceMatchingOperatorTest, AReferenceSurfaceUnderTheEdgeIsMatchedAlongItsFootCurve) {
+    Build();
+    const auto under = SurfaceUnderTheEdge(3);
+    std::unique_ptr<ON_Brep> b(ON_BrepFromSurface(*under));
+    CRhinoObject* ob = doc->AddBrepObject(*b);
+    const KAM_FeatureObj_ptr owner = CreateRhinoObjectWrapper(ob, nullptr, nullptr, 0, nullptr, false);
+    // The reference edge stays as the control's curve over the surfaces would stand there: with
+    // surfaces picked the step takes its strip from them.
+    (void)List(kSelectedReferenceSurfaces)->AddObject(owner, false);
+    ASSERT_TRUE(op->ReferenceStripFromSurfaces());
+    const auto foot = Line2d(0.5, under->Domain(1)[0], 0.5, under->Domain(1)[1]);
+    for (int c = 0; c <= 3; ++c) {
+        SCOPED_TRACE(kNames[c]);
+        Set(kContinuity, c);
+        ASSERT_EQ(op->Execute(0), kStepDone);
+        ASSERT_EQ(op->GetOutputGeometry().GetCount(), 1);
+        const auto out = ToHost(op->GetOutputGeometry()[0]);
+        ASSERT_TRUE(out);
+        const auto edge = SideLine(*out, 1);
+        const continuity::SurfaceSeamReport r =
+            continuity::CheckSurfaceSeam({out.get(), edge.get()}, {under.get(), foot.get()});
+        ASSERT_TRUE(r.valid) << r.failure;
+        EXPECT_EQ(continuity::Verdict(r, c, kBounds), "");
+        std::printf("[seam over surface] %s: gap %.3g angle %.3g curvature %.3g g3 %.3g\n", kNames[c], r.gap.value,
+                    r.angle.value, r.curvature.value, r.g3.value);
+    }
+    const auto edge = SideLine(*matching, 1);
+    const continuity::SurfaceSeamReport before =
+        continuity::CheckSurfaceSeam({matching.get(), edge.get()}, {under.get(), foot.get()});
+    EXPECT_GT(before.gap.value, 0.019);
+}
+
 }  // namespace

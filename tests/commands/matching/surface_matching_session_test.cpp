@@ -513,4 +513,97 @@ TQSurfaceMatching
     EXPECT_TRUE(Dots(Read("closed.json")).empty());
 }
 
+// A surface running 0.02 under the matching edge and on across it (its middle iso-line lies under the
+// edge): picked as reference surface, the edge is matched to it along its foot curve.
+TEST_F(SurfaceMatchingSession, AReferenceSurfaceUnderTheEdgeIsMatchedOnIt) {
+    WriteSettings("[settings]\nSM_Continuity=2\n");
+    ASSERT_EQ(Run(R"kam(@open surface_under_edge.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Surface(s)"
+@pick under
+@enter
+@dlg "Surface Matching" click "Ok"
+@expect undo yes
+@dump geometry matching under under_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("under_result.json");
+    ASSERT_TRUE(Object(result, "matching") && Object(result, "under"));
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "under"));
+    const auto edge = Line2d(a->Domain(0)[1], a->Domain(1)[0], a->Domain(0)[1], a->Domain(1)[1]);
+    const auto foot = Line2d(0.5, b->Domain(1)[0], 0.5, b->Domain(1)[1]);
+    const continuity::SurfaceSeamReport r = continuity::CheckSurfaceSeam({a.get(), edge.get()}, {b.get(), foot.get()});
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_EQ(continuity::Verdict(r, 2, kBounds), "");
+    // The input was 0.02 above it.
+    const json scene = ReadJson(kScripts + "/surface_under_edge.json");
+    const auto before = SurfaceOf(*Object(scene, "matching"));
+    EXPECT_GT(continuity::CheckSurfaceSeam({before.get(), edge.get()}, {b.get(), foot.get()}).gap.value, 0.019);
+    EXPECT_EQ((*Object(result, "under"))["points"], (*Object(scene, "under"))["points"]);
+}
+
+// Escape in a pick ends that pick only; the run's dialog stays until it is cancelled, and nothing
+// reaches the document. Another document opened under the running command takes nothing of it.
+TEST_F(SurfaceMatchingSession, EscapeInAPickAndAnotherDocumentLeaveTheDocumentsAlone) {
+    WriteSettings("[settings]\nSM_Continuity=2\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@key press escape
+@key up escape
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference escaped_first.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Edge(s)"
+@key press escape
+@key up escape
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference escaped_second.json
+TQSurfaceMatching
+@pick matching.edge 1
+@open two_patches.json
+@dump dialog "Surface Matching" reopened_dialog.json
+@expect undo no
+@dump geometry matching reference reopened.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    for (const char* name : {"escaped_first.json", "escaped_second.json", "reopened.json"}) {
+        SCOPED_TRACE(name);
+        const json dump = Read(name);
+        ExpectAsScene(dump, "matching");
+        ExpectAsScene(dump, "reference");
+    }
+    // The closed document ended the run.
+    EXPECT_FALSE(Read("reopened_dialog.json").value("visible", true));
+}
+
+// A reference surface that lies beside the edge (0.02 beyond it) has no strip under it: the edge has
+// no reference, OK and Apply stay disabled, and Cancel leaves the document as it was.
+TEST_F(SurfaceMatchingSession, AReferenceSurfaceBesideTheEdgeOffersNoStep) {
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Reference Surface(s)"
+@pick reference
+@enter
+@dump dialog "Surface Matching" beside.json
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference beside_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json dialog = Read("beside.json");
+    EXPECT_FALSE(Enabled(dialog, "Ok"));
+    EXPECT_FALSE(Enabled(dialog, "Apply"));
+    const json result = Read("beside_result.json");
+    ExpectAsScene(result, "matching");
+    ExpectAsScene(result, "reference");
+}
+
 }  // namespace

@@ -462,3 +462,17 @@ TEST(ValueParameter, CopyAndClone) {
     EXPECT_TRUE(x->IsSame(*x));
     clone->Invalidate();
 }
+
+// A subscriber may drop the last reference to the parameter that tells it of a change (a dialog's
+// Cancel ends the run that owns its parameters): the dispatch ends on the parameter it started on.
+TEST(ParameterTree, ASubscriberMayReleaseTheParameterItHears) {
+    KAM_ValueParameter_ptr loose =
+        KAM_ValueParameter_ptr::Adopt(new KAM_ValueParameter(ParTypeIntValue, KAM_EventSubscriber_ptr(), "loose", 1));
+    const KAM_Ptr<ProbeSubscriber> probe = ProbeSubscriber::Make();
+    probe->Watch(*loose);
+    probe->onChange = [&](KAM_ParameterBase&) { loose.Reset(); };
+    loose->SetIntValue(2, true);
+    EXPECT_FALSE(loose);
+    // The change, then the invalidation its release publishes once the dispatch has ended.
+    EXPECT_EQ(probe->Take(), (Events{"loose", "invalidate:?"}));
+}
