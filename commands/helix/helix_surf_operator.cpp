@@ -33,20 +33,8 @@ KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
 }  // namespace
 
 KAM_HelixSurfOperator::KAM_HelixSurfOperator()
-    : m_deviationParameter(KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
-    KAM_DisplayParameterPolyline& p = *m_deviationParameter;
-    p.m_flags = 3;
-    p.m_geometryMask = 512;
-    p.m_labelMask = 1024;
-    p.m_color = 0x007F00;
-    p.m_width = 3;
-    p.m_pattern = kSolidPattern;
-    p.m_showVertices = true;
-    p.m_vertexColor = 0x00FFFF;
-    p.m_vertexSize = 3;
-    p.m_vertexStyle = 6;
-}
+    : m_deviationParameter(MakeDeviationPolylineParameter()),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {}
 
 KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false); }
 

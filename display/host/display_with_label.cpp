@@ -80,3 +80,19 @@ KAM_ContainerDisplayableID CreatePolylineDisplayWithLabel(const KAM_Polyline3d& 
     if (HasText(label)) displayable.AddLabel(MiddleLabel<KAM_DisplayLabelPolyline>(label));
     return AddAndRedraw(container, displayable);
 }
+
+KAM_DisplayParameterPolyline_ptr MakeDeviationPolylineParameter() {
+    auto parameter = KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline);
+    KAM_DisplayParameterPolyline& p = *parameter;
+    p.m_flags = 3;
+    p.m_geometryMask = 512;
+    p.m_labelMask = 1024;
+    p.m_color = 0x007F00;
+    p.m_width = 3;
+    p.m_pattern = kSolidPattern;
+    p.m_showVertices = true;
+    p.m_vertexColor = 0x00FFFF;
+    p.m_vertexSize = 3;
+    p.m_vertexStyle = 6;
+    return parameter;
+}

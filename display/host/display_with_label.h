@@ -21,3 +21,6 @@ KAM_ContainerDisplayableID CreatePolylineDisplayWithLabel(const KAM_Polyline3d& 
                                                           KAM_DisplayContainer& container,
                                                           const KAM_DisplayParameterPolyline_ptr& parameter,
                                                           const wchar_t* label);
+// The deviation marker of the modelling previews: green, 3 wide and solid, its two ends shown as cyan
+// markers, on channels 0x200 (geometry) and 0x400 (label).
+KAM_DisplayParameterPolyline_ptr MakeDeviationPolylineParameter();
