@@ -16,6 +16,7 @@
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
 #include "Rhino_ModelingPlugIn/rhino_modeling_plugin.h"
 #include "commands/approximation/curve_approximation_dialog.h"
+#include "commands/approximation/edge_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
@@ -69,6 +70,8 @@ KAM_ModelingHostCommand<KAM_CurveApproximationCommand> the_curve_approximation("
                                                                                L"TQCurveApproximation", 23);
 KAM_ModelingHostCommand<KAM_SurfaceApproximationCommand> the_surface_approximation(
     "a52d7e19-4c3b-4f86-b0e2-6d1f8c93a7e5", L"TQSurfaceApproximation", 25);
+KAM_ModelingHostCommand<KAM_EdgeApproximationCommand> the_edge_approximation("c8e4b1d2-6f3a-4e59-8b07-d15a9e2c7f36",
+                                                                             L"TQEdgeApproximation", 24);
 KAM_ModelingHostCommand<KAM_SurfaceChainSelectionCommand> the_surface_chain_selection(
     "5b1f0e6a-3c2d-4e8f-9a7b-1c6d2e4f8a90", L"TQSurfaceChainSelection", 62);
 KAM_ModelingHostCommand<KAM_QuickSurfacingCommand> the_quick_surfacing("0d3c8a52-7e41-4b9f-a6d2-93f5c1e8b764",

@@ -22,6 +22,7 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
 #include "commands/approximation/curve_approximation_dialog.h"
+#include "commands/approximation/edge_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/matching/curve_matching_dialog.h"
@@ -216,6 +217,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
     KAM_CurveApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
+    KAM_EdgeApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     ReleaseControlPointModelingDialog();

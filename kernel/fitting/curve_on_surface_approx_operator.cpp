@@ -2,6 +2,7 @@
 #include "kernel/fitting/curve_on_surface_approx_operator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -16,6 +17,62 @@ constexpr int kCutsPerGap = 4;
 constexpr int kNoMaximum = 2147483647;
 // Golden-section steps that polish a sampled maximum.
 constexpr int kPolishRounds = 60;
+
+// Target samples for the nearest points: this many a span of the target's parameter curve.
+constexpr int kTargetSamplesPerSpan = 16;
+
+// Dense samples of a curve on surface, so that a nearest point is seeded without a search of the
+// whole curve per query.
+struct TargetSamples {
+    KAM_Array<double> t;
+    KAM_ObjectArray<KAM_Point3d> p;
+    KAM_Interval domain;
+
+    bool Take(const KAM_CurveOnSurface_ptr& c) {
+        const KAM_Curve2d_ptr uv = c ? c->Curve2d() : KAM_Curve2d_ptr();
+        if (!uv) return false;
+        domain = c->Domain();
+        GetCurve2dSampleParameters(uv, t, nullptr, 4 * kMinimumSamples, kTargetSamplesPerSpan, kNoMaximum);
+        for (int i = 0; i < t.GetCount(); ++i) {
+            KAM_Point3d q;
+            if (!c->EvPoint(t[i], q, 0)) return false;
+            p.Append(q);
+        }
+        return t.GetCount() > 1;
+    }
+
+    // The nearest sample, then Newton over the whole domain from it; the nearer of the two.
+    void Nearest(const KAM_CurveOnSurface_ptr& c, const KAM_Point3d& x, double seed, KAM_Point3d& q, double& at,
+                 double& distance) const {
+        if (!KAM_IsSet(seed)) {
+            int best = 0;
+            double d2 = -1.0;
+            for (int i = 0; i < p.GetCount(); ++i) {
+                const double dx = p[i].x - x.x, dy = p[i].y - x.y, dz = p[i].z - x.z;
+                const double e = dx * dx + dy * dy + dz * dz;
+                if (d2 < 0 || e < d2) {
+                    d2 = e;
+                    best = i;
+                }
+            }
+            seed = t[best];
+            q = p[best];
+            at = seed;
+            distance = std::sqrt(d2);
+        } else {
+            at = distance = KAM_UNSET_VALUE;
+        }
+        KAM_Interval window = domain;
+        KAM_Point3d r;
+        double s = KAM_UNSET_VALUE, d = KAM_UNSET_VALUE;
+        RefineClosestPointOnCurve(x, KAM_Curve3d_ptr(c), seed, window, r, &s, &d, nullptr);
+        if (KAM_IsSet(d) && (!KAM_IsSet(distance) || d < distance)) {
+            q = r;
+            at = s;
+            distance = d;
+        }
+    }
+};
 
 }  // namespace
 
@@ -146,15 +203,19 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
         }
     }
     // The result point at parameter t and its distance to the input; false when it cannot be had.
+    // While a peak is polished its foot moves little: Newton from the sample's foot (seed) finds it
+    // without a search of the whole curve.
+    double seed = KAM_UNSET_VALUE;
+    TargetSamples targets;
+    if (!targets.Take(CurveOnSurface)) return;
     auto gap = [&](double t, KAM_Point3d& p, KAM_Point3d& q, double& onInput, double& distance) {
         KAM_Point2d at;
         if (!curve->EvPoint(t, at, 0) || !SurfaceCopy->EvPoint(at.x, at.y, p, 0, 0)) return false;
-        onInput = distance = KAM_UNSET_VALUE;
-        ClosestPointOnCurve(p, KAM_Curve3d_ptr(CurveOnSurface), q, &onInput, &distance);
+        targets.Nearest(CurveOnSurface, p, seed, q, onInput, distance);
         return KAM_IsSet(distance);
     };
     ResultPoints.Clear();
-    KAM_Array<double> gaps;
+    KAM_Array<double> gaps, feet;
     for (int i = 0; i < s.GetCount(); ++i) {
         KAM_Point3d p, q;
         double t = KAM_UNSET_VALUE, distance = KAM_UNSET_VALUE;
@@ -163,12 +224,13 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
             return;
         }
         ResultPoints.Append(p);
-        ClosestPointOnCurve(p, KAM_Curve3d_ptr(CurveOnSurface), q, &t, &distance);
+        targets.Nearest(CurveOnSurface, p, KAM_UNSET_VALUE, q, t, distance);
         if (!KAM_IsSet(distance)) {
             ClearDeviation();
             return;
         }
         gaps.Append(distance);
+        feet.Append(t);
         if (i == 0 || distance > MaxDeviation) {
             MaxDeviation = distance;
             InputPointAtMax = q;
@@ -186,6 +248,7 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
         const double ratio = 0.6180339887498949;
         KAM_Point3d p, q;
         double t = 0.0, distance = 0.0;
+        seed = feet[i];
         double x1 = b - ratio * (b - a), x2 = a + ratio * (b - a);
         double f1 = gap(x1, p, q, t, distance) ? distance : -1.0;
         double f2 = gap(x2, p, q, t, distance) ? distance : -1.0;
@@ -206,6 +269,7 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
             }
         }
         const double top = f1 > f2 ? x1 : x2;
+        seed = KAM_UNSET_VALUE;
         if (gap(top, p, q, t, distance) && distance > MaxDeviation) {
             MaxDeviation = distance;
             InputPointAtMax = q;
@@ -214,4 +278,101 @@ void KAM_CurveOnSurfaceApproxOperator::MeasureDeviation3d() {
             ResultParameterAtMax = top;
         }
     }
+    const bool fromResult = MeasureInputToResult(interval);
+    // The seeded feet may sit a little off where the evaluator holds parameters at a knot: the
+    // largest gap found is measured once more by a search of the whole curve.
+    if (!KAM_IsSet(MaxDeviation)) return;
+    KAM_Point3d q;
+    double at = KAM_UNSET_VALUE, distance = KAM_UNSET_VALUE;
+    if (fromResult) {
+        const KAM_CurveOnSurface_ptr result =
+            KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(Result->Curve2d(), SurfaceCopy, false, false));
+        ClosestPointOnCurve(InputPointAtMax, KAM_Curve3d_ptr(result), q, &at, &distance);
+        if (KAM_IsSet(distance) && distance < MaxDeviation) {
+            MaxDeviation = distance;
+            ResultPointAtMax = q;
+            ResultParameterAtMax = at;
+        }
+    } else {
+        ClosestPointOnCurve(ResultPointAtMax, KAM_Curve3d_ptr(CurveOnSurface), q, &at, &distance);
+        if (KAM_IsSet(distance) && distance < MaxDeviation) {
+            MaxDeviation = distance;
+            InputPointAtMax = q;
+            InputParameterAtMax = at;
+        }
+    }
+}
+
+// The result's points near the input do not bound the input's distance from the result: where the
+// fit cuts a corner of the input, the input's points there lie farther away. The input over the
+// interval is sampled against the result on the surface copy, local maxima polished as above.
+bool KAM_CurveOnSurfaceApproxOperator::MeasureInputToResult(const KAM_Interval& interval) {
+    const KAM_Curve2d_ptr input = CurveOnSurface->Curve2d();
+    if (!input || !Result || !Result->Curve2d()) return false;
+    const KAM_CurveOnSurface_ptr result =
+        KAM_CurveOnSurface_ptr::Adopt(new KAM_CurveOnSurface(Result->Curve2d(), SurfaceCopy, false, false));
+    KAM_Array<double> s;
+    GetCurve2dSampleParameters(input, s, interval.IsSet() ? &interval : nullptr, kMinimumSamples, kCutsPerGap,
+                               kNoMaximum);
+    const int n = s.GetCount();
+    if (n == 0) return false;
+    bool found = false;
+    double seed = KAM_UNSET_VALUE;
+    TargetSamples targets;
+    if (!targets.Take(result)) return false;
+    auto gap = [&](double t, KAM_Point3d& p, KAM_Point3d& q, double& onResult, double& distance) {
+        KAM_Point2d at;
+        if (!input->EvPoint(t, at, 0) || !SurfaceCopy->EvPoint(at.x, at.y, p, 0, 0)) return false;
+        targets.Nearest(result, p, seed, q, onResult, distance);
+        return KAM_IsSet(distance);
+    };
+    auto keep = [&](double t, const KAM_Point3d& p, const KAM_Point3d& q, double onResult, double distance) {
+        if (!(distance > MaxDeviation)) return;
+        found = true;
+        MaxDeviation = distance;
+        InputPointAtMax = p;
+        InputParameterAtMax = t;
+        ResultPointAtMax = q;
+        ResultParameterAtMax = onResult;
+    };
+    KAM_Array<double> gaps, feet;
+    for (int i = 0; i < n; ++i) {
+        KAM_Point3d p, q;
+        double onResult = 0.0, distance = 0.0;
+        if (!gap(s[i], p, q, onResult, distance)) return found;
+        gaps.Append(distance);
+        feet.Append(onResult);
+        keep(s[i], p, q, onResult, distance);
+    }
+    const double ratio = 0.6180339887498949;
+    for (int i = 0; i < n; ++i) {
+        if ((i > 0 && gaps[i - 1] > gaps[i]) || (i + 1 < n && gaps[i + 1] > gaps[i])) continue;
+        double a = s[std::max(0, i - 1)], b = s[std::min(n - 1, i + 1)];
+        KAM_Point3d p, q;
+        double onResult = 0.0, distance = 0.0;
+        seed = feet[i];
+        double x1 = b - ratio * (b - a), x2 = a + ratio * (b - a);
+        double f1 = gap(x1, p, q, onResult, distance) ? distance : -1.0;
+        double f2 = gap(x2, p, q, onResult, distance) ? distance : -1.0;
+        for (int round = 0; round < kPolishRounds && b - a > KAM_PARAMETER_TOLERANCE * KAM_PARAMETER_TOLERANCE;
+             ++round) {
+            if (f1 > f2) {
+                b = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = b - ratio * (b - a);
+                f1 = gap(x1, p, q, onResult, distance) ? distance : -1.0;
+            } else {
+                a = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = a + ratio * (b - a);
+                f2 = gap(x2, p, q, onResult, distance) ? distance : -1.0;
+            }
+        }
+        const double top = f1 > f2 ? x1 : x2;
+        seed = KAM_UNSET_VALUE;
+        if (gap(top, p, q, onResult, distance)) keep(top, p, q, onResult, distance);
+    }
+    return found;
 }

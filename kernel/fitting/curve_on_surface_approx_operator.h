@@ -9,8 +9,9 @@
 #include "kernel/queries/curve_on_surface.h"
 
 // Refits the parameter-plane curve of a curve on a surface with an owned plane-curve approximation
-// operator, puts the fit on the same surface and measures the distance in space from the new curve
-// to the old one. One fit per run; the driver writes the inner operator's knot vector before each.
+// operator, puts the fit on the same surface and measures the largest distance in space between the
+// new curve and the old one, each way. One fit per run; the driver writes the inner operator's knot
+// vector before each.
 class KAM_CurveOnSurfaceApproxOperator : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_CurveOnSurfaceApproxOperator)
 public:
@@ -51,6 +52,8 @@ public:
 private:
     KAM_Curve2dApproxOperator& Inner();
     void MeasureDeviation3d();
+    // True when the largest gap lies there.
+    bool MeasureInputToResult(const KAM_Interval& interval);
     void ClearDeviation();
 };
 KAM_DECLARE_PTR(KAM_CurveOnSurfaceApproxOperator);

@@ -67,6 +67,15 @@ TEST(CurveOnSurfaceApproxOperator, ResultOnTheSurfaceAndDeviationAgainstBruteFor
             ClosestPointOnSurface(p, surface, q, nullptr, &distance, flags, &cache);
             offSurface = std::max(offSurface, distance);
         }
+        // The measure goes both ways: the input's points against the result too.
+        const KAM_Interval di = input->Domain();
+        for (int i = 0; i <= 400; ++i) {
+            const KAM_Point3d p = input->PointAt(di.ParameterAt(i / 400.0), 0);
+            KAM_Point3d q;
+            double distance = 0.0;
+            ClosestPointOnCurve(p, KAM_Curve3d_ptr(result), q, nullptr, &distance);
+            brute = std::max(brute, distance);
+        }
         EXPECT_LE(offSurface, 1e-9);
         if (c.reproduces) {
             EXPECT_LE(brute, 1e-9);

@@ -1,0 +1,208 @@
+#include "commands/approximation/edge_approximation_control.h"
+
+#include <vector>
+
+#include "display/displayables/display_object.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+// Sub-objects: surface edges, naked ones only.
+constexpr int kEdgeSubObjects = 2;
+constexpr int kNakedEdges = 256;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (p) p->SetRealRange(minimum, maximum, step);
+}
+
+bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+
+}  // namespace
+
+KAM_EdgeApproximationControl::KAM_EdgeApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* approx = dynamic_cast<KAM_EdgeApproximationOperator*>(op.Get()))
+        m_approx = KAM_EdgeApproximationOperator_ptr(approx);
+}
+
+KAM_EdgeApproximationControl::~KAM_EdgeApproximationControl() = default;
+
+void KAM_EdgeApproximationControl::CreateParameterUI() {
+    // Applied and unchanged: OK computes again only after a change.
+    m_needsApply = false;
+    m_selectButton = ValueUI(m_listUI, "ERA_SelectEdgeButton");
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("ERA_SelectedEdge", found, true)) m_edge = found;
+    if (m_edge && m_edge->GetSelectionInfo()) {
+        KAM_SelectionInfo& info = *m_edge->GetSelectionInfo();
+        info.m_prompt = KAM_WString(L"Select Surface Boundary Edge for Re-Approximation");
+        info.AddGeometryFilter(kCurveObjects);
+        info.m_minimumCount = 1;
+        info.m_maximumCount = 1;
+        m_edge->AddSubObjectFilter(kEdgeSubObjects);
+        m_edge->AddSubObjectFilter(kNakedEdges);
+        m_edge->SetHighlight(true, false);
+        m_edge->UpdateDocumentSelection();
+        m_edge->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "ERA_SelectEdgeButton");
+    }
+    if (m_selectButton) m_selectButton->SetBoolValue(false, true);
+    m_degree = ValueUI(m_listUI, "ERA_Degree");
+    m_impliedSegments = ValueUI(m_listUI, "ERA_ImpliedSegments");
+    m_maxSegments = ValueUI(m_listUI, "ERA_MaxSegments");
+    m_tolerance = ValueUI(m_listUI, "ERA_DeviationTolerance");
+    m_mode = ValueUI(m_listUI, "ERA_DiscretizationMode");
+    m_originalDegree = ValueUI(m_listUI, "ERA_OriginalDegree");
+    m_originalSegments = ValueUI(m_listUI, "ERA_OriginalSegmentCount");
+    using Op = KAM_EdgeApproximationOperator;
+    SetRange(m_degree, Op::kMinDegree, Op::kMaxDegree, 1);
+    SetRange(m_maxSegments, Op::kMinSegments, Op::kMaxSegments, 1);
+    SetRange(m_tolerance, Op::kMinDeviation, Op::kMaxDeviation, 0.1);
+    SetRange(m_mode, Op::kMinMode, Op::kMaxMode, 1);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "ERA_AnalysisOptionsButton", false);
+    m_optionsButton = ValueUI(m_listUI, "ERA_AnalysisOptionsButton");
+    EnableSettingsPersistence();
+    for (const char* key : {"ERA_Degree", "ERA_MaxSegments", "ERA_DeviationTolerance", "ERA_DiscretizationMode"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_EdgeApproximationControl::CreateAnalyses() {
+    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    if (!m_deviationAnalysis) return;
+    m_deviationAnalysis->SetInputGroup(0, 1, "ERA_SelectedEdge");
+    m_deviationAnalysis->SetInputGroup(1, 5, "ERA_SelectedEdge");
+    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
+    m_deviationAnalysis->SetShowMin();
+    m_deviationAnalysis->SetShowMax();
+    m_deviationAnalysis->SetRunId(GetRunId());
+    m_deviationAnalysis->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviationAnalysis->GetSerialNumber()))
+        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_EdgeApproximationControl::EdgeComplete() const {
+    if (!m_edge) return false;
+    const KAM_SelectionInfo_ptr info = m_edge->GetSelectionInfo();
+    const int n = m_edge->GetCount();
+    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+}
+
+bool KAM_EdgeApproximationControl::CanApply() const {
+    if (!EdgeComplete()) return false;
+    const int degree = m_originalDegree ? m_originalDegree->GetIntValue() : kEdgeApproxUnsetInt;
+    const int spans = m_originalSegments ? m_originalSegments->GetIntValue() : kEdgeApproxUnsetInt;
+    return (degree != kEdgeApproxUnsetInt && degree > 3) || (spans != kEdgeApproxUnsetInt && spans > 1);
+}
+
+void KAM_EdgeApproximationControl::ShowFeedback(bool show) {
+    if (!m_edge) return;
+    m_edge->SetHighlight(show, false);
+    m_edge->UpdateDocumentSelection();
+}
+
+void KAM_EdgeApproximationControl::UpdateDeviationLine() {
+    if (!m_approx) return;
+    if (m_deviationAnalysis)
+        m_approx->UpdateMaxDeviationDisplay(m_deviationAnalysis->IsActive(), m_deviationAnalysis->GetScalingFactor());
+    else
+        m_approx->RemoveMaxDeviationLine(true);
+}
+
+void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            ShowFeedback(false);
+            UpdateDeviationLine();
+            UpdateEnableStates();
+        }
+        if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
+        return;
+    }
+    if (key == "ERA_SelectEdgeButton") {
+        if (IsOn(m_selectButton) && GetSelector()) m_selectionRuns = StartSelection(m_edge, false);
+    } else if (key == "ERA_SelectedEdge") {
+        ShowFeedback(true);
+        if (m_approx) (void)m_approx->PrepareInput(true);
+        m_needsApply = true;
+        UpdateEnableStates();
+    } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
+        UpdateDeviationLine();
+        m_deviationAnalysis->UpdateUI(m_listUI, key);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        UpdateEnableStates();
+    } else if (key == "ERA_Degree" || key == "ERA_MaxSegments" || key == "ERA_DeviationTolerance" ||
+               key == "ERA_DiscretizationMode") {
+        m_needsApply = true;
+    }
+}
+
+void KAM_EdgeApproximationControl::Refresh() {
+    UpdateEnableStates();
+    if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, "");
+    if (GetSelector()) m_selectionRuns = StartSelection(m_edge, false);
+}
+
+void KAM_EdgeApproximationControl::UpdateEnableStates() {
+    SetEnabled(m_optionsButton, m_deviationAnalysis && m_deviationAnalysis->IsActive());
+    const bool can = CanApply();
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+bool KAM_EdgeApproximationControl::UpdateDisplayObjects(bool publish) {
+    if (!m_container) return false;
+    const char* name = m_resultDisplayName.c_str();
+    const bool removed = m_container->RemoveByName(name, false);
+    bool added = false;
+    if (m_approx) {
+        KAM_FeatureList features;
+        KAM_ObjectArray<KAM_DisplayParameter_ptr> parameters;
+        const int n = m_approx->GetResultEdgeDisplay(features, parameters);
+        for (int i = 0; i < n && i < features.GetCount() && i < parameters.GetCount(); ++i) {
+            auto object = KAM_DisplayObject_ptr::Adopt(
+                new KAM_DisplayObject(name, KAM_BaseUnknown_ptr(features[i]), parameters[i], false));
+            std::vector<KAM_DisplayObject_ptr> same;
+            m_container->FindByName(name, same);
+            bool there = false;
+            for (const KAM_DisplayObject_ptr& o : same) there = there || (o && o->IsSameAs(*object));
+            if (!there) added = m_container->Add(object) || added;
+        }
+    }
+    if (!added && !removed) return false;
+    TakeReferenceFeature();
+    m_container->PublishChange(name, publish);
+    return true;
+}
+
+void KAM_EdgeApproximationControl::Close() {
+    m_deviationAnalysis.Reset();
+    m_approx.Reset();
+    m_edge.Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_degree, &m_impliedSegments, &m_maxSegments, &m_tolerance,
+                                        &m_mode, &m_originalDegree, &m_originalSegments, &m_optionsButton})
+        p->Reset();
+    KAM_ControlBase::Close();
+}

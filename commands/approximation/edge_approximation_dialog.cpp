@@ -1,0 +1,214 @@
+#include "commands/approximation/edge_approximation_dialog.h"
+
+namespace {
+
+constexpr int kTitleHeight = 16;
+constexpr int kComboWidth = 75;
+
+// A value field: sunken edge, right-aligned text; empty while its value is unset.
+void MakeValueField(KAM_Static& field, CWnd* parent) {
+    (void)field.Create(parent, L"");
+    (void)field.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+}
+
+template <class Dialog>
+void ShowSubDialog(Dialog& d) {
+    if (!d.GetSafeHwnd()) return;
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    (void)d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+}
+
+template <class Dialog>
+void HideSubDialog(Dialog& d) {
+    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+}
+
+}  // namespace
+
+KAM_EdgeApproxDeviationAnalysisDialog::KAM_EdgeApproxDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Deviation") {
+    s_instance = this;
+}
+
+KAM_EdgeApproxDeviationAnalysisDialog::~KAM_EdgeApproxDeviationAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_EdgeApproxDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+}
+
+void KAM_EdgeApproxDeviationAnalysisDialog::ShowHide(bool show) {
+    if (show)
+        ShowSubDialog(*this);
+    else
+        HideSubDialog(*this);
+}
+
+void CreateEdgeApproxDeviationDialog(KAM_Dialog& parent) {
+    using Sub = KAM_EdgeApproxDeviationAnalysisDialog;
+    if (!Sub::s_windowCreated) {
+        if (!Sub::s_instance) (void)new Sub(nullptr);
+        Sub& d = *Sub::s_instance;
+        d.SetParentDialog(&parent);
+        parent.AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        Sub::s_windowCreated = true;
+    }
+    Sub& d = *Sub::s_instance;
+    HideSubDialog(d);
+    if (parent.GetAttachedControl()) d.AttachControl(parent.GetAttachedControl());
+}
+
+KAM_EdgeApproximationDialogWnd::KAM_EdgeApproximationDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Edge Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {
+    s_instance = this;
+}
+
+KAM_EdgeApproximationDialogWnd::~KAM_EdgeApproximationDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
+    m_edgeButton.SetMode(KAM_Button::kCheck);
+    (void)m_edgeButton.Create(this, L"Edge");
+    m_edgeButton.SetToolTip(L"Starts Selection of Edge for Re-Approximation");
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    (void)m_spansLabel.Create(this, L"Max. Local Spans");
+    (void)m_spans.Create(this);
+    (void)m_deviationLabel.Create(this, L"Max. Deviation");
+    (void)m_deviation.Create(this);
+    m_deviation.SetPrecision(3);
+    (void)m_discLabel.Create(this, L"Discretization");
+    (void)m_disc.Create(this, false);
+    m_disc.AddItem(L"Original", 0);
+    m_disc.AddItem(L"Arc Length", 1);
+    m_disc.AddItem(L"Curvature", 2);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_impliedLabel.Create(this, L"Implied Spans");
+    MakeValueField(m_implied, this);
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_optionsButton.Create(this, L"Options");
+    CreateEdgeApproxDeviationDialog(*this);
+    (void)m_statisticsGroup.Create(this, L"Statistics");
+    (void)m_originalTitle.Create(this, L"Original");
+    (void)m_resultTitle.Create(this, L"Result");
+    (void)m_degreeRow.Create(this, L"Degree");
+    (void)m_spansRow.Create(this, L"Spans");
+    for (KAM_Static* field : {&m_originalDegree, &m_resultDegree, &m_originalSpans, &m_resultSpans})
+        MakeValueField(*field, this);
+
+    KAM_String deviationKey;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, "");
+    AddComponent(&m_edgeButton, "ERA_SelectEdgeButton");
+    AddComponent(&m_degree, "ERA_Degree");
+    AddComponent(&m_spans, "ERA_MaxSegments");
+    AddComponent(&m_deviation, "ERA_DeviationTolerance");
+    AddComponent(&m_disc, "ERA_DiscretizationMode");
+    AddComponent(&m_implied, "ERA_ImpliedSegments");
+    AddComponent(&m_deviationCheck, deviationKey);
+    AddComponent(&m_optionsButton, "ERA_AnalysisOptionsButton");
+    AddComponent(&m_originalDegree, "ERA_OriginalDegree");
+    AddComponent(&m_resultDegree, "ERA_ResultDegree");
+    AddComponent(&m_originalSpans, "ERA_OriginalSegmentCount");
+    AddComponent(&m_resultSpans, "ERA_ResultSegmentCount");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_edgeButton, ETS_GROW_HORZ);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    for (KAM_Static* label : {&m_degreeLabel, &m_spansLabel, &m_deviationLabel, &m_discLabel})
+        (void)AddItem(labels, label);
+    ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)AddItem(edits, &m_degree, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_spans, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_deviation, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_disc, ETS_GROW_HORZ, CSize(kComboWidth, 0));
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& left = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)AddItem(left, &m_impliedLabel);
+    (void)AddItem(left, &m_deviationCheck);
+    ETSLayoutPane& right = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)AddItem(right, &m_implied, ETS_GROW_HORZ);
+    (void)AddItem(right, &m_optionsButton, ETS_GROW_HORZ);
+    ETSLayoutPane& statistics = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
+    (void)SetGroupFrame(statistics, &m_statisticsGroup);
+    ETSLayoutPane& rowNames = statistics.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    (void)rowNames.AddGrowingGap();
+    (void)AddItem(rowNames, &m_degreeRow);
+    (void)AddItem(rowNames, &m_spansRow);
+    ETSLayoutPane& columns = statistics.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& titles = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(titles, &m_originalTitle, ETS_GROW_HORZ, CSize(0, kTitleHeight));
+    (void)AddItem(titles, &m_resultTitle, ETS_GROW_HORZ, CSize(0, kTitleHeight));
+    ETSLayoutPane& degrees = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(degrees, &m_originalDegree, ETS_GROW_HORZ);
+    (void)AddItem(degrees, &m_resultDegree, ETS_GROW_HORZ);
+    ETSLayoutPane& spans = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(spans, &m_originalSpans, ETS_GROW_HORZ);
+    (void)AddItem(spans, &m_resultSpans, ETS_GROW_HORZ);
+}
+
+void KAM_EdgeApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::s_instance;
+    if (!sub) return;
+    if (code == BN_CLICKED && is(m_optionsButton))
+        sub->ShowHide(true);
+    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
+        sub->ShowHide(false);
+}
+
+int KAM_EdgeApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_EdgeApproximationDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_EdgeApproximationDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    if (KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::s_instance)
+        if (sub->GetSafeHwnd()) sub->AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_EdgeApproximationDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_EdgeApproximationDialogWnd::ReleaseInstance() {
+    KAM_EdgeApproximationDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowEdgeApproximationDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_EdgeApproximationDialogWnd::Show(control);
+}

@@ -1,0 +1,232 @@
+// The Edge Approximation command in the host with the main plug-in, on the scene in scripts/: a naked
+// quintic edge of a sheet is re-approximated on Apply and OK in one undo record that host undo
+// reverts; the statistics fill at the pick; a single cubic span keeps OK and Apply disabled; Cancel
+// and a document closed with the dialog open leave the brep as it was. Results are read back from
+// `@dump geometry` and `@dump dialog`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
+const std::string kDialog = "@dlg \"Edge Approximation\" ";
+// The framework names a run's undo record after its parameter list.
+const std::string kExpectUndo = "@expect undo \"KAM_EdgeReApproximation_ParamList\"\n";
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+// A dumped curve (knots without the outer two, points [x, y] or [x, y, z]) and its de Boor evaluation.
+struct Curve {
+    int p = 0;
+    std::vector<double> k;
+    std::vector<std::array<double, 2>> pts;
+    explicit Curve(const json& c) : p(c["degree"]) {
+        k.push_back(c["knots"].front());
+        for (const json& v : c["knots"]) k.push_back(v);
+        k.push_back(c["knots"].back());
+        for (const json& q : c["points"]) pts.push_back({q[0].get<double>(), q[1].get<double>()});
+    }
+    double T0() const { return k[p]; }
+    double T1() const { return k[k.size() - 1 - p]; }
+    std::array<double, 2> At(double t) const {
+        const int n = int(pts.size());
+        int span = p;
+        while (span < n - 1 && t >= k[span + 1]) ++span;
+        std::array<double, 2> d[40];
+        for (int j = 0; j <= p; ++j) d[j] = pts[span - p + j];
+        for (int r = 1; r <= p; ++r)
+            for (int j = p; j >= r; --j) {
+                const int i = span - p + j;
+                const double den = k[i + p + 1 - r] - k[i];
+                const double a = den > 0 ? (t - k[i]) / den : 0.0;
+                for (int c = 0; c < 2; ++c) d[j][c] = (1 - a) * d[j - 1][c] + a * d[j][c];
+            }
+        return d[p];
+    }
+};
+
+double Dist(const std::array<double, 2>& a, const std::array<double, 2>& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+// The largest distance of the old trim's points from the new trim (the sheet is flat, so the
+// parameter plane is the space): 1000 samples against 400, refined by golden sections.
+double Deviation(const Curve& old, const Curve& fresh) {
+    const int m = 400;
+    std::vector<double> ts;
+    std::vector<std::array<double, 2>> samples;
+    for (int i = 0; i <= m; ++i) {
+        ts.push_back(fresh.T0() + (fresh.T1() - fresh.T0()) * i / m);
+        samples.push_back(fresh.At(ts.back()));
+    }
+    double worst = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        const std::array<double, 2> p = old.At(old.T0() + (old.T1() - old.T0()) * i / 1000);
+        int best = 0;
+        for (int j = 1; j <= m; ++j)
+            if (Dist(p, samples[j]) < Dist(p, samples[best])) best = j;
+        double a = ts[std::max(best - 1, 0)], b = ts[std::min(best + 1, m)];
+        for (int it = 0; it < 50; ++it) {
+            const double x1 = b - 0.618034 * (b - a), x2 = a + 0.618034 * (b - a);
+            if (Dist(p, fresh.At(x1)) < Dist(p, fresh.At(x2)))
+                b = x2;
+            else
+                a = x1;
+        }
+        worst = std::max(worst, std::min(Dist(p, samples[best]), Dist(p, fresh.At(0.5 * (a + b)))));
+    }
+    return worst;
+}
+
+class EdgeApproximationSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+    }
+    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
+    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    std::string Window() const { return session->CommandWindow(); }
+    static const json* Geometry(const json& scene, const std::string& id) {
+        for (const json& o : scene["objects"])
+            if (o["id"] == id) return &o["geometry"];
+        return nullptr;
+    }
+    // The bottom trim of the sheet (its first face's first trim).
+    static json BottomTrim(const json& scene) {
+        const json* g = Geometry(scene, "sheet");
+        if (!g) return json();
+        const int curve = (*g)["faces"][0]["loops"][0]["trims"][0]["curve"];
+        return (*g)["curves2d"][curve];
+    }
+    // A dumped window's field: its text, enabled flag, found by key or text.
+    static const json* Find(const json& window, const std::string& key, const std::string& text) {
+        if ((!key.empty() && window.value("key", "") == key) || (!text.empty() && window.value("text", "") == text))
+            return &window;
+        if (window.contains("children"))
+            for (const json& c : window["children"])
+                if (const json* f = Find(c, key, text)) return f;
+        return nullptr;
+    }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+TEST_F(EdgeApproximationSession, ApplyAndOkReplaceTheTrimInOneUndoRecord) {
+    ASSERT_EQ(Run("@open edge_approximation_scene.json\n@dump geometry sheet before.json\nTQEdgeApproximation\n"
+                  "@pick sheet.edge 0\n@dump dialog \"Edge Approximation\" picked.json\n" +
+                  kDialog + "click \"Apply\"\n" + kDialog + "click \"Ok\"\n" + kExpectUndo +
+                  "@dump geometry sheet after.json\n@undo\n@expect undo no\n@dump geometry sheet undone.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    // The pick filled the statistics of the old trim before any computation.
+    const json picked = Read("picked.json");
+    const json* degree = Find(picked, "ERA_OriginalDegree", "");
+    const json* spans = Find(picked, "ERA_OriginalSegmentCount", "");
+    const json* result = Find(picked, "ERA_ResultDegree", "");
+    ASSERT_TRUE(degree && spans && result) << picked.dump();
+    EXPECT_EQ((*degree)["text"], "5");
+    EXPECT_EQ((*spans)["text"], "4");
+    EXPECT_EQ((*result)["text"], "");
+    const json* apply = Find(picked, "", "Apply");
+    ASSERT_TRUE(apply);
+    EXPECT_TRUE((*apply)["enabled"].get<bool>());
+
+    const json old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
+    ASSERT_FALSE(old.is_null());
+    ASSERT_FALSE(fresh.is_null()) << Window();
+    // A new curve of at most degree 4 (the default), within the default deviation 0.1, same ends.
+    EXPECT_LE(fresh["degree"].get<int>(), 4);
+    EXPECT_NE(fresh, old);
+    const Curve o(old), f(fresh);
+    EXPECT_LE(Deviation(o, f), 0.1);
+    EXPECT_LT(Dist(o.At(o.T0()), f.At(f.T0())), 1e-9);
+    EXPECT_LT(Dist(o.At(o.T1()), f.At(f.T1())), 1e-9);
+    // The dumped brep is one the scene reader accepts: it passes IsValid.
+    ASSERT_EQ(Run("@open " + folder.Sub("run") + "/after.json\n"), kamhost::kExitOk) << Window();
+    // Undo brings the old trim back.
+    EXPECT_EQ(BottomTrim(Read("undone.json")), old);
+}
+
+TEST_F(EdgeApproximationSession, NothingChangesWithoutOk) {
+    struct Case {
+        const char* name;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"Cancel after Apply", kDialog + "click \"Apply\"\n" + kDialog + "click \"Cancel\"\n"},
+        {"document closed with the dialog open", kDialog + "click \"Apply\"\n@open edge_approximation_scene.json\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run("@open edge_approximation_scene.json\n@dump geometry sheet before.json\nTQEdgeApproximation\n"
+                      "@pick sheet.edge 0\n" +
+                      c.ending + "@dump geometry sheet after.json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        EXPECT_EQ(Read("before.json")["objects"], Read("after.json")["objects"]);
+    }
+    // The dialog is usable again afterwards.
+    ASSERT_EQ(Run("TQEdgeApproximation\n@pick sheet.edge 0\n" + kDialog + "click \"Ok\"\n" + kExpectUndo),
+              kamhost::kExitOk)
+        << Window();
+}
+
+// Stored settings out of every range, and bytes that are no settings at all: the fit runs with the
+// settings clamped into the dialog's ranges.
+TEST_F(EdgeApproximationSession, GarbageSettingsAreClampedIntoTheRanges) {
+    const std::filesystem::path dir = std::filesystem::path(folder.Sub("run")) / "appdata/Norvel/PlyraPlugInForRhino";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "KAM_EdgeReApproximation_ParamList.ini")
+        << "\x01\xff[settings]\nERA_Degree=0\nERA_MaxSegments=-4\nERA_DeviationTolerance=-1\n"
+           "ERA_DiscretizationMode=9\n=\n[[[\nERA_Degree=banana\n";
+    ASSERT_EQ(Run("@open edge_approximation_scene.json\nTQEdgeApproximation\n@pick sheet.edge 0\n" + kDialog +
+                  "click \"Ok\"\n" + kExpectUndo + "@dump geometry sheet after.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json fresh = BottomTrim(Read("after.json"));
+    ASSERT_FALSE(fresh.is_null());
+    EXPECT_GE(fresh["degree"].get<int>(), 3);
+    EXPECT_LE(fresh["degree"].get<int>(), 32);
+}
+
+TEST_F(EdgeApproximationSession, ASingleCubicSpanKeepsOkAndApplyDisabled) {
+    ASSERT_EQ(Run("@open edge_approximation_scene.json\nTQEdgeApproximation\n@pick cubic.edge 0\n"
+                  "@dump dialog \"Edge Approximation\" dialog.json\n" +
+                  kDialog + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json dialog = Read("dialog.json");
+    for (const char* button : {"Ok", "Apply"}) {
+        const json* b = Find(dialog, "", button);
+        ASSERT_TRUE(b) << button;
+        EXPECT_FALSE((*b)["enabled"].get<bool>()) << button;
+    }
+    const json* degree = Find(dialog, "ERA_OriginalDegree", "");
+    ASSERT_TRUE(degree);
+    EXPECT_EQ((*degree)["text"], "3");
+}
+
+}  // namespace
