@@ -194,6 +194,20 @@ TEST_F(EdgeApproximationSession, NothingChangesWithoutOk) {
         << Window();
 }
 
+// With the deviation analysis switched on, Apply draws the line at the largest deviation with its
+// label; its options open on "Options".
+TEST_F(EdgeApproximationSession, DeviationAnalysisShowsTheLargestDeviation) {
+    ASSERT_EQ(Run("@open edge_approximation_scene.json\nTQEdgeApproximation\n@pick sheet.edge 0\n" + kDialog +
+                  "check \"Deviation\" on\n" + kDialog + "click \"Apply\"\n@redraw\n@dump draw draw.json\n" + kDialog +
+                  "click key:ERA_AnalysisOptionsButton\n@dump dialog \"Curve Deviation\" options.json\n" + kDialog +
+                  "click \"Ok\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    const std::string draw = Read("draw.json").dump();
+    EXPECT_NE(draw.find("Max 0."), std::string::npos) << draw.substr(0, 2000);
+    EXPECT_TRUE(Read("options.json").value("visible", false));
+}
+
 // Stored settings out of every range, and bytes that are no settings at all: the fit runs with the
 // settings clamped into the dialog's ranges.
 TEST_F(EdgeApproximationSession, GarbageSettingsAreClampedIntoTheRanges) {
