@@ -411,21 +411,22 @@ void EdgeApproximationTest::CheckHonesty(const HonestyCase& c) {
     EXPECT_EQ(LiveObjects(), count + 1);
 }
 
+// One case a test, each a few seconds under the sanitizers.
 TEST_F(EdgeApproximationTest, NewEdgeIsWithinToleranceAndTheReportedDeviationIsHonest) {
-    const HonestyCase cases[] = {
-        {"plane, wiggle, 0.2", Plane(), Wiggle(), 0.2, 4, 0, true},
-        {"plane, wiggle, 0.02, degree 7", Plane(), Wiggle(), 0.02, 7, 0, true},
-        {"dome, wave, fitted exactly", Dome(), Wave(), 0.01, 4, 0, true},
-    };
-    for (const HonestyCase& c : cases) CheckHonesty(c);
+    CheckHonesty({"plane, wiggle, 0.2", Plane(), Wiggle(), 0.2, 4, 0, true});
+    CheckHonesty({"dome, wave, fitted exactly", Dome(), Wave(), 0.01, 4, 0, true});
 }
 
-TEST_F(EdgeApproximationTest, DiscretizationModesAndAnUnreachedToleranceStayHonest) {
-    const HonestyCase cases[] = {
-        {"dome, wiggle, 0.15, arc length", Dome(), Wiggle(), 0.15, 5, 1, true},
-        {"dome, wiggle, 0.001, curvature: not reached, the best kept", Dome(), Wiggle(), 0.001, 4, 2, false},
-    };
-    for (const HonestyCase& c : cases) CheckHonesty(c);
+TEST_F(EdgeApproximationTest, HigherDegreesMeetATighterTolerance) {
+    CheckHonesty({"plane, wiggle, 0.02, degree 7", Plane(), Wiggle(), 0.02, 7, 0, true});
+}
+
+TEST_F(EdgeApproximationTest, ArcLengthDiscretizationStaysHonest) {
+    CheckHonesty({"dome, wiggle, 0.15, arc length", Dome(), Wiggle(), 0.15, 5, 1, true});
+}
+
+TEST_F(EdgeApproximationTest, AnUnreachedToleranceKeepsTheBestFitAndStaysHonest) {
+    CheckHonesty({"dome, wiggle, 0.001, curvature: not reached", Dome(), Wiggle(), 0.001, 4, 2, false});
 }
 
 TEST_F(EdgeApproximationTest, StraightRunsStayExactLines) {
