@@ -194,6 +194,26 @@ TEST_F(EdgeApproximationSession, NothingChangesWithoutOk) {
         << Window();
 }
 
+// An option changed after Apply computes nothing by itself; OK then computes once more before it
+// commits, so the brep gets the new option's fit and not the applied one.
+TEST_F(EdgeApproximationSession, AnOptionChangedAfterApplyIsComputedByOk) {
+    ASSERT_EQ(Run("@open edge_approximation_scene.json\nTQEdgeApproximation\n@pick sheet.edge 0\n" + kDialog +
+                  "click \"Apply\"\n@dump dialog \"Edge Approximation\" applied.json\n" + kDialog +
+                  "set key:ERA_Degree 3\n@dump dialog \"Edge Approximation\" changed.json\n" + kDialog +
+                  "click \"Ok\"\n@dump geometry sheet after.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json appliedDialog = Read("applied.json"), changedDialog = Read("changed.json");
+    const json* applied = Find(appliedDialog, "ERA_ResultDegree", "");
+    const json* changed = Find(changedDialog, "ERA_ResultDegree", "");
+    ASSERT_TRUE(applied && changed);
+    EXPECT_EQ((*applied)["text"], "4");
+    EXPECT_EQ((*changed)["text"], "4");
+    const json fresh = BottomTrim(Read("after.json"));
+    ASSERT_FALSE(fresh.is_null());
+    EXPECT_EQ(fresh["degree"].get<int>(), 3);
+}
+
 // With the deviation analysis switched on, Apply draws the line at the largest deviation with its
 // label; its options open on "Options".
 TEST_F(EdgeApproximationSession, DeviationAnalysisShowsTheLargestDeviation) {
