@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,56 @@ TQFlange
     const json* shown = Widget(second, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     EXPECT_EQ((*shown)["text"].get<std::string>().substr(0, 1), "3");
+}
+
+// The vector tool's tip dragged in Top (20 pixels a unit about the origin at 400, 300) with Shift
+// held: the length follows the tip, the flange is computed during the drag and at its end, and OK
+// keeps the dragged flange. The first run, along X, tells where the tool sits: at the chain's start.
+TEST_F(FlangeSession, DraggedTipSetsTheLengthAndTheFlangeFollows) {
+    ASSERT_EQ(Run(R"(@open flange_scene.json
+@view Top
+TQFlange
+@pick plate.edge 0
+@pick plate.edge 1
+@pick plate.edge 2
+@enter
+@dlg "Flange" select key:FL_DirectionMode "X"
+@dlg "Flange" set key:FL_FlangeLength 3
+@dlg "Flange" click "Ok"
+@dump geometry new1 along_x.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json first = Read("along_x.json");
+    ASSERT_TRUE(Object(first, "new1")) << Window();
+    const Surface alongX(*Object(first, "new1"));
+    const V3 start = alongX.AtF(0, 0);
+    // Along X at angle 0 every ruling is (3, 0, 0).
+    EXPECT_LT(Norm(alongX.AtF(0.5, 1) - alongX.AtF(0.5, 0) - V3{3, 0, 0}), 1e-3);
+    // The press lands on the arrow's head, half a unit short of its tip.
+    const int tx = static_cast<int>(std::lround(400 + 20 * (start.x + 2.5))),
+              ty = static_cast<int>(std::lround(300 - 20 * start.y));
+    auto at = [&](int dx) { return std::to_string(tx + dx) + "," + std::to_string(ty); };
+    ASSERT_EQ(Run("TQFlange\n@pick plate.edge 0\n@pick plate.edge 1\n@pick plate.edge 2\n@enter\n"
+                  "@key down shift\n@mouse move " +
+                  std::to_string(tx) + " " + std::to_string(ty) + "\n@drag 0:" + at(0) + " 10:" + at(10) +
+                  " 20:" + at(20) + " 30:" + at(40) +
+                  "\n@key up shift\n@dump dialog \"Flange\" dragged.json\n@dlg \"Flange\" click \"Ok\"\n"
+                  "@expect objects 3\n@dump geometry new2 dragged_geo.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json dialog = Read("dragged.json");
+    const json* shown = Widget(dialog, "FL_FlangeLength");
+    ASSERT_TRUE(shown);
+    // Further out than the 3 it started from, at most the two units of the drag.
+    const double draggedLength = std::stod((*shown)["text"].get<std::string>());
+    EXPECT_GT(draggedLength, 4.0);
+    EXPECT_LT(draggedLength, 5.1);
+    const json second = Read("dragged_geo.json");
+    ASSERT_TRUE(Object(second, "new2")) << Window();
+    const Surface dragged(*Object(second, "new2"));
+    const double length = Norm(dragged.AtF(0.5, 1) - dragged.AtF(0.5, 0));
+    EXPECT_NEAR(length, draggedLength, 0.051);
 }
 
 }  // namespace
