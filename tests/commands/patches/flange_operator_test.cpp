@@ -75,9 +75,9 @@ std::vector<Ruling> Rulings(const KAM_NurbsSurface& s, double v0, double v1, int
     return out;
 }
 
-// Modes 1, 2, 3 and 5: the ruling has the asked length and leaves at cos(angle) along D and
-// sin(angle) across it, in the plane normal to the tangent; mode 5 takes no angle, and a zero
-// vector flanges along z.
+// Modes 1, 2, 3, 5, any other and 0 on a plain curve: the ruling has the asked length and leaves at cos(angle) along D
+// and sin(angle) across it, in the plane normal to the tangent; mode 5 takes no angle, and a zero vector flanges along
+// z.
 TEST(FlangeOperator, RulingsFollowEachModesDirectionAtTheAskedLength) {
     const struct {
         int mode;
@@ -94,7 +94,12 @@ TEST(FlangeOperator, RulingsFollowEachModesDirectionAtTheAskedLength) {
         {5, {0, 2, 2}, 0.7, {0, std::sqrt(0.5), std::sqrt(0.5)}, 1.0},
         {5, {0, 0, 0}, 0.7, {0, 0, 1}, 1.0},
         {4, {0, 0, 0}, 0.0, {0, 0, 1}, 1.0},
+        // A plain curve has no surface normal: along z.
+        {0, {0, 0, 0}, 0.0, {0, 0, 1}, 1.0},
     };
+    std::vector<KAM_Point3d> arcPolyline;
+    const KAM_NurbsCurve3d_ptr arc = Arc();
+    for (int k = 0; k <= 2000; ++k) arcPolyline.push_back(arc->PointAt(k / 2000.0, 1));
     for (const auto& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " angle " + std::to_string(c.angle));
         FlangeRun run;
@@ -111,10 +116,8 @@ TEST(FlangeOperator, RulingsFollowEachModesDirectionAtTheAskedLength) {
         for (const Ruling& r : Rulings(*results[0], 0, 1, 40)) {
             // The base edge on the arc: its distance to a fine polyline of the arc.
             double best = 1e300;
-            const KAM_NurbsCurve3d_ptr arc = Arc();
-            for (int k = 0; k < 2000; ++k)
-                best =
-                    std::min(best, ToSegment(r.base, arc->PointAt(k / 2000.0, 1), arc->PointAt((k + 1) / 2000.0, 1)));
+            for (std::size_t k = 0; k + 1 < arcPolyline.size(); ++k)
+                best = std::min(best, ToSegment(r.base, arcPolyline[k], arcPolyline[k + 1]));
             worstBase = std::max(worstBase, best);
             worstLength = std::max(worstLength, std::fabs(r.ruling.Length() - 4.0));
             const KAM_Point3d u = (1.0 / r.ruling.Length()) * r.ruling;
@@ -242,6 +245,34 @@ TEST(FlangeOperator, ChainsThatCannotBeBuiltAreReportedAndTheOthersKept) {
         ASSERT_EQ(run.op.GetChainsBuilt().GetCount(), 2);
         EXPECT_FALSE(run.op.GetChainsBuilt()[0] || run.op.GetChainsBuilt()[1]);
     }
+}
+
+// A closed curve (a rational circle of radius 4) flanges all round: the free edge closes too, and
+// every ruling, turned by 0.3 out of z, keeps the length.
+TEST(FlangeOperator, ClosedCurveFlangesAllRound) {
+    const double w = std::sqrt(0.5);
+    const KAM_NurbsCurve3d_ptr circle =
+        Nurbs(2, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4},
+              {{4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 4, 0}, {-4, 0, 0}, {-4, -4, 0}, {0, -4, 0}, {4, -4, 0}, {4, 0, 0}},
+              {1, w, 1, w, 1, w, 1, w, 1});
+    FlangeRun run;
+    run.Pick({circle});
+    run.Value("FL_DirectionMode")->SetIntValue(3, false);
+    run.Value("FL_FlangeAngle")->SetDoubleValue(0.3, false);
+    run.Value("FL_FlangeLength")->SetDoubleValue(2.0, false);
+    ASSERT_EQ(run.op.Execute(0), kStepDone);
+    const auto results = run.Results();
+    ASSERT_EQ(results.size(), 1u);
+    const KAM_NurbsSurface& s = *results[0];
+    const KAM_Interval du = s.Domain(0), dv = s.Domain(1);
+    EXPECT_LT(Distance(s.PointAt(du.Min(), dv.Max(), 1, 0), s.PointAt(du.Max(), dv.Max(), 0, 0)), 1e-6);
+    double worst = 0;
+    for (const Ruling& r : Rulings(s, 0, 1, 60)) {
+        worst = std::max(worst, std::fabs(r.ruling.Length() - 2.0));
+        worst = std::max(worst, std::fabs(r.ruling.z - 2.0 * std::cos(0.3)));
+        worst = std::max(worst, std::fabs(std::hypot(r.base.x, r.base.y) - 4.0));
+    }
+    EXPECT_LT(worst, 2e-3);
 }
 
 }  // namespace

@@ -40,21 +40,26 @@ std::vector<KAM_Surface_ptr> Surfaces(const KAM_FeatureList& features) {
     return out;
 }
 
-// The distance from p to the nearest of the curves, by a fine polyline of each.
-double ToCurves(const KAM_Point3d& p, const std::vector<KAM_NurbsCurve3d_ptr>& curves) {
-    double best = 1e300;
+// The curves as fine polylines, and the distance from p to the nearest of them.
+using Polylines = std::vector<std::vector<KAM_Point3d>>;
+Polylines Sampled(const std::vector<KAM_NurbsCurve3d_ptr>& curves) {
+    Polylines out;
     for (const KAM_NurbsCurve3d_ptr& c : curves) {
         const KAM_Interval d = c->Domain();
-        KAM_Point3d a = c->PointAt(d.Min(), 1);
-        for (int k = 1; k <= 400; ++k) {
-            const KAM_Point3d b = c->PointAt(d.ParameterAt(k / 400.0), 0);
-            const KAM_Point3d e = b - a;
+        out.emplace_back();
+        for (int k = 0; k <= 400; ++k) out.back().push_back(c->PointAt(d.ParameterAt(k / 400.0), k == 400 ? 0 : 1));
+    }
+    return out;
+}
+double ToCurves(const KAM_Point3d& p, const Polylines& lines) {
+    double best = 1e300;
+    for (const auto& line : lines)
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            const KAM_Point3d a = line[k], e = line[k + 1] - a;
             double t = DotProduct3d(p - a, e) / std::max(DotProduct3d(e, e), 1e-300);
             t = std::max(0.0, std::min(1.0, t));
             best = std::min(best, (p - (a + t * e)).Length());
-            a = b;
         }
-    }
     return best;
 }
 
@@ -62,6 +67,7 @@ double ToCurves(const KAM_Point3d& p, const std::vector<KAM_NurbsCurve3d_ptr>& c
 // the curves; with skipInner the edges that run into the hole are left out.
 double LargestBoundaryGap(const std::vector<KAM_Surface_ptr>& patches, const std::vector<KAM_NurbsCurve3d_ptr>& curves,
                           bool skipInner) {
+    const Polylines lines = Sampled(curves);
     double worst = 0;
     for (const KAM_Surface_ptr& s : patches) {
         const KAM_NurbsSurface_ptr nurbs(s);
@@ -76,10 +82,10 @@ double LargestBoundaryGap(const std::vector<KAM_Surface_ptr>& patches, const std
             // A star's inner edges run into the hole: their middle lies away from every curve.
             double u, v;
             patch_seams::EdgeParameters(*s, edge, 0.5, u, v);
-            if (skipInner && ToCurves(s->PointAt(u, v, 1, 1), curves) > 0.05) continue;
+            if (skipInner && ToCurves(s->PointAt(u, v, 1, 1), lines) > 0.05) continue;
             for (double st : stations) {
                 patch_seams::EdgeParameters(*s, edge, st, u, v);
-                worst = std::max(worst, ToCurves(s->PointAt(u, v, 1, 1), curves));
+                worst = std::max(worst, ToCurves(s->PointAt(u, v, 1, 1), lines));
             }
         }
     }
