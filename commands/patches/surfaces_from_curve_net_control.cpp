@@ -200,6 +200,8 @@ void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent(int kind) {
     }
     UpdateDeviationActivity(true);
     UpdateEnableStates();
+    // The analysis switches follow the base's use as they do after an undo.
+    UpdateAnalysisUI();
 }
 
 void KAM_SurfacesFromCurveNetControl::Refresh() {
