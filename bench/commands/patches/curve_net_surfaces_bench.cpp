@@ -4,6 +4,7 @@
 
 #include "commands/patches/surfaces_from_curve_net_operator.h"
 #include "document/wrappers/feature_converter.h"
+#include "platform/rhino/rhino_app.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
@@ -29,7 +30,20 @@ KAM_FeatureList Grid(int n) {
     return features;
 }
 
+// A document and the feature converter, so that curves become features as in a command's run.
+struct ConverterScope {
+    ConverterScope() {
+        (void)RhinoApp().NewDocument();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+    }
+    ~ConverterScope() {
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+        RhinoApp().CloseDocument();
+    }
+};
+
 void RunSurfaces(benchmark::State& state, int n, int size) {
+    const ConverterScope scope;
     const KAM_FeatureList input = Grid(n);
     KAM_SurfacesFromCurveNetOperator op;
     const KAM_ObjectArray<KAM_Geometry3d_ptr> none;

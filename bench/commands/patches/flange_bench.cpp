@@ -6,6 +6,7 @@
 
 #include "commands/patches/flange_operator.h"
 #include "document/wrappers/feature_converter.h"
+#include "platform/rhino/rhino_app.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 
@@ -25,7 +26,20 @@ KAM_Geometry_ptr Cubic(const KAM_Point3d& a, const KAM_Point3d& b) {
     return g;
 }
 
+// A document and the feature converter, so that curves become features as in a command's run.
+struct ConverterScope {
+    ConverterScope() {
+        (void)RhinoApp().NewDocument();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+    }
+    ~ConverterScope() {
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+        RhinoApp().CloseDocument();
+    }
+};
+
 void BM_FlangeDragStep(benchmark::State& state) {
+    const ConverterScope scope;
     const int n = int(state.range(0));
     KAM_FlangeOperator op;
     op.DefineParameters();
