@@ -17,8 +17,8 @@ protected:
         op = KAM_SurfacesFromCurveNetOperator_ptr::Adopt(new KAM_SurfacesFromCurveNetOperator);
         op->DefineParameters();
         ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
-        control =
-            KAM_SurfacesFromCurveNetControl_ptr::Adopt(new KAM_SurfacesFromCurveNetControl(5, KAM_CmdOperatorBase_ptr(op), ui));
+        control = KAM_SurfacesFromCurveNetControl_ptr::Adopt(
+            new KAM_SurfacesFromCurveNetControl(5, KAM_CmdOperatorBase_ptr(op), ui));
         control->CreateParameterUI();
     }
     void TearDown() override {

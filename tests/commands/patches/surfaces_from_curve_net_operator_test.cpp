@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/patches/surfaces_from_curve_net_operator.h"
+#include "document/conversions/on_mesh_adapter.h"
 #include "document/wrappers/feature_converter.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/commands/patches/converter_environment.h"
@@ -224,6 +225,56 @@ TEST(SurfacesFromCurveNetOperator, ExecuteCountsTheSurfacesAndFailsWithoutCurves
     EXPECT_EQ(op.Execute(0), kStepDone);
     EXPECT_EQ(value->GetIntValue(), 2);
     op.Close();
+}
+
+// A triangle cell with a reference mesh: the single flag goes off, so the hole fills with a star of
+// four-sided patches around a centre drawn onto the mesh (a plane at z = 0.4 over the cell); they
+// meet the curves and each other G1. Without the mesh the centre is the patches' own.
+TEST(SurfacesFromCurveNetOperator, AReferenceMeshDrawsTheTrianglesStarCentre) {
+    const std::vector<KAM_NurbsCurve3d_ptr> curves = {Nurbs(2, {0, 0, 1, 1}, {{0, 0, 0}, {5, -1, 0.5}, {10, 0, 0}}),
+                                                      Nurbs(2, {0, 0, 1, 1}, {{10, 0, 0}, {8.5, 5, 0.5}, {5, 8, 0}}),
+                                                      Nurbs(2, {0, 0, 1, 1}, {{5, 8, 0}, {1.5, 5, 0.5}, {0, 0, 0}})};
+    // A flat mesh a little above the cell, 12 x 12 quads over [-1, 11]^2 at z = 0.4.
+    ON_Mesh mesh(144, 169, false, false);
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j) (void)mesh.SetVertex(i * 13 + j, ON_3dPoint(-1.0 + i, -1.0 + j, 0.4));
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            (void)mesh.SetQuad(i * 12 + j, i * 13 + j, (i + 1) * 13 + j, (i + 1) * 13 + j + 1, i * 13 + j + 1);
+    (void)mesh.ComputeVertexNormals();
+    for (bool withMesh : {false, true}) {
+        SCOPED_TRACE(withMesh);
+        KAM_ObjectArray<KAM_Geometry3d_ptr> reference;
+        if (withMesh) reference.Append(KAM_Geometry3d_ptr::Adopt(new KAM_ON_MeshAdapter(&mesh)));
+        KAM_SurfacesFromCurveNetOperator op;
+        KAM_FeatureList results;
+        ASSERT_TRUE(op.BuildSurfaces(Features(curves), results, 6, 0.1, reference));
+        const auto patches = Surfaces(results);
+        ASSERT_GE(patches.size(), 1u);
+        EXPECT_LT(LargestBoundaryGap(patches, curves, true), 1e-3);
+        if (withMesh) {
+            ASSERT_GE(patches.size(), 3u) << "a star";
+            EXPECT_LT(patch_seams::LargestSeamAngleDegrees(patches, 41, 1e-3), 0.5);
+        }
+        // The centre: the corner all the patches share.
+        std::vector<KAM_Point3d> corners;
+        for (const KAM_Surface_ptr& p : patches)
+            for (double fu : {0.0, 1.0})
+                for (double fv : {0.0, 1.0})
+                    corners.push_back(p->PointAt(p->Domain(0).ParameterAt(fu), p->Domain(1).ParameterAt(fv), 1, 1));
+        int shared = 0;
+        for (const KAM_Point3d& c : corners) {
+            int count = 0;
+            for (const KAM_Point3d& d : corners) count += (c - d).Length() < 1e-6 ? 1 : 0;
+            if (count < int(patches.size())) continue;
+            ++shared;
+            if (withMesh)
+                EXPECT_NEAR(c.z, 0.4, 1e-3);
+            else
+                EXPECT_GT(std::fabs(c.z - 0.4), 0.05) << "the centre is not the mesh's";
+        }
+        if (withMesh) EXPECT_GE(shared, int(patches.size()));
+    }
 }
 
 }  // namespace
