@@ -157,4 +157,20 @@ TEST_F(FlangeControlTest, SelectionChainAngleStaysAtMostFiveDegrees) {
     }
 }
 
+// A tool event after the edges were deselected: the tool hides and nothing is computed.
+TEST_F(FlangeControlTest, ToolEventsAfterTheEdgesWentHideTheToolAndComputeNothing) {
+    PickLine();
+    control->UpdateVectorTool(false);
+    KAM_ParameterBase_ptr model;
+    ASSERT_TRUE(op->GetParameterList()->FindParameter("SelectEdges", model, true));
+    for (const KAM_ObjListParameter_ptr& l :
+         {KAM_ObjListParameter_ptr(control->FindParameter("SelectEdges")), KAM_ObjListParameter_ptr(model)})
+        l->Clear(false);
+    control->HandleParameterDependencies("SelectEdges", false);
+    EXPECT_EQ(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & KAM_FlangeControl::kToolShown, 0);
+    for (int event : {0x20000000, 0x30000000, static_cast<int>(0xb0000000u), 0x10000000}) Release(event);
+    EXPECT_TRUE(op->GetOutputFeatures().IsEmpty());
+    EXPECT_EQ(op->Execute(0), kStepNothingDone);
+}
+
 }  // namespace
