@@ -138,6 +138,21 @@ TQFlange
     const json* shown = Widget(second, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     EXPECT_EQ((*shown)["text"].get<std::string>().substr(0, 1), "3");
+    // In the normal mode the free vector is off and the angle and invert on; single surface waits
+    // for both sides.
+    const struct {
+        const char* key;
+        bool enabled;
+    } states[] = {{"FL_FlangeDirection.0", false},
+                  {"FL_FlangeAngle", true},
+                  {"FL_InvertDirection", true},
+                  {"FL_SingleSurface", false},
+                  {"FL_BothSides", true}};
+    for (const auto& st : states) {
+        const json* w = Widget(second, st.key);
+        ASSERT_TRUE(w) << st.key;
+        EXPECT_EQ((*w)["enabled"].get<bool>(), st.enabled) << st.key;
+    }
 }
 
 // The vector tool's tip dragged in Top (20 pixels a unit about the origin at 400, 300) with Shift
