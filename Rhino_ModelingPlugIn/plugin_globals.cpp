@@ -19,6 +19,8 @@
 #include "commands/approximation/edge_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/patches/flange_dialog.h"
+#include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -108,6 +110,10 @@ CCommandKAMSectionDynamic the_section_dynamic;
 CCommandKAMDeviationAnalysis the_deviation_analysis;
 CCommandKAMDistanceAnalysis the_distance_analysis;
 CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
+// The patch commands.
+KAM_ModelingHostCommand<KAM_FlangeCommand> the_flange("8e2b4c71-5d3a-4f60-9a1e-7c4b2d9f0e36", L"TQFlange", 33);
+KAM_ModelingHostCommand<KAM_SurfacesFromCurveNetCommand> the_surfaces_from_curve_net(
+    "c41d7a93-2e6b-4b85-8f0c-5a9e3d17b642", L"TQSurfacesFromCurveNet", 82);
 
 }  // namespace
 

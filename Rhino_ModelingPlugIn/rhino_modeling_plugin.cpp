@@ -25,6 +25,8 @@
 #include "commands/approximation/edge_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/patches/flange_dialog.h"
+#include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/matching/surface_matching_dialog.h"
@@ -222,6 +224,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     ReleaseControlPointModelingDialog();
     KAM_ProjectionDialogWnd::ReleaseInstance();
+    KAM_FlangeDialogWnd::ReleaseInstance();
+    KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.

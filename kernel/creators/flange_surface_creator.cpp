@@ -36,8 +36,13 @@ bool KAM_FlangeSurfaceCreator::Create() {
         if (!chained.IsEmpty()) m_strips = chained;
     }
     m_resultSurfaces.Clear();
-    for (int i = 0; i < m_strips.GetCount(); ++i)
-        if (m_strips[i]) CreateFlangeSurface(*this, m_strips[i]);
+    m_chainsBuilt.SetCount(0);
+    for (int i = 0; i < m_strips.GetCount(); ++i) {
+        if (!m_strips[i]) continue;
+        const int before = m_resultSurfaces.GetCount();
+        CreateFlangeSurface(*this, m_strips[i]);
+        m_chainsBuilt.Append(m_resultSurfaces.GetCount() > before);
+    }
     return !m_resultSurfaces.IsEmpty();
 }
 
@@ -169,17 +174,17 @@ double FitBendingWeight(const KAM_KnotVector& knots) {
 
 }  // namespace
 
-void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr& strip) {
-    // A length or angle that is not a number gives no defined offset.
-    if (!strip || !std::isfinite(creator.m_length) || !std::isfinite(creator.m_angle)) return;
-    const KAM_NurbsCurve3d_ptr base = MakeBaseCurve(creator, strip);
-    if (!base || !base->IsValid()) return;
-    const KAM_NurbsCurve3d& curve = *base;
-    const FlangeDirections directions(creator, strip);
-    const double length = creator.m_length;
+namespace {
 
+// The free edge's control points on the base curve's knots: per piece, a fit to the base points
+// moved `length` along the turned direction and, at mitred joints, along the tangent. The largest
+// distance of the fitted pieces from their targets midway between the fit's samples goes to
+// `deviation`. False when a piece cannot be fitted.
+bool FitOffset(const KAM_FlangeSurfaceCreator& creator, const KAM_NurbsCurve3d& curve,
+               const FlangeDirections& directions, KAM_Array<KAM_Point3d>& offset, double& deviation) {
+    const double length = creator.m_length;
     KAM_ObjectArray<KAM_KnotVector> pieces;
-    if (!curve.Engine().Knots().SplitAtBreakpoints(pieces) || pieces.IsEmpty()) return;
+    if (!curve.Engine().Knots().SplitAtBreakpoints(pieces) || pieces.IsEmpty()) return false;
     const int pieceCount = pieces.GetCount();
     const bool closed = curve.IsClosed(creator.m_gapTolerance);
     const KAM_Interval domain = curve.Domain();
@@ -199,8 +204,8 @@ void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr&
     if (rational) curve.Engine().GetWeights(weights);
     const int seam = pieceCount == 1 ? curve.Engine().PeriodicContinuity() : -1;
 
-    KAM_Array<KAM_Point3d> offset;
     offset.SetCount(G);
+    deviation = 0.0;
     int start = 0;
     for (int k = 0; k < pieceCount; ++k) {
         const KAM_KnotVector& V = pieces[k];
@@ -216,6 +221,16 @@ void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr&
             e1 = joints[k].s;
         else if (closed)
             e1 = joints[jointCount - 1].s;
+        // The target at p from a side, nudged towards `towards` where the normal is unset.
+        auto target = [&](double p, int side, double towards, KAM_Point3d& out) {
+            const double nudged = (1.0 - kNudge) * p + kNudge * towards;
+            const KAM_Point3d T = curve.TangentAt(p, side);
+            const KAM_Point3d n = directions.Turned(directions.Raw(p, side, nudged), T);
+            if (n == KAM_UNSET_POINT || T == KAM_UNSET_POINT) return false;
+            const double h = std::fabs(b - a) > 0.0 ? ((p - a) * e1 + (b - p) * e0) / std::fabs(b - a) : 0.0;
+            out = curve.PointAt(p, side) + length * n + h * T;
+            return true;
+        };
 
         KAM_Array<double> samples;
         (void)V.GetSpanParameters(samples, seam, 2);  // an empty list makes the fit below fail
@@ -225,14 +240,11 @@ void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr&
         for (int i = 0; i < m; ++i) {
             const double p = samples[i];
             const int side = i + 1 < m ? 1 : 0;
-            const double nudged = i > 0 ? (1.0 - kNudge) * p + kNudge * samples[i - 1]
-                                        : (m > 1 ? (1.0 - kNudge) * samples[0] + kNudge * samples[1] : p);
-            const KAM_Point3d T = curve.TangentAt(p, side);
-            const KAM_Point3d n = directions.Turned(directions.Raw(p, side, nudged), T);
+            const double towards = i > 0 ? samples[i - 1] : (m > 1 ? samples[1] : p);
+            KAM_Point3d q;
             // A sample without a defined direction is left out of the fit.
-            if (n == KAM_UNSET_POINT || T == KAM_UNSET_POINT) continue;
-            const double h = std::fabs(b - a) > 0.0 ? ((p - a) * e1 + (b - p) * e0) / std::fabs(b - a) : 0.0;
-            targets.Append(curve.PointAt(p, side) + length * n + h * T);
+            if (!target(p, side, towards, q)) continue;
+            targets.Append(q);
             targetParameters.Append(p);
         }
 
@@ -247,10 +259,53 @@ void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr&
                            noDerivativeParameters, V, seam, rational ? &pieceWeights : nullptr, fitted,
                            FitBendingWeight(V), 0.0, 0.0, 10.0, 1.0, 1.0, 0.1) ||
             fitted.GetCount() < K || start + K > G)
-            return;
+            return false;
         for (int i = 0; i < K; ++i) offset[start + i] = fitted[i];
+        // How far the fitted piece strays from its targets between the samples.
+        KAM_Array<KAM_Point3d> cvs;
+        for (int i = 0; i < K; ++i) cvs.Append(fitted[i]);
+        const KAM_NurbsCurve3d piece(V, &cvs, rational ? &pieceWeights : nullptr);
+        for (int i = 0; i + 1 < m; ++i) {
+            const double p = 0.5 * (samples[i] + samples[i + 1]);
+            KAM_Point3d q;
+            if (target(p, 1, samples[i], q)) deviation = std::max(deviation, Distance3d(piece.PointAt(p, 1), q));
+        }
         start += K - 1;
     }
+    return true;
+}
+
+}  // namespace
+
+void CreateFlangeSurface(KAM_FlangeSurfaceCreator& creator, const KAM_Strip_ptr& strip) {
+    // A length or angle that is not a number gives no defined offset.
+    if (!strip || !std::isfinite(creator.m_length) || !std::isfinite(creator.m_angle)) return;
+    KAM_NurbsCurve3d_ptr base = MakeBaseCurve(creator, strip);
+    if (!base || !base->IsValid()) return;
+    const FlangeDirections directions(creator, strip);
+    // The free edge is an offset the base curve's knots may not hold: the base is refined at its
+    // span middles until the fit meets the approximation tolerance (a few halvings at most).
+    const double tolerance = creator.m_approximationTolerance > 0.0 ? creator.m_approximationTolerance : 0.001;
+    KAM_Array<KAM_Point3d> offset;
+    for (int pass = 0;; ++pass) {
+        double deviation = 0.0;
+        if (!FitOffset(creator, *base, directions, offset, deviation)) return;
+        if (!(deviation > tolerance) || pass == 5) break;
+        KAM_Array<double> middles;
+        const KAM_KnotVector& knots = base->Engine().Knots();
+        KAM_Array<double> spans;
+        (void)knots.GetSpanParameters(spans, -1, 0);
+        for (int i = 0; i + 1 < spans.GetCount(); ++i)
+            if (spans[i + 1] > spans[i]) middles.Append(0.5 * (spans[i] + spans[i + 1]));
+        KAM_NurbsCurve3d_ptr refined = KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(*base));
+        if (middles.IsEmpty() || !InsertKnotsAt(refined->Engine(), middles, KAM_PARAMETER_TOLERANCE)) break;
+        base = refined;
+    }
+    const KAM_NurbsCurve3d& curve = *base;
+    const int G = curve.Count();
+    const bool rational = curve.IsRational();
+    KAM_Array<double> weights;
+    if (rational) curve.Engine().GetWeights(weights);
 
     const KAM_KnotVector& uKnots = curve.Engine().Knots();
     KAM_KnotVector vKnots(1, KAM_Interval(0.0, 1.0));

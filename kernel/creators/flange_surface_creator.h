@@ -1,6 +1,7 @@
 // KAM_FlangeSurfaceCreator: ruled flanges grown from chains of edges, with mitred corners at kinks.
 #pragma once
 
+#include "core/array.h"
 #include "core/array_holder.h"
 #include "core/base_unknown.h"
 #include "kernel/base/point3d.h"
@@ -24,7 +25,7 @@ public:
     ~KAM_FlangeSurfaceCreator() override;
 
     // Chains the strips (replacing them by the chains when that succeeds), then builds every
-    // chain's flange; false when no surface was made.
+    // chain's flange, recording per chain whether it was built; false when no surface was made.
     [[nodiscard]] bool Create();
     // A copy of the results.
     KAM_ArrayHolder<KAM_Surface_ptr> ResultSurfaces() const;
@@ -41,6 +42,8 @@ public:
     double m_singleSurface = 0.0;  // with both sides: one surface across it
     KAM_ObjectArray<KAM_Strip_ptr> m_strips;
     KAM_ObjectArray<KAM_Surface_ptr> m_resultSurfaces;
+    // Per chain Create attempted, in chain order: whether its flange was built.
+    KAM_Array<bool> m_chainsBuilt;
 };
 KAM_DECLARE_PTR(KAM_FlangeSurfaceCreator);
 

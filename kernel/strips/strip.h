@@ -132,6 +132,8 @@ public:
     bool HasNurbsForm() const override { return false; }
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
     virtual void ConvertToNurbs() {}
+    // A kind's own preparation before a command uses the strip; the base and every kind so far need none.
+    virtual void PrepareForUse() {}
     // The curve interface's questions, answered from the knot vector (strip_curve_rules.cpp):
     // samples on it, 3 more per span without a NURBS form; the break knots are the knot vector.
     void GetSampleParameters(KAM_Array<double>& out, const KAM_Interval* interval, int minimum, int perSpan,

@@ -1,0 +1,291 @@
+#include "commands/patches/flange_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/wrappers/feature_converter.h"
+#include "kernel/base/plane.h"
+#include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/strips/strip.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+const char* const kStepName = "Flange";
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegree = kPi / 180.0;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr int kCurveObjects = 4;
+constexpr int kClickHandle = static_cast<int>(0xb0000000u);
+constexpr int kRotationReleased = 0x20000000;
+constexpr int kTipReleased = 0x30000000;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+KAM_Point3d Unit(const KAM_Point3d& v) {
+    KAM_Point3d u = v;
+    u.Normalize();
+    return u;
+}
+
+}  // namespace
+
+KAM_FlangeControl::KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* flange = dynamic_cast<KAM_FlangeOperator*>(op.Get())) m_flange = KAM_FlangeOperator_ptr(flange);
+}
+
+KAM_FlangeControl::~KAM_FlangeControl() = default;
+
+int KAM_FlangeControl::Mode() const { return m_directionMode ? m_directionMode->GetIntValue() : 0; }
+
+void KAM_FlangeControl::CreateParameterUI() {
+    m_selectButton = ValueUI(m_listUI, "SelectEdgesButton");
+    m_gapTolerance = ValueUI(m_listUI, "FL_GapTolerance");
+    m_angleTolerance = ValueUI(m_listUI, "FL_AngleTolerance");
+    m_directionMode = ValueUI(m_listUI, "FL_DirectionMode");
+    m_direction = ValueUI(m_listUI, "FL_FlangeDirection");
+    m_length = ValueUI(m_listUI, "FL_FlangeLength");
+    m_angle = ValueUI(m_listUI, "FL_FlangeAngle");
+    m_bothSides = ValueUI(m_listUI, "FL_BothSides");
+    m_singleSurface = ValueUI(m_listUI, "FL_SingleSurface");
+    m_invert = ValueUI(m_listUI, "FL_InvertDirection");
+    if (m_gapTolerance) m_gapTolerance->SetRealRange(0.001, kHuge, 0.01);
+    if (m_angleTolerance) m_angleTolerance->SetRealRange(0.1 * kDegree, 2 * kPi, 5 * kDegree);
+    if (m_direction) m_direction->SetRealRange(-kHuge, kHuge, 1.0);
+    if (m_length) m_length->SetRealRange(0.0, kHuge, 1.0);
+    if (m_angle) m_angle->SetRealRange(-kPi / 2, kPi / 2, kDegree);
+    if (m_direction) m_direction->SetPointValue(KAM_Point3d(0, 0, 1), true);
+
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_edgeSelection = found;
+    if (m_edgeSelection) {
+        KAM_SelectionInfo_ptr info = m_edgeSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select reference edge(s)");
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        m_edgeSelection->SetHighlight(true, false);
+        m_edgeSelection->SetReferenceSelection(true);
+        SetChainTolerances();
+        m_edgeSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectEdgesButton");
+    }
+    if (m_listUI && m_listUI->FindParameter("FL_VectorTool", found, true)) {
+        KAM_ParameterList_ptr list;
+        list = found;
+        if (list) m_tool = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
+    }
+    if (m_operator && GetImpl()) m_operator->RegisterInputRecord("SelectEdges", GetImpl()->GetDocumentTolerance());
+    EnableSettingsPersistence();
+    for (const char* key : {"FL_DirectionMode", "FL_FlangeDirection", "FL_FlangeLength", "FL_FlangeAngle",
+                            "FL_BothSides", "FL_SingleSurface", "FL_InvertDirection"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_FlangeControl::SetChainTolerances() {
+    if (!m_edgeSelection) return;
+    const double angle = std::min(m_angleTolerance ? DoubleOf(m_angleTolerance) : kPi, 5 * kDegree);
+    m_edgeSelection->SetChainTolerances(m_gapTolerance ? DoubleOf(m_gapTolerance) : 0.01, angle);
+}
+
+void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone")
+            UpdateEnableStates();
+        else if (key == "SelectEdges")
+            UpdateVectorTool(false);
+        return;
+    }
+    if (key == "SelectEdgesButton") {
+        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
+    } else if (key == "SelectEdges") {
+        UpdateVectorTool(true);
+    } else if (key == "FL_GapTolerance" || key == "FL_AngleTolerance") {
+        SetChainTolerances();
+    } else if (key == "FL_DirectionMode" || key == "FL_FlangeDirection" || key == "FL_InvertDirection" ||
+               key == "FL_FlangeLength" || key == "FL_FlangeAngle") {
+        UpdateVectorTool(true);
+        UpdateEnableStates();
+    } else if (key == "FL_VectorTool") {
+        HandleToolEvent();
+    } else {
+        UpdateEnableStates();
+    }
+}
+
+void KAM_FlangeControl::UpdateVectorTool(bool show) {
+    if (!m_tool || !m_tool->IsValid()) return;
+    const KAM_ValueParameter_ptr& ui = m_tool->GetUiTool()->GetAttributes();
+    if (!m_operator || !m_operator->CanExecute(nullptr, 0) || !m_edgeSelection) {
+        SetBits(ui, 0, kToolShown | kBaseOnReference);
+        SetBits(m_tool->GetAttributes(), 0, kKeepInPlane);
+        if (show) m_tool->DispatchModified();
+        return;
+    }
+    const KAM_FeatureList& features = m_edgeSelection->GetFeatures();
+    m_tool->GetUiTool()->SetReferenceGeometry(features);
+    SetBits(ui, kBaseOnReference, 0);
+
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    CollectFeatureStrips(features, strips);
+    KAM_CurveConnectOperator connect;
+    connect.m_inputCurves.Clear();
+    for (int i = 0; i < strips.GetCount(); ++i)
+        if (strips[i]) connect.m_inputStrips.Append(KAM_Strip_ptr(KAM_KindCast<KAM_Strip>(strips[i]->Duplicate())));
+    connect.m_gapTolerance = m_gapTolerance ? DoubleOf(m_gapTolerance) : 0.01;
+    connect.m_chainAngleTolerance = m_angleTolerance ? DoubleOf(m_angleTolerance) : kPi;
+    KAM_Strip_ptr strip;
+    if (connect.Connect()) strip = connect.Strip(0);
+    if (!strip && strips.GetCount() > 0) strip = strips[0];
+    if (!strip) return;
+
+    const KAM_Interval domain = strip->Domain();
+    const double s = domain.Min() != KAM_UNSET_VALUE ? domain.Min() : domain[0];
+    const int mode = Mode();
+    KAM_Point3d P = strip->PointAt(s, 1);
+    KAM_Point3d D(0, 0, 1);
+    if (mode == KAM_FlangeOperator::kModeNormal) {
+        KAM_SurfaceDerivatives record = strip->StripDerivativesAt(s, 1, 1);
+        if (strip->Order() > 0 && record.order >= 0) {
+            record.ComputeNormal();
+            if (record.normal != KAM_UNSET_POINT) D = record.normal;
+        }
+    } else if (mode == KAM_FlangeOperator::kModeX) {
+        D = KAM_Point3d(1, 0, 0);
+    } else if (mode == KAM_FlangeOperator::kModeY) {
+        D = KAM_Point3d(0, 1, 0);
+    }
+    m_tool->GetOrigin()->SetPointValue(P, false);
+    SetBits(m_tool->GetAttributes(), kBaseFixed, 0);
+    const double length = m_length ? DoubleOf(m_length) : 10.0;
+    if (mode == KAM_FlangeOperator::kModeVector) {
+        m_tool->GetDirection()->SetVectorValue(PointOf(m_direction), false);
+        m_tool->SetLength(length);
+        SetBits(m_tool->GetAttributes(), 0, kRotationHandle | kKeepInPlane);
+    } else {
+        const KAM_Point3d T = strip->TangentAt(s, 1);
+        const KAM_Point3d A = CrossProduct3d(T, D);
+        if (IsOn(m_invert)) D = -1.0 * D;
+        KAM_Plane plane;
+        if (plane.CreateFromFrame(P, D, A) && m_tool->GetRotationPlaneParameter())
+            m_tool->GetRotationPlaneParameter()->SetPlaneValue(plane, false);
+        if (m_tool->GetAngleIncrement()) m_tool->GetAngleIncrement()->SetDoubleValue(1.0, false);
+        const double a = m_angle ? DoubleOf(m_angle) : 0.0;
+        const KAM_Point3d direction = std::cos(a) * Unit(D) + std::sin(a) * Unit(A);
+        m_tool->GetDirection()->SetVectorValue(direction, false);
+        m_tool->SetLength(length);
+        SetBits(m_tool->GetAttributes(), kRotationHandle | kKeepInPlane, 0);
+    }
+    SetBits(ui, kToolShown, 0);
+    if (show) m_tool->DispatchModified();
+}
+
+void KAM_FlangeControl::ApplyRule() {
+    if (GetForcedTransactionMode() == KAM_TransactionDynamicEnd)
+        ForceApply(kStepName, KAM_TransactionDynamicEnd);
+    else if (GetAsyncKeyState(VK_SHIFT) < 0)
+        ForceApply(kStepName, KAM_TransactionDynamicStep);
+}
+
+void KAM_FlangeControl::HandleToolEvent() {
+    if (!m_tool || !m_tool->IsValid()) return;
+    const int event = m_tool->TakeEvent();
+    if (event == 0) return;
+    const int mode = Mode();
+    const bool turning = mode >= KAM_FlangeOperator::kModeNormal && mode <= KAM_FlangeOperator::kModeZ;
+    const KAM_Plane plane = m_tool->GetRotationPlane();
+    KAM_Point3d d(0, 0, 0);
+    m_tool->GetDirection()->GetPointValue(d);
+    const KAM_Point3d X = plane.xAxis, Y = plane.yAxis;
+    // The tool's plane with its x axis reversed: the flange mirrored at the plane normal to D.
+    auto flipPlane = [&]() {
+        KAM_Plane flipped;
+        if (flipped.CreateFromFrame(plane.origin, -1.0 * X, Y) && m_tool->GetRotationPlaneParameter())
+            m_tool->GetRotationPlaneParameter()->SetPlaneValue(flipped, false);
+        if (m_invert) m_invert->SetBoolValue(!m_invert->GetBoolValue(), true);
+    };
+    if (event == kClickHandle) {
+        if (turning) {
+            flipPlane();
+            const double a = m_angle ? DoubleOf(m_angle) : 0.0;
+            const double length = m_length ? DoubleOf(m_length) : 10.0;
+            m_tool->GetDirection()->SetVectorValue(length * (std::cos(a) * (-1.0 * X) + std::sin(a) * Y), false);
+        } else {
+            m_tool->GetDirection()->SetVectorValue(-1.0 * d, false);
+            if (m_direction) m_direction->SetPointValue(-1.0 * PointOf(m_direction), true);
+        }
+        m_tool->DispatchModified();
+        ForceApply(kStepName, 0);
+        return;
+    }
+    if (event == kRotationReleased) {
+        if (turning) {
+            double a = std::atan2(DotProduct3d(Y, d), DotProduct3d(X, d));
+            if (a < -kPi / 2 || a > kPi / 2) {
+                flipPlane();
+                a = a < -kPi / 2 ? -kPi - a : kPi - a;
+            }
+            if (m_angle) m_angle->SetDoubleValue(a, true);
+        } else if (m_direction) {
+            const double keep = PointOf(m_direction).Length();
+            m_direction->SetPointValue(keep * Unit(d), true);
+        }
+    } else if (event == kTipReleased) {
+        if (m_length) m_length->SetDoubleValue(m_tool->GetLength(), true);
+    }
+    ApplyRule();
+}
+
+void KAM_FlangeControl::Refresh() {
+    if (m_tool && m_tool->IsValid()) {
+        m_tool->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        m_tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+    }
+    UpdateEnableStates();
+    if (GetSelector()) (void)StartSelection(m_edgeSelection, false);
+}
+
+void KAM_FlangeControl::UpdateEnableStates() {
+    const bool can = m_operator && m_operator->CanExecute(nullptr, 0);
+    const bool vector = Mode() == KAM_FlangeOperator::kModeVector;
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+    SetEnabled(m_direction, vector);
+    SetEnabled(m_angle, !vector);
+    SetEnabled(m_invert, !vector);
+    SetEnabled(m_singleSurface, IsOn(m_bothSides));
+}
+
+void KAM_FlangeControl::Close() {
+    m_tool.Reset();
+    m_flange.Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_gapTolerance, &m_angleTolerance, &m_directionMode,
+                                        &m_direction, &m_length, &m_angle, &m_bothSides, &m_singleSurface, &m_invert})
+        p->Reset();
+    m_edgeSelection.Reset();
+    KAM_ControlBase::Close();
+}

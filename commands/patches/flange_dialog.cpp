@@ -1,0 +1,111 @@
+#include "commands/patches/flange_dialog.h"
+
+KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
+    s_instance = this;
+}
+
+KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_edgesButton.Create(this, L"Edges");
+    m_edgesButton.SetCheck(false);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_directionLabel.Create(this, L"Direction");
+    (void)m_directionMode.Create(this, false);
+    m_directionMode.AddItem(L"Normal", KAM_FlangeOperator::kModeNormal);
+    m_directionMode.AddItem(L"X", KAM_FlangeOperator::kModeX);
+    m_directionMode.AddItem(L"Y", KAM_FlangeOperator::kModeY);
+    m_directionMode.AddItem(L"Z", KAM_FlangeOperator::kModeZ);
+    m_directionMode.AddItem(L"Vector", KAM_FlangeOperator::kModeVector);
+    (void)m_direction.Create(this, 0);
+    m_direction.SetPrecision(3);
+    (void)m_invert.Create(this, L"Invert");
+    (void)m_bothSides.Create(this, L"Both Sides");
+    (void)m_singleSurface.Create(this, L"Single Surface");
+    (void)m_lengthLabel.Create(this, L"Length");
+    (void)m_length.Create(this);
+    (void)m_angleLabel.Create(this, L"Angle");
+    (void)m_angle.Create(this);
+
+    AddComponent(&m_edgesButton, "SelectEdgesButton");
+    AddComponent(&m_directionMode, "FL_DirectionMode");
+    AddComponent(&m_direction, "FL_FlangeDirection");
+    AddComponent(&m_invert, "FL_InvertDirection");
+    AddComponent(&m_bothSides, "FL_BothSides");
+    AddComponent(&m_singleSurface, "FL_SingleSurface");
+    AddComponent(&m_length, "FL_FlangeLength");
+    AddComponent(&m_angle, "FL_FlangeAngle");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_edgesButton);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& directionRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(directionRow, &m_directionLabel, ETS_NORESIZE, CSize(60, 0));
+    (void)AddItem(directionRow, &m_directionMode, ETS_NORESIZE, CSize(70, 0));
+    (void)AddItem(options, &m_direction, ETS_NORESIZE, CSize(170, 0));
+    (void)AddItem(options, &m_invert, ETS_NORESIZE, CSize(0, 16));
+    ETSLayoutPane& sidesRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(sidesRow, &m_bothSides, ETS_NORESIZE, CSize(0, 16));
+    (void)AddItem(sidesRow, &m_singleSurface, ETS_NORESIZE, CSize(0, 16));
+    ETSLayoutPane& lengthRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(lengthRow, &m_lengthLabel);
+    (void)AddItem(lengthRow, &m_length);
+    ETSLayoutPane& angleRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(angleRow, &m_angleLabel);
+    (void)AddItem(angleRow, &m_angle);
+}
+
+void KAM_FlangeDialogWnd::Create3DTools() {
+    m_vectorTool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+    m_vectorTool->Activate();
+    Add3DComponent(m_vectorTool.Get(), "FL_VectorTool");
+}
+
+void KAM_FlangeDialogWnd::Release3DTools() {
+    m_vectorTool.Reset();
+    KAM_Dialog::Release3DTools();
+}
+
+int KAM_FlangeDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_FlangeDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_FlangeDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_FlangeDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_FlangeDialogWnd::ReleaseInstance() {
+    KAM_FlangeDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowFlangeDialog(const KAM_ControlBase_ptr& control) { return KAM_FlangeDialogWnd::Show(control); }

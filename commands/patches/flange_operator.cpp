@@ -1,0 +1,123 @@
+#include "commands/patches/flange_operator.h"
+
+#include <cmath>
+
+#include "document/conversions/chord_tolerance.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/strip.h"
+#include "platform/rhino/rhino_app.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
+bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
+
+}  // namespace
+
+KAM_FlangeOperator::KAM_FlangeOperator() = default;
+
+KAM_FlangeOperator::~KAM_FlangeOperator() = default;
+
+void KAM_FlangeOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMFlange", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "SelectEdgesButton", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "FL_DirectionMode", kModeNormal, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "FL_GapTolerance", 0.01, 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "FL_AngleTolerance", kPi);
+    (void)KAM_ParFactory::CreatePointParameter(l, "FL_FlangeDirection", 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "FL_FlangeLength", 10.0, 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "FL_FlangeAngle", 0.0);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_BothSides", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_SingleSurface", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_InvertDirection", false, 1);
+    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FL_VectorTool", 1);
+    FetchParameters();
+}
+
+void KAM_FlangeOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_edges = find("SelectEdges");
+    m_directionMode = find("FL_DirectionMode");
+    m_gapTolerance = find("FL_GapTolerance");
+    m_angleTolerance = find("FL_AngleTolerance");
+    m_direction = find("FL_FlangeDirection");
+    m_length = find("FL_FlangeLength");
+    m_angle = find("FL_FlangeAngle");
+    m_bothSides = find("FL_BothSides");
+    m_singleSurface = find("FL_SingleSurface");
+    m_invert = find("FL_InvertDirection");
+    // The point starts unset; the direction of mode 5 reads it as three numbers.
+    if (m_direction) m_direction->SetPointValue(KAM_Point3d(0, 0, 0), false);
+    m_fetched = true;
+}
+
+bool KAM_FlangeOperator::CanExecute(const char*, int) { return m_edges && m_edges->GetCount() > 0; }
+
+void KAM_FlangeOperator::SetUpCreator(KAM_FlangeSurfaceCreator& creator) const {
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    if (m_edges) CollectFeatureStrips(m_edges->GetFeatures(), strips);
+    for (int i = 0; i < strips.GetCount(); ++i)
+        if (strips[i]) strips[i]->PrepareForUse();
+    KAM_Point3d direction(0, 0, 0);
+    if (m_direction) m_direction->GetPointValue(direction);
+    // Only a value of three numbers is a direction.
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z) ||
+        direction.x == KAM_UNSET_VALUE || direction.y == KAM_UNSET_VALUE || direction.z == KAM_UNSET_VALUE)
+        direction = KAM_Point3d(0, 0, 0);
+    direction.Normalize();
+    const int mode = m_directionMode ? m_directionMode->GetIntValue() : kModeNormal;
+    const double angle = DoubleOf(m_angle, 0.0);
+    creator.m_strips = strips;
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, kPi);
+    creator.m_approximationTolerance = GetActiveDocumentChordTolerance();
+    creator.m_smoothKnots = true;  // the flag byte 1
+    creator.m_directionMode = mode;
+    creator.m_directionVector = direction;
+    creator.m_length = DoubleOf(m_length, 10.0);
+    creator.m_angle = mode == kModeVector ? 0.0 : (BoolOf(m_invert) ? kPi - angle : angle);
+    creator.m_bothSides = BoolOf(m_bothSides) ? 1.0 : 0.0;
+    creator.m_singleSurface = BoolOf(m_singleSurface) ? 1.0 : 0.0;
+}
+
+int KAM_FlangeOperator::Execute(int) {
+    m_outputFeatures.Clear();
+    m_chainsBuilt.SetCount(0);
+    if (!CanExecute(nullptr, 0)) return kStepNothingDone;
+    KAM_FlangeSurfaceCreator creator;
+    SetUpCreator(creator);
+    if (creator.Create()) {
+        const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
+        for (int i = 0; i < surfaces.GetCount(); ++i) {
+            const KAM_Surface_ptr& s = surfaces[i];
+            if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;
+            if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(KAM_Geometry_ptr(s))) m_outputFeatures.Append(f);
+        }
+    }
+    m_chainsBuilt = creator.m_chainsBuilt;
+    // A chain left without a flange is named; what was built of the others stays.
+    for (int i = 0; i < m_chainsBuilt.GetCount(); ++i)
+        if (!m_chainsBuilt[i]) RhinoApp().Print(L"Flange %d could not be built.\n", i + 1);
+    return m_outputFeatures.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_FlangeOperator::Close() {
+    m_edges.Reset();
+    for (KAM_ValueParameter_ptr* p : {&m_directionMode, &m_gapTolerance, &m_angleTolerance, &m_direction, &m_length,
+                                      &m_angle, &m_bothSides, &m_singleSurface, &m_invert})
+        p->Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}

@@ -1,0 +1,234 @@
+#include "commands/patches/surfaces_from_curve_net_control.h"
+
+#include "core/event_classes.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/activity_flag_keys.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/projection_base.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+bool BaseHoldsObjects() {
+    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
+    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
+}
+
+}  // namespace
+
+KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                                 const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_SurfacesFromCurveNetControl::~KAM_SurfacesFromCurveNetControl() = default;
+
+void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
+    for (const char* key : {"SelectCurvesButton", "DeviationShowButton", "SCN_DeviationActiveSwitch"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_selectButton = ValueUI(m_listUI, "SelectCurvesButton");
+    m_showButton = ValueUI(m_listUI, "DeviationShowButton");
+    m_deviationSwitch = ValueUI(m_listUI, "SCN_DeviationActiveSwitch");
+    m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
+    m_useProjectionBase = ValueUI(m_listUI, "SCN_UseProjectionBase");
+    m_referenceSelection = Selection(m_listUI, "SelectedReference");
+    m_curveSelection = Selection(m_listUI, "SelectCurves");
+    if (m_curveSelection) {
+        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select curves");
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_minimumCount = 3;
+        info->m_maximumCount = 0;
+        m_curveSelection->SetHighlight(true, false);
+        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectCurvesButton");
+    }
+    if (const KAM_ValueParameterUI_ptr size = ValueUI(m_listUI, "MaximalHoleSize")) size->SetRange(3, 32, 1);
+    if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "CoincidenceTolerance"))
+        t->SetRealRange(0.0001, 1000, 0.01);
+    EnableSettingsPersistence();
+    // The list's persistent values come back in the next run as well.
+    for (const char* key :
+         {"SCN_UseProjectionBase", "SCN_DeviationActiveSwitch", "MaximalHoleSize", "CoincidenceTolerance"})
+        (void)m_listUI->SetPersistent(key);
+    if (!m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
+        m_subscribed = true;
+    }
+    // Apply is offered, and OK computes, only after a change.
+    m_applyOnDemand = true;
+    m_needsApply = false;
+}
+
+void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
+    if (m_deviation || !m_operator) return;
+    m_deviation = KAM_ShadedDistanceAnalysisDefinition_ptr::Adopt(new KAM_ShadedDistanceAnalysisDefinition);
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
+    m_deviation->BuildParameterListUI(m_listUI);
+    m_deviation->SetParameterList(m_operator->GetParameterList());
+    m_deviation->SetRunId(m_runId);
+    m_deviation->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter(MakeShadedDistanceActivityFlagName(), found, true)) m_activityFlag = found;
+    if (m_listUI)
+        for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+            (void)m_listUI->SetPersistent(key);
+    UpdateAnalysisUI();
+}
+
+bool KAM_SurfacesFromCurveNetControl::ProjectionBaseInUse() const {
+    return BaseHoldsObjects() && IsOn(m_useProjectionBase);
+}
+
+void KAM_SurfacesFromCurveNetControl::SyncProjectionBaseUse() {
+    const bool use = ProjectionBaseInUse();
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
+    if (m_projectOnReference) m_projectOnReference->SetBoolValue(use, false);
+}
+
+void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            UpdateEnableStates();
+        } else if (key == "SelectCurves") {
+            // A finished selection changes the run as an edit of the list does.
+            m_needsApply = true;
+            UpdateEnableStates();
+            UpdateAnalysisUI();
+        } else if (key == "UndoRedoDone") {
+            SyncProjectionBaseUse();
+            UpdateEnableStates();
+            UpdateAnalysisUI();
+        }
+        return;
+    }
+    if (key == "SelectCurvesButton") {
+        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+    } else if (key == "SelectCurves") {
+        m_needsApply = true;
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    } else if (key == "SCN_UseProjectionBase") {
+        SyncProjectionBaseUse();
+        UpdateDeviationActivity(true);
+        if (CanRun()) m_needsApply = true;
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    } else if (key == "MaximalHoleSize" || key == "CoincidenceTolerance") {
+        m_needsApply = true;
+        UpdateEnableStates();
+    } else if (key == "SCN_DeviationActiveSwitch") {
+        UpdateDeviationActivity(true);
+    } else {
+        HandleAnalysisParameter(key);
+    }
+}
+
+void KAM_SurfacesFromCurveNetControl::HandleAnalysisParameter(const KAM_String& key) {
+    if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
+    if (key == MakeShadedDistanceActivityFlagName()) UpdateDeviationActivity(false);
+    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    UpdateEnableStates();
+    UpdateAnalysisUI();
+}
+
+void KAM_SurfacesFromCurveNetControl::UpdateDeviationActivity(bool fromSwitch) {
+    if (!fromSwitch) {
+        if (m_deviationSwitch && m_activityFlag) m_deviationSwitch->SetBoolValue(m_activityFlag->GetBoolValue(), true);
+        return;
+    }
+    const bool wanted = IsOn(m_deviationSwitch) && ProjectionBaseInUse() && m_referenceSelection &&
+                        m_referenceSelection->GetCount() > 0;
+    if (!m_activityFlag || m_activityFlag->GetBoolValue() == wanted) return;
+    m_activityFlag->SetBoolValue(wanted, true);
+    if (m_deviation) {
+        m_deviation->SetActive(wanted);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    }
+}
+
+void KAM_SurfacesFromCurveNetControl::UpdateAnalysisUI() {
+    const bool inUse = ProjectionBaseInUse();
+    SetEnabled(m_showButton, inUse);
+    SetEnabled(m_deviationSwitch, inUse);
+}
+
+void KAM_SurfacesFromCurveNetControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
+                                                            KAM_EventSubscriber_ptr&, int) {
+    auto* control = KAM_KindCast<KAM_SurfacesFromCurveNetControl>(self);
+    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
+        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+}
+
+void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent(int kind) {
+    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
+        return;
+    KAM_ControlBase_ptr keep(this);
+    SyncProjectionBaseUse();
+    if (ProjectionBaseInUse() && CanRun()) {
+        KAM_ApplyEvent apply;
+        apply.m_mode = 0;
+        apply.m_stepName = "";
+        apply.m_execute = true;
+        Publish(apply);
+        (void)UpdateDisplayObjects(true);
+    }
+    UpdateDeviationActivity(true);
+    UpdateEnableStates();
+    // The analysis switches follow the base's use as they do after an undo.
+    UpdateAnalysisUI();
+}
+
+void KAM_SurfacesFromCurveNetControl::Refresh() {
+    UpdateEnableStates();
+    SyncProjectionBaseUse();
+    UpdateDeviationActivity(true);
+    if (GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_SurfacesFromCurveNetControl::UpdateEnableStates() {
+    const bool can = CanRun();
+    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can && m_needsApply);
+}
+
+void KAM_SurfacesFromCurveNetControl::Close() {
+    if (m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+        m_subscribed = false;
+    }
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_useProjectionBase, &m_projectOnReference, &m_showButton,
+                                        &m_deviationSwitch, &m_activityFlag})
+        p->Reset();
+    m_curveSelection.Reset();
+    m_referenceSelection.Reset();
+    KAM_ControlBase::Close();  // takes the run's analyses out of the manager
+    if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
+}

@@ -1,0 +1,139 @@
+#include "commands/patches/surfaces_from_curve_net_dialog.h"
+
+KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
+
+KAM_SurfacesFromCurveNetDeviationAnalysisDialog::~KAM_SurfacesFromCurveNetDeviationAnalysisDialog() {
+    s_windowCreated = false;
+}
+
+void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDistanceGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3));
+}
+
+void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::ShowHide(bool show) {
+    if (!GetSafeHwnd()) return;
+    if (show) {
+        UpdateWindow();
+        (void)SetFocus();
+        (void)ShowWindow(SW_SHOW);
+        SetClosed(false);
+    } else {
+        (void)ShowWindow(SW_HIDE);
+        SetClosed(true);
+    }
+}
+
+KAM_SurfacesFromCurveNetDialogWnd::KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surfaces From Curve Net", kOk | kCancel | kApply | kUndoRedo | kNoGap),
+      m_deviationDialog(nullptr) {
+    s_instance = this;
+}
+
+KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    (void)m_curvesButton.Create(this, L"Curves / Edges");
+    m_curvesButton.SetCheck(false);
+    (void)m_useProjectionBase.Create(this, L"Use Projection Base");
+    m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_sizeLabel.Create(this, L"Max. Edges per Hole ");
+    (void)m_size.Create(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviation.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+    (void)m_statisticsGroup.Create(this, L"Statistics");
+    (void)m_countLabel.Create(this, L"Created Surfaces");
+    (void)m_count.Create(this, L"0");
+
+    AddComponent(&m_curvesButton, "SelectCurvesButton");
+    AddComponent(&m_useProjectionBase, "SCN_UseProjectionBase");
+    AddComponent(&m_size, "MaximalHoleSize");
+    AddComponent(&m_deviation, "SCN_DeviationActiveSwitch");
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_count, "CreatedSurfacesCount");
+    CreateCurveNetDeviationDialog();
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_curvesButton);
+    (void)AddItem(selection, &m_useProjectionBase);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    (void)AddItem(options, &m_sizeLabel);
+    (void)AddItem(options, &m_size);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    (void)AddItem(analysis, &m_deviation);
+    (void)AddItem(analysis, &m_deviationOptions);
+    ETSLayoutPane& statistics = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(statistics, &m_statisticsGroup);
+    (void)AddItem(statistics, &m_countLabel);
+    (void)AddItem(statistics, &m_count, ETS_NORESIZE, CSize(30, 0));
+}
+
+void KAM_SurfacesFromCurveNetDialogWnd::CreateCurveNetDeviationDialog() {
+    KAM_SurfacesFromCurveNetDeviationAnalysisDialog& d = m_deviationDialog;
+    if (!KAM_SurfacesFromCurveNetDeviationAnalysisDialog::s_windowCreated) {
+        d.SetParentDialog(this);
+        AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        KAM_SurfacesFromCurveNetDeviationAnalysisDialog::s_windowCreated = true;
+    }
+    d.ShowHide(false);
+    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+}
+
+void KAM_SurfacesFromCurveNetDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions))
+        m_deviationDialog.ShowHide(true);
+    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
+        m_deviationDialog.ShowHide(false);
+}
+
+int KAM_SurfacesFromCurveNetDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_SurfacesFromCurveNetDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_SurfacesFromCurveNetDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.m_deviationDialog.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_SurfacesFromCurveNetDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance() {
+    KAM_SurfacesFromCurveNetDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowSurfacesFromCurveNetDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_SurfacesFromCurveNetDialogWnd::Show(control);
+}
