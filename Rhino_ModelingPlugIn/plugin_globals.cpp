@@ -18,6 +18,7 @@
 #include "commands/approximation/curve_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -105,6 +106,7 @@ CCommandKAMSectionDynamic the_section_dynamic;
 CCommandKAMDeviationAnalysis the_deviation_analysis;
 CCommandKAMDistanceAnalysis the_distance_analysis;
 CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
+KAM_ModelingHostCommand<KAM_SmoothCmdCommand> the_smooth("21393e24-9e69-4407-aee5-8b2da1b689bd", L"TQSmooth", 34);
 
 }  // namespace
 
