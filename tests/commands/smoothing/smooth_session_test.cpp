@@ -258,6 +258,44 @@ TEST_F(SmoothSession, TangencyKeptSmoothingThenABlendDraggedBackTowardsTheInput)
     EXPECT_EQ(TextOf(Read("held.json"), "SMO_EfficiencyFactor"), "0.4");
 }
 
+// The calls of the Top view's last pass in a draw dump.
+std::vector<json> TopCalls(const json& dump) {
+    int last = -1;
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
+    std::vector<json> out;
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top" && c["pass"] == last) out.push_back(c);
+    return out;
+}
+
+// The texts starting with "P: " that the pass draws.
+std::vector<std::string> DeviationLabels(const json& dump) {
+    std::vector<std::string> out;
+    for (const json& c : TopCalls(dump))
+        if (c.contains("args") && c["args"].is_object() && c["args"].contains("text") &&
+            c["args"]["text"].is_string()) {
+            const std::string text = c["args"]["text"];
+            if (text.rfind("P: ", 0) == 0) out.push_back(text);
+        }
+    return out;
+}
+
+TEST_F(SmoothSession, MaxDeviationSwitchShowsTheLineAndItsValueAndTakesThemAway) {
+    ASSERT_EQ(Run(std::string("@open smoothing_scene.json\n@view Top\n") + kPick + kTangency +
+                  "@dump dialog \"Smoothing\" applied.json\n"
+                  "@dlg \"Smoothing\" check \"Max. Deviation\" on\n@snapshot Top shown.png\n@dump draw shown.json\n"
+                  "@dlg \"Smoothing\" check \"Max. Deviation\" off\n@snapshot Top hidden.png\n@dump draw hidden.json\n"
+                  "@dlg \"Smoothing\" click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    const std::vector<std::string> shown = DeviationLabels(Read("shown.json"));
+    ASSERT_EQ(shown.size(), 1u) << Read("shown.json").dump().substr(0, 3000);
+    // "%f" of the value the read-out shows to 6 decimals at most.
+    EXPECT_NEAR(std::stod(shown[0].substr(3)), std::stod(TextOf(Read("applied.json"), "SMO_DeviationValue")), 1e-6);
+    EXPECT_TRUE(DeviationLabels(Read("hidden.json")).empty());
+}
+
 TEST_F(SmoothSession, SecondRunReusesTheWindowWithTheNewRunsFactors) {
     ASSERT_EQ(Run(std::string("@open smoothing_scene.json\n") + kPick + kTangency +
                   "@dlg \"Smoothing\" click \"Ok\"\n"
