@@ -296,6 +296,22 @@ TEST_F(SmoothSession, MaxDeviationSwitchShowsTheLineAndItsValueAndTakesThemAway)
     EXPECT_TRUE(DeviationLabels(Read("hidden.json")).empty());
 }
 
+TEST_F(SmoothSession, OpeningADocumentDuringTheRun) {
+    // Inside the pick it is a script error; with only the dialog open the run is cancelled, the
+    // patch keeps its control points, and the next run smooths as before.
+    EXPECT_EQ(Run("@open smoothing_scene.json\nTQSmooth\n@open smoothing_scene.json\n"), kamhost::kExitScriptError);
+    ASSERT_EQ(Run(std::string("@dlg \"Smoothing\" click \"Cancel\"\n@open smoothing_scene.json\n") + kPick + kTangency +
+                  "@open smoothing_scene.json\n@dump geometry bumpy after.json\n@expect undo no\n" + kPick + kTangency +
+                  "@dlg \"Smoothing\" click \"Ok\"\n@expect undo yes\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json scene = ReadJson(kScripts + "/smoothing_scene.json"), after = Read("after.json");
+    const json* original = Geometry(scene, "bumpy");
+    const json* reopened = Geometry(after, "bumpy");
+    ASSERT_TRUE(original && reopened);
+    EXPECT_EQ((*reopened)["points"], (*original)["points"]);
+}
+
 TEST_F(SmoothSession, SecondRunReusesTheWindowWithTheNewRunsFactors) {
     ASSERT_EQ(Run(std::string("@open smoothing_scene.json\n") + kPick + kTangency +
                   "@dlg \"Smoothing\" click \"Ok\"\n"
