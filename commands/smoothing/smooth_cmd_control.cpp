@@ -1,0 +1,436 @@
+#include "commands/smoothing/smooth_cmd_control.h"
+
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/curve3d.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/surface.h"
+
+namespace {
+
+const char* const kStepName = "Smooth";
+constexpr int kCurveObjects = 4;
+constexpr int kSurfaceObjects = 8;
+constexpr double kClosedTolerance = 0.001;
+// The tool's own attributes: bit 2 keeps the handle from being dragged, 0x400 shows its label.
+constexpr int kNotDraggable = 0x2;
+constexpr int kShowLabel = 0x400;
+constexpr int kVisible = 0x1;
+
+const char* const kEndContinuityKeys[2] = {"SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax"};
+const char* const kEdgeContinuityKeys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax",
+                                            "SMO_FixContinuityVParamMax", "SMO_FixContinuityUParamMin"};
+const char* const kEndPositionKeys[2] = {"SMO_PositionParamMin", "SMO_PositionParamMax"};
+const char* const kEdgePositionKeys[4] = {"SMO_PositionVParamMin", "SMO_PositionUParamMax", "SMO_PositionVParamMax",
+                                          "SMO_PositionUParamMin"};
+const char* const kEndToolKeys[2] = {"SMO_PointToolParamMin", "SMO_PointToolParamMax"};
+const char* const kEdgeToolKeys[4] = {"SMO_PointToolVParamMin", "SMO_PointToolUParamMax", "SMO_PointToolVParamMax",
+                                      "SMO_PointToolUParamMin"};
+const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
+const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
+const wchar_t* const kEdgeLetters[4] = {L"V", L"U", L"V", L"U"};
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_ParameterList_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+// Written only when it changes, without notification.
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (!p) return;
+    const int value = (p->GetIntValue() | set) & ~clear;
+    if (value != p->GetIntValue()) p->SetIntValue(value, false);
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+const wchar_t* ContinuitySuffix(int continuity) {
+    if (continuity == 0) return L" (P)";
+    // A stored value above 1 acts as tangency in the smoothing, so it reads as tangency here too.
+    if (continuity > 0) return L" (T)";
+    return L"";
+}
+
+// The midpoint of each edge in edge order: S(mid u, min v), S(max u, mid v), S(mid u, max v), S(min u, mid v).
+void EdgeMidpoints(const KAM_Surface& s, KAM_Point3d out[4]) {
+    const KAM_Interval u = s.Domain(0), v = s.Domain(1);
+    const double params[4][2] = {{u.Mid(), v.Min()}, {u.Max(), v.Mid()}, {u.Mid(), v.Max()}, {u.Min(), v.Mid()}};
+    for (int e = 0; e < 4; ++e) {
+        const double a = params[e][0], b = params[e][1];
+        out[e] = KAM_IsSet(a) && KAM_IsSet(b) ? s.PointAt(a, b, 0, 0) : KAM_UNSET_POINT;
+    }
+}
+
+}  // namespace
+
+KAM_SmoothCmdControl::KAM_SmoothCmdControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* smooth = dynamic_cast<KAM_SmoothCmdOperator*>(op.Get())) m_smooth = KAM_SmoothCmdOperator_ptr(smooth);
+}
+
+KAM_SmoothCmdControl::~KAM_SmoothCmdControl() = default;
+
+void KAM_SmoothCmdControl::CreateParameterUI() {
+    // Applied and unchanged: OK alone runs no further step.
+    m_needsApply = false;
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEndFixContinuity", -1);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEdgeFixContinuity", -1);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEndHeaderText", L"End #");
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEdgeHeaderText", L"Edge #");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SMO_DeviationValueFlag", false);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "GeometryType", 0);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EndClosed", false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EdgeUClosed", false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EdgeVClosed", false);
+
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("SmoothingSelectObjects", found, true)) m_selection = found;
+    m_selectButton = ValueUI(m_listUI, "SmoothingSelectButton");
+    m_factorU = ValueUI(m_listUI, "SMO_SmoothingFactorU");
+    m_factorV = ValueUI(m_listUI, "SMO_SmoothingFactorV");
+    m_coupling = ValueUI(m_listUI, "SMO_SmoothingFactorCoupling");
+    m_edgeInfluence = ValueUI(m_listUI, "SMO_EdgeInfluenceFactor");
+    m_efficiency = ValueUI(m_listUI, "SMO_EfficiencyFactor");
+    m_fixContinuity = ValueUI(m_listUI, "SMO_FixContinuity");
+    for (int i = 0; i < kEnds; ++i) {
+        m_endContinuity[i] = ValueUI(m_listUI, kEndContinuityKeys[i]);
+        m_endPosition[i] = ValueUI(m_listUI, kEndPositionKeys[i]);
+    }
+    for (int e = 0; e < kEdges; ++e) {
+        m_edgeContinuity[e] = ValueUI(m_listUI, kEdgeContinuityKeys[e]);
+        m_edgePosition[e] = ValueUI(m_listUI, kEdgePositionKeys[e]);
+    }
+    m_deviationFlag = ValueUI(m_listUI, "SMO_DeviationValueFlag");
+    m_endClosed = ValueUI(m_listUI, "EndClosed");
+    m_edgeUClosed = ValueUI(m_listUI, "EdgeUClosed");
+    m_edgeVClosed = ValueUI(m_listUI, "EdgeVClosed");
+    m_geometryType = ValueUI(m_listUI, "GeometryType");
+    m_toolEndContinuity = ValueUI(m_listUI, "ToolEndFixContinuity");
+    m_toolEdgeContinuity = ValueUI(m_listUI, "ToolEdgeFixContinuity");
+    m_toolEndHeader = ValueUI(m_listUI, "ToolEndHeaderText");
+    m_toolEdgeHeader = ValueUI(m_listUI, "ToolEdgeHeaderText");
+    m_iterative = ValueUI(m_listUI, "SMO_IterativeFlag");
+    m_keepControlPoints = ValueUI(m_listUI, "SMO_KeepControlPoints");
+    if (m_factorU) m_factorU->SetRealRange(0, 1, 0.1);
+    if (m_factorV) m_factorV->SetRealRange(0, 1, 0.1);
+    if (m_edgeInfluence) m_edgeInfluence->SetRealRange(0, 1, 0.01);
+    if (m_efficiency) m_efficiency->SetRealRange(0, 1, 0.01);
+
+    for (int i = 0; i < kEnds; ++i)
+        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEndToolKeys[i]))
+            m_endTools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
+    for (int e = 0; e < kEdges; ++e)
+        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEdgeToolKeys[e]))
+            m_edgeTools[e] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
+
+    if (m_selection) {
+        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select curve or surface to smooth");
+        info->AddGeometryFilter(kCurveObjects);
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->m_minimumCount = info->m_maximumCount = 1;
+        info->m_acceptPolysurfaces = false;
+        info->m_singleFaceOnly = true;
+        info->m_nurbsOnly = true;
+        info->m_allowTemporaryResults = false;
+        m_selection->SetHighlight(true, false);
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SmoothingSelectButton");
+    }
+    if (m_selectButton) m_selectButton->SetBoolValue(false, false);
+
+    auto setUpTool = [](const KAM_UiPointToolParameterAccess_ptr& t) {
+        if (!t || !t->GetToolPosition()) return;
+        t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        SetBits(t->GetAttributes(), kNotDraggable, 0);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
+        t->GetUiTool()->SetToolFlag2(false);
+    };
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools) setUpTool(t);
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_edgeTools) setUpTool(t);
+
+    EnableSettingsPersistence();
+    for (const char* key :
+         {"SMO_FixContinuity", "SMO_SmoothingFactorCoupling", "SMO_IterativeFlag", "SMO_KeepControlPoints"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_SmoothCmdControl::OnSelectionDone() {
+    const KAM_FeatureList objects = m_selection ? m_selection->GetFeatures() : KAM_FeatureList();
+    int kind = 0;
+    if (objects.GetCount() > 0 && objects[0]) {
+        kind = objects[0]->GetFeatureKind();
+        const KAM_Geometry3d_ptr g = GetFeatureKernelGeometry3d(objects[0]);
+        if (const auto* curve = dynamic_cast<const KAM_Curve3d*>(g.Get())) {
+            if (m_endClosed) m_endClosed->SetBoolValue(curve->IsClosed(kClosedTolerance), false);
+            const KAM_Point3d ends[2] = {curve->PointAtStart(), curve->PointAtEnd()};
+            for (int i = 0; i < kEnds; ++i) {
+                if (m_endPosition[i]) m_endPosition[i]->SetPointValue(ends[i], true);
+                PlaceTool(m_endTools[i], ends[i]);
+            }
+        } else if (const auto* surface = dynamic_cast<const KAM_Surface*>(g.Get())) {
+            if (m_edgeUClosed) m_edgeUClosed->SetBoolValue(surface->IsClosed(0, kClosedTolerance), false);
+            if (m_edgeVClosed) m_edgeVClosed->SetBoolValue(surface->IsClosed(1, kClosedTolerance), false);
+            KAM_Point3d mid[4];
+            EdgeMidpoints(*surface, mid);
+            for (int e = 0; e < kEdges; ++e) {
+                if (m_edgePosition[e]) m_edgePosition[e]->SetPointValue(mid[e], true);
+                PlaceTool(m_edgeTools[e], mid[e]);
+            }
+        }
+    }
+    if (m_geometryType) m_geometryType->SetIntValue(kind, false);
+    UpdateTools();
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools)
+        if (t) t->DispatchModified();
+    for (const KAM_UiPointToolParameterAccess_ptr& t : m_edgeTools)
+        if (t) t->DispatchModified();
+}
+
+void KAM_SmoothCmdControl::PlaceTool(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_Point3d& at) {
+    if (tool && tool->GetToolPosition()) tool->GetToolPosition()->SetPointValue(at, false);
+}
+
+int KAM_SmoothCmdControl::DynamicMode() const {
+    const int forced = GetForcedTransactionMode();
+    const bool dragging = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
+                          forced == KAM_TransactionDynamicEnd;
+    return dragging ? forced : KAM_TransactionApply;
+}
+
+void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            if (m_smooth) m_smooth->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+            UpdateEnableStates();
+            if (key == "UndoRedoDone") UpdateTools();
+            return;
+        }
+        for (int i = 0; i < kEnds; ++i)
+            if (key == kEndPositionKeys[i]) PlaceTool(m_endTools[i], PointOf(m_endPosition[i]));
+        for (int e = 0; e < kEdges; ++e)
+            if (key == kEdgePositionKeys[e]) PlaceTool(m_edgeTools[e], PointOf(m_edgePosition[e]));
+        if (key == "SmoothingSelectObjects" && m_smooth) {
+            m_smooth->ResetSmoothing();
+            m_smooth->CollectInput(true);
+        }
+        return;
+    }
+    const bool c = m_smooth && m_smooth->CanExecute(kStepName, 0);
+    int kind = KAM_SmoothCmdOperator::kFullSmoothing;
+    int mode = KAM_TransactionApply;
+    bool apply = false;
+    if (key == "SmoothingSelectButton") {
+        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_selection, false);
+    } else if (key == "SmoothingSelectObjects") {
+        OnSelectionDone();
+        if (c) {
+            m_smooth->SetPassThrough(true);
+            apply = true;
+        }
+        UpdateEnableStates();
+    } else if (key == "SMO_EfficiencyFactor") {
+        if (c) {
+            kind = KAM_SmoothCmdOperator::kReblend;
+            mode = DynamicMode();
+            apply = true;
+        }
+    } else if (key == "SMO_SmoothingFactorU" || key == "SMO_SmoothingFactorV") {
+        if (c) {
+            mode = DynamicMode();
+            apply = true;
+        }
+        if (IsOn(m_coupling)) {
+            const bool fromU = key == "SMO_SmoothingFactorU";
+            const KAM_ValueParameterUI_ptr& source = fromU ? m_factorU : m_factorV;
+            const KAM_ValueParameterUI_ptr& other = fromU ? m_factorV : m_factorU;
+            if (source && other) other->SetDoubleValue(source->GetDoubleValue(), true);
+        }
+    } else if (key == "SMO_SmoothingFactorCoupling") {
+        if (IsOn(m_coupling) && m_factorU && m_factorV && m_factorU->GetDoubleValue() != m_factorV->GetDoubleValue()) {
+            m_factorV->SetDoubleValue(m_factorU->GetDoubleValue(), true);
+            apply = c;
+        }
+    } else if (key == "SMO_EdgeInfluenceFactor") {
+        if (c) {
+            mode = DynamicMode();
+            apply = true;
+        }
+    } else if (key == "SMO_FixContinuity") {
+        const int value = IntOf(m_fixContinuity, -1);
+        for (int i = 0; i < kEnds; ++i) {
+            if (m_endContinuity[i]) m_endContinuity[i]->SetIntValue(value, true);
+            UpdateEndTool(i);
+        }
+        for (int e = 0; e < kEdges; ++e) {
+            if (m_edgeContinuity[e]) m_edgeContinuity[e]->SetIntValue(value, true);
+            UpdateEdgeTool(e);
+        }
+        UpdateEnableStates();
+        apply = true;
+    } else if (key == "SMO_DeviationValueFlag") {
+        if (m_smooth) m_smooth->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+    } else if (key == "SMO_IterativeFlag" || key == "SMO_KeepControlPoints") {
+        m_needsApply = true;
+    } else if (key == "ToolEndFixContinuity") {
+        if (m_endContinuity[m_currentEnd])
+            m_endContinuity[m_currentEnd]->SetIntValue(IntOf(m_toolEndContinuity, -1), true);
+        UpdateEndTool(m_currentEnd);
+        apply = true;
+    } else if (key == "ToolEdgeFixContinuity") {
+        if (m_edgeContinuity[m_currentEdge])
+            m_edgeContinuity[m_currentEdge]->SetIntValue(IntOf(m_toolEdgeContinuity, -1), true);
+        UpdateEdgeTool(m_currentEdge);
+        apply = true;
+    } else {
+        for (int i = 0; i < kEnds; ++i) {
+            if (key != kEndToolKeys[i]) continue;
+            m_currentEnd = i;
+            if (m_toolEndHeader) m_toolEndHeader->SetWStringValue(kEndHeaders[i], true);
+            if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_endContinuity[i], -1), true);
+        }
+        for (int e = 0; e < kEdges; ++e) {
+            if (key != kEdgeToolKeys[e]) continue;
+            m_currentEdge = e;
+            if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(kEdgeHeaders[e], true);
+            if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(IntOf(m_edgeContinuity[e], -1), true);
+        }
+    }
+    if (m_smooth) m_smooth->SetStepKind(kind);
+    if (apply) {
+        m_needsApply = true;
+        ForceApply(kStepName, mode);
+    }
+}
+
+void KAM_SmoothCmdControl::Refresh() {
+    const int value = IntOf(m_fixContinuity, -1);
+    for (const KAM_ValueParameterUI_ptr& p : m_endContinuity)
+        if (p) p->SetIntValue(value, true);
+    for (const KAM_ValueParameterUI_ptr& p : m_edgeContinuity)
+        if (p) p->SetIntValue(value, true);
+    UpdateEnableStates();
+    UpdateTools();
+    if (GetSelector()) (void)StartSelection(m_selection, false);
+}
+
+void KAM_SmoothCmdControl::UpdateEnableStates() {
+    const bool c = m_smooth && m_smooth->CanExecute(kStepName, 0);
+    const int type = IntOf(m_geometryType);
+    bool closed = false, allFixed = false;
+    if (type == 2 || type == 3) {
+        closed = IsOn(m_endClosed);
+        allFixed = IntOf(m_endContinuity[0], -1) >= 0 && IntOf(m_endContinuity[1], -1) >= 0;
+    } else if (type == 6 || type == 7) {
+        closed = IsOn(m_edgeUClosed) && IsOn(m_edgeVClosed);
+        allFixed = true;
+        for (const KAM_ValueParameterUI_ptr& p : m_edgeContinuity) allFixed = allFixed && IntOf(p, -1) >= 0;
+    }
+    SetEnabled(m_fixContinuity, c && !closed);
+    SetEnabled(m_edgeInfluence, c && allFixed && !closed);
+    SetEnabled(m_efficiency, m_smooth && m_smooth->CanBlendResult());
+    SetButtonEnabled(kAttributeOkButton, c);
+    SetButtonEnabled(kAttributeApplyButton, c);
+}
+
+void KAM_SmoothCmdControl::OnApplyButton() {
+    if (m_smooth) m_smooth->SetStepKind(KAM_SmoothCmdOperator::kFullSmoothing);
+}
+
+KAM_WString KAM_SmoothCmdControl::EndToolLabel(int end) const {
+    KAM_WString label(L"U");
+    if (end >= 0 && end < kEnds) label += ContinuitySuffix(IntOf(m_endContinuity[end], -1));
+    return label;
+}
+
+KAM_WString KAM_SmoothCmdControl::EdgeToolLabel(int edge) const {
+    if (edge < 0 || edge >= kEdges) return KAM_WString();
+    KAM_WString label(kEdgeLetters[edge]);
+    label += ContinuitySuffix(IntOf(m_edgeContinuity[edge], -1));
+    return label;
+}
+
+void KAM_SmoothCmdControl::UpdateEndTool(int end) {
+    if (end < 0 || end >= kEnds || !m_endTools[end]) return;
+    const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[end];
+    t->SetText(EndToolLabel(end));
+    SetBits(t->GetAttributes(), kShowLabel, 0);
+    t->DispatchModified();
+}
+
+void KAM_SmoothCmdControl::UpdateEdgeTool(int edge) {
+    if (edge < 0 || edge >= kEdges || !m_edgeTools[edge]) return;
+    const KAM_UiPointToolParameterAccess_ptr& t = m_edgeTools[edge];
+    t->SetText(EdgeToolLabel(edge));
+    SetBits(t->GetAttributes(), kShowLabel, 0);
+    t->DispatchModified();
+}
+
+void KAM_SmoothCmdControl::OfferTool(const KAM_UiPointToolParameterAccess_ptr& tool, bool offered) {
+    if (!tool) return;
+    SetBits(tool->GetAttributes(), offered ? kShowLabel : 0, offered ? 0 : kShowLabel);
+    SetBits(tool->GetUiTool()->GetAttributes(), offered ? kVisible : 0, offered ? 0 : kVisible);
+    // Clearing the flag also deselects the tool.
+    const bool flag = (tool->GetUiTool()->GetAttributes() && (tool->GetUiTool()->GetAttributes()->GetIntValue() &
+                                                              KAM_UiToolParameterAccess::kToolFlag2) != 0);
+    if (flag != offered) tool->GetUiTool()->SetToolFlag2(offered);
+    if (!offered) tool->GetUiTool()->SetSelected(false);
+}
+
+void KAM_SmoothCmdControl::UpdateTools() {
+    const int type = IntOf(m_geometryType);
+    const bool curve = type == 2 || type == 3;
+    const bool surface = type == 6 || type == 7;
+    for (int i = 0; i < kEnds; ++i) {
+        if (!m_endTools[i]) continue;
+        m_endTools[i]->SetText(EndToolLabel(i));
+        OfferTool(m_endTools[i], curve && !IsOn(m_endClosed));
+    }
+    for (int e = 0; e < kEdges; ++e) {
+        if (!m_edgeTools[e]) continue;
+        m_edgeTools[e]->SetText(EdgeToolLabel(e));
+        // Edges v = min and v = max go when the surface closes in v, the u edges when it closes in u.
+        const bool acrossV = e == 0 || e == 2;
+        const bool closed = acrossV ? IsOn(m_edgeVClosed) : IsOn(m_edgeUClosed);
+        OfferTool(m_edgeTools[e], surface && !closed);
+    }
+}
+
+void KAM_SmoothCmdControl::Close() {
+    for (KAM_UiPointToolParameterAccess_ptr& t : m_endTools) t.Reset();
+    for (KAM_UiPointToolParameterAccess_ptr& t : m_edgeTools) t.Reset();
+    m_smooth.Reset();
+    m_selection.Reset();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectButton, &m_factorU, &m_factorV, &m_coupling, &m_edgeInfluence, &m_efficiency, &m_fixContinuity,
+          &m_deviationFlag, &m_endClosed, &m_edgeUClosed, &m_edgeVClosed, &m_geometryType, &m_toolEndContinuity,
+          &m_toolEdgeContinuity, &m_toolEndHeader, &m_toolEdgeHeader, &m_iterative, &m_keepControlPoints})
+        p->Reset();
+    for (KAM_ValueParameterUI_ptr& p : m_endContinuity) p.Reset();
+    for (KAM_ValueParameterUI_ptr& p : m_edgeContinuity) p.Reset();
+    for (KAM_ValueParameterUI_ptr& p : m_endPosition) p.Reset();
+    for (KAM_ValueParameterUI_ptr& p : m_edgePosition) p.Reset();
+    KAM_ControlBase::Close();
+}
