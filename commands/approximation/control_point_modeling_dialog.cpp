@@ -372,14 +372,15 @@ void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
         }
     } else if (is(m_scaleEdit) || is(m_scaleEdit.GetEdit())) {
         ReadScale();
-    } else if (is(m_degreeU.GetEdit()) || is(m_degreeU.GetSpinner())) {
-        if (!m_showingDegrees && (code == EN_CHANGE || !is(m_degreeU.GetEdit()))) OnDegreeUChanged();
-    } else if (is(m_degreeV.GetEdit()) || is(m_degreeV.GetSpinner())) {
-        if (!m_showingDegrees && (code == EN_CHANGE || !is(m_degreeV.GetEdit()))) OnDegreeVChanged();
+    } else if (is(m_degreeU) || is(m_degreeU.GetEdit()) || is(m_degreeU.GetSpinner())) {
+        // A composite's edit reports under the composite's id; its spinner under its own.
+        if (!m_showingDegrees && (code == EN_CHANGE || is(m_degreeU.GetSpinner()))) OnDegreeUChanged();
+    } else if (is(m_degreeV) || is(m_degreeV.GetEdit()) || is(m_degreeV.GetSpinner())) {
+        if (!m_showingDegrees && (code == EN_CHANGE || is(m_degreeV.GetSpinner()))) OnDegreeVChanged();
     } else if (is(m_useBase) && click) {
         ClaimProjectionBase();
         LoadProjectionBase();
-    } else if (is(m_smoothEdit.GetEdit()) && code == EN_CHANGE) {
+    } else if ((is(m_smoothEdit) || is(m_smoothEdit.GetEdit())) && code == EN_CHANGE) {
         CString text;
         m_smoothEdit.GetEdit().GetWindowText(text);
         wchar_t* end = nullptr;

@@ -387,11 +387,13 @@ TQSurfaceApproximation
 @dlg "Surface Approximation" set key:SrfApproxMaxDegree_U 1
 @dlg "Surface Approximation" set key:SrfApproxMaxDegree_V 1
 @dlg "Surface Approximation" check "Deviation" on
+@dlg "Surface Approximation" click key:SrfApproxDeviationFromReferenceShowButton
+@dump dialog "Surface Deviation Instant Analysis" options.json
+@dlg "Surface Deviation Instant Analysis" set key:DeviationNbOfPoints 8
+@dlg "Surface Deviation Instant Analysis" set key:DeviationNbOfGraphs 4
 @pick patch
 @redraw
 @dump draw deviation.json
-@dlg "Surface Approximation" click key:SrfApproxDeviationFromReferenceShowButton
-@dump dialog "Surface Deviation Instant Analysis" options.json
 @dlg "Surface Approximation" check "Deviation" off
 @redraw
 @dump draw off.json
@@ -413,7 +415,7 @@ TQSurfaceApproximation
     ASSERT_EQ(deviation.labels.size(), 1u);
     const double reported = std::stod(deviation.labels[0].substr(4));
     EXPECT_NEAR(reported, 3.0, 1e-3) << "the arch's height above the chord";
-    ExpectNormalHairs(deviation.lines, result, reference, reported + 1e-4, 9);
+    ExpectNormalHairs(deviation.lines, result, reference, reported + 1e-4, 2);
 
     const json options = Read("options.json");
     EXPECT_TRUE(options.value("visible", false));
