@@ -1,6 +1,7 @@
 // The control-point modelling dialog: widgets, the get loop, the keyboard and the commit.
 #include "commands/approximation/control_point_modeling_dialog.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "document/wrappers/rhino_mesh_object.h"
@@ -370,7 +371,13 @@ void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
             (void)m_modeling.SetMouseMoveScale(m_scaleValue);
             ReadScale();
         }
-    } else if (is(m_scaleEdit) || is(m_scaleEdit.GetEdit())) {
+    } else if (is(m_scaleEdit) || is(m_scaleEdit.GetEdit()) || is(m_scaleEdit.GetSlider())) {
+        // No parameter binds the slider to its edit: a slider move writes the edit's text here.
+        if (code != EN_CHANGE && m_scaleEdit.GetSlider().GetSafeHwnd()) {
+            wchar_t text[16];
+            (void)std::swprintf(text, 16, L"%d", static_cast<int>(std::lround(m_scaleEdit.GetSlider().GetValue())));
+            m_scaleEdit.GetEdit().SetTextValue(text);
+        }
         ReadScale();
     } else if (is(m_degreeU) || is(m_degreeU.GetEdit()) || is(m_degreeU.GetSpinner())) {
         // A composite's edit reports under the composite's id; its spinner under its own.

@@ -259,4 +259,15 @@ TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), to4), lines.end()) << "a line to control point 4";
 }
 
+// The scale's slider writes its field: at position 82 of 1000 on the range 1 to 50 it shows 5, and a
+// drag of 5 units moves the point by one.
+TEST_F(ModelingSession, TheScaleSliderWritesItsField) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@dlg \"Control Point Modeling\" set key:DynamicModeling_Scale.slider 82\n"
+                  "@drag 0:460,300 10:460,300 20:560,300\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
+}
+
 }  // namespace
