@@ -70,7 +70,11 @@ bool PollNudgeKeys(KAM_NudgeKeys& keys) {
 KAM_DialogDynamicModeling::KAM_DialogDynamicModeling(CWnd* parent)
     : KAM_Dialog(parent, L"Control Point Modeling", kOk | kCancel | kUndoRedo) {}
 
-KAM_DialogDynamicModeling::~KAM_DialogDynamicModeling() { m_modeling.Finish(false); }
+KAM_DialogDynamicModeling::~KAM_DialogDynamicModeling() {
+    // The receiver may outlive the dialog in the projection base's list: it must not call back.
+    if (m_receiver) m_receiver->m_dialog = nullptr;
+    m_modeling.Finish(false);
+}
 
 void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
