@@ -617,6 +617,76 @@ TEST(ModelingHighlights, EachModeMarksWhatItMoves) {
     }
 }
 
+// The same for a flat 4 x 3 net, picked at control point (1, 1) on row (0, 1) (the control points
+// with u index 1), leg 0 of that row.
+TEST(ModelingHighlights, EachModeMarksWhatItMovesOnASurface) {
+    ON_NurbsSurface s(3, false, 2, 2, 4, 3);
+    for (int i = 0; i < s.KnotCount(0); ++i) s.SetKnot(0, i, std::clamp(i, 0, 3));
+    for (int j = 0; j < s.KnotCount(1); ++j) s.SetKnot(1, j, std::clamp(j, 0, 2));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) (void)s.SetCV(i, j, ON_3dPoint(i, j, 0));
+    constexpr int kYellow = 0x00FFFF, kRed = 0x0000FF;
+    using Cvs = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* name;
+        int mode;
+        bool tangent;
+        Cvs points;
+        int pointColour;
+        std::vector<Cvs> polylines;  // each as its control points
+    } cases[] = {
+        {"single",
+         kModelingSingle,
+         false,
+         {{1, 1}},
+         kYellow,
+         {{{1, 1}, {0, 1}}, {{1, 1}, {2, 1}}, {{1, 1}, {1, 0}}, {{1, 1}, {1, 2}}}},
+        {"single along the leg", kModelingSingle, true, {{1, 1}}, kYellow, {{{1, 0}, {1, 1}}}},
+        {"row", kModelingRow, false, {{1, 0}, {1, 1}, {1, 2}}, kRed, {{{1, 0}, {1, 1}, {1, 2}}}},
+        {"all",
+         kModelingAll,
+         false,
+         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}},
+         kYellow,
+         {}},
+        {"extrapolate the nearer boundary",
+         kModelingExtrapolate,
+         false,
+         {{0, 0}, {0, 1}, {0, 2}},
+         kRed,
+         {{{0, 0}, {0, 1}, {0, 2}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Display display;
+        KAM_ControlPointPick pick;
+        pick.surfaceCV = {1, 1};
+        pick.row = {0, 1};
+        pick.leg = 0;
+        KAM_CVEditConstraints flags;
+        flags.tangent = c.tangent;
+        DrawSurfaceControlHighlight(display, s, pick, c.mode, flags, true);
+        ASSERT_EQ(display.m_points.size(), c.points.size());
+        for (size_t k = 0; k < c.points.size(); ++k) {
+            ON_3dPoint cv;
+            (void)s.GetCV(c.points[k].first, c.points[k].second, cv);
+            EXPECT_EQ(display.m_points[k].point, cv) << k;
+            EXPECT_EQ(display.m_points[k].colour, c.pointColour) << k;
+        }
+        ASSERT_EQ(display.m_polylines.size(), c.polylines.size());
+        for (size_t k = 0; k < c.polylines.size(); ++k) {
+            const ON_PolylineCurve& p = *display.m_polylines[k].curve;
+            ASSERT_EQ(p.PointCount(), static_cast<int>(c.polylines[k].size())) << k;
+            for (int m = 0; m < p.PointCount(); ++m) {
+                ON_3dPoint cv;
+                (void)s.GetCV(c.polylines[k][static_cast<size_t>(m)].first,
+                              c.polylines[k][static_cast<size_t>(m)].second, cv);
+                EXPECT_EQ(p.m_pline[m], cv) << k << ", " << m;
+            }
+        }
+    }
+}
+
 // The distance from p to the curve: dense samples, then a golden-section search in the bracket.
 double DistanceToCurve(const ON_NurbsCurve& c, const ON_3dPoint& p) {
     const ON_Interval d = c.Domain();
