@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/event_classes.h"
+#include "display/displayables/display_options.h"
 #include "display/host/display.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/rhino_object.h"
@@ -685,6 +686,47 @@ TEST(ModelingHighlights, EachModeMarksWhatItMovesOnASurface) {
             }
         }
     }
+}
+
+// The plug-in's display switches reach the preview: each switch on its own, and the transparency of
+// "ShadingTransparent"; nothing changes while the options are not loaded.
+TEST_F(ModelingGetter, TheDisplayOptionsReachThePreview) {
+    const KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();
+    ASSERT_TRUE(options);
+    const bool wasLoaded = options->m_loaded;
+    int kept[KAM_OptCount];
+    std::copy(std::begin(options->m_options), std::end(options->m_options), kept);
+    KAM_Display preview;
+    KAM_RhinoDynamicModeling get;
+    get.m_display = &preview;
+    options->m_loaded = false;
+    preview.m_seeThrough = true;
+    get.ApplyDisplayOptions();
+    EXPECT_TRUE(preview.m_seeThrough) << "not loaded: left alone";
+    options->m_loaded = true;
+    const struct {
+        int option;
+        std::function<bool()> shown;
+    } cases[] = {
+        {KAM_OptUseShading, [&] { return preview.m_surfaceStyle.shaded; }},
+        {KAM_OptSurfaceControlPoints, [&] { return preview.m_surfaceStyle.showControlPoints; }},
+        {KAM_OptSurfaceSegments, [&] { return preview.m_surfaceStyle.showSegments; }},
+        {KAM_OptSurfaceShowUV, [&] { return preview.m_surfaceStyle.showUV; }},
+        {KAM_OptCurveControlPoints, [&] { return preview.m_curveShowControlPoints; }},
+        {KAM_OptCurveSegments, [&] { return preview.m_curveShowKnots; }},
+        {KAM_OptShineThrough, [&] { return preview.m_seeThrough; }},
+        {KAM_OptShadingTransparent, [&] { return preview.m_surfaceStyle.transparency == 0.7; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool on : {true, false}) {
+            for (int& o : options->m_options) o = on ? 0 : 1;  // every other switch the other way
+            options->m_options[c.option] = on ? 1 : 0;
+            get.ApplyDisplayOptions();
+            EXPECT_EQ(c.shown(), on) << "option " << c.option << (on ? " on" : " off");
+        }
+    }
+    options->m_loaded = wasLoaded;
+    std::copy(std::begin(kept), std::end(kept), options->m_options);
 }
 
 // The distance from p to the curve: dense samples, then a golden-section search in the bracket.
