@@ -1,9 +1,12 @@
 // The control-point modelling dialog: widgets, the get loop, the keyboard and the commit.
 #include "commands/approximation/control_point_modeling_dialog.h"
 
+#include <cmath>
 #include <cwchar>
 
+#include "document/wrappers/rhino_mesh_object.h"
 #include "framework/host/get_object.h"
+#include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_win_app.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
@@ -28,6 +31,18 @@ bool WholeNumberIn(const CString& text, int high, int& value) {
     if (end == s || *end != L'\0' || v < 1 || v > high) return false;
     value = static_cast<int>(v);
     return true;
+}
+
+// "%d": leading digits count; empty or other text reads as 0.
+int ReadWholeNumber(const CString& text) {
+    int value = 0;
+    return std::swscanf(text.GetString(), L"%d", &value) == 1 ? value : 0;
+}
+
+void OnProjectionBaseChanged(KAM_EventSubscriber* subscriber, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+    auto* receiver = dynamic_cast<KAM_DynamicModelingEventReceiver*>(subscriber);
+    auto* change = dynamic_cast<KAM_GlobalProjectionBaseEvent*>(event);
+    if (receiver && receiver->m_dialog && change) receiver->m_dialog->OnProjectionBaseEvent(change->m_kind);
 }
 
 }  // namespace
@@ -55,17 +70,42 @@ bool PollNudgeKeys(KAM_NudgeKeys& keys) {
 KAM_DialogDynamicModeling::KAM_DialogDynamicModeling(CWnd* parent)
     : KAM_Dialog(parent, L"Control Point Modeling", kOk | kCancel | kUndoRedo) {}
 
-KAM_DialogDynamicModeling::~KAM_DialogDynamicModeling() { m_modeling.Finish(false); }
+KAM_DialogDynamicModeling::~KAM_DialogDynamicModeling() {
+    // The receiver may outlive the dialog in the projection base's list: it must not call back.
+    if (m_receiver) m_receiver->m_dialog = nullptr;
+    m_modeling.Finish(false);
+}
 
 void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
+    m_selectButton.SetMode(KAM_Button::kCheck);
     (void)m_selectButton.Create(this, L"Curve / Surface");
     m_selectButton.SetCheck(false);
+    (void)m_useBase.Create(this, L"Use Projection Base");
+    m_useBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");
-    (void)m_degreeLabel.Create(this, L" ");
+    (void)m_degreeULabel.Create(this, L" Degree/Spans U");
+    (void)m_degreeU.Create(this);
+    m_degreeU.SetToolTip(L"Degree U");
+    (void)m_spansU.Create(this, L" ");
+    (void)m_degreeVLabel.Create(this, L" Degree/Spans V");
+    (void)m_degreeV.Create(this);
+    m_degreeV.SetToolTip(L"Degree V");
+    (void)m_spansV.Create(this, L" ");
+    for (KAM_SpinEdit* degree : {&m_degreeU, &m_degreeV}) {
+        int low = 1, high = 32, step = 1;
+        degree->SetPrecision(0);
+        degree->SetIntRange(low, high, step);
+    }
     (void)m_smoothButton.Create(this, L"Smooth");
     (void)m_smoothEdit.Create(this);
     m_smoothEdit.SetToolTip(L"Smooth Factor");
+    {
+        double low = 0.0, high = 1.0, step = 0.1;
+        m_smoothEdit.SetPrecision(1);
+        m_smoothEdit.SetRealRange(low, high, step);
+    }
+    (void)m_smoothFiller.Create(this, L" ");
     (void)m_constraintsGroup.Create(this, L"Constraints");
     (void)m_normal.Create(this, L"Normal");
     (void)m_tangent.Create(this, L"Tangent");
@@ -87,18 +127,33 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     m_lawCombo.SetToolTip(L"Law for blending Control Points");
     (void)m_scaleGroup.Create(this, L"Mouse Move Scale");
     (void)m_factorCheck.Create(this, L"Factor");
+    m_scaleEdit.SetEditWidth(120);
     (void)m_scaleEdit.Create(this);
+    {
+        int low = 1, high = kMaxScale, step = 1;
+        m_scaleEdit.SetPrecision(0);
+        m_scaleEdit.SetIntRange(low, high, step);
+    }
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_selectButton);
+    (void)AddItem(selection, &m_useBase);
     ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(options, &m_optionsGroup);
-    (void)AddItem(options, &m_degreeLabel, ETS_GROW_HORZ);
+    ETSLayoutPane& rowU = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(rowU, &m_degreeULabel);
+    (void)AddItem(rowU, &m_degreeU, ETS_GROW_HORZ);
+    (void)AddItem(rowU, &m_spansU, ETS_GROW_HORZ);
+    ETSLayoutPane& rowV = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(rowV, &m_degreeVLabel);
+    (void)AddItem(rowV, &m_degreeV, ETS_GROW_HORZ);
+    (void)AddItem(rowV, &m_spansV, ETS_GROW_HORZ);
     ETSLayoutPane& smooth = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(smooth, &m_smoothButton);
-    (void)AddItem(smooth, &m_smoothEdit, ETS_NORESIZE, CSize(60, 0));
+    (void)AddItem(smooth, &m_smoothEdit, ETS_GROW_HORZ);
+    (void)AddItem(smooth, &m_smoothFiller, ETS_GROW_HORZ);
     ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     ETSLayoutPane& constraints = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(constraints, &m_constraintsGroup);
@@ -125,10 +180,20 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     TagWithKey(&m_scaleEdit);
     m_smoothEdit.SetName("DynamicModeling_SmoothFactor");
     TagWithKey(&m_smoothEdit);
-    m_smoothEdit.SetTextValue(L"0.2");
+    m_smoothEdit.GetEdit().SetTextValue(L"0.2");
+    struct Named {
+        KAM_UIComponent* widget;
+        const char* name;
+    };
+    for (const Named& n : {Named{&m_degreeU, "DynamicModeling_DegreeU"}, Named{&m_degreeV, "DynamicModeling_DegreeV"},
+                           Named{&m_spansU, "DynamicModeling_SpansU"}, Named{&m_spansV, "DynamicModeling_SpansV"}}) {
+        n.widget->SetName(n.name);
+        TagWithKey(n.widget);
+    }
     for (KAM_CheckBox* box : {&m_blendCheck, &m_normal, &m_tangent, &m_axisX, &m_axisY, &m_axisZ}) box->SetCheck(0);
     m_factorCheck.SetCheck(m_scaleOn ? BST_CHECKED : BST_UNCHECKED);
-    m_scaleEdit.SetTextValue(L"1");
+    m_scaleEdit.GetEdit().SetTextValue(L"1");
+    m_scaleEdit.SyncSliderToEdit();
     (void)m_modeling.SetMouseMoveScale(1);
     m_lawCombo.SelectByItemData(m_law);
     m_preview.SetCommandPrompt(L"Select Control Point");
@@ -140,6 +205,8 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     (void)m_modeling.ConstrainToTargetPlane();
     m_modeling.AcceptNumber(true, true);
     m_modeling.m_display = &m_display;
+    m_preview.m_display = &m_display;
+    m_display.m_regen = true;
     for (int k = 0; k < m_modeRadio.GetButtonCount(); ++k)
         m_modeRadio.Button(k).SetCheck(m_modeRadio.GetButtonValue(k) == m_modeValue ? BST_CHECKED : BST_UNCHECKED);
     m_modeRadio.SetEnabled(true);
@@ -154,15 +221,57 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
 void KAM_DialogDynamicModeling::ShowDegreeAndSpans() {
     int du = -1, dv = -1;
     m_modeling.GetDegrees(du, dv);
+    auto number = [](int value, const wchar_t* none) {
+        wchar_t text[32];
+        if (value < 1) return std::wstring(none);
+        (void)std::swprintf(text, 32, L"%d", value);
+        return std::wstring(text);
+    };
+    // Written quietly: the edits' change handlers would read the shown degree as a request.
+    m_showingDegrees = true;
+    if (m_degreeU.IsCreated()) m_degreeU.GetEdit().SetTextValue(number(du, L"").c_str());
+    if (m_degreeV.IsCreated()) m_degreeV.GetEdit().SetTextValue(number(dv, L"").c_str());
+    m_showingDegrees = false;
+    ShowSpans();
+}
+
+void KAM_DialogDynamicModeling::ShowSpans() {
     const ON_NurbsCurve* c = m_modeling.Curve();
     const ON_NurbsSurface* s = m_modeling.Surface();
     const int su = c ? c->SpanCount() : s ? s->SpanCount(0) : 0, sv = s ? s->SpanCount(1) : 0;
-    wchar_t text[96] = L" ";
-    if (du >= 1 && dv >= 1)
-        (void)std::swprintf(text, 96, L"Degree/Spans U %d/%d  V %d/%d", du, su, dv, sv);
-    else if (du >= 1)
-        (void)std::swprintf(text, 96, L"Degree/Spans U %d/%d", du, su);
-    if (m_degreeLabel.GetSafeHwnd()) m_degreeLabel.SetWindowText(text);
+    auto number = [](int value) {
+        wchar_t text[32] = L" ";
+        if (value > 0) (void)std::swprintf(text, 32, L"%d", value);
+        return std::wstring(text);
+    };
+    if (m_spansU.GetSafeHwnd()) m_spansU.SetWindowText(number(su).c_str());
+    if (m_spansV.GetSafeHwnd()) m_spansV.SetWindowText(number(sv).c_str());
+}
+
+void KAM_DialogDynamicModeling::DegreeChanged(int du, int dv) {
+    m_modeling.SetDegree(du, dv);
+    RefreshPreview();
+    ShowSpans();
+    EnableUndo(true);
+    EnableRedo(false);
+}
+
+void KAM_DialogDynamicModeling::OnDegreeUChanged() {
+    CString text;
+    m_degreeU.GetEdit().GetWindowText(text);
+    const int value = ReadWholeNumber(text);
+    int du = -1, dv = -1;
+    m_modeling.GetDegrees(du, dv);
+    if (value != du) DegreeChanged(value, dv);
+}
+
+void KAM_DialogDynamicModeling::OnDegreeVChanged() {
+    CString text;
+    m_degreeV.GetEdit().GetWindowText(text);
+    const int value = ReadWholeNumber(text);
+    int du = -1, dv = -1;
+    m_modeling.GetDegrees(du, dv);
+    if (value != dv && m_modeling.Surface()) DegreeChanged(du, value);
 }
 
 void KAM_DialogDynamicModeling::EnableAxes() {
@@ -213,7 +322,7 @@ void KAM_DialogDynamicModeling::SetMode(int mode) {
 void KAM_DialogDynamicModeling::ReadScale() {
     if (!m_scaleOn) return;
     CString text;
-    m_scaleEdit.GetWindowText(text);
+    m_scaleEdit.GetEdit().GetWindowText(text);
     int scale = 0;
     if (!WholeNumberIn(text, kMaxScale, scale)) return;  // it divides every mouse move: keep the last good one
     m_scaleValue = scale;
@@ -266,11 +375,25 @@ void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
             (void)m_modeling.SetMouseMoveScale(m_scaleValue);
             ReadScale();
         }
-    } else if (is(m_scaleEdit) && code == EN_CHANGE) {
+    } else if (is(m_scaleEdit) || is(m_scaleEdit.GetEdit()) || is(m_scaleEdit.GetSlider())) {
+        // No parameter binds the slider to its edit: a slider move writes the edit's text here.
+        if (code != EN_CHANGE && m_scaleEdit.GetSlider().GetSafeHwnd()) {
+            wchar_t text[16];
+            (void)std::swprintf(text, 16, L"%d", static_cast<int>(std::lround(m_scaleEdit.GetSlider().GetValue())));
+            m_scaleEdit.GetEdit().SetTextValue(text);
+        }
         ReadScale();
-    } else if (is(m_smoothEdit) && code == EN_CHANGE) {
+    } else if (is(m_degreeU) || is(m_degreeU.GetEdit()) || is(m_degreeU.GetSpinner())) {
+        // A composite's edit reports under the composite's id; its spinner under its own.
+        if (!m_showingDegrees && (code == EN_CHANGE || is(m_degreeU.GetSpinner()))) OnDegreeUChanged();
+    } else if (is(m_degreeV) || is(m_degreeV.GetEdit()) || is(m_degreeV.GetSpinner())) {
+        if (!m_showingDegrees && (code == EN_CHANGE || is(m_degreeV.GetSpinner()))) OnDegreeVChanged();
+    } else if (is(m_useBase) && click) {
+        ClaimProjectionBase();
+        LoadProjectionBase();
+    } else if ((is(m_smoothEdit) || is(m_smoothEdit.GetEdit())) && code == EN_CHANGE) {
         CString text;
-        m_smoothEdit.GetWindowText(text);
+        m_smoothEdit.GetEdit().GetWindowText(text);
         wchar_t* end = nullptr;
         const double v = std::wcstod(text.GetString(), &end);
         m_smooth = end != text.GetString() && *end == L'\0' && v >= 0.0 && v <= 1.0 ? v : 0.2;
@@ -286,6 +409,13 @@ void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
 void KAM_DialogDynamicModeling::SelectObject() {
     // Every run hears document closes again: Ok and Cancel dropped the subscriptions.
     SubscribeDocumentEvents();
+    if (!m_receiver) {
+        m_receiver = KAM_DynamicModelingEventReceiver_ptr::Adopt(new KAM_DynamicModelingEventReceiver(this));
+        KAM_GlobalProjectionBase::Instance()->Subscribe(m_receiver.Get(), KAM_GlobalProjectionBaseEvent(),
+                                                        &OnProjectionBaseChanged);
+        ClaimProjectionBase();
+    }
+    UpdateProjectionBaseCheck();
     if (m_selected) {
         m_modeling.Finish(false);
         m_preview.Clear();
@@ -316,6 +446,8 @@ void KAM_DialogDynamicModeling::SelectObject() {
         m_preview.SetSurface(m_modeling.Surface());
     }
     ShowDegreeAndSpans();
+    m_degreeV.SetEnabled(m_modeling.Surface() != nullptr);
+    m_spansV.SetEnabled(m_modeling.Surface() != nullptr);
     EnableAxes();
     m_blendCheck.SetEnabled(!m_allFlag && m_modeValue != kModelingExtrapolate);
     m_lawCombo.SetEnabled(m_blendOn);
@@ -335,6 +467,8 @@ void KAM_DialogDynamicModeling::SelectObject() {
 
 void KAM_DialogDynamicModeling::RunInteraction() {
     if (!m_selected || m_running) return;
+    UpdateProjectionBaseCheck();
+    LoadProjectionBase();
     m_running = true;
     m_nudging = false;
     while (m_running) {
@@ -377,21 +511,131 @@ void KAM_DialogDynamicModeling::EndRun(bool commit) {
 }
 
 void KAM_DialogDynamicModeling::OnOkHook() {
+    LeaveProjectionBase();
     (void)RhinoApp().RunScript(L"!", 1);  // the suspended get returns cancel; its commit finds nothing left
     EndRun(true);
+    m_modeling.m_projection = false;
+    m_projectionInUse = false;
     EnableUndo(false);
     EnableRedo(false);
 }
 
 void KAM_DialogDynamicModeling::OnCancelHook() {
+    LeaveProjectionBase();
     (void)RhinoApp().RunScript(L"!", 1);
     m_running = false;
     m_preview.Clear();
     m_modeling.Finish(false);
     m_display.ClearAll();
     m_selected = false;
+    m_modeling.m_projection = false;
+    m_projectionInUse = false;
     EnableUndo(false);
     EnableRedo(false);
+}
+
+void KAM_DialogDynamicModeling::LeaveProjectionBase() {
+    if (!m_receiver) return;
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    if (m_projectionClaimed) {
+        m_projectionClaimed = false;
+        base->SetUserCount(base->GetUserCount() - 1);
+        base->PublishKind(KAM_GlobalProjectionBaseEvent::kUsersChanged);
+    }
+    base->Unsubscribe(m_receiver.Get());
+    m_receiver->m_dialog = nullptr;
+    m_receiver->PublishInvalidate();
+    m_receiver.Reset();
+}
+
+bool KAM_DialogDynamicModeling::IsProjectionBaseUsed() const {
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    const KAM_ObjListParameter_ptr list = base->GetBaseList();
+    return base->GetActive() && list && list->GetCount() > 0 && Checked(m_useBase);
+}
+
+void KAM_DialogDynamicModeling::UpdateProjectionBaseCheck() {
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    const KAM_ObjListParameter_ptr list = base->GetBaseList();
+    m_useBase.SetEnabled(base->GetActive() && list && list->GetCount() > 0);
+}
+
+void KAM_DialogDynamicModeling::ClaimProjectionBase() {
+    const bool used = IsProjectionBaseUsed();
+    if (used == m_projectionClaimed) return;
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    m_projectionClaimed = used;
+    base->SetUserCount(base->GetUserCount() + (used ? 1 : -1));
+    base->PublishKind(KAM_GlobalProjectionBaseEvent::kUsersChanged);
+}
+
+void KAM_DialogDynamicModeling::LoadProjectionBase() {
+    m_projectionInUse = IsProjectionBaseUsed();
+    bool found = false;
+    if (m_projectionInUse) {
+        const KAM_ObjListParameter_ptr list = KAM_GlobalProjectionBase::Instance()->GetBaseList();
+        const KAM_FeatureList features = list ? list->GetFeatures() : KAM_FeatureList();
+        const KAM_FeatureObj_ptr first = features.GetCount() > 0 ? features[0] : KAM_FeatureObj_ptr();
+        const auto* wrapper = dynamic_cast<const KAM_Rhino_Object*>(first.Get());
+        const CRhinoObject* host = wrapper ? wrapper->GetHostObject() : nullptr;
+        const ON_Geometry* g = host ? host->Geometry() : nullptr;
+        if (const ON_Mesh* mesh = ON_Mesh::Cast(g)) {
+            m_modeling.SetProjectionMesh(mesh);
+            found = true;
+        } else if (const ON_Surface* surface = ON_Surface::Cast(g)) {
+            ON_NurbsSurface nurbs;
+            if (surface->GetNurbForm(nurbs, 0.0) > 0) {
+                m_modeling.SetProjectionSurface(&nurbs);
+                if (m_modeling.m_projection) {
+                    m_modeling.ProjectOntoBase(false);
+                    m_modeling.UpdatePreview(true);
+                }
+                found = true;
+            }
+        } else if (const ON_Brep* brep = ON_Brep::Cast(g)) {
+            // Every face meshed with the quality render-mesh parameters, into one mesh.
+            ON_Mesh all;
+            ON_SimpleArray<ON_Mesh*> meshes;
+            (void)brep->CreateMesh(ON_MeshParameters::QualityRenderMesh, meshes);
+            for (int k = 0; k < meshes.Count(); ++k) {
+                if (const ON_Mesh* m = meshes[k]) {
+                    const int offset = all.m_V.Count();
+                    for (int v = 0; v < m->m_V.Count(); ++v) all.m_V.Append(m->m_V[v]);
+                    for (int f = 0; f < m->m_F.Count(); ++f) {
+                        ON_MeshFace face = m->m_F[f];
+                        for (int& vi : face.vi) vi += offset;
+                        all.m_F.Append(face);
+                    }
+                }
+                delete meshes[k];
+            }
+            if (all.VertexCount() > 0) {
+                m_modeling.SetProjectionMesh(&all);
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        m_modeling.m_projection = false;
+        return;
+    }
+    m_projectionInUse = true;
+    m_modeling.m_projection = true;
+    m_modeling.ProjectOntoBase(false);
+    m_modeling.UpdatePreview(true);
+    RefreshPreview();
+    m_modeling.PushHistory();
+    EnableUndo(true);
+    EnableRedo(false);
+}
+
+void KAM_DialogDynamicModeling::OnProjectionBaseEvent(int kind) {
+    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged &&
+        kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog && kind != KAM_GlobalProjectionBaseEvent::kSetOtherwise)
+        return;
+    ClaimProjectionBase();
+    LoadProjectionBase();
+    UpdateProjectionBaseCheck();
 }
 
 void KAM_DialogDynamicModeling::AfterUndo() {

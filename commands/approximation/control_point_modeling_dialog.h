@@ -6,6 +6,7 @@
 
 #include "commands/approximation/control_point_modeling_getter.h"
 #include "commands/approximation/control_point_modeling_preview.h"
+#include "core/event_subscriber.h"
 #include "display/host/display.h"
 #include "ui/button.h"
 #include "ui/choice_box.h"
@@ -13,6 +14,8 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/group_box.h"
+#include "ui/slider_edit.h"
+#include "ui/spin_edit.h"
 #include "ui/static.h"
 
 // What a key poll found: an arrow (1 Left, 2 Up, 3 Right, 4 Down; 0 none), a digit key (-1 none), a
@@ -26,6 +29,18 @@ struct KAM_NudgeKeys {
 // True when there is something to do; nothing while another window is in the foreground or the Alt
 // key is in the state the host's nudge setting does not ask for.
 bool PollNudgeKeys(KAM_NudgeKeys& keys);
+
+class KAM_DialogDynamicModeling;
+
+// Hears the global projection base for the dialog.
+class KAM_DynamicModelingEventReceiver : public KAM_EventSubscriber {
+    KAM_DECLARE_KIND(KAM_DynamicModelingEventReceiver, "KAM_EventSubscriber")
+
+public:
+    explicit KAM_DynamicModelingEventReceiver(KAM_DialogDynamicModeling* dialog) : m_dialog(dialog) {}
+    KAM_DialogDynamicModeling* m_dialog;
+};
+KAM_DECLARE_PTR(KAM_DynamicModelingEventReceiver);
 
 class KAM_DialogDynamicModeling : public KAM_Dialog {
 public:
@@ -50,6 +65,17 @@ public:
     void OnNudgeTimer();
     void HandleShortcutKey(int letter);
     void ShowDegreeAndSpans();
+    void OnDegreeUChanged();
+    void OnDegreeVChanged();
+
+    // The global projection base.
+    void ClaimProjectionBase();
+    void UpdateProjectionBaseCheck();
+    bool IsProjectionBaseUsed() const;
+    void LoadProjectionBase();
+    void OnProjectionBaseEvent(int kind);
+    bool IsProjectionInUse() const { return m_projectionInUse; }
+    bool IsProjectionClaimed() const { return m_projectionClaimed; }
 
     KAM_RhinoDynamicModeling& Modeling() { return m_modeling; }
     int Mode() const { return m_modeValue; }
@@ -63,25 +89,34 @@ private:
     void ReadScale();
     void EnableAxes();
     void EndRun(bool commit);
+    // Unclaims the base, drops the receiver's subscription and the receiver.
+    void LeaveProjectionBase();
+    void DegreeChanged(int du, int dv);
+    void ShowSpans();
 
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_constraintsGroup, m_modeGroup, m_blendGroup, m_scaleGroup;
     KAM_Button m_selectButton;
-    KAM_Static m_degreeLabel;
+    KAM_CheckBox m_useBase;
+    KAM_Static m_degreeULabel, m_degreeVLabel, m_spansU, m_spansV, m_smoothFiller;
+    KAM_SpinEdit m_degreeU, m_degreeV;
     KAM_Button m_smoothButton;
-    KAM_Edit m_smoothEdit;
+    KAM_SpinEdit m_smoothEdit;
     KAM_CheckBox m_normal, m_tangent, m_axisX, m_axisY, m_axisZ;
     KAM_RadioBox m_modeRadio;
     KAM_CheckBox m_blendCheck;
     KAM_ComboBox m_lawCombo;
     KAM_CheckBox m_factorCheck;
-    KAM_Edit m_scaleEdit;
+    KAM_SliderEdit m_scaleEdit;
 
     KAM_RhinoDynModelingPreview m_preview;
     KAM_RhinoDynamicModeling m_modeling;
     KAM_Display m_display;
+    KAM_DynamicModelingEventReceiver_ptr m_receiver;
 
     bool m_selected = false;
     bool m_running = false;
+    bool m_projectionInUse = false;
+    bool m_projectionClaimed = false;
     int m_modeValue = kModelingSingle;
     bool m_allFlag = false;
     bool m_blendOn = false;
@@ -89,5 +124,6 @@ private:
     bool m_scaleOn = true;
     int m_scaleValue = 1;
     bool m_nudging = false;
+    bool m_showingDegrees = false;
     double m_smooth = 0.2;
 };

@@ -3,8 +3,14 @@
 
 #include <cmath>
 
+#include "analysis/geometry/curve_projection.h"
 #include "analysis/geometry/fitting.h"
+#include "analysis/geometry/surface_projection.h"
+#include "commands/approximation/control_point_modeling_preview.h"
+#include "core/event_classes.h"
+#include "display/displayables/display_options.h"
 #include "display/host/display.h"
+#include "framework/parameters/feature_options.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/conversions/face_queries.h"
 #include "document/geometry/surface_cv_editing.h"
@@ -62,7 +68,62 @@ KAM_RhinoDynamicModeling::KAM_RhinoDynamicModeling() {
     ResetDrag();
 }
 
-KAM_RhinoDynamicModeling::~KAM_RhinoDynamicModeling() = default;
+void KAM_RhinoDynamicModeling::ReleaseReceiver() {
+    if (!m_receiver) return;
+    m_receiver->m_owner = nullptr;
+    if (KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance())
+        options->Unsubscribe(m_receiver.Get());
+    m_receiver->PublishInvalidate();
+    m_receiver.Reset();
+}
+
+void KAM_RhinoDynamicModeling::ApplyDisplayOptions() {
+    if (!m_display) return;
+    const KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();
+    if (!options || !options->m_loaded) return;
+    KAM_Display& d = *m_display;
+    d.m_surfaceStyle.shaded = options->GetOption(KAM_OptUseShading) != 0;
+    d.m_surfaceStyle.showControlPoints = options->GetOption(KAM_OptSurfaceControlPoints) != 0;
+    d.m_surfaceStyle.showSegments = options->GetOption(KAM_OptSurfaceSegments) != 0;
+    d.m_surfaceStyle.showUV = options->GetOption(KAM_OptSurfaceShowUV) != 0;
+    d.m_curveShowControlPoints = options->GetOption(KAM_OptCurveControlPoints) != 0;
+    d.m_curveShowKnots = options->GetOption(KAM_OptCurveSegments) != 0;
+    d.m_seeThrough = options->GetOption(KAM_OptShineThrough) != 0;
+    d.m_displayScale = options->m_displayScale;
+    d.m_surfaceStyle.transparency = options->GetOption(KAM_OptShadingTransparent) != 0 ? 0.7 : 0.0;
+}
+
+void KAM_RhinoDynamicModeling::OnDisplayOptionsEvent() { UpdatePreview(false); }
+
+void KAM_RhinoDynamicModeling::ComputeStepDeviation() {
+    if (m_position < 1) return;
+    const size_t previous = static_cast<size_t>(m_position - 1);
+    if (m_curve && previous < m_curves.size()) {
+        m_curve_deviation = std::make_unique<KAM_CurveDeviation>();
+        m_curve_deviation_shown = m_curve_deviation->ComputeCurveToCurve(m_curve.get(), m_curves[previous].get(), 20) &&
+                                  m_curve_deviation->Valid;
+    } else if (m_surface && previous < m_surfaces.size()) {
+        m_surface_deviation = std::make_unique<KAM_SurfaceDeviation>();
+        m_surface_deviation_shown = m_surface_deviation->ComputeSurfaceToSurfaceAlongVector(
+                                        m_surface.get(), 10, 10, m_surfaces[previous].get()) &&
+                                    m_surface_deviation->Valid;
+    }
+}
+
+double KAM_RhinoDynamicModeling::StepDeviation() const {
+    if (m_curve_deviation_shown && m_curve_deviation) return m_curve_deviation->MaxDeviation;
+    if (m_surface_deviation_shown && m_surface_deviation) return m_surface_deviation->MaxDeviation;
+    return -1.0;
+}
+
+KAM_RhinoDynamicModeling::~KAM_RhinoDynamicModeling() { ReleaseReceiver(); }
+
+namespace {
+void OnDisplayOptionsChanged(KAM_EventSubscriber* subscriber, KAM_Event*, KAM_EventSubscriber_ptr&, int) {
+    auto* receiver = dynamic_cast<KAM_RhinoDynamicModelingEventReciever*>(subscriber);
+    if (receiver && receiver->m_owner) receiver->m_owner->OnDisplayOptionsEvent();
+}
+}  // namespace
 
 CRhinoObject* KAM_RhinoDynamicModeling::LiveObject() const {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
@@ -94,6 +155,11 @@ bool KAM_RhinoDynamicModeling::SetObject(const CRhinoObject* object) {
         return false;
     }
     if (IsEditing()) Finish(false);
+    if (!m_receiver) {
+        m_receiver = KAM_RhinoDynamicModelingEventReciever_ptr::Adopt(new KAM_RhinoDynamicModelingEventReciever(this));
+        if (KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance())
+            options->Subscribe(m_receiver.Get(), KAM_DisplayEvent(), &OnDisplayOptionsChanged);
+    }
     m_curve = std::move(curve);
     m_surface = std::move(surface);
     m_face_brep = std::move(face_brep);
@@ -113,6 +179,7 @@ void KAM_RhinoDynamicModeling::ResetDrag() {
     m_base = HasBasePoint() ? BasePoint() : ON_3dPoint(0, 0, 0);
     m_curve_start = m_curve ? std::make_unique<ON_NurbsCurve>(*m_curve) : nullptr;
     m_surface_start = m_surface ? std::make_unique<ON_NurbsSurface>(*m_surface) : nullptr;
+    m_curve_deviation_shown = m_surface_deviation_shown = false;
 }
 
 bool KAM_RhinoDynamicModeling::SetMouseMoveScale(int scale) {
@@ -171,6 +238,7 @@ ON_3dVector KAM_RhinoDynamicModeling::ComputeMoveVector(const ON_Line& pick, con
 }
 
 void KAM_RhinoDynamicModeling::ApplyMove(const ON_Line& pick, const ON_3dVector& move) {
+    m_curve_deviation_shown = m_surface_deviation_shown = false;
     const ON_3dVector direction = pick.Direction();
     if (m_curve) {
         ON_NurbsCurve& c = *m_curve;
@@ -229,7 +297,67 @@ void KAM_RhinoDynamicModeling::ApplyMove(const ON_Line& pick, const ON_3dVector&
         }
         if (moved) m_surface = std::move(moved);
     }
+    if (m_projection && HasProjectionBase()) ProjectOntoBase(m_mode == kModelingSingle && !m_blend);
     UpdatePreview(true);
+}
+
+void KAM_RhinoDynamicModeling::SetProjectionMesh(const ON_Mesh* mesh) {
+    if (!mesh) return;
+    m_projection_mesh = std::make_unique<ON_Mesh>(*mesh);
+    m_projection_surface.reset();
+    if (m_projection) {
+        ProjectOntoBase(false);
+        UpdatePreview(true);
+    }
+}
+
+void KAM_RhinoDynamicModeling::SetProjectionSurface(const ON_NurbsSurface* surface) {
+    m_projection_surface = surface ? std::make_unique<ON_NurbsSurface>(*surface) : nullptr;
+    if (surface) m_projection_mesh.reset();
+}
+
+void KAM_RhinoDynamicModeling::ProjectOntoBase(bool onlyPicked) {
+    if (!m_projection || m_mode == kModelingExtrapolate || !HasProjectionBase()) return;
+    const ON_Line pick = GetCursorPickLine();
+    if (!pick.from.IsValid() || !pick.to.IsValid()) return;
+    const ON_3dVector direction = pick.Direction();
+    if (m_curve) {
+        ON_SimpleArray<ON_NurbsCurve*> results;
+        const int degree = m_curve->Degree();
+        if (m_projection_surface) {
+            ON_SimpleArray<ON_NurbsCurve*> r = ProjectCurveToSurfaceAlongVector(
+                m_curve.get(), true, true, direction, m_projection_surface.get(), degree, 0.001);
+            for (int i = 0; i < r.Count(); ++i) results.Append(r[i]);
+        }
+        if (m_projection_mesh) {
+            ON_SimpleArray<ON_NurbsCurve*> r = ProjectCurveToMeshAlongVector(m_curve.get(), true, true, direction,
+                                                                             m_projection_mesh.get(), degree, 0.001);
+            for (int i = 0; i < r.Count(); ++i) results.Append(r[i]);
+        }
+        // The first piece replaces the curve; the others go.
+        for (int i = 0; i < results.Count(); ++i) {
+            if (i == 0 && results[i])
+                m_curve.reset(results[i]);
+            else
+                delete results[i];
+        }
+        return;
+    }
+    if (!m_surface) return;
+    std::unique_ptr<ON_NurbsSurface> projected;
+    if (m_projection_mesh) {
+        const KAM_IndexPair cv = m_pick.surfaceCV;
+        if (onlyPicked && cv.first >= 0 && cv.second >= 0)
+            projected.reset(ProjectSurfaceControlPointToMesh(m_surface.get(), cv.first, cv.second, direction,
+                                                             m_projection_mesh.get(), 0.1));
+        else
+            projected.reset(
+                ProjectSurfaceToMeshAlongVector(m_surface.get(), true, direction, m_projection_mesh.get(), -1, 0.1));
+    } else if (m_projection_surface) {
+        projected.reset(
+            ProjectSurfaceToSurfaceAlongVector(m_surface.get(), true, direction, m_projection_surface.get(), -1, 0.1));
+    }
+    if (projected) m_surface = std::move(projected);
 }
 
 void KAM_RhinoDynamicModeling::NudgePoint(bool first, int direction, int digit, double step) {
@@ -321,8 +449,11 @@ void KAM_RhinoDynamicModeling::SetDegree(int du, int dv) {
     } else {
         return;
     }
+    if (m_projection && HasProjectionBase()) ProjectOntoBase(false);
     ResetDrag();
     PushHistory();
+    ComputeStepDeviation();
+    UpdatePreview(true);
 }
 
 void KAM_RhinoDynamicModeling::Smooth(double factor) {
@@ -335,8 +466,11 @@ void KAM_RhinoDynamicModeling::Smooth(double factor) {
     } else {
         return;
     }
+    if (m_projection && HasProjectionBase()) ProjectOntoBase(false);
     ResetDrag();
     PushHistory();
+    ComputeStepDeviation();
+    UpdatePreview(true);
 }
 
 void KAM_RhinoDynamicModeling::PushHistory() {
@@ -355,6 +489,7 @@ void KAM_RhinoDynamicModeling::PushHistory() {
 }
 
 void KAM_RhinoDynamicModeling::Undo() {
+    m_curve_deviation_shown = m_surface_deviation_shown = false;
     if (m_position < 1) return;
     --m_position;
     if (m_curve && m_position < static_cast<int>(m_curves.size()))
@@ -365,6 +500,7 @@ void KAM_RhinoDynamicModeling::Undo() {
 }
 
 void KAM_RhinoDynamicModeling::Redo() {
+    m_curve_deviation_shown = m_surface_deviation_shown = false;
     if (m_position + 1 >= HistoryLength()) return;
     ++m_position;
     if (m_curve) m_curve = std::make_unique<ON_NurbsCurve>(*m_curves[static_cast<size_t>(m_position)]);
@@ -388,15 +524,30 @@ void KAM_RhinoDynamicModeling::RebuildTrimmedFace() {
 
 void KAM_RhinoDynamicModeling::UpdatePreview(bool announce) {
     if (!m_display) return;
+    ApplyDisplayOptions();
+    m_display->ClearLabels();
+    m_display->ClearPolylines();
     m_display->ClearCurves();
     m_display->ClearSurfaces();
-    if (m_curve) (void)m_display->AddCurve(m_curve.get());
+    if (m_curve) {
+        (void)m_display->AddCurve(m_curve.get());
+        DrawCurveControlHighlight(*m_display, *m_curve, m_pick, m_mode, m_flags, false);
+        if (m_curve_deviation_shown && m_curve_deviation) {
+            const ON_3dPoint at = m_curve_deviation->MaxPoint;
+            m_display->AddDistanceLine(at, at, m_curve_deviation->MaxDeviation);
+        }
+    }
     if (m_surface) {
         RebuildTrimmedFace();
         if (m_face_brep && m_face_brep->m_F.Count() > 0)
             (void)m_display->AddSurface(m_face_brep->Face(0));
         else
             (void)m_display->AddSurface(m_surface.get());
+        DrawSurfaceControlHighlight(*m_display, *m_surface, m_pick, m_mode, m_flags, false);
+        if (m_surface_deviation_shown && m_surface_deviation) {
+            const ON_3dPoint at = m_surface_deviation->MaxPoint;
+            m_display->AddDistanceLine(at, at, m_surface_deviation->MaxDeviation);
+        }
     }
     PublishModification(announce, false);
     m_display->RedrawDocument();
@@ -461,6 +612,7 @@ void KAM_RhinoDynamicModeling::ShowHostObject() {
 
 void KAM_RhinoDynamicModeling::Finish(bool commit) {
     if (!m_object) return;
+    ReleaseReceiver();
     if (m_display) {
         m_display->ClearCurves();
         m_display->ClearSurfaces();
@@ -471,6 +623,12 @@ void KAM_RhinoDynamicModeling::Finish(bool commit) {
     m_curve.reset();
     m_surface.reset();
     PublishModification(true, true);  // the object as the document now holds it
+    if (commit) {
+        const KAM_Ptr<KAM_FeatureOptions> options = KAM_FeatureOptions::Instance();
+        CRhinoObject* live = LiveObject();
+        if (options && options->GetSelectResults() && live && !live->IsLocked() && !live->IsHidden())
+            (void)live->Select(true, true, true, false);
+    }
     m_face_brep.reset();
     ResetDrag();
     m_object = nullptr;

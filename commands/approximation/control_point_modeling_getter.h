@@ -8,11 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/geometry/curve_deviation.h"
+#include "analysis/geometry/surface_deviation.h"
+#include "core/event_subscriber.h"
 #include "document/geometry/curve_cv_editing.h"
 #include "document/geometry/cv_picking.h"
 #include "document/wrappers/rhino_object.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_uuid.h"
@@ -43,6 +47,19 @@ enum KAM_ModelingMode : int { kModelingSingle = 0, kModelingRow = 1, kModelingAl
 // The active view's frustum line through the cursor's screen position; an invalid line without an
 // active view or with an invalid viewport.
 ON_Line GetCursorPickLine();
+
+class KAM_RhinoDynamicModeling;
+
+// Hears the plug-in's display options for one modelling getter (the name is the one the options
+// know it by).
+class KAM_RhinoDynamicModelingEventReciever : public KAM_EventSubscriber {
+    KAM_DECLARE_KIND(KAM_RhinoDynamicModelingEventReciever, "KAM_EventSubscriber")
+
+public:
+    explicit KAM_RhinoDynamicModelingEventReciever(KAM_RhinoDynamicModeling* owner) : m_owner(owner) {}
+    KAM_RhinoDynamicModeling* m_owner;
+};
+KAM_DECLARE_PTR(KAM_RhinoDynamicModelingEventReciever);
 
 class KAM_RhinoDynamicModeling : public CRhinoGetPoint {
 public:
@@ -98,6 +115,24 @@ public:
     // One modification event from the state announced last to the edited state (final: to the object
     // as the document holds it, which ends the announcements); only with a display and a live object.
     void PublishModification(bool announce, bool final);
+    // The plug-in's display switches, scale and transparency into the preview display.
+    void ApplyDisplayOptions();
+    // A change of the display options redraws the preview without announcing it.
+    void OnDisplayOptionsEvent();
+    // How far the last smoothing or degree change moved the geometry from the entry before it; shown
+    // as a label until the next move, undo or redo.
+    void ComputeStepDeviation();
+    bool IsStepDeviationShown() const { return m_curve_deviation_shown || m_surface_deviation_shown; }
+    double StepDeviation() const;
+
+    // The projection base: a mesh given replaces any surface, a surface any mesh. With the projection
+    // on, the edited geometry goes onto the base after each change.
+    void SetProjectionMesh(const ON_Mesh* mesh);
+    void SetProjectionSurface(const ON_NurbsSurface* surface);
+    bool HasProjectionBase() const { return m_projection_mesh || m_projection_surface; }
+    // Along the view direction at the mouse; with onlyPicked (a surface on a mesh) the picked control
+    // point alone. Nothing with the projection off or in Extrapolate.
+    void ProjectOntoBase(bool onlyPicked);
 
     const ON_NurbsCurve* Curve() const { return m_curve.get(); }
     const ON_NurbsSurface* Surface() const { return m_surface.get(); }
@@ -113,6 +148,7 @@ public:
     KAM_ControlPointPick m_pick;
     int m_moves = 0;  // mouse moves of the current drag
     KAM_Display* m_display = nullptr;
+    bool m_projection = false;
 
 private:
     // The picked control point's position in the edited geometry; false when none is picked.
@@ -137,4 +173,12 @@ private:
     std::vector<std::unique_ptr<ON_NurbsCurve>> m_curves;
     std::vector<std::unique_ptr<ON_NurbsSurface>> m_surfaces;
     int m_position = 0;
+    std::unique_ptr<KAM_CurveDeviation> m_curve_deviation;
+    bool m_curve_deviation_shown = false;
+    std::unique_ptr<KAM_SurfaceDeviation> m_surface_deviation;
+    bool m_surface_deviation_shown = false;
+    KAM_RhinoDynamicModelingEventReciever_ptr m_receiver;
+    std::unique_ptr<ON_Mesh> m_projection_mesh;
+    std::unique_ptr<ON_NurbsSurface> m_projection_surface;
+    void ReleaseReceiver();
 };

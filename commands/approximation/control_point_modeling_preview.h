@@ -3,7 +3,26 @@
 // with what it found, which the drag then takes.
 #pragma once
 
+#include <vector>
+
 #include "commands/approximation/control_point_modeling_getter.h"
+
+class KAM_Display;
+
+// The control points next to CV i: i - 1 (across the seam of a closed curve at 0) and i + 1.
+std::vector<int> GetCurveCVNeighbours(const ON_NurbsCurve& curve, int i);
+// The four direct neighbours of CV (u, v) within the net, and across the seam of a closed direction.
+std::vector<KAM_IndexPair> GetSurfaceCVNeighbours(const ON_NurbsSurface& surface, int u, int v);
+
+// The highlights of the pick in the display's points and polylines (both cleared first): yellow
+// while hovering, red for the drag's own preview.
+void DrawCurveControlHighlight(KAM_Display& display, const ON_NurbsCurve& curve, const KAM_ControlPointPick& pick,
+                               int mode, const KAM_CVEditConstraints& flags, bool hover);
+void DrawCurveLegHighlight(KAM_Display& display, const ON_NurbsCurve& curve, int leg, int colour);
+void DrawSurfaceControlHighlight(KAM_Display& display, const ON_NurbsSurface& surface, const KAM_ControlPointPick& pick,
+                                 int mode, const KAM_CVEditConstraints& flags, bool hover);
+void DrawSurfaceRowLegsHighlight(KAM_Display& display, const ON_NurbsSurface& surface, int dir, int row, int neighbour);
+void DrawSurfaceCornerHighlight(KAM_Display& display, const ON_NurbsSurface& surface, int dir, int row, bool atStart);
 
 class KAM_RhinoDynModelingPreview : public CRhinoGetPoint {
 public:
@@ -23,8 +42,12 @@ public:
     KAM_ControlPointPick m_pick;
     KAM_CVEditConstraints m_flags;
     int m_mode = kModelingSingle;
+    KAM_Display* m_display = nullptr;  // the dialog's preview display, not owned
 
 private:
     const ON_NurbsCurve* m_curve = nullptr;
     const ON_NurbsSurface* m_surface = nullptr;
+
+    // Points and polylines cleared; the document redrawn with the display.
+    void ClearHighlight(bool redraw);
 };

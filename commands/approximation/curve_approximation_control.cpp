@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/analysis/analysis_manager.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
@@ -138,6 +139,42 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
     for (const char* key : {"KeepInputSwitch", "CA_MaxDegree", "CA_MaxDeviation", "CA_DiscMethod", "CA_SingleCurve",
                             "CA_GlobalContinuity"})
         (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_CurveApproximationControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
+        d->SetRunId(GetRunId());
+        d->SetTemporary(true);
+        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+    };
+    // The input against the result; the command draws its own maximum marker.
+    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviationAnalysis->SetInputGroup(0, kInputResults, "");
+    m_deviationAnalysis->SetInputGroup(1, kInputObjectList, "CurveSelection");
+    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
+    m_deviationAnalysis->SetShowMin();
+    m_deviationAnalysis->SetShowMax();
+    enlist(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    if (KAM_ValueParameterUI_ptr filter = ValueUI(m_listUI, kDeviationMaxFilter)) filter->SetBoolValue(true, true);
+    m_maxFilterValue = ValueUI(m_listUI, kDeviationMaxFilterValue);
+    m_curvatureAnalysis = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    m_curvatureAnalysis->SetInputGroup(0, kInputResults, "");
+    m_curvatureAnalysis->SetInputGroup(1, kInputNone, "");
+    m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
+    enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
+    m_adjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
+    for (const char* key : {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs",
+                            "DeviationScalingFactor", "CurvatureActivityFlag", "CurvatureNbOfPoints",
+                            "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_CurveApproximationControl::UpdateAnalysesUI(const KAM_String& key) {
+    if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
+    if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, key);
 }
 
 bool KAM_CurveApproximationControl::SelectionComplete() const {
@@ -306,22 +343,38 @@ void KAM_CurveApproximationControl::UpdateActiveSelection() {
 }
 
 void KAM_CurveApproximationControl::UpdateDeviationLine() {
-    // No instant deviation analysis runs here: the marker goes.
-    if (m_approx) m_approx->UpdateMaxDeviationLine(false, 1.0);
+    // Without the deviation analysis the marker goes; with it, it follows the analysis' switch and scale.
+    if (!m_approx) return;
+    if (m_deviationAnalysis)
+        m_approx->UpdateMaxDeviationLine(m_deviationAnalysis->IsActive(), m_deviationAnalysis->GetScalingFactor());
+    else
+        m_approx->UpdateMaxDeviationLine(false, 1.0);
 }
 
 void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
             UpdateDeviationLine();
+            UpdateEnableStates();
         } else if (key == "UndoRedoDone") {
             UpdateToolReferenceGeometry();
             UpdateDeviationLine();
+            UpdateEnableStates();
         } else if (key == "CurveSelection") {
             ClearSplitPoints();
             if (m_splitPoint) m_splitPoint->Clear(true);
             DetectSplitPoints();
+            UpdateEnableStates();
+        } else if (key == "CA_DeviationValue" && m_deviationAnalysis) {
+            // The graphs stop a little above what the fit reached.
+            const KAM_ValueParameterUI_ptr achieved = ValueUI(m_listUI, "CA_DeviationValue");
+            const double d = achieved ? achieved->GetDoubleValue() : 0.0;
+            if (m_maxFilterValue && d != KAM_UNSET_VALUE)
+                m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
+            m_deviationAnalysis->UpdateUI(m_listUI, kDeviationMaxFilterValue);
+            if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         }
+        UpdateAnalysesUI(key);
         return;
     }
     if (key == "SelectCurveButton") {
@@ -426,18 +479,31 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
     } else if (key == "CA_MaxDegree" || key == "CA_MaxDeviation" || key == "CA_DiscMethod" || key == "CA_SingleCurve") {
         // Options recompute at once, as the command does for every other change of its result.
         if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
+    } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
+        UpdateDeviationLine();
+        UpdateAnalysesUI(key);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        UpdateEnableStates();
+    } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+        UpdateEnableStates();
     }
 }
 
 void KAM_CurveApproximationControl::Refresh() {
     UpdateEnableStates();
+    UpdateAnalysesUI("");
     if (GetSelector()) (void)StartSelection(m_curveSelection, false);
+    if (m_deviationAnalysis) m_deviationAnalysis->SetShowMax();
 }
 
 void KAM_CurveApproximationControl::UpdateEnableStates() {
     const bool complete = SelectionComplete(), split = IsOn(m_splitCurve), tools = SplitPointCount() > 0;
-    SetEnabled(ValueUI(m_listUI, "DeviationShowButton"), false);
-    SetEnabled(ValueUI(m_listUI, "CurvatureShowButton"), false);
+    const bool curvature = m_curvatureAnalysis && m_curvatureAnalysis->IsActive();
+    SetEnabled(ValueUI(m_listUI, "DeviationShowButton"), m_deviationAnalysis && m_deviationAnalysis->IsActive());
+    SetEnabled(ValueUI(m_listUI, "CurvatureShowButton"), curvature);
+    SetEnabled(m_adjustScale, curvature);
     SetEnabled(m_singleCurve, tools);
     SetEnabled(m_selectSplitPoint, complete && split);
     SetButtonEnabled(kAttributeOkButton, complete && (tools || !split));
@@ -445,6 +511,10 @@ void KAM_CurveApproximationControl::UpdateEnableStates() {
 }
 
 void KAM_CurveApproximationControl::Close() {
+    m_deviationAnalysis.Reset();
+    m_curvatureAnalysis.Reset();
+    m_maxFilterValue.Reset();
+    m_adjustScale.Reset();
     m_approx.Reset();
     for (KAM_ValueParameterUI_ptr* p :
          {&m_selectCurve, &m_selectSplitPoint, &m_solitary, &m_splitCurve, &m_singleCurve, &m_continuity,

@@ -4,6 +4,8 @@
 // "CA_Continuity"), and applies the step "Approximate" as the inputs and options change.
 #pragma once
 
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_definition.h"
 #include "commands/approximation/curve_approximation_operator.h"
 #include "core/wstring.h"
 #include "framework/commands/control_base.h"
@@ -18,12 +20,14 @@ public:
     ~KAM_CurveApproximationControl() override;
 
     void Close() override;
+    void CreateAnalyses() override;
     void CreateParameterUI() override;
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void Refresh() override;
     void UpdateEnableStates() override;
 
     void UpdateActiveSelection();
+    void UpdateAnalysesUI(const KAM_String& key);
     // Split points at the chain's junctions that kink above "CA_SplitTolerance" (every junction of a
     // chain of polylines); reduces the selection to the first chain.
     void DetectSplitPoints();
@@ -39,6 +43,9 @@ public:
     KAM_WString SplitPointLabel(int index) const;
     KAM_Point3d SplitPointPosition(int index) const;
 
+    const KAM_DeviationAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviationAnalysis; }
+    const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvatureAnalysis; }
+
 private:
     bool SelectionComplete() const;
     void ApplyStep(int mode);
@@ -48,7 +55,10 @@ private:
     KAM_SelectionParameter_ptr m_curveSelection, m_splitPoint, m_splitBase;
     KAM_ValueParameterUI_ptr m_selectCurve, m_selectSplitPoint, m_solitary, m_splitCurve, m_singleCurve, m_continuity,
         m_globalContinuity, m_gap, m_angle, m_splitTolerance, m_toolContinuity, m_toolHeader;
+    KAM_ValueParameterUI_ptr m_maxFilterValue, m_adjustScale;
     KAM_ParameterArray_ptr m_toolArray;
+    KAM_DeviationAnalysisDefinition_ptr m_deviationAnalysis;
+    KAM_CurvatureAnalysisDefinition_ptr m_curvatureAnalysis;
     int m_current = -1;
     KAM_CurveApproximationOperator_ptr m_approx;
 };

@@ -7,7 +7,9 @@ constexpr int kRadioHeight = 16;
 }
 
 KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Curve Approximation", kOk | kCancel | kApply | kUndoRedo) {
+    : KAM_Dialog(parent, L"Curve Approximation", kOk | kCancel | kApply | kUndoRedo),
+      m_deviationDialog(nullptr),
+      m_curvatureDialog(nullptr) {
     s_instance = this;
 }
 
@@ -49,6 +51,15 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_continuity.AddButton(L"Flow (G\u00b3)", 3);
     m_continuity.SetHeight(kRadioHeight);
 
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_curvatureCheck.Create(this, L"Curvature");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+    (void)m_curvatureOptions.Create(this, L"Options");
+    (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
+    CreateDeviationOptionsDialog(*this);
+    CreateCurvatureOptionsDialog(*this);
+
     AddComponent(&m_curveButton, "SelectCurveButton");
     AddComponent(&m_degree, "CA_MaxDegree");
     AddComponent(&m_deviation, "CA_MaxDeviation");
@@ -58,6 +69,11 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_split, "CA_SplitCurve");
     AddComponent(&m_join, "CA_SingleCurve");
     AddComponent(&m_continuity, "CA_GlobalContinuity");
+    AddComponent(&m_curvatureCheck, "CurvatureActivityFlag");
+    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
+    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -83,6 +99,16 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(continuity, &m_continuityGroup);
     for (int k = 0; k < m_continuity.GetButtonCount(); ++k)
         (void)AddItem(continuity, &m_continuity.Button(k), ETS_NORESIZE);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(checks, &m_deviationCheck);
+    (void)AddItem(checks, &m_curvatureCheck);
+    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
+    ETSLayoutPane& curvatureRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(curvatureRow, &m_curvatureOptions, ETS_GROW_HORZ);
+    (void)AddItem(curvatureRow, &m_curvatureAdjust, ETS_GROW_HORZ);
     ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)keep.AddGrowingGap();
     (void)AddItem(keep, &m_keepInput);
@@ -133,6 +159,20 @@ void KAM_CurveApproximationDialogWnd::Release3DTools() {
     KAM_Dialog::Release3DTools();
 }
 
+void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    const bool click = code == BN_CLICKED;
+    if (click && is(m_deviationOptions)) {
+        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(true);
+    } else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED) {
+        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(false);
+    } else if (click && is(m_curvatureOptions)) {
+        ShowCurvatureOptionsDialog();
+    } else if (is(m_curvatureCheck) && m_curvatureCheck.GetCheck() != BST_CHECKED) {
+        KAM_CrvApproxCurvatureAnalysisDialog::ShowInstance(false);
+    }
+}
+
 int KAM_CurveApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
     if (!s_windowCreated) {
         if (!s_instance) (void)new KAM_CurveApproximationDialogWnd(nullptr);
@@ -160,6 +200,9 @@ void KAM_CurveApproximationDialogWnd::ReleaseInstance() {
     KAM_CurveApproximationDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
+    for (KAM_Dialog* sub :
+         {static_cast<KAM_Dialog*>(&d->m_deviationDialog), static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "commands/approximation/approximation_analysis_dialogs.h"
 #include "commands/approximation/curve_approximation_control.h"
 #include "commands/approximation/curve_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -27,6 +28,7 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;
     void Release3DTools() override;
+    void OnCommandHook(int code, int id, NMHDR* record) override;
 
     static KAM_CurveApproximationDialogWnd* Instance() { return s_instance; }
     static int Show(const KAM_ControlBase_ptr& control);
@@ -41,6 +43,11 @@ private:
     KAM_ComboBox m_disc;
     KAM_CheckBox m_keepInput, m_split, m_join;
     KAM_RadioBox m_continuity;
+    KAM_GroupBox m_analysisGroup;
+    KAM_CheckBox m_curvatureCheck, m_deviationCheck;
+    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_CrvApproxDeviationAnalysisDialog m_deviationDialog;
+    KAM_CrvApproxCurvatureAnalysisDialog m_curvatureDialog;
     KAM_ContextMenu_ptr m_menu;
     KAM_ContextMenuItem_ptr m_radioGroup;
     std::vector<KAM_UIComponent_ptr> m_menuItems;

@@ -4,6 +4,8 @@
 
 #include "commands/approximation/projection_basic_operator.h"
 #include "document/wrappers/feature_geometry.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
@@ -45,6 +47,10 @@ KAM_ProjectionControl::KAM_ProjectionControl(int runId, const KAM_CmdOperatorBas
 KAM_ProjectionControl::~KAM_ProjectionControl() = default;
 
 void KAM_ProjectionControl::CreateParameterUI() {
+    for (const char* key : {"DeviationShowButton", "CurvatureShowButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_deviationShow = ValueUI(m_listUI, "DeviationShowButton");
+    m_curvatureShow = ValueUI(m_listUI, "CurvatureShowButton");
     m_selectObject = ValueUI(m_listUI, "SelectObjectButton");
     m_selectTarget = ValueUI(m_listUI, "SelectTargetButton");
     m_maxDegree = ValueUI(m_listUI, "PR_MaxDegree");
@@ -88,6 +94,39 @@ void KAM_ProjectionControl::CreateParameterUI() {
         (void)m_listUI->SetPersistent(key);
 }
 
+void KAM_ProjectionControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
+        d->SetRunId(GetRunId());
+        d->SetTemporary(true);
+        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+    };
+    // Both measure what the run projected: its results against the targets, and their curvature.
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "TargetSelection");
+    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviation->BuildLocalParameterListUI(m_listUI, "");
+    enlist(KAM_AnalysisDefinition_ptr(m_deviation));
+    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    m_curvature->SetInputGroup(0, kInputResults, "");
+    m_curvature->SetInputGroup(1, kInputNone, "");
+    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_curvature->BuildLocalParameterListUI(m_listUI, "");
+    enlist(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_adjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor",
+          "CurvatureActivityFlag", "CurvatureNbOfGraphs", "CurvatureNbOfPoints", "CurvatureDisplayMode",
+          "CurvatureUDirection", "CurvatureVDirection", "CurvatureShowMin", "CurvatureShowMax"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_ProjectionControl::UpdateAnalysesUI(const KAM_String& key) {
+    if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
+    if (m_curvature) m_curvature->UpdateUI(m_listUI, key);
+}
+
 bool KAM_ProjectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
     if (!selection) return false;
     const KAM_SelectionInfo_ptr info = selection->GetSelectionInfo();
@@ -98,6 +137,7 @@ bool KAM_ProjectionControl::IsComplete(const KAM_SelectionParameter_ptr& selecti
 void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
+        UpdateAnalysesUI(key);
         return;
     }
     if (key == "SelectObjectButton") {
@@ -115,6 +155,14 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
         m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
         UpdateEnableStates();
+    } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        UpdateEnableStates();
+    } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvature->GetSerialNumber());
+        UpdateEnableStates();
     } else {
         // No option starts a computation.
         UpdateEnableStates();
@@ -123,6 +171,7 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
 
 void KAM_ProjectionControl::Refresh() {
     UpdateEnableStates();
+    UpdateAnalysesUI("");
     if (GetSelector()) m_selectionRunning = StartSelection(m_objectSelection, false);
 }
 
@@ -142,6 +191,10 @@ void KAM_ProjectionControl::UpdateEnableStates() {
                 kind == KAM_FeatureObj::kFeatureEdge;
     }
     SetEnabled(m_join, curve);
+    const bool curvature = m_curvature && m_curvature->IsActive();
+    SetEnabled(m_deviationShow, m_deviation && m_deviation->IsActive());
+    SetEnabled(m_curvatureShow, curvature);
+    SetEnabled(m_adjustScale, curvature);
     const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
     SetButtonEnabled(kAttributeApplyButton, can);
     SetButtonEnabled(kAttributeOkButton, can);
@@ -189,6 +242,11 @@ void KAM_ProjectionControl::OnApply() {
 }
 
 void KAM_ProjectionControl::Close() {
+    m_deviation.Reset();
+    m_curvature.Reset();
+    m_deviationShow.Reset();
+    m_curvatureShow.Reset();
+    m_adjustScale.Reset();
     m_objectSelection.Reset();
     m_targetSelection.Reset();
     m_selectObject.Reset();

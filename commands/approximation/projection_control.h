@@ -3,6 +3,8 @@
 // computes only at Apply or OK; "View" takes the active view's direction at that moment.
 #pragma once
 
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "analysis/deviation/deviation_analysis_definition.h"
 #include "commands/approximation/projection_operator.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
@@ -16,6 +18,7 @@ public:
     ~KAM_ProjectionControl() override;
 
     void Close() override;
+    void CreateAnalyses() override;
     void CreateParameterUI() override;
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void Refresh() override;
@@ -30,12 +33,19 @@ public:
     void SetDirection(const ON_3dVector& direction);
     // After the dialog's construction-plane list: the fallback to "Normal" without a usable direction.
     void EndPlaneList();
+    void UpdateAnalysesUI(const KAM_String& key);
+
+    const KAM_DeviationAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
+    const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvature; }
 
 protected:
     static bool IsComplete(const KAM_SelectionParameter_ptr& selection);
 
     KAM_SelectionParameter_ptr m_objectSelection, m_targetSelection;
     KAM_ValueParameterUI_ptr m_selectObject, m_selectTarget, m_maxDegree, m_mode, m_direction, m_tolerance, m_join;
+    KAM_ValueParameterUI_ptr m_deviationShow, m_curvatureShow, m_adjustScale;
+    KAM_DeviationAnalysisDefinition_ptr m_deviation;
+    KAM_CurvatureAnalysisDefinition_ptr m_curvature;
     bool m_selectionRunning = false;
     bool m_planeListPending = false;
 };

@@ -9,7 +9,9 @@ constexpr int kComboAccepted = 9;  // CBN_SELENDOK
 }  // namespace
 
 KAM_ProjectionDialogWnd::KAM_ProjectionDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Projection", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
+    : KAM_Dialog(parent, L"Projection", kOk | kCancel | kApply | kUndoRedo | kNoGap),
+      m_deviationDialog(nullptr),
+      m_curvatureDialog(nullptr) {
     s_instance = this;
 }
 
@@ -43,6 +45,12 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_tolerance.SetPrecision(3);
     (void)m_joinCheck.Create(this, L"Join Result");
     (void)m_keepInputCheck.Create(this, L"Keep Input");
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+    (void)m_curvatureCheck.Create(this, L"Curvature");
+    (void)m_curvatureOptions.Create(this, L"Options");
+    (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
     AddComponent(&m_objectButton, "SelectObjectButton");
     AddComponent(&m_targetButton, "SelectTargetButton");
     AddComponent(&m_directionCombo, "PR_ProjectionMode");
@@ -50,6 +58,13 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_tolerance, "PR_Tolerance");
     AddComponent(&m_joinCheck, "PR_JoinResultCurves");
     AddComponent(&m_keepInputCheck, "KeepInputSwitch");
+    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_curvatureCheck, "CurvatureActivityFlag");
+    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
+    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
+    CreateProjectionDeviationDialog(*this);
+    CreateProjectionCurvatureDialog(*this);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
@@ -67,11 +82,30 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(controls, &m_directionCombo, ETS_NORESIZE, CSize(70, 0));
     (void)AddItem(controls, &m_degree);
     (void)AddItem(controls, &m_tolerance);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(checks, &m_deviationCheck);
+    (void)AddItem(checks, &m_curvatureCheck);
+    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
+    ETSLayoutPane& curvatureRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(curvatureRow, &m_curvatureOptions, ETS_GROW_HORZ);
+    (void)AddItem(curvatureRow, &m_curvatureAdjust, ETS_GROW_HORZ);
     ETSLayoutPane& keepRow = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(keepRow, &m_keepInputCheck);
 }
 
 void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions)) {
+        ShowProjectionDeviationDialog();
+        return;
+    }
+    if (code == BN_CLICKED && is(m_curvatureOptions)) {
+        ShowProjectionCurvatureDialog();
+        return;
+    }
     if (code != kComboAccepted || !m_directionCombo.HasControlId(id) || !m_directionCombo.GetSafeHwnd()) return;
     const int selected = m_directionCombo.GetCurSel();
     if (selected < 0 || static_cast<int>(m_directionCombo.GetItemData(selected)) != kProjectCPlane) return;
@@ -119,6 +153,9 @@ void KAM_ProjectionDialogWnd::ReleaseInstance() {
     KAM_ProjectionDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
+    for (KAM_Dialog* sub :
+         {static_cast<KAM_Dialog*>(&d->m_deviationDialog), static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();
 }

@@ -3,6 +3,7 @@
 // "Keep Input". Choosing "CPlane" opens the construction-plane list; its Z axis becomes the direction.
 #pragma once
 
+#include "commands/approximation/approximation_analysis_dialogs.h"
 #include "commands/approximation/projection_control.h"
 #include "commands/approximation/projection_operator.h"
 #include "framework/commands/command_family.h"
@@ -34,6 +35,11 @@ private:
     KAM_ComboBox m_directionCombo;
     KAM_SpinEdit m_degree, m_tolerance;
     KAM_CheckBox m_joinCheck, m_keepInputCheck;
+    KAM_GroupBox m_analysisGroup;
+    KAM_CheckBox m_deviationCheck, m_curvatureCheck;
+    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_ProjectionLocalDeviationAnalysisDialog m_deviationDialog;
+    KAM_ProjectionLocalCurvatureAnalysisDialog m_curvatureDialog;
     static inline KAM_ProjectionDialogWnd* s_instance = nullptr;
     static inline bool s_windowCreated = false;
 };

@@ -1,5 +1,6 @@
 #include "commands/approximation/surface_approximation_control.h"
 
+#include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
 
 namespace {
@@ -68,6 +69,33 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
         (void)m_listUI->SetPersistent(key);
 }
 
+void KAM_SurfaceApproximationControl::CreateAnalyses() {
+    // The result against the reference; the command draws its own maximum label.
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "SrfApproxCurveSelection");
+    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviation->BuildLocalParameterListUI(m_listUI, "");
+    m_deviation->SetShowMin();
+    m_deviation->SetShowMax();
+    m_deviation->SetRunId(GetRunId());
+    m_deviation->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
+        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    for (const char* key :
+         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_SurfaceApproximationControl::UpdateDeviationLabel() {
+    if (!m_approx) return;
+    if (m_deviation)
+        m_approx->UpdateDeviationLabel(m_deviation->IsActive(), m_deviation->GetScalingFactor());
+    else
+        m_approx->UpdateDeviationLabel(false, 1.0);
+}
+
 bool KAM_SurfaceApproximationControl::ReferenceComplete() const {
     if (!m_reference) return false;
     const KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
@@ -77,8 +105,11 @@ bool KAM_SurfaceApproximationControl::ReferenceComplete() const {
 
 void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
-        // No instant deviation analysis runs here: the label goes.
-        if ((key == "TransactionDone" || key == "UndoRedoDone") && m_approx) m_approx->UpdateDeviationLabel(false, 1.0);
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateDeviationLabel();
+            UpdateEnableStates();
+        }
+        if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         return;
     }
     if (key == "SrfApproxRefSelectButton") {
@@ -89,12 +120,18 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
             ForceApply("Approximate", KAM_TransactionApply);
         }
         UpdateEnableStates();
+        if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         // Starting the picking again here would empty the reference just picked: the "Reference"
         // button picks another one.
         if (!ReferenceComplete()) RestartReferenceSelection();
     } else if (key == "SrfApproxMaxDegree_U" || key == "SrfApproxMaxDegree_V" || key == "SrfApproxMaxDeviation" ||
                key == "SrfApproxDiscMethod") {
         m_needsApply = true;
+    } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
+        UpdateDeviationLabel();
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        UpdateEnableStates();
+        m_deviation->UpdateUI(m_listUI, key);
     }
 }
 
@@ -105,17 +142,19 @@ void KAM_SurfaceApproximationControl::RestartReferenceSelection() {
 
 void KAM_SurfaceApproximationControl::Refresh() {
     UpdateEnableStates();
+    if (m_deviation) m_deviation->UpdateUI(m_listUI, "");
     if (GetSelector()) (void)StartSelection(m_reference, false);
 }
 
 void KAM_SurfaceApproximationControl::UpdateEnableStates() {
-    SetEnabled(m_showButton, false);
+    SetEnabled(m_showButton, m_deviation && m_deviation->IsActive());
     const bool complete = ReferenceComplete();
     SetButtonEnabled(kAttributeOkButton, complete);
     SetButtonEnabled(kAttributeApplyButton, complete);
 }
 
 void KAM_SurfaceApproximationControl::Close() {
+    m_deviation.Reset();
     m_approx.Reset();
     m_selectButton.Reset();
     m_showButton.Reset();

@@ -1,7 +1,7 @@
 #include "commands/approximation/surface_approximation_dialog.h"
 
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo) {
+    : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {
     s_instance = this;
 }
 
@@ -31,6 +31,10 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_disc.AddItem(L"Arc Length", 1);
     m_disc.AddItem(L"Curvature", 2);
     (void)m_keepInput.Create(this, L"Keep Input");
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+    CreateSrfApproxDeviationDialog(*this);
 
     AddComponent(&m_referenceButton, "SrfApproxRefSelectButton");
     AddComponent(&m_degreeU, "SrfApproxMaxDegree_U");
@@ -38,6 +42,8 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_deviation, "SrfApproxMaxDeviation");
     AddComponent(&m_disc, "SrfApproxDiscMethod");
     AddComponent(&m_keepInput, "KeepInputSwitch");
+    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
+    AddComponent(&m_deviationOptions, "SrfApproxDeviationFromReferenceShowButton");
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -55,9 +61,21 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(edits, &m_degreeV, ETS_GROW_HORZ);
     (void)AddItem(edits, &m_deviation, ETS_GROW_HORZ);
     (void)AddItem(edits, &m_disc, ETS_GROW_HORZ, CSize(75, 0));
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    (void)AddItem(analysis, &m_deviationCheck);
+    (void)AddItem(analysis, &m_deviationOptions, ETS_GROW_HORZ);
     ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)keep.AddGrowingGap();
     (void)AddItem(keep, &m_keepInput);
+}
+
+void KAM_SurfaceApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions))
+        m_deviationDialog.ShowHide(true);
+    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
+        m_deviationDialog.ShowHide(false);
 }
 
 int KAM_SurfaceApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
@@ -87,6 +105,7 @@ void KAM_SurfaceApproximationDialogWnd::ReleaseInstance() {
     KAM_SurfaceApproximationDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
+    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();
 }

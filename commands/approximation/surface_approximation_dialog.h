@@ -3,6 +3,7 @@
 // parameterisation, and "Keep Input".
 #pragma once
 
+#include "commands/approximation/approximation_analysis_dialogs.h"
 #include "commands/approximation/surface_approximation_control.h"
 #include "commands/approximation/surface_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -20,6 +21,7 @@ public:
     ~KAM_SurfaceApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
+    void OnCommandHook(int code, int id, NMHDR* record) override;
 
     static KAM_SurfaceApproximationDialogWnd* Instance() { return s_instance; }
     static int Show(const KAM_ControlBase_ptr& control);
@@ -33,6 +35,10 @@ private:
     KAM_SpinEdit m_degreeU, m_degreeV, m_deviation;
     KAM_ComboBox m_disc;
     KAM_CheckBox m_keepInput;
+    KAM_GroupBox m_analysisGroup;
+    KAM_CheckBox m_deviationCheck;
+    KAM_Button m_deviationOptions;
+    KAM_SrfApproxDeviationAnalysisDialog m_deviationDialog;
     static inline KAM_SurfaceApproximationDialogWnd* s_instance = nullptr;
     static inline bool s_windowCreated = false;
 };

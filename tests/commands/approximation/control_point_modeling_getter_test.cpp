@@ -3,6 +3,8 @@
 // the test's own: the views' 20 pixels a unit, the laws' closed forms and the surface's product blend.
 #include "commands/approximation/control_point_modeling_getter.h"
 
+#include "commands/approximation/control_point_modeling_preview.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +14,14 @@
 #include <vector>
 
 #include "core/event_classes.h"
+#include "display/displayables/display_options.h"
 #include "display/host/display.h"
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/rhino_object.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
@@ -472,6 +476,363 @@ TEST_F(ModelingGetter, EditedStatesAreAnnouncedAsAChainEndingWithTheDocumentsObj
     EXPECT_TRUE(reached);
     EXPECT_EQ(log.back().host, Named("wave")) << "the final state is the replacing object";
     EXPECT_LT(log.back().cv3.DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9) << "as committed";
+}
+
+ON_NurbsCurve CurveThrough(const std::vector<ON_3dPoint>& points, int degree) {
+    ON_NurbsCurve c(3, false, degree + 1, static_cast<int>(points.size()));
+    for (int i = 0; i < c.KnotCount(); ++i)
+        c.SetKnot(i, std::clamp(i - degree + 1, 0, static_cast<int>(points.size()) - degree));
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) (void)c.SetCV(i, points[static_cast<size_t>(i)]);
+    return c;
+}
+
+// The neighbours a highlight draws lines to: along an open curve, across the seam of a closed one,
+// and the direct ones of a surface net, with the seam of a closed direction.
+TEST(ModelingNeighbours, AlongTheNetAndAcrossSeams) {
+    std::vector<ON_3dPoint> line;
+    for (int i = 0; i < 7; ++i) line.emplace_back(i, 0, 0);
+    const ON_NurbsCurve open = CurveThrough(line, 3);
+    const ON_NurbsCurve closed =
+        CurveThrough({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, 3);  // the last repeats the first
+    ASSERT_TRUE(closed.IsClosed());
+    const struct {
+        const char* name;
+        const ON_NurbsCurve* curve;
+        int cv;
+        std::vector<int> expected;
+    } curves[] = {
+        {"open start", &open, 0, {1}}, {"open middle", &open, 3, {2, 4}},    {"open end", &open, 6, {5}},
+        {"outside", &open, 7, {}},     {"closed start", &closed, 0, {3, 1}},
+    };
+    for (const auto& c : curves) EXPECT_EQ(GetCurveCVNeighbours(*c.curve, c.cv), c.expected) << c.name;
+
+    // A 4 x 3 net; closed in u when its last u row repeats the first.
+    auto net = [](bool closedU) {
+        ON_NurbsSurface s(3, false, 2, 2, 4, 3);
+        for (int i = 0; i < s.KnotCount(0); ++i) s.SetKnot(0, i, std::clamp(i, 0, 3));
+        for (int j = 0; j < s.KnotCount(1); ++j) s.SetKnot(1, j, std::clamp(j, 0, 2));
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const int u = closedU && i == 3 ? 0 : i;
+                const double a = u * ON_PI / 1.5;
+                (void)s.SetCV(i, j, closedU ? ON_3dPoint(std::cos(a), std::sin(a), j) : ON_3dPoint(i, j, 0));
+            }
+        return s;
+    };
+    const ON_NurbsSurface flat = net(false), tube = net(true);
+    using Pairs = std::vector<KAM_IndexPair>;
+    const struct {
+        const char* name;
+        const ON_NurbsSurface* surface;
+        int u, v;
+        Pairs expected;
+    } surfaces[] = {
+        {"corner", &flat, 0, 0, Pairs{{1, 0}, {0, 1}}},
+        {"inside", &flat, 1, 1, Pairs{{0, 1}, {2, 1}, {1, 0}, {1, 2}}},
+        {"outside", &flat, 4, 0, Pairs{}},
+        {"across the seam", &tube, 0, 1, Pairs{{1, 1}, {0, 0}, {0, 2}, {2, 1}}},
+    };
+    for (const auto& c : surfaces) EXPECT_EQ(GetSurfaceCVNeighbours(*c.surface, c.u, c.v), c.expected) << c.name;
+}
+
+// What each mode highlights of a pick on a straight curve of seven control points: the points (at
+// the control points, yellow while hovering, red for the drag) and the lines.
+TEST(ModelingHighlights, EachModeMarksWhatItMoves) {
+    std::vector<ON_3dPoint> line;
+    for (int i = 0; i < 7; ++i) line.emplace_back(i, 0, 0);
+    const ON_NurbsCurve curve = CurveThrough(line, 3);
+    const ON_NurbsCurve loop = CurveThrough({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, 3);
+    const ON_NurbsCurve five = CurveThrough({line.begin(), line.begin() + 6}, 3);  // five legs
+    constexpr int kYellow = 0x00FFFF, kRed = 0x0000FF;
+    struct Segment {
+        int a, b, colour, width;
+    };
+    const struct {
+        const char* name;
+        const ON_NurbsCurve* curve;
+        int mode, cv, leg;
+        bool tangent, hover;
+        std::vector<int> points;
+        int pointColour;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {"single", &curve, kModelingSingle, 3, 3, false, true, {3}, kYellow, {{3, 2, kYellow, 3}, {3, 4, kYellow, 3}}},
+        {"single dragged",
+         &curve,
+         kModelingSingle,
+         3,
+         3,
+         false,
+         false,
+         {3},
+         kRed,
+         {{3, 2, kYellow, 3}, {3, 4, kYellow, 3}}},
+        {"single along the leg", &curve, kModelingSingle, 3, 3, true, true, {3}, kYellow, {{3, 4, kYellow, 4}}},
+        {"row", &curve, kModelingRow, 3, 3, false, true, {3, 4}, kRed, {{3, 4, kRed, 6}}},
+        {"row along the leg, dragged", &curve, kModelingRow, 3, 3, true, false, {}, kRed, {{3, 4, kRed, 4}}},
+        {"all", &curve, kModelingAll, 3, 3, false, true, {0, 1, 2, 3, 4, 5, 6}, kYellow, {}},
+        {"extrapolate the start", &curve, kModelingExtrapolate, 1, 1, false, true, {0}, kYellow, {{0, 1, kYellow, 3}}},
+        {"extrapolate the end", &curve, kModelingExtrapolate, 5, 4, false, true, {6}, kYellow, {{6, 5, kYellow, 3}}},
+        {"middle leg: the point decides",
+         &five,
+         kModelingExtrapolate,
+         3,
+         2,
+         false,
+         true,
+         {5},
+         kYellow,
+         {{5, 4, kYellow, 3}}},
+        {"a closed curve is not extrapolated", &loop, kModelingExtrapolate, 1, 1, false, true, {}, kYellow, {}},
+        {"no pick", &curve, kModelingSingle, -1, -1, false, true, {}, kYellow, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Display display;
+        display.m_points.push_back({ON_3dPoint(9, 9, 9), 0, 1, false});  // cleared first
+        KAM_ControlPointPick pick;
+        pick.curveCV = c.cv;
+        pick.leg = c.leg;
+        KAM_CVEditConstraints flags;
+        flags.tangent = c.tangent;
+        DrawCurveControlHighlight(display, *c.curve, pick, c.mode, flags, c.hover);
+        ASSERT_EQ(display.m_points.size(), c.points.size());
+        for (size_t k = 0; k < c.points.size(); ++k) {
+            ON_3dPoint cv;
+            (void)c.curve->GetCV(c.points[k], cv);
+            EXPECT_EQ(display.m_points[k].point, cv) << k;
+            EXPECT_EQ(display.m_points[k].colour, c.pointColour) << k;
+        }
+        ASSERT_EQ(display.m_polylines.size(), c.segments.size());
+        for (size_t k = 0; k < c.segments.size(); ++k) {
+            const KAM_Display::Polyline& p = display.m_polylines[k];
+            ON_3dPoint a, b;
+            (void)c.curve->GetCV(c.segments[k].a, a);
+            (void)c.curve->GetCV(c.segments[k].b, b);
+            ASSERT_EQ(p.curve->PointCount(), 2);
+            EXPECT_EQ(p.curve->m_pline[0], a) << k;
+            EXPECT_EQ(p.curve->m_pline[1], b) << k;
+            EXPECT_EQ(p.style.colour, c.segments[k].colour) << k;
+            EXPECT_EQ(p.style.width, c.segments[k].width) << k;
+        }
+    }
+}
+
+// The same for a flat 4 x 3 net, picked at control point (1, 1) on row (0, 1) (the control points
+// with u index 1), leg 0 of that row.
+TEST(ModelingHighlights, EachModeMarksWhatItMovesOnASurface) {
+    ON_NurbsSurface s(3, false, 2, 2, 4, 3);
+    for (int i = 0; i < s.KnotCount(0); ++i) s.SetKnot(0, i, std::clamp(i, 0, 3));
+    for (int j = 0; j < s.KnotCount(1); ++j) s.SetKnot(1, j, std::clamp(j, 0, 2));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) (void)s.SetCV(i, j, ON_3dPoint(i, j, 0));
+    constexpr int kYellow = 0x00FFFF, kRed = 0x0000FF;
+    using Cvs = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* name;
+        int mode;
+        bool tangent;
+        Cvs points;
+        int pointColour;
+        std::vector<Cvs> polylines;  // each as its control points
+    } cases[] = {
+        {"single",
+         kModelingSingle,
+         false,
+         {{1, 1}},
+         kYellow,
+         {{{1, 1}, {0, 1}}, {{1, 1}, {2, 1}}, {{1, 1}, {1, 0}}, {{1, 1}, {1, 2}}}},
+        {"single along the leg", kModelingSingle, true, {{1, 1}}, kYellow, {{{1, 0}, {1, 1}}}},
+        {"row", kModelingRow, false, {{1, 0}, {1, 1}, {1, 2}}, kRed, {{{1, 0}, {1, 1}, {1, 2}}}},
+        {"all",
+         kModelingAll,
+         false,
+         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}},
+         kYellow,
+         {}},
+        {"extrapolate the nearer boundary",
+         kModelingExtrapolate,
+         false,
+         {{0, 0}, {0, 1}, {0, 2}},
+         kRed,
+         {{{0, 0}, {0, 1}, {0, 2}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAM_Display display;
+        KAM_ControlPointPick pick;
+        pick.surfaceCV = {1, 1};
+        pick.row = {0, 1};
+        pick.leg = 0;
+        KAM_CVEditConstraints flags;
+        flags.tangent = c.tangent;
+        DrawSurfaceControlHighlight(display, s, pick, c.mode, flags, true);
+        ASSERT_EQ(display.m_points.size(), c.points.size());
+        for (size_t k = 0; k < c.points.size(); ++k) {
+            ON_3dPoint cv;
+            (void)s.GetCV(c.points[k].first, c.points[k].second, cv);
+            EXPECT_EQ(display.m_points[k].point, cv) << k;
+            EXPECT_EQ(display.m_points[k].colour, c.pointColour) << k;
+        }
+        ASSERT_EQ(display.m_polylines.size(), c.polylines.size());
+        for (size_t k = 0; k < c.polylines.size(); ++k) {
+            const ON_PolylineCurve& p = *display.m_polylines[k].curve;
+            ASSERT_EQ(p.PointCount(), static_cast<int>(c.polylines[k].size())) << k;
+            for (int m = 0; m < p.PointCount(); ++m) {
+                ON_3dPoint cv;
+                (void)s.GetCV(c.polylines[k][static_cast<size_t>(m)].first,
+                              c.polylines[k][static_cast<size_t>(m)].second, cv);
+                EXPECT_EQ(p.m_pline[m], cv) << k << ", " << m;
+            }
+        }
+    }
+}
+
+// The plug-in's display switches reach the preview: each switch on its own, and the transparency of
+// "ShadingTransparent"; nothing changes while the options are not loaded.
+TEST_F(ModelingGetter, TheDisplayOptionsReachThePreview) {
+    const KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();
+    ASSERT_TRUE(options);
+    const bool wasLoaded = options->m_loaded;
+    int kept[KAM_OptCount];
+    std::copy(std::begin(options->m_options), std::end(options->m_options), kept);
+    KAM_Display preview;
+    KAM_RhinoDynamicModeling get;
+    get.m_display = &preview;
+    options->m_loaded = false;
+    preview.m_seeThrough = true;
+    get.ApplyDisplayOptions();
+    EXPECT_TRUE(preview.m_seeThrough) << "not loaded: left alone";
+    options->m_loaded = true;
+    const struct {
+        int option;
+        std::function<bool()> shown;
+    } cases[] = {
+        {KAM_OptUseShading, [&] { return preview.m_surfaceStyle.shaded; }},
+        {KAM_OptSurfaceControlPoints, [&] { return preview.m_surfaceStyle.showControlPoints; }},
+        {KAM_OptSurfaceSegments, [&] { return preview.m_surfaceStyle.showSegments; }},
+        {KAM_OptSurfaceShowUV, [&] { return preview.m_surfaceStyle.showUV; }},
+        {KAM_OptCurveControlPoints, [&] { return preview.m_curveShowControlPoints; }},
+        {KAM_OptCurveSegments, [&] { return preview.m_curveShowKnots; }},
+        {KAM_OptShineThrough, [&] { return preview.m_seeThrough; }},
+        {KAM_OptShadingTransparent, [&] { return preview.m_surfaceStyle.transparency == 0.7; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool on : {true, false}) {
+            for (int& o : options->m_options) o = on ? 0 : 1;  // every other switch the other way
+            options->m_options[c.option] = on ? 1 : 0;
+            get.ApplyDisplayOptions();
+            EXPECT_EQ(c.shown(), on) << "option " << c.option << (on ? " on" : " off");
+        }
+    }
+    options->m_loaded = wasLoaded;
+    std::copy(std::begin(kept), std::end(kept), options->m_options);
+}
+
+// The distance from p to the curve: dense samples, then a golden-section search in the bracket.
+double DistanceToCurve(const ON_NurbsCurve& c, const ON_3dPoint& p) {
+    const ON_Interval d = c.Domain();
+    constexpr int kSamples = 500;
+    int best = 0;
+    double bestD = 1e300;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double e = c.PointAt(d.ParameterAt(double(i) / kSamples)).DistanceTo(p);
+        if (e < bestD) bestD = e, best = i;
+    }
+    double lo = d.ParameterAt(std::max(0, best - 1) / double(kSamples));
+    double hi = d.ParameterAt(std::min(kSamples, best + 1) / double(kSamples));
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int k = 0; k < 80; ++k) {
+        const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+        if (c.PointAt(m1).DistanceTo(p) < c.PointAt(m2).DistanceTo(p))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return c.PointAt(0.5 * (lo + hi)).DistanceTo(p);
+}
+
+// A smoothing and a degree change each show how far they moved the curve: the label's maximum is
+// the test's own brute-force deviation of the new curve from the state before (within its 20
+// samples), at three decimals; the next move takes the label away.
+TEST_F(ModelingGetter, SmoothingAndDegreeChangesShowTheirStepDeviation) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    KAM_Display preview;
+    display = &preview;
+    auto labelOf = [&]() -> std::wstring { return preview.m_labels.empty() ? L"" : preview.m_labels.back().text; };
+    Drag(
+        "arch", "@drag 0:300,430 10:300,430 20:300,410\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            const struct {
+                const char* name;
+                std::function<void()> step;
+            } steps[] = {{"smooth", [&] { g.Smooth(0.8); }}, {"degree 2", [&] { g.SetDegree(2, 2); }}};
+            for (const auto& s : steps) {
+                SCOPED_TRACE(s.name);
+                const ON_NurbsCurve before(*g.Curve());
+                s.step();
+                ASSERT_TRUE(g.IsStepDeviationShown());
+                // The largest distance of the new curve from the old: dense samples, refined around the
+                // largest by a golden-section search.
+                const ON_NurbsCurve& now = *g.Curve();
+                auto at = [&](double t) { return DistanceToCurve(before, now.PointAt(now.Domain().ParameterAt(t))); };
+                int best = 0;
+                double largest = -1;
+                for (int i = 0; i <= 400; ++i)
+                    if (const double d = at(i / 400.0); d > largest) largest = d, best = i;
+                double lo = std::max(0, best - 1) / 400.0, hi = std::min(400, best + 1) / 400.0;
+                const double gr = (std::sqrt(5.0) - 1) / 2;
+                for (int k = 0; k < 40; ++k) {
+                    const double m1 = hi - gr * (hi - lo), m2 = lo + gr * (hi - lo);
+                    if (at(m1) > at(m2))
+                        hi = m2;
+                    else
+                        lo = m1;
+                }
+                const double worst = std::max(largest, at(0.5 * (lo + hi)));
+                EXPECT_GT(worst, 1e-3) << "the step moved the curve";
+                EXPECT_LE(g.StepDeviation(), worst + 1e-9);
+                EXPECT_GE(g.StepDeviation(), 0.9 * worst);
+                wchar_t text[40];
+                (void)std::swprintf(text, 40, L"%.3f", g.StepDeviation());
+                EXPECT_EQ(labelOf(), text);
+            }
+            g.ResetDrag();
+        },
+        [&](KAM_RhinoDynamicModeling& g) {
+            EXPECT_FALSE(g.IsStepDeviationShown()) << "a drag ends the label";
+            EXPECT_EQ(labelOf(), L"");
+        });
+    display = nullptr;
+}
+
+// With the projection base on, every change lands on it: after the drag the whole curve lies on the
+// plane z = 2 (its points measured here).
+TEST_F(ModelingGetter, TheProjectionBaseReceivesEveryChange) {
+    ASSERT_EQ(Run("@view Top\n"), kamhost::kExitOk);
+    ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
+    for (int d = 0; d < 2; ++d) {
+        plane.SetKnot(d, 0, 0.0);
+        plane.SetKnot(d, 1, 1.0);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) (void)plane.SetCV(i, j, ON_3dPoint(-20 + 40 * i, -20 + 40 * j, 2));
+    Drag(
+        "wave", "@drag 0:460,300 10:460,300 20:460,280\n",
+        [&](KAM_RhinoDynamicModeling& g) {
+            g.m_pick.curveCV = 3;
+            g.SetProjectionSurface(&plane);
+            g.m_projection = true;
+            ASSERT_TRUE(g.HasProjectionBase());
+        },
+        [&](KAM_RhinoDynamicModeling& g) {
+            const ON_NurbsCurve& c = *g.Curve();
+            for (int i = 0; i <= 50; ++i) {
+                const ON_3dPoint p = c.PointAt(c.Domain().ParameterAt(i / 50.0));
+                EXPECT_NEAR(p.z, 2.0, 1e-3) << i;
+            }
+            EXPECT_NEAR(c.PointAt(c.Domain()[0]).x, 0.0, 1e-3) << "the start stays in plan";
+        });
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // from `@dump geometry` and compared with the moves the drags make at 20 pixels a unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -197,6 +201,73 @@ TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
     EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
     EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << g["points"].dump();
     EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << g["points"].dump();
+}
+
+// The dialog's degree and span fields: the curve's degree and span count shown, the V fields off for
+// a curve; a degree typed into U changes the curve at once, text that is no degree changes nothing.
+// Hovering over control point 3 highlights it in yellow with lines to its neighbours (the Top view's
+// last pass).
+TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    ASSERT_EQ(
+        Run("TQModeling\n@pick wave\n"
+            "@dump dialog \"Control Point Modeling\" d0.json\n@mouse move 460 300\n@redraw\n@dump draw hover.json\n" +
+            dlg + "set key:DynamicModeling_DegreeU 4\n@dump dialog \"Control Point Modeling\" d1.json\n" + dlg +
+            "set key:DynamicModeling_DegreeU 0\n" + dlg + "set key:DynamicModeling_DegreeU 40\nescape\n"),
+        kamhost::kExitOk)
+        << Window();
+    auto fields = [&](const char* name) {
+        std::ifstream in(folder.Sub("run") + "/" + name);
+        const json dump = json::parse(in, nullptr, false);
+        std::map<std::string, json> out;
+        std::function<void(const json&)> walk = [&](const json& n) {
+            if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
+            if (n.contains("text") && n["text"] == "Use Projection Base") out["UseBase"] = n;
+            if (n.contains("children"))
+                for (const json& c : n["children"]) walk(c);
+        };
+        walk(dump);
+        return out;
+    };
+    const auto d0 = fields("d0.json"), d1 = fields("d1.json");
+    EXPECT_EQ(d0.at("DynamicModeling_DegreeU").value("text", ""), "3");
+    EXPECT_EQ(d0.at("DynamicModeling_SpansU").value("text", ""), "4");
+    EXPECT_FALSE(d0.at("DynamicModeling_DegreeV").value("enabled", true)) << "a curve has no V";
+    EXPECT_FALSE(d0.at("DynamicModeling_SpansV").value("enabled", true));
+    EXPECT_FALSE(d0.at("UseBase").value("enabled", true)) << "no projection base is set";
+    EXPECT_EQ(d1.at("DynamicModeling_DegreeU").value("text", ""), "4");
+    const json g = Points("wave");
+    EXPECT_EQ(g["degree"], 4) << "0 and 40 are no degrees: " << g.dump();
+
+    std::ifstream in(folder.Sub("run") + "/hover.json");
+    const json draw = json::parse(in, nullptr, false);
+    int last = -1;
+    for (const json& c : draw["calls"])
+        if (c.value("view", "") == "Top") last = std::max(last, c.value("pass", -1));
+    bool point = false;
+    std::vector<std::vector<double>> lines;
+    const json yellow = json::array({255, 255, 0});
+    for (const json& c : draw["calls"]) {
+        if (c.value("view", "") != "Top" || c.value("pass", -1) != last || c["args"].value("colour", json()) != yellow)
+            continue;
+        if (c["call"] == "DrawPoint") point = point || c["args"]["point"] == json::array({3, 0, 0});
+        if (c["call"] == "DrawPolyline") lines.push_back(c["args"]["points"].get<std::vector<double>>());
+    }
+    EXPECT_TRUE(point) << "control point 3 in yellow";
+    const std::vector<double> to2{3, 0, 0, 2, 0, 0}, to4{3, 0, 0, 4, 0, 0};
+    EXPECT_NE(std::find(lines.begin(), lines.end(), to2), lines.end()) << "a line to control point 2";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), to4), lines.end()) << "a line to control point 4";
+}
+
+// The scale's slider writes its field: at position 82 of 1000 on the range 1 to 50 it shows 5, and a
+// drag of 5 units moves the point by one.
+TEST_F(ModelingSession, TheScaleSliderWritesItsField) {
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@dlg \"Control Point Modeling\" set key:DynamicModeling_Scale.slider 82\n"
+                  "@drag 0:460,300 10:460,300 20:560,300\nescape\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The Curve Approximation control's split points without the host: labels from continuity, removal
-// that keeps the order and relabels the tools that moved, and clearing.
+// The Curve Approximation control without the host: split-point labels from continuity, removal that
+// keeps the order and relabels the tools that moved, clearing, and the deviation analysis' filter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +85,28 @@ TEST_F(SplitPoints, ClearRemovesEveryPointAndUnticksSplit) {
     EXPECT_EQ(control->SplitPointCount(), 0);
     EXPECT_TRUE(Continuity().empty());
     EXPECT_FALSE(split->GetBoolValue());
+}
+
+// The achieved deviation reaches the deviation analysis as its upper filter: 1.2 times the value, at
+// least 0.01; the analysis draws no extremes of its own (the command draws its maximum marker).
+TEST_F(SplitPoints, TheAchievedDeviationSetsTheAnalysisFilter) {
+    control->CreateAnalyses();
+    ASSERT_TRUE(control->GetDeviationAnalysis() && control->GetCurvatureAnalysis());
+    KAM_ValueParameterUI_ptr achieved, filter, filterOn, showMin, showMax;
+    ASSERT_TRUE(ui->GetValueParameterUI("CA_DeviationValue", achieved));
+    ASSERT_TRUE(ui->GetValueParameterUI("DeviationMaxFilterValue", filter));
+    ASSERT_TRUE(ui->GetValueParameterUI("DeviationMaxFilter", filterOn));
+    ASSERT_TRUE(ui->GetValueParameterUI("DeviationShowMin", showMin));
+    ASSERT_TRUE(ui->GetValueParameterUI("DeviationShowMax", showMax));
+    EXPECT_TRUE(filterOn->GetBoolValue());
+    EXPECT_FALSE(showMin->GetBoolValue());
+    EXPECT_FALSE(showMax->GetBoolValue());
+    const struct { double achieved, filter; } cases[] = {{0.005, 0.01}, {0.1, 0.12}, {2.0, 2.4}, {0.0, 0.01}};
+    for (const auto& c : cases) {
+        achieved->SetDoubleValue(c.achieved, false);
+        control->HandleParameterDependencies("CA_DeviationValue", false);
+        EXPECT_NEAR(filter->GetDoubleValue(), c.filter, 1e-12) << c.achieved;
+    }
 }
 
 }  // namespace
