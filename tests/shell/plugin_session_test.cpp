@@ -193,7 +193,10 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
 
 TEST(MainPlugInSession, ARenamedDisplayModeGetsItsNameBackWithTheUsersOtherChanges) {
     KAM_TestFolder folder;
-    const int before = CRhinoDisplayAttrsMgr::Count();
+    // An earlier test in this process may have left the plug-in's mode in the manager.
+    ON_UUID modeId;
+    ASSERT_TRUE(ON_UuidFromString(kDisplayModeId.c_str(), modeId));
+    const int before = CRhinoDisplayAttrsMgr::Count() - (CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(modeId) ? 1 : 0);
     {
         PlugInRun run(folder.Sub("run1"));
         ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
