@@ -57,12 +57,13 @@ struct StepRun {
         (void)List()->FindParameter(key, p, true);
         return KAM_ObjListParameter_ptr(p);
     }
-    void Pick(const KAM_FeatureObj_ptr& curve, bool polyline, const KAM_FeatureObj_ptr& reference) {
+    void Pick(const KAM_FeatureObj_ptr& curve, bool polyline, const KAM_FeatureObj_ptr& reference,
+              double matchRelParam = 1.0) {
         Objects("SelectedMatchingCurve")->SetObject(curve, false);
         Objects("SelectedReference")->SetObject(reference, false);
         List()->SetIntValue("ReferenceGeoType", KAM_FeatureObj::kFeatureCurve);
         List()->SetBoolValue("MatchingCurveIsPolylineFlag", polyline, false);
-        List()->SetDoubleValue("CM_MatchCurveRelParam", 1.0, false);
+        List()->SetDoubleValue("CM_MatchCurveRelParam", matchRelParam, false);
         List()->SetDoubleValue("CM_ReferenceCurveRelParam", 1.0, false);
         op->FetchParameters();
         KAM_Point3d position, tangent;
@@ -264,6 +265,30 @@ TEST(CurveMatchingControl, AReferencePickedAfterAResultOnlyRecordsTheState) {
     ASSERT_EQ(s.manager->GetTransactionCount(), count + 1);
     EXPECT_EQ(std::string(s.manager->GetCurrentTransaction()->GetName().c_str()), "Selected Reference");
     EXPECT_EQ(std::string(s.manager->GetTransaction(count - 1)->GetName().c_str()), resultStep);
+}
+
+// A pick from the middle of the matching curve on names its end: a relative parameter of one half
+// matches end 1, and the start's point stays.
+TEST(CurveMatchingOperator, APickFromTheMiddleOnMatchesTheEnd) {
+    const KAM_Point3d refEnd(0.5, 0.5, 0.2);
+    const struct {
+        double relative;
+        int end;
+    } cases[] = {{0.5, 1}, {0.75, 1}, {1.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        StepRun run;
+        run.Pick(PolylineFeature(), true, ReferenceFeature(), c.relative);
+        ASSERT_EQ(run.Step(0), kStepDone);
+        KAM_Ptr<KAM_Polyline3d> out;
+        out = run.op->GetOutputGeometry()[0];
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->PointCount(), 4);
+        const int moved = c.end == 1 ? 3 : 0, kept = 3 - moved;
+        EXPECT_LT(Distance(out->Points()[moved], refEnd), 1e-12);
+        EXPECT_LT(Distance(out->Points()[kept], KAM_Point3d(kPolyline[kept].x, kPolyline[kept].y, kPolyline[kept].z)),
+                  1e-12);
+    }
 }
 
 }  // namespace
