@@ -243,6 +243,14 @@ TEST_F(CurveMatchingSession, EachContinuityMeetsTheReferenceEndExactlyAndUndoRes
         const json result = Read(name);
         std::string report;
         EXPECT_GE(MeasuredOrder(result, "curve", 1, "ref", 1, c, &report), c) << report;
+        {
+            const EndRecord r = End(Spline(Object(result, "ref")), 1, false);
+            const EndRecord m = End(Spline(Object(result, "curve")), 1, true);
+            std::printf("[end] G%d: gap %.3g", c, Norm(r.d[0] - m.d[0]));
+            for (int k = 1; k <= c; ++k)
+                std::printf(" order %d %.3g", k, Norm(r.d[k] - m.d[k]) / std::max({1.0, Norm(r.d[k]), Norm(m.d[k])}));
+            std::printf("\n");
+        }
         // The start of the curve is free: nothing holds it, and the reference is only read.
         EXPECT_EQ(Object(result, "ref"), Object(before, "ref"));
         EXPECT_EQ(Read("undone.json"), before);
