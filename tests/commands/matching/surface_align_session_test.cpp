@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
+#include "platform/windows/user/win_menu.h"
 #include "tests/commands/matching/surface_align_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -416,6 +418,41 @@ TQSurfaceAlign
             if (mode == kMatchingTangency) EXPECT_LT(impl.m_tangencyMaximum, kMargin * kT);
         }
     }
+}
+
+// The ids of the radio entries of the last popup menu, by text.
+std::map<std::wstring, UINT> RadioIds() {
+    std::map<std::wstring, UINT> out;
+    for (const WinMenuItem& item : WinLastPopupMenu())
+        if (item.type & MFT_RADIOCHECK) out[item.text] = item.id;
+    return out;
+}
+
+// Each run makes the tools and their menus anew with the same radio ids: the menu of side 1's middle
+// tool sets its mode in the second run as in the first.
+TEST_F(SurfaceAlignSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
+    // Top view, 20 pixels a unit about (400, 300): side 1's middle tool sits at (1.5, 0).
+    std::map<std::wstring, UINT> ids[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        ASSERT_EQ(Run("@open align_scene.json\n@view Top\nTQSurfaceAlign\n@pick centre\n"
+                      "@mouse move 300 200\n@mouse move 430 300\n@mouse rdown 430 300\n"
+                      "@popup \"Curvature (G\u00b2)\"\n@mouse rup 430 300\n"),
+                  kamhost::kExitOk)
+            << Window();
+        ASSERT_TRUE(WinLastPopupPathFound());
+        ids[run] = RadioIds();
+        ASSERT_EQ(Run("@dump dialog \"Surface Align\" menu_dialog" + n + ".json\n@dlg \"Surface Align\" click \"Cancel\"\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const json dialog = Read("menu_dialog" + n + ".json");
+        const json* combo = Widget(dialog, "SA_AlignMode1");
+        ASSERT_TRUE(combo);
+        EXPECT_EQ((*combo)["text"], "Curvature (G\u00b2)");
+    }
+    EXPECT_EQ(ids[0].size(), 6u);
+    EXPECT_EQ(ids[0], ids[1]);
 }
 
 }  // namespace

@@ -752,4 +752,32 @@ TEST_F(SurfaceMatchingSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
     EXPECT_EQ(ids[0], ids[1]);
 }
 
+// Escape in the middle of a drag of the start tool: the drag ends, the run stays until it is
+// cancelled, and nothing reaches the document.
+TEST_F(SurfaceMatchingSession, EscapeInADragLeavesTheDocumentAlone) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+@view Top
+TQSurfaceMatching
+@pick matching.edge 1
+@mouse move 460 300
+@mouse down 460 300
+@mouse move 460 290
+@key press escape
+@key up escape
+@mouse move 460 280
+@mouse up 460 280
+@dump dialog "Surface Matching" drag_escaped_dialog.json
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference drag_escaped.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_TRUE(Read("drag_escaped_dialog.json").value("visible", false));
+    const json dump = Read("drag_escaped.json");
+    ExpectAsScene(dump, "matching");
+    ExpectAsScene(dump, "reference");
+}
+
 }  // namespace
