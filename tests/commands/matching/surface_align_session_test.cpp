@@ -443,8 +443,9 @@ TEST_F(SurfaceAlignSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
             << Window();
         ASSERT_TRUE(WinLastPopupPathFound());
         ids[run] = RadioIds();
-        ASSERT_EQ(Run("@dump dialog \"Surface Align\" menu_dialog" + n + ".json\n@dlg \"Surface Align\" click \"Cancel\"\n"),
-                  kamhost::kExitOk)
+        ASSERT_EQ(
+            Run("@dump dialog \"Surface Align\" menu_dialog" + n + ".json\n@dlg \"Surface Align\" click \"Cancel\"\n"),
+            kamhost::kExitOk)
             << Window();
         const json dialog = Read("menu_dialog" + n + ".json");
         const json* combo = Widget(dialog, "SA_AlignMode1");
