@@ -214,8 +214,11 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
         const KAM_String suffix(kSuffixes[s]);
         auto def = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
         m_matching[s] = def;
-        def->SetInputGroup(0, 5, K(Numbered("SelectedReferenceEdge", s)));
-        def->SetInputGroup(1, 1, K(Numbered("AlignSurfaceEdge", s)));
+        // The side as the step left it against its references as picked: paired with the
+        // transaction's references (the input surface), the reference edges would name the input's
+        // opposite side, and the input's edge would never show the result.
+        def->SetInputGroup(0, 1, K(Numbered("AlignSurfaceEdge", s)));
+        def->SetInputGroup(1, 1, K(Numbered("SelectedReferenceEdge", s)));
         def->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         def->BuildLocalParameterListUI(m_listUI, suffix);
         def->SetRunId(m_runId);
@@ -467,12 +470,13 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
     }
     for (int s = 0; s < 4; ++s)
         if (m_matching[s] && m_matching[s]->NeedsRecalculation(key)) {
-            if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[s])) {
+            // Any setting of a side's analysis (its mode, points, scale typed in its window) shows at
+            // once; only switching it on takes the side's continuity as its mode.
+            if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[s]))
                 (void)UpdateMatchingContinuity(s);
-                UpdateAnalysesUI(key);
-                ToggleAnalyses();
-                UpdateEnableStates();
-            }
+            UpdateAnalysesUI(key);
+            ToggleAnalyses();
+            UpdateEnableStates();
             return;
         }
     if (m_deviation && m_deviation->NeedsRecalculation(key)) {

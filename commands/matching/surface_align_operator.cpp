@@ -316,6 +316,7 @@ int KAM_SurfaceAlignCmdOperator::Compute(int) {
         if (result) {
             m_outputGeometry.Append(KAM_Geometry3d_ptr(result));
             StoreEdgeMidpoints(result);
+            StoreResultEdges(result);
         }
     }
     return m_outputGeometry.IsEmpty() ? kStepNothingDone : kStepDone;
@@ -329,6 +330,27 @@ void KAM_SurfaceAlignCmdOperator::StoreEdgeMidpoints(const KAM_Surface_ptr& surf
                                    surface->PointAt(um, UpperEnd(dv), 0, 0), surface->PointAt(LowerEnd(du), vm, 0, 0)};
     for (int s = 0; s < 4; ++s)
         if (m_position[s][2]) m_position[s][2]->SetPointValue(points[s], true);
+}
+
+void KAM_SurfaceAlignCmdOperator::StoreResultEdges(const KAM_Surface_ptr& surface) {
+    if (!surface || !m_surface || m_surface->GetCount() != 1) return;
+    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(m_surface->GetObject(0));
+    if (!object) return;
+    KAM_Rhino_Curve_ObjectList edges;
+    object->GetCurveObjects(edges);
+    if (edges.GetCount() != 4) return;
+    // Made from the input's edges every time: the lists hold the previous step's sides.
+    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
+        const KAM_FeatureObj_ptr feature(edge);
+        int side = -1;
+        bool reversed = false;
+        (void)GetEdgeSurface(feature, side, reversed);
+        if (side < 0 || side > 3 || !m_edges[side]) continue;
+        if (const KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(feature, KAM_Geometry_ptr(surface), false)) {
+            m_edges[side]->Clear(true);
+            (void)m_edges[side]->AddObject(made, true);
+        }
+    }
 }
 
 void KAM_SurfaceAlignCmdOperator::AssignSurfaceEdges(const KAM_ObjListParameter_ptr lists[4]) const {

@@ -44,6 +44,9 @@ public:
     void AdjustCornerPositions(int side, KAM_Point3d positions[8]) const;
     // The midpoints of the result's four sides into "SA_PositionMidEdge1" .. "4".
     void StoreEdgeMidpoints(const KAM_Surface_ptr& surface);
+    // "AlignSurfaceEdge1" to "AlignSurfaceEdge4" become the sides of the step's result, which the
+    // sides' matching analyses diagnose against their references.
+    void StoreResultEdges(const KAM_Surface_ptr& surface);
 
     // Modes: 0 .. 4 aligned, -1 free, anything else kept (continuity mode - 10 for 10 .. 14, else -1).
     static bool IsAligned(int mode) { return mode >= 0 && mode <= 4; }

@@ -577,12 +577,12 @@ void KAM_SurfaceMatchingControl::AfterReferenceChange(bool canRun) {
         RefreshAnalyses(true, kSelectedReferenceEdge);
         Apply(KAM_TransactionApply);
     } else if (canRun) {
-        // A new reference after a result only records the state; the next change computes.
-        if (KAM_Transaction_ptr open = m_operator->GetTransactionManager()
-                                           ? m_operator->GetTransactionManager()->GetCurrentTransaction()
-                                           : KAM_Transaction_ptr())
-            open->SetName(KAM_String("Selected Reference"));
-        StoreParameterState();
+        // A new reference after a result is a state of its own that can be undone; it computes
+        // nothing, the next change does.
+        if (!m_pendingApply) {
+            m_pendingStepName = KAM_String("Selected Reference");
+            StoreParameterState();
+        }
         RecalculateAnalyses();
     } else {
         RestartMatchingEdgeSelection();

@@ -6,13 +6,17 @@
 
 #include "commands/matching/curve_matching_control.h"
 #include "commands/matching/curve_matching_operator.h"
+#include "core/event_classes.h"
+#include "framework/commands/transaction_manager.h"
 #include "framework/parameters/parameter_ui.h"
+#include "document/wrappers/feature_converter.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_list.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_point.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
@@ -53,12 +57,13 @@ struct StepRun {
         (void)List()->FindParameter(key, p, true);
         return KAM_ObjListParameter_ptr(p);
     }
-    void Pick(const KAM_FeatureObj_ptr& curve, bool polyline, const KAM_FeatureObj_ptr& reference) {
+    void Pick(const KAM_FeatureObj_ptr& curve, bool polyline, const KAM_FeatureObj_ptr& reference,
+              double matchRelParam = 1.0) {
         Objects("SelectedMatchingCurve")->SetObject(curve, false);
         Objects("SelectedReference")->SetObject(reference, false);
         List()->SetIntValue("ReferenceGeoType", KAM_FeatureObj::kFeatureCurve);
         List()->SetBoolValue("MatchingCurveIsPolylineFlag", polyline, false);
-        List()->SetDoubleValue("CM_MatchCurveRelParam", 1.0, false);
+        List()->SetDoubleValue("CM_MatchCurveRelParam", matchRelParam, false);
         List()->SetDoubleValue("CM_ReferenceCurveRelParam", 1.0, false);
         op->FetchParameters();
         KAM_Point3d position, tangent;
@@ -183,6 +188,106 @@ TEST(CurveMatchingControl, EndToolBitsFollowContinuityAverageAndThePointReferenc
         EXPECT_EQ((ui & 0x10000) != 0, !c.baseFixed);
         control->Close();
         list->Invalidate();
+    }
+}
+
+// The control over a run whose apply events the test answers as the command would: one transaction
+// around the operator's step.
+struct SteppedControl : KAM_EventSubscriber {
+    SteppedControl() {
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+        run.op->FetchParameters();
+        manager = KAM_TransactionManager_ptr::Adopt(new KAM_TransactionManager(kRunId));
+        run.op->SetTransactionManager(KAM_AbstractTransactionManager_ptr(manager));
+        manager->SetOperator(KAM_CmdOperatorBase_ptr(run.op));
+        manager->Initialize(kRunId);
+        list = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), run.List()));
+        control = KAM_Ptr<KAM_CurveMatchingControl>::Adopt(
+            new KAM_CurveMatchingControl(kRunId, KAM_CmdOperatorBase_ptr(run.op), list));
+        control->CreateParameterUI();
+        control->Subscribe(this, KAM_ApplyEvent(), &SteppedControl::OnApply);
+    }
+    ~SteppedControl() override {
+        control->Unsubscribe(this);
+        control->Close();
+        manager->Close(true);
+        manager->Reset();
+        manager->SetOperator(KAM_CmdOperatorBase_ptr());
+        list->Invalidate();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+    }
+    static void OnApply(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+        auto* s = static_cast<SteppedControl*>(self);
+        const auto* apply = static_cast<KAM_ApplyEvent*>(event);
+        ++s->applies;
+        s->manager->BeginTransaction(apply->m_stepName, kRunId, true);
+        s->run.op->RefreshInputRecords();
+        if (s->run.op->Execute(apply->m_mode) == kStepNothingDone)
+            s->manager->CancelCurrentTransaction();
+        else
+            s->manager->CloseCurrentTransaction(s->run.List(), apply->m_mode, false);
+    }
+    void Pick(const char* key, const KAM_FeatureObj_ptr& feature) {
+        KAM_ParameterBase_ptr p;
+        ASSERT_TRUE(list->FindParameter(key, p, true)) << key;
+        KAM_ObjListParameter_ptr(p)->SetObject(feature, false);
+        control->HandleParameterDependencies(key, true);
+        control->ApplyPending();
+    }
+    static constexpr int kRunId = 5;
+    StepRun run;
+    KAM_TransactionManager_ptr manager;
+    KAM_ParameterListUI_ptr list;
+    KAM_Ptr<KAM_CurveMatchingControl> control;
+    int applies = 0;
+};
+
+// The reference that completes the picks computes the first step; a reference picked after that
+// result is a state of its own, "Selected Reference": nothing is computed and the result stays.
+TEST(CurveMatchingControl, AReferencePickedAfterAResultOnlyRecordsTheState) {
+    SteppedControl s;
+    s.Pick("SelectedMatchingCurve", PolylineFeature());
+    EXPECT_EQ(s.applies, 0);
+    s.Pick("SelectedReference", ReferenceFeature());
+    ASSERT_EQ(s.applies, 1);
+    ASSERT_EQ(s.run.op->GetOutputGeometry().GetCount(), 1);
+    const KAM_Geometry3d_ptr result = s.run.op->GetOutputGeometry()[0];
+    const KAM_FeatureList features = s.run.op->GetOutputFeatures();
+    ASSERT_FALSE(features.IsEmpty());
+    const int count = s.manager->GetTransactionCount();
+    const std::string resultStep = s.manager->GetCurrentTransaction()->GetName().c_str();
+
+    s.Pick("SelectedReference", Wrap(new ON_Point(ON_3dPoint(0, 2, 0.5))));
+    EXPECT_EQ(s.applies, 1) << "no step was asked for";
+    ASSERT_EQ(s.run.op->GetOutputGeometry().GetCount(), 1);
+    EXPECT_EQ(s.run.op->GetOutputGeometry()[0].Get(), result.Get());
+    EXPECT_TRUE(IsEqual(s.run.op->GetOutputFeatures(), features));
+    ASSERT_EQ(s.manager->GetTransactionCount(), count + 1);
+    EXPECT_EQ(std::string(s.manager->GetCurrentTransaction()->GetName().c_str()), "Selected Reference");
+    EXPECT_EQ(std::string(s.manager->GetTransaction(count - 1)->GetName().c_str()), resultStep);
+}
+
+// A pick from the middle of the matching curve on names its end: a relative parameter of one half
+// matches end 1, and the start's point stays.
+TEST(CurveMatchingOperator, APickFromTheMiddleOnMatchesTheEnd) {
+    const KAM_Point3d refEnd(0.5, 0.5, 0.2);
+    const struct {
+        double relative;
+        int end;
+    } cases[] = {{0.5, 1}, {0.75, 1}, {1.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        StepRun run;
+        run.Pick(PolylineFeature(), true, ReferenceFeature(), c.relative);
+        ASSERT_EQ(run.Step(0), kStepDone);
+        KAM_Ptr<KAM_Polyline3d> out;
+        out = run.op->GetOutputGeometry()[0];
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->PointCount(), 4);
+        const int moved = c.end == 1 ? 3 : 0, kept = 3 - moved;
+        EXPECT_LT(Distance(out->Points()[moved], refEnd), 1e-12);
+        EXPECT_LT(Distance(out->Points()[kept], KAM_Point3d(kPolyline[kept].x, kPolyline[kept].y, kPolyline[kept].z)),
+                  1e-12);
     }
 }
 

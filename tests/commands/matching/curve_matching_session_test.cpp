@@ -17,6 +17,12 @@
 
 #include <stb_image.h>
 
+#include "analysis/matching/curve_matching_analysis_definition_impl.h"
+#include "analysis/matching/surface_matching_analysis_display.h"
+#include "document/wrappers/rhino_object.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/windows/user/win_menu.h"
+#include "platform/windows/user/win_window.h"
 #include "tests/support/host_session.h"
 
 namespace {
@@ -237,28 +243,46 @@ TEST_F(CurveMatchingSession, EachContinuityMeetsTheReferenceEndExactlyAndUndoRes
         const json result = Read(name);
         std::string report;
         EXPECT_GE(MeasuredOrder(result, "curve", 1, "ref", 1, c, &report), c) << report;
+        {
+            const EndRecord r = End(Spline(Object(result, "ref")), 1, false);
+            const EndRecord m = End(Spline(Object(result, "curve")), 1, true);
+            std::printf("[end] G%d: gap %.3g", c, Norm(r.d[0] - m.d[0]));
+            for (int k = 1; k <= c; ++k)
+                std::printf(" order %d %.3g", k, Norm(r.d[k] - m.d[k]) / std::max({1.0, Norm(r.d[k]), Norm(m.d[k])}));
+            std::printf("\n");
+        }
         // The start of the curve is free: nothing holds it, and the reference is only read.
         EXPECT_EQ(Object(result, "ref"), Object(before, "ref"));
         EXPECT_EQ(Read("undone.json"), before);
     }
 }
 
+// A stored 4 reaches the operator through the parameter; anything above 4 is used as 4.
 TEST_F(CurveMatchingSession, ContinuityFourFromTheSettingsMeetsTheFourthOrderAndSaveKeepsIt) {
-    WriteSettings("[settings]\nCM_Continuity=4\n");
-    Start();
-    LearnRadioIds();
-    ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
-                  "@pick ref at 0.6,0.5,0.2\n@dlg \"Curve Matching\" click \"Apply\"\n"
-                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref g4.json\n@save g4.k3dm\n"
-                  "@open curve_matching_scene.json\n@open g4.k3dm\n@dump geometry curve ref reopened.json\n"),
-              kamhost::kExitOk)
-        << Window();
-    const json result = Read("g4.json");
-    std::string report;
-    EXPECT_EQ(MeasuredOrder(result, "curve", 1, "ref", 1, 4, &report), 4) << report;
-    // The fourth derivative of a cubic reference is 0, so the result is raised to hold it.
-    EXPECT_GE(Object(result, "curve")["degree"].get<int>(), 4);
-    EXPECT_EQ(Read("reopened.json"), result);
+    json four;
+    for (const int stored : {4, 5}) {
+        SCOPED_TRACE(stored);
+        WriteSettings("[settings]\nCM_Continuity=" + std::to_string(stored) + "\n");
+        host = std::make_unique<KAM_TestHostSession>(folder.Path(), std::vector<std::string>{KAM_PLYRA_PLUGIN});
+        Start();
+        ASSERT_EQ(Run("@open curve_matching_scene.json\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
+                      "@pick ref at 0.6,0.5,0.2\n@dlg \"Curve Matching\" click \"Apply\"\n"
+                      "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref g4.json\n@save g4.k3dm\n"
+                      "@open curve_matching_scene.json\n@open g4.k3dm\n@dump geometry curve ref reopened.json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const json result = Read("g4.json");
+        std::string report;
+        EXPECT_EQ(MeasuredOrder(result, "curve", 1, "ref", 1, 4, &report), 4) << report;
+        // The fourth derivative of a cubic reference is 0, so the result is raised to hold it.
+        EXPECT_GE(Object(result, "curve")["degree"].get<int>(), 4);
+        EXPECT_EQ(Read("reopened.json"), result);
+        if (stored == 4)
+            four = result;
+        else
+            EXPECT_EQ(result, four) << "5 computes what 4 does";
+        ASSERT_EQ(host->session->Finish(), kamhost::kExitOk) << Window();
+    }
 }
 
 TEST_F(CurveMatchingSession, CancelLeavesTheDocumentAndAPickAsFarFromBothEndsMatchesTheEnd) {
@@ -722,6 +746,159 @@ TEST_F(CurveMatchingSession, OpeningAnotherDocumentEndsTheRunAndLeavesNothingBeh
     EXPECT_EQ(Read("reopened.json"), before);
     std::string report;
     EXPECT_GE(MeasuredOrder(Read("again.json"), "curve", 1, "ref", 1, 1, &report), 1) << report;
+}
+
+// The drawn labels (dots) of the Top view's last pass.
+std::vector<std::string> TopDots(const json& dump) {
+    std::vector<std::string> out;
+    int last = -1;
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
+            out.push_back(c["args"]["text"]);
+    return out;
+}
+
+// A dumped curve as a free host curve feature, for the analysis computed by the test.
+KAM_FeatureList FreeCurve(const json& g) {
+    const Spline s(g);
+    auto* c = new ON_NurbsCurve(3, false, s.p + 1, static_cast<int>(s.cv.size()));
+    for (size_t i = 1; i + 1 < s.k.size(); ++i) (void)c->SetKnot(static_cast<int>(i - 1), s.k[i]);
+    for (size_t i = 0; i < s.cv.size(); ++i)
+        (void)c->SetCV(static_cast<int>(i), ON_3dPoint(s.cv[i].x, s.cv[i].y, s.cv[i].z));
+    auto object = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+    EXPECT_TRUE(object->GiveONGeometry(c));
+    KAM_FeatureList list;
+    list.Append(KAM_FeatureObj_ptr(object));
+    return list;
+}
+
+std::string Narrow(const KAM_WString& w) {
+    std::string out;
+    for (const wchar_t* p = w.GetBuffer(); p && *p; ++p) out.push_back(static_cast<char>(*p));
+    return out;
+}
+
+// The instant matching analysis during the run shows what the curve-end diagnosis gives on the
+// committed result against the reference: for a tangency step (the picks' first step passes the
+// curve through; Apply computes), the curvature jump it leaves (the analysis switched to curvature in
+// its own dialog) and a tangency of nothing.
+TEST_F(CurveMatchingSession, InstantMatchingValuesEqualTheDiagnosisOfTheResult) {
+    host =
+        std::make_unique<KAM_TestHostSession>(folder.Path(), std::vector<std::string>{KAM_PLYRA_PLUGIN}, false, true);
+    Start();
+    LearnRadioIds();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@view Top\nTQCurveMatching\n@pick curve at -1.2,0.9,0\n"
+                  "@pick ref at 0.6,0.5,0.2\n" +
+                  Continuity(1) +
+                  "@dlg \"Curve Matching\" click \"Apply\"\n@dlg \"Curve Matching\" click \"Matching\"\n"
+                  "@redraw\n@dump draw tangency.json\n"
+                  "@dlg \"Curve Matching\" click key:AnalysisShowButton\n"
+                  "@dlg \"Curve Matching Instant Analysis\" click \"Curvature (G\u00b2)\"\n"
+                  "@redraw\n@dump draw curvature.json\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref result.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("result.json");
+    const struct {
+        const char* dump;
+        int mode;
+        const wchar_t* prefix;
+    } rows[] = {{"tangency.json", kCurveMatchingTangency, L"T: "}, {"curvature.json", kCurveMatchingCurvature, L"C: "}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dump);
+        KAM_CurveMatchingAnalysisDefinitionImpl impl;
+        impl.m_modes = row.mode;
+        ASSERT_TRUE(impl.Calculate(FreeCurve(Object(result, "curve")), FreeCurve(Object(result, "ref"))));
+        const double value =
+            row.mode == kCurveMatchingTangency ? impl.m_tangency * 180.0 / 3.14159265358979323846 : impl.m_curvature;
+        const std::string expected = Narrow(KAM_SurfaceMatchingAnalysisDisplay::LabelText(row.prefix, value));
+        const std::vector<std::string> dots = TopDots(Read(row.dump));
+        EXPECT_NE(std::find(dots.begin(), dots.end(), expected), dots.end())
+            << expected << " among " << ::testing::PrintToString(dots);
+        if (row.mode == kCurveMatchingCurvature) EXPECT_GT(impl.m_curvature, 1e-3) << "a jump the measure sees";
+    }
+}
+
+// Started from the menu: the deviation and curvature "Options" buttons open their own windows only.
+TEST_F(CurveMatchingSession, AnalysisOptionsButtonsOpenTheirSubDialogs) {
+    Start();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n"
+                  "@menu \"TQ Plyra Modeling > Curve Functions > Curve Matching\"\n@pick curve at -1.2,0.9,0\n"
+                  "@pick ref at 0.6,0.5,0.2\n"
+                  "@dump dialog \"Curve Deviation Instant Analysis\" deviation0.json\n"
+                  "@dump dialog \"Curve Curvature Instant Analysis\" curvature0.json\n"
+                  "@dlg \"Curve Matching\" click \"Deviation\"\n"
+                  "@dlg \"Curve Matching\" click key:DeviationShowButton\n"
+                  "@dump dialog \"Curve Deviation Instant Analysis\" deviation1.json\n"
+                  "@dump dialog \"Curve Curvature Instant Analysis\" curvature1.json\n"
+                  "@dump dialog \"Curve Matching Instant Analysis\" matching1.json\n"
+                  "@dlg \"Curve Matching\" click \"Curvature\"\n"
+                  "@dlg \"Curve Matching\" click key:CurvatureShowButton\n"
+                  "@dump dialog \"Curve Curvature Instant Analysis\" curvature2.json\n"
+                  "@dlg \"Curve Matching\" click \"Cancel\"\n"
+                  "@dump dialog \"Curve Deviation Instant Analysis\" deviation3.json\n"
+                  "@dump dialog \"Curve Curvature Instant Analysis\" curvature3.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const auto visible = [&](const char* file) { return Read(file).value("visible", false); };
+    EXPECT_FALSE(visible("deviation0.json"));
+    EXPECT_FALSE(visible("curvature0.json"));
+    EXPECT_TRUE(visible("deviation1.json"));
+    EXPECT_FALSE(visible("curvature1.json"));
+    EXPECT_FALSE(visible("matching1.json"));
+    EXPECT_TRUE(visible("curvature2.json"));
+    EXPECT_FALSE(visible("deviation3.json")) << "the run's end hides them";
+    EXPECT_FALSE(visible("curvature3.json"));
+}
+
+// The ids of the radio entries of the last popup menu, by text.
+std::map<std::wstring, UINT> RadioIds() {
+    std::map<std::wstring, UINT> out;
+    for (const WinMenuItem& item : WinLastPopupMenu())
+        if (item.type & MFT_RADIOCHECK) out[item.text] = item.id;
+    return out;
+}
+
+// Each run uses the same dialog window; its end tool and the tool's menu are new, and the menu's
+// continuity entries keep their ids: a pick in the second run's menu sets the continuity as in the
+// first.
+TEST_F(CurveMatchingSession, ASecondRunReusesTheDialogWithTheSameMenuIds) {
+    Start();
+    ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry long ref before.json\n"), kamhost::kExitOk)
+        << Window();
+    const Spline input(Object(Read("before.json"), "long")), reference(Object(Read("before.json"), "ref"));
+    const V3 base = reference.Derivative(0, reference.T1());
+    const V3 t = (1 / Norm(reference.Derivative(1, reference.T1()))) * reference.Derivative(1, reference.T1());
+    const double length = Norm(input.Derivative(0, input.T0()) - input.Derivative(0, input.T1())) / 4;
+    const std::string at = Pixel(base + (0.75 * length) * t);
+    std::map<std::wstring, UINT> ids[2];
+    HWND window[2] = {nullptr, nullptr};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        ASSERT_EQ(Run("TQCurveMatching\n@view Top\n@pick long at -1.2,-1,0\n@pick ref at 0.6,0.5,0.2\n"
+                      "@mouse move " +
+                      at + "\n@mouse rdown " + at + "\n@popup \"Flow (G\u00b3)\"\n@mouse rup " + at +
+                      "\n@dump dialog \"Curve Matching\" dialog" + n + ".json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        ASSERT_TRUE(WinLastPopupPathFound());
+        ids[run] = RadioIds();
+        window[run] = GetForegroundWindow();
+        ASSERT_EQ(Run("@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry long ref result" + n + ".json\n@undo\n"),
+                  kamhost::kExitOk)
+            << Window();
+        EXPECT_EQ(DialogState(Read("dialog" + n + ".json")).byText.at(kRadioText[3]).value("checked", -1), 1);
+        std::string report;
+        EXPECT_GE(MeasuredOrder(Read("result" + n + ".json"), "long", 1, "ref", 1, 3, &report), 3) << report;
+    }
+    EXPECT_EQ(ids[0].size(), 4u);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(window[0], nullptr);
+    EXPECT_EQ(window[0], window[1]);
+    EXPECT_EQ(Read("dialog0.json"), Read("dialog1.json"));
 }
 
 }  // namespace

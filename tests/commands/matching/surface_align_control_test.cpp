@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "core/event_classes.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/transaction_manager.h"
 #include "framework/parameters/value_parameter.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "tests/commands/matching/surface_align_fixtures.h"
@@ -227,6 +229,77 @@ TEST(SurfaceAlignControl, EnableStatesFollowModesAndFlags) {
     EXPECT_TRUE(run.Enabled("SA_RaiseDegreeFlag"));
     // No references yet: no matching analysis can be switched on.
     EXPECT_FALSE(run.Enabled("SA_MatchingAnalysisActivityFlag"));
+}
+
+// A run whose apply events the test answers as the command would: one transaction per step.
+struct SteppedRun : ControlRun, KAM_EventSubscriber {
+    SteppedRun() {
+        manager = KAM_TransactionManager_ptr::Adopt(new KAM_TransactionManager(kRunId));
+        op->SetTransactionManager(KAM_AbstractTransactionManager_ptr(manager));
+        manager->SetOperator(KAM_CmdOperatorBase_ptr(op));
+        manager->Initialize(kRunId);
+        control->Subscribe(this, KAM_ApplyEvent(), &SteppedRun::OnApply);
+    }
+    ~SteppedRun() override {
+        control->Unsubscribe(this);
+        manager->Close(true);
+        manager->Reset();
+        manager->SetOperator(KAM_CmdOperatorBase_ptr());
+    }
+    static void OnApply(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+        auto* run = static_cast<SteppedRun*>(self);
+        const auto* apply = static_cast<KAM_ApplyEvent*>(event);
+        ++run->applies;
+        run->manager->BeginTransaction(apply->m_stepName, kRunId, true);
+        run->op->RefreshInputRecords();
+        if (run->op->Execute(apply->m_mode) == kStepNothingDone)
+            run->manager->CancelCurrentTransaction();
+        else
+            run->manager->CloseCurrentTransaction(run->op->GetParameterList(), apply->m_mode, false);
+    }
+    static constexpr int kRunId = 7;
+    KAM_TransactionManager_ptr manager;
+    int applies = 0;
+};
+
+// The first reference that makes the run complete computes; a reference picked after that result is
+// a state of its own, "Selected Reference": nothing is computed and the result stays.
+TEST(SurfaceAlignControl, AReferencePickedAfterAResultOnlyRecordsTheState) {
+    SteppedRun run;
+    // Every side free: the surface alone is a complete run, whose first step passes it through.
+    run.PickSurface();
+    run.control->ApplyPending();
+    EXPECT_EQ(run.applies, 1);
+    run.SetMode(0, 2);
+    run.control->HandleParameterDependencies("SA_AlignMode1", true);
+    run.control->ApplyPending();
+    EXPECT_EQ(run.applies, 1) << "an aligned side without a reference cannot run";
+    run.EdgeReference(0);
+    run.control->ApplyPending();
+    EXPECT_EQ(run.applies, 1) << "a reference after a result computes nothing";
+    // A mode change computes the side against its reference.
+    run.SetMode(0, 1);
+    run.control->HandleParameterDependencies("SA_AlignMode1", true);
+    run.control->ApplyPending();
+    ASSERT_EQ(run.applies, 2);
+    ASSERT_EQ(run.op->GetOutputGeometry().GetCount(), 1);
+    const KAM_Geometry3d_ptr result = run.op->GetOutputGeometry()[0];
+    const KAM_FeatureList features = run.op->GetOutputFeatures();
+    ASSERT_FALSE(features.IsEmpty());
+    const int count = run.manager->GetTransactionCount();
+    const std::string resultStep = run.manager->GetCurrentTransaction()->GetName().c_str();
+
+    run.EdgeReference(2);
+    run.control->ApplyPending();
+    EXPECT_EQ(run.applies, 2) << "no step was asked for";
+    EXPECT_EQ(run.Mode(2), 1);
+    ASSERT_EQ(run.op->GetOutputGeometry().GetCount(), 1);
+    EXPECT_EQ(run.op->GetOutputGeometry()[0].Get(), result.Get());
+    EXPECT_TRUE(IsEqual(run.op->GetOutputFeatures(), features));
+    ASSERT_EQ(run.manager->GetTransactionCount(), count + 1);
+    EXPECT_EQ(std::string(run.manager->GetCurrentTransaction()->GetName().c_str()), "Selected Reference");
+    EXPECT_EQ(std::string(run.manager->GetTransaction(count - 1)->GetName().c_str()), resultStep);
+    EXPECT_TRUE(IsEqual(run.manager->GetCurrentTransaction()->GetResults(), features));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 
@@ -131,6 +133,8 @@ TEST_P(SurfaceAlignAtContinuity, FourAlignedSidesMeetTheFrame) {
             const continuity::SurfaceSeamReport seam = SeamAgainstNeighbour(*r, s, *run.frame[s]);
             ASSERT_TRUE(seam.valid) << seam.failure;
             EXPECT_EQ(continuity::Verdict(seam, std::min(c, 3), kSeam), "") << "side " << s;
+            std::printf("[align seam] G%d side %d: gap %.3g angle %.3g curvature %.3g g3 %.3g\n", c, s, seam.gap.value,
+                        seam.angle.value, seam.curvature.value, seam.g3.value);
         }
         // The corners lie where the frame's edges cross: on the field itself.
         const Field F;

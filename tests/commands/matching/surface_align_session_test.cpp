@@ -7,12 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "analysis/matching/surface_matching_analysis_definition_impl.h"
+#include "display/displayables/displayable_composite.h"
+#include "display/displayables/displayable_primitives.h"
+#include "document/wrappers/rhino_object.h"
+#include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
+#include "platform/windows/user/win_menu.h"
 #include "tests/commands/matching/surface_align_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -315,6 +322,138 @@ TQSurfaceAlign
     ExpectSameNet(Read("reopened.json"), "centre");
     EXPECT_FALSE(Read("reopened_dialog.json").value("visible", true));
     ExpectSeams(Read("garbage.json"), 1);
+}
+
+// A side of a surface (0 v-min, 1 u-max, 2 v-max, 3 u-min) as a free curve on a copy of it, for the
+// analysis computed by the test.
+KAM_FeatureList SideOnSurface(const ON_NurbsSurface& s, int side) {
+    const ON_Interval du = s.Domain(0), dv = s.Domain(1);
+    const bool alongV = side % 2 == 1;
+    const double c = side == 0 ? dv[0] : side == 1 ? du[1] : side == 2 ? dv[1] : du[0];
+    auto* c2 = alongV ? new ON_LineCurve(ON_3dPoint(c, dv[0], 0), ON_3dPoint(c, dv[1], 0))
+                      : new ON_LineCurve(ON_3dPoint(du[0], c, 0), ON_3dPoint(du[1], c, 0));
+    (void)c2->ChangeDimension(2);
+    const ON_Interval along = alongV ? dv : du;
+    (void)c2->SetDomain(along[0], along[1]);
+    auto object = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+    EXPECT_TRUE(
+        object->GiveONGeometry(new ON_CurveOnSurface(c2, s.IsoCurve(alongV ? 1 : 0, c), new ON_NurbsSurface(s))));
+    KAM_FeatureList list;
+    list.Append(KAM_FeatureObj_ptr(object));
+    return list;
+}
+
+std::string Narrow(const KAM_WString& w) {
+    std::string out;
+    for (const wchar_t* p = w.GetBuffer(); p && *p; ++p) out.push_back(static_cast<char>(*p));
+    return out;
+}
+
+// The label texts the analysis's own display holds after its computation.
+std::vector<std::string> ComputedLabels(const KAM_SurfaceMatchingAnalysisDefinitionImpl& impl) {
+    std::vector<std::string> out;
+    const auto add = [&out](const KAM_Displayable* d) {
+        if (const auto* l = KAM_KindCast<const KAM_DisplayableLine>(d))
+            for (int i = 0; i < l->GetLabelCount(); ++i) out.push_back(Narrow(l->GetLabel(i)->m_text));
+    };
+    for (const auto& [id, d] : impl.GetDisplay()->GetContainer()->GetDisplayables()) {
+        add(d.Get());
+        if (const auto* c = KAM_KindCast<const KAM_DisplayableComposite>(d.Get()))
+            for (int i = 0; i < c->GetChildCount(); ++i) add(c->GetChild(i).Get());
+    }
+    return out;
+}
+
+// The labels the last pass of the Top view drew.
+std::vector<std::string> Dots(const json& dump) {
+    std::vector<std::string> out;
+    int last = -1;
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
+    for (const json& c : dump["calls"])
+        if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
+            out.push_back(c["args"]["text"]);
+    return out;
+}
+
+// What each side's instant matching analysis shows during the run is the surface matching diagnosis
+// of the committed result's side against the side's reference, computed here by the analysis's own
+// code (the pick's first step passes the surface through; Apply computes): the tangency of every
+// side, then side 2's curvature after its own dialog switched to it.
+TEST_F(SurfaceAlignSession, InstantMatchingValuesEqualTheDiagnosisOfTheResult) {
+    ASSERT_EQ(Run(R"kam(@open align_scene.json
+@view Top
+TQSurfaceAlign
+@pick centre
+@dlg "Surface Align" click "Apply"
+@dlg "Surface Align" check key:SA_MatchingAnalysisActivityFlag on
+@dump draw values_tangency.json
+@dlg "Surface Align" click key:SA_MatchingAnalysisOptionsButton
+@dlg "Surface Matching Edge 2 Instant Analysis" click "Curvature (G²)"
+@dump draw values_curvature.json
+@dlg "Surface Align" click "Ok"
+@dump geometry centre values_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const auto centre = SurfaceOf(Object(Read("values_result.json"), "centre"));
+    ASSERT_TRUE(centre);
+    const std::vector<std::string> tangency = Dots(Read("values_tangency.json"));
+    const std::vector<std::string> curvature = Dots(Read("values_curvature.json"));
+    for (int s = 0; s < 4; ++s) {
+        for (const int mode : {kMatchingTangency, kMatchingCurvature}) {
+            if (mode == kMatchingCurvature && s != 1) continue;
+            SCOPED_TRACE("side " + std::to_string(s) + " mode " + std::to_string(mode));
+            KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+            impl.m_orderMask = mode;
+            impl.m_showMinimum = false;
+            const auto neighbour = SceneSurface(kNeighbours[s]);
+            ASSERT_TRUE(impl.Calculate(SideOnSurface(*centre, s), SideOnSurface(*neighbour, NeighbourSide(s)), 0));
+            const std::vector<std::string> expected = ComputedLabels(impl);
+            ASSERT_FALSE(expected.empty());
+            const std::vector<std::string>& shown = mode == kMatchingTangency ? tangency : curvature;
+            for (const std::string& label : expected)
+                EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
+                    << label << " among " << ::testing::PrintToString(shown);
+            if (mode == kMatchingTangency) EXPECT_LT(impl.m_tangencyMaximum, kMargin * kT);
+        }
+    }
+}
+
+// The ids of the radio entries of the last popup menu, by text.
+std::map<std::wstring, UINT> RadioIds() {
+    std::map<std::wstring, UINT> out;
+    for (const WinMenuItem& item : WinLastPopupMenu())
+        if (item.type & MFT_RADIOCHECK) out[item.text] = item.id;
+    return out;
+}
+
+// Each run makes the tools and their menus anew with the same radio ids: the menu of side 1's middle
+// tool sets its mode in the second run as in the first.
+TEST_F(SurfaceAlignSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
+    // Top view, 20 pixels a unit about (400, 300): side 1's middle tool sits at (1.5, 0).
+    std::map<std::wstring, UINT> ids[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        ASSERT_EQ(Run("@open align_scene.json\n@view Top\nTQSurfaceAlign\n@pick centre\n"
+                      "@mouse move 300 200\n@mouse move 430 300\n@mouse rdown 430 300\n"
+                      "@popup \"Curvature (G\u00b2)\"\n@mouse rup 430 300\n"),
+                  kamhost::kExitOk)
+            << Window();
+        ASSERT_TRUE(WinLastPopupPathFound());
+        ids[run] = RadioIds();
+        ASSERT_EQ(
+            Run("@dump dialog \"Surface Align\" menu_dialog" + n + ".json\n@dlg \"Surface Align\" click \"Cancel\"\n"),
+            kamhost::kExitOk)
+            << Window();
+        const json dialog = Read("menu_dialog" + n + ".json");
+        const json* combo = Widget(dialog, "SA_AlignMode1");
+        ASSERT_TRUE(combo);
+        EXPECT_EQ((*combo)["text"], "Curvature (G\u00b2)");
+    }
+    EXPECT_EQ(ids[0].size(), 6u);
+    EXPECT_EQ(ids[0], ids[1]);
 }
 
 }  // namespace

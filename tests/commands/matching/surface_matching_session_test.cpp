@@ -7,15 +7,22 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "analysis/matching/surface_matching_analysis_definition_impl.h"
+#include "display/displayables/displayable_composite.h"
+#include "display/displayables/displayable_primitives.h"
+#include "document/wrappers/rhino_object.h"
+#include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
+#include "platform/windows/user/win_menu.h"
 #include "tests/support/continuity_checker.h"
 #include "tests/support/temp_folder.h"
 
@@ -604,6 +611,173 @@ TQSurfaceMatching
     const json result = Read("beside_result.json");
     ExpectAsScene(result, "matching");
     ExpectAsScene(result, "reference");
+}
+
+// A side of a surface (1 u-max, 3 u-min) as a free curve on a copy of it, for the analysis computed
+// by the test.
+KAM_FeatureList SideOnSurface(const ON_NurbsSurface& s, int side) {
+    const double u = side == 1 ? s.Domain(0)[1] : s.Domain(0)[0];
+    auto* copy = new ON_NurbsSurface(s);
+    auto* c2 = new ON_LineCurve(ON_3dPoint(u, s.Domain(1)[0], 0), ON_3dPoint(u, s.Domain(1)[1], 0));
+    (void)c2->ChangeDimension(2);
+    (void)c2->SetDomain(s.Domain(1)[0], s.Domain(1)[1]);
+    auto object = KAM_Ptr<KAM_Rhino_Object>::Adopt(new KAM_Rhino_Object(nullptr));
+    EXPECT_TRUE(object->GiveONGeometry(new ON_CurveOnSurface(c2, s.IsoCurve(1, u), copy)));
+    KAM_FeatureList list;
+    list.Append(KAM_FeatureObj_ptr(object));
+    return list;
+}
+
+// The label texts the analysis's own display holds after its computation.
+std::vector<std::string> ComputedLabels(const KAM_SurfaceMatchingAnalysisDefinitionImpl& impl) {
+    std::vector<std::string> out;
+    const auto add = [&out](const KAM_Displayable* d) {
+        if (const auto* l = KAM_KindCast<const KAM_DisplayableLine>(d))
+            for (int i = 0; i < l->GetLabelCount(); ++i) {
+                std::string text;
+                for (const wchar_t* p = l->GetLabel(i)->m_text.GetBuffer(); p && *p; ++p)
+                    text.push_back(static_cast<char>(*p));
+                out.push_back(text);
+            }
+    };
+    for (const auto& [id, d] : impl.GetDisplay()->GetContainer()->GetDisplayables()) {
+        add(d.Get());
+        if (const auto* c = KAM_KindCast<const KAM_DisplayableComposite>(d.Get()))
+            for (int i = 0; i < c->GetChildCount(); ++i) add(c->GetChild(i).Get());
+    }
+    return out;
+}
+
+// What the instant analysis shows during the run is the surface matching diagnosis of the committed
+// result against the reference, computed here by the analysis's own code: for a tangency step (the
+// pick's first step passes the input through; Apply computes), its tangency and (switched in its own
+// dialog) its curvature.
+TEST_F(SurfaceMatchingSession, InstantMatchingValuesEqualTheDiagnosisOfTheResult) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+@view Top
+TQSurfaceMatching
+@pick matching.edge 1
+@dlg "Surface Matching" click "Apply"
+@dlg "Surface Matching" check "Matching" on
+@redraw
+@dump draw values_tangency.json
+@dlg "Surface Matching" click key:AnalysisShowButton
+@dlg "Surface Matching Instant Analysis" click "Curvature (G²)"
+@redraw
+@dump draw values_curvature.json
+@dlg "Surface Matching" click "Ok"
+@dump geometry matching reference values_result.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("values_result.json");
+    ASSERT_TRUE(Object(result, "matching") && Object(result, "reference"));
+    const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
+    const struct {
+        const char* dump;
+        int mode;
+    } rows[] = {{"values_tangency.json", kMatchingTangency}, {"values_curvature.json", kMatchingCurvature}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dump);
+        KAM_SurfaceMatchingAnalysisDefinitionImpl impl;
+        impl.m_orderMask = row.mode;
+        impl.m_showMinimum = false;
+        ASSERT_TRUE(impl.Calculate(SideOnSurface(*a, 1), SideOnSurface(*b, 3), 0));
+        const std::vector<std::string> expected = ComputedLabels(impl);
+        ASSERT_FALSE(expected.empty());
+        const std::vector<std::string> shown = Dots(Read(row.dump));
+        for (const std::string& label : expected)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
+                << label << " among " << ::testing::PrintToString(shown);
+        // The step met tangency: what is left to see is small in angle and not in curvature.
+        if (row.mode == kMatchingTangency) EXPECT_LT(impl.m_tangencyMaximum, 1.5 * kWorking);
+        if (row.mode == kMatchingCurvature) EXPECT_GT(impl.m_curvatureMaximum, 1e-3);
+    }
+}
+
+// The checked state of the dialog's button of that text; -1 without one.
+int ButtonChecked(const json& w, const std::string& text) {
+    if (w.value("class", std::string()) == "Button" && w.value("text", std::string()) == text)
+        return w.value("checked", -1);
+    if (w.contains("children"))
+        for (const json& c : w["children"])
+            if (const int checked = ButtonChecked(c, text); checked != -1) return checked;
+    return -1;
+}
+
+// The ids of the radio entries of the last popup menu, by text.
+std::map<std::wstring, UINT> RadioIds() {
+    std::map<std::wstring, UINT> out;
+    for (const WinMenuItem& item : WinLastPopupMenu())
+        if (item.type & MFT_RADIOCHECK) out[item.text] = item.id;
+    return out;
+}
+
+// Each run makes its tools and their menus anew with the same radio ids: the middle tool's menu sets
+// the continuity in the second run as in the first, and its "Options" entry opens the instant
+// analysis window (the only one it opens).
+TEST_F(SurfaceMatchingSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    // Top view, 20 pixels a unit about (400, 300): the middle tool sits at the edge's middle (3, 2).
+    const std::string menu = "@mouse move 300 300\n@mouse move 460 260\n@mouse rdown 460 260\n";
+    std::map<std::wstring, UINT> ids[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        ASSERT_EQ(Run("@open two_patches.json\n@view Top\nTQSurfaceMatching\n@pick matching.edge 1\n" + menu +
+                      "@popup \"Curvature (G²)\"\n@mouse rup 460 260\n"),
+                  kamhost::kExitOk)
+            << Window();
+        ASSERT_TRUE(WinLastPopupPathFound());
+        ids[run] = RadioIds();
+        ASSERT_EQ(Run("@dump dialog \"Surface Matching\" menu_dialog" + n + ".json\n" +
+                      "@dlg \"Surface Matching\" check \"Matching\" on\n" + menu +
+                      "@popup \"Analysis > Options\"\n@mouse rup 460 260\n"
+                      "@dump dialog \"Surface Matching Instant Analysis\" menu_instant" +
+                      n + ".json\n@dump dialog \"Surface Deviation Instant Analysis\" menu_deviation" + n +
+                      ".json\n@dlg \"Surface Matching\" click \"Ok\"\n@dump geometry matching reference menu_result" +
+                      n + ".json\n"),
+                  kamhost::kExitOk)
+            << Window();
+        EXPECT_TRUE(WinLastPopupPathFound());
+        EXPECT_EQ(ButtonChecked(Read("menu_dialog" + n + ".json"), "Curvature (G²)"), 1);
+        EXPECT_TRUE(Read("menu_instant" + n + ".json").value("visible", false));
+        EXPECT_FALSE(Read("menu_deviation" + n + ".json").value("visible", true));
+        const json result = Read("menu_result" + n + ".json");
+        const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
+        EXPECT_EQ(continuity::Verdict(Seam(*a, *b), 2, kBounds), "");
+    }
+    EXPECT_EQ(ids[0].size(), 4u);
+    EXPECT_EQ(ids[0], ids[1]);
+}
+
+// Escape in the middle of a drag of the start tool: the drag ends, the run stays until it is
+// cancelled, and nothing reaches the document.
+TEST_F(SurfaceMatchingSession, EscapeInADragLeavesTheDocumentAlone) {
+    WriteSettings("[settings]\nSM_Continuity=1\n");
+    ASSERT_EQ(Run(R"kam(@open two_patches.json
+@view Top
+TQSurfaceMatching
+@pick matching.edge 1
+@mouse move 460 300
+@mouse down 460 300
+@mouse move 460 290
+@key press escape
+@key up escape
+@mouse move 460 280
+@mouse up 460 280
+@dump dialog "Surface Matching" drag_escaped_dialog.json
+@dlg "Surface Matching" click "Cancel"
+@expect undo no
+@dump geometry matching reference drag_escaped.json
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_TRUE(Read("drag_escaped_dialog.json").value("visible", false));
+    const json dump = Read("drag_escaped.json");
+    ExpectAsScene(dump, "matching");
+    ExpectAsScene(dump, "reference");
 }
 
 }  // namespace
