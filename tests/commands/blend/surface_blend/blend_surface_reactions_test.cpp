@@ -10,6 +10,7 @@
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/abstract_analysis_manager.h"
 #include "kernel/base/kernel_constants.h"
+#include "document/wrappers/feature_geometry.h"
 #include "platform/windows/win_keyboard.h"
 #include "tests/commands/blend/surface_blend/blend_fixtures.h"
 
@@ -631,6 +632,56 @@ TEST_F(BlendReactions, ScalingToolMenusAndLengths) {
     control->HandleParameterDependencies("ToolLimit", true);
     Gesture(t, "SB_ToolArrayScalingEdge1", kTip);
     EXPECT_EQ(control->TakePending(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Dragging the edge tool of a side whose boundary is the south circle of a cylinder (closed along
+// the boundary): the side moves onto the circle through the tool, the snap points are the interior
+// knots and the domain end only, and the end positions follow onto the new circle.
+TEST_F(BlendReactions, EdgeToolShiftsTheSideOntoAnIsoCurve) {
+    CRhinoObject* cylinder = doc->AddSurfaceObject(*RevolvedLine(3, -4, 3, 0));
+    const KAM_SelectionParameter_ptr sel = control->GetCurveSelection(0);
+    (void)sel->AddObject(Edge(cylinder, 0), false);
+    sel->SetModified(false);
+    control->HandleParameterDependencies("SelectedCurvesEdge0", true);
+    const KAM_ObjListParameter_ptr surface(control->FindParameter("SelectedSurface0"));
+    ASSERT_EQ(surface->GetCount(), 1) << "one edge of one surface";
+    ASSERT_EQ(P("SurfaceEdgeSide0")->GetIntValue(), 0);
+    P("SB_PositionMinEdge0")->SetPointValue(KAM_Point3d(0, 3, -4), false);
+    P("SB_PositionMaxEdge0")->SetPointValue(KAM_Point3d(-3, 0, -4), false);
+    P("SB_PositionMidEdge0")->SetPointValue(KAM_Point3d(3.2, 0, -2), false);
+    control->ShiftEdgeToIsoCurve(0);
+    const KAM_ObjListParameter_ptr boundary(control->FindParameter("BlendEdgeCurve0"));
+    ASSERT_EQ(boundary->GetCount(), 1);
+    const ON_Curve* circle = GetFeatureONCurve(boundary->GetObject(0));
+    ASSERT_NE(circle, nullptr);
+    for (int i = 0; i <= 16; ++i) {
+        const ON_3dPoint p = circle->PointAt(circle->Domain().ParameterAt(i / 16.0));
+        EXPECT_NEAR(p.z, -2.0, 1e-9);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 3.0, 1e-9);
+    }
+    const KAM_ObjListParameter_ptr snaps(control->FindParameter("SB_SnapObjEdge0"));
+    const KAM_Point3d expected[4] = {{0, 3, -2}, {-3, 0, -2}, {0, -3, -2}, {3, 0, -2}};
+    ASSERT_EQ(snaps->GetCount(), 4) << "u = 1, 2, 3 and the end 4; the start 0 is the end again";
+    for (int i = 0; i < 4; ++i) {
+        ON_3dPoint q;
+        ASSERT_TRUE(GetFeaturePoint(snaps->GetObject(i), q));
+        EXPECT_LE((KAM_Point3d(q.x, q.y, q.z) - expected[i]).Length(), 1e-9) << i;
+    }
+    EXPECT_LE((Pt(P("SB_PositionMinEdge0")) - KAM_Point3d(0, 3, -2)).Length(), 1e-6);
+    EXPECT_LE((Pt(P("SB_PositionMaxEdge0")) - KAM_Point3d(-3, 0, -2)).Length(), 1e-6);
+    EXPECT_LE((Pt(control->GetEndTool(0, 0)->GetOrigin()) - KAM_Point3d(0, 3, -2)).Length(), 1e-6);
+    // A side whose one object is no NURBS surface: the drag changes nothing.
+    const KAM_FeatureObj_ptr edge = boundary->GetObject(0);
+    surface->Clear(false);
+    (void)surface->AddObject(Edge(cylinder, 1), false);
+    P("SB_PositionMidEdge0")->SetPointValue(KAM_Point3d(3, 0, -1), false);
+    control->ShiftEdgeToIsoCurve(0);
+    ASSERT_EQ(boundary->GetCount(), 1);
+    EXPECT_EQ(boundary->GetObject(0).Get(), edge.Get());
 }
 
 }  // namespace

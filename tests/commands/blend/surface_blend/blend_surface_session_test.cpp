@@ -87,21 +87,13 @@ TEST(SurfaceBlendSession, TheCommandEndToEnd) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("blend_command.kam"), kamhost::kExitOk) << s.Window();
-    // Curvature on side 1 through the dialog: one step, the result shown (the seams are measured
-    // by the script's checks on the committed surface: G2 on side 1, G1 on side 2).
+    // Curvature on side 1 through the dialog: one step, the result shown; the seams of the committed
+    // surface are measured by the script's checks (G2 on side 1, G1 on side 2).
     const json g2 = s.Read("g2.json");
     ASSERT_FALSE(g2.is_discarded());
     EXPECT_EQ(CheckedContinuity(g2, 0), 2);
     EXPECT_EQ(CheckedContinuity(g2, 1), 1);
     EXPECT_EQ(Text(g2, "SB_ResultDegree"), "3");
-    EXPECT_EQ(Text(g2, "SB_AverageScaleFactorEdge0"), "1.0");
-    // The start tool's tip pulled 20 pixels (1 unit) out, then, with Shift, 12 pixels back: the
-    // average factor of side 1 follows each release; side 2 stays.
-    const double first = std::stod(Text(s.Read("drag1.json"), "SB_AverageScaleFactorEdge0"));
-    const double second = std::stod(Text(s.Read("drag2.json"), "SB_AverageScaleFactorEdge0"));
-    EXPECT_GT(first, 1.0);
-    EXPECT_LT(second, first);
-    EXPECT_EQ(Text(s.Read("drag2.json"), "SB_AverageScaleFactorEdge1"), "1.0");
     // OK: one surface in one undo record; undo restores the objects exactly.
     const json before = s.Read("before.json"), committed = s.Read("committed.json"), undone = s.Read("undone.json");
     ASSERT_FALSE(committed.is_discarded());
@@ -120,6 +112,20 @@ void CouplingPoints(const json& draw, bool onSide[2]) {
             if (x > 3.0 && x < 5.0 && std::abs(y) < 1e-6) onSide[0] = true;
             if (x > 3.0 && x < 5.0 && std::abs(y - 10.0) < 1e-6) onSide[1] = true;
         }
+}
+
+TEST(SurfaceBlendSession, ToolDragsSetTheFactors) {
+    KAM_TestFolder folder;
+    BlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("blend_drag.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(Text(s.Read("g2.json"), "SB_AverageScaleFactorEdge0"), "1.0");
+    // The start tool's tip pulled 20 pixels (1 unit) out, then, with Shift, 12 pixels back: the
+    // average factor of side 1 follows each release; side 2 stays.
+    const double first = std::stod(Text(s.Read("drag1.json"), "SB_AverageScaleFactorEdge0"));
+    const double second = std::stod(Text(s.Read("drag2.json"), "SB_AverageScaleFactorEdge0"));
+    EXPECT_GT(first, 1.0);
+    EXPECT_LT(second, first);
+    EXPECT_EQ(Text(s.Read("drag2.json"), "SB_AverageScaleFactorEdge1"), "1.0");
 }
 
 TEST(SurfaceBlendSession, CouplingsFromTheToolMenu) {
@@ -213,7 +219,7 @@ TEST(SurfaceBlendSession, SettingsOfTheNextRun) {
     const std::string run = folder.Sub("run");
     {
         BlendSession s(run);
-        ASSERT_EQ(s.RunFile("blend_ok.kam"), kamhost::kExitOk) << s.Window();
+        ASSERT_EQ(s.RunFile("blend_settings_save.kam"), kamhost::kExitOk) << s.Window();
     }
     {
         // The continuities and segments saved on OK are read.
