@@ -174,7 +174,10 @@ TEST(SurfaceBlendSession, OneWindowForEveryRun) {
     ASSERT_FALSE(second.is_discarded());
     EXPECT_EQ(second["objects"].size(), 3u);
     EXPECT_EQ(Objects(second), Objects(cancelled));
-    EXPECT_TRUE(s.Read("menu_run.json").value("visible", false));
+    const json menuRun = s.Read("menu_run.json");
+    EXPECT_TRUE(menuRun.value("visible", false));
+    // The fourth run's menu items keep the ids the dialog registered: the radio item reaches side 1.
+    EXPECT_EQ(CheckedContinuity(menuRun, 0), 2);
     EXPECT_NE(s.Window().find("RunScript: ! TQSurfaceBlend"), std::string::npos) << s.Window();
 }
 
