@@ -272,6 +272,12 @@ TEST(SurfaceBlendSession, SubDialogs) {
     EXPECT_TRUE(s.Read("curvature.json").value("visible", false));
     EXPECT_EQ(Checked(s.Read("curvature_off.json"), "CurvatureActivityFlag"), 0);
     EXPECT_FALSE(s.Read("curvature_hidden.json").value("visible", true));
+    // Checking the main box does not open the options; unchecking it hides them when open.
+    EXPECT_FALSE(s.Read("curvature_checked.json").value("visible", true));
+    EXPECT_EQ(Checked(s.Read("curvature_checked.json"), "CurvatureActivityFlag"), 1);
+    EXPECT_TRUE(s.Read("curvature_reopened.json").value("visible", false));
+    EXPECT_FALSE(s.Read("curvature_main_off.json").value("visible", true));
+    EXPECT_EQ(Checked(s.Read("curvature_main_off.json"), "CurvatureActivityFlag"), 0);
     EXPECT_FALSE(s.Read("side2_hidden.json").value("visible", true));
     // The four "Angle" boxes of the advanced dialog carry the tooltip, no other widget does.
     int angles = 0, others = 0;
