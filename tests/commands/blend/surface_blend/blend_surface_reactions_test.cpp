@@ -685,3 +685,65 @@ TEST_F(BlendReactions, EdgeToolShiftsTheSideOntoAnIsoCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry of the tools' menus with side 2 empty (current side 2): nothing breaks and no step is
+// stored, since the operator cannot run.
+TEST_F(BlendReactions, MenuEntriesOfAnEmptySide) {
+    Pick(false);
+    control->m_currentSide = 1;
+    control->m_currentEnd = 1;
+    control->m_currentTool = 3;
+    for (const char* key : {"ToolSelectReferenceEdge",
+                            "ToolMatching",
+                            "ToolAdjustScale",
+                            "ToolPartial",
+                            "ToolInvert",
+                            "ToolAutoCoupling",
+                            "ToolRemoveAllCouplings",
+                            "ToolAddAnyCoupling",
+                            "ToolRemoveAllScalings",
+                            "ToolAddAnyScaling",
+                            "ToolMidContinuity",
+                            "ToolEndContinuity",
+                            "ToolAngleFlag",
+                            "ToolEndAngleFlag",
+                            "ToolEndPartial",
+                            "ToolLimit",
+                            "ToolEndLimit",
+                            "ToolResetShape",
+                            "ToolResetEndShape",
+                            "ToolAddCoupling",
+                            "ToolRemoveCoupling",
+                            "ToolAddScaling",
+                            "ToolRemoveScaling",
+                            "SB_VectorToolMidEdge1",
+                            "SB_VectorToolMaxEdge1",
+                            "SB_ToolArrayCouplingEdge1",
+                            "SB_ToolArrayScalingEdge1"}) {
+        SCOPED_TRACE(key);
+        control->HandleParameterDependencies(key, true);
+        EXPECT_EQ(control->TakePending(), "");
+    }
+    EXPECT_EQ(control->GetCouplingArray(0)->GetElementCount(), control->GetCouplingArray(1)->GetElementCount());
+}
+
+// After an undo: the averages are the means of the restored factors and the tools are bound to the
+// restored boundaries again.
+TEST_F(BlendReactions, UndoRedoDoneFollowsTheRestoredValues) {
+    Pick();
+    P("SB_ScaleFactorMinEdge1")->SetDoubleValue(0.5, false);
+    P("SB_ScaleFactorMaxEdge1")->SetDoubleValue(2.0, false);
+    P("SB_AverageScaleFactorEdge1")->SetDoubleValue(1.0, false);
+    const KAM_UiToolParameterAccess_ptr& start = control->GetEndTool(0, 0)->GetUiTool();
+    start->GetReferenceGeometry()->Clear(false);
+    start->GetAttributes()->SetIntValue(start->GetAttributes()->GetIntValue() & ~0x1000000, false);
+    control->HandleParameterDependencies("UndoRedoDone", false);
+    EXPECT_DOUBLE_EQ(D("SB_AverageScaleFactorEdge1"), 1.25);
+    EXPECT_EQ(control->GetEndTool(0, 0)->GetUiTool()->GetReferenceGeometry()->GetCount(), 1);
+    EXPECT_NE(control->GetEndTool(0, 0)->GetUiTool()->GetAttributes()->GetIntValue() & 0x1000000, 0)
+        << "the tool is told to reload it";
+}
+
+}  // namespace
