@@ -297,6 +297,20 @@ TEST(SurfaceBlendSession, SubDialogs) {
     EXPECT_EQ(Text(shown, "SMD_NumberOfPointsEdge1"), "50");
 }
 
+TEST(SurfaceBlendSession, ThePressedEdgeButtonIgnoresAClick) {
+    KAM_TestFolder folder;
+    BlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("blend_latch.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(Checked(s.Read("pressed.json"), "StartCurvesEdgeSelection0"), 1);
+    EXPECT_EQ(Checked(s.Read("clicked.json"), "StartCurvesEdgeSelection0"), 1) << "still pressed";
+    EXPECT_FALSE(Enabled(s.Read("clicked.json"), "Ok"));
+    // The pick of side 1 went on: both sides picked, Ok on, the button released.
+    const json done = s.Read("done.json");
+    EXPECT_EQ(Checked(done, "StartCurvesEdgeSelection0"), 0);
+    EXPECT_TRUE(Enabled(done, "Ok"));
+    EXPECT_EQ(s.Window().find("Select curves for edge 1: @pick srfB.edge 0"), std::string::npos) << s.Window();
+}
+
 TEST(SurfaceBlendSession, BadPicksAndAClosedDocument) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
