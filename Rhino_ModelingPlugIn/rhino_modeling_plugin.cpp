@@ -31,6 +31,7 @@
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/matching/surface_matching_dialog.h"
+#include "commands/blend/surface_blend/blend_surface_dialog.h"
 #include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
@@ -218,6 +219,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_CurveMatchingDialogWnd::ReleaseInstance();
     KAM_SurfaceAlignDialogWnd::ReleaseInstance();
     KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
+    KAM_BlendSurfaceDialogWnd::ReleaseInstance();
     KAM_CurveApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
     KAM_EdgeApproximationDialogWnd::ReleaseInstance();

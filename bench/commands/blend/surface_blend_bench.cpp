@@ -1,6 +1,8 @@
 // One Surface Blend step between two bicubic edges of 10 and 40 spans (a drag step's mode 3, which runs
-// no analysis), the tool frames of the same sides, and the automatic couplings over two chains of 20
-// edges, all over host objects in an active document.
+// no analysis), the tool frames of the same sides, the automatic couplings over two chains of 20
+// edges, and the control's side of a drag: a tip event turned into factors and its step, one
+// reaction with the enable states, and the six tools re-derived; all over host objects in an active
+// document.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "platform/windows/win_keyboard.h"
 
 namespace {
 
@@ -125,5 +128,83 @@ void BM_AutoCoupling(benchmark::State& state) {
     KAM_AnalysisManager::ReleaseInstance();
 }
 BENCHMARK(BM_AutoCoupling)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The control over a scene's sides, with the tools placed from both sides' frames.
+struct ControlledScene {
+    explicit ControlledScene(int spans) : scene(spans) {
+        ui = KAM_ParameterListUI_ptr::Adopt(
+            new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), scene.op->GetParameterList()));
+        control =
+            KAM_BlendSurfaceControl_ptr::Adopt(new KAM_BlendSurfaceControl(1, KAM_CmdOperatorBase_ptr(scene.op), ui));
+        control->CreateParameterUI();
+        control->CreateAnalyses();
+        for (int s = 0; s < 2; ++s)
+            for (const char* stem : {"BlendEdgeCurve", "SelectedCurvesEdge"}) {
+                const KAM_ObjListParameter_ptr l(control->FindParameter(KAM_String(stem) + (s == 0 ? "0" : "1")));
+                const KAM_FeatureList features = scene.op->m_side[s].blendEdgeCurve->GetFeatures();
+                l->Clear(false);
+                (void)l->AddObjects(features);
+                l->SetModified(false);  // into the operator's list too
+            }
+        for (const char* key : {"SB_ContinuityEdge0", "SB_ContinuityEdge1"}) control->UI(key)->SetIntValue(2, true);
+        control->UpdateEdgeTools(-1, -1, false);
+    }
+    ~ControlledScene() {
+        control->Close();
+        control.Reset();
+        ui->Invalidate();
+        KAM_AnalysisManager::ReleaseInstance();
+    }
+    Scene scene;
+    KAM_ParameterListUI_ptr ui;
+    KAM_BlendSurfaceControl_ptr control;
+};
+
+// A tip-handle event of side 1's start tool, dragged with Shift: the factors, the edge tool and the
+// dynamic step that the reaction asks for, run at G2.
+void BM_SurfaceBlendDragStep(benchmark::State& state) {
+    ControlledScene c(static_cast<int>(state.range(0)));
+    const KAM_UiVectorToolParameterAccess_ptr& tool = c.control->GetEndTool(0, 0);
+    KAM_Point3d tangent(0, 1, 0);
+    c.control->UI("SB_TangentMinEdge0")->GetPointValue(tangent);
+    WinSetKeyDown(VK_SHIFT, true);
+    c.control->setTransactionMode(3);
+    double stretch = 1.0;
+    for (auto _ : state) {
+        stretch = stretch > 1.5 ? 1.0 : stretch + 0.05;
+        tool->GetDirection()->SetVectorValue(tangent * stretch, false);
+        tool->GetUiTool()->GetEvent()->SetIntValue(0x30000000, false);
+        c.control->HandleParameterDependencies("SB_VectorToolMinEdge0", true);
+        benchmark::DoNotOptimize(c.scene.op->Execute(3));
+    }
+    WinSetKeyDown(VK_SHIFT, false);
+    state.counters["factor"] = c.control->UI("SB_ScaleFactorMinEdge0")->GetDoubleValue();
+    state.counters["result"] = c.scene.op->Execute(3);
+    state.counters["continuity"] = c.scene.op->m_side[0].continuity->GetIntValue();
+}
+BENCHMARK(BM_SurfaceBlendDragStep)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// One scale-factor change: its reaction (the average, the coupling, the step asked for) and the
+// enable states, without the step.
+void BM_SurfaceBlendReaction(benchmark::State& state) {
+    ControlledScene c(10);
+    c.control->UI("SB_ScaleFactorCoupling")->SetBoolValue(true, true);
+    double f = 1.0;
+    for (auto _ : state) {
+        f = f > 2.0 ? 1.0 : f + 0.01;
+        c.control->UI("SB_ScaleFactorMinEdge0")->SetDoubleValue(f, false);
+        c.control->HandleParameterDependencies("SB_ScaleFactorMinEdge0", true);
+        c.control->UpdateEnableStates();
+    }
+}
+BENCHMARK(BM_SurfaceBlendReaction)->Unit(benchmark::kMicrosecond);
+
+// Both sides' tools re-derived after a step.
+void BM_UpdateEdgeTools(benchmark::State& state) {
+    ControlledScene c(static_cast<int>(state.range(0)));
+    for (auto _ : state) c.control->UpdateEdgeTools(-1, -1, false);
+    state.counters["snaps"] = c.control->GetEndTool(0, 0)->GetUiTool()->GetSnappingGeometry()->GetCount();
+}
+BENCHMARK(BM_UpdateEdgeTools)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

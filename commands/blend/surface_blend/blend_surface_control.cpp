@@ -368,12 +368,6 @@ void KAM_BlendSurfaceControl::Refresh() {
     if (m_selector) (void)StartSelection(m_selectedCurves[0], false);
 }
 
-void KAM_BlendSurfaceControl::UpdateEnableStates() {
-    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
-    SetButtonEnabled(0, true);
-    SetButtonEnabled(1, can);
-}
-
 void KAM_BlendSurfaceControl::Close() {
     m_matching[0].Reset();
     m_matching[1].Reset();

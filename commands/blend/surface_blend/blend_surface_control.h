@@ -2,7 +2,9 @@
 // operator's list with the interface-only parameters of the dialog and the tool menus, prepares the
 // two curve selections and the six vector tools, keeps the run's instant analyses (one surface
 // matching per side, one curvature), and creates, places, pairs and removes the coupling and scaling
-// tools of both sides.
+// tools of both sides. Every change reaches it by key: it keeps the six tools' labels, frames and
+// states, turns tool gestures into values, and asks for the step "Blend" or only marks the result out
+// of date.
 #pragma once
 
 #include "analysis/curvature/curvature_analysis_definition.h"
@@ -25,8 +27,24 @@ public:
     void CreateParameterUI() override;
     void CreateAnalyses() override;
     void Refresh() override;
-    // Apply and OK follow the operator's CanExecute until the dialog's own enable states land.
+    // Widgets, tool bits and the Ok and Apply buttons from the current values.
     void UpdateEnableStates() override;
+    // The one reaction to every change: parameters that follow, tools and labels, analyses, and the
+    // step "Blend" requested, only marked out of date, or left alone.
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
+
+    // Edge tools and labels
+    void MakeEdgeToolLabel(int side, KAM_WString& label) const;
+    void MakeEndToolLabel(int side, int end, KAM_WString& label) const;
+    void UpdateEdgeToolLabel(int side);
+    void UpdateEndToolLabels(int side);
+    void UpdateToolLabelsAndStates();
+    void NotifyToolsModified();
+    void UpdateSideSurface(int side, const KAM_FeatureList& boundary);
+    // side 0 or 1, any other value both; end 0, 1 or -1 both; partial re-places partial ends only.
+    void UpdateEdgeTools(int side, int end, bool partial);
+    void ShiftEdgeToIsoCurve(int side);
+    void UpdateToolReferenceGeometry(int side);
 
     // Instant analyses
     void ToggleAnalyses();
@@ -67,7 +85,38 @@ public:
     int m_currentSide = 0, m_currentEnd = 0, m_currentTool = 0;
     KAM_Array<int> m_selectedToolNumbers{10};
 
+    // The label suffix of a continuity code; a code outside 0 to 4 is taken to the nearer end.
+    static const wchar_t* ContinuitySuffix(int code);
+
 private:
+    // Reactions (blend_surface_reactions.cpp) and tool gestures (blend_surface_gestures.cpp).
+    void HandleModelChange(const KAM_String& key);
+    bool HandleToolGesture(const KAM_String& key);
+    void HandleAnalysisKey(const KAM_String& key);
+    void EdgeToolGesture(int side);
+    void EndToolGesture(int side, int end);
+    void ScalingArrayGesture(int side);
+    void CouplingArrayGesture(int side);
+    void ScalingToolsFollowFactors(int side);
+    void ScalingToolsFollowTangents(int side);
+    // A step when Shift is held (mode 3) or the tool released its drag (mode 4); else nothing.
+    void DragDecision();
+    void RequestStep(int mode);
+    void CoupleFrom(int side);
+    void ShowDeviationLabel(int side);
+    bool ReadBool(const char* key) const;
+    int ReadInt(const char* key) const;
+    double ReadDouble(const char* key) const;
+    KAM_Point3d ReadPoint(const char* key) const;
+    void WriteBool(const char* key, bool value);
+    void WriteInt(const char* key, int value);
+    void WriteDouble(const char* key, double value);
+    bool EnabledOf(const char* key) const;
+    void Enable(const char* key, bool on);
+    int EffectiveContinuity(int side) const;
+    double Mean(int side) const;
+    double Weighted(int side) const;
+
     // The side's boundary chained into one curve; empty without a boundary.
     KAM_Curve3d_ptr SideStrip(int side) const;
     // Appends a coupling tool at p to the side's array (its number: the count before).

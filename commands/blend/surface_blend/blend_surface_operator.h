@@ -24,6 +24,8 @@ class KAM_BlendSurfaceOperator : public KAM_CmdOperatorBase {
 
 public:
     static constexpr double kGoldenSection = 0.6180339887498949;
+    // The command table's row of Surface Blend.
+    static constexpr int kCommandId = 40;
 
     KAM_BlendSurfaceOperator();
     ~KAM_BlendSurfaceOperator() override;

@@ -1,0 +1,600 @@
+// The Surface Blend windows: widgets, layout, sub-dialogs, vector tools, tool arrays and their menus.
+#include "commands/blend/surface_blend/blend_surface_dialog.h"
+
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "platform/mfc/afx_win_app.h"
+
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kClick = 0;  // BN_CLICKED
+const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
+                                            L"Flow (G\u00b3)"};
+
+CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
+
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
+                      unsigned mode = ETS_GROW) {
+    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
+    (void)dialog.SetGroupFrame(framed, &box);
+    return framed;
+}
+
+void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
+    item.Set(owner, kind, text, false, 0, -1, true, false);
+}
+
+void ShowDialogWindow(KAM_Dialog& d, bool show) {
+    if (show) {
+        d.UpdateWindow();
+        (void)d.SetFocus();
+        (void)d.ShowWindow(SW_SHOW);
+        d.SetClosed(false);
+    } else {
+        (void)d.ShowWindow(SW_HIDE);
+        d.SetClosed(true);
+    }
+}
+
+// The Prepare steps shared by the four sub-dialogs.
+template <class D>
+void Prepare(KAM_Dialog* owner) {
+    if (!D::s_windowCreated) {
+        if (!D::Instance()) (void)new D(MainWindow());
+        D& d = *D::Instance();
+        d.SetParentDialog(owner);
+        if (owner) owner->AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        D::s_windowCreated = true;
+    }
+    D& d = *D::Instance();
+    (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+    if (owner && owner->GetAttachedControl()) d.AttachControl(owner->GetAttachedControl());
+}
+
+template <class D>
+int ShowInstance() {
+    D* d = D::Instance();
+    if (!d || !d->GetSafeHwnd()) return 0;
+    d->UpdateWindow();
+    (void)d->SetFocus();
+    const int shown = d->ShowWindow(SW_SHOW);
+    d->SetClosed(false);
+    return shown;
+}
+
+}  // namespace
+
+// Sub-dialogs
+
+KAM_BlendSurface_AdvancedContinuityDialog::KAM_BlendSurface_AdvancedContinuityDialog(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface Blend Advanced", 0) {
+    s_instance = this;
+}
+
+KAM_BlendSurface_AdvancedContinuityDialog::~KAM_BlendSurface_AdvancedContinuityDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_BlendSurface_AdvancedContinuityDialog::ShowHide(bool show) { ShowDialogWindow(*this, show); }
+
+void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pane) {
+    auto radios = [this](KAM_RadioBox& box) {
+        box.Place(this);
+        for (int v = 0; v < 4; ++v) (void)box.AddButton(kContinuityNames[v], v);
+        box.SetHeight(kRowHeight);
+        box.SetWidth(10);
+    };
+    for (int s = 0; s < 2; ++s) {
+        radios(m_startContinuity[s]);
+        (void)m_startAngle[s].Create(this, L"Angle");
+        m_startAngle[s].SetToolTip(L"Requires Surface Edge as Input");
+        (void)m_startAngleEdit[s].Create(this);
+        (void)m_startPartial[s].Create(this, L"Partial");
+        (void)m_startLimit[s].Create(this, L"Limit");
+        radios(m_endContinuity[s]);
+        (void)m_endAngle[s].Create(this, L"Angle");
+        m_endAngle[s].SetToolTip(L"Requires Surface Edge as Input");
+        (void)m_endAngleEdit[s].Create(this);
+        (void)m_endPartial[s].Create(this, L"Partial");
+        (void)m_endLimit[s].Create(this, L"Limit");
+    }
+    (void)m_startGroups[0].Create(this, L"Start 1");
+    (void)m_endGroups[0].Create(this, L"End 1");
+    (void)m_startGroups[1].Create(this, L"Start 2");
+    (void)m_endGroups[1].Create(this, L"End 2");
+    (void)m_shapeGroup.Create(this, L"Shape Factor");
+    const wchar_t* const labels[4] = {L"Start 1", L"End 1", L"Start 2", L"End 2"};
+    for (int i = 0; i < 4; ++i) (void)m_factorLabels[i].Create(this, labels[i]);
+    for (KAM_SliderEdit& slider : m_factorSliders) (void)slider.Create(this);
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_merge.Create(this, L"Merge Spans");
+    (void)m_mergeTolerance.Create(this);
+
+    AddComponent(&m_startContinuity[0], "SB_ContinuityMinEdge0");
+    AddComponent(&m_endContinuity[0], "SB_ContinuityMaxEdge0");
+    AddComponent(&m_startContinuity[1], "SB_ContinuityMinEdge1");
+    AddComponent(&m_endContinuity[1], "SB_ContinuityMaxEdge1");
+    AddComponent(&m_startAngle[0], "SB_AngleMinFlag0");
+    AddComponent(&m_endAngle[0], "SB_AngleMaxFlag0");
+    AddComponent(&m_startAngle[1], "SB_AngleMinFlag1");
+    AddComponent(&m_endAngle[1], "SB_AngleMaxFlag1");
+    AddComponent(&m_startAngleEdit[0], "SB_AngleMinEdge0");
+    AddComponent(&m_endAngleEdit[0], "SB_AngleMaxEdge0");
+    AddComponent(&m_startAngleEdit[1], "SB_AngleMinEdge1");
+    AddComponent(&m_endAngleEdit[1], "SB_AngleMaxEdge1");
+    AddComponent(&m_startPartial[0], "SB_PartialMinFlag0");
+    AddComponent(&m_endPartial[0], "SB_PartialMaxFlag0");
+    AddComponent(&m_startPartial[1], "SB_PartialMinFlag1");
+    AddComponent(&m_endPartial[1], "SB_PartialMaxFlag1");
+    AddComponent(&m_startLimit[0], "SB_LimitMinFlag0");
+    AddComponent(&m_endLimit[0], "SB_LimitMaxFlag0");
+    AddComponent(&m_startLimit[1], "SB_LimitMinFlag1");
+    AddComponent(&m_endLimit[1], "SB_LimitMaxFlag1");
+    AddComponent(&m_factorSliders[0], "SB_ScaleFactorMinEdge0");
+    AddComponent(&m_factorSliders[1], "SB_ScaleFactorMaxEdge0");
+    AddComponent(&m_factorSliders[2], "SB_ScaleFactorMinEdge1");
+    AddComponent(&m_factorSliders[3], "SB_ScaleFactorMaxEdge1");
+    AddComponent(&m_merge, "SB_MergeKnotsFlag");
+    AddComponent(&m_mergeTolerance, "SB_MergeKnotsTolerance");
+
+    ETSLayoutPane& all = pane.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    for (int s = 0; s < 2; ++s) {
+        ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW);
+        for (int e = 0; e < 2; ++e) {
+            KAM_GroupBox& box = e == 0 ? m_startGroups[s] : m_endGroups[s];
+            KAM_RadioBox& radio = e == 0 ? m_startContinuity[s] : m_endContinuity[s];
+            ETSLayoutPane& group = Framed(*this, row, box, ETSLayoutOrientation::Vertical);
+            for (int v = 0; v < radio.GetButtonCount(); ++v) (void)AddItem(group, &radio.Button(v), ETS_GROW_HORZ);
+            ETSLayoutPane& angle = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+            (void)AddItem(angle, e == 0 ? &m_startAngle[s] : &m_endAngle[s], ETS_NORESIZE);
+            (void)AddItem(angle, e == 0 ? &m_startAngleEdit[s] : &m_endAngleEdit[s], ETS_GROW_HORZ);
+            ETSLayoutPane& flags = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+            (void)AddItem(flags, e == 0 ? &m_startPartial[s] : &m_endPartial[s], ETS_NORESIZE);
+            (void)AddItem(flags, e == 0 ? &m_startLimit[s] : &m_endLimit[s], ETS_NORESIZE);
+        }
+    }
+    ETSLayoutPane& shape = Framed(*this, all, m_shapeGroup, ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    ETSLayoutPane& shapeRow = shape.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& labelColumn = shapeRow.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
+    ETSLayoutPane& sliderColumn = shapeRow.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    for (int i = 0; i < 4; ++i) {
+        (void)AddItem(labelColumn, &m_factorLabels[i], ETS_NORESIZE);
+        (void)AddItem(sliderColumn, &m_factorSliders[i], ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(options, &m_merge, ETS_NORESIZE, CSize(120, 0));
+    (void)options.AddGrowingGap();
+    (void)AddItem(options, &m_mergeTolerance, ETS_GROW_HORZ, CSize(0, 0), CSize(52, 0));
+}
+
+#define KAM_BLEND_OPTIONS_DIALOG(Class, title)                                                        \
+    Class::Class(CWnd* parent) : KAM_LocalAnalysisOptionsDialog(parent, title) { s_instance = this; } \
+    Class::~Class() {                                                                                 \
+        if (s_instance == this) {                                                                     \
+            s_instance = nullptr;                                                                     \
+            s_windowCreated = false;                                                                  \
+        }                                                                                             \
+    }                                                                                                 \
+    void Class::ShowHide(bool show) { ShowDialogWindow(*this, show); }
+
+KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceSide0MatchingAnalysisDialog, L"Surface Matching Edge 1 Instant Analysis")
+KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceSide1MatchingAnalysisDialog, L"Surface Matching Edge 2 Instant Analysis")
+KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceCurvatureAnalysisDialog, L"Surface Curvature Instant Analysis")
+#undef KAM_BLEND_OPTIONS_DIALOG
+
+void KAM_BlendSurfaceSide0MatchingAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
+    CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "Edge0");
+}
+
+void KAM_BlendSurfaceSide1MatchingAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
+    CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "Edge1");
+}
+
+void KAM_BlendSurfaceCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
+    CreateCurvatureGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), false, "");
+}
+
+void PrepareBlendSurfaceAdvancedDialog(KAM_Dialog* owner) { Prepare<KAM_BlendSurface_AdvancedContinuityDialog>(owner); }
+void PrepareBlendSurfaceSide0MatchingDialog(KAM_Dialog* owner) {
+    Prepare<KAM_BlendSurfaceSide0MatchingAnalysisDialog>(owner);
+}
+void PrepareBlendSurfaceSide1MatchingDialog(KAM_Dialog* owner) {
+    Prepare<KAM_BlendSurfaceSide1MatchingAnalysisDialog>(owner);
+}
+void PrepareBlendSurfaceCurvatureDialog(KAM_Dialog* owner) { Prepare<KAM_BlendSurfaceCurvatureAnalysisDialog>(owner); }
+int ShowBlendSurfaceSide0MatchingDialog() { return ShowInstance<KAM_BlendSurfaceSide0MatchingAnalysisDialog>(); }
+int ShowBlendSurfaceSide1MatchingDialog() { return ShowInstance<KAM_BlendSurfaceSide1MatchingAnalysisDialog>(); }
+int ShowBlendSurfaceCurvatureDialog() { return ShowInstance<KAM_BlendSurfaceCurvatureAnalysisDialog>(); }
+
+// The main dialog
+
+KAM_BlendSurfaceDialogWnd::KAM_BlendSurfaceDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface Blend", kOk | kCancel | kApply | kUndoRedo),
+      m_advanced(nullptr),
+      m_side0(nullptr),
+      m_side1(nullptr),
+      m_curvatureOptions(nullptr) {
+    s_instance = this;
+}
+
+KAM_BlendSurfaceDialogWnd::~KAM_BlendSurfaceDialogWnd() {
+    for (auto& t : m_endTools) t.Reset();
+    for (auto& t : m_edgeTools) t.Reset();
+    for (auto& a : m_couplingArrays) a.Reset();
+    for (auto& a : m_scalingArrays) a.Reset();
+    m_edgeMenu.Reset();
+    m_endMenu.Reset();
+    m_couplingMenu.Reset();
+    m_scalingMenu.Reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_BlendSurfaceDialogWnd::ShowSubDialog(KAM_Dialog& dialog) { ShowDialogWindow(dialog, true); }
+
+void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    const wchar_t* const sides[2] = {L"Edge 1", L"Edge 2"};
+    for (int s = 0; s < 2; ++s) {
+        (void)m_sideButtons[s].Create(this, sides[s]);
+        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
+        m_sideButtons[s].SetCheck(false);
+    }
+    (void)m_continuityGroups[0].Create(this, L"Continuity 1");
+    (void)m_continuityGroups[1].Create(this, L"Continuity 2");
+    (void)m_shapeGroup.Create(this, L"Shape");
+    (void)m_factorLabels[0].Create(this, L"Factor 1");
+    (void)m_factorLabels[1].Create(this, L"Factor 2");
+    (void)m_factorLock.Create(this);
+    (void)m_ratioLabels[0].Create(this, L"Ratio 1");
+    (void)m_ratioLabels[1].Create(this, L"Ratio 2");
+    (void)m_ratioLock.Create(this);
+    for (int s = 0; s < 2; ++s) {
+        m_continuity[s].Place(this);
+        for (int v = 0; v < 4; ++v) (void)m_continuity[s].AddButton(kContinuityNames[v], v);
+        m_continuity[s].SetHeight(kRowHeight);
+        (void)m_factorSliders[s].Create(this);
+        (void)m_ratioSliders[s].Create(this);
+    }
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degree.Create(this);
+    (void)m_spans.Create(this);
+    (void)m_fixParameterization.Create(this, L"Degree/Spans");
+    (void)m_join.Create(this, L"Fit Join Tolerance");
+    (void)m_advancedButton.Create(this, L"Advanced");
+    PrepareBlendSurfaceAdvancedDialog(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationLabel.Create(this, L"Max. Deviation 1 && 2");
+    for (KAM_Static& value : m_deviationValues) {
+        (void)value.Create(this, L"");
+        value.SetPrecision(6);
+        (void)value.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+    }
+    (void)m_curvatureCheck.Create(this, L"Curvature");
+    (void)m_curvatureOptionsButton.Create(this, L"Options");
+    (void)m_curvatureScale.Create(this, L"Adjust Scale");
+    (void)m_matchingCheck.Create(this, L"Matching");
+    (void)m_matchingOptions.Create(this, L"Options");
+    (void)m_matchingScale.Create(this, L"Adjust Scale");
+    (void)m_statisticsGroup.Create(this, L"Statistics");
+    (void)m_statisticsLabel.Create(this, L"Degree/Spans");
+    for (KAM_Static* value : {&m_resultDegree, &m_resultSpans}) {
+        (void)value->Create(this, L"");
+        (void)value->ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+    }
+    PrepareBlendSurfaceSide0MatchingDialog(this);
+    PrepareBlendSurfaceSide1MatchingDialog(this);
+    PrepareBlendSurfaceCurvatureDialog(this);
+
+    KAM_String curvatureActivity;
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
+    AddComponent(&m_sideButtons[0], "StartCurvesEdgeSelection0");
+    AddComponent(&m_continuity[0], "SB_ContinuityEdge0");
+    AddComponent(&m_sideButtons[1], "StartCurvesEdgeSelection1");
+    AddComponent(&m_continuity[1], "SB_ContinuityEdge1");
+    AddComponent(&m_factorSliders[0], "SB_AverageScaleFactorEdge0");
+    AddComponent(&m_factorSliders[1], "SB_AverageScaleFactorEdge1");
+    AddComponent(&m_ratioSliders[0], "SB_LengthRatioEdge0");
+    AddComponent(&m_ratioSliders[1], "SB_LengthRatioEdge1");
+    AddComponent(&m_factorLock, "SB_ScaleFactorCoupling");
+    AddComponent(&m_ratioLock, "SB_LengthRatioCoupling");
+    AddComponent(&m_degree, "SB_Degree");
+    AddComponent(&m_spans, "SB_Segments");
+    AddComponent(&m_fixParameterization, "SB_FixParameterizationFlag");
+    AddComponent(&m_join, "SB_JoinFlag");
+    AddComponent(&m_deviationValues[0], "SB_DeviationValueEdge0");
+    AddComponent(&m_deviationValues[1], "SB_DeviationValueEdge1");
+    AddComponent(&m_resultDegree, "SB_ResultDegree");
+    AddComponent(&m_resultSpans, "SB_ResultSegments");
+    AddComponent(&m_matchingCheck, "SB_MatchingAnalysisActivityFlag");
+    AddComponent(&m_matchingOptions, "SB_MatchingAnalysisOptionsButton");
+    AddComponent(&m_matchingScale, "SB_MatchingAnalysisAdjustScaleButton");
+    AddComponent(&m_curvatureOptionsButton, "CurvatureShowButton");
+    AddComponent(&m_curvatureScale, "CurvatureAdjustScale");
+    AddComponent(&m_curvatureCheck, curvatureActivity);
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = Framed(*this, all, m_selectionGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_sideButtons[0], ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_sideButtons[1], ETS_GROW_HORZ);
+    ETSLayoutPane& continuity = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    for (int s = 0; s < 2; ++s) {
+        ETSLayoutPane& group =
+            Framed(*this, continuity, m_continuityGroups[s], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        for (int v = 0; v < m_continuity[s].GetButtonCount(); ++v)
+            (void)AddItem(group, &m_continuity[s].Button(v), ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& shape = Framed(*this, all, m_shapeGroup, ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    auto shapeRow = [&](KAM_Static* labels, KAM_SliderEdit* sliders, KAM_LockButton& lock) {
+        ETSLayoutPane& row = shape.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        ETSLayoutPane& names = row.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
+        ETSLayoutPane& values = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        for (int s = 0; s < 2; ++s) {
+            (void)AddItem(names, &labels[s], ETS_NORESIZE);
+            (void)AddItem(values, &sliders[s], ETS_GROW_HORZ);
+        }
+        (void)AddItem(row, &lock, ETS_GROW_VERT);
+    };
+    shapeRow(m_factorLabels, m_factorSliders, m_factorLock);
+    shapeRow(m_ratioLabels, m_ratioSliders, m_ratioLock);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& switches = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)AddItem(switches, &m_fixParameterization, ETS_GROW_HORZ);
+    (void)AddItem(switches, &m_join, ETS_NORESIZE);
+    ETSLayoutPane& degree = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)AddItem(degree, &m_degree, ETS_GROW_HORZ, CSize(0, 0), CSize(52, 0));
+    ETSLayoutPane& spans = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)AddItem(spans, &m_spans, ETS_GROW_HORZ, CSize(0, 0), CSize(52, 0));
+    (void)AddItem(spans, &m_advancedButton, ETS_GROW_HORZ);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
+    (void)AddItem(checks, &m_deviationLabel, ETS_NORESIZE);
+    (void)AddItem(checks, &m_matchingCheck, ETS_NORESIZE, CSize(80, 0));
+    (void)AddItem(checks, &m_curvatureCheck, ETS_NORESIZE, CSize(80, 0));
+    ETSLayoutPane& columns = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    ETSLayoutPane& deviations = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(deviations, &m_deviationValues[0], ETS_GROW_HORZ);
+    (void)AddItem(deviations, &m_deviationValues[1], ETS_GROW_HORZ);
+    ETSLayoutPane& matching = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(matching, &m_matchingOptions, ETS_GROW_HORZ);
+    (void)AddItem(matching, &m_matchingScale, ETS_GROW_HORZ);
+    ETSLayoutPane& curvature = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(curvature, &m_curvatureOptionsButton, ETS_GROW_HORZ);
+    (void)AddItem(curvature, &m_curvatureScale, ETS_GROW_HORZ);
+    ETSLayoutPane& statistics = Framed(*this, all, m_statisticsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(statistics, &m_statisticsLabel, ETS_NORESIZE);
+    (void)statistics.AddGrowingGap();
+    (void)AddItem(statistics, &m_resultDegree, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
+    (void)AddItem(statistics, &m_resultSpans, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
+
+    Template(m_edgeRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
+    Template(m_invertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
+    Template(m_resetShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
+    Template(m_matchingTemplate, this, KAM_ContextMenuItem::kCheck, L"Matching");
+    Template(m_optionsTemplate, this, KAM_ContextMenuItem::kCommand, L"Options");
+    Template(m_adjustScaleTemplate, this, KAM_ContextMenuItem::kCommand, L"Adjust Scale");
+    Template(m_referenceTemplate, this, KAM_ContextMenuItem::kCommand, L"Reference Selection");
+    Template(m_addCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
+    Template(m_removeAllCouplingsTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
+    Template(m_addShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
+    Template(m_removeAllShapesTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
+    Template(m_endRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
+    Template(m_endAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
+    Template(m_endInvertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
+    Template(m_endPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
+    Template(m_endLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
+    Template(m_endResetTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
+    Template(m_couplingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
+    Template(m_couplingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Coupling");
+    Template(m_couplingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
+    Template(m_scalingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
+    Template(m_scalingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Shape");
+    Template(m_scalingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
+    Template(m_scalingLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
+    Template(m_scalingAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
+    Template(m_scalingPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
+    Template(m_autoCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Auto Coupling");
+}
+
+KAM_ContextMenuItem_ptr KAM_BlendSurfaceDialogWnd::Copy(KAM_ContextMenu& menu, KAM_ContextMenuItem& item,
+                                                        const char* key) {
+    KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(item);
+    if (copy && key) AddComponent(copy.Get(), key);
+    return copy;
+}
+
+void KAM_BlendSurfaceDialogWnd::Create3DTools() {
+    const auto title = [this](KAM_ContextMenu& menu, const wchar_t* text, const char* key) {
+        KAM_ContextMenuItem header(KAM_ContextMenuItem::kTitle, text);
+        header.Set(this, KAM_ContextMenuItem::kTitle, text, false, 0, -1, true, false);
+        (void)Copy(menu, header, key);
+    };
+    const auto radios = [this](KAM_ContextMenu& menu, KAM_ContextMenuItem& group, const char* key) {
+        for (int v = 0; v < 4; ++v)
+            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v))
+                AddComponent(item.Get(), key);
+    };
+    const auto newMenu = [this](KAM_ContextMenu_ptr& menu) {
+        menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+        menu->SetOwner(this);
+        return menu.Get();
+    };
+    const auto newTool = [](KAM_3DUIVectorTool_ptr& tool, const KAM_ContextMenu_ptr& menu) {
+        tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+        tool->Activate();
+        tool->SetContextMenu(KAM_AbstractContextMenu_ptr(menu));
+    };
+
+    KAM_ContextMenu& edge = *newMenu(m_edgeMenu);
+    title(edge, L" ... ", "ToolMidHeaderText");
+    edge.AddSeparator();
+    (void)Copy(edge, m_referenceTemplate, "ToolSelectReferenceEdge");
+    edge.AddSeparator();
+    radios(edge, m_edgeRadioTemplate, "ToolMidContinuity");
+    edge.AddSeparator();
+    edge.BeginSubMenu(L"Shape");
+    (void)Copy(edge, m_scalingAngleTemplate, "ToolAngleFlag");
+    (void)Copy(edge, m_scalingPartialTemplate, "ToolPartial");
+    (void)Copy(edge, m_invertTemplate, "ToolInvert");
+    (void)Copy(edge, m_resetShapeTemplate, "ToolResetShape");
+    title(edge, L"Factor ...", "ToolShapeText");
+    edge.AddSeparator();
+    (void)Copy(edge, m_addShapeTemplate, "ToolAddAnyScaling");
+    (void)Copy(edge, m_removeAllShapesTemplate, "ToolRemoveAllScalings");
+    edge.EndSubMenu();
+    edge.BeginSubMenu(L"Analysis");
+    (void)Copy(edge, m_matchingTemplate, "ToolMatching");
+    (void)Copy(edge, m_optionsTemplate, "ToolOptions");
+    (void)Copy(edge, m_adjustScaleTemplate, "ToolAdjustScale");
+    edge.EndSubMenu();
+    edge.BeginSubMenu(L"Coupling");
+    (void)Copy(edge, m_autoCouplingTemplate, "ToolAutoCoupling");
+    (void)Copy(edge, m_addCouplingTemplate, "ToolAddAnyCoupling");
+    (void)Copy(edge, m_removeAllCouplingsTemplate, "ToolRemoveAllCouplings");
+    edge.EndSubMenu();
+    for (int s = 0; s < 2; ++s) {
+        newTool(m_edgeTools[s], m_edgeMenu);
+        Add3DComponent(m_edgeTools[s].Get(), s == 0 ? "SB_VectorToolMidEdge0" : "SB_VectorToolMidEdge1");
+    }
+
+    KAM_ContextMenu& end = *newMenu(m_endMenu);
+    title(end, L" ... ", "ToolEndHeaderText");
+    end.AddSeparator();
+    radios(end, m_endRadioTemplate, "ToolEndContinuity");
+    end.AddSeparator();
+    end.BeginSubMenu(L"Shape");
+    (void)Copy(end, m_endAngleTemplate, "ToolEndAngleFlag");
+    (void)Copy(end, m_endPartialTemplate, "ToolEndPartial");
+    (void)Copy(end, m_endInvertTemplate, "ToolInvert");
+    (void)Copy(end, m_endResetTemplate, "ToolResetEndShape");
+    (void)Copy(end, m_endLimitTemplate, "ToolEndLimit");
+    title(end, L"Factor ...", "ToolShapeText");
+    end.EndSubMenu();
+    const char* const endKeys[4] = {"SB_VectorToolMinEdge0", "SB_VectorToolMaxEdge0", "SB_VectorToolMinEdge1",
+                                    "SB_VectorToolMaxEdge1"};
+    for (int i = 0; i < 4; ++i) {
+        newTool(m_endTools[i], m_endMenu);
+        Add3DComponent(m_endTools[i].Get(), endKeys[i]);
+    }
+
+    KAM_ContextMenu& coupling = *newMenu(m_couplingMenu);
+    title(coupling, L" ... ", "ToolEdgeCouplingHeaderText");
+    coupling.AddSeparator();
+    (void)Copy(coupling, m_couplingAddTemplate, "ToolAddCoupling");
+    (void)Copy(coupling, m_couplingRemoveTemplate, "ToolRemoveCoupling");
+    (void)Copy(coupling, m_couplingRemoveAllTemplate, "ToolRemoveAllCouplings");
+    const KAM_3DUIPointTool_ptr point = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+    point->SetContextMenu(KAM_AbstractContextMenu_ptr(m_couplingMenu));
+    for (int s = 0; s < 2; ++s) {
+        m_couplingArrays[s] =
+            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(point)));
+        // The array takes a unique id of its own, as a tool does when activated.
+        m_couplingArrays[s]->KAM_3DUIComponent::Activate();
+        Add3DComponent(m_couplingArrays[s].Get(), s == 0 ? "SB_ToolArrayCouplingEdge0" : "SB_ToolArrayCouplingEdge1");
+    }
+
+    KAM_ContextMenu& scaling = *newMenu(m_scalingMenu);
+    title(scaling, L" ... ", "ToolEdgeScalingHeaderText");
+    scaling.AddSeparator();
+    (void)Copy(scaling, m_scalingAddTemplate, "ToolAddScaling");
+    (void)Copy(scaling, m_scalingRemoveTemplate, "ToolRemoveScaling");
+    (void)Copy(scaling, m_scalingRemoveAllTemplate, "ToolRemoveAllScalings");
+    (void)Copy(scaling, m_scalingLimitTemplate, "ToolLimit");
+    title(scaling, L"Factor ...", "ToolShapeText");
+    const KAM_3DUIVectorTool_ptr vector = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+    vector->SetContextMenu(KAM_AbstractContextMenu_ptr(m_scalingMenu));
+    for (int s = 0; s < 2; ++s) {
+        m_scalingArrays[s] =
+            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(vector)));
+        m_scalingArrays[s]->KAM_3DUIComponent::Activate();
+        Add3DComponent(m_scalingArrays[s].Get(), s == 0 ? "SB_ToolArrayScalingEdge0" : "SB_ToolArrayScalingEdge1");
+    }
+}
+
+void KAM_BlendSurfaceDialogWnd::Release3DTools() {
+    for (auto& t : m_endTools) t.Reset();
+    for (auto& t : m_edgeTools) t.Reset();
+    for (auto& a : m_couplingArrays) a.Reset();
+    for (auto& a : m_scalingArrays) a.Reset();
+    m_edgeMenu.Reset();
+    m_endMenu.Reset();
+    m_couplingMenu.Reset();
+    m_scalingMenu.Reset();
+    // The next run's radio items take the same ids.
+    m_edgeRadioTemplate.SetRadioCount(0);
+    m_endRadioTemplate.SetRadioCount(0);
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_BlendSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) {
+    if (id == m_advancedButton.GetControlId()) {
+        if (code == kClick) ShowSubDialog(m_advanced);
+    } else if (id == m_optionsTemplate.GetControlId() && record) {
+        const int tool = static_cast<int>(record->code);
+        if (m_edgeTools[0] && tool == m_edgeTools[0]->GetUniqueId())
+            (void)ShowBlendSurfaceSide0MatchingDialog();
+        else if (m_edgeTools[1] && tool == m_edgeTools[1]->GetUniqueId())
+            (void)ShowBlendSurfaceSide1MatchingDialog();
+    } else if (id == m_matchingOptions.GetControlId()) {
+        if (code != kClick) return;
+        const KAM_BlendSurfaceControl_ptr control(GetAttachedControl());
+        if (!control) return;
+        for (int s = 0; s < 2; ++s) {
+            const KAM_ValueParameterUI_ptr flag =
+                control->UI((KAM_String("MatchingShowButton") + KAM_BlendSurfaceControl::kInstance[s]).c_str());
+            if (flag && flag->GetBoolValue()) {
+                if (s == 0)
+                    (void)ShowBlendSurfaceSide0MatchingDialog();
+                else
+                    (void)ShowBlendSurfaceSide1MatchingDialog();
+            }
+        }
+    } else if (id == m_curvatureOptionsButton.GetControlId()) {
+        if (code == kClick) (void)ShowBlendSurfaceCurvatureDialog();
+    } else if (id == m_curvatureCheck.GetControlId()) {
+        if (m_curvatureCheck.GetCheck() != BST_CHECKED) m_curvatureOptions.ShowHide(false);
+    }
+}
+
+int KAM_BlendSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_BlendSurfaceDialogWnd(MainWindow());
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_BlendSurfaceDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_BlendSurfaceDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_BlendSurfaceDialogWnd::ReleaseInstance() {
+    KAM_BlendSurfaceDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_advanced), static_cast<KAM_Dialog*>(&d->m_side0),
+                            static_cast<KAM_Dialog*>(&d->m_side1), static_cast<KAM_Dialog*>(&d->m_curvatureOptions)})
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowBlendSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendSurfaceDialogWnd::Show(control); }
