@@ -6,7 +6,7 @@
 // background), its dots with their labels, hostile texts as typed, none of them run, and the
 // analysis colour where the analysis is.
 //
-//   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile]]
+//   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]
 'use strict';
 
 const fs = require('fs');
@@ -17,7 +17,7 @@ const {launch, checkPage, pngPixels} = require('./check_page');
 async function main() {
   const [writer, out, ...only] = process.argv.slice(2);
   if (!writer || !out) {
-    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile]]');
+    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]');
     return 2;
   }
   fs.rmSync(out, {recursive: true, force: true});

@@ -2,7 +2,11 @@
 // analyses and one page per hostile text; each must run without a console error, draw, and show
 // its dots; a hostile page must run none of its text as script and show every text as written.
 //
-//   node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER
+//   node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER [draw | hostile I N]
+//
+// checks every page, or only the drawing pages and the dot (draw), or only the hostile pages whose
+// index is I modulo N (hostile I N; the unescaped control page with I = 0), so that the checks can
+// run as entries side by side.
 'use strict';
 
 const fs = require('fs');
@@ -38,11 +42,15 @@ function shownTexts() {
 }
 
 async function main() {
-  const [writer, head, out] = process.argv.slice(2);
-  if (!writer || !head || !out) {
-    console.error('usage: node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER');
+  const [writer, head, out, part, ...share] = process.argv.slice(2);
+  const [index, of] = share.map(Number);
+  const badPart = part !== undefined && !(part === 'draw' && !share.length) &&
+    !(part === 'hostile' && share.length === 2 && Number.isInteger(index) && Number.isInteger(of) && index >= 0 && index < of);
+  if (!writer || !head || !out || badPart) {
+    console.error('usage: node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER [draw | hostile I N]');
     return 2;
   }
+  const drawn = part === undefined || part === 'draw', hostileShare = part === undefined ? [0, 1] : part === 'hostile' ? [index, of] : null;
   fs.rmSync(out, {recursive: true, force: true});
   fs.mkdirSync(out, {recursive: true});
   execFileSync(writer, [head, out], {stdio: 'inherit'});
@@ -63,6 +71,7 @@ async function main() {
   try {
     // The runtime runs and draws; the pages' own functions and the analysis parts are all defined.
     const drawing = (async () => {
+      if (!drawn) return;
       for (const name of [manifest.scene, manifest.empty]) {
         const r = await checkPage(started.browser, path.join(out, name));
         note(0, r.ok, name, r.why);
@@ -70,6 +79,7 @@ async function main() {
     })();
     // The scene's analysis dot is placed and shown.
     const dot = (async () => {
+      if (!drawn) return;
       const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
       const page = await context.newPage();
       await page.goto('file://' + path.resolve(out, manifest.scene));
@@ -94,20 +104,22 @@ async function main() {
     })();
     // The hostile pages, each tab taking every HOSTILE_TABS-th; a navigation starts each page afresh.
     const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
-    const hostile = new Array(manifest.hostile.length);
+    // This run's share of the hostile pages, by their index in the manifest.
+    const mine = hostileShare ? manifest.hostile.map((c, k) => k).filter((k) => k % hostileShare[1] === hostileShare[0]) : [];
+    const hostile = [];
     const tab = async (first) => {
       const page = await context.newPage();
       let errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
       page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-      if (first === 0) {
+      if (first === 0 && hostileShare && hostileShare[0] === 0) {
         await page.goto('file://' + path.resolve(out, manifest.control));
         await page.waitForTimeout(300);
         const control = await page.evaluate(shownTexts);
         note(2, control.hostile === '1', manifest.control + ' (an unescaped text runs)', 'the detector missed it');
       }
-      for (let k = first; k < manifest.hostile.length; k += HOSTILE_TABS) {
-        const c = manifest.hostile[k];
+      for (let m = first; m < mine.length; m += HOSTILE_TABS) {
+        const k = mine[m], c = manifest.hostile[k];
         const file = path.join(out, c.page);
         errors = [];
         await page.goto('file://' + path.resolve(file));
@@ -131,7 +143,7 @@ async function main() {
         if (safeLink ? s.links[0] !== want : s.links.some((l) => l === want || /^\s*j\s*a\s*v\s*a/i.test(l)))
           problems.push('links ' + JSON.stringify(s.links));
         if (!safeLink && s.author !== 'Author:\u00a0' + want + ' ' + want) problems.push('author ' + JSON.stringify(s.author));
-        hostile[k] = {ok: problems.length === 0, name: c.page + ' ' + JSON.stringify(c.text.slice(0, 40)), why: problems.join('; ')};
+        hostile[m] = {ok: problems.length === 0, name: c.page + ' ' + JSON.stringify(c.text.slice(0, 40)), why: problems.join('; ')};
       }
     };
     const tabs = [];

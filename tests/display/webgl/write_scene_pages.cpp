@@ -2,12 +2,15 @@
 // plug-in's own Ok in a host session: the export plug-in alone, and beside the main plug-in, whose
 // analysis parts come in through the page-parts exchange.
 //
-//   write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile]]
+//   write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]
 //
+// where SCENE (textured, mesh_wireframe, empty or patch) asks for that scene's pages, plain and hostile;
 // writes one page a case and manifest.json: for each page its file, the labels its dots must show,
 // whether its model covers the canvas centre, whether it holds a hostile text in every field, and
 // whether the main plug-in's analysis colours the centre (true), must not (false) or neither (null).
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -113,11 +116,16 @@ bool DialogIds(kamhost::Session& session, const fs::path& out, json& ids) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the pages of one partner, and of plain or hostile texts, when asked.
+    // Only the pages of one partner, and of plain or hostile texts or of one scene, when asked.
     const std::string only = argc >= 3 ? argv[2] : "", texts = argc >= 4 ? argv[3] : "";
+    const bool by_texts = texts == "plain" || texts == "hostile";
+    const char* const scenes[] = {"textured", "mesh_wireframe", "empty", "patch"};
+    const bool by_scene = std::find(std::begin(scenes), std::end(scenes), texts) != std::end(scenes);
     if (argc < 2 || argc > 4 || (argc >= 3 && only != "alone" && only != "with_main") ||
-        (argc == 4 && texts != "plain" && texts != "hostile")) {
-        std::fprintf(stderr, "usage: write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile]]\n");
+        (argc == 4 && !by_texts && !by_scene)) {
+        std::fprintf(stderr,
+                     "usage: write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile|textured|mesh_wireframe|"
+                     "empty|patch]]\n");
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);
@@ -165,7 +173,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const Case& c : cases) {
-            if (!texts.empty() && c.hostile != (texts == "hostile")) continue;
+            if (by_texts && c.hostile != (texts == "hostile")) continue;
+            if (by_scene && c.name != texts && c.name != texts + "_hostile") continue;
             std::ofstream(out / (c.name + ".json"), std::ios::binary) << c.scene;
             const std::string page = c.name + partner.suffix + ".html";
             std::string script = "@open " + c.name + ".json\n@view " + c.view + "\n@view " + c.view + " display " +

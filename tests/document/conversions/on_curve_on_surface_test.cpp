@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "document/conversions/on_curve_on_surface.h"
@@ -344,20 +345,32 @@ TEST(KamOnCurveOnSurface, SpeedIntegratesToTheLengthOfTheComposedCurve) {
             const double fa = speed(a + 1e-12), fm = speed(m), fb = speed(b - 1e-12);
             quadrature += simpson(a, b, fa, fm, fb, (b - a) / 6.0 * (fa + 4.0 * fm + fb), 18);
         }
-        ON_3dPointArray pts;
+        // The chords summed here: the polyline's own GetLength integrates its speed span by span, which
+        // over 20000 spans costs more than the rest of the test.
         const ON_Interval d = f.curve.Domain();
-        for (int i = 0; i <= 20000; ++i) pts.Append(c.PointAt(d.ParameterAt(i / 20000.0)));
-        const ON_PolylineCurve chords(pts);
-        double chord_length = 0.0;
-        ASSERT_TRUE(chords.GetLength(&chord_length));
+        std::vector<ON_3dPoint> pts;
+        for (int i = 0; i <= 20000; ++i) pts.push_back(c.PointAt(d.ParameterAt(i / 20000.0)));
+        auto chords_of = [&](size_t step) {
+            ON_3dPointArray kept;
+            double sum = 0.0;
+            for (size_t i = 0; i < pts.size(); i += step) {
+                if (i) sum += pts[i].DistanceTo(pts[i - step]);
+                kept.Append(pts[i]);
+            }
+            return std::make_pair(sum, ON_PolylineCurve(kept));
+        };
+        const double chord_length = chords_of(1).first;
         // Points within the snap tolerance of a surface knot line sit on the line, so the chords lose
         // about twice that tolerance times the speed at each crossing.
         EXPECT_NEAR(quadrature, chord_length, 1e-4 * chord_length);
         EXPECT_GE(quadrature, chord_length - 1e-12);
+        // Every 100th point: still far enough from the composed curve (about 1e-4 of its length) that
+        // a length not taken from the space curve shows.
+        const auto [coarse_length, coarse] = chords_of(100);
         double length = 0.0;
-        const KAM_ON_CurveOnSurface with_space(&f.curve, &chords, f.surface.get());
+        const KAM_ON_CurveOnSurface with_space(&f.curve, &coarse, f.surface.get());
         ASSERT_TRUE(with_space.GetLength(&length));
-        EXPECT_NEAR(length, chord_length, 1e-12 * chord_length);
+        EXPECT_NEAR(length, coarse_length, 1e-12 * coarse_length);
         EXPECT_FALSE(c.GetLength(&length));  // no space curve
     }
 }
