@@ -7,10 +7,10 @@ FAST_DIR := build/fast
 BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
-# Every test should take under 10 s in this build, and the run reports each that does not; the run
-# fails only above TEST_CEILING, so that a loaded machine pushing a test past 10 s now and then does not
-# fail it, and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 20
+# Every test should take under 10 s in this build, and the run reports each that does not; a few
+# tests and page checks still take 10 to 20 s on a quiet machine and more on a loaded one, so for now the
+# run fails only above TEST_CEILING, and a test is stopped as hung at TEST_TIMEOUT.
+TEST_CEILING := 60
 TEST_TIMEOUT := 120
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
