@@ -18,6 +18,7 @@
 #include "commands/approximation/curve_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/patches/multi_blend_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
@@ -105,6 +106,9 @@ CCommandKAMSectionDynamic the_section_dynamic;
 CCommandKAMDeviationAnalysis the_deviation_analysis;
 CCommandKAMDistanceAnalysis the_distance_analysis;
 CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
+// Multi Blend, row 37.
+KAM_ModelingHostCommand<KAM_MultiBlendCommand> the_multi_blend("d2464bdd-37a7-4205-a5bc-5f149f204af2", L"TQMultiBlend",
+                                                               37);
 
 }  // namespace
 

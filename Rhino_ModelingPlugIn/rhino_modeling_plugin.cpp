@@ -24,6 +24,7 @@
 #include "commands/approximation/curve_approximation_dialog.h"
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
+#include "commands/patches/multi_blend_dialog.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/matching/surface_matching_dialog.h"
@@ -220,6 +221,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_QuickSurfacingDialogWnd::ReleaseInstance();
     ReleaseControlPointModelingDialog();
     KAM_ProjectionDialogWnd::ReleaseInstance();
+    KAM_MultiBlendDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.
