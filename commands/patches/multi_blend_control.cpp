@@ -502,6 +502,7 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
         }
         SetObjects(ui->GetSnappingGeometry(), snaps);
         if (tool->GetText() != label) tool->SetText(label);
+        tool->DispatchModified();
     }
     m_edgeTools->HandleArrayModified(-1, true);
 }
@@ -547,6 +548,7 @@ void KAM_MultiBlendControl::RebuildStarTools() {
         if (tool->GetToolPosition()) tool->GetToolPosition()->SetPointValue(points[s], false);
         if (tool->GetReferenceDirection() && Inside(normals, s))
             tool->GetReferenceDirection()->SetVectorValue(normals[s], false);
+        tool->DispatchModified();
     }
     m_starTools->HandleArrayModified(-1, true);
 }

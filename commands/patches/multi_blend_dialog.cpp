@@ -42,8 +42,8 @@ void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_split.SetHeight(kRadioHeight);
     (void)m_shapeGroup.Create(this, L"Shape");
     (void)m_shapeFlag.Create(this, L"Factor");
-    m_shapeFactor.SetPrecision(2);
     (void)m_shapeFactor.Create(this);
+    m_shapeFactor.SetPrecision(2);
 
     AddComponent(&m_edgesButton, "SelectEdgesButton");
     AddComponent(&m_degreeFlag, "MB_DegreeFlag");
