@@ -171,8 +171,6 @@ protected:
     KAM_FeatureList edges;
 };
 
-inline double Distance(const KAM_Point3d& a, const ON_3dPoint& b) {
-    return ON_3dPoint(a.x, a.y, a.z).DistanceTo(b);
-}
+inline double Distance(const KAM_Point3d& a, const ON_3dPoint& b) { return ON_3dPoint(a.x, a.y, a.z).DistanceTo(b); }
 
 }  // namespace multi_blend_fixture

@@ -33,7 +33,8 @@ int SideOf(const std::vector<ON_3dPoint>& polygon, const KAM_Point3d& p) {
 bool SameSet(std::vector<ON_3dPoint> expected, const std::vector<KAM_Point3d>& got, double tol) {
     if (expected.size() != got.size()) return false;
     for (const KAM_Point3d& p : got) {
-        auto it = std::find_if(expected.begin(), expected.end(), [&](const ON_3dPoint& q) { return Distance(p, q) < tol; });
+        auto it =
+            std::find_if(expected.begin(), expected.end(), [&](const ON_3dPoint& q) { return Distance(p, q) < tol; });
         if (it == expected.end()) return false;
         expected.erase(it);
     }
@@ -150,7 +151,8 @@ TEST_F(MultiBlendOperator, ArcLengthPutsTheMiddleHalfWayAlongAnUnevenlyParametri
 TEST_F(MultiBlendOperator, OneSmoothClosedEdgeWithUnequalEndSpeedsIsReSpacedByTheRationalLaw) {
     // A closed cubic, smooth at its closure, leaving its start three times faster than it arrives.
     const ON_3dPoint s(0, 0, 0);
-    const auto loop = Spline({s, s + ON_3dVector(3, 0, 0), {4, 3, 0}, {0, 4, 0}, {-3, 2, 0}, s - ON_3dVector(1, 0, 0), s}, 3);
+    const auto loop =
+        Spline({s, s + ON_3dVector(3, 0, 0), {4, 3, 0}, {0, 4, 0}, {-3, 2, 0}, s - ON_3dVector(1, 0, 0), s}, 3);
     ON_3dVector d0 = loop->DerivativeAt(loop->Domain().Min()), d1 = loop->DerivativeAt(loop->Domain().Max());
     ASSERT_GT(d0.Length(), 1.02 * d1.Length());
     AddCurve(*loop);
@@ -270,7 +272,7 @@ TEST_F(MultiBlendOperator, ChainsThatAreNoHolesTakeTheirPlacesInWhatTheCreatorRe
     const KAM_Array<int>& continuities = creator.m_edgeContinuities;
     ASSERT_EQ(continuities.GetCount(), 4);
     const bool ringFirst = continuities[0] == 1;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(continuities[i], (i == 0) == ringFirst ? 1 : 0) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(continuities[i], i == (ringFirst ? 0 : 3) ? 1 : 0) << i;
     // The creator then reads the hole's own flag: with it cleared again the rim is filled as before.
     invert[0] = false;
     Value("MB_InvertFlags")->SetBoolListValue(invert, false);
@@ -348,7 +350,8 @@ TEST_F(MultiBlendOperator, BadInputBuildsNothingAndNamesTheHolesLeftUnfilled) {
     EXPECT_EQ(Compute(), kStepNothingDone);
     ASSERT_EQ(op->GetUnfilledHoles().GetCount(), 1);
     EXPECT_EQ(op->GetUnfilledHoles()[0], 0);
-    EXPECT_NE(printed.text.find(L"Hole 1 could not be filled.\n"), std::wstring::npos) << std::string(printed.text.begin(), printed.text.end());
+    EXPECT_NE(printed.text.find(L"Hole 1 could not be filled.\n"), std::wstring::npos)
+        << std::string(printed.text.begin(), printed.text.end());
     KAM_Array<KAM_Point3d> stars;
     (void)Value("MB_StarPosition")->GetPointListValue(stars);
     EXPECT_EQ(stars.GetCount(), 0);
