@@ -60,7 +60,9 @@ protected:
         control->HandleParameterDependencies("SelectEdges", true);
     }
     KAM_ValueParameterUI_ptr UI(const char* key) const { return KAM_ValueParameterUI_ptr(control->FindParameter(key)); }
-    KAM_ParameterArrayUI_ptr Tools(const char* key) const { return KAM_ParameterArrayUI_ptr(control->FindParameter(key)); }
+    KAM_ParameterArrayUI_ptr Tools(const char* key) const {
+        return KAM_ParameterArrayUI_ptr(control->FindParameter(key));
+    }
     std::wstring Label(int i) const {
         const KAM_UiPointToolParameterAccess_ptr t = GetPointToolAccess(Tools("MB_ToolEdgeArray"), i);
         return t ? std::wstring(t->GetText().c_str()) : L"(none)";
@@ -73,7 +75,8 @@ protected:
     }
     void SelectTool(int i) {
         const KAM_ParameterArrayUI_ptr tools = Tools("MB_ToolEdgeArray");
-        for (int k = 0; k < tools->GetElementCount(); ++k) GetPointToolAccess(tools, k)->GetUiTool()->SetSelected(k == i);
+        for (int k = 0; k < tools->GetElementCount(); ++k)
+            GetPointToolAccess(tools, k)->GetUiTool()->SetSelected(k == i);
         control->HandleParameterDependencies("MB_ToolEdgeArray", true);
     }
 
@@ -221,7 +224,8 @@ TEST_F(MultiBlendControl, ChangesThatComputeAndChangesThatWait) {
     EXPECT_TRUE(control->Pending());
     control->Forget();
     // Degrees, cross variation and tolerances wait for the next computation.
-    for (const char* key : {"MB_DegreeU", "MB_DegreeV", "MB_CrossVariationFlag", "MB_GapTolerance", "MB_AngleTolerance"}) {
+    for (const char* key :
+         {"MB_DegreeU", "MB_DegreeV", "MB_CrossVariationFlag", "MB_GapTolerance", "MB_AngleTolerance"}) {
         control->HandleParameterDependencies(key, true);
         EXPECT_FALSE(control->Pending()) << key;
     }
