@@ -200,12 +200,17 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceAndTheSeamsTheir
     // Each patch meets two half sides of the hole and its two neighbours.
     EXPECT_EQ(boundary, 10);
     EXPECT_EQ(seams, 5);
-    // The host's checker is slow: the first patch's two half sides and one of its seams stand for the others here. The
-    // curvature limit is the patch routines' own (a tenth), which the hole's corners need.
+    // The host's checker is slow: one half side of the first patch and one of its seams stand for the others here (the
+    // fillings' table measures every edge). The curvature limit is the patch routines' own (a tenth), which the hole's
+    // corners need.
     std::string checks;
     bool seam = false;
+    bool side = false;
     for (const Meeting& m : meetings) {
-        if (m.a == 0 && m.b < 0) checks += Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
+        if (m.a == 0 && m.b < 0 && !side) {
+            checks += Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
+            side = true;
+        }
         if ((m.a == 0 || m.b == 0) && m.b >= 0 && !seam) {
             checks += Check(m, " G1 gap 0.001 angle 0.008727");
             seam = true;
