@@ -268,4 +268,32 @@ TEST_F(MultiBlendSession, DraggedStarIsCommittedOnceUndoneRedoneAndTheSettingsKe
     EXPECT_EQ((*g1)["checked"], 0);
 }
 
+// Two straight edges of length 10 whose near ends lie 0.5 apart close no hole: every view shows the
+// gap as a dark green line of width 3 between the near ends, labelled with its length, and Apply
+// builds nothing.
+TEST_F(MultiBlendSession, OpenEdgesShowTheirSmallestGapAndBuildNothing) {
+    ASSERT_EQ(Run("@open gap_lines.json\nTQMultiBlend\n@pick left\n@pick right\n@enter\n@redraw\n@dump draw draw.json\n"
+                  "@dlg \"Multi Blend\" click \"Apply\"\n@dlg \"Multi Blend\" click \"Cancel\"\n@expect objects 2\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json draw = Read("draw.json");
+    int lines = 0, labels = 0;
+    for (const json& c : draw["calls"]) {
+        if (c["view"] != "Top") continue;
+        const json& a = c["args"];
+        if (c["call"] == "DrawPolyline" && a["colour"] == json::array({0, 127, 0})) {
+            ++lines;
+            EXPECT_EQ(a["thickness"], 3);
+            ASSERT_EQ(a["points"].size(), 6u);
+            const double x0 = a["points"][0], x1 = a["points"][3];
+            EXPECT_DOUBLE_EQ(std::min(x0, x1), 10.0);
+            EXPECT_DOUBLE_EQ(std::max(x0, x1), 10.5);
+            for (int k : {1, 2, 4, 5}) EXPECT_DOUBLE_EQ(a["points"][k].get<double>(), 0.0);
+        }
+        if (c["call"] == "DrawDot" && a["text"] == "P: 0.500000") ++labels;
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(labels, lines);
+}
+
 }  // namespace
