@@ -56,7 +56,7 @@ struct Boundary {
 
 struct Figures {
     bool built = false;
-    double gap = 0, angle = 0, curvature = 0, seam = 0, turn = 0;
+    double gap = 0, angle = 0, curvature = 0, seam = 0, seamCurvature = 0, turn = 0;
 };
 
 Figures Fill(const KAM_NurbsSurface_ptr& surface, const Boundary& hole, int continuity) {
@@ -91,6 +91,24 @@ Figures Fill(const KAM_NurbsSurface_ptr& surface, const Boundary& hole, int cont
         }
     }
     f.seam = patch_seams::LargestSeamAngleDegrees(patches, 21, 1e-3);
+    // Edges two patches share, by their middles; the curvature across them from both sides.
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        for (std::size_t j = i + 1; j < patches.size(); ++j)
+            for (int e = 0; e < 4; ++e)
+                for (int g = 0; g < 4; ++g) {
+                    double u, v, x, y;
+                    patch_seams::EdgeParameters(*patches[i], e, 0.5, u, v);
+                    patch_seams::EdgeParameters(*patches[j], g, 0.5, x, y);
+                    const KAM_Point3d mi = patches[i]->PointAt(u, v, 0, 0), mj = patches[j]->PointAt(x, y, 0, 0);
+                    if (Length(mi - mj) > 1e-6) continue;
+                    patch_seams::EdgeParameters(*patches[i], e, 0.0, u, v);
+                    patch_seams::EdgeParameters(*patches[j], g, 0.0, x, y);
+                    const bool reversed =
+                        Length(patches[i]->PointAt(u, v, 0, 0) - patches[j]->PointAt(x, y, 0, 0)) > 1e-6;
+                    const patch_seams::Seam m =
+                        patch_seams::MeasureBetween(*patches[i], e, *patches[j], g, reversed, 41);
+                    f.seamCurvature = std::max(f.seamCurvature, m.maxCurvatureRelative);
+                }
     return f;
 }
 
@@ -128,15 +146,19 @@ void Table(const char* surfaceName, const KAM_NurbsSurface_ptr& surface, int con
         SCOPED_TRACE(std::string(surfaceName) + ", " + c.name + ", G" + std::to_string(continuity));
         const Figures f = Fill(surface, c.hole, continuity);
         std::printf(
-            "%s | %s | G%d | %s | gap %.2e | angle %.3f deg | curvature %.4f | seams %.3f deg | turn %.1f deg\n",
+            "%s | %s | G%d | %s | gap %.2e | angle %.3f deg | curvature %.4f | seams %.3f deg, curvature %.4f"
+            " | turn %.1f deg\n",
             surfaceName, c.name, continuity, f.built ? "filled" : "not filled", f.gap, f.angle, f.curvature, f.seam,
-            f.turn);
+            f.seamCurvature, f.turn);
         if (allMustBuild) EXPECT_TRUE(f.built);
         if (!f.built) continue;
         EXPECT_LE(f.gap, 1e-3);
         if (continuity >= 1) EXPECT_LE(f.angle, 0.5);
         if (continuity >= 2) EXPECT_LE(f.curvature, KnownCurvatureMiss(surfaceName, c.name, continuity) ? 0.1 : 0.02);
         EXPECT_LE(f.seam, 0.5);
+        // Only the star's seams take the seam continuity; the other routines join their patches at
+        // tangency (the closed loop's show jumps of the curvature well above 2 %, printed above).
+        if (continuity >= 2 && c.hole.corners.size() >= 5) EXPECT_LE(f.seamCurvature, 0.02);
         EXPECT_LT(f.turn, 90.0);
     }
 }
