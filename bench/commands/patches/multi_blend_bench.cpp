@@ -37,7 +37,8 @@ std::unique_ptr<ON_NurbsSurface> Flap(const ON_3dPoint& a, const ON_3dPoint& b, 
 struct Scene {
     // holes regular holes of n sides in a row, 8 apart.
     Scene(int n, int holes) {
-        doc = RhinoApp().NewDocument();
+        RhinoApp().NewDocument();
+        doc = RhinoApp().ActiveDoc();
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
         op = KAM_MultiBlendOperator_ptr::Adopt(new KAM_MultiBlendOperator);
         op->DefineParameters();
@@ -61,7 +62,7 @@ struct Scene {
     }
     ~Scene() {
         op->Close();
-        op->GetParameterList()->Invalidate();
+        if (op->GetParameterList()) op->GetParameterList()->Invalidate();
         op.Reset();
         SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
         RhinoApp().CloseDocument();
