@@ -21,6 +21,7 @@ namespace {
 using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patches/scripts";
+constexpr double kPi = 3.141592653589793;
 
 struct V3 {
     double x, y, z;
@@ -294,6 +295,53 @@ TEST_F(MultiBlendSession, OpenEdgesShowTheirSmallestGapAndBuildNothing) {
     }
     EXPECT_GE(lines, 1);
     EXPECT_EQ(labels, lines);
+}
+
+// A split tool dragged along its side with Shift held: the side's point is free from then on, the
+// patches meet the side there and the other sides keep their middles. The first side's middle, in
+// plan at (5, 5) + 2.0225 (cos 126°, sin 126°), shows in the Top view at (476, 167). An Escape during
+// the drag leaves the run going.
+TEST_F(MultiBlendSession, ASplitToolDraggedWithShiftMovesWhereThePatchesMeetItsSide) {
+    // The split tools stand from the pick on: no computation is needed before the drag.
+    ASSERT_EQ(Run(std::string("@open pentagon_hole.json\nTQMultiBlend\n") + kPickHole +
+                  "@view Top\n"
+                  "@mouse move 476 167\n@key down shift\n@mouse down 476 167\n@mouse move 482 171\n"
+                  "@key press escape\n@mouse move 490 176\n@mouse up 490 176\n@key up shift\n"
+                  "@dlg \"Multi Blend\" click \"Ok\"\n@dump geometry new1 new2 new3 new4 new5 result.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json result = Read("result.json");
+    std::vector<V3> splits;
+    for (int k = 1; k <= 5; ++k) {
+        const json* g = Object(result, "new" + std::to_string(k));
+        ASSERT_TRUE(g) << Window();
+        const Surface p(*g);
+        for (const V3& q : {p.At(1, 0), p.At(0, 1)}) {
+            bool known = false;
+            for (const V3& s : splits) known = known || Norm(s - q) < 1e-9;
+            if (!known) splits.push_back(q);
+        }
+    }
+    ASSERT_EQ(splits.size(), 5u);
+    int middles = 0, moved = 0;
+    for (int k = 0; k < 5; ++k) {
+        // Side k of the pentagon in plan (x = 10 u, y = 10 v on this surface).
+        const double a0 = kPi / 2 + 2 * kPi * k / 5, a1 = kPi / 2 + 2 * kPi * (k + 1) / 5;
+        const double ax = 5 + 2.5 * std::cos(a0), ay = 5 + 2.5 * std::sin(a0);
+        const double bx = 5 + 2.5 * std::cos(a1), by = 5 + 2.5 * std::sin(a1);
+        for (const V3& q : splits) {
+            const double dx = bx - ax, dy = by - ay;
+            const double t = ((q.x - ax) * dx + (q.y - ay) * dy) / (dx * dx + dy * dy);
+            const double off = std::hypot(q.x - ax - t * dx, q.y - ay - t * dy);
+            if (off > 1e-6 || t < 0 || t > 1) continue;
+            if (std::fabs(t - 0.5) < 1e-6)
+                ++middles;
+            else if (k == 0 && std::fabs(t - 0.5) > 0.05)
+                ++moved;
+        }
+    }
+    EXPECT_EQ(middles, 4);
+    EXPECT_EQ(moved, 1);
 }
 
 }  // namespace
