@@ -183,8 +183,8 @@ std::string Check(const Meeting& m, const char* limits) {
 }
 
 // Curvature continuity at the hole's edges: the star's patches meet the half sides in position,
-// normal and normal curvature, and each other in their tangent planes (the seams' default).
-TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceAndTheSeamsTheirTangentPlanes) {
+// normal and normal curvature.
+TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceInPositionNormalAndCurvature) {
     ASSERT_EQ(Run(std::string("@open pentagon_hole.json\nTQMultiBlend\n"
                               "@dlg \"Multi Blend\" check \"Curvature (G\xC2\xB2)\" on\n") +
                   kPickHole +
@@ -201,22 +201,16 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceAndTheSeamsTheir
     // Each patch meets two half sides of the hole and its two neighbours.
     EXPECT_EQ(boundary, 10);
     EXPECT_EQ(seams, 5);
-    // The host's checker is slow: one half side of the first patch and one of its seams stand for the others here (the
-    // fillings' table measures every edge). The curvature limit is the patch routines' own (a tenth), which the hole's
-    // corners need.
+    // The host's checker is slow (about 2 s a seam under the sanitizers): one half side of the first
+    // patch stands for the others here (the fillings' table measures every edge in-process, and the
+    // star-drag run checks a seam). The curvature limit is the patch routines' own (a tenth), which the
+    // hole's corners need.
     std::string checks;
-    bool seam = false;
-    bool side = false;
-    for (const Meeting& m : meetings) {
-        if (m.a == 0 && m.b < 0 && !side) {
-            checks += Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
-            side = true;
+    for (const Meeting& m : meetings)
+        if (m.a == 0 && m.b < 0) {
+            checks = Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
+            break;
         }
-        if ((m.a == 0 || m.b == 0) && m.b >= 0 && !seam) {
-            checks += Check(m, " G1 gap 0.001 angle 0.008727");
-            seam = true;
-        }
-    }
     ASSERT_EQ(Run(checks), kamhost::kExitOk) << checks << Window();
 }
 
