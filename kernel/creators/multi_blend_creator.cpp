@@ -214,6 +214,7 @@ bool KAM_MultiBlendCreator::Create() {
     m_starPoints.Empty();
     m_starNormals.Empty();
     m_routinesCalled.SetCount(0);
+    m_holesBuilt.SetCount(0);
     if (m_inputStrips.IsEmpty()) return false;
 
     KAM_CurveConnectOperator connect;
@@ -252,6 +253,7 @@ bool KAM_MultiBlendCreator::Create() {
         const HoleKind kind = ChooseRoutine(n, closed, angle, m_angleTolerance, m_singleFlag, m_seamContinuity);
         if (kind == HoleKind::kNone) continue;
         m_routinesCalled.Append(RoutineOf(kind));
+        m_holesBuilt.Append(false);
 
         KAM_ArrayHolder<KAM_Strip_ptr> boundary;  // the strips the routine was given
         KAM_ArrayHolder<KAM_Surface_ptr> result;
@@ -332,6 +334,7 @@ bool KAM_MultiBlendCreator::Create() {
         for (int k = 0; k < starCount && whole; ++k) whole = StarEntry(result[k], points[k], normals[k]);
         if (!whole) continue;
         for (int k = 0; k < result.GetCount(); ++k) m_resultSurfaces.Append(result[k]);
+        m_holesBuilt[m_holesBuilt.GetCount() - 1] = true;
         for (int k = 0; k < starCount; ++k) {
             m_starPoints.Append(points[k]);
             m_starNormals.Append(normals[k]);

@@ -55,6 +55,9 @@ public:
     // that a caller can tell which patch filled a hole or failed to.
     enum class Routine { kClosedLoop, kSplitTriangle, kTwoSided, kThreeSided, kFourSided, kMultiSided };
     KAM_Array<Routine> m_routinesCalled;
+    // Beside each routine called: whether its hole's surfaces are in the results, so that a caller
+    // can name the holes left unfilled.
+    KAM_Array<bool> m_holesBuilt;
 };
 KAM_DECLARE_PTR(KAM_MultiBlendCreator);
 

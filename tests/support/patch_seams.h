@@ -40,12 +40,16 @@ inline void EdgeParameters(const KAM_Surface& surface, int edge, double s, doubl
 struct Seam {
     double maxGap = 0.0;
     double maxAngleDegrees = 0.0;  // between the normals, the orientation fixed at the edge's middle
+    // |ka - kb| / max(|ka|, |kb|, floor) of the normal curvatures across the edge (in a's tangent
+    // plane, normal to the edge), from exact second partials, both about a's normal.
+    double maxCurvatureRelative = 0.0;
 };
 
 // Edge ea of a against edge eb of b (b's station 1 - s when reversed), at `stations` stations
 // strictly between the ends and at the ends. The two patches' orientations are matched once at
 // the middle station, so a normal that turns over along the seam shows as an angle near 180.
-inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, int eb, bool reversed, int stations) {
+inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, int eb, bool reversed, int stations,
+                           double curvatureFloor = 1e-2) {
     Seam m;
     const double kDeg = 180.0 / 3.14159265358979323846;
     double orientation = 0.0;
@@ -71,6 +75,19 @@ inline Seam MeasureBetween(const KAM_Surface& a, int ea, const KAM_Surface& b, i
             const double angle =
                 std::atan2(hole_fixtures::Length(CrossProduct3d(na, nbo)), DotProduct3d(na, nbo)) * kDeg;
             m.maxAngleDegrees = std::max(m.maxAngleDegrees, std::isfinite(angle) ? angle : 180.0);
+            if (hole_fixtures::EvaluatePartials(a, ua, va, pa) && hole_fixtures::EvaluatePartials(b, ub, vb, pb)) {
+                const KAM_Point3d along = ea == 0 || ea == 2 ? pa.su : pa.sv;
+                KAM_Point3d across = CrossProduct3d(na, along);
+                const double l = hole_fixtures::Length(across);
+                if (l > 0.0) {
+                    across = (1.0 / l) * across;
+                    const double ka = hole_fixtures::NormalCurvatureAlong(pa, across);
+                    const double kb = orientation * hole_fixtures::NormalCurvatureAlong(pb, across);
+                    const double scale = std::max({std::fabs(ka), std::fabs(kb), curvatureFloor});
+                    const double r = std::fabs(ka - kb) / scale;
+                    m.maxCurvatureRelative = std::max(m.maxCurvatureRelative, std::isfinite(r) ? r : 1e300);
+                }
+            }
         }
     }
     return m;

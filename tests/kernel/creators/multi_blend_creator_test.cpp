@@ -224,6 +224,16 @@ TEST(MultiBlendCreator, FailedHoleIsSkippedAndTheOthersKept) {
         EXPECT_EQ(creator.m_resultSurfaces.GetCount(), 1);
         EXPECT_EQ(creator.m_starPoints.GetCount(), 0);
         EXPECT_EQ(creator.m_starNormals.GetCount(), 0);
+        // Each hole attempted is recorded beside its routine: the star not built, the quad built.
+        ASSERT_EQ(creator.m_holesBuilt.GetCount(), creator.m_routinesCalled.GetCount());
+        ASSERT_EQ(creator.m_holesBuilt.GetCount(), 2);
+        int built = 0;
+        for (int h = 0; h < 2; ++h) {
+            const bool star = creator.m_routinesCalled[h] == KAM_MultiBlendCreator::Routine::kMultiSided;
+            EXPECT_EQ(creator.m_holesBuilt[h], !star) << h;
+            built += creator.m_holesBuilt[h] ? 1 : 0;
+        }
+        EXPECT_EQ(built, 1);
     }
 }
 

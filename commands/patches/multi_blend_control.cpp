@@ -1,0 +1,608 @@
+#include "commands/patches/multi_blend_control.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/base/vertex3d.h"
+#include "kernel/queries/surface_closest_point.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+const char* const kStep = "MultiBlend";
+constexpr int kCurveObjects = 4;
+constexpr int kHandleMoved = 0x10000000;
+constexpr int kReferenceBit = 0x1000000;
+constexpr double kHuge = 1.7976931348623157e308;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+// Published only when the state changes.
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled == enabled) return;
+    a.m_enabled = enabled;
+    a.m_changed = true;
+    parameter->SendAttributeChange(true);
+}
+
+void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (p) p->SetRealRange(minimum, maximum, step);
+}
+
+int IntOf(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetIntValue() : 0; }
+bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+KAM_Array<int> IntsOf(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
+KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameterUI_ptr& p) {
+    KAM_Array<KAM_Point3d> out;
+    if (p) (void)p->GetPointListValue(out);
+    return out;
+}
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+void SetIntIfDifferent(const KAM_ValueParameter_ptr& p, int value) {
+    if (p && p->GetIntValue() != value) p->SetIntValue(value, false);
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (!p) return;
+    const int value = (p->GetIntValue() | set) & ~clear;
+    SetIntIfDifferent(p, value);
+}
+
+void SetObjects(const KAM_ObjListParameter_ptr& list, const KAM_FeatureList& features) {
+    if (!list) return;
+    bool same = list->GetCount() == features.GetCount();
+    for (int i = 0; same && i < features.GetCount(); ++i) same = list->GetObject(i).Get() == features[i].Get();
+    if (same) return;
+    list->Clear(false);
+    (void)list->AddObjects(features);
+}
+
+template <class T>
+bool Inside(const KAM_Array<T>& list, int i) {
+    return i >= 0 && i < list.GetCount();
+}
+
+}  // namespace
+
+KAM_WString MakeEdgeToolLabel(int side, int point, bool several, int continuity) {
+    std::wstring text = L"#" + std::to_wstring(side + 1);
+    if (several && point >= 0 && point <= 3) text += L"/" + std::to_wstring(point + 1);
+    static const wchar_t* const suffixes[] = {L" (P)", L" (T)", L" (C)", L" (F)"};
+    if (continuity >= 0 && continuity <= 3) text += suffixes[continuity];
+    return KAM_WString(text.c_str());
+}
+
+bool StarNormalFromSurfaces(const KAM_FeatureList& features, const KAM_Point3d& point, KAM_Point3d& normal) {
+    double best = kHuge;
+    bool found = false;
+    for (int i = 0; i < features.GetCount(); ++i) {
+        const KAM_Surface_ptr surface = GetFeatureSurface(features[i]);
+        if (!surface) continue;
+        KAM_Point3d q;
+        KAM_Point2d uv;
+        double distance = KAM_UNSET_VALUE;
+        ClosestPointOnSurface(point, surface, q, &uv, &distance, nullptr);
+        if (!KAM_IsSet(distance) || !(distance < best)) continue;
+        KAM_SurfaceDerivatives d = surface->DerivativesAt(uv.x, uv.y, 1, 0, 0);
+        if (d.order < 1) continue;
+        d.ComputeNormal();
+        if (!d.normal.IsSet()) continue;
+        best = distance;
+        normal = d.normal;
+        found = true;
+    }
+    return found;
+}
+
+KAM_MultiBlendControl::KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                             const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* blend = dynamic_cast<KAM_MultiBlendOperator*>(op.Get())) m_blend = KAM_MultiBlendOperator_ptr(blend);
+}
+
+KAM_MultiBlendControl::~KAM_MultiBlendControl() = default;
+
+void KAM_MultiBlendControl::CreateParameterUI() {
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SelectEdgesButton", true);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEdgeContinuity", 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEdgeHeaderText", L"Edge #");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "ToolEdgeInvert", false);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolSplitPositionDefinition", 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolStarHeaderText", L"Star #");
+
+    KAM_ParameterBase_ptr found;
+    if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_selection = found;
+    if (m_selection) {
+        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select reference edges");
+        info->AddGeometryFilter(kCurveObjects);
+        m_selection->AddSubObjectFilter(2);
+        m_selection->AddSubObjectFilter(1);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        m_selection->SetHighlight(true, false);
+        m_selection->UpdateDocumentSelection();
+        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectEdgesButton");
+    }
+    m_selectButton = ValueUI(m_listUI, "SelectEdgesButton");
+    m_degreeFlag = ValueUI(m_listUI, "MB_DegreeFlag");
+    m_degreeU = ValueUI(m_listUI, "MB_DegreeU");
+    m_degreeV = ValueUI(m_listUI, "MB_DegreeV");
+    m_edgeContinuity = ValueUI(m_listUI, "MB_GlobalEdgeContinuity");
+    m_seamContinuity = ValueUI(m_listUI, "MB_GlobalSeamContinuity");
+    m_singleFlag = ValueUI(m_listUI, "MB_SingleFlag");
+    m_crossVariationFlag = ValueUI(m_listUI, "MB_CrossVariationFlag");
+    m_curvatureFlag = ValueUI(m_listUI, "MB_CurvatureFlag");
+    m_shapeFlag = ValueUI(m_listUI, "MB_ShapeFlag");
+    m_shapeFactor = ValueUI(m_listUI, "MB_ShapeFactor");
+    m_gapTolerance = ValueUI(m_listUI, "MB_GapTolerance");
+    m_angleTolerance = ValueUI(m_listUI, "MB_AngleTolerance");
+    m_splitDefinition = ValueUI(m_listUI, "MB_GlobalSplitPositionDefinition");
+    m_starDefinition = ValueUI(m_listUI, "MB_GlobalStarPositionDefinition");
+    m_cornerCounts = ValueUI(m_listUI, "MB_CornerCount");
+    m_invertFlags = ValueUI(m_listUI, "MB_InvertFlags");
+    m_holeIndices = ValueUI(m_listUI, "MB_HoleIndex");
+    m_edgeContinuities = ValueUI(m_listUI, "MB_EdgeContinuity");
+    m_maxContinuities = ValueUI(m_listUI, "MB_EdgeMaxContinuity");
+    m_maxSuitableContinuities = ValueUI(m_listUI, "MB_EdgeMaxSuitableContinuity");
+    m_splitDefinitions = ValueUI(m_listUI, "MB_SplitPositionDefinition");
+    m_edgeIndices = ValueUI(m_listUI, "MB_EdgeIndex");
+    m_sideIndices = ValueUI(m_listUI, "MB_SideIndex");
+    m_toolIndices = ValueUI(m_listUI, "MB_ToolIndex");
+    m_splitPositions = ValueUI(m_listUI, "MB_SplitPosition");
+    m_snapPositions = ValueUI(m_listUI, "MB_SnapPosition");
+    m_starPositions = ValueUI(m_listUI, "MB_StarPosition");
+    m_starNormals = ValueUI(m_listUI, "MB_StarNormal");
+    m_starCounts = ValueUI(m_listUI, "MB_StarCounts");
+    m_toolEdgeContinuity = ValueUI(m_listUI, "ToolEdgeContinuity");
+    m_toolEdgeHeader = ValueUI(m_listUI, "ToolEdgeHeaderText");
+    m_toolEdgeInvert = ValueUI(m_listUI, "ToolEdgeInvert");
+    m_toolSplitDefinition = ValueUI(m_listUI, "ToolSplitPositionDefinition");
+    m_toolStarHeader = ValueUI(m_listUI, "ToolStarHeaderText");
+    if (m_listUI && m_listUI->FindParameter("MB_ToolEdgeArray", found, true)) m_edgeTools = found;
+    if (m_listUI && m_listUI->FindParameter("MB_ToolStarArray", found, true)) m_starTools = found;
+
+    SetRange(m_degreeU, 3, 9, 1);
+    SetRange(m_degreeV, 3, 9, 1);
+    SetRange(m_shapeFactor, 0.2, 1.5, 0.1);
+    SetRange(m_gapTolerance, 0.001, kHuge, 0.01);
+    SetRange(m_angleTolerance, 0.0017453292519943296, 6.283185307179586, 0.08726646259971647);
+
+    if (m_operator) m_operator->RegisterInputRecord("SelectEdges", -1.0);
+    EnableSettingsPersistence();
+    for (const char* key : {"MB_DegreeFlag", "MB_DegreeU", "MB_DegreeV", "MB_GlobalEdgeContinuity", "MB_SingleFlag",
+                            "MB_CrossVariationFlag", "MB_CurvatureFlag", "MB_ShapeFlag", "MB_ShapeFactor"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_MultiBlendControl::Apply(int mode) {
+    m_needsApply = true;
+    ForceApply(kStep, mode);
+}
+
+bool KAM_MultiBlendControl::Possible() { return m_operator && m_operator->CanExecute(kStep, 0); }
+
+KAM_MultiBlendChainLists KAM_MultiBlendControl::UiLists() const {
+    KAM_MultiBlendChainLists lists;
+    if (m_invertFlags) lists.invertFlags = m_invertFlags->GetBoolListValue();
+    lists.edgeContinuities = IntsOf(m_edgeContinuities);
+    lists.splitDefinitions = IntsOf(m_splitDefinitions);
+    lists.splitPoints = PointsOf(m_splitPositions);
+    return lists;
+}
+
+void KAM_MultiBlendControl::WriteUiLists(const KAM_MultiBlendChainLists& lists) {
+    if (m_cornerCounts) m_cornerCounts->SetIntListValue(lists.cornerCounts, true);
+    if (m_invertFlags) m_invertFlags->SetBoolListValue(lists.invertFlags, true);
+    if (m_holeIndices) m_holeIndices->SetIntListValue(lists.holeIndices, true);
+    if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(lists.edgeContinuities, true);
+    if (m_maxContinuities) m_maxContinuities->SetIntListValue(lists.maxContinuities, true);
+    if (m_maxSuitableContinuities) m_maxSuitableContinuities->SetIntListValue(lists.maxSuitableContinuities, true);
+    if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(lists.splitDefinitions, true);
+    if (m_edgeIndices) m_edgeIndices->SetIntListValue(lists.edgeIndices, true);
+    if (m_sideIndices) m_sideIndices->SetIntListValue(lists.sideIndices, true);
+    if (m_toolIndices) m_toolIndices->SetIntListValue(lists.toolIndices, true);
+    if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
+    if (m_snapPositions) m_snapPositions->SetPointListValue(lists.snapPoints, true);
+}
+
+bool KAM_MultiBlendControl::EdgeValid() const {
+    const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+    return Inside(definitions, m_currentEdge);
+}
+
+bool KAM_MultiBlendControl::HoleValid() const {
+    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    return EdgeValid() && Inside(corners, m_currentHole);
+}
+
+void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateEnableStates();
+        } else if (key == "SelectEdges") {
+            RebuildEdgeTools();
+            UpdateEnableStates();
+        } else if (key == "MB_StarPosition") {
+            RebuildStarTools();
+        }
+        return;
+    }
+    const bool possible = Possible();
+    if (key == "SelectEdgesButton") {
+        if (IsOn(m_selectButton) && GetSelector()) m_selecting = StartSelection(m_selection, false);
+    } else if (key == "SelectEdges") {
+        KAM_MultiBlendChainLists lists;
+        if (m_blend) m_blend->BuildEdgeChains(lists);
+        WriteUiLists(lists);
+        m_currentEdgeTool = m_currentEdge = m_currentHole = m_currentStar = -1;
+        RebuildEdgeTools();
+        ClearStarTools();
+        UpdateEnableStates();
+    } else if (key == "MB_GlobalEdgeContinuity") {
+        const int value = IntOf(m_edgeContinuity);
+        KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+        const KAM_Array<int> suitable = IntsOf(m_maxSuitableContinuities);
+        const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+        for (int i = 0; i < continuities.GetCount(); ++i) {
+            continuities[i] = std::min(Inside(suitable, i) ? suitable[i] : 0, value);
+            UpdateEdgeToolLabels(i, continuities[i], Inside(definitions, i) ? definitions[i] : 0);
+        }
+        if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(continuities, true);
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "MB_GlobalSplitPositionDefinition") {
+        const int value = IntOf(m_splitDefinition);
+        KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+        for (int i = 0; i < definitions.GetCount(); ++i) definitions[i] = value;
+        if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(definitions, true);
+        KAM_MultiBlendChainLists lists;
+        lists.splitDefinitions = definitions;
+        lists.splitPoints = PointsOf(m_splitPositions);
+        if (m_blend) m_blend->BuildEdgeChains(lists);
+        if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
+        RebuildEdgeTools();
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "MB_GlobalSeamContinuity") {
+        if (possible) Apply(KAM_TransactionApply);
+        UpdateEnableStates();
+    } else if (key == "MB_CurvatureFlag") {
+        // Kept and offered, but the computation does not read it: a change only recomputes.
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "MB_DegreeFlag" || key == "MB_SingleFlag") {
+        UpdateEnableStates();
+    } else if (key == "MB_ShapeFlag" || key == "MB_ShapeFactor") {
+        if (possible) {
+            const int mode = GetForcedTransactionMode();
+            Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
+                          mode == KAM_TransactionDynamicEnd
+                      ? mode
+                      : KAM_TransactionApply);
+        }
+        if (key == "MB_ShapeFlag") UpdateEnableStates();
+    } else if (key == "MB_GlobalStarPositionDefinition") {
+        RebuildStarTools();
+        if (IntOf(m_starDefinition) == 0) Apply(KAM_TransactionApply);
+    } else if (key == "ToolEdgeInvert") {
+        // Without a current hole (no tool picked yet, or lists that shrank) nothing changes.
+        if (!HoleValid()) return;
+        KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
+        if (!Inside(flags, m_currentHole)) return;
+        flags[m_currentHole] = IsOn(m_toolEdgeInvert);
+        m_invertFlags->SetBoolListValue(flags, true);
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "ToolEdgeContinuity") {
+        if (!EdgeValid()) return;
+        KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+        const KAM_Array<int> maxima = IntsOf(m_maxContinuities);
+        if (!Inside(continuities, m_currentEdge)) return;
+        continuities[m_currentEdge] =
+            std::min(IntOf(m_toolEdgeContinuity), Inside(maxima, m_currentEdge) ? maxima[m_currentEdge] : 0);
+        m_edgeContinuities->SetIntListValue(continuities, true);
+        const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+        UpdateEdgeToolLabels(m_currentEdge, continuities[m_currentEdge], definitions[m_currentEdge]);
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "ToolSplitPositionDefinition") {
+        if (!EdgeValid()) return;
+        KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+        definitions[m_currentEdge] = IntOf(m_toolSplitDefinition);
+        m_splitDefinitions->SetIntListValue(definitions, true);
+        KAM_MultiBlendChainLists lists;
+        lists.splitDefinitions = definitions;
+        lists.splitPoints = PointsOf(m_splitPositions);
+        if (m_blend) m_blend->BuildEdgeChains(lists);
+        if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
+        RebuildEdgeTools();
+        if (possible) Apply(KAM_TransactionApply);
+    } else if (key == "MB_ToolEdgeArray") {
+        HandleEdgeTools();
+    } else if (key == "MB_ToolStarArray") {
+        HandleStarTools();
+    }
+    // Any other change (degrees, cross variation, tolerances) waits for the next computation.
+}
+
+void KAM_MultiBlendControl::ApplyAfterMove(bool moved) {
+    const int mode = GetForcedTransactionMode();
+    if (mode == KAM_TransactionDynamicEnd)
+        Apply(KAM_TransactionDynamicEnd);
+    else if (moved && GetAsyncKeyState(VK_SHIFT) < 0)
+        Apply(KAM_TransactionDynamicStep);
+}
+
+void KAM_MultiBlendControl::HandleEdgeTools() {
+    if (!m_edgeTools) return;
+    m_selectedTools = GetSelectedToolIds(m_edgeTools);
+    const KAM_Array<int> edges = IntsOf(m_edgeIndices), holes = IntsOf(m_holeIndices);
+    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    if (m_selectedTools.GetCount() == 1) {
+        m_currentEdgeTool = m_selectedTools[0];
+        m_currentEdge = Inside(edges, m_currentEdgeTool) ? edges[m_currentEdgeTool] : -1;
+        m_currentHole = Inside(holes, m_currentEdge) ? holes[m_currentEdge] : -1;
+        if (m_currentEdge >= 0) {
+            std::wstring header = L"Edge " + std::to_wstring(m_currentEdge + 1);
+            if (corners.GetCount() > 1 && m_currentHole >= 0)
+                header += L" of Multi Blend " + std::to_wstring(m_currentHole + 1);
+            if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(header.c_str(), true);
+            const KAM_Array<int> continuities = IntsOf(m_edgeContinuities), maxima = IntsOf(m_maxContinuities);
+            const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+            const KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
+            const int continuity = Inside(continuities, m_currentEdge) ? continuities[m_currentEdge] : 0;
+            if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(continuity, true);
+            SetEnabled(m_toolEdgeContinuity, Inside(maxima, m_currentEdge) && maxima[m_currentEdge] > 0);
+            if (m_toolSplitDefinition)
+                m_toolSplitDefinition->SetIntValue(Inside(definitions, m_currentEdge) ? definitions[m_currentEdge] : 0,
+                                                   true);
+            SetEnabled(m_toolSplitDefinition, true);
+            const bool holeKnown = Inside(corners, m_currentHole);
+            if (m_toolEdgeInvert)
+                m_toolEdgeInvert->SetBoolValue(Inside(flags, m_currentHole) && flags[m_currentHole], true);
+            SetEnabled(m_toolEdgeInvert, holeKnown && corners[m_currentHole] == 0 && continuity > 0);
+        }
+    }
+    bool moved = false;
+    const KAM_Array<int> events = GetToolEventIds(m_edgeTools);
+    for (int k = 0; k < events.GetCount() && !moved; ++k) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, events[k]);
+        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
+    }
+    KAM_Array<KAM_Point3d> points = PointsOf(m_splitPositions);
+    if (moved && Inside(points, m_currentEdgeTool) && EdgeValid()) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, m_currentEdgeTool);
+        if (tool && tool->GetToolPosition()) {
+            points[m_currentEdgeTool] = PointOf(tool->GetToolPosition());
+            m_splitPositions->SetPointListValue(points, true);
+            KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+            if (definitions[m_currentEdge] < KAM_MultiBlendOperator::kSplitFree) {
+                definitions[m_currentEdge] = KAM_MultiBlendOperator::kSplitFree;
+                m_splitDefinitions->SetIntListValue(definitions, true);
+                SetToolFlagsBit18(tool->GetUiTool());
+                if (m_toolSplitDefinition) m_toolSplitDefinition->SetIntValue(KAM_MultiBlendOperator::kSplitFree, true);
+                const KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+                UpdateEdgeToolLabels(m_currentEdge,
+                                     Inside(continuities, m_currentEdge) ? continuities[m_currentEdge] : 0,
+                                     KAM_MultiBlendOperator::kSplitFree);
+            }
+        }
+    } else {
+        moved = false;
+    }
+    ApplyAfterMove(moved);
+}
+
+void KAM_MultiBlendControl::HandleStarTools() {
+    if (!m_starTools) return;
+    const KAM_Array<int> selected = GetSelectedToolIds(m_starTools);
+    if (selected.GetCount() == 1) {
+        m_currentStar = selected[0];
+        const std::wstring header = L"Star " + std::to_wstring(m_currentStar + 1);
+        if (m_toolStarHeader) m_toolStarHeader->SetWStringValue(header.c_str(), true);
+    }
+    bool moved = false;
+    const KAM_Array<int> events = GetToolEventIds(m_starTools);
+    for (int k = 0; k < events.GetCount() && !moved; ++k) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, events[k]);
+        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
+    }
+    KAM_Array<KAM_Point3d> points = PointsOf(m_starPositions);
+    if (moved && Inside(points, m_currentStar)) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, m_currentStar);
+        if (tool && tool->GetToolPosition()) {
+            points[m_currentStar] = PointOf(tool->GetToolPosition());
+            m_starPositions->SetPointListValue(points, true);
+            KAM_Array<KAM_Point3d> normals = PointsOf(m_starNormals);
+            KAM_Point3d normal;
+            if (IntOf(m_starDefinition) == 2 && Inside(normals, m_currentStar) && m_blend &&
+                StarNormalFromSurfaces(m_blend->GetOutputFeatures(), points[m_currentStar], normal)) {
+                normals[m_currentStar] = normal;
+                m_starNormals->SetVectorListValue(normals, true);
+            }
+        }
+    } else {
+        moved = false;
+    }
+    ApplyAfterMove(moved);
+}
+
+void KAM_MultiBlendControl::Refresh() {
+    UpdateEnableStates();
+    if (GetSelector()) m_selecting = StartSelection(m_selection, false);
+}
+
+void KAM_MultiBlendControl::UpdateEnableStates() {
+    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    bool k[6] = {false, false, false, false, false, false};
+    for (int i = 0; i < corners.GetCount(); ++i) k[std::clamp(corners[i], 0, 5)] = true;
+    const bool singleEnabled = k[3] || k[4];
+    SetEnabled(m_singleFlag, singleEnabled);
+    const bool single = singleEnabled && IsOn(m_singleFlag);
+    SetEnabled(m_degreeU, IsOn(m_degreeFlag));
+    SetEnabled(m_degreeV, IsOn(m_degreeFlag) && single && k[4]);
+    SetEnabled(m_crossVariationFlag, k[1] || k[2] || k[3] || k[4] || k[5]);
+    const bool seam = k[5] || (!single && (k[3] || k[4]));
+    SetEnabled(m_seamContinuity, seam);
+    SetEnabled(m_curvatureFlag, seam && IntOf(m_seamContinuity) == 1);
+    const bool shape = k[0] || k[1] || k[2] || k[5] || (!single && (k[3] || k[4]));
+    SetEnabled(m_shapeFlag, shape);
+    SetEnabled(m_shapeFactor, shape && IsOn(m_shapeFlag));
+    const bool can = Possible();
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+void KAM_MultiBlendControl::RebuildEdgeTools() {
+    if (!m_edgeTools) return;
+    const KAM_FeatureList edges = m_selection ? m_selection->GetFeatures() : KAM_FeatureList();
+    KAM_FeatureList snaps;
+    const KAM_Array<KAM_Point3d> snapPoints = PointsOf(m_snapPositions);
+    for (int i = 0; i < snapPoints.GetCount(); ++i) {
+        const KAM_Geometry_ptr vertex = KAM_Geometry_ptr::Adopt(new KAM_Vertex3d(snapPoints[i]));
+        if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(vertex)) snaps.Append(f);
+    }
+    const KAM_Array<KAM_Point3d> points = PointsOf(m_splitPositions);
+    const KAM_Array<int> edgeOf = IntsOf(m_edgeIndices), sides = IntsOf(m_sideIndices), tools = IntsOf(m_toolIndices);
+    const KAM_Array<int> holes = IntsOf(m_holeIndices), corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+    const int n = points.GetCount();
+    if (m_edgeTools->GetElementCount() != n) {
+        m_edgeTools->RemoveAllElements(false);
+        for (int i = 0; i < n; ++i) (void)m_edgeTools->GetOrAddElement(i, -1, false);
+    }
+    for (int i = 0; i < n; ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, i);
+        if (!tool || !tool->IsValid()) continue;
+        const int e = Inside(edgeOf, i) ? edgeOf[i] : -1;
+        const int h = Inside(holes, e) ? holes[e] : -1;
+        const bool several = Inside(corners, h) && corners[h] <= 2;
+        const KAM_WString label = MakeEdgeToolLabel(Inside(sides, i) ? sides[i] : 0, Inside(tools, i) ? tools[i] : 0,
+                                                    several, Inside(continuities, e) ? continuities[e] : 0);
+        const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
+        ui->SetReferenceGeometry(edges);
+        SetBits(ui->GetAttributes(),
+                0x1 | 0x2 | 0x10000 | 0x4000000 | 0x40000 | (edges.GetCount() > 0 ? kReferenceBit : 0), 0);
+        SetBits(tool->GetAttributes(), 0, 0x2);
+        if (tool->GetToolPosition()) {
+            KAM_Point3d at;
+            tool->GetToolPosition()->GetPointValue(at);
+            if (!(at == points[i])) tool->GetToolPosition()->SetPointValue(points[i], false);
+        }
+        SetObjects(ui->GetSnappingGeometry(), snaps);
+        if (tool->GetText() != label) tool->SetText(label);
+        tool->DispatchModified();
+    }
+    m_edgeTools->HandleArrayModified(-1, true);
+}
+
+void KAM_MultiBlendControl::UpdateEdgeToolLabels(int edge, int continuity, int) {
+    if (!m_edgeTools) return;
+    const KAM_Array<int> edgeOf = IntsOf(m_edgeIndices), sides = IntsOf(m_sideIndices), tools = IntsOf(m_toolIndices);
+    const KAM_Array<int> holes = IntsOf(m_holeIndices), corners = IntsOf(m_cornerCounts);
+    const int h = Inside(holes, edge) ? holes[edge] : -1;
+    const bool several = Inside(corners, h) && corners[h] <= 2;
+    for (int i = 0; i < edgeOf.GetCount(); ++i) {
+        if (edgeOf[i] != edge) continue;
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, i);
+        if (!tool || !tool->IsValid()) continue;
+        tool->SetText(
+            MakeEdgeToolLabel(Inside(sides, i) ? sides[i] : 0, Inside(tools, i) ? tools[i] : 0, several, continuity));
+    }
+    m_edgeTools->HandleArrayModified(-1, true);
+}
+
+void KAM_MultiBlendControl::RebuildStarTools() {
+    if (!m_starTools) return;
+    const int m = IntOf(m_starDefinition);
+    const KAM_FeatureList references = m == 2 && m_blend ? m_blend->GetOutputFeatures() : KAM_FeatureList();
+    const KAM_Array<KAM_Point3d> points = PointsOf(m_starPositions);
+    KAM_Array<KAM_Point3d> normals;
+    if (m_starNormals) (void)m_starNormals->GetPointListValue(normals);
+    const int n = points.GetCount();
+    if (m_starTools->GetElementCount() != n) {
+        m_starTools->RemoveAllElements(false);
+        for (int i = 0; i < n; ++i) (void)m_starTools->GetOrAddElement(i, -1, false);
+    }
+    for (int s = 0; s < n; ++s) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, s);
+        if (!tool || !tool->IsValid()) continue;
+        const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
+        ui->SetReferenceGeometry(references);
+        const int onSurface = m == 2 ? 0x10000 : 0;
+        SetBits(ui->GetAttributes(), 0x1 | 0x2 | onSurface | (references.GetCount() > 0 ? kReferenceBit : 0),
+                (m == 2 ? 0 : 0x10000) | (references.GetCount() > 0 ? 0 : kReferenceBit));
+        SetBits(tool->GetAttributes(), (m == 0 ? 0x2 : 0) | (m == 3 ? 0x10 : 0),
+                (m == 0 ? 0 : 0x2) | (m == 3 ? 0 : 0x10));
+        if (tool->GetToolPosition()) tool->GetToolPosition()->SetPointValue(points[s], false);
+        if (tool->GetReferenceDirection() && Inside(normals, s))
+            tool->GetReferenceDirection()->SetVectorValue(normals[s], false);
+        tool->DispatchModified();
+    }
+    m_starTools->HandleArrayModified(-1, true);
+}
+
+void KAM_MultiBlendControl::ClearStarTools() {
+    if (m_starCounts) m_starCounts->SetIntListValue(KAM_Array<int>(), true);
+    if (m_starNormals) m_starNormals->SetVectorListValue(KAM_Array<KAM_Point3d>(), true);
+    if (m_starPositions) m_starPositions->SetPointListValue(KAM_Array<KAM_Point3d>(), true);
+    m_currentStar = -1;
+    if (!m_starTools) return;
+    m_starTools->RemoveAllElements(false);
+    m_starTools->HandleArrayModified(-1, true);
+}
+
+void KAM_MultiBlendControl::Close() {
+    m_blend.Reset();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton,
+                                        &m_degreeFlag,
+                                        &m_degreeU,
+                                        &m_degreeV,
+                                        &m_edgeContinuity,
+                                        &m_seamContinuity,
+                                        &m_singleFlag,
+                                        &m_crossVariationFlag,
+                                        &m_curvatureFlag,
+                                        &m_shapeFlag,
+                                        &m_shapeFactor,
+                                        &m_gapTolerance,
+                                        &m_angleTolerance,
+                                        &m_splitDefinition,
+                                        &m_starDefinition,
+                                        &m_cornerCounts,
+                                        &m_invertFlags,
+                                        &m_holeIndices,
+                                        &m_edgeContinuities,
+                                        &m_maxContinuities,
+                                        &m_maxSuitableContinuities,
+                                        &m_splitDefinitions,
+                                        &m_edgeIndices,
+                                        &m_sideIndices,
+                                        &m_toolIndices,
+                                        &m_splitPositions,
+                                        &m_snapPositions,
+                                        &m_starPositions,
+                                        &m_starNormals,
+                                        &m_starCounts,
+                                        &m_toolEdgeContinuity,
+                                        &m_toolEdgeHeader,
+                                        &m_toolEdgeInvert,
+                                        &m_toolSplitDefinition,
+                                        &m_toolStarHeader})
+        p->Reset();
+    m_selection.Reset();
+    m_edgeTools.Reset();
+    m_starTools.Reset();
+    KAM_ControlBase::Close();
+}

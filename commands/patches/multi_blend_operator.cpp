@@ -1,0 +1,545 @@
+#include "commands/patches/multi_blend_operator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "display/host/display_with_label.h"
+#include "document/wrappers/feature_converter.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/polyline3d.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/creators/multi_blend_creator.h"
+#include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/nurbs/arc_length.h"
+#include "kernel/nurbs/law.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/queries/closest_points_between_curves.h"
+#include "kernel/strips/curve_on_surface_strip.h"
+#include "platform/rhino/rhino_app.h"
+
+namespace {
+
+constexpr double kFiveDegrees = 0.08726646259971647;
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr double kClosedTolerance = 0.001;
+constexpr double kLengthTolerance = 0.001;
+constexpr int kDynamicStep = 3;
+constexpr int kExternalUpdate = 5;
+
+int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
+bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
+double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
+
+KAM_Array<int> IntsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
+KAM_Array<bool> BoolsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetBoolListValue() : KAM_Array<bool>(); }
+KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Array<KAM_Point3d> out;
+    if (p) (void)p->GetPointListValue(out);
+    return out;
+}
+
+template <class T>
+T At(const KAM_Array<T>& list, int i, T fallback) {
+    return i >= 0 && i < list.GetCount() ? list[i] : fallback;
+}
+
+// The fractions along an edge at which the patches of its hole meet it.
+int SplitFractions(int n, int cornerCount, double f[4]) {
+    if (n == 1 && cornerCount == 0) {
+        f[0] = 0.0, f[1] = 0.25, f[2] = 0.5, f[3] = 0.75;
+        return 4;
+    }
+    if (n == 1) {
+        f[0] = 0.25, f[1] = 0.5, f[2] = 0.75;
+        return 3;
+    }
+    if (n == 2) {
+        f[0] = 1.0 / 3.0, f[1] = 2.0 / 3.0;
+        return 2;
+    }
+    f[0] = 0.5;
+    return 1;
+}
+
+// The unit normal of the surface next to an edge strip at t; unset for a strip without one.
+KAM_Point3d AdjacentNormal(const KAM_Strip_ptr& strip, double t, int side) {
+    const auto* onSurface = dynamic_cast<const KAM_CurveOnSurfaceStrip*>(strip.Get());
+    if (!onSurface) return KAM_UNSET_POINT;
+    KAM_SurfaceDerivatives d = onSurface->SurfaceDerivativesAt(t, 1, side);
+    if (d.order < 1) return KAM_UNSET_POINT;
+    d.ComputeNormal();
+    return d.normal;
+}
+
+bool Finite(const KAM_Point3d& p) { return p.IsSet() && std::isfinite(p.x + p.y + p.z); }
+
+// The strips of the selection chained as the creator chains them: every end within the gap may join,
+// whatever the angle there (corners are what holes are made of).
+bool ChainStrips(const KAM_ObjectArray<KAM_Strip_ptr>& strips, double gapTolerance, KAM_CurveConnectOperator& connect) {
+    connect.m_inputStrips = strips;
+    connect.m_gapTolerance = gapTolerance;
+    connect.m_chainAngleTolerance = KAM_PI;
+    return connect.Connect();
+}
+
+// Whether a chain closes within the gap, and its corner count: 0 for one strip closing smoothly,
+// 1 for one closing with a corner, n for n strips closing with a corner, -1 for no hole. d is the
+// distance between the chain's ends.
+int ClassifyChain(const KAM_ArrayHolder<KAM_Strip_ptr>& chain, double gapTolerance, double angleTolerance, bool& usable,
+                  bool& closed, double& d) {
+    const int n = chain.GetCount();
+    usable = n > 0;
+    for (int i = 0; i < n; ++i) usable = usable && chain[i] && chain[i]->IsValid();
+    closed = false;
+    d = kHuge;
+    if (!usable) return -1;
+    const KAM_Point3d p0 = chain[0]->PointAtStart(), p1 = chain[n - 1]->PointAtEnd();
+    if (Finite(p0) && Finite(p1)) d = (p1 - p0).Length();
+    closed = d <= gapTolerance;
+    if (!closed) return -1;
+    const KAM_Point3d te = chain[n - 1]->TangentAt(chain[n - 1]->Domain().Max(), 0);
+    const KAM_Point3d ts = chain[0]->TangentAt(chain[0]->Domain().Min(), 1);
+    double a = te.IsSet() && ts.IsSet() ? AngleBetween3d(te, ts) : KAM_PI;
+    if (!std::isfinite(a)) a = KAM_PI;
+    if (n == 1) return a <= angleTolerance ? 0 : 1;
+    return a > angleTolerance ? n : -1;
+}
+
+}  // namespace
+
+KAM_MultiBlendOperator::KAM_MultiBlendOperator()
+    : m_gapParameter(MakeDeviationPolylineParameter()),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_gapParameter->m_color = 0x007F00;
+    m_gapParameter->m_width = 3;
+}
+
+KAM_MultiBlendOperator::~KAM_MultiBlendOperator() { RemoveGapLine(false); }
+
+void KAM_MultiBlendOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMMultiBlend", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "MB_GapTolerance", 0.01, 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, "MB_AngleTolerance", kFiveDegrees);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_DegreeFlag", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_DegreeU", 4, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_DegreeV", 4, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalEdgeContinuity", 1, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalSeamContinuity", 1, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_SingleFlag", true, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_CrossVariationFlag", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_CurvatureFlag", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_ShapeFlag", false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "MB_ShapeFactor", 1.0, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalStarPositionDefinition", 0, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalSplitPositionDefinition", 0, 1);
+    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "MB_ToolEdgeArray");
+    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "MB_ToolStarArray");
+    auto ints = [&](const char* key) {
+        return KAM_ValueParameter_ptr(KAM_ParFactory::CreateIntListParameter(l, key, 0, 10));
+    };
+    m_cornerCounts = ints("MB_CornerCount");
+    m_invertFlags = KAM_ParFactory::CreateBoolListParameter(l, "MB_InvertFlags");
+    m_holeIndices = ints("MB_HoleIndex");
+    m_edgeContinuities = ints("MB_EdgeContinuity");
+    m_maxContinuities = ints("MB_EdgeMaxContinuity");
+    m_maxSuitableContinuities = ints("MB_EdgeMaxSuitableContinuity");
+    m_splitDefinitions = ints("MB_SplitPositionDefinition");
+    m_edgeIndices = ints("MB_EdgeIndex");
+    m_sideIndices = ints("MB_SideIndex");
+    m_toolIndices = ints("MB_ToolIndex");
+    m_splitPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_SplitPosition");
+    m_snapPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_SnapPosition");
+    m_starPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_StarPosition");
+    m_starNormals = KAM_ParFactory::CreateVectorListParameter(l, "MB_StarNormal");
+    // Per accepted hole, how many of the star points its filling reported: so that the points given
+    // back reach the fillings that take them, also after an undo.
+    m_starCounts = ints("MB_StarCounts");
+    FetchParameters();
+}
+
+void KAM_MultiBlendOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_selectEdges = find("SelectEdges");
+    m_gapTolerance = find("MB_GapTolerance");
+    m_angleTolerance = find("MB_AngleTolerance");
+    m_degreeFlag = find("MB_DegreeFlag");
+    m_degreeU = find("MB_DegreeU");
+    m_degreeV = find("MB_DegreeV");
+    m_edgeContinuity = find("MB_GlobalEdgeContinuity");
+    m_seamContinuity = find("MB_GlobalSeamContinuity");
+    m_singleFlag = find("MB_SingleFlag");
+    m_crossVariationFlag = find("MB_CrossVariationFlag");
+    m_curvatureFlag = find("MB_CurvatureFlag");
+    m_shapeFlag = find("MB_ShapeFlag");
+    m_shapeFactor = find("MB_ShapeFactor");
+    m_starDefinition = find("MB_GlobalStarPositionDefinition");
+    m_splitDefinition = find("MB_GlobalSplitPositionDefinition");
+    m_fetched = true;
+}
+
+bool KAM_MultiBlendOperator::CanExecute(const char*, int) { return m_selectEdges && m_selectEdges->GetCount() > 0; }
+
+int KAM_MultiBlendOperator::ReportedStarCount(int cornerCount, bool single, int seamContinuity) {
+    switch (cornerCount) {
+        case 0: return 4;
+        case 1: return 1;
+        case 2: return 2;
+        case 3: return 1;
+        case 4: return single ? 0 : 1;
+        default: (void)seamContinuity; return 1;
+    }
+}
+
+int KAM_MultiBlendOperator::TakenStarCount(int cornerCount, bool single, int seamContinuity) {
+    if (cornerCount == 3) return single || seamContinuity > 1 ? 0 : 1;
+    return ReportedStarCount(cornerCount, single, seamContinuity);
+}
+
+void KAM_MultiBlendOperator::BuildEdgeChains(KAM_MultiBlendChainLists& lists, KAM_MultiBlendChainLayout* layout) {
+    RemoveGapLine(true);
+    const KAM_Array<bool> previousInvert = lists.invertFlags;
+    const KAM_Array<int> previousContinuity = lists.edgeContinuities;
+    const KAM_Array<int> previousDefinition = lists.splitDefinitions;
+    const KAM_Array<KAM_Point3d> previousSplit = lists.splitPoints;
+    lists = KAM_MultiBlendChainLists();
+    if (layout) *layout = KAM_MultiBlendChainLayout();
+    if (!CanExecute(nullptr, 0)) return;
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    CollectFeatureStrips(m_selectEdges->GetFeatures(), strips);
+    if (strips.IsEmpty()) return;
+    const double gapTolerance = DoubleOf(m_gapTolerance, 0.01);
+    const double angleTolerance = DoubleOf(m_angleTolerance, kFiveDegrees);
+    const int globalDefinition = IntOf(m_splitDefinition);
+    const int globalContinuity = IntOf(m_edgeContinuity, 1);
+    KAM_CurveConnectOperator connect;
+    if (!ChainStrips(strips, gapTolerance, connect)) return;
+
+    double best = kHuge;
+    KAM_Point3d bestA, bestB;
+    KAM_ObjectArray<KAM_Strip_ptr> openEnds;
+    for (int c = 0; c < connect.m_stripChains.GetCount(); ++c) {
+        const KAM_ArrayHolder<KAM_Strip_ptr>& chain = connect.m_stripChains[c];
+        const int n = chain.GetCount();
+        bool usable = false, closed = false;
+        double d = kHuge;
+        const int cornerCount = ClassifyChain(chain, gapTolerance, angleTolerance, usable, closed, d);
+        const KAM_Point3d p0 = usable ? chain[0]->PointAtStart() : KAM_UNSET_POINT;
+        const KAM_Point3d p1 = usable ? chain[n - 1]->PointAtEnd() : KAM_UNSET_POINT;
+        if (layout) {
+            layout->edgeCounts.Append(n);
+            layout->closed.Append(closed);
+            layout->holes.Append(cornerCount >= 0 ? lists.cornerCounts.GetCount() : -1);
+        }
+        if (!closed) {
+            if (usable && n == 1 && d > gapTolerance && d < best) {
+                best = d;
+                bestA = p0;
+                bestB = p1;
+            }
+            if (usable) {
+                openEnds.Append(chain[0]);
+                if (n > 1) openEnds.Append(chain[n - 1]);
+            }
+            continue;
+        }
+        if (cornerCount < 0) continue;  // closes without a corner: no hole
+        const int hole = lists.cornerCounts.GetCount();
+        lists.cornerCounts.Append(cornerCount);
+        lists.invertFlags.Append(At(previousInvert, hole, false));
+        for (int j = 0; j < n; ++j) {
+            const KAM_Strip_ptr& strip = chain[j];
+            const KAM_Strip_ptr& before = chain[(j + n - 1) % n];
+            const KAM_Strip_ptr& after = chain[(j + 1) % n];
+            const KAM_Interval domain = strip->Domain();
+            const double t0 = domain.t0, t1 = domain.t1;
+            const int edge = lists.splitDefinitions.GetCount();
+            lists.holeIndices.Append(hole);
+            const int R = At(previousDefinition, edge, globalDefinition);
+            lists.splitDefinitions.Append(R);
+            double f[4];
+            const int count = SplitFractions(n, cornerCount, f);
+            const KAM_Curve3d_ptr curve(strip);
+            const int firstPoint = lists.splitPoints.GetCount();
+            KAM_Curve1d_ptr law;
+            if (R == kSplitByParameter && n == 1 && cornerCount == 0) {
+                const double s0 = strip->DerivativeAt(t0, 1).Length(), s1 = strip->DerivativeAt(t1, 0).Length();
+                if ((s0 > 1.02 * s1 || s1 > 1.02 * s0) && !CreateSpeedBalancingLaw(KAM_Interval(0.0, 1.0), s0, s1, law))
+                    law.Reset();
+                if (!(s0 > 1.02 * s1 || s1 > 1.02 * s0)) law.Reset();
+            }
+            for (int i = 0; i < count; ++i) {
+                double t = KAM_UNSET_VALUE;
+                const bool domainSet = KAM_IsSet(t0) && KAM_IsSet(t1);
+                if (R == kSplitByParameter || (R != kSplitByArcLength && firstPoint + i >= previousSplit.GetCount())) {
+                    double fi = f[i];
+                    if (law && R == kSplitByParameter) fi = law->PointAt(fi, 0);
+                    if (domainSet && KAM_IsSet(fi)) t = (1 - fi) * t0 + fi * t1;
+                } else if (R == kSplitByArcLength) {
+                    t = CurveParameterAtLengthFraction(curve, f[i], nullptr, kLengthTolerance);
+                } else {
+                    KAM_Point3d q;
+                    ClosestPointOnCurve(previousSplit[firstPoint + i], curve, q, &t, nullptr);
+                    if (!KAM_IsSet(t) && domainSet) t = (1 - f[i]) * t0 + f[i] * t1;
+                }
+                lists.edgeIndices.Append(edge);
+                lists.sideIndices.Append(j);
+                lists.toolIndices.Append(i);
+                lists.splitPoints.Append(KAM_IsSet(t) ? strip->PointAt(t, 0) : KAM_UNSET_POINT);
+            }
+            const int Y = std::min(strip->Order(), 2);
+            int c2 = Y;
+            if (Y > 0 && n > 1) {
+                const KAM_Point3d A = before->DerivativeAt(before->Domain().Max(), 0);
+                const KAM_Point3d B = after->DerivativeAt(after->Domain().Min(), 1);
+                const KAM_Point3d N0 = AdjacentNormal(strip, t0, 1), N1 = AdjacentNormal(strip, t1, 0);
+                const bool fits = Finite(N0) && Finite(N1) && AreOrthogonal3d(A, N0, angleTolerance) &&
+                                  AreOrthogonal3d(B, N1, angleTolerance);
+                c2 = fits ? Y : 0;
+            }
+            lists.maxContinuities.Append(Y);
+            lists.maxSuitableContinuities.Append(c2);
+            lists.edgeContinuities.Append(edge < previousContinuity.GetCount() ? std::min(previousContinuity[edge], Y)
+                                                                               : std::min(c2, globalContinuity));
+            KAM_Array<double> snaps;
+            if (!strip->GetDiscontinuities(snaps, INT_MAX, true, false)) snaps.SetCount(0);
+            if (!strip->IsClosed(kClosedTolerance)) snaps.Insert(0, t0);
+            snaps.Append(t1);
+            for (int k = 0; k < snaps.GetCount(); ++k) lists.snapPoints.Append(strip->PointAt(snaps[k], 0));
+        }
+    }
+    for (int i = 0; i < openEnds.GetCount(); ++i)
+        for (int k = i + 1; k < openEnds.GetCount(); ++k) {
+            KAM_Point3d a, b;
+            const double d = ClosestPointsBetweenCurves(KAM_Curve3d_ptr(openEnds[i]), KAM_Curve3d_ptr(openEnds[k]), &a,
+                                                        &b, nullptr, nullptr);
+            if (KAM_IsSet(d) && d > gapTolerance && d < best) {
+                best = d;
+                bestA = a;
+                bestB = b;
+            }
+        }
+    if (best < kHuge) ShowSmallestGap(bestA, bestB);
+}
+
+KAM_WString KAM_MultiBlendOperator::GapLabel(double distance) {
+    const double shown = std::fabs(distance) < 1e-10 ? 0.0 : distance;
+    wchar_t text[64];
+    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
+    return KAM_WString(text);
+}
+
+void KAM_MultiBlendOperator::ShowSmallestGap(const KAM_Point3d& a, const KAM_Point3d& b) {
+    const double d = (b - a).Length();
+    if (!KAM_IsSet(d) || !std::isfinite(d) || !m_container) return;
+    RemoveGapLine(false);
+    KAM_Polyline3d line;
+    (void)line.AppendPoint(a);
+    (void)line.AppendPoint(b);
+    const KAM_WString label = GapLabel(d);
+    m_gapId = CreatePolylineDisplayWithLabel(line, *m_container, m_gapParameter, label.c_str());
+}
+
+void KAM_MultiBlendOperator::RemoveGapLine(bool redraw) {
+    if (!m_gapId.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(m_gapId);
+    if (redraw) m_container->Redraw();
+    m_gapId.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+KAM_MultiBlendChainLists KAM_MultiBlendOperator::CurrentLists() const {
+    KAM_MultiBlendChainLists lists;
+    lists.invertFlags = BoolsOf(m_invertFlags);
+    lists.edgeContinuities = IntsOf(m_edgeContinuities);
+    lists.splitDefinitions = IntsOf(m_splitDefinitions);
+    lists.splitPoints = PointsOf(m_splitPositions);
+    return lists;
+}
+
+void KAM_MultiBlendOperator::WriteChainLists(const KAM_MultiBlendChainLists& lists) {
+    if (m_cornerCounts) m_cornerCounts->SetIntListValue(lists.cornerCounts, true);
+    if (m_invertFlags) m_invertFlags->SetBoolListValue(lists.invertFlags, true);
+    if (m_holeIndices) m_holeIndices->SetIntListValue(lists.holeIndices, true);
+    if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(lists.edgeContinuities, true);
+    if (m_maxContinuities) m_maxContinuities->SetIntListValue(lists.maxContinuities, true);
+    if (m_maxSuitableContinuities) m_maxSuitableContinuities->SetIntListValue(lists.maxSuitableContinuities, true);
+    if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(lists.splitDefinitions, true);
+    if (m_edgeIndices) m_edgeIndices->SetIntListValue(lists.edgeIndices, true);
+    if (m_sideIndices) m_sideIndices->SetIntListValue(lists.sideIndices, true);
+    if (m_toolIndices) m_toolIndices->SetIntListValue(lists.toolIndices, true);
+    if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
+    if (m_snapPositions) m_snapPositions->SetPointListValue(lists.snapPoints, true);
+}
+
+bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int mode) {
+    if (!CanExecute(nullptr, mode)) return false;
+    KAM_MultiBlendChainLists lists = CurrentLists();
+    KAM_MultiBlendChainLayout layout;
+    if (mode == kExternalUpdate) {
+        BuildEdgeChains(lists, &layout);
+        WriteChainLists(lists);
+    } else {
+        // The layout only: a scratch analysis that leaves the lists and the gap line as they are.
+        KAM_ObjectArray<KAM_Strip_ptr> strips;
+        CollectFeatureStrips(m_selectEdges->GetFeatures(), strips);
+        KAM_CurveConnectOperator connect;
+        const double gap = DoubleOf(m_gapTolerance, 0.01), angle = DoubleOf(m_angleTolerance, kFiveDegrees);
+        if (!strips.IsEmpty() && ChainStrips(strips, gap, connect)) {
+            int holes = 0;
+            for (int c = 0; c < connect.m_stripChains.GetCount(); ++c) {
+                const KAM_ArrayHolder<KAM_Strip_ptr>& chain = connect.m_stripChains[c];
+                bool usable = false, closed = false;
+                double d = kHuge;
+                const bool hole = ClassifyChain(chain, gap, angle, usable, closed, d) >= 0;
+                layout.edgeCounts.Append(chain.GetCount());
+                layout.closed.Append(closed);
+                layout.holes.Append(hole ? holes++ : -1);
+            }
+        }
+    }
+    KAM_ObjectArray<KAM_Strip_ptr> strips;
+    CollectFeatureStrips(m_selectEdges->GetFeatures(), strips);
+    for (int i = 0; i < strips.GetCount(); ++i)
+        if (strips[i]) strips[i]->ResetCache();
+
+    const bool single = BoolOf(m_singleFlag);
+    const int seam = IntOf(m_seamContinuity, 1);
+    creator.m_inputStrips = strips;
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, kFiveDegrees);
+    creator.m_degreeU = BoolOf(m_degreeFlag) ? IntOf(m_degreeU) : 0;
+    creator.m_degreeV = BoolOf(m_degreeFlag) ? IntOf(m_degreeV) : 0;
+    creator.m_seamContinuity = seam;
+    creator.m_singleFlag = single;
+    creator.m_crossVariationFlag = BoolOf(m_crossVariationFlag);
+    creator.m_manyEdgesFlag = lists.edgeContinuities.GetCount() > 5;
+    creator.m_shapeFactor = BoolOf(m_shapeFlag) ? DoubleOf(m_shapeFactor, 1.0) : 1.0;
+
+    // The creator reads the invert flags per chain and the continuities per closed chain (those
+    // closing without a corner included); the per-hole and per-edge lists hold accepted holes only.
+    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    int edgeOffset = 0;
+    for (int c = 0; c < layout.holes.GetCount(); ++c) {
+        const int h = layout.holes[c], n = layout.edgeCounts[c];
+        creator.m_invertFlags.Append(h >= 0 && At(lists.invertFlags, h, false));
+        if (!layout.closed[c]) continue;
+        for (int j = 0; j < n; ++j)
+            creator.m_edgeContinuities.Append(h >= 0 ? At(lists.edgeContinuities, edgeOffset + j, 0) : 0);
+        if (h >= 0) edgeOffset += n;
+    }
+    const KAM_Array<int> edgeOfPoint = IntsOf(m_edgeIndices);
+    for (int e = 0; e < lists.splitDefinitions.GetCount(); ++e) {
+        const int r = lists.splitDefinitions[e];
+        creator.m_splitDefinitions.Append(r == kSplitByParameter || r == kSplitByArcLength ? r : 0);
+    }
+    for (int i = 0; i < lists.splitPoints.GetCount(); ++i) {
+        const int r = At(lists.splitDefinitions, At(edgeOfPoint, i, -1), 0);
+        creator.m_splitPositions.Append(r == kSplitByParameter || r == kSplitByArcLength ? KAM_UNSET_POINT
+                                                                                         : lists.splitPoints[i]);
+    }
+    // Star points given back: each filling takes its own, in the creator's order; a three-sided
+    // filling reports one it does not take, and a hole not filled last time left none.
+    if (IntOf(m_starDefinition) > 0) {
+        const KAM_Array<KAM_Point3d> points = PointsOf(m_starPositions), normals = PointsOf(m_starNormals);
+        const KAM_Array<int> reported = IntsOf(m_starCounts);
+        int total = 0;
+        for (int k = 0; k < reported.GetCount(); ++k) total += reported[k];
+        const bool known = reported.GetCount() == corners.GetCount() && total == points.GetCount() &&
+                           normals.GetCount() == points.GetCount();
+        int from = 0;
+        for (int h = 0; h < corners.GetCount(); ++h) {
+            const int r = known ? reported[h] : 0;
+            const int taken = TakenStarCount(corners[h], single, seam);
+            for (int k = 0; k < taken; ++k) {
+                const bool have = k < r;
+                creator.m_starPositionsIn.Append(have ? points[from + k] : KAM_UNSET_POINT);
+                creator.m_starNormalsIn.Append(have ? normals[from + k] : KAM_UNSET_POINT);
+            }
+            from += r;
+        }
+    }
+
+    return true;
+}
+
+int KAM_MultiBlendOperator::Execute(int mode) {
+    m_outputFeatures.Clear();
+    m_unfilledHoles.SetCount(0);
+    KAM_MultiBlendCreator creator;
+    if (!PrepareCreator(creator, mode)) return kStepNothingDone;
+    const bool single = BoolOf(m_singleFlag);
+    const int seam = IntOf(m_seamContinuity, 1);
+    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    KAM_Array<KAM_Point3d> starPoints, starNormals;
+    KAM_Array<int> starCounts;
+    if (creator.Create()) {
+        const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
+        for (int i = 0; i < surfaces.GetCount(); ++i) {
+            const KAM_Surface_ptr& s = surfaces[i];
+            if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;
+            if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(KAM_Geometry_ptr(s))) m_outputFeatures.Append(f);
+        }
+        const KAM_ArrayHolder<KAM_Point3d> points = creator.StarPoints(), normals = creator.StarNormals();
+        for (int i = 0; i < points.GetCount(); ++i) starPoints.Append(points[i]);
+        for (int i = 0; i < normals.GetCount(); ++i) starNormals.Append(normals[i]);
+        for (int h = 0; h < corners.GetCount(); ++h)
+            starCounts.Append(At(creator.m_holesBuilt, h, false) ? ReportedStarCount(corners[h], single, seam) : 0);
+    }
+    for (int h = 0; h < corners.GetCount(); ++h)
+        if (!At(creator.m_holesBuilt, h, false)) m_unfilledHoles.Append(h);
+    if (m_starCounts) m_starCounts->SetIntListValue(starCounts, true);
+    if (m_starNormals) m_starNormals->SetVectorListValue(starNormals, true);
+    if (m_starPositions) m_starPositions->SetPointListValue(starPoints, true);
+    // A drag's intermediate steps stay quiet; the step that ends it reports.
+    if (mode != kDynamicStep)
+        for (int k = 0; k < m_unfilledHoles.GetCount(); ++k)
+            RhinoApp().Print(L"Hole %d could not be filled.\n", m_unfilledHoles[k] + 1);
+    return m_outputFeatures.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_MultiBlendOperator::Close() {
+    RemoveGapLine(true);
+    m_selectEdges.Reset();
+    for (KAM_ValueParameter_ptr* p : {&m_gapTolerance,
+                                      &m_angleTolerance,
+                                      &m_degreeFlag,
+                                      &m_degreeU,
+                                      &m_degreeV,
+                                      &m_edgeContinuity,
+                                      &m_seamContinuity,
+                                      &m_singleFlag,
+                                      &m_crossVariationFlag,
+                                      &m_curvatureFlag,
+                                      &m_shapeFlag,
+                                      &m_shapeFactor,
+                                      &m_starDefinition,
+                                      &m_splitDefinition,
+                                      &m_cornerCounts,
+                                      &m_invertFlags,
+                                      &m_holeIndices,
+                                      &m_edgeContinuities,
+                                      &m_maxContinuities,
+                                      &m_maxSuitableContinuities,
+                                      &m_splitDefinitions,
+                                      &m_edgeIndices,
+                                      &m_sideIndices,
+                                      &m_toolIndices,
+                                      &m_splitPositions,
+                                      &m_snapPositions,
+                                      &m_starPositions,
+                                      &m_starNormals,
+                                      &m_starCounts})
+        p->Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}

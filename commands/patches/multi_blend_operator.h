@@ -1,0 +1,101 @@
+// KAM_MultiBlendOperator: the model side of the Multi Blend command. Its list "KAMMultiBlend" holds the
+// selected edges, the options and the lists derived from the edges: the holes (chains that close),
+// per edge its continuities and split definition, the split points where the patches of a hole meet
+// its edges, and the star points the patches report. Each step fills the holes with the multi-blend
+// creator; chains that do not close show their smallest gap as a labelled line.
+#pragma once
+
+#include "core/array.h"
+#include "core/wstring.h"
+#include "display/displayables/container_displayable_id.h"
+#include "display/displayables/display_parameter.h"
+#include "display/host/rhino_display_container.h"
+#include "framework/commands/cmd_operator_base.h"
+#include "kernel/base/point3d.h"
+#include "kernel/creators/multi_blend_creator.h"
+#include "kernel/strips/strip.h"
+
+// The lists of one chain analysis, in chain order: per hole, per edge of a hole, per split point.
+// The in/out members bring the previous values in.
+struct KAM_MultiBlendChainLists {
+    KAM_Array<int> cornerCounts;             // out, per hole
+    KAM_Array<bool> invertFlags;             // in/out, per hole
+    KAM_Array<int> holeIndices;              // out, per edge: its hole
+    KAM_Array<int> edgeContinuities;         // in/out, per edge
+    KAM_Array<int> maxContinuities;          // out, per edge
+    KAM_Array<int> maxSuitableContinuities;  // out, per edge
+    KAM_Array<int> splitDefinitions;         // in/out, per edge
+    KAM_Array<int> edgeIndices;              // out, per split point
+    KAM_Array<int> sideIndices;              // out, per split point
+    KAM_Array<int> toolIndices;              // out, per split point
+    KAM_Array<KAM_Point3d> splitPoints;      // in/out, per split point
+    KAM_Array<KAM_Point3d> snapPoints;       // out
+};
+
+// How the creator reads the chains it finds: per chain, its strip count, whether it closes and the
+// hole it is (-1 for an open chain and for a closed one of several strips without a corner).
+struct KAM_MultiBlendChainLayout {
+    KAM_Array<int> edgeCounts;
+    KAM_Array<bool> closed;
+    KAM_Array<int> holes;
+};
+
+class KAM_MultiBlendOperator : public KAM_CmdOperatorBase {
+    KAM_DECLARE_KIND(KAM_MultiBlendOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
+
+public:
+    static constexpr int kSplitByParameter = 0;
+    static constexpr int kSplitByArcLength = 1;
+    static constexpr int kSplitFree = 3;
+
+    KAM_MultiBlendOperator();
+    ~KAM_MultiBlendOperator() override;
+
+    void DefineParameters() override;
+    // At least one edge is selected.
+    bool CanExecute(const char* stepName, int mode) override;
+    // 0 when at least one patch was made, 2 otherwise; each accepted hole left unfilled is printed.
+    int Execute(int mode) override;
+    void Close() override;
+
+    void FetchParameters();
+    // The creator set up for a step: strips, options and the lists laid out in the order the creator
+    // reads them. False when nothing is selected.
+    bool PrepareCreator(KAM_MultiBlendCreator& creator, int mode);
+    // The chain and hole analysis of the selected edges.
+    void BuildEdgeChains(KAM_MultiBlendChainLists& lists, KAM_MultiBlendChainLayout* layout = nullptr);
+    // The gap line from a to b, labelled "P: " and the distance.
+    void ShowSmallestGap(const KAM_Point3d& a, const KAM_Point3d& b);
+    static KAM_WString GapLabel(double distance);
+
+    bool HasGapLine() const { return m_gapId.IsInContainer(); }
+    const KAM_ContainerDisplayableID& GetGapLineId() const { return m_gapId; }
+    const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_container; }
+    const KAM_DisplayParameterPolyline_ptr& GetGapParameter() const { return m_gapParameter; }
+    // The accepted holes (in chain order) the last computation could not fill.
+    const KAM_Array<int>& GetUnfilledHoles() const { return m_unfilledHoles; }
+
+    // How many star points the creator reports for, and takes back from, the filling of a hole of
+    // that corner count under the options.
+    static int ReportedStarCount(int cornerCount, bool single, int seamContinuity);
+    static int TakenStarCount(int cornerCount, bool single, int seamContinuity);
+
+private:
+    void RemoveGapLine(bool redraw);
+    void WriteChainLists(const KAM_MultiBlendChainLists& lists);
+    KAM_MultiBlendChainLists CurrentLists() const;
+
+    KAM_ObjListParameter_ptr m_selectEdges;
+    KAM_ValueParameter_ptr m_gapTolerance, m_angleTolerance, m_degreeFlag, m_degreeU, m_degreeV, m_edgeContinuity,
+        m_seamContinuity, m_singleFlag, m_crossVariationFlag, m_curvatureFlag, m_shapeFlag, m_shapeFactor,
+        m_starDefinition, m_splitDefinition;
+    KAM_ValueParameter_ptr m_cornerCounts, m_invertFlags, m_holeIndices, m_edgeContinuities, m_maxContinuities,
+        m_maxSuitableContinuities, m_splitDefinitions, m_edgeIndices, m_sideIndices, m_toolIndices, m_splitPositions,
+        m_snapPositions, m_starPositions, m_starNormals, m_starCounts;
+    bool m_fetched = false;
+    KAM_Array<int> m_unfilledHoles;
+    KAM_DisplayParameterPolyline_ptr m_gapParameter;
+    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_ContainerDisplayableID m_gapId;
+};
+KAM_DECLARE_PTR(KAM_MultiBlendOperator);
