@@ -25,6 +25,7 @@
 #include "commands/approximation/surface_approximation_dialog.h"
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
+#include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/matching/surface_matching_dialog.h"
@@ -222,6 +223,8 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     ReleaseControlPointModelingDialog();
     KAM_ProjectionDialogWnd::ReleaseInstance();
     KAM_SmoothCmdDialogWnd::ReleaseInstance();
+    KAM_DynSketchDialogWnd::ReleaseInstance();
+    KAM_PointSketchDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.
