@@ -108,8 +108,10 @@ CCommandKAMDeviationAnalysis the_deviation_analysis;
 CCommandKAMDistanceAnalysis the_distance_analysis;
 CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
 KAM_ModelingHostCommand<KAM_SmoothCmdCommand> the_smooth("21393e24-9e69-4407-aee5-8b2da1b689bd", L"TQSmooth", 34);
-KAM_ModelingHostCommand<KAM_DynSketchCommand> the_dyn_sketch("63f6bd08-ba63-40b3-b7f7-ff50c4139959", L"TQDynSketch", 29);
-KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-46a0-83de-f648ee265fdc", L"TQSketch", 28);
+KAM_ModelingHostCommand<KAM_DynSketchCommand> the_dyn_sketch("63f6bd08-ba63-40b3-b7f7-ff50c4139959", L"TQDynSketch",
+                                                             29);
+KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-46a0-83de-f648ee265fdc", L"TQSketch",
+                                                                 28);
 
 }  // namespace
 

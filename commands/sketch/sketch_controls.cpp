@@ -422,9 +422,8 @@ bool KAM_DynSketchControl::UpdateDisplayObjects(bool redraw) {
         p->m_showControlPoints = false;
         p->m_showEndPoints = false;
         if (onBase) p->m_geometryMask = kResultChannel;
-        (void)m_container->Add(KAM_DisplayObject_ptr::Adopt(
-            new KAM_DisplayObject(m_resultDisplayName.c_str(), KAM_BaseUnknown_ptr(outputs[i]),
-                                  KAM_DisplayParameter_ptr::Adopt(p), false)));
+        (void)m_container->Add(KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject(
+            m_resultDisplayName.c_str(), KAM_BaseUnknown_ptr(outputs[i]), KAM_DisplayParameter_ptr::Adopt(p), false)));
     }
     if (outputs.IsEmpty() && !removed) return false;
     TakeReferenceFeature();
