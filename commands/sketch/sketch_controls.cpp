@@ -44,12 +44,14 @@ void SetRangeWhenDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int m
 
 KAM_DynSketchControl::KAM_DynSketchControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                            const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {
-    if (auto* sketch = dynamic_cast<KAM_DynSketchOperator*>(op.Get())) m_sketch = KAM_DynSketchOperator_ptr(sketch);
-}
+    : KAM_CmdControlBase(runId, op, list) {}
 
 KAM_DynSketchControl::~KAM_DynSketchControl() {
     if (m_subscribed) KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+}
+
+KAM_DynSketchOperator* KAM_DynSketchControl::Sketch() const {
+    return dynamic_cast<KAM_DynSketchOperator*>(m_operator.Get());
 }
 
 KAM_ValueParameterUI_ptr KAM_DynSketchControl::UI(const char* key) const {
@@ -204,7 +206,7 @@ void KAM_DynSketchControl::Refresh() {
     RefreshToolStates();
     UpdateDeviationState(true);
     RestartPointSelection(false);
-    if (m_sketch) m_sketch->SetNewCurve(true);
+    if (Sketch()) Sketch()->SetNewCurve(true);
 }
 
 void KAM_DynSketchControl::UpdateEnableStates() {
@@ -282,11 +284,11 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
             after = true;
         }
     } else if (key == "PointSketchSelectedPoints") {
-        if (WithinLimits(m_points) && m_sketch) {
-            const bool taken = m_sketch->TakeSelectedPoints();
+        if (WithinLimits(m_points) && Sketch()) {
+            const bool taken = Sketch()->TakeSelectedPoints();
             if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
             RefreshToolReferences();
-            m_sketch->SetNewCurve(true);
+            Sketch()->SetNewCurve(true);
             if (taken) ForceApply("PointSketch", KAM_TransactionApply);
         }
     } else if (key == "PointSketchCurveSelectButton") {
@@ -296,10 +298,10 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
             (void)StartSelection(m_curves, false);
         }
     } else if (key == "PointSketchSelectedCurves") {
-        if (WithinLimits(m_curves) && m_sketch) {
-            (void)m_sketch->TakeSelectedCurves();
+        if (WithinLimits(m_curves) && Sketch()) {
+            (void)Sketch()->TakeSelectedCurves();
             RefreshToolReferences();
-            m_sketch->SetNewCurve(true);
+            Sketch()->SetNewCurve(true);
             ForceApply("PointSketch", KAM_TransactionApply);
         }
     } else if (key == "PointSketchColor") {
@@ -309,7 +311,7 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
         const bool usable = UpdateProjectionState(true);
         UpdateDeviationState(true);
         bool step = false;
-        if (m_sketch && m_sketch->CanExecute("", KAM_TransactionApply)) {
+        if (Sketch() && Sketch()->CanExecute("", KAM_TransactionApply)) {
             step = IsOn(m_pointsInitialized);
             if (step) ForceApply(usable ? "Projectin Base On" : "Projection Base Off", KAM_TransactionApply);
         } else if (m_points) {
@@ -335,7 +337,7 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
 void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI && key == "UndoRedoDone") {
         KAM_DynSketchControl::HandleParameterDependencies(key, fromUI);
-        auto* op = dynamic_cast<KAM_PointSketchOperator*>(m_sketch.Get());
+        auto* op = dynamic_cast<KAM_PointSketchOperator*>(Sketch());
         ON_3dPoint from;
         if (op && op->GetContinuationPoint(from) && m_points) {
             KAM_SelectionInfo_ptr info = m_points->GetSelectionInfo();
@@ -343,7 +345,7 @@ void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, 
             info->m_fixedStartPoint = KAM_Point3d(from.x, from.y, from.z);
             if (m_color) info->m_previewColor = m_color->GetIntValue();
         } else {
-            if (m_sketch) m_sketch->SetNewCurve(true);
+            if (Sketch()) Sketch()->SetNewCurve(true);
             if (m_points) {
                 m_points->Clear(false);
                 m_points->GetSelectionInfo()->m_fixedStart = false;
@@ -358,13 +360,13 @@ void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, 
         if ((!start || !start->GetBoolValue()) && WithinLimits(m_points)) {
             StoreParameterState();
             RestartPointSelection(true);
-            if (m_sketch) m_sketch->SetNewCurve(true);
+            if (Sketch()) Sketch()->SetNewCurve(true);
         }
         return;
     }
     if (fromUI && key == "PointSketchSelectedPoints") {
-        if (WithinLimits(m_points) && m_sketch) {
-            const bool taken = m_sketch->TakeSelectedPoints();
+        if (WithinLimits(m_points) && Sketch()) {
+            const bool taken = Sketch()->TakeSelectedPoints();
             if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
             RefreshToolReferences();
             m_points->GetSelectionInfo()->m_fixedStart = false;
@@ -382,7 +384,7 @@ void KAM_DynSketchControl::OnGlobalProjectionBaseEvent(const KAM_GlobalProjectio
         event.m_kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
         return;
     const bool usable = UpdateProjectionState(true);
-    const bool can = m_sketch && m_sketch->CanExecute("", KAM_TransactionApply);
+    const bool can = Sketch() && Sketch()->CanExecute("", KAM_TransactionApply);
     if (!can && m_points) m_points->Clear(false);
     if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
     RefreshToolReferences();

@@ -38,7 +38,8 @@ public:
     void OnGlobalProjectionBaseEvent(const KAM_GlobalProjectionBaseEvent& event);
 
     const KAM_DeviationAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
-    const KAM_DynSketchOperator_ptr& GetSketchOperator() const { return m_sketch; }
+    // The run's operator as the sketch operator it is; null before the run has one.
+    KAM_DynSketchOperator* Sketch() const;
 
 protected:
     virtual bool IsPointByPoint() const { return false; }
@@ -46,7 +47,6 @@ protected:
     void HandleToolArray();
     KAM_ValueParameterUI_ptr UI(const char* key) const;
 
-    KAM_DynSketchOperator_ptr m_sketch;
     KAM_ValueParameterUI_ptr m_selectButton, m_curveSelectButton, m_checkProjection, m_useProjectionBase,
         m_pixelTolerance, m_maxDegree, m_blendLaw, m_color, m_colorArray, m_pointsInitialized, m_overSketch,
         m_deviationOptionsButton, m_deviationSwitch, m_deviationActivity;

@@ -2,6 +2,9 @@
 
 namespace {
 
+constexpr int kFieldWidth = 62;
+constexpr int kFieldHeight = 21;
+
 void ShowSub(KAM_Dialog& d) {
     if (!d.GetSafeHwnd()) return;
     d.UpdateWindow();
@@ -139,7 +142,7 @@ void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
     for (const auto& [label, field] : rows) {
         ETSLayoutPane& row = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 0);
         (void)AddItem(row, label, ETS_GROW_HORZ);
-        (void)AddItem(row, field, ETS_NORESIZE);
+        (void)AddItem(row, field, ETS_NORESIZE, CSize(kFieldWidth, kFieldHeight));
     }
     ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)SetGroupFrame(analysis, &m_analysisGroup);
