@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -108,6 +109,16 @@ const json* Widget(const json& node, const std::string& key) {
     return nullptr;
 }
 
+// The draw calls in Top of the sketched curves: red polylines of 100 points, by channel.
+std::map<int, int> ResultCurveDraws(const json& log) {
+    std::map<int, int> byChannel;
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
+            c["args"]["colour"] == json::array({255, 0, 0}))
+            ++byChannel[c["channel"].get<int>()];
+    return byChannel;
+}
+
 class SketchSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,6 +216,11 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     EXPECT_LE(PointToPolyline(top, c1.Dense(2000)), 0.1);
     EXPECT_GT(top.y, 0.6);
 
+    // Without a projection base the curves are drawn in the ordinary channel.
+    const std::map<int, int> draws = ResultCurveDraws(Read("draw.json"));
+    EXPECT_GT(draws.count(512) ? draws.at(512) : 0, 0);
+    EXPECT_EQ(draws.count(2048), 0u);
+
     // A second run shows the stored settings; without a projection base the analysis is off.
     const json rerun = Read("second.json");
     for (const char* key : {"PointSketchCheckSnap", "PointSketchOverSketch"}) {
@@ -277,6 +293,49 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
         EXPECT_EQ(reopened["objects"][i]["class"], "CRhinoCurveObject");
         EXPECT_EQ(reopened["objects"][i]["box"], saved["objects"][i]["box"]);
     }
+}
+
+TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChannel) {
+    // The plate spans x -4..-1, y -4..4 at z = 0; the stroke runs from x -5 to 2.5 across it.
+    const auto stroke = Line(300, 450, 30, 260);
+    ASSERT_EQ(Run(std::string("@open plate_and_grid.json\n@dock \"TQ Plyra Options\" show\n"
+                              "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
+                              "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" before.json\n") +
+                  kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
+                  "click \"Sketch Curve\"\n" + Stroke(stroke) +
+                  "@enter\n@redraw\n@dump draw draw.json\n@dump dialog \"Sketch Curve(s) Dynamically\" after.json\n" +
+                  kDyn + "click \"Ok\"\n@expect objects 3\n@dump geometry new1 curve.json\n" + "TQDynSketch\n" + kDyn +
+                  "click \"Use Projection Base\"\n" + kDyn + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    // The switch is offered once the base holds the plate; the analysis follows a usable base.
+    const json before = Read("before.json"), after = Read("after.json");
+    const json* use = Widget(before, "PointSketchUseProjectionBase");
+    ASSERT_TRUE(use);
+    EXPECT_TRUE(use->value("enabled", false));
+    EXPECT_EQ(use->value("checked", -1), 0);
+    EXPECT_FALSE(Widget(before, "PointSketchDeviationActiveSwitch")->value("enabled", true));
+    EXPECT_EQ(Widget(after, "PointSketchUseProjectionBase")->value("checked", -1), 1);
+    for (const char* key : {"PointSketchDeviationActiveSwitch", "PointSketchDeviationOptionsButton"})
+        EXPECT_TRUE(Widget(after, key)->value("enabled", false)) << key;
+
+    const json scene = Read("curve.json");
+    const json* g = Geometry(scene, "new1");
+    ASSERT_TRUE(g) << Window();
+    // Every point of the curve on the plate (its closest point there is itself).
+    const Curve c(*g);
+    double off = 0;
+    for (const V3& q : c.Dense(2000)) {
+        const V3 onPlate = {std::clamp(q.x, -4.0, -1.0), std::clamp(q.y, -4.0, 4.0), 0};
+        off = std::max(off, Norm(q - onPlate));
+    }
+    EXPECT_LE(off, 1e-6);
+    // And the samples inside the plate are kept where they were picked.
+    EXPECT_LE(PointToPolyline(TopPixel(360, 260), c.Dense(2000)), 0.05);
+
+    const std::map<int, int> draws = ResultCurveDraws(Read("draw.json"));
+    EXPECT_GT(draws.count(2048) ? draws.at(2048) : 0, 0);
+    EXPECT_EQ(draws.count(512), 0u);
 }
 
 }  // namespace
