@@ -254,8 +254,9 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
     // The header's Undo button (an icon, no text) is the first window of the dialog. The first run
     // sketches the first curve alone as the reference.
     const std::string first = std::string("TQSketch\n") + Clicks(a) + "@enter\n";
-    ASSERT_EQ(Run("@view Top\n" + first + kPoint + "click \"Ok\"\n@expect objects 1\n" + first + Clicks(b) + kPoint +
-                  "click #10001\n@enter\n" + kPoint +
+    ASSERT_EQ(Run(std::string("@view Top\nTQSketch\n@dump dialog \"Sketch Curve(s) Point by Point\" dialog.json\n") +
+                  kPoint + "click \"Cancel\"\n" + first + kPoint + "click \"Ok\"\n@expect objects 1\n" + first +
+                  Clicks(b) + kPoint + "click #10001\n@enter\n" + kPoint +
                   "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 first.json\n"
                   "TQSketch\n" +
                   Clicks(b) + "@enter\n" + kPoint +
@@ -263,6 +264,13 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
                   "@save sketch.k3dm\n@open sketch.k3dm\n@expect objects 3\n@dump doc reopened.json\n"),
               kamhost::kExitOk)
         << Window();
+    // The point-by-point dialog: no oversketch, and the tolerance names the snap only.
+    const json dialog = Read("dialog.json");
+    EXPECT_FALSE(Widget(dialog, "PointSketchOverSketch"));
+    ASSERT_TRUE(Widget(dialog, "PointSketchPixelTolerance"));
+    EXPECT_EQ(Widget(dialog, "PointSketchPixelTolerance")->value("tip", std::string()), "Snap Tolerance (Pixel)");
+    EXPECT_EQ(Widget(dialog, "PointSketchSelectButton")->value("text", std::string()), "Sketch Points");
+
     const json scene = Read("first.json");
     const json* reference = Geometry(scene, "new1");
     const json* undone = Geometry(scene, "new2");
@@ -298,15 +306,19 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
 TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChannel) {
     // The plate spans x -4..-1, y -4..4 at z = 0; the stroke runs from x -5 to 2.5 across it.
     const auto stroke = Line(300, 450, 30, 260);
-    ASSERT_EQ(Run(std::string("@open plate_and_grid.json\n@dock \"TQ Plyra Options\" show\n"
-                              "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
-                              "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" before.json\n") +
-                  kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
-                  "click \"Sketch Curve\"\n" + Stroke(stroke) +
-                  "@enter\n@redraw\n@dump draw draw.json\n@dump dialog \"Sketch Curve(s) Dynamically\" after.json\n" +
-                  kDyn + "click \"Ok\"\n@expect objects 3\n@dump geometry new1 curve.json\n" + "TQDynSketch\n" + kDyn +
-                  "click \"Use Projection Base\"\n" + kDyn + "click \"Cancel\"\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(
+        Run(std::string("@open plate_and_grid.json\n@dock \"TQ Plyra Options\" show\n"
+                        "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
+                        "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" before.json\n") +
+            kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
+            "click \"Sketch Curve\"\n" + Stroke(stroke) +
+            "@enter\n@redraw\n@dump draw draw.json\n@dump dialog \"Sketch Curve(s) Dynamically\" after.json\n" + kDyn +
+            "click key:PointSketchDeviationOptionsButton\n"
+            "@dump dialog \"Surface Deviation Instant Analysis\" shown.json\n" +
+            kDyn + "click \"Deviation\"\n@dump dialog \"Surface Deviation Instant Analysis\" hidden.json\n" + kDyn +
+            "click \"Ok\"\n@expect objects 3\n@dump geometry new1 curve.json\n" + "TQDynSketch\n" + kDyn +
+            "click \"Use Projection Base\"\n" + kDyn + "click \"Cancel\"\n"),
+        kamhost::kExitOk)
         << Window();
     // The switch is offered once the base holds the plate; the analysis follows a usable base.
     const json before = Read("before.json"), after = Read("after.json");
@@ -318,6 +330,13 @@ TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChann
     EXPECT_EQ(Widget(after, "PointSketchUseProjectionBase")->value("checked", -1), 1);
     for (const char* key : {"PointSketchDeviationActiveSwitch", "PointSketchDeviationOptionsButton"})
         EXPECT_TRUE(Widget(after, key)->value("enabled", false)) << key;
+
+    // "Options" shows the curve form of the deviation options; clearing "Deviation" hides them.
+    const json shown = Read("shown.json"), hidden = Read("hidden.json");
+    EXPECT_TRUE(shown.value("visible", false));
+    EXPECT_FALSE(hidden.value("visible", true));
+    EXPECT_TRUE(Widget(shown, "DeviationScalingFactor") && Widget(shown, "DeviationNbOfPoints"));
+    EXPECT_FALSE(Widget(shown, "DeviationNbOfGraphs"));
 
     const json scene = Read("curve.json");
     const json* g = Geometry(scene, "new1");
