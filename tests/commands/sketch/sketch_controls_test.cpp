@@ -199,4 +199,46 @@ TEST_F(SketchControls, AStrokeStepsAndToolDragsFollowTheFirstMoveShiftAndTheRele
     EXPECT_TRUE(move(2, 4).empty());
 }
 
+TEST_F(SketchControls, ResultsTakeTheirColoursOrAllTheCurrentOneWhenTheArrayIsShort) {
+    SketchControlRun<KAM_DynSketchOperator, KAM_DynSketchControl> run;
+    run.Model("PointSketchCheckProjection")->SetBoolValue(false, false);
+    const int colours[2] = {0x00FF00, 0x0000FF};
+    for (int i = 0; i < 2; ++i) {
+        run.Model("PointSketchColor")->SetIntValue(colours[i], false);
+        ON_3dPointArray p;
+        p.Append(ON_3dPoint(0, 3.0 * i, 0));
+        p.Append(ON_3dPoint(10, 3.0 * i, 0));
+        run.op->SetSketchPoints(p);
+        run.op->SetNewCurve(true);
+        run.Model("PointsInitialized")->SetBoolValue(true, false);
+        ASSERT_EQ(run.op->Execute(0), 0);
+    }
+    run.ui->SyncFromModel();
+    run.Value("PointSketchColor")->SetIntValue(0x123456, false);
+    run.control->SetDisplayObjectContainer(KAM_DisplayObjectContainer_ptr::Adopt(new KAM_DisplayObjectContainer));
+    const auto drawn = [&] {
+        std::vector<int> out;
+        EXPECT_TRUE(run.control->UpdateDisplayObjects(false));
+        std::vector<KAM_DisplayObject_ptr> objects;
+        run.control->GetDisplayObjectContainer()->FindByName(run.control->GetResultDisplayName().c_str(), objects);
+        for (const KAM_DisplayObject_ptr& o : objects) {
+            const auto* p = dynamic_cast<const KAM_DisplayParameterCurve*>(o->m_parameter.Get());
+            if (!p) continue;
+            out.push_back(p->m_color);
+            // Thick, without control polygon or end points, in the ordinary channel without a base.
+            EXPECT_EQ(p->m_width, 6);
+            EXPECT_FALSE(p->m_showControlPoints);
+            EXPECT_FALSE(p->m_showEndPoints);
+            EXPECT_NE(p->m_geometryMask, 2048);
+        }
+        return out;
+    };
+    EXPECT_EQ(drawn(), (std::vector<int>{colours[0], colours[1]}));
+    // One colour for two curves (as right after an undo): both in the current colour.
+    KAM_Array<int> one;
+    one.Append(colours[0]);
+    run.Value("PointSketchColorArray")->SetIntListValue(one, false);
+    EXPECT_EQ(drawn(), (std::vector<int>{0x123456, 0x123456}));
+}
+
 }  // namespace
