@@ -1,0 +1,468 @@
+#include "commands/sketch/sketch_controls.h"
+
+#include "display/displayables/display_object.h"
+#include "display/displayables/display_parameter.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/tool_parameter_access.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+constexpr int kResultChannel = 2048;
+constexpr int kHandleMoved = 0x10000000;
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+
+int CountOf(const KAM_SelectionParameter_ptr& s) { return s ? s->GetFeatures().GetCount() : 0; }
+
+bool WithinLimits(const KAM_SelectionParameter_ptr& s) {
+    if (!s) return false;
+    const KAM_SelectionInfo_ptr info = s->GetSelectionInfo();
+    const int n = CountOf(s);
+    return info && n >= info->m_minimumCount && (info->m_maximumCount <= 0 || n <= info->m_maximumCount);
+}
+
+void SetRangeWhenDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
+    if (!p) return;
+    p->SetRange(minimum, maximum, step);
+    p->SendAttributeChange(true);
+}
+
+}  // namespace
+
+KAM_DynSketchControl::KAM_DynSketchControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_DynSketchControl::~KAM_DynSketchControl() {
+    if (m_subscribed) KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+}
+
+KAM_DynSketchOperator* KAM_DynSketchControl::Sketch() const {
+    return dynamic_cast<KAM_DynSketchOperator*>(m_operator.Get());
+}
+
+KAM_ValueParameterUI_ptr KAM_DynSketchControl::UI(const char* key) const {
+    KAM_ValueParameterUI_ptr out;
+    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, out);
+    return out;
+}
+
+void KAM_DynSketchControl::SetPrompt() {
+    if (!m_points) return;
+    KAM_SelectionInfo_ptr info = m_points->GetSelectionInfo();
+    info->m_prompt = KAM_WString(L"Sketch Curve, keep left mouse button pressed while sketching.");
+    info->m_kind = KAM_SelectionInfo::kPickStroke;
+    info->m_showPreview = true;
+    info->m_rubberBand = false;
+    info->m_smoothing = true;
+    info->m_notifyOnPick = false;
+}
+
+void KAM_PointSketchControl::SetPrompt() {
+    if (!m_points) return;
+    KAM_SelectionInfo_ptr info = m_points->GetSelectionInfo();
+    info->m_prompt = KAM_WString(L"Select curve points");
+    info->m_kind = KAM_SelectionInfo::kPickPoints;
+    info->m_minimumCount = 2;
+    info->m_maximumCount = 0;
+    info->m_showPreview = true;
+    info->m_rubberBand = true;
+    info->m_smoothing = true;
+    info->m_notifyOnPick = true;
+}
+
+void KAM_DynSketchControl::CreateParameterUI() {
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchCurveSelectButton", false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchDeviationOptionsButton", false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchDeviationActiveSwitch", false);
+    m_curveSelectButton = UI("PointSketchCurveSelectButton");
+    m_deviationOptionsButton = UI("PointSketchDeviationOptionsButton");
+    m_deviationSwitch = UI("PointSketchDeviationActiveSwitch");
+    if (!IsPointByPoint()) m_overSketch = UI("PointSketchOverSketch");
+    auto selection = [this](const char* key) {
+        KAM_ParameterBase_ptr found;
+        KAM_SelectionParameter_ptr out;
+        if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
+        return out;
+    };
+    m_points = selection("PointSketchSelectedPoints");
+    m_curves = selection("PointSketchSelectedCurves");
+    m_reference = selection("PointSketchSelectedReference");
+    // Picked points are the sketch's input, not a selection to highlight.
+    if (m_points) m_points->SetHighlight(false, false);
+
+    if (m_curves) {
+        KAM_SelectionInfo_ptr info = m_curves->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select additional curves");
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_minimumCount = 1;
+        info->m_maximumCount = 0;
+        info->m_distinctFromOthers = true;
+        m_curves->SetHighlight(true, false);
+        m_curves->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PointSketchCurveSelectButton");
+    }
+    SetPrompt();
+
+    m_color = UI("PointSketchColor");
+    m_colorArray = UI("PointSketchColorArray");
+    m_selectButton = UI("PointSketchSelectButton");
+    m_checkProjection = UI("PointSketchCheckProjection");
+    m_useProjectionBase = UI("PointSketchUseProjectionBase");
+    if (m_points) {
+        if (m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
+        m_points->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PointSketchSelectButton");
+        // The picked positions lie on the reference objects whenever there are any.
+        m_points->SetConstraintList(KAM_ObjListParameter_ptr(m_reference));
+        m_points->SetConstraintFeatures(KAM_FeatureList());
+    }
+    m_pixelTolerance = UI("PointSketchPixelTolerance");
+    m_maxDegree = UI("PointSketchMaxDegree");
+    m_blendLaw = UI("PointSketchBlendLaw");
+    SetRangeWhenDifferent(m_pixelTolerance, 2, 100, 1);
+    SetRangeWhenDifferent(m_maxDegree, 1, 9, 1);
+    SetRangeWhenDifferent(m_blendLaw, 0, 2, 0);
+    {
+        KAM_ParameterBase_ptr found;
+        if (m_listUI && m_listUI->FindParameter("PointSketchToolArray", found, true)) m_toolArray = found;
+    }
+    m_pointsInitialized = UI("PointsInitialized");
+
+    EnableSettingsPersistence();
+    for (const char* key : {"PointSketchPixelTolerance", "PointSketchCheckSnap", "PointSketchOverSketch",
+                            "PointSketchMaxDegree", "PointSketchBlendLaw", "PointSketchColor",
+                            "PointSketchUseProjectionBase", "PointSketchDeviationActiveSwitch"})
+        (void)m_listUI->SetPersistent(key);
+
+    if (!m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Subscribe(
+            this, KAM_GlobalProjectionBaseEvent(),
+            [](KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int) {
+                auto* control = KAM_KindCast<KAM_DynSketchControl>(self);
+                if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
+                    control->OnGlobalProjectionBaseEvent(*static_cast<KAM_GlobalProjectionBaseEvent*>(event));
+            });
+        m_subscribed = true;
+    }
+}
+
+void KAM_DynSketchControl::CreateAnalyses() {
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    if (!m_deviation) return;
+    m_deviation->SetInputGroup(0, 2, "");
+    m_deviation->SetInputGroup(1, 1, "PointSketchSelectedReference");
+    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviation->BuildLocalParameterListUI(m_listUI, "");
+    m_deviation->SetRunId(GetRunId());
+    m_deviation->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
+        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    KAM_String activity;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
+    m_deviationActivity = UI(activity.c_str());
+    for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+bool KAM_DynSketchControl::IsProjectionBaseUsable() const {
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    const KAM_ObjListParameter_ptr list = base ? base->GetBaseList() : KAM_ObjListParameter_ptr();
+    return base && base->GetActive() && list && list->GetFeatures().GetCount() > 0 && IsOn(m_useProjectionBase);
+}
+
+bool KAM_DynSketchControl::UpdateProjectionState(bool apply) {
+    const bool usable = IsProjectionBaseUsable();
+    if (apply) {
+        if (m_reference) m_reference->SetUseGlobalProjectionBase(usable);
+        if (m_checkProjection) m_checkProjection->SetBoolValue(usable, false);
+    }
+    return usable;
+}
+
+void KAM_DynSketchControl::RestartPointSelection(bool start) {
+    if (!m_points) return;
+    if (m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
+    SetPrompt();
+    m_points->Clear(false);
+    if (m_selector) m_selectionStarted = StartSelection(m_points, IsPointByPoint() ? start : false);
+}
+
+void KAM_DynSketchControl::Refresh() {
+    (void)UpdateProjectionState(true);
+    UpdateEnableStates();
+    RefreshToolStates();
+    UpdateDeviationState(true);
+    RestartPointSelection(false);
+    if (Sketch()) Sketch()->SetNewCurve(true);
+}
+
+void KAM_DynSketchControl::UpdateEnableStates() {
+    const KAM_Ptr<KAM_GlobalProjectionBase> base = KAM_GlobalProjectionBase::Instance();
+    const KAM_ObjListParameter_ptr list = base ? base->GetBaseList() : KAM_ObjListParameter_ptr();
+    SetEnabled(m_useProjectionBase, base && base->GetActive() && list && list->GetFeatures().GetCount() > 0);
+    SetEnabled(m_curveSelectButton, !IsOn(m_selectButton));
+}
+
+void KAM_DynSketchControl::RefreshToolReferences() {
+    if (!m_toolArray || m_toolArray->GetElementCount() == 0) return;
+    const KAM_FeatureList references =
+        IsProjectionBaseUsable() && m_reference ? m_reference->GetFeatures() : KAM_FeatureList();
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_toolArray, i);
+        if (!tool) continue;
+        tool->GetUiTool()->SetReferenceGeometry(references);
+        tool->GetUiTool()->SetToolFlagsBit16(true);
+        tool->DispatchModified();
+    }
+}
+
+void KAM_DynSketchControl::RefreshToolStates() {
+    if (!m_toolArray) return;
+    const bool on = IsOn(m_pointsInitialized);
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_toolArray, i);
+        if (!tool) continue;
+        const KAM_ValueParameter_ptr attributes = tool->GetUiTool()->GetAttributes();
+        if (!attributes) continue;
+        const int value = on ? (attributes->GetIntValue() | 0x1) : (attributes->GetIntValue() & ~0x1);
+        if (value != attributes->GetIntValue()) attributes->SetIntValue(value, false);
+        tool->GetUiTool()->SetToolFlag2(on);
+    }
+    m_toolArray->DispatchModified();
+}
+
+void KAM_DynSketchControl::HandleToolArray() {
+    if (!m_toolArray) return;
+    bool moved = false;
+    for (int id : GetToolEventIds(m_toolArray)) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccessById(m_toolArray, id);
+        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
+    }
+    if (!IsOn(m_pointsInitialized)) return;
+    const int mode = GetForcedTransactionMode();
+    // The curves follow a drag's first move, later moves only with Shift held; the release applies.
+    if (moved && (m_CurrentTransactionMode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
+        ForceApply("ChangePoint", KAM_TransactionDynamicStep);
+    if (mode == KAM_TransactionDynamicEnd) ForceApply("ChangePoint", KAM_TransactionDynamicEnd);
+}
+
+void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            RefreshToolStates();
+            UpdateEnableStates();
+        } else if (key == "UndoRedoDone") {
+            (void)UpdateProjectionState(true);
+            RefreshToolStates();
+            UpdateEnableStates();
+            UpdateAnalysisUI(key);
+            RefreshToolReferences();
+        } else if (key == "PointSketchSelectedReference") {
+            RefreshToolReferences();
+        }
+        return;
+    }
+    bool after = false;
+    if (key == "PointSketchSelectButton") {
+        if (IsOn(m_selectButton)) {
+            RestartPointSelection(false);
+            RefreshToolReferences();
+            RefreshToolStates();
+            after = true;
+        }
+    } else if (key == "PointSketchSelectedPoints") {
+        if (WithinLimits(m_points) && Sketch()) {
+            const bool taken = Sketch()->TakeSelectedPoints();
+            if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
+            RefreshToolReferences();
+            Sketch()->SetNewCurve(true);
+            if (taken) ForceApply("PointSketch", KAM_TransactionApply);
+        }
+    } else if (key == "PointSketchCurveSelectButton") {
+        if (IsOn(m_curveSelectButton)) {
+            if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
+            if (m_curves) m_curves->Clear(false);
+            (void)StartSelection(m_curves, false);
+        }
+    } else if (key == "PointSketchSelectedCurves") {
+        if (WithinLimits(m_curves) && Sketch()) {
+            (void)Sketch()->TakeSelectedCurves();
+            RefreshToolReferences();
+            Sketch()->SetNewCurve(true);
+            ForceApply("PointSketch", KAM_TransactionApply);
+        }
+    } else if (key == "PointSketchColor") {
+        if (m_points && m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
+    } else if (key == "PointSketchUseProjectionBase") {
+        if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
+        const bool usable = UpdateProjectionState(true);
+        UpdateDeviationState(true);
+        bool step = false;
+        if (Sketch() && Sketch()->CanExecute("", KAM_TransactionApply)) {
+            step = IsOn(m_pointsInitialized);
+            if (step) ForceApply(usable ? "Projectin Base On" : "Projection Base Off", KAM_TransactionApply);
+        } else if (m_points) {
+            m_points->Clear(false);
+        }
+        RefreshToolReferences();
+        RefreshToolStates();
+        if (!step && m_toolArray) m_toolArray->DispatchModified();
+        after = true;
+    } else if (key == "PointSketchToolArray") {
+        HandleToolArray();
+    } else {
+        bool handled = false;
+        (void)HandleAnalysisParameter(key, handled);
+        after = handled;
+    }
+    if (after) {
+        UpdateEnableStates();
+        UpdateAnalysisUI(key);
+    }
+}
+
+void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI && key == "UndoRedoDone") {
+        KAM_DynSketchControl::HandleParameterDependencies(key, fromUI);
+        auto* op = dynamic_cast<KAM_PointSketchOperator*>(Sketch());
+        ON_3dPoint from;
+        if (op && op->GetContinuationPoint(from) && m_points) {
+            KAM_SelectionInfo_ptr info = m_points->GetSelectionInfo();
+            info->m_fixedStart = true;
+            info->m_fixedStartPoint = KAM_Point3d(from.x, from.y, from.z);
+            if (m_color) info->m_previewColor = m_color->GetIntValue();
+        } else {
+            if (Sketch()) Sketch()->SetNewCurve(true);
+            if (m_points) {
+                m_points->Clear(false);
+                m_points->GetSelectionInfo()->m_fixedStart = false;
+            }
+            RestartPointSelection(true);
+        }
+        return;
+    }
+    if (fromUI && key == "PointSketchSelectButton" && !IsOn(m_selectButton)) {
+        // Enter ends the curve: the next point starts a new one.
+        const KAM_ValueParameter_ptr start = m_points ? m_points->GetStartParameter() : KAM_ValueParameter_ptr();
+        if ((!start || !start->GetBoolValue()) && WithinLimits(m_points)) {
+            StoreParameterState();
+            RestartPointSelection(true);
+            if (Sketch()) Sketch()->SetNewCurve(true);
+        }
+        return;
+    }
+    if (fromUI && key == "PointSketchSelectedPoints") {
+        if (WithinLimits(m_points) && Sketch()) {
+            const bool taken = Sketch()->TakeSelectedPoints();
+            if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
+            RefreshToolReferences();
+            m_points->GetSelectionInfo()->m_fixedStart = false;
+            if (taken) ForceApply("PointSketch", KAM_TransactionApply);
+        } else {
+            StoreParameterState();
+        }
+        return;
+    }
+    KAM_DynSketchControl::HandleParameterDependencies(key, fromUI);
+}
+
+void KAM_DynSketchControl::OnGlobalProjectionBaseEvent(const KAM_GlobalProjectionBaseEvent& event) {
+    if (event.m_kind != KAM_GlobalProjectionBaseEvent::kActiveChanged &&
+        event.m_kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
+        return;
+    const bool usable = UpdateProjectionState(true);
+    const bool can = Sketch() && Sketch()->CanExecute("", KAM_TransactionApply);
+    if (!can && m_points) m_points->Clear(false);
+    if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
+    RefreshToolReferences();
+    RefreshToolStates();
+    if (usable && can) {
+        Apply(KAM_TransactionApply, "");
+        (void)UpdateDisplayObjects(true);
+    }
+    UpdateDeviationState(true);
+    UpdateEnableStates();
+}
+
+void KAM_DynSketchControl::Close() {
+    if (m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+        m_subscribed = false;
+    }
+    if (m_reference) m_reference->SetUseGlobalProjectionBase(false);
+    m_reference.Reset();
+    m_deviation.Reset();
+    KAM_CmdControlBase::Close();
+}
+
+bool KAM_DynSketchControl::UpdateDisplayObjects(bool redraw) {
+    if (!m_container) return false;
+    const bool removed = m_container->RemoveByName(m_resultDisplayName.c_str(), false);
+    if (!m_operator) return removed;
+    const KAM_FeatureList& outputs = m_operator->GetOutputFeatures();
+    const KAM_Array<int> colors = m_colorArray ? m_colorArray->GetIntListValue() : KAM_Array<int>();
+    const int current = m_color ? m_color->GetIntValue() : kColorRed;
+    const bool onBase = IsProjectionBaseUsable();
+    for (int i = 0; i < outputs.GetCount(); ++i) {
+        auto* p = new KAM_DisplayParameterCurve;
+        // Fewer colours than curves (right after an undo): all in the current colour.
+        p->m_color = colors.GetCount() >= outputs.GetCount() ? colors[i] : current;
+        p->m_width = 6;
+        p->m_showControlPoints = false;
+        p->m_showEndPoints = false;
+        if (onBase) p->m_geometryMask = kResultChannel;
+        (void)m_container->Add(KAM_DisplayObject_ptr::Adopt(new KAM_DisplayObject(
+            m_resultDisplayName.c_str(), KAM_BaseUnknown_ptr(outputs[i]), KAM_DisplayParameter_ptr::Adopt(p), false)));
+    }
+    if (outputs.IsEmpty() && !removed) return false;
+    TakeReferenceFeature();
+    m_container->PublishChange(m_resultDisplayName.c_str(), redraw);
+    return true;
+}
+
+void KAM_DynSketchControl::UpdateDeviationState(bool fromSwitch) {
+    if (!m_deviation) return;
+    if (!fromSwitch) {
+        if (m_deviationSwitch && m_deviationActivity)
+            m_deviationSwitch->SetBoolValue(m_deviationActivity->GetBoolValue(), true);
+        return;
+    }
+    const bool wanted = IsOn(m_deviationSwitch) && IsProjectionBaseUsable() && CountOf(m_reference) > 0;
+    if (wanted == m_deviation->IsActive()) return;
+    if (m_deviationActivity) m_deviationActivity->SetBoolValue(wanted, true);
+    m_deviation->SetActive(wanted);
+    if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+}
+
+void KAM_DynSketchControl::UpdateAnalysisUI(const KAM_String& key) {
+    if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
+    const bool usable = IsProjectionBaseUsable();
+    SetEnabled(m_deviationOptionsButton, usable);
+    SetEnabled(m_deviationSwitch, usable);
+}
+
+bool KAM_DynSketchControl::HandleAnalysisParameter(const KAM_String& key, bool& handled) {
+    handled = false;
+    if (key == "PointSketchDeviationActiveSwitch") {
+        UpdateDeviationState(true);
+        handled = true;
+    } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
+        if (key == m_deviation->GetActivityFlagKey()) UpdateDeviationState(false);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        handled = true;
+    }
+    return handled;
+}

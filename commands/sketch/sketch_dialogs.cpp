@@ -1,0 +1,226 @@
+#include "commands/sketch/sketch_dialogs.h"
+
+namespace {
+
+constexpr int kFieldWidth = 62;
+constexpr int kFieldHeight = 21;
+
+void ShowSub(KAM_Dialog& d) {
+    if (!d.GetSafeHwnd()) return;
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    (void)d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+}
+
+void HideSub(KAM_Dialog& d) {
+    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+}
+
+template <class Dialog>
+int ShowSingleton(Dialog*& instance, bool& created, const KAM_ControlBase_ptr& control) {
+    if (!created) {
+        if (!instance) (void)new Dialog(nullptr);
+        if (!instance->Create(false)) return 0;
+        created = true;
+    }
+    Dialog& d = *instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+template <class Dialog>
+void CloseSingleton(Dialog* instance, bool ok) {
+    if (!instance || !instance->GetAttachedControl()) return;
+    if (ok)
+        instance->OnOK();
+    else
+        instance->OnCancel();
+}
+
+template <class Dialog>
+void ReleaseSingleton(Dialog* d) {
+    if (!d) return;
+    CloseSingleton(d, false);
+    if (d->DeviationDialog().GetSafeHwnd()) (void)d->DeviationDialog().DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+}  // namespace
+
+KAM_SketchDeviationAnalysisDialog::KAM_SketchDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
+
+void KAM_SketchDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+}
+
+void KAM_SketchDeviationAnalysisDialog::ShowOptions(bool show) {
+    if (show)
+        ShowSub(*this);
+    else
+        HideSub(*this);
+}
+
+KAM_SketchDialogBase::KAM_SketchDialogBase(CWnd* parent, const wchar_t* title, bool pointByPoint,
+                                           KAM_SketchDeviationAnalysisDialog& deviation)
+    : KAM_Dialog(parent, title, kOk | kCancel | kUndoRedo | kNoGap),
+      m_pointByPoint(pointByPoint),
+      m_deviationDialog(deviation) {}
+
+void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    m_sketchButton.SetMode(KAM_Button::kCheck);
+    (void)m_sketchButton.Create(this, m_pointByPoint ? L"Sketch Points" : L"Sketch Curve");
+    AddComponent(&m_sketchButton, "PointSketchSelectButton");
+    m_curveButton.SetMode(KAM_Button::kCheck);
+    (void)m_curveButton.Create(this, L"Select Curves");
+    AddComponent(&m_curveButton, "PointSketchCurveSelectButton");
+    (void)m_projectionCheck.Create(this, L"Use Projection Base");
+    m_projectionCheck.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
+    AddComponent(&m_projectionCheck, "PointSketchUseProjectionBase");
+
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_snapCheck.Create(this, L"Snap Curve Ends");
+    m_snapCheck.SetToolTip(L"Snap new/modified curve end to close end points of sketched curve(s)");
+    AddComponent(&m_snapCheck, "PointSketchCheckSnap");
+    if (!m_pointByPoint) {
+        (void)m_overSketchCheck.Create(this, L"Oversketch");
+        m_overSketchCheck.SetToolTip(L"Oversketch previous sketched curve(s)");
+        AddComponent(&m_overSketchCheck, "PointSketchOverSketch");
+    }
+    (void)m_toleranceLabel.Create(this, L"Tolerance");
+    (void)m_tolerance.Create(this);
+    int lo = 0, hi = 200, step = 1;
+    m_tolerance.SetIntRange(lo, hi, step);
+    m_tolerance.SetToolTip(m_pointByPoint ? L"Snap Tolerance (Pixel)" : L"Snap and Oversketch Tolerance (Pixel)");
+    AddComponent(&m_tolerance, "PointSketchPixelTolerance");
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    m_degree.SetToolTip(L"Maximum Degree");
+    AddComponent(&m_degree, "PointSketchMaxDegree");
+    (void)m_blendLabel.Create(this, L"Blend Law");
+    (void)m_blendLaw.Create(this, false);
+    m_blendLaw.AddItem(L"Linear", 0);
+    m_blendLaw.AddItem(L"Strong", 1);
+    m_blendLaw.AddItem(L"Weak", 2);
+    AddComponent(&m_blendLaw, "PointSketchBlendLaw");
+    (void)m_colorLabel.Create(this, L"Color");
+    m_colorButton.SetMode(KAM_Button::kColour);
+    (void)m_colorButton.Create(this, L"");
+    m_colorButton.SetToolTip(L"Color");
+    AddComponent(&m_colorButton, "PointSketchColor");
+
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationCheck.Create(this, L"Deviation");
+    AddComponent(&m_deviationCheck, "PointSketchDeviationActiveSwitch");
+    (void)m_deviationOptions.Create(this, L"Options");
+    AddComponent(&m_deviationOptions, "PointSketchDeviationOptionsButton");
+
+    CreateDeviationDialog();
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_sketchButton, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_curveButton, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_projectionCheck);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    (void)AddItem(options, &m_snapCheck);
+    if (!m_pointByPoint) (void)AddItem(options, &m_overSketchCheck);
+    const std::pair<CWnd*, CWnd*> rows[] = {{&m_toleranceLabel, &m_tolerance},
+                                            {&m_degreeLabel, &m_degree},
+                                            {&m_blendLabel, &m_blendLaw},
+                                            {&m_colorLabel, &m_colorButton}};
+    for (const auto& [label, field] : rows) {
+        ETSLayoutPane& row = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 0);
+        (void)AddItem(row, label, ETS_GROW_HORZ);
+        (void)AddItem(row, field, ETS_NORESIZE, CSize(kFieldWidth, kFieldHeight));
+    }
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    (void)AddItem(analysis, &m_deviationCheck, ETS_GROW_HORZ);
+    (void)AddItem(analysis, &m_deviationOptions);
+}
+
+void KAM_SketchDialogBase::CreateDeviationDialog() {
+    KAM_SketchDeviationAnalysisDialog& d = m_deviationDialog;
+    if (!d.m_windowCreated) {
+        d.SetParentDialog(this);
+        AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        d.m_windowCreated = true;
+    }
+    HideSub(d);
+    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+}
+
+void KAM_SketchDialogBase::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions))
+        ShowSub(m_deviationDialog);
+    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
+        HideSub(m_deviationDialog);
+}
+
+void KAM_SketchDialogBase::Create3DTools() {
+    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
+    m_tools->KAM_3DUIComponent::Activate();
+    Add3DComponent(m_tools.Get(), "PointSketchToolArray");
+}
+
+void KAM_SketchDialogBase::Release3DTools() {
+    m_tools.Reset();
+    KAM_Dialog::Release3DTools();
+}
+
+KAM_DynSketchDialogWnd::KAM_DynSketchDialogWnd(CWnd* parent)
+    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Dynamically", false, m_deviation) {
+    s_instance = this;
+}
+
+KAM_DynSketchDialogWnd::~KAM_DynSketchDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+int KAM_DynSketchDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    const int shown = ShowSingleton(s_instance, s_windowCreated, control);
+    if (s_instance) s_instance->CreateDeviationDialog();
+    return shown;
+}
+void KAM_DynSketchDialogWnd::Close(bool ok) { CloseSingleton(s_instance, ok); }
+void KAM_DynSketchDialogWnd::ReleaseInstance() { ReleaseSingleton(s_instance); }
+
+KAM_PointSketchDialogWnd::KAM_PointSketchDialogWnd(CWnd* parent)
+    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Point by Point", true, m_deviation) {
+    s_instance = this;
+}
+
+KAM_PointSketchDialogWnd::~KAM_PointSketchDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+int KAM_PointSketchDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    const int shown = ShowSingleton(s_instance, s_windowCreated, control);
+    if (s_instance) s_instance->CreateDeviationDialog();
+    return shown;
+}
+void KAM_PointSketchDialogWnd::Close(bool ok) { CloseSingleton(s_instance, ok); }
+void KAM_PointSketchDialogWnd::ReleaseInstance() { ReleaseSingleton(s_instance); }
+
+int ShowDynSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_DynSketchDialogWnd::Show(control); }
+int ShowPointSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_PointSketchDialogWnd::Show(control); }

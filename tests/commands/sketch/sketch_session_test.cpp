@@ -1,0 +1,360 @@
+// The two sketch commands in the host with the main plug-in, driven by mouse strokes and clicks in
+// Top: snapping a stroke's end to an earlier curve's end, oversketching a curve's middle, the settings
+// a second run shows, point-by-point curves with Enter and the dialog's undo, a saved and reopened
+// document, and the drawing channel of the results while the projection base is used. The curves are
+// read back from `@dump geometry` and measured by the test's own B-spline evaluation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/sketch/scripts";
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+V3 operator+(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(double s, const V3& a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Norm(const V3& a) { return std::sqrt(Dot(a, a)); }
+
+// Top shows 20 pixels per unit with the origin at the middle of its 800 x 600 client area.
+V3 TopPixel(double px, double py) { return {(px - 400) / 20.0, (300 - py) / 20.0, 0}; }
+
+struct Curve {
+    int p = 0;
+    std::vector<double> k;  // the dump's knots plus the outer two
+    std::vector<V3> points;
+    explicit Curve(const json& g) {
+        p = g["degree"];
+        k.push_back(g["knots"].front());
+        for (const json& x : g["knots"]) k.push_back(x);
+        k.push_back(g["knots"].back());
+        for (const json& q : g["points"]) points.push_back({q[0], q[1], q[2]});
+    }
+    double T0() const { return k[p]; }
+    double T1() const { return k[k.size() - 1 - p]; }
+    V3 At(double t) const {
+        const int n = static_cast<int>(points.size());
+        int span = p;
+        while (span < n - 1 && t >= k[span + 1]) ++span;
+        std::vector<V3> d(points.begin() + (span - p), points.begin() + (span + 1));
+        for (int r = 1; r <= p; ++r)
+            for (int j = p; j >= r; --j) {
+                const int i = span - p + j;
+                const double a = (t - k[i]) / (k[i + p + 1 - r] - k[i]);
+                d[j] = (1 - a) * d[j - 1] + a * d[j];
+            }
+        return d[p];
+    }
+    std::vector<V3> Dense(int n) const {
+        std::vector<V3> out;
+        for (int i = 0; i <= n; ++i) out.push_back(At(T0() + (T1() - T0()) * i / n));
+        return out;
+    }
+};
+
+double PointToSegment(const V3& q, const V3& a, const V3& b) {
+    const V3 ab = b - a;
+    const double len2 = Dot(ab, ab);
+    const double t = len2 > 0 ? std::clamp(Dot(q - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return Norm(q - (a + t * ab));
+}
+double PointToPolyline(const V3& q, const std::vector<V3>& line) {
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, PointToSegment(q, line[i], line[i + 1]));
+    return best;
+}
+// The larger of the two one-sided largest distances between a curve (densely sampled) and a polyline.
+double TwoSided(const Curve& c, const std::vector<V3>& line) {
+    const std::vector<V3> dense = c.Dense(2000);
+    double worst = 0;
+    for (const V3& q : dense) worst = std::max(worst, PointToPolyline(q, line));
+    for (const V3& v : line) worst = std::max(worst, PointToPolyline(v, dense));
+    return worst;
+}
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in, nullptr, false);
+}
+
+const json* Geometry(const json& scene, const std::string& id) {
+    for (const json& o : scene["objects"])
+        if (o["id"] == id) return &o["geometry"];
+    return nullptr;
+}
+
+const json* Widget(const json& node, const std::string& key) {
+    if (node.is_object() && node.value("key", std::string()) == key) return &node;
+    if (node.is_object() && node.contains("children"))
+        for (const json& child : node["children"])
+            if (const json* found = Widget(child, key)) return found;
+    if (node.is_array())
+        for (const json& child : node)
+            if (const json* found = Widget(child, key)) return found;
+    return nullptr;
+}
+
+// The draw calls in Top of the sketched curves: red polylines of 100 points, by channel.
+std::map<int, int> ResultCurveDraws(const json& log) {
+    std::map<int, int> byChannel;
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
+            c["args"]["colour"] == json::array({255, 0, 0}))
+            ++byChannel[c["channel"].get<int>()];
+    return byChannel;
+}
+
+class SketchSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        options.draw_log = true;
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+    }
+    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
+    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    std::string Window() const { return session->CommandWindow(); }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+const char* const kDyn = "@dlg \"Sketch Curve(s) Dynamically\" ";
+const char* const kPoint = "@dlg \"Sketch Curve(s) Point by Point\" ";
+
+// A stroke pressed at the first pixel, moved through the rest 30 ms apart, released at the last.
+std::string Stroke(const std::vector<std::pair<int, int>>& px) {
+    std::string s = "@mouse down " + std::to_string(px[0].first) + " " + std::to_string(px[0].second) + "\n@stroke";
+    for (size_t i = 1; i < px.size(); ++i)
+        s += " " + std::to_string(30 * i) + ":" + std::to_string(px[i].first) + "," + std::to_string(px[i].second);
+    return s + "\n@mouse up " + std::to_string(px.back().first) + " " + std::to_string(px.back().second) + "\n";
+}
+
+std::vector<std::pair<int, int>> Line(int x0, int x1, int step, int y) {
+    std::vector<std::pair<int, int>> px;
+    for (int x = x0; x <= x1; x += step) px.push_back({x, y});
+    return px;
+}
+
+// A bump over the line y = 300 from x0 to x1, 15 pixels high, rounded to pixels as a mouse gives them.
+std::vector<std::pair<int, int>> Bump(int x0, int x1, int step) {
+    std::vector<std::pair<int, int>> px;
+    for (int x = x0; x <= x1; x += step)
+        px.push_back({x, static_cast<int>(std::lround(300 - 15 * std::sin(M_PI * (x - x0) / (x1 - x0))))});
+    return px;
+}
+
+// The stroke's samples: every move (they lie more than 0.5 units and 0.02 s apart); the press is none.
+std::vector<V3> Samples(const std::vector<std::pair<int, int>>& px) {
+    std::vector<V3> out;
+    for (size_t i = 1; i < px.size(); ++i) out.push_back(TopPixel(px[i].first, px[i].second));
+    return out;
+}
+
+TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
+    const auto first = Line(100, 400, 50, 300);
+    // Ends 20 pixels right of the first stroke's end (the tolerance is 30 pixels).
+    const std::vector<std::pair<int, int>> second = {{600, 100}, {600, 150}, {580, 200}, {550, 250},
+                                                     {500, 280}, {440, 300}, {420, 300}};
+    const auto third = Bump(160, 340, 20);
+    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + kDyn + "click \"Snap Curve Ends\"\n" + kDyn +
+                  "click \"Oversketch\"\n" + kDyn + "set key:PointSketchMaxDegree 9\n" + Stroke(first) +
+                  Stroke(second) + Stroke(third) + "@enter\n@dump draw draw.json\n" + kDyn +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 curves.json\n"
+                  "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" second.json\n" +
+                  kDyn + "click \"Cancel\"\n@expect objects 2\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json scene = Read("curves.json");
+    const json* g1 = Geometry(scene, "new1");
+    const json* g2 = Geometry(scene, "new2");
+    ASSERT_TRUE(g1 && g2) << Window();
+    const Curve c1(*g1), c2(*g2);
+
+    // The second stroke's end landed on the first curve's end, the first stroke's last sample.
+    const V3 firstEnd = TopPixel(400, 300);
+    EXPECT_LE(Norm(c1.At(c1.T1()) - firstEnd), 1e-12);
+    EXPECT_LE(Norm(c2.At(c2.T1()) - c1.At(c1.T1())), 1e-12);
+    EXPECT_LE(Norm(c2.At(c2.T0()) - TopPixel(600, 150)), 1e-9);
+    EXPECT_LE(Norm(c1.At(c1.T0()) - TopPixel(150, 300)), 1e-9);
+
+    // The third stroke replaced the first curve's middle: the line up to the bump, the bump, the
+    // line after it. The splice point on each side is one of the line's vertices around the stroke's
+    // ends, so the reference allows the line's spacing there.
+    std::vector<V3> merged;
+    for (const V3& v : Samples(first))
+        if (v.x < TopPixel(180, 300).x) merged.push_back(v);
+    for (const V3& v : Samples(third)) merged.push_back(v);
+    for (const V3& v : Samples(first))
+        if (v.x > TopPixel(340, 300).x) merged.push_back(v);
+    const double deviation = TwoSided(c1, merged);
+    // The straight curve lies 0.75 from the bump's top. The refit of one span does not follow the
+    // splice's corners closer than about 0.15 (measured 0.142 at degree 9).
+    EXPECT_LE(deviation, 0.2) << "curve to the merged polyline";
+    // Not the old straight curve: the bump's top is there.
+    const V3 top = TopPixel(250, 285);
+    EXPECT_LE(PointToPolyline(top, c1.Dense(2000)), 0.1);
+    EXPECT_GT(top.y, 0.6);
+
+    // Without a projection base the curves are drawn in the ordinary channel.
+    const std::map<int, int> draws = ResultCurveDraws(Read("draw.json"));
+    EXPECT_GT(draws.count(512) ? draws.at(512) : 0, 0);
+    EXPECT_EQ(draws.count(2048), 0u);
+
+    // A second run shows the stored settings; without a projection base the analysis is off.
+    const json rerun = Read("second.json");
+    for (const char* key : {"PointSketchCheckSnap", "PointSketchOverSketch"}) {
+        const json* w = Widget(rerun, key);
+        ASSERT_TRUE(w) << key;
+        EXPECT_EQ(w->value("checked", -1), 1) << key;
+    }
+    const json* degree = Widget(rerun, "PointSketchMaxDegree");
+    ASSERT_TRUE(degree);
+    EXPECT_EQ(degree->value("text", std::string()), "9");
+    for (const char* key :
+         {"PointSketchDeviationActiveSwitch", "PointSketchDeviationOptionsButton", "PointSketchUseProjectionBase"}) {
+        const json* w = Widget(rerun, key);
+        ASSERT_TRUE(w) << key;
+        EXPECT_FALSE(w->value("enabled", true)) << key;
+    }
+}
+
+std::string Clicks(const std::vector<std::pair<int, int>>& px) {
+    std::string s;
+    for (const auto& [x, y] : px) {
+        const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+        s += "@mouse down " + at + "@mouse up " + at;
+    }
+    return s;
+}
+
+TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastStep) {
+    const std::vector<std::pair<int, int>> a = {{100, 300}, {200, 200}, {300, 250}, {400, 300}};
+    const std::vector<std::pair<int, int>> b = {{500, 100}, {600, 150}};
+    // The header's Undo button (an icon, no text) is the first window of the dialog. The first run
+    // sketches the first curve alone as the reference.
+    const std::string first = std::string("TQSketch\n") + Clicks(a) + "@enter\n";
+    ASSERT_EQ(Run(std::string("@view Top\nTQSketch\n@dump dialog \"Sketch Curve(s) Point by Point\" dialog.json\n") +
+                  kPoint + "click \"Cancel\"\n" + first + kPoint + "click \"Ok\"\n@expect objects 1\n" + first +
+                  Clicks(b) + kPoint + "click #10001\n@enter\n" + kPoint +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 first.json\n"
+                  "TQSketch\n" +
+                  Clicks(b) + "@enter\n" + kPoint +
+                  "click \"Ok\"\n@expect objects 3\n@dump geometry new3 second.json\n@dump doc saved.json\n"
+                  "@save sketch.k3dm\n@open sketch.k3dm\n@expect objects 3\n@dump doc reopened.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    // The point-by-point dialog: no oversketch, and the tolerance names the snap only.
+    const json dialog = Read("dialog.json");
+    EXPECT_FALSE(Widget(dialog, "PointSketchOverSketch"));
+    ASSERT_TRUE(Widget(dialog, "PointSketchPixelTolerance"));
+    EXPECT_EQ(Widget(dialog, "PointSketchPixelTolerance")->value("tip", std::string()), "Snap Tolerance (Pixel)");
+    EXPECT_EQ(Widget(dialog, "PointSketchSelectButton")->value("text", std::string()), "Sketch Points");
+
+    const json scene = Read("first.json");
+    const json* reference = Geometry(scene, "new1");
+    const json* undone = Geometry(scene, "new2");
+    ASSERT_TRUE(reference && undone) << Window();
+    // The undo took back the second curve's only step and left the first curve as it was.
+    EXPECT_EQ(*undone, *reference);
+    // One cubic from the first to the last click, near the two between (a one-span fit, not an
+    // interpolation).
+    const Curve c(*reference);
+    EXPECT_EQ(c.p, 3);
+    EXPECT_LE(Norm(c.At(c.T0()) - TopPixel(100, 300)), 1e-9);
+    EXPECT_LE(Norm(c.At(c.T1()) - TopPixel(400, 300)), 1e-9);
+    // Enter ended the first curve: the two later clicks make a line of their own.
+    const json later = Read("second.json");
+    const json* line = Geometry(later, "new3");
+    ASSERT_TRUE(line) << Window();
+    const Curve l(*line);
+    EXPECT_EQ(l.p, 1);
+    EXPECT_LE(Norm(l.At(l.T0()) - TopPixel(500, 100)), 1e-9);
+    EXPECT_LE(Norm(l.At(l.T1()) - TopPixel(600, 150)), 1e-9);
+
+    // The saved document comes back with the same two curves.
+    const json saved = Read("saved.json"), reopened = Read("reopened.json");
+    ASSERT_EQ(saved["objects"].size(), 3u);
+    ASSERT_EQ(reopened["objects"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(reopened["objects"][i]["id"], saved["objects"][i]["id"]);
+        EXPECT_EQ(reopened["objects"][i]["class"], "CRhinoCurveObject");
+        EXPECT_EQ(reopened["objects"][i]["box"], saved["objects"][i]["box"]);
+    }
+}
+
+TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChannel) {
+    // The plate spans x -4..-1, y -4..4 at z = 0; the stroke runs from x -5 to 2.5 across it.
+    const auto stroke = Line(300, 450, 30, 260);
+    ASSERT_EQ(
+        Run(std::string("@open plate_and_grid.json\n@dock \"TQ Plyra Options\" show\n"
+                        "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
+                        "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" before.json\n") +
+            kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
+            "click \"Sketch Curve\"\n" + Stroke(stroke) +
+            "@enter\n@redraw\n@dump draw draw.json\n@dump dialog \"Sketch Curve(s) Dynamically\" after.json\n" + kDyn +
+            "click key:PointSketchDeviationOptionsButton\n"
+            "@dump dialog \"Surface Deviation Instant Analysis\" shown.json\n" +
+            kDyn + "click \"Deviation\"\n@dump dialog \"Surface Deviation Instant Analysis\" hidden.json\n" + kDyn +
+            "click \"Ok\"\n@expect objects 3\n@dump geometry new1 curve.json\n" + "TQDynSketch\n" + kDyn +
+            "click \"Use Projection Base\"\n" + kDyn + "click \"Cancel\"\n"),
+        kamhost::kExitOk)
+        << Window();
+    // The switch is offered once the base holds the plate; the analysis follows a usable base.
+    const json before = Read("before.json"), after = Read("after.json");
+    const json* use = Widget(before, "PointSketchUseProjectionBase");
+    ASSERT_TRUE(use);
+    EXPECT_TRUE(use->value("enabled", false));
+    EXPECT_EQ(use->value("checked", -1), 0);
+    EXPECT_FALSE(Widget(before, "PointSketchDeviationActiveSwitch")->value("enabled", true));
+    EXPECT_EQ(Widget(after, "PointSketchUseProjectionBase")->value("checked", -1), 1);
+    for (const char* key : {"PointSketchDeviationActiveSwitch", "PointSketchDeviationOptionsButton"})
+        EXPECT_TRUE(Widget(after, key)->value("enabled", false)) << key;
+
+    // "Options" shows the curve form of the deviation options; clearing "Deviation" hides them.
+    const json shown = Read("shown.json"), hidden = Read("hidden.json");
+    EXPECT_TRUE(shown.value("visible", false));
+    EXPECT_FALSE(hidden.value("visible", true));
+    EXPECT_TRUE(Widget(shown, "DeviationScalingFactor") && Widget(shown, "DeviationNbOfPoints"));
+    EXPECT_FALSE(Widget(shown, "DeviationNbOfGraphs"));
+
+    const json scene = Read("curve.json");
+    const json* g = Geometry(scene, "new1");
+    ASSERT_TRUE(g) << Window();
+    // Every point of the curve on the plate (its closest point there is itself).
+    const Curve c(*g);
+    double off = 0;
+    for (const V3& q : c.Dense(2000)) {
+        const V3 onPlate = {std::clamp(q.x, -4.0, -1.0), std::clamp(q.y, -4.0, 4.0), 0};
+        off = std::max(off, Norm(q - onPlate));
+    }
+    EXPECT_LE(off, 1e-6);
+    // And the samples inside the plate are kept where they were picked.
+    EXPECT_LE(PointToPolyline(TopPixel(360, 260), c.Dense(2000)), 0.05);
+
+    const std::map<int, int> draws = ResultCurveDraws(Read("draw.json"));
+    EXPECT_GT(draws.count(2048) ? draws.at(2048) : 0, 0);
+    EXPECT_EQ(draws.count(512), 0u);
+}
+
+}  // namespace
