@@ -51,6 +51,11 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
         KAM_Rhino_Curve_ObjectList edges;
         s->GetCurveObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
+    } else if (KAM_Rhino_Brep_Object* b = KAM_KindCast<KAM_Rhino_Brep_Object>(feature)) {
+        // One wrapper per trim: an edge shared by two faces comes twice, and the callers skip repeats.
+        KAM_Rhino_Curve_ObjectList edges;
+        b->GetTrimEdgeCurves(edges);
+        for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
     }
 }
 
