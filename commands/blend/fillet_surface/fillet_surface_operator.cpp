@@ -5,7 +5,6 @@
 
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
-#include "document/conversions/face_conversions.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
@@ -15,7 +14,6 @@
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "platform/opennurbs/on_brep.h"
 
 namespace {
 
@@ -193,17 +191,11 @@ void KAM_FilletSurfaceOperator::CollectSetFaces(const KAM_FeatureList& objects,
     if (firstFace) firstFace->SetCount(0);
     for (const KAM_FeatureObj_ptr& f : objects) {
         const int first = faces.GetCount();
-        if (KAM_Geometry3d_ptr g = f ? f->GetKernelGeometry() : KAM_Geometry3d_ptr()) {
-            faces.Append(g);
-        } else if (const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(f)) {
-            // A polysurface of several faces has no single kernel geometry: one face each.
-            if (const ON_Brep* brep = KAM_Rhino_Brep_Object::GetONBrep(*r))
-                for (int k = 0; k < brep->m_F.Count(); ++k) {
-                    KAM_Face_ptr face;
-                    if (ConvertONBrepFaceToFace(brep->m_F[k], face, kBrepFaceTolerance) && face)
-                        faces.Append(KAM_Geometry3d_ptr(face));
-                }
-        }
+        // A polysurface gives one face per host face.
+        KAM_Geometry3dList list;
+        if (f) f->CollectKernelGeometries(list);
+        for (const KAM_Geometry3d_ptr& g : list)
+            if (g) faces.Append(g);
         if (firstFace) firstFace->Append(faces.GetCount() > first ? first : -1);
     }
 }

@@ -20,6 +20,8 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "platform/opennurbs/on_line_curve.h"
+#include "tests/support/on_mesh_fixtures.h"
 
 namespace {
 
@@ -291,6 +293,64 @@ TEST_F(FilletOperator, TrimmedBasesReplaceTheirOwnInputsInOutputOrder) {
     // The trimmed bases' edges go into both trimmed-edge lists.
     EXPECT_GT(op->m_trimmedSurfaceEdge[0]->GetCount(), 0);
     EXPECT_EQ(op->m_trimmedSurfaceEdge[0]->GetCount(), op->m_trimmedSurfaceEdge[1]->GetCount());
+}
+
+// A floor polysurface of two faces (x in [0, 10] and [10, 20]) against the wall: the fillet touches
+// only the first face. Each entry of the input list gets its own first face's piece, so the wall's
+// trimmed piece comes second and the untouched second floor face follows as a new object.
+TEST_F(FilletOperator, APolysurfaceGivesItsOwnFirstFaceAndTheRestFollows) {
+    const double L = 20.0;
+    ON_Brep brep;
+    for (int k = 0; k < 2; ++k) {
+        const std::unique_ptr<ON_NurbsSurface> s = Patch({10.0 * k, 0, 0}, {10, 0, 0}, {0, L, 0});
+        std::vector<ON_Curve*> loop;
+        const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (int e = 0; e < 4; ++e) {
+            auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
+            EXPECT_TRUE(line->ChangeDimension(2));
+            loop.push_back(line);
+        }
+        (void)on_mesh_fixtures::AddFaceWithLoops(&brep, *s, {loop});
+    }
+    CRhinoObject* poly = doc->AddBrepObject(brep);
+    wall = doc->AddSurfaceObject(*Patch({0, 0, 0}, {0, L, 0}, {0, 0, L}));
+    ASSERT_TRUE(poly && wall);
+    const KAM_FeatureObj_ptr polyFeature = Whole(poly);
+    op->m_set[0]->SetObject(polyFeature, false);
+    op->m_set[1]->SetObject(Whole(wall), false);
+    KAM_FilletSurfaceCreator& c = op->EnsureCreator();
+    for (int i = 0; i < 2; ++i) {
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> faces;
+        KAM_Array<int> first;
+        KAM_FilletSurfaceOperator::CollectSetFaces(op->m_set[i]->GetFeatures(), faces, &first);
+        ASSERT_EQ(faces.GetCount(), i == 0 ? 2 : 1);
+        EXPECT_EQ(first[0], 0);
+        c.SetFaces(i, faces);
+    }
+    KAM_Point3d points[2] = {{3, 10, 0}, {0, 10, 3}}, vectors[2];
+    c.ComputeStartPoints(points, vectors);
+    Value("FS_Trim0")->SetBoolValue(true, false);
+    Value("FS_Trim1")->SetBoolValue(true, false);
+    ASSERT_EQ(op->Compute(0), kStepDone);
+    ASSERT_EQ(op->m_modificationInput->GetCount(), 2);
+    EXPECT_TRUE(op->m_modificationInput->GetObject(0)->IsSameObject(*polyFeature));
+    const KAM_Geometry3dList& g = op->GetOutputGeometry();
+    ASSERT_EQ(g.GetCount(), 4);
+    // Where each output lies: sample its surface inside its trim loop's box.
+    auto lies = [](const KAM_Geometry3d_ptr& geometry) {
+        const KAM_Face* face = KAM_KindCast<KAM_Face>(geometry);
+        const KAM_Surface* s = face ? face->Surface().Get() : KAM_KindCast<KAM_Surface>(geometry);
+        EXPECT_NE(s, nullptr);
+        if (!s) return KAM_Point3d(KAM_UNSET_POINT);
+        return s->PointAt(s->Domain(0).Mid(), s->Domain(1).Mid(), 0, 0);
+    };
+    const KAM_Point3d p0 = lies(g[0]), p1 = lies(g[1]), p2 = lies(g[2]);
+    EXPECT_NEAR(p0.z, 0.0, 1e-9);
+    EXPECT_LT(p0.x, 10.0) << "the first floor face stands for the polysurface";
+    EXPECT_NEAR(p1.x, 0.0, 1e-9) << "the wall's own piece replaces the wall";
+    EXPECT_NEAR(p2.z, 0.0, 1e-9);
+    EXPECT_GT(p2.x, 10.0);
+    EXPECT_TRUE(KAM_KindCast<KAM_NurbsSurface>(g[3]));
 }
 
 TEST(FilletLabels, DecimalsFollowTheValue) {
