@@ -37,6 +37,38 @@ std::unique_ptr<ON_NurbsSurface> Patch(ON_3dPoint o, ON_3dVector a, ON_3dVector 
     return s;
 }
 
+// A rational quadratic cylinder of radius R about the z axis from z = 0 to z = h.
+std::unique_ptr<ON_NurbsSurface> Cylinder(double R, double h) {
+    auto s = std::make_unique<ON_NurbsSurface>(3, true, 3, 2, 9, 2);
+    const double k[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    for (int i = 0; i < 10; ++i) (void)s->SetKnot(0, i, k[i]);
+    (void)s->SetKnot(1, 0, 0.0), (void)s->SetKnot(1, 1, 1.0);
+    const double w = std::sqrt(0.5);
+    const double cx[] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    for (int i = 0; i < 9; ++i) {
+        const double wi = i % 2 ? w : 1.0;
+        for (int j = 0; j < 2; ++j) (void)s->SetCV(i, j, ON_4dPoint(R * cx[i] * wi, R * cy[i] * wi, h * j * wi, wi));
+    }
+    return s;
+}
+
+// The floor z = 0 as a polysurface of two unjoined faces, x in [0, 10] and [10, 20], y in [0, L].
+std::unique_ptr<ON_Brep> TwoFaceFloor(double L) {
+    auto brep = std::make_unique<ON_Brep>();
+    for (int k = 0; k < 2; ++k) {
+        const std::unique_ptr<ON_NurbsSurface> s = Patch({10.0 * k, 0, 0}, {10, 0, 0}, {0, L, 0});
+        std::vector<ON_Curve*> loop;
+        const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (int e = 0; e < 4; ++e) {
+            auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
+            EXPECT_TRUE(line->ChangeDimension(2));
+            loop.push_back(line);
+        }
+        (void)on_mesh_fixtures::AddFaceWithLoops(brep.get(), *s, {loop});
+    }
+    return brep;
+}
+
 class FilletOperator : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,8 +94,12 @@ protected:
     // The floor z = 0 and the wall x = 0 over [0, L] along y; the sets, and the creator's start as the
     // control sets it up from two reference points.
     void RightAngle(double L) {
-        floor = doc->AddSurfaceObject(*Patch({0, 0, 0}, {L, 0, 0}, {0, L, 0}));
-        wall = doc->AddSurfaceObject(*Patch({0, 0, 0}, {0, L, 0}, {0, 0, L}));
+        Scene(*Patch({0, 0, 0}, {L, 0, 0}, {0, L, 0}), *Patch({0, 0, 0}, {0, L, 0}, {0, 0, L}), {0.3 * L, 0.5 * L, 0},
+              {0, 0.5 * L, 0.3 * L});
+    }
+    void Scene(const ON_Surface& a, const ON_Surface& b, KAM_Point3d ref0, KAM_Point3d ref1) {
+        floor = doc->AddSurfaceObject(a);
+        wall = doc->AddSurfaceObject(b);
         ASSERT_TRUE(floor && wall);
         op->m_set[0]->SetObject(Whole(floor), false);
         op->m_set[1]->SetObject(Whole(wall), false);
@@ -73,7 +109,7 @@ protected:
             KAM_FilletSurfaceOperator::CollectSetFaces(op->m_set[i]->GetFeatures(), faces, nullptr);
             c.SetFaces(i, faces);
         }
-        KAM_Point3d points[2] = {{0.3 * L, 0.5 * L, 0}, {0, 0.5 * L, 0.3 * L}}, vectors[2];
+        KAM_Point3d points[2] = {ref0, ref1}, vectors[2];
         c.ComputeStartPoints(points, vectors);
     }
     const ON_Surface* Output(int i) const {
@@ -300,19 +336,7 @@ TEST_F(FilletOperator, TrimmedBasesReplaceTheirOwnInputsInOutputOrder) {
 // trimmed piece comes second and the untouched second floor face follows as a new object.
 TEST_F(FilletOperator, APolysurfaceGivesItsOwnFirstFaceAndTheRestFollows) {
     const double L = 20.0;
-    ON_Brep brep;
-    for (int k = 0; k < 2; ++k) {
-        const std::unique_ptr<ON_NurbsSurface> s = Patch({10.0 * k, 0, 0}, {10, 0, 0}, {0, L, 0});
-        std::vector<ON_Curve*> loop;
-        const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-        for (int e = 0; e < 4; ++e) {
-            auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
-            EXPECT_TRUE(line->ChangeDimension(2));
-            loop.push_back(line);
-        }
-        (void)on_mesh_fixtures::AddFaceWithLoops(&brep, *s, {loop});
-    }
-    CRhinoObject* poly = doc->AddBrepObject(brep);
+    CRhinoObject* poly = doc->AddBrepObject(*TwoFaceFloor(L));
     wall = doc->AddSurfaceObject(*Patch({0, 0, 0}, {0, L, 0}, {0, 0, L}));
     ASSERT_TRUE(poly && wall);
     const KAM_FeatureObj_ptr polyFeature = Whole(poly);
@@ -351,6 +375,97 @@ TEST_F(FilletOperator, APolysurfaceGivesItsOwnFirstFaceAndTheRestFollows) {
     EXPECT_NEAR(p2.z, 0.0, 1e-9);
     EXPECT_GT(p2.x, 10.0);
     EXPECT_TRUE(KAM_KindCast<KAM_NurbsSurface>(g[3]));
+}
+
+// A cylinder of radius 3 standing on the floor, r = 2: every section is a circle of radius r whose
+// centre lies r above the floor and r outside the cylinder.
+TEST_F(FilletOperator, CylinderOnAPlaneRollsCirclesAroundIt) {
+    const double R = 3.0, r = 2.0;
+    Scene(*Patch({-10, -10, 0}, {20, 0, 0}, {0, 20, 0}), *Cylinder(R, 10), {6, 0, 0}, {R, 0, 3});
+    Value("FS_Radius")->SetDoubleValue(r, false);
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    const ON_Surface* s = Output(op->GetOutputFeatures().GetCount() - 1);
+    ASSERT_NE(s, nullptr);
+    const ON_Interval du = s->Domain(0), dv = s->Domain(1);
+    double ball = 0, centre = 0, gap[2] = {0, 0};
+    for (int i = 0; i < 400; ++i) {
+        const double u = du.ParameterAt((i + 0.5) / 400.0);
+        std::vector<ON_3dPoint> section;
+        for (int j = 0; j <= 16; ++j) section.push_back(s->PointAt(u, dv.ParameterAt(j / 16.0)));
+        Circle c;
+        ASSERT_TRUE(FitCircle(section, c)) << i;
+        ball = std::max({ball, c.error, std::fabs(c.radius - r)});
+        centre = std::max({centre, std::fabs(c.centre.z - r), std::fabs(std::hypot(c.centre.x, c.centre.y) - (R + r))});
+        gap[0] = std::max(gap[0], std::fabs(section.front().z));
+        gap[1] = std::max(gap[1], std::fabs(std::hypot(section.back().x, section.back().y) - R));
+    }
+    EXPECT_LE(ball, 2e-3 * r);
+    EXPECT_LE(centre, 2e-3 * r);
+    EXPECT_LE(gap[0], 2e-3 * r);
+    EXPECT_LE(gap[1], 2e-3 * r);
+    EXPECT_GE(Value("FS_DeviationValueEdge0")->GetDoubleValue() + 1e-12, gap[0]);
+    EXPECT_GE(Value("FS_DeviationValueEdge1")->GetDoubleValue() + 1e-12, gap[1]);
+}
+
+// The creator's stations are kept between steps unless the radius or an invert flag changed: a
+// marked station survives a smoothing change and is recomputed after a radius change.
+TEST_F(FilletOperator, OnlyRadiusAndInvertChangesRollTheBallAgain) {
+    RightAngle(20.0);
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    KAM_FilletSurfaceCreator& c = *op->GetCreator();
+    ASSERT_GE(c.m_spinePoints.GetCount(), 2);
+    const KAM_Point3d marked = c.m_spinePoints[0] + KAM_Point3d(0, 1e-4, 0);
+    const struct {
+        const char* key;
+        double value;
+        bool kept;
+    } rows[] = {{"FS_SmoothingFactor", 0.2, true}, {"FS_ShapeFactor", 0.3, true}, {"FS_Radius", 4.0, false}};
+    for (const auto& row : rows) {
+        c.m_spinePoints[0] = marked;
+        Value(row.key)->SetDoubleValue(row.value, false);
+        ASSERT_EQ(op->Execute(0), kStepDone) << row.key;
+        EXPECT_EQ(c.m_spinePoints[0] == marked, row.kept) << row.key;
+    }
+    c.m_spinePoints[0] = marked;
+    c.m_invert[0] = true;  // differs from "FS_Invert0"
+    (void)op->Execute(0);
+    EXPECT_FALSE(c.m_spinePoints.GetCount() > 0 && c.m_spinePoints[0] == marked);
+}
+
+// A face picked out of a host object is not a whole object: its side is not trimmed.
+TEST_F(FilletOperator, TrimNeedsWholeObjects) {
+    RightAngle(20.0);
+    Value("FS_Trim0")->SetBoolValue(true, false);
+    Value("FS_Trim1")->SetBoolValue(true, false);
+    CRhinoObject* poly = doc->AddBrepObject(*TwoFaceFloor(20.0));
+    ASSERT_TRUE(poly);
+    const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_face, 0);
+    const KAM_FeatureObj_ptr face(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &ci, false));
+    ASSERT_TRUE(face);
+    op->m_set[0]->SetObject(face, false);
+    bool trim[2] = {true, true};
+    op->DetermineTrimSides(trim);
+    EXPECT_FALSE(trim[0]);
+    EXPECT_TRUE(trim[1]);
+    ASSERT_EQ(op->m_modificationInput->GetCount(), 1);
+    EXPECT_TRUE(op->m_modificationInput->GetObject(0)->IsSameObject(*Whole(wall)));
+    // A side with an empty set follows its trim value.
+    op->m_set[1]->Clear(false);
+    op->DetermineTrimSides(trim);
+    EXPECT_TRUE(trim[1]);
+}
+
+// A shown label goes with the next step; an undefined deviation shows none.
+TEST_F(FilletOperator, DeviationLabelsFollowTheSteps) {
+    op->ShowMaxDeviationLabel(0, 1.0);
+    EXPECT_FALSE(op->HasMaxDeviationLabel(0));
+    RightAngle(20.0);
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    op->UpdateMaxDeviationLabel(1, true, 0.5);
+    EXPECT_TRUE(op->HasMaxDeviationLabel(1));
+    Value("FS_Radius")->SetDoubleValue(50.0, false);
+    EXPECT_EQ(op->Execute(0), kStepNothingDone);
+    EXPECT_FALSE(op->HasMaxDeviationLabel(1));
 }
 
 TEST(FilletLabels, DecimalsFollowTheValue) {
