@@ -468,6 +468,65 @@ TEST_F(FilletOperator, DeviationLabelsFollowTheSteps) {
     EXPECT_FALSE(op->HasMaxDeviationLabel(1));
 }
 
+// Blend fillets are G2 to both bases: at both edges the normal matches the base's and the normal
+// curvatures along both parameter directions match the base's closed forms (plane 0; the cylinder
+// of radius R about z: -(t . e_theta)^2 / R with the outward normal), at stations between knots.
+TEST_F(FilletOperator, BlendTypeMeetsBothBasesToCurvature) {
+    const struct {
+        const char* name;
+        double R;  // 0: the perpendicular planes
+        double r;
+    } rows[] = {{"planes", 0.0, 5.0}, {"cylinder on a plane", 3.0, 2.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        if (row.R == 0.0)
+            RightAngle(20.0);
+        else
+            Scene(*Patch({-10, -10, 0}, {20, 0, 0}, {0, 20, 0}), *Cylinder(row.R, 10), {6, 0, 0}, {row.R, 0, 3});
+        Value("FS_Radius")->SetDoubleValue(row.r, false);
+        Value("FS_FilletType")->SetIntValue(6, false);
+        ASSERT_EQ(op->Execute(0), kStepDone);
+        const ON_Surface* s = Output(op->GetOutputFeatures().GetCount() - 1);
+        ASSERT_NE(s, nullptr);
+        const ON_Interval du = s->Domain(0), dv = s->Domain(1);
+        double worstAngle = 0, worstCurvature = 0;
+        for (int i = 0; i < 200; ++i) {
+            const double u = du.ParameterAt((i + 0.37) / 200.0);
+            for (int side = 0; side < 2; ++side) {
+                const double v = side == 0 ? dv.Min() : dv.Max();
+                ON_3dPoint p;
+                ON_3dVector su, sv, suu, suv, svv;
+                ASSERT_TRUE(s->Ev2Der(u, v, p, su, sv, suu, suv, svv));
+                ON_3dVector n = ON_CrossProduct(su, sv);
+                n.Unitize();
+                // The base's outward normal at p.
+                ON_3dVector nb(0, 0, 1);
+                if (side == 1) nb = row.R == 0.0 ? ON_3dVector(1, 0, 0) : ON_3dVector(p.x, p.y, 0);
+                nb.Unitize();
+                if (n * nb < 0) n = -n;
+                worstAngle = std::max(worstAngle, std::acos(std::min(1.0, n * nb)));
+                const ON_3dVector e(-p.y, p.x, 0);
+                const double rho = std::hypot(p.x, p.y);
+                for (int d = 0; d < 2; ++d) {
+                    const ON_3dVector t = d == 0 ? su : sv, tt = d == 0 ? suu : svv;
+                    const double kf = (tt * n) / (t * t);
+                    double kb = 0.0;
+                    if (side == 1 && row.R > 0.0) {
+                        const double c = (t * e) / (t.Length() * rho);
+                        kb = -c * c / row.R;
+                    }
+                    const double allowed = std::max(0.01 * std::fabs(kb), 1e-3 / row.r);
+                    worstCurvature = std::max(worstCurvature, std::fabs(kf - kb) / allowed);
+                }
+            }
+        }
+        EXPECT_LE(worstAngle, 2e-3);
+        EXPECT_LE(worstCurvature, 1.0);
+    }
+}
+
 TEST(FilletLabels, DecimalsFollowTheValue) {
     const struct {
         double value;
