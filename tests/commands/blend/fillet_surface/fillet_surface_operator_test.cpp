@@ -16,6 +16,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/face.h"
+#include "kernel/strips/face_classification.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -302,7 +303,7 @@ TEST_F(FilletOperator, ARadiusNoBallFitsMakesNothing) {
 // Trimmed whole objects: each replaces its own input and lies on its own base; with curve and
 // polygons on, the outputs run trimmed sides, spine, polygons, fillet.
 TEST_F(FilletOperator, TrimmedBasesReplaceTheirOwnInputsInOutputOrder) {
-    const double L = 20.0;
+    const double L = 20.0, r = 5.0;
     RightAngle(L);
     for (const char* k : {"FS_Trim0", "FS_Trim1", "FS_Curve", "FS_Polygon"}) Value(k)->SetBoolValue(true, false);
     ASSERT_EQ(op->Execute(0), kStepDone);
@@ -324,6 +325,21 @@ TEST_F(FilletOperator, TrimmedBasesReplaceTheirOwnInputsInOutputOrder) {
             for (int j = 0; j <= 4; ++j) {
                 const ON_3dPoint p = s->PointAt(du.ParameterAt(i / 4.0), dv.ParameterAt(j / 4.0));
                 EXPECT_NEAR(k == 0 ? p.z : p.x, 0.0, 1e-9) << k;
+            }
+    }
+    // Each trimmed base keeps exactly its part beyond the contact line x = r (floor) or z = r (wall):
+    // the floor's u and the wall's v run across the contact, over [0, L].
+    for (int k = 0; k < 2; ++k) {
+        const KAM_Face* face = KAM_KindCast<KAM_Face>(g[k]);
+        ASSERT_NE(face, nullptr) << k;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 1; j < 40; ++j) {
+                const double across = i / 40.0, along = j / 40.0;
+                if (std::fabs(across * L - r) < 2e-3 * r) continue;
+                const KAM_Point2d uv = k == 0 ? KAM_Point2d(across, along) : KAM_Point2d(along, across);
+                unsigned char onBoundary = 0;
+                EXPECT_EQ(ClassifyPointsInFace(*face, uv, onBoundary, 1e-6), across * L < r ? 0 : -1)
+                    << k << " " << across << " " << along;
             }
     }
     // The trimmed bases' edges go into both trimmed-edge lists.
