@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "commands/blend/fillet_surface/fillet_surface_operator.h"
@@ -291,13 +292,40 @@ TEST_F(FilletOperator, ChamferSectionsAreStraightBetweenTheContacts) {
     EXPECT_LE(contact, 2e-3 * r);
 }
 
-TEST_F(FilletOperator, ARadiusNoBallFitsMakesNothing) {
-    RightAngle(4.0);
-    Value("FS_Radius")->SetDoubleValue(50.0, false);
-    EXPECT_EQ(op->Execute(0), kStepNothingDone);
-    EXPECT_TRUE(op->GetOutputFeatures().IsEmpty());
-    EXPECT_EQ(Value("FS_ResultDegree")->GetIntValue(), 2147483646);
-    EXPECT_EQ(Value("FS_DeviationValueEdge0")->GetDoubleValue(), KAM_UNSET_VALUE);
+// Steps that cannot make a fillet answer 2 with no output and undefined results, inputs untouched:
+// a radius larger than the faces (no ball touches both within them), a NaN radius or smoothing
+// factor, and a set emptied by an outside delete (external update).
+TEST_F(FilletOperator, StepsWithoutAFilletMakeNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        const char* key;
+        double value;
+        bool emptySet;
+    } rows[] = {{"radius beyond the faces", "FS_Radius", 50.0, false},
+                {"NaN radius", "FS_Radius", nan, false},
+                {"NaN smoothing", "FS_SmoothingFactor", nan, false},
+                {"emptied set", nullptr, 0.0, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        RightAngle(4.0);
+        Value("FS_Radius")->SetDoubleValue(1.0, false);
+        ASSERT_EQ(op->Execute(0), kStepDone) << "the scene makes a fillet before the change";
+        const int objects = doc->ObjectSlotCount();
+        if (row.key) Value(row.key)->SetDoubleValue(row.value, false);
+        if (row.emptySet) op->m_set[1]->Clear(true);
+        const int mode = row.emptySet ? 5 : 0;
+        EXPECT_EQ(op->Execute(mode), kStepNothingDone);
+        EXPECT_EQ(op->Compute(mode), kStepNothingDone);
+        EXPECT_EQ(op->GetOutputGeometry().GetCount(), 0);
+        EXPECT_EQ(Value("FS_ResultDegree")->GetIntValue(), 2147483646);
+        EXPECT_EQ(Value("FS_ResultSegments")->GetIntValue(), 2147483646);
+        EXPECT_EQ(Value("FS_DeviationValueEdge0")->GetDoubleValue(), KAM_UNSET_VALUE);
+        EXPECT_EQ(Value("FS_DeviationValueEdge1")->GetDoubleValue(), KAM_UNSET_VALUE);
+        EXPECT_EQ(doc->ObjectSlotCount(), objects);
+    }
 }
 
 // Trimmed whole objects: each replaces its own input and lies on its own base; with curve and
