@@ -571,6 +571,36 @@ TEST_F(FilletOperator, BlendTypeMeetsBothBasesToCurvature) {
     }
 }
 
+// With two result surfaces only the last supplies the fillet edges; the earlier one's four edges go
+// into both trimmed-edge lists, once each.
+TEST_F(FilletOperator, EdgesOfEarlierOutputsAreTheTrimmedEdges) {
+    CRhinoObject* first = doc->AddSurfaceObject(*Patch({0, 0, 0}, {10, 0, 0}, {0, 10, 0}));
+    CRhinoObject* last = doc->AddSurfaceObject(*Patch({0, 0, 5}, {10, 0, 0}, {0, 10, 0}));
+    ASSERT_TRUE(first && last);
+    op->GetOutputFeatures().Append(Whole(first));
+    op->GetOutputFeatures().Append(Whole(first));  // its edges a second time: no repeats
+    op->GetOutputFeatures().Append(Whole(last));
+    op->ClassifyResultEdges(0, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(op->m_filletSurfaceEdge[i]->GetCount(), 1);
+        int side = -1;
+        bool reversed = false;
+        (void)GetEdgeSurface(op->m_filletSurfaceEdge[i]->GetObject(0), side, reversed);
+        EXPECT_EQ(side, i == 0 ? 0 : 2);
+        // The fillet edges lie on the last output (z = 5).
+        const ON_Curve* edge = GetFeatureONCurve(op->m_filletSurfaceEdge[i]->GetObject(0));
+        ASSERT_NE(edge, nullptr);
+        EXPECT_NEAR(edge->PointAtStart().z, 5.0, 1e-12);
+    }
+    // Edges of the outputs before the last: the first surface's four, each on z = 0.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(op->m_trimmedSurfaceEdge[i]->GetCount(), 4) << i;
+        for (const KAM_FeatureObj_ptr& e : op->m_trimmedSurfaceEdge[i]->GetFeatures())
+            EXPECT_NEAR(GetFeatureONCurve(e)->PointAtEnd().z, 0.0, 1e-12);
+    }
+}
+
 TEST(FilletLabels, DecimalsFollowTheValue) {
     const struct {
         double value;
