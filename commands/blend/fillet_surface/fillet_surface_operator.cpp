@@ -1,0 +1,398 @@
+#include "commands/blend/fillet_surface/fillet_surface_operator.h"
+
+#include <array>
+#include <cmath>
+
+#include "display/host/display_with_label.h"
+#include "document/conversions/chord_tolerance.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_brep_object.h"
+#include "document/wrappers/rhino_curve_object.h"
+#include "document/wrappers/rhino_surface_object.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/nurbs/knot_vector.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+
+namespace {
+
+bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
+int IntOf(const KAM_ValueParameter_ptr& p, int fallback) { return p ? p->GetIntValue() : fallback; }
+double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+bool Contains(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature) {
+    for (const KAM_FeatureObj_ptr& f : list->GetFeatures())
+        if (f && f->IsSameObject(*feature)) return true;
+    return false;
+}
+
+// A degree-1 curve through the points with uniform knots on [0, 1].
+KAM_Geometry3d_ptr Polygon(const KAM_ArrayHolder<KAM_Point3d>& points) {
+    const int n = points.GetCount();
+    KAM_Array<double> breaks;
+    for (int k = 0; k < n; ++k) breaks.Append(double(k) / double(n - 1));
+    const KAM_KnotVector knots(1, breaks, false);
+    KAM_Array<KAM_Point3d> cvs;
+    for (int k = 0; k < n; ++k) cvs.Append(points[k]);
+    return KAM_Geometry3d_ptr(KAM_NurbsCurve3d_ptr::Adopt(new KAM_NurbsCurve3d(knots, &cvs, nullptr)));
+}
+
+void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
+    out.Clear();
+    if (KAM_Rhino_Surface_Object* s = KAM_KindCast<KAM_Rhino_Surface_Object>(feature)) {
+        KAM_Rhino_Curve_ObjectList edges;
+        s->GetCurveObjects(edges);
+        for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
+    } else if (KAM_Rhino_Brep_Object* b = KAM_KindCast<KAM_Rhino_Brep_Object>(feature)) {
+        // One wrapper per trim: an edge shared by two faces comes twice, and the callers skip repeats.
+        KAM_Rhino_Curve_ObjectList edges;
+        b->GetTrimEdgeCurves(edges);
+        for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
+    }
+}
+
+}  // namespace
+
+KAM_FilletSurfaceOperator::KAM_FilletSurfaceOperator()
+    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
+      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_lineStyle->m_color = 0x007F00;
+    m_lineStyle->m_width = 3;
+}
+
+KAM_FilletSurfaceOperator::~KAM_FilletSurfaceOperator() {
+    RemoveMaxDeviationLabel(0);
+    RemoveMaxDeviationLabel(1);
+}
+
+KAM_FilletSurfaceCreator& KAM_FilletSurfaceOperator::EnsureCreator() {
+    if (!m_creator) m_creator = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator);
+    return *m_creator;
+}
+
+void KAM_FilletSurfaceOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMFilletSurface", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    auto objList = [&](const char* key, int persist) { (void)KAM_ParFactory::CreateObjListParameter(l, key, persist); };
+    auto boolean = [&](const char* key, bool value) { (void)KAM_ParFactory::CreateBoolParameter(l, key, value, 1); };
+    auto real = [&](const char* key, double value) { (void)KAM_ParFactory::CreateDoubleParameter(l, key, value, 1); };
+    auto point = [&](const char* key, int persist) {
+        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key, persist));
+        if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
+    };
+    auto vector = [&](const char* key) {
+        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key, 1));
+        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
+    };
+    for (const char* k : {"FS_Set0", "FS_Set1", "FS_ReferencePoint0", "FS_ReferencePoint1", "ModificationInput"})
+        objList(k, 1);
+    boolean("FS_Invert0", false);
+    boolean("FS_Invert1", false);
+    real("FS_Radius", 5.0);
+    real("FS_SmoothingFactor", 0.1);
+    real("FS_ShapeFactor", 0.2);
+    (void)KAM_ParFactory::CreateIntParameter(l, "FS_FilletType", 2, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "FS_Continuity", 2, 1);
+    boolean("FS_Match0", true);
+    boolean("FS_Match1", true);
+    for (const char* k : {"FS_Trim0", "FS_Trim1", "FS_Join", "FS_EnlargeMin0", "FS_EnlargeMax0", "FS_EnlargeMin1",
+                          "FS_EnlargeMax1", "FS_Curve", "FS_Polygon"})
+        boolean(k, false);
+    for (const char* k : {"FilletSurfaceEdge0", "FilletSurfaceEdge1", "TrimmedSurfaceEdge0", "TrimmedSurfaceEdge1"})
+        objList(k, 0);
+    (void)KAM_ParFactory::CreateIntParameter(l, "FS_ResultDegree", kUnsetInt, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "FS_ResultSegments", kUnsetInt, 1);
+    real("FS_DeviationValueEdge0", KAM_UNSET_VALUE);
+    real("FS_DeviationValueEdge1", KAM_UNSET_VALUE);
+    for (const char* k : {"FS_DeviationExactPositionEdge0", "FS_DeviationResultPositionEdge0",
+                          "FS_DeviationExactPositionEdge1", "FS_DeviationResultPositionEdge1"})
+        point(k, 0);
+    point("FS_PositionSet0", 1);
+    point("FS_PositionSet1", 1);
+    vector("FS_NormalSet0");
+    vector("FS_NormalSet1");
+    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FS_VectorToolSet0", 1);
+    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FS_VectorToolSet1", 1);
+    l->SetLocked(true);
+    FetchParameters();
+}
+
+void KAM_FilletSurfaceOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    m_fetched = true;
+    auto find = [this](const KAM_String& key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    auto value = [&](KAM_ValueParameter_ptr& target, const KAM_String& key) {
+        target = KAM_ValueParameter_ptr(find(key));
+    };
+    auto objects = [&](KAM_ObjListParameter_ptr& target, const KAM_String& key) {
+        target = KAM_ObjListParameter_ptr(find(key));
+    };
+    objects(m_set[0], "FS_Set0");
+    objects(m_set[1], "FS_Set1");
+    value(m_invert[0], "FS_Invert0");
+    value(m_invert[1], "FS_Invert1");
+    objects(m_filletSurfaceEdge[0], "FilletSurfaceEdge0");
+    objects(m_filletSurfaceEdge[1], "FilletSurfaceEdge1");
+    objects(m_trimmedSurfaceEdge[0], "TrimmedSurfaceEdge0");
+    objects(m_trimmedSurfaceEdge[1], "TrimmedSurfaceEdge1");
+    value(m_radius, "FS_Radius");
+    value(m_smoothingFactor, "FS_SmoothingFactor");
+    value(m_shapeFactor, "FS_ShapeFactor");
+    value(m_filletType, "FS_FilletType");
+    value(m_continuity, "FS_Continuity");
+    value(m_match[0], "FS_Match0");
+    value(m_match[1], "FS_Match1");
+    value(m_trim[0], "FS_Trim0");
+    value(m_trim[1], "FS_Trim1");
+    value(m_join, "FS_Join");
+    value(m_enlargeMin[0], "FS_EnlargeMin0");
+    value(m_enlargeMax[0], "FS_EnlargeMax0");
+    value(m_enlargeMin[1], "FS_EnlargeMin1");
+    value(m_enlargeMax[1], "FS_EnlargeMax1");
+    value(m_curve, "FS_Curve");
+    value(m_polygon, "FS_Polygon");
+    value(m_resultDegree, "FS_ResultDegree");
+    value(m_resultSegments, "FS_ResultSegments");
+    value(m_deviationValue[0], "FS_DeviationValueEdge0");
+    value(m_deviationValue[1], "FS_DeviationValueEdge1");
+    value(m_deviationExact[0], "FS_DeviationExactPositionEdge0");
+    value(m_deviationResult[0], "FS_DeviationResultPositionEdge0");
+    value(m_deviationExact[1], "FS_DeviationExactPositionEdge1");
+    value(m_deviationResult[1], "FS_DeviationResultPositionEdge1");
+    objects(m_modificationInput, "ModificationInput");
+    SetInputParameter("ModificationInput");
+}
+
+bool KAM_FilletSurfaceOperator::CanExecute(const char*, int) {
+    return m_set[0] && m_set[0]->GetCount() > 0 && m_set[1] && m_set[1]->GetCount() > 0;
+}
+
+bool KAM_FilletSurfaceOperator::IsWholeDocumentObject(const KAM_FeatureObj_ptr& feature) {
+    if (!feature) return false;
+    if (const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature))
+        if (r->IsComponent()) return false;
+    KAM_FeatureObj_ptr owner;
+    return !feature->GetOwnerBrep(owner);
+}
+
+void KAM_FilletSurfaceOperator::CollectSetFaces(const KAM_FeatureList& objects,
+                                                KAM_ArrayHolder<KAM_Geometry3d_ptr>& faces, KAM_Array<int>* firstFace) {
+    faces->Empty();
+    if (firstFace) firstFace->SetCount(0);
+    for (const KAM_FeatureObj_ptr& f : objects) {
+        const int first = faces.GetCount();
+        // A polysurface gives one face per host face.
+        KAM_Geometry3dList list;
+        if (f) f->CollectKernelGeometries(list);
+        for (const KAM_Geometry3d_ptr& g : list)
+            if (g) faces.Append(g);
+        if (firstFace) firstFace->Append(faces.GetCount() > first ? first : -1);
+    }
+}
+
+void KAM_FilletSurfaceOperator::DetermineTrimSides(bool trim[2]) {
+    if (m_modificationInput) m_modificationInput->Clear(false);
+    for (int i = 0; i < 2; ++i) {
+        const bool asked = BoolOf(m_trim[i]);
+        trim[i] = asked;
+        if (!m_set[i]) continue;
+        for (const KAM_FeatureObj_ptr& f : m_set[i]->GetFeatures())
+            if (!IsWholeDocumentObject(f)) trim[i] = false;
+        if (!trim[i] || !m_modificationInput) continue;
+        for (const KAM_FeatureObj_ptr& f : m_set[i]->GetFeatures()) {
+            const int kind = f->GetFeatureKind();
+            if (kind != KAM_FeatureObj::kFeatureSurface && kind != KAM_FeatureObj::kFeaturePolysurface) continue;
+            if (Contains(m_modificationInput, f)) continue;
+            if (m_modificationInput->AddObject(f, false)) m_modificationInput->SetModified(true);
+        }
+    }
+}
+
+void KAM_FilletSurfaceOperator::AppendTrimmedFaces(const bool trim[2]) {
+    const KAM_FilletSurfaceCreator& c = *m_creator;
+    // The framework gives output k the id, layer and name of input k, so each input's own piece
+    // must come first, whatever extra pieces the creator appended for split faces.
+    std::array<KAM_Array<char>, 2> used;
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < c.m_trimmedFaces[i].GetCount(); ++k) used[i].Append(0);
+    std::array<KAM_Array<int>, 2> firstFace;
+    for (int i = 0; i < 2; ++i) {
+        KAM_ArrayHolder<KAM_Geometry3d_ptr> faces;
+        if (m_set[i]) CollectSetFaces(m_set[i]->GetFeatures(), faces, &firstFace[i]);
+    }
+    if (m_modificationInput)
+        for (const KAM_FeatureObj_ptr& entry : m_modificationInput->GetFeatures()) {
+            KAM_Geometry3d_ptr piece;
+            for (int i = 0; i < 2 && !piece; ++i) {
+                if (!trim[i] || !m_set[i]) continue;
+                const KAM_FeatureList& set = m_set[i]->GetFeatures();
+                for (int k = 0; k < set.GetCount() && !piece; ++k) {
+                    if (!set[k] || !set[k]->IsSameObject(*entry)) continue;
+                    const int face = k < firstFace[i].GetCount() ? firstFace[i][k] : -1;
+                    if (face < 0 || face >= used[i].GetCount() || used[i][face]) continue;
+                    piece = c.m_trimmedFaces[i][face];
+                    used[i][face] = 1;
+                }
+            }
+            if (piece) m_outputGeometry.Append(piece);
+        }
+    for (int i = 0; i < 2; ++i) {
+        if (!trim[i]) continue;
+        for (int k = 0; k < c.m_trimmedFaces[i].GetCount(); ++k)
+            if (!used[i][k] && c.m_trimmedFaces[i][k]) m_outputGeometry.Append(c.m_trimmedFaces[i][k]);
+    }
+}
+
+int KAM_FilletSurfaceOperator::Compute(int mode) {
+    m_outputGeometry.Clear();
+    if (m_resultDegree) m_resultDegree->SetIntValue(kUnsetInt, true);
+    if (m_resultSegments) m_resultSegments->SetIntValue(kUnsetInt, true);
+    RemoveMaxDeviationLabel(0);
+    RemoveMaxDeviationLabel(1);
+    for (int i = 0; i < 2; ++i)
+        if (m_deviationValue[i]) m_deviationValue[i]->SetDoubleValue(KAM_UNSET_VALUE, true);
+    if (!CanExecute(nullptr, mode)) return kStepNothingDone;
+
+    bool trim[2] = {false, false};
+    DetermineTrimSides(trim);
+    const double joinTolerance = BoolOf(m_join) ? GetActiveDocumentChordTolerance() : 0.0;
+
+    if (mode == 5) {
+        KAM_FilletSurfaceCreator& c = EnsureCreator();
+        for (int i = 0; i < 2; ++i) {
+            if (!m_set[i] || !m_set[i]->IsModified()) continue;
+            KAM_ArrayHolder<KAM_Geometry3d_ptr> faces;
+            CollectSetFaces(m_set[i]->GetFeatures(), faces, nullptr);
+            c.SetFaces(i, faces);
+        }
+    }
+    // The command's flow makes the creator before any step; a step without one has nothing to roll.
+    if (!m_creator) return kStepNothingDone;
+    KAM_FilletSurfaceCreator& c = *m_creator;
+    for (int i = 0; i < 2; ++i) {
+        const bool invert = BoolOf(m_invert[i]);
+        if (invert != c.m_invert[i]) c.m_spinePoints->Empty();
+        c.m_invert[i] = invert;
+        c.m_match[i] = BoolOf(m_match[i]);
+        c.m_trim[i] = trim[i];
+        c.m_enlargeMin[i] = BoolOf(m_enlargeMin[i]);
+        c.m_enlargeMax[i] = BoolOf(m_enlargeMax[i]);
+    }
+    c.m_joinTolerance = joinTolerance;
+    c.m_maxSpineSpans = 100;
+    const double radius = DoubleOf(m_radius, 5.0);
+    if (!(radius == c.m_radius)) c.m_spinePoints->Empty();
+    c.m_radius = radius;
+    c.m_filletType = IntOf(m_filletType, 2);
+    c.m_shapeFactor = DoubleOf(m_shapeFactor, 0.2);
+    c.m_continuity = IntOf(m_continuity, 2);
+    c.m_smoothingFactor = DoubleOf(m_smoothingFactor, 0.1);
+
+    if (c.Create()) {
+        const KAM_ArrayHolder<KAM_Surface_ptr> results = c.ResultSurfaces();
+        if (results.GetCount() == 1)
+            if (const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(results[0])) {
+                if (m_resultDegree) m_resultDegree->SetIntValue(s->Degree(0), true);
+                if (m_resultSegments) m_resultSegments->SetIntValue(s->Knots(0).SpanCount(), true);
+            }
+        AppendTrimmedFaces(trim);
+        if (BoolOf(m_curve))
+            if (const KAM_NurbsCurve3d_ptr spine = c.SpineCurve()) m_outputGeometry.Append(KAM_Geometry3d_ptr(spine));
+        if (BoolOf(m_polygon)) {
+            const KAM_ArrayHolder<KAM_Point3d> lists[3] = {c.ResultPoints(), c.SidePoints(0), c.SidePoints(1)};
+            for (const KAM_ArrayHolder<KAM_Point3d>& points : lists)
+                if (points.GetCount() >= 2) m_outputGeometry.Append(Polygon(points));
+        }
+        for (const KAM_Surface_ptr& s : *results)
+            if (s) m_outputGeometry.Append(KAM_Geometry3d_ptr(s));
+        if (results.GetCount() > 0)
+            for (int i = 0; i < 2; ++i) {
+                if (m_deviationValue[i]) m_deviationValue[i]->SetDoubleValue(c.m_maxDeviation[i], false);
+                if (m_deviationExact[i]) m_deviationExact[i]->SetPointValue(c.m_deviationExactPoint[i], true);
+                if (m_deviationResult[i]) m_deviationResult[i]->SetPointValue(c.m_deviationResultPoint[i], true);
+            }
+    }
+    return m_outputGeometry.GetCount() > 0 ? kStepDone : kStepNothingDone;
+}
+
+int KAM_FilletSurfaceOperator::Execute(int mode) {
+    const int result = KAM_ModelingCmdOperatorBase::Execute(mode);
+    if (result == kStepDone) ClassifyResultEdges(0, 2);
+    return result;
+}
+
+void KAM_FilletSurfaceOperator::ClassifyResultEdges(int edgeSide0, int edgeSide1) {
+    const int n = m_outputFeatures.GetCount();
+    if (n > 0) {
+        KAM_FeatureList edges;
+        EdgesOf(m_outputFeatures[n - 1], edges);
+        for (const KAM_FeatureObj_ptr& edge : edges) {
+            int side = -1;
+            bool reversed = false;
+            (void)GetEdgeSurface(edge, side, reversed);
+            if (side == edgeSide0 && m_filletSurfaceEdge[0]) m_filletSurfaceEdge[0]->SetObject(edge, false);
+            if (side == edgeSide1 && m_filletSurfaceEdge[1]) m_filletSurfaceEdge[1]->SetObject(edge, false);
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+        if (m_trimmedSurfaceEdge[i]) m_trimmedSurfaceEdge[i]->Clear(true);
+    if (n < 2) return;
+    for (int k = 0; k + 1 < n; ++k) {
+        KAM_FeatureList edges;
+        EdgesOf(m_outputFeatures[k], edges);
+        for (const KAM_FeatureObj_ptr& edge : edges)
+            for (int i = 0; i < 2; ++i) {
+                const KAM_ObjListParameter_ptr& list = m_trimmedSurfaceEdge[i];
+                if (!list || Contains(list, edge)) continue;
+                if (list->AddObject(edge, false)) list->SetModified(true);
+            }
+    }
+}
+
+KAM_WString KAM_FilletSurfaceOperator::MaxDeviationText(double value) {
+    const double a = std::fabs(value);
+    int decimals = 4;
+    if (a < 1e-7)
+        decimals = 4;
+    else if (a < 1e-5)
+        decimals = 6;
+    else if (a < 1e-4)
+        decimals = 5;
+    return KAM_WString(L"Max ", value, decimals, decimals);
+}
+
+void KAM_FilletSurfaceOperator::ShowMaxDeviationLabel(int side, double fraction) {
+    const int s = side & 1;
+    if (!m_deviationValue[s] || !m_container) return;
+    const double value = m_deviationValue[s]->GetDoubleValue();
+    if (value == KAM_UNSET_VALUE) return;
+    const KAM_WString text = MaxDeviationText(value);
+    const KAM_Point3d e = PointOf(m_deviationExact[s]), r = PointOf(m_deviationResult[s]);
+    const KAM_Point3d p = r + (e - r) * fraction;
+    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
+        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
+    m_labelIds[s].SetId(id.GetId());
+}
+
+void KAM_FilletSurfaceOperator::RemoveMaxDeviationLabel(int side) {
+    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
+    if (!id.IsInContainer() || !m_container) return;
+    (void)m_container->Remove(id);
+    m_container->Redraw();
+    id.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+void KAM_FilletSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double fraction) {
+    RemoveMaxDeviationLabel(side);
+    if (show) ShowMaxDeviationLabel(side, fraction);
+}
