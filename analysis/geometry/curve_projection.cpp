@@ -135,8 +135,6 @@ ON_NurbsCurve* WithinProjection(ON_NurbsCurve* fitted, const ON_Curve& curve, in
         N.reset(FitPolylineOnCurveKnots(points, source.get(), kCurveProjectionRefitFairing));
         if (!N) continue;
         (void)N->SetDomain(domain[0], domain[1]);
-        fprintf(stderr, "%ld spans %d pts %d dev %g t %g\n", long(clock() / 1000), spans, points->PointCount(),
-                DeviationFromProjection(*N, *points), t);
         if (DeviationFromProjection(*N, *points) <= t) return N.release();
     }
     return nullptr;
@@ -278,7 +276,6 @@ ON_NurbsCurve* ProjectCurveToBrepAlongVector(const ON_Curve* curve, const ON_3dV
             exact.reset(dense ? ProjectPolylineToBrep(dense.get(), D, B, tolerance) : nullptr);
             if (!exact) return nullptr;
         }
-        fprintf(stderr, "brep round %d dev %g\n", round, DeviationFromProjection(*fit, *exact));
         if (fit && DeviationFromProjection(*fit, *exact) <= tolerance) return fit.release();
         if (round > kBrepProjectionRefinements) return nullptr;
         if (round > 0 && !SplitEverySpan(knots)) return nullptr;
