@@ -63,8 +63,9 @@ std::unique_ptr<ON_NurbsCurve> Line(const ON_3dPoint& a, const ON_3dPoint& b, in
 
 }  // namespace
 
-// One table of projections, each result checked on dense samples against the target's closed form.
-TEST(CurveProjection, ResultsLieOnTheTargetAndKeepTheirDomainsAndDegrees) {
+// One table of projections, each result checked on dense samples against the target's closed form;
+// run in parts (each curved surface alone, then the rest: part 2) to keep each test short.
+static void ProjectionTable(size_t part) {
     const double rho = 1.5, r = 2.5, tol = 0.01;
     const auto cylinder = CylinderAlongX(r, 4.0);
     ASSERT_TRUE(cylinder);
@@ -151,7 +152,9 @@ TEST(CurveProjection, ResultsLieOnTheTargetAndKeepTheirDomainsAndDegrees) {
          },
          0, on_bowl, 0, 0, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        if (std::min<size_t>(k, 2) != part) continue;
         SCOPED_TRACE(c.name);
         Owned out{c.run()};
         ASSERT_EQ(out.curves.Count(), c.count);
@@ -166,6 +169,7 @@ TEST(CurveProjection, ResultsLieOnTheTargetAndKeepTheirDomainsAndDegrees) {
             EXPECT_LE(N.Degree(), max_degree);
         }
     }
+    if (part < 2) return;
     // The polyline's ends are its first and last vertices dropped onto the plane.
     Owned poly_out{
         ProjectCurveToSurfaceAlongVector(&polyline, false, false, ON_3dVector(0, 0, -1), plane.get(), 1, 10.0)};
@@ -173,6 +177,10 @@ TEST(CurveProjection, ResultsLieOnTheTargetAndKeepTheirDomainsAndDegrees) {
     EXPECT_LT(poly_out.curves[0]->PointAtStart().DistanceTo(ON_3dPoint(-3, 0, 0)), 1e-9);
     EXPECT_LT(poly_out.curves[0]->PointAtEnd().DistanceTo(ON_3dPoint(3, 1, 0)), 1e-9);
 }
+
+TEST(CurveProjection, ACircleOntoACylinderLiesOnItAndKeepsItsDomain) { ProjectionTable(0); }
+TEST(CurveProjection, NormalModeOntoASphereLiesOnItAndKeepsItsDomain) { ProjectionTable(1); }
+TEST(CurveProjection, ResultsLieOnTheTargetAndKeepTheirDomainsAndDegrees) { ProjectionTable(2); }
 
 // A degree too low for one span: more spans of the maximum degree, checked by the target's closed
 // forms; a tolerance no refit reaches gives nothing rather than a curve off by more.
