@@ -118,11 +118,11 @@ bool ProjectDensely(const ON_Curve& curve, int result_spans, int coarse_count, c
 
 // Makes N honest against the exact projection of its piece: kept when within t of it, else refitted
 // through the exact points with ever more spans until it is; null when no refit meets t.
-ON_NurbsCurve* WithinProjection(ON_NurbsCurve* fitted, const ON_Curve& curve, int piece, int coarse_count, int p,
-                                double t, const ON_Interval& domain, const PieceProjector& project) {
+ON_NurbsCurve* WithinProjection(ON_NurbsCurve* fitted, const ON_Curve& curve, ExactPieces& exact, int piece,
+                                int coarse_count, int p, double t, const ON_Interval& domain,
+                                const PieceProjector& project) {
     std::unique_ptr<ON_NurbsCurve> N(fitted);
-    ExactPieces exact;
-    if (!ProjectDensely(curve, 1, coarse_count, project, exact) || !exact.pieces[piece]) return nullptr;
+    if (piece >= exact.pieces.Count() || !exact.pieces[piece]) return nullptr;
     if (N && DeviationFromProjection(*N, *exact.pieces[piece]) <= t) return N.release();
     for (int spans = 2; spans <= kCurveProjectionMaxSpans; spans *= 2) {
         const ON_PolylineCurve* points = exact.pieces[piece];
@@ -186,16 +186,23 @@ ON_SimpleArray<ON_NurbsCurve*> FitPieces(const ON_Curve& curve, ON_SimpleArray<O
     ON_SimpleArray<ON_NurbsCurve*> out;
     const int count = pieces.Count();
     const int refit_degree = std::clamp(std::max(p, 3), 1, m);
+    // One dense projection for all pieces (made denser only when a refit needs more points).
+    ExactPieces exact;
+    if (count > 0 && !ProjectDensely(curve, 1, count, project, exact)) {
+        DeleteArrayObjects(pieces);
+        return out;
+    }
     if (count == 1) {
         if (pieces[0])
             if (ON_NurbsCurve* N = FitSinglePiece(*pieces[0], p, m, t, &single_domain, target_deviation))
-                if (ON_NurbsCurve* kept = WithinProjection(N, curve, 0, 1, refit_degree, t, single_domain, project))
+                if (ON_NurbsCurve* kept =
+                        WithinProjection(N, curve, exact, 0, 1, refit_degree, t, single_domain, project))
                     out.Append(kept);
     } else {
         for (int i = 0; i < count; ++i)
             if (ON_NurbsCurve* N = RefitCurveWithinTolerance(pieces[i], t, m)) {
                 const ON_Interval unit(N->Domain());
-                if (ON_NurbsCurve* kept = WithinProjection(N, curve, i, count, refit_degree, t, unit, project))
+                if (ON_NurbsCurve* kept = WithinProjection(N, curve, exact, i, count, refit_degree, t, unit, project))
                     out.Append(kept);
             }
     }
