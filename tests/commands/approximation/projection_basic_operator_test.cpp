@@ -162,36 +162,50 @@ TEST(BasicProjection, AdjacentPiecesJoinOnlyWithinTheTolerance) {
     }
 }
 
-// A curve straight in plan but climbing unevenly: its footprint is the segment. (A curve bent in plan
-// comes back faired beyond the tolerance at the highest degree; that is the refit's, not this test's.)
+// Curves along Z keep their footprints within the tolerance: one straight in plan but climbing
+// unevenly, one bent in plan.
 TEST(BasicProjection, CurveAlongZKeepsItsFootprint) {
-    auto* arc = new ON_NurbsCurve(3, false, 3, 3);
-    const double knots[] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) (void)arc->SetKnot(i, knots[i]);
-    (void)arc->SetCV(0, ON_3dPoint(0.5, 1, 1));
-    (void)arc->SetCV(1, ON_3dPoint(1.5, 1.8, 2.5));
-    (void)arc->SetCV(2, ON_3dPoint(3.5, 3.4, 1.5));
-    const ON_NurbsCurve source(*arc);
-    KAM_BasicProjectionOperator op;
-    op.m_mode = kProjectZ;
-    op.m_maxDegree = 5;
-    op.m_object = Wrap(arc);
-    op.m_targets.Append(Wrap(Patch({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0})));
-    ASSERT_TRUE(op.Project());
-    ASSERT_EQ(op.m_results.GetCount(), 1);
-    const ON_Curve* got = GetFeatureONCurve(op.m_results[0]);
-    ASSERT_NE(got, nullptr);
-    std::vector<ON_3dPoint> footprint;
-    for (int i = 0; i <= 4000; ++i) footprint.push_back(source.PointAt(i / 4000.0));
-    double worst = 0;
-    for (int i = 0; i <= 300; ++i) {
-        const ON_3dPoint p = got->PointAt(got->Domain().ParameterAt(i / 300.0));
-        EXPECT_NEAR(p.z, 0.0, op.m_tolerance);
-        double best = 1e9;
-        for (const ON_3dPoint& q : footprint) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
-        worst = std::max(worst, best);
+    const ON_3dPoint straight[3] = {{0.5, 1, 1}, {1.5, 1.8, 2.5}, {3.5, 3.4, 1.5}};
+    const ON_3dPoint bent[3] = {{0.5, 1, 1}, {1.5, 3.5, 2.5}, {3.5, 0.6, 1.5}};
+    for (const ON_3dPoint* cvs : {straight, bent}) {
+        auto* arc = new ON_NurbsCurve(3, false, 3, 3);
+        const double knots[] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) (void)arc->SetKnot(i, knots[i]);
+        for (int i = 0; i < 3; ++i) (void)arc->SetCV(i, cvs[i]);
+        const ON_NurbsCurve source(*arc);
+        KAM_BasicProjectionOperator op;
+        op.m_mode = kProjectZ;
+        op.m_maxDegree = 5;
+        op.m_object = Wrap(arc);
+        op.m_targets.Append(Wrap(Patch({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0})));
+        ASSERT_TRUE(op.Project());
+        ASSERT_EQ(op.m_results.GetCount(), 1);
+        const ON_Curve* got = GetFeatureONCurve(op.m_results[0]);
+        ASSERT_NE(got, nullptr);
+        std::vector<ON_3dPoint> footprint;
+        for (int i = 0; i <= 4000; ++i) footprint.push_back(source.PointAt(i / 4000.0));
+        double worst = 0;
+        for (int i = 0; i <= 300; ++i) {
+            const ON_3dPoint p = got->PointAt(got->Domain().ParameterAt(i / 300.0));
+            EXPECT_NEAR(p.z, 0.0, op.m_tolerance);
+            double best = 1e9;
+            for (const ON_3dPoint& q : footprint) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+            worst = std::max(worst, best);
+        }
+        EXPECT_LT(worst, op.m_tolerance);
+        // And the other way: every point of the footprint has the result near it.
+        double missed = 0;
+        for (int i = 0; i <= 400; ++i) {
+            const ON_3dPoint& q = footprint[i * 10];
+            double best = 1e9;
+            for (int k = 0; k <= 4000; ++k) {
+                const ON_3dPoint p = got->PointAt(got->Domain().ParameterAt(k / 4000.0));
+                best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+            }
+            missed = std::max(missed, best);
+        }
+        EXPECT_LT(missed, op.m_tolerance + 1e-4);  // the result's samples are 1e-4 apart at most here
     }
-    EXPECT_LT(worst, op.m_tolerance);
 }
 
 TEST(BasicProjection, PolylinesStayPolylinesTwoPointsAreRefitted) {

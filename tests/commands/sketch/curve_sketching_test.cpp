@@ -216,9 +216,8 @@ TEST_F(Sketching, ProjectionLandsOnTheFrontSheetOfAClosedReference) {
         worst = std::max(worst, std::fabs(p.DistanceTo(ON_3dPoint(0, 0, 0)) - r));
         lowest = std::min(lowest, p.z);
     }
-    // The landed curve projector refits one span at the curve's degree and hands back its best even
-    // when that misses its tolerance of 0.001: 0.006 on this stretch of sphere.
-    EXPECT_LE(worst, 0.01);
+    // The projection's own tolerance.
+    EXPECT_LE(worst, 0.001);
     EXPECT_GT(lowest, 0.0);  // the viewer's side: Top looks down from +z
     // Each point alone, as a stroke of two: on the sphere above its sample.
     for (int i = 0; i < samples.Count(); ++i) {
