@@ -1,0 +1,314 @@
+// The Curve Blend operator: its parameter list, and its blends measured against the references with
+// the checker's arc-length derivatives taken from the host geometry's exact ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/blend/curve_blend/blend_curve_operator.h"
+#include "document/conversions/curve_conversions.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_object.h"
+#include "document/wrappers/wrapper_factories.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/strips/strip.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "tests/support/continuity_checker.h"
+
+namespace {
+
+using continuity::CheckCurveSeam;
+using continuity::CurveSeamReport;
+using continuity::End;
+
+// A clamped non-rational cubic through control points from f(i / (n - 1)), with interior knots.
+template <class F>
+std::unique_ptr<ON_NurbsCurve> Cubic(int n, F f) {
+    auto c = std::make_unique<ON_NurbsCurve>(3, false, 4, n);
+    const int knots = n + 2;
+    for (int i = 0; i < knots; ++i) {
+        const double k = std::min(std::max(i - 2, 0), n - 3) / double(n - 3);
+        (void)c->SetKnot(i, k);
+    }
+    for (int i = 0; i < n; ++i) {
+        const ON_3dPoint p = f(i / double(n - 1));
+        (void)c->SetCV(i, ON_4dPoint(p.x, p.y, p.z, 1.0));
+    }
+    return c;
+}
+
+std::unique_ptr<ON_NurbsCurve> CurveA() {
+    return Cubic(6, [](double s) { return ON_3dPoint(-10 + 8 * s, 2 * std::sin(2 * s), 0.7 * s * s); });
+}
+std::unique_ptr<ON_NurbsCurve> CurveB() {
+    return Cubic(7, [](double s) { return ON_3dPoint(3 + 6 * s, 4 + 1.5 * std::cos(3 * s), -0.5 * s + s * s * s); });
+}
+// A bicubic patch whose north edge (v = 1) runs from (-10, 0, ~0) to (-2, 0, ~0.8).
+std::unique_ptr<ON_NurbsSurface> Patch() {
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 5, 4);
+    const double ku[] = {0, 0, 0, 0.4, 1, 1, 1}, kv[] = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 7; ++i) (void)s->SetKnot(0, i, ku[i]);
+    for (int i = 0; i < 6; ++i) (void)s->SetKnot(1, i, kv[i]);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double u = i / 4.0, v = j / 3.0;
+            (void)s->SetCV(i, j, ON_4dPoint(-10 + 8 * u, -6 + 6 * v, 0.8 * u * u + 0.4 * std::sin(3 * u) * v, 1.0));
+        }
+    return s;
+}
+
+class CurveBlendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = RhinoApp().NewDocument();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+        op = KAM_BlendCurveOperator_ptr::Adopt(new KAM_BlendCurveOperator);
+        op->DefineParameters();
+    }
+    void TearDown() override {
+        if (op && op->GetParameterList()) op->GetParameterList()->Invalidate();
+        op.Reset();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+        RhinoApp().CloseDocument();
+    }
+    KAM_FeatureObj_ptr Whole(CRhinoObject* o) {
+        return KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false));
+    }
+    KAM_FeatureObj_ptr Edge(CRhinoObject* o, int index) {
+        const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_edge, index);
+        return KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(o, nullptr, nullptr, ON::edge_filter, &ci, false));
+    }
+    KAM_ValueParameter_ptr Value(const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)op->GetParameterList()->FindParameter(key, p, true);
+        return KAM_ValueParameter_ptr(p);
+    }
+    void SetEnd(int i, const KAM_FeatureObj_ptr& f, const ON_3dPoint& at, int continuity) {
+        op->m_end[i].reference->SetObject(f, false);
+        op->m_end[i].position->SetPointValue(KAM_Point3d(at.x, at.y, at.z), false);
+        op->m_end[i].continuity->SetIntValue(continuity, false);
+    }
+    // The blend: the last output, as a host curve.
+    std::unique_ptr<ON_NurbsCurve> Blend() {
+        KAM_Geometry3dList& out = op->GetOutputGeometry();
+        if (out.GetCount() == 0) return nullptr;
+        const KAM_NurbsCurve3d* n = KAM_KindCast<KAM_NurbsCurve3d>(out[out.GetCount() - 1]);
+        if (!n) return nullptr;
+        auto c = std::make_unique<ON_NurbsCurve>();
+        if (!ConvertNurbsCurve3dToONNurbsCurve(*n, *c)) return nullptr;
+        return c;
+    }
+    CRhinoDoc* doc = nullptr;
+    KAM_BlendCurveOperator_ptr op;
+};
+
+// Empty when the seam from a into b meets the order: gap 1e-9, tangent angle and relative
+// differences of the higher arc-length derivatives 1e-7.
+std::string Meets(const ON_Curve& a, End ea, const ON_Curve& b, End eb, int order) {
+    const CurveSeamReport r = CheckCurveSeam(a, ea, b, eb);
+    if (!r.valid) return "no seam: " + r.failure;
+    if (r.gap > 1e-9) return "gap " + std::to_string(r.gap);
+    const double v[4] = {r.angle, r.curvature, r.third, r.fourth};
+    for (int k = 1; k <= order; ++k)
+        if (v[k - 1] > 1e-7) return "order " + std::to_string(k) + " off by " + std::to_string(v[k - 1]);
+    return "";
+}
+
+TEST_F(CurveBlendTest, ListHoldsTheKeysInOrderWithTheirInitialValues) {
+    const char* keys[] = {
+        "SelectedReference0",     "SelectedReference1",    "ModificationInput",     "CurveChain",
+        "CB_ContinuityEdge0",     "CB_ContinuityEdge1",    "CB_ScaleFactorEdge0",   "CB_ScaleFactorEdge1",
+        "CB_ScaleFactorCoupling", "CB_LengthRatioEdge0",   "CB_LengthRatioEdge1",   "CB_LengthRatioCoupling",
+        "CB_InvertFlag0",         "CB_InvertFlag1",        "InitialInvertFlag0",    "InitialInvertFlag1",
+        "CB_AngleFlag0",          "CB_AngleFlag1",         "CB_AngleEdge0",         "CB_AngleEdge1",
+        "CB_EndPosition0",        "CB_EndPosition1",       "CB_EndTangent0",        "CB_EndTangent1",
+        "CB_EndRotPlane0",        "CB_EndRotPlane1",       "CB_PickPosition0",      "CB_PickPosition1",
+        "CB_ValidPickPosition0",  "CB_ValidPickPosition1", "CB_CurveRelParameter0", "CB_CurveRelParameter1",
+        "CB_MergeCurves0",        "CB_MergeCurves1",       "CB_TrimRefCurve0",      "CB_TrimRefCurve1",
+        "CB_OrthogonalFlag",      "CB_CurveType",          "Reference0GeoType",     "Reference1GeoType",
+        "Reference0EdgeSide",     "Reference1EdgeSide",    "ReferenceStepType",     "ReferenceTransactionStep",
+        "CB_VectorTool0",         "CB_VectorTool1"};
+    const KAM_ParameterList_ptr l = op->GetParameterList();
+    ASSERT_EQ(l->GetCount(), static_cast<int>(std::size(keys)));
+    for (int i = 0; i < l->GetCount(); ++i) EXPECT_EQ(std::string(l->GetChild(i)->GetKey().c_str()), keys[i]) << i;
+    EXPECT_DOUBLE_EQ(Value("CB_AngleEdge0")->GetDoubleValue(), 1.5707963267948966);
+    EXPECT_EQ(Value("Reference0EdgeSide")->GetIntValue(), -1);
+    EXPECT_EQ(Value("CB_ContinuityEdge1")->GetIntValue(), 1);
+    EXPECT_EQ(Value("ReferenceStepType")->GetIntValue(), 1);
+    EXPECT_DOUBLE_EQ(Value("CB_CurveRelParameter0")->GetDoubleValue(), 1.0);
+    EXPECT_EQ(Value("Reference0GeoType")->GetPersistFlag(), 0);
+    EXPECT_TRUE(l->IsLocked());
+
+    // One reference missing: nothing is done.
+    CRhinoObject* a = doc->AddCurveObject(*CurveA());
+    op->m_end[0].reference->SetObject(Whole(a), false);
+    EXPECT_FALSE(op->CanExecute(nullptr, 0));
+    EXPECT_EQ(op->Compute(0), 2);
+    EXPECT_EQ(op->GetOutputGeometry().GetCount(), 0);
+}
+
+// Every pair of continuities between two curves, a surface edge and a curve, and a curve and a point.
+TEST_F(CurveBlendTest, BlendMeetsEveryPairOfOrders) {
+    const auto a = CurveA(), b = CurveB();
+    const auto patch = Patch();
+    std::unique_ptr<ON_Curve> north(patch->IsoCurve(0, 1.0));
+    ASSERT_TRUE(north);
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    CRhinoObject* ps = doc->AddSurfaceObject(*patch);
+    CRhinoObject* pt = doc->AddPointObject(ON_3dPoint(6, 9, 2));
+    ASSERT_TRUE(ca && cb && ps && pt);
+
+    // The patch edge that is its north iso line.
+    KAM_FeatureObj_ptr edge;
+    for (int e = 0; e < 4 && !edge; ++e) {
+        const KAM_FeatureObj_ptr f = Edge(ps, e);
+        const KAM_Strip_ptr s = f ? GetFeatureStrip(f) : KAM_Strip_ptr();
+        if (!s) continue;
+        const KAM_Point3d p = s->PointAtEnd(), q = s->PointAtStart();
+        const ON_3dPoint n1 = north->PointAtEnd(), n0 = north->PointAtStart();
+        const KAM_Point3d m0(n0.x, n0.y, n0.z), m1(n1.x, n1.y, n1.z);
+        if ((p - m1).Length() < 1e-9 && (q - m0).Length() < 1e-9) edge = f;
+        if ((p - m0).Length() < 1e-9 && (q - m1).Length() < 1e-9) {
+            edge = f;
+            ASSERT_TRUE(north->Reverse());  // the edge runs against the iso line
+        }
+    }
+    ASSERT_TRUE(edge);
+
+    struct Case {
+        const char* name;
+        KAM_FeatureObj_ptr first;
+        const ON_Curve* firstCurve;
+        bool point;
+    };
+    const Case cases[] = {{"two curves", Whole(ca), a.get(), false},
+                          {"edge and curve", edge, north.get(), false},
+                          {"point and curve", Whole(pt), nullptr, true}};
+    for (const Case& k : cases)
+        for (int c0 = 0; c0 <= 4; ++c0)
+            for (int c1 = 0; c1 <= 4; ++c1) {
+                SCOPED_TRACE(std::string(k.name) + " G" + std::to_string(c0) + "-G" + std::to_string(c1));
+                const ON_3dPoint at0 = k.point ? ON_3dPoint(6, 9, 2) : k.firstCurve->PointAtEnd();
+                SetEnd(0, k.first, at0, c0);
+                // The blend runs into curve b at its start: the reference is taken reversed there.
+                SetEnd(1, Whole(cb), b->PointAtStart(), c1);
+                op->m_end[1].initialInvert->SetBoolValue(true, false);
+                ASSERT_EQ(op->Compute(0), 0);
+                const auto blend = Blend();
+                ASSERT_TRUE(blend);
+                const int d0 = k.point ? 0 : c0;
+                EXPECT_EQ(blend->Degree(), d0 + c1 + 1);
+                if (!k.point)
+                    EXPECT_EQ(Meets(*k.firstCurve, End::end, *blend, End::start, c0), "");
+                else
+                    EXPECT_LT(blend->PointAtStart().DistanceTo(at0), 1e-9);
+                EXPECT_EQ(Meets(*blend, End::end, *b, End::start, c1), "");
+            }
+}
+
+// A continuity stored outside 0..4 is read as the nearest order.
+TEST_F(CurveBlendTest, StoredContinuityOutsideTheTableIsClamped) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    for (int stored : {7, -3}) {
+        SetEnd(0, Whole(ca), a->PointAtEnd(), stored);
+        SetEnd(1, Whole(cb), b->PointAtStart(), 2);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        ASSERT_EQ(op->Compute(0), 0) << stored;
+        const auto blend = Blend();
+        ASSERT_TRUE(blend);
+        const int c = stored > 4 ? 4 : 0;
+        EXPECT_EQ(blend->Degree(), c + 2 + 1) << stored;
+        EXPECT_EQ(Meets(*a, End::end, *blend, End::start, c), "") << stored;
+    }
+}
+
+TEST_F(CurveBlendTest, TwoPointsGiveALineWithToolsAtThe045Rule) {
+    const ON_3dPoint p(1, 2, 3), q(4, -2, 8);
+    CRhinoObject* a = doc->AddPointObject(p);
+    CRhinoObject* b = doc->AddPointObject(q);
+    SetEnd(0, Whole(a), p, 3);
+    SetEnd(1, Whole(b), q, 4);
+    ASSERT_EQ(op->Compute(0), 0);
+    const auto line = Blend();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Degree(), 1);
+    KAM_Point3d t0, t1;
+    op->m_end[0].tangent->GetPointValue(t0);
+    op->m_end[1].tangent->GetPointValue(t1);
+    const KAM_Point3d chord(q.x - p.x, q.y - p.y, q.z - p.z);
+    EXPECT_LT((t0 - chord * 0.45).Length(), 1e-12);
+    EXPECT_LT((t1 + chord * 0.45).Length(), 1e-12);
+}
+
+// The trimmed reference is exactly [t0, t] of the original and ends on the blend's start.
+TEST_F(CurveBlendTest, TrimKeepsTheStartOfTheReference) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    const double t = 0.37;
+    SetEnd(0, Whole(ca), a->PointAt(t), 2);
+    SetEnd(1, Whole(cb), b->PointAtStart(), 2);
+    op->m_end[1].initialInvert->SetBoolValue(true, false);
+    op->m_end[0].trim->SetBoolValue(true, false);
+    ASSERT_EQ(op->Compute(0), 0);
+    KAM_Geometry3dList& out = op->GetOutputGeometry();
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_EQ(op->m_modificationInput->GetCount(), 1);
+    const KAM_Curve3d* kept = KAM_KindCast<KAM_Curve3d>(out[0]);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Domain().t0, 0.0);
+    EXPECT_NEAR(kept->Domain().t1, t, 1e-9);
+    const auto blend = Blend();
+    ASSERT_TRUE(blend);
+    const ON_3dPoint s = blend->PointAtStart();
+    EXPECT_LT((kept->PointAtEnd() - KAM_Point3d(s.x, s.y, s.z)).Length(), 1e-9);
+    // Points on the kept piece are the original's.
+    for (double u : {0.0, 0.1, 0.25, t}) {
+        const ON_3dPoint o = a->PointAt(u);
+        EXPECT_LT((kept->PointAt(u, 0) - KAM_Point3d(o.x, o.y, o.z)).Length(), 1e-12) << u;
+    }
+}
+
+// The cubic forms either meet the asked order after re-alignment or fall back to the standard
+// curve with the factors as they were; with an end at G0 they are not tried.
+TEST_F(CurveBlendTest, CubicFormsMeetTheOrderOrFallBack) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    for (int type : {1, 2})
+        for (int c0 : {0, 2, 3})
+            for (int c1 : {2, 3}) {
+                SCOPED_TRACE("type " + std::to_string(type) + " G" + std::to_string(c0) + "-G" + std::to_string(c1));
+                SetEnd(0, Whole(ca), a->PointAtEnd(), c0);
+                SetEnd(1, Whole(cb), b->PointAtStart(), c1);
+                op->m_end[1].initialInvert->SetBoolValue(true, false);
+                op->m_curveType->SetIntValue(type, false);
+                for (int i = 0; i < 2; ++i) {
+                    op->m_end[i].scaleFactor->SetDoubleValue(1.3, false);
+                    op->m_end[i].lengthRatio->SetDoubleValue(0.8, false);
+                }
+                ASSERT_EQ(op->Compute(0), 0);
+                const auto blend = Blend();
+                ASSERT_TRUE(blend);
+                EXPECT_EQ(Meets(*a, End::end, *blend, End::start, c0), "");
+                EXPECT_EQ(Meets(*blend, End::end, *b, End::start, c1), "");
+                const bool standard = blend->Degree() == c0 + c1 + 1 &&
+                                      op->m_end[0].scaleFactor->GetDoubleValue() == 1.3 &&
+                                      op->m_end[1].scaleFactor->GetDoubleValue() == 1.3;
+                if (c0 == 0) EXPECT_TRUE(standard);
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_TRUE(std::isfinite(op->m_end[i].scaleFactor->GetDoubleValue()));
+                    EXPECT_TRUE(std::isfinite(op->m_end[i].lengthRatio->GetDoubleValue()));
+                }
+            }
+}
+
+}  // namespace
