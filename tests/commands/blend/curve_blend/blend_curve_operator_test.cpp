@@ -280,35 +280,50 @@ TEST_F(CurveBlendTest, TrimKeepsTheStartOfTheReference) {
 // The cubic forms either meet the asked order after re-alignment or fall back to the standard
 // curve with the factors as they were; with an end at G0 they are not tried.
 TEST_F(CurveBlendTest, CubicFormsMeetTheOrderOrFallBack) {
-    const auto a = CurveA(), b = CurveB();
-    CRhinoObject* ca = doc->AddCurveObject(*a);
-    CRhinoObject* cb = doc->AddCurveObject(*b);
-    for (int type : {1, 2})
-        for (int c0 : {0, 2, 3})
-            for (int c1 : {2, 3}) {
-                SCOPED_TRACE("type " + std::to_string(type) + " G" + std::to_string(c0) + "-G" + std::to_string(c1));
-                SetEnd(0, Whole(ca), a->PointAtEnd(), c0);
-                SetEnd(1, Whole(cb), b->PointAtStart(), c1);
-                op->m_end[1].initialInvert->SetBoolValue(true, false);
-                op->m_curveType->SetIntValue(type, false);
-                for (int i = 0; i < 2; ++i) {
-                    op->m_end[i].scaleFactor->SetDoubleValue(1.3, false);
-                    op->m_end[i].lengthRatio->SetDoubleValue(0.8, false);
+    struct Scene {
+        const char* name;
+        std::unique_ptr<ON_NurbsCurve> a, b;
+        bool rebuilds;  // whether the cubic forms exist for these ends
+    };
+    Scene scenes[2];
+    // Planar ends at about 45 degrees to the chord on either side: both cubic forms exist.
+    scenes[0] = {"symmetric",
+                 Cubic(5, [](double s) { return ON_3dPoint(-3 * (1 - s), -3 * (1 - s) - 0.8 * (1 - s) * (1 - s), 0); }),
+                 Cubic(5, [](double s) { return ON_3dPoint(4 + 3 * s, -3 * s - 0.7 * s * s, 0); }), true};
+    // Nearly parallel, offset ends (an S): no cubic form.
+    scenes[1] = {"offset", Cubic(5, [](double s) { return ON_3dPoint(-6 + 5 * s, 0.6 * s * s, 0); }),
+                 Cubic(5, [](double s) { return ON_3dPoint(2 + 5 * s, 1.5 + 0.4 * s - 0.3 * s * s, 0); }), false};
+    for (const Scene& scene : scenes) {
+        CRhinoObject* ca = doc->AddCurveObject(*scene.a);
+        CRhinoObject* cb = doc->AddCurveObject(*scene.b);
+        for (int type : {1, 2})
+            for (int c0 : {0, 2, 3})
+                for (int c1 : {2, 3}) {
+                    SCOPED_TRACE(std::string(scene.name) + " type " + std::to_string(type) + " G" + std::to_string(c0) +
+                                 "-G" + std::to_string(c1));
+                    SetEnd(0, Whole(ca), scene.a->PointAtEnd(), c0);
+                    SetEnd(1, Whole(cb), scene.b->PointAtStart(), c1);
+                    op->m_end[1].initialInvert->SetBoolValue(true, false);
+                    op->m_curveType->SetIntValue(type, false);
+                    for (int i = 0; i < 2; ++i) {
+                        op->m_end[i].scaleFactor->SetDoubleValue(1.3, false);
+                        op->m_end[i].lengthRatio->SetDoubleValue(0.8, false);
+                    }
+                    ASSERT_EQ(op->Compute(0), 0);
+                    const auto blend = Blend();
+                    ASSERT_TRUE(blend);
+                    EXPECT_EQ(Meets(*scene.a, End::end, *blend, End::start, c0), "");
+                    EXPECT_EQ(Meets(*blend, End::end, *scene.b, End::start, c1), "");
+                    const bool standard = blend->Degree() == c0 + c1 + 1 &&
+                                          op->m_end[0].scaleFactor->GetDoubleValue() == 1.3 &&
+                                          op->m_end[1].scaleFactor->GetDoubleValue() == 1.3;
+                    EXPECT_EQ(standard, c0 == 0 || !scene.rebuilds);
+                    for (int i = 0; i < 2; ++i) {
+                        EXPECT_TRUE(std::isfinite(op->m_end[i].scaleFactor->GetDoubleValue()));
+                        EXPECT_TRUE(std::isfinite(op->m_end[i].lengthRatio->GetDoubleValue()));
+                    }
                 }
-                ASSERT_EQ(op->Compute(0), 0);
-                const auto blend = Blend();
-                ASSERT_TRUE(blend);
-                EXPECT_EQ(Meets(*a, End::end, *blend, End::start, c0), "");
-                EXPECT_EQ(Meets(*blend, End::end, *b, End::start, c1), "");
-                const bool standard = blend->Degree() == c0 + c1 + 1 &&
-                                      op->m_end[0].scaleFactor->GetDoubleValue() == 1.3 &&
-                                      op->m_end[1].scaleFactor->GetDoubleValue() == 1.3;
-                if (c0 == 0) EXPECT_TRUE(standard);
-                for (int i = 0; i < 2; ++i) {
-                    EXPECT_TRUE(std::isfinite(op->m_end[i].scaleFactor->GetDoubleValue()));
-                    EXPECT_TRUE(std::isfinite(op->m_end[i].lengthRatio->GetDoubleValue()));
-                }
-            }
+    }
 }
 
 }  // namespace
