@@ -259,7 +259,8 @@ int KAM_BlendCurveOperator::Compute(int mode) {
             }
             if (c > 0 && kind[i] == KAM_FeatureObj::kFeatureEdge && BoolOf(e.angleFlag)) {
                 KAM_SurfaceDerivatives record = strip[i]->SurfaceDerivatives(t[i], c, 0);
-                KAM_Point3d v = record.sv;
+                // The strip record's first parameter runs across the strip.
+                KAM_Point3d v = record.su;
                 if (initialInvert) v = -v;
                 record.ComputeNormal();
                 KAM_Point3d w = CrossProduct3d(v, record.normal);

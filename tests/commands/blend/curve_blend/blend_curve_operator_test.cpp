@@ -13,6 +13,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/strip.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -323,6 +324,53 @@ TEST_F(CurveBlendTest, CubicFormsMeetTheOrderOrFallBack) {
                         EXPECT_TRUE(std::isfinite(op->m_end[i].lengthRatio->GetDoubleValue()));
                     }
                 }
+    }
+}
+
+// With the angle flag at a surface edge the blend leaves in the tangent plane, turned by the angle
+// from the surface's cross direction (measured on the host surface, sense aside).
+TEST_F(CurveBlendTest, AngleFlagTurnsTheEndTangentInTheTangentPlane) {
+    const auto b = CurveB();
+    const auto patch = Patch();
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    CRhinoObject* ps = doc->AddSurfaceObject(*patch);
+    ON_3dPoint corner;
+    ON_3dVector su, sv;
+    ASSERT_TRUE(patch->Ev1Der(1.0, 1.0, corner, su, sv));
+    ON_3dVector n = ON_CrossProduct(su, sv), across = sv;
+    n.Unitize();
+    across.Unitize();
+    const ON_3dVector w = ON_CrossProduct(across, n);
+    KAM_FeatureObj_ptr edge;
+    for (int e = 0; e < 4 && !edge; ++e) {
+        const KAM_FeatureObj_ptr f = Edge(ps, e);
+        const KAM_Strip_ptr s = f ? GetFeatureStrip(f) : KAM_Strip_ptr();
+        if (!s) continue;
+        const ON_3dPoint m = patch->PointAt(0.5, 1.0);
+        KAM_Point3d q;
+        double t = 0.0;
+        ClosestPointOnCurve(KAM_Point3d(m.x, m.y, m.z), KAM_Curve3d_ptr(s), q, &t, nullptr);
+        if ((q - KAM_Point3d(m.x, m.y, m.z)).Length() < 1e-9) edge = f;
+    }
+    ASSERT_TRUE(edge);
+    for (double a : {0.0, 0.7, 1.5707963267948966, -2.2}) {
+        SCOPED_TRACE(a);
+        SetEnd(0, edge, corner, 1);
+        SetEnd(1, Whole(cb), b->PointAtStart(), 1);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        op->m_end[0].angleFlag->SetBoolValue(true, false);
+        Value("CB_AngleEdge0")->SetDoubleValue(a, false);
+        ASSERT_EQ(op->Compute(0), 0);
+        const auto blend = Blend();
+        ASSERT_TRUE(blend);
+        EXPECT_LT(blend->PointAtStart().DistanceTo(corner), 1e-9);
+        ON_3dVector t = blend->TangentAt(blend->Domain().Min());
+        t.Unitize();
+        EXPECT_NEAR(ON_DotProduct(t, n), 0.0, 1e-9);
+        EXPECT_NEAR(std::fabs(ON_DotProduct(t, across)), std::fabs(std::cos(a)), 1e-9);
+        EXPECT_NEAR(std::fabs(ON_DotProduct(t, w)), std::fabs(std::sin(a)), 1e-9);
+        KAM_Plane plane;
+        EXPECT_TRUE(op->m_end[0].rotPlane->GetPlaneValue(plane));
     }
 }
 
