@@ -223,7 +223,8 @@ int KAM_BlendCurveOperator::Compute(int mode) {
         const bool invert = BoolOf(e.invert), initialInvert = BoolOf(e.initialInvert);
         const KAM_Point3d E = PointOf(e.position);
         feature[i] = e.reference ? e.reference->GetObject(0) : KAM_FeatureObj_ptr();
-        if (!feature[i]) {
+        // A factor that is not finite would make every point of the blend so: no blend is built.
+        if (!feature[i] || !std::isfinite(s[i]) || !std::isfinite(r)) {
             complete = false;
             continue;
         }

@@ -374,4 +374,48 @@ TEST_F(CurveBlendTest, AngleFlagTurnsTheEndTangentInTheTangentPlane) {
     }
 }
 
+// Factors that would divide by zero or are not numbers never reach the list or the curve.
+TEST_F(CurveBlendTest, DegenerateFactorsKeepTheStoredValues) {
+    const auto a = Cubic(5, [](double s) { return ON_3dPoint(-3 * (1 - s), -3 * (1 - s) - 0.8 * (1 - s) * (1 - s), 0); });
+    const auto b = Cubic(5, [](double s) { return ON_3dPoint(4 + 3 * s, -3 * s - 0.7 * s * s, 0); });
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        int type;
+        double scale0, ratio0;
+        int result;
+    };
+    const Case cases[] = {{"zero speed, cubic form", 1, 0.0, 1.0, 0},
+                          {"zero speed, second form", 2, 0.0, 1.0, 0},
+                          {"zero ratio, cubic form", 1, 1.0, 0.0, 0},
+                          {"NaN speed", 0, nan, 1.0, 2},
+                          {"NaN ratio", 1, 1.0, nan, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetEnd(0, Whole(ca), a->PointAtEnd(), 2);
+        SetEnd(1, Whole(cb), b->PointAtStart(), 2);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        op->m_curveType->SetIntValue(k.type, false);
+        op->m_end[0].scaleFactor->SetDoubleValue(k.scale0, false);
+        op->m_end[0].lengthRatio->SetDoubleValue(k.ratio0, false);
+        for (const char* key : {"CB_ScaleFactorEdge1", "CB_LengthRatioEdge1"}) Value(key)->SetDoubleValue(1.0, false);
+        EXPECT_EQ(op->Compute(0), k.result);
+        if (k.result == 2) {
+            EXPECT_EQ(op->GetOutputGeometry().GetCount(), 0);
+            continue;
+        }
+        for (const char* key : {"CB_ScaleFactorEdge0", "CB_ScaleFactorEdge1", "CB_LengthRatioEdge0", "CB_LengthRatioEdge1"})
+            EXPECT_TRUE(std::isfinite(Value(key)->GetDoubleValue())) << key;
+        if (k.scale0 == 0.0) EXPECT_EQ(Value("CB_ScaleFactorEdge0")->GetDoubleValue(), 0.0);
+        KAM_Point3d t0;
+        op->m_end[0].tangent->GetPointValue(t0);
+        EXPECT_TRUE(std::isfinite(t0.x) && std::isfinite(t0.y) && std::isfinite(t0.z));
+        const auto blend = Blend();
+        ASSERT_TRUE(blend);
+        EXPECT_LT(blend->PointAtStart().DistanceTo(a->PointAtEnd()), 1e-9);
+    }
+}
+
 }  // namespace
