@@ -4,6 +4,7 @@
 
 #include "document/model/geo_feature_obj.h"
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_object.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
@@ -48,8 +49,16 @@ double ToolFactor(int k, int m) {
     }
 }
 
-// A feature that owns its geometry is a temporary copy: it is never cut or joined.
-bool IsOwnObject(const KAM_FeatureObj_ptr& feature) { return feature && !KAM_KindCast<KAM_GeoFeatureObj>(feature); }
+// Only a feature that wraps a live document object is cut or joined, never a temporary copy or
+// free geometry. Edge components are decided by the edge rule of the caller.
+bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
+    if (!feature || KAM_KindCast<KAM_GeoFeatureObj>(feature)) return false;
+    const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature);
+    if (!r) return false;
+    const unsigned int serial = r->GetSerialNumber();
+    if (serial == 0 || serial > kFirstTemporarySerialNumber) return false;
+    return r->IsComponent() || !r->OwnsGeometry();
+}
 
 void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature, bool notify) {
     if (!list || !feature) return;

@@ -2,6 +2,7 @@
 // the checker's arc-length derivatives taken from the host geometry's exact ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "kernel/nurbs/composite_curve3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/strip.h"
@@ -376,7 +378,8 @@ TEST_F(CurveBlendTest, AngleFlagTurnsTheEndTangentInTheTangentPlane) {
 
 // Factors that would divide by zero or are not numbers never reach the list or the curve.
 TEST_F(CurveBlendTest, DegenerateFactorsKeepTheStoredValues) {
-    const auto a = Cubic(5, [](double s) { return ON_3dPoint(-3 * (1 - s), -3 * (1 - s) - 0.8 * (1 - s) * (1 - s), 0); });
+    const auto a =
+        Cubic(5, [](double s) { return ON_3dPoint(-3 * (1 - s), -3 * (1 - s) - 0.8 * (1 - s) * (1 - s), 0); });
     const auto b = Cubic(5, [](double s) { return ON_3dPoint(4 + 3 * s, -3 * s - 0.7 * s * s, 0); });
     CRhinoObject* ca = doc->AddCurveObject(*a);
     CRhinoObject* cb = doc->AddCurveObject(*b);
@@ -406,7 +409,8 @@ TEST_F(CurveBlendTest, DegenerateFactorsKeepTheStoredValues) {
             EXPECT_EQ(op->GetOutputGeometry().GetCount(), 0);
             continue;
         }
-        for (const char* key : {"CB_ScaleFactorEdge0", "CB_ScaleFactorEdge1", "CB_LengthRatioEdge0", "CB_LengthRatioEdge1"})
+        for (const char* key :
+             {"CB_ScaleFactorEdge0", "CB_ScaleFactorEdge1", "CB_LengthRatioEdge0", "CB_LengthRatioEdge1"})
             EXPECT_TRUE(std::isfinite(Value(key)->GetDoubleValue())) << key;
         if (k.scale0 == 0.0) EXPECT_EQ(Value("CB_ScaleFactorEdge0")->GetDoubleValue(), 0.0);
         KAM_Point3d t0;
@@ -416,6 +420,115 @@ TEST_F(CurveBlendTest, DegenerateFactorsKeepTheStoredValues) {
         ASSERT_TRUE(blend);
         EXPECT_LT(blend->PointAtStart().DistanceTo(a->PointAtEnd()), 1e-9);
     }
+}
+
+// Merging both ends gives one curve: the kept start of a, the blend and the kept end of b, meeting
+// to the asked orders at both joins (arc-length derivatives on either side of each join).
+TEST_F(CurveBlendTest, MergeOnBothEndsGivesOneContinuousCurve) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    for (int c : {1, 2, 3}) {
+        SCOPED_TRACE(c);
+        const ON_3dPoint p0 = a->PointAt(0.6), p1 = b->PointAt(0.3);
+        SetEnd(0, Whole(ca), p0, c);
+        SetEnd(1, Whole(cb), p1, c);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        op->m_end[0].merge->SetBoolValue(true, false);
+        op->m_end[1].merge->SetBoolValue(true, false);
+        ASSERT_EQ(op->Compute(0), 0);
+        EXPECT_EQ(op->m_modificationInput->GetCount(), 2);
+        ASSERT_EQ(op->GetOutputGeometry().GetCount(), 1);
+        const KAM_Curve3d_ptr merged(op->GetOutputGeometry()[0]);
+        ASSERT_TRUE(merged);
+        KAM_Curve3d_ptr asNurbs = merged;
+        if (const KAM_CompositeCurve3d* composite = KAM_KindCast<KAM_CompositeCurve3d>(merged))
+            asNurbs = KAM_Curve3d_ptr(composite->ToNurbsCurve());
+        const KAM_NurbsCurve3d* n = KAM_KindCast<KAM_NurbsCurve3d>(asNurbs);
+        ASSERT_TRUE(n);
+        ON_NurbsCurve on;
+        ASSERT_TRUE(ConvertNurbsCurve3dToONNurbsCurve(*n, on));
+        // Its ends are the references' own ends.
+        EXPECT_LT(on.PointAtStart().DistanceTo(a->PointAtStart()), 1e-9);
+        EXPECT_LT(on.PointAtEnd().DistanceTo(b->PointAtEnd()), 1e-9);
+        for (const ON_3dPoint& join : {p0, p1}) {
+            KAM_Point3d q;
+            double t = 0.0, distance = 1.0;
+            ClosestPointOnCurve(KAM_Point3d(join.x, join.y, join.z), asNurbs, q, &t, &distance);
+            EXPECT_LT(distance, 1e-9);
+            ON_3dVector left[5], right[5];
+            ASSERT_TRUE(continuity::ArcLengthDerivatives(on, t, -1, left));
+            ASSERT_TRUE(continuity::ArcLengthDerivatives(on, t, 1, right));
+            for (int k = 1; k <= c; ++k) {
+                const double scale = std::max({left[k].Length(), right[k].Length(), 1e-6});
+                EXPECT_LT((left[k] - right[k]).Length() / scale, 1e-7) << "order " << k;
+            }
+        }
+        op->m_end[0].merge->SetBoolValue(false, false);
+        op->m_end[1].merge->SetBoolValue(false, false);
+    }
+}
+
+// Only the document's own curves are cut: a temporary copy and an edge with the angle flag are
+// left whole, and a trimmed edge becomes a new curve without entering the replaced inputs.
+TEST_F(CurveBlendTest, WhatIsCutAndWhatIsReplaced) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    KAM_Curve3d_ptr copy;
+    ASSERT_TRUE(ConvertONCurveToCurve3d(a.get(), copy));
+    const KAM_FeatureObj_ptr temporary = CreateFeatureFromGeometry(KAM_Geometry_ptr(copy));
+    ASSERT_TRUE(temporary);
+    SetEnd(0, temporary, a->PointAt(0.5), 1);
+    SetEnd(1, Whole(cb), b->PointAt(0.5), 1);
+    op->m_end[1].initialInvert->SetBoolValue(true, false);
+    op->m_end[0].trim->SetBoolValue(true, false);
+    ASSERT_EQ(op->Compute(0), 0);
+    EXPECT_EQ(op->m_modificationInput->GetCount(), 0);
+    EXPECT_EQ(op->GetOutputGeometry().GetCount(), 1);
+
+    const auto patch = Patch();
+    CRhinoObject* ps = doc->AddSurfaceObject(*patch);
+    const ON_3dPoint mid = patch->PointAt(0.5, 1.0);
+    KAM_FeatureObj_ptr edge;
+    for (int e = 0; e < 4 && !edge; ++e) {
+        const KAM_FeatureObj_ptr f = Edge(ps, e);
+        const KAM_Strip_ptr s = f ? GetFeatureStrip(f) : KAM_Strip_ptr();
+        if (!s) continue;
+        KAM_Point3d q;
+        double t = 0.0;
+        ClosestPointOnCurve(KAM_Point3d(mid.x, mid.y, mid.z), KAM_Curve3d_ptr(s), q, &t, nullptr);
+        if ((q - KAM_Point3d(mid.x, mid.y, mid.z)).Length() < 1e-9) edge = f;
+    }
+    ASSERT_TRUE(edge);
+    for (bool angle : {false, true}) {
+        SCOPED_TRACE(angle);
+        SetEnd(0, edge, mid, 1);
+        Value("Reference0EdgeSide")->SetIntValue(0, false);
+        op->m_end[0].angleFlag->SetBoolValue(angle, false);
+        ASSERT_EQ(op->Compute(0), 0);
+        EXPECT_EQ(op->m_modificationInput->GetCount(), 0);
+        EXPECT_EQ(op->GetOutputGeometry().GetCount(), angle ? 1 : 2);
+    }
+}
+
+// An external update keeps the ends at their relative parameters and does not rewrite them.
+TEST_F(CurveBlendTest, ExternalUpdateKeepsTheRelativeParameter) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    SetEnd(0, Whole(ca), a->PointAt(0.25), 1);
+    SetEnd(1, Whole(cb), b->PointAtStart(), 1);
+    op->m_end[1].initialInvert->SetBoolValue(true, false);
+    ASSERT_EQ(op->Compute(0), 0);
+    EXPECT_NEAR(op->m_end[0].relParameter->GetDoubleValue(), 0.25, 1e-9);
+    // The stored position says elsewhere; mode 5 goes by the relative parameter.
+    op->m_end[0].position->SetPointValue(KAM_Point3d(100, 100, 100), false);
+    op->m_end[0].relParameter->SetDoubleValue(0.75, false);
+    ASSERT_EQ(op->Compute(5), 0);
+    EXPECT_EQ(op->m_end[0].relParameter->GetDoubleValue(), 0.75);
+    const auto blend = Blend();
+    ASSERT_TRUE(blend);
+    EXPECT_LT(blend->PointAtStart().DistanceTo(a->PointAt(0.75)), 1e-9);
 }
 
 }  // namespace
