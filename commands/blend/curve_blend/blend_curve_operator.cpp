@@ -416,3 +416,25 @@ int KAM_BlendCurveOperator::Compute(int mode) {
     if (C) m_outputGeometry.Append(KAM_Geometry3d_ptr(C));
     return m_outputGeometry.GetCount() > 0 ? 0 : 2;
 }
+
+int KAM_BlendCurveOperator::Execute(int mode) {
+    if (!CanExecute(nullptr, mode)) return kStepNothingDone;
+    const KAM_Geometry3dList kept = m_outputGeometry;
+    const int result = m_passThrough ? CopyInputToOutput() : Compute(mode);
+    if (result != kStepDone) {
+        m_outputGeometry = kept;
+        return result;
+    }
+    const KAM_FeatureList inputs = m_inputList ? CopyFeatureList(m_inputList->GetFeatures()) : NewFeatureList(10);
+    m_outputFeatures.Clear();
+    m_surplusFeatures.Clear();
+    for (int i = m_outputGeometry.GetCount(); i < inputs.GetCount(); ++i) m_surplusFeatures.Append(inputs[i]);
+    for (int i = 0; i < m_outputGeometry.GetCount(); ++i) {
+        const KAM_Geometry_ptr geometry(m_outputGeometry[i]);
+        const KAM_FeatureObj_ptr made = i < inputs.GetCount() ? CreateFeatureFromGeometryLike(inputs[i], geometry, true)
+                                                              : CreateFeatureFromGeometry(geometry);
+        if (made) m_outputFeatures.Append(made);
+    }
+    UpdateComparisonStep();
+    return kStepDone;
+}

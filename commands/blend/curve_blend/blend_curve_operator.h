@@ -24,6 +24,9 @@ public:
     // 0 with the blend (and any trimmed references before it) in the output list; 2 otherwise. Mode 5
     // (external update) places the ends by their relative parameters instead of their positions.
     int Compute(int mode) override;
+    // The modelling step cycle, with the outputs paired to "ModificationInput" as Compute leaves it:
+    // Compute decides which references it replaces, so the list read before it is the last step's.
+    int Execute(int mode) override;
 
     void FetchParameters();
     // Fills "ModificationInput" with the curve references that are trimmed or merged.

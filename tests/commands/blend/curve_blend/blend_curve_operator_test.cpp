@@ -531,4 +531,30 @@ TEST_F(CurveBlendTest, ExternalUpdateKeepsTheRelativeParameter) {
     EXPECT_LT(blend->PointAtStart().DistanceTo(a->PointAt(0.75)), 1e-9);
 }
 
+// A step pairs its outputs with the references it replaces in this step, not in the step before.
+TEST_F(CurveBlendTest, ExecutePairsOutputsWithThisStepsInputs) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    SetEnd(0, Whole(ca), a->PointAt(0.5), 1);
+    SetEnd(1, Whole(cb), b->PointAt(0.5), 1);
+    op->m_end[1].initialInvert->SetBoolValue(true, false);
+    op->m_end[0].trim->SetBoolValue(true, false);
+    op->m_end[1].trim->SetBoolValue(true, false);
+    ASSERT_EQ(op->Execute(0), 0);
+    EXPECT_EQ(op->m_modificationInput->GetCount(), 2);
+    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 3);
+    EXPECT_EQ(op->GetSurplusFeatures().GetCount(), 0);
+    // Nothing is cut now: the blend alone, replacing nothing.
+    op->m_end[0].trim->SetBoolValue(false, false);
+    op->m_end[1].trim->SetBoolValue(false, false);
+    ASSERT_EQ(op->Execute(0), 0);
+    EXPECT_EQ(op->m_modificationInput->GetCount(), 0);
+    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 1);
+    EXPECT_EQ(op->GetSurplusFeatures().GetCount(), 0);
+    // One reference missing: nothing done, the last outputs kept.
+    op->m_end[1].reference->Clear(false);
+    EXPECT_EQ(op->Execute(0), 2);
+}
+
 }  // namespace
