@@ -557,4 +557,36 @@ TEST_F(CurveBlendTest, ExecutePairsOutputsWithThisStepsInputs) {
     EXPECT_EQ(op->Execute(0), 2);
 }
 
+// A reference end whose speed vanishes (its last two control points coincide): no cubic form has a
+// tangent to start from, so the step keeps the standard curve and the factors it was built with.
+TEST_F(CurveBlendTest, VanishingEndSpeedKeepsTheStandardCurve) {
+    auto a = Cubic(5, [](double s) { return ON_3dPoint(-3 * (1 - s), -3 * (1 - s) - 0.8 * (1 - s) * (1 - s), 0); });
+    ON_4dPoint last;
+    ASSERT_TRUE(a->GetCV(4, last));
+    ASSERT_TRUE(a->SetCV(3, last));
+    const auto b = Cubic(5, [](double s) { return ON_3dPoint(4 + 3 * s, -3 * s - 0.7 * s * s, 0); });
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        SetEnd(0, Whole(ca), a->PointAtEnd(), 2);
+        SetEnd(1, Whole(cb), b->PointAtStart(), 2);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        op->m_curveType->SetIntValue(type, false);
+        for (int i = 0; i < 2; ++i) {
+            op->m_end[i].scaleFactor->SetDoubleValue(1.3, false);
+            op->m_end[i].lengthRatio->SetDoubleValue(0.8, false);
+        }
+        ASSERT_EQ(op->Compute(0), 0);
+        const auto blend = Blend();
+        ASSERT_TRUE(blend);
+        EXPECT_EQ(blend->Degree(), 5);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(op->m_end[i].scaleFactor->GetDoubleValue(), 1.3);
+            EXPECT_EQ(op->m_end[i].lengthRatio->GetDoubleValue(), 0.8);
+        }
+        EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 2), "");
+    }
+}
+
 }  // namespace
