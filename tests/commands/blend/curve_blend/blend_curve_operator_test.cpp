@@ -589,4 +589,34 @@ TEST_F(CurveBlendTest, VanishingEndSpeedKeepsTheStandardCurve) {
     }
 }
 
+// "CurveChain" holds the blend, then the kept pieces: a new piece where a reference is cut, the
+// selected feature itself where the blend point is at the end that would be cut.
+TEST_F(CurveBlendTest, CurveChainHoldsTheBlendAndTheKeptPieces) {
+    const auto a = CurveA(), b = CurveB();
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    CRhinoObject* cb = doc->AddCurveObject(*b);
+    const KAM_FeatureObj_ptr fa = Whole(ca), fb = Whole(cb);
+    for (bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd);
+        SetEnd(0, fa, atEnd ? a->PointAtEnd() : a->PointAt(0.4), 1);
+        SetEnd(1, fb, b->PointAtStart(), 1);
+        op->m_end[1].initialInvert->SetBoolValue(true, false);
+        op->m_end[0].trim->SetBoolValue(true, false);
+        ASSERT_EQ(op->Compute(0), 0);
+        const KAM_FeatureList& chain = op->m_curveChain->GetFeatures();
+        ASSERT_EQ(chain.GetCount(), 3);
+        EXPECT_NE(FindFeatureIndex(chain, fb), -1);  // b is kept whole: its start is the blend point
+        EXPECT_EQ(chain[1]->IsSameFeature(*fa), atEnd);
+        // The first output replaces a: its cut piece, or a itself when nothing was cut.
+        ASSERT_EQ(op->GetOutputGeometry().GetCount(), 2);
+        const KAM_Curve3d* first = KAM_KindCast<KAM_Curve3d>(op->GetOutputGeometry()[0]);
+        ASSERT_TRUE(first);
+        EXPECT_NEAR(first->Domain().t1, atEnd ? 1.0 : 0.4, 1e-9);
+        const KAM_Curve3d_ptr blend(GetFeatureCurve3d(chain[0]));
+        ASSERT_TRUE(blend);
+        const ON_3dPoint start = atEnd ? a->PointAtEnd() : a->PointAt(0.4);
+        EXPECT_LT((blend->PointAtStart() - KAM_Point3d(start.x, start.y, start.z)).Length(), 1e-9);
+    }
+}
+
 }  // namespace
