@@ -1,0 +1,440 @@
+#include "commands/blend/curve_blend/blend_curve_operator.h"
+
+#include <cmath>
+
+#include "document/model/geo_feature_obj.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_object.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/interval.h"
+#include "kernel/base/kernel_constants.h"
+#include "kernel/base/plane.h"
+#include "kernel/base/surface_derivatives.h"
+#include "kernel/fitting/curve3d_align_operator.h"
+#include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/nurbs/blend_curve.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/queries/closest_point_on_curve.h"
+#include "kernel/strips/strip.h"
+
+namespace {
+
+constexpr double kPiHalf = 1.5707963267948966;
+constexpr double kPi = 3.141592653589793;
+constexpr double kTrimTolerance = 1.1920928955078125e-07;  // 2^-23
+const char* const kSuffix[2] = {"0", "1"};
+
+int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
+bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
+double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+// Only a factor that is finite replaces the stored one: the kernel gets it at every later step.
+void SetFinite(const KAM_ValueParameter_ptr& p, double value) {
+    if (p && std::isfinite(value)) p->SetDoubleValue(value, true);
+}
+
+// The tool length factor of the order an end meets, for a blend of degree m.
+double ToolFactor(int k, int m) {
+    switch (k) {
+        case 0: return m == 1 ? 0.45 : 0.9;
+        case 1: return 1.0;
+        case 2: return 1.5;
+        case 3: return 2.0;
+        default: return 2.5;
+    }
+}
+
+// Only a feature that wraps a live document object is cut or joined, never a temporary copy or
+// free geometry. Edge components are decided by the edge rule of the caller.
+bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
+    if (!feature || KAM_KindCast<KAM_GeoFeatureObj>(feature)) return false;
+    const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature);
+    if (!r) return false;
+    const unsigned int serial = r->GetSerialNumber();
+    if (serial == 0 || serial > kFirstTemporarySerialNumber) return false;
+    return r->IsComponent() || !r->OwnsGeometry();
+}
+
+void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature, bool notify) {
+    if (!list || !feature) return;
+    if (FindFeatureIndex(list->GetFeatures(), feature) >= 0) return;
+    if (list->AddObject(feature, false)) list->SetModified(notify);
+}
+
+}  // namespace
+
+KAM_BlendCurveOperator::KAM_BlendCurveOperator() = default;
+KAM_BlendCurveOperator::~KAM_BlendCurveOperator() = default;
+
+void KAM_BlendCurveOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMCurveBlend", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    auto key = [](const char* stem, int i) { return KAM_String(stem) + kSuffix[i]; };
+    auto objList = [&](const char* stem) {
+        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateObjListParameter(l, key(stem, i), 1);
+    };
+    auto ints = [&](const char* stem, int value, int persist) {
+        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateIntParameter(l, key(stem, i), value, persist);
+    };
+    auto doubles = [&](const char* stem, double value) {
+        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateDoubleParameter(l, key(stem, i), value, 1);
+    };
+    auto bools = [&](const char* stem) {
+        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateBoolParameter(l, key(stem, i), false, 1);
+    };
+    auto points = [&](const char* stem) {
+        for (int i = 0; i < 2; ++i) {
+            const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key(stem, i), 1));
+            if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        }
+    };
+
+    objList("SelectedReference");
+    (void)KAM_ParFactory::CreateObjListParameter(l, "ModificationInput", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "CurveChain", 1);
+    ints("CB_ContinuityEdge", 1, 1);
+    doubles("CB_ScaleFactorEdge", 1.0);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_ScaleFactorCoupling", false, 1);
+    doubles("CB_LengthRatioEdge", 1.0);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_LengthRatioCoupling", false, 1);
+    bools("CB_InvertFlag");
+    bools("InitialInvertFlag");
+    bools("CB_AngleFlag");
+    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateAngleParameter(l, key("CB_AngleEdge", i), kPiHalf);
+    points("CB_EndPosition");
+    for (int i = 0; i < 2; ++i) {
+        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key("CB_EndTangent", i), 1));
+        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
+    }
+    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreatePlaneParameter(l, key("CB_EndRotPlane", i), 1);
+    points("CB_PickPosition");
+    bools("CB_ValidPickPosition");
+    doubles("CB_CurveRelParameter", 1.0);
+    bools("CB_MergeCurves");
+    bools("CB_TrimRefCurve");
+    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_OrthogonalFlag", false, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "CB_CurveType", 0, 1);
+    for (int i = 0; i < 2; ++i)
+        (void)KAM_ParFactory::CreateIntParameter(l, KAM_String("Reference") + kSuffix[i] + "GeoType", 0, 0);
+    for (int i = 0; i < 2; ++i)
+        (void)KAM_ParFactory::CreateIntParameter(l, KAM_String("Reference") + kSuffix[i] + "EdgeSide", -1, 0);
+    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceStepType", 1, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceTransactionStep", 0, 1);
+    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateVectorToolParameter(l, key("CB_VectorTool", i), 1);
+    if (!l->IsLocked()) l->SetLocked(true);
+    FetchParameters();
+}
+
+void KAM_BlendCurveOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    m_fetched = true;
+    auto find = [this](const KAM_String& k) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(k, p, true);
+        return p;
+    };
+    for (int i = 0; i < 2; ++i) {
+        End& e = m_end[i];
+        auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
+            target = KAM_ValueParameter_ptr(find(KAM_String(stem) + kSuffix[i]));
+        };
+        e.reference = KAM_ObjListParameter_ptr(find(KAM_String("SelectedReference") + kSuffix[i]));
+        value(e.continuity, "CB_ContinuityEdge");
+        value(e.scaleFactor, "CB_ScaleFactorEdge");
+        value(e.lengthRatio, "CB_LengthRatioEdge");
+        value(e.invert, "CB_InvertFlag");
+        value(e.initialInvert, "InitialInvertFlag");
+        value(e.angleFlag, "CB_AngleFlag");
+        value(e.angle, "CB_AngleEdge");
+        value(e.position, "CB_EndPosition");
+        value(e.tangent, "CB_EndTangent");
+        value(e.rotPlane, "CB_EndRotPlane");
+        value(e.pickPosition, "CB_PickPosition");
+        value(e.validPick, "CB_ValidPickPosition");
+        value(e.relParameter, "CB_CurveRelParameter");
+        value(e.merge, "CB_MergeCurves");
+        value(e.trim, "CB_TrimRefCurve");
+        e.geoType = KAM_ValueParameter_ptr(find(KAM_String("Reference") + kSuffix[i] + "GeoType"));
+        e.edgeSide = KAM_ValueParameter_ptr(find(KAM_String("Reference") + kSuffix[i] + "EdgeSide"));
+    }
+    m_orthogonal = KAM_ValueParameter_ptr(find("CB_OrthogonalFlag"));
+    m_curveType = KAM_ValueParameter_ptr(find("CB_CurveType"));
+    m_curveChain = KAM_ObjListParameter_ptr(find("CurveChain"));
+    m_modificationInput = KAM_ObjListParameter_ptr(find("ModificationInput"));
+    BindComparisonParameters("ReferenceStepType", "ReferenceTransactionStep");
+    SetInputParameter("ModificationInput");
+}
+
+bool KAM_BlendCurveOperator::CanExecute(const char*, int) {
+    return m_end[0].reference && m_end[0].reference->GetCount() > 0 && m_end[1].reference &&
+           m_end[1].reference->GetCount() > 0;
+}
+
+namespace {
+
+// The stored kind of an end's reference, or the feature's own when none was stored.
+int ReferenceKind(const KAM_BlendCurveOperator::End& e, const KAM_FeatureObj_ptr& feature) {
+    const int stored = IntOf(e.geoType);
+    if (stored != KAM_FeatureObj::kFeatureNone || !feature) return stored;
+    return feature->GetFeatureKind();
+}
+
+}  // namespace
+
+void KAM_BlendCurveOperator::CollectModifiedInputs(bool trim[2], bool merge[2]) {
+    if (m_modificationInput) m_modificationInput->Clear(false);
+    for (int i = 0; i < 2; ++i) {
+        const End& e = m_end[i];
+        trim[i] = merge[i] = false;
+        const KAM_FeatureObj_ptr feature = e.reference ? e.reference->GetObject(0) : KAM_FeatureObj_ptr();
+        if (!feature) continue;
+        const int kind = ReferenceKind(e, feature);
+        const bool curve = kind == KAM_FeatureObj::kFeatureCurve || kind == KAM_FeatureObj::kFeaturePolylineCurve;
+        const bool edge = kind == KAM_FeatureObj::kFeatureEdge && IntOf(e.edgeSide, -1) != -1 && !BoolOf(e.angleFlag);
+        const bool cuttable = IsOwnObject(feature) && (curve || edge);
+        trim[i] = BoolOf(e.trim) && cuttable;
+        merge[i] = BoolOf(e.merge) && cuttable;
+        if ((trim[i] || merge[i]) && kind != KAM_FeatureObj::kFeatureEdge)
+            AddUnique(m_modificationInput, feature, true);
+    }
+}
+
+int KAM_BlendCurveOperator::Compute(int mode) {
+    m_outputGeometry.Clear();
+    if (m_curveChain) m_curveChain->Clear(false);
+    if (!CanExecute(nullptr, mode)) return 2;
+
+    bool trim[2], merge[2];
+    CollectModifiedInputs(trim, merge);
+
+    KAM_Strip_ptr strip[2];
+    KAM_Interval domain[2];
+    double t[2] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE};
+    KAM_CurveDerivatives D[2];
+    KAM_Array<double> F[2];
+    KAM_Plane R[2];
+    bool planeSet[2] = {false, false};
+    int kind[2] = {0, 0};
+    KAM_FeatureObj_ptr feature[2];
+    double s[2] = {1.0, 1.0};
+    bool complete = true;
+
+    for (int i = 0; i < 2; ++i) {
+        const End& e = m_end[i];
+        const int c = ClampContinuity(IntOf(e.continuity, 1));
+        s[i] = DoubleOf(e.scaleFactor, 1.0);
+        const double r = DoubleOf(e.lengthRatio, 1.0);
+        const bool invert = BoolOf(e.invert), initialInvert = BoolOf(e.initialInvert);
+        const KAM_Point3d E = PointOf(e.position);
+        feature[i] = e.reference ? e.reference->GetObject(0) : KAM_FeatureObj_ptr();
+        // A factor that is not finite would make every point of the blend so: no blend is built.
+        if (!feature[i] || !std::isfinite(s[i]) || !std::isfinite(r)) {
+            complete = false;
+            continue;
+        }
+        kind[i] = ReferenceKind(e, feature[i]);
+        if (kind[i] == KAM_FeatureObj::kFeaturePoint) {
+            KAM_Point3d p = E;
+            if (mode == 5) {
+                const KAM_Abstract_FeatureConverter_ptr converter = GetFeatureConverter();
+                if (converter) {
+                    const ON_3dPoint q = converter->GetPoint(feature[i]);
+                    p = KAM_Point3d(q.x, q.y, q.z);
+                }
+            }
+            D[i] = KAM_CurveDerivatives(p);
+        } else {
+            strip[i] = GetFeatureStrip(feature[i]);
+            if (!strip[i]) {
+                complete = false;
+                continue;
+            }
+            domain[i] = strip[i]->Domain();
+            if (mode == 5) {
+                const double q = DoubleOf(e.relParameter, KAM_UNSET_VALUE);
+                if (KAM_IsSet(q) && domain[i].IsSet()) t[i] = (1.0 - q) * domain[i].t0 + q * domain[i].t1;
+            } else {
+                KAM_Point3d closest;
+                ClosestPointOnCurve(E, KAM_Curve3d_ptr(strip[i]), closest, &t[i], nullptr);
+                if (e.relParameter) e.relParameter->SetDoubleValue(domain[i].NormalizedParameterAt(t[i]), false);
+            }
+            if (!KAM_IsSet(t[i])) {
+                complete = false;
+                continue;
+            }
+            if (c > 0 && kind[i] == KAM_FeatureObj::kFeatureEdge && BoolOf(e.angleFlag)) {
+                KAM_SurfaceDerivatives record = strip[i]->SurfaceDerivatives(t[i], c, 0);
+                // The strip record's first parameter runs across the strip.
+                KAM_Point3d v = record.su;
+                if (initialInvert) v = -v;
+                record.ComputeNormal();
+                KAM_Point3d w = CrossProduct3d(v, record.normal);
+                if (v.Length() > 0.0) v.Normalize();
+                if (w.Length() > 0.0) w.Normalize();
+                planeSet[i] = R[i].CreateFromFrame(record.point, v, w);
+                const double a = DoubleOf(e.angle, kPiHalf);
+                D[i] = record.DirectionalDerivatives3d(std::cos(a) * v + std::sin(a) * w);
+            } else {
+                D[i] = strip[i]->DerivativesAt(t[i], c, 0);
+                if (initialInvert) D[i].Reverse();
+            }
+            if (invert) D[i].Reverse();
+        }
+        F[i].SetCount(0);
+        F[i].Append(s[i]);
+        for (int k = 0; k < 3; ++k) F[i].Append(r);
+    }
+
+    KAM_Curve3d_ptr C;
+    if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, BoolOf(m_orthogonal))) C.Reset();
+
+    const int curveType = IntOf(m_curveType);
+    if (C && (curveType == 1 || curveType == 2) && D[0].order >= 1 && D[1].order >= 1) {
+        // What a failed re-alignment falls back to: the standard curve and the factors it was built with.
+        const KAM_Curve3d_ptr standard = C;
+        double v[2];
+        for (int i = 0; i < 2; ++i) {
+            const double speed = C->DerivativeAt(static_cast<double>(i), 0).Length();
+            v[i] = s[i] != 0.0 ? speed / s[i] : 0.0;
+        }
+        KAM_Curve3d_ptr rebuilt;
+        KAM_CurveDerivatives d0 = D[0], d1 = D[1];
+        const bool ok =
+            curveType == 1 ? CreateBlendCurveMode1(d0, d1, rebuilt) : CreateBlendCurveMode2(d0, d1, rebuilt);
+        if (ok && rebuilt) {
+            C = rebuilt;
+            for (int i = 0; i < 2; ++i)
+                if (v[i] != 0.0)
+                    SetFinite(m_end[i].scaleFactor, C->DerivativeAt(static_cast<double>(i), 0).Length() / v[i]);
+            if (D[0].order > 1 || D[1].order > 1) {
+                KAM_Curve3dAlignOperator align;
+                align.m_curve = C;
+                for (int i = 0; i < 2; ++i) {
+                    align.m_targetDerivatives[i] = D[i];
+                    align.m_continuity[i] = D[i].order < 4 ? D[i].order : 4;
+                }
+                align.m_adaptDegree = true;
+                const KAM_Curve3d_ptr aligned = align.Align() ? align.ResultCurve() : KAM_Curve3d_ptr();
+                const KAM_NurbsCurve3d* nurbs = aligned ? KAM_KindCast<KAM_NurbsCurve3d>(aligned) : nullptr;
+                KAM_Array<KAM_Point3d> P;
+                if (nurbs && nurbs->GetCVs(P) && P.GetCount() >= 3) {
+                    C = aligned;
+                    const int n = P.GetCount();
+                    if (D[0].order > 1) {
+                        const double leg = (P[1] - P[0]).Length();
+                        if (leg != 0.0) SetFinite(m_end[0].lengthRatio, (P[2] - P[1]).Length() / leg);
+                    }
+                    if (D[1].order > 1) {
+                        const double leg = (P[n - 2] - P[n - 1]).Length();
+                        if (leg != 0.0) SetFinite(m_end[1].lengthRatio, (P[n - 3] - P[n - 2]).Length() / leg);
+                    }
+                } else {
+                    // The rebuilt cubic meets the ends to tangency only: keep the curve that meets the asked order.
+                    C = standard;
+                    for (int i = 0; i < 2; ++i)
+                        if (m_end[i].scaleFactor) m_end[i].scaleFactor->SetDoubleValue(s[i], true);
+                }
+            }
+        }
+    }
+
+    KAM_ObjectArray<KAM_Geometry_ptr> replacements, edges;
+    if (C) {
+        if (m_end[0].position) m_end[0].position->SetPointValue(C->PointAtStart(), true);
+        if (m_end[1].position) m_end[1].position->SetPointValue(C->PointAtEnd(), true);
+        const int m = D[0].order + D[1].order + 1;
+        for (int i = 0; i < 2; ++i) {
+            const End& e = m_end[i];
+            const double si = DoubleOf(e.scaleFactor, 1.0);
+            if (si * m != 0.0) {
+                KAM_Point3d T = C->DerivativeAt(static_cast<double>(i), 0) * (1.0 / (si * m));
+                if (i == 1) T = -T;
+                const int c = ClampContinuity(IntOf(e.continuity, 1));
+                const int k = c < D[i].order ? c : D[i].order;
+                T = T * ToolFactor(k < 0 ? 0 : k, m);
+                if (e.tangent) e.tangent->SetVectorValue(T, true);
+            }
+            if (planeSet[i] && e.rotPlane) e.rotPlane->SetPlaneValue(R[i], true);
+        }
+        const KAM_FeatureObj_ptr blend = CreateFeatureFromGeometry(KAM_Geometry_ptr(C));
+        if (blend) AddUnique(m_curveChain, blend, true);
+
+        for (int i = 0; i < 2; ++i) {
+            if (kind[i] == KAM_FeatureObj::kFeaturePoint || !strip[i]) continue;
+            const End& e = m_end[i];
+            KAM_Interval K = domain[i];
+            if (BoolOf(e.invert) != BoolOf(e.initialInvert))
+                K.t0 = t[i];
+            else
+                K.t1 = t[i];
+            bool trimmed = false;
+            if (K == strip[i]->Domain()) {
+                AddUnique(m_curveChain, feature[i], false);
+                trimmed = true;
+            } else if (K.IsSet() && K.t1 > K.t0 && strip[i]->Trim(K, kTrimTolerance)) {
+                trimmed = true;
+                if (strip[i]->HasNurbsForm())
+                    AddUnique(m_curveChain, CreateFeatureFromGeometry(KAM_Geometry_ptr(strip[i]->GetNurbsCurve())),
+                              false);
+            }
+            if (!trimmed) {
+                if ((trim[i] || merge[i]) && m_modificationInput) {
+                    const int at = FindFeatureIndex(m_modificationInput->GetFeatures(), feature[i]);
+                    if (at >= 0) (void)m_modificationInput->RemoveObject(at);
+                }
+                continue;
+            }
+            if (!(trim[i] || merge[i]) || !strip[i]->HasNurbsForm()) continue;
+            const KAM_Curve3d_ptr reference(strip[i]->GetNurbsCurve());
+            bool joined = false;
+            if (merge[i] && reference) {
+                KAM_CurveConnectOperator connect;
+                connect.m_chainAngleTolerance = kPi;
+                connect.m_joinChains = true;
+                connect.m_inputCurves.Append(reference);
+                connect.m_inputCurves.Append(C);
+                if (connect.Connect()) {
+                    const KAM_Curve3d_ptr chained = connect.ConnectedCurve();
+                    if (chained) {
+                        C = chained;
+                        joined = true;
+                    }
+                }
+            }
+            if (!joined && reference)
+                (kind[i] == KAM_FeatureObj::kFeatureEdge ? edges : replacements).Append(KAM_Geometry_ptr(reference));
+        }
+    }
+
+    for (const KAM_Geometry_ptr& g : replacements) m_outputGeometry.Append(KAM_Geometry3d_ptr(g));
+    for (const KAM_Geometry_ptr& g : edges) m_outputGeometry.Append(KAM_Geometry3d_ptr(g));
+    if (C) m_outputGeometry.Append(KAM_Geometry3d_ptr(C));
+    return m_outputGeometry.GetCount() > 0 ? 0 : 2;
+}
+
+int KAM_BlendCurveOperator::Execute(int mode) {
+    if (!CanExecute(nullptr, mode)) return kStepNothingDone;
+    const KAM_Geometry3dList kept = m_outputGeometry;
+    const int result = m_passThrough ? CopyInputToOutput() : Compute(mode);
+    if (result != kStepDone) {
+        m_outputGeometry = kept;
+        return result;
+    }
+    const KAM_FeatureList inputs = m_inputList ? CopyFeatureList(m_inputList->GetFeatures()) : NewFeatureList(10);
+    m_outputFeatures.Clear();
+    m_surplusFeatures.Clear();
+    for (int i = m_outputGeometry.GetCount(); i < inputs.GetCount(); ++i) m_surplusFeatures.Append(inputs[i]);
+    for (int i = 0; i < m_outputGeometry.GetCount(); ++i) {
+        const KAM_Geometry_ptr geometry(m_outputGeometry[i]);
+        const KAM_FeatureObj_ptr made = i < inputs.GetCount() ? CreateFeatureFromGeometryLike(inputs[i], geometry, true)
+                                                              : CreateFeatureFromGeometry(geometry);
+        if (made) m_outputFeatures.Append(made);
+    }
+    UpdateComparisonStep();
+    return kStepDone;
+}
