@@ -19,6 +19,7 @@
 #include "document/wrappers/wrapper_factories.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "platform/opennurbs/on_3dm_settings.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -299,6 +300,12 @@ protected:
         return p;
     }
     int Int(const char* key) const { return Value(key)->GetIntValue(); }
+    // The document's absolute tolerance, which sets the rebuild tolerance.
+    void SetDocumentTolerance(double tolerance) {
+        ON_3dmSettings settings;
+        settings.m_ModelAbsoluteTolerance = tolerance;
+        doc->Properties().SetCurrentSettings(settings);
+    }
     int LiveObjects() const {
         CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
                                 CRhinoObjectIterator::active_and_reference_objects);
@@ -523,6 +530,8 @@ void ExpectEdgesOnTheirTrims(const ON_Brep& brep, double tolerance) {
 }
 
 TEST_F(EdgeApproximationTest, CreaseCrossingCutsTheTrimAndRunsThatMeetStayExact) {
+    // A tight tolerance: a refit bent by a kink reaches a loose one by brute halving.
+    SetDocumentTolerance(1e-4);
     const ON_NurbsCurve trim = RidgeTrim();
     const std::unique_ptr<ON_Brep> brep = FaceWithBottom(Roof(), trim, OnRoof);
     Pick(*brep);
@@ -563,6 +572,7 @@ TEST_F(EdgeApproximationTest, CreaseCrossingCutsTheTrimAndRunsThatMeetStayExact)
 }
 
 TEST_F(EdgeApproximationTest, TwoLinesMeetingInOneSegmentNeedNoFit) {
+    SetDocumentTolerance(1e-4);
     const ON_NurbsCurve trim = Curve2d(1, {0, 1, 2}, {{0, 0}, {5, 3}, {10, 0}});
     const std::unique_ptr<ON_Brep> brep = FaceWithBottom(Plane(), trim, OnPlane);
     Pick(*brep);
