@@ -641,71 +641,256 @@ bool TrimOnSurface(const ON_BrepTrim& trim, const ON_Surface& surface, double t,
     d = su * duv.x + sv * duv.y;
     return true;
 }
+// A parameter where the trim on the surface may turn: a span end of the trim or a crossing of a span
+// line of the surface. A crossed coordinate is held at its span value, so that the surface's spans are
+// picked by the side alone and not by the rounding of the crossing.
+struct FitBreak {
+    double t = 0.0;
+    double pin[2] = {ON_UNSET_VALUE, ON_UNSET_VALUE};
+    bool span_end = false;  // a span end of the trim, where its own sides part exactly
+};
+// The trim on the surface at t, taken wholly from one side: side < 0 from the part that ends at t, else
+// from the part that starts there; the surface's spans are those the trim is in on that side.
+bool TrimOnSurfaceFromSide(const ON_BrepTrim& trim, const ON_Surface& surface, double t, int side,
+                           const double (&pin)[2], ON_3dPoint& p, ON_3dVector& d) {
+    ON_3dPoint uv;
+    ON_3dVector duv;
+    if (!trim.Ev1Der(t, uv, duv, side < 0 ? -1 : 1)) return false;
+    bool up[2];
+    for (int k = 0; k < 2; ++k) {
+        if (pin[k] != ON_UNSET_VALUE) uv[k] = pin[k];
+        // Where the coordinate stands still the side of its spans does not enter the derivative.
+        up[k] = (side < 0 ? -duv[k] : duv[k]) >= 0.0;
+    }
+    const int quadrant = up[0] ? (up[1] ? 1 : 4) : (up[1] ? 2 : 3);
+    ON_3dVector su, sv;
+    if (!surface.Ev1Der(uv.x, uv.y, p, su, sv, quadrant)) return false;
+    d = su * duv.x + sv * duv.y;
+    return true;
+}
+// Samples per trim span in the search for crossings of the surface's span lines.
+constexpr int kCrossingSamples = 16;
+// Breaks closer than this part of the domain are one.
+constexpr double kBreakMerge = 1.0e-10;
+// The derivative jump, relative to the derivative, above which the trim on the surface has a kink.
+constexpr double kKinkJump = 1.0e-9;
+// The interior span values of a surface direction, increasing.
+std::vector<double> InteriorSpanValues(const ON_Surface& surface, int dir) {
+    const int n = surface.SpanCount(dir);
+    if (n < 2) return {};
+    std::vector<double> sv(static_cast<size_t>(n) + 1);
+    if (!surface.GetSpanVector(dir, sv.data())) return {};
+    return std::vector<double>(sv.begin() + 1, sv.end() - 1);
+}
+// Every span end of the trim and every crossing of a span line of the surface, inside the domain, in
+// increasing order, near ones merged.
+bool FindFitBreakCandidates(const ON_BrepTrim& trim, const ON_Surface& surface, std::vector<FitBreak>& out) {
+    const ON_Interval dom = trim.Domain();
+    const int spans = std::max(1, trim.SpanCount());
+    std::vector<double> tv(static_cast<size_t>(spans) + 1);
+    if (trim.SpanCount() < 1 || !trim.GetSpanVector(tv.data())) {
+        tv = {dom[0], dom[1]};
+    }
+    std::vector<FitBreak> found;
+    for (size_t i = 1; i + 1 < tv.size(); ++i) {
+        FitBreak b;
+        b.t = tv[i];
+        b.span_end = true;
+        found.push_back(b);
+    }
+    const std::vector<double> lines[2] = {InteriorSpanValues(surface, 0), InteriorSpanValues(surface, 1)};
+    if (!lines[0].empty() || !lines[1].empty()) {
+        const auto coord = [&](double t, int k, double& c) {
+            const ON_3dPoint uv = trim.PointAt(t);
+            c = uv[k];
+            return uv.IsValid();
+        };
+        for (size_t s = 0; s + 1 < tv.size(); ++s) {
+            for (int j = 0; j < kCrossingSamples; ++j) {
+                const double t0 = tv[s] + (tv[s + 1] - tv[s]) * j / kCrossingSamples;
+                const double t1 = tv[s] + (tv[s + 1] - tv[s]) * (j + 1) / kCrossingSamples;
+                for (int k = 0; k < 2; ++k) {
+                    double a = 0.0, b = 0.0;
+                    if (!coord(t0, k, a) || !coord(t1, k, b)) return false;
+                    const double lo = std::min(a, b), hi = std::max(a, b);
+                    auto it = std::lower_bound(lines[k].begin(), lines[k].end(), lo);
+                    for (; it != lines[k].end() && *it <= hi; ++it) {
+                        const double c = *it;
+                        // A line met at the interval's end is the next one's start (or the domain's end).
+                        if (c == b) continue;
+                        FitBreak br;
+                        br.pin[k] = c;
+                        if (c == a) {
+                            br.t = t0;
+                        } else {
+                            // Bisection on the sign change of the coordinate's offset from the line.
+                            double ta = t0, tb = t1;
+                            const bool rising = a < c;
+                            for (int iter = 0; iter < 200; ++iter) {
+                                const double tm = 0.5 * (ta + tb);
+                                if (!(tm > ta && tm < tb)) break;
+                                double m = 0.0;
+                                if (!coord(tm, k, m)) return false;
+                                if ((m < c) == rising) {
+                                    ta = tm;
+                                } else {
+                                    tb = tm;
+                                }
+                            }
+                            br.t = 0.5 * (ta + tb);
+                        }
+                        if (br.t > dom[0] && br.t < dom[1]) found.push_back(br);
+                    }
+                }
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const FitBreak& x, const FitBreak& y) { return x.t < y.t; });
+    const double merge = kBreakMerge * dom.Length();
+    out.clear();
+    for (const FitBreak& b : found) {
+        if (!out.empty() && b.t - out.back().t <= merge) {
+            // A crossing found next to a span end is at the span end: a parameter just off it would
+            // take the trim's other span from either side.
+            FitBreak& kept = out.back();
+            for (int k = 0; k < 2; ++k)
+                if (b.pin[k] != ON_UNSET_VALUE) kept.pin[k] = b.pin[k];
+            if (b.span_end && !kept.span_end) {
+                kept.t = b.t;
+                kept.span_end = true;
+            }
+            continue;
+        }
+        out.push_back(b);
+    }
+    return true;
+}
+// One cubic Hermite segment of a refit.
+struct HermiteSegment {
+    double t0, t1;
+    ON_3dPoint p0, p1;
+    ON_3dVector d0, d1;
+};
 // Most segments a refit may take before it gives up.
 constexpr int kMaxFitSegments = 4096;
 // Checks per segment of a refit against the trim on the surface.
 constexpr int kFitChecks = 4;
 // The edge tolerance over the largest distance found at the checks, for the points between them.
 constexpr double kFitMargin = 2.0;
+// Hermite segments over [a.t, b.t], a part without kinks, halved until the checks are within the
+// tolerance; the ends are evaluated from the part's own side. Appends them and raises worst.
+bool FitPart(const ON_BrepTrim& trim, const ON_Surface& surface, const FitBreak& a, const FitBreak& b, int first_n,
+             double tolerance, std::vector<HermiteSegment>& segments, double& worst) {
+    const ON_Interval part(a.t, b.t);
+    ON_3dPoint pa, pb;
+    ON_3dVector da, db;
+    if (!TrimOnSurfaceFromSide(trim, surface, a.t, 1, a.pin, pa, da) ||
+        !TrimOnSurfaceFromSide(trim, surface, b.t, -1, b.pin, pb, db))
+        return false;
+    std::vector<HermiteSegment> fit;
+    for (int n = std::max(1, first_n); n <= kMaxFitSegments; n *= 2) {
+        fit.assign(static_cast<size_t>(n), HermiteSegment{});
+        ON_3dPoint p0 = pa;
+        ON_3dVector d0 = da;
+        double t0 = a.t;
+        for (int i = 1; i <= n; ++i) {
+            const double t1 = i == n ? b.t : part.ParameterAt(static_cast<double>(i) / n);
+            ON_3dPoint p1 = pb;
+            ON_3dVector d1 = db;
+            if (i < n && !TrimOnSurface(trim, surface, t1, p1, d1)) return false;
+            fit[static_cast<size_t>(i - 1)] = HermiteSegment{t0, t1, p0, p1, d0, d1};
+            p0 = p1;
+            d0 = d1;
+            t0 = t1;
+        }
+        double dist = 0.0;
+        for (const HermiteSegment& s : fit) {
+            const double h = s.t1 - s.t0;
+            const ON_3dPoint c1 = s.p0 + s.d0 * (h / 3.0), c2 = s.p1 - s.d1 * (h / 3.0);
+            for (int j = 1; j < kFitChecks; ++j) {
+                const double w = static_cast<double>(j) / kFitChecks, v = 1.0 - w;
+                ON_3dPoint p;
+                ON_3dVector d;
+                if (!TrimOnSurface(trim, surface, s.t0 + w * h, p, d)) return false;
+                const ON_3dPoint q =
+                    s.p0 * (v * v * v) + c1 * (3.0 * v * v * w) + c2 * (3.0 * v * w * w) + s.p1 * (w * w * w);
+                dist = std::max(dist, p.DistanceTo(q));
+            }
+        }
+        if (dist * kFitMargin > tolerance) continue;
+        segments.insert(segments.end(), fit.begin(), fit.end());
+        worst = std::max(worst, dist * kFitMargin);
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 bool ON_Brep::FitEdge(ON_BrepEdge& edge, const ON_BrepTrim& trim, const ON_Surface& surface, double tolerance) {
     const ON_Interval dom = trim.Domain();
     if (!dom.IsIncreasing()) return false;
-    for (int n = std::max(1, trim.SpanCount()); n <= kMaxFitSegments; n *= 2) {
-        // Cubic Hermite segments (Bezier, triple knots) through the points and derivatives at n + 1 parameters.
-        ON_NurbsCurve fit(3, false, 4, 3 * n + 1);
-        bool ok = true;
-        for (int i = 0; i <= n && ok; ++i) {
-            const double t = dom.ParameterAt(static_cast<double>(i) / n);
-            for (int k = 0; k < 3; ++k) ok = ok && fit.SetKnot(3 * i + k, t);
-        }
-        ON_3dPoint p0, p1;
-        ON_3dVector d0, d1;
-        ok = ok && TrimOnSurface(trim, surface, dom[0], p0, d0);
-        for (int i = 1; i <= n && ok; ++i) {
-            const double t = dom.ParameterAt(static_cast<double>(i) / n);
-            const double h = t - dom.ParameterAt(static_cast<double>(i - 1) / n);
-            ok = TrimOnSurface(trim, surface, t, p1, d1);
-            ok = ok && fit.SetCV(3 * i - 3, p0) && fit.SetCV(3 * i - 2, p0 + d0 * (h / 3.0)) &&
-                 fit.SetCV(3 * i - 1, p1 - d1 * (h / 3.0)) && fit.SetCV(3 * i, p1);
-            p0 = p1;
-            d0 = d1;
-        }
-        if (!ok) return false;
-        double worst = 0.0;
-        for (int i = 1; i < n * kFitChecks && ok; ++i) {
-            if (i % kFitChecks == 0) continue;
-            const double t = dom.ParameterAt(static_cast<double>(i) / (n * kFitChecks));
-            ON_3dPoint p;
-            ON_3dVector d;
-            ok = TrimOnSurface(trim, surface, t, p, d);
-            worst = std::max(worst, p.DistanceTo(fit.PointAt(t)));
-        }
-        if (!ok) return false;
-        worst *= kFitMargin;
-        if (worst > tolerance) continue;
-        if (trim.m_bRev3d && !fit.Reverse()) return false;
-        ON_Curve* curve = fit.DuplicateCurve();
-        if (edge.m_c3i >= 0 && edge.m_c3i < m_C3.Count()) {
-            // Another edge may share the old curve: the refit gets a slot of its own.
-            bool shared = false;
-            for (int i = 0; i < m_E.Count(); ++i)
-                shared = shared || (i != edge.m_edge_index && m_E[i].m_c3i == edge.m_c3i);
-            if (shared) {
-                edge.m_c3i = AddEdgeCurve(curve);
-            } else {
-                delete m_C3[edge.m_c3i];
-                m_C3[edge.m_c3i] = curve;
-            }
-        } else {
-            edge.m_c3i = AddEdgeCurve(curve);
-        }
-        (void)SetEdgeCurve(edge, nullptr);
-        edge.m_tolerance = worst;
-        return true;
+    // The fit is split where the trim on the surface has a kink: a one-sided derivative at a kink
+    // would bend every segment that reaches it.
+    std::vector<FitBreak> candidates;
+    if (!FindFitBreakCandidates(trim, surface, candidates)) return false;
+    std::vector<FitBreak> breaks(1);
+    breaks[0].t = dom[0];
+    for (const FitBreak& c : candidates) {
+        ON_3dPoint p[2];
+        ON_3dVector d[2];
+        if (!TrimOnSurfaceFromSide(trim, surface, c.t, -1, c.pin, p[0], d[0]) ||
+            !TrimOnSurfaceFromSide(trim, surface, c.t, 1, c.pin, p[1], d[1]))
+            return false;
+        const double scale = std::max(d[0].Length(), d[1].Length());
+        if ((d[0] - d[1]).Length() > kKinkJump * scale) breaks.push_back(c);
     }
-    return false;
+    FitBreak end;
+    end.t = dom[1];
+    breaks.push_back(end);
+    std::vector<double> tv(static_cast<size_t>(std::max(1, trim.SpanCount())) + 1);
+    if (trim.SpanCount() < 1 || !trim.GetSpanVector(tv.data())) tv = {dom[0], dom[1]};
+    std::vector<HermiteSegment> segments;
+    double worst = 0.0;
+    for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+        // As many segments to start with as trim spans the part reaches into.
+        const auto first = std::upper_bound(tv.begin(), tv.end(), breaks[i].t);
+        const auto last = std::lower_bound(tv.begin(), tv.end(), breaks[i + 1].t);
+        const int spans = static_cast<int>(std::max<std::ptrdiff_t>(1, last - first + 1));
+        if (!FitPart(trim, surface, breaks[i], breaks[i + 1], spans, tolerance, segments, worst)) return false;
+        if (segments.size() > static_cast<size_t>(kMaxFitSegments)) return false;
+    }
+    // Cubic Bezier segments joined at triple knots; a joint takes the point of the segment ending there.
+    const int n = static_cast<int>(segments.size());
+    ON_NurbsCurve fit(3, false, 4, 3 * n + 1);
+    bool ok = n > 0;
+    for (int i = 0; i < n && ok; ++i) {
+        const HermiteSegment& s = segments[static_cast<size_t>(i)];
+        const double h = s.t1 - s.t0;
+        for (int k = 0; k < 3; ++k) ok = ok && fit.SetKnot(3 * i + k, s.t0);
+        if (i == 0) ok = ok && fit.SetCV(0, s.p0);
+        ok = ok && fit.SetCV(3 * i + 1, s.p0 + s.d0 * (h / 3.0)) && fit.SetCV(3 * i + 2, s.p1 - s.d1 * (h / 3.0)) &&
+             fit.SetCV(3 * i + 3, s.p1);
+    }
+    for (int k = 0; k < 3 && ok; ++k) ok = fit.SetKnot(3 * n + k, dom[1]);
+    if (!ok) return false;
+    if (trim.m_bRev3d && !fit.Reverse()) return false;
+    ON_Curve* curve = fit.DuplicateCurve();
+    if (edge.m_c3i >= 0 && edge.m_c3i < m_C3.Count()) {
+        // Another edge may share the old curve: the refit gets a slot of its own.
+        bool shared = false;
+        for (int i = 0; i < m_E.Count(); ++i) shared = shared || (i != edge.m_edge_index && m_E[i].m_c3i == edge.m_c3i);
+        if (shared) {
+            edge.m_c3i = AddEdgeCurve(curve);
+        } else {
+            delete m_C3[edge.m_c3i];
+            m_C3[edge.m_c3i] = curve;
+        }
+    } else {
+        edge.m_c3i = AddEdgeCurve(curve);
+    }
+    (void)SetEdgeCurve(edge, nullptr);
+    edge.m_tolerance = worst;
+    return true;
 }
 
 bool ON_Brep::RebuildEdges(ON_BrepFace& face, double tolerance, bool rebuild_shared_edges, bool rebuild_vertices) {

@@ -219,7 +219,9 @@ public:
     // Refits the 3D curve of each edge of the face from its trim on the face's surface, within the
     // tolerance, and sets the edge tolerances to the distances measured. Edges that other faces share
     // stay unless rebuild_shared_edges; vertices move to their edges' ends when rebuild_vertices.
-    // False when the face has no surface or a fit cannot meet the tolerance.
+    // A refit is split where the trim on the surface has a kink (a corner of the trim, or a crossing
+    // of a surface knot line where the surface turns). False when the face has no surface or a fit
+    // cannot meet the tolerance.
     bool RebuildEdges(ON_BrepFace& face, double tolerance, bool rebuild_shared_edges, bool rebuild_vertices);
     // One new mesh per face, in face order, appended; a face that cannot be meshed adds none. The
     // count appended.

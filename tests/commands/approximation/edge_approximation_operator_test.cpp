@@ -19,6 +19,7 @@
 #include "document/wrappers/wrapper_factories.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
+#include "platform/opennurbs/on_3dm_settings.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -299,6 +300,12 @@ protected:
         return p;
     }
     int Int(const char* key) const { return Value(key)->GetIntValue(); }
+    // The document's absolute tolerance, which sets the rebuild tolerance.
+    void SetDocumentTolerance(double tolerance) {
+        ON_3dmSettings settings;
+        settings.m_ModelAbsoluteTolerance = tolerance;
+        doc->Properties().SetCurrentSettings(settings);
+    }
     int LiveObjects() const {
         CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
                                 CRhinoObjectIterator::active_and_reference_objects);
@@ -491,9 +498,40 @@ DeBoor ResultTrim(const KAM_EdgeApproximationOperator& op) {
     return DeBoor::Of(on);
 }
 
-// The stand-in's edge rebuild fits smooth pieces only, so a trim with a kink gets its result curve
-// but no brep here: the checks read the curve.
+// Every edge of the brep against its trim on the face's surface, both by the test's own de Boor
+// evaluation at the same share of their domains (a bound on their distance both ways): within the
+// edge's tolerance, and that within the given one.
+void ExpectEdgesOnTheirTrims(const ON_Brep& brep, double tolerance) {
+    for (int ti = 0; ti < brep.m_T.Count(); ++ti) {
+        SCOPED_TRACE(ti);
+        const ON_BrepTrim& trim = brep.m_T[ti];
+        const ON_BrepEdge* edge = trim.Edge();
+        ASSERT_TRUE(edge);
+        const auto* surface = ON_NurbsSurface::Cast(trim.SurfaceOf());
+        const auto* c2 = ON_NurbsCurve::Cast(trim.TrimCurveOf());
+        const auto* c3 = ON_NurbsCurve::Cast(edge->EdgeCurveOf());
+        ASSERT_TRUE(surface && c2 && c3);
+        const DeBoorSurface s(*surface);
+        const DeBoor uv = DeBoor::Of(*c2), e = DeBoor::Of(*c3);
+        // The edge and the trim run over their whole curves.
+        EXPECT_DOUBLE_EQ(edge->Domain()[0], e.T0());
+        EXPECT_DOUBLE_EQ(edge->Domain()[1], e.T1());
+        EXPECT_DOUBLE_EQ(trim.Domain()[0], uv.T0());
+        EXPECT_DOUBLE_EQ(trim.Domain()[1], uv.T1());
+        double worst = 0;
+        for (int i = 0; i <= 2000; ++i) {
+            const double share = i / 2000.0, along = trim.m_bRev3d ? 1 - share : share;
+            const P3 q = uv.At(uv.T0() + (uv.T1() - uv.T0()) * share);
+            worst = std::max(worst, Dist(s.At(q[0], q[1]), e.At(e.T0() + (e.T1() - e.T0()) * along)));
+        }
+        EXPECT_LE(worst, edge->m_tolerance + ON_Brep::kToleranceFloor);
+        EXPECT_LE(edge->m_tolerance, tolerance);
+    }
+}
+
 TEST_F(EdgeApproximationTest, CreaseCrossingCutsTheTrimAndRunsThatMeetStayExact) {
+    // A tight tolerance: a refit bent by a kink reaches a loose one by brute halving.
+    SetDocumentTolerance(1e-4);
     const ON_NurbsCurve trim = RidgeTrim();
     const std::unique_ptr<ON_Brep> brep = FaceWithBottom(Roof(), trim, OnRoof);
     Pick(*brep);
@@ -518,9 +556,23 @@ TEST_F(EdgeApproximationTest, CreaseCrossingCutsTheTrimAndRunsThatMeetStayExact)
     // The first segment, a cubic span, is met exactly too.
     EXPECT_LT(Value("ERA_DeviationValue")->GetDoubleValue(), 1e-6);
     EXPECT_GE(Value("ERA_DeviationValue")->GetDoubleValue(), 0.0);
+    // The brep carries it: its edges, the new one bent over the ridge and at the corner, within the
+    // rebuild tolerance of their trims, and the new edge that close to the old one.
+    const ON_Brep* result = ResultBrep();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->IsValid());
+    ExpectEdgesOnTheirTrims(*result, EdgeRebuildTolerance());
+    const ON_BrepEdge* edge = result->m_T[op->GetTrimIndex()].Edge();
+    ASSERT_TRUE(edge);
+    const DeBoor newEdge = DeBoor::Of(*ON_NurbsCurve::Cast(edge->EdgeCurveOf()));
+    const Path newPath = [&newEdge](double t) { return newEdge.At(t); };
+    const DeBoorSurface roof(Roof());
+    EXPECT_LE(BruteForceDeviation(EdgePath(roof, old), old.T0(), old.T1(), 3, newPath, newEdge.T0(), newEdge.T1()),
+              EdgeRebuildTolerance() + 1e-6);
 }
 
 TEST_F(EdgeApproximationTest, TwoLinesMeetingInOneSegmentNeedNoFit) {
+    SetDocumentTolerance(1e-4);
     const ON_NurbsCurve trim = Curve2d(1, {0, 1, 2}, {{0, 0}, {5, 3}, {10, 0}});
     const std::unique_ptr<ON_Brep> brep = FaceWithBottom(Plane(), trim, OnPlane);
     Pick(*brep);
@@ -530,6 +582,20 @@ TEST_F(EdgeApproximationTest, TwoLinesMeetingInOneSegmentNeedNoFit) {
     const DeBoor fresh = ResultTrim(*op), old = DeBoor::Of(trim);
     for (int i = 0; i <= 40; ++i) EXPECT_LT(Dist(fresh.At(2.0 * i / 40), old.At(2.0 * i / 40)), 1e-12);
     EXPECT_DOUBLE_EQ(Value("ERA_DeviationValue")->GetDoubleValue(), 0.0);
+    // The corner goes through to the brep: its new edge is the two lines, within the rebuild tolerance.
+    const ON_Brep* result = ResultBrep();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->IsValid());
+    ExpectEdgesOnTheirTrims(*result, EdgeRebuildTolerance());
+    const ON_BrepEdge* edge = result->m_T[op->GetTrimIndex()].Edge();
+    ASSERT_TRUE(edge);
+    for (int i = 0; i <= 400; ++i) {
+        const double t = 2.0 * i / 400;
+        const P3 p = old.At(t);
+        EXPECT_LE(edge->PointAt(edge->Domain().ParameterAt(t / 2)).DistanceTo(ON_3dPoint(p[0], p[1], 0)),
+                  EdgeRebuildTolerance())
+            << t;
+    }
 }
 
 TEST_F(EdgeApproximationTest, TheHostBrepStaysAsItWasUntilCommit) {

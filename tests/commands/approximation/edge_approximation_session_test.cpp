@@ -1,7 +1,8 @@
 // The Edge Approximation command in the host with the main plug-in, on the scene in scripts/: a naked
 // quintic edge of a sheet is re-approximated on Apply and OK in one undo record that host undo
 // reverts; the statistics fill at the pick; a single cubic span keeps OK and Apply disabled; Cancel
-// and a document closed with the dialog open leave the brep as it was. Results are read back from
+// and a document closed with the dialog open leave the brep as it was; an edge over a roof's ridge
+// with a corner is committed with its edges following their trims. Results are read back from
 // `@dump geometry` and `@dump dialog`.
 #include <gtest/gtest.h>
 
@@ -94,6 +95,14 @@ double Deviation(const Curve& old, const Curve& fresh) {
     return worst;
 }
 
+// A dumped curve with its points cut down to the two coordinates given (the Curve above reads two).
+json Coordinates(const json& curve, int a, int b) {
+    json c = curve;
+    c["points"] = json::array();
+    for (const json& q : curve["points"]) c["points"].push_back({q[a], q[b]});
+    return c;
+}
+
 class EdgeApproximationSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,9 +122,9 @@ protected:
             if (o["id"] == id) return &o["geometry"];
         return nullptr;
     }
-    // The bottom trim of the sheet (its first face's first trim).
-    static json BottomTrim(const json& scene) {
-        const json* g = Geometry(scene, "sheet");
+    // The bottom trim of a brep, the sheet unless named (its first face's first trim).
+    static json BottomTrim(const json& scene, const std::string& id = "sheet") {
+        const json* g = Geometry(scene, id);
         if (!g) return json();
         const int curve = (*g)["faces"][0]["loops"][0]["trims"][0]["curve"];
         return (*g)["curves2d"][curve];
@@ -261,6 +270,48 @@ TEST_F(EdgeApproximationSession, ASingleCubicSpanKeepsOkAndApplyDisabled) {
     const json* degree = Find(dialog, "ERA_OriginalDegree", "");
     ASSERT_TRUE(degree);
     EXPECT_EQ((*degree)["text"], "3");
+}
+
+// The roof's bottom edge crosses its ridge (a knot of the degree-1 surface) at a trim knot and has a
+// corner further on: the new trim keeps a full-multiplicity knot at the crossing, and the committed
+// brep's edges lie on their trims over the bent surface.
+TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
+    ASSERT_EQ(Run("@open edge_approximation_kink_scene.json\n@dump geometry roof before.json\nTQEdgeApproximation\n"
+                  "@pick roof.edge 0\n" +
+                  kDialog + "click \"Apply\"\n" + kDialog + "click \"Ok\"\n" + kExpectUndo +
+                  "@dump geometry roof after.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json before = Read("before.json"), after = Read("after.json");
+    const json old = BottomTrim(before, "roof"), fresh = BottomTrim(after, "roof");
+    ASSERT_FALSE(old.is_null());
+    ASSERT_FALSE(fresh.is_null()) << Window();
+    const Curve o(old), f(fresh);
+    EXPECT_LE(Deviation(o, f), 1e-6);
+    int atCrossing = 0;
+    for (const json& k : fresh["knots"]) atCrossing += std::fabs(k.get<double>() - 1.0) < 1e-12;
+    EXPECT_GE(atCrossing, fresh["degree"].get<int>());
+    // Every edge at the same share of its domain as its trim on the roof z = 0.6 min(u, 10 - u),
+    // within the document's tolerance.
+    const json* g = Geometry(after, "roof");
+    ASSERT_TRUE(g);
+    for (const json& t : (*g)["faces"][0]["loops"][0]["trims"]) {
+        SCOPED_TRACE(t.dump());
+        const json& edge = (*g)["curves3d"][t["edge"].get<int>()];
+        const Curve uv((*g)["curves2d"][t["curve"].get<int>()]), xy(Coordinates(edge, 0, 1)),
+            z(Coordinates(edge, 2, 2));
+        double worst = 0;
+        for (int i = 0; i <= 1000; ++i) {
+            const double share = i / 1000.0, along = t["reversed"].get<bool>() ? 1 - share : share;
+            const std::array<double, 2> q = uv.At(uv.T0() + (uv.T1() - uv.T0()) * share);
+            const double e = xy.T0() + (xy.T1() - xy.T0()) * along;
+            const std::array<double, 2> p = xy.At(e);
+            worst = std::max(worst, std::hypot(p[0] - q[0], p[1] - q[1], z.At(e)[0] - 0.6 * std::min(q[0], 10 - q[0])));
+        }
+        EXPECT_LE(worst, 0.001);
+    }
+    // The dumped brep passes the scene reader's IsValid.
+    ASSERT_EQ(Run("@open " + folder.Sub("run") + "/after.json\n"), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

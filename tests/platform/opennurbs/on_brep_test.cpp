@@ -435,6 +435,120 @@ TEST(OnBrep, RebuildEdgesLeavesSharedEdgesWhenAsked) {
     EXPECT_FALSE(b->RebuildEdges(b->m_F[1], 1e-6, true, true));
 }
 
+// A degree-2 surface over [0, 10] x [0, 10]: one column of control points per u value, one row per v
+// value, the height the sum of the two profiles. A double knot whose profile turns is a crease.
+std::unique_ptr<ON_NurbsSurface> ProfileSurface(const std::vector<double>& uknots, const std::vector<double>& u,
+                                                const std::vector<double>& zu, const std::vector<double>& vknots,
+                                                const std::vector<double>& v, const std::vector<double>& zv) {
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, 3, 3, static_cast<int>(u.size()), static_cast<int>(v.size()));
+    for (size_t i = 0; i < uknots.size(); ++i) EXPECT_TRUE(s->SetKnot(0, static_cast<int>(i), uknots[i]));
+    for (size_t j = 0; j < vknots.size(); ++j) EXPECT_TRUE(s->SetKnot(1, static_cast<int>(j), vknots[j]));
+    for (size_t i = 0; i < u.size(); ++i)
+        for (size_t j = 0; j < v.size(); ++j)
+            EXPECT_TRUE(s->SetCV(static_cast<int>(i), static_cast<int>(j), ON_3dPoint(u[i], v[j], zu[i] + zv[j])));
+    EXPECT_TRUE(s->IsValid());
+    return s;
+}
+std::unique_ptr<ON_NurbsSurface> Dome() {
+    return ProfileSurface({0, 0, 10, 10}, {0, 5, 10}, {0, 3, 0}, {0, 0, 10, 10}, {0, 5, 10}, {0, 2, 0});
+}
+// A ridge at u = 5.
+std::unique_ptr<ON_NurbsSurface> Ridge() {
+    return ProfileSurface({0, 0, 5, 5, 10, 10}, {0, 2.5, 5, 7.5, 10}, {0, 2, 4, 2.5, 0}, {0, 0, 10, 10}, {0, 5, 10},
+                          {0, 1.5, 0});
+}
+// The ridge and a valley across it at v = 4.
+std::unique_ptr<ON_NurbsSurface> RidgeAndValley() {
+    return ProfileSurface({0, 0, 5, 5, 10, 10}, {0, 2.5, 5, 7.5, 10}, {0, 2, 4, 2.5, 0}, {0, 0, 4, 4, 10, 10},
+                          {0, 2, 4, 7, 10}, {1, 0.2, -0.6, 0.4, 1.5});
+}
+ON_NurbsCurve* Trim2d(int degree, const std::vector<double>& knots, const std::vector<ON_2dPoint>& cvs) {
+    auto* c = new ON_NurbsCurve(2, false, degree + 1, static_cast<int>(cvs.size()));
+    for (size_t i = 0; i < knots.size(); ++i) EXPECT_TRUE(c->SetKnot(static_cast<int>(i), knots[i]));
+    for (size_t i = 0; i < cvs.size(); ++i)
+        EXPECT_TRUE(c->SetCV(static_cast<int>(i), ON_3dPoint(cvs[i].x, cvs[i].y, 0)));
+    EXPECT_TRUE(c->IsValid());
+    return c;
+}
+// One face over the surface: the bottom trim given from (0, 0) to (10, 0), lines up the sides and a
+// top of two lines joined at u = 5; the edges start as chords between the corners.
+std::unique_ptr<ON_Brep> FaceWithChordEdges(const ON_NurbsSurface& surface, ON_NurbsCurve* bottom) {
+    auto b = std::make_unique<ON_Brep>();
+    const int si = b->AddSurface(new ON_NurbsSurface(surface));
+    const double corner[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (const auto& c : corner) b->NewVertex(surface.PointAt(c[0], c[1]), 0.0);
+    ON_NurbsCurve* trims[4] = {bottom, Trim2d(1, {0, 1}, {{10, 0}, {10, 10}}),
+                               Trim2d(1, {0, 1, 2}, {{10, 10}, {5, 10}, {0, 10}}),
+                               Trim2d(1, {0, 1}, {{0, 10}, {0, 0}})};
+    for (int i = 0; i < 4; ++i) {
+        const int c3 = b->AddEdgeCurve(new ON_LineCurve(b->m_V[i].point, b->m_V[(i + 1) % 4].point));
+        b->NewEdge(b->m_V[i], b->m_V[(i + 1) % 4], c3, nullptr, 0.0);
+    }
+    ON_BrepLoop& loop = b->NewLoop(ON_BrepLoop::outer, b->NewFace(si));
+    for (int i = 0; i < 4; ++i) {
+        ON_BrepTrim& t = b->NewTrim(b->m_E[i], false, loop, b->AddTrimCurve(trims[i]));
+        t.m_tolerance[0] = t.m_tolerance[1] = 0.0;
+    }
+    return b;
+}
+// The largest distance between the trim on the surface and its edge at the same share of their
+// domains, densely sampled: a bound on their distance both ways.
+double EdgeToTrimDistanceAlong(const ON_BrepTrim& trim, int samples = 4000) {
+    const ON_BrepEdge* edge = trim.Edge();
+    const ON_Surface* surface = trim.SurfaceOf();
+    if (!edge || !surface) return ON_UNSET_VALUE;
+    const ON_Interval td = trim.Domain(), ed = edge->Domain();
+    double worst = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+        const double s = static_cast<double>(i) / samples;
+        const ON_3dPoint uv = trim.PointAt(td.ParameterAt(s));
+        const ON_3dPoint p = surface->PointAt(uv.x, uv.y);
+        worst = std::max(worst, edge->PointAt(ed.ParameterAt(trim.m_bRev3d ? 1.0 - s : s)).DistanceTo(p));
+    }
+    return worst;
+}
+
+TEST(OnBrep, RebuildEdgesFollowsKinksOfTheTrimOnItsSurface) {
+    // Kinks of the trims themselves, and creases of the surface that smooth trims cross: each part
+    // between them is smooth, but a one-sided derivative at a kink bends every segment reaching it.
+    const struct {
+        const char* name;
+        std::unique_ptr<ON_NurbsSurface> surface;
+        ON_NurbsCurve* bottom;
+    } cases[] = {
+        {"cubic with a C0 knot on a dome", Dome(),
+         Trim2d(3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, {{0, 0}, {1, 2}, {3, 3}, {5, 4}, {6, 2}, {8, 1.5}, {10, 0}})},
+        {"polyline corner on the ridge", Ridge(), Trim2d(1, {0, 1, 2}, {{0, 0}, {5, 3}, {10, 0}})},
+        {"smooth cubic over the ridge and twice over the valley", RidgeAndValley(),
+         Trim2d(3, {0, 0, 0, 1, 1, 1}, {{0, 0}, {2, 9}, {8, 9}, {10, 0}})},
+        {"polyline crossing the ridge and the valley between its corners", RidgeAndValley(),
+         Trim2d(1, {0, 1, 2, 3}, {{0, 0}, {3, 5.5}, {7.3, 2.1}, {10, 0}})},
+    };
+    for (const double tol : {1e-3, 1e-6}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", tolerance " << tol);
+            std::unique_ptr<ON_Brep> b =
+                FaceWithChordEdges(*c.surface, ON_NurbsCurve::Cast(c.bottom->DuplicateCurve()));
+            EXPECT_FALSE(b->IsValid());
+            if (!b->RebuildEdges(b->m_F[0], tol, true, true)) {
+                ADD_FAILURE() << "no refit within the tolerance";
+                continue;
+            }
+            EXPECT_TRUE(b->IsValid());
+            for (int ti = 0; ti < b->m_T.Count(); ++ti) {
+                SCOPED_TRACE(ti);
+                const ON_BrepTrim& t = b->m_T[ti];
+                const double d = EdgeToTrimDistanceAlong(t);
+                EXPECT_LE(d, tol);
+                // The edge's tolerance covers the distance.
+                EXPECT_LE(d, t.Edge()->m_tolerance + ON_Brep::kToleranceFloor);
+                EXPECT_LE(t.Edge()->m_tolerance, tol);
+            }
+        }
+    }
+    for (const auto& c : cases) delete c.bottom;
+}
+
 std::vector<unsigned char> WriteBytes(const ON_Object& o) {
     ON_MemoryArchive out(ON::write3dm);
     EXPECT_TRUE(out.WriteObject(o));
