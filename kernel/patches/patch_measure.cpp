@@ -351,14 +351,7 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             out.push_back(q);
         }
     }
-    // The curvature floor: a curvature below the reciprocal of the hole's size counts as flat.
-    KAM_BoundingBox all;
-    for (const Edge& e : edges) {
-        all.Union(e.box.m_min);
-        all.Union(e.box.m_max);
-    }
-    const double diagonal = (all.m_max - all.m_min).Length();
-    const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
+    const double floor = tolerances.curvatureFloor;
     const double touch = tolerances.gap;
 
     // The nearest other patch edge to p within reach, or -1: the first edge (in order) of the least

@@ -15,8 +15,10 @@ constexpr double kPatchGapTolerance = 0.001;
 // patches across a seam, at a station: 0.4 degree, so that between stations it stays within 0.5.
 constexpr double kPatchAngleTolerance = 0.006981317007977318;
 // The largest relative difference of the normal curvatures across an edge at curvature
-// continuity, against the larger of the two curvatures and the reciprocal of the hole's size.
-constexpr double kPatchCurvatureTolerance = 0.1;
+// continuity, against the larger of the two curvatures and kPatchCurvatureFloor.
+constexpr double kPatchCurvatureTolerance = 0.02;
+// Curvatures below this count as flat when the relative difference is taken.
+constexpr double kPatchCurvatureFloor = 1e-2;
 // Evenly spaced stations strictly between the ends of every patch edge; the middle of every knot
 // span along the edge is measured besides.
 constexpr int kPatchMeasureStations = 41;
@@ -30,6 +32,7 @@ struct Tolerances {
     double gap = kPatchGapTolerance;
     double angle = kPatchAngleTolerance;
     double curvature = kPatchCurvatureTolerance;
+    double curvatureFloor = kPatchCurvatureFloor;
 };
 
 // The worst figures found: along the hole's boundary (the angle only on strips asked for tangency or

@@ -203,12 +203,11 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceInPositionNormal
     EXPECT_EQ(seams, 5);
     // The host's checker is slow (about 2 s a seam under the sanitizers): one half side of the first
     // patch stands for the others here (the fillings' table measures every edge in-process, and the
-    // star-drag run checks a seam). The curvature limit is the patch routines' own (a tenth), which the
-    // hole's corners need.
+    // star-drag run checks a seam), at the 2 % the patch routines now hold to.
     std::string checks;
     for (const Meeting& m : meetings)
         if (m.a == 0 && m.b < 0) {
-            checks = Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
+            checks = Check(m, " G2 gap 0.001 angle 0.008727 curv 0.02");
             break;
         }
     ASSERT_EQ(Run(checks), kamhost::kExitOk) << checks << Window();
