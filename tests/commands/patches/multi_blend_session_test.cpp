@@ -213,6 +213,19 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceInPositionNormal
     ASSERT_EQ(Run(checks), kamhost::kExitOk) << checks << Window();
 }
 
+// A three-sided hole of the same face at curvature continuity: its single patch misses the cross
+// curvature by more than 2 %, so the hole is reported unfilled and nothing is built.
+TEST_F(MultiBlendSession, AHoleMissedAtCurvatureIsReportedUnfilled) {
+    ASSERT_EQ(Run("@open triangle_hole.json\nTQMultiBlend\n"
+                  "@dlg \"Multi Blend\" check \"Curvature (G\xC2\xB2)\" on\n"
+                  "@pick holed.edge 4\n@pick holed.edge 5\n@pick holed.edge 6\n@enter\n"
+                  "@dlg \"Multi Blend\" click \"Apply\"\n@dlg \"Multi Blend\" click \"Cancel\"\n"
+                  "@expect objects 1\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_NE(Window().find("Hole 1 could not be filled."), std::string::npos) << Window();
+}
+
 // The star point's menu makes it free and the drag moves it: the step comes at the release, OK
 // commits one undo record, undo and redo take and bring back all five patches, and a second run
 // starts from the kept edge continuity. The star lies over the hole's middle, (5, 5) in plan, which
