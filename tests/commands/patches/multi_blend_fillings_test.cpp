@@ -133,13 +133,9 @@ enum class Kinds { all, polygons, circles };
 
 // Holes the kernel reports unfilled: its own measure finds the cross curvature off by more than
 // 2 % (before that measure was tightened they were filled at 4.4 %, 5.0 % and 6.6 % by this test's
-// measure). The closed-loop filling meets its rim to the rim's own order (here curvature) whatever is
-// asked, so the circles miss at tangency too. Listed, so that a mended kernel shows here.
+// measure). Listed, so that a mended kernel shows here; at tangency every hole is filled.
 bool KnownUnfilled(const std::string& surface, const std::string& hole, int continuity) {
-    if (surface == "sphere")
-        return (continuity == 2 && (hole == "3 sides" || hole == "4 sides")) ||
-               (continuity >= 1 && hole == "circle 4:1");
-    return surface == "torus" && continuity == 1 && hole == "circle 1:1";
+    return surface == "sphere" && continuity == 2 && (hole == "3 sides" || hole == "4 sides" || hole == "circle 4:1");
 }
 
 void Table(const char* surfaceName, const KAM_NurbsSurface_ptr& surface, int continuity, bool allMustBuild,
