@@ -173,7 +173,7 @@ TEST(MultiBlendFillings, BicubicPolygonHolesAtTangency) { Table("bicubic", Bicub
 TEST(MultiBlendFillings, BicubicCircleHolesAtTangency) { Table("bicubic", Bicubic(), 1, false, Kinds::circles); }
 TEST(MultiBlendFillings, SpherePolygonHolesAtCurvature) { Table("sphere", Sphere(), 2, false, Kinds::polygons); }
 TEST(MultiBlendFillings, SphereCircleHolesAtCurvature) { Table("sphere", Sphere(), 2, false, Kinds::circles); }
-// Circles meet their rim to its own order whatever is asked, as at tangency above.
+// At position only the polygons are tabled.
 TEST(MultiBlendFillings, BicubicPolygonHolesAtPosition) { Table("bicubic", Bicubic(), 0, false, Kinds::polygons); }
 
 }  // namespace
