@@ -187,9 +187,7 @@ bool MeetsGapTolerance(HoleKind kind, const KAM_ObjectArray<KAM_Strip_ptr>& stri
     const double gap = 0.1 * gapTolerance;
     if (!(gap < tolerances.gap)) return true;
     tolerances.gap = gap;
-    // The closed-loop patch meets its strip to the strip's own order, the others to the working one.
-    const KAM_Array<int> orders =
-        kind == HoleKind::kClosedLoop ? patch_measure::OwnOrders(strips, 2) : patch_measure::ActiveOrders(strips, 2);
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(strips, 2);
     const int seam = kind == HoleKind::kMultiSided ? seamContinuity : 1;
     return patch_measure::MeasureHole(strips, orders, result, seam, tolerances).Meet(tolerances);
 }

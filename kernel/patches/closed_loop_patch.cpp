@@ -424,7 +424,8 @@ bool CreateClosedLoopPatch(const KAM_Strip_ptr& strip, const KAM_Point3d starPos
     const int last = degree == 0 ? std::min(s.p + kAutomaticDegreeRaise, int(KAM_KnotVector::kMaxDegree)) : s.p;
     KAM_ObjectArray<KAM_Strip_ptr> boundary;
     boundary.Append(strip);
-    const KAM_Array<int> orders = patch_measure::OwnOrders(boundary, 2);
+    // Built to the strip's own order, measured to the asked one: curvature only when asked for.
+    const KAM_Array<int> orders = patch_measure::ActiveOrders(boundary, 2);
     const patch_measure::Tolerances tolerances;
     patch_measure::DegreeRaise progress;
     for (;;) {

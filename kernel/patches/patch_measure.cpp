@@ -226,6 +226,47 @@ double ProjectOntoStrip(const KAM_Strip_ptr& strip, const KAM_Point3d& p, double
     return d;
 }
 
+// The stations of an edge (fractions of its parameter range, increasing, strictly between 0 and 1):
+// evenly spaced ones and the middle of every knot span of the patch along the edge.
+std::vector<double> EdgeStations(const Edge& e) {
+    std::vector<double> stations;
+    for (int i = 1; i <= kPatchMeasureStations; ++i) stations.push_back(double(i) / (kPatchMeasureStations + 1));
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(e.surface);
+    if (nurbs) {
+        const KAM_Interval d = e.alongU() ? e.du : e.dv;
+        KAM_Array<double> values;
+        KAM_Array<int> multiplicities;
+        const double width = d.Max() - d.Min();
+        if (width > 0.0 && nurbs->Knots(e.alongU() ? 0 : 1).GetDistinctKnots(values, multiplicities)) {
+            double previous = d.Min();
+            for (int j = 0; j <= values.GetCount(); ++j) {
+                const double next = j < values.GetCount() ? std::min(values[j], d.Max()) : d.Max();
+                if (next > previous) {
+                    const double s = (0.5 * (previous + next) - d.Min()) / width;
+                    if (s > 0.0 && s < 1.0) stations.push_back(s);
+                    previous = next;
+                }
+            }
+        }
+    }
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    return stations;
+}
+
+// Visits the stations from the middle outwards, the lower half first, so that each projection is
+// seeded at its neighbour's foot; restart() is called before the upper half begins.
+template <class Visit, class Restart>
+bool FromTheMiddle(const std::vector<double>& stations, Visit visit, Restart restart) {
+    const int n = int(stations.size()), middle = n / 2;
+    for (int i = middle; i >= 0; --i)
+        if (!visit(stations[std::size_t(i)])) return false;
+    restart();
+    for (int i = middle + 1; i < n; ++i)
+        if (!visit(stations[std::size_t(i)])) return false;
+    return true;
+}
+
 }  // namespace
 
 double Figures::Excess(const Tolerances& t) const {
@@ -284,17 +325,11 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         if (!strips[k] || !strips[k]->IsValid()) return fail();
 
     std::vector<Edge> edges(std::size_t(4 * np));
-    std::vector<int> degrees(std::size_t(np), 3);
-    KAM_BoundingBox all;
     for (int i = 0; i < np; ++i) {
         if (!patches[i]) return fail();
-        const KAM_NurbsSurface_ptr nurbs(patches[i]);
-        if (nurbs) degrees[std::size_t(i)] = std::max({3, nurbs->Degree(0), nurbs->Degree(1)});
         for (int side = 0; side < 4; ++side) {
             Edge& e = edges[std::size_t(4 * i + side)];
             if (!SetUpEdge(*patches[i], i, side, e)) return fail();
-            all.Union(e.box.m_min);
-            all.Union(e.box.m_max);
         }
     }
     // Samples of each strip and their longest chord, to pass over strips far from an edge. A strip
@@ -316,9 +351,7 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
             out.push_back(q);
         }
     }
-    // The curvature floor: a curvature below the reciprocal of the hole's size counts as flat.
-    const double diagonal = (all.m_max - all.m_min).Length();
-    const double floor = diagonal > 0.0 ? 1.0 / diagonal : 1.0;
+    const double floor = tolerances.curvatureFloor;
     const double touch = tolerances.gap;
 
     // The nearest other patch edge to p within reach, or -1: the first edge (in order) of the least
@@ -358,38 +391,43 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
 
     for (const Edge& e : edges) {
         if (e.length <= touch) continue;  // a collapsed edge meets nothing
-        const int stations = 2 * degrees[std::size_t(e.patch)] + 3, middle = stations / 2;
+        const std::vector<double> stations = EdgeStations(e);
         double sMiddle, dMiddle;
         const bool seam =
             nearestOtherEdge(e, e.samples[kEdgeSamples / 2], touch, sMiddle, dMiddle) >= 0 && dMiddle <= touch;
         if (seam) {
-            // Second derivatives only where the cross curvature is measured.
-            const int need = seamContinuity >= 2 ? 2 : 1;
+            // Derivatives only as far as the seam continuity asks.
+            const int need = std::clamp(seamContinuity, 0, 2);
             std::vector<double> sign(std::size_t(np), 0.0);  // 0 until matched
-            for (int i = 0; i < stations; ++i) {
-                const int station = i <= middle ? middle - i : i;  // from the middle outwards
-                const double s = (station + 0.5) / stations;
-                KAM_SurfaceDerivatives a = e.At(s, need);
-                if (!Usable(a, need)) return fail();
-                double so, d;
-                const int other = nearestOtherEdge(e, a.point, kInfinite, so, d);
-                if (other < 0 || !std::isfinite(d)) return fail();
-                f.seamGap = std::max(f.seamGap, d);
-                const Edge& o = edges[std::size_t(other)];
-                KAM_SurfaceDerivatives b = o.At(so, need);
-                if (!Usable(b, need)) return fail();
-                const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv)), nb = Unit(CrossProduct3d(b.su, b.sv));
-                // The two patches' orientations are matched once, where they first meet on this edge,
-                // so a normal that turns over along the seam shows as an angle near pi.
-                double& matched = sign[std::size_t(o.patch)];
-                if (matched == 0.0) matched = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
-                f.seamAngle = std::max(f.seamAngle, AngleBetween(na, matched * nb));
-                if (seamContinuity >= 2) {
-                    const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
-                    const double ka = CurvatureAlong(a, across), kb = matched * CurvatureAlong(b, across);
-                    f.seamCurvature = std::max(f.seamCurvature, RelativeDifference(ka, kb, floor));
-                }
-            }
+            // From the middle outwards: the orientations are matched where the patches first meet.
+            const bool met = FromTheMiddle(
+                stations,
+                [&](double s) {
+                    KAM_SurfaceDerivatives a = e.At(s, need);
+                    if (!Usable(a, need)) return false;
+                    double so, d;
+                    const int other = nearestOtherEdge(e, a.point, kInfinite, so, d);
+                    if (other < 0 || !std::isfinite(d)) return false;
+                    f.seamGap = std::max(f.seamGap, d);
+                    if (need < 1) return true;
+                    const Edge& o = edges[std::size_t(other)];
+                    KAM_SurfaceDerivatives b = o.At(so, need);
+                    if (!Usable(b, need)) return false;
+                    const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv)), nb = Unit(CrossProduct3d(b.su, b.sv));
+                    // Matched once per neighbour, so a normal that turns over along the seam shows as
+                    // an angle near pi.
+                    double& matched = sign[std::size_t(o.patch)];
+                    if (matched == 0.0) matched = DotProduct3d(na, nb) < 0.0 ? -1.0 : 1.0;
+                    f.seamAngle = std::max(f.seamAngle, AngleBetween(na, matched * nb));
+                    if (need >= 2) {
+                        const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
+                        const double ka = CurvatureAlong(a, across), kb = matched * CurvatureAlong(b, across);
+                        f.seamCurvature = std::max(f.seamCurvature, RelativeDifference(ka, kb, floor));
+                    }
+                    return true;
+                },
+                []() {});
+            if (!met) return fail();
             continue;
         }
         // A boundary edge: the strip nearest to its middle, the first (in order) of the least
@@ -422,28 +460,30 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         const KAM_Strip_ptr& s = strips[strip];
         const int order = std::min({std::max(orders[strip], 0), s->Order(), 2});
         const double tMiddle = t;
-        for (int i = 0; i < stations; ++i) {
-            const int station = i <= middle ? middle - i : i;
-            if (station == middle + 1) t = tMiddle;
-            const double at = (station + 0.5) / stations;
-            KAM_SurfaceDerivatives a = e.At(at, order);
-            if (!Usable(a, order)) return fail();
-            const double d = ProjectOntoStrip(s, a.point, t, true, 10.0 * touch);
-            if (!std::isfinite(d)) return fail();
-            f.boundaryGap = std::max(f.boundaryGap, d);
-            if (order < 1) continue;
-            KAM_SurfaceDerivatives r = s->SurfaceDerivativesAt(t, order, 0);
-            if (!Usable(r, order)) return fail();
-            const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv));
-            KAM_Point3d nr = Unit(CrossProduct3d(r.su, r.sv));
-            const double orientation = DotProduct3d(na, nr) < 0.0 ? -1.0 : 1.0;
-            nr = orientation * nr;
-            f.boundaryAngle = std::max(f.boundaryAngle, AngleBetween(na, nr));
-            if (order < 2) continue;
-            const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
-            const double ka = CurvatureAlong(a, across), kr = orientation * CurvatureAlong(r, across);
-            f.boundaryCurvature = std::max(f.boundaryCurvature, RelativeDifference(ka, kr, floor));
-        }
+        const bool met = FromTheMiddle(
+            stations,
+            [&](double at) {
+                KAM_SurfaceDerivatives a = e.At(at, order);
+                if (!Usable(a, order)) return false;
+                const double d = ProjectOntoStrip(s, a.point, t, true, 10.0 * touch);
+                if (!std::isfinite(d)) return false;
+                f.boundaryGap = std::max(f.boundaryGap, d);
+                if (order < 1) return true;
+                KAM_SurfaceDerivatives r = s->SurfaceDerivativesAt(t, order, 0);
+                if (!Usable(r, order)) return false;
+                const KAM_Point3d na = Unit(CrossProduct3d(a.su, a.sv));
+                KAM_Point3d nr = Unit(CrossProduct3d(r.su, r.sv));
+                const double orientation = DotProduct3d(na, nr) < 0.0 ? -1.0 : 1.0;
+                nr = orientation * nr;
+                f.boundaryAngle = std::max(f.boundaryAngle, AngleBetween(na, nr));
+                if (order < 2) return true;
+                const KAM_Point3d across = CrossProduct3d(na, e.Along(a));
+                const double ka = CurvatureAlong(a, across), kr = orientation * CurvatureAlong(r, across);
+                f.boundaryCurvature = std::max(f.boundaryCurvature, RelativeDifference(ka, kr, floor));
+                return true;
+            },
+            [&]() { t = tMiddle; });
+        if (!met) return fail();
     }
     return f;
 }

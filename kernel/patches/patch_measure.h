@@ -15,8 +15,13 @@ constexpr double kPatchGapTolerance = 0.001;
 // patches across a seam, at a station: 0.4 degree, so that between stations it stays within 0.5.
 constexpr double kPatchAngleTolerance = 0.006981317007977318;
 // The largest relative difference of the normal curvatures across an edge at curvature
-// continuity, against the larger of the two curvatures and the reciprocal of the hole's size.
-constexpr double kPatchCurvatureTolerance = 0.1;
+// continuity, against the larger of the two curvatures and kPatchCurvatureFloor.
+constexpr double kPatchCurvatureTolerance = 0.02;
+// Curvatures below this count as flat when the relative difference is taken.
+constexpr double kPatchCurvatureFloor = 1e-2;
+// Evenly spaced stations strictly between the ends of every patch edge; the middle of every knot
+// span along the edge is measured besides.
+constexpr int kPatchMeasureStations = 41;
 
 // How far a patch routine may raise the degree it chose itself for its boundary and seams to be met.
 constexpr int kPatchAutomaticDegreeRaise = 6;
@@ -27,12 +32,13 @@ struct Tolerances {
     double gap = kPatchGapTolerance;
     double angle = kPatchAngleTolerance;
     double curvature = kPatchCurvatureTolerance;
+    double curvatureFloor = kPatchCurvatureFloor;
 };
 
 // The worst figures found: along the hole's boundary (the angle only on strips asked for tangency or
 // more, the curvature only on strips asked for curvature) and across the seams between patches (the
-// curvature only at seam continuity 2). A failed evaluation or a patch edge near no strip and no
-// other patch gives infinite figures.
+// angle only at seam continuity 1 or more, the curvature only at 2). A failed evaluation or a patch edge near no strip
+// and no other patch gives infinite figures.
 struct Figures {
     double boundaryGap = 0.0, boundaryAngle = 0.0, boundaryCurvature = 0.0;
     double seamGap = 0.0, seamAngle = 0.0, seamCurvature = 0.0;
@@ -62,8 +68,9 @@ private:
 
 // The patches of one hole, given as surfaces; a triangular patch is measured through its three
 // quads split at its centre. strips[k] is to be met to orders[k] (capped at 2 and at the strip's own
-// order; negative counts as position). Every edge of every patch is measured at 2p + 3 stations
-// strictly between its ends (p the patch's higher degree, at least 3): an edge whose middle station
+// order; negative counts as position). Every edge of every patch is measured at
+// kPatchMeasureStations stations strictly between its ends and at the middle of every knot span
+// along it: an edge whose middle station
 // lies on another patch's edge within the gap tolerance is a seam, measured against the nearest
 // patch edge at every station; any other edge of positive length follows the strip nearest to its
 // middle and is measured against the nearest point of that strip.

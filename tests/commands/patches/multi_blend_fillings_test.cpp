@@ -131,9 +131,10 @@ std::vector<Case> Holes(double size) {
 
 enum class Kinds { all, polygons, circles };
 
-// Filled holes on the sphere at curvature continuity that meet the patch routines' own curvature
-// criterion (a tenth) but not the 2 % asked: listed, so that a mended kernel shows here.
-bool KnownCurvatureMiss(const std::string& surface, const std::string& hole, int continuity) {
+// Holes the kernel reports unfilled: its own measure finds the cross curvature off by more than
+// 2 % (before that measure was tightened they were filled at 4.4 %, 5.0 % and 6.6 % by this test's
+// measure). Listed, so that a mended kernel shows here; at tangency every hole is filled.
+bool KnownUnfilled(const std::string& surface, const std::string& hole, int continuity) {
     return surface == "sphere" && continuity == 2 && (hole == "3 sides" || hole == "4 sides" || hole == "circle 4:1");
 }
 
@@ -150,11 +151,14 @@ void Table(const char* surfaceName, const KAM_NurbsSurface_ptr& surface, int con
             " | turn %.1f deg\n",
             surfaceName, c.name, continuity, f.built ? "filled" : "not filled", f.gap, f.angle, f.curvature, f.seam,
             f.seamCurvature, f.turn);
-        if (allMustBuild) EXPECT_TRUE(f.built);
+        if (KnownUnfilled(surfaceName, c.name, continuity))
+            EXPECT_FALSE(f.built);
+        else if (allMustBuild)
+            EXPECT_TRUE(f.built);
         if (!f.built) continue;
         EXPECT_LE(f.gap, 1e-3);
         if (continuity >= 1) EXPECT_LE(f.angle, 0.5);
-        if (continuity >= 2) EXPECT_LE(f.curvature, KnownCurvatureMiss(surfaceName, c.name, continuity) ? 0.1 : 0.02);
+        if (continuity >= 2) EXPECT_LE(f.curvature, 0.02);
         EXPECT_LE(f.seam, 0.5);
         // Only the star's seams take the seam continuity; the other routines join their patches at
         // tangency (the closed loop's show jumps of the curvature well above 2 %, printed above).
@@ -169,7 +173,7 @@ TEST(MultiBlendFillings, BicubicPolygonHolesAtTangency) { Table("bicubic", Bicub
 TEST(MultiBlendFillings, BicubicCircleHolesAtTangency) { Table("bicubic", Bicubic(), 1, false, Kinds::circles); }
 TEST(MultiBlendFillings, SpherePolygonHolesAtCurvature) { Table("sphere", Sphere(), 2, false, Kinds::polygons); }
 TEST(MultiBlendFillings, SphereCircleHolesAtCurvature) { Table("sphere", Sphere(), 2, false, Kinds::circles); }
-// Circles meet their rim to its own order whatever is asked, as at tangency above.
+// At position only the polygons are tabled.
 TEST(MultiBlendFillings, BicubicPolygonHolesAtPosition) { Table("bicubic", Bicubic(), 0, false, Kinds::polygons); }
 
 }  // namespace

@@ -203,15 +203,27 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceInPositionNormal
     EXPECT_EQ(seams, 5);
     // The host's checker is slow (about 2 s a seam under the sanitizers): one half side of the first
     // patch stands for the others here (the fillings' table measures every edge in-process, and the
-    // star-drag run checks a seam). The curvature limit is the patch routines' own (a tenth), which the
-    // hole's corners need.
+    // star-drag run checks a seam), at the 2 % the patch routines now hold to.
     std::string checks;
     for (const Meeting& m : meetings)
         if (m.a == 0 && m.b < 0) {
-            checks = Check(m, " G2 gap 0.001 angle 0.008727 curv 0.1");
+            checks = Check(m, " G2 gap 0.001 angle 0.008727 curv 0.02");
             break;
         }
     ASSERT_EQ(Run(checks), kamhost::kExitOk) << checks << Window();
+}
+
+// A three-sided hole of the same face at curvature continuity: its single patch misses the cross
+// curvature by more than 2 %, so the hole is reported unfilled and nothing is built.
+TEST_F(MultiBlendSession, AHoleMissedAtCurvatureIsReportedUnfilled) {
+    ASSERT_EQ(Run("@open triangle_hole.json\nTQMultiBlend\n"
+                  "@dlg \"Multi Blend\" check \"Curvature (G\xC2\xB2)\" on\n"
+                  "@pick holed.edge 4\n@pick holed.edge 5\n@pick holed.edge 6\n@enter\n"
+                  "@dlg \"Multi Blend\" click \"Apply\"\n@dlg \"Multi Blend\" click \"Cancel\"\n"
+                  "@expect objects 1\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_NE(Window().find("Hole 1 could not be filled."), std::string::npos) << Window();
 }
 
 // The star point's menu makes it free and the drag moves it: the step comes at the release, OK

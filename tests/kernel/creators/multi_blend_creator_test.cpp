@@ -96,6 +96,12 @@ KAM_StripChain SmoothLens() { return LensHole(KAM_Surface_ptr(TheSphere()), {0.5
 KAM_StripChain Triangle() { return PolygonHole(KAM_Surface_ptr(TheSphere()), Polygon(3, {0.5, 0.5}, 0.3)); }
 KAM_StripChain Quad() { return PolygonHole(KAM_Surface_ptr(TheSphere()), Polygon(4, {0.5, 0.5}, 0.3)); }
 KAM_StripChain Pentagon() { return PolygonHole(KAM_Surface_ptr(TheSphere()), Polygon(5, {0.5, 0.5}, 0.3)); }
+// The quad asked for tangency only: at curvature its single patch misses by 5 % and is refused.
+KAM_StripChain TangentQuad() {
+    KAM_StripChain quad = Quad();
+    for (int i = 0; i < quad.GetCount(); ++i) quad[i]->SetActiveOrder(1);
+    return quad;
+}
 KAM_StripChain OpenQuad() {
     KAM_StripChain quad = Quad();
     KAM_StripChain open;
@@ -134,8 +140,10 @@ TEST(MultiBlendCreator, DispatchBySideCountAndClosingAngle) {
         creator.m_singleFlag = k.single;
         creator.m_seamContinuity = k.seam;
         // The split-loop patches miss the normal curvature across a cornered strip and refuse it
-        // at curvature continuity; tangency is what this hole can be filled with.
-        if (k.kind == Kind::kSplitTriangle) creator.m_edgeContinuities.Append(1);
+        // at curvature continuity; tangency is what this hole can be filled with. So for the
+        // single three- and four-sided patches, which miss it by 4 to 5 % on the sphere.
+        if (k.kind == Kind::kSplitTriangle || k.kind == Kind::kThreeSided || k.kind == Kind::kFourSided)
+            for (int i = 0; i < hole.GetCount(); ++i) creator.m_edgeContinuities.Append(1);
         const bool made = creator.Create();
         EXPECT_EQ(made, k.surfaces > 0);
         EXPECT_EQ(creator.m_resultSurfaces.GetCount(), k.surfaces);
@@ -184,8 +192,12 @@ TEST(MultiBlendCreator, OnlyClosedHolesTakeContinuityAndStarEntries) {
         if (!openFirst) AddStrips(creator, open);
         // Above the strips' available order 4: held at 4.
         creator.m_edgeContinuities = List<int>({0, 9, 2});
-        ASSERT_TRUE(creator.Create());
-        EXPECT_EQ(creator.m_resultSurfaces.GetCount(), 1);
+        // Two edges at curvature: the single patch misses the sphere's curvature across them by
+        // more than 2 % and the hole, the only one, is reported unfilled.
+        EXPECT_FALSE(creator.Create());
+        EXPECT_EQ(creator.m_resultSurfaces.GetCount(), 0);
+        ASSERT_EQ(creator.m_holesBuilt.GetCount(), 1);
+        EXPECT_FALSE(creator.m_holesBuilt[0]);
         std::vector<int> orders;
         for (int i = 0; i < quad.GetCount(); ++i) orders.push_back(quad[i]->ActiveOrder());
         std::sort(orders.begin(), orders.end());
@@ -215,7 +227,7 @@ TEST(MultiBlendCreator, FailedHoleIsSkippedAndTheOthersKept) {
     // that takes no star entry: only the four-sided patch comes out, with no star entry.
     KAM_MultiBlendCreator creator;
     AddStrips(creator, PolygonHole(KAM_Surface_ptr(Bicubic()), Polygon(5, {1.5, 1.5}, 0.6)));
-    AddStrips(creator, Quad());
+    AddStrips(creator, TangentQuad());
     const double nan = std::nan("");
     creator.m_starPositionsIn.Append(KAM_Point3d(nan, nan, nan));
     for (int run = 0; run < 2; ++run) {
@@ -316,7 +328,7 @@ double GapToStrips(const KAM_Surface& patch, const KAM_StripChain& strips) {
 // tenth of the gap it is left out, and with it the only hole, so nothing is made.
 TEST(MultiBlendCreator, TighterGapToleranceIsMeasuredAgainAtATenth) {
     KAM_MultiBlendCreator loose;
-    AddStrips(loose, Quad());
+    AddStrips(loose, TangentQuad());
     ASSERT_TRUE(loose.Create());
     ASSERT_EQ(loose.m_resultSurfaces.GetCount(), 1);
     const double gap = GapToStrips(*loose.m_resultSurfaces[0], Quad());
@@ -330,7 +342,7 @@ TEST(MultiBlendCreator, TighterGapToleranceIsMeasuredAgainAtATenth) {
     for (const Case c : {Case{3.0, true}, Case{0.1, false}}) {
         SCOPED_TRACE(c.tenthOverGap);
         KAM_MultiBlendCreator creator;
-        AddStrips(creator, Quad());
+        AddStrips(creator, TangentQuad());
         creator.m_gapTolerance = 10.0 * c.tenthOverGap * gap;
         EXPECT_EQ(creator.Create(), c.filled);
         ASSERT_EQ(creator.m_routinesCalled.GetCount(), 1);

@@ -70,7 +70,12 @@ TEST(ClosedLoopPatch, MeetsTheSurroundingSurfaceToTheStripsOrder) {
                 SCOPED_TRACE(::testing::Message() << h.name << " c " << c << (reversed ? " reversed" : ""));
                 const KAM_Strip_ptr strip = WithOrder(full, c);
                 KAM_ArrayHolder<KAM_Surface_ptr> low, high;
-                ASSERT_TRUE(Fill(strip, low, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+                // At curvature degree 7 misses the cross curvature by more than 2 % and is refused.
+                if (!Fill(strip, low, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7)) {
+                    ASSERT_EQ(c, 2);
+                    EXPECT_EQ(low.GetCount(), 0);
+                    continue;
+                }
                 ASSERT_TRUE(Fill(strip, high, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 11));
                 ASSERT_EQ(low.GetCount(), 5);
                 for (int k = 0; k < 4; ++k) {
@@ -104,7 +109,11 @@ TEST(ClosedLoopPatch, InnerEdgesAndStarPointsAreShared) {
             SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
             const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(h.surface), h.centre, h.a, h.b), c);
             KAM_ArrayHolder<KAM_Surface_ptr> r;
-            ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7));
+            // Refused at curvature: degree 7 misses the cross curvature by more than 2 %.
+            if (!Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 7)) {
+                ASSERT_EQ(c, 2);
+                continue;
+            }
             ASSERT_EQ(r.GetCount(), 5);
             const int p = Nurbs(r[4]).Degree(0);
             ASSERT_EQ(p, 7);
@@ -206,8 +215,9 @@ TEST(ClosedLoopPatch, InvertFlagTurnsThePatchesOutOfTheHole) {
         for (const bool invert : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "reversed " << reversed << " invert " << invert);
             KAM_ArrayHolder<KAM_Surface_ptr> r;
-            const bool made = Fill(EllipseHole(KAM_Surface_ptr(surface), {1.5, 1.4}, 0.7, 0.5, reversed), r, Stars(),
-                                   KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9, 1.0, invert);
+            // Tangency, which this test is about, rather than the surface's own curvature order.
+            const bool made = Fill(WithOrder(EllipseHole(KAM_Surface_ptr(surface), {1.5, 1.4}, 0.7, 0.5, reversed), 1),
+                                   r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9, 1.0, invert);
             // Turned out of the hole, the side patches fold across their seams with the centre by the
             // patch's own measure, and the fill is refused.
             if (invert && !made) continue;
@@ -241,7 +251,11 @@ TEST(ClosedLoopPatch, SeededHolesAreFilledSmoothly) {
                      << "trial " << trial << " centre " << cu << " " << cv << " axes " << a << " " << b);
         const KAM_Strip_ptr strip = WithOrder(EllipseHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, b), order);
         KAM_ArrayHolder<KAM_Surface_ptr> r;
-        ASSERT_TRUE(Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9));
+        // Only a curvature strip may be refused: degree 9 can miss its cross curvature by over 2 %.
+        if (!Fill(strip, r, Stars(), KAM_ArrayHolder<KAM_Geometry3d_ptr>(), 9)) {
+            ASSERT_GE(order, 2);
+            continue;
+        }
         for (int k = 0; k < 4; ++k) {
             EXPECT_LT(MeasureSeam(Nurbs(r[k]), 1, *surfaces[which], 30).maxAngleDegrees, 0.5) << k;
             for (int i = 0; i <= 9; ++i) EXPECT_EQ(CV(r[k], i, 0), CV(r[(k + 3) % 4], i, 9));

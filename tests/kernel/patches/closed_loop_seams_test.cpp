@@ -3,9 +3,12 @@
 // from exact normals; none folds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/closed_loop_patch.h"
@@ -73,52 +76,85 @@ TEST(ClosedLoopPatchSeams, CircleOnTheTorusIsElongatedInSpaceAndDoesNotFold) {
 // surface within 0.5 degree, has G1 seams within 0.5 degree between its patches, shares its inner
 // edges and does not fold.
 TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
-    struct Surrounding {
-        const char* name;
-        KAM_NurbsSurface_ptr surface;
+    struct Trial {
+        int surface = 0, order = 1;
+        double cu = 0, cv = 0, su = 0, sv = 0, lu = 1, lv = 1;
     };
-    const Surrounding surfaces[] = {
-        {"sphere", Sphere()}, {"swept torus", SweptTorus(6, 2, 60)}, {"torus", Torus()}, {"bicubic", Bicubic()}};
+    struct Outcome {
+        bool filled = false;
+        int count = 0;
+        Figures f;
+    };
+    static const char* const names[] = {"sphere", "swept torus", "torus", "bicubic"};
+    auto Surroundings = []() {
+        return std::vector<KAM_NurbsSurface_ptr>{Sphere(), SweptTorus(6, 2, 60), Torus(), Bicubic()};
+    };
+    const std::vector<KAM_NurbsSurface_ptr> surfaces = Surroundings();
     std::mt19937 rng(35102);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int made = 0, cases = 0;
+    std::vector<Trial> trials;
     for (int trial = 0; trial < 64; ++trial) {
-        const Surrounding& sur = surfaces[trial % 4];
-        const KAM_Surface& surface = *sur.surface;
+        Trial t;
+        t.surface = trial % 4;
+        const KAM_Surface& surface = *surfaces[std::size_t(t.surface)];
         const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
-        const double cu = du.ParameterAt(0.35 + 0.3 * unit(rng)), cv = dv.ParameterAt(0.35 + 0.3 * unit(rng));
+        t.cu = du.ParameterAt(0.35 + 0.3 * unit(rng));
+        t.cv = dv.ParameterAt(0.35 + 0.3 * unit(rng));
         Partials at;
-        ASSERT_TRUE(EvaluatePartials(surface, cu, cv, at));
-        const double lu = Length(at.su), lv = Length(at.sv);
+        ASSERT_TRUE(EvaluatePartials(surface, t.cu, t.cv, at));
+        t.lu = Length(at.su);
+        t.lv = Length(at.sv);
         // Space semi-axes: the longer one a share of the room, the other 1 to 4 times shorter.
         const double aspect = trial % 8 < 2 ? 1.0 : 1.0 + 3.0 * unit(rng);
-        const double room =
-            std::min({(cu - du.Min()) * lu, (du.Max() - cu) * lu, (cv - dv.Min()) * lv, (dv.Max() - cv) * lv});
+        const double room = std::min(
+            {(t.cu - du.Min()) * t.lu, (du.Max() - t.cu) * t.lu, (t.cv - dv.Min()) * t.lv, (dv.Max() - t.cv) * t.lv});
         const bool longAlongU = unit(rng) < 0.5;
-        double su = (0.4 + 0.4 * unit(rng)) * room, sv = su / aspect;
-        if (!longAlongU) std::swap(su, sv);
-        const int order = 1 + trial % 2;
-        SCOPED_TRACE(::testing::Message() << sur.name << " trial " << trial << " centre " << cu << " " << cv
-                                          << " space axes " << su << " " << sv << " order " << order);
-        const KAM_Strip_ptr strip =
-            WithOrder(EllipseHole(KAM_Surface_ptr(sur.surface), {cu, cv}, su / lu, sv / lv), order);
-        KAM_ArrayHolder<KAM_Surface_ptr> r;
-        ++cases;
-        if (!Fill(strip, r)) {
-            EXPECT_EQ(r.GetCount(), 0);
+        t.su = (0.4 + 0.4 * unit(rng)) * room;
+        t.sv = t.su / aspect;
+        if (!longAlongU) std::swap(t.su, t.sv);
+        t.order = 1 + trial % 2;
+        trials.push_back(t);
+    }
+    // The trials are independent: each worker fills and measures on surroundings of its own.
+    std::vector<Outcome> outcomes(trials.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&]() {
+        const std::vector<KAM_NurbsSurface_ptr> own = Surroundings();
+        for (std::size_t i = next++; i < trials.size(); i = next++) {
+            const Trial& t = trials[i];
+            const KAM_NurbsSurface_ptr& surface = own[std::size_t(t.surface)];
+            const KAM_Strip_ptr strip =
+                WithOrder(EllipseHole(KAM_Surface_ptr(surface), {t.cu, t.cv}, t.su / t.lu, t.sv / t.lv), t.order);
+            KAM_ArrayHolder<KAM_Surface_ptr> r;
+            Outcome& o = outcomes[i];
+            o.filled = Fill(strip, r);
+            o.count = r.GetCount();
+            if (o.filled && o.count == 5) o.f = Measure(r, *surface, 41);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int k = 0; k < 4; ++k) workers.emplace_back(work);
+    for (std::thread& w : workers) w.join();
+    int made = 0;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const Trial& t = trials[i];
+        const Outcome& o = outcomes[i];
+        SCOPED_TRACE(::testing::Message() << names[t.surface] << " trial " << i << " centre " << t.cu << " " << t.cv
+                                          << " space axes " << t.su << " " << t.sv << " order " << t.order);
+        if (!o.filled) {
+            EXPECT_EQ(o.count, 0);
             continue;
         }
         ++made;
-        ASSERT_EQ(r.GetCount(), 5);
-        const Figures f = Measure(r, surface, 41);
-        EXPECT_LT(f.boundaryAngle, 0.5);
-        EXPECT_LT(f.sideAngle, 0.5);
-        EXPECT_LT(f.centreAngle, 0.5);
-        EXPECT_LT(f.innerGap, 1e-9);
-        EXPECT_LT(f.gap, 2e-3 * std::max(su, sv));
-        EXPECT_LT(f.turn, 90.0);
+        ASSERT_EQ(o.count, 5);
+        EXPECT_LT(o.f.boundaryAngle, 0.5);
+        EXPECT_LT(o.f.sideAngle, 0.5);
+        EXPECT_LT(o.f.centreAngle, 0.5);
+        EXPECT_LT(o.f.innerGap, 1e-9);
+        EXPECT_LT(o.f.gap, 2e-3 * std::max(t.su, t.sv));
+        EXPECT_LT(o.f.turn, 90.0);
     }
-    std::printf("closed-loop patch: %d of %d seeded holes filled\n", made, cases);
+    std::printf("closed-loop patch: %d of %zu seeded holes filled\n", made, trials.size());
 }
 
 }  // namespace

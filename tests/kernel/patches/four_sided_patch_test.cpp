@@ -118,12 +118,12 @@ TEST(FourSidedPatch, SeamErrorsShrinkWithTheHole) {
                 EXPECT_LT(figure, previous / 3.0);
             }
             previous = figure;
-            // The routine's own bounds (gap 1e-3, 0.4 degree, 10 %), with this measure's stations a
+            // The routine's own bounds (gap 1e-3, 0.4 degree, 2 %), with this measure's stations a
             // little looser for a success.
             const bool within =
-                w.gap <= 1e-3 && (continuity < 1 || w.angle <= 0.4) && (continuity < 2 || w.curvature <= 0.1);
+                w.gap <= 1e-3 && (continuity < 1 || w.angle <= 0.4) && (continuity < 2 || w.curvature <= 0.02);
             const bool clearlyOff =
-                w.gap > 1.2e-3 || (continuity >= 1 && w.angle > 0.5) || (continuity >= 2 && w.curvature > 0.12);
+                w.gap > 1.2e-3 || (continuity >= 1 && w.angle > 0.5) || (continuity >= 2 && w.curvature > 0.025);
             KAM_Surface_ptr patch;
             const bool made = CreateFourSidedPatch(chain, patch, 5, 5, false);
             std::printf("four-sided G%d h %.3f: gap %.2e angle %.3f curvature %.3f %s\n", continuity, h, w.gap, w.angle,
@@ -197,7 +197,7 @@ TEST(FourSidedPatch, DegreeTable) {
             EXPECT_FALSE(patch);
             const Worst w = MeasureAllSides(*built, *s);
             EXPECT_TRUE(w.gap > 1e-3 || (c.continuity >= 1 && w.angle > 0.4) ||
-                        (c.continuity >= 2 && w.curvature > 0.1))
+                        (c.continuity >= 2 && w.curvature > 0.02))
                 << w.gap << " " << w.angle << " " << w.curvature;
             patch = built;
         } else if (c.degreeU != 0 && c.degreeV != 0) {

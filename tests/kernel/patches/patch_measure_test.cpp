@@ -147,8 +147,8 @@ const Case kStarCases[] = {{Routine::kStar, 3, 1}, {Routine::kStar, 4, 1}, {Rout
 const Case kSplitCases[] = {{Routine::kSplitTriangle, 1, 1}};
 
 // Bounds of this test's measure at its own stations, a little above the routines' own acceptance
-// (0.4 degree, 10 %) since the stations differ.
-constexpr double kGap = 1e-3, kAngle = 0.5 * KAM_PI / 180.0, kCurvature = 0.12;
+// (0.4 degree, 2 %) since the stations differ.
+constexpr double kGap = 1e-3, kAngle = 0.5 * KAM_PI / 180.0, kCurvature = 0.025;
 
 // Fills every case on one carrier at orders 0 to 2; a fill reported as made meets its boundary
 // and seams as asked. The figures are printed for the record.
@@ -162,9 +162,10 @@ void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
             const KAM_StripChain chain = Hole(carrier, c, order);
             const Outcome o = Fill(c, chain);
             ++count;
-            // The split triangle reaches every order asked on these carriers, curvature included.
+            // The split triangle reaches position and tangency on these carriers; at curvature it
+            // misses 2 % and is refused.
             if (c.routine == Routine::kSplitTriangle) {
-                EXPECT_TRUE(o.made);
+                EXPECT_EQ(o.made, order <= 1);
             }
             if (!o.made) {
                 std::printf("%-14s %-14s n %d seam %d G%d: refused\n", carrier.name, RoutineName(c.routine), c.sides,
@@ -180,7 +181,7 @@ void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
                             p->PointAt(p->Domain(0).ParameterAt(i / 8.0), p->Domain(1).ParameterAt(j / 8.0), 0, 0));
             const double size = Length(box.m_max - box.m_min);
             const hole_measure::Figures f =
-                hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, 1.0 / size);
+                hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, kPatchCurvatureFloor);
             std::printf(
                 "%-14s %-14s n %d seam %d G%d: gap %.2e angle %.2e curv %.3f | seam gap %.1e angle %.2e curv %.3f\n",
                 carrier.name, RoutineName(c.routine), c.sides, c.seam, order, f.gap, f.angle, f.curvature, f.seamGap,
@@ -192,8 +193,7 @@ void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
             if (order >= 1) {
                 EXPECT_LE(f.angle, kAngle);
             }
-            // The closed-loop patch meets its strip to the strip's own order (here 2), whatever is asked.
-            if (order >= 2 || c.routine == Routine::kClosedLoop) {
+            if (order >= 2) {
                 EXPECT_LE(f.curvature, kCurvature);
             }
             if (c.routine == Routine::kStar && c.seam == 2) {
@@ -251,7 +251,7 @@ TEST(PatchMeasure, SeesGapsAnglesAndCurvatureMisses) {
     EXPECT_FALSE(tilted.Meet(tolerances));
 
     // A star of six with tangent-plane seams: its curvature jumps across the spokes.
-    const KAM_StripChain six = Hole(bicubic, {Routine::kStar, 6, 1}, 2);
+    const KAM_StripChain six = Hole(bicubic, {Routine::kStar, 6, 1}, 1);
     const Outcome star = Fill({Routine::kStar, 6, 1}, six);
     ASSERT_TRUE(star.made);
     KAM_ObjectArray<KAM_Surface_ptr> pieces;

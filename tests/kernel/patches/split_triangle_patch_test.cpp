@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
@@ -207,43 +209,86 @@ namespace {
 // surrounding surface within 0.5 degree along the whole boundary, has one tangent plane across its
 // inner seams within 0.5 degree and does not fold.
 TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
-    const Surrounding surfaces[] = {{"bicubic", KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.4},
-                                    {"sphere", KAM_Surface_ptr(Sphere(1.0)), {0.5, 0.5}, 0.2},
-                                    {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
+    auto Surroundings = []() {
+        return std::vector<Surrounding>{{"bicubic", KAM_Surface_ptr(Bicubic()), {1.5, 1.5}, 0.4},
+                                        {"sphere", KAM_Surface_ptr(Sphere(1.0)), {0.5, 0.5}, 0.2},
+                                        {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
+    };
+    struct Trial {
+        int surface = 0, degree = 0;
+        double radius = 0, corner = 0;
+        KAM_Point2d centre;
+        bool cv = false;
+    };
+    struct Outcome {
+        bool filled = false;
+        int count = 0;
+        Worst w;
+        double seamAngle = 0, turn[7] = {};
+    };
+    const std::vector<Surrounding> surfaces = Surroundings();
     std::mt19937 rng(35203);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
-    int made = 0, cases = 0;
+    std::vector<Trial> trials;
     for (int trial = 0; trial < 24; ++trial) {
-        const Surrounding& s = surfaces[trial % 3];
-        const double radius = s.radius * (0.5 + 0.5 * unit(rng));
-        const double corner = 30.0 + 90.0 * unit(rng);
-        const KAM_Point2d centre(s.centre.x + 0.2 * s.radius * (unit(rng) - 0.5),
-                                 s.centre.y + 0.2 * s.radius * (unit(rng) - 0.5));
-        const int degree = trial % 2 == 0 ? 0 : 7;
-        const bool cv = unit(rng) < 0.5;
-        SCOPED_TRACE(::testing::Message() << s.name << " trial " << trial << " radius " << radius << " corner "
-                                          << corner << " degree " << degree << " cv " << cv);
-        KAM_StripChain chain;
-        chain.Append(DropHole(s.surface, centre, radius, -corner));
-        chain[0]->SetActiveOrder(1);
-        KAM_ObjectArray<KAM_Surface_ptr> result;
-        ++cases;
-        if (!CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, degree, cv, 1.0)) {
-            EXPECT_EQ(result.GetCount(), 0);
+        Trial t;
+        t.surface = trial % 3;
+        const Surrounding& s = surfaces[std::size_t(t.surface)];
+        t.radius = s.radius * (0.5 + 0.5 * unit(rng));
+        t.corner = 30.0 + 90.0 * unit(rng);
+        const double x = s.centre.x + 0.2 * s.radius * (unit(rng) - 0.5);
+        t.centre = KAM_Point2d(x, s.centre.y + 0.2 * s.radius * (unit(rng) - 0.5));
+        t.degree = trial % 2 == 0 ? 0 : 7;
+        t.cv = unit(rng) < 0.5;
+        trials.push_back(t);
+    }
+    // The trials are independent: each worker fills and measures on surroundings of its own.
+    std::vector<Outcome> outcomes(trials.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&]() {
+        const std::vector<Surrounding> own = Surroundings();
+        const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
+        for (std::size_t i = next++; i < trials.size(); i = next++) {
+            const Trial& t = trials[i];
+            const Surrounding& s = own[std::size_t(t.surface)];
+            KAM_StripChain chain;
+            chain.Append(DropHole(s.surface, t.centre, t.radius, -t.corner));
+            chain[0]->SetActiveOrder(1);
+            KAM_ObjectArray<KAM_Surface_ptr> result;
+            Outcome& o = outcomes[i];
+            o.filled = CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, t.degree,
+                                                t.cv, 1.0);
+            o.count = result.GetCount();
+            if (!o.filled || o.count != 7) continue;
+            o.w = MeasureBoundary(result, *s.surface);
+            const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                         result[4], result[5], result[6]};
+            o.seamAngle = patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7);
+            for (int k = 0; k < 7; ++k) o.turn[k] = patch_seams::LargestTurnDegrees(*result[k], 10);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int k = 0; k < 4; ++k) workers.emplace_back(work);
+    for (std::thread& w : workers) w.join();
+    int made = 0;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const Trial& t = trials[i];
+        const Outcome& o = outcomes[i];
+        SCOPED_TRACE(::testing::Message()
+                     << surfaces[std::size_t(t.surface)].name << " trial " << i << " radius " << t.radius << " corner "
+                     << t.corner << " degree " << t.degree << " cv " << t.cv);
+        if (!o.filled) {
+            EXPECT_EQ(o.count, 0);
             continue;
         }
         ++made;
-        ASSERT_EQ(result.GetCount(), 7);
-        const Worst w = MeasureBoundary(result, *s.surface);
-        EXPECT_LT(w.angle, 0.5);
-        EXPECT_LT(w.gap, 1e-3 * radius);
-        const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
-                                                     result[4], result[5], result[6]};
-        EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
-        for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 90.0) << i;
+        ASSERT_EQ(o.count, 7);
+        EXPECT_LT(o.w.angle, 0.5);
+        EXPECT_LT(o.w.gap, 1e-3 * t.radius);
+        EXPECT_LT(o.seamAngle, 0.5);
+        for (int k = 0; k < 7; ++k) EXPECT_LT(o.turn[k], 90.0) << k;
     }
-    std::printf("split-triangle patch: %d of %d seeded drops filled\n", made, cases);
+    std::printf("split-triangle patch: %d of %zu seeded drops filled\n", made, trials.size());
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ TEST(ThreeSidedPatch, DegreeTable) {
         const KAM_StripChain chain = TriangleHole(s, {1.5, 1.5}, 0.3, c.continuity);
         ASSERT_EQ(chain[0]->GetKnotVector().Degree(), 3);
         KAM_TriangleSurface_ptr patch;
+        // At curvature the patch misses the bicubic's cross curvature by more than 2 % at these
+        // degrees and is refused, with no patch.
+        if (c.continuity == 2 && !CreateThreeSidedPatch(chain, patch, c.degree, c.cv)) {
+            EXPECT_FALSE(patch);
+            KAM_ObjectArray<KAM_Surface_ptr> pieces;
+            EXPECT_FALSE(CreateThreeSidedPatchSurfaces(chain, pieces, c.degree, c.cv));
+            continue;
+        }
         ASSERT_TRUE(CreateThreeSidedPatch(chain, patch, c.degree, c.cv));
         KAM_TriangleBezierSurface_ptr triangle;
         triangle = patch;

@@ -11,6 +11,7 @@
 
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/patches/patch_measure.h"
 #include "tests/support/hole_fixtures.h"
 
 namespace {
@@ -119,6 +120,26 @@ const InnerEdge kInnerEdges[] = {
 // Boundary edges as (result, side): each strip's thirds.
 const int kBoundaryEdges[][2] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {3, 1}};
 
+// A curvature fill the routine refused: at every degree it would have tried, the patches as built
+// miss the strips' normal curvature across the boundary by this test's measure (41 stations a
+// third; a little under the routine's 2 %, since the stations differ).
+void ExpectCurvatureMissedAsBuilt(const KAM_StripChain& strips, const KAM_Surface& surface, int degree,
+                                  bool crossVariation) {
+    double best = 1e300;
+    for (int raise = 0; raise <= (degree == 0 ? kPatchAutomaticDegreeRaise : 0); ++raise) {
+        KAM_ArrayHolder<KAM_Surface_ptr> built;
+        if (!BuildTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), built, degree,
+                                crossVariation, 1.0, raise))
+            continue;
+        double worst = 0.0;
+        for (const auto& e : kBoundaryEdges)
+            worst = std::max(worst, MeasureSeam(*built[e[0]], e[1], surface, 41).maxCurvatureRelative);
+        best = std::min(best, worst);
+    }
+    std::printf("two-sided refused at curvature: least miss as built %.4f\n", best);
+    EXPECT_GT(best, 0.015);
+}
+
 TEST(TwoSidedPatch, MeetsTheSurroundingSurfaceAndItselfOnKnownSurfaces) {
     struct Case {
         int c;
@@ -133,8 +154,12 @@ TEST(TwoSidedPatch, MeetsTheSurroundingSurfaceAndItselfOnKnownSurfaces) {
             const KAM_StripChain strips =
                 LensHole(KAM_Surface_ptr(sur.surface), sur.centre, sur.a, sur.h0, sur.h1, k.c);
             KAM_ArrayHolder<KAM_Surface_ptr> results;
-            ASSERT_TRUE(CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results,
-                                            k.degree, k.crossVariation, 1.0));
+            if (!CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, k.degree,
+                                     k.crossVariation, 1.0)) {
+                ASSERT_EQ(k.c, 2);
+                ExpectCurvatureMissedAsBuilt(strips, *sur.surface, k.degree, k.crossVariation);
+                continue;
+            }
             ASSERT_EQ(results.GetCount(), 4);
             const KAM_NurbsSurface* first = KAM_KindCast<KAM_NurbsSurface>(results[0]);
             ASSERT_TRUE(first);
@@ -215,8 +240,12 @@ TEST(TwoSidedPatch, SeededLensesKeepTangencyEverywhere) {
                      << "trial " << trial << " c " << c << " a " << a << " h " << h0 << ", " << h1);
         const KAM_StripChain strips = LensHole(KAM_Surface_ptr(surface), {cx, cy}, a, h0, h1, c);
         KAM_ArrayHolder<KAM_Surface_ptr> results;
-        ASSERT_TRUE(CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, 0,
-                                        trial % 3 == 0, 1.0));
+        if (!CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, 0,
+                                 trial % 3 == 0, 1.0)) {
+            ASSERT_EQ(c, 2);
+            ExpectCurvatureMissedAsBuilt(strips, *surface, 0, trial % 3 == 0);
+            continue;
+        }
         for (const auto& e : kBoundaryEdges) {
             const SeamMeasure m = MeasureSeam(*results[e[0]], e[1], *surface, 30);
             EXPECT_LE(m.maxAngleDegrees, 0.5) << "result " << e[0] << " side " << e[1];
@@ -416,7 +445,11 @@ TEST(TwoSidedPatch, AcceptsWhatThePartsAllow) {
             EXPECT_TRUE(gap > kFitGap || angle > 0.4) << gap << " " << angle;
             continue;
         }
-        ASSERT_TRUE(made);
+        if (!made) {
+            ASSERT_EQ(std::max(k.order0, k.order1), 2);
+            ExpectCurvatureMissedAsBuilt(strips, *surface, 0, false);
+            continue;
+        }
         ASSERT_EQ(results.GetCount(), 4);
         // The own choice starts at the rule's degree and rises while the patch misses its order.
         if (k.degree == 0) {
@@ -437,17 +470,19 @@ namespace {
 
 // The corner patches' rows two in from the boundary meet the other strip's rows near the corner, so
 // their curvature across rests on corner data from both strips; at the automatic degree the worst
-// case (the bicubic) is about 5.2 %, looser than the middle thirds.
+// case (the bicubic) misses 2 % at every degree tried and is refused; a fill made meets 2 %.
 TEST(TwoSidedPatch, CornerPatchesMatchCurvature) {
     for (const Surroundings& sur : KnownSurfaces()) {
         SCOPED_TRACE(sur.name);
         const KAM_StripChain strips = LensHole(KAM_Surface_ptr(sur.surface), sur.centre, sur.a, sur.h0, sur.h1, 2);
         KAM_ArrayHolder<KAM_Surface_ptr> results;
-        ASSERT_TRUE(
-            CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, 0, false, 1.0));
+        if (!CreateTwoSidedPatch(strips, kNone, kNone, KAM_ArrayHolder<KAM_Geometry3d_ptr>(), results, 0, false, 1.0)) {
+            ExpectCurvatureMissedAsBuilt(strips, *sur.surface, 0, false);
+            continue;
+        }
         for (const auto& e : kBoundaryEdges) {
             const SeamMeasure m = MeasureSeam(*results[e[0]], e[1], *sur.surface, 30);
-            EXPECT_LE(m.maxCurvatureRelative, 0.06) << "result " << e[0] << " side " << e[1];
+            EXPECT_LE(m.maxCurvatureRelative, 0.025) << "result " << e[0] << " side " << e[1];
         }
     }
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes pentagon_hole.json: a wavy bicubic Bezier patch over [0, 10]^2 with a regular five-sided
+"""Writes pentagon_hole.json (and triangle_hole.json, the same face with a three-sided hole): a wavy bicubic Bezier patch over [0, 10]^2 with a regular five-sided
 hole cut out of its parameter plane ("holed"), and the same face with each side of the hole split at
 its middle ("rim", hidden), whose half edges the Multi Blend patches are measured against.
 
@@ -116,6 +116,15 @@ def main():
              "objects": [{"id": "holed", "geometry": brep(pentagon)},
                          {"id": "rim", "layer": "Measure", "visible": False, "geometry": brep(split)}]}
     with open("pentagon_hole.json", "w") as out:
+        json.dump(scene, out, indent=1)
+        out.write("\n")
+    # A three-sided hole of the same face, which the single three-sided patch cannot fill to
+    # curvature within 2 %.
+    triangle = [(centre[0] + radius * math.cos(math.pi / 2 + 2 * math.pi * k / 3),
+                 centre[1] + radius * math.sin(math.pi / 2 + 2 * math.pi * k / 3)) for k in range(3)]
+    scene = {"format": "kamscene", "version": 1, "tolerance": 0.001,
+             "objects": [{"id": "holed", "geometry": brep(triangle)}]}
+    with open("triangle_hole.json", "w") as out:
         json.dump(scene, out, indent=1)
         out.write("\n")
 
