@@ -23,6 +23,7 @@
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
+#include "commands/patches/patch4_points_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
@@ -124,6 +125,9 @@ KAM_ModelingHostCommand<KAM_SmoothCmdCommand> the_smooth("21393e24-9e69-4407-aee
 // Multi Blend, row 37.
 KAM_ModelingHostCommand<KAM_MultiBlendCommand> the_multi_blend("d2464bdd-37a7-4205-a5bc-5f149f204af2", L"TQMultiBlend",
                                                                37);
+// Surface from Points, row 26.
+KAM_ModelingHostCommand<KAM_Patch4PointsCommand> the_surface_from_points("5b7e2c90-8d14-4a3f-b6e1-29c0f7a4d853",
+                                                                         L"TQSurfaceFromPoints", 26);
 KAM_ModelingHostCommand<KAM_DynSketchCommand> the_dyn_sketch("63f6bd08-ba63-40b3-b7f7-ff50c4139959", L"TQDynSketch",
                                                              29);
 KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-46a0-83de-f648ee265fdc", L"TQSketch",

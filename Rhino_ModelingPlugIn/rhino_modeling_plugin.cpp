@@ -29,6 +29,7 @@
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
+#include "commands/patches/patch4_points_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
@@ -233,6 +234,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance();
     KAM_SmoothCmdDialogWnd::ReleaseInstance();
     KAM_MultiBlendDialogWnd::ReleaseInstance();
+    KAM_Patch4PointsDialogWnd::ReleaseInstance();
     KAM_DynSketchDialogWnd::ReleaseInstance();
     KAM_PointSketchDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.

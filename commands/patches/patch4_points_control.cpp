@@ -1,0 +1,365 @@
+#include "commands/patches/patch4_points_control.h"
+
+#include "core/event_classes.h"
+#include "document/wrappers/rhino_point_object.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/projection_base.h"
+#include "framework/parameters/tool_parameter_access.h"
+#include "platform/windows/win_keyboard.h"
+
+namespace {
+
+constexpr int kToolVisible = 1;
+constexpr int kToolEnabled = 2;
+constexpr int kToolMoved = 0x10000000;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
+}
+
+bool BaseHoldsObjects() {
+    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
+    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
+}
+
+KAM_String DeviationActivityKey() {
+    KAM_String key;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(key, "");
+    return key;
+}
+
+}  // namespace
+
+KAM_Patch4PointsControl::KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                 const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {}
+
+KAM_Patch4PointsControl::~KAM_Patch4PointsControl() = default;
+
+void KAM_Patch4PointsControl::CreateParameterUI() {
+    for (const char* key : {"DeviationShowButton", "P4P_DeviationActiveSwitch"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_showButton = ValueUI(m_listUI, "DeviationShowButton");
+    m_deviationSwitch = ValueUI(m_listUI, "P4P_DeviationActiveSwitch");
+    m_startSelection = ValueUI(m_listUI, "StartPointSelection");
+    m_pointSelection = Selection(m_listUI, "SelectedPoints");
+    if (m_pointSelection) {
+        KAM_SelectionInfo_ptr info = m_pointSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select 4 points");
+        info->m_kind = KAM_SelectionInfo::kPickPoints;
+        info->m_minimumCount = info->m_maximumCount = 4;
+        m_pointSelection->SetHighlight(true, false);
+        m_pointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartPointSelection");
+    }
+    m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
+    m_useProjectionBase = ValueUI(m_listUI, "P4P_UseProjectionBase");
+    m_referenceSelection = Selection(m_listUI, "SelectedReference");
+    if (m_pointSelection) {
+        // Picked positions keep to the reference objects when there are any.
+        m_pointSelection->SetConstraintList(KAM_ObjListParameter_ptr(m_referenceSelection));
+        m_pointSelection->SetConstraintFeatures(KAM_FeatureList());
+    }
+    const char* degrees[2] = {"P4P_DegreeU", "P4P_DegreeV"};
+    for (int k = 0; k < 2; ++k) {
+        m_degrees[k] = ValueUI(m_listUI, degrees[k]);
+        if (m_degrees[k]) m_degrees[k]->SetRange(1, 9, 1);
+    }
+    KAM_ParameterBase_ptr tools;
+    if (m_listUI && m_listUI->FindParameter("Patch4PtsToolArray", tools, true)) m_tools = tools;
+    m_initialized = ValueUI(m_listUI, "PointsInitialized");
+    EnableSettingsPersistence();
+    for (const char* key : {"P4P_DegreeU", "P4P_DegreeV", "P4P_UseProjectionBase", "P4P_DeviationActiveSwitch"})
+        (void)m_listUI->SetPersistent(key);
+    if (!m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
+        m_subscribed = true;
+    }
+}
+
+void KAM_Patch4PointsControl::CreateAnalyses() {
+    if (m_deviation || !m_operator) return;
+    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
+    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_deviation->BuildLocalParameterListUI(m_listUI, "");
+    m_deviation->SetRunId(m_runId);
+    m_deviation->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
+    for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+        (void)m_listUI->SetPersistent(key);
+    UpdateAnalysisUI();
+}
+
+bool KAM_Patch4PointsControl::ProjectionBaseInUse() const {
+    return BaseHoldsObjects() && m_useProjectionBase && m_useProjectionBase->GetBoolValue();
+}
+
+bool KAM_Patch4PointsControl::ApplyProjectionBaseUse() {
+    const bool use = ProjectionBaseInUse();
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
+    if (m_projectOnReference) m_projectOnReference->SetBoolValue(use, false);
+    return use;
+}
+
+void KAM_Patch4PointsControl::UpdateToolReferences() {
+    if (!m_tools || m_tools->GetElementCount() == 0) return;
+    const KAM_FeatureList features =
+        ProjectionBaseInUse() && m_referenceSelection ? m_referenceSelection->GetFeatures() : KAM_FeatureList();
+    for (int i = 0; i < m_tools->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
+        if (!tool || !tool->IsValid()) continue;
+        tool->GetUiTool()->SetReferenceGeometry(features);
+        SetBits(tool->GetUiTool()->GetAttributes(), KAM_UiToolParameterAccess::kToolFlagBit16, 0);
+        tool->DispatchModified();
+    }
+}
+
+void KAM_Patch4PointsControl::UpdateToolStates() {
+    if (!m_tools) return;
+    const bool on = IsInitialized();
+    for (int i = 0; i < 4 && i < m_tools->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
+        if (!tool || !tool->IsValid()) continue;
+        SetBits(tool->GetUiTool()->GetAttributes(), on ? kToolVisible : 0, on ? 0 : kToolVisible);
+        tool->GetUiTool()->SetToolFlag2(on);
+        tool->DispatchModified();
+    }
+}
+
+void KAM_Patch4PointsControl::PlaceToolsFromPoints() {
+    if (!m_pointSelection || !m_tools) return;
+    if (m_pointSelection->GetCount() != 4) {
+        if (m_initialized) m_initialized->SetBoolValue(false, false);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto* point = dynamic_cast<const KAM_Rhino_Point_Object*>(m_pointSelection->GetObject(i).Get());
+        if (!point) continue;
+        const ON_3dPoint at = point->GetLocation();
+        KAM_ParameterList_ptr element = m_tools->GetElementList(i);
+        bool added = false;
+        if (!element) {
+            element = m_tools->GetOrAddElement(i + 1, -1, false);
+            added = true;
+        }
+        if (!element) continue;
+        KAM_UiPointToolParameterAccess tool(element);
+        if (!tool.IsValid()) continue;
+        if (added) SetBits(tool.GetUiTool()->GetAttributes(), 0, kToolVisible | kToolEnabled);
+        if (tool.GetToolPosition()) tool.GetToolPosition()->SetPointValue(KAM_Point3d(at.x, at.y, at.z), false);
+    }
+    UpdateToolReferences();
+    m_tools->HandleArrayModified(-1, true);
+    if (m_initialized) m_initialized->SetBoolValue(m_tools->GetElementCount() == 4, false);
+    UpdateToolStates();
+}
+
+int KAM_Patch4PointsControl::StepMode() const {
+    const int mode = GetForcedTransactionMode();
+    if (mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep) return mode;
+    if (mode == KAM_TransactionDynamicEnd) return KAM_TransactionDynamicEnd;
+    return KAM_TransactionApply;
+}
+
+void KAM_Patch4PointsControl::ApplyStep(const char* step) {
+    if (!IsInitialized()) return;
+    ForceApply(step, StepMode());
+}
+
+bool KAM_Patch4PointsControl::PointSelectionRuns() const {
+    return m_pointSelection && GetSelector() && GetActiveSelectionParameter() == m_pointSelection;
+}
+
+void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone") {
+            UpdateEnableStates();
+        } else if (key == "UndoRedoDone") {
+            (void)ApplyProjectionBaseUse();
+            UpdateToolStates();
+            UpdateEnableStates();
+            UpdateAnalysisUI();
+            UpdateToolReferences();
+        } else if (key == "SelectedReference") {
+            UpdateToolReferences();
+        }
+        return;
+    }
+    bool refresh = false;
+    bool dispatchTools = false;
+    if (key == "StartPointSelection") {
+        if (!m_startSelection || !m_startSelection->GetBoolValue()) return;
+        if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
+        if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
+        UpdateToolReferences();
+        UpdateToolStates();
+        UpdateEnableStates();
+        refresh = dispatchTools = true;
+    } else if (key == "SelectedPoints") {
+        const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
+        const KAM_SelectionInfo_ptr info =
+            m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+        if (!info || n < info->m_minimumCount || n > info->m_maximumCount) return;
+        m_pointSelection->SetHighlight(false, false);
+        PlaceToolsFromPoints();
+        ApplyStep("Patch4Points");
+    } else if (key == "P4P_UseProjectionBase") {
+        const bool use = ApplyProjectionBaseUse();
+        UpdateDeviationActivity(true);
+        if (CanRun()) {
+            UpdateToolReferences();
+            UpdateToolStates();
+            UpdateEnableStates();
+            ApplyStep(use ? "Projectin Base On" : "Projection Base Off");
+        } else {
+            const bool running = PointSelectionRuns();
+            if (m_pointSelection) m_pointSelection->Clear(true);
+            if (running) (void)StartSelection(m_pointSelection, true);
+            UpdateToolReferences();
+            UpdateToolStates();
+            if (m_tools) m_tools->DispatchModified();
+            UpdateEnableStates();
+        }
+        refresh = dispatchTools = true;
+    } else if (key == "P4P_DegreeU" || key == "P4P_DegreeV") {
+        if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
+    } else if (key == "Patch4PtsToolArray") {
+        if (!m_tools) return;
+        bool moved = false;
+        for (int i = 0; i < m_tools->GetElementCount(); ++i) {
+            const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
+            if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == kToolMoved)
+                moved = true;
+        }
+        const int mode = GetForcedTransactionMode();
+        if (moved && (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
+            ApplyStep("ChangePoint");
+        else if (mode == KAM_TransactionDynamicEnd)
+            ApplyStep("ChangePoint");
+    } else {
+        refresh = HandleAnalysisParameter(key);
+    }
+    if (refresh) {
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    }
+    if (dispatchTools && m_tools && !(m_pendingApply && IsInitialized())) m_tools->DispatchModified();
+}
+
+bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
+    if (key == "P4P_DeviationActiveSwitch") {
+        UpdateDeviationActivity(true);
+        return true;
+    }
+    if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return false;
+    if (key == DeviationActivityKey()) UpdateDeviationActivity(false);
+    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    return true;
+}
+
+void KAM_Patch4PointsControl::UpdateDeviationActivity(bool fromSwitch) {
+    if (!fromSwitch && m_deviationSwitch && m_activityFlag)
+        m_deviationSwitch->SetBoolValue(m_activityFlag->GetBoolValue(), true);
+    const bool wanted = m_deviationSwitch && m_deviationSwitch->GetBoolValue() && ProjectionBaseInUse() &&
+                        m_referenceSelection && m_referenceSelection->GetCount() > 0;
+    if (!m_activityFlag || m_activityFlag->GetBoolValue() == wanted) return;
+    m_activityFlag->SetBoolValue(wanted, true);
+    if (m_deviation) {
+        m_deviation->SetActive(wanted);
+        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    }
+}
+
+void KAM_Patch4PointsControl::UpdateAnalysisUI() {
+    if (m_deviation) m_deviation->UpdateUI(m_listUI, "");
+    const bool inUse = ProjectionBaseInUse();
+    SetEnabled(m_showButton, inUse);
+    SetEnabled(m_deviationSwitch, inUse);
+}
+
+void KAM_Patch4PointsControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
+                                                    KAM_EventSubscriber_ptr&, int) {
+    auto* control = KAM_KindCast<KAM_Patch4PointsControl>(self);
+    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
+        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+}
+
+void KAM_Patch4PointsControl::HandleProjectionBaseEvent(int kind) {
+    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
+        return;
+    KAM_ControlBase_ptr keep(this);
+    const bool use = ApplyProjectionBaseUse();
+    if (!CanRun() && m_pointSelection) m_pointSelection->Clear(true);
+    if (PointSelectionRuns()) (void)StopSelection(m_pointSelection);
+    UpdateToolReferences();
+    UpdateToolStates();
+    if (use && CanRun()) {
+        KAM_ApplyEvent apply;
+        apply.m_mode = 0;
+        apply.m_stepName = "";
+        apply.m_execute = true;
+        Publish(apply);
+        (void)UpdateDisplayObjects(true);
+    }
+    UpdateDeviationActivity(true);
+    UpdateEnableStates();
+}
+
+void KAM_Patch4PointsControl::Refresh() {
+    (void)ApplyProjectionBaseUse();
+    UpdateEnableStates();
+    UpdateToolStates();
+    UpdateDeviationActivity(true);
+    m_selectionRunning = GetSelector() && StartSelection(m_pointSelection, false);
+}
+
+void KAM_Patch4PointsControl::UpdateEnableStates() {
+    const bool can = CanRun();
+    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+void KAM_Patch4PointsControl::Close() {
+    if (m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+        m_subscribed = false;
+    }
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_startSelection, &m_useProjectionBase, &m_projectOnReference, &m_degrees[0], &m_degrees[1], &m_initialized,
+          &m_showButton, &m_deviationSwitch, &m_activityFlag})
+        p->Reset();
+    m_tools.Reset();
+    m_pointSelection.Reset();
+    m_referenceSelection.Reset();
+    KAM_ControlBase::Close();  // takes the run's analyses out of the manager
+    if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
+}

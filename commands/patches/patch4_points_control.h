@@ -1,0 +1,67 @@
+// KAM_Patch4PointsControl: the Surface from Points command's control. Four positions picked in the
+// views place four corner tools; every change of a corner, a degree or the projection base's use
+// recomputes at once. The reference objects follow the global projection base while the user asks
+// for it and it is active and holds objects; the tools then keep to those objects. One instant
+// deviation analysis compares the patch with the reference.
+#pragma once
+
+#include "analysis/deviation/deviation_analysis_definition.h"
+#include "commands/patches/patch4_points_operator.h"
+#include "framework/commands/control_base.h"
+#include "framework/parameters/parameter_array.h"
+#include "framework/parameters/selection_parameter.h"
+
+class KAM_Patch4PointsControl : public KAM_CmdControlBase {
+    KAM_DECLARE_KIND(KAM_Patch4PointsControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+
+public:
+    KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
+    ~KAM_Patch4PointsControl() override;
+
+    void Close() override;
+    void CreateAnalyses() override;
+    void CreateParameterUI() override;
+    void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
+    void Refresh() override;
+    void UpdateEnableStates() override;
+
+    virtual void UpdateAnalysisUI();
+    // fromSwitch: the analysis follows the user's switch; otherwise the switch follows the analysis.
+    virtual void UpdateDeviationActivity(bool fromSwitch);
+    // True when the key was the analysis'.
+    virtual bool HandleAnalysisParameter(const KAM_String& key);
+
+    // The base is active, holds objects and "P4P_UseProjectionBase" is on.
+    bool ProjectionBaseInUse() const;
+    // The reference selection follows the base (or leaves it) and "ProjectOnReference" says so.
+    bool ApplyProjectionBaseUse();
+    // The tools keep to the references while the base is in use.
+    void UpdateToolReferences();
+    // The tools are shown and enabled exactly when they were placed.
+    void UpdateToolStates();
+    // The tools placed on the four picked points; "PointsInitialized" follows.
+    void PlaceToolsFromPoints();
+
+    const KAM_DeviationAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
+    const KAM_SelectionParameter_ptr& GetPointSelection() const { return m_pointSelection; }
+    const KAM_ParameterArrayUI_ptr& GetToolArray() const { return m_tools; }
+
+private:
+    static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
+    void HandleProjectionBaseEvent(int kind);
+    bool CanRun() const { return m_operator && m_operator->CanExecute(nullptr, 0); }
+    bool IsInitialized() const { return m_initialized && m_initialized->GetBoolValue(); }
+    // The step's transaction mode from the one the tools and the dialog set.
+    int StepMode() const;
+    void ApplyStep(const char* step);
+    bool PointSelectionRuns() const;
+
+    KAM_ValueParameterUI_ptr m_startSelection, m_useProjectionBase, m_projectOnReference, m_degrees[2], m_initialized,
+        m_showButton, m_deviationSwitch, m_activityFlag;
+    KAM_ParameterArrayUI_ptr m_tools;
+    KAM_SelectionParameter_ptr m_pointSelection, m_referenceSelection;
+    KAM_DeviationAnalysisDefinition_ptr m_deviation;
+    bool m_subscribed = false;
+    bool m_selectionRunning = false;
+};
+KAM_DECLARE_PTR(KAM_Patch4PointsControl);

@@ -1,0 +1,173 @@
+#include "commands/patches/patch4_points_dialog.h"
+
+#include "ui/tools/point_tool.h"
+
+KAM_Patch4PointsDeviationAnalysisDialog::KAM_Patch4PointsDeviationAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
+
+KAM_Patch4PointsDeviationAnalysisDialog::~KAM_Patch4PointsDeviationAnalysisDialog() { s_windowCreated = false; }
+
+void KAM_Patch4PointsDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), false, "");
+}
+
+void KAM_Patch4PointsDeviationAnalysisDialog::ShowHide(bool show) {
+    if (!GetSafeHwnd()) return;
+    if (show) {
+        UpdateWindow();
+        (void)SetFocus();
+        (void)ShowWindow(SW_SHOW);
+        SetClosed(false);
+    } else {
+        (void)ShowWindow(SW_HIDE);
+        SetClosed(true);
+    }
+}
+
+KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface from Points", kOk | kCancel | kUndoRedo | kNoGap), m_deviationDialog(nullptr) {
+    s_instance = this;
+    for (KAM_ContextMenuItem_ptr& group : m_radioGroups) {
+        group = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
+        group->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+    }
+}
+
+KAM_Patch4PointsDialogWnd::~KAM_Patch4PointsDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    m_pointsButton.SetMode(KAM_Button::kCheck);
+    (void)m_pointsButton.Create(this, L"4 Points");
+    (void)m_useProjectionBase.Create(this, L"Use Projection Base");
+    m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_degreeULabel.Create(this, L"Degree U");
+    (void)m_degreeVLabel.Create(this, L"Degree V");
+    (void)m_degreeU.Create(this);
+    (void)m_degreeV.Create(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviation.Create(this, L"Deviation");
+    (void)m_deviationOptions.Create(this, L"Options");
+
+    AddComponent(&m_pointsButton, "StartPointSelection");
+    AddComponent(&m_useProjectionBase, "P4P_UseProjectionBase");
+    AddComponent(&m_degreeU, "P4P_DegreeU");
+    AddComponent(&m_degreeV, "P4P_DegreeV");
+    AddComponent(&m_deviation, "P4P_DeviationActiveSwitch");
+    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    CreateDeviationDialog();
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_pointsButton);
+    (void)AddItem(selection, &m_useProjectionBase);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(labels, &m_degreeULabel);
+    (void)AddItem(labels, &m_degreeVLabel);
+    (void)options.AddGap(10);
+    ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)AddItem(edits, &m_degreeU, ETS_GROW_HORZ);
+    (void)AddItem(edits, &m_degreeV, ETS_GROW_HORZ);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    (void)AddItem(analysis, &m_deviation);
+    (void)AddItem(analysis, &m_deviationOptions);
+}
+
+void KAM_Patch4PointsDialogWnd::CreateDeviationDialog() {
+    KAM_Patch4PointsDeviationAnalysisDialog& d = m_deviationDialog;
+    if (!KAM_Patch4PointsDeviationAnalysisDialog::s_windowCreated) {
+        d.SetParentDialog(this);
+        AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        KAM_Patch4PointsDeviationAnalysisDialog::s_windowCreated = true;
+    }
+    d.ShowHide(false);
+    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+}
+
+void KAM_Patch4PointsDialogWnd::Create3DTools() {
+    m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_menu->SetOwner(this);
+    const wchar_t* titles[2] = {L"Degree U", L"Degree V"};
+    const char* keys[2] = {"P4P_DegreeU", "P4P_DegreeV"};
+    for (int k = 0; k < 2; ++k) {
+        m_menu->BeginSubMenu(titles[k]);
+        for (int d = 1; d <= 9; ++d) {
+            wchar_t text[4];
+            (void)swprintf(text, 4, L"%d", d);
+            KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroups[k], text, d);
+            if (!item) continue;
+            AddComponent(item.Get(), keys[k]);
+            m_menuItems.push_back(item);
+        }
+        m_menu->EndSubMenu();
+    }
+    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
+    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
+    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
+    m_tools->KAM_3DUIComponent::Activate();
+    Add3DComponent(m_tools.Get(), "Patch4PtsToolArray");
+}
+
+void KAM_Patch4PointsDialogWnd::Release3DTools() {
+    m_tools.Reset();
+    m_menuItems.clear();
+    m_menu.Reset();
+    for (KAM_ContextMenuItem_ptr& group : m_radioGroups)
+        group->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_Patch4PointsDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_deviationOptions))
+        m_deviationDialog.ShowHide(true);
+    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
+        m_deviationDialog.ShowHide(false);
+}
+
+int KAM_Patch4PointsDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_Patch4PointsDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_Patch4PointsDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.m_deviationDialog.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_Patch4PointsDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_Patch4PointsDialogWnd::ReleaseInstance() {
+    KAM_Patch4PointsDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowPatch4PointsDialog(const KAM_ControlBase_ptr& control) { return KAM_Patch4PointsDialogWnd::Show(control); }

@@ -1,0 +1,103 @@
+// Surface from Points in the host with the main plug-in: four typed corners, a degree changed in the
+// dialog, a corner tool dragged in the Top view and OK give one patch of one span of the chosen
+// degrees whose corners are the typed ones with the dragged one moved; it survives a save and an
+// open, and every computation runs under the wait cursor, the arrow back after it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/rhino/host/session.h"
+#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace scene_nurbs;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patches/scripts";
+
+// The enabled state of the first widget of that text in a `@dump dialog` tree.
+bool Enabled(const json& w, const std::string& text) {
+    if (w.value("text", std::string()) == text) return w.value("enabled", false);
+    if (w.contains("children"))
+        for (const json& c : w["children"])
+            if (Enabled(c, text)) return true;
+    return false;
+}
+
+std::string Text(const json& dump, const std::string& key) {
+    const json* w = Widget(dump, key);
+    return w ? w->value("text", std::string()) : std::string();
+}
+
+class SurfaceFromPointsSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+    }
+    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    std::string Window() const { return session->CommandWindow(); }
+
+    KAM_TestFolder folder;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurvivesTheFile) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/surface_from_points.kam"), kamhost::kExitOk) << Window();
+    const json picked = Read("picked.json");
+    EXPECT_TRUE(Enabled(picked, "Ok")) << "four points make the step possible";
+    EXPECT_EQ(Text(Read("degree.json"), "P4P_DegreeU"), "5");
+    const json patch = Read("patch.json");
+    ASSERT_TRUE(Object(patch, "new1")) << Window();
+    const Surface s(*Object(patch, "new1"));
+    // One span of degrees (5, 3).
+    EXPECT_EQ(s.du, 5);
+    EXPECT_EQ(s.dv, 3);
+    ASSERT_EQ(s.rows.size(), 6u);
+    EXPECT_EQ(s.rows[0].size(), 4u);
+    // The corners in picking order; the third dragged from (10, 10) by the drag's moves after the
+    // first (the tool takes its grab offset at the first move): 20 and -10 pixels, (1, 0.5).
+    const V3 corners[4] = {{0, 0, 0}, {10, 0, 0}, {11, 10.5, 0}, {0, 10, 0}};
+    const V3 at[4] = {s.AtF(0, 0), s.AtF(1, 0), s.AtF(1, 1), s.AtF(0, 1)};
+    for (int i = 0; i < 4; ++i) EXPECT_LT(Norm(at[i] - corners[i]), 1e-9) << "corner " << i;
+    // A bilinear patch raised in degree: every point is the bilinear blend of the corners.
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            const double u = i / 10.0, v = j / 10.0;
+            const V3 b = ((1 - u) * (1 - v)) * corners[0] + (u * (1 - v)) * corners[1] + (u * v) * corners[2] +
+                         ((1 - u) * v) * corners[3];
+            EXPECT_LT(Norm(s.AtF(u, v) - b), 1e-9) << u << " " << v;
+        }
+    const json committed = Read("committed_doc.json"), reopened = Read("reopened_doc.json");
+    ASSERT_FALSE(reopened.is_discarded());
+    ASSERT_EQ(committed["objects"].size(), 1u);
+    EXPECT_EQ(committed["objects"][0]["box"], reopened["objects"][0]["box"]);
+
+    // Each computation: the wait cursor, then the arrow before anything else is set.
+    session.reset();  // the transcript is whole once the session ends
+    std::ifstream transcript(folder.Sub("run") + "/transcript.jsonl");
+    std::string line, last;
+    int waits = 0;
+    while (std::getline(transcript, line)) {
+        const json r = json::parse(line, nullptr, false);
+        if (r.is_discarded() || r.value("kind", "") != "cursor") continue;
+        const std::string c = r.value("cursor", "");
+        if (last == "wait") EXPECT_EQ(c, "arrow");
+        if (c == "wait") ++waits;
+        last = c;
+    }
+    // The picked corners, the degree, the drag's release and OK; none for the moves without Shift.
+    EXPECT_EQ(waits, 4);
+    EXPECT_NE(last, "wait");
+}
+
+}  // namespace
