@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -98,6 +99,43 @@ TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurviv
     // The picked corners, the degree, the drag's release and OK; none for the moves without Shift.
     EXPECT_EQ(waits, 4);
     EXPECT_NE(last, "wait");
+}
+
+// The computations (wait cursors) of each script line, by line number.
+std::map<int, int> WaitsByLine(const std::string& transcriptPath) {
+    std::ifstream transcript(transcriptPath);
+    std::map<int, int> waits;
+    std::string line;
+    int current = 0;
+    while (std::getline(transcript, line)) {
+        const json r = json::parse(line, nullptr, false);
+        if (r.is_discarded()) continue;
+        if (r.value("kind", "") == "line") current = r.value("line", 0);
+        if (r.value("kind", "") == "cursor" && r.value("cursor", "") == "wait") ++waits[current];
+    }
+    return waits;
+}
+
+TEST_F(SurfaceFromPointsSession, ShiftDragsComputeAtEveryMoveAndAnOpenEndsTheRun) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/surface_from_points_edits.kam"), kamhost::kExitOk) << Window();
+    // The second run's patch is the square's, whatever the first run's tools did.
+    const json second = Read("second.json");
+    ASSERT_TRUE(Object(second, "new1")) << Window();
+    const Surface s(*Object(second, "new1"));
+    EXPECT_LT(Norm(s.AtF(1, 1) - V3{10, 10, 0}), 1e-12);
+    EXPECT_LT(Norm(s.AtF(0, 0) - V3{0, 0, 0}), 1e-12);
+    session.reset();
+    const std::map<int, int> waits = WaitsByLine(folder.Sub("run") + "/transcript.jsonl");
+    // Line 14 is the drag with Shift: three moves and the release (the first move may only take
+    // the grab); line 21 the release of the interrupted drag.
+    EXPECT_GE(waits.count(14) ? waits.at(14) : 0, 3);
+    EXPECT_EQ(waits.count(21) ? waits.at(21) : 0, 1);
+}
+
+TEST_F(SurfaceFromPointsSession, AnOpenDuringThePointPickIsAScriptError) {
+    EXPECT_EQ(session->RunScriptText("TQSurfaceFromPoints\n0,0,0\n@open empty_scene.json\n", "t.kam", kScripts),
+              kamhost::kExitScriptError);
+    EXPECT_NE(Window().find("@open cannot replace the document while a command runs"), std::string::npos) << Window();
 }
 
 }  // namespace
