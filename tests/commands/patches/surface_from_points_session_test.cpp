@@ -57,6 +57,11 @@ TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurviv
     const json picked = Read("picked.json");
     EXPECT_TRUE(Enabled(picked, "Ok")) << "four points make the step possible";
     EXPECT_EQ(Text(Read("degree.json"), "P4P_DegreeU"), "5");
+    const json* base = Widget(picked, "P4P_UseProjectionBase");
+    ASSERT_TRUE(base);
+    EXPECT_FALSE(base->value("enabled", true)) << "no projection base is set";
+    // The degree is a setting of "KAMSurfaceFromPoints": the next run starts with it.
+    EXPECT_EQ(Text(Read("second_run.json"), "P4P_DegreeU"), "5");
     const json patch = Read("patch.json");
     ASSERT_TRUE(Object(patch, "new1")) << Window();
     const Surface s(*Object(patch, "new1"));
