@@ -106,16 +106,15 @@ TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurviv
     EXPECT_NE(last, "wait");
 }
 
-// The computations (wait cursors) of each script line, by line number.
-std::map<int, int> WaitsByLine(const std::string& transcriptPath) {
+// The computations (wait cursors) of each script line, by its text.
+std::map<std::string, int> WaitsByLine(const std::string& transcriptPath) {
     std::ifstream transcript(transcriptPath);
-    std::map<int, int> waits;
-    std::string line;
-    int current = 0;
+    std::map<std::string, int> waits;
+    std::string line, current;
     while (std::getline(transcript, line)) {
         const json r = json::parse(line, nullptr, false);
         if (r.is_discarded()) continue;
-        if (r.value("kind", "") == "line") current = r.value("line", 0);
+        if (r.value("kind", "") == "line") current = r.value("text", "");
         if (r.value("kind", "") == "cursor" && r.value("cursor", "") == "wait") ++waits[current];
     }
     return waits;
@@ -127,14 +126,17 @@ TEST_F(SurfaceFromPointsSession, ShiftDragsComputeAtEveryMoveAndAnOpenEndsTheRun
     const json second = Read("second.json");
     ASSERT_TRUE(Object(second, "new1")) << Window();
     const Surface s(*Object(second, "new1"));
+    EXPECT_EQ(s.du, 3);
+    EXPECT_EQ(s.dv, 6) << "from the tool's menu";
     EXPECT_LT(Norm(s.AtF(1, 1) - V3{10, 10, 0}), 1e-12);
     EXPECT_LT(Norm(s.AtF(0, 0) - V3{0, 0, 0}), 1e-12);
     session.reset();
-    const std::map<int, int> waits = WaitsByLine(folder.Sub("run") + "/transcript.jsonl");
-    // Line 14 is the drag with Shift: three moves and the release (the first move may only take
-    // the grab); line 21 the release of the interrupted drag.
-    EXPECT_GE(waits.count(14) ? waits.at(14) : 0, 3);
-    EXPECT_EQ(waits.count(21) ? waits.at(21) : 0, 1);
+    std::map<std::string, int> waits = WaitsByLine(folder.Sub("run") + "/transcript.jsonl");
+    // The drag with Shift: three moves and the release (the first move may only take the grab);
+    // the interrupted drag computes at its release alone.
+    EXPECT_GE(waits["@drag 0:600,100 10:620,90 20:640,80 30:660,70"], 3);
+    EXPECT_EQ(waits["@mouse move 420 300"] + waits["@key press escape"] + waits["@mouse move 440 300"], 0);
+    EXPECT_EQ(waits["@mouse up 440 300"], 1);
 }
 
 TEST_F(SurfaceFromPointsSession, AnOpenDuringThePointPickIsAScriptError) {
