@@ -130,6 +130,7 @@ TEST_F(SurfaceFromPointsSession, ShiftDragsComputeAtEveryMoveAndAnOpenEndsTheRun
     EXPECT_EQ(s.dv, 6) << "from the tool's menu";
     EXPECT_LT(Norm(s.AtF(1, 1) - V3{10, 10, 0}), 1e-12);
     EXPECT_LT(Norm(s.AtF(0, 0) - V3{0, 0, 0}), 1e-12);
+    EXPECT_FALSE(Enabled(Read("three.json"), "Ok")) << "three points";
     session.reset();
     std::map<std::string, int> waits = WaitsByLine(folder.Sub("run") + "/transcript.jsonl");
     // The drag with Shift: three moves and the release (the first move may only take the grab);
@@ -137,6 +138,7 @@ TEST_F(SurfaceFromPointsSession, ShiftDragsComputeAtEveryMoveAndAnOpenEndsTheRun
     EXPECT_GE(waits["@drag 0:600,100 10:620,90 20:640,80 30:660,70"], 3);
     EXPECT_EQ(waits["@mouse move 420 300"] + waits["@key press escape"] + waits["@mouse move 440 300"], 0);
     EXPECT_EQ(waits["@mouse up 440 300"], 1);
+    EXPECT_EQ(waits["@enter"], 0) << "three points compute nothing";
 }
 
 TEST_F(SurfaceFromPointsSession, AnOpenDuringThePointPickIsAScriptError) {
