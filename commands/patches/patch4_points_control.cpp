@@ -332,6 +332,11 @@ void KAM_Patch4PointsControl::HandleProjectionBaseEvent(int kind) {
     UpdateEnableStates();
 }
 
+void KAM_Patch4PointsControl::StartDynamic(const KAM_String& toolName) {
+    const bool tool = toolName.IsEmpty() || toolName == "Patch4PtsToolArray";
+    Apply(KAM_TransactionDynamicStart, tool ? "ChangePoint" : "");
+}
+
 void KAM_Patch4PointsControl::Refresh() {
     (void)ApplyProjectionBaseUse();
     UpdateEnableStates();

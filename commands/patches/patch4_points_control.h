@@ -24,6 +24,8 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void Refresh() override;
     void UpdateEnableStates() override;
+    // A corner tool's drag (the tools carry no name of their own) is one "ChangePoint" step.
+    void StartDynamic(const KAM_String& toolName) override;
 
     virtual void UpdateAnalysisUI();
     // fromSwitch: the analysis follows the user's switch; otherwise the switch follows the analysis.

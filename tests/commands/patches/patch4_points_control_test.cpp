@@ -173,6 +173,18 @@ TEST_F(Patch4PointsControlTest, ToolMovesComputeOutsideADragStepOrWithShift) {
     }
 }
 
+TEST_F(Patch4PointsControlTest, ACornerDragIsOneChangePointStep) {
+    Pick(4);
+    const size_t before = steps.size();
+    control->StartDynamic("");
+    ASSERT_EQ(steps.size(), before + 1);
+    EXPECT_EQ(steps.back().name, "ChangePoint");
+    EXPECT_EQ(steps.back().mode, KAM_TransactionDynamicStart);
+    // A spin edit's drag keeps the framework's unnamed start.
+    control->StartDynamic("P4P_DegreeU");
+    EXPECT_EQ(steps.back().name, "");
+}
+
 TEST_F(Patch4PointsControlTest, ADegreeChangeComputesExceptDuringADrag) {
     Pick(4);
     UI("P4P_DegreeU")->SetIntValue(5, false);
