@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -145,6 +146,30 @@ TEST_F(SurfaceFromPointsSession, AnOpenDuringThePointPickIsAScriptError) {
     EXPECT_EQ(session->RunScriptText("TQSurfaceFromPoints\n0,0,0\n@open empty_scene.json\n", "t.kam", kScripts),
               kamhost::kExitScriptError);
     EXPECT_NE(Window().find("@open cannot replace the document while a command runs"), std::string::npos) << Window();
+}
+
+// Degrees outside what the patch maker takes, from a hand-edited settings file: the run makes no
+// patch and OK commits nothing.
+TEST(SurfaceFromPointsSettings, DegreesOutOfRangeFromTheSettingsFileMakeNoPatch) {
+    KAM_TestFolder folder;
+    const std::string settings = folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/KAMSurfaceFromPoints.ini") << "[settings]\nP4P_DegreeU=40\nP4P_DegreeV=0\n";
+    kamhost::Options options;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    options.gl = false;
+    options.plugins = {KAM_PLYRA_PLUGIN};
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+    ASSERT_EQ(session.RunScriptText("TQSurfaceFromPoints\n0,0,0\n10,0,0\n10,10,0\n0,10,0\n"
+                                    "@dump dialog \"Surface from Points\" bad.json\n"
+                                    "@dlg \"Surface from Points\" click \"Ok\"\n@expect objects 0\n",
+                                    "t.kam", kScripts),
+              kamhost::kExitOk)
+        << session.CommandWindow();
+    const json bad = ReadJson(folder.Sub("run") + "/bad.json");
+    EXPECT_EQ(Text(bad, "P4P_DegreeU"), "40") << "the file's value reached the run";
 }
 
 }  // namespace
