@@ -1,0 +1,226 @@
+// TQCurveBlend in the host with the main plug-in: picks, a continuity and a trim from the dialog,
+// Apply and OK measured on the dumped geometry with the checker's exact derivatives, one undo record,
+// undo and Cancel, and the settings of the next run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/rhino/host/session.h"
+#include "tests/support/continuity_checker.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using continuity::CheckCurveSeam;
+using continuity::End;
+using nlohmann::json;
+
+const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/curve_blend/scripts";
+const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMCurveBlend.ini";
+
+struct CurveBlendSession {
+    explicit CurveBlendSession(const std::string& run) : run(run) {
+        kamhost::Options options;
+        options.run_dir = run;
+        options.echo = false;
+        options.gl = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        session = std::make_unique<kamhost::Session>(options);
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+    }
+    int RunFile(const std::string& name) {
+        std::ifstream in(kScripts + "/" + name);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return session->RunScriptText(text, name, kScripts);
+    }
+    std::string Window() const { return session->CommandWindow(); }
+    json Read(const std::string& name) const { return ReadPath(run + "/" + name); }
+    static json ReadPath(const std::string& path) {
+        std::ifstream in(path);
+        return json::parse(in, nullptr, false);
+    }
+    std::string run;
+    std::unique_ptr<kamhost::Session> session;
+};
+
+json WidgetWhere(const json& n, const std::function<bool(const json&)>& match) {
+    if (match(n)) return n;
+    if (n.contains("children"))
+        for (const json& c : n["children"]) {
+            const json found = WidgetWhere(c, match);
+            if (!found.is_null()) return found;
+        }
+    return json();
+}
+json Widget(const json& dump, const std::string& name) {
+    return WidgetWhere(dump, [&](const json& n) {
+        return (n.contains("key") && n["key"] == name) || (!n.contains("key") && n.value("text", "") == name);
+    });
+}
+json WidgetById(const json& dump, int id) {
+    return WidgetWhere(dump, [&](const json& n) { return n.value("id", -1) == id; });
+}
+std::string Text(const json& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
+bool Enabled(const json& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
+
+// The continuity radio buttons, first made in a run: end 1 from 10017, end 2 from 10040.
+int CheckedContinuity(const json& dump, int end) {
+    for (int v = 0; v < 4; ++v)
+        if (WidgetById(dump, (end == 0 ? 10017 : 10040) + v).value("checked", 0) == 1) return v;
+    return -1;
+}
+
+std::unique_ptr<ON_NurbsCurve> CurveOf(const json& scene, const std::string& id) {
+    for (const json& o : scene["objects"]) {
+        if (o["id"] != id) continue;
+        const json& g = o["geometry"];
+        const int degree = g["degree"], n = static_cast<int>(g["points"].size());
+        auto c = std::make_unique<ON_NurbsCurve>(3, false, degree + 1, n);
+        for (size_t k = 0; k < g["knots"].size(); ++k) (void)c->SetKnot(static_cast<int>(k), g["knots"][k]);
+        for (int i = 0; i < n; ++i) {
+            const json& p = g["points"][i];
+            (void)c->SetCV(i, ON_3dPoint(p[0], p[1], p[2]));
+        }
+        return c;
+    }
+    return nullptr;
+}
+
+ON_3dPoint PointAt(const ON_Curve& c, double t) { return c.PointAt(t); }
+
+// Empty when the seam from a into b meets the order: gap 1e-9, tangent angle and relative
+// differences of the higher arc-length derivatives 1e-7.
+std::string Meets(const ON_Curve& a, End ea, const ON_Curve& b, End eb, int order) {
+    const continuity::CurveSeamReport r = CheckCurveSeam(a, ea, b, eb);
+    if (!r.valid) return "no seam: " + r.failure;
+    if (r.gap > 1e-9) return "gap " + std::to_string(r.gap);
+    const double v[4] = {r.angle, r.curvature, r.third, r.fourth};
+    for (int k = 1; k <= order; ++k)
+        if (v[k - 1] > 1e-7) return "order " + std::to_string(k) + ": " + std::to_string(v[k - 1]);
+    return "";
+}
+
+// The objects of a document dump without their selection state.
+json Objects(const json& doc) {
+    json out = doc["objects"];
+    for (json& o : out) o.erase("selected");
+    return out;
+}
+
+std::string IdOf(const json& doc, const std::string& name) {
+    for (const json& o : doc["objects"])
+        if (o.value("name", "") == name) return o["id"];
+    return "";
+}
+
+TEST(CurveBlendSession, TheCommandEndToEnd) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_command.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_NE(s.Window().find("Select reference 2"), std::string::npos);
+
+    // Both picked: Ok and Apply on, tangency at both ends, the ratios wait for curvature.
+    const json picked = s.Read("picked.json");
+    ASSERT_FALSE(picked.is_discarded());
+    EXPECT_TRUE(Enabled(picked, "Ok"));
+    EXPECT_TRUE(Enabled(picked, "Apply"));
+    EXPECT_EQ(CheckedContinuity(picked, 0), 1);
+    EXPECT_EQ(CheckedContinuity(picked, 1), 1);
+    EXPECT_FALSE(Enabled(picked, "CB_LengthRatioEdge0"));
+    EXPECT_FALSE(Enabled(picked, "CB_AngleFlag0")) << "no surface edge";
+    // Curvature at end 1 opens its length ratio; the trim box is on and Join stays off.
+    const json waiting = s.Read("waiting.json");
+    EXPECT_EQ(CheckedContinuity(waiting, 0), 2);
+    EXPECT_TRUE(Enabled(waiting, "CB_LengthRatioEdge0"));
+    EXPECT_EQ(Widget(waiting, "CB_TrimRefCurve0").value("checked", -1), 1);
+    EXPECT_EQ(Widget(waiting, "CB_MergeCurves0").value("checked", -1), 0);
+
+    // OK: one record; a is replaced by its kept piece with its id, the blend is new.
+    const json before = s.Read("before.json"), committed = s.Read("committed.json");
+    ASSERT_FALSE(committed.is_discarded());
+    EXPECT_EQ(committed["undo_record"], "KAMCurveBlend");
+    EXPECT_EQ(IdOf(committed, "a"), IdOf(before, "a"));
+    EXPECT_EQ(IdOf(committed, "b"), IdOf(before, "b"));
+
+    const json scene = CurveBlendSession::ReadPath(kScripts + "/curve_blend_scene.json");
+    const json geometry = s.Read("committed_geometry.json");
+    ASSERT_FALSE(geometry.is_discarded());
+    const auto a0 = CurveOf(scene, "a"), b0 = CurveOf(scene, "b");
+    const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
+    ASSERT_TRUE(a0 && b0 && a && b && blend);
+    // Degree D0.order + D1.order + 1 = 2 + 1 + 1.
+    EXPECT_EQ(blend->Degree(), 4);
+    // The kept piece is a's own curve on [t0, t], t where the middle pick put the end.
+    const ON_Interval kept = a->Domain(), whole = a0->Domain();
+    EXPECT_EQ(kept[0], whole[0]);
+    const double q = (kept[1] - whole[0]) / (whole[1] - whole[0]);
+    EXPECT_GT(q, 0.2);
+    EXPECT_LT(q, 0.8);
+    for (int k = 0; k <= 10; ++k) {
+        const double t = kept[0] + (kept[1] - kept[0]) * k / 10.0;
+        EXPECT_LT(PointAt(*a, t).DistanceTo(PointAt(*a0, t)), 1e-9) << t;
+    }
+    // b is whole: the pick near its start put the end on it.
+    EXPECT_EQ(Objects(before)[1]["box"], Objects(committed)[1]["box"]);
+    EXPECT_LT(PointAt(*blend, blend->Domain()[1]).DistanceTo(PointAt(*b0, b0->Domain()[0])), 1e-9);
+    // The seams by the exact arc-length derivatives: G2 into the kept piece, G1 into b.
+    EXPECT_EQ(Meets(*a, End::end, *blend, End::start, 2), "");
+    EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
+
+    // Undo restores the objects exactly; a cancelled run changes nothing.
+    const json undone = s.Read("undone.json"), cancelled = s.Read("cancelled.json");
+    EXPECT_EQ(before["objects"], undone["objects"]);
+    EXPECT_EQ(Objects(undone), Objects(cancelled));
+}
+
+TEST(CurveBlendSession, SettingsOfTheNextRun) {
+    KAM_TestFolder folder;
+    const std::string run = folder.Sub("run");
+    {
+        CurveBlendSession s(run);
+        ASSERT_EQ(s.RunFile("curve_blend_settings_save.kam"), kamhost::kExitOk) << s.Window();
+        // The lock copies end 1's factor to end 2.
+        EXPECT_EQ(Text(s.Read("saved.json"), "CB_ScaleFactorEdge1"), "1.5");
+    }
+    std::ifstream ini(run + kSettings);
+    const std::string stored((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    for (const char* line :
+         {"CB_ContinuityEdge0=2", "CB_ContinuityEdge1=3", "CB_ScaleFactorCoupling=1", "CB_LengthRatioCoupling=1"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << "\n" << stored;
+    EXPECT_EQ(stored.find("CB_ScaleFactorEdge"), std::string::npos) << stored;
+    {
+        CurveBlendSession s(run);
+        ASSERT_EQ(s.RunFile("curve_blend_settings.kam"), kamhost::kExitOk) << s.Window();
+        const json state = s.Read("state.json");
+        EXPECT_EQ(CheckedContinuity(state, 0), 2);
+        EXPECT_EQ(CheckedContinuity(state, 1), 3);
+        EXPECT_EQ(Text(state, "CB_ScaleFactorEdge0"), "1.0");
+        EXPECT_EQ(Text(state, "CB_ScaleFactorEdge1"), "1.0");
+        // The stored orders are the ones met: G2 into a, G3 into b.
+        const json geometry = s.Read("geometry.json");
+        const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
+        ASSERT_TRUE(a && b && blend);
+        EXPECT_EQ(blend->Degree(), 6);  // 2 + 3 + 1
+        // Nothing trimmed: the blend leaves a at the picked point inside it.
+        double t = 0;
+        ASSERT_TRUE(a->GetClosestPoint(PointAt(*blend, blend->Domain()[0]), &t));
+        ON_3dVector da[5], db[5];
+        ASSERT_TRUE(continuity::ArcLengthDerivatives(*a, t, 0, da));
+        ASSERT_TRUE(continuity::ArcLengthDerivatives(*blend, blend->Domain()[0], 1, db));
+        EXPECT_LT((da[0] - db[0]).Length(), 1e-9);
+        EXPECT_LT((da[1] - db[1]).Length(), 1e-7);
+        EXPECT_LT((da[2] - db[2]).Length(), 1e-7 * std::max(1.0, da[2].Length()));
+        const continuity::CurveSeamReport r = CheckCurveSeam(*blend, End::end, *b, End::start);
+        ASSERT_TRUE(r.valid) << r.failure;
+        EXPECT_LT(r.gap, 1e-9);
+        EXPECT_LT(std::max({r.angle, r.curvature, r.third}), 1e-7);
+    }
+}
+
+}  // namespace
