@@ -60,6 +60,15 @@ bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
     return r->IsComponent() || !r->OwnsGeometry();
 }
 
+// Every sample of the curve on its start point: no curve to add to the document.
+bool IsCollapsed(const KAM_Curve3d& c) {
+    const KAM_Interval d = c.Domain();
+    const KAM_Point3d p = c.PointAtStart();
+    for (int k = 1; k <= 8; ++k)
+        if ((c.PointAt(d.t0 + (d.t1 - d.t0) * k / 8.0, 0) - p).Length() > 1e-12) return false;
+    return true;
+}
+
 void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature, bool notify) {
     if (!list || !feature) return;
     if (FindFeatureIndex(list->GetFeatures(), feature) >= 0) return;
@@ -292,6 +301,8 @@ int KAM_BlendCurveOperator::Compute(int mode) {
 
     KAM_Curve3d_ptr C;
     if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, BoolOf(m_orthogonal))) C.Reset();
+    // Both ends on one point with nothing to leave by: the "curve" is that point, no blend.
+    if (C && IsCollapsed(*C)) C.Reset();
 
     const int curveType = IntOf(m_curveType);
     if (C && (curveType == 1 || curveType == 2) && D[0].order >= 1 && D[1].order >= 1) {

@@ -188,10 +188,14 @@ TEST_F(CurveBlendControl, ReactionsAskForTheStepOrWaitForApply) {
         bool flip;
         std::string off, on;  // pending step with auto-apply off and on
     } cases[] = {
-        {"CB_MergeCurves0", true, "", "Blend 0"},  {"CB_TrimRefCurve1", true, "", "Blend 0"},
-        {"CB_AngleEdge0", false, "", "Blend 0"},   {"CB_CurveType", false, "", "Blend 0"},
-        {"CB_InvertFlag0", true, "Blend 0", "Blend 0"}, {"CB_ContinuityEdge1", false, "Blend 0", "Blend 0"},
-        {"CB_AngleFlag0", true, "Blend 0", "Blend 0"},  {"CB_ScaleFactorEdge0", false, "Blend 3", "Blend 3"},
+        {"CB_MergeCurves0", true, "", "Blend 0"},
+        {"CB_TrimRefCurve1", true, "", "Blend 0"},
+        {"CB_AngleEdge0", false, "", "Blend 0"},
+        {"CB_CurveType", false, "", "Blend 0"},
+        {"CB_InvertFlag0", true, "Blend 0", "Blend 0"},
+        {"CB_ContinuityEdge1", false, "Blend 0", "Blend 0"},
+        {"CB_AngleFlag0", true, "Blend 0", "Blend 0"},
+        {"CB_ScaleFactorEdge0", false, "Blend 3", "Blend 3"},
         {"CB_OrthogonalFlag", true, "", ""},
     };
     for (bool autoApply : {false, true}) {
@@ -231,11 +235,11 @@ TEST_F(CurveBlendControl, TipDragScalesTheFactors) {
         bool ctrl;
         double f0, f1;
     } cases[] = {
-        {2.0, 3.0, 1.0, false, 1.5, 1.0},  // one end only
-        {2.0, 3.0, 1.0, true, 1.5, 1.5},   // both by 1.5
-        {2.0, 4.0, 2.0, true, 2.0, 2.5},   // the other clamped to 2.5 on its own
-        {2.0, 20.0, 1.0, false, 2.5, 1.0}, // this end clamped
-        {0.0, 3.0, 1.0, true, 1.0, 1.0},   // both ends on one point: nothing divides by 0
+        {2.0, 3.0, 1.0, false, 1.5, 1.0},   // one end only
+        {2.0, 3.0, 1.0, true, 1.5, 1.5},    // both by 1.5
+        {2.0, 4.0, 2.0, true, 2.0, 2.5},    // the other clamped to 2.5 on its own
+        {2.0, 20.0, 1.0, false, 2.5, 1.0},  // this end clamped
+        {0.0, 3.0, 1.0, true, 1.0, 1.0},    // both ends on one point: nothing divides by 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + (c.ctrl ? " ctrl" : ""));

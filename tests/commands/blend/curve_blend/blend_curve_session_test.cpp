@@ -3,7 +3,9 @@
 // undo and Cancel, and the settings of the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -221,6 +223,49 @@ TEST(CurveBlendSession, SettingsOfTheNextRun) {
         EXPECT_LT(r.gap, 1e-9);
         EXPECT_LT(std::max({r.angle, r.curvature, r.third}), 1e-7);
     }
+}
+
+// Stored orders outside the table: 7 is read as 4 (degree 4 + 0 + 1, G4 into a at the picked point),
+// -3 as 0 (the blend only reaches b); no radio button shows either.
+TEST(CurveBlendSession, StoredOrdersOutsideTheTableAreClamped) {
+    KAM_TestFolder folder;
+    const std::string run = folder.Sub("run");
+    const std::string ini = run + kSettings;
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+    std::ofstream(ini) << "[settings]\nCB_ContinuityEdge0=7\nCB_ContinuityEdge1=-3\n";
+    CurveBlendSession s(run);
+    ASSERT_EQ(s.RunFile("curve_blend_settings.kam"), kamhost::kExitOk) << s.Window();
+    const json state = s.Read("state.json");
+    EXPECT_EQ(CheckedContinuity(state, 0), -1);
+    EXPECT_EQ(CheckedContinuity(state, 1), -1);
+    const json geometry = s.Read("geometry.json");
+    const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
+    ASSERT_TRUE(a && b && blend);
+    EXPECT_EQ(blend->Degree(), 5);
+    double t = 0;
+    ASSERT_TRUE(a->GetClosestPoint(blend->PointAt(blend->Domain()[0]), &t));
+    ON_3dVector da[5], db[5];
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*a, t, 0, da));
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*blend, blend->Domain()[0], 1, db));
+    EXPECT_LT((da[0] - db[0]).Length(), 1e-9);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_LT((da[k] - db[k]).Length(), 1e-7 * std::max({1.0, da[k].Length(), db[k].Length()}))
+            << k << ": " << da[k].Length() << " " << db[k].Length();
+    EXPECT_LT(blend->PointAt(blend->Domain()[1]).DistanceTo(b->PointAt(b->Domain()[0])), 1e-9);
+}
+
+// A surface is refused as a reference; both ends on one point build no curve, and OK commits nothing.
+TEST(CurveBlendSession, BadInputCommitsNothing) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_bad_input.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_NE(s.Window().find("Select reference 1: @pick patch\nThat object is not the kind of object asked for."),
+              std::string::npos)
+        << s.Window();
+    const json before = s.Read("before.json"), after = s.Read("after.json");
+    ASSERT_FALSE(after.is_discarded());
+    EXPECT_EQ(Objects(before), Objects(after));
+    EXPECT_TRUE(after["undo_record"].is_null());
 }
 
 }  // namespace
