@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include <stb_image.h>
 
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/rhino/host/session.h"
@@ -27,11 +30,11 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blen
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMCurveBlend.ini";
 
 struct CurveBlendSession {
-    explicit CurveBlendSession(const std::string& run) : run(run) {
+    explicit CurveBlendSession(const std::string& run, bool gl = false) : run(run) {
         kamhost::Options options;
         options.run_dir = run;
         options.echo = false;
-        options.gl = false;
+        options.gl = gl;
         options.plugins = {KAM_PLYRA_PLUGIN};
         session = std::make_unique<kamhost::Session>(options);
         EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
@@ -266,6 +269,80 @@ TEST(CurveBlendSession, BadInputCommitsNothing) {
     ASSERT_FALSE(after.is_discarded());
     EXPECT_EQ(Objects(before), Objects(after));
     EXPECT_TRUE(after["undo_record"].is_null());
+}
+
+TEST(CurveBlendSession, OneWindowForEveryRun) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_runs.kam"), kamhost::kExitOk) << s.Window();
+    // A second start ends the open run with OK and starts nothing; a cancelled run leaves the objects.
+    const json second = s.Read("second.json"), cancelled = s.Read("cancelled.json");
+    ASSERT_FALSE(second.is_discarded());
+    EXPECT_EQ(second["objects"].size(), 5u);
+    EXPECT_EQ(Objects(second), Objects(cancelled));
+    // The menu starts the command in the same window: its radio buttons keep their ids, and the end
+    // tool's menu (made again for this run, its title from the tool) sets end 1's continuity.
+    EXPECT_NE(s.Window().find("RunScript: ! TQCurveBlend"), std::string::npos) << s.Window();
+    const json menuRun = s.Read("menu_run.json");
+    EXPECT_TRUE(menuRun.value("visible", false));
+    EXPECT_EQ(CheckedContinuity(menuRun, 0), 2);
+    EXPECT_EQ(CheckedContinuity(menuRun, 1), 1);
+    const json geometry = s.Read("menu_geometry.json");
+    const auto blend = CurveOf(geometry, "new2");
+    ASSERT_TRUE(blend);
+    EXPECT_EQ(blend->Degree(), 4);
+    s.session.reset();  // the transcript is whole once the session ends
+    std::ifstream transcript(s.run + "/transcript.jsonl");
+    std::string line;
+    bool popup = false;
+    while (std::getline(transcript, line)) {
+        const json r = json::parse(line, nullptr, false);
+        if (r.is_discarded() || r.value("kind", "") != "popup") continue;
+        popup = true;
+        ASSERT_GE(r["items"].size(), 6u);
+        EXPECT_EQ(r["items"][0], "End 1");
+        EXPECT_EQ(r["items"][4], "Curvature (G²)");
+    }
+    EXPECT_TRUE(popup);
+}
+
+// The curvature comb in the Top view (20 pixels a unit, the origin at (400, 300)): red teeth over
+// the kept piece of a (x < -6), the blend and b while the analysis is on, none before.
+TEST(CurveBlendSession, CurvatureAnalysisFollowsItsBoxes) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"), true);
+    ASSERT_EQ(s.RunFile("curve_blend_analysis.kam"), kamhost::kExitOk) << s.Window();
+    const auto button = [&](const std::string& file, const std::string& key) { return Widget(s.Read(file), key); };
+    EXPECT_FALSE(button("fresh.json", "CurvatureShowButton").value("enabled", true));
+    EXPECT_TRUE(button("on.json", "CurvatureShowButton").value("enabled", false));
+    EXPECT_TRUE(button("on.json", "CurvatureAdjustScale").value("enabled", false));
+    // Checking the box does not show the options; "Options" does; the two boxes follow each other.
+    EXPECT_FALSE(s.Read("checked.json").value("visible", true));
+    EXPECT_TRUE(s.Read("shown.json").value("visible", false));
+    EXPECT_EQ(button("shown.json", "CurvatureActivityFlag").value("checked", -1), 1);
+    EXPECT_EQ(button("show_off.json", "CurvatureActivityFlag").value("checked", -1), 0);
+    EXPECT_FALSE(button("show_off.json", "CurvatureShowButton").value("enabled", true));
+    EXPECT_FALSE(s.Read("hidden.json").value("visible", true));
+
+    const auto reds = [&](const std::string& file, int x0, int x1, int y0, int y1) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load((s.run + "/" + file).c_str(), &w, &h, &n, 3);
+        EXPECT_NE(pixels, nullptr) << file;
+        if (!pixels) return -1;
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++count;
+            }
+        stbi_image_free(pixels);
+        return count;
+    };
+    const std::array<int, 4> regions[] = {{160, 320, 15, 250}, {300, 470, 255, 300}, {440, 600, 150, 290}};
+    for (const auto& r : regions) {
+        EXPECT_GT(reds("on.png", r[0], r[1], r[2], r[3]), 100) << r[0] << " " << r[2];
+        EXPECT_EQ(reds("off.png", r[0], r[1], r[2], r[3]), 0) << r[0] << " " << r[2];
+    }
 }
 
 }  // namespace
