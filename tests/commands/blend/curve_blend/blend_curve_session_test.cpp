@@ -345,4 +345,30 @@ TEST(CurveBlendSession, CurvatureAnalysisFollowsItsBoxes) {
     }
 }
 
+// A Control tip drag of end 1's tool in the Top view: end 1's factor follows the tip, end 2's scales
+// by the same ratio and is clamped on its own; the committed blend still leaves both ends tangent.
+TEST(CurveBlendSession, ControlTipDragScalesBothEnds) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_drag.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(Text(s.Read("start.json"), "CB_ScaleFactorEdge0"), "1.0");
+    EXPECT_EQ(Text(s.Read("start.json"), "CB_ScaleFactorEdge1"), "2.0");
+    const json dragged = s.Read("dragged.json");
+    const double f0 = std::stod(Text(dragged, "CB_ScaleFactorEdge0"));
+    EXPECT_GT(f0, 1.2);
+    EXPECT_LT(f0, 1.6);
+    EXPECT_EQ(Text(dragged, "CB_ScaleFactorEdge1"), "2.5") << "2 x " << f0 << " clamped";
+    const json geometry = s.Read("dragged_geometry.json");
+    const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
+    ASSERT_TRUE(a && b && blend);
+    double t = 0;
+    ASSERT_TRUE(a->GetClosestPoint(blend->PointAt(blend->Domain()[0]), &t));
+    ON_3dVector da[5], db[5];
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*a, t, 0, da));
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*blend, blend->Domain()[0], 1, db));
+    EXPECT_LT((da[0] - db[0]).Length(), 1e-9);
+    EXPECT_LT((da[1] - db[1]).Length(), 1e-7);
+    EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
+}
+
 }  // namespace
