@@ -371,4 +371,28 @@ TEST(CurveBlendSession, ControlTipDragScalesBothEnds) {
     EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
 }
 
+TEST(CurveBlendSession, TheReferenceButtonPicksAnEndAgain) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_latch.kam"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(Widget(s.Read("pressed.json"), "StartReferenceSelection1").value("checked", -1), 1);
+    const json released = s.Read("released.json");
+    EXPECT_EQ(Widget(released, "StartReferenceSelection1").value("checked", -1), 0);
+    // A point at end 2: its factor and continuity are off.
+    EXPECT_FALSE(Enabled(released, "CB_ScaleFactorEdge1"));
+    EXPECT_TRUE(Enabled(released, "CB_ScaleFactorEdge0"));
+    const json geometry = s.Read("geometry.json");
+    const auto a = CurveOf(geometry, "a"), blend = CurveOf(geometry, "new1");
+    ASSERT_TRUE(a && blend);
+    EXPECT_EQ(blend->Degree(), 2);  // 1 + 0 + 1
+    EXPECT_LT(blend->PointAt(blend->Domain()[1]).DistanceTo(ON_3dPoint(0, 4, 1)), 1e-12);
+    double t = 0;
+    ASSERT_TRUE(a->GetClosestPoint(blend->PointAt(blend->Domain()[0]), &t));
+    ON_3dVector da[5], db[5];
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*a, t, 0, da));
+    ASSERT_TRUE(continuity::ArcLengthDerivatives(*blend, blend->Domain()[0], 1, db));
+    EXPECT_LT((da[0] - db[0]).Length(), 1e-9);
+    EXPECT_LT((da[1] - db[1]).Length(), 1e-7);
+}
+
 }  // namespace
