@@ -395,4 +395,17 @@ TEST(CurveBlendSession, TheReferenceButtonPicksAnEndAgain) {
     EXPECT_LT((da[1] - db[1]).Length(), 1e-7);
 }
 
+// An outside Move of b during the run: the external update keeps the end at b's start, and the
+// committed blend meets the moved b there.
+TEST(CurveBlendSession, AnOutsideMoveIsFollowed) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_external.kam"), kamhost::kExitOk) << s.Window();
+    const json geometry = s.Read("geometry.json");
+    const auto b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
+    ASSERT_TRUE(b && blend);
+    EXPECT_LT(b->PointAt(b->Domain()[0]).DistanceTo(ON_3dPoint(2, 1, 0.5)), 1e-12) << "b moved by (0, 2, 0)";
+    EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
+}
+
 }  // namespace
