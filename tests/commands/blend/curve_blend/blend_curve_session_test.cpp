@@ -408,4 +408,20 @@ TEST(CurveBlendSession, AnOutsideMoveIsFollowed) {
     EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
 }
 
+// An outside Delete of b during the run: end 2 is empty, Ok and Apply go off, and Cancel changes
+// nothing the Delete did not.
+TEST(CurveBlendSession, AnOutsideDeleteLeavesNothingToCommit) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_delete.kam"), kamhost::kExitOk) << s.Window();
+    const json state = s.Read("state.json");
+    EXPECT_FALSE(Enabled(state, "Ok"));
+    EXPECT_FALSE(Enabled(state, "Apply"));
+    const json deleted = s.Read("deleted.json"), cancelled = s.Read("cancelled.json");
+    ASSERT_FALSE(cancelled.is_discarded());
+    EXPECT_EQ(deleted["objects"].size(), 3u);
+    EXPECT_EQ(Objects(deleted), Objects(cancelled));
+    EXPECT_EQ(cancelled["undo_record"], "Delete");
+}
+
 }  // namespace
