@@ -37,6 +37,7 @@
 #include "Rhino_ModelingPlugIn/section_dynamic_command.h"
 #include "Rhino_ModelingPlugIn/surface_matching_command.h"
 #include "Rhino_ModelingPlugIn/surface_blend_command.h"
+#include "Rhino_ModelingPlugIn/curve_blend_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -132,6 +133,8 @@ KAM_ModelingHostCommand<KAM_DynSketchCommand> the_dyn_sketch("63f6bd08-ba63-40b3
                                                              29);
 KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-46a0-83de-f648ee265fdc", L"TQSketch",
                                                                  28);
+// Curve Blend, row 39.
+CCommandKAMCurveBlend the_curve_blend;
 
 }  // namespace
 

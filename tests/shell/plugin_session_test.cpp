@@ -381,10 +381,11 @@ TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(0));      // the placeholder's empty script
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(12345));  // no row: nothing
     EXPECT_TRUE(plugin->OnPlugInMenuCommand(20));     // the about window
-    // A row whose command is not registered is answered as an unknown command.
-    EXPECT_EQ(run.Script("@menu \"TQ Plyra Modeling > Curve Functions > Curve Blend\"\n"), kamhost::kExitScriptError);
-    EXPECT_NE(run.Window().find("unknown command \"TQCurveBlend\""), std::string::npos) << run.Window();
-    EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError) << run.Window();  // the run keeps its error
+    // A row runs its command's script: Curve Blend asks for its first reference.
+    EXPECT_EQ(run.Script("@menu \"TQ Plyra Modeling > Curve Functions > Curve Blend\"\n"), kamhost::kExitOk);
+    EXPECT_NE(run.Window().find("Select reference 1"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.Window().find("unknown command"), std::string::npos) << run.Window();
+    EXPECT_EQ(run.session->Finish(), kamhost::kExitOk) << run.Window();
     const std::vector<json> scripts = run.Records("run_script");
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0]["text"], "");

@@ -60,6 +60,15 @@ bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
     return r->IsComponent() || !r->OwnsGeometry();
 }
 
+// Every sample of the curve on its start point: no curve to add to the document.
+bool IsCollapsed(const KAM_Curve3d& c) {
+    const KAM_Interval d = c.Domain();
+    const KAM_Point3d p = c.PointAtStart();
+    for (int k = 1; k <= 8; ++k)
+        if ((c.PointAt(d.t0 + (d.t1 - d.t0) * k / 8.0, 0) - p).Length() > 1e-12) return false;
+    return true;
+}
+
 void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature, bool notify) {
     if (!list || !feature) return;
     if (FindFeatureIndex(list->GetFeatures(), feature) >= 0) return;
@@ -292,6 +301,8 @@ int KAM_BlendCurveOperator::Compute(int mode) {
 
     KAM_Curve3d_ptr C;
     if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, BoolOf(m_orthogonal))) C.Reset();
+    // Both ends on one point with nothing to leave by: the "curve" is that point, no blend.
+    if (C && IsCollapsed(*C)) C.Reset();
 
     const int curveType = IntOf(m_curveType);
     if (C && (curveType == 1 || curveType == 2) && D[0].order >= 1 && D[1].order >= 1) {
@@ -437,4 +448,59 @@ int KAM_BlendCurveOperator::Execute(int mode) {
     }
     UpdateComparisonStep();
     return kStepDone;
+}
+
+bool KAM_BlendCurveOperator::InitialEndOnReference(int end, KAM_Point3d& point, KAM_Point3d& tangent) {
+    const End& e = m_end[end & 1];
+    const KAM_FeatureObj_ptr feature = e.reference ? e.reference->GetObject(0) : KAM_FeatureObj_ptr();
+    if (!feature) return false;
+    if (ReferenceKind(e, feature) == KAM_FeatureObj::kFeaturePoint) {
+        const KAM_Abstract_FeatureConverter_ptr converter = GetFeatureConverter();
+        if (!converter) return false;
+        const ON_3dPoint q = converter->GetPoint(feature);
+        point = KAM_Point3d(q.x, q.y, q.z);
+        tangent = KAM_Point3d(0, 0, 0);
+        if (e.relParameter) e.relParameter->SetDoubleValue(0.0, true);
+        return true;
+    }
+    const KAM_Strip_ptr strip = GetFeatureStrip(feature);
+    if (!strip) return false;
+    const KAM_Interval domain = strip->Domain();
+    const double t0 = domain.t0, t1 = domain.t1;
+    double t = KAM_UNSET_VALUE;
+    if (BoolOf(e.validPick)) {
+        double p = KAM_UNSET_VALUE;
+        KAM_Point3d closest;
+        ClosestPointOnCurve(PointOf(e.pickPosition), KAM_Curve3d_ptr(strip), closest, &p, nullptr);
+        if (!KAM_IsSet(p) || !KAM_IsSet(t0) || !KAM_IsSet(t1) || t1 == t0) {
+            t = t1;
+        } else {
+            const double q = (p - t0) / (t1 - t0);
+            t = q < 0.2 ? t0 : (q > 0.8 ? t1 : p);
+        }
+    } else {
+        const KAM_Point3d o = PointOf(m_end[1 - (end & 1)].position);
+        const KAM_Point3d a = strip->PointAt(t0, 0), b = strip->PointAt(t1, 0);
+        t = (a - o).Length() < (b - o).Length() ? t0 : t1;
+    }
+    double rel = KAM_UNSET_VALUE;
+    if (KAM_IsSet(t0) && KAM_IsSet(t1) && KAM_IsSet(t)) rel = t == t0 ? 0.0 : (t == t1 ? 1.0 : (t - t0) / (t1 - t0));
+    if (e.relParameter) e.relParameter->SetDoubleValue(rel, true);
+    if (!KAM_IsSet(t)) return false;
+    point = strip->PointAt(t, 0);
+    tangent = strip->DerivativeAt(t, 0);
+    return true;
+}
+
+bool KAM_BlendCurveOperator::InitialEnds(KAM_Point3d& p0, KAM_Point3d& p1) {
+    const bool h0 = BoolOf(m_end[0].validPick), h1 = BoolOf(m_end[1].validPick);
+    KAM_Point3d T0, T1;
+    bool ok0 = h0 && InitialEndOnReference(0, p0, T0);
+    const bool ok1 = (h1 || ok0) && InitialEndOnReference(1, p1, T1);
+    if (!h0 && ok1) ok0 = InitialEndOnReference(0, p0, T0);
+    if (!ok0 || !ok1) return false;
+    const KAM_Point3d d = p1 - p0;
+    if (m_end[0].initialInvert) m_end[0].initialInvert->SetBoolValue(DotProduct3d(d, T0) < 0, true);
+    if (m_end[1].initialInvert) m_end[1].initialInvert->SetBoolValue(DotProduct3d(d, T1) > 0, true);
+    return true;
 }

@@ -14,6 +14,8 @@ class KAM_BlendCurveOperator : public KAM_ModelingCmdOperatorBase {
                      "KAM_EventSubscriber")
 
 public:
+    static constexpr int kCommandId = 39;
+
     KAM_BlendCurveOperator();
     ~KAM_BlendCurveOperator() override;
 
@@ -31,6 +33,12 @@ public:
     void FetchParameters();
     // Fills "ModificationInput" with the curve references that are trimmed or merged.
     void CollectModifiedInputs(bool trim[2], bool merge[2]);
+
+    // The first placement of both ends once both references are known: near the picks (a pick in
+    // the first or last fifth goes to that end), or at the reference ends nearer the other end.
+    // Writes the relative parameters and the initial invert flags; false unless both ends are placed.
+    bool InitialEnds(KAM_Point3d& p0, KAM_Point3d& p1);
+    bool InitialEndOnReference(int end, KAM_Point3d& point, KAM_Point3d& tangent);
 
     // A stored continuity clamped to the orders the construction knows (0 to 4).
     static int ClampContinuity(int c) { return c < 0 ? 0 : (c > 4 ? 4 : c); }

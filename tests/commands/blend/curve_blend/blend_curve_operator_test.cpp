@@ -251,6 +251,34 @@ TEST_F(CurveBlendTest, TwoPointsGiveALineWithToolsAtThe045Rule) {
     EXPECT_LT((t1 + chord * 0.45).Length(), 1e-12);
 }
 
+// Both ends on one point: a point twice, or a point on a curve's end at position continuity, give
+// no curve (result 2, no output, the tangents untouched); leaving the curve at G1 gives a real one.
+TEST_F(CurveBlendTest, BothEndsOnOnePointGiveNoCurve) {
+    const auto a = CurveA();
+    const ON_3dPoint end = a->PointAt(a->Domain()[1]);
+    CRhinoObject* pt = doc->AddPointObject(end);
+    CRhinoObject* ca = doc->AddCurveObject(*a);
+    const struct {
+        bool curve;
+        int c0;
+        int result;
+    } cases[] = {{false, 2, 2}, {true, 0, 2}, {true, 1, 0}};
+    for (const auto& c : cases) {
+        op->m_end[0].tangent->SetVectorValue(KAM_Point3d(1, 0, 0), false);
+        SetEnd(0, Whole(c.curve ? ca : pt), end, c.c0);
+        SetEnd(1, Whole(pt), end, 1);
+        EXPECT_EQ(op->Compute(0), c.result) << c.curve << " " << c.c0;
+        EXPECT_EQ(op->GetOutputGeometry().GetCount(), c.result == 0 ? 1 : 0);
+        KAM_Point3d t;
+        op->m_end[0].tangent->GetPointValue(t);
+        if (c.result != 0) {
+            EXPECT_EQ(t, KAM_Point3d(1, 0, 0));
+        } else {
+            EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
+        }
+    }
+}
+
 // The trimmed reference is exactly [t0, t] of the original and ends on the blend's start.
 TEST_F(CurveBlendTest, TrimKeepsTheStartOfTheReference) {
     const auto a = CurveA(), b = CurveB();

@@ -1,0 +1,305 @@
+// The Curve Blend control's life cycle, parameter UI, instant analysis, enable states and end tools.
+#include "commands/blend/curve_blend/blend_curve_control.h"
+
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_base_impl.h"
+#include "framework/commands/selector.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kFive = 0.08726646259971647;
+constexpr int kShown = 0x1;
+constexpr int kEnabled = 0x2;
+constexpr int kOnReference = 0x10000;
+constexpr int kReferenceChanged = 0x1000000;
+constexpr int kLabelled = 0x4000;
+
+const char* const kDigit[2] = {"0", "1"};
+KAM_String Key(const char* stem, int end) { return KAM_String(stem) + kDigit[end & 1]; }
+
+template <class P>
+P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ParameterBase_ptr found;
+    P out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (!p) return;
+    const int value = (p->GetIntValue() | set) & ~clear;
+    if (value != p->GetIntValue()) p->SetIntValue(value, false);
+}
+
+void SetBit(const KAM_ValueParameter_ptr& p, int bit, bool on) { SetBits(p, on ? bit : 0, on ? 0 : bit); }
+
+}  // namespace
+
+KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                             const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* blend = dynamic_cast<KAM_BlendCurveOperator*>(op.Get())) m_blend = KAM_BlendCurveOperator_ptr(blend);
+}
+
+KAM_BlendCurveControl::~KAM_BlendCurveControl() = default;
+
+KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const char* key) const {
+    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
+}
+
+void KAM_BlendCurveControl::CreateParameterUI() {
+    const KAM_ParameterListUI_ptr& l = m_listUI;
+    if (!l) return;
+    for (const char* k : {"CurvatureShowButton", "StartReferenceSelection0", "StartReferenceSelection1"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolHeaderText", L"End Continuity");
+    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolContinuity", 0);
+    for (const char* k : {"ToolAngleFlag", "ToolInvert", "ToolResetShape", "CB_AutoApplyFlag"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+
+    for (int i = 0; i < 2; ++i) {
+        m_selections[i] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedReference", i));
+        const KAM_SelectionParameter_ptr& p = m_selections[i];
+        if (p) {
+            const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
+            info->m_prompt = KAM_WString(i == 0 ? L"Select reference 1" : L"Select reference 2");
+            p->BindStartParameter(KAM_ParameterList_ptr(l), Key("StartReferenceSelection", i));
+            // Points and curves, and edges as sub-objects.
+            info->AddGeometryFilter(1);
+            info->AddGeometryFilter(4);
+            p->AddSubObjectFilter(2);
+            p->AddSubObjectFilter(1);
+            p->SetHighlight(true, false);
+            info->m_acceptExtrusions = true;
+            info->m_minimumCount = 1;
+            info->m_maximumCount = 1;
+        }
+        // The dialog offers orders 0 to 3; the computation also knows 4 from a stored value.
+        if (const KAM_ValueParameterUI_ptr c = UI(Key("CB_ContinuityEdge", i).c_str())) c->SetRange(0, 3, 1);
+        for (const char* stem : {"CB_ScaleFactorEdge", "CB_LengthRatioEdge"})
+            if (const KAM_ValueParameterUI_ptr p2 = UI(Key(stem, i).c_str())) p2->SetRealRange(0.05, 2.5, 0.05);
+        if (const KAM_ValueParameterUI_ptr a = UI(Key("CB_AngleEdge", i).c_str()))
+            a->SetRealRange(-2 * kPi, 2 * kPi, kFive);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, Key("CB_VectorTool", i));
+        if (list) m_tools[i] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
+    }
+    if (m_impl && m_operator)
+        for (int i = 0; i < 2; ++i)
+            m_operator->RegisterInputRecord(Key("SelectedReference", i), m_impl->GetDocumentTolerance());
+    EnableSettingsPersistence();
+    for (const char* k :
+         {"CB_ContinuityEdge0", "CB_ContinuityEdge1", "CB_ScaleFactorCoupling", "CB_LengthRatioCoupling"})
+        (void)l->SetPersistent(k);
+}
+
+void KAM_BlendCurveControl::CreateAnalyses() {
+    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    KAM_CurvatureAnalysisDefinition& d = *m_curvature;
+    for (int g = 0; g < 2; ++g) {
+        const int mode = g == 0 ? 1 : 0;
+        const KAM_String key(g == 0 ? "CurveChain" : "");
+        if (d.GetInputGroup(g).m_mode != mode) {
+            d.SetInputGroup(g, mode, key);
+            d.InvalidateInputCache(g);
+            d.SetInputGroupFilter(g, -1);
+            d.SetInputGroupUpdateFlag(g, true);
+        } else {
+            d.SetInputGroup(g, mode, key);
+        }
+    }
+    d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    d.BuildLocalParameterListUI(m_listUI, KAM_String(""));
+    d.SetRunId(m_runId);
+    d.SetTemporary(true);
+    if (const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance())
+        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    if (!m_listUI) return;
+    KAM_String activity;
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(activity, KAM_String(""));
+    (void)m_listUI->SetPersistent(activity);
+    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+        (void)m_listUI->SetPersistent(k);
+}
+
+void KAM_BlendCurveControl::Close() {
+    m_curvature.Reset();
+    KAM_CmdControlBase::Close();
+}
+
+void KAM_BlendCurveControl::Refresh() {
+    for (const KAM_UiVectorToolParameterAccess_ptr& t : m_tools) {
+        if (!t || !t->IsValid()) continue;
+        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        t->SetLength(50.0);
+        SetBits(t->GetAttributes(), 0x8 | 0x20, 0x4 | 0x100);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
+        t->GetUiTool()->SetToolFlag2(false);
+        SetBits(t->GetAttributes(), 0, 0x1000);
+    }
+    UpdateEnableStates();
+    if (m_selector) (void)StartSelection(m_selections[0], false);
+}
+
+// Reading and writing by key
+
+bool KAM_BlendCurveControl::ReadBool(const char* key) const {
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    return p && p->GetBoolValue();
+}
+int KAM_BlendCurveControl::ReadInt(const char* key) const {
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    return p ? p->GetIntValue() : 0;
+}
+double KAM_BlendCurveControl::ReadDouble(const char* key) const {
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    return p ? p->GetDoubleValue() : 0.0;
+}
+KAM_Point3d KAM_BlendCurveControl::ReadPoint(const char* key) const {
+    KAM_Point3d out(0, 0, 0);
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    if (p && p->GetListCount() == 3) p->GetPointValue(out);
+    return out;
+}
+void KAM_BlendCurveControl::WriteBool(const char* key, bool value) {
+    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetBoolValue(value, true);
+}
+void KAM_BlendCurveControl::WriteInt(const char* key, int value) {
+    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetIntValue(value, true);
+}
+void KAM_BlendCurveControl::WriteDouble(const char* key, double value) {
+    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetDoubleValue(value, true);
+}
+bool KAM_BlendCurveControl::EnabledOf(const char* key) const {
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    return p && p->GetAttributes().m_enabled;
+}
+void KAM_BlendCurveControl::Enable(const char* key, bool on) {
+    const KAM_ValueParameterUI_ptr p = UI(key);
+    if (!p) return;
+    KAM_UIAttributes& a = p->GetAttributes();
+    if (a.m_enabled != on) {
+        a.m_enabled = on;
+        a.m_changed = true;
+    }
+    p->SendAttributeChange(true);
+}
+
+int KAM_BlendCurveControl::ReferenceKind(int end) const { return ReadInt(Key("Reference", end).c_str()); }
+
+// Enable states
+
+void KAM_BlendCurveControl::UpdateEnableStates() {
+    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    int c[2];
+    bool point[2], edge[2], angle[2];
+    for (int i = 0; i < 2; ++i) {
+        c[i] = ReadInt(Key("CB_ContinuityEdge", i).c_str());
+        const int k = ReadInt((KAM_String("Reference") + kDigit[i] + "GeoType").c_str());
+        point[i] = k == KAM_FeatureObj::kFeaturePoint;
+        edge[i] = k == KAM_FeatureObj::kFeatureEdge;
+        angle[i] = ReadBool(Key("CB_AngleFlag", i).c_str());
+    }
+    Enable("CB_CurveType", c[0] >= 1 && c[1] >= 1 && !point[0] && !point[1]);
+    const bool S = EnabledOf("CB_CurveType") && ReadInt("CB_CurveType") != 0;
+    for (int i = 0; i < 2; ++i) {
+        const bool turned = c[i] >= 1 && edge[i] && angle[i];
+        Enable(Key("CB_ContinuityEdge", i).c_str(), !point[i]);
+        Enable(Key("CB_AngleFlag", i).c_str(), c[i] >= 1 && edge[i]);
+        Enable(Key("CB_AngleEdge", i).c_str(), turned);
+        Enable(Key("CB_ScaleFactorEdge", i).c_str(), c[i] >= 1 && !point[i] && !S);
+        Enable(Key("CB_LengthRatioEdge", i).c_str(), c[i] >= 2 && !point[i] && !S);
+        Enable(Key("CB_InvertFlag", i).c_str(), c[i] >= 1 && !point[i]);
+        bool cuttable = true;
+        if (m_blend) {
+            const KAM_BlendCurveOperator::End& e = m_blend->m_end[i];
+            const int kind = e.geoType ? e.geoType->GetIntValue() : 0;
+            const bool empty = !e.reference || e.reference->GetCount() == 0;
+            const bool side = e.edgeSide && e.edgeSide->GetIntValue() != -1;
+            const bool off = !(e.angleFlag && e.angleFlag->GetBoolValue());
+            cuttable = empty || kind == KAM_FeatureObj::kFeatureCurve ||
+                       kind == KAM_FeatureObj::kFeaturePolylineCurve ||
+                       (kind == KAM_FeatureObj::kFeatureEdge && side && off);
+        }
+        Enable(Key("CB_MergeCurves", i).c_str(), cuttable);
+        Enable(Key("CB_TrimRefCurve", i).c_str(), cuttable);
+        if (const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i]; t && t->IsValid()) {
+            const KAM_ValueParameter_ptr& bits = t->GetAttributes();
+            SetBit(bits, 0x8, point[i]);
+            SetBit(bits, 0x40, c[i] < 1 || point[i]);
+            SetBit(bits, 0x1, c[i] < 1 || point[i] || S);
+            SetBit(bits, 0x4, turned);
+            SetBit(bits, 0x20, !turned);
+        }
+    }
+    Enable("CB_OrthogonalFlag", EnabledOf("CB_InvertFlag0") || EnabledOf("CB_InvertFlag1"));
+    Enable("CB_ScaleFactorCoupling", EnabledOf("CB_ScaleFactorEdge0") && EnabledOf("CB_ScaleFactorEdge1"));
+    Enable("CB_LengthRatioCoupling", EnabledOf("CB_LengthRatioEdge0") && EnabledOf("CB_LengthRatioEdge1"));
+    const bool curvature = m_curvature && m_curvature->IsActive();
+    Enable("CurvatureShowButton", curvature);
+    Enable("CurvatureAdjustScale", curvature);
+    SetButtonEnabled(0, can);
+    SetButtonEnabled(1, can);
+}
+
+// End tools
+
+const wchar_t* KAM_BlendCurveControl::ContinuitySuffix(int code) {
+    static const wchar_t* const suffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
+    return suffixes[KAM_BlendCurveOperator::ClampContinuity(code)];
+}
+
+void KAM_BlendCurveControl::MakeEndToolLabel(int end, KAM_WString& label) const {
+    const int i = end & 1;
+    const bool point =
+        ReadInt((KAM_String("Reference") + kDigit[i] + "GeoType").c_str()) == KAM_FeatureObj::kFeaturePoint;
+    const int n = point ? 0 : ReadInt(Key("CB_ContinuityEdge", i).c_str());
+    label = KAM_WString(i == 0 ? L"End 1" : L"End 2") + ContinuitySuffix(n);
+}
+
+void KAM_BlendCurveControl::UpdateEndToolLabel(int end) {
+    const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[end & 1];
+    if (!t || !t->IsValid()) return;
+    KAM_WString label;
+    MakeEndToolLabel(end, label);
+    if (t->GetTextParameter()) t->GetTextParameter()->SetWStringValue(label.c_str(), true);
+    SetBit(t->GetAttributes(), kLabelled, true);
+}
+
+void KAM_BlendCurveControl::RefreshEndTools() {
+    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    for (int i = 0; i < 2; ++i) {
+        UpdateEndToolLabel(i);
+        const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i];
+        if (!t || !t->IsValid()) continue;
+        const KAM_UiToolParameterAccess_ptr& ui = t->GetUiTool();
+        SetBit(ui->GetAttributes(), kShown, can);
+        const bool enabled = (ui->GetAttributes()->GetIntValue() & kEnabled) != 0;
+        if (enabled == can) continue;
+        if (can)
+            SetBit(ui->GetAttributes(), kEnabled, true);
+        else
+            ui->SetToolFlag2(false);
+    }
+}
+
+void KAM_BlendCurveControl::SyncToolReference(int end) {
+    const int i = end & 1;
+    const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i];
+    if (!t || !t->IsValid()) return;
+    const KAM_UiToolParameterAccess_ptr& ui = t->GetUiTool();
+    KAM_FeatureList features;
+    if (m_selections[i]) features = m_selections[i]->GetFeatures();
+    const KAM_ObjListParameter_ptr& list = ui->GetReferenceGeometry();
+    if (list && !IsEqual(list->GetFeatures(), features)) {
+        list->Clear(false);
+        (void)list->AddObjects(features);
+        list->SetModified(false);
+        SetBit(ui->GetAttributes(), kReferenceChanged, true);
+    }
+    SetBit(ui->GetAttributes(), kOnReference, true);
+}

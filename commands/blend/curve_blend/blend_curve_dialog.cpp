@@ -1,0 +1,266 @@
+// The Curve Blend windows: widgets, layout, the curvature options, the end tools and their menu.
+#include "commands/blend/curve_blend/blend_curve_dialog.h"
+
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "platform/mfc/afx_win_app.h"
+
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kClick = 0;  // BN_CLICKED
+const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
+                                            L"Flow (G\u00b3)"};
+
+CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
+
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
+                      unsigned mode = ETS_GROW) {
+    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
+    (void)dialog.SetGroupFrame(framed, &box);
+    return framed;
+}
+
+void ShowDialogWindow(KAM_Dialog& d, bool show) {
+    if (show) {
+        d.UpdateWindow();
+        (void)d.SetFocus();
+        (void)d.ShowWindow(SW_SHOW);
+        d.SetClosed(false);
+    } else {
+        (void)d.ShowWindow(SW_HIDE);
+        d.SetClosed(true);
+    }
+}
+
+}  // namespace
+
+// The curvature options
+
+KAM_BlendCurveCurvatureAnalysisDialog::KAM_BlendCurveCurvatureAnalysisDialog(CWnd* parent)
+    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {
+    s_instance = this;
+}
+
+KAM_BlendCurveCurvatureAnalysisDialog::~KAM_BlendCurveCurvatureAnalysisDialog() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_BlendCurveCurvatureAnalysisDialog::ShowHide(bool show) { ShowDialogWindow(*this, show); }
+
+void KAM_BlendCurveCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
+    CreateCurvatureGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+}
+
+void PrepareBlendCurveCurvatureDialog(KAM_Dialog* owner) {
+    using D = KAM_BlendCurveCurvatureAnalysisDialog;
+    if (!D::s_windowCreated) {
+        if (!D::Instance()) (void)new D(MainWindow());
+        D& d = *D::Instance();
+        d.SetParentDialog(owner);
+        if (owner) owner->AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        D::s_windowCreated = true;
+    }
+    D& d = *D::Instance();
+    (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+    if (owner && owner->GetAttachedControl()) d.AttachControl(owner->GetAttachedControl());
+}
+
+// The panel
+
+KAM_BlendCurveDialogWnd::KAM_BlendCurveDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Curve Blend", kOk | kCancel | kApply | kUndoRedo), m_curvatureOptions(nullptr) {
+    s_instance = this;
+}
+
+KAM_BlendCurveDialogWnd::~KAM_BlendCurveDialogWnd() {
+    for (auto& t : m_tools) t.Reset();
+    m_menu.Reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    const wchar_t* const references[2] = {L"Reference 1", L"Reference 2"};
+    for (int i = 0; i < 2; ++i) {
+        (void)m_referenceButtons[i].Create(this, references[i]);
+        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
+        m_referenceButtons[i].SetCheck(false);
+    }
+    (void)m_optionGroups[0].Create(this, L"Options 1");
+    (void)m_optionGroups[1].Create(this, L"Options 2");
+    (void)m_shapeGroup.Create(this, L"Shape");
+    (void)m_factorLabels[0].Create(this, L"Factor 1");
+    (void)m_factorLabels[1].Create(this, L"Factor 2");
+    (void)m_factorLock.Create(this);
+    (void)m_ratioLabels[0].Create(this, L"Ratio 1");
+    (void)m_ratioLabels[1].Create(this, L"Ratio 2");
+    (void)m_ratioLock.Create(this);
+    for (int i = 0; i < 2; ++i) {
+        m_continuity[i].Place(this);
+        for (int v = 0; v < 4; ++v) (void)m_continuity[i].AddButton(kContinuityNames[v], v);
+        m_continuity[i].SetHeight(kRowHeight);
+        (void)m_angle[i].Create(this, L"Angle");
+        m_angle[i].SetToolTip(L"Requires Surface Edge as Input");
+        (void)m_angleEdit[i].Create(this);
+        (void)m_factorSliders[i].Create(this);
+        (void)m_ratioSliders[i].Create(this);
+        (void)m_join[i].Create(this, L"Join");
+        (void)m_trim[i].Create(this, L"Trim");
+        m_join[i].SetHeight(kRowHeight);
+        m_trim[i].SetHeight(kRowHeight);
+    }
+    (void)m_continuityGroups[0].Create(this, L"Continuity 1");
+    (void)m_continuityGroups[1].Create(this, L"Continuity 2");
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_curvatureCheck.Create(this, L"Curvature");
+    (void)m_optionsButton.Create(this, L"Options");
+    (void)m_adjustScaleButton.Create(this, L"Adjust Scale");
+    PrepareBlendCurveCurvatureDialog(this);
+
+    for (int i = 0; i < 2; ++i) {
+        const char* d = i == 0 ? "0" : "1";
+        AddComponent(&m_referenceButtons[i], KAM_String("StartReferenceSelection") + d);
+        AddComponent(&m_continuity[i], KAM_String("CB_ContinuityEdge") + d);
+        AddComponent(&m_angle[i], KAM_String("CB_AngleFlag") + d);
+        AddComponent(&m_angleEdit[i], KAM_String("CB_AngleEdge") + d);
+        AddComponent(&m_factorSliders[i], KAM_String("CB_ScaleFactorEdge") + d);
+        AddComponent(&m_ratioSliders[i], KAM_String("CB_LengthRatioEdge") + d);
+        AddComponent(&m_join[i], KAM_String("CB_MergeCurves") + d);
+        AddComponent(&m_trim[i], KAM_String("CB_TrimRefCurve") + d);
+    }
+    AddComponent(&m_factorLock, "CB_ScaleFactorCoupling");
+    AddComponent(&m_ratioLock, "CB_LengthRatioCoupling");
+    AddComponent(&m_optionsButton, "CurvatureShowButton");
+    AddComponent(&m_adjustScaleButton, "CurvatureAdjustScale");
+    KAM_String curvatureActivity;
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
+    AddComponent(&m_curvatureCheck, curvatureActivity);
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = Framed(*this, all, m_selectionGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_referenceButtons[0], ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_referenceButtons[1], ETS_GROW_HORZ);
+    ETSLayoutPane& continuity = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    for (int i = 0; i < 2; ++i) {
+        ETSLayoutPane& group =
+            Framed(*this, continuity, m_continuityGroups[i], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        for (int v = 0; v < m_continuity[i].GetButtonCount(); ++v)
+            (void)AddItem(group, &m_continuity[i].Button(v), ETS_GROW_HORZ);
+        ETSLayoutPane& angle = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        (void)AddItem(angle, &m_angle[i], ETS_NORESIZE);
+        (void)AddItem(angle, &m_angleEdit[i], ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    for (int i = 0; i < 2; ++i) {
+        ETSLayoutPane& group = Framed(*this, options, m_optionGroups[i], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        ETSLayoutPane& row = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        (void)AddItem(row, &m_join[i], ETS_NORESIZE);
+        (void)AddItem(row, &m_trim[i], ETS_NORESIZE);
+    }
+    ETSLayoutPane& shape = Framed(*this, all, m_shapeGroup, ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    auto shapeRow = [&](KAM_Static* labels, KAM_SliderEdit* sliders, KAM_LockButton& lock) {
+        ETSLayoutPane& row = shape.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        ETSLayoutPane& names = row.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
+        ETSLayoutPane& values = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        for (int i = 0; i < 2; ++i) {
+            (void)AddItem(names, &labels[i], ETS_NORESIZE);
+            (void)AddItem(values, &sliders[i], ETS_GROW_HORZ);
+        }
+        (void)AddItem(row, &lock, ETS_GROW_VERT);
+    };
+    shapeRow(m_factorLabels, m_factorSliders, m_factorLock);
+    shapeRow(m_ratioLabels, m_ratioSliders, m_ratioLock);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& check = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
+    (void)AddItem(check, &m_curvatureCheck, ETS_NORESIZE, CSize(80, 0));
+    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    ETSLayoutPane& buttonRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(buttonRow, &m_optionsButton, ETS_GROW_HORZ);
+    (void)AddItem(buttonRow, &m_adjustScaleButton, ETS_GROW_HORZ);
+
+    m_radioTemplate.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
+    m_angleTemplate.Set(this, KAM_ContextMenuItem::kCheck, L"Angle", false, 0, -1, true, false);
+    m_invertTemplate.Set(this, KAM_ContextMenuItem::kCheck, L"Invert", false, 0, -1, true, false);
+    m_resetTemplate.Set(this, KAM_ContextMenuItem::kCommand, L"Reset Shape", false, 0, -1, true, false);
+}
+
+void KAM_BlendCurveDialogWnd::Create3DTools() {
+    m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
+    m_menu->SetOwner(this);
+    KAM_ContextMenu& menu = *m_menu;
+    KAM_ContextMenuItem header(KAM_ContextMenuItem::kTitle, L" ... ");
+    header.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(header)) AddComponent(copy.Get(), "ToolHeaderText");
+    menu.AddSeparator();
+    for (int v = 0; v < 4; ++v)
+        if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, kContinuityNames[v], v))
+            AddComponent(item.Get(), "ToolContinuity");
+    menu.AddSeparator();
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_angleTemplate)) AddComponent(copy.Get(), "ToolAngleFlag");
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_invertTemplate)) AddComponent(copy.Get(), "ToolInvert");
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_resetTemplate)) AddComponent(copy.Get(), "ToolResetShape");
+    for (int i = 0; i < 2; ++i) {
+        m_tools[i] = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+        m_tools[i]->Activate();
+        m_tools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
+        Add3DComponent(m_tools[i].Get(), i == 0 ? "CB_VectorTool0" : "CB_VectorTool1");
+    }
+}
+
+void KAM_BlendCurveDialogWnd::Release3DTools() {
+    m_menu.Reset();
+    for (auto& t : m_tools) t.Reset();
+    // The next run's radio items take the same ids.
+    m_radioTemplate.SetRadioCount(0);
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_BlendCurveDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    if (id == m_optionsButton.GetControlId()) {
+        if (code == kClick) m_curvatureOptions.ShowHide(true);
+    } else if (id == m_curvatureCheck.GetControlId()) {
+        if (m_curvatureCheck.GetCheck() != BST_CHECKED) m_curvatureOptions.ShowHide(false);
+    }
+}
+
+int KAM_BlendCurveDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_BlendCurveDialogWnd(MainWindow());
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_BlendCurveDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_BlendCurveDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_BlendCurveDialogWnd::ReleaseInstance() {
+    KAM_BlendCurveDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->m_curvatureOptions.GetSafeHwnd()) (void)d->m_curvatureOptions.DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowBlendCurveDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendCurveDialogWnd::Show(control); }
