@@ -8,6 +8,7 @@
 
 #include "kernel/base/xform.h"
 #include "kernel/base/bspline_rules.h"
+#include "kernel/nurbs/span_basis.h"
 #include "kernel/nurbs/thread_scratch.h"
 
 namespace {
@@ -47,53 +48,11 @@ constexpr int kFastWidth = kFastDegree + 1;
 using kam_bspline::Lanes2;
 using kam_bspline::PartialIndex;
 
-// Knots around one span in each direction.
-struct TwoSpans {
-    const double* ku;
-    int su;
-    const double* kv;
-    int sv;
-    Lanes2 operator()(int i) const { return Lanes2{ku[su + i], kv[sv + i]}; }
-};
+using kam_span_basis::SpanBasisOfDegree;
+using kam_span_basis::SpanBasisPairOfDegree;
+using kam_span_basis::TwoSpans;
 
-// The degree-D basis functions of a span at t and their derivatives up to `order` (<= D): row r of
-// ders (D + 1 values) holds the r-th derivatives for control points s - D .. s, where knot(i) is
-// k[s + i]. The triangle's knot reciprocals serve the derivatives as well, so no division is repeated.
-template <int D, int O, class T, class Knot>
-inline void SpanBasisOf(const Knot& knot, T t, int runtimeOrder, T* ders) {
-    constexpr int W = D + 1;
-    // O >= 0 fixes the order at compile time; -1 takes the runtime order. No order exceeds D.
-    const int order = std::min(O >= 0 ? O : runtimeOrder, D);
-    T reciprocal[D * (D + 1) / 2];
-    // basis[j][r]: degree j, control point s - j + r.
-    T basis[W][W];
-    kam_bspline::BasisTriangleOf<D, T>(knot, t, D, reciprocal, [&](int j, int r) -> T& { return basis[j][r]; });
-    for (int c = 0; c < W; ++c) ders[c] = basis[D][c];
-    kam_bspline::BasisDerivativesOf<D, T>(
-        D, order, reciprocal, [&](int i, int c) { return basis[D - i][c - i]; },
-        [&](int i, int c) -> T& { return ders[i * W + c]; });
-}
-
-template <int D, int O>
-inline void SpanBasis(const double* k, int s, double t, int order, double* ders) {
-    SpanBasisOf<D, O, double>(kam_bspline::SpanKnots{k, s}, t, order, ders);
-}
-
-// Both directions of equal degree D at once; bu and bv as SpanBasis gives them.
-template <int D, int O>
-inline void SpanBasisPair(const double* ku, int su, double u, const double* kv, int sv, double v, int order, double* bu,
-                          double* bv) {
-    constexpr int W = D + 1;
-    Lanes2 both[W * W];
-    SpanBasisOf<D, O, Lanes2>(TwoSpans{ku, su, kv, sv}, Lanes2{u, v}, order, both);
-    const int rows = std::min(O >= 0 ? O : order, D) + 1;
-    for (int i = 0; i < rows * W; ++i) {
-        bu[i] = both[i][0];
-        bv[i] = both[i][1];
-    }
-}
-
-// SpanBasisPair from the spans' reciprocals, filled before (kam_bspline::BasisReciprocals of
+// kam_span_basis::SpanBasisPair from the spans' reciprocals, filled before (kam_bspline::BasisReciprocals of
 // degrees 1 .. D): the same values without a division.
 template <int D, int O>
 inline void SpanBasisPairFrom(const double* ku, int su, double u, const double* ru, const double* kv, int sv, double v,
@@ -113,48 +72,6 @@ inline void SpanBasisPairFrom(const double* ku, int su, double u, const double* 
     for (int i = 0; i < (O + 1) * W; ++i) {
         bu[i] = both[i][0];
         bv[i] = both[i][1];
-    }
-}
-
-template <int D>
-void SpanBasisOfOrder(const double* k, int s, double t, int order, double* ders) {
-    switch (order) {
-        case 0: return SpanBasis<D, 0>(k, s, t, 0, ders);
-        case 1: return SpanBasis<D, 1>(k, s, t, 1, ders);
-        case 2: return SpanBasis<D, 2>(k, s, t, 2, ders);
-        default: return SpanBasis<D, -1>(k, s, t, order, ders);
-    }
-}
-
-void SpanBasisOfDegree(int degree, const double* k, int s, double t, int order, double* ders) {
-    switch (degree) {
-        case 1: SpanBasisOfOrder<1>(k, s, t, order, ders); break;
-        case 2: SpanBasisOfOrder<2>(k, s, t, order, ders); break;
-        case 3: SpanBasisOfOrder<3>(k, s, t, order, ders); break;
-        case 4: SpanBasisOfOrder<4>(k, s, t, order, ders); break;
-        default: SpanBasisOfOrder<5>(k, s, t, order, ders); break;
-    }
-}
-
-template <int D>
-void SpanBasisPairOfOrder(const double* ku, int su, double u, const double* kv, int sv, double v, int order, double* bu,
-                          double* bv) {
-    switch (order) {
-        case 0: return SpanBasisPair<D, 0>(ku, su, u, kv, sv, v, 0, bu, bv);
-        case 1: return SpanBasisPair<D, 1>(ku, su, u, kv, sv, v, 1, bu, bv);
-        case 2: return SpanBasisPair<D, 2>(ku, su, u, kv, sv, v, 2, bu, bv);
-        default: return SpanBasisPair<D, -1>(ku, su, u, kv, sv, v, order, bu, bv);
-    }
-}
-
-void SpanBasisPairOfDegree(int degree, const double* ku, int su, double u, const double* kv, int sv, double v,
-                           int order, double* bu, double* bv) {
-    switch (degree) {
-        case 1: SpanBasisPairOfOrder<1>(ku, su, u, kv, sv, v, order, bu, bv); break;
-        case 2: SpanBasisPairOfOrder<2>(ku, su, u, kv, sv, v, order, bu, bv); break;
-        case 3: SpanBasisPairOfOrder<3>(ku, su, u, kv, sv, v, order, bu, bv); break;
-        case 4: SpanBasisPairOfOrder<4>(ku, su, u, kv, sv, v, order, bu, bv); break;
-        default: SpanBasisPairOfOrder<5>(ku, su, u, kv, sv, v, order, bu, bv); break;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/windows/win_files.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_window.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
 
@@ -55,13 +56,13 @@ struct PlugInRun {
     const std::string& Window() const { return session->CommandWindow(); }
     json Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return json::parse(in, nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(in);
     }
     std::vector<json> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
         std::vector<json> out;
         for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
+            json j = kam_test::ParseJsonOrDiscarded(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -130,7 +131,7 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
     EXPECT_NE(run.Window().find("TQWriteWebGL_Plyra"), std::string::npos) << run.Window();
 
     const json bar = run.Read("m.json");
-    ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+    ASSERT_EQ(bar["menus"].size(), 1u) << kam_test::DumpJson(bar);
     const json& menu = bar["menus"][0];
     EXPECT_EQ(menu["title"], "TQ Plyra Modeling");
     EXPECT_EQ(menu["registrations"], 1);
@@ -143,7 +144,7 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
                 check(item["submenu"]);
             } else if (item.contains("id")) {
                 const KAM_CmdRow* row = FindKAMCmd(item["id"].get<int>());
-                ASSERT_NE(row, nullptr) << item.dump();
+                ASSERT_NE(row, nullptr) << kam_test::DumpJson(item);
                 EXPECT_EQ(item["text"], Narrow(row->menuText));
             }
         }
@@ -163,7 +164,7 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
     EXPECT_EQ(menu["items"].back()["id"], 20);
 
     const json toolbars = run.Read("t.json");
-    ASSERT_EQ(toolbars["collections"].size(), 2u) << toolbars.dump();
+    ASSERT_EQ(toolbars["collections"].size(), 2u) << kam_test::DumpJson(toolbars);
     const char* names[] = {"KAM Analysis", "KAM Modeling"};
     for (int i = 0; i < 2; ++i) {
         const json& tb = toolbars["collections"][i]["toolbars"];
@@ -171,7 +172,7 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
         EXPECT_EQ(tb[0]["name"], names[i]);
         EXPECT_EQ(tb[0]["visible"], true);
         for (const json& button : tb[0]["buttons"]) {
-            EXPECT_EQ(button["macro"].get<std::string>().rfind("!", 0), 0u) << button.dump();
+            EXPECT_EQ(button["macro"].get<std::string>().rfind("!", 0), 0u) << kam_test::DumpJson(button);
         }
     }
 
@@ -181,9 +182,9 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
         if (mode["uuid"] == kDisplayModeId) {
             ++found;
             EXPECT_EQ(mode["name"], "TQ Plyra Display");
-            EXPECT_EQ(mode["background"], json::parse("[0, 37, 61]"));
+            EXPECT_EQ(mode["background"], kam_test::ParseJson("[0, 37, 61]"));
             EXPECT_EQ(mode["background_style"], 2);
-            EXPECT_EQ(mode["grid"], json::parse("[0, 255, 255]"));
+            EXPECT_EQ(mode["grid"], kam_test::ParseJson("[0, 255, 255]"));
         }
     EXPECT_EQ(found, 1);
 
@@ -363,7 +364,7 @@ TEST(MainPlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
     ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
     const json collections = run.Read("t.json")["collections"];
-    ASSERT_EQ(collections.size(), 2u) << collections.dump();
+    ASSERT_EQ(collections.size(), 2u) << kam_test::DumpJson(collections);
     EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], "Near");
     EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true);
     // The file without the toolbar stays read, its toolbar hidden.
@@ -434,7 +435,8 @@ TEST(MainPlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
         CRhinoFileReadOptions options;
         options.SetMode(1, r.open);
         ON_MemoryArchive archive(r.bytes.data(), r.bytes.size());
-        EXPECT_EQ(plugin->ReadDocument(*doc, archive, options), r.result) << json(r.bytes).dump() << r.open;
+        EXPECT_EQ(plugin->ReadDocument(*doc, archive, options), r.result)
+            << kam_test::DumpJson(json(r.bytes)) << r.open;
     }
 
     // Through the host: saved and opened again, in every write mode.

@@ -26,6 +26,7 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_temp_folder.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -55,13 +56,13 @@ struct WebGLRun {
     const std::string& Window() const { return session->CommandWindow(); }
     json Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return json::parse(in, nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(in);
     }
     std::vector<json> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
         std::vector<json> out;
         for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
+            json j = kam_test::ParseJsonOrDiscarded(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -175,9 +176,9 @@ TEST(WebGLPlugInSession, TheToolbarFileIsFoundBesideThenTwoThenThreeLevelsUpAndN
         ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
         const json collections = run.Read("t.json")["collections"];
         if (!c.shown) {
-            EXPECT_TRUE(collections.empty()) << c.name << collections.dump();
+            EXPECT_TRUE(collections.empty()) << c.name << kam_test::DumpJson(collections);
         } else {
-            ASSERT_EQ(collections.size(), 1u) << c.name << collections.dump();
+            ASSERT_EQ(collections.size(), 1u) << c.name << kam_test::DumpJson(collections);
             EXPECT_EQ(collections[0]["toolbars"][0]["name"], "KAM WebGL") << c.name;
             EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true) << c.name;
             EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], c.shown) << c.name;
@@ -535,7 +536,7 @@ TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
     bool proposed = false;
     for (const json& c : save["children"])  // the file name edit, 1152
         if (c.value("id", 0) == 1152) proposed = c.value("text", std::string()).find("page5.html") != std::string::npos;
-    EXPECT_TRUE(proposed) << save.dump();
+    EXPECT_TRUE(proposed) << kam_test::DumpJson(save);
     const std::string nolink = ReadWhole(fs::path(run.session->RunFolder()) / "nolink.html");
     EXPECT_EQ(nolink.find("Author:</span> <a href"), std::string::npos);
     EXPECT_NE(nolink.find("Author:</span>&nbsp;Ann</div>"), std::string::npos);
@@ -968,8 +969,8 @@ TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
                          "settle\n@dump dialog \"Save As\" notes.json\n@file select first.html\n@file cancel\n"),
               0)
         << run.Window();
-    const json grey = json::parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
-    const json picture = json::parse(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
+    const json grey = kam_test::ParseJson(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
+    const json picture = kam_test::ParseJson(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
     const struct Case {
         const char* dump;
         const json& drawn;
@@ -1021,7 +1022,7 @@ print(json.dumps(out))
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
     (void)::pclose(pipe);
-    return json::parse(text, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(text);
 }
 
 // Every file of the folder and below whose name ends so.
@@ -1110,9 +1111,9 @@ void RunMailCases(bool delivered) {
             if (c.answer > 0) EXPECT_EQ(mails[0]["answer"], c.answer);
             continue;
         }
-        ASSERT_TRUE(mails[0]["file"].is_string()) << mails[0].dump();
+        ASSERT_TRUE(mails[0]["file"].is_string()) << kam_test::DumpJson(mails[0]);
         const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
-        ASSERT_TRUE(mail.is_object()) << mails[0].dump();
+        ASSERT_TRUE(mail.is_object()) << kam_test::DumpJson(mails[0]);
         EXPECT_EQ(mail["subject"], c.subject);
         ASSERT_EQ(mail["texts"].size(), 1u);
         const std::string body = mail["texts"][0];

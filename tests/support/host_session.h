@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 // The session is made but not started, so that a test can add to `options` first (set it in the
@@ -32,7 +33,7 @@ struct KAM_TestHostSession {
     bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
     // A JSON file the script wrote in the run folder; discarded (not an exception) when it does not parse.
     nlohmann::json Read(const std::string& name) const {
-        return nlohmann::json::parse(KAM_TestFolder::ReadAll(run + "/" + name), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(KAM_TestFolder::ReadAll(run + "/" + name));
     }
     // The conduits' channel calls of one kind in the view's last pass of a `@dump draw` file; channel -1
     // takes every channel.

@@ -14,6 +14,7 @@
 #include <stb_image.h>
 
 #include "tests/support/host_session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,7 +52,7 @@ void ExpectSquare(const json& polyline, P3 centre, P3 normal, double half) {
         EXPECT_NEAR(Dot(Sub(p[i], centre), normal), 0, 1e-9) << i;
         EXPECT_NEAR(std::sqrt(Dot(Sub(p[i], centre), Sub(p[i], centre))), half * std::sqrt(2.0), 1e-9) << i;
     }
-    EXPECT_EQ(polyline["args"]["colour"], json::parse("[192, 192, 192]"));
+    EXPECT_EQ(polyline["args"]["colour"], kam_test::ParseJson("[192, 192, 192]"));
     EXPECT_EQ(polyline["args"]["thickness"], 2);
     EXPECT_EQ(polyline["args"]["pattern"], 4294967295u);
 }
@@ -94,8 +95,8 @@ TEST(SelectionListSession, PreselectedPlanePreviewClicksOkAndCancel) {
     const auto name = s.TopCalls("right.json", "DrawString");
     ASSERT_EQ(name.size(), 1u);
     EXPECT_EQ(name[0]["args"]["text"], "Right");
-    EXPECT_EQ(name[0]["args"]["at"], json::parse("[400, 300]"));
-    EXPECT_EQ(name[0]["args"]["colour"], json::parse("[255, 255, 255]"));
+    EXPECT_EQ(name[0]["args"]["at"], kam_test::ParseJson("[400, 300]"));
+    EXPECT_EQ(name[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
     // A click on row 0, then one below the rows: row 0 stays the one selected and previewed.
     EXPECT_TRUE(s.Printed("selected rows 0; keys 2; focus 1\npreview 0 'Top' origin 0 0 0 normal 0 0 1\n"))
         << s.Window();

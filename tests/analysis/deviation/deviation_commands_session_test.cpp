@@ -15,6 +15,7 @@
 #include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 using json = nlohmann::json;
@@ -95,7 +96,7 @@ struct DeviationSession {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
@@ -145,7 +146,7 @@ TEST(DeviationCommandSession, PlaneAgainstItsOffsetThroughDialogOkMoveAndUndo) {
     EXPECT_EQ(enabled(d0, "Ok"), 0);
     // The reference computes at once: every sample lies 0.5 below the offset.
     const json d1 = s.Dialog("d1.json");
-    EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMaxDev")), 0.5) << d1.dump();
+    EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMaxDev")), 0.5) << kam_test::DumpJson(d1);
     EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMinDev")), 0.5);
     EXPECT_EQ(enabled(d1, "Ok"), 1);
     // A surface against a surface: the counts and the direction are offered, Invert U/V too.

@@ -18,6 +18,7 @@
 #include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 using json = nlohmann::json;
@@ -99,7 +100,7 @@ struct DistanceSession {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
@@ -152,7 +153,7 @@ TEST(DistanceCommandSession, TwoPointsInSpaceAndProjectedThroughOkSaveAndOpen) {
     // The reference computes at once: sqrt(50) in space, the components 3, 4 and 5.
     const json d1 = s.Load("d1.json");
     EXPECT_EQ(enabled(d1, "Ok"), 1);
-    EXPECT_NEAR(std::stod(field(d1, "DistanceResult")), std::sqrt(50.0), 1e-3) << d1.dump();
+    EXPECT_NEAR(std::stod(field(d1, "DistanceResult")), std::sqrt(50.0), 1e-3) << kam_test::DumpJson(d1);
     EXPECT_EQ(std::stod(field(d1, "DistanceX")), 3.0);
     EXPECT_EQ(std::stod(field(d1, "DistanceY")), 4.0);
     EXPECT_EQ(std::stod(field(d1, "DistanceZ")), 5.0);
@@ -212,7 +213,7 @@ TEST(DistanceCommandSession, ASurfaceAgainstAMeshInBothOrders) {
     for (const char* dump : {"surface.json", "mesh.json"}) {
         SCOPED_TRACE(dump);
         const json j = s.Load(dump);
-        EXPECT_NEAR(field(j, "DistanceResult"), 1.5, 1e-3) << j.dump();
+        EXPECT_NEAR(field(j, "DistanceResult"), 1.5, 1e-3) << kam_test::DumpJson(j);
         EXPECT_NEAR(field(j, "DistanceZ"), 1.5, 1e-3);
         EXPECT_NEAR(field(j, "DistanceX"), 0.0, 1e-3);
     }

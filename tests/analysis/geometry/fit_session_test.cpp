@@ -22,6 +22,7 @@
 #include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -87,7 +88,7 @@ struct FitRun {
 // The document's objects as `@dump doc` lists them (ids, serials, kinds, names, layers, boxes),
 // without the selection, which the command's pick changed and undo leaves.
 json ObjectTable(const std::string& text) {
-    json doc = json::parse(text, nullptr, false);
+    json doc = kam_test::ParseJsonOrDiscarded(text);
     if (!doc.is_object() || !doc.contains("objects")) return json();
     json objects = doc["objects"];
     for (json& o : objects) o.erase("selected");
@@ -116,13 +117,19 @@ TEST(FitSession, SurfaceFromAMeshAndCurvesProjectedOntoACylinder) {
 
     FitRun run(folder);
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.session->CommandWindow();
-    // Maximum degree 5, no extrapolation, smoothing 0: one surface in one undo record.
-    ASSERT_EQ(run.Script("@open scene.json\n"
+    // Maximum degree 5, no extrapolation, smoothing 0: one surface in one undo record, saved; then
+    // undone in the document the command ran in, whose object table is then the one before the
+    // command; the saved surface is measured from the file.
+    ASSERT_EQ(run.Script("@open scene.json\n@dump doc before.json\n"
                          "TestSurfaceFromMesh\n@pick field\n5\n0\n0\n@expect result success\n"
-                         "@expect objects 4\n@expect undo \"Surface from mesh\"\n"
-                         "@save fitted.k3dm\n@open fitted.k3dm\n@dump geometry Fitted surface.json\n"),
+                         "@expect objects 4\n@expect undo \"Surface from mesh\"\n@save fitted.k3dm\n"
+                         "@undo\n@dump doc undone.json\n@expect objects 3\n"
+                         "@open fitted.k3dm\n@dump geometry Fitted surface.json\n"),
               0)
         << run.session->CommandWindow();
+    const json before = ObjectTable(run.ReadRun("before.json")), undone = ObjectTable(run.ReadRun("undone.json"));
+    ASSERT_FALSE(before.is_null());
+    EXPECT_EQ(before, undone);
     const std::unique_ptr<ON_Geometry> fitted = run.DumpedGeometry("surface.json");
     const ON_Surface* surface = ON_Surface::Cast(fitted.get());
     ASSERT_NE(surface, nullptr);
@@ -141,15 +148,6 @@ TEST(FitSession, SurfaceFromAMeshAndCurvesProjectedOntoACylinder) {
         }
     EXPECT_LE(worst, 0.15);
     EXPECT_LE(outside, 50);
-
-    // Undo in the document the command ran in: the object table is the one before the command.
-    ASSERT_EQ(run.Script("@open scene.json\n@dump doc before.json\nTestSurfaceFromMesh\n@pick field\n5\n0\n0\n"
-                         "@expect objects 4\n@undo\n@dump doc undone.json\n@expect objects 3\n"),
-              0)
-        << run.session->CommandWindow();
-    const json before = ObjectTable(run.ReadRun("before.json")), undone = ObjectTable(run.ReadRun("undone.json"));
-    ASSERT_FALSE(before.is_null());
-    EXPECT_EQ(before, undone);
 
     // The circle along -z onto the cylinder (one span up to degree 24 meets the tolerance): every
     // sample on the cylinder within the tolerance and over the circle.

@@ -17,6 +17,7 @@
 
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/host_session.h"
+#include "tests/support/json_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct LabelSession : KAM_TestHostSession {
     std::vector<std::pair<std::string, std::array<double, 2>>> Labels(const std::string& dump) const {
         std::vector<std::pair<std::string, std::array<double, 2>>> out;
         for (const json& c : LastPassCalls(dump, "Top", "DrawString"))
-            if (c["args"]["colour"] != json::parse("[0, 0, 0]"))
+            if (c["args"]["colour"] != kam_test::ParseJson("[0, 0, 0]"))
                 out.push_back(
                     {c["args"]["text"], {c["args"]["at"][0].get<double>(), c["args"]["at"][1].get<double>()}});
         return out;
@@ -50,14 +51,15 @@ struct LabelSession : KAM_TestHostSession {
     std::vector<double> Combs(const std::string& dump) const {
         std::vector<double> out;
         for (const json& c : LastPassCalls(dump, "Top", "DrawPolyline"))
-            if (c["args"]["colour"] == json::parse("[0, 255, 0]")) out.push_back(c["args"]["points"][0].get<double>());
+            if (c["args"]["colour"] == kam_test::ParseJson("[0, 255, 0]"))
+                out.push_back(c["args"]["points"][0].get<double>());
         return out;
     }
     std::vector<json> Popups() const {
         std::vector<json> out;
         std::istringstream lines(KAM_TestFolder::ReadAll(run + "/transcript.jsonl"));
         for (std::string line; std::getline(lines, line);) {
-            const json r = json::parse(line, nullptr, false);
+            const json r = kam_test::ParseJsonOrDiscarded(line);
             if (r.is_object() && r.value("kind", "") == "popup") out.push_back(r);
         }
         return out;
@@ -141,7 +143,7 @@ TEST(AnalysisLabelSession, LabelsFollowTheAnalysesTheirMenuAndTheirDrag) {
     // The menus: the hovered analysis's name as the title, then the seven entries.
     const std::vector<json> popups = s.Popups();
     ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0]["items"], json::parse(R"(["Curvature_1", "", "Edit...", "Management...", "Activate",
+    EXPECT_EQ(popups[0]["items"], kam_test::ParseJson(R"(["Curvature_1", "", "Edit...", "Management...", "Activate",
         "Deactivate", "Delete", "Hide Handle", "Reset Position"])"));
     EXPECT_EQ(popups[1]["items"][0], "Curvature_2");
 
@@ -266,7 +268,7 @@ TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
             return nullptr;
         };
         const json* rows = list(d);
-        ASSERT_TRUE(rows && rows->contains("rows")) << d.dump();
+        ASSERT_TRUE(rows && rows->contains("rows")) << kam_test::DumpJson(d);
         ASSERT_EQ((*rows)["rows"].size(), 1u);
         EXPECT_EQ((*rows)["rows"][0]["text"], "Curvature_1");
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -86,7 +87,7 @@ struct ManagementSession {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     // The list's rows as "text" or "text*" when selected.
     std::vector<std::string> Rows(const char* dump) {
@@ -116,7 +117,7 @@ struct ManagementSession {
         std::ifstream in(Path("transcript.jsonl"));
         std::vector<json> out;
         for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
+            json j = kam_test::ParseJsonOrDiscarded(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;

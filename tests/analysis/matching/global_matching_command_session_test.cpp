@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -53,7 +54,7 @@ struct CommandSession {
         std::ifstream in(run + "/" + name);
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     // The texts of every window of the dialog.
     std::vector<std::string> Texts(const json& d) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -60,7 +61,7 @@ struct Session {
         std::ifstream in(run + "/" + name);
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     // The text of the widget of a key in a dumped dialog; "missing" without one.
     std::string Text(const std::string& dump, const std::string& key) const {

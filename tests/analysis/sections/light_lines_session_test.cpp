@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -93,7 +94,7 @@ struct LightSession {
         std::ifstream in(run + "/d.json");
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     static const json* Key(const json& w, const std::string& key) {
         if (w.value("key", "") == key) return &w;

@@ -14,6 +14,7 @@
 
 #include "analysis/sections/section_analysis_command.h"
 #include "tests/analysis/sections/section_session_support.h"
+#include "tests/support/json_text.h"
 #include "ui/shell/kam_cmds.h"
 
 using namespace section_session;
@@ -354,12 +355,12 @@ TEST(SectionDynamicSession, ConstructionPlaneLabelAndListCancel) {
     SectionSession s(true);
     {
         std::string sphere = SphereJson(2.0);
-        json geometry = json::parse(sphere);
+        json geometry = kam_test::ParseJson(sphere);
         for (json& row : geometry["points"])
             for (json& p : row) p[2] = p[2].get<double>() + 5.0;
         std::ofstream scene(s.folder.Sub("scenes") + "/high.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
-              << geometry.dump() << "}]}\n";
+              << kam_test::DumpJson(geometry) << "}]}\n";
     }
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open high.json\n"

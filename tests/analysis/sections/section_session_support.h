@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -84,7 +85,7 @@ struct SectionSession {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     // The enabled flag of the window of a key in a dumped dialog; -1 when it is missing.
     int Enabled(const char* dump, const std::string& key) {

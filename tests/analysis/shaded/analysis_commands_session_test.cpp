@@ -23,6 +23,7 @@
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_display.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -125,7 +126,7 @@ struct CommandSession {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     std::string Text(const char* dump, const std::string& key) {
         const json d = Dialog(dump);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 using json = nlohmann::json;
@@ -88,7 +89,7 @@ struct DraftSession {
     }
     json File(const std::string& name) const {
         std::ifstream in(run + "/" + name);
-        return json::parse(in, nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(in);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
     std::string Window() const { return session->CommandWindow(); }
@@ -97,7 +98,7 @@ struct DraftSession {
         std::ifstream in(run + "/d.json");
         std::stringstream s;
         s << in.rdbuf();
-        return json::parse(s.str(), nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(s.str());
     }
     static const json* Key(const json& w, const std::string& key) {
         if (w.value("key", "") == key) return &w;
@@ -188,7 +189,7 @@ TEST(DraftAngleCommandSession, AllStopsTheRunningPickAndComputesOverTheDocument)
         << s.Window();
     {
         std::ifstream in(s.run + "/picking.json");
-        const json picking = json::parse(in, nullptr, false);
+        const json picking = kam_test::ParseJsonOrDiscarded(in);
         EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_SuggestDraftDirection")) << "no calculation yet";
         EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_WriteCurves")) << "no calculation yet";
     }

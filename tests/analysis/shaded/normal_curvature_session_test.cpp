@@ -20,6 +20,7 @@
 #include "analysis/shaded/shaded_normal_curvature_definition.h"
 #include "analysis/shaded/shaded_normal_curvature_display.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -111,7 +112,7 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = json::parse(s.str(), nullptr, false);
+        const json d = kam_test::ParseJsonOrDiscarded(s.str());
         const json* w = FindKey(d, key);
         return w ? w->value("text", "?") : "missing";
     }

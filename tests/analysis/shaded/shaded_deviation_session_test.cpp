@@ -19,6 +19,7 @@
 #include "analysis/shaded/shaded_deviation_computation.h"
 #include "analysis/shaded/shaded_deviation_definition.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <stb_image.h>
@@ -142,7 +143,7 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = json::parse(s.str(), nullptr, false);
+        const json d = kam_test::ParseJsonOrDiscarded(s.str());
         const json* w = FindKey(d, key);
         return w && w->contains("enabled")
                    ? (w->at("enabled").is_boolean() ? int(w->at("enabled").get<bool>()) : w->at("enabled").get<int>())
@@ -152,7 +153,7 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = json::parse(s.str(), nullptr, false);
+        const json d = kam_test::ParseJsonOrDiscarded(s.str());
         const json* w = FindKey(d, key);
         return w ? w->value("text", "?") : "missing";
     }
@@ -341,7 +342,7 @@ TEST(ShadedDeviationSession, ReferenceButtonClearsAndNothingToUndoAfterOk) {
         std::ifstream in(s.Path(file));
         std::stringstream text;
         text << in.rdbuf();
-        json list = json::parse(text.str(), nullptr, false)["objects"];
+        json list = kam_test::ParseJsonOrDiscarded(text.str())["objects"];
         for (json& o : list) o.erase("selected");
         return list;
     };
@@ -367,7 +368,7 @@ TEST(ShadedDeviationSession, TheMenuStartsTheThreeAnalyses) {
         std::ifstream in(s.Path("m.json"));
         std::stringstream dumped;
         dumped << in.rdbuf();
-        const json dialog = json::parse(dumped.str(), nullptr, false);
+        const json dialog = kam_test::ParseJsonOrDiscarded(dumped.str());
         EXPECT_EQ(dialog.value("text", ""), row.title) << dumped.str().substr(0, 300);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,7 +41,7 @@ protected:
     json Points(const std::string& object) {
         if (Run("@dump geometry " + object + " g.json\n") != kamhost::kExitOk) return json();
         std::ifstream in(folder.Sub("run") + "/g.json");
-        const json scene = json::parse(in, nullptr, false);
+        const json scene = kam_test::ParseJsonOrDiscarded(in);
         for (const json& o : scene["objects"])
             if (o["id"] == object) return o["geometry"];
         return json();
@@ -66,12 +67,12 @@ TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
         << Window();
     json g = Points("wave");
     ASSERT_TRUE(g.is_object()) << Window();
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
-    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << kam_test::DumpJson(g["points"]);
     ASSERT_EQ(Run("@undo\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << g["points"].dump();
-    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << kam_test::DumpJson(g["points"]);
     // The undone object is shown and can be picked again.
     ASSERT_EQ(Run("TQModeling\n@pick wave\nescape\n"), kamhost::kExitOk) << Window();
     EXPECT_EQ(Window().find("That object is hidden."), std::string::npos) << Window();
@@ -87,15 +88,15 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
               kamhost::kExitOk)
         << Window();
     json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << g["points"].dump();
-    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << kam_test::DumpJson(g["points"]);
 
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,200\n"
                   "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result success\n"),
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << kam_test::DumpJson(g["points"]);
 
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:500,300 10:500,300 20:500,280\n"
                   "@dlg \"Control Point Modeling\" click \"Ok\"\n@expect result success\n"
@@ -103,8 +104,8 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << g["points"].dump();
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << kam_test::DumpJson(g["points"]);
 }
 
 // Keys reach the loop through the dialog's 50 ms timer: a held arrow nudges once, at its release, by
@@ -117,10 +118,10 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
               kamhost::kExitOk)
         << Window();
     json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << kam_test::DumpJson(g["points"]);
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 200\n@wait 60\nescape\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
-    EXPECT_EQ(g["degree"], 4) << g.dump();
+    EXPECT_EQ(g["degree"], 4) << kam_test::DumpJson(g);
 }
 
 // A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
@@ -137,11 +138,11 @@ TEST_F(ModelingSession, ClosingTheDocumentCancelsAnEditOfALaterRun) {
     ASSERT_NE(opened, std::string::npos);
     EXPECT_NE(Window().find("RunScript: !", opened), std::string::npos) << "Cancel ran at the close: " << Window();
     json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << kam_test::DumpJson(g["points"]);
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\nescape\n"), kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << kam_test::DumpJson(g["points"]);
 }
 
 // An object deleted during the loop is not written back: undoing the deletion brings it back as it
@@ -152,7 +153,7 @@ TEST_F(ModelingSession, AnObjectDeletedDuringTheLoopIsNotWrittenBack) {
               kamhost::kExitOk)
         << Window();
     const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << kam_test::DumpJson(g["points"]);
 }
 
 // "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
@@ -165,14 +166,14 @@ TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
         << Window();
     json g = Points("wave");
     const double smoothed = g["points"][3][1].get<double>();
-    EXPECT_LT(smoothed, 0.999) << g["points"].dump();
-    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << g["points"].dump();
+    EXPECT_LT(smoothed, 0.999) << kam_test::DumpJson(g["points"]);
+    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << kam_test::DumpJson(g["points"]);
     ASSERT_EQ(Run("@undo\nTQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
                   "click \"Smooth\"\n" + dlg + "click key:DynamicModeling_Undo\nescape\n"),
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << g["points"].dump() << Window();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << kam_test::DumpJson(g["points"]) << Window();
 }
 
 // The host's nudge settings: the step for the modifiers held, and Alt as the setting asks for it.
@@ -184,7 +185,7 @@ TEST_F(ModelingSession, NudgesTakeTheHostsStepsAndAltRule) {
               kamhost::kExitOk)
         << Window();
     const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << kam_test::DumpJson(g["points"]);
 }
 
 // The scale field divides every mouse move: a text that is no whole number 1 to 50 keeps the scale in
@@ -198,9 +199,9 @@ TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
               kamhost::kExitOk)
         << Window();
     const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
-    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << g["points"].dump();
-    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << kam_test::DumpJson(g["points"]);
 }
 
 // The dialog's degree and span fields: the curve's degree and span count shown, the V fields off for
@@ -218,7 +219,7 @@ TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
         << Window();
     auto fields = [&](const char* name) {
         std::ifstream in(folder.Sub("run") + "/" + name);
-        const json dump = json::parse(in, nullptr, false);
+        const json dump = kam_test::ParseJsonOrDiscarded(in);
         std::map<std::string, json> out;
         std::function<void(const json&)> walk = [&](const json& n) {
             if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
@@ -237,10 +238,10 @@ TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
     EXPECT_FALSE(d0.at("UseBase").value("enabled", true)) << "no projection base is set";
     EXPECT_EQ(d1.at("DynamicModeling_DegreeU").value("text", ""), "4");
     const json g = Points("wave");
-    EXPECT_EQ(g["degree"], 4) << "0 and 40 are no degrees: " << g.dump();
+    EXPECT_EQ(g["degree"], 4) << "0 and 40 are no degrees: " << kam_test::DumpJson(g);
 
     std::ifstream in(folder.Sub("run") + "/hover.json");
-    const json draw = json::parse(in, nullptr, false);
+    const json draw = kam_test::ParseJsonOrDiscarded(in);
     int last = -1;
     for (const json& c : draw["calls"])
         if (c.value("view", "") == "Top") last = std::max(last, c.value("pass", -1));
@@ -267,7 +268,7 @@ TEST_F(ModelingSession, TheScaleSliderWritesItsField) {
               kamhost::kExitOk)
         << Window();
     const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << kam_test::DumpJson(g["points"]);
 }
 
 }  // namespace

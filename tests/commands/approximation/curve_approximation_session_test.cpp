@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,7 +22,7 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/appr
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 // The clamped curve's end points: its first and last control points.
@@ -152,7 +153,7 @@ TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
     std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
     std::vector<std::string> cursors;
     for (std::string line; std::getline(in, line);) {
-        const json record = json::parse(line, nullptr, false);
+        const json record = kam_test::ParseJsonOrDiscarded(line);
         if (record.is_object() && record.value("kind", std::string()) == "cursor")
             cursors.push_back(record.value("cursor", std::string()));
     }

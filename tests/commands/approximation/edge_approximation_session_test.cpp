@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -29,7 +30,7 @@ const std::string kExpectUndo = "@expect undo \"KAM_EdgeReApproximation_ParamLis
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 // A dumped curve (knots without the outer two, points [x, y] or [x, y, z]) and its de Boor evaluation.
@@ -155,7 +156,7 @@ TEST_F(EdgeApproximationSession, ApplyAndOkReplaceTheTrimInOneUndoRecord) {
     const json* degree = Find(picked, "ERA_OriginalDegree", "");
     const json* spans = Find(picked, "ERA_OriginalSegmentCount", "");
     const json* result = Find(picked, "ERA_ResultDegree", "");
-    ASSERT_TRUE(degree && spans && result) << picked.dump();
+    ASSERT_TRUE(degree && spans && result) << kam_test::DumpJson(picked);
     EXPECT_EQ((*degree)["text"], "5");
     EXPECT_EQ((*spans)["text"], "4");
     EXPECT_EQ((*result)["text"], "");
@@ -232,7 +233,7 @@ TEST_F(EdgeApproximationSession, DeviationAnalysisShowsTheLargestDeviation) {
                   "click \"Ok\"\n"),
               kamhost::kExitOk)
         << Window();
-    const std::string draw = Read("draw.json").dump();
+    const std::string draw = kam_test::DumpJson(Read("draw.json"));
     EXPECT_NE(draw.find("Max 0."), std::string::npos) << draw.substr(0, 2000);
     EXPECT_TRUE(Read("options.json").value("visible", false));
 }
@@ -296,7 +297,7 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
     const json* g = Geometry(after, "roof");
     ASSERT_TRUE(g);
     for (const json& t : (*g)["faces"][0]["loops"][0]["trims"]) {
-        SCOPED_TRACE(t.dump());
+        SCOPED_TRACE(kam_test::DumpJson(t));
         const json& edge = (*g)["curves3d"][t["edge"].get<int>()];
         const Curve uv((*g)["curves2d"][t["curve"].get<int>()]), xy(Coordinates(edge, 0, 1)),
             z(Coordinates(edge, 2, 2));

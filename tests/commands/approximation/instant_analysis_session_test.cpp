@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -185,7 +186,7 @@ P3 SurfaceNormal(const Surface& s, double u, double v) {
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 const json* Object(const json& scene, const std::string& id) {

@@ -21,6 +21,7 @@
 #include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/commands/matching/surface_align_fixtures.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr double kMargin = 1.5;
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 const json* Object(const json& scene, const std::string& id) {

@@ -24,6 +24,7 @@
 #include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/continuity_checker.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -39,7 +40,7 @@ const continuity::Tolerances kBounds{1.5 * kWorking, 1.5 * kWorking, 1.5 * 10 * 
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 const json* Object(const json& scene, const std::string& id) {

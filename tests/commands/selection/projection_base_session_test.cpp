@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,7 +22,7 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/sele
 
 json Read(const fs::path& file) {
     std::ifstream in(file);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 // The highlight's drawing calls (the host's own objects are drawn in the object stage).
@@ -54,7 +55,7 @@ Drawn Classify(const json& log) {
             ++d.plateShaded;
         } else if (call == "DrawPolyline") {
             // The surface's outline: grey, width 2, on the plate's border.
-            EXPECT_EQ(a["colour"], json::parse("[192, 192, 192]"));
+            EXPECT_EQ(a["colour"], kam_test::ParseJson("[192, 192, 192]"));
             EXPECT_EQ(a["thickness"], 2);
             const json& p = a["points"];
             double worst = 0.0;

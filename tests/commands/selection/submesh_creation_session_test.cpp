@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/rhino/host/session.h"
 #include "tests/commands/selection/mesh_fixtures.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -45,7 +46,7 @@ struct HostRun {
     int File(const std::string& name) { return session->RunScriptFile(kScripts + "/" + name); }
     json Read(const std::string& name) const {
         std::ifstream in(fs::path(options.run_dir) / name);
-        return json::parse(in, nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(in);
     }
     std::string Window() const { return session->CommandWindow(); }
 };
@@ -95,7 +96,7 @@ std::multiset<Corners> FaceSets(const ON_Mesh& m, const std::set<int>* only = nu
 // The band as the scene holds it, and the test's region of the face under a point.
 ON_Mesh Band() {
     std::ifstream in(kScripts + "/cylinder_band.json");
-    return MeshOf(json::parse(in)["objects"][0]["geometry"]);
+    return MeshOf(kam_test::ParseJson(in)["objects"][0]["geometry"]);
 }
 
 int FaceNear(const ON_Mesh& m, double x, double y, double z) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/host_session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct Patch {
 // The scene's patches as the file holds them.
 std::vector<Patch> Patches() {
     std::ifstream in(kScripts + "/chain_grid.json");
-    const json scene = json::parse(in);
+    const json scene = kam_test::ParseJson(in);
     std::vector<Patch> out;
     for (const json& o : scene["objects"]) {
         const json& p = o["geometry"]["points"];
@@ -250,7 +251,7 @@ std::vector<std::string> CursorTrail(const std::string& run) {
     std::vector<std::string> out;
     std::string line;
     while (std::getline(in, line)) {
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        const nlohmann::json j = kam_test::ParseJsonOrDiscarded(line);
         if (!j.is_object()) continue;
         const std::string kind = j.value("kind", "");
         if (kind == "cursor") out.push_back(j.value("cursor", "?"));

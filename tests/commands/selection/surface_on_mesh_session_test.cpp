@@ -26,6 +26,7 @@
 #include "platform/rhino/host/session.h"
 #include "tests/commands/selection/mesh_fixtures.h"
 #include "tests/commands/selection/surface_fit_measure.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     // The reopened document holds the mesh and a surface object with the same box as before the save.
     auto surfaceBox = [&](const char* name) {
         std::ifstream in(fs::path(options.run_dir) / name);
-        const json doc = json::parse(in, nullptr, false);
+        const json doc = kam_test::ParseJsonOrDiscarded(in);
         json box = json::array();
         int surfaces = 0;
         if (!doc.is_discarded())
@@ -147,7 +148,7 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
 
     // With a mesh picked the dialog offered OK.
     std::ifstream in(fs::path(options.run_dir) / "dialog.json");
-    const json dialog = json::parse(in, nullptr, false);
+    const json dialog = kam_test::ParseJsonOrDiscarded(in);
     ASSERT_FALSE(dialog.is_discarded());
     const json* ok = Find(dialog, "Ok");
     ASSERT_NE(ok, nullptr);
@@ -160,7 +161,7 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     std::map<std::string, std::vector<std::string>> cursors;
     std::string line, current;
     while (std::getline(transcript, line)) {
-        const json j = json::parse(line, nullptr, false);
+        const json j = kam_test::ParseJsonOrDiscarded(line);
         if (!j.is_object()) continue;
         const std::string kind = j.value("kind", "");
         if (kind == "line" || kind == "answer") current = j.value("text", "");
@@ -285,7 +286,7 @@ std::map<std::string, json> WidgetsByKey(const json& dump) {
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 struct Hair {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -154,7 +155,7 @@ const json* Widget(const json& w, const std::string& text) {
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return kam_test::ParseJsonOrDiscarded(in);
 }
 
 // One host for every case: the plug-in loads once per process.

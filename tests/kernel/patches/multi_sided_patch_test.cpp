@@ -14,6 +14,7 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/curve_on_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
@@ -153,151 +154,172 @@ int DegreeOf(const KAM_Surface_ptr& s) { return static_cast<const KAM_NurbsSurfa
 // revolution and on a wavy bicubic: the patches meet the surface with the strips' order and each
 // other with the seam's, within what the side row fits allow.
 TEST(MultiSidedPatch, SeamsMeetTheSurroundingSurfaceAndEachOther) {
-    for (int surf = 0; surf < 2; ++surf) {
-        for (int n : {3, 5, 6, 7}) {
-            for (int c = 0; c <= 2; ++c) {
+    struct Case {
+        int surf, n, c, seam;
+        bool cv;
+    };
+    std::vector<Case> cases;
+    for (int surf = 0; surf < 2; ++surf)
+        for (int n : {3, 5, 6, 7})
+            for (int c = 0; c <= 2; ++c)
                 for (int seam = 1; seam <= 2; ++seam) {
                     if (seam == 2 && n == 3) continue;
-                    for (bool cv : {false, true}) {
-                        SCOPED_TRACE(::testing::Message() << (surf ? "wavy" : "paraboloid") << " N " << n << " c " << c
-                                                          << " seam " << seam << " cv " << cv);
-                        const Filled r = Fill(surf ? Wavy() : Paraboloid(), RegularPolygon(n, 0.8), c, seam, cv);
-                        // A refusal is the patch's own measure finding a seam or side off its order
-                        // (seven sides at seam continuity 2); only N = 7 misses here.
-                        if (!r.ok && n == 7) continue;
-                        if (!r.ok && (c == 2 || seam == 2))
-                            continue;  // refused: its own measure finds the curvature asked missed by over 2 %
-                        ASSERT_TRUE(r.ok);
-                        ASSERT_EQ(r.patches.GetCount(), n);
-                        const SeamErrors e = Measure(r.hole, r.patches);
-                        EXPECT_LT(e.gap, 5e-5);
-                        if (c >= 1) {
-                            EXPECT_LT(e.angle, 5e-3);
-                        }
-                        if (c >= 2) {
-                            EXPECT_LT(e.curvature, 0.2);
-                        }
-                        EXPECT_LT(e.spokeGap, 1e-12);
-                        EXPECT_LT(e.spokeAngle, 0.05);
-                        if (seam == 2) {
-                            EXPECT_LT(e.spokeCurvature, 0.15);
-                        }
-                    }
+                    for (bool cv : {false, true}) cases.push_back({surf, n, c, seam, cv});
                 }
-            }
+    // Each fill is independent of the others: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int i) {
+        const auto [surf, n, c, seam, cv] = cases[i];
+        SCOPED_TRACE(::testing::Message()
+                     << (surf ? "wavy" : "paraboloid") << " N " << n << " c " << c << " seam " << seam << " cv " << cv);
+        const Filled r = Fill(surf ? Wavy() : Paraboloid(), RegularPolygon(n, 0.8), c, seam, cv);
+        // A refusal is the patch's own measure finding a seam or side off its order
+        // (seven sides at seam continuity 2); only N = 7 misses here.
+        if (!r.ok && n == 7) return;
+        if (!r.ok && (c == 2 || seam == 2))
+            return;  // refused: its own measure finds the curvature asked missed by over 2 %
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.patches.GetCount(), n);
+        const SeamErrors e = Measure(r.hole, r.patches);
+        EXPECT_LT(e.gap, 5e-5);
+        if (c >= 1) {
+            EXPECT_LT(e.angle, 5e-3);
         }
-    }
+        if (c >= 2) {
+            EXPECT_LT(e.curvature, 0.2);
+        }
+        EXPECT_LT(e.spokeGap, 1e-12);
+        EXPECT_LT(e.spokeAngle, 0.05);
+        if (seam == 2) {
+            EXPECT_LT(e.spokeCurvature, 0.15);
+        }
+    });
 }
 
 // Holes cut from a sphere, a torus and a bicubic, measured with the fixtures' own projection onto
 // the surrounding surface: each patch meets it along its two boundary edges with the strips'
 // order, and its neighbours across the spokes with the seam's.
 TEST(MultiSidedPatch, HolesInKnownSurfaces) {
-    struct Surface {
+    // Each case makes its own surface: the table runs on worker threads.
+    const struct {
         const char* name;
-        KAM_NurbsSurface_ptr surface;
+        KAM_NurbsSurface_ptr (*make)();
         KAM_Point2d centre;
         double radius;
         bool curvatureChecked;  // the wavy bicubic bends more than a least-degree patch follows
+    } surfaces[] = {
+        {"sphere", [] { return hole_fixtures::Sphere(); }, {0.5, 0.5}, 0.3, true},
+        {"torus", [] { return hole_fixtures::Torus(); }, {0.5, 0.5}, 0.3, true},
+        {"bicubic", [] { return hole_fixtures::Bicubic(); }, {1.5, 1.5}, 0.8, false},
     };
-    const Surface surfaces[] = {
-        {"sphere", hole_fixtures::Sphere(), {0.5, 0.5}, 0.3, true},
-        {"torus", hole_fixtures::Torus(), {0.5, 0.5}, 0.3, true},
-        {"bicubic", hole_fixtures::Bicubic(), {1.5, 1.5}, 0.8, false},
+    struct Case {
+        int surface, n, c, seam;
     };
-    for (const Surface& sf : surfaces) {
-        for (int n : {3, 5, 6, 7}) {
-            for (int c = 1; c <= 2; ++c) {
+    std::vector<Case> cases;
+    for (int i = 0; i < 3; ++i)
+        for (int n : {3, 5, 6, 7})
+            for (int c = 1; c <= 2; ++c)
                 for (int seam = 1; seam <= 2; ++seam) {
                     if (seam == 2 && n == 3) continue;
-                    SCOPED_TRACE(::testing::Message() << sf.name << " N " << n << " c " << c << " seam " << seam);
-                    std::vector<KAM_Point2d> polygon;
-                    for (const KAM_Point2d& q : RegularPolygon(n, sf.radius, 0.4)) polygon.push_back(sf.centre + q);
-                    KAM_StripChain strips = hole_fixtures::PolygonHole(KAM_Surface_ptr(sf.surface), polygon);
-                    for (int k = 0; k < n; ++k) strips[k]->SetActiveOrder(c);
-                    KAM_ObjectArray<KAM_Surface_ptr> patches;
-                    const KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
-                    // Seven sides may miss the tangent plane across their spokes (by up to 2.5
-                    // degrees) by the patch's own measure, and are refused.
-                    const bool made = CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, patches, 0,
-                                                            false, seam, false, 1.0);
-                    if (!made && n == 7) continue;
-                    if (!made && (c == 2 || seam == 2))
-                        continue;  // refused: its own measure finds the curvature asked missed by over 2 %
-                    ASSERT_TRUE(made);
-                    double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
-                    for (int k = 0; k < n; ++k) {
-                        for (int edge : {1, 2}) {
-                            const hole_fixtures::SeamMeasure m =
-                                hole_fixtures::MeasureSeam(*patches[k], edge, *sf.surface, 8);
-                            gap = std::max(gap, m.maxGap);
-                            angle = std::max(angle, m.maxAngleDegrees);
-                            curvature = std::max(curvature, m.maxCurvatureRelative);
-                        }
-                        for (int q = 1; q <= 10; ++q) {
-                            const double s = q / 10.0;
-                            KAM_SurfaceDerivatives a = patches[k]->DerivativesAt(s, 0, 2, 0, 0);
-                            KAM_SurfaceDerivatives b = patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
-                            a.ComputeNormal();
-                            b.ComputeNormal();
-                            spokeAngle = std::max(spokeAngle, NormalAngle(a.normal, b.normal));
-                            spokeCurvature =
-                                std::max(spokeCurvature, std::fabs(CurvatureAlong(a, a.sv) - CurvatureAlong(b, a.sv)));
-                        }
-                    }
-                    EXPECT_LT(gap, 1e-4);
-                    EXPECT_LT(angle, c == 2 ? 0.12 : 0.3);  // degrees
-                    if (c == 2 && sf.curvatureChecked) {
-                        EXPECT_LT(curvature, 0.15);
-                    }
-                    EXPECT_LT(spokeAngle, 0.05);  // radians, as on the paraboloid: the least-degree side rows set it
-                    if (seam == 2) {
-                        EXPECT_LT(spokeCurvature, 0.1);
-                    }
+                    cases.push_back({i, n, c, seam});
                 }
+    kam_test::ForEachCase(int(cases.size()), [&](int i) {
+        const auto [which, n, c, seam] = cases[i];
+        const auto& sf = surfaces[which];
+        const KAM_NurbsSurface_ptr surface = sf.make();
+        SCOPED_TRACE(::testing::Message() << sf.name << " N " << n << " c " << c << " seam " << seam);
+        std::vector<KAM_Point2d> polygon;
+        for (const KAM_Point2d& q : RegularPolygon(n, sf.radius, 0.4)) polygon.push_back(sf.centre + q);
+        KAM_StripChain strips = hole_fixtures::PolygonHole(KAM_Surface_ptr(surface), polygon);
+        for (int k = 0; k < n; ++k) strips[k]->SetActiveOrder(c);
+        KAM_ObjectArray<KAM_Surface_ptr> patches;
+        const KAM_ArrayHolder<KAM_Geometry3d_ptr> refs;
+        // Seven sides may miss the tangent plane across their spokes (by up to 2.5
+        // degrees) by the patch's own measure, and are refused.
+        const bool made =
+            CreateMultiSidedPatch(strips, KAM_UNSET_POINT, KAM_UNSET_POINT, refs, patches, 0, false, seam, false, 1.0);
+        if (!made && n == 7) return;
+        if (!made && (c == 2 || seam == 2))
+            return;  // refused: its own measure finds the curvature asked missed by over 2 %
+        ASSERT_TRUE(made);
+        double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
+        for (int k = 0; k < n; ++k) {
+            for (int edge : {1, 2}) {
+                const hole_fixtures::SeamMeasure m = hole_fixtures::MeasureSeam(*patches[k], edge, *surface, 8);
+                gap = std::max(gap, m.maxGap);
+                angle = std::max(angle, m.maxAngleDegrees);
+                curvature = std::max(curvature, m.maxCurvatureRelative);
+            }
+            for (int q = 1; q <= 10; ++q) {
+                const double s = q / 10.0;
+                KAM_SurfaceDerivatives a = patches[k]->DerivativesAt(s, 0, 2, 0, 0);
+                KAM_SurfaceDerivatives b = patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
+                a.ComputeNormal();
+                b.ComputeNormal();
+                spokeAngle = std::max(spokeAngle, NormalAngle(a.normal, b.normal));
+                spokeCurvature = std::max(spokeCurvature, std::fabs(CurvatureAlong(a, a.sv) - CurvatureAlong(b, a.sv)));
             }
         }
-    }
+        EXPECT_LT(gap, 1e-4);
+        EXPECT_LT(angle, c == 2 ? 0.12 : 0.3);  // degrees
+        if (c == 2 && sf.curvatureChecked) {
+            EXPECT_LT(curvature, 0.15);
+        }
+        EXPECT_LT(spokeAngle, 0.05);  // radians, as on the paraboloid: the least-degree side rows set it
+        if (seam == 2) {
+            EXPECT_LT(spokeCurvature, 0.1);
+        }
+    });
 }
 
 // Seeded irregular holes (corners moved in radius and angle) with random orders, seams and options:
 // every one is filled, and the seams stay within the bounds of the regular holes.
 TEST(MultiSidedPatch, RandomHoles) {
+    struct Case {
+        int n, c, seam;
+        bool cv, starCurvature;
+        std::vector<KAM_Point2d> corners;
+    };
+    // The cases drawn in turn from the seed, then filled on worker threads.
     std::mt19937 rng(2705);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::uniform_int_distribution<int> sides(3, 7), order(0, 2), coin(0, 1);
+    std::vector<Case> cases;
     for (int trial = 0; trial < 60; ++trial) {
-        const int n = sides(rng);
-        const int c = order(rng);
-        int seam = 1 + coin(rng);
-        if (n == 3) seam = 1;
-        const bool cv = coin(rng) == 1;
-        const bool starCurvature = coin(rng) == 1;
+        Case t;
+        t.n = sides(rng);
+        t.c = order(rng);
+        t.seam = 1 + coin(rng);
+        if (t.n == 3) t.seam = 1;
+        t.cv = coin(rng) == 1;
+        t.starCurvature = coin(rng) == 1;
         const double phase = unit(rng) * 2 * KAM_PI;
-        std::vector<KAM_Point2d> corners;
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < t.n; ++k) {
             const double radius = 0.55 + 0.3 * unit(rng);
-            const double jitter = (unit(rng) - 0.5) * 0.6 * KAM_PI / n;
-            const double a = phase + 2 * KAM_PI * k / n + jitter;
-            corners.push_back({radius * std::cos(a), radius * std::sin(a)});
+            const double jitter = (unit(rng) - 0.5) * 0.6 * KAM_PI / t.n;
+            const double a = phase + 2 * KAM_PI * k / t.n + jitter;
+            t.corners.push_back({radius * std::cos(a), radius * std::sin(a)});
         }
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << n << " c " << c << " seam " << seam << " cv "
-                                          << cv << " star curvature " << starCurvature);
-        const Filled r = Fill(Wavy(), corners, c, seam, cv, 0, starCurvature);
-        if (!r.ok && (c == 2 || seam == 2))
-            continue;  // refused: its own measure finds the curvature asked missed by over 2 %
+        cases.push_back(t);
+    }
+    kam_test::ForEachCase(int(cases.size()), [&](int trial) {
+        const Case& t = cases[trial];
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << t.n << " c " << t.c << " seam " << t.seam
+                                          << " cv " << t.cv << " star curvature " << t.starCurvature);
+        const Filled r = Fill(Wavy(), t.corners, t.c, t.seam, t.cv, 0, t.starCurvature);
+        if (!r.ok && (t.c == 2 || t.seam == 2))
+            return;  // refused: its own measure finds the curvature asked missed by over 2 %
         ASSERT_TRUE(r.ok);
         const SeamErrors e = Measure(r.hole, r.patches, 20);
         EXPECT_LT(e.gap, 5e-5);
-        if (c >= 1) {
+        if (t.c >= 1) {
             EXPECT_LT(e.angle, 5e-3);
         }
         EXPECT_LT(e.spokeGap, 1e-12);
         EXPECT_LT(e.spokeAngle, 0.03);
-        if (seam == 2) {
+        if (t.seam == 2) {
             EXPECT_LT(e.spokeCurvature, 0.1);
         }
-    }
+    });
 }
 
 // G2 across the boundary is what a curvature strip buys: position-only strips leave the tangent
@@ -324,32 +346,37 @@ TEST(MultiSidedPatch, BoundaryOrderSetsTheBoundaryContinuity) {
 // Far above the least degree the side fits have room, so what is left near the star point is the
 // construction itself: tangent planes (and curvature for G2 seams) agree across every spoke.
 TEST(MultiSidedPatch, SpokesAreSmoothNearTheStarPoint) {
-    for (int n : {3, 4, 5, 6, 7}) {
+    struct Case {
+        int n, seam, c;
+        bool cv;
+    };
+    std::vector<Case> cases;
+    for (int n : {3, 4, 5, 6, 7})
         for (int seam = 1; seam <= 2; ++seam) {
             if (seam == 2 && n == 3) continue;
-            for (int c = 1; c <= 2; ++c) {
-                for (bool cv : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << "N " << n << " c " << c << " seam " << seam << " cv " << cv);
-                    const Filled r = Fill(Wavy(), RegularPolygon(n, 0.8), c, seam, cv, 12);
-                    if (!r.ok && (c == 2 || seam == 2))
-                        continue;  // refused: its own measure finds the curvature asked missed by over 2 %
-                    ASSERT_TRUE(r.ok);
-                    for (int k = 0; k < n; ++k) {
-                        for (double s : {0.05, 0.1, 0.15, 0.2}) {
-                            KAM_SurfaceDerivatives a = r.patches[k]->DerivativesAt(s, 0, 2, 0, 0);
-                            KAM_SurfaceDerivatives b = r.patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
-                            a.ComputeNormal();
-                            b.ComputeNormal();
-                            EXPECT_LT(NormalAngle(a.normal, b.normal), 1e-6) << k << " " << s;
-                            if (seam == 2) {
-                                EXPECT_NEAR(CurvatureAlong(a, a.sv), CurvatureAlong(b, a.sv), 1e-4) << k << " " << s;
-                            }
-                        }
-                    }
+            for (int c = 1; c <= 2; ++c)
+                for (bool cv : {false, true}) cases.push_back({n, seam, c, cv});
+        }
+    kam_test::ForEachCase(int(cases.size()), [&](int i) {
+        const auto [n, seam, c, cv] = cases[i];
+        SCOPED_TRACE(::testing::Message() << "N " << n << " c " << c << " seam " << seam << " cv " << cv);
+        const Filled r = Fill(Wavy(), RegularPolygon(n, 0.8), c, seam, cv, 12);
+        if (!r.ok && (c == 2 || seam == 2))
+            return;  // refused: its own measure finds the curvature asked missed by over 2 %
+        ASSERT_TRUE(r.ok);
+        for (int k = 0; k < n; ++k) {
+            for (double s : {0.05, 0.1, 0.15, 0.2}) {
+                KAM_SurfaceDerivatives a = r.patches[k]->DerivativesAt(s, 0, 2, 0, 0);
+                KAM_SurfaceDerivatives b = r.patches[(k + n - 1) % n]->DerivativesAt(0, s, 2, 0, 0);
+                a.ComputeNormal();
+                b.ComputeNormal();
+                EXPECT_LT(NormalAngle(a.normal, b.normal), 1e-6) << k << " " << s;
+                if (seam == 2) {
+                    EXPECT_NEAR(CurvatureAlong(a, a.sv), CurvatureAlong(b, a.sv), 1e-4) << k << " " << s;
                 }
             }
         }
-    }
+    });
 }
 
 // A regular hole on a surface of revolution: the star point on the axis, the spoke tangents a

@@ -36,6 +36,7 @@
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/gdi/win_gdi.h"
 #include "tests/support/golden_files.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -289,18 +290,18 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
     // The arguments as the dump writes them.
     const nlohmann::json dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
     std::map<std::string, nlohmann::json> args;
     for (const nlohmann::json& c : dump["calls"])
         if (c["stage"] == "channel")
             args[c["call"].get<std::string>() + (args.count(c["call"]) ? "2" : "")] = c["args"];
-    EXPECT_EQ(args["DrawPoint"]["point"], nlohmann::json::parse("[1, 2, 3]"));
+    EXPECT_EQ(args["DrawPoint"]["point"], kam_test::ParseJson("[1, 2, 3]"));
     EXPECT_EQ(args["DrawPoint"]["style"], 199);
-    EXPECT_EQ(args["DrawPoint"]["colour"], nlohmann::json::parse("[255, 0, 0]"));
+    EXPECT_EQ(args["DrawPoint"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
     EXPECT_EQ(args["DrawLine"]["pattern"], 0x101);
-    EXPECT_EQ(args["DrawPolyline"]["points"], nlohmann::json::parse("[0, 0, 0, 1, 1, 0]"));
-    EXPECT_EQ(args["DrawShadedMesh"]["front"], nlohmann::json::parse("[0, 0, 255, 0.25]"));
+    EXPECT_EQ(args["DrawPolyline"]["points"], kam_test::ParseJson("[0, 0, 0, 1, 1, 0]"));
+    EXPECT_EQ(args["DrawShadedMesh"]["front"], kam_test::ParseJson("[0, 0, 255, 0.25]"));
     EXPECT_EQ(args["DrawShadedMesh"]["normals"], "vertices");
     EXPECT_EQ(args["DrawDot"]["text"], "dot");
     EXPECT_EQ(args["DrawDot2"]["font"], "Arial");
@@ -346,22 +347,22 @@ TEST_F(Display, PixelTextsWorldDotsAndImagesAreRecordedAndTextsMeasured) {
     EXPECT_NE(RhinoDisplayFaults()[0].find("DrawBitmap of an empty image"), std::string::npos);
     const nlohmann::json dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitFault) << m_session->CommandWindow();
-        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
     std::vector<nlohmann::json> calls;
     for (const nlohmann::json& c : dump["calls"])
         if (c["stage"] == "channel" && c["conduit"] == probe.SerialNumber()) calls.push_back(c);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0]["call"], "DrawString");
-    EXPECT_EQ(calls[0]["args"]["at"], nlohmann::json::parse("[12, 34]"));
+    EXPECT_EQ(calls[0]["args"]["at"], kam_test::ParseJson("[12, 34]"));
     EXPECT_EQ(calls[0]["args"]["text"], "pixel text");
-    EXPECT_EQ(calls[0]["args"]["second_colour"], nlohmann::json::parse("[0, 0, 0]"));
+    EXPECT_EQ(calls[0]["args"]["second_colour"], kam_test::ParseJson("[0, 0, 0]"));
     EXPECT_EQ(calls[1]["call"], "DrawDot");
-    EXPECT_EQ(calls[1]["args"]["point"], nlohmann::json::parse("[1, 2, 3]"));
+    EXPECT_EQ(calls[1]["args"]["point"], kam_test::ParseJson("[1, 2, 3]"));
     EXPECT_EQ(calls[1]["args"]["text"], "12.35");
     EXPECT_EQ(calls[2]["call"], "DrawBitmap");
-    EXPECT_EQ(calls[2]["args"]["at"], nlohmann::json::parse("[7, 8]"));
-    EXPECT_EQ(calls[2]["args"]["size"], nlohmann::json::parse("[6, 4]"));
+    EXPECT_EQ(calls[2]["args"]["at"], kam_test::ParseJson("[7, 8]"));
+    EXPECT_EQ(calls[2]["args"]["size"], kam_test::ParseJson("[6, 4]"));
     EXPECT_EQ(calls[2]["args"]["blend"], 1);
 }
 
@@ -516,15 +517,15 @@ TEST_F(Display, ADisabledClippingPlaneCutsNothing) {
     // The draw log lists the pass's planes, disabled ones too; passes of views without planes list none.
     ASSERT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
     const nlohmann::json dump =
-        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     int top_passes = 0;
     for (const nlohmann::json& pass : dump["passes"]) {
         if (pass["view"] != "Top") {
-            EXPECT_FALSE(pass.contains("clipping_planes")) << pass.dump();
+            EXPECT_FALSE(pass.contains("clipping_planes")) << kam_test::DumpJson(pass);
             continue;
         }
         ++top_passes;
-        EXPECT_EQ(pass["clipping_planes"], nlohmann::json::parse(R"([{"plane": [1, 0, 0, 0], "enabled": false}])"));
+        EXPECT_EQ(pass["clipping_planes"], kam_test::ParseJson(R"([{"plane": [1, 0, 0, 0], "enabled": false}])"));
     }
     EXPECT_GE(top_passes, 1);
     // Added again, it is enabled and cuts.

@@ -15,6 +15,7 @@
 #include <stb_image.h>
 
 #include "tests/support/host_session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -75,16 +76,17 @@ TEST(PointToolSession, HoverPressDragAndReleaseDriveOneDynamicTransaction) {
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0]["args"]["size"], 8);
     EXPECT_EQ(idle[0]["args"]["style"], 51);
-    EXPECT_EQ(idle[0]["args"]["colour"], json::parse("[255, 255, 0]"));
+    EXPECT_EQ(idle[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
     const auto hot = s.PointMarkers("hot.json");
     ASSERT_EQ(hot.size(), 1u);
-    EXPECT_EQ(hot[0]["args"]["colour"], json::parse("[255, 165, 0]"));
-    EXPECT_EQ(hot[0]["args"]["point"], json::parse("[1, 1, 0]"));
+    EXPECT_EQ(hot[0]["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
+    EXPECT_EQ(hot[0]["args"]["point"], kam_test::ParseJson("[1, 1, 0]"));
     std::vector<json> cross;
     for (const json& c : s.Calls("drag.json", "DrawLine"))
-        if (c["args"]["thickness"] == 1 && c["args"]["colour"] == json::parse("[255, 0, 0]")) cross.push_back(c);
+        if (c["args"]["thickness"] == 1 && c["args"]["colour"] == kam_test::ParseJson("[255, 0, 0]"))
+            cross.push_back(c);
     ASSERT_EQ(cross.size(), 3u);
-    for (const json& line : cross) EXPECT_EQ(line["args"]["colour"], json::parse("[255, 0, 0]"));
+    for (const json& line : cross) EXPECT_EQ(line["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
     // 32 pixels are 1.6 units in the Top view: the x arm from 3 - 1.6 to 3 + 1.6.
     EXPECT_NEAR(cross[0]["args"]["from"][0].get<double>(), 1.4, 1e-9);
     EXPECT_NEAR(cross[0]["args"]["to"][0].get<double>(), 4.6, 1e-9);
@@ -199,8 +201,8 @@ TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDi
     ASSERT_EQ(idle.size(), 2u);
     EXPECT_NEAR(idle[0]["args"]["point"][0].get<double>(), 13.5, 1e-9);
     EXPECT_NEAR(idle[0]["args"]["point"][1].get<double>(), 0.0, 1e-9);
-    EXPECT_EQ(idle[0]["args"]["colour"], json::parse("[255, 255, 255]"));
-    EXPECT_EQ(idle[1]["args"]["colour"], json::parse("[255, 0, 0]"));
+    EXPECT_EQ(idle[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
+    EXPECT_EQ(idle[1]["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
     // The arrow's shaft (a line of 4 pixels without GL): yellow idle, orange hot, red dragged; 70
     // pixels long with the head, pointing at the target.
     auto shaft = [&](const std::string& dump) {
@@ -208,10 +210,10 @@ TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDi
             if (c["args"]["thickness"] == 4) return c;
         return json();
     };
-    EXPECT_EQ(shaft("idle.json")["args"]["colour"], json::parse("[255, 255, 0]"));
-    EXPECT_EQ(shaft("hot.json")["args"]["colour"], json::parse("[255, 165, 0]"));
+    EXPECT_EQ(shaft("idle.json")["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+    EXPECT_EQ(shaft("hot.json")["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
     const json dragged = shaft("drag.json");
-    EXPECT_EQ(dragged["args"]["colour"], json::parse("[255, 0, 0]"));
+    EXPECT_EQ(dragged["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
     EXPECT_NEAR(dragged["args"]["from"][1].get<double>(), 13.5 + 1.75, 1e-9);
 }
 
@@ -260,20 +262,20 @@ TEST(PlaneToolSession, TheOriginDragsThePlaneAndTheHoveredAxisTurnsOrange) {
     EXPECT_TRUE(shafts("hidden.json", -5).empty());
     const json idleSphere = sphere("idle.json");
     ASSERT_FALSE(idleSphere.is_null());
-    EXPECT_EQ(idleSphere["args"]["point"], json::parse("[-5, -5, 0]"));
-    EXPECT_EQ(idleSphere["args"]["colour"], json::parse("[255, 255, 0]"));
+    EXPECT_EQ(idleSphere["args"]["point"], kam_test::ParseJson("[-5, -5, 0]"));
+    EXPECT_EQ(idleSphere["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
     const auto idle = shafts("idle.json", -5);
     ASSERT_EQ(idle.size(), 3u);
     EXPECT_NEAR(idle[0]["args"]["to"][0].get<double>(), -5 + 3.75 - 1.05, 1e-9);
-    for (const json& c : idle) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+    for (const json& c : idle) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
     const auto hot = shafts("hot.json", -5);
     ASSERT_EQ(hot.size(), 3u);
-    EXPECT_EQ(hot[0]["args"]["colour"], json::parse("[255, 165, 0]"));
-    EXPECT_EQ(hot[1]["args"]["colour"], json::parse("[255, 255, 0]"));
+    EXPECT_EQ(hot[0]["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
+    EXPECT_EQ(hot[1]["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
     const json dragSphere = sphere("drag.json");
     ASSERT_FALSE(dragSphere.is_null());
-    EXPECT_EQ(dragSphere["args"]["point"], json::parse("[-3, -5, 0]"));
-    EXPECT_EQ(dragSphere["args"]["colour"], json::parse("[255, 0, 0]"));
+    EXPECT_EQ(dragSphere["args"]["point"], kam_test::ParseJson("[-3, -5, 0]"));
+    EXPECT_EQ(dragSphere["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
     EXPECT_EQ(shafts("drag.json", -3).size(), 3u);
 }
 
@@ -313,23 +315,23 @@ TEST(VectorToolSession, TheTipLengthensTheArrowAndShowsItsLength) {
     };
     bool base = false;
     for (const json& c : s.Calls("idle.json", "DrawPoint"))
-        if (c["args"]["point"] == json::parse("[5, 5, 0]")) {
+        if (c["args"]["point"] == kam_test::ParseJson("[5, 5, 0]")) {
             base = true;
             EXPECT_EQ(c["args"]["size"], 4);
-            EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+            EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
         }
     EXPECT_TRUE(base);
     const auto idleHead = linesFrom("idle.json", 7.6, 5);
     ASSERT_FALSE(idleHead.empty());
-    for (const json& c : idleHead) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 255, 0]"));
+    for (const json& c : idleHead) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
     EXPECT_TRUE(linesFrom("idle.json", -995, 5).empty());
     EXPECT_TRUE(s.Calls("idle.json", "DrawDot").empty());
     const auto hotHead = linesFrom("hot.json", 7.6, 5);
     ASSERT_FALSE(hotHead.empty());
-    for (const json& c : hotHead) EXPECT_EQ(c["args"]["colour"], json::parse("[255, 165, 0]"));
+    for (const json& c : hotHead) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
     const auto line = linesFrom("hot.json", -995, 5);
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(line[0]["args"]["colour"], json::parse("[255, 255, 255]"));
+    EXPECT_EQ(line[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
     const auto dots = s.Calls("hot.json", "DrawDot");
     ASSERT_EQ(dots.size(), 1u);
     EXPECT_EQ(dots[0]["args"]["text"], "4");

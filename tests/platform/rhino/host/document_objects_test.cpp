@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Dumped {
 // The dumped objects by name.
 std::map<std::string, Dumped> ReadDump(const fs::path& file) {
     std::map<std::string, Dumped> out;
-    const nlohmann::json doc = nlohmann::json::parse(KAM_TestFolder::ReadBytes(file.string()).value_or(""));
+    const nlohmann::json doc = kam_test::ParseJson(KAM_TestFolder::ReadBytes(file.string()).value_or(""));
     for (const nlohmann::json& o : doc.at("objects")) {
         Dumped d;
         d.object_class = o.at("class").get<std::string>();

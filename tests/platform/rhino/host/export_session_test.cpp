@@ -11,6 +11,7 @@
 
 #include "platform/gdiplus/gdiplus_canvas.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct ExportRun {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
         std::vector<json> out;
         for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
+            json j = kam_test::ParseJsonOrDiscarded(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -54,7 +55,7 @@ json ReadBack(const std::string& what, const fs::path& file) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
     const int status = pclose(p);
-    json j = json::parse(out, nullptr, false);
+    json j = kam_test::ParseJsonOrDiscarded(out);
     EXPECT_EQ(status, 0) << out;
     return j;
 }
@@ -357,15 +358,16 @@ TEST(ExportSession, ThePreviewPaneShowsThePictureStretchedOrGreyAtItsPixels) {
     // The dump tells the same: a picture of 4 x 2 over the client, then the grey fill.
     const auto drawn = [&](const char* file) {
         std::ifstream in(run.Run() / file);
-        const json d = json::parse(in, nullptr, false);
+        const json d = kam_test::ParseJsonOrDiscarded(in);
         for (const json& pane : d["children"])
             for (const json& c : pane.value("children", json::array()))
                 if (c.value("id", 0) == 1002) return c["drawn"];
         return json();
     };
-    EXPECT_EQ(drawn("picture.json"), json::parse(R"({"kind": "image", "picture": [4, 2], "rect": [0, 0, 165, 124]})"));
+    EXPECT_EQ(drawn("picture.json"),
+              kam_test::ParseJson(R"({"kind": "image", "picture": [4, 2], "rect": [0, 0, 165, 124]})"));
     EXPECT_EQ(drawn("grey.json"),
-              json::parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})"));
+              kam_test::ParseJson(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})"));
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_plugin.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -296,7 +297,7 @@ TEST(PlugInSession, ACommandStaysOpenAndLaterLinesDriveIt) {
     EXPECT_EQ(run.Window().find("expectation failed"), std::string::npos) << run.Window();
     // The command ended before the panel's edit, which no command runs.
     const nlohmann::json events =
-        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
+        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
     std::vector<std::string> kinds;
     for (const auto& e : events) kinds.push_back(e.at("event").get<std::string>());
     const std::vector<std::string> expected = {"begin_command", "end_command", "undo",     "add", "undo",
@@ -589,7 +590,7 @@ TEST(PlugInSession, TheTranscriptNamesThePlugInFromTheRunFolder) {
     std::vector<std::string> recorded;
     std::istringstream lines(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "transcript.jsonl"));
     for (std::string line; std::getline(lines, line);) {
-        const nlohmann::json entry = nlohmann::json::parse(line);
+        const nlohmann::json entry = kam_test::ParseJson(line);
         if (entry.at("kind") == "plugin") recorded.push_back(entry.at("text").get<std::string>());
     }
     ASSERT_EQ(recorded.size(), 1u);

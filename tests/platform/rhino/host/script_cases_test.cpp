@@ -33,6 +33,7 @@
 #include "platform/gl/gl_context.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_display_host.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -245,7 +246,7 @@ protected:
     }
     int Run(const std::string& script) { return m_session->RunScriptText(script, "t.kam", m_folder.Path()); }
     nlohmann::json Dumped(const char* file) const {
-        return nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file));
+        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file));
     }
     static std::vector<int> PassNumbers(const nlohmann::json& dump) {
         std::vector<int> out;
@@ -382,7 +383,7 @@ TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
         EXPECT_EQ(points[0].get<double>(), -8.0);
         EXPECT_EQ(points[points.size() - 3].get<double>(), 8.0);
     }
-    EXPECT_EQ(lines, 1) << d["calls"].dump().substr(0, 2000);
+    EXPECT_EQ(lines, 1) << kam_test::DumpJson(d["calls"]).substr(0, 2000);
 }
 
 // The events: kept while a later line of a running script, or of a script the run has still to
@@ -432,7 +433,7 @@ TEST_F(EventLog, ARunDumpingThemWritesWhatTheOptionKeeps) {
         EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
         dumped[logged] = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "e.json");
     }
-    const std::vector<std::string> kinds = Kinds(nlohmann::json::parse(dumped[0]));
+    const std::vector<std::string> kinds = Kinds(kam_test::ParseJson(dumped[0]));
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "begin_open"), kinds.end()) << dumped[0];
     EXPECT_EQ(dumped[0], dumped[1]);
     kamhost::Options parsed;

@@ -17,6 +17,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_event_watcher.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -54,7 +55,7 @@ std::string EventSummary(const nlohmann::json& e) {
             return line + shown(e.at("visible"));
         }
     } catch (const nlohmann::json::exception&) {}
-    return e.dump();
+    return kam_test::DumpJson(e);
 }
 
 TEST(Session, TheExampleRunPassesItsExpectations) {
@@ -107,7 +108,7 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
         "undo record 4 - code 4",
     };
     const nlohmann::json events =
-        nlohmann::json::parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
+        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
     ASSERT_TRUE(events.is_array());
     std::vector<std::string> found;
     for (const nlohmann::json& e : events) found.push_back(EventSummary(e));
@@ -525,7 +526,7 @@ TEST(Session, BrepsAndExtrusionsLoadDumpAndMove) {
     EXPECT_NE(doc.find("\"class\": \"CRhinoBrepObject\""), std::string::npos) << doc;
     EXPECT_NE(doc.find("\"class\": \"CRhinoExtrusionObject\""), std::string::npos) << doc;
     // The square can: a side face and two caps on the bottom and top profiles and the seam, all valid.
-    const nlohmann::json dumped = nlohmann::json::parse(doc);
+    const nlohmann::json dumped = kam_test::ParseJson(doc);
     std::map<std::string, nlohmann::json> breps;
     for (const auto& o : dumped["objects"])
         if (o.contains("brep")) breps[o["name"].get<std::string>()] = o["brep"];

@@ -17,6 +17,7 @@
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_system_info.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,14 +41,14 @@ struct ShellRun {
     const std::string& Window() const { return session->CommandWindow(); }
     json Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return json::parse(in, nullptr, false);
+        return kam_test::ParseJsonOrDiscarded(in);
     }
     // The transcript's records of one kind, in order.
     std::vector<json> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
         std::vector<json> out;
         for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line, nullptr, false);
+            json j = kam_test::ParseJsonOrDiscarded(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -62,15 +63,15 @@ TEST(ShellSession, AMenuInsertedAndTakenBackStaysOneMenuUntilItsPlugInUnloads) {
         ASSERT_EQ(run.Script("TestMenu\n@expect result success\n@dump menus m.json\n"), 0) << run.Window();
         EXPECT_NE(run.Window().find("menu inserted yes, taken back yes"), std::string::npos) << run.Window();
         const json bar = run.Read("m.json");
-        ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+        ASSERT_EQ(bar["menus"].size(), 1u) << kam_test::DumpJson(bar);
         const json& menu = bar["menus"][0];
         EXPECT_EQ(menu["title"], "Test Menu");
         EXPECT_EQ(menu["plugin"], "TestPlugIn");
         EXPECT_EQ(menu["registrations"], 1);
         const json items =
-            json::parse(R"([{"text": "Hello", "id": 7}, {"text": "Unknown", "id": 11}, {"separator": true},
+            kam_test::ParseJson(R"([{"text": "Hello", "id": 7}, {"text": "Unknown", "id": 11}, {"separator": true},
             {"text": "More", "submenu": [{"text": "Deep", "id": 8}, {"text": "Greyed", "id": 9, "greyed": true}]}])");
-        EXPECT_EQ(menu["items"], items) << menu["items"].dump();
+        EXPECT_EQ(menu["items"], items) << kam_test::DumpJson(menu["items"]);
         EXPECT_EQ(run.session->Finish(), 0) << run.Window();
         // The plug-in never removed its menu: the unload did, and destroyed it with its sub-menu.
         EXPECT_TRUE(RhinoMenuBarEntries().empty());
@@ -203,10 +204,10 @@ TEST(ShellSession, AToolbarFileIsFoundInTheFirstPlaceThatReadsAndItsButtonsRunTh
                   std::string::npos);
         const json tb = run.Read("tb.json");
         // Read twice, one collection; a file read whose toolbar is missing stays loaded.
-        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << tb.dump();
+        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << kam_test::DumpJson(tb);
         if (c.result == 0) {
             const json& bar = tb["collections"][0]["toolbars"][0];
-            EXPECT_EQ(bar, json::parse(R"({"name": "Test Tools", "visible": true,
+            EXPECT_EQ(bar, kam_test::ParseJson(R"({"name": "Test Tools", "visible": true,
                 "buttons": [{"tooltip": "Numbers", "macro": "! TestNumbers 5 6"}]})"));
             ASSERT_EQ(run.Script("@toolbar \"test tools\" \"numbers\"\n@expect result success\n"), 0) << run.Window();
             EXPECT_NE(run.Window().find("numbers 5 6"), std::string::npos) << run.Window();
@@ -421,7 +422,7 @@ TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
             << run.Window();
         EXPECT_EQ(run.Window().find("barB"), std::string::npos) << run.Window();
         const json b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
-        ASSERT_EQ(b0["dockbars"].size(), 2u) << b0.dump();
+        ASSERT_EQ(b0["dockbars"].size(), 2u) << kam_test::DumpJson(b0);
         const json& a = b1["dockbars"][0];
         EXPECT_EQ(a["name"], "Test Bar");
         EXPECT_EQ(a["plugin"], "TestPlugIn");
@@ -479,7 +480,7 @@ TEST(ShellSession, OptionsListRowsDrivenByLabel) {
     json list;
     for (const json& c : d["children"][0]["children"])
         if (c.contains("options_list")) list = c["options_list"];
-    ASSERT_TRUE(list.is_object()) << d.dump(1);
+    ASSERT_TRUE(list.is_object()) << kam_test::DumpJson(d, 1);
     EXPECT_EQ(list["list_style"], 2);
     EXPECT_EQ(list["indent_items"], true);
     const json& rows = list["rows"];
