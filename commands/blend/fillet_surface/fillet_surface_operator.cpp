@@ -6,6 +6,7 @@
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
@@ -182,7 +183,13 @@ bool KAM_FilletSurfaceOperator::IsWholeDocumentObject(const KAM_FeatureObj_ptr& 
     if (const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature))
         if (r->IsComponent()) return false;
     KAM_FeatureObj_ptr owner;
-    return !feature->GetOwnerBrep(owner);
+    if (!feature->GetOwnerBrep(owner)) return true;
+    // A polysurface of one face (a trimmed base, for instance) owns itself: it is the whole object.
+    const KAM_Rhino_Object* self = KAM_KindCast<KAM_Rhino_Object>(feature);
+    const KAM_Rhino_Object* brep = KAM_KindCast<KAM_Rhino_Object>(owner);
+    const ON_Brep* b = GetFeatureONBrep(owner);
+    return self && brep && self->GetHostObject() && self->GetHostObject() == brep->GetHostObject() && b &&
+           b->m_F.Count() == 1;
 }
 
 void KAM_FilletSurfaceOperator::CollectSetFaces(const KAM_FeatureList& objects,

@@ -1,0 +1,292 @@
+// The Fillet Surface control without the host, over the floor z = 0 and the wall x = 0: set picks
+// placing the start tools on their bases, changes that only mark the run, tool clicks and drags,
+// the invert flag over re-picks and outside updates, the enable table, and the five analyses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "commands/blend/fillet_surface/fillet_surface_control.h"
+#include "document/wrappers/feature_converter.h"
+#include "document/wrappers/rhino_object.h"
+#include "document/wrappers/wrapper_factories.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/abstract_analysis_manager.h"
+#include "framework/commands/cmd_operator_base.h"
+#include "kernel/base/kernel_constants.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_line_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "tests/support/on_mesh_fixtures.h"
+
+namespace {
+
+// A bilinear plane patch o + s a + t b over [0, 1]^2.
+std::unique_ptr<ON_NurbsSurface> Patch(ON_3dPoint o, ON_3dVector a, ON_3dVector b) {
+    auto s = std::make_unique<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
+    for (int d = 0; d < 2; ++d) (void)s->SetKnot(d, 0, 0.0), (void)s->SetKnot(d, 1, 1.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const ON_3dPoint p = o + a * double(i) + b * double(j);
+            (void)s->SetCV(i, j, ON_4dPoint(p.x, p.y, p.z, 1.0));
+        }
+    return s;
+}
+
+// A polysurface of one face over the plane z = 0.
+std::unique_ptr<ON_Brep> OneFaceBrep() {
+    auto brep = std::make_unique<ON_Brep>();
+    const std::unique_ptr<ON_NurbsSurface> s = Patch({0, 0, 0}, {20, 0, 0}, {0, 20, 0});
+    std::vector<ON_Curve*> loop;
+    const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int e = 0; e < 4; ++e) {
+        auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
+        EXPECT_TRUE(line->ChangeDimension(2));
+        loop.push_back(line);
+    }
+    (void)on_mesh_fixtures::AddFaceWithLoops(brep.get(), *s, {loop});
+    return brep;
+}
+
+KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
+    KAM_Point3d v(0, 0, 0);
+    if (p) p->GetPointValue(v);
+    return v;
+}
+
+class FilletControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = RhinoApp().NewDocument();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr::Adopt(new KAM_Rhino_FeatureConverter));
+        SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr(KAM_AnalysisManager::Instance()));
+        op = KAM_FilletSurfaceOperator_ptr::Adopt(new KAM_FilletSurfaceOperator);
+        op->DefineParameters();
+        ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
+        control = KAM_FilletSurfaceControl_ptr::Adopt(new KAM_FilletSurfaceControl(7, KAM_CmdOperatorBase_ptr(op), ui));
+        control->CreateParameterUI();
+        control->CreateAnalyses();
+        floor = doc->AddSurfaceObject(*Patch({0, 0, 0}, {20, 0, 0}, {0, 20, 0}));
+        wall = doc->AddSurfaceObject(*Patch({0, 0, 0}, {0, 20, 0}, {0, 0, 20}));
+    }
+    void TearDown() override {
+        control->Close();
+        control.Reset();
+        if (ui) ui->Invalidate();
+        ui.Reset();
+        if (op && op->GetParameterList()) op->GetParameterList()->Invalidate();
+        op.Reset();
+        SetAnalysisManager(KAM_Abstract_AnalysisManager_ptr());
+        KAM_AnalysisManager::ReleaseInstance();
+        SetFeatureConverter(KAM_Abstract_FeatureConverter_ptr());
+        RhinoApp().CloseDocument();
+    }
+    KAM_FeatureObj_ptr Whole(CRhinoObject* o) {
+        return KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(o, nullptr, nullptr, 0, nullptr, false));
+    }
+    // A pick of the object at p on side s, as the selector hands it over.
+    void Pick(int s, const KAM_FeatureObj_ptr& f, const KAM_Point3d& p, bool fromUI = true) {
+        const KAM_SelectionParameter_ptr& set = control->GetSetSelection(s);
+        set->Clear(false);
+        (void)set->AddObject(f, false);
+        set->SetPickPoint(p);
+        set->SetModified(false);
+        control->HandleParameterDependencies(s == 0 ? "FS_Set0" : "FS_Set1", fromUI);
+    }
+    void BothSides() {
+        Pick(0, Whole(floor), {6, 10, 0});
+        Pick(1, Whole(wall), {0, 10, 6});
+    }
+    bool Shown(int s) const {
+        return (control->GetVectorTool(s)->GetUiTool()->GetAttributes()->GetIntValue() & 0x1) != 0;
+    }
+    bool Enabled(const char* key) const { return control->UI(key)->GetAttributes().m_enabled; }
+
+    CRhinoDoc* doc = nullptr;
+    CRhinoObject *floor = nullptr, *wall = nullptr;
+    KAM_FilletSurfaceOperator_ptr op;
+    KAM_ParameterListUI_ptr ui;
+    KAM_FilletSurfaceControl_ptr control;
+};
+
+TEST_F(FilletControl, SetPicksPlaceTheToolsOnTheirBasesAndComputeNothing) {
+    EXPECT_FALSE(Shown(0));
+    EXPECT_FALSE(Shown(1));
+    Pick(0, Whole(floor), {6, 10, 0});
+    EXPECT_TRUE(Shown(0));
+    EXPECT_FALSE(Shown(1)) << "set 2 is not picked yet";
+    EXPECT_EQ(std::wstring(control->GetVectorTool(0)->GetText().c_str()), L"Set 1");
+    EXPECT_TRUE(Enabled("StartSelRefPos0"));
+    EXPECT_FALSE(Enabled("StartSelRefPos1"));
+    Pick(1, Whole(wall), {0, 10, 6});
+    EXPECT_TRUE(Shown(1));
+    EXPECT_EQ(std::wstring(control->GetVectorTool(1)->GetText().c_str()), L"Set 2");
+    // Both start points lie on their planes, facing the ball's side; the tools show them.
+    const KAM_Point3d p0 = PointOf(control->UI("FS_PositionSet0")), p1 = PointOf(control->UI("FS_PositionSet1"));
+    const KAM_Point3d n0 = PointOf(control->UI("FS_NormalSet0")), n1 = PointOf(control->UI("FS_NormalSet1"));
+    EXPECT_NEAR(p0.z, 0.0, 1e-9);
+    EXPECT_NEAR(p1.x, 0.0, 1e-9);
+    EXPECT_GT(n0.z, 0.0);
+    EXPECT_GT(n1.x, 0.0);
+    EXPECT_EQ(PointOf(control->GetVectorTool(0)->GetOrigin()), p0);
+    EXPECT_EQ(PointOf(control->GetVectorTool(1)->GetDirection()), n1);
+    // Each pick point became the side's reference pick.
+    for (int s = 0; s < 2; ++s) EXPECT_EQ(control->GetReferenceSelection(s)->GetCount(), 1) << s;
+    EXPECT_TRUE(control->IsModified());
+    // Computing parameters only mark the run; nothing is computed until Apply or OK.
+    for (const char* key : {"FS_Radius", "FS_SmoothingFactor", "FS_FilletType", "FS_Trim0", "FS_Join"}) {
+        control->m_needsApply = false;
+        control->HandleParameterDependencies(key, true);
+        EXPECT_TRUE(control->IsModified()) << key;
+    }
+    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 0);
+    EXPECT_EQ(op->m_resultDegree->GetIntValue(), KAM_FilletSurfaceOperator::kUnsetInt);
+}
+
+TEST_F(FilletControl, AToolClickFlipsTheSideTogetherAndItsDragStartsNoStep) {
+    BothSides();
+    const KAM_UiVectorToolParameterAccess_ptr& tool = control->GetVectorTool(1);
+    const KAM_Point3d before = PointOf(control->UI("FS_NormalSet1"));
+    ASSERT_GT(before.x, 0.0);
+    // Another event (a tip drag) changes nothing.
+    control->m_needsApply = false;
+    tool->GetUiTool()->GetEvent()->SetIntValue(0x30000000, false);
+    control->HandleParameterDependencies("FS_VectorToolSet1", true);
+    EXPECT_FALSE(control->UI("FS_Invert1")->GetBoolValue());
+    EXPECT_EQ(PointOf(control->UI("FS_NormalSet1")), before);
+    EXPECT_FALSE(control->IsModified());
+    tool->GetUiTool()->GetEvent()->SetIntValue(KAM_FilletSurfaceControl::kClickEvent, false);
+    control->HandleParameterDependencies("FS_VectorToolSet1", true);
+    EXPECT_TRUE(control->UI("FS_Invert1")->GetBoolValue());
+    EXPECT_EQ(PointOf(control->UI("FS_NormalSet1")), before * -1.0);
+    EXPECT_EQ(PointOf(tool->GetDirection()), before * -1.0);
+    EXPECT_EQ(tool->GetUiTool()->GetEvent()->GetIntValue(), 0) << "the event is taken";
+    EXPECT_TRUE(control->IsModified());
+    EXPECT_FALSE(control->UI("FS_Invert0")->GetBoolValue()) << "side 1 only";
+    // Dragging the run's own tools starts and ends no step; another tool's drag does.
+    control->m_CurrentTransactionMode = -1;
+    control->StartDynamic("FS_VectorToolSet1");
+    control->EndDynamic("FS_VectorToolSet0");
+    EXPECT_EQ(control->m_CurrentTransactionMode, -1);
+    control->StartDynamic("FS_VectorToolSet");
+    EXPECT_EQ(control->m_CurrentTransactionMode, KAM_TransactionDynamicStart);
+}
+
+TEST_F(FilletControl, ARepickResetsTheInvertFlagAndAnOutsideUpdateKeepsIt) {
+    BothSides();
+    control->UI("FS_Invert0")->SetBoolValue(true, false);
+    Pick(0, Whole(floor), {6, 10, 0});
+    EXPECT_FALSE(control->UI("FS_Invert0")->GetBoolValue());
+    // An outside update keeps the flag and applies it to the new direction.
+    Pick(0, Whole(floor), {6, 10, 0}, false);
+    const KAM_Point3d kept = PointOf(control->UI("FS_NormalSet0"));
+    control->UI("FS_Invert0")->SetBoolValue(true, false);
+    Pick(0, Whole(floor), {6, 10, 0}, false);
+    EXPECT_TRUE(control->UI("FS_Invert0")->GetBoolValue());
+    const KAM_Point3d reversed = PointOf(control->UI("FS_NormalSet0"));
+    EXPECT_GT(kept.z, 0.0);
+    EXPECT_EQ(reversed, kept * -1.0);
+    // An outside update that empties a set hides its tool.
+    control->GetSetSelection(1)->Clear(false);
+    control->HandleParameterDependencies("FS_Set1", false);
+    control->UpdateEnableStates();  // as the framework does after every change
+    EXPECT_FALSE(Shown(1));
+    EXPECT_FALSE(Enabled("StartSelRefPos1"));
+}
+
+TEST_F(FilletControl, EnableTable) {
+    BothSides();
+    // The shape factor belongs to no offered type.
+    for (int type : {0, 1, 2, 3, 6, 7}) {
+        control->UI("FS_FilletType")->SetIntValue(type, false);
+        control->UpdateEnableStates();
+        EXPECT_EQ(Enabled("FS_ShapeFactor"), type == 7) << type;
+    }
+    const struct {
+        bool match0, match1;
+        bool join, enlarge0, enlarge1;
+    } rows[] = {{true, true, true, true, true},
+                {true, false, true, true, false},
+                {false, true, true, false, true},
+                {false, false, false, false, false}};
+    for (const auto& r : rows) {
+        control->UI("FS_Match0")->SetBoolValue(r.match0, false);
+        control->UI("FS_Match1")->SetBoolValue(r.match1, false);
+        control->UpdateEnableStates();
+        EXPECT_EQ(Enabled("FS_Join"), r.join) << r.match0 << r.match1;
+        EXPECT_EQ(Enabled("FS_EnlargeMin0"), r.enlarge0) << r.match0 << r.match1;
+        EXPECT_EQ(Enabled("FS_EnlargeMax0"), r.enlarge0) << r.match0 << r.match1;
+        EXPECT_EQ(Enabled("FS_EnlargeMin1"), r.enlarge1) << r.match0 << r.match1;
+    }
+    // A face of a polysurface cannot be trimmed; a whole polysurface can.
+    EXPECT_TRUE(Enabled("FS_Trim0"));
+    CRhinoObject* poly = doc->AddBrepObject(*OneFaceBrep());
+    ASSERT_TRUE(poly);
+    const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_face, 0);
+    Pick(0, KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &ci, false)), {6, 10, 0});
+    EXPECT_FALSE(Enabled("FS_Trim0"));
+    EXPECT_FALSE(control->IsSetOfWholeObjects(0));
+    EXPECT_TRUE(Enabled("FS_Trim1"));
+    Pick(0, Whole(poly), {6, 10, 0});
+    EXPECT_TRUE(Enabled("FS_Trim0"));
+    // The analyses wait for a result.
+    EXPECT_FALSE(Enabled("FS_MatchingAnalysisActivityFlag"));
+    EXPECT_FALSE(Enabled("FS_FittingAnalysisActivityFlag"));
+}
+
+TEST_F(FilletControl, FiveAnalysesForTheRunRestoredFromTheStoredFlags) {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    EXPECT_EQ(manager->GetDefinitions().GetCount(), 5);
+    EXPECT_EQ(manager->GetAnalysisCount(), 0) << "command analyses are not the document's";
+    for (int s = 0; s < 2; ++s) {
+        ASSERT_TRUE(control->GetMatchingAnalysis(s));
+        ASSERT_TRUE(control->GetFittingAnalysis(s));
+        EXPECT_EQ(
+            control->UI((KAM_String("SMD_NumberOfPoints") + KAM_FilletSurfaceControl::kFittingInstance[s]).c_str())
+                ->GetIntValue(),
+            100);
+        EXPECT_TRUE(
+            control->UI((KAM_String("SMD_ShowMaxDeviation") + KAM_FilletSurfaceControl::kMatchingInstance[s]).c_str())
+                ->GetBoolValue());
+    }
+    ASSERT_TRUE(control->GetCurvatureAnalysis());
+    // Stored: fitting on, matching off.
+    control->UI("FS_FittingAnalysisActivityFlag")->SetBoolValue(true, false);
+    control->UI("FS_MatchingAnalysisActivityFlag")->SetBoolValue(false, false);
+    control->Refresh();
+    for (int s = 0; s < 2; ++s) {
+        const KAM_String fitting =
+            KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(KAM_FilletSurfaceControl::kFittingInstance[s]);
+        const KAM_String matching =
+            KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(KAM_FilletSurfaceControl::kMatchingInstance[s]);
+        EXPECT_TRUE(control->UI(fitting.c_str())->GetBoolValue()) << s;
+        EXPECT_FALSE(control->UI(matching.c_str())->GetBoolValue()) << s;
+    }
+    // The run's settings keys are stored; the shape factor and the invert flags are not.
+    for (const char* key : {"FS_Radius", "FS_SmoothingFactor", "FS_FilletType", "FS_Trim1", "FS_Join",
+                            "FS_FittingAnalysisActivityFlag", "SMD_ShowMinDeviationFittingEdge1"})
+        EXPECT_TRUE(control->UI(key)->GetSettingsFlag()) << key;
+    for (const char* key : {"FS_ShapeFactor", "FS_Invert0", "FS_Curve", "FS_Polygon"})
+        EXPECT_FALSE(control->UI(key)->GetSettingsFlag()) << key;
+    control->Close();
+    EXPECT_EQ(manager->GetDefinitions().GetCount(), 0) << "the run's analyses leave with it";
+}
+
+TEST_F(FilletControl, RangesRefuseATinyRadiusAndALargeSmoothing) {
+    const struct {
+        const char* key;
+        double minimum, maximum;
+    } rows[] = {{"FS_Radius", 0.001, 1.7976931348623157e308},
+                {"FS_SmoothingFactor", 0.0, 0.25},
+                {"FS_ShapeFactor", 0.001, 0.999}};
+    for (const auto& r : rows) {
+        const KAM_UIAttributes& a = control->UI(r.key)->GetAttributes();
+        EXPECT_DOUBLE_EQ(a.m_minimum, r.minimum) << r.key;
+        EXPECT_DOUBLE_EQ(a.m_maximum, r.maximum) << r.key;
+    }
+}
+
+}  // namespace
