@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -211,6 +212,14 @@ TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
     EXPECT_NE(Text(applied, "FS_DeviationValueEdge0"), "");
     EXPECT_TRUE(Enabled(applied, "FS_MatchingAnalysisActivityFlag"));
     EXPECT_EQ(CheckedButton(applied, "Arc NURBS (G\u00b9)"), 1);
+    // "Options" shows both sub-dialogs, each bound to its side; one's own "Show" hides only that one,
+    // and the panel's "Matching" hides none.
+    EXPECT_TRUE(s.Read("side1.json").value("visible", false));
+    EXPECT_TRUE(s.Read("side2.json").value("visible", false));
+    EXPECT_EQ(Widget(s.Read("side2.json"), "SMD_NumberOfPointsEdge1").value("text", ""), "100");
+    EXPECT_TRUE(s.Read("side1_kept.json").value("visible", false));
+    EXPECT_FALSE(s.Read("side2_hidden.json").value("visible", true));
+    EXPECT_TRUE(s.Read("side1_matching_off.json").value("visible", false));
 
     // The committed fillet, r = 4 between z = 0 and x = 0: every section a circle of radius r about
     // (r, y, r), its ends on the planes with the planes' normals.
@@ -310,6 +319,16 @@ TEST(FilletSurfaceSession, TheNextRunSeesTheStoredSettings) {
         EXPECT_EQ(CheckedButton(stored, "Arc NURBS (G\u00b9)"), 1);
         EXPECT_EQ(CheckedButton(stored, "Arc Bezier (G\u00b9)"), 0);
     }
+    // "Blend (G2)" writes 6, saved by the OK of the second run.
+    std::ifstream in(run + kSettings);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t type = text.find("FS_FilletType=");
+    ASSERT_NE(type, std::string::npos) << text;
+    EXPECT_EQ(text.substr(type, 15), "FS_FilletType=6") << text;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(text[type + 15]))) << text;
+    EXPECT_NE(text.find("FS_Radius=4.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FS_ShapeFactor"), std::string::npos) << "not a setting";
+    EXPECT_EQ(text.find("FS_Invert0"), std::string::npos) << "not a setting";
 }
 
 TEST(FilletSurfaceSession, BadInputComputesNothingAndLeavesTheInputs) {
