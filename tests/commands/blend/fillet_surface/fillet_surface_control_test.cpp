@@ -237,6 +237,28 @@ TEST_F(FilletControl, EnableTable) {
     EXPECT_FALSE(Enabled("FS_FittingAnalysisActivityFlag"));
 }
 
+// After a step, a trimmed whole object's feedback hides it (its trimmed version replaces it); a face
+// picked out of a polysurface stays shown.
+TEST_F(FilletControl, TheFeedbackAfterAStepShowsWhatIsReplaced) {
+    CRhinoObject* poly = doc->AddBrepObject(*OneFaceBrep());
+    ASSERT_TRUE(poly);
+    const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_face, 0);
+    Pick(0, KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &ci, false)), {6, 10, 0});
+    Pick(1, Whole(wall), {0, 10, 6});
+    for (int s = 0; s < 2; ++s) {
+        op->m_trim[s]->SetBoolValue(true, false);
+        control->UI(s == 0 ? "FS_Trim0" : "FS_Trim1")->SetBoolValue(true, false);
+        (void)control->GetSetSelection(s)->UpdateFeedback(false);
+    }
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    ASSERT_GT(op->GetOutputFeatures().GetCount(), 0);
+    control->HandleParameterDependencies("TransactionDone", false);
+    EXPECT_EQ(control->GetSetSelection(0)->GetSelectionFeedback()->GetMode(), 2);
+    EXPECT_EQ(control->GetSetSelection(1)->GetSelectionFeedback()->GetMode(), 1);
+    EXPECT_FALSE(Enabled("FS_Trim0"));
+    EXPECT_TRUE(Enabled("FS_MatchingAnalysisActivityFlag")) << "a result to analyse";
+}
+
 TEST_F(FilletControl, FiveAnalysesForTheRunRestoredFromTheStoredFlags) {
     const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     EXPECT_EQ(manager->GetDefinitions().GetCount(), 5);
