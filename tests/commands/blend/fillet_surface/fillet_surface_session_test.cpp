@@ -196,6 +196,73 @@ bool FitCircle(const std::vector<P3>& p, P3& centre, double& radius, double& err
     return true;
 }
 
+// A base by its exact geometry: the distance of a point to it and the unit normal there.
+using Base = std::function<double(const P3& p, P3& normal)>;
+Base Floor() {
+    return [](const P3& p, P3& n) {
+        n = {0, 0, 1};
+        return std::fabs(p.z);
+    };
+}
+Base Wall() {
+    return [](const P3& p, P3& n) {
+        n = {1, 0, 0};
+        return std::fabs(p.x);
+    };
+}
+Base Post(double R) {
+    return [R](const P3& p, P3& n) {
+        const double rho = std::hypot(p.x, p.y);
+        n = {p.x / rho, p.y / rho, 0};
+        return std::fabs(rho - R);
+    };
+}
+
+// The worst values of the rolling-ball check over 400 sections, each a circle fitted to 17 points.
+struct Ball {
+    double ball = 0, centre = 0, gap[2] = {0, 0}, angle = 0;  // gap per base
+    bool fitted = true;
+};
+Ball Measure(const Nurbs& f, double r, const Base bases[2]) {
+    Ball out;
+    // The section direction is the one whose ends lie on different bases.
+    P3 n;
+    const P3 a0 = f.At(f.Min(0), f.Min(1)), a1 = f.At(f.Max(0), f.Min(1));
+    const bool split0 = (bases[0](a0, n) < bases[1](a0, n)) != (bases[0](a1, n) < bases[1](a1, n));
+    const int across = split0 ? 0 : 1, along = 1 - across;
+    auto at = [&](double a, double b) { return along == 0 ? f.At(a, b) : f.At(b, a); };
+    for (int k = 0; k < 400; ++k) {
+        const double a = f.Min(along) + (f.Max(along) - f.Min(along)) * (k + 0.5) / 400.0;
+        std::vector<P3> section;
+        for (int j = 0; j <= 16; ++j)
+            section.push_back(at(a, f.Min(across) + (f.Max(across) - f.Min(across)) * j / 16.0));
+        P3 c;
+        double radius = 0, error = 0;
+        if (!FitCircle(section, c, radius, error)) {
+            out.fitted = false;
+            continue;
+        }
+        out.ball = std::max({out.ball, error, std::fabs(radius - r)});
+        for (const Base& base : {bases[0], bases[1]}) out.centre = std::max(out.centre, std::fabs(base(c, n) - r));
+        for (const double b : {f.Min(across), f.Max(across)}) {
+            const P3 p = at(a, b);
+            P3 n0, n1;
+            const double d0 = bases[0](p, n0), d1 = bases[1](p, n1);
+            const int on = d0 < d1 ? 0 : 1;
+            out.gap[on] = std::max(out.gap[on], std::min(d0, d1));
+            const P3 normal = along == 0 ? f.Normal(a, b) : f.Normal(b, a);
+            out.angle = std::max(out.angle, std::acos(std::min(1.0, std::fabs(Dot(normal, d0 < d1 ? n0 : n1)))));
+        }
+    }
+    return out;
+}
+
+// The number of decimals a label shows.
+int Decimals(const std::string& text) {
+    const size_t dot = text.find('.');
+    return dot == std::string::npos ? 0 : int(text.size() - dot - 1);
+}
+
 TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
@@ -228,52 +295,63 @@ TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
     ASSERT_FALSE(fillet.is_discarded());
     ASSERT_EQ(fillet["objects"].size(), 1u);
     const Nurbs f(fillet["objects"][0]["geometry"]);
-    // The section direction is the one whose ends lie on different planes.
-    const int across = std::fabs(f.At(f.Min(0), f.Min(1)).z - f.At(f.Max(0), f.Min(1)).z) > 1.0 ? 0 : 1;
-    const int along = 1 - across;
-    double ball = 0, centre = 0, gap = 0, angle = 0, length[2] = {1e300, -1e300};
-    for (int k = 0; k < 400; ++k) {
-        const double a = f.Min(along) + (f.Max(along) - f.Min(along)) * (k + 0.5) / 400.0;
-        std::vector<P3> section;
-        for (int j = 0; j <= 16; ++j) {
-            const double b = f.Min(across) + (f.Max(across) - f.Min(across)) * j / 16.0;
-            section.push_back(along == 0 ? f.At(a, b) : f.At(b, a));
+    const Base bases[2] = {Floor(), Wall()};
+    const Ball m = Measure(f, r, bases);
+    EXPECT_TRUE(m.fitted);
+    EXPECT_LE(m.ball, 2e-3 * r);
+    EXPECT_LE(m.centre, 2e-3 * r);
+    EXPECT_LE(std::max(m.gap[0], m.gap[1]), 2e-3 * r);
+    EXPECT_LE(m.angle, 2e-3);
+    // The centres run along the whole common edge.
+    double length[2] = {1e300, -1e300};
+    for (int k = 0; k <= 100; ++k)
+        for (int d = 0; d < 2; ++d) {
+            const double t = f.Min(d) + (f.Max(d) - f.Min(d)) * k / 100.0;
+            const P3 p = d == 0 ? f.At(t, f.Min(1)) : f.At(f.Min(0), t);
+            length[0] = std::min(length[0], p.y);
+            length[1] = std::max(length[1], p.y);
         }
-        P3 c;
-        double radius = 0, error = 0;
-        ASSERT_TRUE(FitCircle(section, c, radius, error)) << k;
-        ball = std::max({ball, error, std::fabs(radius - r)});
-        centre = std::max({centre, std::fabs(c.z - r), std::fabs(c.x - r)});
-        // One end on the floor, the other on the wall.
-        const P3 e0 = section.front(), e1 = section.back();
-        const P3& onFloor = std::fabs(e0.z) < std::fabs(e1.z) ? e0 : e1;
-        const P3& onWall = &onFloor == &e0 ? e1 : e0;
-        gap = std::max({gap, std::fabs(onFloor.z), std::fabs(onWall.x)});
-        for (const double b : {f.Min(across), f.Max(across)}) {
-            const P3 n = along == 0 ? f.Normal(a, b) : f.Normal(b, a);
-            const P3 p = along == 0 ? f.At(a, b) : f.At(b, a);
-            const P3 base = std::fabs(p.z) < std::fabs(p.x) ? P3{0, 0, 1} : P3{1, 0, 0};
-            angle = std::max(angle, std::acos(std::min(1.0, std::fabs(Dot(n, base)))));
-        }
-        length[0] = std::min(length[0], c.y);
-        length[1] = std::max(length[1], c.y);
-    }
-    EXPECT_LE(ball, 2e-3 * r);
-    EXPECT_LE(centre, 2e-3 * r);
-    EXPECT_LE(gap, 2e-3 * r);
-    EXPECT_LE(angle, 2e-3);
-    // It runs along the whole common edge.
     EXPECT_LT(length[0], 0.2);
     EXPECT_GT(length[1], 19.8);
     // The reported deviations are not below the measured gap.
-    for (const char* key : {"FS_DeviationValueEdge0", "FS_DeviationValueEdge1"})
-        EXPECT_GE(std::stod(Text(applied, key)) + 1e-6, gap) << key;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GE(std::stod(Text(applied, i == 0 ? "FS_DeviationValueEdge0" : "FS_DeviationValueEdge1")) + 1e-6,
+                  m.gap[i])
+            << i;
 
     // OK: one record; undo gives back the objects exactly.
     const json committed = s.Read("committed.json");
     EXPECT_EQ(committed["undo_record"], "KAMFilletSurface");
     EXPECT_EQ(committed["objects"].size(), 3u);
     EXPECT_EQ(Objects(s.Read("undone.json")), Objects(s.Read("before.json")));
+}
+
+// A post of radius 3 standing on the floor, r = 2: a ring of circles about the axis at distance 5,
+// 2 above the floor; the deviation labels show 6 decimals.
+TEST(FilletSurfaceSession, ARingAroundAStandingPost) {
+    KAM_TestFolder folder;
+    FilletSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("fillet_cylinder.kam"), kamhost::kExitOk) << s.Window();
+    const double R = 3.0, r = 2.0;
+    const json fillet = s.Read("fillet.json");
+    ASSERT_FALSE(fillet.is_discarded());
+    const Nurbs f(fillet["objects"][0]["geometry"]);
+    const Base bases[2] = {Floor(), Post(R)};
+    const Ball m = Measure(f, r, bases);
+    EXPECT_TRUE(m.fitted);
+    EXPECT_LE(m.ball, 2e-3 * r);
+    EXPECT_LE(m.centre, 2e-3 * r);
+    EXPECT_LE(std::max(m.gap[0], m.gap[1]), 2e-3 * r);
+    EXPECT_LE(m.angle, 2e-3);
+    const json applied = s.Read("applied.json");
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = Text(applied, i == 0 ? "FS_DeviationValueEdge0" : "FS_DeviationValueEdge1");
+        ASSERT_FALSE(text.empty()) << i;
+        EXPECT_LE(Decimals(text), 6) << text;
+        // The label rounds to 6 decimals.
+        EXPECT_GE(std::stod(text) + 5e-7, m.gap[i]) << i;
+    }
+    EXPECT_EQ(Decimals(Text(applied, "FS_DeviationValueEdge1")), 6) << "a value below 1e-4 shows all six";
 }
 
 TEST(FilletSurfaceSession, TrimmedBasesKeepTheirIdsAndEndAtTheContacts) {
