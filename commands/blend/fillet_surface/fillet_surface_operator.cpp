@@ -51,9 +51,8 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
         s->GetCurveObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
     } else if (KAM_Rhino_Brep_Object* b = KAM_KindCast<KAM_Rhino_Brep_Object>(feature)) {
-        // One wrapper per trim: an edge shared by two faces comes twice, and the callers skip repeats.
         KAM_Rhino_Curve_ObjectList edges;
-        b->GetTrimEdgeCurves(edges);
+        b->GetEdgeObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
     }
 }
@@ -180,8 +179,7 @@ bool KAM_FilletSurfaceOperator::CanExecute(const char*, int) {
 
 bool KAM_FilletSurfaceOperator::IsWholeDocumentObject(const KAM_FeatureObj_ptr& feature) {
     if (!feature) return false;
-    if (const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature))
-        if (r->IsComponent()) return false;
+    if (feature->IsComponentReference()) return false;
     KAM_FeatureObj_ptr owner;
     if (!feature->GetOwnerBrep(owner)) return true;
     // A polysurface of one face (a trimmed base, for instance) owns itself: it is the whole object.

@@ -2,6 +2,7 @@
 // date, apart from the set and reference picks and the tool clicks, which act on the creator at once),
 // the side set-up over the shared creator, the notifications after a step, and the enable states.
 #include "commands/blend/fillet_surface/fillet_surface_control.h"
+#include "document/wrappers/collect_feature_geometry.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
 #include "framework/commands/cmd_operator_base.h"
@@ -160,8 +161,10 @@ void KAM_FilletSurfaceControl::UpdateSide(int side, bool fromSelection) {
     }
     KAM_Point3d direction = KAM_UNSET_POINT;
     if (m_fillet) {
+        KAM_Geometry3dList geometries;
+        CollectFeatureGeometry(objects, geometries);
         KAM_ArrayHolder<KAM_Geometry3d_ptr> faces;
-        KAM_FilletSurfaceOperator::CollectSetFaces(objects, faces, nullptr);
+        for (const KAM_Geometry3d_ptr& g : geometries) faces.Append(g);
         KAM_FilletSurfaceCreator& creator = m_fillet->EnsureCreator();
         creator.SetFaces(s, faces);
         creator.GetReferencePoint(s, p, direction);

@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "commands/blend/fillet_surface/fillet_surface_control.h"
+#include "document/wrappers/collect_feature_geometry.h"
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/feature_geometry.h"
+#include "document/wrappers/rhino_brep_object.h"
+#include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/abstract_analysis_manager.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "kernel/base/kernel_constants.h"
+#include "kernel/base/vertex3d.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_line_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
@@ -36,18 +41,21 @@ std::unique_ptr<ON_NurbsSurface> Patch(ON_3dPoint o, ON_3dVector a, ON_3dVector 
     return s;
 }
 
-// A polysurface of one face over the plane z = 0.
-std::unique_ptr<ON_Brep> OneFaceBrep() {
+// A polysurface of unjoined faces over the plane z = 0, 20 / faces wide each along x.
+std::unique_ptr<ON_Brep> FloorBrep(int faces = 1) {
     auto brep = std::make_unique<ON_Brep>();
-    const std::unique_ptr<ON_NurbsSurface> s = Patch({0, 0, 0}, {20, 0, 0}, {0, 20, 0});
-    std::vector<ON_Curve*> loop;
-    const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    for (int e = 0; e < 4; ++e) {
-        auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
-        EXPECT_TRUE(line->ChangeDimension(2));
-        loop.push_back(line);
+    for (int k = 0; k < faces; ++k) {
+        const double w = 20.0 / faces;
+        const std::unique_ptr<ON_NurbsSurface> s = Patch({w * k, 0, 0}, {w, 0, 0}, {0, 20, 0});
+        std::vector<ON_Curve*> loop;
+        const ON_3dPoint c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (int e = 0; e < 4; ++e) {
+            auto* line = new ON_LineCurve(c[e], c[(e + 1) % 4]);
+            EXPECT_TRUE(line->ChangeDimension(2));
+            loop.push_back(line);
+        }
+        (void)on_mesh_fixtures::AddFaceWithLoops(brep.get(), *s, {loop});
     }
-    (void)on_mesh_fixtures::AddFaceWithLoops(brep.get(), *s, {loop});
     return brep;
 }
 
@@ -223,7 +231,7 @@ TEST_F(FilletControl, EnableTable) {
     }
     // A face of a polysurface cannot be trimmed; a whole polysurface can.
     EXPECT_TRUE(Enabled("FS_Trim0"));
-    CRhinoObject* poly = doc->AddBrepObject(*OneFaceBrep());
+    CRhinoObject* poly = doc->AddBrepObject(*FloorBrep());
     ASSERT_TRUE(poly);
     const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_face, 0);
     Pick(0, KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &ci, false)), {6, 10, 0});
@@ -240,7 +248,7 @@ TEST_F(FilletControl, EnableTable) {
 // After a step, a trimmed whole object's feedback hides it (its trimmed version replaces it); a face
 // picked out of a polysurface stays shown.
 TEST_F(FilletControl, TheFeedbackAfterAStepShowsWhatIsReplaced) {
-    CRhinoObject* poly = doc->AddBrepObject(*OneFaceBrep());
+    CRhinoObject* poly = doc->AddBrepObject(*FloorBrep());
     ASSERT_TRUE(poly);
     const ON_COMPONENT_INDEX ci(ON_COMPONENT_INDEX::brep_face, 0);
     Pick(0, KAM_FeatureObj_ptr(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &ci, false)), {6, 10, 0});
@@ -257,6 +265,52 @@ TEST_F(FilletControl, TheFeedbackAfterAStepShowsWhatIsReplaced) {
     EXPECT_EQ(control->GetSetSelection(1)->GetSelectionFeedback()->GetMode(), 1);
     EXPECT_FALSE(Enabled("FS_Trim0"));
     EXPECT_TRUE(Enabled("FS_MatchingAnalysisActivityFlag")) << "a result to analyse";
+}
+
+// The wrapper services the whole-object rule and the result edges stand on.
+TEST_F(FilletControl, WrappersTellComponentsListEdgesAndGiveOneFacePerHostFace) {
+    CRhinoObject* poly = doc->AddBrepObject(*FloorBrep(2));
+    ASSERT_TRUE(poly);
+    const KAM_FeatureObj_ptr whole = Whole(poly);
+    const ON_COMPONENT_INDEX face(ON_COMPONENT_INDEX::brep_face, 1), edge(ON_COMPONENT_INDEX::brep_edge, 2);
+    const KAM_FeatureObj_ptr faceRef(CreateRhinoObjectWrapper(poly, nullptr, nullptr, 8, &face, false));
+    const KAM_FeatureObj_ptr edgeRef(CreateRhinoObjectWrapper(poly, nullptr, nullptr, ON::edge_filter, &edge, false));
+    ASSERT_TRUE(faceRef && edgeRef);
+    const KAM_FeatureObj_ptr vertex =
+        CreateFeatureFromGeometry(KAM_Geometry_ptr(KAM_Vertex3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(1, 2, 3)))));
+    const struct {
+        const char* name;
+        KAM_FeatureObj_ptr feature;
+        bool component, whole;
+    } rows[] = {{"face", faceRef, true, false},
+                {"edge", edgeRef, true, false},
+                {"polysurface", whole, false, true},
+                {"surface", Whole(floor), false, true},
+                {"vertex", vertex, false, true}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(r.feature) << r.name;
+        EXPECT_EQ(r.feature->IsComponentReference(), r.component) << r.name;
+        EXPECT_EQ(KAM_FilletSurfaceOperator::IsWholeDocumentObject(r.feature), r.whole) << r.name;
+    }
+    // One wrapper per edge of the polysurface, each edge once.
+    const ON_Brep* brep = GetFeatureONBrep(whole);
+    ASSERT_TRUE(brep);
+    KAM_Rhino_Curve_ObjectList edges;
+    KAM_KindCast<KAM_Rhino_Brep_Object>(whole)->GetEdgeObjects(edges);
+    ASSERT_EQ(edges.GetCount(), brep->m_E.Count());
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        EXPECT_EQ(edges[i]->GetStoredComponentIndex().m_index, i);
+        EXPECT_EQ(edges[i]->GetStoredComponentIndex().m_type, ON_COMPONENT_INDEX::brep_edge);
+    }
+    // The kernel geometry of a set: one face per host face, the list emptied first.
+    KAM_Geometry3dList geometries;
+    geometries.Append(KAM_Geometry3d_ptr());
+    KAM_FeatureList set;
+    set.Append(whole);
+    set.Append(Whole(floor));
+    CollectFeatureGeometry(set, geometries);
+    EXPECT_EQ(geometries.GetCount(), 3);
+    for (const KAM_Geometry3d_ptr& g : geometries) EXPECT_TRUE(g);
 }
 
 TEST_F(FilletControl, FiveAnalysesForTheRunRestoredFromTheStoredFlags) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -407,6 +408,33 @@ TEST(FilletSurfaceSession, TheNextRunSeesTheStoredSettings) {
     EXPECT_NE(text.find("FS_Radius=4.0"), std::string::npos) << text;
     EXPECT_EQ(text.find("FS_ShapeFactor"), std::string::npos) << "not a setting";
     EXPECT_EQ(text.find("FS_Invert0"), std::string::npos) << "not a setting";
+}
+
+// Stored values the panel cannot show: a type no button carries computes as stored, with every type
+// button left unchecked; a radius that is no number is not read, and the default computes.
+TEST(FilletSurfaceSession, StoredValuesNoWidgetShows) {
+    KAM_TestFolder folder;
+    const struct {
+        const char* name;
+        const char* line;
+        const char* radius;
+    } rows[] = {{"type", "FS_FilletType=1", "5.0"}, {"nan", "FS_Radius=nan", "5.0"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string run = folder.Sub(r.name);
+        std::filesystem::create_directories(std::filesystem::path(run + kSettings).parent_path());
+        std::ofstream(run + kSettings, std::ios::binary) << "[settings]\r\n" << r.line << "\r\n";
+        FilletSession s(run);
+        ASSERT_EQ(s.RunFile("fillet_stored.kam"), kamhost::kExitOk) << s.Window();
+        const json stored = s.Read("stored.json"), applied = s.Read("stored_applied.json");
+        if (std::string(r.name) == "type")
+            for (const char* text :
+                 {"Chamfer (G\u00b0)", "Arc Bezier (G\u00b9)", "Arc NURBS (G\u00b9)", "Blend (G\u00b2)"})
+                EXPECT_EQ(CheckedButton(stored, text), 0) << text;
+        EXPECT_EQ(Text(stored, "FS_Radius"), r.radius);
+        EXPECT_NE(Text(applied, "FS_ResultDegree"), "");
+        EXPECT_EQ(s.Read("stored_ok.json")["objects"].size(), 3u);
+    }
 }
 
 TEST(FilletSurfaceSession, BadInputComputesNothingAndLeavesTheInputs) {
