@@ -355,6 +355,42 @@ TEST(FilletSurfaceSession, ARingAroundAStandingPost) {
     EXPECT_EQ(Decimals(Text(applied, "FS_DeviationValueEdge1")), 6) << "a value below 1e-4 shows all six";
 }
 
+// Switching the matching analysis on after Apply draws each side's "Max" label at the largest
+// deviation, on its contact (the floor at distance 5 from the axis, the post at height 2); nothing of
+// the run draws after OK.
+TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
+    KAM_TestFolder folder;
+    FilletSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("fillet_analyses.kam"), kamhost::kExitOk) << s.Window();
+    auto labels = [](const json& draw) {
+        std::vector<std::string> out;
+        for (const json& c : draw["calls"])
+            if (c["view"] == "Top" && c["call"] == "DrawDot" && c["args"].value("text", "").rfind("Max ", 0) == 0)
+                out.push_back(c["args"]["text"]);
+        return out;
+    };
+    EXPECT_TRUE(labels(s.Read("off.json")).empty());
+    const json on = s.Read("on.json");
+    const std::vector<std::string> shown = labels(on);
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& t : shown) {
+        EXPECT_GE(Decimals(t), 4) << t;
+        EXPECT_LE(Decimals(t), 6) << t;
+    }
+    bool onFloor = false, onPost = false;
+    for (const json& c : on["calls"]) {
+        if (c["view"] != "Top" || c["call"] != "DrawPoint" || c["conduit"].is_null()) continue;
+        const P3 p{c["args"]["point"][0], c["args"]["point"][1], c["args"]["point"][2]};
+        const double rho = std::hypot(p.x, p.y);
+        if (std::fabs(rho - 5.0) < 1e-2 && std::fabs(p.z) < 1e-4) onFloor = true;
+        if (std::fabs(rho - 3.0) < 1e-4 && std::fabs(p.z - 2.0) < 1e-2) onPost = true;
+    }
+    EXPECT_TRUE(onFloor);
+    EXPECT_TRUE(onPost);
+    const json closed = s.Read("closed.json");
+    for (const json& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
+}
+
 TEST(FilletSurfaceSession, TrimmedBasesKeepTheirIdsAndEndAtTheContacts) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
