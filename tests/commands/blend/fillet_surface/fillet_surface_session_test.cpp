@@ -356,8 +356,8 @@ TEST(FilletSurfaceSession, ARingAroundAStandingPost) {
 }
 
 // Switching the matching analysis on after Apply draws each side's "Max" label at the largest
-// deviation, on its contact (the floor at distance 5 from the axis, the post at height 2); nothing of
-// the run draws after OK.
+// deviation, on its contact (r = 4: the floor at x = 4, the wall at z = 4); nothing of the run draws
+// after OK.
 TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
@@ -377,16 +377,15 @@ TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
         EXPECT_GE(Decimals(t), 4) << t;
         EXPECT_LE(Decimals(t), 6) << t;
     }
-    bool onFloor = false, onPost = false;
+    bool onFloor = false, onWall = false;
     for (const json& c : on["calls"]) {
         if (c["view"] != "Top" || c["call"] != "DrawPoint" || c["conduit"].is_null()) continue;
         const P3 p{c["args"]["point"][0], c["args"]["point"][1], c["args"]["point"][2]};
-        const double rho = std::hypot(p.x, p.y);
-        if (std::fabs(rho - 5.0) < 1e-2 && std::fabs(p.z) < 1e-4) onFloor = true;
-        if (std::fabs(rho - 3.0) < 1e-4 && std::fabs(p.z - 2.0) < 1e-2) onPost = true;
+        if (std::fabs(p.x - 4.0) < 1e-3 && std::fabs(p.z) < 1e-6) onFloor = true;
+        if (std::fabs(p.x) < 1e-6 && std::fabs(p.z - 4.0) < 1e-3) onWall = true;
     }
     EXPECT_TRUE(onFloor);
-    EXPECT_TRUE(onPost);
+    EXPECT_TRUE(onWall);
     const json closed = s.Read("closed.json");
     for (const json& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
 }
@@ -417,6 +416,14 @@ TEST(FilletSurfaceSession, TrimmedBasesKeepTheirIdsAndEndAtTheContacts) {
     EXPECT_EQ(Objects(s.Read("undone.json")), Objects(before));
     // A cancelled run after Apply leaves the document alone.
     EXPECT_EQ(Objects(s.Read("cancelled.json")), Objects(before));
+    // The second run shows the same window: its widgets keep their ids.
+    const json run1 = s.Read("run1.json"), run2 = s.Read("run2.json");
+    for (const char* key : {"FS_Radius", "FS_Trim1", "StartSelSet0", "FS_MatchingAnalysisOptionsButton"}) {
+        ASSERT_TRUE(Widget(run1, key).contains("id")) << key;
+        EXPECT_EQ(Widget(run1, key)["id"], Widget(run2, key)["id"]) << key;
+    }
+    // The trim flags are settings: the first run's OK stored them on, so the cancelled second run trimmed too.
+    EXPECT_EQ(Widget(run2, "FS_Trim0").value("checked", -1), 1);
 }
 
 TEST(FilletSurfaceSession, TheNextRunSeesTheStoredSettings) {
