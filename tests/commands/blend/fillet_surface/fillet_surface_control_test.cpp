@@ -154,6 +154,33 @@ TEST_F(FilletControl, SetPicksPlaceTheToolsOnTheirBasesAndComputeNothing) {
     EXPECT_EQ(op->m_resultDegree->GetIntValue(), KAM_FilletSurfaceOperator::kUnsetInt);
 }
 
+// A new reference pick moves the start of both sides to the ball near it and resets the flips.
+TEST_F(FilletControl, AReferencePickMovesTheStart) {
+    BothSides();
+    control->UI("FS_Invert1")->SetBoolValue(true, false);
+    const KAM_SelectionParameter_ptr& pick = control->GetReferenceSelection(0);
+    pick->Clear(false);
+    (void)pick->AddObject(
+        CreateFeatureFromGeometry(KAM_Geometry_ptr(KAM_Vertex3d_ptr::Adopt(new KAM_Vertex3d(KAM_Point3d(8, 15, 0))))),
+        false);
+    pick->SetPickPoint(KAM_Point3d(8, 15, 0));  // as the point selector does
+    pick->SetModified(false);
+    control->m_needsApply = false;
+    control->HandleParameterDependencies("FS_ReferencePoint0", true);
+    const KAM_Point3d p0 = PointOf(control->UI("FS_PositionSet0")), p1 = PointOf(control->UI("FS_PositionSet1"));
+    // Both starts on their planes, moved from y = 10 toward the new pick, on one ball (the same
+    // section, symmetric about the bisecting plane x = z).
+    EXPECT_NEAR(p0.z, 0.0, 1e-9);
+    EXPECT_NEAR(p1.x, 0.0, 1e-9);
+    EXPECT_GT(p0.y, 11.0);
+    EXPECT_LE(p0.y, 15.0);
+    EXPECT_NEAR(p0.y, p1.y, 1e-6);
+    EXPECT_NEAR(p0.x, p1.z, 1e-6);
+    EXPECT_FALSE(control->UI("FS_Invert1")->GetBoolValue());
+    EXPECT_EQ(PointOf(control->GetVectorTool(0)->GetOrigin()), p0);
+    EXPECT_FALSE(control->IsModified()) << "a reference pick does not mark the run";
+}
+
 TEST_F(FilletControl, AToolClickFlipsTheSideTogetherAndItsDragStartsNoStep) {
     BothSides();
     const KAM_UiVectorToolParameterAccess_ptr& tool = control->GetVectorTool(1);
