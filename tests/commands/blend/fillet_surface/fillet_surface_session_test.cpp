@@ -435,7 +435,9 @@ TEST(FilletSurfaceSession, TheNextRunSeesTheStoredSettings) {
     }
     {
         FilletSession s(run);
+        // Started from the menu this time.
         ASSERT_EQ(s.RunFile("fillet_settings.kam"), kamhost::kExitOk) << s.Window();
+        EXPECT_NE(s.Window().find("RunScript: ! TQFilletSurface"), std::string::npos) << s.Window();
         const json stored = s.Read("stored.json");
         EXPECT_EQ(Text(stored, "FS_Radius"), "4.0");
         EXPECT_EQ(CheckedButton(stored, "Arc NURBS (G\u00b9)"), 1);
