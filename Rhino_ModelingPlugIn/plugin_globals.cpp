@@ -38,6 +38,7 @@
 #include "Rhino_ModelingPlugIn/surface_matching_command.h"
 #include "Rhino_ModelingPlugIn/surface_blend_command.h"
 #include "Rhino_ModelingPlugIn/curve_blend_command.h"
+#include "Rhino_ModelingPlugIn/fillet_surface_command.h"
 #include "display/webgl/write_webgl_command.h"
 #include "platform/module_stub/module_resources.h"
 #include "ui/modeling_app.h"
@@ -95,6 +96,8 @@ CCommandKAMSurfaceAlign the_surface_align;
 CCommandKAMSurfaceMatching the_surface_matching;
 // Surface Blend, row 40.
 CCommandKAMSurfaceBlend the_surface_blend;
+// Fillet Surface, row 44.
+CCommandKAMFilletSurface the_fillet_surface;
 CCommandKAMDynamicModeling the_dynamic_modeling;
 KAM_ModelingHostCommand<KAM_ProjectionCommand> the_projection("3f6b2d1e-8a47-4c59-b0e3-7d2a9c6e5f14", L"TQProjection",
                                                               30);

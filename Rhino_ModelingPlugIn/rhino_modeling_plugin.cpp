@@ -36,6 +36,7 @@
 #include "commands/matching/surface_matching_dialog.h"
 #include "commands/blend/surface_blend/blend_surface_dialog.h"
 #include "commands/blend/curve_blend/blend_curve_dialog.h"
+#include "commands/blend/fillet_surface/fillet_surface_dialog.h"
 #include "commands/approximation/projection_dialog.h"
 #include "commands/selection/submesh_creation_command.h"
 #include "commands/selection/quick_surfacing_command.h"
@@ -225,6 +226,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
     KAM_BlendSurfaceDialogWnd::ReleaseInstance();
     KAM_BlendCurveDialogWnd::ReleaseInstance();
+    KAM_FilletSurfaceDialogWnd::ReleaseInstance();
     KAM_CurveApproximationDialogWnd::ReleaseInstance();
     KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
     KAM_EdgeApproximationDialogWnd::ReleaseInstance();

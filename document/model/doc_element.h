@@ -105,6 +105,8 @@ public:
     virtual bool RemoveGroupMarksByName(int key, const KAM_String& name, int group, int step);
     virtual bool RemoveGroupMarks(int key, int group, int step);
     virtual void ClearPersistentMarks();
+    // True for a wrapper that stands for an edge or a face component of a host object.
+    virtual bool IsComponentReference() const { return false; }
 
     // Queries
     int GetState() const { return m_state; }

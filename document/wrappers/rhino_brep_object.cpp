@@ -251,6 +251,17 @@ bool KAM_Rhino_Brep_Object::BuildRenderData(KAM_ObjectRenderData_ptr& holder) {
     return true;
 }
 
+void KAM_Rhino_Brep_Object::GetEdgeObjects(KAM_Rhino_Curve_ObjectList& out) {
+    const ON_Brep* brep = GetONBrep();
+    if (!brep) return;
+    for (int e = 0; e < brep->m_E.Count(); ++e) {
+        const ON_BrepEdge* edge = brep->Edge(e);
+        if (!edge) continue;
+        KAM_Rhino_Curve_Object_ptr w = CreateEdgeWrapper(this, edge, edge->ComponentIndex());
+        if (w) out.Append(w);
+    }
+}
+
 void KAM_Rhino_Brep_Object::GetTrimEdgeCurves(KAM_Rhino_Curve_ObjectList& out) {
     const ON_Brep* brep = GetONBrep();
     if (!brep) return;

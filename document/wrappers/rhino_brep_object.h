@@ -44,6 +44,8 @@ public:
     void UpdateRenderMeshes();
     ON_SimpleArray<const ON_Mesh*> GetRenderMeshes();
     void GetTrimEdgeCurves(KAM_Rhino_Curve_ObjectList& out);
+    // Appends one curve wrapper per edge of the polysurface.
+    void GetEdgeObjects(KAM_Rhino_Curve_ObjectList& out);
     // The brep of a brep or surface wrapper (an extrusion's brep form); null when there is none.
     static const ON_Brep* GetONBrep(const KAM_Rhino_Object& wrapper);
     const ON_Brep* GetONBrep() const { return GetONBrep(*this); }

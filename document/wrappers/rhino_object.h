@@ -147,6 +147,10 @@ public:
     const ON_Geometry* GetOwnGeometry() const { return m_ownGeometry; }
     bool OwnsGeometry() const { return m_ownsGeometry; }
     bool IsComponent() const { return m_component.m_type != ON_COMPONENT_INDEX::invalid_type; }
+    bool IsComponentReference() const override {
+        return m_component.m_type == ON_COMPONENT_INDEX::brep_edge ||
+               m_component.m_type == ON_COMPONENT_INDEX::brep_face;
+    }
     // Keeps the brep form (or other geometry) that the own geometry points into; owned.
     void KeepComponentSource(ON_Geometry* source);
     const ON_Geometry* GetComponentSource() const { return m_componentSource.get(); }

@@ -6,6 +6,7 @@
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
@@ -50,9 +51,8 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
         s->GetCurveObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
     } else if (KAM_Rhino_Brep_Object* b = KAM_KindCast<KAM_Rhino_Brep_Object>(feature)) {
-        // One wrapper per trim: an edge shared by two faces comes twice, and the callers skip repeats.
         KAM_Rhino_Curve_ObjectList edges;
-        b->GetTrimEdgeCurves(edges);
+        b->GetEdgeObjects(edges);
         for (const KAM_Rhino_Curve_Object_ptr& e : edges) out.Append(KAM_FeatureObj_ptr(e));
     }
 }
@@ -179,10 +179,15 @@ bool KAM_FilletSurfaceOperator::CanExecute(const char*, int) {
 
 bool KAM_FilletSurfaceOperator::IsWholeDocumentObject(const KAM_FeatureObj_ptr& feature) {
     if (!feature) return false;
-    if (const KAM_Rhino_Object* r = KAM_KindCast<KAM_Rhino_Object>(feature))
-        if (r->IsComponent()) return false;
+    if (feature->IsComponentReference()) return false;
     KAM_FeatureObj_ptr owner;
-    return !feature->GetOwnerBrep(owner);
+    if (!feature->GetOwnerBrep(owner)) return true;
+    // A polysurface of one face (a trimmed base, for instance) owns itself: it is the whole object.
+    const KAM_Rhino_Object* self = KAM_KindCast<KAM_Rhino_Object>(feature);
+    const KAM_Rhino_Object* brep = KAM_KindCast<KAM_Rhino_Object>(owner);
+    const ON_Brep* b = GetFeatureONBrep(owner);
+    return self && brep && self->GetHostObject() && self->GetHostObject() == brep->GetHostObject() && b &&
+           b->m_F.Count() == 1;
 }
 
 void KAM_FilletSurfaceOperator::CollectSetFaces(const KAM_FeatureList& objects,

@@ -1,0 +1,260 @@
+// The Fillet Surface control's life cycle: its interface-only parameters and ranges, the set
+// selections and reference picks, the two vector tools, the stored settings and the instant analyses.
+#include "commands/blend/fillet_surface/fillet_surface_control.h"
+
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_base_impl.h"
+#include "framework/commands/selector.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr double kHuge = 1.7976931348623157e308;
+constexpr int kPolysurfaceFilter = 0x200000;
+constexpr int kSurfaceFilter = 8;
+
+template <class P>
+P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ParameterBase_ptr found;
+    P out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
+    if (!p) return;
+    const int value = (p->GetIntValue() | set) & ~clear;
+    if (value != p->GetIntValue()) p->SetIntValue(value, false);
+}
+
+void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+    if (!p) return;
+    p->SetRealRange(minimum, maximum, step);
+    p->SendAttributeChange(true);
+}
+
+KAM_String SideKey(const char* stem, int side) { return KAM_String(stem) + ((side & 1) ? "1" : "0"); }
+
+}  // namespace
+
+const char* const KAM_FilletSurfaceControl::kMatchingInstance[2] = {"Edge0", "Edge1"};
+const char* const KAM_FilletSurfaceControl::kFittingInstance[2] = {"FittingEdge0", "FittingEdge1"};
+
+KAM_FilletSurfaceControl::KAM_FilletSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                   const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* fillet = dynamic_cast<KAM_FilletSurfaceOperator*>(op.Get()))
+        m_fillet = KAM_FilletSurfaceOperator_ptr(fillet);
+}
+
+KAM_FilletSurfaceControl::~KAM_FilletSurfaceControl() = default;
+
+KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const char* key) const {
+    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
+}
+
+void KAM_FilletSurfaceControl::CreateParameterUI() {
+    // Only Apply and OK compute.
+    m_applyOnDemand = true;
+    m_needsApply = false;
+    const KAM_ParameterListUI_ptr& l = m_listUI;
+    if (!l) return;
+    for (const char* k : {"CurvatureShowButton", "FS_MatchingAnalysisActivityFlag", "FS_MatchingAnalysisOptionsButton",
+                          "FS_MatchingAnalysisAdjustScaleButton", "FS_FittingAnalysisActivityFlag",
+                          "FS_FittingAnalysisOptionsButton", "FS_FittingAnalysisAdjustScaleButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    for (int s = 0; s < 2; ++s) {
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("MatchingShowButton") + kMatchingInstance[s], false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("FittingShowButton") + kFittingInstance[s], false);
+    }
+    for (const char* k : {"StartSelSet0", "StartSelSet1", "StartSelRefPos0", "StartSelRefPos1"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    for (int s = 0; s < 2; ++s) {
+        m_startSet[s] = UI(SideKey("StartSelSet", s).c_str());
+        m_startReference[s] = UI(SideKey("StartSelRefPos", s).c_str());
+    }
+
+    m_radius = UI("FS_Radius");
+    m_smoothing = UI("FS_SmoothingFactor");
+    m_shape = UI("FS_ShapeFactor");
+    Range(m_radius, 0.001, kHuge, 1.0);
+    Range(m_smoothing, 0.0, 0.25, 0.05);
+    Range(m_shape, 0.001, 0.999, 0.05);
+    m_filletType = UI("FS_FilletType");
+    m_join = UI("FS_Join");
+    for (int s = 0; s < 2; ++s) {
+        m_invert[s] = UI(SideKey("FS_Invert", s).c_str());
+        m_match[s] = UI(SideKey("FS_Match", s).c_str());
+        m_trim[s] = UI(SideKey("FS_Trim", s).c_str());
+        m_enlargeMin[s] = UI(SideKey("FS_EnlargeMin", s).c_str());
+        m_enlargeMax[s] = UI(SideKey("FS_EnlargeMax", s).c_str());
+    }
+
+    // The set selections and the reference picks that must lie on them.
+    const wchar_t* const setPrompts[2] = {L"Select surface set 1", L"Select surface set 2"};
+    const wchar_t* const pointPrompts[2] = {L"Select reference point on set 1", L"Select reference point on set 2"};
+    for (int s = 0; s < 2; ++s) {
+        m_sets[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey("FS_Set", s));
+        if (const KAM_SelectionParameter_ptr& p = m_sets[s]) {
+            const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
+            info->m_prompt = KAM_WString(setPrompts[s]);
+            info->AddGeometryFilter(kPolysurfaceFilter);
+            info->AddGeometryFilter(kSurfaceFilter);
+            info->m_minimumCount = 1;
+            info->m_maximumCount = 0;
+            info->m_distinctFromOthers = true;
+            p->SetHighlight(true, false);
+            p->UpdateDocumentSelection();
+            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey("StartSelSet", s));
+        }
+        m_references[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey("FS_ReferencePoint", s));
+        if (const KAM_SelectionParameter_ptr& p = m_references[s]) {
+            const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
+            info->m_prompt = KAM_WString(pointPrompts[s]);
+            info->m_kind = KAM_SelectionInfo::kPickPoints;
+            info->m_minimumCount = info->m_maximumCount = 1;
+            p->SetHighlight(true, false);
+            p->UpdateDocumentSelection();
+            if (m_sets[s]) p->SetConstraintList(KAM_ObjListParameter_ptr(m_sets[s]));
+            p->Clear(false);
+            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey("StartSelRefPos", s));
+        }
+    }
+    for (int s = 0; s < 2; ++s)
+        if (m_sets[s]) m_sets[s]->SetExclusionList(KAM_ObjListParameter_ptr(m_sets[1 - s]));
+
+    for (int s = 0; s < 2; ++s) {
+        m_position[s] = UI(SideKey("FS_PositionSet", s).c_str());
+        m_normal[s] = UI(SideKey("FS_NormalSet", s).c_str());
+    }
+
+    // The vector tools stay hidden until their set is picked.
+    for (int s = 0; s < 2; ++s) {
+        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, SideKey("FS_VectorToolSet", s));
+        if (list) m_tools[s] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
+        const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[s];
+        if (!t || !t->IsValid()) continue;
+        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
+        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
+        t->SetLength(50.0);
+        SetBits(t->GetAttributes(), 0x8 | 0x20, 0x1 | 0x4 | 0x40 | 0x100 | 0x1000);
+        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0x1);
+        t->GetUiTool()->SetToolFlag2(false);
+    }
+
+    EnableSettingsPersistence();
+    for (const char* k :
+         {"FS_MatchingAnalysisActivityFlag", "FS_FittingAnalysisActivityFlag", "FS_Radius", "FS_SmoothingFactor",
+          "FS_FilletType", "FS_Continuity", "FS_Match0", "FS_Match1", "FS_Trim0", "FS_Trim1", "FS_EnlargeMin0",
+          "FS_EnlargeMax0", "FS_EnlargeMin1", "FS_EnlargeMax1", "FS_Join"})
+        (void)l->SetPersistent(k);
+}
+
+void KAM_FilletSurfaceControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
+        d->SetRunId(m_runId);
+        d->SetTemporary(true);
+        if (manager) manager->AddDefinition(d);
+    };
+    auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
+        if (d.GetInputGroup(g).m_mode != mode) {
+            d.SetInputGroup(g, mode, key);
+            d.InvalidateInputCache(g);
+            d.SetInputGroupFilter(g, -1);
+            d.SetInputGroupUpdateFlag(g, true);
+        } else {
+            d.SetInputGroup(g, mode, key);
+        }
+    };
+    const char* const keys[7] = {nullptr,
+                                 "SMD_DiagMode",
+                                 "SMD_AdjustScaleButton",
+                                 "SMD_ScalingFactor",
+                                 "SMD_NumberOfPoints",
+                                 "SMD_ShowMinDeviation",
+                                 "SMD_ShowMaxDeviation"};
+    for (int a = 0; a < 2; ++a) {
+        for (int s = 0; s < 2; ++s) {
+            const char* instance = a == 0 ? kMatchingInstance[s] : kFittingInstance[s];
+            KAM_SurfaceMatchingAnalysisDefinition_ptr& d = a == 0 ? m_matching[s] : m_fitting[s];
+            d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
+            group(*d, 0, 1, a == 0 ? SideKey("FS_Set", s) : SideKey("TrimmedSurfaceEdge", s));
+            group(*d, 1, 5, SideKey("FilletSurfaceEdge", s));
+            d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+            d->BuildLocalParameterListUI(m_listUI, instance);
+            registerDefinition(KAM_AnalysisDefinition_ptr(d));
+            for (int k = 0; k < 7; ++k) {
+                const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(instance)
+                                              : KAM_String(keys[k]) + instance;
+                m_analysisUI[a][s][k] = UI(key.c_str());
+            }
+            if (m_analysisUI[a][s][4]) m_analysisUI[a][s][4]->SetIntValue(100, true);
+            if (m_analysisUI[a][s][5]) m_analysisUI[a][s][5]->SetBoolValue(false, true);
+            if (m_analysisUI[a][s][6]) m_analysisUI[a][s][6]->SetBoolValue(true, true);
+        }
+    }
+    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
+    group(*m_curvature, 0, 2, KAM_String(""));
+    group(*m_curvature, 1, 0, KAM_String(""));
+    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+    m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
+    registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_curvatureAdjustScale = UI("CurvatureAdjustScale");
+    if (!m_listUI) return;
+    for (int s = 0; s < 2; ++s)
+        for (const char* instance : {kMatchingInstance[s], kFittingInstance[s]})
+            for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
+                (void)m_listUI->SetPersistent(KAM_String(k) + instance);
+    KAM_String curvatureActivity;
+    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
+    (void)m_listUI->SetPersistent(curvatureActivity);
+    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureUDirection", "CurvatureVDirection",
+                          "CurvatureShowMin", "CurvatureShowMax", "CurvatureInvertGraphDirection"})
+        (void)m_listUI->SetPersistent(k);
+}
+
+void KAM_FilletSurfaceControl::Close() {
+    m_matching[0].Reset();
+    m_matching[1].Reset();
+    m_curvature.Reset();
+    KAM_CmdControlBase::Close();
+}
+
+void KAM_FilletSurfaceControl::StartDynamic(const KAM_String& toolName) {
+    if (toolName == "FS_VectorToolSet0" || toolName == "FS_VectorToolSet1") return;
+    KAM_CmdControlBase::StartDynamic(toolName);
+}
+
+void KAM_FilletSurfaceControl::EndDynamic(const KAM_String& toolName) {
+    if (toolName == "FS_VectorToolSet0" || toolName == "FS_VectorToolSet1") return;
+    KAM_CmdControlBase::EndDynamic(toolName);
+}
+
+void KAM_FilletSurfaceControl::Refresh() {
+    const bool matching = ReadBool("FS_MatchingAnalysisActivityFlag");
+    const bool fitting = ReadBool("FS_FittingAnalysisActivityFlag");
+    for (int s = 0; s < 2; ++s) {
+        if (m_analysisUI[0][s][0]) m_analysisUI[0][s][0]->SetBoolValue(matching, true);
+        if (m_analysisUI[1][s][0]) m_analysisUI[1][s][0]->SetBoolValue(fitting, true);
+    }
+    UpdateEnableStates();
+    if (m_selector) (void)StartSelection(m_sets[0], false);
+}
+
+void KAM_FilletSurfaceControl::UpdateAnalysesUI(const KAM_String& key) {
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr* d :
+         {&m_matching[0], &m_matching[1], &m_fitting[0], &m_fitting[1]})
+        if (*d) (*d)->UpdateUI(KAM_ParameterList_ptr(m_listUI), key);
+    if (m_curvature) m_curvature->UpdateUI(m_listUI, key);
+}
+
+void KAM_FilletSurfaceControl::ToggleAnalyses() {
+    if (!m_operator) return;
+    for (const KAM_AnalysisDefinition* d : {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_fitting[0].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_fitting[1].Get()),
+                                            static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
+        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+}

@@ -1,0 +1,262 @@
+// The Fillet Surface windows: widgets, layout, the two sub-dialogs and the two vector tools.
+#include "commands/blend/fillet_surface/fillet_surface_dialog.h"
+
+#include "platform/mfc/afx_win_app.h"
+
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kClick = 0;  // BN_CLICKED
+
+CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
+
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
+                      unsigned mode = ETS_GROW) {
+    ETSLayoutPane& framed = pane.AddPane(o, mode, 3);
+    (void)dialog.SetGroupFrame(framed, &box);
+    return framed;
+}
+
+void ShowDialogWindow(KAM_Dialog& d, bool show) {
+    if (show) {
+        d.UpdateWindow();
+        (void)d.SetFocus();
+        (void)d.ShowWindow(SW_SHOW);
+        d.SetClosed(false);
+    } else {
+        (void)d.ShowWindow(SW_HIDE);
+        d.SetClosed(true);
+    }
+}
+
+template <class D>
+void Prepare(KAM_Dialog* owner) {
+    if (!D::s_windowCreated) {
+        if (!D::Instance()) (void)new D(MainWindow());
+        D& d = *D::Instance();
+        d.SetParentDialog(owner);
+        if (owner) owner->AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        D::s_windowCreated = true;
+    }
+    D& d = *D::Instance();
+    (void)d.ShowWindow(SW_HIDE);
+    d.SetClosed(true);
+    if (owner && owner->GetAttachedControl()) d.AttachControl(owner->GetAttachedControl());
+}
+
+}  // namespace
+
+#define KAM_FILLET_OPTIONS_DIALOG(Class, title, suffix)                                                  \
+    Class::Class(CWnd* parent) : KAM_LocalAnalysisOptionsDialog(parent, title) { s_instance = this; }    \
+    Class::~Class() {                                                                                    \
+        if (s_instance == this) {                                                                        \
+            s_instance = nullptr;                                                                        \
+            s_windowCreated = false;                                                                     \
+        }                                                                                                \
+    }                                                                                                    \
+    void Class::ShowHide(bool show) { ShowDialogWindow(*this, show); }                                   \
+    void Class::CreateControls(ETSLayoutPane& pane) {                                                    \
+        CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), suffix); \
+    }
+
+KAM_FILLET_OPTIONS_DIALOG(KAM_FilletSurfaceSide0MatchingAnalysisDialog, L"Surface Matching Edge 1 Instant Analysis",
+                          "Edge0")
+KAM_FILLET_OPTIONS_DIALOG(KAM_FilletSurfaceSide1MatchingAnalysisDialog, L"Surface Matching Edge 2 Instant Analysis",
+                          "Edge1")
+#undef KAM_FILLET_OPTIONS_DIALOG
+
+void PrepareFilletSurfaceSide0MatchingDialog(KAM_Dialog* owner) {
+    Prepare<KAM_FilletSurfaceSide0MatchingAnalysisDialog>(owner);
+}
+void PrepareFilletSurfaceSide1MatchingDialog(KAM_Dialog* owner) {
+    Prepare<KAM_FilletSurfaceSide1MatchingAnalysisDialog>(owner);
+}
+
+KAM_FilletSurfaceDialogWnd::KAM_FilletSurfaceDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Fillet Surface", kOk | kCancel | kApply | kUndoRedo), m_side0(nullptr), m_side1(nullptr) {
+    s_instance = this;
+}
+
+KAM_FilletSurfaceDialogWnd::~KAM_FilletSurfaceDialogWnd() {
+    for (auto& t : m_tools) t.Reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    const wchar_t* const sets[2] = {L"Surface Set 1", L"Surface Set 2"};
+    const wchar_t* const positions[2] = {L"Position 1", L"Position 2"};
+    for (int s = 0; s < 2; ++s) {
+        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
+        (void)m_setButtons[s].Create(this, sets[s]);
+        m_setButtons[s].SetCheck(false);
+        (void)m_positionButtons[s].Create(this, positions[s]);
+        m_positionButtons[s].SetCheck(false);
+    }
+    (void)m_sideGroups[0].Create(this, L"Options 1");
+    (void)m_sideGroups[1].Create(this, L"Options 2");
+    for (int s = 0; s < 2; ++s) {
+        (void)m_trim[s].Create(this, L"Trim");
+        (void)m_enlarge[2 * s].Create(this, L"Enlarge Start");
+        (void)m_enlarge[2 * s + 1].Create(this, L"Enlarge End");
+    }
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_radiusLabel.Create(this, L"Radius");
+    (void)m_radius.Create(this);
+    (void)m_smoothingLabel.Create(this, L"Smoothing");
+    (void)m_smoothing.Create(this);
+    // The buttons carry the fillet types, not their positions.
+    m_type.Place(this);
+    (void)m_type.AddButton(L"Chamfer (G\u00b0)", 0);
+    (void)m_type.AddButton(L"Arc Bezier (G\u00b9)", 2);
+    (void)m_type.AddButton(L"Arc NURBS (G\u00b9)", 3);
+    (void)m_type.AddButton(L"Blend (G\u00b2)", 6);
+    m_type.SetHeight(kRowHeight);
+    (void)m_join.Create(this, L"Fit Join Tolerance");
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_deviationLabel.Create(this, L"Max. Deviation 1 && 2");
+    for (KAM_Static& value : m_deviationValues) {
+        (void)value.Create(this, L"");
+        (void)value.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+        value.SetPrecision(6);
+    }
+    (void)m_matchingCheck.Create(this, L"Matching");
+    (void)m_optionsButton.Create(this, L"Options");
+    (void)m_adjustScaleButton.Create(this, L"Adjust Scale");
+    PrepareFilletSurfaceSide0MatchingDialog(this);
+    PrepareFilletSurfaceSide1MatchingDialog(this);
+    (void)m_statisticsGroup.Create(this, L"Statistics");
+    (void)m_degreeLabel.Create(this, L"Degree/Spans");
+    for (KAM_Static* value : {&m_degreeValue, &m_spansValue}) {
+        (void)value->Create(this, L"");
+        (void)value->ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+    }
+
+    AddComponent(&m_setButtons[0], "StartSelSet0");
+    AddComponent(&m_setButtons[1], "StartSelSet1");
+    AddComponent(&m_positionButtons[0], "StartSelRefPos0");
+    AddComponent(&m_positionButtons[1], "StartSelRefPos1");
+    AddComponent(&m_radius, "FS_Radius");
+    AddComponent(&m_smoothing, "FS_SmoothingFactor");
+    AddComponent(&m_type, "FS_FilletType");
+    AddComponent(&m_trim[0], "FS_Trim0");
+    AddComponent(&m_trim[1], "FS_Trim1");
+    AddComponent(&m_join, "FS_Join");
+    AddComponent(&m_enlarge[0], "FS_EnlargeMin0");
+    AddComponent(&m_enlarge[1], "FS_EnlargeMax0");
+    AddComponent(&m_enlarge[2], "FS_EnlargeMin1");
+    AddComponent(&m_enlarge[3], "FS_EnlargeMax1");
+    AddComponent(&m_deviationValues[0], "FS_DeviationValueEdge0");
+    AddComponent(&m_deviationValues[1], "FS_DeviationValueEdge1");
+    AddComponent(&m_degreeValue, "FS_ResultDegree");
+    AddComponent(&m_spansValue, "FS_ResultSegments");
+    AddComponent(&m_matchingCheck, "FS_MatchingAnalysisActivityFlag");
+    AddComponent(&m_optionsButton, "FS_MatchingAnalysisOptionsButton");
+    AddComponent(&m_adjustScaleButton, "FS_MatchingAnalysisAdjustScaleButton");
+
+    const CSize row(0, kRowHeight);
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = Framed(*this, all, m_selectionGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    for (int s = 0; s < 2; ++s) {
+        ETSLayoutPane& column = selection.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+        (void)AddItem(column, &m_setButtons[s], ETS_GROW_HORZ);
+        (void)AddItem(column, &m_positionButtons[s], ETS_GROW_HORZ);
+    }
+    ETSLayoutPane& sides = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    for (int s = 0; s < 2; ++s) {
+        ETSLayoutPane& group = Framed(*this, sides, m_sideGroups[s], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+        (void)AddItem(group, &m_trim[s], ETS_GROW_HORZ, row);
+        (void)AddItem(group, &m_enlarge[2 * s], ETS_GROW_HORZ, row);
+        (void)AddItem(group, &m_enlarge[2 * s + 1], ETS_GROW_HORZ, row);
+    }
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& types = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    for (int v = 0; v < m_type.GetButtonCount(); ++v) (void)AddItem(types, &m_type.Button(v), ETS_GROW_HORZ, row);
+    ETSLayoutPane& values = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& radiusRow = values.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(radiusRow, &m_radiusLabel, ETS_NORESIZE, CSize(60, 0));
+    (void)AddItem(radiusRow, &m_radius, ETS_GROW_HORZ, CSize(0, 0), CSize(70, 0));
+    ETSLayoutPane& smoothingRow = values.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(smoothingRow, &m_smoothingLabel, ETS_NORESIZE, CSize(60, 0));
+    (void)AddItem(smoothingRow, &m_smoothing, ETS_GROW_HORZ, CSize(0, 0), CSize(70, 0));
+    (void)AddItem(values, &m_join, ETS_GROW_HORZ);
+    (void)values.AddGrowingGap();
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    ETSLayoutPane& captions = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
+    (void)AddItem(captions, &m_deviationLabel, ETS_NORESIZE);
+    (void)AddItem(captions, &m_matchingCheck, ETS_NORESIZE, CSize(80, 0));
+    (void)analysis.AddGap(10);
+    ETSLayoutPane& columns = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    ETSLayoutPane& deviations = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(deviations, &m_deviationValues[0], ETS_GROW_HORZ);
+    (void)AddItem(deviations, &m_deviationValues[1], ETS_GROW_HORZ);
+    ETSLayoutPane& buttons = columns.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(buttons, &m_optionsButton, ETS_GROW_HORZ);
+    (void)AddItem(buttons, &m_adjustScaleButton, ETS_GROW_HORZ);
+    ETSLayoutPane& statistics = Framed(*this, all, m_statisticsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)AddItem(statistics, &m_degreeLabel, ETS_NORESIZE);
+    (void)statistics.AddGrowingGap();
+    (void)AddItem(statistics, &m_degreeValue, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
+    (void)AddItem(statistics, &m_spansValue, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
+}
+
+void KAM_FilletSurfaceDialogWnd::Create3DTools() {
+    const char* const keys[2] = {"FS_VectorToolSet0", "FS_VectorToolSet1"};
+    for (int s = 0; s < 2; ++s) {
+        m_tools[s] = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
+        m_tools[s]->Activate();
+        Add3DComponent(m_tools[s].Get(), keys[s]);
+    }
+}
+
+void KAM_FilletSurfaceDialogWnd::Release3DTools() {
+    for (auto& t : m_tools) t.Reset();
+    KAM_Dialog::Release3DTools();
+}
+
+void KAM_FilletSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) {
+    (void)record;
+    // The panel does not look at "Matching": the sub-dialogs follow their own "Show" boxes.
+    if (id != m_optionsButton.GetControlId() || code != kClick) return;
+    ShowDialogWindow(m_side0, true);
+    ShowDialogWindow(m_side1, true);
+}
+
+int KAM_FilletSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        if (!s_instance) (void)new KAM_FilletSurfaceDialogWnd(MainWindow());
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_FilletSurfaceDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_FilletSurfaceDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_FilletSurfaceDialogWnd::ReleaseInstance() {
+    KAM_FilletSurfaceDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_side0), static_cast<KAM_Dialog*>(&d->m_side1)})
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowFilletSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_FilletSurfaceDialogWnd::Show(control); }
