@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -334,9 +335,11 @@ size_t HeapInUse() {
 // (so that the undo records stay as they are): the process's heap, and what the host keeps of the
 // drawing, stay within 10 % of their peak over the first ten edits. The passes run without the GL
 // context (Mesa's clears of four views an edit would take most of the time): every record, event
-// and undo step is made as with it.
+// and undo step is made as with it. The thousand points run with KAM_TEST_LONG=1; otherwise 200
+// (every edit's records are linear in the points, so a leak of one per point still shows).
 TEST_F(DrawLog, AThousandEditsKeepTheMemoryOfTheFirstTen) {
-    Begin(false, 1000);
+    const char* long_tests = std::getenv("KAM_TEST_LONG");
+    Begin(false, long_tests && std::string(long_tests) == "1" ? 1000 : 200);
     ASSERT_EQ(Run("@open points.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
     GlEndContext();
     size_t heap_first = 0, heap_all = 0, records_first = 0, records_all = 0;
