@@ -164,26 +164,23 @@ std::vector<std::pair<int, int>> Bump(int x0, int x1, int step) {
     return px;
 }
 
-// The stroke's samples: every move (they lie more than 0.5 units and 0.02 s apart); the press is none.
-std::vector<V3> Samples(const std::vector<std::pair<int, int>>& px) {
-    std::vector<V3> out;
-    for (size_t i = 1; i < px.size(); ++i) out.push_back(TopPixel(px[i].first, px[i].second));
-    return out;
-}
-
 TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     const auto first = Line(100, 400, 50, 300);
     // Ends 20 pixels right of the first stroke's end (the tolerance is 30 pixels).
     const std::vector<std::pair<int, int>> second = {{600, 100}, {600, 150}, {580, 200}, {550, 250},
                                                      {500, 280}, {440, 300}, {420, 300}};
     const auto third = Bump(160, 340, 20);
-    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + kDyn + "click \"Snap Curve Ends\"\n" + kDyn +
-                  "click \"Oversketch\"\n" + kDyn + "set key:PointSketchMaxDegree 9\n" + Stroke(first) +
-                  Stroke(second) + Stroke(third) + "@enter\n@dump draw draw.json\n" + kDyn +
-                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 curves.json\n"
-                  "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" second.json\n" +
-                  kDyn + "click \"Cancel\"\n@expect objects 2\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(
+        Run(std::string("@view Top\nTQDynSketch\n") + kDyn + "click \"Snap Curve Ends\"\n" + kDyn +
+            "click \"Oversketch\"\n" + kDyn + "set key:PointSketchMaxDegree 9\n" + Stroke(first) + Stroke(second) +
+            Stroke(third) + "@enter\n@dump draw draw.json\n" + kDyn +
+            "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 curves.json\n"
+            "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" second.json\n" +
+            kDyn + "click \"Cancel\"\n@expect objects 2\n" +
+            // The first and the third stroke each alone, to rebuild the merge the step made.
+            "TQDynSketch\n" + Stroke(first) + "@enter\n" + kDyn + "click \"Ok\"\n" + "TQDynSketch\n" + Stroke(third) +
+            "@enter\n" + kDyn + "click \"Ok\"\n@expect objects 4\n" + "@dump geometry new3 new4 alone.json\n"),
+        kamhost::kExitOk)
         << Window();
     const json scene = Read("curves.json");
     const json* g1 = Geometry(scene, "new1");
@@ -198,19 +195,32 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     EXPECT_LE(Norm(c2.At(c2.T0()) - TopPixel(600, 150)), 1e-9);
     EXPECT_LE(Norm(c1.At(c1.T0()) - TopPixel(150, 300)), 1e-9);
 
-    // The third stroke replaced the first curve's middle: the line up to the bump, the bump, the
-    // line after it. The splice point on each side is one of the line's vertices around the stroke's
-    // ends, so the reference allows the line's spacing there.
-    std::vector<V3> merged;
-    for (const V3& v : Samples(first))
-        if (v.x < TopPixel(180, 300).x) merged.push_back(v);
-    for (const V3& v : Samples(third)) merged.push_back(v);
-    for (const V3& v : Samples(first))
-        if (v.x > TopPixel(340, 300).x) merged.push_back(v);
+    // The third stroke replaced the first curve's middle: the merged polyline rebuilt by the test
+    // from the two strokes' own curves, sampled as the step samples them (30 and 20 points evenly in
+    // the parameter of their single spans) and spliced between the line's vertices nearest the
+    // stroke's ends.
+    const json alone = Read("alone.json");
+    const json* g3 = Geometry(alone, "new3");
+    const json* g4 = Geometry(alone, "new4");
+    ASSERT_TRUE(g3 && g4) << Window();
+    const Curve line(*g3), bump(*g4);
+    const std::vector<V3> existing = line.Dense(29), stroke = bump.Dense(19);
+    auto nearest = [&](const V3& q) {
+        size_t best = 0;
+        for (size_t i = 1; i < existing.size(); ++i)
+            if (Norm(existing[i] - q) < Norm(existing[best] - q)) best = i;
+        return best;
+    };
+    const size_t b = nearest(stroke.front()), f = nearest(stroke.back());
+    ASSERT_LT(b, f);
+    ASSERT_GT(b, 0u);
+    ASSERT_LT(f, existing.size() - 1);
+    std::vector<V3> merged(existing.begin(), existing.begin() + long(b) + 1);
+    merged.insert(merged.end(), stroke.begin(), stroke.end());
+    merged.insert(merged.end(), existing.begin() + long(f), existing.end());
     const double deviation = TwoSided(c1, merged);
-    // The straight curve lies 0.75 from the bump's top. The refit of one span does not follow the
-    // splice's corners closer than about 0.15 (measured 0.142 at degree 9).
-    EXPECT_LE(deviation, 0.2) << "curve to the merged polyline";
+    // The refit's 0.01 (the straight curve lies 0.75 from the bump's top).
+    EXPECT_LE(deviation, 0.01) << "curve to the merged polyline";
     // Not the old straight curve: the bump's top is there.
     const V3 top = TopPixel(250, 285);
     EXPECT_LE(PointToPolyline(top, c1.Dense(2000)), 0.1);
