@@ -368,3 +368,34 @@ TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChann
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SketchSession, EscapeInAStrokeKeepsItsSamplesAndOpeningADocumentInTheGetIsAScriptError) {
+    // Escape while the button is still down ends the get; the samples taken so far make the curve.
+    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + Stroke(Line(100, 300, 50, 300)) +
+                  "@mouse down 100 200\n@stroke 30:150,200 60:200,200 90:250,200\nescape\n" + kDyn +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 escaped.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json escaped = Read("escaped.json");
+    const json* g2 = Geometry(escaped, "new2");
+    ASSERT_TRUE(g2) << Window();
+    const Curve cut(*g2);
+    EXPECT_LE(Norm(cut.At(cut.T0()) - TopPixel(150, 200)), 1e-9);
+    EXPECT_LE(Norm(cut.At(cut.T1()) - TopPixel(250, 200)), 1e-9);
+
+    // A document opened while the stroke get waits is refused as a script error (the get ends, the
+    // dialog stays); cancelling the run afterwards leaves the document as it was opened.
+    EXPECT_EQ(Run(std::string("@open plate_and_grid.json\n@view Top\nTQDynSketch\n") + Stroke(Line(100, 300, 50, 300)) +
+                  "@open plate_and_grid.json\n"),
+              kamhost::kExitScriptError);
+    ASSERT_EQ(Run(std::string(kDyn) + "click \"Cancel\"\n@expect objects 2\n@dump doc doc.json\n"), kamhost::kExitOk)
+        << Window();
+    std::vector<std::string> classes;
+    const json doc = Read("doc.json");
+    for (const json& o : doc["objects"]) classes.push_back(o.value("class", std::string()));
+    EXPECT_EQ(classes, (std::vector<std::string>{"CRhinoSurfaceObject", "CRhinoMeshObject"})) << Window();
+}
+
+}  // namespace
