@@ -77,59 +77,82 @@ std::vector<CurveSample> Dense(const ON_NurbsCurve& c) {
     return out;
 }
 
-double ToSegment(const ON_3dPoint& q, const ON_3dPoint& a, const ON_3dPoint& b) {
-    const ON_3dVector ab = b - a;
-    const double len2 = ab * ab;
-    double s = len2 > 0 ? ((q - a) * ab) / len2 : 0.0;
-    s = std::clamp(s, 0.0, 1.0);
-    return q.DistanceTo(a + s * ab);
+// Plain coordinates for the measure's inner loops, which run over every pair of samples and segments.
+struct P3 {
+    double x, y, z;
+};
+P3 Of(const ON_3dPoint& p) { return {p.x, p.y, p.z}; }
+double Dot(const P3& a, const P3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+P3 Sub(const P3& a, const P3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Segments with their middle and squared half length, for skipping those beyond the best so far.
+struct Segment {
+    P3 a, ab, mid;
+    double len2, radius;
+};
+
+std::vector<Segment> Segments(const std::vector<P3>& points) {
+    std::vector<Segment> out;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const P3& a = points[i];
+        const P3 ab = Sub(points[i + 1], a);
+        const double len2 = Dot(ab, ab);
+        out.push_back({a, ab, {a.x + 0.5 * ab.x, a.y + 0.5 * ab.y, a.z + 0.5 * ab.z}, len2, 0.5 * std::sqrt(len2)});
+    }
+    return out;
+}
+
+// The squared distance from q to the nearest segment (index into *at), or to the lone point.
+double Nearest2(const P3& q, const std::vector<Segment>& segments, const std::vector<P3>& points, size_t* at) {
+    if (segments.empty()) {
+        const P3 d = Sub(q, points.front());
+        return Dot(d, d);
+    }
+    double best = 1e300, bestRoot = 1e150;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& g = segments[i];
+        const P3 m = Sub(q, g.mid);
+        const double reach = bestRoot + g.radius;
+        if (Dot(m, m) >= reach * reach) continue;
+        const P3 qa = Sub(q, g.a);
+        const double s = g.len2 > 0 ? std::clamp(Dot(qa, g.ab) / g.len2, 0.0, 1.0) : 0.0;
+        const P3 d = {qa.x - s * g.ab.x, qa.y - s * g.ab.y, qa.z - s * g.ab.z};
+        const double e = Dot(d, d);
+        if (e < best) {
+            best = e;
+            bestRoot = std::sqrt(e);
+            if (at) *at = i;
+        }
+    }
+    return best;
 }
 
 // Both one-sided measures; the curve parameters where the distance exceeds tol go into `over`.
 double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double tol, std::vector<double>* over,
                double* worst) {
     const std::vector<CurveSample> dense = Dense(curve);
-    const ON_Polyline& v = polyline.m_pline;
-    const int n = polyline.PointCount();
+    if (dense.empty() || polyline.PointCount() < 1) return 1e300;
+    std::vector<P3> line, samples;
+    for (int i = 0; i < polyline.PointCount(); ++i) line.push_back(Of(polyline.m_pline[i]));
+    for (const CurveSample& q : dense) samples.push_back(Of(q.p));
+    const std::vector<Segment> lineSegments = Segments(line), sampleSegments = Segments(samples);
     double largest = 0.0;
-    auto note = [&](double d, double t) {
+    auto note = [&](double d2, double t) {
+        const double d = std::sqrt(d2);
         if (d > largest) {
             largest = d;
             if (worst) *worst = t;
         }
         if (over && d > tol) over->push_back(t);
     };
-    // Each segment's middle and half length: a segment whose sphere lies beyond the best so far is skipped.
-    std::vector<ON_3dPoint> middle;
-    std::vector<double> radius;
-    for (int i = 0; i + 1 < n; ++i) {
-        middle.push_back(0.5 * (v[i] + v[i + 1]));
-        radius.push_back(0.5 * v[i].DistanceTo(v[i + 1]));
-    }
-    for (const CurveSample& q : dense) {
-        double d = n == 1 ? q.p.DistanceTo(v[0]) : 1e300;
-        for (int i = 0; i + 1 < n; ++i)
-            if (q.p.DistanceTo(middle[size_t(i)]) - radius[size_t(i)] < d)
-                d = std::min(d, ToSegment(q.p, v[i], v[i + 1]));
-        note(d, q.t);
-    }
-    const int m = static_cast<int>(dense.size());
-    for (int i = 0; i < n; ++i)
-        for (int half = 0; half < 2 && (half == 0 || i + 1 < n); ++half) {
-            const ON_3dPoint p = half == 0 ? ON_3dPoint(v[i]) : 0.5 * (v[i] + v[i + 1]);
-            double d = m == 1 ? p.DistanceTo(dense[0].p) : 1e300;
-            int at = 0;
-            for (int k = 0; k + 1 < m; ++k) {
-                const ON_3dPoint& a = dense[size_t(k)].p;
-                const ON_3dPoint& b = dense[size_t(k) + 1].p;
-                if (p.DistanceTo(a) - a.DistanceTo(b) >= d) continue;
-                const double e = ToSegment(p, a, b);
-                if (e < d) {
-                    d = e;
-                    at = k;
-                }
-            }
-            if (m > 0) note(d, dense[size_t(at)].t);
+    for (size_t k = 0; k < samples.size(); ++k) note(Nearest2(samples[k], lineSegments, line, nullptr), dense[k].t);
+    for (size_t i = 0; i < line.size(); ++i)
+        for (int half = 0; half < 2 && (half == 0 || i + 1 < line.size()); ++half) {
+            const P3 p = half == 0 ? line[i]
+                                   : P3{0.5 * (line[i].x + line[i + 1].x), 0.5 * (line[i].y + line[i + 1].y),
+                                        0.5 * (line[i].z + line[i + 1].z)};
+            size_t at = 0;
+            note(Nearest2(p, sampleSegments, samples, &at), dense[at].t);
         }
     return largest;
 }
