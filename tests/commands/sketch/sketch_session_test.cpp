@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
@@ -396,6 +399,72 @@ TEST_F(SketchSession, EscapeInAStrokeKeepsItsSamplesAndOpeningADocumentInTheGetI
     const json doc = Read("doc.json");
     for (const json& o : doc["objects"]) classes.push_back(o.value("class", std::string()));
     EXPECT_EQ(classes, (std::vector<std::string>{"CRhinoSurfaceObject", "CRhinoMeshObject"})) << Window();
+}
+
+}  // namespace
+
+namespace {
+
+// The RGB of one pixel of a snapshot; black when the file cannot be read.
+std::array<int, 3> PixelAt(const std::string& file, int x, int y) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+    std::array<int, 3> rgb = {0, 0, 0};
+    if (pixels && x >= 0 && y >= 0 && x < w && y < h) {
+        const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+        rgb = {p[0], p[1], p[2]};
+    }
+    stbi_image_free(pixels);
+    return rgb;
+}
+
+TEST_F(SketchSession, TheInstantDeviationAnalysisDrawsATakenCurvesDistanceToTheBase) {
+    // A line one unit above the plate that is the projection base, taken by "Select Curves": every
+    // needle of the deviation runs straight down from the line to the plate, one unit long.
+    ASSERT_EQ(Run(std::string("@open line_over_plate.json\n@dock \"TQ Plyra Options\" show\n"
+                              "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
+                              "TQDynSketch\n") +
+                  kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
+                  "click \"Select Curves\"\n@pick line\n@enter\n@redraw\n@dump draw draw.json\n"
+                  "@snapshot Front front.png\n" +
+                  kDyn + "click \"Deviation\"\n@redraw\n@snapshot Front off.png\n" + kDyn + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    std::vector<std::pair<V3, V3>> needles;
+    const json log = Read("draw.json");
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawLine" && c["view"] == "Front" && c["args"]["colour"] == json::array({255, 0, 0})) {
+            const json& a = c["args"];
+            needles.push_back({{a["from"][0], a["from"][1], a["from"][2]}, {a["to"][0], a["to"][1], a["to"][2]}});
+        }
+    ASSERT_FALSE(needles.empty()) << "no deviation drawn";
+    double lowest = 1e300, highest = -1e300;
+    for (const auto& [from, to] : needles) {
+        EXPECT_LE(std::fabs(from.z), 1e-9);  // on the line
+        EXPECT_LE(std::fabs(from.y), 1e-9);
+        EXPECT_LE(Norm(to - (from + V3{0, 0, -1})), 1e-9);  // to the plate below: the deviation 1
+        lowest = std::min(lowest, from.x);
+        highest = std::max(highest, from.x);
+    }
+    EXPECT_NEAR(lowest, -6, 1e-9);
+    EXPECT_NEAR(highest, 2, 1e-9);
+
+    // Front shows x to the right and z up, 20 pixels per unit about the middle of its 800 x 600 area:
+    // the end needles run down from (280, 300) and (440, 300) to y = 320 (the rasteriser may put a
+    // line into the column left of its coordinate); between two needles (8.4 pixels apart) and
+    // below their ends lies the background, and with the analysis off the needles are gone.
+    const std::string on = folder.Sub("run") + "/front.png", off = folder.Sub("run") + "/off.png";
+    const std::array<int, 3> background = PixelAt(on, 600, 500);
+    auto red = [](const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; };
+    for (int x : {280, 440})
+        for (int y : {306, 312, 318}) {
+            EXPECT_TRUE(red(PixelAt(on, x - 1, y)) || red(PixelAt(on, x, y))) << x << "," << y;
+            EXPECT_EQ(PixelAt(off, x - 1, y), background) << x << "," << y;
+            EXPECT_EQ(PixelAt(off, x, y), background) << x << "," << y;
+        }
+    EXPECT_EQ(PixelAt(on, 284, 312), background);
+    EXPECT_EQ(PixelAt(on, 280, 326), background);
+    EXPECT_EQ(PixelAt(on, 279, 326), background);
 }
 
 }  // namespace
