@@ -468,3 +468,52 @@ TEST_F(SketchSession, TheInstantDeviationAnalysisDrawsATakenCurvesDistanceToTheB
 }
 
 }  // namespace
+
+namespace {
+
+// The end of the last drawn sketched curve in Top (the result display's 100-point red polyline).
+V3 LastDrawnEnd(const json& log) {
+    V3 end{1e300, 1e300, 1e300};
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
+            c["args"]["colour"] == json::array({255, 0, 0})) {
+            const json& p = c["args"]["points"];
+            const size_t n = p.size();
+            end = {p[n - 3], p[n - 2], p[n - 1]};
+        }
+    return end;
+}
+
+TEST_F(SketchSession, AnEndToolDragFollowsWithShiftOnlyAndItsStepUndoesAndRedoes) {
+    // A line stroke ending at the origin; its end tool is hovered, pressed and moved up in three
+    // moves of 20, 30 and 30 pixels. The tool travels with the pointer from its first move on, so
+    // the last move puts it 60 pixels (3 units) up. Without Shift the curve follows the first move
+    // (no travel yet) and the release only; with Shift every move.
+    const std::string stroke = Stroke(Line(100, 400, 50, 300)) + "@enter\n";
+    const std::string drag =
+        "@mouse move 400 300\n@mouse down 400 300\n@mouse move 400 280\n"
+        "@mouse move 400 250\n@mouse move 400 220\n@redraw\n";
+    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + stroke + drag + "@dump draw plain.json\n" +
+                  "@mouse up 400 220\n@redraw\n@dump draw released.json\n" + kDyn + "click #10001\n" + kDyn +
+                  "click \"Ok\"\nTQDynSketch\n" + stroke + "@key down shift\n" + drag + "@dump draw shifted.json\n" +
+                  "@mouse up 400 220\n@key up shift\n" + kDyn + "click #10001\n" + kDyn + "click #10002\n" + kDyn +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 dragged.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const V3 origin = TopPixel(400, 300), up = TopPixel(400, 240);
+    EXPECT_LE(Norm(LastDrawnEnd(Read("plain.json")) - origin), 1e-9) << "moves without Shift";
+    EXPECT_LE(Norm(LastDrawnEnd(Read("released.json")) - up), 1e-9) << "release";
+    EXPECT_LE(Norm(LastDrawnEnd(Read("shifted.json")) - up), 1e-9) << "moves with Shift";
+
+    // The dialog's Undo takes the drag back; Undo and Redo keep it. The start stays.
+    const json dragged = Read("dragged.json");
+    const json* g1 = Geometry(dragged, "new1");
+    const json* g2 = Geometry(dragged, "new2");
+    ASSERT_TRUE(g1 && g2) << Window();
+    const Curve undone(*g1), redone(*g2);
+    EXPECT_LE(Norm(undone.At(undone.T1()) - origin), 1e-9);
+    EXPECT_LE(Norm(redone.At(redone.T1()) - up), 1e-9);
+    for (const Curve* c : {&undone, &redone}) EXPECT_LE(Norm(c->At(c->T0()) - TopPixel(150, 300)), 1e-9);
+}
+
+}  // namespace
