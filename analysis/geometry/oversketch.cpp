@@ -217,29 +217,31 @@ int Basis(const std::vector<double>& U, int p, int n, double t, std::vector<doub
     return span - p;
 }
 
-// Solves the symmetric positive definite system in place by Cholesky; false when it is singular.
-bool SolveSpd(std::vector<double>& A, int n, std::vector<ON_3dVector>& b) {
+// Solves the symmetric positive definite system of half bandwidth w in place by Cholesky (the factor
+// keeps the band, so the cost is linear in n); false when it is singular.
+bool SolveSpd(std::vector<double>& A, int n, int w, std::vector<ON_3dVector>& b) {
+    auto at = [&A, n](int i, int j) -> double& { return A[size_t(i) * size_t(n) + size_t(j)]; };
     for (int j = 0; j < n; ++j) {
-        double d = A[size_t(j * n + j)];
-        for (int k = 0; k < j; ++k) d -= A[size_t(j * n + k)] * A[size_t(j * n + k)];
+        double d = at(j, j);
+        for (int k = std::max(0, j - w); k < j; ++k) d -= at(j, k) * at(j, k);
         if (!(d > 0.0)) return false;
         const double l = std::sqrt(d);
-        A[size_t(j * n + j)] = l;
-        for (int i = j + 1; i < n; ++i) {
-            double x = A[size_t(i * n + j)];
-            for (int k = 0; k < j; ++k) x -= A[size_t(i * n + k)] * A[size_t(j * n + k)];
-            A[size_t(i * n + j)] = x / l;
+        at(j, j) = l;
+        for (int i = j + 1; i <= std::min(n - 1, j + w); ++i) {
+            double x = at(i, j);
+            for (int k = std::max(0, i - w); k < j; ++k) x -= at(i, k) * at(j, k);
+            at(i, j) = x / l;
         }
     }
     for (int i = 0; i < n; ++i) {
         ON_3dVector x = b[size_t(i)];
-        for (int k = 0; k < i; ++k) x = x - A[size_t(i * n + k)] * b[size_t(k)];
-        b[size_t(i)] = x / A[size_t(i * n + i)];
+        for (int k = std::max(0, i - w); k < i; ++k) x = x - at(i, k) * b[size_t(k)];
+        b[size_t(i)] = x / at(i, i);
     }
     for (int i = n - 1; i >= 0; --i) {
         ON_3dVector x = b[size_t(i)];
-        for (int k = i + 1; k < n; ++k) x = x - A[size_t(k * n + i)] * b[size_t(k)];
-        b[size_t(i)] = x / A[size_t(i * n + i)];
+        for (int k = i + 1; k <= std::min(n - 1, i + w); ++k) x = x - at(k, i) * b[size_t(k)];
+        b[size_t(i)] = x / at(i, i);
     }
     return true;
 }
@@ -299,7 +301,8 @@ std::unique_ptr<ON_NurbsCurve> FitOnKnots(const FitData& data, int p, const std:
                 }
             }
         }
-        if (!SolveSpd(A, inner, b)) return nullptr;
+        // Basis functions overlap within p + 1 control points, the differences within three.
+        if (!SolveSpd(A, inner, std::max(p, 2), b)) return nullptr;
         for (int i = 0; i < inner; ++i) cv[size_t(i) + 1] = ON_3dPoint(0, 0, 0) + b[size_t(i)];
     }
     auto c = std::make_unique<ON_NurbsCurve>(3, false, p + 1, n);
