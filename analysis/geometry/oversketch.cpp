@@ -1,9 +1,14 @@
 #include "analysis/geometry/oversketch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "analysis/geometry/fitting.h"
 #include "platform/opennurbs/on_line.h"
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
@@ -31,6 +36,280 @@ std::unique_ptr<ON_PolylineCurve> Range(const ON_PolylineCurve& A, int first, in
     ON_3dPointArray points;
     for (int i = first; i <= last; ++i) points.Append(A.m_pline[i]);
     return std::make_unique<ON_PolylineCurve>(points);
+}
+
+// The refit's spans are of at most this degree: a high single span rings where a stroke leaves
+// the curve, low spans placed there follow it.
+constexpr int kSpanDegree = 5;
+constexpr int kSamplesPerSpan = 12;
+// The sampled measure may miss a little between its samples: a fit is accepted below this share of tol.
+constexpr double kAcceptedShare = 0.9;
+constexpr double kRepeatedPoint = 1e-5;
+// The fit sees each segment at its ends and at points between, so that it follows the chords too.
+constexpr int kPointsPerSegment = 16;
+// The weight of the net's second differences against the data's squared distances.
+constexpr double kNetPenalty = 1e-6;
+constexpr int kMaxSpans = 256;
+// Splitting stops after this many rounds without a closer fit.
+constexpr int kStalledRounds = 6;
+
+struct CurveSample {
+    double t;
+    ON_3dPoint p;
+};
+
+std::vector<double> DistinctKnots(const ON_NurbsCurve& c) {
+    std::vector<double> u;
+    for (int i = c.Degree() - 1; i < c.KnotCount() - c.Degree() + 1; ++i)
+        if (u.empty() || c.Knot(i) > u.back()) u.push_back(c.Knot(i));
+    return u;
+}
+
+std::vector<CurveSample> Dense(const ON_NurbsCurve& c) {
+    const std::vector<double> u = DistinctKnots(c);
+    std::vector<CurveSample> out;
+    for (size_t s = 0; s + 1 < u.size(); ++s)
+        for (int i = 0; i < kSamplesPerSpan; ++i) {
+            const double t = u[s] + (u[s + 1] - u[s]) * i / kSamplesPerSpan;
+            out.push_back({t, c.PointAt(t)});
+        }
+    if (!u.empty()) out.push_back({u.back(), c.PointAt(u.back())});
+    return out;
+}
+
+// Plain coordinates for the measure's inner loops, which run over every pair of samples and segments.
+struct P3 {
+    double x, y, z;
+};
+P3 Of(const ON_3dPoint& p) { return {p.x, p.y, p.z}; }
+double Dot(const P3& a, const P3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+P3 Sub(const P3& a, const P3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Segments with their middle and squared half length, for skipping those beyond the best so far.
+struct Segment {
+    P3 a, ab, mid;
+    double len2, radius;
+};
+
+std::vector<Segment> Segments(const std::vector<P3>& points) {
+    std::vector<Segment> out;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const P3& a = points[i];
+        const P3 ab = Sub(points[i + 1], a);
+        const double len2 = Dot(ab, ab);
+        out.push_back({a, ab, {a.x + 0.5 * ab.x, a.y + 0.5 * ab.y, a.z + 0.5 * ab.z}, len2, 0.5 * std::sqrt(len2)});
+    }
+    return out;
+}
+
+// The squared distance from q to the nearest segment (index into *at), or to the lone point.
+double Nearest2(const P3& q, const std::vector<Segment>& segments, const std::vector<P3>& points, size_t* at) {
+    if (segments.empty()) {
+        const P3 d = Sub(q, points.front());
+        return Dot(d, d);
+    }
+    double best = 1e300, bestRoot = 1e150;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& g = segments[i];
+        const P3 m = Sub(q, g.mid);
+        const double reach = bestRoot + g.radius;
+        if (Dot(m, m) >= reach * reach) continue;
+        const P3 qa = Sub(q, g.a);
+        const double s = g.len2 > 0 ? std::clamp(Dot(qa, g.ab) / g.len2, 0.0, 1.0) : 0.0;
+        const P3 d = {qa.x - s * g.ab.x, qa.y - s * g.ab.y, qa.z - s * g.ab.z};
+        const double e = Dot(d, d);
+        if (e < best) {
+            best = e;
+            bestRoot = std::sqrt(e);
+            if (at) *at = i;
+        }
+    }
+    return best;
+}
+
+// Both one-sided measures; the curve parameters where the distance exceeds tol go into `over`.
+double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double tol, std::vector<double>* over,
+               double* worst) {
+    const std::vector<CurveSample> dense = Dense(curve);
+    if (dense.empty() || polyline.PointCount() < 1) return 1e300;
+    std::vector<P3> line, samples;
+    for (int i = 0; i < polyline.PointCount(); ++i) line.push_back(Of(polyline.m_pline[i]));
+    for (const CurveSample& q : dense) samples.push_back(Of(q.p));
+    const std::vector<Segment> lineSegments = Segments(line), sampleSegments = Segments(samples);
+    double largest = 0.0;
+    auto note = [&](double d2, double t) {
+        const double d = std::sqrt(d2);
+        if (d > largest) {
+            largest = d;
+            if (worst) *worst = t;
+        }
+        if (over && d > tol) over->push_back(t);
+    };
+    for (size_t k = 0; k < samples.size(); ++k) note(Nearest2(samples[k], lineSegments, line, nullptr), dense[k].t);
+    for (size_t i = 0; i < line.size(); ++i)
+        for (int half = 0; half < 2 && (half == 0 || i + 1 < line.size()); ++half) {
+            const P3 p = half == 0 ? line[i]
+                                   : P3{0.5 * (line[i].x + line[i + 1].x), 0.5 * (line[i].y + line[i + 1].y),
+                                        0.5 * (line[i].z + line[i + 1].z)};
+            size_t at = 0;
+            note(Nearest2(p, sampleSegments, samples, &at), dense[at].t);
+        }
+    return largest;
+}
+
+// The fit's data: the polyline's vertices and points along its segments, parametrised by chord
+// length on [0, 1]; repeated vertices are one.
+struct FitData {
+    std::vector<ON_3dPoint> q;
+    std::vector<double> s;
+};
+
+FitData Data(const ON_PolylineCurve& polyline) {
+    FitData d;
+    const ON_Polyline& v = polyline.m_pline;
+    std::vector<ON_3dPoint> kept;
+    for (int i = 0; i < polyline.PointCount(); ++i)
+        if (kept.empty() || kept.back().DistanceTo(v[i]) > kRepeatedPoint) kept.push_back(v[i]);
+    if (kept.size() < 2) return d;
+    double length = 0.0;
+    for (size_t i = 0; i + 1 < kept.size(); ++i) {
+        const double l = kept[i].DistanceTo(kept[i + 1]);
+        for (int k = 0; k < kPointsPerSegment; ++k) {
+            const double f = double(k) / kPointsPerSegment;
+            d.q.push_back(kept[i] + f * (kept[i + 1] - kept[i]));
+            d.s.push_back(length + f * l);
+        }
+        length += l;
+    }
+    d.q.push_back(kept.back());
+    d.s.push_back(length);
+    for (double& t : d.s) t /= length;
+    return d;
+}
+
+// The clamped knots of degree p on the distinct knots u, in the host's layout (no outer repeats).
+std::vector<double> HostKnots(int p, const std::vector<double>& u) {
+    std::vector<double> k(size_t(p), u.front());
+    for (size_t i = 1; i + 1 < u.size(); ++i) k.push_back(u[i]);
+    k.insert(k.end(), size_t(p), u.back());
+    return k;
+}
+
+// The p + 1 basis functions non-zero at t and the index of the first, on full clamped knots U.
+int Basis(const std::vector<double>& U, int p, int n, double t, std::vector<double>& N) {
+    int span = p;
+    while (span < n - 1 && t >= U[size_t(span) + 1]) ++span;
+    N.assign(size_t(p) + 1, 0.0);
+    std::vector<double> left(size_t(p) + 1), right(size_t(p) + 1);
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[size_t(j)] = t - U[size_t(span + 1 - j)];
+        right[size_t(j)] = U[size_t(span + j)] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double denominator = right[size_t(r) + 1] + left[size_t(j - r)];
+            const double temp = denominator != 0.0 ? N[size_t(r)] / denominator : 0.0;
+            N[size_t(r)] = saved + right[size_t(r) + 1] * temp;
+            saved = left[size_t(j - r)] * temp;
+        }
+        N[size_t(j)] = saved;
+    }
+    return span - p;
+}
+
+// Solves the symmetric positive definite system of half bandwidth w in place by Cholesky (the factor
+// keeps the band, so the cost is linear in n); false when it is singular.
+bool SolveSpd(std::vector<double>& A, int n, int w, std::vector<ON_3dVector>& b) {
+    auto at = [&A, n](int i, int j) -> double& { return A[size_t(i) * size_t(n) + size_t(j)]; };
+    for (int j = 0; j < n; ++j) {
+        double d = at(j, j);
+        for (int k = std::max(0, j - w); k < j; ++k) d -= at(j, k) * at(j, k);
+        if (!(d > 0.0)) return false;
+        const double l = std::sqrt(d);
+        at(j, j) = l;
+        for (int i = j + 1; i <= std::min(n - 1, j + w); ++i) {
+            double x = at(i, j);
+            for (int k = std::max(0, i - w); k < j; ++k) x -= at(i, k) * at(j, k);
+            at(i, j) = x / l;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        ON_3dVector x = b[size_t(i)];
+        for (int k = std::max(0, i - w); k < i; ++k) x = x - at(i, k) * b[size_t(k)];
+        b[size_t(i)] = x / at(i, i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        ON_3dVector x = b[size_t(i)];
+        for (int k = i + 1; k <= std::min(n - 1, i + w); ++k) x = x - at(k, i) * b[size_t(k)];
+        b[size_t(i)] = x / at(i, i);
+    }
+    return true;
+}
+
+// The least-squares curve of degree p on the distinct knots u through the data's end points, with
+// a light penalty on the net's second differences so that a span without data stays determined.
+std::unique_ptr<ON_NurbsCurve> FitOnKnots(const FitData& data, int p, const std::vector<double>& u) {
+    const int spans = static_cast<int>(u.size()) - 1;
+    const int n = p + spans;
+    const std::vector<double> host = HostKnots(p, u);
+    std::vector<double> U;
+    U.push_back(u.front());
+    U.insert(U.end(), host.begin(), host.end());
+    U.push_back(u.back());
+    const int inner = n - 2;
+    const ON_3dPoint P0 = data.q.front(), P1 = data.q.back();
+    std::vector<ON_3dPoint> cv(static_cast<size_t>(n), ON_3dPoint(0, 0, 0));
+    cv.front() = P0;
+    cv.back() = P1;
+    if (inner > 0) {
+        std::vector<double> A(size_t(inner * inner), 0.0);
+        std::vector<ON_3dVector> b(size_t(inner), ON_3dVector(0, 0, 0));
+        std::vector<double> N;
+        for (size_t j = 0; j < data.q.size(); ++j) {
+            const int first = Basis(U, p, n, data.s[j], N);
+            ON_3dVector r = data.q[j] - ON_3dPoint(0, 0, 0);
+            for (int a = 0; a <= p; ++a) {
+                const int i = first + a;
+                if (i == 0) r = r - N[size_t(a)] * (P0 - ON_3dPoint(0, 0, 0));
+                if (i == n - 1) r = r - N[size_t(a)] * (P1 - ON_3dPoint(0, 0, 0));
+            }
+            for (int a = 0; a <= p; ++a) {
+                const int i = first + a - 1;
+                if (i < 0 || i >= inner) continue;
+                b[size_t(i)] = b[size_t(i)] + N[size_t(a)] * r;
+                for (int c = 0; c <= p; ++c) {
+                    const int k = first + c - 1;
+                    if (k >= 0 && k < inner) A[size_t(i * inner + k)] += N[size_t(a)] * N[size_t(c)];
+                }
+            }
+        }
+        // Second differences of the whole net, the fixed ends on the right-hand side.
+        const double w = kNetPenalty * double(data.q.size()) / n;
+        for (int j = 1; j + 1 < n; ++j) {
+            const int idx[3] = {j - 1, j, j + 1};
+            const double c[3] = {1.0, -2.0, 1.0};
+            for (int a = 0; a < 3; ++a) {
+                const int i = idx[a] - 1;
+                if (i < 0 || i >= inner) continue;
+                for (int e = 0; e < 3; ++e) {
+                    const int k = idx[e] - 1;
+                    const double v = w * c[a] * c[e];
+                    if (k >= 0 && k < inner)
+                        A[size_t(i * inner + k)] += v;
+                    else
+                        b[size_t(i)] = b[size_t(i)] - v * ((idx[e] == 0 ? P0 : P1) - ON_3dPoint(0, 0, 0));
+                }
+            }
+        }
+        // Basis functions overlap within p + 1 control points, the differences within three.
+        if (!SolveSpd(A, inner, std::max(p, 2), b)) return nullptr;
+        for (int i = 0; i < inner; ++i) cv[size_t(i) + 1] = ON_3dPoint(0, 0, 0) + b[size_t(i)];
+    }
+    auto c = std::make_unique<ON_NurbsCurve>(3, false, p + 1, n);
+    for (size_t i = 0; i < host.size(); ++i) (void)c->SetKnot(int(i), host[i]);  // i within KnotCount
+    for (int i = 0; i < n; ++i) (void)c->SetCV(i, cv[size_t(i)]);
+    if (!c->IsValid()) return nullptr;
+    return c;
 }
 
 }  // namespace
@@ -90,4 +369,50 @@ ON_PolylineCurve* OversketchPolyline(const ON_PolylineCurve* existing, const ON_
     }
     const ON_PolylineCurve moved_stroke(moved);
     return MergeOversketchPolyline(existing, &moved_stroke, tol);
+}
+
+double CurvePolylineDeviation(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double* worst) {
+    return Measure(curve, polyline, 0.0, nullptr, worst);
+}
+
+ON_NurbsCurve* RefitOversketchPolyline(const ON_PolylineCurve* merged, double tol, int m) {
+    if (!merged || !(tol > 0.0) || m < 1 || m > kMaxFitDegree || merged->PointCount() < 2) return nullptr;
+    const FitData data = Data(*merged);
+    if (data.q.size() < 2) return nullptr;
+    const double accepted = kAcceptedShare * tol;
+    std::unique_ptr<ON_NurbsCurve> best;
+    double bestDeviation = 0.0;
+    auto consider = [&](std::unique_ptr<ON_NurbsCurve> fit, std::vector<double>* over) {
+        if (!fit) return false;
+        const double d = Measure(*fit, *merged, accepted, over, nullptr);
+        if (!best || d < bestDeviation) {
+            bestDeviation = d;
+            best = std::move(fit);
+        }
+        return d <= accepted;
+    };
+    // One span, of the lowest degree that carries the stroke.
+    for (int p = 1; p <= m; ++p)
+        if (consider(FitOnKnots(data, p, {0.0, 1.0}), nullptr)) return best.release();
+    // Spans of a moderate degree, halved where the fit strays.
+    const int p = std::min(m, kSpanDegree);
+    std::vector<double> u = {0.0, 0.5, 1.0};
+    int stalled = 0;
+    while (static_cast<int>(u.size()) - 1 <= kMaxSpans && stalled < kStalledRounds) {
+        std::vector<double> over;
+        const double before = bestDeviation;
+        if (consider(FitOnKnots(data, p, u), &over)) break;
+        stalled = bestDeviation < before ? 0 : stalled + 1;
+        std::vector<double> next = u;
+        for (size_t s = 0; s + 1 < u.size(); ++s) {
+            const bool strays = std::any_of(over.begin(), over.end(), [&](double t) {
+                return t >= u[s] && (t < u[s + 1] || (s + 2 == u.size() && t <= u[s + 1]));
+            });
+            if (strays && static_cast<int>(next.size()) - 1 < kMaxSpans) next.push_back(0.5 * (u[s] + u[s + 1]));
+        }
+        if (next.size() == u.size()) break;
+        std::sort(next.begin(), next.end());
+        u = std::move(next);
+    }
+    return best.release();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 class ON_3dVector;
+class ON_NurbsCurve;
 class ON_PolylineCurve;
 
 // The stroke's first, middle (index count / 2) and last points against the existing vertices: null
@@ -16,3 +17,14 @@ ON_PolylineCurve* MergeOversketchPolyline(const ON_PolylineCurve* existing, cons
 // than 1e-5.
 ON_PolylineCurve* OversketchPolyline(const ON_PolylineCurve* existing, const ON_PolylineCurve* stroke,
                                      const ON_3dVector& direction, double tol);
+
+// The merged polyline refitted within tol both ways (every point of the curve near the polyline and
+// every point of the polyline near the curve), by least squares on its chord length with the end
+// points kept: one span of the lowest degree up to m that stays within, else spans of degree
+// min(m, 5) halved where the fit strays, up to 256; the closest fit when none stays within. Null for
+// a missing polyline, tol <= 0, m outside 1..32 or fewer than 2 distinct points.
+ON_NurbsCurve* RefitOversketchPolyline(const ON_PolylineCurve* merged, double tol, int m);
+// The larger of the two one-sided largest distances between the curve and the polyline, measured
+// on a dense sampling of the curve (at least 32 points per span) and at the polyline's vertices and
+// segment midpoints; *worst (when given) receives the curve parameter nearest the worst place.
+double CurvePolylineDeviation(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double* worst = nullptr);

@@ -299,7 +299,7 @@ int KAM_CurveSketchingOpImpl::Oversketch(ON_NurbsCurve& curve) const {
     std::unique_ptr<ON_PolylineCurve> merged(
         OversketchPolyline(existing.get(), stroke.get(), ViewDirection(), tolerance));
     if (!merged) return -1;
-    std::unique_ptr<ON_NurbsCurve> refit(RefitCurveWithinTolerance(merged.get(), kMergedRefitTolerance, m_maxDegree));
+    std::unique_ptr<ON_NurbsCurve> refit(RefitOversketchPolyline(merged.get(), kMergedRefitTolerance, m_maxDegree));
     if (!refit) return -1;
     if (m_projection) ProjectCurve(*refit);
     curve = *refit;

@@ -161,8 +161,9 @@ void KAM_DynSketchControl::CreateParameterUI() {
 void KAM_DynSketchControl::CreateAnalyses() {
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     if (!m_deviation) return;
-    m_deviation->SetInputGroup(0, 2, "");
-    m_deviation->SetInputGroup(1, 1, "PointSketchSelectedReference");
+    // By the framework's names: the step's results against the references' object list.
+    m_deviation->SetInputGroup(0, kInputResults, "");
+    m_deviation->SetInputGroup(1, kInputObjectList, "PointSketchSelectedReference");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     m_deviation->SetRunId(GetRunId());

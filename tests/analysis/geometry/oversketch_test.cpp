@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 
 namespace {
@@ -113,3 +117,134 @@ TEST(OversketchPolyline, TheStrokeTakesTheExistingDepthAlongTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Independent brute force: the curve at 1500 parameters against the polyline's segments, and
+// points every tenth of each segment against the curve (its dense samples, then golden sections).
+double PointToSegment(const ON_3dPoint& q, const ON_3dPoint& a, const ON_3dPoint& b) {
+    const ON_3dVector ab = b - a;
+    const double len2 = ab * ab;
+    const double s = len2 > 0 ? std::clamp(((q - a) * ab) / len2, 0.0, 1.0) : 0.0;
+    return q.DistanceTo(a + s * ab);
+}
+
+double PointToCurve(const ON_NurbsCurve& c, const std::vector<double>& ts, const std::vector<ON_3dPoint>& ps,
+                    const ON_3dPoint& q) {
+    size_t at = 0;
+    for (size_t i = 1; i < ps.size(); ++i)
+        if (ps[i].DistanceTo(q) < ps[at].DistanceTo(q)) at = i;
+    double lo = ts[at > 0 ? at - 1 : 0], hi = ts[std::min(at + 1, ts.size() - 1)];
+    for (int k = 0; k < 60; ++k) {
+        const double m1 = lo + (hi - lo) * 0.381966, m2 = lo + (hi - lo) * 0.618034;
+        if (c.PointAt(m1).DistanceTo(q) < c.PointAt(m2).DistanceTo(q))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return std::min(ps[at].DistanceTo(q), c.PointAt(0.5 * (lo + hi)).DistanceTo(q));
+}
+
+double TwoSided(const ON_NurbsCurve& c, const ON_PolylineCurve& line) {
+    const ON_Interval d = c.Domain();
+    std::vector<double> ts;
+    std::vector<ON_3dPoint> ps;
+    for (int i = 0; i <= 1500; ++i) {
+        ts.push_back(d.ParameterAt(i / 1500.0));
+        ps.push_back(c.PointAt(ts.back()));
+    }
+    double worst = 0;
+    for (const ON_3dPoint& q : ps) {
+        double best = 1e300;
+        for (int i = 0; i + 1 < line.PointCount(); ++i)
+            best = std::min(best, PointToSegment(q, line.m_pline[i], line.m_pline[i + 1]));
+        worst = std::max(worst, best);
+    }
+    for (int i = 0; i + 1 < line.PointCount(); ++i)
+        for (int k = 0; k <= 10; ++k) {
+            const ON_3dPoint q = line.m_pline[i] + (k / 10.0) * (line.m_pline[i + 1] - line.m_pline[i]);
+            worst = std::max(worst, PointToCurve(c, ts, ps, q));
+        }
+    return worst;
+}
+
+// A line of 30 vertices over [0, 20] with a stroke of 20 samples spliced over [x0, x1]: a bump of
+// the given height, the shape a hand makes when it bends away from the curve it oversketches.
+ON_PolylineCurve BumpSplice(double x0, double x1, double height, double wobble, std::mt19937& rng) {
+    std::uniform_real_distribution<double> jitter(-wobble, wobble);
+    ON_3dPointArray p;
+    for (int i = 0; i < 30; ++i) {
+        const double x = 20.0 * i / 29;
+        if (x < x0) p.Append(ON_3dPoint(x, 0, 0));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const double s = i / 19.0, x = x0 + s * (x1 - x0);
+        const double y = height * std::sin(3.14159265358979 * s) + (i > 0 && i < 19 ? jitter(rng) : 0.0);
+        p.Append(ON_3dPoint(x, y, 0));
+    }
+    for (int i = 0; i < 30; ++i) {
+        const double x = 20.0 * i / 29;
+        if (x > x1) p.Append(ON_3dPoint(x, 0, 0));
+    }
+    return ON_PolylineCurve(p);
+}
+
+}  // namespace
+
+TEST(RefitOversketchPolyline, FollowsAStrokeBendingAwayWithinTheToleranceBothWays) {
+    std::mt19937 rng(98);
+    std::uniform_real_distribution<double> start(1.0, 8.0), length(3.0, 10.0), height(0.05, 1.5);
+    struct Case {
+        double x0, x1, height, wobble;
+        int degree;
+    };
+    std::vector<Case> cases = {
+        {6, 14, 0.75, 0, 9},     // the bump a session draws over a line's middle
+        {6, 14, 0.75, 0, 3},     // at the lowest usual degree
+        {0.0, 8, 1.2, 0, 7},     // from the start on: the stroke replaces the beginning
+        {12, 20.0, 0.3, 0, 5},   // to the end
+        {9, 10.5, 1.0, 0, 9},    // short and steep: nearly corners
+        {4, 16, 0.05, 0.02, 9},  // low with hand jitter
+    };
+    for (int i = 0; i < 5; ++i) {
+        const double a = start(rng);
+        cases.push_back({a, std::min(19.0, a + length(rng)), height(rng), 0.03, 3 + i % 7});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stroke " << c.x0 << ".." << c.x1 << " height " << c.height << " degree "
+                                        << c.degree);
+        const ON_PolylineCurve merged = BumpSplice(c.x0, c.x1, c.height, c.wobble, rng);
+        const std::unique_ptr<ON_NurbsCurve> fit(RefitOversketchPolyline(&merged, 0.01, c.degree));
+        ASSERT_TRUE(fit);
+        EXPECT_LE(fit->Degree(), c.degree);
+        const double deviation = TwoSided(*fit, merged);
+        EXPECT_LE(deviation, 0.01);
+        EXPECT_LE(fit->PointAtStart().DistanceTo(merged.m_pline[0]), 1e-9);
+        EXPECT_LE(fit->PointAtEnd().DistanceTo(merged.m_pline[merged.PointCount() - 1]), 1e-9);
+        // The library's measure agrees with the brute force.
+        EXPECT_NEAR(CurvePolylineDeviation(*fit, merged), deviation, 1e-3);
+    }
+}
+
+TEST(RefitOversketchPolyline, AStrokeOneSpanCarriesStaysOneSpanAndBadInputIsRefused) {
+    // A gentle arc: the tolerance-driven single span is enough.
+    ON_3dPointArray arc;
+    for (int i = 0; i <= 40; ++i) {
+        const double a = 0.5 * i / 40;
+        arc.Append(ON_3dPoint(10 * std::sin(a), 10 * (1 - std::cos(a)), 0));
+    }
+    const ON_PolylineCurve gentle(arc);
+    const std::unique_ptr<ON_NurbsCurve> fit(RefitOversketchPolyline(&gentle, 0.01, 7));
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->CVCount(), fit->Degree() + 1);
+    EXPECT_LE(TwoSided(*fit, gentle), 0.01);
+
+    ON_3dPointArray one;
+    one.Append(ON_3dPoint(1, 2, 3));
+    const ON_PolylineCurve single(one);
+    EXPECT_EQ(RefitOversketchPolyline(nullptr, 0.01, 3), nullptr);
+    EXPECT_EQ(RefitOversketchPolyline(&single, 0.01, 3), nullptr);
+    EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.0, 3), nullptr);
+    EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.01, 0), nullptr);
+    EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.01, 33), nullptr);
+}

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/temp_folder.h"
@@ -164,26 +167,23 @@ std::vector<std::pair<int, int>> Bump(int x0, int x1, int step) {
     return px;
 }
 
-// The stroke's samples: every move (they lie more than 0.5 units and 0.02 s apart); the press is none.
-std::vector<V3> Samples(const std::vector<std::pair<int, int>>& px) {
-    std::vector<V3> out;
-    for (size_t i = 1; i < px.size(); ++i) out.push_back(TopPixel(px[i].first, px[i].second));
-    return out;
-}
-
 TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     const auto first = Line(100, 400, 50, 300);
     // Ends 20 pixels right of the first stroke's end (the tolerance is 30 pixels).
     const std::vector<std::pair<int, int>> second = {{600, 100}, {600, 150}, {580, 200}, {550, 250},
                                                      {500, 280}, {440, 300}, {420, 300}};
     const auto third = Bump(160, 340, 20);
-    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + kDyn + "click \"Snap Curve Ends\"\n" + kDyn +
-                  "click \"Oversketch\"\n" + kDyn + "set key:PointSketchMaxDegree 9\n" + Stroke(first) +
-                  Stroke(second) + Stroke(third) + "@enter\n@dump draw draw.json\n" + kDyn +
-                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 curves.json\n"
-                  "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" second.json\n" +
-                  kDyn + "click \"Cancel\"\n@expect objects 2\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(
+        Run(std::string("@view Top\nTQDynSketch\n") + kDyn + "click \"Snap Curve Ends\"\n" + kDyn +
+            "click \"Oversketch\"\n" + kDyn + "set key:PointSketchMaxDegree 9\n" + Stroke(first) + Stroke(second) +
+            Stroke(third) + "@enter\n@dump draw draw.json\n" + kDyn +
+            "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 curves.json\n"
+            "TQDynSketch\n@dump dialog \"Sketch Curve(s) Dynamically\" second.json\n" +
+            kDyn + "click \"Cancel\"\n@expect objects 2\n" +
+            // The first and the third stroke each alone, to rebuild the merge the step made.
+            "TQDynSketch\n" + Stroke(first) + "@enter\n" + kDyn + "click \"Ok\"\n" + "TQDynSketch\n" + Stroke(third) +
+            "@enter\n" + kDyn + "click \"Ok\"\n@expect objects 4\n" + "@dump geometry new3 new4 alone.json\n"),
+        kamhost::kExitOk)
         << Window();
     const json scene = Read("curves.json");
     const json* g1 = Geometry(scene, "new1");
@@ -198,19 +198,32 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     EXPECT_LE(Norm(c2.At(c2.T0()) - TopPixel(600, 150)), 1e-9);
     EXPECT_LE(Norm(c1.At(c1.T0()) - TopPixel(150, 300)), 1e-9);
 
-    // The third stroke replaced the first curve's middle: the line up to the bump, the bump, the
-    // line after it. The splice point on each side is one of the line's vertices around the stroke's
-    // ends, so the reference allows the line's spacing there.
-    std::vector<V3> merged;
-    for (const V3& v : Samples(first))
-        if (v.x < TopPixel(180, 300).x) merged.push_back(v);
-    for (const V3& v : Samples(third)) merged.push_back(v);
-    for (const V3& v : Samples(first))
-        if (v.x > TopPixel(340, 300).x) merged.push_back(v);
+    // The third stroke replaced the first curve's middle: the merged polyline rebuilt by the test
+    // from the two strokes' own curves, sampled as the step samples them (30 and 20 points evenly in
+    // the parameter of their single spans) and spliced between the line's vertices nearest the
+    // stroke's ends.
+    const json alone = Read("alone.json");
+    const json* g3 = Geometry(alone, "new3");
+    const json* g4 = Geometry(alone, "new4");
+    ASSERT_TRUE(g3 && g4) << Window();
+    const Curve line(*g3), bump(*g4);
+    const std::vector<V3> existing = line.Dense(29), stroke = bump.Dense(19);
+    auto nearest = [&](const V3& q) {
+        size_t best = 0;
+        for (size_t i = 1; i < existing.size(); ++i)
+            if (Norm(existing[i] - q) < Norm(existing[best] - q)) best = i;
+        return best;
+    };
+    const size_t b = nearest(stroke.front()), f = nearest(stroke.back());
+    ASSERT_LT(b, f);
+    ASSERT_GT(b, 0u);
+    ASSERT_LT(f, existing.size() - 1);
+    std::vector<V3> merged(existing.begin(), existing.begin() + long(b) + 1);
+    merged.insert(merged.end(), stroke.begin(), stroke.end());
+    merged.insert(merged.end(), existing.begin() + long(f), existing.end());
     const double deviation = TwoSided(c1, merged);
-    // The straight curve lies 0.75 from the bump's top. The refit of one span does not follow the
-    // splice's corners closer than about 0.15 (measured 0.142 at degree 9).
-    EXPECT_LE(deviation, 0.2) << "curve to the merged polyline";
+    // The refit's 0.01 (the straight curve lies 0.75 from the bump's top).
+    EXPECT_LE(deviation, 0.01) << "curve to the merged polyline";
     // Not the old straight curve: the bump's top is there.
     const V3 top = TopPixel(250, 285);
     EXPECT_LE(PointToPolyline(top, c1.Dense(2000)), 0.1);
@@ -355,6 +368,152 @@ TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChann
     const std::map<int, int> draws = ResultCurveDraws(Read("draw.json"));
     EXPECT_GT(draws.count(2048) ? draws.at(2048) : 0, 0);
     EXPECT_EQ(draws.count(512), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SketchSession, EscapeInAStrokeKeepsItsSamplesAndOpeningADocumentInTheGetIsAScriptError) {
+    // Escape while the button is still down ends the get; the samples taken so far make the curve.
+    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + Stroke(Line(100, 300, 50, 300)) +
+                  "@mouse down 100 200\n@stroke 30:150,200 60:200,200 90:250,200\nescape\n" + kDyn +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 escaped.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const json escaped = Read("escaped.json");
+    const json* g2 = Geometry(escaped, "new2");
+    ASSERT_TRUE(g2) << Window();
+    const Curve cut(*g2);
+    EXPECT_LE(Norm(cut.At(cut.T0()) - TopPixel(150, 200)), 1e-9);
+    EXPECT_LE(Norm(cut.At(cut.T1()) - TopPixel(250, 200)), 1e-9);
+
+    // A document opened while the stroke get waits is refused as a script error (the get ends, the
+    // dialog stays); cancelling the run afterwards leaves the document as it was opened.
+    EXPECT_EQ(Run(std::string("@open plate_and_grid.json\n@view Top\nTQDynSketch\n") + Stroke(Line(100, 300, 50, 300)) +
+                  "@open plate_and_grid.json\n"),
+              kamhost::kExitScriptError);
+    ASSERT_EQ(Run(std::string(kDyn) + "click \"Cancel\"\n@expect objects 2\n@dump doc doc.json\n"), kamhost::kExitOk)
+        << Window();
+    std::vector<std::string> classes;
+    const json doc = Read("doc.json");
+    for (const json& o : doc["objects"]) classes.push_back(o.value("class", std::string()));
+    EXPECT_EQ(classes, (std::vector<std::string>{"CRhinoSurfaceObject", "CRhinoMeshObject"})) << Window();
+}
+
+}  // namespace
+
+namespace {
+
+// The RGB of one pixel of a snapshot; black when the file cannot be read.
+std::array<int, 3> PixelAt(const std::string& file, int x, int y) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 3);
+    std::array<int, 3> rgb = {0, 0, 0};
+    if (pixels && x >= 0 && y >= 0 && x < w && y < h) {
+        const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+        rgb = {p[0], p[1], p[2]};
+    }
+    stbi_image_free(pixels);
+    return rgb;
+}
+
+TEST_F(SketchSession, TheInstantDeviationAnalysisDrawsATakenCurvesDistanceToTheBase) {
+    // A line one unit above the plate that is the projection base, taken by "Select Curves": every
+    // needle of the deviation runs straight down from the line to the plate, one unit long.
+    ASSERT_EQ(Run(std::string("@open line_over_plate.json\n@dock \"TQ Plyra Options\" show\n"
+                              "@dlg \"TQ Plyra Options\" row \"Select\" press\n@pick plate\n@view Top\n"
+                              "TQDynSketch\n") +
+                  kDyn + "click \"Use Projection Base\"\n" + kDyn + "click \"Deviation\"\n" + kDyn +
+                  "click \"Select Curves\"\n@pick line\n@enter\n@redraw\n@dump draw draw.json\n"
+                  "@snapshot Front front.png\n" +
+                  kDyn + "click \"Deviation\"\n@redraw\n@snapshot Front off.png\n" + kDyn + "click \"Cancel\"\n"),
+              kamhost::kExitOk)
+        << Window();
+    std::vector<std::pair<V3, V3>> needles;
+    const json log = Read("draw.json");
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawLine" && c["view"] == "Front" && c["args"]["colour"] == json::array({255, 0, 0})) {
+            const json& a = c["args"];
+            needles.push_back({{a["from"][0], a["from"][1], a["from"][2]}, {a["to"][0], a["to"][1], a["to"][2]}});
+        }
+    ASSERT_FALSE(needles.empty()) << "no deviation drawn";
+    double lowest = 1e300, highest = -1e300;
+    for (const auto& [from, to] : needles) {
+        EXPECT_LE(std::fabs(from.z), 1e-9);  // on the line
+        EXPECT_LE(std::fabs(from.y), 1e-9);
+        EXPECT_LE(Norm(to - (from + V3{0, 0, -1})), 1e-9);  // to the plate below: the deviation 1
+        lowest = std::min(lowest, from.x);
+        highest = std::max(highest, from.x);
+    }
+    EXPECT_NEAR(lowest, -6, 1e-9);
+    EXPECT_NEAR(highest, 2, 1e-9);
+
+    // Front shows x to the right and z up, 20 pixels per unit about the middle of its 800 x 600 area:
+    // the end needles run down from (280, 300) and (440, 300) to y = 320 (the rasteriser may put a
+    // line into the column left of its coordinate); between two needles (8.4 pixels apart) and
+    // below their ends lies the background, and with the analysis off the needles are gone.
+    const std::string on = folder.Sub("run") + "/front.png", off = folder.Sub("run") + "/off.png";
+    const std::array<int, 3> background = PixelAt(on, 600, 500);
+    auto red = [](const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; };
+    for (int x : {280, 440})
+        for (int y : {306, 312, 318}) {
+            EXPECT_TRUE(red(PixelAt(on, x - 1, y)) || red(PixelAt(on, x, y))) << x << "," << y;
+            EXPECT_EQ(PixelAt(off, x - 1, y), background) << x << "," << y;
+            EXPECT_EQ(PixelAt(off, x, y), background) << x << "," << y;
+        }
+    EXPECT_EQ(PixelAt(on, 284, 312), background);
+    EXPECT_EQ(PixelAt(on, 280, 326), background);
+    EXPECT_EQ(PixelAt(on, 279, 326), background);
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the last drawn sketched curve in Top (the result display's 100-point red polyline).
+V3 LastDrawnEnd(const json& log) {
+    V3 end{1e300, 1e300, 1e300};
+    for (const json& c : log["calls"])
+        if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
+            c["args"]["colour"] == json::array({255, 0, 0})) {
+            const json& p = c["args"]["points"];
+            const size_t n = p.size();
+            end = {p[n - 3], p[n - 2], p[n - 1]};
+        }
+    return end;
+}
+
+TEST_F(SketchSession, AnEndToolDragFollowsWithShiftOnlyAndItsStepUndoesAndRedoes) {
+    // A line stroke ending at the origin; its end tool is hovered, pressed and moved up in three
+    // moves of 20, 30 and 30 pixels. The tool travels with the pointer from its first move on, so
+    // the last move puts it 60 pixels (3 units) up. Without Shift the curve follows the first move
+    // (no travel yet) and the release only; with Shift every move.
+    const std::string stroke = Stroke(Line(100, 400, 50, 300)) + "@enter\n";
+    const std::string drag =
+        "@mouse move 400 300\n@mouse down 400 300\n@mouse move 400 280\n"
+        "@mouse move 400 250\n@mouse move 400 220\n@redraw\n";
+    ASSERT_EQ(Run(std::string("@view Top\nTQDynSketch\n") + stroke + drag + "@dump draw plain.json\n" +
+                  "@mouse up 400 220\n@redraw\n@dump draw released.json\n" + kDyn + "click #10001\n" + kDyn +
+                  "click \"Ok\"\nTQDynSketch\n" + stroke + "@key down shift\n" + drag + "@dump draw shifted.json\n" +
+                  "@mouse up 400 220\n@key up shift\n" + kDyn + "click #10001\n" + kDyn + "click #10002\n" + kDyn +
+                  "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 dragged.json\n"),
+              kamhost::kExitOk)
+        << Window();
+    const V3 origin = TopPixel(400, 300), up = TopPixel(400, 240);
+    EXPECT_LE(Norm(LastDrawnEnd(Read("plain.json")) - origin), 1e-9) << "moves without Shift";
+    EXPECT_LE(Norm(LastDrawnEnd(Read("released.json")) - up), 1e-9) << "release";
+    EXPECT_LE(Norm(LastDrawnEnd(Read("shifted.json")) - up), 1e-9) << "moves with Shift";
+
+    // The dialog's Undo takes the drag back; Undo and Redo keep it. The start stays.
+    const json dragged = Read("dragged.json");
+    const json* g1 = Geometry(dragged, "new1");
+    const json* g2 = Geometry(dragged, "new2");
+    ASSERT_TRUE(g1 && g2) << Window();
+    const Curve undone(*g1), redone(*g2);
+    EXPECT_LE(Norm(undone.At(undone.T1()) - origin), 1e-9);
+    EXPECT_LE(Norm(redone.At(redone.T1()) - up), 1e-9);
+    for (const Curve* c : {&undone, &redone}) EXPECT_LE(Norm(c->At(c->T0()) - TopPixel(150, 300)), 1e-9);
 }
 
 }  // namespace
