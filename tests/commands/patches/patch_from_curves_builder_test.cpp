@@ -13,6 +13,8 @@
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "commands/patches/patch_from_curves_builder.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
 #include "tests/commands/patches/patch_from_curves_fixtures.h"
 
 namespace {
@@ -314,6 +316,39 @@ TEST(PatchFromCurvesBuilder, ResetForgetsTheResultTheCallerTookAndTheMinimumDegr
     EXPECT_FALSE(builder.Result());
     EXPECT_EQ(builder.CurveCount(), 0);
     EXPECT_TRUE(taken->IsValid());
+}
+
+// Wavy curves of several spans whose crossings the search finds to about 1e-7 only: in a document of
+// tolerance 0.001 (a scene's) the edge surface closes the loop, and the boundaries are one span each.
+TEST(PatchFromCurvesBuilder, WavyFramesCloseWithinTheDocumentTolerance) {
+    CRhinoDoc* doc = RhinoApp().NewDocument();
+    ON_3dmSettings settings;
+    settings.m_ModelAbsoluteTolerance = 0.001;
+    doc->Properties().SetCurrentSettings(settings);
+    auto wavy = [](const ON_3dPoint& a, const ON_3dPoint& b, int n, double amplitude) {
+        std::vector<ON_3dPoint> points;
+        for (int i = 0; i <= n + 1; ++i) {
+            const double z = i == 0 || i == n + 1 ? 0.0 : amplitude * ((i % 2) ? 1.0 : -1.0);
+            points.push_back(a + (double(i) / (n + 1)) * (b - a) + ON_3dVector(0, 0, z));
+        }
+        return Spline(3, points);
+    };
+    const ON_NurbsCurve base = wavy(P(0, 0), P(10, 0), 8, 0.4);
+    const ON_3dPoint s0 = base.PointAt(base.Domain().ParameterAt(0.2)),
+                     s1 = base.PointAt(base.Domain().ParameterAt(0.7));
+    const ON_NurbsCurve side0 = wavy(s0, s0 + ON_3dVector(0, 6, 0), 6, 0.3);
+    const ON_NurbsCurve side1 = wavy(s1, s1 + ON_3dVector(0, 6, 0), 6, 0.3);
+    const ON_NurbsCurve top = wavy(side0.PointAtEnd(), side1.PointAtEnd(), 8, 0.4);
+    for (const bool four : {false, true}) {
+        KAM_PatchFromCurvesBuilder builder(&base, &side0, &side1, four ? &top : nullptr, 0.01, 3, 3);
+        builder.Build();
+        ASSERT_TRUE(builder.SurfaceMade()) << four;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(builder.Boundary(k).CVCount(), builder.Boundary(k).Degree() + 1);
+        EXPECT_LT(BoundaryMismatch(*builder.Result(), Boundaries(builder)), kBound) << four;
+        // The corners are the crossings.
+        for (const ON_3dPoint& c : {s0, s1}) EXPECT_LT(ToNearestCorner(*builder.Result(), c), 1e-6) << four;
+    }
+    RhinoApp().CloseDocument();
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ protected:
     }
     void MakeControl() {
         ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), op->GetParameterList()));
-        control = KAM_PatchFromCurvesControl_ptr::Adopt(
-            new KAM_PatchFromCurvesControl(7, KAM_CmdOperatorBase_ptr(op), ui));
+        control =
+            KAM_PatchFromCurvesControl_ptr::Adopt(new KAM_PatchFromCurvesControl(7, KAM_CmdOperatorBase_ptr(op), ui));
         control->CreateParameterUI();
         control->CreateAnalyses();
     }

@@ -150,4 +150,40 @@ TQSurfaceFromCurves
     EXPECT_EQ((*degree)["text"], "2");
 }
 
+TEST_F(SurfaceFromCurvesSession, TheFourthCurveEndsThePickAndTheFrameIsFilled) {
+    ASSERT_EQ(Run(R"(@open frame_lines.json
+TQSurfaceFromCurves
+@pick s
+@pick w
+@pick e
+@pick n
+@dlg "Surface from Curves" click "Ok"
+@expect objects 6
+@dump geometry new1 frame.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json frame = Read("frame.json");
+    const json* object = Object(frame, "new1");
+    ASSERT_TRUE(object) << Window();
+    const Surface s(*object);
+    // The rectangle [0, 4] x [0, 2]: each edge station on its border.
+    double border = 0;
+    for (int i = 0; i <= 40; ++i) {
+        const double f = i / 40.0;
+        for (const V3& p : {s.AtF(f, 0), s.AtF(f, 1), s.AtF(0, f), s.AtF(1, f)}) {
+            const double dx = std::min(std::fabs(p.x), std::fabs(p.x - 4)),
+                         dy = std::min(std::fabs(p.y), std::fabs(p.y - 2));
+            border = std::max(border, std::min(dx, dy) + std::fabs(p.z));
+        }
+    }
+    EXPECT_LT(border, 1e-9);
+}
+
+TEST_F(SurfaceFromCurvesSession, AFifthCurveCannotBePicked) {
+    EXPECT_NE(Run("@open frame_lines.json\nTQSurfaceFromCurves\n@pick s\n@pick w\n@pick e\n@pick n\n@pick extra\n"),
+              kamhost::kExitOk);
+    EXPECT_NE(Window().find("no get is open to answer"), std::string::npos) << Window();
+}
+
 }  // namespace
