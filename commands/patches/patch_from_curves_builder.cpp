@@ -28,8 +28,13 @@ void StartAt(ON_NurbsCurve& curve, const ON_3dPoint& point) {
     if (toStart > kEndTolerance && point.DistanceTo(curve.PointAtEnd()) < toStart) (void)curve.Reverse();
 }
 
+// Curves shorter than this bound nothing: a point would collapse a side of the patch.
+constexpr double kShortestCurve = 1e-10;
+
 bool NurbForm(const ON_Curve* curve, ON_NurbsCurve& out) {
-    return curve && curve->GetNurbForm(out, 0.0) > 0 && out.IsValid();
+    if (!curve || curve->GetNurbForm(out, 0.0) <= 0 || !out.IsValid()) return false;
+    const ON_BoundingBox box = out.BoundingBox();
+    return box.IsValid() && box.Diagonal().Length() > kShortestCurve;
 }
 
 // The working curve cut to [t0, t1] in either order; unchanged when the part cannot be made.

@@ -83,6 +83,8 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
             d->SetRange(KAM_PatchFromCurvesOperator::kSmallestDegree, KAM_PatchFromCurvesOperator::kLargestDegree, 1);
     if (m_operator) m_operator->RegisterInputRecord("PatchCurvesSelectEdges", 0.0);
     EnableSettingsPersistence();
+    // The minimum degrees are kept with the tolerance and the base switch: a run starts with the last
+    // run's degrees, and a settings file may bring degrees the dialog never offers.
     for (const char* key : {"PatchCurvesEdgeTolerance", "PatchCurvesUseProjectionBase", "PatchCurvesMinimumDegree_U",
                             "PatchCurvesMinimumDegree_V"})
         (void)m_listUI->SetPersistent(key);

@@ -291,16 +291,20 @@ TEST(PatchFromCurvesBuilder, CurvesThatDoNotCrossAsRequiredGiveNoSurface) {
         EXPECT_FALSE(builder.SurfaceMade());
         EXPECT_NEAR(builder.SmallestGap(), 0.5, 1e-6);
     }
-    // Fewer than two curves, and a zero-length one.
+    // Fewer than two curves, and a zero-length one (crossing the other or not).
     {
-        const ON_NurbsCurve a = Line(P(0, 0), P(5, 0)), point = Line(P(1, 1), P(1, 1));
+        const ON_NurbsCurve a = Line(P(0, 0), P(5, 0));
         KAM_PatchFromCurvesBuilder one(&a, nullptr, nullptr, nullptr, 0.1, 3, 3);
         one.Build();
         EXPECT_FALSE(one.SurfaceMade());
         EXPECT_FALSE(one.Prepared());
-        KAM_PatchFromCurvesBuilder degenerate(&a, &point, nullptr, nullptr, 0.1, 3, 3);
-        degenerate.Build();
-        EXPECT_FALSE(degenerate.SurfaceMade() && degenerate.Result() && !degenerate.Result()->IsValid());
+        for (const ON_3dPoint& at : {P(1, 1), P(1, 0)}) {
+            const ON_NurbsCurve point = Line(at, at);
+            KAM_PatchFromCurvesBuilder degenerate(&a, &point, nullptr, nullptr, 0.1, 3, 3);
+            degenerate.Build();
+            EXPECT_FALSE(degenerate.SurfaceMade()) << at.y;
+            EXPECT_FALSE(degenerate.Result()) << at.y;
+        }
     }
 }
 

@@ -186,4 +186,38 @@ TEST_F(SurfaceFromCurvesSession, AFifthCurveCannotBePicked) {
     EXPECT_NE(Window().find("no get is open to answer"), std::string::npos) << Window();
 }
 
+// The settings file edited by hand to a degree the dialog never offers: the step makes nothing.
+TEST_F(SurfaceFromCurvesSession, ADegreeOutsideTheRangeFromTheSettingsFileMakesNothing) {
+    ASSERT_EQ(Run("@open crossing_lines.json\nTQSurfaceFromCurves\n@pick a\n@pick b\n@enter\n"
+                  "@dlg \"Surface from Curves\" click \"Ok\"\n@expect objects 6\n"),
+              kamhost::kExitOk)
+        << Window();
+    const std::string file = folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceFromCurves.ini";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string key = "PatchCurvesMinimumDegree_U=3";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, key.size(), "PatchCurvesMinimumDegree_U=12");
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(Run("TQSurfaceFromCurves\n@pick a\n@pick b\n@enter\n@dlg \"Surface from Curves\" click \"Apply\"\n"
+                  "@dlg \"Surface from Curves\" click \"Cancel\"\n@expect objects 6\n"),
+              kamhost::kExitOk)
+        << Window();
+    EXPECT_NE(Window().find("Surface creation not successful."), std::string::npos) << Window();
+}
+
+// A document opened while the command runs: during the pick a script error, with only the dialog
+// open the run is cancelled; nothing is committed either way.
+TEST_F(SurfaceFromCurvesSession, OpeningADocumentDuringTheRunCommitsNothing) {
+    EXPECT_NE(Run("@open crossing_lines.json\nTQSurfaceFromCurves\n@pick a\n@open crossing_lines.json\n"),
+              kamhost::kExitOk);
+    ASSERT_EQ(Run("@open crossing_lines.json\n@expect objects 5\nTQSurfaceFromCurves\n@pick a\n@pick b\n@enter\n"
+                  "@open crossing_lines.json\n@expect objects 5\n@expect undo no\n"),
+              kamhost::kExitOk)
+        << Window();
+}
+
 }  // namespace
