@@ -16,6 +16,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/projection_base.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
@@ -181,23 +182,40 @@ TEST_F(PatchFromCurvesTest, TheReferenceRaisesAndFitsTheSurfaceWithoutItTheBuild
     EXPECT_EQ(Result()->Degree(0), 3);
     EXPECT_EQ(Result()->Degree(1), 1);
 
-    CRhinoObject* target = doc->AddSurfaceObject(*Reference());
-    ASSERT_TRUE(target);
-    SetReference(Whole(target));
-    SetDegrees(4, 5);
-    ASSERT_EQ(op->Execute(0), kStepDone);
-    const ON_NurbsSurface* s = Result();
-    ASSERT_TRUE(s);
-    EXPECT_GE(s->Degree(0), 4);
-    EXPECT_GE(s->Degree(1), 5);
-    // The test's own measure: the vertical distance to the height field bounds the distance from above.
-    double worst = 0.0;
-    for (int i = 0; i <= 30; ++i)
-        for (int j = 0; j <= 30; ++j) {
-            const ON_3dPoint p = s->PointAt(s->Domain(0).ParameterAt(i / 30.0), s->Domain(1).ParameterAt(j / 30.0));
-            worst = std::max(worst, std::fabs(p.z - ReferenceHeight(p.x, p.y)));
+    // The height field as a surface and as a mesh of 40 x 40 quads: each is a reference of its own.
+    ON_Mesh mesh;
+    const int n = 40;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = -2.0 + 4.0 * i / n, y = -2.0 + 4.0 * j / n;
+            (void)mesh.SetVertex(j * (n + 1) + i, P(x, y, ReferenceHeight(x, y)));
         }
-    EXPECT_LT(worst, 0.1 * 1.1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            (void)mesh.SetQuad(j * n + i, a, a + 1, a + n + 2, a + n + 1);
+        }
+    (void)mesh.ComputeVertexNormals();
+    CRhinoObject* targets[2] = {doc->AddSurfaceObject(*Reference()), doc->AddMeshObject(mesh)};
+    for (CRhinoObject* target : targets) {
+        ASSERT_TRUE(target);
+        SetReference(Whole(target));
+        SetDegrees(4, 5);
+        ASSERT_EQ(op->Execute(0), kStepDone);
+        const ON_NurbsSurface* s = Result();
+        ASSERT_TRUE(s);
+        EXPECT_GE(s->Degree(0), 4);
+        EXPECT_GE(s->Degree(1), 5);
+        // The test's own measure: the vertical distance to the height field bounds the distance from
+        // above; the mesh's facets lie within 1e-3 of the field.
+        double worst = 0.0;
+        for (int i = 0; i <= 30; ++i)
+            for (int j = 0; j <= 30; ++j) {
+                const ON_3dPoint p = s->PointAt(s->Domain(0).ParameterAt(i / 30.0), s->Domain(1).ParameterAt(j / 30.0));
+                worst = std::max(worst, std::fabs(p.z - ReferenceHeight(p.x, p.y)));
+            }
+        EXPECT_LT(worst, 0.1 * 1.1 + 1e-3) << (target == targets[0] ? "surface" : "mesh");
+    }
 }
 
 // A reference that is neither a surface, a one-face polysurface nor a mesh (here a curve).
