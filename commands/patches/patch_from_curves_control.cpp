@@ -226,7 +226,9 @@ void KAM_PatchFromCurvesControl::Close() {
         p->Reset();
     m_curveSelection.Reset();
     m_referenceSelection.Reset();
-    KAM_ControlBase::Close();  // publishes the invalidation and takes the run's analyses out of the manager
+    KAM_ControlBase::Close();  // takes the run's analyses out of the manager and publishes the invalidation
+    // A close that waits for a running pick comes again; the analyses go once it is done.
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
     m_curveDeviation.Reset();
     m_referenceDeviation.Reset();
     m_patchOperator.Reset();
