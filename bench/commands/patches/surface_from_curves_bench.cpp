@@ -52,14 +52,15 @@ void BM_BoundaryCurvesBuild(benchmark::State& state) {
     const int curves = int(state.range(0));
     // A wavy base; wavy sides that start on it; a wavy top from the end of one side to the other.
     const ON_NurbsCurve base = Wavy(ON_3dPoint(0, 0, 0), ON_3dPoint(10, 0, 0), 8, 0.4);
-    const ON_3dPoint s0 = base.PointAt(base.Domain().ParameterAt(0.2)), s1 = base.PointAt(base.Domain().ParameterAt(0.7));
+    const ON_3dPoint s0 = base.PointAt(base.Domain().ParameterAt(0.2)),
+                     s1 = base.PointAt(base.Domain().ParameterAt(0.7));
     const ON_NurbsCurve side0 = Wavy(s0, s0 + ON_3dVector(0, 6, 0), 6, 0.3);
     const ON_NurbsCurve side1 = Wavy(s1, s1 + ON_3dVector(0, 6, 0), 6, 0.3);
     const ON_NurbsCurve top = Wavy(side0.PointAtEnd(), side1.PointAtEnd(), 8, 0.4);
     const ON_Curve* in[4] = {&base, &side0, &side1, &top};
     for (auto _ : state) {
-        KAM_PatchFromCurvesBuilder builder(in[0], in[1], curves > 2 ? in[2] : nullptr, curves > 3 ? in[3] : nullptr, 0.01,
-                                           3, 3);
+        KAM_PatchFromCurvesBuilder builder(in[0], in[1], curves > 2 ? in[2] : nullptr, curves > 3 ? in[3] : nullptr,
+                                           0.01, 3, 3);
         builder.Build();
         if (!builder.SurfaceMade()) state.SkipWithError("no surface");
         benchmark::DoNotOptimize(builder.Result());
@@ -88,6 +89,10 @@ void BM_FindCurveCrossingDirection(benchmark::State& state) {
     }
     state.SetComplexityN(spans);
 }
-BENCHMARK(BM_FindCurveCrossingDirection)->RangeMultiplier(4)->Range(4, 256)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCurveCrossingDirection)
+    ->RangeMultiplier(4)
+    ->Range(4, 256)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
