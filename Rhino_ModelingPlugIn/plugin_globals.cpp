@@ -21,6 +21,7 @@
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/patches/flange_dialog.h"
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
+#include "commands/patches/patch_from_curves_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
 #include "commands/patches/patch4_points_dialog.h"
@@ -125,6 +126,9 @@ CCommandKAMShadedDistanceAnalysis the_shaded_distance_analysis;
 KAM_ModelingHostCommand<KAM_FlangeCommand> the_flange("8e2b4c71-5d3a-4f60-9a1e-7c4b2d9f0e36", L"TQFlange", 33);
 KAM_ModelingHostCommand<KAM_SurfacesFromCurveNetCommand> the_surfaces_from_curve_net(
     "c41d7a93-2e6b-4b85-8f0c-5a9e3d17b642", L"TQSurfacesFromCurveNet", 82);
+// Surface from Curves, row 60.
+KAM_ModelingHostCommand<KAM_PatchFromCurvesCommand> the_surface_from_curves("5b0e7c29-83d4-4a61-b9f2-1d6e4a8c3f57",
+                                                                            L"TQSurfaceFromCurves", 60);
 KAM_ModelingHostCommand<KAM_SmoothCmdCommand> the_smooth("21393e24-9e69-4407-aee5-8b2da1b689bd", L"TQSmooth", 34);
 // Multi Blend, row 37.
 KAM_ModelingHostCommand<KAM_MultiBlendCommand> the_multi_blend("d2464bdd-37a7-4205-a5bc-5f149f204af2", L"TQMultiBlend",

@@ -27,6 +27,7 @@
 #include "commands/helix/helix_surf_dialog.h"
 #include "commands/patches/flange_dialog.h"
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
+#include "commands/patches/patch_from_curves_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
 #include "commands/patches/patch4_points_dialog.h"
@@ -236,6 +237,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_ProjectionDialogWnd::ReleaseInstance();
     KAM_FlangeDialogWnd::ReleaseInstance();
     KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance();
+    KAM_PatchFromCurvesDialogWnd::ReleaseInstance();
     KAM_SmoothCmdDialogWnd::ReleaseInstance();
     KAM_MultiBlendDialogWnd::ReleaseInstance();
     KAM_Patch4PointsDialogWnd::ReleaseInstance();

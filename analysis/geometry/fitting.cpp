@@ -370,3 +370,49 @@ ON_NurbsSurface* SmoothSurface(const ON_NurbsSurface* surface, bool keep_edges, 
     if (keep_edges && (!fit || !CopyEdgeControlRows(kernel, fit, 1, 1, 1, 1))) return nullptr;
     return HostSurface(fit.Get());
 }
+
+ON_NurbsCurve* ApproximateBySingleSpan(const ON_NurbsCurve* curve, int d) {
+    if (!curve || !curve->IsValid() || d < 1 || d > kMaxFitDegree) return nullptr;
+    const KAM_Curve3d_ptr input = KernelNurbs(*curve);
+    KAM_KnotVector knots;
+    if (!input || !SingleSpanKnots(d, knots)) return nullptr;
+    KAM_Curve3dApproxOperator op;
+    op.SetCurve(input);
+    // A polynomial input keeps its parameter, so that a single span of at most degree d comes back
+    // exactly; a rational one would come back rational by knot insertion: it is fitted by arc length.
+    op.AlwaysFit = curve->IsRational();
+    op.ParameterMode =
+        op.AlwaysFit ? KAM_Curve3dApproxOperator::kByArcLength : KAM_Curve3dApproxOperator::kFollowInputParameter;
+    op.KeepStartPoint = op.KeepEndPoint = true;
+    op.KnotVector = knots;
+    if (!op.Approximate() || !op.ResultCurve()) return nullptr;
+    const KAM_NurbsCurve3d* result = KAM_KindCast<KAM_NurbsCurve3d>(op.ResultCurve().Get());
+    auto out = std::make_unique<ON_NurbsCurve>(3, false, d + 1, d + 1);
+    if (!result || !result->IsValid() || !ConvertNurbsCurve3dToONNurbsCurve(*result, *out)) return nullptr;
+    // A rational input may come back rational from the conversion; the fit itself is polynomial.
+    if (out->IsRational() || out->Order() != d + 1 || out->CVCount() != d + 1 || !out->IsValid()) return nullptr;
+    return out.release();
+}
+
+int MakeCurvePairCompatible(ON_NurbsCurve& A, ON_NurbsCurve& B, int d) {
+    if (!A.IsValid() || !B.IsValid() || d < 1) return 0;
+    int changed = 0;
+    const ON_3dPoint a0 = A.PointAtStart(), a1 = A.PointAtEnd(), b0 = B.PointAtStart(), b1 = B.PointAtEnd();
+    const double crossed = a0.DistanceTo(b1);
+    if (a0.DistanceTo(b0) > crossed && a1.DistanceTo(b1) > crossed && B.Reverse()) changed |= 2;
+    if (A.Degree() < d && A.IncreaseDegree(d)) changed |= 1;
+    if (B.Degree() < d && B.IncreaseDegree(d)) changed |= 2;
+    auto single = [](const ON_NurbsCurve& c) { return c.CVCount() == c.Degree() + 1; };
+    if (A.Degree() == B.Degree() && single(A) && single(B)) return changed;
+    if (A.Degree() < B.Degree() && A.IncreaseDegree(B.Degree())) changed |= 1;
+    if (B.Degree() < A.Degree() && B.IncreaseDegree(A.Degree())) changed |= 2;
+    for (int k = 0; k < 2; ++k) {
+        ON_NurbsCurve& c = k == 0 ? A : B;
+        if (single(c)) continue;
+        const std::unique_ptr<ON_NurbsCurve> span(ApproximateBySingleSpan(&c, c.Degree()));
+        if (!span) continue;
+        c = *span;
+        changed |= 1 << k;
+    }
+    return changed;
+}

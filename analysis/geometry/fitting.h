@@ -61,3 +61,14 @@ ON_NurbsSurface* ChangeSurfaceDegree(const ON_NurbsSurface* surface, int du, int
 // keep_edges is set; a rational surface keeps its weights. Null for a null or invalid surface, w
 // outside [0, 1] or a failed fit.
 ON_NurbsSurface* SmoothSurface(const ON_NurbsSurface* surface, bool keep_edges, double w);
+
+// Curve pairs for boundary patches
+// One span of degree d over the curve's domain (exact for a curve of one span of at most that degree),
+// through the curve's ends, by the kernel's approximation following the curve's parameter; a new
+// non-rational curve of d + 1 control points, or null for a null or invalid curve, d outside 1..32
+// or a failed fit.
+ON_NurbsCurve* ApproximateBySingleSpan(const ON_NurbsCurve* curve, int d);
+// Both curves brought to one common degree of at least d and one span each, B running as A does:
+// 1 when only A changed, 2 when only B, 3 when both, 0 (nothing changed) for an invalid curve or
+// d < 1. A curve whose single-span fit fails keeps its spans.
+int MakeCurvePairCompatible(ON_NurbsCurve& A, ON_NurbsCurve& B, int d);

@@ -1,0 +1,235 @@
+#include "commands/patches/patch_from_curves_control.h"
+
+#include "core/event_classes.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
+#include "framework/parameters/projection_base.h"
+
+namespace {
+
+constexpr int kCurveObjects = 4;
+constexpr int kEdgeSubObjects = 2;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    KAM_SelectionParameter_ptr out;
+    if (list && list->FindParameter(key, found, true)) out = found;
+    return out;
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+bool BaseHoldsObjects() {
+    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
+    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
+}
+
+KAM_String ActivityKey(const char* instance) {
+    KAM_String key;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(key, instance);
+    return key;
+}
+
+}  // namespace
+
+KAM_PatchFromCurvesControl::KAM_PatchFromCurvesControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                                       const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    m_patchOperator = op;
+}
+
+KAM_PatchFromCurvesControl::~KAM_PatchFromCurvesControl() = default;
+
+void KAM_PatchFromCurvesControl::CreateParameterUI() {
+    for (const char* key : {"DeviationFromCurvesShowButton", "DeviationFromReferenceShowButton"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_curveShowButton = ValueUI(m_listUI, "DeviationFromCurvesShowButton");
+    m_referenceShowButton = ValueUI(m_listUI, "DeviationFromReferenceShowButton");
+    m_useProjectionBase = ValueUI(m_listUI, "PatchCurvesUseProjectionBase");
+    m_checkProjection = ValueUI(m_listUI, "PatchCurvesCheckProjection");
+    m_selectButton = ValueUI(m_listUI, "PatchCurvesSelectButton");
+    m_curveSelection = Selection(m_listUI, "PatchCurvesSelectEdges");
+    if (m_curveSelection) {
+        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select 2 - 4 Curves / Edges");
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_minimumCount = 2;
+        info->m_maximumCount = 4;
+        // Each pick is reported, so that the fourth one can end the selection; edges count as curves.
+        info->m_notifyOnPick = true;
+        m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
+        m_curveSelection->SetHighlight(true, false);
+        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchCurvesSelectButton");
+    }
+    m_referenceSelection = Selection(m_listUI, "PatchCurvesSelectReference");
+    if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "PatchCurvesEdgeTolerance"))
+        t->SetRealRange(0.001, 2147483647.0, 0.1);
+    for (const char* key : {"PatchCurvesMinimumDegree_U", "PatchCurvesMinimumDegree_V"})
+        if (const KAM_ValueParameterUI_ptr d = ValueUI(m_listUI, key))
+            d->SetRange(KAM_PatchFromCurvesOperator::kSmallestDegree, KAM_PatchFromCurvesOperator::kLargestDegree, 1);
+    if (m_operator) m_operator->RegisterInputRecord("PatchCurvesSelectEdges", 0.0);
+    EnableSettingsPersistence();
+    // The minimum degrees are kept with the tolerance and the base switch: a run starts with the last
+    // run's degrees, and a settings file may bring degrees the dialog never offers.
+    for (const char* key : {"PatchCurvesEdgeTolerance", "PatchCurvesUseProjectionBase", "PatchCurvesMinimumDegree_U",
+                            "PatchCurvesMinimumDegree_V"})
+        (void)m_listUI->SetPersistent(key);
+    if (!m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
+        m_subscribed = true;
+    }
+}
+
+void KAM_PatchFromCurvesControl::CreateAnalyses() {
+    if (m_curveDeviation || !m_listUI) return;
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    for (int i = 0; i < 2; ++i) {
+        const bool curves = i == 0;
+        const char* instance = curves ? kPatchCurvesDeviationInstance : kPatchReferenceDeviationInstance;
+        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+        if (curves) {
+            d->SetInputGroup(0, kInputObjectList, "PatchCurvesSelectEdges");
+            d->SetInputGroup(1, kInputResults, "");
+        } else {
+            d->SetInputGroup(0, kInputResults, "");
+            d->SetInputGroup(1, kInputObjectList, "PatchCurvesSelectReference");
+        }
+        d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        d->BuildLocalParameterListUI(m_listUI, instance);
+        d->SetRunId(m_runId);
+        d->SetTemporary(true);
+        if (curves) d->SetTakeSurfaceEdges(KAM_ParameterList_ptr(m_listUI));
+        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        (curves ? m_curveDeviation : m_referenceDeviation) = d;
+        (curves ? m_curveActivity : m_referenceActivity) = ValueUI(m_listUI, ActivityKey(instance));
+        (void)m_listUI->SetPersistent(ActivityKey(instance));
+        for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor}) {
+            KAM_String keyed(key);
+            keyed += instance;
+            (void)m_listUI->SetPersistent(keyed);
+        }
+    }
+    UpdateAnalysisUI();
+}
+
+bool KAM_PatchFromCurvesControl::ProjectionBaseInUse() const {
+    return BaseHoldsObjects() && m_useProjectionBase && m_useProjectionBase->GetBoolValue();
+}
+
+void KAM_PatchFromCurvesControl::ApplyProjectionBaseUse() {
+    const bool use = ProjectionBaseInUse();
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
+    if (m_checkProjection) m_checkProjection->SetBoolValue(use, false);
+}
+
+bool KAM_PatchFromCurvesControl::HasResults() const {
+    return m_operator && m_operator->GetOutputFeatures().GetCount() > 0;
+}
+
+void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "UndoRedoDone") ApplyProjectionBaseUse();
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateEnableStates();
+            UpdateAnalysisUI();
+        }
+        return;
+    }
+    if (key == "PatchCurvesSelectButton") {
+        if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
+            m_selectionRunning = StartSelection(m_curveSelection, false);
+    } else if (key == "PatchCurvesSelectEdges") {
+        if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    } else if (key == "PatchCurvesUseProjectionBase") {
+        ApplyProjectionBaseUse();
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    } else if (HandleAnalysisParameter(key)) {
+        UpdateEnableStates();
+        UpdateAnalysisUI();
+    }
+}
+
+bool KAM_PatchFromCurvesControl::HandleAnalysisParameter(const KAM_String& key) {
+    bool handled = false;
+    for (const KAM_DeviationAnalysisDefinition_ptr& d : {m_curveDeviation, m_referenceDeviation}) {
+        if (!d || !m_operator || !d->NeedsRecalculation(key)) continue;
+        m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        handled = true;
+    }
+    return handled;
+}
+
+void KAM_PatchFromCurvesControl::UpdateAnalysisUI() {
+    const bool results = HasResults();
+    SetEnabled(m_curveShowButton, results);
+    SetEnabled(m_curveActivity, results);
+    const bool reference = results && ProjectionBaseInUse();
+    SetEnabled(m_referenceShowButton, reference);
+    SetEnabled(m_referenceActivity, reference);
+    if (m_curveDeviation) m_curveDeviation->UpdateUI(m_listUI, KAM_String(""));
+    if (m_referenceDeviation) m_referenceDeviation->UpdateUI(m_listUI, KAM_String(""));
+}
+
+void KAM_PatchFromCurvesControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
+                                                       KAM_EventSubscriber_ptr&, int) {
+    auto* control = KAM_KindCast<KAM_PatchFromCurvesControl>(self);
+    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
+        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+}
+
+void KAM_PatchFromCurvesControl::HandleProjectionBaseEvent(int kind) {
+    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
+        return;
+    const KAM_ControlBase_ptr keep(this);
+    ApplyProjectionBaseUse();
+    UpdateEnableStates();
+}
+
+void KAM_PatchFromCurvesControl::Refresh() {
+    ApplyProjectionBaseUse();
+    UpdateEnableStates();
+    if (GetSelector()) m_selectionRunning = StartSelection(m_curveSelection, false);
+}
+
+void KAM_PatchFromCurvesControl::UpdateEnableStates() {
+    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    const bool can = m_operator && m_operator->CanExecute(nullptr, 0);
+    SetButtonEnabled(kAttributeOkButton, can);
+    SetButtonEnabled(kAttributeApplyButton, can);
+}
+
+void KAM_PatchFromCurvesControl::Close() {
+    if (m_subscribed) {
+        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
+        m_subscribed = false;
+    }
+    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_useProjectionBase, &m_checkProjection, &m_curveShowButton,
+                                        &m_referenceShowButton, &m_curveActivity, &m_referenceActivity})
+        p->Reset();
+    m_curveSelection.Reset();
+    m_referenceSelection.Reset();
+    KAM_ControlBase::Close();  // takes the run's analyses out of the manager and publishes the invalidation
+    // A close that waits for a running pick comes again; the analyses go once it is done.
+    if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
+    m_curveDeviation.Reset();
+    m_referenceDeviation.Reset();
+    m_patchOperator.Reset();
+}

@@ -1,0 +1,173 @@
+#include "commands/patches/patch_from_curves_dialog.h"
+
+#include <utility>
+
+KAM_PatchFromCurvesDeviationDialog::KAM_PatchFromCurvesDeviationDialog(const wchar_t* title, const char* instance,
+                                                                       bool curveForm)
+    : KAM_LocalAnalysisOptionsDialog(nullptr, title), m_instance(instance), m_curveForm(curveForm) {}
+
+void KAM_PatchFromCurvesDeviationDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), m_curveForm,
+                         KAM_String(m_instance));
+}
+
+void KAM_PatchFromCurvesDeviationDialog::ShowHide(bool show) {
+    if (!GetSafeHwnd()) return;
+    if (show) {
+        UpdateWindow();
+        (void)SetFocus();
+        (void)ShowWindow(SW_SHOW);
+        SetClosed(false);
+    } else {
+        (void)ShowWindow(SW_HIDE);
+        SetClosed(true);
+    }
+}
+
+KAM_PatchFromCurvesDevFromCrvAnalysisDialog::KAM_PatchFromCurvesDevFromCrvAnalysisDialog()
+    : KAM_PatchFromCurvesDeviationDialog(L"Curve Deviation Instant Analysis", kPatchCurvesDeviationInstance, true) {}
+
+KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalysisDialog()
+    : KAM_PatchFromCurvesDeviationDialog(L"Surface Deviation Instant Analysis", kPatchReferenceDeviationInstance,
+                                         false) {}
+
+KAM_PatchFromCurvesDialogWnd::KAM_PatchFromCurvesDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
+    s_instance = this;
+}
+
+KAM_PatchFromCurvesDialogWnd::~KAM_PatchFromCurvesDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    m_curvesButton.SetMode(KAM_Button::kCheck);
+    (void)m_curvesButton.Create(this, L"Curves / Edges");
+    m_curvesButton.SetCheck(false);
+    (void)m_useProjectionBase.Create(this, L"Use Projection Base");
+    m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_toleranceLabel.Create(this, L"Curve Intersection Tol.");
+    (void)m_tolerance.Create(this);
+    (void)m_degreeULabel.Create(this, L"Minimum Surface Degree U");
+    (void)m_degreeU.Create(this);
+    (void)m_degreeVLabel.Create(this, L"Minimum Surface Degree V");
+    (void)m_degreeV.Create(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_curveDeviation.Create(this, L"Deviation from Curves");
+    (void)m_curveOptions.Create(this, L"Options");
+    (void)m_referenceDeviation.Create(this, L"Deviation from Reference");
+    (void)m_referenceOptions.Create(this, L"Options");
+    (void)m_keepInput.Create(this, L"Keep Input");
+
+    KAM_String curveActivity, referenceActivity;
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(curveActivity, kPatchCurvesDeviationInstance);
+    KAM_DeviationAnalysisDefinition::ActivityFlagKey(referenceActivity, kPatchReferenceDeviationInstance);
+    AddComponent(&m_curvesButton, "PatchCurvesSelectButton");
+    AddComponent(&m_useProjectionBase, "PatchCurvesUseProjectionBase");
+    AddComponent(&m_tolerance, "PatchCurvesEdgeTolerance");
+    AddComponent(&m_degreeU, "PatchCurvesMinimumDegree_U");
+    AddComponent(&m_degreeV, "PatchCurvesMinimumDegree_V");
+    AddComponent(&m_curveDeviation, curveActivity);
+    AddComponent(&m_curveOptions, "DeviationFromCurvesShowButton");
+    AddComponent(&m_referenceDeviation, referenceActivity);
+    AddComponent(&m_referenceOptions, "DeviationFromReferenceShowButton");
+    AddComponent(&m_keepInput, "KeepInputSwitch");
+    CreateAnalysisDialog(m_curveDialog);
+    CreateAnalysisDialog(m_referenceDialog);
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_curvesButton);
+    (void)AddItem(selection, &m_useProjectionBase);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    const std::pair<KAM_Static*, KAM_SpinEdit*> rows[] = {
+        {&m_toleranceLabel, &m_tolerance}, {&m_degreeULabel, &m_degreeU}, {&m_degreeVLabel, &m_degreeV}};
+    for (const auto& [label, spin] : rows) {
+        ETSLayoutPane& row = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        (void)AddItem(row, label);
+        (void)AddItem(row, spin);
+    }
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    const std::pair<KAM_CheckBox*, KAM_Button*> switches[] = {{&m_curveDeviation, &m_curveOptions},
+                                                              {&m_referenceDeviation, &m_referenceOptions}};
+    for (const auto& [check, button] : switches) {
+        ETSLayoutPane& row = analysis.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+        (void)AddItem(row, check);
+        (void)AddItem(row, button);
+    }
+    ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
+    (void)keep.AddGrowingGap();
+    (void)AddItem(keep, &m_keepInput);
+}
+
+void KAM_PatchFromCurvesDialogWnd::CreateAnalysisDialog(KAM_PatchFromCurvesDeviationDialog& d) {
+    if (!d.m_windowCreated) {
+        d.SetParentDialog(this);
+        AddChildDialog(&d);
+        if (!d.Create(false)) return;
+        d.m_windowCreated = true;
+    }
+    d.ShowHide(false);
+    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+}
+
+void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_curveOptions))
+        m_curveDialog.ShowHide(true);
+    else if (code == BN_CLICKED && is(m_referenceOptions))
+        m_referenceDialog.ShowHide(true);
+    else if (is(m_curveDeviation) && m_curveDeviation.GetCheck() != BST_CHECKED)
+        m_curveDialog.ShowHide(false);
+    else if (is(m_referenceDeviation) && m_referenceDeviation.GetCheck() != BST_CHECKED)
+        m_referenceDialog.ShowHide(false);
+}
+
+int KAM_PatchFromCurvesDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_PatchFromCurvesDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_PatchFromCurvesDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    d.m_curveDialog.AttachControl(control);
+    d.m_referenceDialog.AttachControl(control);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_PatchFromCurvesDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_PatchFromCurvesDialogWnd::ReleaseInstance() {
+    KAM_PatchFromCurvesDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    KAM_PatchFromCurvesDeviationDialog* subs[] = {&d->m_curveDialog, &d->m_referenceDialog};
+    for (KAM_PatchFromCurvesDeviationDialog* sub : subs)
+        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowPatchFromCurvesDialog(const KAM_ControlBase_ptr& control) {
+    return KAM_PatchFromCurvesDialogWnd::Show(control);
+}

@@ -1,0 +1,173 @@
+#include "commands/patches/patch_from_curves_operator.h"
+
+#include <memory>
+
+#include "analysis/geometry/surface_projection.h"
+#include "commands/patches/patch_from_curves_builder.h"
+#include "document/wrappers/feature_geometry.h"
+#include "document/wrappers/rhino_surface_object.h"
+#include "document/wrappers/wrapper_factories.h"
+#include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
+#include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_doc.h"
+#include "platform/windows/gdi/win_resource_image.h"
+
+namespace {
+
+constexpr double kFitGoal = 0.1;
+constexpr double kNoDeviationYet = 1.7976931348623157e308;
+
+// The wait cursor while the patch is built and fitted, the arrow again when it ends, whichever way.
+class WaitCursor {
+public:
+    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The builder's surface raised to the minimum degrees and fitted onto the reference; raised only
+// when the reference is neither a surface, a one-face polysurface nor a mesh.
+ON_NurbsSurface* FitOntoReference(const ON_NurbsSurface& built, const KAM_FeatureObj_ptr& reference, int degreeU,
+                                  int degreeV) {
+    auto surface = std::make_unique<ON_NurbsSurface>();
+    if (built.GetNurbForm(*surface, 0.0) <= 0) *surface = built;
+    if (surface->Degree(0) < degreeU) (void)surface->IncreaseDegree(0, degreeU);
+    if (surface->Degree(1) < degreeV) (void)surface->IncreaseDegree(1, degreeV);
+    double best = kNoDeviationYet;
+    if (const ON_Surface* target = GetFeatureONSurface(reference))
+        FitSurfaceToSurface(best, kFitGoal, target, *surface);
+    if (const ON_Mesh* mesh = GetFeatureONMesh(reference)) FitSurfaceToGeometry(best, kFitGoal, mesh, *surface);
+    return surface.release();
+}
+
+}  // namespace
+
+KAM_PatchFromCurvesOpImpl::KAM_PatchFromCurvesOpImpl() { m_preview.m_regen = true; }
+
+KAM_PatchFromCurvesOpImpl::~KAM_PatchFromCurvesOpImpl() = default;
+
+KAM_FeatureList KAM_PatchFromCurvesOpImpl::CopyResults() const { return CopyFeatureList(m_results); }
+
+bool KAM_PatchFromCurvesOpImpl::Execute() {
+    m_results.Empty();
+    if (m_inputs.GetCount() < 2) return false;
+    bool gap = false;
+    double gapDistance = 0.0;
+    ON_3dPoint gap1, gap2;
+    {
+        const WaitCursor wait;
+        const ON_Curve* curves[4] = {nullptr, nullptr, nullptr, nullptr};
+        int found = 0;
+        for (int i = 0; i < m_inputs.GetCount() && i < 4; ++i)
+            if (const ON_Curve* curve = GetFeatureONCurve(m_inputs[i])) curves[found++] = curve;
+        KAM_PatchFromCurvesBuilder builder(curves[0], curves[1], curves[2], curves[3], m_tolerance, m_minimumDegreeU,
+                                           m_minimumDegreeV);
+        if (builder.CurveCount() > 1) builder.Build();
+        if (builder.SurfaceMade() && builder.Result()) {
+            std::unique_ptr<ON_NurbsSurface> surface(builder.TakeResult());
+            if (m_references.GetCount() > 0)
+                surface.reset(FitOntoReference(*surface, m_references[0], m_minimumDegreeU, m_minimumDegreeV));
+            if (surface && surface->IsValid()) {
+                const KAM_Rhino_Object_ptr feature = CreateRhinoObjectFromONGeometry(surface.get());
+                if (feature) (void)surface.release();  // the wrapper took it over
+                if (feature && KAM_KindCast<KAM_Rhino_Surface_Object>(feature.Get()))
+                    m_results.Append(KAM_FeatureObj_ptr(feature));
+            }
+        } else if (builder.GapRecorded()) {
+            gap = true;
+            gapDistance = builder.SmallestGap();
+            gap1 = builder.GapPoint1();
+            gap2 = builder.GapPoint2();
+        }
+        builder.Reset();
+    }
+    if (m_results.GetCount() == 0) {
+        if (gap) {
+            m_preview.ClearAll();
+            m_preview.AddDistanceLine(gap1, gap2, gapDistance);
+            m_preview.RedrawDocument();
+        }
+        RhinoApp().Print(L"Surface creation not successful. Please check your input geometry and tolerance.\n");
+        return false;
+    }
+    m_preview.ClearAll();
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
+        if (m_preview.m_regen)
+            doc->Regen();
+        else
+            doc->DeferredRedraw();
+    }
+    return true;
+}
+
+KAM_PatchFromCurvesOperator::KAM_PatchFromCurvesOperator()
+    : m_impl(KAM_PatchFromCurvesOpImpl_ptr::Adopt(new KAM_PatchFromCurvesOpImpl)) {}
+
+KAM_PatchFromCurvesOperator::~KAM_PatchFromCurvesOperator() = default;
+
+void KAM_PatchFromCurvesOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceFromCurves", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesSelectButton", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesRefSelectButton", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesCheckProjection", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesUseProjectionBase", false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchCurvesSelectEdges", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchCurvesSelectReference", 1);
+    DefineKeepInputParameter("PatchCurvesSelectEdges");
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchCurvesEdgeTolerance", 1.0, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "PatchCurvesMinimumDegree_U", 3, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "PatchCurvesMinimumDegree_V", 3, 1);
+    FetchParameters();
+}
+
+void KAM_PatchFromCurvesOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_curves = find("PatchCurvesSelectEdges");
+    m_reference = find("PatchCurvesSelectReference");
+    m_tolerance = find("PatchCurvesEdgeTolerance");
+    m_degreeU = find("PatchCurvesMinimumDegree_U");
+    m_degreeV = find("PatchCurvesMinimumDegree_V");
+    m_fetched = true;
+}
+
+bool KAM_PatchFromCurvesOperator::CanExecute(const char*, int) { return m_curves && m_curves->GetCount() > 1; }
+
+int KAM_PatchFromCurvesOperator::Execute(int) {
+    m_outputFeatures.Empty();
+    if (!CanExecute(nullptr, 0) || !m_impl) return kStepNothingDone;
+    KAM_PatchFromCurvesOpImpl& impl = *m_impl;
+    impl.m_inputs = CopyFeatureList(m_curves->GetFeatures());
+    if (m_parameterList->GetBoolValue("PatchCurvesCheckProjection") && m_reference)
+        impl.m_references = CopyFeatureList(m_reference->GetFeatures());
+    else
+        impl.m_references.Empty();
+    if (m_tolerance) impl.m_tolerance = m_tolerance->GetDoubleValue();
+    if (m_degreeU) impl.m_minimumDegreeU = m_degreeU->GetIntValue();
+    if (m_degreeV) impl.m_minimumDegreeV = m_degreeV->GetIntValue();
+    // A settings file edited by hand may hold what the dialog never offers.
+    for (const int degree : {impl.m_minimumDegreeU, impl.m_minimumDegreeV})
+        if (degree < kSmallestDegree || degree > kLargestDegree) {
+            RhinoApp().Print(L"Surface creation not successful. Please check your input geometry and tolerance.\n");
+            return kStepNothingDone;
+        }
+    if (!impl.Execute()) return kStepNothingDone;
+    m_outputFeatures = impl.CopyResults();
+    return m_outputFeatures.GetCount() > 0 ? kStepDone : kStepNothingDone;
+}
+
+void KAM_PatchFromCurvesOperator::Close() {
+    if (m_impl) m_impl->m_preview.ClearAll();
+    m_curves.Reset();
+    m_reference.Reset();
+    for (KAM_ValueParameter_ptr* p : {&m_tolerance, &m_degreeU, &m_degreeV}) p->Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}
