@@ -22,7 +22,8 @@ class KAM_PatchTrimOpImpl : public KAM_BaseUnknown {
 public:
     static constexpr int kListCapacity = 10;
     static constexpr int kMaxRebuilds = 30;
-    static constexpr int kEdgeSamples = 30;
+    // Dense enough that an edge accepted here meets the curve between the samples too.
+    static constexpr int kEdgeSamples = 200;
     static constexpr int kPreviewSamples = 30;
     static constexpr int kPreviewColour = 255;
     static constexpr int kPreviewWidth = 4;
