@@ -23,6 +23,7 @@
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
+#include "commands/patches/patch_trim_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
@@ -128,6 +129,9 @@ KAM_ModelingHostCommand<KAM_DynSketchCommand> the_dyn_sketch("63f6bd08-ba63-40b3
                                                              29);
 KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-46a0-83de-f648ee265fdc", L"TQSketch",
                                                                  28);
+// Surface Split, row 41.
+KAM_ModelingHostCommand<KAM_PatchTrimCommand> the_surface_split("5f0c9e27-84a1-4d3b-b6e2-19d7a4c35e80",
+                                                                L"TQSurfaceSplit", 41);
 
 }  // namespace
 

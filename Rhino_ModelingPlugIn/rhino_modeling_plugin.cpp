@@ -29,6 +29,7 @@
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
+#include "commands/patches/patch_trim_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
@@ -235,6 +236,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_MultiBlendDialogWnd::ReleaseInstance();
     KAM_DynSketchDialogWnd::ReleaseInstance();
     KAM_PointSketchDialogWnd::ReleaseInstance();
+    KAM_PatchTrimDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.
