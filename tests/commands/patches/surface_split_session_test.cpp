@@ -130,6 +130,23 @@ std::vector<V3> Polyline(const json& g) {
 
 const json& SurfaceOf(const json& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
 
+// A dumped window's field found by key or by text (or by tip, for the icon buttons).
+const json* Find(const json& window, const std::string& key, const std::string& text) {
+    if ((!key.empty() && window.value("key", "") == key) ||
+        (!text.empty() && (window.value("text", "") == text || window.value("tip", "") == text)))
+        return &window;
+    if (window.contains("children"))
+        for (const json& c : window["children"])
+            if (const json* f = Find(c, key, text)) return f;
+    return nullptr;
+}
+
+bool Enabled(const json& window, const std::string& key, const std::string& text = "") {
+    const json* w = Find(window, key, text);
+    EXPECT_TRUE(w) << key << text;
+    return w && w->value("enabled", false);
+}
+
 }  // namespace
 
 TEST_F(SurfaceSplitSession, SplitAlongACurveMeasuredUndoneRedoneAndTheSettingsComeBack) {
@@ -176,4 +193,52 @@ TQSurfaceSplit
         EXPECT_EQ(cursors[i + 1], "arrow") << "cursor " << i;
     }
     EXPECT_GE(waits, 1);
+}
+
+// One selection leaves OK and Apply off; the analyses wait for a result; picking the limit stores a
+// step of its own (Undo comes on) without computing; settings changed after Apply compute nothing
+// until OK, which then computes with them.
+TEST_F(SurfaceSplitSession, EnableStatesStepsAndComputationOnlyAtApplyOrOk) {
+    ASSERT_EQ(Run(R"(@open surface_split_scene.json
+TQSurfaceSplit
+@pick cut
+@dump dialog "Surface Split" limit.json
+@pick wavy at 5,8,0
+@dump dialog "Surface Split" both.json
+@dlg "Surface Split" click "Apply"
+@dump dialog "Surface Split" applied.json
+@dlg "Surface Split" set key:PatchTrimMaxDegree 6
+@dlg "Surface Split" set key:PatchTrimMaxEdgeDeviation 0.001
+@dlg "Surface Split" click "Keep Both Surfaces"
+@dlg "Surface Split" click "Ok"
+@expect objects 5
+@dump geometry new1 kept.json
+)"),
+              kamhost::kExitOk)
+        << Window();
+    const json limit = Read("limit.json"), both = Read("both.json"), applied = Read("applied.json");
+    EXPECT_FALSE(Enabled(limit, "", "Ok"));
+    EXPECT_FALSE(Enabled(limit, "", "Apply"));
+    EXPECT_TRUE(Enabled(limit, "", "Undo")) << "picking the limit is a step";
+    EXPECT_TRUE(Enabled(both, "", "Ok"));
+    EXPECT_TRUE(Enabled(both, "", "Apply"));
+    for (const char* key : {"DeviationFromCurvesSwitch", "DeviationFromCurvesShowButton",
+                            "DeviationFromReferenceSwitch", "DeviationFromReferenceShowButton"}) {
+        EXPECT_FALSE(Enabled(limit, key)) << key;
+        EXPECT_FALSE(Enabled(both, key)) << key;
+        EXPECT_TRUE(Enabled(applied, key)) << key;
+    }
+    // Apply computed once; the changes after it nothing; OK once more, at the new settings: one part,
+    // the one holding the pick, raised across until its edge meets the curve within 0.001.
+    const std::vector<std::string> cursors = Cursors();
+    EXPECT_EQ(std::count(cursors.begin(), cursors.end(), std::string("wait")), 2);
+    const json kept = Read("kept.json");
+    ASSERT_TRUE(Object(kept, "new1")) << Window();
+    const Surface part(SurfaceOf(*Object(kept, "new1")));
+    EXPECT_GT(part.du, 3);
+    EXPECT_LE(part.du, 6);
+    double nearest = 1e300;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) nearest = std::min(nearest, Norm(part.AtF(i / 40.0, j / 40.0) - V3{5, 8, 0}));
+    EXPECT_LT(nearest, 2.0) << "the kept part holds the pick at (5, 8)";
 }
