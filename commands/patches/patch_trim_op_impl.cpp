@@ -5,6 +5,7 @@
 #include "analysis/geometry/curve_deviation.h"
 #include "commands/patches/trim_curve_finder.h"
 #include "display/host/display.h"
+#include "document/conversions/face_queries.h"
 #include "document/geometry/host_geometry_utilities.h"
 #include "document/wrappers/curve_sampling.h"
 #include "document/wrappers/feature_geometry.h"
@@ -14,6 +15,7 @@
 #include "kernel/creators/surface_trim_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
@@ -90,6 +92,11 @@ bool KAM_PatchTrimOpImpl::Execute() {
     {
         WaitCursor wait;
         const ON_Surface* T = GetFeatureONSurface(m_target);
+        // The parts are rebuilt from the whole surface: a trimmed face would lose its trims.
+        const ON_Brep* brep = GetFeatureONBrep(m_target);
+        const ON_BrepFace* face = GetFeatureONBrepFace(m_target);
+        if ((face && !IsFaceUntrimmed(face)) || (brep && brep->m_F.Count() == 1 && !IsFaceUntrimmed(&brep->m_F[0])))
+            T = nullptr;
         if (T) {
             const KAM_FeatureObj_ptr& limit = m_limitingObjects[0];
             const ON_Curve* C = GetFeatureONCurve(limit);

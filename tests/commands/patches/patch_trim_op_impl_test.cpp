@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/patches/patch_trim_op_impl.h"
+#include "commands/patches/patch_trim_operator.h"
 #include "display/host/display.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
@@ -23,6 +24,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 #include "tests/commands/patches/surface_split_fixtures.h"
+#include "tests/support/host_face_fixtures.h"
 
 namespace {
 
@@ -430,4 +432,53 @@ TEST_F(PatchTrimOpImpl, BadInput) {
         EXPECT_TRUE(impl->m_results.IsEmpty());
         EXPECT_EQ(printed.text, kFailure);
     }
+}
+
+// A trimmed face would lose its trims in the rebuild: nothing, and no message.
+TEST_F(PatchTrimOpImpl, TrimmedFaceIsRefused) {
+    CRhinoObject* o = doc->AddBrepObject(*host_face_fixtures::RectangleWithHoles());
+    ASSERT_TRUE(o);
+    target = Whole(o);
+    impl->m_target = target;
+    SetLimit(*Polyline({ON_3dPoint(-1, 1.5, 0.5), ON_3dPoint(5, 1.5, 0.5)}));
+    EXPECT_FALSE(impl->Execute());
+    EXPECT_TRUE(impl->m_results.IsEmpty());
+    EXPECT_EQ(printed.text, L"");
+}
+
+// The operator over its list: nothing without both selections or with a degree outside 1 to 32 (a
+// hand-edited settings file); otherwise the parts as results and the split curve in its list.
+TEST_F(PatchTrimOpImpl, OperatorStep) {
+    AddTarget(WavyBicubic(4, 3, false));
+    SetLimit(*Polyline(OnTarget(*kernelTarget, 0.5, 0.04)));
+    auto op = KAM_PatchTrimOperator_ptr::Adopt(new KAM_PatchTrimOperator);
+    op->DefineParameters();
+    auto find = [&](const char* key) {
+        KAM_ParameterBase_ptr p;
+        EXPECT_TRUE(op->GetParameterList()->FindParameter(key, p, true)) << key;
+        return p;
+    };
+    const KAM_ObjListParameter_ptr surface(find("PatchTrimSelectSurface")),
+        limitList(find("PatchTrimSelectTrimObject")), calculated(find("PatchTrimCalculatedTrimObject"));
+    const KAM_ValueParameter_ptr degree(find("PatchTrimMaxDegree"));
+    ASSERT_TRUE(surface && limitList && calculated && degree);
+    EXPECT_EQ(op->Execute(0), kStepNothingDone);
+    surface->SetObject(target, false);
+    EXPECT_FALSE(op->CanExecute(nullptr, 0));
+    EXPECT_EQ(op->Execute(0), kStepNothingDone);
+    limitList->SetObject(limit, false);
+    ASSERT_TRUE(op->CanExecute(nullptr, 0));
+    for (const int bad : {0, 33, -4}) {
+        degree->SetIntValue(bad, false);
+        EXPECT_EQ(op->Execute(0), kStepNothingDone) << bad;
+        EXPECT_TRUE(op->GetOutputFeatures().IsEmpty());
+    }
+    degree->SetIntValue(3, false);
+    ASSERT_EQ(op->Execute(0), kStepDone);
+    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 2);
+    ASSERT_EQ(calculated->GetCount(), 1);
+    EXPECT_TRUE(GetFeatureONCurve(calculated->GetObject(0)));
+    const KAM_ParameterList_ptr list = op->GetParameterList();
+    op->Close();
+    if (list) list->Invalidate();
 }
