@@ -237,7 +237,10 @@ bool KAM_PatchTrimOpImpl::BuildParts(KAM_TrimCurveFinder& finder) {
     for (int i = 0; i < returned.GetCount(); ++i) {
         const KAM_Rhino_Object_ptr result =
             CreateRhinoObjectFromGeometryLike(reference, KAM_Geometry_ptr(returned[i]), false);
-        if (result) m_results.Append(KAM_FeatureObj_ptr(result));
+        if (!result) continue;
+        // Each result takes the next number of the process-wide wrapper counter.
+        result->SetStoredSerialNumber(NextTemporarySerialNumber());
+        m_results.Append(KAM_FeatureObj_ptr(result));
     }
     return !m_results.IsEmpty();
 }

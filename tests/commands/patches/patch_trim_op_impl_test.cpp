@@ -475,7 +475,11 @@ TEST_F(PatchTrimOpImpl, OperatorStep) {
     }
     degree->SetIntValue(3, false);
     ASSERT_EQ(op->Execute(0), kStepDone);
-    EXPECT_EQ(op->GetOutputFeatures().GetCount(), 2);
+    ASSERT_EQ(op->GetOutputFeatures().GetCount(), 2);
+    // The results take consecutive numbers of the process-wide wrapper counter.
+    const unsigned int first = op->GetOutputFeatures()[0]->GetStoredSerialNumber();
+    EXPECT_GT(first, kFirstTemporarySerialNumber);
+    EXPECT_EQ(op->GetOutputFeatures()[1]->GetStoredSerialNumber(), first + 1);
     ASSERT_EQ(calculated->GetCount(), 1);
     EXPECT_TRUE(GetFeatureONCurve(calculated->GetObject(0)));
     const KAM_ParameterList_ptr list = op->GetParameterList();
