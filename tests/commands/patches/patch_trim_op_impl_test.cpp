@@ -486,3 +486,60 @@ TEST_F(PatchTrimOpImpl, OperatorStep) {
     op->Close();
     if (list) list->Invalidate();
 }
+
+// A pick as near one part as the other returns the low part.
+TEST_F(PatchTrimOpImpl, PickOnTheSplitTakesTheLowPart) {
+    const KAM_NurbsSurface_ptr wavy = WavyBicubic(2, 2, false);
+    KAM_Matrix<KAM_Point3d> points;
+    ASSERT_TRUE(wavy->GetCVs(points));
+    for (int i = 0; i < points.Rows(); ++i)
+        for (int j = 0; j < points.Columns(); ++j) points(i, j).z = 0.0;
+    AddTarget(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(wavy->Knots(0), wavy->Knots(1), &points, nullptr)));
+    KAM_NurbsCurve3d_ptr iso;
+    ASSERT_TRUE(kernelTarget->IsoCurveAsNurbs(1, 0.5, iso));
+    SetLimit(*Exact(*iso));
+    impl->m_bothParts = false;
+    for (const double y : {5.0, 4.0, 6.0}) {
+        impl->m_pickPoint = ON_3dPoint(5, y, 3);
+        ASSERT_TRUE(impl->Execute());
+        ASSERT_EQ(impl->m_results.GetCount(), 1);
+        double low = 1e300, high = -1e300;
+        const ON_Surface& part = *Result(0);
+        for (int k = 0; k <= 20; ++k)
+            for (const double f : {0.0, 1.0}) {
+                const double py = part.PointAt(part.Domain(0).ParameterAt(k / 20.0), part.Domain(1).ParameterAt(f)).y;
+                low = std::min(low, py);
+                high = std::max(high, py);
+            }
+        // The low part spans y in [0, 5], the high one [5, 10]; the tie at y = 5 goes low.
+        if (y <= 5.0) {
+            EXPECT_NEAR(low, 0.0, 1e-9) << y;
+            EXPECT_NEAR(high, 5.0, 1e-9) << y;
+        } else {
+            EXPECT_NEAR(low, 5.0, 1e-9) << y;
+            EXPECT_NEAR(high, 10.0, 1e-9) << y;
+        }
+    }
+}
+
+// A vertical plane stopping a unit short of the u-min edge fails without extrapolation: the failure
+// message and the preview of the miss, nothing made.
+TEST_F(PatchTrimOpImpl, ShortLimitingSurfaceFailsWithoutExtrapolation) {
+    AddTarget(WavyBicubic(2, 2, false));
+    impl->m_allowExtrapolation = false;
+    ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
+    for (int d = 0; d < 2; ++d) {
+        (void)plane.SetKnot(d, 0, 0.0);
+        (void)plane.SetKnot(d, 1, 1.0);
+    }
+    (void)plane.SetCV(0, 0, ON_3dPoint(1, 6, -5));
+    (void)plane.SetCV(1, 0, ON_3dPoint(11, 6, -5));
+    (void)plane.SetCV(0, 1, ON_3dPoint(1, 6, 5));
+    (void)plane.SetCV(1, 1, ON_3dPoint(11, 6, 5));
+    SetLimit(plane);
+    EXPECT_FALSE(impl->Execute());
+    EXPECT_TRUE(impl->m_results.IsEmpty());
+    EXPECT_EQ(printed.text, kFailure);
+    ASSERT_TRUE(impl->Preview());
+    EXPECT_FALSE(impl->Preview()->m_polylines.empty());
+}
