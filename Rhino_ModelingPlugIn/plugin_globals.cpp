@@ -25,6 +25,7 @@
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
 #include "commands/patches/patch4_points_dialog.h"
+#include "commands/patches/patch_trim_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/surface_align_dialog.h"
 #include "commands/approximation/projection_dialog.h"
@@ -142,6 +143,9 @@ KAM_ModelingHostCommand<KAM_PointSketchCommand> the_point_sketch("b2aa3b2b-e554-
                                                                  28);
 // Curve Blend, row 39.
 CCommandKAMCurveBlend the_curve_blend;
+// Surface Split, row 41.
+KAM_ModelingHostCommand<KAM_PatchTrimCommand> the_surface_split("5f0c9e27-84a1-4d3b-b6e2-19d7a4c35e80",
+                                                                L"TQSurfaceSplit", 41);
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "commands/smoothing/smooth_cmd_dialog.h"
 #include "commands/patches/multi_blend_dialog.h"
 #include "commands/patches/patch4_points_dialog.h"
+#include "commands/patches/patch_trim_dialog.h"
 #include "commands/sketch/sketch_dialogs.h"
 #include "commands/matching/curve_matching_dialog.h"
 #include "commands/matching/surface_align_dialog.h"
@@ -243,6 +244,7 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_Patch4PointsDialogWnd::ReleaseInstance();
     KAM_DynSketchDialogWnd::ReleaseInstance();
     KAM_PointSketchDialogWnd::ReleaseInstance();
+    KAM_PatchTrimDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.

@@ -1,0 +1,237 @@
+#include "commands/patches/patch_trim_control.h"
+
+#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/par_factory.h"
+
+namespace {
+
+constexpr int kSurfaceObjects = 8;
+constexpr int kCurveObjects = 4;
+
+KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    KAM_ValueParameterUI_ptr out;
+    if (list) (void)list->GetValueParameterUI(key, out);
+    return out;
+}
+
+KAM_SelectionParameter_ptr SelectionUI(const KAM_ParameterListUI_ptr& list, const char* key) {
+    KAM_ParameterBase_ptr found;
+    if (list && list->FindParameter(key, found, true)) return KAM_SelectionParameter_ptr(found);
+    return KAM_SelectionParameter_ptr();
+}
+
+void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
+    if (!parameter) return;
+    KAM_UIAttributes& a = parameter->GetAttributes();
+    if (a.m_enabled != enabled) {
+        a.m_enabled = enabled;
+        a.m_changed = true;
+    }
+    parameter->SendAttributeChange(true);
+}
+
+bool BoolOf(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+
+}  // namespace
+
+KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op,
+                                           const KAM_ParameterListUI_ptr& list)
+    : KAM_CmdControlBase(runId, op, list) {
+    if (auto* trim = dynamic_cast<KAM_PatchTrimOperator*>(op.Get())) m_trim = KAM_PatchTrimOperator_ptr(trim);
+}
+
+KAM_PatchTrimControl::~KAM_PatchTrimControl() = default;
+
+void KAM_PatchTrimControl::CreateParameterUI() {
+    // OK computes again only after a change since the last Apply.
+    m_needsApply = false;
+    for (const char* key : {"DeviationFromCurvesShowButton", "DeviationFromReferenceShowButton",
+                            "DeviationFromReferenceSwitch", "DeviationFromCurvesSwitch"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    m_surfaceButton = ValueUI(m_listUI, "PatchTrimSelectSurfaceButton");
+    m_surfacePoint = ValueUI(m_listUI, "PatchTrimSurfacePoint");
+    m_trimObjectButton = ValueUI(m_listUI, "PatchTrimSelectTrimObjectsButton");
+    m_curveShowButton = ValueUI(m_listUI, "DeviationFromCurvesShowButton");
+    m_surfaceShowButton = ValueUI(m_listUI, "DeviationFromReferenceShowButton");
+    m_surfaceSwitch = ValueUI(m_listUI, "DeviationFromReferenceSwitch");
+    m_curveSwitch = ValueUI(m_listUI, "DeviationFromCurvesSwitch");
+
+    m_trimObjectSelection = SelectionUI(m_listUI, "PatchTrimSelectTrimObject");
+    if (m_trimObjectSelection) {
+        KAM_SelectionInfo_ptr info = m_trimObjectSelection->GetSelectionInfo();
+        info->m_prompt =
+            KAM_WString(L"Select Limitation Object (Surface or Curve connecting 2 opposite surface edges)");
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->AddGeometryFilter(kCurveObjects);
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_trimObjectSelection->SetHighlight(true, false);
+        m_trimObjectSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchTrimSelectTrimObjectsButton");
+    }
+    m_surfaceSelection = SelectionUI(m_listUI, "PatchTrimSelectSurface");
+    if (m_surfaceSelection) {
+        KAM_SelectionInfo_ptr info = m_surfaceSelection->GetSelectionInfo();
+        info->m_prompt = KAM_WString(L"Select Untrimmed Surface to split inside area to keep");
+        info->AddGeometryFilter(kSurfaceObjects);
+        info->m_minimumCount = info->m_maximumCount = 1;
+        m_surfaceSelection->SetHighlight(true, false);
+        m_surfaceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchTrimSelectSurfaceButton");
+    }
+    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimEdgeTolerance"))
+        p->SetRealRange(KAM_PatchTrimOperator::kMinEdgeTolerance, KAM_PatchTrimOperator::kMaxEdgeTolerance, 0.1);
+    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimMaxEdgeDeviation"))
+        p->SetRealRange(KAM_PatchTrimOperator::kMinEdgeDeviation, KAM_PatchTrimOperator::kMaxEdgeDeviation, 0.1);
+    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimMaxDegree"))
+        p->SetRealRange(KAM_PatchTrimOperator::kMinDegree, KAM_PatchTrimOperator::kMaxDegree, 1);
+    EnableSettingsPersistence();
+    for (const char* key : {"PatchTrimMaxEdgeDeviation", "PatchTrimMaxDegree", "PatchTrimBothSurfaces",
+                            "KeepInputSwitch", "DeviationFromReferenceSwitch", "DeviationFromCurvesSwitch"})
+        (void)m_listUI->SetPersistent(key);
+}
+
+void KAM_PatchTrimControl::CreateAnalyses() {
+    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
+    auto make = [&](const char* name, int group0, const char* key0, int group1, const char* key1) {
+        auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
+        d->SetInputGroup(0, group0, key0);
+        d->SetInputGroup(1, group1, key1);
+        d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
+        d->BuildLocalParameterListUI(m_listUI, name);
+        (void)d->SetExternalName(KAM_WString(name));
+        d->SetRunId(GetRunId());
+        d->SetTemporary(true);
+        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        return d;
+    };
+    m_curveDeviation = make("CrvDev", kInputObjectList, "PatchTrimCalculatedTrimObject", kInputResults, "");
+    m_surfaceDeviation = make("RefDev", kInputResults, "", kInputObjectList, "PatchTrimSelectSurface");
+    m_curveFlag = ValueUI(m_listUI, m_curveDeviation->GetActivityFlagKey());
+    m_surfaceFlag = ValueUI(m_listUI, m_surfaceDeviation->GetActivityFlagKey());
+}
+
+bool KAM_PatchTrimControl::HasResults() const { return m_trim && !m_trim->GetOutputFeatures().IsEmpty(); }
+
+void KAM_PatchTrimControl::Toggle(const KAM_DeviationAnalysisDefinition_ptr& analysis) {
+    if (m_operator && analysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), analysis->GetSerialNumber());
+}
+
+void KAM_PatchTrimControl::Sync(const KAM_DeviationAnalysisDefinition_ptr& analysis,
+                                const KAM_ValueParameterUI_ptr& flag, const KAM_ValueParameterUI_ptr& sw, bool wanted,
+                                bool fromSwitch) {
+    if (!analysis || !flag) return;
+    if (!fromSwitch) {
+        if (sw) sw->SetBoolValue(flag->GetBoolValue(), false);
+        return;
+    }
+    if (wanted == flag->GetBoolValue()) return;
+    flag->SetBoolValue(wanted, true);
+    analysis->SetActive(wanted);
+    Toggle(analysis);
+}
+
+void KAM_PatchTrimControl::SyncCurveDeviation(bool fromSwitch) {
+    Sync(m_curveDeviation, m_curveFlag, m_curveSwitch, BoolOf(m_curveSwitch) && HasResults(), fromSwitch);
+}
+
+void KAM_PatchTrimControl::SyncSurfaceDeviation(bool fromSwitch) {
+    const bool limit = m_trimObjectSelection && m_trimObjectSelection->GetCount() > 0;
+    Sync(m_surfaceDeviation, m_surfaceFlag, m_surfaceSwitch, BoolOf(m_surfaceSwitch) && HasResults() && limit,
+         fromSwitch);
+}
+
+void KAM_PatchTrimControl::UpdateAnalysisUI(const KAM_String& key) {
+    if (m_curveDeviation) m_curveDeviation->UpdateUI(m_listUI, key);
+    if (m_surfaceDeviation) m_surfaceDeviation->UpdateUI(m_listUI, key);
+}
+
+void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateEnableStates();
+            if (key == "UndoRedoDone") UpdateAnalysisUI(key);
+            SyncSurfaceDeviation(true);
+            SyncCurveDeviation(true);
+        }
+        return;
+    }
+    // A selection turns its partner button on as it starts: only a press by the user starts it.
+    const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
+    if (key == "PatchTrimSelectTrimObjectsButton") {
+        if (BoolOf(m_trimObjectButton) && GetSelector() && active.Get() != m_trimObjectSelection.Get())
+            (void)StartSelection(m_trimObjectSelection, false);
+        m_needsApply = true;
+    } else if (key == "PatchTrimSelectTrimObject") {
+        if (GetSelector()) (void)StartSelection(m_surfaceSelection, false);
+        if (!m_pendingApply) {
+            m_pendingStepName = kStepName;
+            StoreParameterState();
+        }
+        UpdateEnableStates();
+    } else if (key == "PatchTrimSelectSurfaceButton") {
+        if (BoolOf(m_surfaceButton) && m_surfaceSelection && active.Get() != m_surfaceSelection.Get()) {
+            m_surfaceSelection->Clear(true);
+            (void)StartSelection(m_surfaceSelection, true);
+        }
+        m_needsApply = true;
+    } else if (key == "PatchTrimSelectSurface") {
+        KAM_Point3d pick(0, 0, 0);
+        if (!m_surfaceSelection || !m_surfaceSelection->GetPickPoint(pick)) pick = KAM_Point3d(0, 0, 0);
+        if (m_surfacePoint) m_surfacePoint->SetPointValue(pick, true);
+        Toggle(m_curveDeviation);
+        Toggle(m_surfaceDeviation);
+        UpdateEnableStates();
+        UpdateAnalysisUI(key);
+    } else if (key == "PatchTrimEdgeTolerance" || key == "PatchTrimMaxDegree" || key == "PatchTrimMaxEdgeDeviation" ||
+               key == "PatchTrimBothSurfaces") {
+        m_needsApply = true;
+    } else if (key == "DeviationFromCurvesSwitch") {
+        SyncCurveDeviation(true);
+    } else if (key == "DeviationFromReferenceSwitch") {
+        SyncSurfaceDeviation(true);
+    } else if (m_curveDeviation && m_curveDeviation->NeedsRecalculation(key)) {
+        if (key == m_curveDeviation->GetActivityFlagKey() && m_curveSwitch && m_curveFlag)
+            m_curveSwitch->SetBoolValue(m_curveFlag->GetBoolValue(), false);
+        Toggle(m_curveDeviation);
+        UpdateEnableStates();
+        UpdateAnalysisUI(key);
+    } else if (m_surfaceDeviation && m_surfaceDeviation->NeedsRecalculation(key)) {
+        if (key == m_surfaceDeviation->GetActivityFlagKey() && m_surfaceSwitch && m_surfaceFlag)
+            m_surfaceSwitch->SetBoolValue(m_surfaceFlag->GetBoolValue(), false);
+        Toggle(m_surfaceDeviation);
+        UpdateEnableStates();
+        UpdateAnalysisUI(key);
+    }
+}
+
+void KAM_PatchTrimControl::Refresh() {
+    SyncSurfaceDeviation(true);
+    SyncCurveDeviation(true);
+    UpdateEnableStates();
+    if (GetSelector()) (void)StartSelection(m_trimObjectSelection, false);
+}
+
+void KAM_PatchTrimControl::UpdateEnableStates() {
+    const bool ready = m_trim && m_trim->CanExecute(nullptr, 0);
+    const bool results = HasResults();
+    const bool limit = m_trimObjectSelection && m_trimObjectSelection->GetCount() > 0;
+    if (m_curveDeviation)
+        for (const KAM_ValueParameterUI_ptr& p : {m_curveShowButton, m_curveFlag, m_curveSwitch})
+            SetEnabled(p, results);
+    if (m_surfaceDeviation)
+        for (const KAM_ValueParameterUI_ptr& p : {m_surfaceShowButton, m_surfaceFlag, m_surfaceSwitch})
+            SetEnabled(p, results && limit);
+    SetButtonEnabled(kAttributeOkButton, ready);
+    SetButtonEnabled(kAttributeApplyButton, ready);
+}
+
+void KAM_PatchTrimControl::Close() {
+    m_curveDeviation.Reset();
+    m_surfaceDeviation.Reset();
+    m_trim.Reset();
+    m_surfaceSelection.Reset();
+    m_trimObjectSelection.Reset();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_surfaceButton, &m_surfacePoint, &m_trimObjectButton, &m_curveFlag, &m_surfaceFlag, &m_curveShowButton,
+          &m_surfaceShowButton, &m_surfaceSwitch, &m_curveSwitch})
+        p->Reset();
+    KAM_ControlBase::Close();
+}

@@ -1,0 +1,159 @@
+#include "commands/patches/patch_trim_dialog.h"
+
+KAM_PatchTrimAnalysisDialog::KAM_PatchTrimAnalysisDialog(const wchar_t* title, bool curveForm, const char* suffix)
+    : KAM_LocalAnalysisOptionsDialog(nullptr, title), m_curveForm(curveForm), m_suffix(suffix) {}
+
+void KAM_PatchTrimAnalysisDialog::CreateControls(ETSLayoutPane& root) {
+    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3), m_curveForm, m_suffix);
+}
+
+void KAM_PatchTrimAnalysisDialog::ShowHide(bool show) {
+    if (show) {
+        if (!GetSafeHwnd()) return;
+        UpdateWindow();
+        (void)SetFocus();
+        (void)ShowWindow(SW_SHOW);
+        SetClosed(false);
+    } else {
+        if (GetSafeHwnd()) (void)ShowWindow(SW_HIDE);
+        SetClosed(true);
+    }
+}
+
+void KAM_PatchTrimAnalysisDialog::SetUpFor(KAM_Dialog& main) {
+    if (!m_windowCreated) {
+        SetParentDialog(&main);
+        main.AddChildDialog(this);
+        if (!Create(false)) return;
+        m_windowCreated = true;
+    }
+    ShowHide(false);
+    if (main.GetAttachedControl()) AttachControl(main.GetAttachedControl());
+}
+
+void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) { dialog.CurveOptions().SetUpFor(dialog); }
+void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) { dialog.SurfaceOptions().SetUpFor(dialog); }
+
+KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {
+    s_instance = this;
+}
+
+KAM_PatchTrimDialogWnd::~KAM_PatchTrimDialogWnd() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+        s_windowCreated = false;
+    }
+}
+
+void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
+    (void)m_selectionGroup.Create(this, L"Selection");
+    m_surfaceButton.SetMode(KAM_Button::kCheck);
+    (void)m_surfaceButton.Create(this, L"Surface");
+    m_limitButton.SetMode(KAM_Button::kCheck);
+    (void)m_limitButton.Create(this, L"Limitation");
+    (void)m_optionsGroup.Create(this, L"Options");
+    (void)m_deviationLabel.Create(this, L"Max. Split Curve Deviation");
+    (void)m_deviation.Create(this);
+    m_deviation.SetPrecision(3);
+    (void)m_degreeLabel.Create(this, L"Max. Degree");
+    (void)m_degree.Create(this);
+    (void)m_analysisGroup.Create(this, L"Analysis");
+    (void)m_curveCheck.Create(this, L"Deviation Split Curve");
+    (void)m_curveOptionsButton.Create(this, L"Options");
+    CreatePatchTrimDevFromCrvDialog(*this);
+    (void)m_surfaceCheck.Create(this, L"Deviation Surface");
+    (void)m_surfaceOptionsButton.Create(this, L"Options");
+    CreatePatchTrimDevFromRefDialog(*this);
+    (void)m_keepInput.Create(this, L"Keep Input");
+    (void)m_bothSurfaces.Create(this, L"Keep Both Surfaces");
+
+    AddComponent(&m_surfaceButton, "PatchTrimSelectSurfaceButton");
+    AddComponent(&m_limitButton, "PatchTrimSelectTrimObjectsButton");
+    AddComponent(&m_deviation, "PatchTrimMaxEdgeDeviation");
+    AddComponent(&m_degree, "PatchTrimMaxDegree");
+    AddComponent(&m_curveCheck, "DeviationFromCurvesSwitch");
+    AddComponent(&m_curveOptionsButton, "DeviationFromCurvesShowButton");
+    AddComponent(&m_surfaceCheck, "DeviationFromReferenceSwitch");
+    AddComponent(&m_surfaceOptionsButton, "DeviationFromReferenceShowButton");
+    AddComponent(&m_keepInput, "KeepInputSwitch");
+    AddComponent(&m_bothSurfaces, "PatchTrimBothSurfaces");
+
+    ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
+    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(selection, &m_selectionGroup);
+    (void)AddItem(selection, &m_limitButton, ETS_GROW_HORZ);
+    (void)AddItem(selection, &m_surfaceButton, ETS_GROW_HORZ);
+    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& deviationRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(deviationRow, &m_deviationLabel);
+    (void)deviationRow.AddGrowingGap();
+    (void)AddItem(deviationRow, &m_deviation);
+    ETSLayoutPane& degreeRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(degreeRow, &m_degreeLabel);
+    (void)degreeRow.AddGrowingGap();
+    (void)AddItem(degreeRow, &m_degree);
+    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
+    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& curveRow = analysis.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(curveRow, &m_curveCheck);
+    (void)AddItem(curveRow, &m_curveOptionsButton, ETS_GROW_HORZ);
+    ETSLayoutPane& surfaceRow = analysis.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(surfaceRow, &m_surfaceCheck);
+    (void)AddItem(surfaceRow, &m_surfaceOptionsButton, ETS_GROW_HORZ);
+    ETSLayoutPane& last = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
+    (void)AddItem(last, &m_bothSurfaces);
+    (void)last.AddGrowingGap();
+    (void)AddItem(last, &m_keepInput);
+}
+
+void KAM_PatchTrimDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
+    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED && is(m_curveOptionsButton))
+        m_curveOptions.ShowHide(true);
+    else if (code == BN_CLICKED && is(m_surfaceOptionsButton))
+        m_surfaceOptions.ShowHide(true);
+    else if (is(m_curveCheck) && m_curveCheck.GetCheck() != BST_CHECKED)
+        m_curveOptions.ShowHide(false);
+    else if (is(m_surfaceCheck) && m_surfaceCheck.GetCheck() != BST_CHECKED)
+        m_surfaceOptions.ShowHide(false);
+}
+
+int KAM_PatchTrimDialogWnd::Show(const KAM_ControlBase_ptr& control) {
+    if (!s_windowCreated) {
+        // The host gives no main window here: the dialog is a top-level window of its own.
+        if (!s_instance) (void)new KAM_PatchTrimDialogWnd(nullptr);
+        if (!s_instance->Create(false)) return 0;
+        s_windowCreated = true;
+    }
+    KAM_PatchTrimDialogWnd& d = *s_instance;
+    d.AttachControl(control);
+    // The option dialogs follow the run's control too.
+    CreatePatchTrimDevFromCrvDialog(d);
+    CreatePatchTrimDevFromRefDialog(d);
+    d.UpdateWindow();
+    (void)d.SetFocus();
+    const int shown = d.ShowWindow(SW_SHOW);
+    d.SetClosed(false);
+    return shown;
+}
+
+void KAM_PatchTrimDialogWnd::Close(bool ok) {
+    if (!s_instance || !s_instance->GetAttachedControl()) return;
+    if (ok)
+        s_instance->OnOK();
+    else
+        s_instance->OnCancel();
+}
+
+void KAM_PatchTrimDialogWnd::ReleaseInstance() {
+    KAM_PatchTrimDialogWnd* d = s_instance;
+    if (!d) return;
+    Close(false);
+    if (d->m_curveOptions.GetSafeHwnd()) (void)d->m_curveOptions.DestroyWindow();
+    if (d->m_surfaceOptions.GetSafeHwnd()) (void)d->m_surfaceOptions.DestroyWindow();
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
+
+int ShowPatchTrimDialog(const KAM_ControlBase_ptr& control) { return KAM_PatchTrimDialogWnd::Show(control); }

@@ -1,0 +1,84 @@
+// KAM_PatchTrimDialogWnd: the "Surface Split" dialog, made once per process and reused by every
+// run: the "Limitation" and "Surface" toggles, the maximum split-curve deviation and degree, the two
+// instant analyses with their option dialogs, "Keep Both Surfaces" and "Keep Input".
+#pragma once
+
+#include "commands/patches/patch_trim_control.h"
+#include "commands/patches/patch_trim_operator.h"
+#include "framework/commands/command_family.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/group_box.h"
+#include "ui/local_analysis_options_dialog.h"
+#include "ui/spin_edit.h"
+#include "ui/static.h"
+
+// One deviation option group under a key suffix, hidden until its "Options" button shows it.
+class KAM_PatchTrimAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+public:
+    KAM_PatchTrimAnalysisDialog(const wchar_t* title, bool curveForm, const char* suffix);
+    void CreateControls(ETSLayoutPane& root) override;
+    void ShowOptions(bool show) override { ShowHide(show); }
+    void ShowHide(bool show);
+    // Made once with its window (a hidden child dialog of main), then hidden and attached to main's
+    // control at every call.
+    void SetUpFor(KAM_Dialog& main);
+
+private:
+    bool m_curveForm;
+    const char* m_suffix;
+    bool m_windowCreated = false;
+};
+
+class KAM_PatchTrimDevFromCrvAnalysisDialog : public KAM_PatchTrimAnalysisDialog {
+public:
+    KAM_PatchTrimDevFromCrvAnalysisDialog()
+        : KAM_PatchTrimAnalysisDialog(L"Curve Deviation Instant Analysis", true, "CrvDev") {}
+};
+
+class KAM_PatchTrimDevFromRefAnalysisDialog : public KAM_PatchTrimAnalysisDialog {
+public:
+    KAM_PatchTrimDevFromRefAnalysisDialog()
+        : KAM_PatchTrimAnalysisDialog(L"Surface Deviation Instant Analysis", false, "RefDev") {}
+};
+
+class KAM_PatchTrimDialogWnd : public KAM_Dialog {
+public:
+    static constexpr int kFlags = kUndoRedo | kApply | kCancel | kOk | kNoGap;
+
+    explicit KAM_PatchTrimDialogWnd(CWnd* parent);
+    ~KAM_PatchTrimDialogWnd() override;
+
+    void CreateControls(ETSLayoutPane& root) override;
+    void OnCommandHook(int code, int id, NMHDR* record) override;
+
+    static KAM_PatchTrimDialogWnd* Instance() { return s_instance; }
+    static int Show(const KAM_ControlBase_ptr& control);
+    static void Close(bool ok);
+    static void ReleaseInstance();
+
+    KAM_PatchTrimDevFromCrvAnalysisDialog& CurveOptions() { return m_curveOptions; }
+    KAM_PatchTrimDevFromRefAnalysisDialog& SurfaceOptions() { return m_surfaceOptions; }
+
+private:
+    KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup;
+    KAM_Button m_surfaceButton, m_limitButton;
+    KAM_Static m_deviationLabel, m_degreeLabel;
+    KAM_SpinEdit m_deviation, m_degree;
+    KAM_CheckBox m_curveCheck, m_surfaceCheck, m_keepInput, m_bothSurfaces;
+    KAM_Button m_curveOptionsButton, m_surfaceOptionsButton;
+    KAM_PatchTrimDevFromCrvAnalysisDialog m_curveOptions;
+    KAM_PatchTrimDevFromRefAnalysisDialog m_surfaceOptions;
+    static inline KAM_PatchTrimDialogWnd* s_instance = nullptr;
+    static inline bool s_windowCreated = false;
+};
+
+int ShowPatchTrimDialog(const KAM_ControlBase_ptr& control);
+void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog);
+void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog);
+
+class KAM_PatchTrimCommand
+    : public KAM_CommandFamily<KAM_PatchTrimOperator, KAM_PatchTrimControl, KAM_PatchTrimDialogWnd> {
+    KAM_DECLARE_KIND(KAM_PatchTrimCommand, "KAM_CommandBase", "KAM_EventSubscriber")
+};
+KAM_DECLARE_PTR(KAM_PatchTrimCommand);

@@ -1,0 +1,100 @@
+#include "commands/patches/patch_trim_operator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
+
+KAM_PatchTrimOperator::KAM_PatchTrimOperator() : m_impl(KAM_PatchTrimOpImpl_ptr::Adopt(new KAM_PatchTrimOpImpl)) {}
+
+KAM_PatchTrimOperator::~KAM_PatchTrimOperator() = default;
+
+void KAM_PatchTrimOperator::DefineParameters() {
+    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceSplit", 1);
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimSelectTrimObjectsButton", false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimSelectSurfaceButton", false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimSelectSurface", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimSelectTrimObject", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimCalculatedTrimObject", 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, "PatchTrimSurfacePoint", 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchTrimEdgeTolerance", 0.01, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchTrimMaxEdgeDeviation", 0.1, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, "PatchTrimMaxDegree", 3, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimBothSurfaces", true, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimAllowExtrapolate", true, 1);
+    DefineKeepInputParameter("PatchTrimSelectSurface");
+    FetchParameters();
+}
+
+void KAM_PatchTrimOperator::FetchParameters() {
+    if (m_fetched || !m_parameterList) return;
+    auto find = [this](const char* key) {
+        KAM_ParameterBase_ptr p;
+        (void)m_parameterList->FindParameter(key, p, true);
+        return p;
+    };
+    m_surface = find("PatchTrimSelectSurface");
+    m_trimObject = find("PatchTrimSelectTrimObject");
+    m_calculatedTrimObject = find("PatchTrimCalculatedTrimObject");
+    m_surfacePoint = find("PatchTrimSurfacePoint");
+    m_bothSurfaces = find("PatchTrimBothSurfaces");
+    m_edgeTolerance = find("PatchTrimEdgeTolerance");
+    m_maxEdgeDeviation = find("PatchTrimMaxEdgeDeviation");
+    m_maxDegree = find("PatchTrimMaxDegree");
+    m_allowExtrapolate = find("PatchTrimAllowExtrapolate");
+    if (m_surfacePoint) m_surfacePoint->SetPointValue(KAM_Point3d(0, 0, 0), false);
+    m_fetched = true;
+}
+
+bool KAM_PatchTrimOperator::CanExecute(const char*, int) {
+    return m_surface && m_surface->GetCount() > 0 && m_trimObject && m_trimObject->GetCount() > 0;
+}
+
+int KAM_PatchTrimOperator::Execute(int) {
+    m_outputFeatures.Clear();
+    if (!CanExecute(nullptr, 0)) return kStepNothingDone;
+    KAM_PatchTrimOpImpl& impl = *m_impl;
+    impl.m_target = m_surface->GetObject(0);
+    KAM_Point3d pick(0, 0, 0);
+    if (m_surfacePoint) m_surfacePoint->GetPointValue(pick);
+    if (!std::isfinite(pick.x) || !std::isfinite(pick.y) || !std::isfinite(pick.z) || KAM_IsUnset(pick.x) ||
+        KAM_IsUnset(pick.y) || KAM_IsUnset(pick.z))
+        pick = KAM_Point3d(0, 0, 0);
+    impl.m_pickPoint = ON_3dPoint(pick.x, pick.y, pick.z);
+    impl.m_bothParts = !m_bothSurfaces || m_bothSurfaces->GetBoolValue();
+    impl.SetLimitingObjects(new KAM_FeatureList(m_trimObject->GetFeatures()));
+    impl.m_edgeTolerance = m_edgeTolerance ? m_edgeTolerance->GetDoubleValue() : 0.01;
+    impl.m_maxEdgeDeviation = m_maxEdgeDeviation ? m_maxEdgeDeviation->GetDoubleValue() : 0.1;
+    // A hand-edited settings file may hold a degree outside the dialog's range.
+    const int degree = m_maxDegree ? m_maxDegree->GetIntValue() : 3;
+    if (degree < kMinDegree || degree > kMaxDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
+    impl.m_maxDegree = degree;
+    impl.m_allowExtrapolation = !m_allowExtrapolate || m_allowExtrapolate->GetBoolValue();
+    if (!impl.Execute()) return kStepNothingDone;
+    m_outputFeatures = impl.m_results;
+    if (m_calculatedTrimObject) {
+        const KAM_FeatureList& calculated = impl.m_calculatedTrimObjects;
+        bool same = calculated.GetCount() == m_calculatedTrimObject->GetCount();
+        for (int i = 0; same && i < calculated.GetCount(); ++i)
+            same = calculated[i].Get() == m_calculatedTrimObject->GetObject(i).Get();
+        if (!same) {
+            m_calculatedTrimObject->Clear(false);
+            (void)m_calculatedTrimObject->AddObjects(calculated);
+            m_calculatedTrimObject->SetModified(true);
+        }
+    }
+    return m_outputFeatures.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_PatchTrimOperator::Close() {
+    m_surface.Reset();
+    m_trimObject.Reset();
+    m_calculatedTrimObject.Reset();
+    for (KAM_ValueParameter_ptr* p :
+         {&m_surfacePoint, &m_bothSurfaces, &m_edgeTolerance, &m_maxEdgeDeviation, &m_maxDegree, &m_allowExtrapolate})
+        p->Reset();
+    m_fetched = false;
+    KAM_CmdOperatorBase::Close();
+}
