@@ -5,6 +5,7 @@
 #include "display/displayables/display_parameter.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
@@ -21,29 +22,6 @@ constexpr int kToolShown = 0x2;
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 constexpr int kPhantomColour = 0x00FFFF;
 const char* const kStepName = "Symmetry";
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
     for (const KAM_FeatureObj_ptr& f : list)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/wrappers/construction_plane_list.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_app.h"
 
@@ -16,22 +17,6 @@ constexpr int kToolShown = 0x2;
 // normal and cannot be dragged.
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 const char* const kStepName = "Symmetry";
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 }  // namespace
 
