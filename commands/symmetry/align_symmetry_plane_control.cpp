@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/symmetry/symmetry_selection.h"
 #include "display/displayables/display_parameter.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
@@ -49,21 +50,7 @@ KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const 
 
 void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
     m_selection = Selection(m_listUI, "KAMAlignSymmetryPlane_SELECTION");
-    if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curve or surface");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        info->m_acceptPolysurfaces = false;
-        info->m_singleFaceOnly = true;
-        info->m_allowTemporaryResults = false;
-        m_selection->SetHighlight(true, false);
-        if (m_selection->GetSelectionFeedback())
-            m_selection->GetSelectionFeedback()->SetMode(KAM_SelectionFeedback::kHideHostObjects);
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "KAMAlignSymmetryPlane_SELECT_BUTTON");
-    }
+    SetUpSymmetrySelection(m_selection, m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
     m_notConsidered = Selection(m_listUI, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION");
     if (m_notConsidered) {
         m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);
