@@ -1,39 +1,33 @@
 #include "commands/approximation/approximation_analysis_dialogs.h"
 
-namespace {
-ETSLayoutPane& Pane(ETSLayoutPane& root, ETSLayoutOrientation orientation) {
-    return root.AddPane(orientation, ETS_GROW, 3);
-}
-}  // namespace
-
 KAM_CrvApproxDeviationAnalysisDialog::KAM_CrvApproxDeviationAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Deviation Instant Analysis") {}
 void KAM_CrvApproxDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(Pane(root, ETSLayoutOrientation::Horizontal), true, "");
+    CreateDeviationGroup(GroupPane(root, ETSLayoutOrientation::Horizontal), true, "");
 }
 
 KAM_CrvApproxCurvatureAnalysisDialog::KAM_CrvApproxCurvatureAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {}
 void KAM_CrvApproxCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateCurvatureGroup(Pane(root, ETSLayoutOrientation::Horizontal), true, "");
+    CreateCurvatureGroup(GroupPane(root, ETSLayoutOrientation::Horizontal), true, "");
 }
 
 KAM_SrfApproxDeviationAnalysisDialog::KAM_SrfApproxDeviationAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 void KAM_SrfApproxDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(Pane(root, ETSLayoutOrientation::Vertical), false, "");
+    CreateDeviationGroup(GroupPane(root, ETSLayoutOrientation::Vertical), false, "");
 }
 
 KAM_ProjectionLocalDeviationAnalysisDialog::KAM_ProjectionLocalDeviationAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 void KAM_ProjectionLocalDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(Pane(root, ETSLayoutOrientation::Vertical), false, "");
+    CreateDeviationGroup(GroupPane(root, ETSLayoutOrientation::Vertical), false, "");
 }
 
 KAM_ProjectionLocalCurvatureAnalysisDialog::KAM_ProjectionLocalCurvatureAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Curvature Instant Analysis") {}
 void KAM_ProjectionLocalCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateCurvatureGroup(Pane(root, ETSLayoutOrientation::Vertical), false, "");
+    CreateCurvatureGroup(GroupPane(root, ETSLayoutOrientation::Vertical), false, "");
 }
 
 void CreateDeviationOptionsDialog(KAM_Dialog& commandDialog) {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/analysis/analysis_manager.h"
 #include "document/wrappers/rhino_point_object.h"
+#include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
@@ -23,45 +24,6 @@ constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kCurveObjects = 4;
 constexpr int kHandleMoved = 0x10000000;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (p) p->SetRealRange(minimum, maximum, step);
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
-}
-
-bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "display/displayables/display_object.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 
 namespace {
@@ -12,28 +13,6 @@ constexpr int kCurveObjects = 4;
 // Sub-objects: surface edges, naked ones only.
 constexpr int kEdgeSubObjects = 2;
 constexpr int kNakedEdges = 256;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (p) p->SetRealRange(minimum, maximum, step);
-}
-
-bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
 
 }  // namespace
 

@@ -11,59 +11,17 @@ void MakeValueField(KAM_Static& field, CWnd* parent) {
     (void)field.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
 }
 
-template <class Dialog>
-void ShowSubDialog(Dialog& d) {
-    if (!d.GetSafeHwnd()) return;
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    (void)d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-}
-
-template <class Dialog>
-void HideSubDialog(Dialog& d) {
-    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-}
-
 }  // namespace
 
 KAM_EdgeApproxDeviationAnalysisDialog::KAM_EdgeApproxDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Deviation") {
-    s_instance = this;
-}
-
-KAM_EdgeApproxDeviationAnalysisDialog::~KAM_EdgeApproxDeviationAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Deviation") {}
 
 void KAM_EdgeApproxDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
-}
-
-void KAM_EdgeApproxDeviationAnalysisDialog::ShowHide(bool show) {
-    if (show)
-        ShowSubDialog(*this);
-    else
-        HideSubDialog(*this);
+    CreateDeviationGroup(GroupPane(root), true, "");
 }
 
 void CreateEdgeApproxDeviationDialog(KAM_Dialog& parent) {
-    using Sub = KAM_EdgeApproxDeviationAnalysisDialog;
-    if (!Sub::s_windowCreated) {
-        if (!Sub::s_instance) (void)new Sub(nullptr);
-        Sub& d = *Sub::s_instance;
-        d.SetParentDialog(&parent);
-        parent.AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        Sub::s_windowCreated = true;
-    }
-    Sub& d = *Sub::s_instance;
-    HideSubDialog(d);
-    if (parent.GetAttachedControl()) d.AttachControl(parent.GetAttachedControl());
+    KAM_EdgeApproxDeviationAnalysisDialog::CreateFor(parent, true);
 }
 
 KAM_EdgeApproximationDialogWnd::KAM_EdgeApproximationDialogWnd(CWnd* parent)
@@ -167,7 +125,7 @@ void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
 
 void KAM_EdgeApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::s_instance;
+    KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::Instance();
     if (!sub) return;
     if (code == BN_CLICKED && is(m_optionsButton))
         sub->ShowHide(true);
@@ -183,7 +141,7 @@ int KAM_EdgeApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
     }
     KAM_EdgeApproximationDialogWnd& d = *s_instance;
     d.AttachControl(control);
-    if (KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::s_instance)
+    if (KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::Instance())
         if (sub->GetSafeHwnd()) sub->AttachControl(control);
     d.UpdateWindow();
     (void)d.SetFocus();

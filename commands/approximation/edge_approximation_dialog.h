@@ -12,19 +12,15 @@
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
-class KAM_EdgeApproxDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_EdgeApproxDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_EdgeApproxDeviationAnalysisDialog> {
 public:
     explicit KAM_EdgeApproxDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_EdgeApproxDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static inline KAM_EdgeApproxDeviationAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 class KAM_EdgeApproximationDialogWnd : public KAM_Dialog {

@@ -5,6 +5,7 @@
 #include "commands/approximation/projection_basic_operator.h"
 #include "document/wrappers/feature_geometry.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -21,22 +22,6 @@ constexpr int kFreeCurves = 1;
 constexpr int kSurfaceEdges = 2;
 // Shorter CPlane directions count as none.
 constexpr double kShortestDirection = 1e-5;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "document/wrappers/construction_plane_list.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
@@ -30,50 +31,6 @@ constexpr int kVisible = 0x1;
 constexpr int kEnabled = 0x2;
 constexpr int kHandleMoved = 0x10000000;
 constexpr int kConstrained = 0x10000;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_ParameterList_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (p) p->SetRealRange(minimum, maximum, step);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
-}
 
 bool AnyUnset(const KAM_Point3d& p) {
     return p.x == KAM_UNSET_VALUE || p.y == KAM_UNSET_VALUE || p.z == KAM_UNSET_VALUE;

@@ -3,6 +3,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_ui.h"
 
@@ -14,43 +15,6 @@ constexpr int kWireCurves = 1;
 const char* const kStepName = KAM_CurveMatchingOperator::kStepName;
 const wchar_t* const kSuffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
 constexpr int kDiagModes[5] = {1, 2, 4, 8, 16};
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled == enabled) return;
-    a.m_enabled = enabled;
-    a.m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-bool IsEnabled(const KAM_ValueParameterUI_ptr& parameter) { return parameter && parameter->GetAttributes().m_enabled; }
-
-void SetBit(const KAM_ValueParameter_ptr& value, int bit, bool on) {
-    if (!value) return;
-    const int v = value->GetIntValue();
-    const int next = on ? (v | bit) : (v & ~bit);
-    if (next != v) value->SetIntValue(next, false);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameterUI_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 // The selection's features into the mirror list when they differ.
 void TakeFeatures(const KAM_SelectionParameter_ptr& from, const KAM_SelectionParameter_ptr& to) {
@@ -404,25 +368,25 @@ void KAM_CurveMatchingControl::UpdateEnableStates() {
     const int g = m_referenceGeoType ? m_referenceGeoType->GetIntValue() : 0;
     const bool m = op->IsReferenceModifiable();
     const int c = m_continuity ? m_continuity->GetIntValue() : 0;
-    SetEnabled(m_continuityFix, IsOn(m_keepOppositeEnd));
-    SetEnabled(m_blendFactor, IsOn(m_blendFlag));
+    SetEnabledIfChanged(m_continuityFix, IsOn(m_keepOppositeEnd));
+    SetEnabledIfChanged(m_blendFactor, IsOn(m_blendFlag));
     const bool can = op->CanExecute(kStepName, 0);
     SetButtonEnabled(0, can);
     SetButtonEnabled(1, can);
     const bool matchingActive = m_matchingAnalysis && m_matchingAnalysis->IsActive();
-    SetEnabled(m_analysisShowButton, matchingActive);
-    SetEnabled(m_deviationShowButton, m_deviationAnalysis && m_deviationAnalysis->IsActive());
-    SetEnabled(m_adjustScaleButton, matchingActive && m_diagMode && m_diagMode->GetIntValue() != 1);
+    SetEnabledIfChanged(m_analysisShowButton, matchingActive);
+    SetEnabledIfChanged(m_deviationShowButton, m_deviationAnalysis && m_deviationAnalysis->IsActive());
+    SetEnabledIfChanged(m_adjustScaleButton, matchingActive && m_diagMode && m_diagMode->GetIntValue() != 1);
     const bool curvatureActive = m_curvatureAnalysis && m_curvatureAnalysis->IsActive();
-    SetEnabled(m_curvatureShowButton, curvatureActive);
-    SetEnabled(m_curvatureAdjustScale, curvatureActive);
-    SetEnabled(m_averageFlag, m && g != KAM_FeatureObj::kFeatureEdge);
-    SetEnabled(m_mergeCurves, m);
-    SetEnabled(m_continuity, g != KAM_FeatureObj::kFeaturePoint);
+    SetEnabledIfChanged(m_curvatureShowButton, curvatureActive);
+    SetEnabledIfChanged(m_curvatureAdjustScale, curvatureActive);
+    SetEnabledIfChanged(m_averageFlag, m && g != KAM_FeatureObj::kFeatureEdge);
+    SetEnabledIfChanged(m_mergeCurves, m);
+    SetEnabledIfChanged(m_continuity, g != KAM_FeatureObj::kFeaturePoint);
     const bool v = IsOn(m_averageFlag) && IsEnabled(m_averageFlag);
     const bool invert = g != KAM_FeatureObj::kFeaturePoint && c > 0 && !v;
-    SetEnabled(m_invertFlag, invert);
-    SetEnabled(m_trimReference, m && !v);
+    SetEnabledIfChanged(m_invertFlag, invert);
+    SetEnabledIfChanged(m_trimReference, m && !v);
     if (m_tool) {
         SetBit(m_tool->GetAttributes(), kToolInvertDisabled, !invert);
         SetBit(m_tool->GetAttributes(), kToolFixedDirection, g == KAM_FeatureObj::kFeaturePoint || v);
@@ -516,7 +480,7 @@ bool KAM_CurveMatchingControl::SyncAnalysisDiagMode() {
     const int i = ContinuityIndex();
     if (!m_diagMode || i >= 5 || m_diagMode->GetIntValue() == kDiagModes[i]) return false;
     m_diagMode->SetIntValue(kDiagModes[i], true);
-    SetEnabled(m_adjustScaleButton, kDiagModes[i] != 1);
+    SetEnabledIfChanged(m_adjustScaleButton, kDiagModes[i] != 1);
     return true;
 }
 

@@ -11,100 +11,24 @@ struct Choice {
 constexpr Choice kContinuities[] = {
     {L"Position (G\u00b0)", 0}, {L"Tangency (G\u00b9)", 1}, {L"Curvature (G\u00b2)", 2}, {L"Flow (G\u00b3)", 3}};
 
-template <class Dialog>
-void ShowSubDialog(Dialog& d) {
-    if (!d.GetSafeHwnd()) return;
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    (void)d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-}
-
-template <class Dialog>
-void HideSubDialog(Dialog& d) {
-    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-}
-
-// Creates the sub-dialog's window once (hidden, a child dialog of the main one), then hides it and
-// attaches it to the main dialog's control of the moment.
-template <class Dialog>
-void CreateSubDialog(KAM_Dialog& main) {
-    if (!Dialog::s_windowCreated) {
-        if (!Dialog::s_instance) (void)new Dialog(nullptr);
-        Dialog& d = *Dialog::s_instance;
-        d.SetParentDialog(&main);
-        main.AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        Dialog::s_windowCreated = true;
-    }
-    Dialog& d = *Dialog::s_instance;
-    (void)d.ShowWindow(SW_HIDE);
-    (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-    if (main.GetAttachedControl()) d.AttachControl(main.GetAttachedControl());
-}
-
 }  // namespace
 
 KAM_CurveMatchingLocalAnalysisDialog::KAM_CurveMatchingLocalAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Matching Instant Analysis") {
-    s_instance = this;
-}
-KAM_CurveMatchingLocalAnalysisDialog::~KAM_CurveMatchingLocalAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Matching Instant Analysis") {}
 void KAM_CurveMatchingLocalAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateCurveMatchingGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "");
-}
-void KAM_CurveMatchingLocalAnalysisDialog::ShowHide(bool show) {
-    if (show)
-        ShowSubDialog(*this);
-    else
-        HideSubDialog(*this);
+    CreateCurveMatchingGroup(GroupPane(root), "");
 }
 
 KAM_CurveMatchingDeviationAnalysisDialog::KAM_CurveMatchingDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Deviation Instant Analysis") {
-    s_instance = this;
-}
-KAM_CurveMatchingDeviationAnalysisDialog::~KAM_CurveMatchingDeviationAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Deviation Instant Analysis") {}
 void KAM_CurveMatchingDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
-}
-void KAM_CurveMatchingDeviationAnalysisDialog::ShowHide(bool show) {
-    if (show)
-        ShowSubDialog(*this);
-    else
-        HideSubDialog(*this);
+    CreateDeviationGroup(GroupPane(root), true, "");
 }
 
 KAM_CurveMatchingCurvatureAnalysisDialog::KAM_CurveMatchingCurvatureAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {
-    s_instance = this;
-}
-KAM_CurveMatchingCurvatureAnalysisDialog::~KAM_CurveMatchingCurvatureAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {}
 void KAM_CurveMatchingCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateCurvatureGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
-}
-void KAM_CurveMatchingCurvatureAnalysisDialog::ShowHide(bool show) {
-    if (show)
-        ShowSubDialog(*this);
-    else
-        HideSubDialog(*this);
+    CreateCurvatureGroup(GroupPane(root), true, "");
 }
 
 KAM_CurveMatchingDialogWnd::KAM_CurveMatchingDialogWnd(CWnd* parent)
@@ -224,13 +148,13 @@ void KAM_CurveMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_CurveMatchingDialogWnd::CreateCurveMatchingLocalAnalysisDialog() {
-    CreateSubDialog<KAM_CurveMatchingLocalAnalysisDialog>(*this);
+    KAM_CurveMatchingLocalAnalysisDialog::CreateFor(*this, true);
 }
 void KAM_CurveMatchingDialogWnd::CreateCurveMatchingDeviationAnalysisDialog() {
-    CreateSubDialog<KAM_CurveMatchingDeviationAnalysisDialog>(*this);
+    KAM_CurveMatchingDeviationAnalysisDialog::CreateFor(*this, true);
 }
 void KAM_CurveMatchingDialogWnd::CreateCurveMatchingCurvatureAnalysisDialog() {
-    CreateSubDialog<KAM_CurveMatchingCurvatureAnalysisDialog>(*this);
+    KAM_CurveMatchingCurvatureAnalysisDialog::CreateFor(*this, true);
 }
 
 void KAM_CurveMatchingDialogWnd::Create3DTools() {
@@ -265,17 +189,17 @@ void KAM_CurveMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
     const bool click = code == BN_CLICKED;
     if (click && is(m_matchingOptions)) {
-        ShowSubDialog(m_matchingDialog);
+        m_matchingDialog.ShowHide(true);
     } else if (click && is(m_deviationOptions)) {
         ShowCurveMatchingDeviationAnalysisDialog();
     } else if (click && is(m_curvatureOptions)) {
         ShowCurveMatchingCurvatureAnalysisDialog();
     } else if (is(m_matchingCheck) && m_matchingCheck.GetCheck() != BST_CHECKED) {
-        HideSubDialog(m_matchingDialog);
+        m_matchingDialog.ShowHide(false);
     } else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED) {
-        HideSubDialog(m_deviationDialog);
+        m_deviationDialog.ShowHide(false);
     } else if (is(m_curvatureCheck) && m_curvatureCheck.GetCheck() != BST_CHECKED) {
-        HideSubDialog(m_curvatureDialog);
+        m_curvatureDialog.ShowHide(false);
     }
 }
 
@@ -317,12 +241,6 @@ void KAM_CurveMatchingDialogWnd::ReleaseInstance() {
 
 int ShowCurveMatchingDialog(const KAM_ControlBase_ptr& control) { return KAM_CurveMatchingDialogWnd::Show(control); }
 
-void ShowCurveMatchingDeviationAnalysisDialog() {
-    if (KAM_CurveMatchingDeviationAnalysisDialog::s_instance)
-        ShowSubDialog(*KAM_CurveMatchingDeviationAnalysisDialog::s_instance);
-}
+void ShowCurveMatchingDeviationAnalysisDialog() { KAM_CurveMatchingDeviationAnalysisDialog::ShowInstance(true); }
 
-void ShowCurveMatchingCurvatureAnalysisDialog() {
-    if (KAM_CurveMatchingCurvatureAnalysisDialog::s_instance)
-        ShowSubDialog(*KAM_CurveMatchingCurvatureAnalysisDialog::s_instance);
-}
+void ShowCurveMatchingCurvatureAnalysisDialog() { KAM_CurveMatchingCurvatureAnalysisDialog::ShowInstance(true); }

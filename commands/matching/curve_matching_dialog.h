@@ -13,42 +13,30 @@
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/slider_edit.h"
 #include "ui/tools/vector_tool.h"
 
 // The three sub-dialogs: one option group each, always without a key suffix.
-class KAM_CurveMatchingLocalAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_CurveMatchingLocalAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_CurveMatchingLocalAnalysisDialog> {
 public:
     explicit KAM_CurveMatchingLocalAnalysisDialog(CWnd* parent);
-    ~KAM_CurveMatchingLocalAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static inline KAM_CurveMatchingLocalAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
-class KAM_CurveMatchingDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_CurveMatchingDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_CurveMatchingDeviationAnalysisDialog> {
 public:
     explicit KAM_CurveMatchingDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_CurveMatchingDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static inline KAM_CurveMatchingDeviationAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
-class KAM_CurveMatchingCurvatureAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_CurveMatchingCurvatureAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_CurveMatchingCurvatureAnalysisDialog> {
 public:
     explicit KAM_CurveMatchingCurvatureAnalysisDialog(CWnd* parent);
-    ~KAM_CurveMatchingCurvatureAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static inline KAM_CurveMatchingCurvatureAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 class KAM_CurveMatchingDialogWnd : public KAM_Dialog {

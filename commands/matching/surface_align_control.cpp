@@ -5,6 +5,7 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -25,50 +26,6 @@ std::string Numbered(const char* base, int side, const char* tail = "") {
 KAM_String K(const std::string& s) { return KAM_String(s.c_str()); }
 KAM_String EdgeKey(const char* base, const char* end, int side) {
     return K(std::string(base) + end + "Edge" + std::to_string(side + 1));
-}
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    KAM_ParameterList_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
-int IntOf(const KAM_ValueParameterUI_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
-double DoubleOf(const KAM_ValueParameterUI_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
-bool Enabled(const KAM_ValueParameterUI_ptr& p) { return p && p->GetAttributes().m_enabled; }
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& p, bool enabled) {
-    if (!p) return;
-    KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_enabled == enabled) return;
-    a.m_enabled = enabled;
-    a.m_changed = true;
-    p->SendAttributeChange(true);
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
 }
 
 const wchar_t* OrderSuffix(int order) {
@@ -428,14 +385,14 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
             if (m_toolMidContinuity) m_toolMidContinuity->SetIntValue(Mode(s), true);
             if (m_toolAdopt) {
                 m_toolAdopt->SetBoolValue(IsOn(m_adopt[s]), true);
-                SetEnabled(m_toolAdopt, Enabled(m_adopt[s]));
+                SetEnabledIfChanged(m_toolAdopt, IsEnabled(m_adopt[s]));
             }
             if (m_toolMatching) {
                 m_toolMatching->SetBoolValue(IsOn(m_analysisActivity[s]), true);
-                SetEnabled(m_toolMatching, Enabled(m_analysisActivity[s]));
+                SetEnabledIfChanged(m_toolMatching, IsEnabled(m_analysisActivity[s]));
             }
-            SetEnabled(m_toolOptions, Enabled(m_matchingShow[s]));
-            SetEnabled(m_toolAdjustScale, Enabled(m_adjustScale[s]));
+            SetEnabledIfChanged(m_toolOptions, IsEnabled(m_matchingShow[s]));
+            SetEnabledIfChanged(m_toolAdjustScale, IsEnabled(m_adjustScale[s]));
             return;
         }
         for (int e = 0; e < 2; ++e)
@@ -489,7 +446,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         bool any = false;
         for (int s = 0; s < 4; ++s) {
             const KAM_ValueParameterUI_ptr& a = m_analysisActivity[s];
-            if (!m_matching[s] || !a || !Enabled(a) || a->GetBoolValue() == IsOn(m_matchingActivity)) continue;
+            if (!m_matching[s] || !a || !IsEnabled(a) || a->GetBoolValue() == IsOn(m_matchingActivity)) continue;
             a->SetBoolValue(IsOn(m_matchingActivity), true);
             UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[s]));
             any = true;
@@ -504,7 +461,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         bool any = false;
         for (int s = 0; s < 4; ++s) {
             const KAM_ValueParameterUI_ptr& a = m_adjustScale[s];
-            if (!m_matching[s] || !a || !Enabled(a)) continue;
+            if (!m_matching[s] || !a || !IsEnabled(a)) continue;
             a->SetBoolValue(!a->GetBoolValue(), true);
             UpdateAnalysesUI(K(std::string("SMD_AdjustScaleButton") + kSuffixes[s]));
             any = true;
@@ -523,30 +480,31 @@ void KAM_SurfaceAlignControl::UpdateEnableStates() {
     if (m_surface && m_align)
         if (KAM_SelectionFeedback_ptr feedback = m_surface->GetSelectionFeedback())
             feedback->SetMode(m_align->GetOutputFeatures().IsEmpty() ? 2 : 1);
-    SetEnabled(m_blendFactor, IsOn(m_blendFlag));
-    SetEnabled(m_smoothFactor, IsOn(m_smoothFlag));
-    SetEnabled(m_deviationShow, m_deviation && m_deviation->IsActive());
+    SetEnabledIfChanged(m_blendFactor, IsOn(m_blendFlag));
+    SetEnabledIfChanged(m_smoothFactor, IsOn(m_smoothFlag));
+    SetEnabledIfChanged(m_deviationShow, m_deviation && m_deviation->IsActive());
     const bool anyAdopt = IsOn(m_adopt[0]) || IsOn(m_adopt[1]) || IsOn(m_adopt[2]) || IsOn(m_adopt[3]);
-    SetEnabled(m_adapt, anyAdopt);
-    SetEnabled(m_raiseDegree, anyAdopt && IsOn(m_adapt) && !IsOn(m_projection));
+    SetEnabledIfChanged(m_adapt, anyAdopt);
+    SetEnabledIfChanged(m_raiseDegree, anyAdopt && IsOn(m_adapt) && !IsOn(m_projection));
     bool anyH = false, anyOptions = false, anyAdjust = false;
     for (int s = 0; s < 4; ++s) {
-        SetEnabled(m_continuity[s][0], IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtStart(s)));
-        SetEnabled(m_continuity[s][1], IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtEnd(s)));
-        SetEnabled(m_adopt[s], !IsFree(s));
+        SetEnabledIfChanged(m_continuity[s][0],
+                            IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtStart(s)));
+        SetEnabledIfChanged(m_continuity[s][1], IsAligned(s) && IsFree(KAM_SurfaceAlignCmdOperator::NeighbourAtEnd(s)));
+        SetEnabledIfChanged(m_adopt[s], !IsFree(s));
         const bool h = m_matching[s] && HasReferences(s);
         const bool active = h && m_matching[s]->IsActive();
-        SetEnabled(m_analysisActivity[s], h);
-        SetEnabled(m_matchingShow[s], active);
+        SetEnabledIfChanged(m_analysisActivity[s], h);
+        SetEnabledIfChanged(m_matchingShow[s], active);
         const bool adjust = active && IntOf(m_diagMode[s], 1) != 1;
-        SetEnabled(m_adjustScale[s], adjust);
+        SetEnabledIfChanged(m_adjustScale[s], adjust);
         anyH = anyH || h;
         anyOptions = anyOptions || active;
         anyAdjust = anyAdjust || adjust;
     }
-    SetEnabled(m_matchingActivity, anyH);
-    SetEnabled(m_matchingOptions, anyOptions);
-    SetEnabled(m_matchingAdjust, anyAdjust);
+    SetEnabledIfChanged(m_matchingActivity, anyH);
+    SetEnabledIfChanged(m_matchingOptions, anyOptions);
+    SetEnabledIfChanged(m_matchingAdjust, anyAdjust);
 }
 
 void KAM_SurfaceAlignControl::OnAlignSurfaceChanged(bool full) {
@@ -726,8 +684,8 @@ bool KAM_SurfaceAlignControl::UpdateMatchingContinuity(int side) {
     const int d = kDiagModes[c];
     if (diag->GetIntValue() == d) return false;
     diag->SetIntValue(d, true);
-    SetEnabled(m_invertGraph[side], d != 1);
-    SetEnabled(m_adjustScale[side], d != 1);
+    SetEnabledIfChanged(m_invertGraph[side], d != 1);
+    SetEnabledIfChanged(m_adjustScale[side], d != 1);
     return true;
 }
 

@@ -37,6 +37,22 @@ void ShowSubDialog(D* d, bool show) {
     }
 }
 
+// The sub-dialog's window made once (hidden, a child dialog of main; a missing instance made first,
+// a failed window tried again at the next run), then hidden and attached to main's control.
+template <class D>
+void CreateSubDialog(KAM_Dialog& main, D* d, bool& created) {
+    if (!created) {
+        if (!d) d = new D(nullptr);
+        d->SetParentDialog(&main);
+        main.AddChildDialog(d);
+        if (d->Create(false)) created = true;
+    }
+    if (d) {
+        d->ShowHide(false);
+        d->AttachControl(main.GetAttachedControl());
+    }
+}
+
 template <class D>
 void ReleaseSubDialog(D*& d) {
     if (!d) return;
@@ -92,28 +108,12 @@ void KAM_SurfaceAlignAdvancedDialog::ShowHide(bool show) { ShowSubDialog(this, s
 
 template <int Edge>
 KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::KAM_SurfaceAlignEdgeMatchingAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(
-          parent, (L"Surface Matching Edge " + std::to_wstring(Edge + 1) + L" Instant Analysis").c_str()) {
-    s_instance = this;
-}
-
-template <int Edge>
-KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::~KAM_SurfaceAlignEdgeMatchingAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog<KAM_SurfaceAlignEdgeMatchingAnalysisDialog>(
+          parent, (L"Surface Matching Edge " + std::to_wstring(Edge + 1) + L" Instant Analysis").c_str()) {}
 
 template <int Edge>
 void KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::CreateControls(ETSLayoutPane& root) {
-    ETSLayoutPane& pane = root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
-    CreateSurfaceMatchingGroup(pane, K(Numbered("Edge", Edge)));
-}
-
-template <int Edge>
-void KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::ShowHide(bool show) {
-    ShowSubDialog(this, show);
+    this->CreateSurfaceMatchingGroup(this->GroupPane(root), K(Numbered("Edge", Edge)));
 }
 
 template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<0>;
@@ -122,23 +122,11 @@ template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<2>;
 template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<3>;
 
 KAM_SurfaceAlignDeviationAnalysisDialog::KAM_SurfaceAlignDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {
-    s_instance = this;
-}
-
-KAM_SurfaceAlignDeviationAnalysisDialog::~KAM_SurfaceAlignDeviationAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
 void KAM_SurfaceAlignDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    ETSLayoutPane& pane = root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
-    CreateDeviationGroup(pane, false, KAM_String(""));
+    CreateDeviationGroup(GroupPane(root), false, KAM_String(""));
 }
-
-void KAM_SurfaceAlignDeviationAnalysisDialog::ShowHide(bool show) { ShowSubDialog(this, show); }
 
 // Main dialog
 
@@ -256,32 +244,12 @@ void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
 template <int Edge>
 void KAM_SurfaceAlignDialogWnd::CreateEdgeDialog() {
     using D = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>;
-    if (!D::s_windowCreated) {
-        if (!D::s_instance) (void)new D(nullptr);
-        D* d = D::s_instance;
-        d->SetParentDialog(this);
-        AddChildDialog(d);
-        if (d->Create(false)) D::s_windowCreated = true;
-    }
-    if (D* d = D::s_instance) {
-        d->ShowHide(false);
-        d->AttachControl(GetAttachedControl());
-    }
+    CreateSubDialog(*this, D::Instance(), D::s_windowCreated);
 }
 
 void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignAdvancedDialog() {
     using D = KAM_SurfaceAlignAdvancedDialog;
-    if (!D::s_windowCreated) {
-        if (!D::s_instance) (void)new D(nullptr);
-        D* d = D::s_instance;
-        d->SetParentDialog(this);
-        AddChildDialog(d);
-        if (d->Create(false)) D::s_windowCreated = true;
-    }
-    if (D* d = D::s_instance) {
-        d->ShowHide(false);
-        d->AttachControl(GetAttachedControl());
-    }
+    CreateSubDialog(*this, D::s_instance, D::s_windowCreated);
 }
 
 void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge0MatchingAnalysisDialog() { CreateEdgeDialog<0>(); }
@@ -291,33 +259,23 @@ void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignEdge3MatchingAnalysisDialog() 
 
 void KAM_SurfaceAlignDialogWnd::CreateSurfaceAlignDeviationAnalysisDialog() {
     using D = KAM_SurfaceAlignDeviationAnalysisDialog;
-    if (!D::s_windowCreated) {
-        if (!D::s_instance) (void)new D(nullptr);
-        D* d = D::s_instance;
-        d->SetParentDialog(this);
-        AddChildDialog(d);
-        if (d->Create(false)) D::s_windowCreated = true;
-    }
-    if (D* d = D::s_instance) {
-        d->ShowHide(false);
-        d->AttachControl(GetAttachedControl());
-    }
+    CreateSubDialog(*this, D::Instance(), D::s_windowCreated);
 }
 
 void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge0MatchingAnalysisDialog() {
-    ShowSubDialog(KAM_SurfaceAlignEdge0MatchingAnalysisDialog::s_instance, true);
+    ShowSubDialog(KAM_SurfaceAlignEdge0MatchingAnalysisDialog::Instance(), true);
 }
 void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge1MatchingAnalysisDialog() {
-    ShowSubDialog(KAM_SurfaceAlignEdge1MatchingAnalysisDialog::s_instance, true);
+    ShowSubDialog(KAM_SurfaceAlignEdge1MatchingAnalysisDialog::Instance(), true);
 }
 void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge2MatchingAnalysisDialog() {
-    ShowSubDialog(KAM_SurfaceAlignEdge2MatchingAnalysisDialog::s_instance, true);
+    ShowSubDialog(KAM_SurfaceAlignEdge2MatchingAnalysisDialog::Instance(), true);
 }
 void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignEdge3MatchingAnalysisDialog() {
-    ShowSubDialog(KAM_SurfaceAlignEdge3MatchingAnalysisDialog::s_instance, true);
+    ShowSubDialog(KAM_SurfaceAlignEdge3MatchingAnalysisDialog::Instance(), true);
 }
 void KAM_SurfaceAlignDialogWnd::ShowSurfaceAlignDeviationAnalysisDialog() {
-    ShowSubDialog(KAM_SurfaceAlignDeviationAnalysisDialog::s_instance, true);
+    ShowSubDialog(KAM_SurfaceAlignDeviationAnalysisDialog::Instance(), true);
 }
 
 void KAM_SurfaceAlignDialogWnd::ShowEdge(int edge) {

@@ -14,7 +14,7 @@
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/static.h"
 #include "ui/tools/point_tool.h"
 
@@ -36,32 +36,22 @@ private:
 
 // The instant matching analysis of one edge (0 to 3 in the name, "Edge1" to "Edge4" in the keys).
 template <int Edge>
-class KAM_SurfaceAlignEdgeMatchingAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_SurfaceAlignEdgeMatchingAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>> {
 public:
     explicit KAM_SurfaceAlignEdgeMatchingAnalysisDialog(CWnd* parent);
-    ~KAM_SurfaceAlignEdgeMatchingAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-
-    static inline KAM_SurfaceAlignEdgeMatchingAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 using KAM_SurfaceAlignEdge0MatchingAnalysisDialog = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<0>;
 using KAM_SurfaceAlignEdge1MatchingAnalysisDialog = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<1>;
 using KAM_SurfaceAlignEdge2MatchingAnalysisDialog = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<2>;
 using KAM_SurfaceAlignEdge3MatchingAnalysisDialog = KAM_SurfaceAlignEdgeMatchingAnalysisDialog<3>;
 
-class KAM_SurfaceAlignDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_SurfaceAlignDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_SurfaceAlignDeviationAnalysisDialog> {
 public:
     explicit KAM_SurfaceAlignDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_SurfaceAlignDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-
-    static inline KAM_SurfaceAlignDeviationAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 class KAM_SurfaceAlignDialogWnd : public KAM_Dialog {

@@ -5,15 +5,16 @@
 #include <algorithm>
 
 #include "document/wrappers/feature_converter.h"
+#include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/parameters/par_factory.h"
-#include "kernel/base/kernel_constants.h"
-#include "document/wrappers/feature_geometry.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/transaction.h"
 #include "framework/commands/transaction_manager.h"
+#include "framework/parameters/par_factory.h"
+#include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "platform/windows/win_keyboard.h"
@@ -33,26 +34,6 @@ constexpr int kReferenceSurfaceColour = 0x00FFFF;
 constexpr int kFeedbackShown = 2;
 constexpr int kFeedbackDimmed = 1;
 const wchar_t* const kSuffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-        parameter->SendAttributeChange(true);
-    }
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear, bool notify) {
-    if (!p) return;
-    const int v = (p->GetIntValue() | set) & ~clear;
-    if (v != p->GetIntValue()) p->SetIntValue(v, notify);
-}
-
-void SetBit(const KAM_ValueParameter_ptr& p, int bit, bool on, bool notify) {
-    SetBits(p, on ? bit : 0, on ? 0 : bit, notify);
-}
 
 }  // namespace
 
@@ -509,8 +490,8 @@ bool KAM_SurfaceMatchingControl::SyncDiagnosisMode() {
     const KAM_ValueParameterUI_ptr mode = UI(kDiagMode);
     if (!mode || mode->GetIntValue() == d) return false;
     mode->SetIntValue(d, true);
-    SetEnabled(UI(kInvertGraph), d != 1);
-    SetEnabled(UI(kAdjustScaleButton), d != 1);
+    SetEnabledIfChanged(UI(kInvertGraph), d != 1);
+    SetEnabledIfChanged(UI(kAdjustScaleButton), d != 1);
     return true;
 }
 
@@ -527,26 +508,26 @@ void KAM_SurfaceMatchingControl::Refresh() {
 
 void KAM_SurfaceMatchingControl::UpdateEnableStates() {
     const bool adapt = IsOn(kAdaptFlag);
-    SetEnabled(UI(kForceC1Flag), adapt);
-    SetEnabled(UI(kRaiseDegreeFlag), adapt && !IsOn(kProjectionFlag));
-    SetEnabled(UI(kContinuityFix), IsOn(kKeepOppositeEdgeFlag));
-    SetEnabled(UI(kBlendFactor), IsOn(kBlendFlag));
-    SetEnabled(UI(kSmoothFactor), IsOn(kSmoothFlag));
+    SetEnabledIfChanged(UI(kForceC1Flag), adapt);
+    SetEnabledIfChanged(UI(kRaiseDegreeFlag), adapt && !IsOn(kProjectionFlag));
+    SetEnabledIfChanged(UI(kContinuityFix), IsOn(kKeepOppositeEdgeFlag));
+    SetEnabledIfChanged(UI(kBlendFactor), IsOn(kBlendFlag));
+    SetEnabledIfChanged(UI(kSmoothFactor), IsOn(kSmoothFlag));
     const bool one = m_referenceSurface && m_referenceSurface->GetCount() == 1;
-    SetEnabled(UI(kAverageFlag), one);
+    SetEnabledIfChanged(UI(kAverageFlag), one);
     const bool a = one && IsOn(kAverageFlag);
-    for (const char* key : {kPartialFlag, kPartialMinFlag, kPartialMaxFlag}) SetEnabled(UI(key), !a);
+    for (const char* key : {kPartialFlag, kPartialMinFlag, kPartialMaxFlag}) SetEnabledIfChanged(UI(key), !a);
     const bool n = !IsOn(kReferenceEdgeIsCurveFlag);
     for (const char* key : {kContinuity, kContinuityMin, kContinuityMax, kFixLengthMinFlag, kFixLengthMaxFlag})
-        SetEnabled(UI(key), n);
+        SetEnabledIfChanged(UI(key), n);
     for (const char* key : {kKeepMatchingEdgeFlag, kInvertFlag})
-        SetEnabled(UI(key), n && !a && IntOf(kContinuity) >= 1);
+        SetEnabledIfChanged(UI(key), n && !a && IntOf(kContinuity) >= 1);
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools)
         if (t) SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
-    SetEnabled(UI(kDeviationShowButton), m_deviation[0] && m_deviation[0]->IsActive());
+    SetEnabledIfChanged(UI(kDeviationShowButton), m_deviation[0] && m_deviation[0]->IsActive());
     const bool matchingActive = m_matchingAnalysis && m_matchingAnalysis->IsActive();
-    SetEnabled(UI(kAnalysisShowButton), matchingActive);
-    SetEnabled(UI(kAdjustScaleButton), matchingActive && IntOf(kDiagMode) != 1);
+    SetEnabledIfChanged(UI(kAnalysisShowButton), matchingActive);
+    SetEnabledIfChanged(UI(kAdjustScaleButton), matchingActive && IntOf(kDiagMode) != 1);
     const bool can = CanRun();
     SetButtonEnabled(kAttributeOkButton, can);
     SetButtonEnabled(kAttributeApplyButton, can);
@@ -787,11 +768,12 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         const KAM_ValueParameterUI_ptr activity = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
         if (const KAM_ValueParameterUI_ptr p = UI(kToolMatching)) {
             if (activity) p->SetBoolValue(activity->GetBoolValue(), true);
-            SetEnabled(p, activity && activity->GetAttributes().m_enabled);
+            SetEnabledIfChanged(p, activity && activity->GetAttributes().m_enabled);
         }
-        SetEnabled(UI(kToolOptions), activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
+        SetEnabledIfChanged(UI(kToolOptions),
+                            activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
         const KAM_ValueParameterUI_ptr adjust = UI(kAdjustScaleButton);
-        SetEnabled(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
+        SetEnabledIfChanged(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
     } else if (key == kPointToolMinEdge || key == kPointToolMaxEdge) {
         const int i = key == kPointToolMinEdge ? 0 : 1;
         m_currentEnd = i;
@@ -803,7 +785,7 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
             const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
             if (!to || !from) return;
             to->CopyData(*from, true);
-            SetEnabled(to, from->GetAttributes().m_enabled);
+            SetEnabledIfChanged(to, from->GetAttributes().m_enabled);
         };
         mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
         mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);

@@ -29,59 +29,17 @@ void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* t
 }  // namespace
 
 KAM_SurfaceMatchingLocalAnalysisDialog::KAM_SurfaceMatchingLocalAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Matching Instant Analysis") {
-    s_instance = this;
-}
-
-KAM_SurfaceMatchingLocalAnalysisDialog::~KAM_SurfaceMatchingLocalAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Matching Instant Analysis") {}
 
 void KAM_SurfaceMatchingLocalAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "");
-}
-
-void KAM_SurfaceMatchingLocalAnalysisDialog::ShowHide(bool show) {
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
+    CreateSurfaceMatchingGroup(GroupPane(pane), "");
 }
 
 KAM_SurfaceMatchingDeviationAnalysisDialog::KAM_SurfaceMatchingDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {
-    s_instance = this;
-}
-
-KAM_SurfaceMatchingDeviationAnalysisDialog::~KAM_SurfaceMatchingDeviationAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
 void KAM_SurfaceMatchingDeviationAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateDeviationGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), false, kMatchingSurfaceInstance);
-}
-
-void KAM_SurfaceMatchingDeviationAnalysisDialog::ShowHide(bool show) {
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
+    CreateDeviationGroup(GroupPane(pane), false, kMatchingSurfaceInstance);
 }
 
 KAM_SurfaceMatching_AdvancedContinuityDialog::KAM_SurfaceMatching_AdvancedContinuityDialog(CWnd* parent)

@@ -15,36 +15,22 @@
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/slider_edit.h"
 #include "ui/tools/point_tool.h"
 
-class KAM_SurfaceMatchingLocalAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_SurfaceMatchingLocalAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_SurfaceMatchingLocalAnalysisDialog> {
 public:
     explicit KAM_SurfaceMatchingLocalAnalysisDialog(CWnd* parent);
-    ~KAM_SurfaceMatchingLocalAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_SurfaceMatchingLocalAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_SurfaceMatchingLocalAnalysisDialog* s_instance = nullptr;
 };
 
-class KAM_SurfaceMatchingDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_SurfaceMatchingDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_SurfaceMatchingDeviationAnalysisDialog> {
 public:
     explicit KAM_SurfaceMatchingDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_SurfaceMatchingDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_SurfaceMatchingDeviationAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_SurfaceMatchingDeviationAnalysisDialog* s_instance = nullptr;
 };
 
 class KAM_SurfaceMatching_AdvancedContinuityDialog : public KAM_Dialog {

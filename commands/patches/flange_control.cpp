@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "kernel/base/plane.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/strips/strip.h"
@@ -19,32 +20,6 @@ constexpr int kCurveObjects = 4;
 constexpr int kClickHandle = static_cast<int>(0xb0000000u);
 constexpr int kRotationReleased = 0x20000000;
 constexpr int kTipReleased = 0x30000000;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 KAM_Point3d Unit(const KAM_Point3d& v) {
     KAM_Point3d u = v;

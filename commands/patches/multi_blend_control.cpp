@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"
@@ -19,48 +20,13 @@ constexpr int kHandleMoved = 0x10000000;
 constexpr int kReferenceBit = 0x1000000;
 constexpr double kHuge = 1.7976931348623157e308;
 
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
 // Published only when the state changes.
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled == enabled) return;
-    a.m_enabled = enabled;
-    a.m_changed = true;
-    parameter->SendAttributeChange(true);
-}
 
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (p) p->SetRealRange(minimum, maximum, step);
-}
-
-int IntOf(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetIntValue() : 0; }
-bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
 KAM_Array<int> IntsOf(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
 KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameterUI_ptr& p) {
     KAM_Array<KAM_Point3d> out;
     if (p) (void)p->GetPointListValue(out);
     return out;
-}
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
-
-void SetIntIfDifferent(const KAM_ValueParameter_ptr& p, int value) {
-    if (p && p->GetIntValue() != value) p->SetIntValue(value, false);
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    SetIntIfDifferent(p, value);
 }
 
 void SetObjects(const KAM_ObjListParameter_ptr& list, const KAM_FeatureList& features) {
@@ -363,15 +329,15 @@ void KAM_MultiBlendControl::HandleEdgeTools() {
             const KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
             const int continuity = Inside(continuities, m_currentEdge) ? continuities[m_currentEdge] : 0;
             if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(continuity, true);
-            SetEnabled(m_toolEdgeContinuity, Inside(maxima, m_currentEdge) && maxima[m_currentEdge] > 0);
+            SetEnabledIfChanged(m_toolEdgeContinuity, Inside(maxima, m_currentEdge) && maxima[m_currentEdge] > 0);
             if (m_toolSplitDefinition)
                 m_toolSplitDefinition->SetIntValue(Inside(definitions, m_currentEdge) ? definitions[m_currentEdge] : 0,
                                                    true);
-            SetEnabled(m_toolSplitDefinition, true);
+            SetEnabledIfChanged(m_toolSplitDefinition, true);
             const bool holeKnown = Inside(corners, m_currentHole);
             if (m_toolEdgeInvert)
                 m_toolEdgeInvert->SetBoolValue(Inside(flags, m_currentHole) && flags[m_currentHole], true);
-            SetEnabled(m_toolEdgeInvert, holeKnown && corners[m_currentHole] == 0 && continuity > 0);
+            SetEnabledIfChanged(m_toolEdgeInvert, holeKnown && corners[m_currentHole] == 0 && continuity > 0);
         }
     }
     bool moved = false;
@@ -448,17 +414,17 @@ void KAM_MultiBlendControl::UpdateEnableStates() {
     bool k[6] = {false, false, false, false, false, false};
     for (int i = 0; i < corners.GetCount(); ++i) k[std::clamp(corners[i], 0, 5)] = true;
     const bool singleEnabled = k[3] || k[4];
-    SetEnabled(m_singleFlag, singleEnabled);
+    SetEnabledIfChanged(m_singleFlag, singleEnabled);
     const bool single = singleEnabled && IsOn(m_singleFlag);
-    SetEnabled(m_degreeU, IsOn(m_degreeFlag));
-    SetEnabled(m_degreeV, IsOn(m_degreeFlag) && single && k[4]);
-    SetEnabled(m_crossVariationFlag, k[1] || k[2] || k[3] || k[4] || k[5]);
+    SetEnabledIfChanged(m_degreeU, IsOn(m_degreeFlag));
+    SetEnabledIfChanged(m_degreeV, IsOn(m_degreeFlag) && single && k[4]);
+    SetEnabledIfChanged(m_crossVariationFlag, k[1] || k[2] || k[3] || k[4] || k[5]);
     const bool seam = k[5] || (!single && (k[3] || k[4]));
-    SetEnabled(m_seamContinuity, seam);
-    SetEnabled(m_curvatureFlag, seam && IntOf(m_seamContinuity) == 1);
+    SetEnabledIfChanged(m_seamContinuity, seam);
+    SetEnabledIfChanged(m_curvatureFlag, seam && IntOf(m_seamContinuity) == 1);
     const bool shape = k[0] || k[1] || k[2] || k[5] || (!single && (k[3] || k[4]));
-    SetEnabled(m_shapeFlag, shape);
-    SetEnabled(m_shapeFactor, shape && IsOn(m_shapeFlag));
+    SetEnabledIfChanged(m_shapeFlag, shape);
+    SetEnabledIfChanged(m_shapeFactor, shape && IsOn(m_shapeFlag));
     const bool can = Possible();
     SetButtonEnabled(kAttributeOkButton, can);
     SetButtonEnabled(kAttributeApplyButton, can);

@@ -1,27 +1,10 @@
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 
 KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
-
-KAM_SurfacesFromCurveNetDeviationAnalysisDialog::~KAM_SurfacesFromCurveNetDeviationAnalysisDialog() {
-    s_windowCreated = false;
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
 void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDistanceGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3));
-}
-
-void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::ShowHide(bool show) {
-    if (!GetSafeHwnd()) return;
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
+    CreateDistanceGroup(GroupPane(root, ETSLayoutOrientation::Vertical));
 }
 
 KAM_SurfacesFromCurveNetDialogWnd::KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent)
@@ -81,15 +64,7 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::CreateCurveNetDeviationDialog() {
-    KAM_SurfacesFromCurveNetDeviationAnalysisDialog& d = m_deviationDialog;
-    if (!KAM_SurfacesFromCurveNetDeviationAnalysisDialog::s_windowCreated) {
-        d.SetParentDialog(this);
-        AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        KAM_SurfacesFromCurveNetDeviationAnalysisDialog::s_windowCreated = true;
-    }
-    d.ShowHide(false);
-    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+    KAM_SurfacesFromCurveNetDeviationAnalysisDialog::CreateFor(*this);
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::OnCommandHook(int code, int id, NMHDR*) {

@@ -11,21 +11,15 @@
 #include "ui/choice_box.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
-class KAM_SurfacesFromCurveNetDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_SurfacesFromCurveNetDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_SurfacesFromCurveNetDeviationAnalysisDialog> {
 public:
     explicit KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_SurfacesFromCurveNetDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-
-private:
-    friend class KAM_SurfacesFromCurveNetDialogWnd;
-    static inline bool s_windowCreated = false;
 };
 
 class KAM_SurfacesFromCurveNetDialogWnd : public KAM_Dialog {

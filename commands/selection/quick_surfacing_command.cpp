@@ -1,32 +1,10 @@
 #include "commands/selection/quick_surfacing_command.h"
 
 KAM_QuickSrfDeviationAnalysisDialog::KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {
-    s_instance = this;
-}
-
-KAM_QuickSrfDeviationAnalysisDialog::~KAM_QuickSrfDeviationAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
 void KAM_QuickSrfDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3), false, "");
-}
-
-void KAM_QuickSrfDeviationAnalysisDialog::ShowHide(bool show) {
-    if (!GetSafeHwnd()) return;
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
+    CreateDeviationGroup(GroupPane(root, ETSLayoutOrientation::Vertical), false, "");
 }
 
 KAM_QuickSurfacingDialogWnd::KAM_QuickSurfacingDialogWnd(CWnd* parent)
@@ -79,15 +57,7 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_QuickSurfacingDialogWnd::CreateQuickSrfDeviationDialog() {
-    KAM_QuickSrfDeviationAnalysisDialog& d = m_deviationDialog;
-    if (!KAM_QuickSrfDeviationAnalysisDialog::s_windowCreated) {
-        d.SetParentDialog(this);
-        AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        KAM_QuickSrfDeviationAnalysisDialog::s_windowCreated = true;
-    }
-    d.ShowHide(false);
-    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+    KAM_QuickSrfDeviationAnalysisDialog::CreateFor(*this);
 }
 
 void KAM_QuickSurfacingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {

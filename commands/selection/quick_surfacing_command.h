@@ -9,23 +9,15 @@
 #include "framework/commands/command_family.h"
 #include "ui/button.h"
 #include "ui/choice_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 
 // The options of the run's deviation analysis: the surface form of the deviation group, no key
 // suffix. One per process, a child dialog of the command's dialog.
-class KAM_QuickSrfDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_QuickSrfDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_QuickSrfDeviationAnalysisDialog> {
 public:
     explicit KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_QuickSrfDeviationAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_QuickSrfDeviationAnalysisDialog* Instance() { return s_instance; }
-
-private:
-    friend class KAM_QuickSurfacingDialogWnd;
-    static inline KAM_QuickSrfDeviationAnalysisDialog* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 class KAM_QuickSurfacingDialogWnd : public KAM_SubmeshSelectionDialogWnd {

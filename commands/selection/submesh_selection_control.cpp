@@ -1,6 +1,7 @@
 #include "commands/selection/submesh_selection_control.h"
 
 #include "display/displayables/display_parameter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 
 namespace {
@@ -10,19 +11,6 @@ constexpr int kYellow = 0x00FFFF;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kRed = 0x0000FF;
 constexpr double kDegree = 0.017453292519943295;
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
 
 void SetMeshFeedback(const KAM_SelectionParameter_ptr& selection, int color, bool shaded) {
     if (!selection || !selection->GetSelectionFeedback()) return;
@@ -36,15 +24,6 @@ void SetMeshFeedback(const KAM_SelectionParameter_ptr& selection, int color, boo
 }
 
 // Writes the enabled attribute when it differs and publishes it.
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
 
@@ -11,24 +12,7 @@ constexpr int kSurfaceObjectType = 8;
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kRightAngle = 1.5707963267948966;
 
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
 // Writes the enabled attribute when it differs and publishes it.
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-bool IsOn(const KAM_ValueParameterUI_ptr& parameter) { return parameter && parameter->GetBoolValue(); }
 
 }  // namespace
 

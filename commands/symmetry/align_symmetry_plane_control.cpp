@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "commands/symmetry/symmetry_selection.h"
 #include "display/displayables/display_parameter.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
@@ -21,29 +23,6 @@ constexpr int kToolShown = 0x2;
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 constexpr int kPhantomColour = 0x00FFFF;
 const char* const kStepName = "Symmetry";
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
     for (const KAM_FeatureObj_ptr& f : list)
@@ -71,21 +50,7 @@ KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const 
 
 void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
     m_selection = Selection(m_listUI, "KAMAlignSymmetryPlane_SELECTION");
-    if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curve or surface");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        info->m_acceptPolysurfaces = false;
-        info->m_singleFaceOnly = true;
-        info->m_allowTemporaryResults = false;
-        m_selection->SetHighlight(true, false);
-        if (m_selection->GetSelectionFeedback())
-            m_selection->GetSelectionFeedback()->SetMode(KAM_SelectionFeedback::kHideHostObjects);
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "KAMAlignSymmetryPlane_SELECT_BUTTON");
-    }
+    SetUpSymmetrySelection(m_selection, m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
     m_notConsidered = Selection(m_listUI, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION");
     if (m_notConsidered) {
         m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);

@@ -2,36 +2,20 @@
 
 #include <string>
 
+#include "commands/symmetry/symmetry_selection.h"
 #include "document/wrappers/construction_plane_list.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_app.h"
 
 namespace {
 
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
 constexpr int kToolHidden = 0x1;
 constexpr int kToolShown = 0x2;
 // Origin and axis handles, origin point and x and y axis lines: the tool shows the plane and its
 // normal and cannot be dragged.
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 const char* const kStepName = "Symmetry";
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
 
 }  // namespace
 
@@ -48,21 +32,7 @@ KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
 void KAM_CreateSymmetryControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_SELECTION", found, true)) m_selection = found;
-    if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curve or surface");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        info->m_acceptPolysurfaces = false;
-        info->m_singleFaceOnly = true;
-        info->m_allowTemporaryResults = false;
-        m_selection->SetHighlight(true, false);
-        if (m_selection->GetSelectionFeedback())
-            m_selection->GetSelectionFeedback()->SetMode(KAM_SelectionFeedback::kHideHostObjects);
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "KAMCreateSymmetry_SELECT_BUTTON");
-    }
+    SetUpSymmetrySelection(m_selection, m_listUI, "KAMCreateSymmetry_SELECT_BUTTON");
     m_selectButton = ValueUI(m_listUI, "KAMCreateSymmetry_SELECT_BUTTON");
     m_mode = ValueUI(m_listUI, "KAMCreateSymmetry_MODE");
     if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_PLANE_TOOL", found, true)) {

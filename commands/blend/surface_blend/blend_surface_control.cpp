@@ -5,6 +5,7 @@
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -36,15 +37,6 @@ P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
     return out;
 }
 
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    if (value != p->GetIntValue()) p->SetIntValue(value, false);
-}
-
-void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (p) p->SetRealRange(minimum, maximum, step);
-}
 void IntRange(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
     if (p) p->SetRange(minimum, maximum, step);
 }
@@ -119,16 +111,16 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         m_scaleFactors[s] = UI(Key("SB_ScaleFactorsEdge", s).c_str());
         m_scaleLimits[s] = UI(Key("SB_ScaleLimitsEdge", s).c_str());
         m_scaleTangents[s] = UI(Key("SB_ScaleTangentsEdge", s).c_str());
-        Range(UI(Key("SB_SmoothFactor", s).c_str()), 0, 1, 0.01);
+        SetRange(UI(Key("SB_SmoothFactor", s).c_str()), 0, 1, 0.01);
         for (const char* stem : {"SB_AngleMinEdge", "SB_AngleMaxEdge"})
-            Range(UI(Key(stem, s).c_str()), kFive, kHundredSeventyFive, kFive);
+            SetRange(UI(Key(stem, s).c_str()), kFive, kHundredSeventyFive, kFive);
     }
     m_gapTolerance = UI("SB_GapTolerance");
     m_angleTolerance = UI("SB_AngleTolerance");
-    Range(m_gapTolerance, 0.001, kHuge, 0.01);
-    Range(m_angleTolerance, 0.1 * kDegree, 2 * kPi, kFive);
+    SetRange(m_gapTolerance, 0.001, kHuge, 0.01);
+    SetRange(m_angleTolerance, 0.1 * kDegree, 2 * kPi, kFive);
     if (m_angleTolerance) m_angleTolerance->SetDoubleValue(kPi, true);
-    Range(UI("SB_DeviationTolerance"), 0.001, 10, 0.01);
+    SetRange(UI("SB_DeviationTolerance"), 0.001, 10, 0.01);
 
     // Curve selections: one side's curves cannot be picked for the other.
     for (int s = 0; s < 2; ++s) {
@@ -165,7 +157,7 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
             IntRange(UI(Key(stem, s).c_str()), 0, 3, 1);
         for (const char* stem :
              {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge", "SB_AverageScaleFactorEdge", "SB_LengthRatioEdge"})
-            Range(UI(Key(stem, s).c_str()), 0.05, 2.5, 0.05);
+            SetRange(UI(Key(stem, s).c_str()), 0.05, 2.5, 0.05);
         const KAM_ValueParameterUI_ptr average = UI(Key("SB_AverageScaleFactorEdge", s).c_str());
         const KAM_ValueParameterUI_ptr minimum = UI(Key("SB_ScaleFactorMinEdge", s).c_str());
         const KAM_ValueParameterUI_ptr maximum = UI(Key("SB_ScaleFactorMaxEdge", s).c_str());
@@ -182,8 +174,8 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     }
     IntRange(UI("SB_Degree"), 1, 7, 1);
     IntRange(UI("SB_Segments"), 1, 36, 1);
-    Range(UI("SB_MergeKnotsTolerance"), 0.01, 0.49, 0.05);
-    Range(UI("SB_ShortEdgeTolerance"), kTiny, kHuge, 0.1);
+    SetRange(UI("SB_MergeKnotsTolerance"), 0.01, 0.49, 0.05);
+    SetRange(UI("SB_ShortEdgeTolerance"), kTiny, kHuge, 0.1);
     m_autoCouplingFlag = UI("EnableAutoCouplingFlag");
     for (int s = 0; s < 2; ++s) {
         m_couplingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, Key("SB_ToolArrayCouplingEdge", s));

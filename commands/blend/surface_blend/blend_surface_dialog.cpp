@@ -172,31 +172,22 @@ void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pa
     (void)AddItem(options, &m_mergeTolerance, ETS_GROW_HORZ, CSize(0, 0), CSize(52, 0));
 }
 
-#define KAM_BLEND_OPTIONS_DIALOG(Class, title)                                                        \
-    Class::Class(CWnd* parent) : KAM_LocalAnalysisOptionsDialog(parent, title) { s_instance = this; } \
-    Class::~Class() {                                                                                 \
-        if (s_instance == this) {                                                                     \
-            s_instance = nullptr;                                                                     \
-            s_windowCreated = false;                                                                  \
-        }                                                                                             \
-    }                                                                                                 \
-    void Class::ShowHide(bool show) { ShowDialogWindow(*this, show); }
-
-KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceSide0MatchingAnalysisDialog, L"Surface Matching Edge 1 Instant Analysis")
-KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceSide1MatchingAnalysisDialog, L"Surface Matching Edge 2 Instant Analysis")
-KAM_BLEND_OPTIONS_DIALOG(KAM_BlendSurfaceCurvatureAnalysisDialog, L"Surface Curvature Instant Analysis")
-#undef KAM_BLEND_OPTIONS_DIALOG
-
+KAM_BlendSurfaceSide0MatchingAnalysisDialog::KAM_BlendSurfaceSide0MatchingAnalysisDialog(CWnd* parent)
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Matching Edge 1 Instant Analysis") {}
 void KAM_BlendSurfaceSide0MatchingAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "Edge0");
+    CreateSurfaceMatchingGroup(GroupPane(pane), "Edge0");
 }
 
+KAM_BlendSurfaceSide1MatchingAnalysisDialog::KAM_BlendSurfaceSide1MatchingAnalysisDialog(CWnd* parent)
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Matching Edge 2 Instant Analysis") {}
 void KAM_BlendSurfaceSide1MatchingAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), "Edge1");
+    CreateSurfaceMatchingGroup(GroupPane(pane), "Edge1");
 }
 
+KAM_BlendSurfaceCurvatureAnalysisDialog::KAM_BlendSurfaceCurvatureAnalysisDialog(CWnd* parent)
+    : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Curvature Instant Analysis") {}
 void KAM_BlendSurfaceCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateCurvatureGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), false, "");
+    CreateCurvatureGroup(GroupPane(pane), false, "");
 }
 
 void PrepareBlendSurfaceAdvancedDialog(KAM_Dialog* owner) { Prepare<KAM_BlendSurface_AdvancedContinuityDialog>(owner); }

@@ -14,7 +14,7 @@
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
 #include "ui/group_box.h"
-#include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/lock_button.h"
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
@@ -52,46 +52,25 @@ private:
     static inline KAM_BlendSurface_AdvancedContinuityDialog* s_instance = nullptr;
 };
 
-class KAM_BlendSurfaceSide0MatchingAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_BlendSurfaceSide0MatchingAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_BlendSurfaceSide0MatchingAnalysisDialog> {
 public:
     explicit KAM_BlendSurfaceSide0MatchingAnalysisDialog(CWnd* parent);
-    ~KAM_BlendSurfaceSide0MatchingAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_BlendSurfaceSide0MatchingAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_BlendSurfaceSide0MatchingAnalysisDialog* s_instance = nullptr;
 };
 
-class KAM_BlendSurfaceSide1MatchingAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_BlendSurfaceSide1MatchingAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_BlendSurfaceSide1MatchingAnalysisDialog> {
 public:
     explicit KAM_BlendSurfaceSide1MatchingAnalysisDialog(CWnd* parent);
-    ~KAM_BlendSurfaceSide1MatchingAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_BlendSurfaceSide1MatchingAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_BlendSurfaceSide1MatchingAnalysisDialog* s_instance = nullptr;
 };
 
-class KAM_BlendSurfaceCurvatureAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_BlendSurfaceCurvatureAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_BlendSurfaceCurvatureAnalysisDialog> {
 public:
     explicit KAM_BlendSurfaceCurvatureAnalysisDialog(CWnd* parent);
-    ~KAM_BlendSurfaceCurvatureAnalysisDialog() override;
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_BlendSurfaceCurvatureAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_BlendSurfaceCurvatureAnalysisDialog* s_instance = nullptr;
 };
 
 // Each creates the sub-dialog's window hidden on first use (constructing the instance when none
