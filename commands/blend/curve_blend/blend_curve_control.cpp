@@ -3,6 +3,7 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 
@@ -19,22 +20,6 @@ constexpr int kLabelled = 0x4000;
 const char* const kDigit[2] = {"0", "1"};
 KAM_String Key(const char* stem, int end) { return KAM_String(stem) + kDigit[end & 1]; }
 
-template <class P>
-P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    P out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    if (value != p->GetIntValue()) p->SetIntValue(value, false);
-}
-
-void SetBit(const KAM_ValueParameter_ptr& p, int bit, bool on) { SetBits(p, on ? bit : 0, on ? 0 : bit); }
-
 }  // namespace
 
 KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op,
@@ -46,7 +31,11 @@ KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBas
 KAM_BlendCurveControl::~KAM_BlendCurveControl() = default;
 
 KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const char* key) const {
-    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
+    // Searched below the top level too, unlike ValueUI.
+    KAM_ParameterBase_ptr found;
+    KAM_ValueParameterUI_ptr out;
+    if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
+    return out;
 }
 
 void KAM_BlendCurveControl::CreateParameterUI() {
@@ -60,7 +49,7 @@ void KAM_BlendCurveControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
 
     for (int i = 0; i < 2; ++i) {
-        m_selections[i] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedReference", i));
+        m_selections[i] = Selection(l, Key("SelectedReference", i));
         const KAM_SelectionParameter_ptr& p = m_selections[i];
         if (p) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
@@ -84,7 +73,7 @@ void KAM_BlendCurveControl::CreateParameterUI() {
             a->SetRealRange(-2 * kPi, 2 * kPi, kFive);
     }
     for (int i = 0; i < 2; ++i) {
-        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, Key("CB_VectorTool", i));
+        const KAM_ParameterList_ptr list = ToolList(l, Key("CB_VectorTool", i));
         if (list) m_tools[i] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
     }
     if (m_impl && m_operator)

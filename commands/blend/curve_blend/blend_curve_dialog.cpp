@@ -20,54 +20,19 @@ ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box
     return framed;
 }
 
-void ShowDialogWindow(KAM_Dialog& d, bool show) {
-    if (show) {
-        d.UpdateWindow();
-        (void)d.SetFocus();
-        (void)d.ShowWindow(SW_SHOW);
-        d.SetClosed(false);
-    } else {
-        (void)d.ShowWindow(SW_HIDE);
-        d.SetClosed(true);
-    }
-}
-
 }  // namespace
 
 // The curvature options
 
-KAM_BlendCurveCurvatureAnalysisDialog::KAM_BlendCurveCurvatureAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {
-    s_instance = this;
-}
-
-KAM_BlendCurveCurvatureAnalysisDialog::~KAM_BlendCurveCurvatureAnalysisDialog() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
-
-void KAM_BlendCurveCurvatureAnalysisDialog::ShowHide(bool show) { ShowDialogWindow(*this, show); }
-
 void KAM_BlendCurveCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& pane) {
-    CreateCurvatureGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
+    CreateCurvatureGroup(GroupPane(pane), true, "");
 }
 
 void PrepareBlendCurveCurvatureDialog(KAM_Dialog* owner) {
     using D = KAM_BlendCurveCurvatureAnalysisDialog;
-    if (!D::s_windowCreated) {
-        if (!D::Instance()) (void)new D(MainWindow());
-        D& d = *D::Instance();
-        d.SetParentDialog(owner);
-        if (owner) owner->AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        D::s_windowCreated = true;
-    }
-    D& d = *D::Instance();
-    (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-    if (owner && owner->GetAttachedControl()) d.AttachControl(owner->GetAttachedControl());
+    if (!owner) return;
+    if (!D::s_windowCreated && !D::Instance()) (void)new D(MainWindow());
+    D::CreateFor(*owner);
 }
 
 // The panel

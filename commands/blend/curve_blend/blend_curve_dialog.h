@@ -14,24 +14,19 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/lock_button.h"
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/vector_tool.h"
 
-class KAM_BlendCurveCurvatureAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_BlendCurveCurvatureAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_BlendCurveCurvatureAnalysisDialog> {
 public:
-    explicit KAM_BlendCurveCurvatureAnalysisDialog(CWnd* parent);
-    ~KAM_BlendCurveCurvatureAnalysisDialog() override;
+    explicit KAM_BlendCurveCurvatureAnalysisDialog(CWnd* parent)
+        : KAM_SingleAnalysisOptionsDialog(parent, L"Curve Curvature Instant Analysis") {}
     void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_BlendCurveCurvatureAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_BlendCurveCurvatureAnalysisDialog* s_instance = nullptr;
 };
 
 class KAM_BlendCurveDialogWnd : public KAM_Dialog {
