@@ -4,6 +4,7 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 
@@ -13,20 +14,7 @@ constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kPolysurfaceFilter = 0x200000;
 constexpr int kSurfaceFilter = 8;
 
-template <class P>
-P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    P out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    if (value != p->GetIntValue()) p->SetIntValue(value, false);
-}
-
+// Unlike SetRange, publishes the new range at once.
 void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
     if (!p) return;
     p->SetRealRange(minimum, maximum, step);
@@ -50,7 +38,11 @@ KAM_FilletSurfaceControl::KAM_FilletSurfaceControl(int runId, const KAM_CmdOpera
 KAM_FilletSurfaceControl::~KAM_FilletSurfaceControl() = default;
 
 KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const char* key) const {
-    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
+    // Searched below the top level too, unlike ValueUI.
+    KAM_ParameterBase_ptr found;
+    KAM_ValueParameterUI_ptr out;
+    if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
+    return out;
 }
 
 void KAM_FilletSurfaceControl::CreateParameterUI() {
@@ -94,7 +86,7 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
     const wchar_t* const setPrompts[2] = {L"Select surface set 1", L"Select surface set 2"};
     const wchar_t* const pointPrompts[2] = {L"Select reference point on set 1", L"Select reference point on set 2"};
     for (int s = 0; s < 2; ++s) {
-        m_sets[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey("FS_Set", s));
+        m_sets[s] = Selection(l, SideKey("FS_Set", s));
         if (const KAM_SelectionParameter_ptr& p = m_sets[s]) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
             info->m_prompt = KAM_WString(setPrompts[s]);
@@ -107,7 +99,7 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
             p->UpdateDocumentSelection();
             p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey("StartSelSet", s));
         }
-        m_references[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey("FS_ReferencePoint", s));
+        m_references[s] = Selection(l, SideKey("FS_ReferencePoint", s));
         if (const KAM_SelectionParameter_ptr& p = m_references[s]) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
             info->m_prompt = KAM_WString(pointPrompts[s]);
@@ -130,7 +122,7 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
 
     // The vector tools stay hidden until their set is picked.
     for (int s = 0; s < 2; ++s) {
-        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, SideKey("FS_VectorToolSet", s));
+        const KAM_ParameterList_ptr list = ToolList(l, SideKey("FS_VectorToolSet", s));
         if (list) m_tools[s] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
         const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[s];
         if (!t || !t->IsValid()) continue;

@@ -17,54 +17,14 @@ ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box
     return framed;
 }
 
-void ShowDialogWindow(KAM_Dialog& d, bool show) {
-    if (show) {
-        d.UpdateWindow();
-        (void)d.SetFocus();
-        (void)d.ShowWindow(SW_SHOW);
-        d.SetClosed(false);
-    } else {
-        (void)d.ShowWindow(SW_HIDE);
-        d.SetClosed(true);
-    }
-}
-
 template <class D>
 void Prepare(KAM_Dialog* owner) {
-    if (!D::s_windowCreated) {
-        if (!D::Instance()) (void)new D(MainWindow());
-        D& d = *D::Instance();
-        d.SetParentDialog(owner);
-        if (owner) owner->AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        D::s_windowCreated = true;
-    }
-    D& d = *D::Instance();
-    (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-    if (owner && owner->GetAttachedControl()) d.AttachControl(owner->GetAttachedControl());
+    if (!owner) return;
+    if (!D::s_windowCreated && !D::Instance()) (void)new D(MainWindow());
+    D::CreateFor(*owner);
 }
 
 }  // namespace
-
-#define KAM_FILLET_OPTIONS_DIALOG(Class, title, suffix)                                                  \
-    Class::Class(CWnd* parent) : KAM_LocalAnalysisOptionsDialog(parent, title) { s_instance = this; }    \
-    Class::~Class() {                                                                                    \
-        if (s_instance == this) {                                                                        \
-            s_instance = nullptr;                                                                        \
-            s_windowCreated = false;                                                                     \
-        }                                                                                                \
-    }                                                                                                    \
-    void Class::ShowHide(bool show) { ShowDialogWindow(*this, show); }                                   \
-    void Class::CreateControls(ETSLayoutPane& pane) {                                                    \
-        CreateSurfaceMatchingGroup(pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), suffix); \
-    }
-
-KAM_FILLET_OPTIONS_DIALOG(KAM_FilletSurfaceSide0MatchingAnalysisDialog, L"Surface Matching Edge 1 Instant Analysis",
-                          "Edge0")
-KAM_FILLET_OPTIONS_DIALOG(KAM_FilletSurfaceSide1MatchingAnalysisDialog, L"Surface Matching Edge 2 Instant Analysis",
-                          "Edge1")
-#undef KAM_FILLET_OPTIONS_DIALOG
 
 void PrepareFilletSurfaceSide0MatchingDialog(KAM_Dialog* owner) {
     Prepare<KAM_FilletSurfaceSide0MatchingAnalysisDialog>(owner);
@@ -222,8 +182,8 @@ void KAM_FilletSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) 
     (void)record;
     // The panel does not look at "Matching": the sub-dialogs follow their own "Show" boxes.
     if (id != m_optionsButton.GetControlId() || code != kClick) return;
-    ShowDialogWindow(m_side0, true);
-    ShowDialogWindow(m_side1, true);
+    m_side0.ShowHide(true);
+    m_side1.ShowHide(true);
 }
 
 int KAM_FilletSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {

@@ -12,36 +12,25 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/vector_tool.h"
 
-class KAM_FilletSurfaceSide0MatchingAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_FilletSurfaceSide0MatchingAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_FilletSurfaceSide0MatchingAnalysisDialog> {
 public:
-    explicit KAM_FilletSurfaceSide0MatchingAnalysisDialog(CWnd* parent);
-    ~KAM_FilletSurfaceSide0MatchingAnalysisDialog() override;
-    void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_FilletSurfaceSide0MatchingAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_FilletSurfaceSide0MatchingAnalysisDialog* s_instance = nullptr;
+    explicit KAM_FilletSurfaceSide0MatchingAnalysisDialog(CWnd* parent)
+        : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Matching Edge 1 Instant Analysis") {}
+    void CreateControls(ETSLayoutPane& pane) override { CreateSurfaceMatchingGroup(GroupPane(pane), "Edge0"); }
 };
 
-class KAM_FilletSurfaceSide1MatchingAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_FilletSurfaceSide1MatchingAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_FilletSurfaceSide1MatchingAnalysisDialog> {
 public:
-    explicit KAM_FilletSurfaceSide1MatchingAnalysisDialog(CWnd* parent);
-    ~KAM_FilletSurfaceSide1MatchingAnalysisDialog() override;
-    void CreateControls(ETSLayoutPane& pane) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    static KAM_FilletSurfaceSide1MatchingAnalysisDialog* Instance() { return s_instance; }
-    static inline bool s_windowCreated = false;
-
-private:
-    static inline KAM_FilletSurfaceSide1MatchingAnalysisDialog* s_instance = nullptr;
+    explicit KAM_FilletSurfaceSide1MatchingAnalysisDialog(CWnd* parent)
+        : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Matching Edge 2 Instant Analysis") {}
+    void CreateControls(ETSLayoutPane& pane) override { CreateSurfaceMatchingGroup(GroupPane(pane), "Edge1"); }
 };
 
 // Each creates its sub-dialog's window hidden on first use, then hides it and attaches the owner's
