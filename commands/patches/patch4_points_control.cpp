@@ -3,6 +3,7 @@
 #include "core/event_classes.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
 #include "framework/parameters/tool_parameter_access.h"
@@ -13,33 +14,6 @@ namespace {
 constexpr int kToolVisible = 1;
 constexpr int kToolEnabled = 2;
 constexpr int kToolMoved = 0x10000000;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr Selection(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_SelectionParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (p) p->SetIntValue((p->GetIntValue() | set) & ~clear, false);
-}
 
 bool BaseHoldsObjects() {
     const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();

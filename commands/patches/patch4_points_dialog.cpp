@@ -2,28 +2,6 @@
 
 #include "ui/tools/point_tool.h"
 
-KAM_Patch4PointsDeviationAnalysisDialog::KAM_Patch4PointsDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
-
-KAM_Patch4PointsDeviationAnalysisDialog::~KAM_Patch4PointsDeviationAnalysisDialog() { s_windowCreated = false; }
-
-void KAM_Patch4PointsDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), false, "");
-}
-
-void KAM_Patch4PointsDeviationAnalysisDialog::ShowHide(bool show) {
-    if (!GetSafeHwnd()) return;
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
-}
-
 KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Points", kOk | kCancel | kUndoRedo | kNoGap), m_deviationDialog(nullptr) {
     s_instance = this;
@@ -83,17 +61,7 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(analysis, &m_deviationOptions);
 }
 
-void KAM_Patch4PointsDialogWnd::CreateDeviationDialog() {
-    KAM_Patch4PointsDeviationAnalysisDialog& d = m_deviationDialog;
-    if (!KAM_Patch4PointsDeviationAnalysisDialog::s_windowCreated) {
-        d.SetParentDialog(this);
-        AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        KAM_Patch4PointsDeviationAnalysisDialog::s_windowCreated = true;
-    }
-    d.ShowHide(false);
-    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
-}
+void KAM_Patch4PointsDialogWnd::CreateDeviationDialog() { KAM_Patch4PointsDeviationAnalysisDialog::CreateFor(*this); }
 
 void KAM_Patch4PointsDialogWnd::Create3DTools() {
     m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);

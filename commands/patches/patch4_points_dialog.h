@@ -15,21 +15,17 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/component_array.h"
 
-class KAM_Patch4PointsDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+class KAM_Patch4PointsDeviationAnalysisDialog
+    : public KAM_SingleAnalysisOptionsDialog<KAM_Patch4PointsDeviationAnalysisDialog> {
 public:
-    explicit KAM_Patch4PointsDeviationAnalysisDialog(CWnd* parent);
-    ~KAM_Patch4PointsDeviationAnalysisDialog() override;
-    void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-
-private:
-    friend class KAM_Patch4PointsDialogWnd;
-    static inline bool s_windowCreated = false;
+    explicit KAM_Patch4PointsDeviationAnalysisDialog(CWnd* parent)
+        : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
+    void CreateControls(ETSLayoutPane& root) override { CreateDeviationGroup(GroupPane(root), false, ""); }
 };
 
 class KAM_Patch4PointsDialogWnd : public KAM_Dialog {
