@@ -2,34 +2,13 @@
 
 #include <utility>
 
-KAM_PatchFromCurvesDeviationDialog::KAM_PatchFromCurvesDeviationDialog(const wchar_t* title, const char* instance,
-                                                                       bool curveForm)
-    : KAM_LocalAnalysisOptionsDialog(nullptr, title), m_instance(instance), m_curveForm(curveForm) {}
+KAM_PatchFromCurvesDevFromCrvAnalysisDialog::KAM_PatchFromCurvesDevFromCrvAnalysisDialog(CWnd* parent)
+    : KAM_PatchFromCurvesDeviationDialog(parent, L"Curve Deviation Instant Analysis", kPatchCurvesDeviationInstance,
+                                         true) {}
 
-void KAM_PatchFromCurvesDeviationDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), m_curveForm,
-                         KAM_String(m_instance));
-}
-
-void KAM_PatchFromCurvesDeviationDialog::ShowHide(bool show) {
-    if (!GetSafeHwnd()) return;
-    if (show) {
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
-}
-
-KAM_PatchFromCurvesDevFromCrvAnalysisDialog::KAM_PatchFromCurvesDevFromCrvAnalysisDialog()
-    : KAM_PatchFromCurvesDeviationDialog(L"Curve Deviation Instant Analysis", kPatchCurvesDeviationInstance, true) {}
-
-KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalysisDialog()
-    : KAM_PatchFromCurvesDeviationDialog(L"Surface Deviation Instant Analysis", kPatchReferenceDeviationInstance,
-                                         false) {}
+KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalysisDialog(CWnd* parent)
+    : KAM_PatchFromCurvesDeviationDialog(parent, L"Surface Deviation Instant Analysis",
+                                         kPatchReferenceDeviationInstance, false) {}
 
 KAM_PatchFromCurvesDialogWnd::KAM_PatchFromCurvesDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
@@ -77,8 +56,8 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_referenceDeviation, referenceActivity);
     AddComponent(&m_referenceOptions, "DeviationFromReferenceShowButton");
     AddComponent(&m_keepInput, "KeepInputSwitch");
-    CreateAnalysisDialog(m_curveDialog);
-    CreateAnalysisDialog(m_referenceDialog);
+    KAM_PatchFromCurvesDevFromCrvAnalysisDialog::CreateFor(*this);
+    KAM_PatchFromCurvesDevFromRefAnalysisDialog::CreateFor(*this);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
@@ -106,17 +85,6 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     (void)keep.AddGrowingGap();
     (void)AddItem(keep, &m_keepInput);
-}
-
-void KAM_PatchFromCurvesDialogWnd::CreateAnalysisDialog(KAM_PatchFromCurvesDeviationDialog& d) {
-    if (!d.m_windowCreated) {
-        d.SetParentDialog(this);
-        AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        d.m_windowCreated = true;
-    }
-    d.ShowHide(false);
-    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
 }
 
 void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
@@ -161,8 +129,8 @@ void KAM_PatchFromCurvesDialogWnd::ReleaseInstance() {
     KAM_PatchFromCurvesDialogWnd* d = s_instance;
     if (!d) return;
     Close(false);
-    KAM_PatchFromCurvesDeviationDialog* subs[] = {&d->m_curveDialog, &d->m_referenceDialog};
-    for (KAM_PatchFromCurvesDeviationDialog* sub : subs)
+    KAM_LocalAnalysisOptionsDialog* subs[] = {&d->m_curveDialog, &d->m_referenceDialog};
+    for (KAM_LocalAnalysisOptionsDialog* sub : subs)
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
     if (d->GetSafeHwnd()) (void)d->DestroyWindow();
     (void)d->Release();

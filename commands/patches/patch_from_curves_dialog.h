@@ -12,31 +12,35 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
 // The options of one deviation instance; the window is made once per process.
-class KAM_PatchFromCurvesDeviationDialog : public KAM_LocalAnalysisOptionsDialog {
+template <class Self>
+class KAM_PatchFromCurvesDeviationDialog : public KAM_SingleAnalysisOptionsDialog<Self> {
 public:
-    KAM_PatchFromCurvesDeviationDialog(const wchar_t* title, const char* instance, bool curveForm);
-    void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    bool m_windowCreated = false;
+    KAM_PatchFromCurvesDeviationDialog(CWnd* parent, const wchar_t* title, const char* instance, bool curveForm)
+        : KAM_SingleAnalysisOptionsDialog<Self>(parent, title), m_instance(instance), m_curveForm(curveForm) {}
+    void CreateControls(ETSLayoutPane& root) override {
+        this->CreateDeviationGroup(this->GroupPane(root), m_curveForm, KAM_String(m_instance));
+    }
 
 private:
     const char* m_instance;
     bool m_curveForm;
 };
 
-class KAM_PatchFromCurvesDevFromCrvAnalysisDialog : public KAM_PatchFromCurvesDeviationDialog {
+class KAM_PatchFromCurvesDevFromCrvAnalysisDialog
+    : public KAM_PatchFromCurvesDeviationDialog<KAM_PatchFromCurvesDevFromCrvAnalysisDialog> {
 public:
-    KAM_PatchFromCurvesDevFromCrvAnalysisDialog();
+    explicit KAM_PatchFromCurvesDevFromCrvAnalysisDialog(CWnd* parent = nullptr);
 };
 
-class KAM_PatchFromCurvesDevFromRefAnalysisDialog : public KAM_PatchFromCurvesDeviationDialog {
+class KAM_PatchFromCurvesDevFromRefAnalysisDialog
+    : public KAM_PatchFromCurvesDeviationDialog<KAM_PatchFromCurvesDevFromRefAnalysisDialog> {
 public:
-    KAM_PatchFromCurvesDevFromRefAnalysisDialog();
+    explicit KAM_PatchFromCurvesDevFromRefAnalysisDialog(CWnd* parent = nullptr);
 };
 
 class KAM_PatchFromCurvesDialogWnd : public KAM_Dialog {
@@ -53,8 +57,6 @@ public:
     static void ReleaseInstance();
 
 private:
-    void CreateAnalysisDialog(KAM_PatchFromCurvesDeviationDialog& dialog);
-
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup;
     KAM_Button m_curvesButton, m_curveOptions, m_referenceOptions;
     KAM_CheckBox m_useProjectionBase, m_curveDeviation, m_referenceDeviation, m_keepInput;
