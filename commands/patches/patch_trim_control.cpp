@@ -1,36 +1,13 @@
 #include "commands/patches/patch_trim_control.h"
 
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 
 namespace {
 
 constexpr int kSurfaceObjects = 8;
 constexpr int kCurveObjects = 4;
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_SelectionParameter_ptr SelectionUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    if (list && list->FindParameter(key, found, true)) return KAM_SelectionParameter_ptr(found);
-    return KAM_SelectionParameter_ptr();
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-bool BoolOf(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
 
 }  // namespace
 
@@ -56,7 +33,7 @@ void KAM_PatchTrimControl::CreateParameterUI() {
     m_surfaceSwitch = ValueUI(m_listUI, "DeviationFromReferenceSwitch");
     m_curveSwitch = ValueUI(m_listUI, "DeviationFromCurvesSwitch");
 
-    m_trimObjectSelection = SelectionUI(m_listUI, "PatchTrimSelectTrimObject");
+    m_trimObjectSelection = Selection(m_listUI, "PatchTrimSelectTrimObject");
     if (m_trimObjectSelection) {
         KAM_SelectionInfo_ptr info = m_trimObjectSelection->GetSelectionInfo();
         info->m_prompt =
@@ -67,7 +44,7 @@ void KAM_PatchTrimControl::CreateParameterUI() {
         m_trimObjectSelection->SetHighlight(true, false);
         m_trimObjectSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchTrimSelectTrimObjectsButton");
     }
-    m_surfaceSelection = SelectionUI(m_listUI, "PatchTrimSelectSurface");
+    m_surfaceSelection = Selection(m_listUI, "PatchTrimSelectSurface");
     if (m_surfaceSelection) {
         KAM_SelectionInfo_ptr info = m_surfaceSelection->GetSelectionInfo();
         info->m_prompt = KAM_WString(L"Select Untrimmed Surface to split inside area to keep");
@@ -129,12 +106,12 @@ void KAM_PatchTrimControl::Sync(const KAM_DeviationAnalysisDefinition_ptr& analy
 }
 
 void KAM_PatchTrimControl::SyncCurveDeviation(bool fromSwitch) {
-    Sync(m_curveDeviation, m_curveFlag, m_curveSwitch, BoolOf(m_curveSwitch) && HasResults(), fromSwitch);
+    Sync(m_curveDeviation, m_curveFlag, m_curveSwitch, IsOn(m_curveSwitch) && HasResults(), fromSwitch);
 }
 
 void KAM_PatchTrimControl::SyncSurfaceDeviation(bool fromSwitch) {
     const bool limit = m_trimObjectSelection && m_trimObjectSelection->GetCount() > 0;
-    Sync(m_surfaceDeviation, m_surfaceFlag, m_surfaceSwitch, BoolOf(m_surfaceSwitch) && HasResults() && limit,
+    Sync(m_surfaceDeviation, m_surfaceFlag, m_surfaceSwitch, IsOn(m_surfaceSwitch) && HasResults() && limit,
          fromSwitch);
 }
 
@@ -156,7 +133,7 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
     // A selection turns its partner button on as it starts: only a press by the user starts it.
     const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
     if (key == "PatchTrimSelectTrimObjectsButton") {
-        if (BoolOf(m_trimObjectButton) && GetSelector() && active.Get() != m_trimObjectSelection.Get())
+        if (IsOn(m_trimObjectButton) && GetSelector() && active.Get() != m_trimObjectSelection.Get())
             (void)StartSelection(m_trimObjectSelection, false);
         m_needsApply = true;
     } else if (key == "PatchTrimSelectTrimObject") {
@@ -167,7 +144,7 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
         }
         UpdateEnableStates();
     } else if (key == "PatchTrimSelectSurfaceButton") {
-        if (BoolOf(m_surfaceButton) && m_surfaceSelection && active.Get() != m_surfaceSelection.Get()) {
+        if (IsOn(m_surfaceButton) && m_surfaceSelection && active.Get() != m_surfaceSelection.Get()) {
             m_surfaceSelection->Clear(true);
             (void)StartSelection(m_surfaceSelection, true);
         }

@@ -1,38 +1,11 @@
 #include "commands/patches/patch_trim_dialog.h"
 
-KAM_PatchTrimAnalysisDialog::KAM_PatchTrimAnalysisDialog(const wchar_t* title, bool curveForm, const char* suffix)
-    : KAM_LocalAnalysisOptionsDialog(nullptr, title), m_curveForm(curveForm), m_suffix(suffix) {}
-
-void KAM_PatchTrimAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3), m_curveForm, m_suffix);
+void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) {
+    KAM_PatchTrimDevFromCrvAnalysisDialog::CreateFor(dialog);
 }
-
-void KAM_PatchTrimAnalysisDialog::ShowHide(bool show) {
-    if (show) {
-        if (!GetSafeHwnd()) return;
-        UpdateWindow();
-        (void)SetFocus();
-        (void)ShowWindow(SW_SHOW);
-        SetClosed(false);
-    } else {
-        if (GetSafeHwnd()) (void)ShowWindow(SW_HIDE);
-        SetClosed(true);
-    }
+void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) {
+    KAM_PatchTrimDevFromRefAnalysisDialog::CreateFor(dialog);
 }
-
-void KAM_PatchTrimAnalysisDialog::SetUpFor(KAM_Dialog& main) {
-    if (!m_windowCreated) {
-        SetParentDialog(&main);
-        main.AddChildDialog(this);
-        if (!Create(false)) return;
-        m_windowCreated = true;
-    }
-    ShowHide(false);
-    if (main.GetAttachedControl()) AttachControl(main.GetAttachedControl());
-}
-
-void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) { dialog.CurveOptions().SetUpFor(dialog); }
-void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) { dialog.SurfaceOptions().SetUpFor(dialog); }
 
 KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {
     s_instance = this;

@@ -10,36 +10,37 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
 // One deviation option group under a key suffix, hidden until its "Options" button shows it.
-class KAM_PatchTrimAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+template <class Self>
+class KAM_PatchTrimAnalysisDialog : public KAM_SingleAnalysisOptionsDialog<Self> {
 public:
-    KAM_PatchTrimAnalysisDialog(const wchar_t* title, bool curveForm, const char* suffix);
-    void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override { ShowHide(show); }
-    void ShowHide(bool show);
-    // Made once with its window (a hidden child dialog of main), then hidden and attached to main's
-    // control at every call.
-    void SetUpFor(KAM_Dialog& main);
+    KAM_PatchTrimAnalysisDialog(CWnd* parent, const wchar_t* title, bool curveForm, const char* suffix)
+        : KAM_SingleAnalysisOptionsDialog<Self>(parent, title), m_curveForm(curveForm), m_suffix(suffix) {}
+    void CreateControls(ETSLayoutPane& root) override {
+        this->CreateDeviationGroup(this->GroupPane(root, ETSLayoutOrientation::Vertical), m_curveForm, m_suffix);
+    }
 
 private:
     bool m_curveForm;
     const char* m_suffix;
-    bool m_windowCreated = false;
 };
 
-class KAM_PatchTrimDevFromCrvAnalysisDialog : public KAM_PatchTrimAnalysisDialog {
+class KAM_PatchTrimDevFromCrvAnalysisDialog
+    : public KAM_PatchTrimAnalysisDialog<KAM_PatchTrimDevFromCrvAnalysisDialog> {
 public:
-    KAM_PatchTrimDevFromCrvAnalysisDialog()
-        : KAM_PatchTrimAnalysisDialog(L"Curve Deviation Instant Analysis", true, "CrvDev") {}
+    explicit KAM_PatchTrimDevFromCrvAnalysisDialog(CWnd* parent = nullptr)
+        : KAM_PatchTrimAnalysisDialog(parent, L"Curve Deviation Instant Analysis", true, "CrvDev") {}
 };
 
-class KAM_PatchTrimDevFromRefAnalysisDialog : public KAM_PatchTrimAnalysisDialog {
+class KAM_PatchTrimDevFromRefAnalysisDialog
+    : public KAM_PatchTrimAnalysisDialog<KAM_PatchTrimDevFromRefAnalysisDialog> {
 public:
-    KAM_PatchTrimDevFromRefAnalysisDialog()
-        : KAM_PatchTrimAnalysisDialog(L"Surface Deviation Instant Analysis", false, "RefDev") {}
+    explicit KAM_PatchTrimDevFromRefAnalysisDialog(CWnd* parent = nullptr)
+        : KAM_PatchTrimAnalysisDialog(parent, L"Surface Deviation Instant Analysis", false, "RefDev") {}
 };
 
 class KAM_PatchTrimDialogWnd : public KAM_Dialog {
