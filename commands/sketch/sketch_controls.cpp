@@ -3,6 +3,7 @@
 #include "display/displayables/display_object.h"
 #include "display/displayables/display_parameter.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
@@ -12,18 +13,6 @@ namespace {
 constexpr int kCurveObjects = 4;
 constexpr int kResultChannel = 2048;
 constexpr int kHandleMoved = 0x10000000;
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-bool IsOn(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
 
 int CountOf(const KAM_SelectionParameter_ptr& s) { return s ? s->GetFeatures().GetCount() : 0; }
 
