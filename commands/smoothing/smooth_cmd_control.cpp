@@ -1,6 +1,7 @@
 #include "commands/smoothing/smooth_cmd_control.h"
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"
@@ -29,42 +30,6 @@ const char* const kEdgeToolKeys[4] = {"SMO_PointToolVParamMin", "SMO_PointToolUP
 const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
 const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
 const wchar_t* const kEdgeLetters[4] = {L"V", L"U", L"V", L"U"};
-
-KAM_ValueParameterUI_ptr ValueUI(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ValueParameterUI_ptr out;
-    if (list) (void)list->GetValueParameterUI(key, out);
-    return out;
-}
-
-KAM_ParameterList_ptr ToolList(const KAM_ParameterListUI_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_ParameterList_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter) return;
-    KAM_UIAttributes& a = parameter->GetAttributes();
-    if (a.m_enabled != enabled) {
-        a.m_enabled = enabled;
-        a.m_changed = true;
-    }
-    parameter->SendAttributeChange(true);
-}
-
-// Written only when it changes, without notification.
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    if (value != p->GetIntValue()) p->SetIntValue(value, false);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 const wchar_t* ContinuitySuffix(int continuity) {
     if (continuity == 0) return L" (P)";
