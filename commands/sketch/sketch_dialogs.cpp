@@ -5,19 +5,6 @@ namespace {
 constexpr int kFieldWidth = 62;
 constexpr int kFieldHeight = 21;
 
-void ShowSub(KAM_Dialog& d) {
-    if (!d.GetSafeHwnd()) return;
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    (void)d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-}
-
-void HideSub(KAM_Dialog& d) {
-    if (d.GetSafeHwnd()) (void)d.ShowWindow(SW_HIDE);
-    d.SetClosed(true);
-}
-
 template <class Dialog>
 int ShowSingleton(Dialog*& instance, bool& created, const KAM_ControlBase_ptr& control) {
     if (!created) {
@@ -54,25 +41,13 @@ void ReleaseSingleton(Dialog* d) {
 
 }  // namespace
 
-KAM_SketchDeviationAnalysisDialog::KAM_SketchDeviationAnalysisDialog(CWnd* parent)
-    : KAM_LocalAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
-
-void KAM_SketchDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
-    CreateDeviationGroup(root.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3), true, "");
-}
-
-void KAM_SketchDeviationAnalysisDialog::ShowOptions(bool show) {
-    if (show)
-        ShowSub(*this);
-    else
-        HideSub(*this);
-}
-
 KAM_SketchDialogBase::KAM_SketchDialogBase(CWnd* parent, const wchar_t* title, bool pointByPoint,
-                                           KAM_SketchDeviationAnalysisDialog& deviation)
+                                           KAM_LocalAnalysisOptionsDialog& deviation,
+                                           void (*createDeviation)(KAM_Dialog&))
     : KAM_Dialog(parent, title, kOk | kCancel | kUndoRedo | kNoGap),
       m_pointByPoint(pointByPoint),
-      m_deviationDialog(deviation) {}
+      m_deviationDialog(deviation),
+      m_createDeviation(createDeviation) {}
 
 void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -151,23 +126,15 @@ void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_SketchDialogBase::CreateDeviationDialog() {
-    KAM_SketchDeviationAnalysisDialog& d = m_deviationDialog;
-    if (!d.m_windowCreated) {
-        d.SetParentDialog(this);
-        AddChildDialog(&d);
-        if (!d.Create(false)) return;
-        d.m_windowCreated = true;
-    }
-    HideSub(d);
-    if (GetAttachedControl()) d.AttachControl(GetAttachedControl());
+    if (m_createDeviation) m_createDeviation(*this);
 }
 
 void KAM_SketchDialogBase::OnCommandHook(int code, int id, NMHDR*) {
     auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
     if (code == BN_CLICKED && is(m_deviationOptions))
-        ShowSub(m_deviationDialog);
+        m_deviationDialog.ShowOptions(true);
     else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
-        HideSub(m_deviationDialog);
+        m_deviationDialog.ShowOptions(false);
 }
 
 void KAM_SketchDialogBase::Create3DTools() {
@@ -183,7 +150,8 @@ void KAM_SketchDialogBase::Release3DTools() {
 }
 
 KAM_DynSketchDialogWnd::KAM_DynSketchDialogWnd(CWnd* parent)
-    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Dynamically", false, m_deviation) {
+    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Dynamically", false, m_deviation,
+                           [](KAM_Dialog& main) { KAM_DynSketchDeviationAnalysisDialog::CreateFor(main); }) {
     s_instance = this;
 }
 
@@ -203,7 +171,8 @@ void KAM_DynSketchDialogWnd::Close(bool ok) { CloseSingleton(s_instance, ok); }
 void KAM_DynSketchDialogWnd::ReleaseInstance() { ReleaseSingleton(s_instance); }
 
 KAM_PointSketchDialogWnd::KAM_PointSketchDialogWnd(CWnd* parent)
-    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Point by Point", true, m_deviation) {
+    : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Point by Point", true, m_deviation,
+                           [](KAM_Dialog& main) { KAM_PointSketchDeviationAnalysisDialog::CreateFor(main); }) {
     s_instance = this;
 }
 

@@ -11,44 +11,49 @@
 #include "ui/dialog.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
+#include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/component_array.h"
 #include "ui/tools/point_tool.h"
 
-class KAM_SketchDeviationAnalysisDialog : public KAM_LocalAnalysisOptionsDialog {
+template <class Self>
+class KAM_SketchDeviationAnalysisDialog : public KAM_SingleAnalysisOptionsDialog<Self> {
 public:
-    explicit KAM_SketchDeviationAnalysisDialog(CWnd* parent);
-    void CreateControls(ETSLayoutPane& root) override;
-    void ShowOptions(bool show) override;
-    bool m_windowCreated = false;
+    explicit KAM_SketchDeviationAnalysisDialog(CWnd* parent)
+        : KAM_SingleAnalysisOptionsDialog<Self>(parent, L"Surface Deviation Instant Analysis") {}
+    void CreateControls(ETSLayoutPane& root) override { this->CreateDeviationGroup(this->GroupPane(root), true, ""); }
 };
 
-class KAM_DynSketchDeviationAnalysisDialog : public KAM_SketchDeviationAnalysisDialog {
+class KAM_DynSketchDeviationAnalysisDialog
+    : public KAM_SketchDeviationAnalysisDialog<KAM_DynSketchDeviationAnalysisDialog> {
 public:
-    using KAM_SketchDeviationAnalysisDialog::KAM_SketchDeviationAnalysisDialog;
+    explicit KAM_DynSketchDeviationAnalysisDialog(CWnd* parent) : KAM_SketchDeviationAnalysisDialog(parent) {}
 };
-class KAM_PointSketchDeviationAnalysisDialog : public KAM_SketchDeviationAnalysisDialog {
+class KAM_PointSketchDeviationAnalysisDialog
+    : public KAM_SketchDeviationAnalysisDialog<KAM_PointSketchDeviationAnalysisDialog> {
 public:
-    using KAM_SketchDeviationAnalysisDialog::KAM_SketchDeviationAnalysisDialog;
+    explicit KAM_PointSketchDeviationAnalysisDialog(CWnd* parent) : KAM_SketchDeviationAnalysisDialog(parent) {}
 };
 
 // One design for both; pointByPoint leaves out the oversketch box and names only the snap.
 class KAM_SketchDialogBase : public KAM_Dialog {
 public:
+    // createDeviation makes the deviation dialog's window once and attaches it to this dialog.
     KAM_SketchDialogBase(CWnd* parent, const wchar_t* title, bool pointByPoint,
-                         KAM_SketchDeviationAnalysisDialog& deviation);
+                         KAM_LocalAnalysisOptionsDialog& deviation, void (*createDeviation)(KAM_Dialog&));
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
     void Create3DTools() override;
     void Release3DTools() override;
     void CreateDeviationDialog();
-    KAM_SketchDeviationAnalysisDialog& DeviationDialog() { return m_deviationDialog; }
+    KAM_LocalAnalysisOptionsDialog& DeviationDialog() { return m_deviationDialog; }
 
 protected:
     bool m_pointByPoint;
-    KAM_SketchDeviationAnalysisDialog& m_deviationDialog;
+    KAM_LocalAnalysisOptionsDialog& m_deviationDialog;
+    void (*m_createDeviation)(KAM_Dialog&);
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup;
     KAM_Button m_sketchButton, m_curveButton, m_deviationOptions;
     KAM_CheckBox m_projectionCheck, m_snapCheck, m_overSketchCheck, m_deviationCheck;
