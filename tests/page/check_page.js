@@ -33,15 +33,12 @@ function loadPlaywright() {
     throw new Error('playwright-core is not installed in ' + __dirname + ' (run scripts/install-deps): ' + e.message);
   }
 }
+const chromium = () => loadPlaywright().chromium;
 
-// Starts the browser and checks that it can make a WebGL context; throws with the reason otherwise.
-async function launch() {
-  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
-  const {chromium} = loadPlaywright();
-  // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
-  const browser = await chromium.launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
+// The renderer of a WebGL context made in a page of the browser; throws when none can be made.
+async function probeWebGL(browser) {
+  const page = await browser.newPage();
   try {
-    const page = await browser.newPage();
     const gl = await page.evaluate(() => {
       const c = document.createElement('canvas');
       const ctx = c.getContext('webgl') || c.getContext('experimental-webgl');
@@ -49,9 +46,32 @@ async function launch() {
       const info = ctx.getExtension('WEBGL_debug_renderer_info');
       return info ? ctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : ctx.getParameter(ctx.RENDERER);
     });
-    await page.close();
     if (!gl) throw new Error('Chromium made no WebGL context (SwiftShader missing or refused)');
-    return {browser, renderer: gl};
+    return gl;
+  } finally {
+    await page.close();
+  }
+}
+
+// Gives a browser that can make a WebGL context, {browser, renderer}; throws with the reason
+// otherwise. A free one of the run's shared browsers (page_browsers.js, named by KAM_PAGE_BROWSERS)
+// when there is one, already checked; else a browser of its own. Either way browser.close() ends
+// this process's use of it.
+async function launch() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
+  const shared = process.env.KAM_PAGE_BROWSERS ? require('./page_browsers').borrow(process.env.KAM_PAGE_BROWSERS) : null;
+  if (shared) {
+    try {
+      const browser = await chromium().connect(shared.endpoint);
+      return {browser, renderer: shared.renderer};
+    } catch (e) {
+      shared.release();   // gone with its server: start one of its own
+    }
+  }
+  // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
+  const browser = await chromium().launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
+  try {
+    return {browser, renderer: await probeWebGL(browser)};
   } catch (e) {
     await browser.close();
     throw e;
@@ -293,6 +313,6 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
-module.exports = {launch, checkPage, pngPixels, pngIsUniform, DEFAULTS};
+module.exports = {launch, checkPage, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });
