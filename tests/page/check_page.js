@@ -15,6 +15,7 @@ const fs = require('fs');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
+const {spawn} = require('child_process');
 
 const CHROMIUM = process.env.KAM_CHROMIUM || '/usr/bin/chromium';
 const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas', bodyPoints: 6};
@@ -229,7 +230,9 @@ function bodyMismatch(png, probe) {
 
 // One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page. The page
 // gets a context of its own, or a tab in options.context (a context costs a second or more to make
-// on a loaded machine; the caller's viewport must then be 1024 x 768).
+// on a loaded machine; the caller's viewport must then be 1024 x 768). options.inspect(page, result),
+// when given, runs the caller's own checks on the page once these are done and its marker was set,
+// so that a page is loaded once for both; what it throws fails the page.
 async function checkPage(browser, file, options = {}) {
   const o = Object.assign({}, DEFAULTS, options);
   const result = {page: file, ok: false, errors: [], requests: [], blank: null, body: null, why: ''};
@@ -263,7 +266,9 @@ async function checkPage(browser, file, options = {}) {
     else if (result.blank) result.why = 'the canvas is blank';
     else if (result.body.mismatch) result.why = result.body.mismatch;
     else result.ok = true;
+    if (o.inspect) await o.inspect(page, result);
   } catch (e) {
+    result.ok = false;
     result.why = e.message.split('\n')[0];
     if (result.requests.length > 0) result.why += '; the page requests ' + result.requests.join(', ');
     if (result.errors.length > 0) result.why += '; errors: ' + result.errors.join(' | ');
@@ -313,6 +318,16 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
-module.exports = {launch, checkPage, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
+// Runs a program (its output to this one's) while the caller does something else: resolves when it
+// exits 0, rejects otherwise.
+function run(program, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, args, {stdio: 'inherit'});
+    child.on('error', reject);
+    child.on('close', (code, signal) => (code === 0 ? resolve() : reject(new Error(path.basename(program) + ' failed: ' + (signal || 'exit ' + code)))));
+  });
+}
+
+module.exports = {run, launch, checkPage, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });
