@@ -128,6 +128,29 @@ const shaderErrorPages = {
   missing: writePage('shader_missing', Object.assign({preview: PREVIEW, head: headWith('<script id="env-fs"', '<script id="env-fs-gone"')}, full)),
 };
 
+// The help case's steps in a context of the caller's.
+async function helpPageTurns(context) {
+  const p = await open(context, pages.full);
+  const before = await canvasPixels(p.page);
+  await p.page.click('#fold');
+  await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
+  await p.page.waitForTimeout(50);
+  const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
+  if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
+  const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
+  expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
+  expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
+  await p.page.click('#edge');
+  await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
+  await p.page.waitForTimeout(50);
+  const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
+  expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
+  const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
+  expect(differingPixels(before, after) < 200, 'the page turned back shows another picture');
+  await expectRunning(p);
+  await close(p, 'help');
+}
+
 const CASES = [
   ['text_block', 'the runtime survives the text block and ends with a line end', async () => {
     const text = fs.readFileSync(RUNTIME, 'utf8');
@@ -211,25 +234,15 @@ const CASES = [
     }
   }],
   ['help_page', 'the help page turns away from the fold icon and back from the page-turn image', async (context) => {
-    const p = await open(context, pages.full);
-    const before = await canvasPixels(p.page);
-    await p.page.click('#fold');
-    await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
-    await p.page.waitForTimeout(50);
-    const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
-    if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
-    const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
-    expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
-    expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
-    await p.page.click('#edge');
-    await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
-    await p.page.waitForTimeout(50);
-    const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
-    expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
-    const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
-    expect(differingPixels(before, after) < 200, 'the page turned back shows another picture');
-    await expectRunning(p);
-    await close(p, 'help');
+    // The turn takes its 34 frames each way whatever the size, and a software frame costs its
+    // pixels: a smaller window, the same checks (the share of pixels that must change is of the
+    // canvas' own size; the count that may differ on the way back is stricter in a smaller one).
+    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
+    try {
+      await helpPageTurns(small);
+    } finally {
+      await small.close();
+    }
   }],
   ['fullscreen', 'a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
     const p = await open(context, pages.full);
