@@ -151,6 +151,29 @@ async function helpPageTurns(context) {
   await close(p, 'help');
 }
 
+// The fullscreen case's steps in a context of the caller's, whose window is W x H.
+async function fullscreenToggles(context, W, H) {
+  const p = await open(context, pages.full);
+  await p.page.dblclick('#WebGLCanvas');
+  let s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+  expect(s[0] === 1 && s[1] === W && s[2] === H && s[3] === 'none', 'fullscreen: ' + s);
+  await p.page.dblclick('#WebGLCanvas');
+  s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+  expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
+  await expectRunning(p);
+  await close(p, 'fullscreen_toggle');
+  const q = await open(context, pages.fullscreen);
+  s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
+  expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
+  await q.page.dblclick('#WebGLCanvas');
+  s = await q.page.evaluate(() => [canvas.style.display, document.getElementById('HelpText').style.zIndex]);
+  expect(s[0] === 'none' && s[1] === '10', 'a double click in the fullscreen style gives ' + s);
+  await q.page.click('#HelpText');
+  expect(await q.page.evaluate(() => canvas.style.display) === 'block', 'a click on the help did not bring the canvas back');
+  await expectRunning(q);
+  await close(q, 'fullscreen_style');
+}
+
 const CASES = [
   ['text_block', 'the runtime survives the text block and ends with a line end', async () => {
     const text = fs.readFileSync(RUNTIME, 'utf8');
@@ -245,25 +268,13 @@ const CASES = [
     }
   }],
   ['fullscreen', 'a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
-    const p = await open(context, pages.full);
-    await p.page.dblclick('#WebGLCanvas');
-    let s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
-    expect(s[0] === 1 && s[1] === W && s[2] === H && s[3] === 'none', 'fullscreen: ' + s);
-    await p.page.dblclick('#WebGLCanvas');
-    s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
-    expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
-    await expectRunning(p);
-    await close(p, 'fullscreen_toggle');
-    const q = await open(context, pages.fullscreen);
-    s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
-    expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
-    await q.page.dblclick('#WebGLCanvas');
-    s = await q.page.evaluate(() => [canvas.style.display, document.getElementById('HelpText').style.zIndex]);
-    expect(s[0] === 'none' && s[1] === '10', 'a double click in the fullscreen style gives ' + s);
-    await q.page.click('#HelpText');
-    expect(await q.page.evaluate(() => canvas.style.display) === 'block', 'a click on the help did not bring the canvas back');
-    await expectRunning(q);
-    await close(q, 'fullscreen_style');
+    // Each double click draws the canvas afresh in software at its new size: a smaller window.
+    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
+    try {
+      await fullscreenToggles(small, 512, 384);
+    } finally {
+      await small.close();
+    }
   }],
   ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', async (context) => {
     const p = await open(context, pages.turntable);
