@@ -15,6 +15,7 @@ const fs = require('fs');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
+const {spawn} = require('child_process');
 
 const CHROMIUM = process.env.KAM_CHROMIUM || '/usr/bin/chromium';
 const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas', bodyPoints: 6};
@@ -33,15 +34,12 @@ function loadPlaywright() {
     throw new Error('playwright-core is not installed in ' + __dirname + ' (run scripts/install-deps): ' + e.message);
   }
 }
+const chromium = () => loadPlaywright().chromium;
 
-// Starts the browser and checks that it can make a WebGL context; throws with the reason otherwise.
-async function launch() {
-  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
-  const {chromium} = loadPlaywright();
-  // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
-  const browser = await chromium.launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
+// The renderer of a WebGL context made in a page of the browser; throws when none can be made.
+async function probeWebGL(browser) {
+  const page = await browser.newPage();
   try {
-    const page = await browser.newPage();
     const gl = await page.evaluate(() => {
       const c = document.createElement('canvas');
       const ctx = c.getContext('webgl') || c.getContext('experimental-webgl');
@@ -49,9 +47,32 @@ async function launch() {
       const info = ctx.getExtension('WEBGL_debug_renderer_info');
       return info ? ctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : ctx.getParameter(ctx.RENDERER);
     });
-    await page.close();
     if (!gl) throw new Error('Chromium made no WebGL context (SwiftShader missing or refused)');
-    return {browser, renderer: gl};
+    return gl;
+  } finally {
+    await page.close();
+  }
+}
+
+// Gives a browser that can make a WebGL context, {browser, renderer}; throws with the reason
+// otherwise. A free one of the run's shared browsers (page_browsers.js, named by KAM_PAGE_BROWSERS)
+// when there is one, already checked; else a browser of its own. Either way browser.close() ends
+// this process's use of it.
+async function launch() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
+  const shared = process.env.KAM_PAGE_BROWSERS ? require('./page_browsers').borrow(process.env.KAM_PAGE_BROWSERS) : null;
+  if (shared) {
+    try {
+      const browser = await chromium().connect(shared.endpoint);
+      return {browser, renderer: shared.renderer};
+    } catch (e) {
+      shared.release();   // gone with its server: start one of its own
+    }
+  }
+  // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
+  const browser = await chromium().launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
+  try {
+    return {browser, renderer: await probeWebGL(browser)};
   } catch (e) {
     await browser.close();
     throw e;
@@ -209,7 +230,9 @@ function bodyMismatch(png, probe) {
 
 // One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page. The page
 // gets a context of its own, or a tab in options.context (a context costs a second or more to make
-// on a loaded machine; the caller's viewport must then be 1024 x 768).
+// on a loaded machine; the caller's viewport must then be 1024 x 768). options.inspect(page, result),
+// when given, runs the caller's own checks on the page once these are done and its marker was set,
+// so that a page is loaded once for both; what it throws fails the page.
 async function checkPage(browser, file, options = {}) {
   const o = Object.assign({}, DEFAULTS, options);
   const result = {page: file, ok: false, errors: [], requests: [], blank: null, body: null, why: ''};
@@ -243,7 +266,9 @@ async function checkPage(browser, file, options = {}) {
     else if (result.blank) result.why = 'the canvas is blank';
     else if (result.body.mismatch) result.why = result.body.mismatch;
     else result.ok = true;
+    if (o.inspect) await o.inspect(page, result);
   } catch (e) {
+    result.ok = false;
     result.why = e.message.split('\n')[0];
     if (result.requests.length > 0) result.why += '; the page requests ' + result.requests.join(', ');
     if (result.errors.length > 0) result.why += '; errors: ' + result.errors.join(' | ');
@@ -293,6 +318,16 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
-module.exports = {launch, checkPage, pngPixels, pngIsUniform, DEFAULTS};
+// Runs a program (its output to this one's) while the caller does something else: resolves when it
+// exits 0, rejects otherwise.
+function run(program, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, args, {stdio: 'inherit'});
+    child.on('error', reject);
+    child.on('close', (code, signal) => (code === 0 ? resolve() : reject(new Error(path.basename(program) + ' failed: ' + (signal || 'exit ' + code)))));
+  });
+}
+
+module.exports = {run, launch, checkPage, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

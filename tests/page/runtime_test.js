@@ -3,8 +3,10 @@
 // functions hold where an independent projection puts it, and answer drag, wheel, double click, the
 // help page and the turntable. Also pages whose functions are all empty and pages with a bad shader.
 //
-//   node runtime_test.js [--shots FOLDER] [--only TEXT]
-// --shots keeps a screenshot of each page there; --only runs the cases whose name holds TEXT.
+//   node runtime_test.js [--shots FOLDER] [--only TEXT] [--case KEY --keys KEY,KEY...]
+// --shots keeps a screenshot of each page there; --only runs the cases whose name holds TEXT; --case
+// runs the one case of that key, ctest's entry for it, and fails unless --keys, the entries ctest
+// has, names every case of the table.
 'use strict';
 
 const fs = require('fs');
@@ -19,8 +21,7 @@ const W = 1024, H = 768;
 const CASES_AT_ONCE = 4;
 const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
 const shotsAt = option('--shots'), only = option('--only');
-// --part k/n: every n-th case from the k-th (1-based), so that ctest runs the table as n entries at once.
-const part = (option('--part') || '1/1').split('/').map(Number);
+const onlyCase = option('--case'), registered = option('--keys');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
 
 function writePage(name, options) {
@@ -127,8 +128,54 @@ const shaderErrorPages = {
   missing: writePage('shader_missing', Object.assign({preview: PREVIEW, head: headWith('<script id="env-fs"', '<script id="env-fs-gone"')}, full)),
 };
 
+// The help case's steps in a context of the caller's.
+async function helpPageTurns(context) {
+  const p = await open(context, pages.full);
+  const before = await canvasPixels(p.page);
+  await p.page.click('#fold');
+  await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
+  await p.page.waitForTimeout(50);
+  const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
+  if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
+  const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
+  expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
+  expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
+  await p.page.click('#edge');
+  await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
+  await p.page.waitForTimeout(50);
+  const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
+  expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
+  const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
+  expect(differingPixels(before, after) < 200, 'the page turned back shows another picture');
+  await expectRunning(p);
+  await close(p, 'help');
+}
+
+// The fullscreen case's steps in a context of the caller's, whose window is W x H.
+async function fullscreenToggles(context, W, H) {
+  const p = await open(context, pages.full);
+  await p.page.dblclick('#WebGLCanvas');
+  let s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+  expect(s[0] === 1 && s[1] === W && s[2] === H && s[3] === 'none', 'fullscreen: ' + s);
+  await p.page.dblclick('#WebGLCanvas');
+  s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
+  expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
+  await expectRunning(p);
+  await close(p, 'fullscreen_toggle');
+  const q = await open(context, pages.fullscreen);
+  s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
+  expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
+  await q.page.dblclick('#WebGLCanvas');
+  s = await q.page.evaluate(() => [canvas.style.display, document.getElementById('HelpText').style.zIndex]);
+  expect(s[0] === 'none' && s[1] === '10', 'a double click in the fullscreen style gives ' + s);
+  await q.page.click('#HelpText');
+  expect(await q.page.evaluate(() => canvas.style.display) === 'block', 'a click on the help did not bring the canvas back');
+  await expectRunning(q);
+  await close(q, 'fullscreen_style');
+}
+
 const CASES = [
-  ['the runtime survives the text block and ends with a line end', async () => {
+  ['text_block', 'the runtime survives the text block and ends with a line end', async () => {
     const text = fs.readFileSync(RUNTIME, 'utf8');
     expect(text.endsWith('\n'), 'the runtime does not end with a line end: its last line would be dropped');
     const line = textBlock(text);
@@ -139,7 +186,7 @@ const CASES = [
     new Function('KAMVector', 'KAMMat', line); // eslint-disable-line no-new-func
     console.log('     runtime: ' + text.length + ' characters, ' + (line.length - 1) + ' on the page');
   }],
-  ['the full page draws model, analysis mesh, curves and dots where they belong', async (context) => {
+  ['full_page', 'the full page draws model, analysis mesh, curves and dots where they belong', async (context) => {
     const ref = await open(context, pages.back);
     const background = await canvasPixels(ref.page);
     await close(ref, 'back');
@@ -167,7 +214,7 @@ const CASES = [
     expect(Math.abs(dots[2].left - left) < 1.5 && Math.abs(dots[2].top - top) < 1.5, 'the apex dot is at ' + dots[2].left + ', ' + dots[2].top + ', not ' + left + ', ' + top);
     await close(p, 'full');
   }],
-  ['a drag rotates about the target, a shifted drag pans, the middle button dollies', async (context) => {
+  ['drag', 'a drag rotates about the target, a shifted drag pans, the middle button dollies', async (context) => {
     const p = await open(context, pages.full);
     const before = await canvasPixels(p.page), c0 = await camera(p.page);
     const dot0 = await p.page.evaluate(() => document.getElementById('dot3').style.left);
@@ -189,7 +236,7 @@ const CASES = [
     await expectRunning(p);
     await close(p, 'drag');
   }],
-  ['the wheel zooms: a perspective view moves the eye, a parallel view scales its half-axes', async (context) => {
+  ['wheel', 'the wheel zooms: a perspective view moves the eye, a parallel view scales its half-axes', async (context) => {
     for (const [name, file] of [['perspective', pages.full], ['parallel', pages.parallel]]) {
       const p = await open(context, file);
       const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
@@ -209,49 +256,27 @@ const CASES = [
       await close(p, 'wheel_' + name);
     }
   }],
-  ['the help page turns away from the fold icon and back from the page-turn image', async (context) => {
-    const p = await open(context, pages.full);
-    const before = await canvasPixels(p.page);
-    await p.page.click('#fold');
-    await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
-    await p.page.waitForTimeout(50);
-    const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
-    if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
-    const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
-    expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
-    expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
-    await p.page.click('#edge');
-    await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
-    await p.page.waitForTimeout(50);
-    const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
-    expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
-    const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
-    expect(differingPixels(before, after) < 200, 'the page turned back shows another picture');
-    await expectRunning(p);
-    await close(p, 'help');
+  ['help_page', 'the help page turns away from the fold icon and back from the page-turn image', async (context) => {
+    // The turn takes its 34 frames each way whatever the size, and a software frame costs its
+    // pixels: a smaller window, the same checks (the share of pixels that must change is of the
+    // canvas' own size; the count that may differ on the way back is stricter in a smaller one).
+    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
+    try {
+      await helpPageTurns(small);
+    } finally {
+      await small.close();
+    }
   }],
-  ['a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
-    const p = await open(context, pages.full);
-    await p.page.dblclick('#WebGLCanvas');
-    let s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
-    expect(s[0] === 1 && s[1] === W && s[2] === H && s[3] === 'none', 'fullscreen: ' + s);
-    await p.page.dblclick('#WebGLCanvas');
-    s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
-    expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
-    await expectRunning(p);
-    await close(p, 'fullscreen_toggle');
-    const q = await open(context, pages.fullscreen);
-    s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
-    expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
-    await q.page.dblclick('#WebGLCanvas');
-    s = await q.page.evaluate(() => [canvas.style.display, document.getElementById('HelpText').style.zIndex]);
-    expect(s[0] === 'none' && s[1] === '10', 'a double click in the fullscreen style gives ' + s);
-    await q.page.click('#HelpText');
-    expect(await q.page.evaluate(() => canvas.style.display) === 'block', 'a click on the help did not bring the canvas back');
-    await expectRunning(q);
-    await close(q, 'fullscreen_style');
+  ['fullscreen', 'a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
+    // Each double click draws the canvas afresh in software at its new size: a smaller window.
+    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
+    try {
+      await fullscreenToggles(small, 512, 384);
+    } finally {
+      await small.close();
+    }
   }],
-  ['the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', async (context) => {
+  ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', async (context) => {
     const p = await open(context, pages.turntable);
     const angle = (c) => Math.atan2(c.eye[1] - c.tar[1], c.eye[0] - c.tar[0]);
     const turn = async () => {
@@ -282,7 +307,7 @@ const CASES = [
     await expectRunning(p);
     await close(p, 'turntable');
   }],
-  ['touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', async (context) => {
+  ['touch', 'touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', async (context) => {
     const p = await open(context, pages.full);
     // Synthetic touch events at canvas points, in one go; each list holds the fingers down after the event.
     const touches = (events) => p.page.evaluate((events) => {
@@ -311,7 +336,7 @@ const CASES = [
     await expectRunning(p);
     await close(p, 'touch');
   }],
-  ['a page whose functions are all empty starts and shows its background', async (context) => {
+  ['empty_page', 'a page whose functions are all empty starts and shows its background', async (context) => {
     const p = await open(context, pages.empty);
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
@@ -321,7 +346,7 @@ const CASES = [
     await expectRunning(p);
     await close(p, 'empty');
   }],
-  ['light lines draw the model with the stripe ramp', async (context) => {
+  ['light_lines', 'light lines draw the model with the stripe ramp', async (context) => {
     const p = await open(context, pages.lightLines);
     await expectRunning(p);
     const img = await canvasPixels(p.page);
@@ -337,13 +362,13 @@ const CASES = [
     expect(flips >= 4, 'the sphere shows ' + flips + ' stripe edges');
     await close(p, 'light_lines');
   }],
-  ['the model program falls back to the simple shader', async (context) => {
+  ['fallback', 'the model program falls back to the simple shader', async (context) => {
     const p = await open(context, pages.fallback);
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
     await close(p, 'fallback');
   }],
-  ['without a WebGL context the preview and the error text stay; the fold icon switches to the help', async (context) => {
+  ['no_context', 'without a WebGL context the preview and the error text stay; the fold icon switches to the help', async (context) => {
     const p = await open(context, shaderErrorPages.compile, () => { HTMLCanvasElement.prototype.getContext = function () { return null; }; });
     const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, getComputedStyle(document.getElementById('GLPreview')).display]);
     expect(s[0] === 'no context' && s[1] !== 'none' && s[2] !== 'none', 'without a context: ' + s);
@@ -355,7 +380,7 @@ const CASES = [
     expectClean(p);
     await close(p, 'no_context');
   }],
-  ['a shader error keeps the preview and the error text, and nothing throws', async (context) => {
+  ['shader_error', 'a shader error keeps the preview and the error text, and nothing throws', async (context) => {
     for (const [name, file] of Object.entries(shaderErrorPages)) {
       const p = await open(context, file);
       const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, document.getElementById('ErrorText').textContent,
@@ -377,11 +402,18 @@ const CASES = [
 ];
 
 async function main() {
-  let started;
+  const chosen = CASES.filter(([key, name]) => (!only || name.includes(only)) && (!onlyCase || key === onlyCase)).map(([, name, run]) => [name, run]);
+  // A case no entry names would never run; a name that matches nothing would pass having checked nothing.
+  const missing = registered === null ? [] : CASES.map(([key]) => key).filter((key) => !registered.split(',').includes(key));
+  let started = {browser: null};
   try {
-    started = await launch();
+    if (missing.length) throw new Error('cases without a ctest entry: ' + missing.join(', '));
+    if (chosen.length === 0) throw new Error('no case is named ' + JSON.stringify(onlyCase || only));
+    // A case taking no context needs no browser.
+    if (chosen.some(([, run]) => run.length > 0)) started = await launch();
   } catch (e) {
     console.error('FAIL: ' + e.message);
+    fs.rmSync(folder, {recursive: true, force: true});
     return 1;
   }
   let failures = 0;
@@ -389,11 +421,10 @@ async function main() {
     // The cases a few at once, each worker in a context of its own (its pages then run in a renderer
     // process of their own: in one, a page's frames wait for the others'); the lines print in the
     // table's order.
-    const chosen = CASES.filter(([name], k) => (!only || name.includes(only)) && k % part[1] === part[0] - 1);
     const lines = new Array(chosen.length);
     let next = 0;
     const worker = async () => {
-      const context = await started.browser.newContext({viewport: {width: W, height: H}});
+      const context = started.browser ? await started.browser.newContext({viewport: {width: W, height: H}}) : null;
       for (let k = next++; k < chosen.length; k = next++) {
         const [name, run] = chosen[k];
         const t0 = Date.now();
@@ -409,7 +440,7 @@ async function main() {
     await Promise.all(Array.from({length: Math.min(CASES_AT_ONCE, chosen.length)}, worker));
     for (const line of lines) console.log(line);
   } finally {
-    await started.browser.close();
+    if (started.browser) await started.browser.close();
     if (!shotsAt) fs.rmSync(folder, {recursive: true, force: true});
   }
   return failures > 0 ? 1 : 0;

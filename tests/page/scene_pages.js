@@ -11,8 +11,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {execFileSync} = require('child_process');
-const {launch, checkPage, pngPixels} = require('./check_page');
+const {run, launch, checkPage, pngPixels} = require('./check_page');
 
 async function main() {
   const [writer, out, ...only] = process.argv.slice(2);
@@ -22,66 +21,66 @@ async function main() {
   }
   fs.rmSync(out, {recursive: true, force: true});
   fs.mkdirSync(out, {recursive: true});
-  execFileSync(writer, [out, ...only], {stdio: 'inherit'});
-  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
-  let started;
-  try {
-    started = await launch();
-  } catch (e) {
-    console.error('FAIL: ' + e.message);
+  // The pages are written while the browser starts.
+  const [written, browser] = await Promise.allSettled([run(writer, [out, ...only]), launch()]);
+  if (written.status === 'rejected' || browser.status === 'rejected') {
+    if (browser.status === 'fulfilled') await browser.value.browser.close();
+    console.error('FAIL: ' + (written.status === 'rejected' ? written.reason : browser.reason).message);
     return 1;
   }
+  const started = browser.value;
+  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
   const lines = [];
   try {
     await Promise.all(manifest.pages.map(async (c) => {
       const file = path.join(out, c.page);
-      // The whole check: errors, outside requests, the marker, a canvas that is drawn.
-      const r = await checkPage(started.browser, file);
-      lines.push({ok: r.ok || (!c.model && r.why === 'the canvas is blank'), name: c.page + ' loads', why: r.why});
-      const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
-      const page = await context.newPage();
-      const errors = [];
-      page.on('pageerror', (e) => errors.push(String(e)));
-      await page.goto('file://' + path.resolve(file));
-      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
-      await page.waitForTimeout(300);
-      const s = await page.evaluate(() => {
-        const dots = [];
-        for (let i = 1; document.getElementById('dot' + i); ++i) {
-          const d = document.getElementById('dot' + i);
-          dots.push({text: d.textContent, shown: getComputedStyle(d).display !== 'none'});
+      // The whole check (errors, outside requests, the marker, a canvas that is drawn), then this
+      // page's own checks on the same load.
+      const own = [];
+      const r = await checkPage(started.browser, file, {inspect: async (page, result) => {
+        await page.waitForTimeout(300);
+        const s = await page.evaluate(() => {
+          const dots = [];
+          for (let i = 1; document.getElementById('dot' + i); ++i) {
+            const d = document.getElementById('dot' + i);
+            dots.push({text: d.textContent, shown: getComputedStyle(d).display !== 'none'});
+          }
+          const c = document.querySelector('canvas').getBoundingClientRect();
+          const notes = document.querySelector('#HelpText pre');
+          return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
+            notes: notes ? notes.textContent : null,
+            hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
+            canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
+        });
+        const shot = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+        const at = (x, y) => { const i = (y * shot.width + x) * shot.channels; return [shot.data[i], shot.data[i + 1], shot.data[i + 2]]; };
+        const centre = at(Math.floor(shot.width / 2), Math.floor(shot.height / 2));
+        const corner = at(2, 2);
+        const near = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) < 12;
+        if (c.model) own.push({ok: !near(centre, corner), name: c.page + ' shows its model at the centre', why: 'centre ' + centre + ', corner ' + corner});
+        else own.push({ok: near(centre, corner), name: c.page + ' shows only its background', why: 'centre ' + centre + ', corner ' + corner});
+        const labels = s.dots.map((d) => d.text.replace(/\u00a0/g, ''));
+        own.push({ok: JSON.stringify(labels) === JSON.stringify(c.dots) && s.dots.every((d) => d.shown),
+          name: c.page + ' shows its dots', why: JSON.stringify(s.dots)});
+        if (c.hostile) {
+          own.push({ok: s.hostile === null && s.title === manifest.hostile && s.heading === manifest.hostile &&
+            (!c.model || !c.dots.length || s.notes === manifest.hostile),
+            name: c.page + ' shows its texts as typed, none run', why: JSON.stringify({hostile: s.hostile, title: s.title, heading: s.heading, notes: s.notes})});
         }
-        const c = document.querySelector('canvas').getBoundingClientRect();
-        const notes = document.querySelector('#HelpText pre');
-        return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
-          notes: notes ? notes.textContent : null,
-          hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
-          canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
-      });
-      const shot = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
-      const at = (x, y) => { const i = (y * shot.width + x) * shot.channels; return [shot.data[i], shot.data[i + 1], shot.data[i + 2]]; };
-      const centre = at(Math.floor(shot.width / 2), Math.floor(shot.height / 2));
-      const corner = at(2, 2);
-      const near = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) < 12;
-      if (c.model) lines.push({ok: !near(centre, corner), name: c.page + ' shows its model at the centre', why: 'centre ' + centre + ', corner ' + corner});
-      else lines.push({ok: near(centre, corner), name: c.page + ' shows only its background', why: 'centre ' + centre + ', corner ' + corner});
-      const labels = s.dots.map((d) => d.text.replace(/\u00a0/g, ''));
-      lines.push({ok: JSON.stringify(labels) === JSON.stringify(c.dots) && s.dots.every((d) => d.shown),
-        name: c.page + ' shows its dots', why: JSON.stringify(s.dots)});
-      if (c.hostile) {
-        lines.push({ok: s.hostile === null && s.title === manifest.hostile && s.heading === manifest.hostile &&
-          (!c.model || !c.dots.length || s.notes === manifest.hostile),
-          name: c.page + ' shows its texts as typed, none run', why: JSON.stringify({hostile: s.hostile, title: s.title, heading: s.heading, notes: s.notes})});
-      }
-      // The main plug-in's shaded curvature analysis: the apex, at the centre of the Top view, takes the
-      // top of the ramp (red); the plain surface of the page without it is grey.
-      if (c.analysis !== null) {
-        const red = centre[0] > centre[1] + 60 && centre[0] > centre[2] + 60;
-        lines.push({ok: red === c.analysis, name: c.page + (c.analysis ? ' shows the analysis colour' : ' shows no analysis colour'),
-          why: 'centre ' + centre});
-      }
-      lines.push({ok: errors.length === 0 && s.state === 'running', name: c.page + ' runs', why: s.state + ' ' + errors.join(' | ')});
-      await context.close();
+        // The main plug-in's shaded curvature analysis: the apex, at the centre of the Top view, takes the
+        // top of the ramp (red); the plain surface of the page without it is grey.
+        if (c.analysis !== null) {
+          const red = centre[0] > centre[1] + 60 && centre[0] > centre[2] + 60;
+          own.push({ok: red === c.analysis, name: c.page + (c.analysis ? ' shows the analysis colour' : ' shows no analysis colour'),
+            why: 'centre ' + centre});
+        }
+        const errors = result.errors.filter((e) => e.startsWith('page error: '));
+        own.push({ok: errors.length === 0 && s.state === 'running', name: c.page + ' runs', why: s.state + ' ' + errors.join(' | ')});
+      }});
+      lines.push({ok: r.ok || (!c.model && r.why === 'the canvas is blank'), name: c.page + ' loads', why: r.why});
+      // A page whose load failed before its own checks fails each of them.
+      if (own.length === 0) own.push({ok: false, name: c.page + ' shows its model, dots and texts, and runs', why: 'not checked: ' + r.why});
+      lines.push(...own);
     }));
   } finally {
     await started.browser.close();

@@ -11,8 +11,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {execFileSync} = require('child_process');
-const {launch, checkPage, pngPixels} = require('./check_page');
+const {run, launch, checkPage, pngPixels} = require('./check_page');
 
 // What an HTML parser makes of a text's line ends.
 const parsed = (s) => s.replace(/\r\n?/g, '\n');
@@ -53,54 +52,58 @@ async function main() {
   const drawn = part === undefined || part === 'draw', hostileShare = part === undefined ? [0, 1] : part === 'hostile' ? [index, of] : null;
   fs.rmSync(out, {recursive: true, force: true});
   fs.mkdirSync(out, {recursive: true});
-  execFileSync(writer, [head, out], {stdio: 'inherit'});
-  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
-
-  let started;
-  try {
-    started = await launch();
-  } catch (e) {
-    console.error('FAIL: ' + e.message);
+  // The pages are written while the browser starts.
+  const [written, browser] = await Promise.allSettled([run(writer, [head, out]), launch()]);
+  if (written.status === 'rejected' || browser.status === 'rejected') {
+    if (browser.status === 'fulfilled') await browser.value.browser.close();
+    console.error('FAIL: ' + (written.status === 'rejected' ? written.reason : browser.reason).message);
     return 1;
   }
-  // Three parts at once, each in tabs of its own, their lines printed in this order at the end: the
-  // pages that must draw, the scene's dot and analyses, and the hostile pages, spread over a few tabs.
+  const started = browser.value;
+  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
+
+  // The parts at once, their lines printed in this order at the end: the pages that must draw, the
+  // scene's dot and analyses, and the hostile pages, spread over a few tabs.
   const lines = [[], [], []];
   const note = (part, ok, name, why) => lines[part].push({ok, name, why});
   const HOSTILE_TABS = 4;
   try {
     // The runtime runs and draws; the pages' own functions and the analysis parts are all defined.
+    // On the same loads: the scene's analysis dot is placed and shown, and the analysis mesh and
+    // curves are drawn: the scene differs from the page without them, seen by the same camera, in a
+    // good part of the canvas.
     const drawing = (async () => {
       if (!drawn) return;
-      for (const name of [manifest.scene, manifest.empty]) {
-        const r = await checkPage(started.browser, path.join(out, name));
-        note(0, r.ok, name, r.why);
+      const canvases = {};
+      const settled = async (page) => {
+        await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
+        await page.waitForTimeout(300);
+      };
+      const inspect = {
+        [manifest.scene]: async (page) => {
+          await settled(page);
+          const s = await page.evaluate(shownTexts);
+          note(1, s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
+            JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
+          canvases.scene = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+        },
+        [manifest.empty]: async (page) => {
+          await settled(page);
+          canvases.empty = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+        },
+      };
+      const names = [manifest.scene, manifest.empty];
+      const results = await Promise.all(names.map((name) => checkPage(started.browser, path.join(out, name), {inspect: inspect[name]})));
+      results.forEach((r, k) => note(0, r.ok, names[k], r.why));
+      const {scene, empty} = canvases;
+      let differing = 0, n = 0;
+      if (scene && empty) {
+        n = Math.min(scene.data.length, empty.data.length) / scene.channels;
+        for (let i = 0; i < n; ++i)
+          if (!scene.data.subarray(i * scene.channels, i * scene.channels + 3).equals(empty.data.subarray(i * empty.channels, i * empty.channels + 3))) ++differing;
       }
-    })();
-    // The scene's analysis dot is placed and shown.
-    const dot = (async () => {
-      if (!drawn) return;
-      const context = await started.browser.newContext({viewport: {width: 1024, height: 768}});
-      const page = await context.newPage();
-      await page.goto('file://' + path.resolve(out, manifest.scene));
-      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
-      await page.waitForTimeout(300);
-      const s = await page.evaluate(shownTexts);
-      note(1, s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
-        JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
-      // The analysis mesh and curves are drawn: the scene differs from the page without them, seen
-      // by the same camera, in a good part of the canvas.
-      const scene = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
-      await page.goto('file://' + path.resolve(out, manifest.empty));
-      await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
-      await page.waitForTimeout(300);
-      const empty = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
-      let differing = 0;
-      const n = Math.min(scene.data.length, empty.data.length) / scene.channels;
-      for (let i = 0; i < n; ++i)
-        if (!scene.data.subarray(i * scene.channels, i * scene.channels + 3).equals(empty.data.subarray(i * empty.channels, i * empty.channels + 3))) ++differing;
-      note(1, differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
-      await context.close();
+      if (!scene) note(1, false, manifest.scene + ' dot', 'not checked: the page did not load');
+      note(1, n > 0 && differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
     })();
     // The hostile pages, each tab taking every HOSTILE_TABS-th; a navigation starts each page afresh.
     const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
@@ -148,7 +151,7 @@ async function main() {
     };
     const tabs = [];
     for (let first = 0; first < HOSTILE_TABS; ++first) tabs.push(tab(first));
-    await Promise.all([drawing, dot, ...tabs]);
+    await Promise.all([drawing, ...tabs]);
     for (const h of hostile) lines[2].push(h);
     await context.close();
   } finally {
