@@ -404,7 +404,8 @@ TEST_F(ShadedCurvatureInHost, RangeModeAndFailures) {
 
 TEST_F(ShadedCurvatureInHost, BatchesFollowTheWorkerCount) {
     std::vector<CRhinoObject*> objects;
-    const auto patch = on_mesh_fixtures::Dome(1, 1, 1.0, 1.0);
+    // A shallow patch: the batches do not depend on how finely each object meshes.
+    const auto patch = on_mesh_fixtures::Dome(1, 1, 1.0, 1.0, 0.05);
     for (int i = 0; i < 70; ++i) objects.push_back(Doc().AddSurfaceObject(*patch));
     const KAM_FeatureList features = Features(objects);
     for (auto [processors, batches] : {std::pair{16, std::vector<int>{64, 6}}, {1, std::vector<int>(9, 8)}}) {
