@@ -159,20 +159,23 @@ ON_NurbsCurve* FitSinglePiece(const ON_PolylineCurve& piece, int p, int m, doubl
         if (N && domain) N->SetDomain((*domain)[0], (*domain)[1]);
         return N;
     };
-    auto measure = [&](const ON_NurbsCurve* N, double& e, double& g) {
-        e = g = kAnalysisUnsetValue;
-        if (!N) return;
-        KAM_CurveDeviation to_piece;
-        e = MaxOf(to_piece, to_piece.MeasurePointsToCurve(&piece, N));
-        g = target_deviation(*N);
+    // Off the piece or the target by more than t. Both measures are dear (closest points on a curve of
+    // high degree, the target's own): the target is measured only when the piece is met, and neither
+    // once the degree can rise no more.
+    auto off = [&](const ON_NurbsCurve* N) {
+        double e = kAnalysisUnsetValue, g = kAnalysisUnsetValue;
+        if (N) {
+            KAM_CurveDeviation to_piece;
+            e = MaxOf(to_piece, to_piece.MeasurePointsToCurve(&piece, N));
+        }
+        if (t < e) return true;
+        if (N) g = target_deviation(*N);
+        return t < g;
     };
     std::unique_ptr<ON_NurbsCurve> N(fit(p));
-    double e, g;
-    measure(N.get(), e, g);
-    while ((t < e || t < g) && p < m) {
+    while (p < m && off(N.get())) {
         ++p;
         N.reset(fit(p));
-        measure(N.get(), e, g);
     }
     return N.release();
 }

@@ -45,10 +45,18 @@ bool InsideTrimmedFace(const ON_BrepFace& face, double u, double v) {
     return face.IsValid() && IsPointInFace(face, ON_2dPoint(u, v), kFacePointTolerance);
 }
 
-bool CountsOnSurface(const ON_Surface& S, double u, double v) {
-    const ON_BrepFace* face = ON_BrepFace::Cast(&S);
-    return !face || InsideTrimmedFace(*face, u, v);
-}
+// A surface to project onto, with its trimmed face's validity (when it is one) found once: a polyline
+// projection asks at every vertex and border step, and checking a face checks its whole polysurface.
+struct ProjectionTarget {
+    explicit ProjectionTarget(const ON_Surface& s)
+        : S(s), face(ON_BrepFace::Cast(&s)), valid_face(face && face->IsValid()) {}
+    bool CountsOnSurface(double u, double v) const {
+        return !face || (valid_face && IsPointInFace(*face, ON_2dPoint(u, v), kFacePointTolerance));
+    }
+    const ON_Surface& S;
+    const ON_BrepFace* face;
+    bool valid_face;
+};
 
 int NearestIndex(const ON_SimpleArray<ON_3dPoint>& points, const ON_3dPoint& p) {
     int best = -1;
@@ -148,12 +156,11 @@ bool FindProjectionBoundary(const ON_3dPoint& A, const ON_3dPoint& B, const ON_3
     return false;
 }
 
-}  // namespace
-
-ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P, bool normal_mode,
-                                                             const ON_3dVector& D, const ON_Surface* S) {
+ON_SimpleArray<ON_3dPoint> ProjectPointOntoTarget(const ON_3dPoint& P, bool normal_mode, const ON_3dVector& D,
+                                                  const ProjectionTarget& target) {
     ON_SimpleArray<ON_3dPoint> out;
-    if (!S || !D.IsValid() || !P.IsValid()) return out;
+    const ON_Surface* S = &target.S;
+    if (!D.IsValid() || !P.IsValid()) return out;
     ON_3dVector d = D;
     (void)d.Unitize();  // a zero direction leaves an invalid line below
     if (normal_mode) {
@@ -163,7 +170,7 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P
         ON_3dVector normal;
         if (!S->EvNormal(u, v, F, normal)) return out;
         d = normal;
-        if (CountsOnSurface(*S, u, v)) {
+        if (target.CountsOnSurface(u, v)) {
             ON_3dVector to_foot = F - P, axis = d;
             bool below = false;
             if (to_foot.Unitize() && axis.Unitize()) {
@@ -179,8 +186,16 @@ ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P
     ON_SimpleArray<ON_X_EVENT> x;
     (void)line.IntersectSurface(S, x);  // the events are in x
     for (int k = 0; k < x.Count(); ++k)
-        if (CountsOnSurface(*S, x[k].m_b[0], x[k].m_b[1])) out.Append(x[k].m_B[0]);
+        if (target.CountsOnSurface(x[k].m_b[0], x[k].m_b[1])) out.Append(x[k].m_B[0]);
     return out;
+}
+
+}  // namespace
+
+ON_SimpleArray<ON_3dPoint> ProjectPointsToSurfaceAlongVector(const ON_3dPoint& P, bool normal_mode,
+                                                             const ON_3dVector& D, const ON_Surface* S) {
+    if (!S) return {};
+    return ProjectPointOntoTarget(P, normal_mode, D, ProjectionTarget(*S));
 }
 
 ON_SimpleArray<ON_3dPoint> ProjectPointsToBrepAlongVector(const ON_3dPoint& P, bool normal_mode, const ON_3dVector& D,
@@ -298,9 +313,10 @@ ON_PolylineCurve* ProjectPolylineToPlane(const ON_PolylineCurve* C, const ON_Pla
 bool FindProjectionBoundaryOnSurface(const ON_3dPoint& A, const ON_3dPoint& B, bool normal_mode, const ON_3dVector& D,
                                      const ON_Surface* S, double tolerance, ON_3dPoint& out) {
     if (!S) return false;
+    const ProjectionTarget target(*S);
     return FindProjectionBoundary(
-        A, B, D, tolerance,
-        [&](const ON_3dPoint& q) { return ProjectPointsToSurfaceAlongVector(q, normal_mode, D, S); }, out);
+        A, B, D, tolerance, [&](const ON_3dPoint& q) { return ProjectPointOntoTarget(q, normal_mode, D, target); },
+        out);
 }
 
 bool FindProjectionBoundaryOnMesh(const ON_3dPoint& A, const ON_3dPoint& B, bool normal_mode, const ON_3dVector& D,
@@ -315,11 +331,13 @@ ON_SimpleArray<ON_PolylineCurve*> ProjectPolylineToSurfaceAlongVector(const ON_P
                                                                       bool normal_mode, const ON_3dVector& D,
                                                                       const ON_Surface* S, double tolerance) {
     if (!C || !S || !D.IsValid() || !(tolerance >= 0.0)) return {};
-    return ProjectPolylinePieces(
-        *C, join, [&](const ON_3dPoint& p) { return ProjectPointsToSurfaceAlongVector(p, normal_mode, D, S); },
-        [&](const ON_3dPoint& a, const ON_3dPoint& b, ON_3dPoint& border) {
-            return FindProjectionBoundaryOnSurface(a, b, normal_mode, D, S, 0.5 * tolerance, border);
-        });
+    const ProjectionTarget target(*S);
+    const PointProjection project = [&](const ON_3dPoint& p) {
+        return ProjectPointOntoTarget(p, normal_mode, D, target);
+    };
+    return ProjectPolylinePieces(*C, join, project, [&](const ON_3dPoint& a, const ON_3dPoint& b, ON_3dPoint& border) {
+        return FindProjectionBoundary(a, b, D, 0.5 * tolerance, project, border);
+    });
 }
 
 ON_SimpleArray<ON_PolylineCurve*> ProjectPolylineToMeshAlongVector(const ON_PolylineCurve* C, bool join,

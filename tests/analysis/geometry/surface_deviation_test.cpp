@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "tests/analysis/geometry/analysis_fixtures.h"
 #include "tests/analysis/geometry/curvature_test_surfaces.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/host_face_fixtures.h"
 #include "tests/support/on_mesh_fixtures.h"
 
@@ -240,11 +241,19 @@ TEST(SurfaceDeviation, TrimmedFacesAreSampledOnTheFace) {
 TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
     // Random bicubics of several spans (rational half the time) measured against each other, against
     // the distance to the reference found by a dense grid refined around its best cell.
+    // The pairs drawn in order from one seed, then measured one per worker.
     std::mt19937 rng(99);
-    int checked = 0;
-    for (int k = 0; k < 6; ++k) {
-        auto measured = curvature_test_surfaces::RandomBicubic(rng, 1 + k % 3, k % 2 == 0);
-        auto reference = curvature_test_surfaces::RandomBicubic(rng, 1 + (k + 1) % 3, k % 3 == 0);
+    constexpr int kPairs = 6;
+    std::unique_ptr<ON_NurbsSurface> measures[kPairs], references[kPairs];
+    for (int k = 0; k < kPairs; ++k) {
+        measures[k] = curvature_test_surfaces::RandomBicubic(rng, 1 + k % 3, k % 2 == 0);
+        references[k] = curvature_test_surfaces::RandomBicubic(rng, 1 + (k + 1) % 3, k % 3 == 0);
+    }
+    int checks[kPairs] = {};
+    kam_test::ForEachCase(kPairs, [&](int k) {
+        ON_NurbsSurface* measured = measures[k].get();
+        const ON_NurbsSurface* reference = references[k].get();
+        int& checked = checks[k];
         for (int i = 0; i < measured->CVCount(0); ++i)
             for (int j = 0; j < measured->CVCount(1); ++j) {
                 ON_4dPoint cv;
@@ -257,7 +266,7 @@ TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
         for (int i = 0; i <= g; ++i)
             for (int j = 0; j <= g; ++j) grid.push_back(reference->PointAt(double(i) / g, double(j) / g));
         KAM_SurfaceDeviation dev;
-        ASSERT_TRUE(dev.ComputeSurfaceToSurfaceAlongVector(measured.get(), 10, 10, reference.get()));
+        ASSERT_TRUE(dev.ComputeSurfaceToSurfaceAlongVector(measured, 10, 10, reference));
         ExpectGraphs(dev);
         for (int l = 0; l < dev.LineCount; ++l)
             for (int n = 0; n < dev.SampleLines[l]->Count(); ++n) {
@@ -290,7 +299,9 @@ TEST(SurfaceDeviation, ClosestPointsAgainstDenseSamplingOnRandomPatches) {
                 EXPECT_NEAR(DeviationAt(dev, l, n), d, 1e-6) << "pair " << k << " at " << u << ", " << v;
                 ++checked;
             }
-    }
+    });
+    int checked = 0;
+    for (int c : checks) checked += c;
     EXPECT_GE(checked, 300);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/on_mesh_fixtures.h"
 
 namespace {
@@ -169,14 +170,17 @@ TEST(SurfaceProjection, OntoASphere) {
     auto sphere = std::make_unique<ON_NurbsSurface>();
     ASSERT_GT(part.GetNurbForm(*sphere), 0);
     const auto cap = FlatBicubic(-0.5, 0.6, 0.5, 1.3, 3.0);
-    int projected = 0;
-    for (int m : {-1, 4}) {
+    // The two maximum degrees are independent runs: one worker each.
+    const int degrees[] = {-1, 4};
+    bool moved[2] = {false, false};
+    kam_test::ForEachCase(2, [&](int k) {
+        const int m = degrees[k];
         SCOPED_TRACE(m);
         std::unique_ptr<ON_NurbsSurface> r(
             ProjectSurfaceToSurfaceAlongVector(cap.get(), false, ON_3dVector(0, 0, -1), sphere.get(), m, 0.05));
         ASSERT_TRUE(r);
-        if (SameControlPoints(*r, *cap)) continue;
-        ++projected;
+        if (SameControlPoints(*r, *cap)) return;
+        moved[k] = true;
         EXPECT_LE(r->Degree(0), std::max(3, m));
         if (m == -1) EXPECT_EQ(r->Degree(0), 3);
         for (int i : {0, r->CVCount(0) - 1})
@@ -189,8 +193,8 @@ TEST(SurfaceProjection, OntoASphere) {
             WorstSample(*r, [](const ON_3dPoint& p) { return std::fabs(p.DistanceTo(ON_3dPoint(0, 0, 0)) - 2.0); });
         if (r->Degree(0) < std::max(3, m)) EXPECT_LE(off, 0.011);  // stopped below the limit: met
         EXPECT_LT(off, 0.1);
-    }
-    EXPECT_GE(projected, 1);
+    });
+    EXPECT_TRUE(moved[0] || moved[1]);
 }
 
 TEST(SurfaceProjection, OntoAMeshAndBadInput) {

@@ -4,6 +4,7 @@
 // all curves, the refinement rules, a mesh input and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -24,6 +25,38 @@ namespace {
 constexpr double kDeg = 3.141592653589793 / 180.0;
 
 double Dot(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The foot of p on a dome of on_mesh_fixtures::Dome. Its control points' x depend on i alone and y on
+// j alone, so x(u, v) = x(u) and y(u, v) = y(v), both increasing: bisection on each finds the point
+// of the surface over p, and Gauss-Newton on |S - p|^2 from there the nearest point about it.
+bool DomeFoot(const ON_NurbsSurface& dome, const ON_3dPoint& p, double& u, double& v) {
+    double at[2] = {0, 0};
+    for (int dir = 0; dir < 2; ++dir) {
+        double lo = dome.Domain(dir)[0], hi = dome.Domain(dir)[1];
+        const double want = dir == 0 ? p.x : p.y;
+        for (int k = 0; k < 60; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            const ON_3dPoint q =
+                dir == 0 ? dome.PointAt(mid, dome.Domain(1).Mid()) : dome.PointAt(dome.Domain(0).Mid(), mid);
+            ((dir == 0 ? q.x : q.y) < want ? lo : hi) = mid;
+        }
+        at[dir] = 0.5 * (lo + hi);
+    }
+    u = at[0];
+    v = at[1];
+    for (int k = 0; k < 4; ++k) {
+        ON_3dPoint s;
+        ON_3dVector su, sv;
+        if (!dome.Ev1Der(u, v, s, su, sv)) return false;
+        const ON_3dVector r = p - s;
+        const double a = Dot(su, su), b = Dot(su, sv), c = Dot(sv, sv), det = a * c - b * b;
+        if (!(det > 0)) return false;
+        const double gu = Dot(su, r), gv = Dot(sv, r);
+        u = std::clamp(u + (c * gu - b * gv) / det, dome.Domain(0)[0], dome.Domain(0)[1]);
+        v = std::clamp(v + (a * gv - b * gu) / det, dome.Domain(1)[0], dome.Domain(1)[1]);
+    }
+    return true;
+}
 
 // The border equation's derivative against central differences of its value, on seeded segments of
 // a dome, for several draft vectors and targets, and with the normal reversed.
@@ -158,7 +191,7 @@ TEST_F(DefectCurves, FreeFormBordersAndTheRefinementRules) {
     for (const auto& points : Curves())
         for (const ON_3dPoint& p : points) {
             double u = 0, v = 0;
-            ASSERT_TRUE(dome->GetClosestPoint(p, &u, &v));
+            ASSERT_TRUE(DomeFoot(*dome, p, u, v));
             EXPECT_LT(p.DistanceTo(dome->PointAt(u, v)), 1e-7) << "on the surface";
             const double nd = Dot(dome->NormalAt(u, v), d);
             const double off = std::min(std::fabs(nd - impl.m_lower), std::fabs(nd - impl.m_upper));

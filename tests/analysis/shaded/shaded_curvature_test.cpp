@@ -20,6 +20,7 @@
 #include "platform/opennurbs/on_mesh_topology.h"
 #include "platform/rhino/rhino_object.h"
 #include "tests/display/host/host_display_fixture.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/on_mesh_fixtures.h"
 
 namespace {
@@ -222,11 +223,17 @@ TEST(ShadedCurvature, RootsStayRealWhereCurvatureIsLarge) {
 
 TEST(ShadedCurvature, ReversedFacesNegateTheSignedMeasures) {
     const auto torus = on_mesh_fixtures::Torus(3.0, 1.0);
-    for (int type = 0; type <= 8; ++type) {
-        const Sampled plain = Sample(*torus, type), turned = Sample(*torus, type, true);
+    // Each type sampled once plain and once turned, one sampling per worker.
+    constexpr int kTypes = 9;
+    Sampled plains[kTypes], turneds[kTypes];
+    kam_test::ForEachCase(2 * kTypes, [&](int k) {
+        (k < kTypes ? plains[k] : turneds[k - kTypes]) = Sample(*torus, k % kTypes, k >= kTypes);
+    });
+    for (int type = 0; type < kTypes; ++type) {
+        const Sampled &plain = plains[type], &turned = turneds[type];
         ASSERT_TRUE(plain.ok && turned.ok);
         // The signed principal pair swaps: the smallest of the turned face is minus the largest.
-        const Sampled partner = type == 2 ? Sample(*torus, 3) : type == 3 ? Sample(*torus, 2) : plain;
+        const Sampled& partner = type == 2 ? plains[3] : type == 3 ? plains[2] : plain;
         const bool negated = type >= 1 && type <= 6;
         for (int i = 0; i < plain.mesh->m_count; ++i) {
             const double a = partner.mesh->m_values[static_cast<size_t>(i)],
@@ -249,7 +256,7 @@ TEST(ShadedCurvature, ReversedFacesNegateTheSignedMeasures) {
     KAM_ON_ValueMeshArray out;
     EXPECT_EQ(ComputeBrepValueMeshes(brep, out, f, argument, &mp, depth), 0);
     ASSERT_EQ(out.GetCount(), 1);
-    const Sampled plain = Sample(*torus, 1);
+    const Sampled& plain = plains[1];
     EXPECT_NEAR(out[0]->m_minimum, -plain.mesh->m_maximum, 1e-9);
     EXPECT_NEAR(out[0]->m_maximum, -plain.mesh->m_minimum, 1e-9);
 }
@@ -397,7 +404,8 @@ TEST_F(ShadedCurvatureInHost, RangeModeAndFailures) {
 
 TEST_F(ShadedCurvatureInHost, BatchesFollowTheWorkerCount) {
     std::vector<CRhinoObject*> objects;
-    const auto patch = on_mesh_fixtures::Dome(1, 1, 1.0, 1.0);
+    // A shallow patch: the batches do not depend on how finely each object meshes.
+    const auto patch = on_mesh_fixtures::Dome(1, 1, 1.0, 1.0, 0.05);
     for (int i = 0; i < 70; ++i) objects.push_back(Doc().AddSurfaceObject(*patch));
     const KAM_FeatureList features = Features(objects);
     for (auto [processors, batches] : {std::pair{16, std::vector<int>{64, 6}}, {1, std::vector<int>(9, 8)}}) {

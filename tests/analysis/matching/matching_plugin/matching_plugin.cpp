@@ -354,7 +354,9 @@ public:
         while (the_global_matching.record->GetText() != KAM_WString(L"Analyzing Edge Neighborhood") &&
                the_global_matching.record->GetState() == KAM_ThreadProgressInfo::Running &&
                std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+            // A short sleep, not a spin: each look takes the record's mutex, which the worker takes
+            // for its own stop checks.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         the_global_matching.record->SetState(KAM_ThreadProgressInfo::StopRequested);
         return success;
     }
