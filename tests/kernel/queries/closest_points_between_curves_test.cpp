@@ -7,7 +7,6 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kernel/base/xform.h"
