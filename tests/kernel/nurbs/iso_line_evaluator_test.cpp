@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <vector>
 
 #include "kernel/base/bspline_rules.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -48,15 +50,30 @@ std::vector<double> Probes(std::mt19937& rng, const KAM_NurbsSurface& s, int d) 
 // Along every line (the ends, knots and random values across, from both sides) the evaluator gives
 // the surface's partials to rounding, and fails where the surface fails, for degrees 1 to 7 (the
 // highest past the stack path), rational or not, clamped or not, orders 0 to 4.
+// The nets and probes are drawn in order from the seed, then each net is checked on a worker thread.
 TEST(IsoLineEvaluator, AgreesWithTheSurfaceOnRandomNets) {
     std::mt19937 rng(6803);
-    int compared = 0;
+    struct Drawn {
+        KAM_NurbsSurface s;
+        std::vector<double> across[2], at[2];  // by the direction the line runs along
+    };
+    std::vector<Drawn> drawn;
     for (int trial = 0; trial < 40; ++trial) {
         const int du = 1 + trial % 7, dv = 1 + (trial / 7) % 5;
-        const KAM_NurbsSurface s = RandomSurface(rng, du, dv, trial % 2 == 1, trial % 3 != 2);
+        Drawn d{RandomSurface(rng, du, dv, trial % 2 == 1, trial % 3 != 2), {}, {}};
+        for (int along = 0; along < 2; ++along) {
+            d.across[along] = Probes(rng, d.s, 1 - along);
+            d.at[along] = Probes(rng, d.s, along);
+        }
+        drawn.push_back(std::move(d));
+    }
+    std::vector<int> compared(drawn.size(), 0);
+    kam_test::ForEachCase(int(drawn.size()), [&](int trial) {
+        const KAM_NurbsSurface& s = drawn[std::size_t(trial)].s;
         ASSERT_TRUE(s.IsValid()) << trial;
         for (int along = 0; along < 2; ++along) {
-            const std::vector<double> across = Probes(rng, s, 1 - along), at = Probes(rng, s, along);
+            const std::vector<double>&across = drawn[std::size_t(trial)].across[along],
+                  &at = drawn[std::size_t(trial)].at[along];
             for (std::size_t c = 0; c < across.size(); c += 3)
                 for (int side = 0; side < 2; ++side) {
                     const int order = int((c + side + trial) % 5);
@@ -82,13 +99,13 @@ TEST(IsoLineEvaluator, AgreesWithTheSurfaceOnRandomNets) {
                                     ASSERT_NEAR(values[i], reference[i], 1e-9 * scale)
                                         << "trial " << trial << " along " << along << " n " << n << " i " << i;
                                 }
-                                ++compared;
+                                ++compared[std::size_t(trial)];
                             }
                         }
                 }
         }
-    }
-    EXPECT_GT(compared, 10000);
+    });
+    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0), 10000);
 }
 
 // A line off the domain, a bad direction or an order above 4 do not bind; an order above the bound

@@ -15,6 +15,7 @@
 #include "kernel/base/matrix3x3.h"
 #include "kernel/base/xform.h"
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -138,6 +139,8 @@ TEST(NurbsCurveBase, EvaluationMatchesTheOracle) {
 // thousands of parameters drawn at random and the same sorted, on every knot from both sides,
 // within the tolerance of knots and ends, and beyond the ends. Knot lists long enough to be
 // halved rather than counted are included, as are runs up to full multiplicity.
+// The curves and parameters are drawn in order from the seed, then runs of parameters are checked
+// on worker threads.
 TEST(NurbsCurveBase, SpaceCubicBodyMatchesTheGeneralPathAndTheOracle) {
     std::mt19937 rng(29);
     struct Shape {
@@ -146,9 +149,15 @@ TEST(NurbsCurveBase, SpaceCubicBodyMatchesTheGeneralPathAndTheOracle) {
         bool clamped;
     };
     const Shape shapes[] = {{4, 1, true}, {13, 1, true}, {13, 3, true}, {20, 2, false}, {40, 3, true}, {60, 1, false}};
+    struct Drawn {
+        CurveData data;
+        std::unique_ptr<KAM_NurbsCurveBase> curve;
+        std::vector<double> params;
+    };
+    std::vector<Drawn> drawn;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(testing::Message() << "count " << shape.count << " run " << shape.maxRun);
-        const CurveData data = RandomCurve(rng, 3, 3, shape.count, false, shape.clamped, shape.maxRun);
+        CurveData data = RandomCurve(rng, 3, 3, shape.count, false, shape.clamped, shape.maxRun);
         auto curve = Build(data);
         const KAM_Interval domain = curve->Domain();
         const double tol = curve->Tolerance();
@@ -173,30 +182,56 @@ TEST(NurbsCurveBase, SpaceCubicBodyMatchesTheGeneralPathAndTheOracle) {
         params.push_back(domain.Min() - 0.5);
         params.push_back(kNaN);
         params.push_back(U);
-        double general[12], fast[9];
+        double general[12];
         ASSERT_TRUE(curve->Evaluate(domain.Mid(), general, 3, 0));  // builds the nets for the cubic body
+        drawn.push_back({std::move(data), std::move(curve), std::move(params)});
+    }
+    // Runs of consecutive parameters of one curve (the sorted ones stay in order within a run).
+    constexpr size_t kRun = 256;
+    struct Run {
+        size_t shape, begin, end;
         int mismatches = 0, oracleMisses = 0;
-        for (double t : params) {
+    };
+    std::vector<Run> runs;
+    for (size_t c = 0; c < drawn.size(); ++c)
+        for (size_t b = 0; b < drawn[c].params.size(); b += kRun)
+            runs.push_back({c, b, std::min(b + kRun, drawn[c].params.size())});
+    kam_test::ForEachCase(int(runs.size()), [&](int r) {
+        Run& run = runs[size_t(r)];
+        const Drawn& d = drawn[run.shape];
+        SCOPED_TRACE(testing::Message() << "count " << shapes[run.shape].count << " run " << shapes[run.shape].maxRun);
+        KAM_NurbsCurveBase* curve = d.curve.get();
+        double general[12], fast[9];
+        for (size_t p = run.begin; p < run.end; ++p) {
+            const double t = d.params[p];
             for (int side : {0, 1}) {
+                // The oracle's values of each order do not depend on how many orders are asked for.
+                std::vector<std::vector<double>> expected;
                 for (int n = 0; n <= 2; ++n) {
                     const bool okGeneral = curve->Evaluate(t, general, 3, side);
                     const bool ok = curve->Evaluate(t, fast, n, side);
                     ASSERT_EQ(ok, okGeneral) << "t " << t << " side " << side;
                     if (!ok) continue;
                     for (int x = 0; x < 3 * (n + 1); ++x)
-                        if (fast[x] != general[x]) ++mismatches;
+                        if (fast[x] != general[x]) ++run.mismatches;
                     double snapped = t;
                     (void)curve->LocateSpan(snapped, side);  // t was accepted, so it has a span
-                    const auto expected = OracleCurve(data, snapped, n, side == 1);
+                    if (expected.empty()) expected = OracleCurve(d.data, snapped, 2, side == 1);
                     for (int k = 0; k <= n; ++k) {
                         const double scale = std::max(1.0, Norm(expected[size_t(k)]));
                         for (int x = 0; x < 3; ++x)
                             if (!(std::fabs(fast[3 * k + x] - expected[size_t(k)][size_t(x)]) <= 1e-11 * scale))
-                                ++oracleMisses;
+                                ++run.oracleMisses;
                     }
                 }
             }
         }
+    });
+    for (size_t c = 0; c < drawn.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "count " << shapes[c].count << " run " << shapes[c].maxRun);
+        int mismatches = 0, oracleMisses = 0;
+        for (const Run& run : runs)
+            if (run.shape == c) mismatches += run.mismatches, oracleMisses += run.oracleMisses;
         EXPECT_EQ(mismatches, 0);
         EXPECT_EQ(oracleMisses, 0);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <random>
 #include <thread>
@@ -887,53 +888,94 @@ namespace {
 
 // An independent reference for the nearest distance: every span sampled alike and then bisected
 // where a sample step is long against the distance there (near points see the distance change
-// fastest), then polished by golden section on every step that could hold a nearer point.
+// fastest), then polished by golden section on every step that could hold a nearer point. The
+// evenly spaced samples do not depend on the point: they are evaluated once for all its queries.
+class ReferenceCurve {
+public:
+    ReferenceCurve(const KAM_Curve3d& curve, const std::vector<double>& knots, int perSpan)
+        : m_curve(curve), m_domain(curve.Domain()) {
+        for (size_t i = 0; i + 1 < knots.size(); ++i) {
+            const double lo = std::max(knots[i], m_domain.Min()), hi = std::min(knots[i + 1], m_domain.Max());
+            if (!(lo < hi)) continue;
+            std::vector<Node> nodes{NodeAt(lo)};
+            for (int j = 1; j <= perSpan; ++j)
+                nodes.push_back(NodeAt(j == perSpan ? hi : lo + (hi - lo) * j / perSpan));
+            m_spans.push_back(std::move(nodes));
+        }
+        m_end = NodeAt(m_domain.Max());
+    }
+
+    double Distance(const KAM_Point3d& p) const {
+        struct Sample {
+            double d;
+            const Node* node;
+        };
+        // Bisection nodes live here: a deque keeps the samples' pointers to them valid.
+        std::deque<Node> added;
+        std::vector<Sample> samples;
+        auto add = [&](const Node& a, double da, const Node& b, double db, auto& self, int depth) -> void {
+            const double chord = Dist(a.above, b.below);
+            if (depth < 6 && chord > 0.25 * std::min(da, db)) {
+                const Node& m = added.emplace_back(NodeAt(0.5 * (a.t + b.t)));
+                const double dm = Dist(m.at, p);
+                self(a, da, m, dm, self, depth + 1);
+                samples.push_back({dm, &m});
+                self(m, dm, b, db, self, depth + 1);
+            }
+        };
+        for (const std::vector<Node>& nodes : m_spans) {
+            const Node* a = &nodes[0];
+            double da = Dist(a->at, p);
+            samples.push_back({da, a});
+            const int perSpan = int(nodes.size()) - 1;
+            for (int j = 1; j <= perSpan; ++j) {
+                const Node* b = &nodes[size_t(j)];
+                const double db = Dist(b->at, p);
+                add(*a, da, *b, db, add, 0);
+                if (j < perSpan) samples.push_back({db, b});
+                a = b, da = db;
+            }
+        }
+        samples.push_back({Dist(m_end.at, p), &m_end});
+        const int n = int(samples.size());
+        double best = 1e300;
+        for (const Sample& s : samples) best = std::min(best, s.d);
+        // Every sample step whose arc could come nearer than the nearest sample, the arc being within
+        // about its chord of the step's ends, polished on its own: two minima a step apart need not
+        // show as two minima of the samples.
+        const double nearest = best;
+        for (int i = 0; i + 1 < n; ++i) {
+            const double lo = samples[i].node->t, hi = samples[i + 1].node->t;
+            if (!(lo < hi)) continue;
+            const double chord = Dist(samples[i].node->above, samples[i + 1].node->below);
+            if (!(std::min(samples[i].d, samples[i + 1].d) - chord < nearest)) continue;
+            double t = 0.0;
+            best = std::min(best, GoldenMinimum([&](double s) { return Dist(m_curve.PointAt(s, 0), p); }, lo, hi, t));
+        }
+        return best;
+    }
+
+private:
+    // A parameter with its points from above and from below, and the one its distance is measured
+    // to (from above, but from below at the domain's end).
+    struct Node {
+        double t;
+        KAM_Point3d above, below, at;
+    };
+    Node NodeAt(double t) const {
+        const KAM_Point3d above = m_curve.PointAt(t, 1), below = m_curve.PointAt(t, 0);
+        return {t, above, below, t == m_domain.Max() ? below : above};
+    }
+
+    const KAM_Curve3d& m_curve;
+    KAM_Interval m_domain;
+    std::vector<std::vector<Node>> m_spans;  // each knot span's evenly spaced samples, both ends included
+    Node m_end;
+};
+
 double ReferenceDistance(const KAM_Curve3d& curve, const std::vector<double>& knots, const KAM_Point3d& p,
                          int perSpan) {
-    struct Sample {
-        double t, d;
-    };
-    const KAM_Interval dom = curve.Domain();
-    auto at = [&](double t) { return Dist(curve.PointAt(t, t == dom.Max() ? 0 : 1), p); };
-    std::vector<Sample> samples;
-    auto add = [&](double a, double da, double b, double db, auto& self, int depth) -> void {
-        const double chord = Dist(curve.PointAt(a, 1), curve.PointAt(b, 0));
-        if (depth < 6 && chord > 0.25 * std::min(da, db)) {
-            const double m = 0.5 * (a + b), dm = at(m);
-            self(a, da, m, dm, self, depth + 1);
-            samples.push_back({m, dm});
-            self(m, dm, b, db, self, depth + 1);
-        }
-    };
-    for (size_t i = 0; i + 1 < knots.size(); ++i) {
-        const double lo = std::max(knots[i], dom.Min()), hi = std::min(knots[i + 1], dom.Max());
-        if (!(lo < hi)) continue;
-        double a = lo, da = at(lo);
-        samples.push_back({a, da});
-        for (int j = 1; j <= perSpan; ++j) {
-            const double b = j == perSpan ? hi : lo + (hi - lo) * j / perSpan, db = at(b);
-            add(a, da, b, db, add, 0);
-            if (j < perSpan) samples.push_back({b, db});
-            a = b, da = db;
-        }
-    }
-    samples.push_back({dom.Max(), at(dom.Max())});
-    const int n = int(samples.size());
-    double best = 1e300;
-    for (const Sample& s : samples) best = std::min(best, s.d);
-    // Every sample step whose arc could come nearer than the nearest sample, the arc being within
-    // about its chord of the step's ends, polished on its own: two minima a step apart need not
-    // show as two minima of the samples.
-    const double nearest = best;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double lo = samples[i].t, hi = samples[i + 1].t;
-        if (!(lo < hi)) continue;
-        const double chord = Dist(curve.PointAt(lo, 1), curve.PointAt(hi, 0));
-        if (!(std::min(samples[i].d, samples[i + 1].d) - chord < nearest)) continue;
-        double t = 0.0;
-        best = std::min(best, GoldenMinimum([&](double s) { return Dist(curve.PointAt(s, 0), p); }, lo, hi, t));
-    }
-    return best;
+    return ReferenceCurve(curve, knots, perSpan).Distance(p);
 }
 
 // Knots of the kinds the queries meet: uniform, random lengths, spans a thousandth as long as
@@ -1102,9 +1144,10 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
         const double size = sizes[c];
         Tally& tally = tallies[size_t(r)];
         KAM_CurveSampleCache cache;
+        const ReferenceCurve referenceCurve(*curve, curves[c].knots, 12);
         for (size_t i = runs[size_t(r)].begin; i < runs[size_t(r)].end; ++i) {
             const KAM_Point3d& p = pointsOf[c][i];
-            const double reference = ReferenceDistance(*curve, curves[c].knots, p, 12);
+            const double reference = referenceCurve.Distance(p);
             for (const bool kept : {true, false}) {
                 KAM_Point3d q;
                 double t = U, d = U;

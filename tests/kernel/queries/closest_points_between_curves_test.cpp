@@ -7,7 +7,6 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kernel/base/xform.h"
@@ -887,14 +886,8 @@ void CheckNearestPairs(unsigned seed, int count) {
     std::vector<NearestPairCase> cases;
     for (int k = 0; k < kCases; ++k) cases.push_back(MakeNearestPairCase(rng, PairKind(k % int(PairKind::kCount))));
     std::vector<NearestPairOutcome> outcomes(cases.size());
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    std::vector<std::thread> threads;
-    for (int w = 0; w < workers; ++w)
-        threads.emplace_back([&, w]() {
-            for (size_t k = size_t(w); k < cases.size(); k += size_t(workers))
-                outcomes[k] = MeasureNearestPair(cases[k], k % 3 == 0);
-        });
-    for (std::thread& t : threads) t.join();
+    kam_test::ForEachCase(int(cases.size()),
+                          [&](int k) { outcomes[size_t(k)] = MeasureNearestPair(cases[size_t(k)], k % 3 == 0); });
     int missed = 0, missedTessellated = 0, worst = -1;
     double worstShare = 0.0;
     for (size_t k = 0; k < cases.size(); ++k) {

@@ -170,6 +170,17 @@ struct DenseCurve {
     // and a search across that edge sees a jump. knot[i]: sample i is a knot.
     double snap = 0.0;
     std::vector<bool> knot;
+    // The points Nearest scans inside each piece, the same for every point it is asked about: filled
+    // on first use (a curve's samples are used by one thread).
+    mutable std::vector<std::vector<Point>> scanned;
+    const Point* ScanPoints(int i, int count) const {
+        if (scanned.size() < t.size()) scanned.resize(t.size());
+        std::vector<Point>& points = scanned[size_t(i)];
+        if (points.empty())
+            for (int j = 0; j <= count; ++j)
+                points.push_back(at(t[size_t(i)] + (t[size_t(i) + 1] - t[size_t(i)]) * j / count));
+        return points.data();
+    }
 };
 
 template <class F>
@@ -189,7 +200,7 @@ double Golden(F f, double a, double b, double& at, int iterations = 48) {
 template <class Point>
 DenseCurve<Point> Densify(std::function<Point(double)> at, const KAM_Interval& domain, const std::vector<double>& knots,
                           int n) {
-    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0, 0.0, 0.0, {}};
+    DenseCurve<Point> c{std::move(at), {}, {}, 0.0, 0.0, 0.0, 0.0, {}, {}};
     std::vector<double> breaks = {domain.Min(), domain.Max()};
     for (double k : knots)
         if (k > domain.Min() && k < domain.Max()) breaks.push_back(k);
@@ -240,7 +251,8 @@ double Nearest(const DenseCurve<Point>& c, const Point& x) {
         best = std::min(best, Golden(distance, lo, hi, s, 40));
         best = std::min(best, Golden(distance, c.t[i], c.t[i + 1], s, 40));
         double scan[kPieceScan + 1];
-        for (int j = 0; j <= kPieceScan; ++j) scan[j] = distance(c.t[i] + (c.t[i + 1] - c.t[i]) * j / kPieceScan);
+        const Point* scanPoints = c.ScanPoints(i, kPieceScan);
+        for (int j = 0; j <= kPieceScan; ++j) scan[j] = Dist(scanPoints[j], x);
         for (int j = 0; j <= kPieceScan; ++j) {
             best = std::min(best, scan[j]);
             if ((j > 0 && scan[j] > scan[j - 1]) || (j < kPieceScan && scan[j] > scan[j + 1])) continue;
@@ -487,22 +499,30 @@ PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
     return out;
 }
 
-// The pairs are drawn in order from the seed, then those in [first, last] (all when last is
-// negative) measured on worker threads.
-template <bool Planar>
-void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int last = -1) {
-    std::mt19937 rng(seed);
+// A set of pairs drawn in order from its seed, of which those in [first, last] (all when last is
+// negative) are measured.
+struct PairSet {
+    bool planar, awkward;
+    int first, last;
     std::vector<RandomPair> drawn;
-    for (int i = 0; i < pairs; ++i) drawn.push_back(MakePair(rng, Planar, awkward));
-    if (last < 0 || last >= pairs) last = pairs - 1;
-    std::vector<PairOutcome> outcomes(drawn.size());
-    kam_test::ForEachCase(last - first + 1,
-                          [&](int k) { outcomes[first + k] = MeasurePair<Planar>(drawn[first + k], awkward); });
+    std::vector<PairOutcome> outcomes;
+};
+
+PairSet DrawPairs(unsigned seed, int pairs, bool planar, bool awkward, int first = 0, int last = -1) {
+    PairSet set{planar, awkward, first, last < 0 || last >= pairs ? pairs - 1 : last, {}, {}};
+    std::mt19937 rng(seed);
+    for (int i = 0; i < pairs; ++i) set.drawn.push_back(MakePair(rng, planar, awkward));
+    set.outcomes.resize(set.drawn.size());
+    return set;
+}
+
+void ReportPairs(const PairSet& set) {
+    const int first = set.first, last = set.last;
     int wrong = 0, low = 0;
     double worst = 0.0;
     for (int i = first; i <= last; ++i) {
-        const RandomPair& pr = drawn[i];
-        const PairOutcome& o = outcomes[i];
+        const RandomPair& pr = set.drawn[i];
+        const PairOutcome& o = set.outcomes[i];
         const double value = o.value, reference = o.reference, tolerance = o.tolerance;
         const double error = std::fabs(value - reference);
         worst = std::max(worst, error / tolerance);
@@ -519,14 +539,45 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int
                       << " below the reference by more than 1e-9 of their size";
 }
 
+// The chosen pairs of every set measured together on worker threads (one pool, so that a set's
+// slowest pair overlaps the others' pairs), then each set reported.
+void CheckPairSets(std::vector<PairSet> sets) {
+    struct Job {
+        size_t set;
+        int pair;
+    };
+    std::vector<Job> jobs;
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (int i = sets[s].first; i <= sets[s].last; ++i) jobs.push_back({s, i});
+    kam_test::ForEachCase(int(jobs.size()), [&](int k) {
+        PairSet& set = sets[jobs[size_t(k)].set];
+        const int i = jobs[size_t(k)].pair;
+        set.outcomes[size_t(i)] = set.planar ? MeasurePair<true>(set.drawn[size_t(i)], set.awkward)
+                                             : MeasurePair<false>(set.drawn[size_t(i)], set.awkward);
+    });
+    for (const PairSet& set : sets) {
+        SCOPED_TRACE(set.planar ? "in the plane" : "in space");
+        ReportPairs(set);
+    }
+}
+
+template <bool Planar>
+void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int last = -1) {
+    std::vector<PairSet> sets;
+    sets.push_back(DrawPairs(seed, pairs, Planar, awkward, first, last));
+    CheckPairSets(std::move(sets));
+}
+
 }  // namespace
 
 // All 70 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0 to 15 of seeds 20261216 (in
 // space) and 9137 (in the plane).
 TEST(MaxDeviationBetweenCurves, RandomPairsAgainstDenseReference) {
     const bool all = kam_test::LongRun();
-    CheckRandomPairs<false>(20261216u, 70, false, 0, all ? 69 : 15);
-    CheckRandomPairs<true>(9137u, 70, false, 0, all ? 69 : 15);
+    std::vector<PairSet> sets;
+    sets.push_back(DrawPairs(20261216u, 70, false, false, 0, all ? 69 : 15));
+    sets.push_back(DrawPairs(9137u, 70, true, false, 0, all ? 69 : 15));
+    CheckPairSets(std::move(sets));
 }
 
 // The same on many more pairs, too slow for every run: by hand with --gtest_also_run_disabled_tests.
@@ -541,8 +592,10 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
 // 13 to 22 of seed 1008 (in the plane), which pass over the pairs whose references cost most.
 TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
     const bool all = kam_test::LongRun();
-    CheckRandomPairs<false>(8u, 30, true, 0, all ? 29 : 9);
-    CheckRandomPairs<true>(1008u, 30, true, all ? 0 : 13, all ? 29 : 22);
+    std::vector<PairSet> sets;
+    sets.push_back(DrawPairs(8u, 30, false, true, 0, all ? 29 : 9));
+    sets.push_back(DrawPairs(1008u, 30, true, true, all ? 0 : 13, all ? 29 : 22));
+    CheckPairSets(std::move(sets));
 }
 
 // Near copies on one knot vector, where the gap is at most the largest distance between points of

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <vector>
 
+#include "tests/support/case_runner.h"
 #include "tests/support/face_fixtures.h"
 
 using namespace face_fixtures;
@@ -190,21 +192,32 @@ bool ReferenceCrossings(const KAM_NurbsCurve2d& graph, const KAM_NurbsCurve2d& b
     return true;
 }
 
+// The pairs are drawn in order from the seed, then each is checked on a worker thread.
 TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
     std::mt19937 rng(4113);
-    int compared = 0, crossings = 0;
+    struct Pair {
+        KAM_NurbsCurve2d_ptr a, b;
+    };
+    std::vector<Pair> pairs;
     for (int k = 0; k < 200; ++k) {
-        SCOPED_TRACE(k);
         const int spansA = 2 + k % 10;
         const int spansB = 1 + k % 7;
         KAM_NurbsCurve2d_ptr a = Graph(rng, spansA);
         KAM_NurbsCurve2d_ptr b = Wiggle(rng, spansB, k % 3 == 0);
+        pairs.push_back({a, b});
+    }
+    // Per pair: compared (the reference settled it) and its crossings.
+    std::vector<int> compared(pairs.size(), 0), crossings(pairs.size(), 0);
+    kam_test::ForEachCase(int(pairs.size()), [&](int k) {
+        SCOPED_TRACE(k);
+        const KAM_NurbsCurve2d_ptr& a = pairs[std::size_t(k)].a;
+        const KAM_NurbsCurve2d_ptr& b = pairs[std::size_t(k)].b;
         ASSERT_TRUE(a->IsValid());
         ASSERT_TRUE(b->IsValid());
         std::vector<double> roots;
-        if (!ReferenceCrossings(*a, *b, roots)) continue;
-        ++compared;
-        crossings += int(roots.size());
+        if (!ReferenceCrossings(*a, *b, roots)) return;
+        compared[std::size_t(k)] = 1;
+        crossings[std::size_t(k)] = int(roots.size());
         const Crossings c = Intersect(*a, *b);
         EXPECT_EQ(c.status, roots.empty() ? c.status & ~KAM_CROSSING_FOUND : c.status | KAM_CROSSING_FOUND);
         EXPECT_EQ(c.status & KAM_CROSSING_FAILED, 0);
@@ -220,9 +233,9 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
             EXPECT_NEAR(c.b[i], roots[best], 1e-9) << i;
             EXPECT_NEAR(c.a[i], b->PointAt(roots[best], 0).x, 1e-9) << i;
         }
-    }
-    EXPECT_GT(compared, 130);
-    EXPECT_GT(crossings, 200);
+    });
+    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0), 130);
+    EXPECT_GT(std::accumulate(crossings.begin(), crossings.end(), 0), 200);
 }
 
 TEST(Curve2dIntersection, ALoopAgainstItselfEnds) {
