@@ -48,9 +48,11 @@ bool ON_NurbsCurve::IsValid() const {
         m_cv.size() < static_cast<size_t>(m_cv_stride) * static_cast<size_t>(m_cv_count))
         return false;
     if (!on_nurbs::KnotsAreValid(m_order, m_cv_count, m_knot.data())) return false;
-    for (int i = 0; i < m_cv_count; ++i) {
-        const double* cv = CV(i);
-        for (int c = 0; c < CVSize(); ++c)
+    // Walked by pointer: surfaces of revolution and curves on surfaces ask this on every evaluation.
+    const int size = CVSize();
+    const double* cv = m_cv.data();
+    for (int i = 0; i < m_cv_count; ++i, cv += m_cv_stride) {
+        for (int c = 0; c < size; ++c)
             if (!std::isfinite(cv[c])) return false;
         if (m_is_rat && !(cv[m_dim] > 0.0)) return false;
     }

@@ -3,10 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/rhino/rhino_app.h"
 #include "platform/windows/win_paths.h"
@@ -67,17 +70,44 @@ bool Keyword(std::string_view line, size_t& at, const char* word) {
 }
 
 ON_wString Wide(std::string_view utf8) {
-    bool ascii = true;
-    for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return ascii ? ON_wString(std::wstring(utf8.begin(), utf8.end())) : ON_wString(WinNativeToPath(std::string(utf8)));
+    // ASCII widens character by character, in the one pass that finds whether it is ASCII.
+    std::wstring wide(utf8.size(), L'\0');
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) return ON_wString(WinNativeToPath(std::string(utf8)));
+        wide[i] = static_cast<wchar_t>(c);
+    }
+    return ON_wString(std::move(wide));
 }
+
+// Where each line ends: its first CR or LF, or the end of the bytes. The next CR and the next LF are
+// each kept until a line passes them, so that every byte is searched once for each even when the
+// file uses only one of them.
+class LineEnds {
+public:
+    explicit LineEnds(const std::string& bytes) : m_bytes(bytes) {}
+    size_t From(size_t start) {
+        if (m_lf == kUnknown || m_lf < start) m_lf = Next('\n', start);
+        if (m_cr == kUnknown || m_cr < start) m_cr = Next('\r', start);
+        return std::min(m_lf, m_cr);
+    }
+
+private:
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+    size_t Next(char c, size_t from) const {
+        const void* at = std::memchr(m_bytes.data() + from, c, m_bytes.size() - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - m_bytes.data()) : m_bytes.size();
+    }
+    const std::string& m_bytes;
+    size_t m_lf = kUnknown, m_cr = kUnknown;
+};
 
 // The toolbars of a file, or false for a foreign one.
 bool Parse(const std::string& bytes, std::vector<CRhinoUiToolBar>& toolbars) {
     size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    LineEnds ends(bytes);
     while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
+        const size_t end = ends.From(start);
         const std::string_view line(bytes.data() + start, end - start);
         start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         for (const char c : line)

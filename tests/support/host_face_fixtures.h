@@ -8,6 +8,7 @@
 
 #include "platform/opennurbs/on_brep.h"
 #include "tests/support/on_mesh_fixtures.h"
+#include "tests/support/polygon_runs.h"
 
 namespace host_face_fixtures {
 
@@ -81,6 +82,38 @@ struct DensePolygons {
                 best = std::fmin(best, std::hypot(p.x - poly[j].x - t * ex, p.y - poly[j].y - t * ey));
             }
         return best;
+    }
+};
+
+// The same two answers as DensePolygons, by its own formulas, for many points: each visits only the
+// sides that can change it (tests/support/polygon_runs.h).
+struct IndexedDensePolygons {
+    const DensePolygons& dense;
+    kam_test::PolygonRuns<ON_2dPoint> runs;
+
+    explicit IndexedDensePolygons(const DensePolygons& d) : dense(d), runs(d.loops) {}
+    bool Inside(const ON_2dPoint& p) const {
+        bool in = false;
+        runs.SidesAcross(p.y, [&](size_t l, size_t k) {
+            const auto& poly = dense.loops[l];
+            const ON_2dPoint &a = poly[(k + 1) % poly.size()], &b = poly[k];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        });
+        return in;
+    }
+    // Whether dense.Distance(p) > margin.
+    bool FartherThan(const ON_2dPoint& p, double margin) const {
+        bool farther = true;
+        runs.SidesWithin(p.x, p.y, margin, [&](size_t l, size_t k) {
+            const auto& poly = dense.loops[l];
+            const ON_2dPoint &a = poly[(k + 1) % poly.size()], &b = poly[k];
+            const double ex = a.x - b.x, ey = a.y - b.y;
+            const double l2 = ex * ex + ey * ey;
+            double t = l2 > 0 ? ((p.x - b.x) * ex + (p.y - b.y) * ey) / l2 : 0;
+            t = std::fmax(0.0, std::fmin(1.0, t));
+            if (!(std::hypot(p.x - b.x - t * ex, p.y - b.y - t * ey) > margin)) farther = false;
+        });
+        return farther;
     }
 };
 

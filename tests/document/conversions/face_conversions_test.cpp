@@ -4,9 +4,11 @@
 // original, with a brute-force polygon test of the dense trims as third opinion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "document/conversions/curve_on_surface_conversions.h"
@@ -20,6 +22,7 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "tests/platform/opennurbs/on_test_surfaces.h"
 #include "tests/support/face_fixtures.h"
+#include "tests/support/polygon_runs.h"
 
 namespace {
 
@@ -52,24 +55,35 @@ std::vector<std::vector<KAM_Point2d>> LoopPolygons(const KAM_Face& face) {
     return out;
 }
 
-double DistanceToPolygon(const std::vector<KAM_Point2d>& p, const KAM_Point2d& q) {
-    double best = INFINITY;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const KAM_Point2d a = p[i], b = p[(i + 1) % p.size()];
-        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-        const double s = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-        best = std::fmin(best, std::hypot(a.x + s * dx - q.x, a.y + s * dy - q.y));
-    }
-    return best;
-}
+// One dense loop polygon with the boxes of runs of its sides, for the brute-force tests of many
+// points: the answers of a walk over every side, by the same formulas.
+struct DensePolygon {
+    std::vector<KAM_Point2d> p;
+    kam_test::PolygonRuns<KAM_Point2d> runs;
+    explicit DensePolygon(std::vector<KAM_Point2d> points) : p(std::move(points)), runs({p}) {}
 
-bool InsidePolygon(const std::vector<KAM_Point2d>& p, const KAM_Point2d& q) {
-    bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-        if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-            in = !in;
-    return in;
-}
+    // Whether q is nearer than reach to a side.
+    bool Near(const KAM_Point2d& q, double reach) const {
+        bool near = false;
+        runs.SidesWithin(q.x, q.y, reach, [&](size_t, size_t i) {
+            const KAM_Point2d a = p[i], b = p[(i + 1) % p.size()];
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+            const double s = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+            near = near || std::hypot(a.x + s * dx - q.x, a.y + s * dy - q.y) < reach;
+        });
+        return near;
+    }
+
+    // Even-odd, with a ray along +x.
+    bool Inside(const KAM_Point2d& q) const {
+        bool in = false;
+        runs.SidesAcross(q.y, [&](size_t, size_t k) {
+            const KAM_Point2d &pi = p[(k + 1) % p.size()], &pj = p[k];
+            if ((pi.y > q.y) != (pj.y > q.y) && q.x < (pj.x - pi.x) * (q.y - pi.y) / (pj.y - pi.y) + pi.x) in = !in;
+        });
+        return in;
+    }
+};
 
 // Inside the face (on a loop counts as inside) for a 200 x 200 grid over the surface's domain.
 std::vector<bool> Classify(const KAM_Face& face) {
@@ -185,7 +199,8 @@ TEST(FaceConversions, RoundTripsOfDegenerateKinds) {
         ASSERT_EQ(back->LoopCount(), c.face->LoopCount());
         for (int i = 0; i < back->LoopCount(); ++i) EXPECT_EQ(back->Loop(i)->TrimCount(), c.face->Loop(i)->TrimCount());
         const std::vector<bool> before = Classify(*c.face), after = Classify(*back);
-        const std::vector<std::vector<KAM_Point2d>> polygons = LoopPolygons(*c.face);
+        std::vector<DensePolygon> polygons;
+        for (std::vector<KAM_Point2d>& loop : LoopPolygons(*c.face)) polygons.emplace_back(std::move(loop));
         const KAM_Interval du = c.face->Surface()->Domain(0), dv = c.face->Surface()->Domain(1);
         int disagreements = 0, brute_disagreements = 0;
         for (int i = 0; i < 200; ++i)
@@ -193,11 +208,11 @@ TEST(FaceConversions, RoundTripsOfDegenerateKinds) {
                 const size_t at = static_cast<size_t>(i) * 200 + static_cast<size_t>(j);
                 disagreements += before[at] != after[at];
                 const KAM_Point2d q(du.ParameterAt((i + 0.37) / 200.0), dv.ParameterAt((j + 0.61) / 200.0));
-                bool in = InsidePolygon(polygons[0], q);
-                for (size_t l = 1; l < polygons.size(); ++l) in = in && !InsidePolygon(polygons[l], q);
+                bool in = polygons[0].Inside(q);
+                for (size_t l = 1; l < polygons.size(); ++l) in = in && !polygons[l].Inside(q);
                 if (in == after[at]) continue;
                 bool near = false;
-                for (const auto& polygon : polygons) near = near || DistanceToPolygon(polygon, q) < kNearLoop;
+                for (const DensePolygon& polygon : polygons) near = near || polygon.Near(q, kNearLoop);
                 brute_disagreements += !near;
             }
         EXPECT_EQ(disagreements, 0);

@@ -134,6 +134,7 @@ TEST(ClipCurveToFace, IntervalsAgreeWithDenseSampling) {
     auto brep = host_face_fixtures::RectangleWithHoles();
     const ON_BrepFace& face = brep->m_F[0];
     const DensePolygons dense(face, 400);
+    const host_face_fixtures::IndexedDensePolygons indexed(dense);
     {
         // Straight through the circular hole: from the start to the hole, and from the hole to the end.
         const std::unique_ptr<ON_Curve> line(Line2d(0.4, 1.5, 2.2, 1.5));
@@ -167,7 +168,7 @@ TEST(ClipCurveToFace, IntervalsAgreeWithDenseSampling) {
             const double t = line->Domain().ParameterAt(k / 400.0);
             const ON_3dPoint q = line->PointAt(t);
             const ON_2dPoint p(q.x, q.y);
-            if (dense.Distance(p) > kMargin) EXPECT_EQ(Covered(out, t), dense.Inside(p)) << t;
+            if (indexed.FartherThan(p, kMargin)) EXPECT_EQ(Covered(out, t), indexed.Inside(p)) << t;
         }
     }
 }

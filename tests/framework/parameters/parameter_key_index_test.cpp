@@ -27,6 +27,19 @@ KAM_ParameterBase* ReferenceFind(const KAM_ParameterList& list, const KAM_String
     return nullptr;
 }
 
+// The first match of every pool key at once, in the order ReferenceFind walks: found[k] for keys[k].
+void ReferenceFindAll(const KAM_ParameterList& list, const std::vector<KAM_String>& keys, bool recursive,
+                      std::vector<KAM_ParameterBase*>& found, size_t& left) {
+    for (int i = 0; i < list.GetCount() && left > 0; ++i) {
+        KAM_ParameterBase_ptr child = list.GetChild(i);
+        if (!child) continue;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (!found[k] && child->GetKey() == keys[k]) found[k] = child.Get(), --left;
+        if (recursive && child->GetTypeCode() == ParTypeList && child->AsList())
+            ReferenceFindAll(*child->AsList(), keys, true, found, left);
+    }
+}
+
 // Keys that collide often, the empty key and a key without a buffer among them.
 std::vector<KAM_String> KeyPool() {
     std::vector<KAM_String> keys;
@@ -37,16 +50,26 @@ std::vector<KAM_String> KeyPool() {
 }
 
 void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const std::vector<KAM_String>& keys) {
-    for (size_t l = 0; l < lists.size(); ++l)
-        for (const KAM_String& key : keys)
+    for (size_t l = 0; l < lists.size(); ++l) {
+        // One walk of the list answers every key, a walk each way.
+        std::vector<KAM_ParameterBase*> expected_of[2];
+        for (bool recursive : {false, true}) {
+            std::vector<KAM_ParameterBase*>& found = expected_of[recursive];
+            found.assign(keys.size(), nullptr);
+            size_t left = keys.size();
+            ReferenceFindAll(*lists[l], keys, recursive, found, left);
+        }
+        for (size_t k = 0; k < keys.size(); ++k)
             for (bool recursive : {false, true}) {
-                KAM_ParameterBase* expected = ReferenceFind(*lists[l], key, recursive);
+                const KAM_String& key = keys[k];
+                KAM_ParameterBase* expected = expected_of[recursive][k];
                 ASSERT_EQ(lists[l]->FindChild(key, recursive), expected)
                     << "list " << l << " key '" << key.c_str() << "' recursive " << recursive;
                 KAM_ParameterBase_ptr found;
                 ASSERT_EQ(lists[l]->FindParameter(key, found, recursive), expected != nullptr);
                 ASSERT_EQ(found.Get(), expected);
             }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_surface_proxy.h"
 #include "tests/platform/opennurbs/on_test_curves.h"
+#include "tests/support/case_runner.h"
 
 namespace {
 
@@ -291,15 +292,34 @@ std::unique_ptr<ON_NurbsCurve> RandomParameterCurve(std::mt19937& rng, bool rati
 void CheckClosestPoints(unsigned seed, bool rational) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0), around(-1.0, 1.0);
-    int cases = 0, missed = 0;
-    double worst = 0.0;
-    for (int n = 0; n < 20; ++n) {
+    // The curves and their query points are drawn in order from the seed, then checked on worker
+    // threads, each curve writing only its own slot.
+    struct Curve {
+        std::unique_ptr<ON_CurveOnSurface> cos;
+        std::vector<ON_3dPoint> queries;
+        int cases = 0, missed = 0;
+        double worst = 0.0;
+        std::vector<std::string> misses;
+    };
+    std::vector<Curve> curves(20);
+    for (int n = 0; n < int(curves.size()); ++n) {
+        Curve& c = curves[size_t(n)];
         const int order = 2 + n % 4;
         const std::vector<int> knots =
             n % 3 == 0 ? std::vector<int>{1, std::min(2, order - 1)} : std::vector<int>{1, 1, 1};
-        ON_CurveOnSurface cos(RandomParameterCurve(rng, rational, order, knots).release(), nullptr,
-                              Surface(rng).release());
-        ASSERT_TRUE(cos.IsValid()) << n;
+        c.cos = std::make_unique<ON_CurveOnSurface>(RandomParameterCurve(rng, rational, order, knots).release(),
+                                                    nullptr, Surface(rng).release());
+        ASSERT_TRUE(c.cos->IsValid()) << n;
+        const ON_Interval whole = c.cos->Domain();
+        for (int k = 0; k < 50; ++k) {
+            const ON_3dPoint on = c.cos->PointAt(whole.ParameterAt(unit(rng)));
+            const double spread = k % 3 == 0 ? 0.05 : (k % 3 == 1 ? 1.0 : 5.0);
+            c.queries.push_back(on + spread * ON_3dVector(around(rng), around(rng), around(rng)));
+        }
+    }
+    kam_test::ForEachCase(int(curves.size()), [&](int n) {
+        Curve& c = curves[size_t(n)];
+        const ON_CurveOnSurface& cos = *c.cos;
         const ON_Interval whole = cos.Domain();
         ON_BoundingBox box;
         for (int i = 0; i <= 400; ++i) box.Set(cos.PointAt(whole.ParameterAt(i / 400.0)), i > 0);
@@ -307,20 +327,21 @@ void CheckClosestPoints(unsigned seed, bool rational) {
         const ON_Interval sub(whole.ParameterAt(0.2), whole.ParameterAt(0.7));
         const DenseSamples all = Sample(cos, whole, 600), part_samples = Sample(cos, sub, 600);
         for (int k = 0; k < 50; ++k) {
-            const ON_3dPoint on = cos.PointAt(whole.ParameterAt(unit(rng)));
-            const double spread = k % 3 == 0 ? 0.05 : (k % 3 == 1 ? 1.0 : 5.0);
-            const ON_3dPoint q = on + spread * ON_3dVector(around(rng), around(rng), around(rng));
+            const ON_3dPoint& q = c.queries[size_t(k)];
             const bool part = k % 5 == 4;
             const ON_Interval over = part ? sub : whole;
             const double reference = DenseDistance(cos, q, part ? part_samples : all);
             double t = ON_UNSET_VALUE;
-            ++cases;
+            ++c.cases;
             ASSERT_TRUE(cos.GetClosestPoint(q, &t, 0.0, part ? &sub : nullptr)) << n << " " << k;
             ASSERT_TRUE(over.Min() <= t && t <= over.Max()) << n << " " << k;
             const double d = cos.PointAt(t).DistanceTo(q);
             if (!(d <= reference + slack)) {
-                worst = std::max(worst, d - reference);
-                if (++missed <= 5) ADD_FAILURE() << "case " << n << " " << k << ": " << d << " against " << reference;
+                c.worst = std::max(c.worst, d - reference);
+                ++c.missed;
+                c.misses.push_back(
+                    (testing::Message() << "case " << n << " " << k << ": " << d << " against " << reference)
+                        .GetString());
             }
             if (k % 10 == 2) {
                 double u = ON_UNSET_VALUE;
@@ -330,6 +351,14 @@ void CheckClosestPoints(unsigned seed, bool rational) {
                 EXPECT_EQ(u, t);
             }
         }
+    });
+    int cases = 0, missed = 0;
+    double worst = 0.0;
+    for (const Curve& c : curves) {
+        for (const std::string& m : c.misses)
+            if (++missed <= 5) ADD_FAILURE() << m;
+        cases += c.cases;
+        worst = std::max(worst, c.worst);
     }
     testing::Test::RecordProperty("cases", cases);
     testing::Test::RecordProperty("worst_excess", std::to_string(worst));

@@ -1,8 +1,9 @@
 // The mesher over a table of faces (plane patch, bicubic dome, cylinder, sphere, torus, trimmed faces,
 // a reversed face), each meshed with several parameter sets: vertices on the surface, faces turned
 // with the surface's normal (against it when reversed), nothing in the holes, the area approaching
-// the face's own (Gauss quadrature), the limits honoured and the Euler characteristic of the face.
-// Then bad input: broken surfaces, loops that do not close, unusable parameters.
+// the face's own (in closed form, else by Gauss quadrature), the limits honoured and the Euler
+// characteristic of the face. Then bad input: broken surfaces, loops that do not close, unusable
+// parameters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +35,9 @@ struct Case {
     std::string name;
     std::unique_ptr<ON_Brep> brep;
     int euler;
-    std::vector<Hole> holes;  // disc holes of the parameter plane
-    bool area_known;          // the quadrature below measures the face
+    std::vector<Hole> holes;   // disc holes of the parameter plane
+    bool area_known;           // the quadrature below measures the face
+    double closed_area = 0.0;  // the face's area in closed form, when it has one (then not by quadrature)
 };
 
 ON_3dVector V(const ON_3fPoint& p) { return ON_3dVector(p.x, p.y, p.z); }
@@ -112,8 +114,8 @@ double FaceArea(const ON_Surface& s, const std::vector<Hole>& holes) {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    auto untrimmed = [&](const std::string& name, const ON_Surface& s, int euler) {
-        cases.push_back({name, std::unique_ptr<ON_Brep>(s.BrepForm()), euler, {}, true});
+    auto untrimmed = [&](const std::string& name, const ON_Surface& s, int euler, double closed_area = 0.0) {
+        cases.push_back({name, std::unique_ptr<ON_Brep>(s.BrepForm()), euler, {}, true, closed_area});
     };
     // A bilinear patch, not quite flat.
     ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
@@ -124,9 +126,10 @@ std::vector<Case> Cases() {
     untrimmed("plane patch", plane, 1);
     const auto dome = Dome(3, 2);
     untrimmed("bicubic dome", *dome, 1);
-    untrimmed("cylinder", *Cylinder(), 0);
-    untrimmed("sphere", *Sphere(), 2);
-    untrimmed("torus", *Torus(), 0);
+    // Radius 1, height 2; radius 2; radii 3 and 1.
+    untrimmed("cylinder", *Cylinder(), 0, 2.0 * kPi * 1.0 * 2.0);
+    untrimmed("sphere", *Sphere(), 2, 4.0 * kPi * 2.0 * 2.0);
+    untrimmed("torus", *Torus(), 0, 4.0 * kPi * kPi * 3.0 * 1.0);
     cases.push_back({"dome with a hole",
                      FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}),
                      0,
@@ -147,11 +150,11 @@ std::vector<Case> Cases() {
         .GetNurbForm(arc);
     ON_SumSurface sum;
     if (!sum.Create(arc, ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 2.5, 0)))) return {};
-    untrimmed("sum surface", sum, 1);
+    untrimmed("sum surface", sum, 1, 1.5 * 2.0 * 2.5);  // an arc 3 long swept 2.5 across its plane
     ON_Extrusion extrusion;
     if (!extrusion.Create(ON_ArcCurve(ON_Circle(ON_Plane(), 1.5)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3))))
         return {};
-    untrimmed("extrusion", extrusion, 0);
+    untrimmed("extrusion", extrusion, 0, 2.0 * kPi * 1.5 * 3.0);
     cases.push_back({"reversed dome with a hole",
                      FaceWithLoops(*dome, {Rectangle2d(0, 0, 4, 3), {Circle2d(2.0, 1.4, 0.8, true)}}, true),
                      0,
@@ -168,18 +171,27 @@ int EulerCharacteristic(const ON_Mesh& m) {
     return top.TopVertexCount() - top.TopEdgeCount() + top.TopFaceCount();
 }
 
-// The dense polygon of a hole circle and whether a point lies inside it, by crossings.
-bool InsideDensePolygon(const Hole& h, double x, double y) {
-    const int n = 4000;
-    bool inside = false;
-    for (int k = 0; k < n; ++k) {
-        const double a0 = 2.0 * kPi * k / n, a1 = 2.0 * kPi * (k + 1) / n;
-        const double x0 = h.cx + h.r * std::cos(a0), y0 = h.cy + h.r * std::sin(a0);
-        const double x1 = h.cx + h.r * std::cos(a1), y1 = h.cy + h.r * std::sin(a1);
-        if ((y0 > y) != (y1 > y) && x < x0 + (x1 - x0) * (y - y0) / (y1 - y0)) inside = !inside;
+// The dense polygon of a hole circle (its 4001 corners computed once, the last at a full turn) and
+// whether a point lies inside it, by crossings.
+struct DensePolygon {
+    std::vector<double> x, y;
+    explicit DensePolygon(const Hole& h) {
+        const int n = 4000;
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2.0 * kPi * k / n;
+            x.push_back(h.cx + h.r * std::cos(a));
+            y.push_back(h.cy + h.r * std::sin(a));
+        }
     }
-    return inside;
-}
+    bool Inside(double px, double py) const {
+        bool inside = false;
+        for (size_t k = 0; k + 1 < x.size(); ++k) {
+            const double x0 = x[k], y0 = y[k], x1 = x[k + 1], y1 = y[k + 1];
+            if ((y0 > py) != (y1 > py) && px < x0 + (x1 - x0) * (py - y0) / (y1 - y0)) inside = !inside;
+        }
+        return inside;
+    }
+};
 
 ON_MeshParameters Parameters(double angle_degrees, int min_count) {
     ON_MeshParameters mp;
@@ -201,7 +213,9 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
         const ON_BrepFace& face = c.brep->m_F[0];
         const ON_Surface& surface = *face.SurfaceOf();
         const bool trimmed = c.brep->m_L.Count() > 1 || c.name == "star face";
-        const double exact = c.area_known ? FaceArea(surface, c.holes) : 0.0;
+        const double exact = c.closed_area > 0.0 ? c.closed_area : (c.area_known ? FaceArea(surface, c.holes) : 0.0);
+        std::vector<DensePolygon> hole_polygons;
+        for (const Hole& h : c.holes) hole_polygons.emplace_back(h);
         double previous_error = std::numeric_limits<double>::infinity();
         for (size_t p = 0; p < sets.size(); ++p) {
             SCOPED_TRACE("parameters " + std::to_string(p));
@@ -264,9 +278,10 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
                 const ON_2dPoint q = mesh->m_S[i];
                 ASSERT_TRUE(q.x >= du[0] - 1e-12 && q.x <= du[1] + 1e-12 && q.y >= dv[0] - 1e-12 &&
                             q.y <= dv[1] + 1e-12);
-                for (const Hole& h : c.holes) {
+                for (size_t hi = 0; hi < c.holes.size(); ++hi) {
+                    const Hole& h = c.holes[hi];
                     const double sag = h.r * (1.0 - std::cos(0.5 * std::max(sets[p].m_refine_angle, 0.0))) + 1e-9;
-                    if (InsideDensePolygon(h, q.x, q.y)) {
+                    if (hole_polygons[hi].Inside(q.x, q.y)) {
                         EXPECT_LT(h.r - std::hypot(q.x - h.cx, q.y - h.cy), sag) << i;
                     }
                 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <future>
 #include <string>
@@ -90,29 +91,41 @@ TEST(WinThread, TheHandleIsSignalledAfterTheBodysPerThreadObjects) {
     }
 }
 
-// Runs the program with the argument that many times, eight at once (under ThreadSanitizer a run mostly
-// waits, in its pause at exit while another thread still ends); the runs that did not exit with 0 (or
-// that could not start), by number.
+// Runs the program with the argument that many times, up to 32 at once, each ended run replaced by
+// the next (under ThreadSanitizer a run mostly waits, in its pause at exit while another thread still
+// ends, and uses about 20 MB); the runs that did not exit with 0 (or that could not start), by number.
 std::vector<int> FailedRuns(const char* program, const std::string& argument, int runs) {
-    constexpr int kAtOnce = 8;
+    constexpr size_t kAtOnce = 32;
     const std::string name = program;
     char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     std::vector<int> failed;
-    for (int first = 0; first < runs; first += kAtOnce) {
-        std::vector<std::pair<int, pid_t>> started;
-        for (int run = first; run < std::min(runs, first + kAtOnce); ++run) {
+    std::vector<std::pair<int, pid_t>> running;
+    int next = 0;
+    while (next < runs || !running.empty()) {
+        while (next < runs && running.size() < kAtOnce) {
             pid_t pid = 0;
             if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0)
-                started.emplace_back(run, pid);
+                running.emplace_back(next, pid);
             else
-                failed.push_back(run);
+                failed.push_back(next);
+            ++next;
         }
-        for (const auto& [run, pid] : started) {
+        bool reaped = false;
+        for (size_t i = 0; i < running.size();) {
             int status = 0;
-            if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                failed.push_back(run);
+            const pid_t got = ::waitpid(running[i].second, &status, WNOHANG);
+            if (got == 0) {
+                ++i;
+                continue;
+            }
+            if (got != running[i].second || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failed.push_back(running[i].first);
+            running.erase(running.begin() + std::ptrdiff_t(i));
+            reaped = true;
         }
+        if (!reaped && !running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    std::sort(failed.begin(), failed.end());
     return failed;
 }
 
