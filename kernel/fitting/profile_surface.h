@@ -329,6 +329,9 @@ private:
     [[nodiscard]] bool FinishDerivedSurface(const KAM_Curve3d_ptr& rail, const KAM_NurbsCurve3d_ptr& profile,
                                             KAM_Ptr<KAM_ProfileSurface>& surface) const;
     void FillDerivedSeeds();
+    // grid(i, j) = PointAt(us[i], vs[j], 0, 0), bit for bit; a surface placed by its rail's frame
+    // alone evaluates the rail and the frame once per u and the profile once per v.
+    void EvaluateGrid(const KAM_Array<double>& us, const KAM_Array<double>& vs, KAM_Matrix<KAM_Point3d>& grid) const;
     // The derived surface (line or profile, as the mode asks) of the frame, shared with the last
     // calls' at the same frame: an evaluation, its rate steps and the next evaluations at that u
     // build each once. Only for the meetings, which never change it; filled by const calls, so

@@ -201,6 +201,33 @@ bool SolveSlidContact(const KAM_Curve3d& guide, const KAM_ProfileSurface& derive
     return false;
 }
 
+// True when the boxes of the guide's samples and of the grid lie apart by more than rounding: then no
+// segment of the guide's polyline meets a triangle of the grid, and the grid search would fail.
+bool Apart(const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Matrix<KAM_Point3d>& grid) {
+    KAM_Point3d lo[2], hi[2];
+    auto box = [](const KAM_Point3d* p, int n, KAM_Point3d& low, KAM_Point3d& high) {
+        if (n <= 0) return false;
+        low = high = p[0];
+        for (int i = 0; i < n; ++i) {
+            const KAM_Point3d& q = p[i];
+            if (!(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))) return false;
+            low = KAM_Point3d(std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z));
+            high = KAM_Point3d(std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z));
+        }
+        return true;
+    };
+    if (!box(points.GetData(), points.GetCount(), lo[0], hi[0]) ||
+        !box(grid.Data(), grid.Rows() * grid.Columns(), lo[1], hi[1]))
+        return false;
+    double size = 0.0;
+    for (int k = 0; k < 2; ++k)
+        for (const double c : {lo[k].x, lo[k].y, lo[k].z, hi[k].x, hi[k].y, hi[k].z})
+            size = std::max(size, std::fabs(c));
+    const double margin = 1e-6 * (1.0 + size);
+    return lo[0].x > hi[1].x + margin || lo[1].x > hi[0].x + margin || lo[0].y > hi[1].y + margin ||
+           lo[1].y > hi[0].y + margin || lo[0].z > hi[1].z + margin || lo[1].z > hi[0].z + margin;
+}
+
 }  // namespace
 
 bool KAM_ProfileSurface::BuildDerivedRail(const KAM_Frame& frame, KAM_Curve3d_ptr& rail) const {
@@ -440,8 +467,16 @@ bool KAM_ProfileSurface::MeetDerived(double u, const KAM_Frame& frame, const dou
     if (m_guideSamplePoints.GetCount() == 0) return false;
     KAM_Array<double> us, vs;
     KAM_Matrix<KAM_Point3d> grid;
-    SampleSurface(surface, us, vs, grid, nullptr, nullptr, kDerivedSamples, kDerivedSamples, 0, 0, 0, 0);
-    if (grid.Rows() == 0 ||
+    // The sample grid SampleSurface takes, each rail point and frame evaluated once per row.
+    if (surface->IsValid()) {
+        GetSurfaceSampleParameters(0, surface, us, nullptr, kDerivedSamples, 0, 0);
+        GetSurfaceSampleParameters(1, surface, vs, nullptr, kDerivedSamples, 0, 0);
+        if (us.IsEmpty() || vs.IsEmpty())
+            us.SetCount(0), vs.SetCount(0);
+        else
+            derived->EvaluateGrid(us, vs, grid);
+    }
+    if (grid.Rows() == 0 || Apart(m_guideSamplePoints, grid) ||
         !IntersectCurveSurfaceFromSamples(m_guide, surface, m_guideSampleParameters, us, vs, m_guideSamplePoints, grid,
                                           meeting, &t, &uv) ||
         !KAM_IsSet(t) || !uv.IsSet() || !PolishMeeting(*m_guide, *derived, t, uv)) {

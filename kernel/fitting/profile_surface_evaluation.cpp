@@ -757,6 +757,51 @@ bool KAM_ProfileSurface::Evaluate(double u, double v, double* values, int n, int
     return true;
 }
 
+void KAM_ProfileSurface::EvaluateGrid(const KAM_Array<double>& us, const KAM_Array<double>& vs,
+                                      KAM_Matrix<KAM_Point3d>& grid) const {
+    const int nu = us.GetCount(), nv = vs.GetCount();
+    if (!grid.SetSize(nu, nv)) return;
+    const KAM_NurbsCurve3d_ptr& local = m_localProfiles.GetCount() ? m_localProfiles[0] : KAM_NurbsCurve3d_ptr();
+    // The branch of Evaluate whose point is the rail point plus the frame's axes times the local
+    // profile point; every other kind point by point.
+    const bool byFrame = IsValid() && m_profiles.GetCount() == 1 && m_stationFrames.size() == 1 && !TracksGuide() &&
+                         !ContactsGuide() && !SlidesToGuide() && m_frameMode <= 7 && m_frameMode != kWorldFrame &&
+                         local;
+    if (!byFrame) {
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) grid(i, j) = PointAt(us[i], vs[j], 0, 0);
+        return;
+    }
+    const KAM_Interval du = Domain(0), dv = Domain(1);
+    std::vector<double> profile(std::size_t(3 * nv));
+    std::vector<char> profileOk(static_cast<std::size_t>(nv));
+    for (int j = 0; j < nv; ++j) {
+        const double v = vs[j];
+        profileOk[std::size_t(j)] = du.IsSet() && dv.IsSet() && KAM_IsSet(v) && v >= dv.Min() && v <= dv.Max() &&
+                                    local->Evaluate(v, profile.data() + 3 * j, 0, 0);
+    }
+    const int extra = RailOrdersNeeded();
+    Scratch scratch(std::size_t(3 * (extra + 1) + 9));
+    double* rail = scratch.Data();
+    double* axes = rail + 3 * (extra + 1);
+    for (int i = 0; i < nu; ++i) {
+        const double u = us[i];
+        KAM_Frame at;
+        const bool railOk = KAM_IsSet(u) && u >= du.Min() && u <= du.Max() && m_rail->Evaluate(u, rail, extra, 0) &&
+                            FrameDerivativesAt(u, rail, 0, at, axes, 0);
+        for (int j = 0; j < nv; ++j) {
+            if (!railOk || !profileOk[std::size_t(j)]) {
+                grid(i, j) = KAM_UNSET_POINT;
+                continue;
+            }
+            const double* p = profile.data() + 3 * j;
+            double out[3];
+            for (int c = 0; c < 3; ++c) out[c] = rail[c] + axes[c] * p[0] + axes[3 + c] * p[1] + axes[6 + c] * p[2];
+            grid(i, j) = KAM_Point3d(out[0], out[1], out[2]);
+        }
+    }
+}
+
 KAM_NurbsCurve3d_ptr KAM_ProfileSurface::IsoCurve(double u, int side) const {
     if (!m_rail || (KAM_IsSet(u) && !m_uDomain.IsSet())) return KAM_NurbsCurve3d_ptr();
     if (m_profiles.GetCount() > 1) {

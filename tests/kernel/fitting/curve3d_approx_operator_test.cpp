@@ -13,6 +13,7 @@
 #include "kernel/nurbs/nurbs_curve1d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_on_curve.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/random_nurbs.h"
 
@@ -29,13 +30,28 @@ KAM_KnotVector UniformKnots(int degree, int spans, const KAM_Interval& domain, i
     return Knots(degree, k);
 }
 
-double DistanceToSegment(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_Point3d& b) {
-    const KAM_Point3d ab = b - a, ap = p - a;
-    const double l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-    double s = l2 > 0 ? (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / l2 : 0.0;
-    s = std::clamp(s, 0.0, 1.0);
-    return (p - (a + ab * s)).Length();
+double SquaredDistance(const KAM_Point3d& p, const KAM_Point3d& q) {
+    const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+    return dx * dx + dy * dy + dz * dz;
 }
+
+// A fine polyline of a curve with its segments' directions and squared lengths, built once per
+// one-sided measure; distances compared squared, the root taken once per sample.
+struct Polyline {
+    std::vector<KAM_Point3d> points, along;
+    std::vector<double> squaredLengths;
+
+    double SquaredDistanceToSegment(const KAM_Point3d& p, int i) const {
+        const KAM_Point3d& a = points[std::size_t(i)];
+        const KAM_Point3d& ab = along[std::size_t(i)];
+        const double l2 = squaredLengths[std::size_t(i)];
+        const double px = p.x - a.x, py = p.y - a.y, pz = p.z - a.z;
+        double s = l2 > 0 ? (px * ab.x + py * ab.y + pz * ab.z) / l2 : 0.0;
+        s = std::clamp(s, 0.0, 1.0);
+        const double dx = px - s * ab.x, dy = py - s * ab.y, dz = pz - s * ab.z;
+        return dx * dx + dy * dy + dz * dz;
+    }
+};
 
 // The largest distance from a dense sample of `from` to a fine polyline of `to`: the nearest of a
 // coarse sample of `to` first, then the fine segments around it. On a closed `to` the segments
@@ -43,16 +59,20 @@ double DistanceToSegment(const KAM_Point3d& p, const KAM_Point3d& a, const KAM_P
 double OneSided(const KAM_Curve3d& from, const KAM_Curve3d& to) {
     constexpr int kCoarse = 400, kFine = 50, kSamples = 3000, kLast = kCoarse * kFine;
     const KAM_Interval df = from.Domain(), dt = to.Domain();
-    std::vector<KAM_Point3d> fine;
-    for (int i = 0; i <= kLast; ++i) fine.push_back(to.PointAt(dt.ParameterAt(double(i) / kLast), 0));
-    const bool closed = (fine.front() - fine.back()).Length() <= 1e-12;
+    Polyline fine;
+    for (int i = 0; i <= kLast; ++i) fine.points.push_back(to.PointAt(dt.ParameterAt(double(i) / kLast), 0));
+    for (int i = 0; i < kLast; ++i) {
+        fine.along.push_back(fine.points[std::size_t(i + 1)] - fine.points[std::size_t(i)]);
+        fine.squaredLengths.push_back(SquaredDistance(fine.points[std::size_t(i + 1)], fine.points[std::size_t(i)]));
+    }
+    const bool closed = (fine.points.front() - fine.points.back()).Length() <= 1e-12;
     double worst = 0;
     for (int s = 0; s <= kSamples; ++s) {
         const KAM_Point3d p = from.PointAt(df.ParameterAt(double(s) / kSamples), 0);
         int best = 0;
         double bestDistance = 1e300;
         for (int c = 0; c <= kCoarse; ++c) {
-            const double d = (p - fine[std::size_t(c * kFine)]).Length();
+            const double d = SquaredDistance(p, fine.points[std::size_t(c * kFine)]);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = c;
@@ -61,11 +81,9 @@ double OneSided(const KAM_Curve3d& from, const KAM_Curve3d& to) {
         double nearest = 1e300;
         int lo = (best - 2) * kFine, hi = (best + 2) * kFine;
         if (!closed) lo = std::max(0, lo), hi = std::min(kLast, hi);
-        for (int i = lo; i < hi; ++i) {
-            const int j = (i % kLast + kLast) % kLast;
-            nearest = std::min(nearest, DistanceToSegment(p, fine[std::size_t(j)], fine[std::size_t(j + 1)]));
-        }
-        worst = std::max(worst, nearest);
+        for (int i = lo; i < hi; ++i)
+            nearest = std::min(nearest, fine.SquaredDistanceToSegment(p, (i % kLast + kLast) % kLast));
+        worst = std::max(worst, std::sqrt(nearest));
     }
     return worst;
 }
@@ -278,11 +296,23 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistanceOnSeededEllipses
         double phi;
         int spans, kind;
     } awkward[] = {{2.99364, 7, 0}, {0.130269, 7, 1}, {4.88897, 6, 2}, {4.6741, 6, 2}};
+    struct Draw {
+        double phi;
+        int spans, kind;
+    };
+    std::vector<Draw> draws;
     for (int n = 0; n < 20; ++n) {
-        double phi = phase(rng);
-        int spans = spanCount(rng);
-        int kind = n % 4;
-        if (n < 4) phi = awkward[n].phi, spans = awkward[n].spans, kind = awkward[n].kind;
+        Draw d;
+        d.phi = phase(rng);
+        d.spans = spanCount(rng);
+        d.kind = n % 4;
+        if (n < 4) d = {awkward[n].phi, awkward[n].spans, awkward[n].kind};
+        draws.push_back(d);
+    }
+    // Drawn in order from the seed, then fitted and measured on worker threads.
+    kam_test::ForEachCase(int(draws.size()), [&](int n) {
+        const double phi = draws[std::size_t(n)].phi;
+        const int spans = draws[std::size_t(n)].spans, kind = draws[std::size_t(n)].kind;
         SCOPED_TRACE(testing::Message() << "phase " << phi << ", spans " << spans << ", kind " << kind);
         const double sweep = kind == 3 ? KAM_PI : KAM_TWO_PI;
         KAM_Curve3d_ptr input = KAM_Curve3d_ptr::Adopt(new KAM_Ellipse3d(
@@ -296,7 +326,7 @@ TEST(Curve3dApproxOperator, DeviationMatchesTheHausdorffDistanceOnSeededEllipses
         ASSERT_TRUE(op.Approximate());
         EXPECT_NEAR(op.MaxDeviation, Hausdorff(*input, *op.Result), 1e-6);
         EXPECT_NEAR((op.InputPointAtMax - op.ResultPointAtMax).Length(), op.MaxDeviation, 1e-9);
-    }
+    });
 }
 
 // Distance from the point of `from` at t to the curve `to` by the global closest point.

@@ -415,50 +415,59 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
     std::mt19937 random(2117);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     const std::vector<Case> cases = Cases();
-    // Forty shares a case, drawn in the table's order; the cases then run on worker threads.
+    // Forty shares a case, drawn in the table's order.
+    constexpr int kShares = 40;
     std::vector<std::vector<double>> shares(cases.size());
     for (std::vector<double>& of : shares)
-        for (int i = 0; i < 40; ++i) of.push_back(share(random));
-    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        for (int i = 0; i < kShares; ++i) of.push_back(share(random));
+    // Each case's surface is built once, on worker threads; then every (case, share) pair runs on
+    // worker threads against its case's surface, which several threads may evaluate at once.
+    std::vector<KAM_ProfileSurface_ptr> surfaces(cases.size());
+    kam_test::ForEachCase(int(cases.size()), [&](int n) { surfaces[size_t(n)] = Tracked(cases[size_t(n)]); });
+    std::vector<char> failed(cases.size() * kShares, 0);
+    kam_test::ForEachCase(int(cases.size()) * kShares, [&](int job) {
+        const int n = job / kShares, i = job % kShares;
         const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
-        const KAM_ProfileSurface_ptr s = Tracked(c);
+        const KAM_ProfileSurface_ptr& s = surfaces[size_t(n)];
         const KAM_Curve3d_ptr guide =
             c.circle ? CircleGuide(Contact(c.mode) ? 1.6 : 0.5) : StraightGuide(Contact(c.mode) ? 1.6 : 0.5);
         const KAM_Interval du = s->Domain(0);
         const KAM_Array<double>& samples = s->RailSampleParameters();
-        int failures = 0;
-        for (int i = 0; i < 40; ++i) {
-            double u = du.Min() + du.Length() * shares[size_t(n)][size_t(i)];
-            if (i % 8 == 0) u = samples[(i / 8) % samples.GetCount()];
-            const KAM_Frame frame = s->FrameAt(u, 0);
-            KAM_Xform placement;
-            if (Contact(c.mode)) {
-                int index;
-                KAM_Point2d pairs[2];
-                if (!s->TrackGuideContactAt(u, frame, placement, &index, pairs)) {
-                    ++failures;
-                    continue;
-                }
-                double at[9];
-                ASSERT_TRUE(s->Evaluate(u, pairs[1].x, at, 1, 0, 0));
-                KAM_Point3d g, dg;
-                ASSERT_TRUE(guide->Ev1Der(pairs[0].x, g, dg, 0));
-                const KAM_Point3d gap = g - At(at);
-                EXPECT_LE(std::fabs(DotProduct3d(gap, dg)), 1e-8 * Length(dg) * Length(gap)) << u;
-                EXPECT_LE(std::fabs(DotProduct3d(gap, frame.xAxis)), 1e-8 * Length(gap)) << u;
-            } else {
-                double t;
-                KAM_Point2d uv;
-                if (!s->TrackGuideAt(u, frame, placement, &t, &uv)) {
-                    ++failures;
-                    continue;
-                }
-                EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8) << u;
+        double u = du.Min() + du.Length() * shares[size_t(n)][size_t(i)];
+        if (i % 8 == 0) u = samples[(i / 8) % samples.GetCount()];
+        const KAM_Frame frame = s->FrameAt(u, 0);
+        KAM_Xform placement;
+        if (Contact(c.mode)) {
+            int index;
+            KAM_Point2d pairs[2];
+            if (!s->TrackGuideContactAt(u, frame, placement, &index, pairs)) {
+                failed[size_t(job)] = 1;
+                return;
             }
+            double at[9];
+            ASSERT_TRUE(s->Evaluate(u, pairs[1].x, at, 1, 0, 0));
+            KAM_Point3d g, dg;
+            ASSERT_TRUE(guide->Ev1Der(pairs[0].x, g, dg, 0));
+            const KAM_Point3d gap = g - At(at);
+            EXPECT_LE(std::fabs(DotProduct3d(gap, dg)), 1e-8 * Length(dg) * Length(gap)) << u;
+            EXPECT_LE(std::fabs(DotProduct3d(gap, frame.xAxis)), 1e-8 * Length(gap)) << u;
+        } else {
+            double t;
+            KAM_Point2d uv;
+            if (!s->TrackGuideAt(u, frame, placement, &t, &uv)) {
+                failed[size_t(job)] = 1;
+                return;
+            }
+            EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8) << u;
         }
-        EXPECT_EQ(failures, 0);
     });
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << cases[n].name << " mode " << cases[n].mode);
+        int failures = 0;
+        for (int i = 0; i < kShares; ++i) failures += failed[n * kShares + size_t(i)];
+        EXPECT_EQ(failures, 0);
+    }
 }
 
 // Evaluations share the derived surface of a frame; an edit that keeps the frames (the tracked

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -256,27 +257,69 @@ void NeighbourCorner(int edge, int& x0, int& y0) {
 }
 int OppositeSide(int edge) { return (edge + 2) % 4; }
 
-// The neighbour's jet at the point of its side nearest to p (found by a scan and golden search).
-Jet NeighbourJet(const KAM_NurbsSurface& n, int side, const KAM_Point3d& p) {
-    const int along = side % 2;
-    const KAM_Interval d = n.Domain(along);
-    auto at = [&](double t) {
-        const KAM_Interval cross = n.Domain(1 - along);
-        const double c = (side == 1 || side == 2) ? cross.t1 : cross.t0;
-        return along == 0 ? n.PointAt(t, c, 0, 0) : n.PointAt(c, t, 0, 0);
-    };
-    double best = 1e300, bestT = d.t0;
-    constexpr int kScan = 60;
-    for (int i = 0; i <= kScan; ++i) {
-        const double t = d.ParameterAt(double(i) / kScan);
-        if (Dist(at(t), p) < best) best = Dist(at(t), p), bestT = t;
+// The side of a neighbour that an edge meets, scanned once per measure: the jet at its point
+// nearest to p, from the nearest scan sample by Newton's method on the foot condition
+// (C - p) . C' = 0 inside the samples on either side, or by a golden search there when Newton's
+// steps do not settle on a point at least as near as the sample.
+class NeighbourSide {
+public:
+    NeighbourSide(const KAM_NurbsSurface& n, int side) : n_(n), side_(side), along_(side % 2) {
+        const KAM_Interval cross = n.Domain(1 - along_);
+        across_ = (side == 1 || side == 2) ? cross.t1 : cross.t0;
+        domain_ = n.Domain(along_);
+        for (int i = 0; i <= kScan; ++i) {
+            scan_[i] = domain_.ParameterAt(double(i) / kScan);
+            points_[i] = At(scan_[i]);
+        }
     }
-    double t = bestT;
-    const double h = d.Length() / kScan;
-    query_test::GoldenMinimum([&](double s) { return Dist(at(s), p); }, std::max(d.Min(), bestT - h),
-                              std::min(d.Max(), bestT + h), t);
-    return EdgeJet(n, side, t);
-}
+
+    Jet NearestJet(const KAM_Point3d& p) const {
+        double best = 1e300, bestT = domain_.t0;
+        for (int i = 0; i <= kScan; ++i)
+            if (Dist(points_[i], p) < best) best = Dist(points_[i], p), bestT = scan_[i];
+        const double h = domain_.Length() / kScan;
+        const double lo = std::max(domain_.Min(), bestT - h), hi = std::min(domain_.Max(), bestT + h);
+        double t = bestT;
+        if (!Newton(p, lo, hi, best, t)) query_test::GoldenMinimum([&](double s) { return Dist(At(s), p); }, lo, hi, t);
+        return EdgeJet(n_, side_, t);
+    }
+
+private:
+    static constexpr int kScan = 60;
+
+    KAM_Point3d At(double t) const { return along_ == 0 ? n_.PointAt(t, across_, 0, 0) : n_.PointAt(across_, t, 0, 0); }
+
+    bool Newton(const KAM_Point3d& p, double lo, double hi, double sampled, double& t) const {
+        double x = t;
+        for (int step = 0; step < 30; ++step) {
+            const KAM_SurfaceDerivatives r =
+                along_ == 0 ? n_.DerivativesAt(x, across_, 2, 0, 0) : n_.DerivativesAt(across_, x, 2, 0, 0);
+            if (r.order < 2) return false;
+            const KAM_Point3d c1 = along_ == 0 ? r.su : r.sv, c2 = along_ == 0 ? r.suu : r.svv;
+            const KAM_Point3d gap = r.point - p;
+            const double slope = DotProduct3d(c1, c1) + DotProduct3d(gap, c2);
+            if (!(slope > 0.0)) return false;
+            const double next = std::clamp(x - DotProduct3d(gap, c1) / slope, lo, hi);
+            const bool settled = std::fabs(next - x) <= 1e-14 * (1 + std::fabs(x));
+            x = next;
+            if (settled) {
+                // A stop on a bracket end inside the domain is no foot of the side.
+                if ((x == lo && lo > domain_.Min()) || (x == hi && hi < domain_.Max())) return false;
+                if (Dist(At(x), p) > sampled) return false;
+                t = x;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const KAM_NurbsSurface& n_;
+    int side_, along_;
+    double across_ = 0;
+    KAM_Interval domain_;
+    double scan_[kScan + 1];
+    KAM_Point3d points_[kScan + 1];
+};
 
 enum class Target { kStrip, kPlane, kReversedStrip };
 const char* TargetName(Target t) {
@@ -347,10 +390,9 @@ Continuity MeasureEdge(const KAM_Surface& s, int edge, const Aligned& a, Target 
     if (target == Target::kPlane)
         return Measure(
             s, edge, [&](double, const Jet& own) { return MirrorJet(own, a.plane); }, margin, floor);
-    const KAM_NurbsSurface& n = *a.neighbour;
+    const NeighbourSide side(*a.neighbour, OppositeSide(edge));
     return Measure(
-        s, edge, [&](double, const Jet& own) { return NeighbourJet(n, OppositeSide(edge), own.D[0][0]); }, margin,
-        floor);
+        s, edge, [&](double, const Jet& own) { return side.NearestJet(own.D[0][0]); }, margin, floor);
 }
 
 struct Tolerances {
@@ -680,10 +722,12 @@ KAM_NurbsSurface_ptr RealSurface(const RealSurfaceCase& c) {
 // curve, at stations between the knots). Before the edges were refined where they missed, 89 of
 // these 150 cases succeeded (56 of 90 at orders 0 to 2).
 TEST(SurfaceAlignOperator, RealSurfacesMeetTheirTargets) {
-    int met[5] = {0, 0, 0, 0, 0}, asked[5] = {0, 0, 0, 0, 0}, beyondDegree = 0;
     const std::vector<RealSurfaceCase> cases = RealSurfaceFixture();
-    for (size_t n = 0; n < cases.size(); ++n) {
-        const RealSurfaceCase& c = cases[n];
+    // Each case aligns its own surface on a worker thread and writes only its own outcome.
+    enum Outcome { kMet, kMissed, kMissedBeyondDegree };
+    std::vector<Outcome> outcomes(cases.size(), kMissed);
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const RealSurfaceCase& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << "case " << n << " " << TargetName(c.target) << " edge " << c.edge
                                         << " order " << c.order << " degree " << c.degree << " spans " << c.spans
                                         << (c.rational ? " rational" : "") << " transfer " << c.transfer << " start "
@@ -705,20 +749,25 @@ TEST(SurfaceAlignOperator, RealSurfacesMeetTheirTargets) {
                                          c.carried ? c.spans : kSpans);
             op.TargetStrips[c.edge] = SideStrip(a.neighbour, c.edge);
         }
-        ++asked[c.order];
         if (!op.Align()) {
             EXPECT_FALSE(op.ResultSurface());
             // Only a strip asking for more orders than the degree across has rows for is out of
             // reach for certain; the others count against the share below.
-            if (c.target != Target::kPlane && c.order > c.degree) ++beyondDegree;
-            continue;
+            if (c.target != Target::kPlane && c.order > c.degree) outcomes[size_t(n)] = kMissedBeyondDegree;
+            return;
         }
-        ++met[c.order];
+        outcomes[size_t(n)] = kMet;
         a.result = op.ResultSurface();
         Tolerances tol;
         tol.gap = tol.angle = 2 * op.Tolerance;
         tol.curvature = tol.third = tol.fourth = 20 * op.Tolerance;
         ExpectContinuity(MeasureEdge(*a.result, c.edge, a, c.target, 0.0, 1.0), c.order, Target::kStrip, tol);
+    });
+    int met[5] = {0, 0, 0, 0, 0}, asked[5] = {0, 0, 0, 0, 0}, beyondDegree = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        ++asked[cases[n].order];
+        if (outcomes[n] == kMet) ++met[cases[n].order];
+        if (outcomes[n] == kMissedBeyondDegree) ++beyondDegree;
     }
     const int low = met[0] + met[1] + met[2], lowAsked = asked[0] + asked[1] + asked[2];
     EXPECT_GE(10 * low, 9 * lowAsked);
@@ -739,35 +788,45 @@ TEST(SurfaceAlignOperator, AdoptedWeightsAlongTheEdgeMeetTheTarget) {
         double angle;
     };
     const Row rows[] = {{true, 4, 1e-4}, {true, 0, 2e-4}, {false, 4, 1e-4}, {false, 0, 1e-4}};
+    struct EdgeRun {
+        Row row;
+        bool against;
+        int edge, order;
+    };
+    std::vector<EdgeRun> cases;
     for (const Row& row : rows)
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
-                for (int order = 0; order <= 1; ++order) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "neighbour rational " << row.neighbourWeights << " transfer " << row.transfer
-                                 << (against ? " against" : "") << " edge " << edge << " order " << order);
-                    Aligned a;
-                    Case c;
-                    a.input = GraphPatch(0, 0, &c.disturbance, edge % 2);
-                    int x0, y0;
-                    NeighbourCorner(edge, x0, y0);
-                    a.neighbour = GraphPatch(x0, y0, nullptr, row.neighbourWeights ? edge % 2 : -1);
-                    if (against) {
-                        ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
-                    }
-                    KAM_SurfaceAlignOperator op;
-                    op.Surface = KAM_Surface_ptr(a.input);
-                    op.Continuity[edge] = order;
-                    op.TransferOrder[edge] = row.transfer;
-                    op.Adapt[edge] = true;
-                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
-                    ASSERT_TRUE(op.Align());
-                    a.result = op.ResultSurface();
-                    ASSERT_TRUE(a.result);
-                    Tolerances tol;
-                    tol.angle = row.angle;
-                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
-                }
+                for (int order = 0; order <= 1; ++order) cases.push_back({row, against, edge, order});
+    // Each case aligns its own pair of patches: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Row& row = cases[size_t(n)].row;
+        const bool against = cases[size_t(n)].against;
+        const int edge = cases[size_t(n)].edge, order = cases[size_t(n)].order;
+        SCOPED_TRACE(testing::Message() << "neighbour rational " << row.neighbourWeights << " transfer " << row.transfer
+                                        << (against ? " against" : "") << " edge " << edge << " order " << order);
+        Aligned a;
+        Case c;
+        a.input = GraphPatch(0, 0, &c.disturbance, edge % 2);
+        int x0, y0;
+        NeighbourCorner(edge, x0, y0);
+        a.neighbour = GraphPatch(x0, y0, nullptr, row.neighbourWeights ? edge % 2 : -1);
+        if (against) {
+            ASSERT_TRUE(a.neighbour->Reverse(edge % 2));
+        }
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(a.input);
+        op.Continuity[edge] = order;
+        op.TransferOrder[edge] = row.transfer;
+        op.Adapt[edge] = true;
+        op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+        ASSERT_TRUE(op.Align());
+        a.result = op.ResultSurface();
+        ASSERT_TRUE(a.result);
+        Tolerances tol;
+        tol.angle = row.angle;
+        ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+    });
 }
 
 // The point of boundary side `side` of a surface at parameter t along it.
@@ -793,50 +852,59 @@ TEST(SurfaceAlignOperator, FootPointAndArcLengthMappingMeetTheTarget) {
                         {Mapping::kArcLength, 2e-5, 5e-4, 2e-2},
                         {Mapping::kFarTarget, 2e-5, 5e-4, 2e-2},
                         {Mapping::kBlendedEnds, 1e-4, 3e-3, 5e-2}};
+    struct EdgeRun {
+        Row row;
+        bool against;
+        int edge, order;
+    };
+    std::vector<EdgeRun> cases;
     for (const Row& row : rows)
         for (bool against : {false, true})
             for (int edge = 0; edge < 4; ++edge)
-                for (int order = 0; order <= 2; ++order) {
-                    const Mapping mapping = row.mapping;
-                    SCOPED_TRACE(testing::Message() << "mapping " << int(mapping) << (against ? " against" : "")
-                                                    << " edge " << edge << " order " << order);
-                    Case c;
-                    c.edge = edge;
-                    c.order = order;
-                    c.disturbance.z = 0.01;
-                    c.disturbance.xy = 0.01;
-                    Aligned a;
-                    a.input = GraphPatch(0, 0, &c.disturbance);
-                    a.neighbour = NeighbourPatch(edge, against);
-                    KAM_SurfaceAlignOperator op;
-                    op.Surface = KAM_Surface_ptr(a.input);
-                    op.Continuity[edge] = order;
-                    op.Adopt[edge] = false;
-                    op.ArcLengthMapping[edge] = mapping == Mapping::kArcLength;
-                    if (mapping == Mapping::kFarTarget) op.FootPointTolerance = 1e-9;
-                    if (mapping == Mapping::kBlendedEnds) op.EndBlendSamples = 2;
-                    // Fits of a reparameterized target: the operator is told what they reach.
-                    op.Tolerance = row.angle;
-                    op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
-                    ASSERT_TRUE(op.Align());
-                    a.result = op.ResultSurface();
-                    ASSERT_TRUE(a.result);
-                    Tolerances tol;
-                    tol.gap = row.gap;
-                    tol.angle = row.angle;
-                    tol.curvature = row.curvature;
-                    ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
-                    // The ends of the edge land on the ends of the target's side.
-                    const KAM_Interval d = a.result->Domain(edge % 2);
-                    for (double t : {d.t0, d.t1}) {
-                        const KAM_Point3d p = EdgePoint(*a.result, edge, t);
-                        const KAM_Point3d q0 =
-                            EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
-                        const KAM_Point3d q1 =
-                            EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
-                        EXPECT_LT(std::min(Dist(p, q0), Dist(p, q1)), 1e-9);
-                    }
-                }
+                for (int order = 0; order <= 2; ++order) cases.push_back({row, against, edge, order});
+    // Each case aligns its own pair of patches: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int n) {
+        const Row& row = cases[size_t(n)].row;
+        const bool against = cases[size_t(n)].against;
+        const int edge = cases[size_t(n)].edge, order = cases[size_t(n)].order;
+        const Mapping mapping = row.mapping;
+        SCOPED_TRACE(testing::Message() << "mapping " << int(mapping) << (against ? " against" : "") << " edge " << edge
+                                        << " order " << order);
+        Case c;
+        c.edge = edge;
+        c.order = order;
+        c.disturbance.z = 0.01;
+        c.disturbance.xy = 0.01;
+        Aligned a;
+        a.input = GraphPatch(0, 0, &c.disturbance);
+        a.neighbour = NeighbourPatch(edge, against);
+        KAM_SurfaceAlignOperator op;
+        op.Surface = KAM_Surface_ptr(a.input);
+        op.Continuity[edge] = order;
+        op.Adopt[edge] = false;
+        op.ArcLengthMapping[edge] = mapping == Mapping::kArcLength;
+        if (mapping == Mapping::kFarTarget) op.FootPointTolerance = 1e-9;
+        if (mapping == Mapping::kBlendedEnds) op.EndBlendSamples = 2;
+        // Fits of a reparameterized target: the operator is told what they reach.
+        op.Tolerance = row.angle;
+        op.TargetStrips[edge] = SideStrip(a.neighbour, edge);
+        ASSERT_TRUE(op.Align());
+        a.result = op.ResultSurface();
+        ASSERT_TRUE(a.result);
+        Tolerances tol;
+        tol.gap = row.gap;
+        tol.angle = row.angle;
+        tol.curvature = row.curvature;
+        ExpectContinuity(MeasureEdge(*a.result, edge, a, Target::kStrip), order, Target::kStrip, tol);
+        // The ends of the edge land on the ends of the target's side.
+        const KAM_Interval d = a.result->Domain(edge % 2);
+        for (double t : {d.t0, d.t1}) {
+            const KAM_Point3d p = EdgePoint(*a.result, edge, t);
+            const KAM_Point3d q0 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t0);
+            const KAM_Point3d q1 = EdgePoint(*a.neighbour, OppositeSide(edge), a.neighbour->Domain(edge % 2).t1);
+            EXPECT_LT(std::min(Dist(p, q0), Dist(p, q1)), 1e-9);
+        }
+    });
 }
 
 // End positions delimit the part of the target that the edge is aligned to: the middle half of the

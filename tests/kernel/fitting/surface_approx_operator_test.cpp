@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
 
@@ -260,29 +263,61 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
                           {"u-max, refined along", 1, false, 15},
                           {"u-min as a line", 3, true, 0},
                           {"v-max as a line", 2, true, 0}};
-    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+    // The plain fit depends only on the knots, shared by the cases with the same direction across
+    // and knots along: each distinct one is fitted once.
+    const int count = int(std::size(cases));
+    std::vector<std::pair<int, int>> plainKeys;
+    std::vector<int> plainOf;
     for (const Case& c : cases) {
+        const std::pair<int, int> key(AcrossEdge(c.edge), c.alongSpans);
+        auto at = std::find(plainKeys.begin(), plainKeys.end(), key);
+        if (at == plainKeys.end()) at = plainKeys.insert(plainKeys.end(), key);
+        plainOf.push_back(int(at - plainKeys.begin()));
+    }
+    const int plainCount = int(plainKeys.size());
+    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+    struct Fit {
+        bool ok = false;
+        KAM_Surface_ptr result;
+        double deviation = 0.0;
+    };
+    std::vector<Fit> fits(std::size_t(plainCount + count));
+    // The plain fits, then each case's, on worker threads; each fits its own copy of the input.
+    kam_test::ForEachCase(plainCount + count, [&](int n) {
+        const KAM_NurbsSurface_ptr own = query_geometry::WavyBicubic(5);
+        const int across = n < plainCount ? plainKeys[std::size_t(n)].first : AcrossEdge(cases[n - plainCount].edge);
+        const int alongSpans = n < plainCount ? plainKeys[std::size_t(n)].second : cases[n - plainCount].alongSpans;
+        const KAM_Interval range = own->Domain(across), alongRange = own->Domain(1 - across);
+        KAM_SurfaceApproxOperator o;
+        o.Surface = KAM_Surface_ptr(own);
+        o.MeasureDeviation = true;
+        o.KnotVectors[across] = Knots(3, 2, range.Min(), range.Max());
+        o.KnotVectors[1 - across] =
+            alongSpans == 0 ? own->Knots(1 - across) : Knots(3, alongSpans, alongRange.Min(), alongRange.Max());
+        if (n >= plainCount) {
+            const Case& c = cases[n - plainCount];
+            if (c.asTangentLine) {
+                o.TangentParameters[across].Append(EdgeParameter(*own, c.edge));
+            } else {
+                o.KeepEdgeTangents[c.edge] = true;
+            }
+        }
+        Fit& f = fits[std::size_t(n)];
+        f.ok = o.Approximate();
+        f.result = o.ResultSurface();
+        f.deviation = o.MaxDeviation;
+    });
+    for (int n = 0; n < count; ++n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(c.name);
         const int across = AcrossEdge(c.edge);
         const double at = EdgeParameter(*input, c.edge);
-        const KAM_Interval range = input->Domain(across), alongRange = input->Domain(1 - across);
-        KAM_SurfaceApproxOperator op, plain;
-        for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
-            o->Surface = KAM_Surface_ptr(input);
-            o->MeasureDeviation = true;
-            o->KnotVectors[across] = Knots(3, 2, range.Min(), range.Max());
-            o->KnotVectors[1 - across] = c.alongSpans == 0 ? input->Knots(1 - across)
-                                                           : Knots(3, c.alongSpans, alongRange.Min(), alongRange.Max());
-        }
-        if (c.asTangentLine) {
-            op.TangentParameters[across].Append(at);
-        } else {
-            op.KeepEdgeTangents[c.edge] = true;
-        }
-        ASSERT_TRUE(op.Approximate());
-        ASSERT_TRUE(plain.Approximate());
-        const double kept = CrossAngle(KAM_Surface_ptr(input), op.ResultSurface(), across, at, 400);
-        const double free = CrossAngle(KAM_Surface_ptr(input), plain.ResultSurface(), across, at, 400);
+        const Fit& op = fits[std::size_t(plainCount + n)];
+        const Fit& plain = fits[std::size_t(plainOf[std::size_t(n)])];
+        ASSERT_TRUE(op.ok);
+        ASSERT_TRUE(plain.ok);
+        const double kept = CrossAngle(KAM_Surface_ptr(input), op.result, across, at, 400);
+        const double free = CrossAngle(KAM_Surface_ptr(input), plain.result, across, at, 400);
         EXPECT_GT(free, 5e-3);
         EXPECT_LT(kept, c.asTangentLine ? 1e-3 : 1e-6);
         EXPECT_LT(kept, 0.1 * free);
@@ -293,10 +328,10 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
             for (int k = 0; k <= 100; ++k) {
                 const double s = along.ParameterAt(k / 100.0);
                 const double u = across == 0 ? at : s, v = across == 0 ? s : at;
-                EXPECT_LT(Dist(input->PointAt(u, v, 0, 0), op.ResultSurface()->PointAt(u, v, 0, 0)), 1e-12);
+                EXPECT_LT(Dist(input->PointAt(u, v, 0, 0), op.result->PointAt(u, v, 0, 0)), 1e-12);
             }
         }
-        EXPECT_LT(op.MaxDeviation, 2.0 * plain.MaxDeviation + 1e-9) << plain.MaxDeviation;
+        EXPECT_LT(op.deviation, 2.0 * plain.deviation + 1e-9) << plain.deviation;
     }
 }
 
@@ -701,18 +736,24 @@ TEST(SurfaceApproxOperator, BadSettings) {
         {"NaN fairing weight: no fairing", kPlain,
          [](KAM_SurfaceApproxOperator& op) { op.FairingWeights[0].u = std::nan(""); }},
     };
-    const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
-    for (const Case& c : cases) {
+    auto settle = [](KAM_SurfaceApproxOperator& o, const KAM_NurbsSurface_ptr& input) {
+        o.Surface = KAM_Surface_ptr(input);
+        o.KnotVectors[0] = Knots(3, 2, 0, 5);
+        o.KnotVectors[1] = Knots(3, 3, 0, 5);
+        o.MeasureDeviation = true;
+    };
+    // The plain fit, once: every case compares with the same one.
+    KAM_SurfaceApproxOperator plain;
+    settle(plain, query_geometry::WavyBicubic(5));
+    ASSERT_TRUE(plain.Approximate());
+    // Each case fits its own copy of the input: the table runs on worker threads.
+    kam_test::ForEachCase(int(std::size(cases)), [&](int n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(c.name);
-        KAM_SurfaceApproxOperator op, plain;
-        for (KAM_SurfaceApproxOperator* o : {&op, &plain}) {
-            o->Surface = KAM_Surface_ptr(input);
-            o->KnotVectors[0] = Knots(3, 2, 0, 5);
-            o->KnotVectors[1] = Knots(3, 3, 0, 5);
-            o->MeasureDeviation = true;
-        }
+        const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
+        KAM_SurfaceApproxOperator op;
+        settle(op, input);
         c.edit(op);
-        ASSERT_TRUE(plain.Approximate());
         if (c.outcome == kFails) {
             EXPECT_FALSE(op.Approximate());
             EXPECT_FALSE(op.ResultSurface());
@@ -721,7 +762,7 @@ TEST(SurfaceApproxOperator, BadSettings) {
             EXPECT_LE(MaxPointGap(op.ResultSurface(), plain.ResultSurface(), 20), 1e-12);
         }
         EXPECT_TRUE(input->IsValid());
-    }
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "kernel/nurbs/composite_curve3d.h"
@@ -40,6 +41,7 @@
 #include "tests/support/nurbs_builders.h"
 #include "tests/support/query_geometry_util.h"
 #include "tests/support/query_test_util.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/shared_object_threads.h"
 
 namespace {
@@ -48,6 +50,7 @@ using query_test::MakeCurve1d;
 using query_test::MakeCurve2d;
 using query_test::MakeCurve3d;
 using shared_threads::ExpectFreshObjectsMatchALoneRun;
+using shared_threads::ExpectThreadsMatchALoneRun;
 using shared_threads::Parameters;
 using shared_threads::Push;
 using shared_threads::Record;
@@ -439,10 +442,14 @@ TEST(SharedObjectThreads, ProfileSurfacesFromTheirFirstCall) {
         {"slid to the guide", [] { return Sliding(KAM_ProfileSurface::kSlideAlongRail); }},
         {"slid to touch the guide", [] { return Sliding(KAM_ProfileSurface::kSlideContactAlongRail); }},
     };
-    for (const Case& c : cases) {
+    // Each case its own pair of surfaces and its own threads: the cases run side by side, on worker
+    // threads of their own.
+    kam_test::ForEachCase(int(std::size(cases)), [&](int n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.make()->IsValid());
-        ExpectFreshObjectsMatchALoneRun(c.make, [](KAM_ProfileSurface_ptr& s, Record& out) {
+        KAM_ProfileSurface_ptr twin = c.make(), shared = c.make();
+        // The twin's validity is asked only after its lone run: the run's calls come first.
+        ExpectThreadsMatchALoneRun(twin, shared, shared_threads::kThreads, [](KAM_ProfileSurface_ptr& s, Record& out) {
             // The knot and skin queries first, then the surface's evaluations.
             for (int d = 0; d < 2; ++d) {
                 const KAM_KnotVector k = s->KnotVector(d);
@@ -462,7 +469,9 @@ TEST(SharedObjectThreads, ProfileSurfacesFromTheirFirstCall) {
             }
             RecordSurface(*s, out, 2, 4);
         });
-    }
+        EXPECT_TRUE(twin->IsValid());
+        EXPECT_TRUE(shared->IsValid());
+    });
 }
 
 // Every strip kind: plain and cylinder strips, strips on and over surfaces (with samples), a strip
