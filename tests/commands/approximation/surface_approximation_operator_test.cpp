@@ -174,6 +174,37 @@ TEST(SurfaceApproximationOperator, ReportedDeviationMatchesBruteForce) {
     }
 }
 
+// A step with nothing changed since the last answers that fit again; a changed reference or setting
+// is fitted anew. Every step outputs a surface of its own.
+TEST(SurfaceApproximationOperator, ARepeatedStepFollowsItsInputAndSettings) {
+    const std::vector<SurfaceCase> cases = SurfaceCases();
+    const SurfaceCase &bilinear = cases[0], &bentInV = cases[1];
+    SurfaceApproximation a(bilinear.reference);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    const KAM_NurbsSurface_ptr first = a.Result();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_NE(a.Result().Get(), first.Get()) << "each step outputs its own surface";
+    EXPECT_TRUE(a.Result()->IsEqual(*first, 0.0));
+    // Another reference.
+    KAM_ParameterBase_ptr p;
+    ASSERT_TRUE(a.op->GetParameterList()->FindParameter("SrfApproxCurveSelection", p, true));
+    KAM_ObjListParameter_ptr(p)->Clear(false);
+    ASSERT_TRUE(
+        KAM_ObjListParameter_ptr(p)->AddObject(CreateFeatureFromGeometry(KAM_Geometry_ptr(bentInV.reference)), false));
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_EQ(a.Result()->Degree(1), 2);
+    EXPECT_LE(a.Value("SrfApproxDeviationValue")->GetDoubleValue(), 0.1);
+    // A lower degree bound: the bend cannot be held any more.
+    a.Value("SrfApproxMaxDegree_V")->SetIntValue(1, false);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_EQ(a.Result()->Degree(1), 1);
+    EXPECT_GT(a.Value("SrfApproxDeviationValue")->GetDoubleValue(), 0.1);
+}
+
 TEST(SurfaceApproximationOperator, DeviationLabelDecimals) {
     const struct {
         double value;
