@@ -105,16 +105,19 @@ int KAM_SurfaceApproximationOperator::Execute(int) {
     const KAM_Surface_ptr surface = GetFeatureSurface(reference);
     if (!surface) return kStepNothingDone;
     const WaitCursor wait;
+    const double tol = MaxDeviation();
+    const int maxU = MaxDegreeU(), maxV = MaxDegreeV(), method = DiscMethod();
+    if (m_last.fitted && m_last.input && m_last.maxU == maxU && m_last.maxV == maxV && m_last.method == method &&
+        m_last.tolerance == tol && m_last.input->IsSameSurface(*surface, 0.0))
+        return Answer(reference, m_last.fitted, m_last.deviation, m_last.exact, m_last.result);
     KAM_SurfaceApproxOperator approx;
     approx.Surface = surface;
-    approx.ParameterModes[0] = approx.ParameterModes[1] = DiscMethod();
+    approx.ParameterModes[0] = approx.ParameterModes[1] = method;
     approx.FairingWeights[0] = {0.02, 0.02};
     approx.FairingWeights[1] = {0.0, 0.0};
     approx.FairingWeights[2] = {0.0, 0.0};
     approx.AlwaysFit = true;
     approx.MeasureDeviation = true;
-    const double tol = MaxDeviation();
-    const int maxU = MaxDegreeU(), maxV = MaxDegreeV();
     double dev = 2 * tol;
     int du = 0, dv = 0;
     KAM_Point3d exact(0, 0, 0), result(0, 0, 0);
@@ -142,13 +145,30 @@ int KAM_SurfaceApproximationOperator::Execute(int) {
             fit(du, dv);
         }
     }
-    KAM_NurbsSurface_ptr nurbs;
-    nurbs = fitted;
+    m_last = LastFit();
+    const KAM_NurbsSurface_ptr nurbs(fitted);
+    if (!nurbs) return kStepNothingDone;
+    m_last = LastFit{KAM_Surface_ptr(surface->Duplicate()),
+                     KAM_Surface_ptr(nurbs->Duplicate()),
+                     maxU,
+                     maxV,
+                     method,
+                     tol,
+                     dev,
+                     exact,
+                     result};
+    return Answer(reference, nurbs, dev, exact, result);
+}
+
+int KAM_SurfaceApproximationOperator::Answer(const KAM_FeatureObj_ptr& reference, const KAM_Surface_ptr& fitted,
+                                             double deviation, const KAM_Point3d& exact, const KAM_Point3d& result) {
+    // Each step outputs a surface of its own.
+    const KAM_NurbsSurface_ptr nurbs(fitted->Duplicate());
     if (nurbs)
         if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometryLike(reference, KAM_Geometry_ptr(nurbs), true))
             m_outputFeatures.Append(f);
     if (m_outputFeatures.IsEmpty()) return kStepNothingDone;
-    if (m_deviation) m_deviation->SetDoubleValue(dev, true);
+    if (m_deviation) m_deviation->SetDoubleValue(deviation, true);
     if (m_exact) m_exact->SetPointValue(exact, true);
     if (m_result) m_result->SetPointValue(result, true);
     return kStepDone;
@@ -189,6 +209,7 @@ void KAM_SurfaceApproximationOperator::Close() {
     m_deviation.Reset();
     m_exact.Reset();
     m_result.Reset();
+    m_last = LastFit();
     m_fetched = false;
     KAM_CmdOperatorBase::Close();
 }

@@ -8,6 +8,7 @@
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "kernel/base/surface.h"
 
 class KAM_SurfaceApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_SurfaceApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
@@ -42,10 +43,21 @@ public:
 
 private:
     void RemoveLabel(bool redraw);
+    // The step's answer from a fitted surface: a copy of it in the output list and the deviation written.
+    int Answer(const KAM_FeatureObj_ptr& reference, const KAM_Surface_ptr& fitted, double deviation,
+               const KAM_Point3d& exact, const KAM_Point3d& result);
     KAM_ValueParameter_ptr Value(const char* key) const;
 
     KAM_ObjListParameter_ptr m_reference;
     KAM_ValueParameter_ptr m_deviation, m_exact, m_result;
+    // The last step's input and answer: OK after an Apply with nothing changed asks for the same fit
+    // again, which is taken from here rather than fitted and measured twice.
+    struct LastFit {
+        KAM_Surface_ptr input, fitted;
+        int maxU = 0, maxV = 0, method = 0;
+        double tolerance = 0.0, deviation = 0.0;
+        KAM_Point3d exact, result;
+    } m_last;
     bool m_fetched = false;
     KAM_DisplayParameterLine_ptr m_lineParameter;
     KAM_ContainerDisplayableID m_labelId;

@@ -161,22 +161,50 @@ std::vector<double> Stations(const SurfaceSide& side) {
     return out;
 }
 
-// The parameter of the other side's curve whose point is closest to p: the best of a dense sample,
-// a golden search between its neighbours, then Newton steps on (Q - p) . Q' for full precision.
-bool ClosestOnSide(const SurfaceSide& side, const ON_3dPoint& p, double& best_t) {
+// The point of a side at t alone, from the same sides of the domain as AtEdge: the searches below
+// need only distances, and the point costs a fraction of the partials to order 3.
+bool PointOnSide(const SurfaceSide& side, double t, ON_3dPoint& p) {
+    const ON_Curve& c = *side.curve;
+    const int dim = c.Dimension();
+    if (dim < 2 || dim > 3) return false;
+    double uv[3];
+    if (!c.Evaluate(t, 0, dim, uv, t >= c.Domain()[1] ? -1 : 1) || !std::isfinite(uv[0]) || !std::isfinite(uv[1]))
+        return false;
+    const ON_Surface& s = *side.surface;
+    const bool minus_u = uv[0] >= s.Domain(0)[1], minus_v = uv[1] >= s.Domain(1)[1];
+    const int quadrant = minus_u ? (minus_v ? 3 : 2) : (minus_v ? 4 : 1);
+    double w[3];
+    if (!s.Evaluate(uv[0], uv[1], 0, 3, w, quadrant)) return false;
+    if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) return false;
+    p = ON_3dPoint(w[0], w[1], w[2]);
+    return true;
+}
+
+// A side's points at kSamples + 1 uniform parameters of its curve, taken once for all the stations
+// that look for their closest point on it.
+constexpr int kSamples = 128;
+bool DenseSample(const SurfaceSide& side, std::vector<ON_3dPoint>& out) {
     const ON_Interval dom = side.curve->Domain();
-    constexpr int kSamples = 128;
+    out.resize(kSamples + 1);
+    for (int i = 0; i <= kSamples; ++i)
+        if (!PointOnSide(side, dom.ParameterAt(double(i) / kSamples), out[i])) return false;
+    return true;
+}
+
+// The parameter of the other side's curve whose point is closest to p: the best of its dense sample,
+// a golden search between its neighbours, then Newton steps on (Q - p) . Q' for full precision.
+bool ClosestOnSide(const SurfaceSide& side, const std::vector<ON_3dPoint>& dense, const ON_3dPoint& p, double& best_t) {
+    const ON_Interval dom = side.curve->Domain();
     double best = 1e300;
     int at = 0;
-    EdgePoint e;
     for (int i = 0; i <= kSamples; ++i) {
-        if (!AtEdge(side, dom.ParameterAt(double(i) / kSamples), e)) return false;
-        const double d = e.s.p.DistanceTo(p);
+        const double d = dense[i].DistanceTo(p);
         if (d < best) best = d, at = i;
     }
     double lo = dom.ParameterAt(std::max(0, at - 1) / double(kSamples)),
            hi = dom.ParameterAt(std::min(kSamples, at + 1) / double(kSamples));
-    const auto dist = [&](double t) { return AtEdge(side, t, e) ? e.s.p.DistanceTo(p) : 1e300; };
+    ON_3dPoint q;
+    const auto dist = [&](double t) { return PointOnSide(side, t, q) ? q.DistanceTo(p) : 1e300; };
     const double g = 0.5 * (std::sqrt(5.0) - 1.0);
     double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo), f1 = dist(x1), f2 = dist(x2);
     for (int it = 0; it < 60; ++it) {
@@ -186,6 +214,7 @@ bool ClosestOnSide(const SurfaceSide& side, const ON_3dPoint& p, double& best_t)
             lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = dist(x2);
     }
     double t = 0.5 * (lo + hi);
+    EdgePoint e;
     for (int it = 0; it < 6; ++it) {
         if (!AtEdge(side, t, e)) return false;
         const V3 r = e.s.p - p;
@@ -204,10 +233,12 @@ void Keep(Worst& w, double value, int side, double t, const ON_3dPoint& p) {
 }
 
 bool Measure(const SurfaceSide& from, const SurfaceSide& to, int side, double floor, SurfaceSeamReport& r) {
+    std::vector<ON_3dPoint> dense;
+    const bool sampled = DenseSample(to, dense);
     for (const double t : Stations(from)) {
         EdgePoint a, b;
         double tb = 0.0;
-        if (!AtEdge(from, t, a) || !ClosestOnSide(to, a.s.p, tb) || !AtEdge(to, tb, b)) {
+        if (!sampled || !AtEdge(from, t, a) || !ClosestOnSide(to, dense, a.s.p, tb) || !AtEdge(to, tb, b)) {
             r.failure = "side " + std::to_string(side) + " does not evaluate near t = " + std::to_string(t);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "tests/commands/approximation/bspline_reference.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
@@ -48,6 +49,8 @@ KAM_NurbsSurface_ptr Patch(int du, int dv, F f) {
 
 // The largest distance from 32 x 32 samples of the reference to the result: the nearest of 32 x 32
 // result samples, refined by alternating golden sections in u and v within the bracket around it.
+// The rows of reference samples run on worker threads, each with its own copies of the surfaces (their
+// evaluation keeps scratch space).
 double BruteForceDeviation(const BsplineSurface& input, const BsplineSurface& result) {
     const int n = 31;
     std::vector<KAM_Point3d> grid;
@@ -55,37 +58,43 @@ double BruteForceDeviation(const BsplineSurface& input, const BsplineSurface& re
         for (int j = 0; j <= n; ++j)
             grid.push_back(result.At(result.U0() + (result.U1() - result.U0()) * i / n,
                                      result.V0() + (result.V1() - result.V0()) * j / n));
-    double worst = 0;
-    for (int a = 0; a < 32; ++a)
+    std::vector<double> rowWorst(32, 0.0);
+    kam_test::ForEachCase(32, [&](int a) {
+        const BsplineSurface in(input), out(result);
+        double worst = 0;
         for (int b = 0; b < 32; ++b) {
-            const KAM_Point3d p = input.At(input.U0() + (input.U1() - input.U0()) * a / 31.0,
-                                           input.V0() + (input.V1() - input.V0()) * b / 31.0);
+            const KAM_Point3d p =
+                in.At(in.U0() + (in.U1() - in.U0()) * a / 31.0, in.V0() + (in.V1() - in.V0()) * b / 31.0);
             int best = 0;
             for (int k = 1; k < int(grid.size()); ++k)
                 if (Dist(p, grid[k]) < Dist(p, grid[best])) best = k;
-            const double hu = (result.U1() - result.U0()) / n, hv = (result.V1() - result.V0()) / n;
-            double u = result.U0() + hu * (best / (n + 1)), v = result.V0() + hv * (best % (n + 1));
-            double ulo = std::max(result.U0(), u - hu), uhi = std::min(result.U1(), u + hu);
-            double vlo = std::max(result.V0(), v - hv), vhi = std::min(result.V1(), v + hv);
+            const double hu = (out.U1() - out.U0()) / n, hv = (out.V1() - out.V0()) / n;
+            double u = out.U0() + hu * (best / (n + 1)), v = out.V0() + hv * (best % (n + 1));
+            double ulo = std::max(out.U0(), u - hu), uhi = std::min(out.U1(), u + hu);
+            double vlo = std::max(out.V0(), v - hv), vhi = std::min(out.V1(), v + hv);
             const double g = 0.6180339887498949;
-            // Golden sections keep the bracket end whose inner point is nearer.
+            // Golden sections keep the bracket end whose inner point is nearer; the inner point kept
+            // is the next one's, so each step evaluates once.
             auto section = [&](double lo, double hi, auto at) {
+                double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+                double f1 = Dist(p, at(x1)), f2 = Dist(p, at(x2));
                 for (int it = 0; it < 24; ++it) {
-                    const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-                    if (Dist(p, at(x1)) < Dist(p, at(x2)))
-                        hi = x2;
+                    if (f1 < f2)
+                        hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = Dist(p, at(x1));
                     else
-                        lo = x1;
+                        lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = Dist(p, at(x2));
                 }
                 return 0.5 * (lo + hi);
             };
             for (int round = 0; round < 3; ++round) {
-                u = section(ulo, uhi, [&](double x) { return result.At(x, v); });
-                v = section(vlo, vhi, [&](double x) { return result.At(u, x); });
+                u = section(ulo, uhi, [&](double x) { return out.At(x, v); });
+                v = section(vlo, vhi, [&](double x) { return out.At(u, x); });
             }
-            worst = std::max(worst, std::min(Dist(p, result.At(u, v)), Dist(p, grid[best])));
+            worst = std::max(worst, std::min(Dist(p, out.At(u, v)), Dist(p, grid[best])));
         }
-    return worst;
+        rowWorst[a] = worst;
+    });
+    return *std::max_element(rowWorst.begin(), rowWorst.end());
 }
 
 class SurfaceApproximation {
@@ -163,6 +172,37 @@ TEST(SurfaceApproximationOperator, ReportedDeviationMatchesBruteForce) {
         EXPECT_GE(reported, measured * (1 - 1e-6) - 1e-7) << "measured " << measured;
         EXPECT_LE(reported, std::max(measured * 1.01, measured + 1e-7)) << "measured " << measured;
     }
+}
+
+// A step with nothing changed since the last answers that fit again; a changed reference or setting
+// is fitted anew. Every step outputs a surface of its own.
+TEST(SurfaceApproximationOperator, ARepeatedStepFollowsItsInputAndSettings) {
+    const std::vector<SurfaceCase> cases = SurfaceCases();
+    const SurfaceCase &bilinear = cases[0], &bentInV = cases[1];
+    SurfaceApproximation a(bilinear.reference);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    const KAM_NurbsSurface_ptr first = a.Result();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_NE(a.Result().Get(), first.Get()) << "each step outputs its own surface";
+    EXPECT_TRUE(a.Result()->IsEqual(*first, 0.0));
+    // Another reference.
+    KAM_ParameterBase_ptr p;
+    ASSERT_TRUE(a.op->GetParameterList()->FindParameter("SrfApproxCurveSelection", p, true));
+    KAM_ObjListParameter_ptr(p)->Clear(false);
+    ASSERT_TRUE(
+        KAM_ObjListParameter_ptr(p)->AddObject(CreateFeatureFromGeometry(KAM_Geometry_ptr(bentInV.reference)), false));
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_EQ(a.Result()->Degree(1), 2);
+    EXPECT_LE(a.Value("SrfApproxDeviationValue")->GetDoubleValue(), 0.1);
+    // A lower degree bound: the bend cannot be held any more.
+    a.Value("SrfApproxMaxDegree_V")->SetIntValue(1, false);
+    ASSERT_EQ(a.op->Execute(0), kStepDone);
+    ASSERT_TRUE(a.Result());
+    EXPECT_EQ(a.Result()->Degree(1), 1);
+    EXPECT_GT(a.Value("SrfApproxDeviationValue")->GetDoubleValue(), 0.1);
 }
 
 TEST(SurfaceApproximationOperator, DeviationLabelDecimals) {

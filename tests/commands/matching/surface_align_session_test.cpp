@@ -388,14 +388,18 @@ TQSurfaceAlign
 @pick centre
 @dlg "Surface Align" click "Apply"
 @dlg "Surface Align" check key:SA_MatchingAnalysisActivityFlag on
-@dump draw values_tangency.json
-@dlg "Surface Align" click key:SA_MatchingAnalysisOptionsButton
-@dlg "Surface Matching Edge 2 Instant Analysis" click "Curvature (G²)"
-@dump draw values_curvature.json
-@dlg "Surface Align" click "Ok"
-@dump geometry centre values_result.json
 )kam"),
               kamhost::kExitOk)
+        << Window();
+    // Each dump in a script of its own: without a log it holds the last pass of each view, the one read.
+    ASSERT_EQ(Run("@dump draw values_tangency.json\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run(R"kam(@dlg "Surface Align" click key:SA_MatchingAnalysisOptionsButton
+@dlg "Surface Matching Edge 2 Instant Analysis" click "Curvature (G²)"
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    ASSERT_EQ(Run("@dump draw values_curvature.json\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run("@dlg \"Surface Align\" click \"Ok\"\n@dump geometry centre values_result.json\n"), kamhost::kExitOk)
         << Window();
     const auto centre = SurfaceOf(Object(Read("values_result.json"), "centre"));
     ASSERT_TRUE(centre);

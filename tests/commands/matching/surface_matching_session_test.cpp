@@ -491,11 +491,11 @@ TQSurfaceMatching
 @dump dialog "Surface Matching" analysis_ids.json
 @dlg "Surface Matching" check "Matching" on
 @dlg "Surface Matching" check "Deviation" on
-@redraw
-@dump draw shown.json
 )kam"),
               kamhost::kExitOk)
         << Window();
+    // Each dump in a script of its own, so that the log holds only the redraw whose last pass is read.
+    ASSERT_EQ(Run("@redraw\n@dump draw shown.json\n"), kamhost::kExitOk) << Window();
     // The first step shows the input: the matching analysis measures the crease the test measures.
     const std::vector<std::string> shown = Dots(Read("shown.json"));
     const double crease = ValueAfter(shown, "T: Max ");
@@ -507,11 +507,11 @@ TQSurfaceMatching
     EXPECT_GE(ValueAfter(shown, "Max "), 0.0) << ::testing::PrintToString(shown);
 
     const int curvature = ButtonId(Read("analysis_ids.json"), "Curvature (G²)");
-    ASSERT_EQ(Run("@dlg \"Surface Matching\" check #" + std::to_string(curvature) +
-                  " on\n@redraw\n@dump draw stepped.json\n@dlg \"Surface Matching\" click \"Cancel\"\n"
-                  "@redraw\n@dump draw closed.json\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(Run("@dlg \"Surface Matching\" check #" + std::to_string(curvature) + " on\n"), kamhost::kExitOk)
         << Window();
+    ASSERT_EQ(Run("@redraw\n@dump draw stepped.json\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run("@dlg \"Surface Matching\" click \"Cancel\"\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run("@redraw\n@dump draw closed.json\n"), kamhost::kExitOk) << Window();
     // After the step the analysis diagnoses curvature of the result, which meets it.
     const std::vector<std::string> stepped = Dots(Read("stepped.json"));
     const double curvatureValue = ValueAfter(stepped, "C: Max ");
@@ -661,15 +661,18 @@ TQSurfaceMatching
 @pick matching.edge 1
 @dlg "Surface Matching" click "Apply"
 @dlg "Surface Matching" check "Matching" on
-@redraw
-@dump draw values_tangency.json
-@dlg "Surface Matching" click key:AnalysisShowButton
-@dlg "Surface Matching Instant Analysis" click "Curvature (G²)"
-@redraw
-@dump draw values_curvature.json
-@dlg "Surface Matching" click "Ok"
-@dump geometry matching reference values_result.json
 )kam"),
+              kamhost::kExitOk)
+        << Window();
+    // Each dump in a script of its own, so that the log holds only the redraw whose last pass is read.
+    ASSERT_EQ(Run("@redraw\n@dump draw values_tangency.json\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run(R"kam(@dlg "Surface Matching" click key:AnalysisShowButton
+@dlg "Surface Matching Instant Analysis" click "Curvature (G²)"
+)kam"),
+              kamhost::kExitOk)
+        << Window();
+    ASSERT_EQ(Run("@redraw\n@dump draw values_curvature.json\n"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(Run("@dlg \"Surface Matching\" click \"Ok\"\n@dump geometry matching reference values_result.json\n"),
               kamhost::kExitOk)
         << Window();
     const json result = Read("values_result.json");
