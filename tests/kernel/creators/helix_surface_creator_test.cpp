@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -44,8 +45,14 @@ double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr&
         for (int j = 0; j <= n; ++j) {
             const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
             int nearest = 0;
-            for (int k = 1; k < int(grid.size()); ++k)
-                if ((grid[k] - p).SquaredLength() < (grid[nearest] - p).SquaredLength()) nearest = k;
+            double nearestSquared = (grid[0] - p).SquaredLength();
+            for (int k = 1; k < int(grid.size()); ++k) {
+                const double squared = (grid[k] - p).SquaredLength();
+                if (squared < nearestSquared) {
+                    nearest = k;
+                    nearestSquared = squared;
+                }
+            }
             KAM_Interval box[2];
             KAM_Point3d q;
             double distance = 0.0;
@@ -123,7 +130,9 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         {"full turn with lift", 0, KAM_TWO_PI, 0.5, KAM_Line(), false},
         {"half a turn, steep lift", 0, KAM_PI, 3.0, KAM_Line({0, 1, 0}, {0, 0, 1}), false},
     };
-    for (const Case& c : cases) {
+    // Each case sweeps, measures and checks on its own, on worker threads.
+    kam_test::ForEachCase(int(std::size(cases)), [&](int k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         KAM_HelixSurfaceCreator creator;
         creator.m_profile = Profile();
@@ -153,7 +162,7 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         int flags[2];
         ClosestPointOnSurface(creator.m_deviationExactPosition, exact, q, nullptr, &onExact, flags);
         EXPECT_LE(onExact, 1e-7);
-    }
+    });
 }
 
 // Seeded random sweeps without lift, over short ranges, every arc layout, periodic wraps and
