@@ -168,7 +168,9 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
 // Seeded random sweeps without lift, over short ranges, every arc layout, periodic wraps and
 // tilted axes: every result point lies on the circle of its profile point (same height along the
 // axis, same distance from it), and the range ends are the profile rotated by the end angles.
-// All 80 trials are drawn from the seed; each test builds and measures the half [first, end).
+// All 80 trials are drawn from the seed; each test builds and measures the half [first, end): under
+// `make test` its even-numbered trials (0, 2, ..., 78 of seed 20261216: every arc layout, the exact
+// thirds of a turn among them), every trial under KAM_TEST_LONG=1.
 void CheckSweepsWithoutLift(int first, int end) {
     // The trials are drawn in order from the seed, then each builds and measures its own sweep on
     // worker threads.
@@ -195,8 +197,11 @@ void CheckSweepsWithoutLift(int first, int end) {
         const double w = trial % 10 == 0 ? 2.0943951023931957 * (1 + trial % 3) : width(rng);
         trials.push_back({profile, axis, from, w});
     }
-    kam_test::ForEachCase(end - first, [&](int k) {
-        const int trial = first + k;
+    std::vector<int> measured;
+    for (int trial = first; trial < end; ++trial)
+        if (kam_test::LongRun() || trial % 2 == 0) measured.push_back(trial);
+    kam_test::ForEachCase(int(measured.size()), [&](int k) {
+        const int trial = measured[size_t(k)];
         SCOPED_TRACE(trial);
         const KAM_Curve3d_ptr& profile = trials[size_t(trial)].profile;
         const KAM_Line& axis = trials[size_t(trial)].axis;
