@@ -11,6 +11,7 @@
 #include "kernel/base/polyline3d.h"
 #include "kernel/creators/helix_surface_creator.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_strip.h"
 #include "kernel/strips/strip.h"
 
 namespace {
@@ -28,6 +29,19 @@ KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
     KAM_Point3d v(0, 0, 0);
     if (p) p->GetPointValue(v);
     return v;
+}
+
+// The profile's curve when the strip is a plain NURBS curve, else null.
+const KAM_NurbsCurve3d* PlainNurbsProfile(const KAM_Strip_ptr& strip) {
+    const KAM_CurveStrip* plain = KAM_KindCast<KAM_CurveStrip>(strip);
+    return plain ? KAM_KindCast<KAM_NurbsCurve3d>(plain->Curve()) : nullptr;
+}
+
+// Copies of the surfaces: what one step hands out stays apart from what the next gets.
+void CopySurfaces(const KAM_ObjectArray<KAM_Surface_ptr>& from, KAM_ObjectArray<KAM_Surface_ptr>& to) {
+    to.Clear();
+    for (int i = 0; i < from.GetCount(); ++i)
+        if (from[i]) to.Append(KAM_Surface_ptr(from[i]->Duplicate()));
 }
 
 }  // namespace
@@ -120,7 +134,36 @@ int KAM_HelixSurfOperator::Execute(int) {
     if (from != KAM_UNSET_VALUE && to != KAM_UNSET_VALUE && from > to) std::swap(from, to);
     creator.m_angleFrom = from;
     creator.m_angleTo = to;
-    if (creator.Create()) {
+    // Exact comparisons: a NaN anywhere never matches, so it sweeps (and fails) again.
+    const KAM_NurbsCurve3d* profile = PlainNurbsProfile(strip);
+    const bool same = profile && m_last.profile && m_last.profile->Engine().IsEqual(profile->Engine(), 0.0) &&
+                      m_last.startLimit == creator.m_profileStartLimit &&
+                      m_last.endLimit == creator.m_profileEndLimit && m_last.axis.origin == creator.m_axis.origin &&
+                      m_last.axis.direction == creator.m_axis.direction && m_last.from == from && m_last.to == to &&
+                      m_last.lift == creator.m_lift;
+    if (same) {
+        CopySurfaces(m_last.surfaces, creator.m_resultSurfaces);
+        creator.m_deviation = m_last.deviation;
+        creator.m_deviationResultPosition = m_last.resultPosition;
+        creator.m_deviationExactPosition = m_last.exactPosition;
+    } else {
+        m_last = LastSweep();
+        m_last.made = creator.Create();
+        if (profile) {
+            m_last.profile = KAM_NurbsCurve3d_ptr(profile->Duplicate());
+            m_last.startLimit = creator.m_profileStartLimit;
+            m_last.endLimit = creator.m_profileEndLimit;
+            m_last.axis = creator.m_axis;
+            m_last.from = from;
+            m_last.to = to;
+            m_last.lift = creator.m_lift;
+            CopySurfaces(creator.m_resultSurfaces, m_last.surfaces);
+            m_last.deviation = creator.m_deviation;
+            m_last.resultPosition = creator.m_deviationResultPosition;
+            m_last.exactPosition = creator.m_deviationExactPosition;
+        }
+    }
+    if (m_last.made) {
         const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
         for (int i = 0; i < surfaces.GetCount(); ++i) {
             const KAM_Surface_ptr& s = surfaces[i];
@@ -176,6 +219,7 @@ void KAM_HelixSurfOperator::Close() {
          {&m_pointOnAxis, &m_typeOfAxis, &m_directionOfAxis, &m_useStopPoint, &m_stopPoint, &m_liftAngle, &m_from,
           &m_to, &m_positionMin, &m_positionMax, &m_deviation, &m_deviationExact, &m_deviationResult})
         p->Reset();
+    m_last = LastSweep();
     m_fetched = false;
     KAM_CmdOperatorBase::Close();
 }

@@ -9,6 +9,9 @@
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "kernel/base/line.h"
+#include "kernel/base/surface.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 
 class KAM_HelixSurfOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_HelixSurfOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
@@ -41,6 +44,21 @@ public:
 
 private:
     void RemoveDeviationDisplay(bool redraw);
+
+    // The last sweep and what it was made from, the profile as a copy: a step that changes none of
+    // it (OK after the preview, a keystroke that leaves the value as it was) takes its results
+    // again instead of sweeping and measuring anew. Only a plain NURBS profile is compared.
+    struct LastSweep {
+        KAM_NurbsCurve3d_ptr profile;
+        KAM_Point3d startLimit, endLimit;
+        KAM_Line axis;
+        double from = 0.0, to = 0.0, lift = 0.0;
+        bool made = false;
+        KAM_ObjectArray<KAM_Surface_ptr> surfaces;
+        double deviation = 0.0;
+        KAM_Point3d resultPosition, exactPosition;
+    };
+    LastSweep m_last;
 
     KAM_ObjListParameter_ptr m_curve, m_stopPointSelection;
     KAM_ValueParameter_ptr m_pointOnAxis, m_typeOfAxis, m_directionOfAxis, m_useStopPoint, m_stopPoint, m_liftAngle,

@@ -70,12 +70,16 @@ void MeasureParameters(const KAM_KnotVector& k, KAM_Array<double>& out) {
 }
 
 // Gauss-Newton steps on the foot point of r: the refinement stops at the parameter tolerance, far
-// above the distances an exact conversion leaves. Keeps q, uv and the distance when a step gains.
+// above the distances an exact conversion leaves. Keeps q, uv and the distance when a step gains,
+// and stops at the first step that does not: from there every further step would repeat it.
 constexpr int kFootPolishSteps = 3;
+// A polish to convergence: as many steps as four polishes, which stops as early.
+constexpr int kFootConvergeSteps = 4 * kFootPolishSteps;
 
-double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double distance) {
+double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double distance,
+                  int steps = kFootPolishSteps) {
     const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
-    for (int step = 0; step < kFootPolishSteps; ++step) {
+    for (int step = 0; step < steps; ++step) {
         double values[9];
         if (!surface.Evaluate(uv.x, uv.y, values, 1, 0, 0)) break;
         const KAM_Point3d p{values[0], values[1], values[2]};
@@ -668,11 +672,10 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         int flags[2];
         RefineClosestPointOnSurface(q, Result, s, t, box, r, &st, &distance, flags);
         // Polished to convergence: at an exact reproduction every remainder is noise of the search.
-        for (int k = 0; k < 4 && KAM_IsSet(distance); ++k) distance = PolishFoot(*Result, q, r, st, distance);
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Result, q, r, st, distance, kFootConvergeSteps);
         KAM_Point3d seed = Result->PointAt(s, t, 0, 0);
         KAM_Point2d seedST(s, t);
-        double direct = (seed - q).Length();
-        for (int k = 0; k < 4; ++k) direct = PolishFoot(*Result, q, seed, seedST, direct);
+        const double direct = PolishFoot(*Result, q, seed, seedST, (seed - q).Length(), kFootConvergeSteps);
         if (!KAM_IsSet(distance) || direct <= distance) {
             r = seed;
             st = seedST;
@@ -717,15 +720,24 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         const size_t climbs = std::min(peaks.size(), kClimbs);
         std::partial_sort(peaks.begin(), peaks.begin() + climbs, peaks.end(),
                           [](const Peak& a, const Peak& b) { return a.gap > b.gap; });
+        // Every point a climb has measured gaps at most its peak, which only grows: a try that lands
+        // on one again (a step back, a clamp at the domain's edge) cannot move it and is skipped.
+        std::vector<KAM_Point2d> visited;
         for (size_t k = 0; k < climbs; ++k) {
             double peak = peaks[k].gap, s0 = samples[0][peaks[k].i], t0 = samples[1][peaks[k].j];
             double stepS = spacing[0], stepT = spacing[1];
+            visited.assign(1, KAM_Point2d(s0, t0));
             for (int round = 0; round < 40; ++round) {
                 bool moved = false;
                 const double tries[4][2] = {{stepS, 0}, {-stepS, 0}, {0, stepT}, {0, -stepT}};
                 for (const auto& t : tries) {
                     const double s1 = std::clamp(s0 + t[0], du.Min(), du.Max());
                     const double t1 = std::clamp(t0 + t[1], dv.Min(), dv.Max());
+                    if (std::any_of(visited.begin(), visited.end(), [&](const KAM_Point2d& v) {
+                            return KAM_IsExactly(v.x, s1) && KAM_IsExactly(v.y, t1);
+                        }))
+                        continue;
+                    visited.push_back(KAM_Point2d(s1, t1));
                     const double g = measure(s1, t1);
                     if (g > peak) {
                         peak = g;

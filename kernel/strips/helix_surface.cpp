@@ -144,8 +144,11 @@ bool KAM_HelixSurface::Evaluate(double u, double v, double* values, int n, int s
         return true;
     };
     const KAM_Point3d rise = m_lift * m_axis.direction;
-    return EvaluateSweep(*m_profile, m_axis, Domain(0), Domain(1), m_transposed, &rise, u, v, values, n, sideU, sideV,
-                         screw);
+    // The profile is valid here: its domain once, not a validity check per direction as Domain makes.
+    const KAM_Interval profile = m_profile->Domain();
+    const bool angleFirst = AngleDirection() == 0;
+    return EvaluateSweep(*m_profile, m_axis, angleFirst ? m_angleDomain : profile, angleFirst ? profile : m_angleDomain,
+                         m_transposed, &rise, u, v, values, n, sideU, sideV, screw);
 }
 
 bool KAM_HelixSurface::Reverse(int direction) {

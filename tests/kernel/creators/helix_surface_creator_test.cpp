@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -44,8 +45,14 @@ double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr&
         for (int j = 0; j <= n; ++j) {
             const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
             int nearest = 0;
-            for (int k = 1; k < int(grid.size()); ++k)
-                if ((grid[k] - p).SquaredLength() < (grid[nearest] - p).SquaredLength()) nearest = k;
+            double nearestSquared = (grid[0] - p).SquaredLength();
+            for (int k = 1; k < int(grid.size()); ++k) {
+                const double squared = (grid[k] - p).SquaredLength();
+                if (squared < nearestSquared) {
+                    nearest = k;
+                    nearestSquared = squared;
+                }
+            }
             KAM_Interval box[2];
             KAM_Point3d q;
             double distance = 0.0;
@@ -123,7 +130,9 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         {"full turn with lift", 0, KAM_TWO_PI, 0.5, KAM_Line(), false},
         {"half a turn, steep lift", 0, KAM_PI, 3.0, KAM_Line({0, 1, 0}, {0, 0, 1}), false},
     };
-    for (const Case& c : cases) {
+    // Each case sweeps, measures and checks on its own, on worker threads.
+    kam_test::ForEachCase(int(std::size(cases)), [&](int k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         KAM_HelixSurfaceCreator creator;
         creator.m_profile = Profile();
@@ -153,13 +162,15 @@ TEST(HelixSurfaceCreator, DeviationAgainstBruteForce) {
         int flags[2];
         ClosestPointOnSurface(creator.m_deviationExactPosition, exact, q, nullptr, &onExact, flags);
         EXPECT_LE(onExact, 1e-7);
-    }
+    });
 }
 
 // Seeded random sweeps without lift, over short ranges, every arc layout, periodic wraps and
 // tilted axes: every result point lies on the circle of its profile point (same height along the
 // axis, same distance from it), and the range ends are the profile rotated by the end angles.
-// All 80 trials are drawn from the seed; each test builds and measures the half [first, end).
+// All 80 trials are drawn from the seed; each test builds and measures the half [first, end): under
+// `make test` its even-numbered trials (0, 2, ..., 78 of seed 20261216: every arc layout, the exact
+// thirds of a turn among them), every trial under KAM_TEST_LONG=1.
 void CheckSweepsWithoutLift(int first, int end) {
     // The trials are drawn in order from the seed, then each builds and measures its own sweep on
     // worker threads.
@@ -186,8 +197,11 @@ void CheckSweepsWithoutLift(int first, int end) {
         const double w = trial % 10 == 0 ? 2.0943951023931957 * (1 + trial % 3) : width(rng);
         trials.push_back({profile, axis, from, w});
     }
-    kam_test::ForEachCase(end - first, [&](int k) {
-        const int trial = first + k;
+    std::vector<int> measured;
+    for (int trial = first; trial < end; ++trial)
+        if (kam_test::LongRun() || trial % 2 == 0) measured.push_back(trial);
+    kam_test::ForEachCase(int(measured.size()), [&](int k) {
+        const int trial = measured[size_t(k)];
         SCOPED_TRACE(trial);
         const KAM_Curve3d_ptr& profile = trials[size_t(trial)].profile;
         const KAM_Line& axis = trials[size_t(trial)].axis;
