@@ -434,7 +434,10 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         return found;
     };
 
+    // Past the stop the fill misses whatever the other edges show.
+    const double stopAbove = std::max(tolerances.stopAbove, 1.0);
     for (const Edge& e : edges) {
+        if (f.Excess(tolerances) > stopAbove) return f;
         if (e.length <= touch) continue;  // a collapsed edge meets nothing
         const std::vector<double> stations = EdgeStations(e);
         double sMiddle, dMiddle;
