@@ -433,7 +433,8 @@ bool CreateClosedLoopPatch(const KAM_Strip_ptr& strip, const KAM_Point3d starPos
         if (!BuildPatches(*strip, s, stars, out)) return false;
         KAM_ObjectArray<KAM_Surface_ptr> made;
         for (const KAM_Surface_ptr& surface : out) made.Append(surface);
-        const patch_measure::Figures figures = patch_measure::MeasureHole(boundary, orders, made, 1, tolerances);
+        const patch_measure::Figures figures =
+            patch_measure::MeasureHole(boundary, orders, made, 1, progress.ToMeasure(tolerances, s.p >= last));
         if (figures.Meet(tolerances)) {
             for (const KAM_Surface_ptr& surface : out) result.Append(surface);
             return true;

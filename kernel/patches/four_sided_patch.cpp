@@ -377,7 +377,9 @@ bool CreateFourSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Surf
         if (!hole_patch::BuildFourSidedPatch(strips, patch, degreeU, degreeV, crossVariation, raise)) return false;
         KAM_ObjectArray<KAM_Surface_ptr> measured;
         measured.Append(patch);
-        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, measured, 1, tolerances);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(
+            *strips, orders, measured, 1,
+            progress.ToMeasure(tolerances, raise == (automatic ? kPatchAutomaticDegreeRaise : 0)));
         if (figures.Meet(tolerances)) {
             surface = patch;
             return true;

@@ -875,7 +875,9 @@ bool CreateMultiSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const K
         if (!FillFirstRows(b) || !FillSecondRows(b)) return false;
         KAM_ObjectArray<KAM_Surface_ptr> made;
         if (!MakeSurfaces(b, made)) return false;
-        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, made, seam, tolerances);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(
+            *strips, orders, made, seam,
+            progress.ToMeasure(tolerances, raise == (degree == 0 ? kPatchAutomaticDegreeRaise : 0)));
         if (figures.Meet(tolerances)) {
             result = made;
             return true;

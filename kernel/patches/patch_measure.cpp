@@ -11,6 +11,7 @@
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/nurbs/iso_line_evaluator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 
@@ -59,6 +60,11 @@ struct Edge {
     KAM_BoundingBox box;
     double spacing = 0.0;  // longest sample chord
     double length = 0.0;
+    // The control points of the edge curve when they hold it in their convex hull (all weights
+    // positive); empty otherwise. A point on the far side of a plane from all of them is at least
+    // that far from the edge, so a projection that could not come nearer is never made.
+    std::vector<KAM_Point3d> hull;
+    double hullRounding = 0.0;  // margin for the edge's evaluated points straying off the hull
     bool alongU() const { return side == 0 || side == 2; }
     void Parameters(double s, double& u, double& v) const {
         switch (side) {
@@ -152,6 +158,23 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
             c && c->Domain().IsSet())
             e.curve = c;
     }
+    e.hull.clear();
+    if (const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(e.curve.Get())) {
+        KAM_Array<KAM_Point3d> cvs;
+        bool usable = nurbs->GetCVs(cvs) && cvs.GetCount() == nurbs->Count();
+        for (int i = 0; usable && i < cvs.GetCount(); ++i) {
+            const double w = nurbs->IsRational() ? nurbs->Engine().Weight(i) : 1.0;
+            const KAM_Point3d& q = cvs[i];
+            usable = w > 0.0 && std::isfinite(w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+        }
+        double scale = 1.0;
+        for (int i = 0; usable && i < cvs.GetCount(); ++i) {
+            e.hull.push_back(cvs[i]);
+            scale = std::max({scale, std::fabs(cvs[i].x), std::fabs(cvs[i].y), std::fabs(cvs[i].z)});
+        }
+        if (!usable) e.hull.clear();
+        e.hullRounding = 1e-10 * scale;
+    }
     for (int i = 0; i < kEdgeSamples; ++i) {
         if (!e.PointAt(double(i) / (kEdgeSamples - 1), e.samples[i])) return false;
         e.box.Union(e.samples[i]);
@@ -162,6 +185,26 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
         }
     }
     return std::isfinite(e.length);
+}
+
+// Whether every point of edge e lies farther than `beyond` from p, by the plane through p normal to
+// the direction from the edge's nearest sample: false when the edge keeps no hull.
+bool HullFartherThan(const Edge& e, const KAM_Point3d& p, double beyond) {
+    if (e.hull.empty() || !std::isfinite(beyond)) return false;
+    int best = 0;
+    double bestD = kInfinite;
+    for (int i = 0; i < kEdgeSamples; ++i) {
+        const double d = (e.samples[i] - p).Length();
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    if (!(bestD > beyond + e.hullRounding)) return false;
+    const KAM_Point3d w = (1.0 / bestD) * (p - e.samples[best]);
+    for (const KAM_Point3d& q : e.hull)
+        if (!(DotProduct3d(w, p - q) > beyond + e.hullRounding)) return false;
+    return true;
 }
 
 // The nearest point of edge e to p: the nearest sample, then Gauss-Newton steps along the edge.
@@ -378,6 +421,8 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         std::sort(candidates.begin(), candidates.end());
         for (const auto& [beyond, j] : candidates) {
             if (beyond > d) break;
+            // An edge that cannot come nearer than the best so far would change nothing.
+            if (HullFartherThan(edges[j], p, d)) continue;
             double sj;
             const double dj = ProjectOntoEdge(edges[j], p, sj);
             if (dj < d || (dj == d && found >= 0 && int(j) < found)) {
@@ -389,7 +434,10 @@ Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Arra
         return found;
     };
 
+    // Past the stop the fill misses whatever the other edges show.
+    const double stopAbove = std::max(tolerances.stopAbove, 1.0);
     for (const Edge& e : edges) {
+        if (f.Excess(tolerances) > stopAbove) return f;
         if (e.length <= touch) continue;  // a collapsed edge meets nothing
         const std::vector<double> stations = EdgeStations(e);
         double sMiddle, dMiddle;

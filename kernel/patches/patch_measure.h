@@ -2,6 +2,8 @@
 // strips and each other, at stations between the ends of every patch edge.
 #pragma once
 
+#include <limits>
+
 #include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/base/surface.h"
@@ -33,6 +35,10 @@ struct Tolerances {
     double angle = kPatchAngleTolerance;
     double curvature = kPatchCurvatureTolerance;
     double curvatureFloor = kPatchCurvatureFloor;
+    // The measure may stop once the worst ratio of a figure to its tolerance passes this: a routine
+    // that only needs to know the fill misses (it is its last try, or the raise would bring no
+    // progress either way) sets it and is spared the rest of the stations.
+    double stopAbove = std::numeric_limits<double>::infinity();
 };
 
 // The worst figures found: along the hole's boundary (the angle only on strips asked for tangency or
@@ -58,6 +64,17 @@ public:
     // stalls: how many raises in a row may bring no progress before the raising stops.
     explicit DegreeRaise(int stalls = 2) : m_stalls(stalls) {}
     bool WorthRaising(const Figures& f, const Tolerances& t);
+    // The excess past which a measure decides nothing more: a fill whose figures pass it neither
+    // meets (every try before it missed, so it lies above 1) nor makes progress. Infinite before the
+    // first measure.
+    double Enough() const { return m_started ? m_best : std::numeric_limits<double>::infinity(); }
+    // The tolerances with the measure's stop set: at 1 on a last try (only whether it meets counts),
+    // else at Enough().
+    Tolerances ToMeasure(const Tolerances& t, bool lastTry) const {
+        Tolerances out = t;
+        out.stopAbove = lastTry ? 1.0 : Enough();
+        return out;
+    }
 
 private:
     int m_stalls = 2;
@@ -74,6 +91,8 @@ private:
 // lies on another patch's edge within the gap tolerance is a seam, measured against the nearest
 // patch edge at every station; any other edge of positive length follows the strip nearest to its
 // middle and is measured against the nearest point of that strip.
+// It stops after the first edge whose figures bring the excess above tolerances.stopAbove (1 or more),
+// answering the figures found so far: the fill then misses whatever the rest would show.
 Figures MeasureHole(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const KAM_Array<int>& orders,
                     const KAM_ObjectArray<KAM_Surface_ptr>& patches, int seamContinuity,
                     const Tolerances& tolerances = Tolerances());

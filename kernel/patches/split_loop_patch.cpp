@@ -564,7 +564,8 @@ bool CreateSplitLoopPatches(const KAM_ObjectArray<KAM_Strip_ptr>& strips, const 
         made.Append(corner);
         if (!patch_measure::AppendTriangleQuads(first, made) || !patch_measure::AppendTriangleQuads(second, made))
             return false;
-        const patch_measure::Figures figures = patch_measure::MeasureHole(strips, orders, made, 1, tolerances);
+        const patch_measure::Figures figures =
+            patch_measure::MeasureHole(strips, orders, made, 1, progress.ToMeasure(tolerances, s.n >= last));
         if (figures.Meet(tolerances)) {
             cornerPatch = corner;
             firstTriangle = first;

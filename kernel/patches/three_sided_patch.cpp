@@ -79,7 +79,9 @@ bool CreateThreeSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, KAM_Tri
         if (!BuildThreeSidedPatch(strips, triangle, degree, crossVariation, raise)) return false;
         KAM_ObjectArray<KAM_Surface_ptr> measured;
         if (!patch_measure::AppendTriangleQuads(triangle, measured)) return false;
-        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, measured, 1, tolerances);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(
+            *strips, orders, measured, 1,
+            progress.ToMeasure(tolerances, raise == (degree == 0 ? kPatchAutomaticDegreeRaise : 0)));
         if (figures.Meet(tolerances)) {
             patch = triangle;
             return true;

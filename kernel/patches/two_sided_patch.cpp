@@ -558,7 +558,9 @@ bool CreateTwoSidedPatch(const KAM_ArrayHolder<KAM_Strip_ptr>& strips, const KAM
         if (!BuildTwoSidedPatch(strips, starPositions, starNormals, references, made, degree, crossVariation,
                                 shapeFactor, raise))
             return false;
-        const patch_measure::Figures figures = patch_measure::MeasureHole(*strips, orders, *made, 1, tolerances);
+        const patch_measure::Figures figures = patch_measure::MeasureHole(
+            *strips, orders, *made, 1,
+            progress.ToMeasure(tolerances, raise == (degree == 0 ? kPatchAutomaticDegreeRaise : 0)));
         if (figures.Meet(tolerances)) {
             results.Swap(made);
             return true;

@@ -73,6 +73,38 @@ inline ExactDistance VerticalWall(const KAM_NurbsCurve3d_ptr& curve) {
     };
 }
 
+// VerticalWall with its dense samples taken once, when the wall is made, rather than on every
+// call: the same samples and Newton steps, so the same distances, for measures that ask many.
+inline ExactDistance VerticalWallOnSamples(const KAM_NurbsCurve3d_ptr& curve) {
+    const KAM_Interval d = curve->Domain();
+    std::vector<double> parameters;
+    std::vector<KAM_Point3d> points;
+    for (int i = 0; i <= 400; ++i) {
+        parameters.push_back(d.ParameterAt(i / 400.0));
+        points.push_back(curve->PointAt(parameters.back(), 0));
+    }
+    return [curve, d, parameters, points](const KAM_Point3d& p, KAM_Point3d& n) {
+        const KAM_Point3d q(p.x, p.y, 0);
+        double best = 1e300, t = d.Min();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double e = (points[i] - q).SquaredLength();
+            if (e < best) best = e, t = parameters[i];
+        }
+        for (int it = 0; it < 30; ++it) {
+            const KAM_CurveDerivatives r = curve->DerivativesAt(t, 2, 0);
+            const KAM_Point3d e = r.point - q;
+            const double g = DotProduct3d(e, r.d1), h = DotProduct3d(r.d1, r.d1) + DotProduct3d(e, r.d2);
+            if (!(h > 0.0)) break;
+            t = std::clamp(t - g / h, d.Min(), d.Max());
+        }
+        const KAM_CurveDerivatives r = curve->DerivativesAt(t, 1, 0);
+        const KAM_Point3d tangent = r.d1;
+        n = CrossProduct3d(tangent, KAM_Point3d(0, 0, 1));
+        n.UnitizeAndGetLength();
+        return (r.point - q).Length();
+    };
+}
+
 // The worst values over the sections, each with the section parameter where it occurs.
 struct Report {
     double ball = 0.0;         // largest | |Q - C| - r | of a section point Q, with the fitted radius

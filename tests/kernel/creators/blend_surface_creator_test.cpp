@@ -15,6 +15,7 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+#include "tests/support/case_runner.h"
 
 namespace {
 
@@ -247,21 +248,30 @@ TEST(BlendSurfaceCreator, ClosedSidesGiveAPeriodicSurface) {
 }
 
 // Brute-force Hausdorff distance between the blend's edge at v = i and strip i: dense samples of
-// each projected onto the other.
+// each projected onto the other. The strip's samples are taken once: each edge sample's foot is
+// refined from the nearest of them (1/2000 of the strip apart), not searched for afresh.
 double EdgeHausdorff(const KAM_Surface_ptr& blend, const Fixture& f, int i) {
     const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
     double worst = 0;
     const int n = 2000;
+    const KAM_Interval sd = f.strip[i]->Domain();
+    std::vector<KAM_Point3d> stripSamples;
+    for (int k = 0; k <= n; ++k) stripSamples.push_back(f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0));
     for (int k = 0; k <= n; ++k) {
         const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
+        int nearest = 0;
+        for (int j = 1; j <= n; ++j)
+            if (Distance3d(stripSamples[size_t(j)], p) < Distance3d(stripSamples[size_t(nearest)], p)) nearest = j;
         KAM_Point3d foot;
+        KAM_Interval window = sd;
         double t = 0, d = 0;
-        ClosestPointOnCurve(p, *f.strip[i], foot, &t, &d);
-        worst = std::max(worst, d);
+        int end = -1;
+        RefineClosestPointOnCurve(p, *f.strip[i], sd.ParameterAt(double(nearest) / n), window, foot, &t, &d, &end);
+        const double sampled = Distance3d(stripSamples[size_t(nearest)], p);
+        worst = std::max(worst, std::isfinite(d) ? std::min(d, sampled) : sampled);
     }
-    const KAM_Interval sd = f.strip[i]->Domain();
     for (int k = 0; k <= n; ++k) {
-        const KAM_Point3d p = f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0);
+        const KAM_Point3d& p = stripSamples[size_t(k)];
         KAM_Point3d foot;
         KAM_Point2d uv;
         double d = 0;
@@ -274,11 +284,12 @@ double EdgeHausdorff(const KAM_Surface_ptr& blend, const Fixture& f, int i) {
 }
 
 TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
-    const Fixture f(10, 7);
     // A tolerance tight enough that the boundaries' own error could not hide a misplaced
     // cross-section, and the default one, whose fits slip along the sides by about 1e-3.
     const double tolerances[] = {1e-7, 1e-3};
-    for (int run = 0; run < 4; ++run) {
+    // The four runs are independent: they run on worker threads, each on faces of its own.
+    kam_test::ForEachCase(4, [&](int run) {
+        const Fixture f(10, 7);
         const int matching = run % 2;
         SCOPED_TRACE(testing::Message() << "matching " << matching << " tolerance " << tolerances[run / 2]);
         KAM_BlendSurfaceCreator creator;
@@ -321,7 +332,7 @@ TEST(BlendSurfaceCreator, CouplingsLieOnOneCrossSection) {
             EXPECT_LE(miss.side0, 1e-6);
             EXPECT_LE(miss.side1, 1e-6);
         }
-    }
+    });
 }
 
 TEST(BlendSurfaceCreator, ChainedSidesKeepTheirJunctions) {

@@ -592,25 +592,30 @@ TEST(FilletComputation, StadiumOpensAtItsGapFromEitherSide) {
     const auto along = [&](const KAM_Point3d& p) {
         return std::fabs(p.x - a) < 1e-6 && p.y > -L && p.y < L + 1e-6 ? p.y : std::numeric_limits<double>::quiet_NaN();
     };
-    for (double r : {0.5, 1.5}) {
-        for (double g : {0.05, 0.3, 0.45}) {
-            for (double side : {1.0, -1.0}) {
-                SCOPED_TRACE(r);
-                SCOPED_TRACE(g);
-                SCOPED_TRACE(side);
-                KAM_FilletSurfaceCreator creator;
-                StadiumWithAGap(creator, a, L, s0 - g, s0, r);
-                KAM_Point3d points[2] = {{side * (a + r), 0, 0}, {side * a, 0, r}}, vectors[2];
-                creator.ComputeStartPoints(points, vectors);
-                creator.ComputeFillet();
-                ExpectOpenAtTheGap(creator, along, s0 - g, s0);
-                bool narrow = false;
-                for (int k = 0; k < creator.m_stationParams.GetCount(); ++k)
-                    narrow = narrow || creator.m_contactFace[1][k] == 4;
-                EXPECT_TRUE(narrow);
-            }
-        }
-    }
+    struct Case {
+        double r, g, side;
+    };
+    std::vector<Case> cases;
+    for (double r : {0.5, 1.5})
+        for (double g : {0.05, 0.3, 0.45})
+            for (double side : {1.0, -1.0}) cases.push_back({r, g, side});
+    // Each case builds its own faces and fillet: the table runs on worker threads.
+    kam_test::ForEachCase(int(cases.size()), [&](int i) {
+        const auto [r, g, side] = cases[size_t(i)];
+        SCOPED_TRACE(r);
+        SCOPED_TRACE(g);
+        SCOPED_TRACE(side);
+        KAM_FilletSurfaceCreator creator;
+        StadiumWithAGap(creator, a, L, s0 - g, s0, r);
+        KAM_Point3d points[2] = {{side * (a + r), 0, 0}, {side * a, 0, r}}, vectors[2];
+        creator.ComputeStartPoints(points, vectors);
+        creator.ComputeFillet();
+        ExpectOpenAtTheGap(creator, along, s0 - g, s0);
+        bool narrow = false;
+        for (int k = 0; k < creator.m_stationParams.GetCount(); ++k)
+            narrow = narrow || creator.m_contactFace[1][k] == 4;
+        EXPECT_TRUE(narrow);
+    });
 }
 
 }  // namespace

@@ -405,6 +405,21 @@ TEST(MultiBlendCreator, CornerHoleOfThreeStripsIsFilledWithTangentSeams) {
             const KAM_ArrayHolder<KAM_Surface_ptr> patches = creator.ResultSurfaces();
             ASSERT_EQ(patches.GetCount(), 3);
             ASSERT_EQ(creator.StarPoints().GetCount(), 1);
+            // Every patch edge sampled densely once (201 points a side, with their normals): each
+            // inner edge's stations look up their neighbour among these.
+            struct EdgeSample {
+                int patch;
+                KAM_Point3d point, normal;
+            };
+            std::vector<EdgeSample> edgeSamples;
+            for (int j = 0; j < 3; ++j)
+                for (int e = 0; e < 4; ++e)
+                    for (int r = 0; r <= 200; ++r) {
+                        const KAM_Point2d w = EdgeParameters(*patches[j], e, r / 200.0);
+                        Partials o;
+                        ASSERT_TRUE(EvaluatePartials(*patches[j], w.x, w.y, o));
+                        edgeSamples.push_back({j, o.s, UnitNormal(o)});
+                    }
             int boundaryEdges = 0;
             double seamAngle = 0.0, innerAngle = 0.0, gap = 0.0;
             for (int i = 0; i < 3; ++i) {
@@ -439,19 +454,13 @@ TEST(MultiBlendCreator, CornerHoleOfThreeStripsIsFilledWithTangentSeams) {
                         ASSERT_TRUE(EvaluatePartials(patch, uv.x, uv.y, p));
                         double best = 1e300;
                         KAM_Point3d other;
-                        for (int j = 0; j < 3; ++j) {
-                            if (j == i) continue;
-                            for (int e = 0; e < 4; ++e)
-                                for (int r = 0; r <= 200; ++r) {
-                                    const KAM_Point2d w = EdgeParameters(*patches[j], e, r / 200.0);
-                                    Partials o;
-                                    ASSERT_TRUE(EvaluatePartials(*patches[j], w.x, w.y, o));
-                                    const double d = Length(o.s - p.s);
-                                    if (d < best) {
-                                        best = d;
-                                        other = UnitNormal(o);
-                                    }
-                                }
+                        for (const EdgeSample& o : edgeSamples) {
+                            if (o.patch == i) continue;
+                            const double d = Length(o.point - p.s);
+                            if (d < best) {
+                                best = d;
+                                other = o.normal;
+                            }
                         }
                         ASSERT_LT(best, 1e-2) << "patch " << i << " edge " << edge;
                         innerAngle = std::max(innerAngle, AngleDegrees(UnitNormal(p), other));

@@ -9,10 +9,12 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/split_loop_patch.h"
 #include "tests/kernel/patches/ordered_strip.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/test_util.h"
 
@@ -189,35 +191,37 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
 // The spokes are shared control polygons, the centre is the common corner with one tangent plane,
 // and the corner patch ends at the strip's corner and junction points.
 TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
-    for (const HoleCase& h : Holes()) {
-        for (int c = 0; c <= 2; ++c) {
-            SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
-            const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0), c);
-            Result r;
-            const bool made = Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0);
-            if (!made && c == 2) continue;  // the normal curvature is missed: refused
-            ASSERT_TRUE(made);
-            const int n = Nurbs(r.corner).Degree(0);
-            for (int i = 0; i <= n; ++i) {
-                EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
-                EXPECT_EQ(TriangleCV(r.first, i, i), TriangleCV(r.second, i, 0)) << i;
-                EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
-            }
-            const KAM_Interval d = strip->Domain();
-            EXPECT_NEAR3D(CV(r.corner, n, n), strip->PointAt(d.Min(), 0), 1e-9);
-            EXPECT_NEAR3D(CV(r.corner, 0, n), strip->PointAt(d.ParameterAt(0.25), 0), 1e-12);
-            EXPECT_NEAR3D(TriangleCV(r.first, n, n), strip->PointAt(d.ParameterAt(0.5), 0), 1e-12);
-            EXPECT_NEAR3D(CV(r.corner, n, 0), strip->PointAt(d.ParameterAt(0.75), 0), 1e-12);
-            // One tangent plane at the centre: the triangles' apex is the (1, 1) corner of the
-            // first quad of their split.
-            const KAM_Point3d normal = r.corner->NormalAt(0, 0, 0, 0);
-            for (const KAM_TriangleSurface_ptr& t : {r.first, r.second}) {
-                const Quads q = Split(t);
-                EXPECT_EQ(q.q[0]->PointAt(1, 1, 0, 0), CV(r.corner, 0, 0));
-                EXPECT_LT(AngleDegrees(q.q[0]->NormalAt(1, 1, 0, 0), normal), 0.5);
-            }
+    // The twelve fills are independent: they run on worker threads, each on surfaces of its own.
+    const int holes = int(Holes().size());
+    kam_test::ForEachCase(holes * 3, [&](int k) {
+        const HoleCase h = Holes()[std::size_t(k / 3)];
+        const int c = k % 3;
+        SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
+        const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0), c);
+        Result r;
+        const bool made = Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0);
+        if (!made && c == 2) return;  // the normal curvature is missed: refused
+        ASSERT_TRUE(made);
+        const int n = Nurbs(r.corner).Degree(0);
+        for (int i = 0; i <= n; ++i) {
+            EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
+            EXPECT_EQ(TriangleCV(r.first, i, i), TriangleCV(r.second, i, 0)) << i;
+            EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
         }
-    }
+        const KAM_Interval d = strip->Domain();
+        EXPECT_NEAR3D(CV(r.corner, n, n), strip->PointAt(d.Min(), 0), 1e-9);
+        EXPECT_NEAR3D(CV(r.corner, 0, n), strip->PointAt(d.ParameterAt(0.25), 0), 1e-12);
+        EXPECT_NEAR3D(TriangleCV(r.first, n, n), strip->PointAt(d.ParameterAt(0.5), 0), 1e-12);
+        EXPECT_NEAR3D(CV(r.corner, n, 0), strip->PointAt(d.ParameterAt(0.75), 0), 1e-12);
+        // One tangent plane at the centre: the triangles' apex is the (1, 1) corner of the
+        // first quad of their split.
+        const KAM_Point3d normal = r.corner->NormalAt(0, 0, 0, 0);
+        for (const KAM_TriangleSurface_ptr& t : {r.first, r.second}) {
+            const Quads q = Split(t);
+            EXPECT_EQ(q.q[0]->PointAt(1, 1, 0, 0), CV(r.corner, 0, 0));
+            EXPECT_LT(AngleDegrees(q.q[0]->NormalAt(1, 1, 0, 0), normal), 0.5);
+        }
+    });
 }
 
 // A given centre is met exactly and a given normal within 0.1 degree; without them the centre is
@@ -252,30 +256,43 @@ TEST(SplitLoopPatches, CentreTakesGivenPositionAndNormalOrTheReference) {
 // automatic degree: every fill reported as made meets the strip within 0.5 degree and shares its
 // spokes; the others answer false with nothing written.
 TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
+    struct Trial {
+        int which;
+        double a, angle, cu, cv;
+        bool variation;
+        int order;
+    };
+    // The trials drawn in turn from the seed, then filled and measured on worker threads, each on a
+    // surrounding surface of its own.
     std::mt19937 rng(26103);
-    int made = 0, cases = 0;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const KAM_NurbsSurface_ptr surfaces[2] = {Bicubic(), Torus()};
+    std::vector<Trial> trials;
     for (int trial = 0; trial < 10; ++trial) {
-        const int which = trial % 2;
-        const double span = which == 0 ? 3.0 : 1.0;
-        const double a = span * (0.1 + 0.1 * unit(rng));
-        const double angle = 30.0 + 90.0 * unit(rng);
-        const double cu = 1.4 * a + (span - 2.8 * a) * unit(rng);
-        const double cv = 1.4 * a + (span - 2.8 * a) * unit(rng);
-        const bool variation = unit(rng) < 0.5;
-        const int order = 1 + (trial / 2) % 2 * 3;
-        SCOPED_TRACE(::testing::Message()
-                     << "trial " << trial << " centre " << cu << " " << cv << " radius " << a << " corner " << angle);
-        const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(surfaces[which]), {cu, cv}, a, -angle), order);
+        Trial t;
+        t.which = trial % 2;
+        const double span = t.which == 0 ? 3.0 : 1.0;
+        t.a = span * (0.1 + 0.1 * unit(rng));
+        t.angle = 30.0 + 90.0 * unit(rng);
+        t.cu = 1.4 * t.a + (span - 2.8 * t.a) * unit(rng);
+        t.cv = 1.4 * t.a + (span - 2.8 * t.a) * unit(rng);
+        t.variation = unit(rng) < 0.5;
+        t.order = 1 + (trial / 2) % 2 * 3;
+        trials.push_back(t);
+    }
+    std::vector<int> filled(trials.size(), 0);
+    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+        const Trial& t = trials[std::size_t(trial)];
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " centre " << t.cu << " " << t.cv << " radius " << t.a
+                                          << " corner " << t.angle);
+        const KAM_NurbsSurface_ptr surface = t.which == 0 ? Bicubic() : Torus();
+        const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(surface), {t.cu, t.cv}, t.a, -t.angle), t.order);
         Result r;
-        ++cases;
-        if (!Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0, variation)) {
+        if (!Fill(strip, r, KAM_UNSET_POINT, KAM_UNSET_POINT, NoReferences(), 0, t.variation)) {
             EXPECT_FALSE(r.corner);
-            continue;
+            return;
         }
-        ++made;
-        const Boundary m = Measure(r, *surfaces[which]);
+        filled[std::size_t(trial)] = 1;
+        const Boundary m = Measure(r, *surface);
         EXPECT_LT(m.triangles.maxAngleDegrees, 0.5);
         EXPECT_LT(m.corner.maxAngleDegrees, 0.5);
         const int n = Nurbs(r.corner).Degree(0);
@@ -283,7 +300,10 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
             EXPECT_EQ(CV(r.corner, 0, i), TriangleCV(r.first, i, 0)) << i;
             EXPECT_EQ(TriangleCV(r.second, i, i), CV(r.corner, i, 0)) << i;
         }
-    }
+    });
+    const int cases = int(trials.size());
+    int made = 0;
+    for (const int f : filled) made += f;
     std::printf("split-loop patches: %d of %d seeded corners filled\n", made, cases);
     EXPECT_GT(made, cases / 2);
 }
