@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "tests/commands/blend/surface_blend/blend_fixtures.h"
 
@@ -231,13 +232,16 @@ TEST_F(BlendSeams, DeviationWithoutMatchingIsTheBruteForceDistance) {
     const ON_Surface* blend = Result();
     ASSERT_NE(blend, nullptr);
     const ON_Interval bu = blend->Domain(0), bv = blend->Domain(1);
-    // The distance from a point to the blend's side-0 edge: a dense scan, then golden sections.
+    // The distance from a point to the blend's side-0 edge: a dense scan of the edge, sampled once,
+    // then golden sections.
+    const int n = 400;
+    std::vector<ON_3dPoint> edge;
+    for (int j = 0; j <= n; ++j) edge.push_back(blend->PointAt(bu.ParameterAt(double(j) / n), bv.Min()));
     auto distance = [&](const ON_3dPoint& p) {
-        const int n = 400;
         int best = 0;
         double bestD = 1e300;
         for (int j = 0; j <= n; ++j) {
-            const double d = blend->PointAt(bu.ParameterAt(double(j) / n), bv.Min()).DistanceTo(p);
+            const double d = edge[size_t(j)].DistanceTo(p);
             if (d < bestD) bestD = d, best = j;
         }
         double lo = bu.ParameterAt(std::max(0, best - 1) / double(n)),
