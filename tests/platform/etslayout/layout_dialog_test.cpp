@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/etslayout/layout_dialog.h"
 #include "platform/mfc/afx_controls.h"
 #include "platform/mfc/afx_win_app.h"
@@ -91,14 +93,22 @@ protected:
                 m_module.AddDialogItem(id, L"Button", L"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 50, 14));
             EXPECT_TRUE(m_module.AddDialogItem(id, L"Button", L"Cancel", IDCANCEL, WS_VISIBLE, 0, 0, 50, 14));
         }
-        const std::string folder = ::testing::TempDir() + "layout_dialog_test";
-        std::filesystem::create_directories(folder);
-        m_profile = std::wstring(folder.begin(), folder.end()) + L"/layout.ini";
-        std::filesystem::remove(folder + "/layout.ini");
+        // A folder of this test's own: ctest runs the tests of this program side by side, and one
+        // test's fresh start would delete another's stored placement.
+        m_folder = ::testing::TempDir() + "layout_dialog_test_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid());
+        std::filesystem::create_directories(m_folder);
+        m_profile = std::wstring(m_folder.begin(), m_folder.end()) + L"/layout.ini";
+        std::filesystem::remove(m_folder + "/layout.ini");
         m_app.m_pszProfileName = m_profile.c_str();
         g_sizes.clear();
     }
+    ~LayoutDialogTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
 
+    std::string m_folder;
     AFX_MODULE_STATE m_module{L"layout fixture"};
     AFX_MAINTAIN_STATE2 m_guard;
     CWinApp m_app;
