@@ -10,6 +10,7 @@
 #include "document/geometry/host_geometry_utilities.h"
 #include "document/wrappers/curve_sampling.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -49,6 +50,7 @@ const ON_3dPoint& FirstPoint(const ON_PolylineCurve& points) {
 bool KAM_CurveDeviation::MeasurePointsToSurface(const ON_PolylineCurve* points, const ON_Surface* surface) {
     if (!points || !surface) return false;
     BeginDeviation(FirstPoint(*points));
+    const ON_IntersectionCacheScope seeds;  // one triangulation of the surface for all the points
     for (int i = 0; i < points->m_pline.Count(); ++i) {
         const ON_3dPoint& p = points->m_pline[i];
         if (!p.IsValid()) continue;

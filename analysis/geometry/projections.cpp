@@ -11,6 +11,7 @@
 #include "document/conversions/on_curve_on_surface.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_mesh_tree.h"
@@ -331,6 +332,7 @@ ON_SimpleArray<ON_PolylineCurve*> ProjectPolylineToSurfaceAlongVector(const ON_P
                                                                       bool normal_mode, const ON_3dVector& D,
                                                                       const ON_Surface* S, double tolerance) {
     if (!C || !S || !D.IsValid() || !(tolerance >= 0.0)) return {};
+    const ON_IntersectionCacheScope seeds;  // one triangulation of S for all the points
     const ProjectionTarget target(*S);
     const PointProjection project = [&](const ON_3dPoint& p) {
         return ProjectPointOntoTarget(p, normal_mode, D, target);

@@ -10,6 +10,7 @@
 #include "document/conversions/face_queries.h"
 #include "document/geometry/host_geometry_utilities.h"
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_polyline_curve.h"
@@ -174,6 +175,8 @@ bool KAM_SurfaceDeviation::MeasureLinesToSurfaceAlongVector(const ON_SimpleArray
         EndGraphs();
         return false;
     }
+    // Every sample meets the same reference: triangulate it once.
+    const ON_IntersectionCacheScope seeds;
     for (int l = 0; l < lines.Count(); ++l) {
         if (!lines[l]) continue;
         const ON_Polyline& pl = lines[l]->m_pline;

@@ -2,6 +2,7 @@
 // curve passes through the surface's seed triangles, refined by Newton on C(t) = S(u, v).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/opennurbs/on_curve.h"
@@ -154,8 +155,10 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
     const ON_Interval cd = curveA_domain ? *curveA_domain : Domain();
     SurfacePatch patch;
     if (!cd.IsIncreasing() || !patch.Set(*surfaceB, surfaceB_udomain, surfaceB_vdomain)) return 0;
-    on_intersect::SeedMesh mesh;
-    if (!on_intersect::TriangulateSurface(*surfaceB, patch.domain[0], patch.domain[1], mesh)) return 0;
+    const std::shared_ptr<const on_intersect::SeedEntry> seeds =
+        on_intersect::Seeds(*surfaceB, patch.domain[0], patch.domain[1]);
+    if (!seeds) return 0;
+    const on_intersect::SeedMesh& mesh = seeds->mesh;
 
     ON_SimpleArray<double> ts;
     SampleParameters(cd, Degree() <= 1 ? 1 : kCurveSamplesPerSpan, ts);
@@ -193,10 +196,10 @@ int ON_Curve::IntersectSurface(const ON_Surface* surfaceB, ON_SimpleArray<ON_X_E
         }
         for (int k : found) {
             const auto& tri = mesh.tri[static_cast<size_t>(k)];
+            if (!seeds->normal_ok[static_cast<size_t>(k)]) continue;
             const ON_3dPoint t3[3] = {mesh.p[static_cast<size_t>(tri[0])], mesh.p[static_cast<size_t>(tri[1])],
                                       mesh.p[static_cast<size_t>(tri[2])]};
-            ON_3dVector n = ON_CrossProduct(t3[1] - t3[0], t3[2] - t3[0]);
-            if (!n.Unitize()) continue;
+            const ON_3dVector& n = seeds->normal[static_cast<size_t>(k)];
             const double d0 = (p0 - t3[0]) * n, d1 = (p1 - t3[0]) * n;
             // Where the segment meets the triangle's plane; along its length when it lies in it.
             double fractions[kAlongsideSeeds];

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
 
@@ -490,3 +491,64 @@ bool SolveLinear(int n, double* a, double* b) {
 }
 
 }  // namespace on_intersect
+
+namespace on_intersect {
+
+namespace {
+
+thread_local SeedCache* t_seed_cache = nullptr;
+
+std::shared_ptr<const SeedEntry> BuildSeeds(const ON_Surface& surface, const ON_Interval& s_domain,
+                                            const ON_Interval& t_domain) {
+    auto e = std::make_shared<SeedEntry>();
+    e->surface = &surface;
+    e->domain[0] = s_domain;
+    e->domain[1] = t_domain;
+    e->ok = TriangulateSurface(surface, s_domain, t_domain, e->mesh);
+    if (!e->ok) return e;
+    e->normal.resize(e->mesh.tri.size());
+    e->normal_ok.resize(e->mesh.tri.size());
+    for (size_t k = 0; k < e->mesh.tri.size(); ++k) {
+        const auto& tri = e->mesh.tri[k];
+        const ON_3dPoint& a = e->mesh.p[static_cast<size_t>(tri[0])];
+        ON_3dVector n =
+            ON_CrossProduct(e->mesh.p[static_cast<size_t>(tri[1])] - a, e->mesh.p[static_cast<size_t>(tri[2])] - a);
+        e->normal_ok[k] = n.Unitize() ? 1 : 0;
+        e->normal[k] = n;
+    }
+    return e;
+}
+
+}  // namespace
+
+std::shared_ptr<const SeedEntry> Seeds(const ON_Surface& surface, const ON_Interval& s_domain,
+                                       const ON_Interval& t_domain) {
+    SeedCache* cache = t_seed_cache;
+    if (cache) {
+        for (const auto& e : cache->entries)
+            if (e->surface == &surface && e->domain[0][0] == s_domain[0] && e->domain[0][1] == s_domain[1] &&
+                e->domain[1][0] == t_domain[0] && e->domain[1][1] == t_domain[1])
+                return e->ok ? e : nullptr;
+    }
+    std::shared_ptr<const SeedEntry> e = BuildSeeds(surface, s_domain, t_domain);
+    if (cache) {
+        if (cache->entries.size() < SeedCache::kCapacity) {
+            cache->entries.push_back(e);
+        } else {
+            cache->entries[cache->next] = e;
+            cache->next = (cache->next + 1) % SeedCache::kCapacity;
+        }
+    }
+    return e->ok ? e : nullptr;
+}
+
+}  // namespace on_intersect
+
+ON_IntersectionCacheScope::ON_IntersectionCacheScope()
+    : m_cache(std::make_unique<on_intersect::SeedCache>()), m_outer(on_intersect::t_seed_cache) {
+    on_intersect::t_seed_cache = m_cache.get();
+}
+
+ON_IntersectionCacheScope::~ON_IntersectionCacheScope() { on_intersect::t_seed_cache = m_outer; }
+
+on_intersect::SeedCache* ON_IntersectionCacheScope::Current() { return on_intersect::t_seed_cache; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/opennurbs/on_bounding_box.h"
@@ -34,6 +35,30 @@ bool TriangulateSurface(const ON_Surface& surface, const ON_Interval& s_domain, 
 // The triangles of a mesh that carries surface parameters (quads split); false without them, with a
 // face index out of range or a vertex that is not finite.
 bool SeedMeshFromMesh(const ON_Mesh& mesh, SeedMesh& out);
+
+// A seed triangulation of a surface's sub-domain with each triangle's unit normal (ok false where the
+// triangle is degenerate), as the curve–surface intersection seeds from it.
+struct SeedEntry {
+    const ON_Surface* surface = nullptr;
+    ON_Interval domain[2];
+    bool ok = false;  // whether the triangulation succeeded
+    SeedMesh mesh;
+    std::vector<ON_3dVector> normal;
+    std::vector<char> normal_ok;
+};
+
+// The entries an ON_IntersectionCacheScope keeps, the oldest replaced first once it is full, so that
+// its memory stays bounded however many sub-domains the lines meet.
+struct SeedCache {
+    static constexpr size_t kCapacity = 32;
+    std::vector<std::shared_ptr<const SeedEntry>> entries;
+    size_t next = 0;
+};
+
+// The seeds of the sub-domain: from the thread's innermost cache scope when it holds them, else built
+// (and kept there when a scope lives). Null when the triangulation fails.
+std::shared_ptr<const SeedEntry> Seeds(const ON_Surface& surface, const ON_Interval& s_domain,
+                                       const ON_Interval& t_domain);
 
 // A surface over a sub-domain. A direction counts as closed only over the whole domain of a closed
 // surface: there parameters wrap by the period when evaluated.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_x_event.h"
 
@@ -56,6 +57,7 @@ bool RhinoProjectPointsToBreps(const ON_SimpleArray<const ON_Brep*>& breps, cons
     ON_3dVector d = dir;
     if (!d.Unitize()) return false;
     const int before = output.Count();
+    const ON_IntersectionCacheScope seeds;  // each face triangulated once for all the points
     for (int i = 0; i < points.Count(); ++i) {
         const ON_3dPoint& p = points[i];
         if (!p.IsValid()) continue;

@@ -1,10 +1,13 @@
 // Surface–surface intersection of two 4 x 4-span bicubic sheets whose waves cross in several curves,
-// a pick line against a 10 x 10-span bicubic, and a 20k-triangle mesh cut by one quad.
+// a pick line against a 10 x 10-span bicubic, 900 lines onto one with and without kept seeds, and a
+// 20k-triangle mesh cut by one quad.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/opennurbs/on_intersect_meshes.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/opennurbs/on_ssx_event.h"
@@ -48,6 +51,29 @@ void BM_PickLine10x10Spans(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PickLine10x10Spans)->Unit(benchmark::kMicrosecond);
+
+// 900 projection lines onto one 10 x 10-span bicubic, as a deviation measure casts them: each line
+// triangulating the spans it meets afresh (0), or under a cache scope that keeps them (1).
+void BM_ManyLinesOntoOneSurface(benchmark::State& state) {
+    const ON_NurbsSurface s = Sheet(10, 0.7, false);
+    const bool kept = state.range(0) != 0;
+    int hits = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ON_IntersectionCacheScope> scope;
+        if (kept) scope = std::make_unique<ON_IntersectionCacheScope>();
+        hits = 0;
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 30; ++j) {
+                const double x = 0.02 + 0.96 * i / 29, y = 0.02 + 0.96 * j / 29;
+                const ON_Line line(ON_3dPoint(x, y, -2), ON_3dPoint(x + 0.01, y + 0.02, 2));
+                ON_SimpleArray<ON_X_EVENT> x_events;
+                hits += line.IntersectSurface(&s, x_events);
+            }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_ManyLinesOntoOneSurface)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MeshCutByQuad(benchmark::State& state) {
     const int n = 100;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/opennurbs/on_intersect_meshes.h"
+#include "platform/opennurbs/on_intersection_cache.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_ssx_event.h"
@@ -69,6 +70,89 @@ TEST(OnCurveSurfaceIntersect, LinesSeedOnlyTheSpansTheyMeetAndFindWhatTheWholeSe
             }
             if (k < 4) EXPECT_GE(a, 1) << k;
         }
+    }
+}
+
+bool SameEvents(const ON_SimpleArray<ON_X_EVENT>& a, const ON_SimpleArray<ON_X_EVENT>& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const ON_X_EVENT &p = a[i], &q = b[i];
+        if (p.m_type != q.m_type || p.m_a[0] != q.m_a[0] || p.m_a[1] != q.m_a[1]) return false;
+        for (int k = 0; k < 4; ++k)
+            if (p.m_b[k] != q.m_b[k]) return false;
+        for (int k = 0; k < 2; ++k)
+            if (p.m_A[k] != q.m_A[k] || p.m_B[k] != q.m_B[k]) return false;
+    }
+    return true;
+}
+
+// Kept seeds change nothing: lines alternating between two surfaces (more span rectangles than the
+// cache holds, so entries are replaced), a many-point curve and a given sub-domain give, bit for bit,
+// the events of calls without a scope, also from a nested scope and after the scopes end.
+TEST(OnCurveSurfaceIntersect, KeptSeedsGiveTheEventsOfFreshOnes) {
+    std::mt19937 rng(61);
+    const auto wavy = on_test::RandomBicubic(rng, 6, 0.3, true, 4.0);
+    const auto sphere = on_test::Sphere(1.5);
+    struct Call {
+        const ON_Surface* s;
+        ON_Line line;
+        bool sub;
+    };
+    std::vector<Call> calls;
+    std::uniform_real_distribution<double> par(0.0, 1.0);
+    for (int k = 0; k < 40; ++k) {
+        const ON_Surface* s = k % 3 == 2 ? static_cast<const ON_Surface*>(sphere.get()) : wavy.get();
+        ON_3dPoint p;
+        ON_3dVector n;
+        ASSERT_TRUE(s->EvNormal(s->Domain(0).ParameterAt(par(rng)), s->Domain(1).ParameterAt(par(rng)), p, n));
+        ON_3dVector d = n + RandomUnit(rng) * 0.9;
+        (void)d.Unitize();
+        calls.push_back({s, ON_Line(p - d * 6.0, p + d * 6.0), k % 7 == 3});
+    }
+    ON_3dPointArray zig;
+    for (int i = 0; i <= 40; ++i)
+        zig.Append(ON_3dPoint(4.0 * i / 40, 1.7 + 0.8 * std::sin(0.9 * i), i % 2 ? 2.0 : -2.0));
+    const ON_PolylineCurve curve(zig);
+    const ON_Interval half(wavy->Domain(0)[0], wavy->Domain(0).ParameterAt(0.5));
+    auto run = [&](const Call& c, ON_SimpleArray<ON_X_EVENT>& x) {
+        if (c.sub) return c.line.IntersectSurface(c.s, x, 0.0, 0.0, nullptr, c.s == wavy.get() ? &half : nullptr);
+        return c.line.IntersectSurface(c.s, x);
+    };
+    std::vector<ON_SimpleArray<ON_X_EVENT>> fresh(calls.size());
+    int hits = 0;
+    for (size_t k = 0; k < calls.size(); ++k) hits += run(calls[k], fresh[k]);
+    ON_SimpleArray<ON_X_EVENT> curve_fresh;
+    ASSERT_GT(curve.IntersectSurface(wavy.get(), curve_fresh), 0);
+    EXPECT_GT(hits, 40);
+    {
+        const ON_IntersectionCacheScope outer;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t k = 0; k < calls.size(); ++k) {
+                ON_SimpleArray<ON_X_EVENT> x;
+                (void)run(calls[k], x);
+                EXPECT_TRUE(SameEvents(x, fresh[k])) << pass << " " << k;
+                if (k == 20) {
+                    const ON_IntersectionCacheScope inner;
+                    ON_SimpleArray<ON_X_EVENT> y, z;
+                    (void)curve.IntersectSurface(wavy.get(), y);
+                    (void)curve.IntersectSurface(wavy.get(), z);
+                    EXPECT_TRUE(SameEvents(y, curve_fresh));
+                    EXPECT_TRUE(SameEvents(z, curve_fresh));
+                }
+            }
+    }
+    EXPECT_EQ(ON_IntersectionCacheScope::Current(), nullptr);
+    // Outside every scope a changed surface is seeded afresh.
+    ON_3dPoint cv;
+    ASSERT_TRUE(wavy->GetCV(5, 5, cv));
+    ASSERT_TRUE(wavy->SetCV(5, 5, cv + ON_3dVector(0, 0, 0.7)));
+    const ON_IntersectionCacheScope after;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        if (calls[k].s != wavy.get()) continue;
+        ON_SimpleArray<ON_X_EVENT> x;
+        (void)run(calls[k], x);
+        for (int i = 0; i < x.Count(); ++i)
+            EXPECT_LE(x[i].m_A[0].DistanceTo(wavy->PointAt(x[i].m_b[0], x[i].m_b[1])), kTol) << k;
     }
 }
 
