@@ -187,19 +187,26 @@ bool SetUpEdge(const KAM_Surface& surface, int patch, int side, Edge& e) {
     return std::isfinite(e.length);
 }
 
+// The index of edge e's sample nearest to p, and its distance in d.
+int NearestSample(const Edge& e, const KAM_Point3d& p, double& d) {
+    int best = 0;
+    d = kInfinite;
+    for (int i = 0; i < kEdgeSamples; ++i) {
+        const double di = (e.samples[i] - p).Length();
+        if (di < d) {
+            d = di;
+            best = i;
+        }
+    }
+    return best;
+}
+
 // Whether every point of edge e lies farther than `beyond` from p, by the plane through p normal to
 // the direction from the edge's nearest sample: false when the edge keeps no hull.
 bool HullFartherThan(const Edge& e, const KAM_Point3d& p, double beyond) {
     if (e.hull.empty() || !std::isfinite(beyond)) return false;
-    int best = 0;
-    double bestD = kInfinite;
-    for (int i = 0; i < kEdgeSamples; ++i) {
-        const double d = (e.samples[i] - p).Length();
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
+    double bestD;
+    const int best = NearestSample(e, p, bestD);
     if (!(bestD > beyond + e.hullRounding)) return false;
     const KAM_Point3d w = (1.0 / bestD) * (p - e.samples[best]);
     for (const KAM_Point3d& q : e.hull)
@@ -210,15 +217,8 @@ bool HullFartherThan(const Edge& e, const KAM_Point3d& p, double beyond) {
 // The nearest point of edge e to p: the nearest sample, then Gauss-Newton steps along the edge.
 // Returns the distance (infinite when an evaluation fails) and the station in s.
 double ProjectOntoEdge(const Edge& e, const KAM_Point3d& p, double& s) {
-    int best = 0;
-    double bestD = kInfinite;
-    for (int i = 0; i < kEdgeSamples; ++i) {
-        const double d = (e.samples[i] - p).Length();
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
+    double bestD;
+    const int best = NearestSample(e, p, bestD);
     s = double(best) / (kEdgeSamples - 1);
     for (int step = 0; step < kEdgeSteps; ++step) {
         KAM_Point3d point, d1;
