@@ -49,33 +49,6 @@ inline ExactDistance StandingCone(double R0, double alpha) {
 // the distance is that of (x, y) to the curve, found by dense sampling and Newton steps on the
 // curve's own evaluation.
 inline ExactDistance VerticalWall(const KAM_NurbsCurve3d_ptr& curve) {
-    return [curve](const KAM_Point3d& p, KAM_Point3d& n) {
-        const KAM_Point3d q(p.x, p.y, 0);
-        const KAM_Interval d = curve->Domain();
-        double best = 1e300, t = d.Min();
-        for (int i = 0; i <= 400; ++i) {
-            const double s = d.ParameterAt(i / 400.0);
-            const double e = (curve->PointAt(s, 0) - q).SquaredLength();
-            if (e < best) best = e, t = s;
-        }
-        for (int it = 0; it < 30; ++it) {
-            const KAM_CurveDerivatives r = curve->DerivativesAt(t, 2, 0);
-            const KAM_Point3d e = r.point - q;
-            const double g = DotProduct3d(e, r.d1), h = DotProduct3d(r.d1, r.d1) + DotProduct3d(e, r.d2);
-            if (!(h > 0.0)) break;
-            t = std::clamp(t - g / h, d.Min(), d.Max());
-        }
-        const KAM_CurveDerivatives r = curve->DerivativesAt(t, 1, 0);
-        const KAM_Point3d tangent = r.d1;
-        n = CrossProduct3d(tangent, KAM_Point3d(0, 0, 1));
-        n.UnitizeAndGetLength();
-        return (r.point - q).Length();
-    };
-}
-
-// VerticalWall with its dense samples taken once, when the wall is made, rather than on every
-// call: the same samples and Newton steps, so the same distances, for measures that ask many.
-inline ExactDistance VerticalWallOnSamples(const KAM_NurbsCurve3d_ptr& curve) {
     const KAM_Interval d = curve->Domain();
     std::vector<double> parameters;
     std::vector<KAM_Point3d> points;

@@ -104,13 +104,13 @@ KAM_FilletSurfaceCreator_ptr MakeFillet(const Spine& k, fm::ExactDistance exact[
     } else if (k.kind == 3) {
         const KAM_NurbsCurve3d_ptr wave = WaveCurve(k.R, 8.0, 100.0, 12);
         c->SetFaces(1, One(Wall(wave, 30.0)));
-        exact[1] = fm::VerticalWallOnSamples(wave);
+        exact[1] = fm::VerticalWall(wave);
         points[0] = {10, 50, 0};
         points[1] = {0, 50, 10};
     } else {
         const KAM_NurbsCurve3d_ptr wave = WaveCurve(k.R);
         c->SetFaces(1, One(Wall(wave, 12.0)));
-        exact[1] = fm::VerticalWallOnSamples(wave);
+        exact[1] = fm::VerticalWall(wave);
         points[0] = {5, 20, 0};
         points[1] = {0, 20, 5};
     }
