@@ -28,12 +28,15 @@ struct Partials {
     ON_3dPoint p;
     V3 d[10];  // S, Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv (d[0] unused)
 };
+// The side of the domain an evaluation at (u, v) takes: from below, except at the upper ends.
+int QuadrantAt(const ON_Surface& s, double u, double v) {
+    const bool minus_u = u >= s.Domain(0)[1], minus_v = v >= s.Domain(1)[1];
+    return minus_u ? (minus_v ? 3 : 2) : (minus_v ? 4 : 1);
+}
+
 bool SurfacePartials(const ON_Surface& s, double u, double v, Partials& out) {
-    const ON_Interval du = s.Domain(0), dv = s.Domain(1);
-    const bool minus_u = u >= du[1], minus_v = v >= dv[1];
-    const int quadrant = minus_u ? (minus_v ? 3 : 2) : (minus_v ? 4 : 1);
     double w[30];
-    if (!s.Evaluate(u, v, 3, 3, w, quadrant)) return false;
+    if (!s.Evaluate(u, v, 3, 3, w, QuadrantAt(s, u, v))) return false;
     for (int i = 0; i < 30; ++i)
         if (!std::isfinite(w[i])) return false;
     out.p = ON_3dPoint(w[0], w[1], w[2]);
@@ -171,10 +174,8 @@ bool PointOnSide(const SurfaceSide& side, double t, ON_3dPoint& p) {
     if (!c.Evaluate(t, 0, dim, uv, t >= c.Domain()[1] ? -1 : 1) || !std::isfinite(uv[0]) || !std::isfinite(uv[1]))
         return false;
     const ON_Surface& s = *side.surface;
-    const bool minus_u = uv[0] >= s.Domain(0)[1], minus_v = uv[1] >= s.Domain(1)[1];
-    const int quadrant = minus_u ? (minus_v ? 3 : 2) : (minus_v ? 4 : 1);
     double w[3];
-    if (!s.Evaluate(uv[0], uv[1], 0, 3, w, quadrant)) return false;
+    if (!s.Evaluate(uv[0], uv[1], 0, 3, w, QuadrantAt(s, uv[0], uv[1]))) return false;
     if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) return false;
     p = ON_3dPoint(w[0], w[1], w[2]);
     return true;
