@@ -151,11 +151,61 @@ inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patche
                 high[b] = KAM_Point3d(std::max(high[b].x, c.x), std::max(high[b].y, c.y), std::max(high[b].z, c.z));
             }
     }
+    // Tighter, by the same hull: a plane through q normal to the direction from the nearest of a
+    // few samples of the patch, with every control point on its far side by more than touch (and a
+    // rounding margin for evaluated points straying off the hull), puts the patch beyond reach.
+    constexpr int kHullSamples = 8;
+    std::vector<std::vector<KAM_Point3d>> hull(patches.size()), samples(patches.size());
+    std::vector<double> rounding(patches.size(), 0.0);
+    for (std::size_t b = 0; b < patches.size(); ++b) {
+        const KAM_NurbsSurface_ptr nurbs(patches[b]);
+        if (!nurbs || low[b].x == -1e300) continue;
+        double scale = 1.0;
+        for (int i = 0; i < nurbs->Count(0); ++i)
+            for (int j = 0; j < nurbs->Count(1); ++j) {
+                KAM_Point3d c;
+                (void)nurbs->GetCV(i, j, c);
+                hull[b].push_back(c);
+                scale = std::max({scale, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+            }
+        rounding[b] = 1e-10 * scale;
+        const KAM_Interval du = patches[b]->Domain(0), dv = patches[b]->Domain(1);
+        for (int i = 0; i <= kHullSamples; ++i)
+            for (int j = 0; j <= kHullSamples; ++j) {
+                hole_fixtures::Partials p;
+                if (!hole_fixtures::EvaluateFirstPartials(*patches[b], du.ParameterAt(double(i) / kHullSamples),
+                                                          dv.ParameterAt(double(j) / kHullSamples), p) ||
+                    !std::isfinite(p.s.x) || !std::isfinite(p.s.y) || !std::isfinite(p.s.z)) {
+                    hull[b].clear();
+                    i = kHullSamples;
+                    break;
+                }
+                samples[b].push_back(p.s);
+            }
+    }
+    auto beyondHull = [&](std::size_t b, const KAM_Point3d& q) {
+        if (hull[b].empty()) return false;
+        const double beyond = touch + rounding[b];
+        double nearest = 1e300;
+        KAM_Point3d from;
+        for (const KAM_Point3d& c : samples[b]) {
+            const double d = hole_fixtures::Length(c - q);
+            if (d < nearest) {
+                nearest = d;
+                from = c;
+            }
+        }
+        if (!(nearest > beyond)) return false;
+        const KAM_Point3d w = (1.0 / nearest) * (q - from);
+        for (const KAM_Point3d& c : hull[b])
+            if (!(DotProduct3d(w, q - c) > beyond)) return false;
+        return true;
+    };
     auto beyondBox = [&](std::size_t b, const KAM_Point3d& q) {
         const double dx = std::max({low[b].x - q.x, 0.0, q.x - high[b].x});
         const double dy = std::max({low[b].y - q.y, 0.0, q.y - high[b].y});
         const double dz = std::max({low[b].z - q.z, 0.0, q.z - high[b].z});
-        return std::sqrt(dx * dx + dy * dy + dz * dz) > touch;
+        return std::sqrt(dx * dx + dy * dy + dz * dz) > touch || beyondHull(b, q);
     };
     for (std::size_t a = 0; a < patches.size(); ++a)
         for (int edge = 0; edge < 4; ++edge)

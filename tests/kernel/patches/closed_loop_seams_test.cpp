@@ -3,16 +3,15 @@
 // from exact normals; none folds.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/patches/closed_loop_patch.h"
 #include "tests/kernel/patches/ordered_strip.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/patch_seams.h"
 
@@ -26,8 +25,9 @@ struct Figures {
 
 // Side k's v = 0 edge against side k - 1's v = 1 edge; side k's u = 0 edge against the centre's
 // edge k (v = 0, u = 1, v = 1 reversed, u = 0 reversed); side k's u = 1 edge against the surface.
-Figures Measure(const KAM_ArrayHolder<KAM_Surface_ptr>& r, const KAM_Surface& surrounding, int stations) {
+Figures Measure(const KAM_ArrayHolder<KAM_Surface_ptr>& r, const KAM_Surface& surface, int stations) {
     Figures f;
+    const Projector surrounding(surface);  // its grid of starts evaluated once for the four sides
     static const int centreEdge[4] = {0, 1, 2, 3};
     static const bool centreReversed[4] = {false, false, true, true};
     for (int k = 0; k < 4; ++k) {
@@ -86,10 +86,7 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
         Figures f;
     };
     static const char* const names[] = {"sphere", "swept torus", "torus", "bicubic"};
-    auto Surroundings = []() {
-        return std::vector<KAM_NurbsSurface_ptr>{Sphere(), SweptTorus(6, 2, 60), Torus(), Bicubic()};
-    };
-    const std::vector<KAM_NurbsSurface_ptr> surfaces = Surroundings();
+    const std::vector<KAM_NurbsSurface_ptr> surfaces = {Sphere(), SweptTorus(6, 2, 60), Torus(), Bicubic()};
     std::mt19937 rng(35102);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<Trial> trials;
@@ -115,26 +112,23 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
         t.order = 1 + trial % 2;
         trials.push_back(t);
     }
-    // The trials are independent: each worker fills and measures on surroundings of its own.
+    // The trials are independent: each fills and measures on a surrounding surface of its own, on
+    // worker threads.
     std::vector<Outcome> outcomes(trials.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&]() {
-        const std::vector<KAM_NurbsSurface_ptr> own = Surroundings();
-        for (std::size_t i = next++; i < trials.size(); i = next++) {
-            const Trial& t = trials[i];
-            const KAM_NurbsSurface_ptr& surface = own[std::size_t(t.surface)];
-            const KAM_Strip_ptr strip =
-                WithOrder(EllipseHole(KAM_Surface_ptr(surface), {t.cu, t.cv}, t.su / t.lu, t.sv / t.lv), t.order);
-            KAM_ArrayHolder<KAM_Surface_ptr> r;
-            Outcome& o = outcomes[i];
-            o.filled = Fill(strip, r);
-            o.count = r.GetCount();
-            if (o.filled && o.count == 5) o.f = Measure(r, *surface, 41);
-        }
+    auto Surrounding = [](int which) {
+        return which == 0 ? Sphere() : which == 1 ? SweptTorus(6, 2, 60) : which == 2 ? Torus() : Bicubic();
     };
-    std::vector<std::thread> workers;
-    for (int k = 0; k < 4; ++k) workers.emplace_back(work);
-    for (std::thread& w : workers) w.join();
+    kam_test::ForEachCase(int(trials.size()), [&](int i) {
+        const Trial& t = trials[std::size_t(i)];
+        const KAM_NurbsSurface_ptr surface = Surrounding(t.surface);
+        const KAM_Strip_ptr strip =
+            WithOrder(EllipseHole(KAM_Surface_ptr(surface), {t.cu, t.cv}, t.su / t.lu, t.sv / t.lv), t.order);
+        KAM_ArrayHolder<KAM_Surface_ptr> r;
+        Outcome& o = outcomes[std::size_t(i)];
+        o.filled = Fill(strip, r);
+        o.count = r.GetCount();
+        if (o.filled && o.count == 5) o.f = Measure(r, *surface, 41);
+    });
     int made = 0;
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const Trial& t = trials[i];

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_surface.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/patch_seams.h"
 
@@ -50,9 +49,10 @@ struct Worst {
 
 // The edges on the hole boundary: the corner surface's sides 1 and 2, and of each triangle the
 // half-edges on the strip side: its second piece's v = 1 edge and its third piece's u = 1 edge.
-Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surface& surrounding) {
+Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surface& surface) {
     Worst w;
     const std::pair<int, int> edges[] = {{0, 1}, {0, 2}, {2, 2}, {3, 1}, {5, 2}, {6, 1}};
+    const Projector surrounding(surface);  // its grid of starts evaluated once for all six edges
     for (const auto& [piece, edge] : edges) {
         const SeamMeasure m = MeasureSeam(*s[piece], edge, surrounding, 50);
         w.gap = std::max(w.gap, m.maxGap);
@@ -61,10 +61,12 @@ Worst MeasureBoundary(const KAM_ObjectArray<KAM_Surface_ptr>& s, const KAM_Surfa
     return w;
 }
 
-double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_ptr>& s, int from, int to) {
+// onto[i] projects onto s[i]: each piece's grid of starts is evaluated once for all the points.
+double NearestDistance(const KAM_Point3d& p, const KAM_ObjectArray<KAM_Surface_ptr>& s,
+                       const std::vector<Projector>& onto, int from, int to) {
     double best = 1e300;
     for (int i = from; i < to; ++i) {
-        const KAM_Point2d f = Project(*s[i], p);
+        const KAM_Point2d f = onto[std::size_t(i)](p);
         best = std::min(best, Length(s[i]->PointAt(f.x, f.y, 0, 0) - p));
     }
     return best;
@@ -114,10 +116,12 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 }
                 // Spokes shared: the corner surface's sides 0 (Z to J3) and 3 (Z to J1) lie on the
                 // second and the first triangle.
+                std::vector<Projector> onto;
+                for (int i = 0; i < 7; ++i) onto.emplace_back(*result[i]);
                 for (int i = 0; i <= 8; ++i) {
                     const double t = i / 8.0;
-                    EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, 4, 7), 1e-9) << t;
-                    EXPECT_LT(NearestDistance(result[0]->PointAt(0, t, 0, 0), result, 1, 4), 1e-9) << t;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, onto, 4, 7), 1e-9) << t;
+                    EXPECT_LT(NearestDistance(result[0]->PointAt(0, t, 0, 0), result, onto, 1, 4), 1e-9) << t;
                 }
             }
         }
@@ -242,34 +246,28 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         t.cv = unit(rng) < 0.5;
         trials.push_back(t);
     }
-    // The trials are independent: each worker fills and measures on surroundings of its own.
+    // The trials are independent: each fills and measures on a surrounding surface of its own, on
+    // worker threads.
     std::vector<Outcome> outcomes(trials.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&]() {
-        const std::vector<Surrounding> own = Surroundings();
+    kam_test::ForEachCase(int(trials.size()), [&](int i) {
+        const Trial& t = trials[std::size_t(i)];
+        const Surrounding s = Surroundings()[std::size_t(t.surface)];
         const KAM_ArrayHolder<KAM_Geometry3d_ptr> noReferences;
-        for (std::size_t i = next++; i < trials.size(); i = next++) {
-            const Trial& t = trials[i];
-            const Surrounding& s = own[std::size_t(t.surface)];
-            KAM_StripChain chain;
-            chain.Append(DropHole(s.surface, t.centre, t.radius, -t.corner));
-            chain[0]->SetActiveOrder(1);
-            KAM_ObjectArray<KAM_Surface_ptr> result;
-            Outcome& o = outcomes[i];
-            o.filled = CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, t.degree,
-                                                t.cv, 1.0);
-            o.count = result.GetCount();
-            if (!o.filled || o.count != 7) continue;
-            o.w = MeasureBoundary(result, *s.surface);
-            const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
-                                                         result[4], result[5], result[6]};
-            o.seamAngle = patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7);
-            for (int k = 0; k < 7; ++k) o.turn[k] = patch_seams::LargestTurnDegrees(*result[k], 10);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int k = 0; k < 4; ++k) workers.emplace_back(work);
-    for (std::thread& w : workers) w.join();
+        KAM_StripChain chain;
+        chain.Append(DropHole(s.surface, t.centre, t.radius, -t.corner));
+        chain[0]->SetActiveOrder(1);
+        KAM_ObjectArray<KAM_Surface_ptr> result;
+        Outcome& o = outcomes[std::size_t(i)];
+        o.filled = CreateSplitTrianglePatch(chain, KAM_UNSET_POINT, KAM_UNSET_POINT, noReferences, result, t.degree,
+                                            t.cv, 1.0);
+        o.count = result.GetCount();
+        if (!o.filled || o.count != 7) return;
+        o.w = MeasureBoundary(result, *s.surface);
+        const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
+                                                     result[4], result[5], result[6]};
+        o.seamAngle = patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7);
+        for (int k = 0; k < 7; ++k) o.turn[k] = patch_seams::LargestTurnDegrees(*result[k], 10);
+    });
     int made = 0;
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const Trial& t = trials[i];
