@@ -11,7 +11,9 @@
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
+#include "kernel/nurbs/iso_line_evaluator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
 
 namespace fillet_measures {
 
@@ -68,7 +70,9 @@ inline ExactDistance VerticalWall(const KAM_NurbsCurve3d_ptr& curve) {
             const KAM_Point3d e = r.point - q;
             const double g = DotProduct3d(e, r.d1), h = DotProduct3d(r.d1, r.d1) + DotProduct3d(e, r.d2);
             if (!(h > 0.0)) break;
-            t = std::clamp(t - g / h, d.Min(), d.Max());
+            const double next = std::clamp(t - g / h, d.Min(), d.Max());
+            if (next == t) break;  // a fixed point: every later step would repeat it
+            t = next;
         }
         const KAM_CurveDerivatives r = curve->DerivativesAt(t, 1, 0);
         const KAM_Point3d tangent = r.d1;
@@ -213,11 +217,22 @@ Report MeasureSections(double u0, double u1, double v0, double v1, Point&& point
     return out;
 }
 
+// A NURBS surface's section points come from its net contracted once across the section (equal to
+// its own evaluation to rounding), the edges from the surface itself.
 inline Report Measure(const KAM_Surface& F, const ExactDistance sides[2], double r, int sections = 400,
                       int points = 17) {
     const KAM_Interval du = F.Domain(0), dv = F.Domain(1);
+    const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(&F);
+    KAM_IsoLineEvaluator section;
+    auto point = [&](double u, double v) {
+        if (nurbs && (section.Serves(u, 0) || section.Bind(*nurbs, 1, u, 0, 0))) {
+            double p[3];
+            if (section.Evaluate(v, p, 0, 0)) return KAM_Point3d(p[0], p[1], p[2]);
+        }
+        return F.PointAt(u, v, 0, 0);
+    };
     return MeasureSections(
-        du.Min(), du.Max(), dv.Min(), dv.Max(), [&](double u, double v) { return F.PointAt(u, v, 0, 0); },
+        du.Min(), du.Max(), dv.Min(), dv.Max(), point,
         [&](double u, double v, KAM_Point3d& p, KAM_Point3d& n) {
             const KAM_SurfaceDerivatives d = F.DerivativesAt(u, v, 1, 0, v == dv.Min() ? 1 : 0);
             p = d.point;
