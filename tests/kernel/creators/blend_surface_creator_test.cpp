@@ -257,11 +257,31 @@ double EdgeHausdorff(const KAM_Surface_ptr& blend, const Fixture& f, int i) {
     const KAM_Interval sd = f.strip[i]->Domain();
     std::vector<KAM_Point3d> stripSamples;
     for (int k = 0; k <= n; ++k) stripSamples.push_back(f.strip[i]->PointAt(sd.ParameterAt(double(k) / n), 0));
+    // Consecutive samples lie at most `chord` apart (inflated for rounding), so the samples after
+    // one at distance d lie no nearer than d - chord, d - 2 chord, ...: those that cannot beat the
+    // best so far are passed over, and the first sample of the least distance is still the one
+    // found.
+    double chord = 0;
+    for (int k = 1; k <= n; ++k)
+        chord = std::max(chord, Distance3d(stripSamples[size_t(k)], stripSamples[size_t(k) - 1]));
+    chord = chord * (1 + 1e-9) + 1e-300;
     for (int k = 0; k <= n; ++k) {
         const KAM_Point3d p = blend->PointAt(ud.ParameterAt(double(k) / n), i == 0 ? vd.t0 : vd.t1, 0, 0);
-        int nearest = 0;
-        for (int j = 1; j <= n; ++j)
-            if (Distance3d(stripSamples[size_t(j)], p) < Distance3d(stripSamples[size_t(nearest)], p)) nearest = j;
+        // Started at the sample of the same share, whose distance bounds the search at once.
+        int nearest = k;
+        double best = Distance3d(stripSamples[size_t(k)], p);
+        for (int j = 0; j <= n;) {
+            const double dj = Distance3d(stripSamples[size_t(j)], p);
+            if (dj < best || (dj == best && j < nearest)) {
+                best = dj;
+                nearest = j;
+            }
+            // Samples j + 1 .. j + m lie farther than best when dj - m chord > best (with a margin
+            // for the distances' rounding).
+            const double room = dj - best - 1e-12 * (1 + dj);
+            const double m = room > 0 ? std::ceil(room / chord) - 1 : 0;
+            j += 1 + int(std::min(m, double(n)));
+        }
         KAM_Point3d foot;
         KAM_Interval window = sd;
         double t = 0, d = 0;
