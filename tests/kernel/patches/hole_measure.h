@@ -112,6 +112,7 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
         double length = 0;
     };
     std::vector<EdgeSamples> edges(patches.size() * 4);
+    const hole_fixtures::Projector onto(carrier);  // its grid of starts evaluated once for every edge
     for (std::size_t i = 0; i < patches.size(); ++i)
         for (int e = 0; e < 4; ++e) {
             EdgeSamples& es = edges[4 * i + std::size_t(e)];
@@ -154,7 +155,7 @@ inline Figures Measure(const KAM_Surface& carrier, const std::vector<KAM_Surface
             const bool seam =
                 near < 1e300 && hole_fixtures::Length(patches[other]->PointAt(foot.x, foot.y, 0, 0) - middle) <= touch;
             (seam ? f.seamEdges : f.boundaryEdges)++;
-            KAM_Point2d onCarrier = hole_fixtures::Project(carrier, middle);
+            KAM_Point2d onCarrier = onto(middle);
             double orientation = 0.0;
             for (int k = 0; k < stations; ++k) {
                 const double t = (k + 0.5) / stations;

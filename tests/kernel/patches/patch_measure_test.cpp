@@ -20,6 +20,7 @@
 #include "kernel/patches/three_sided_patch.h"
 #include "kernel/patches/two_sided_patch.h"
 #include "tests/kernel/patches/hole_measure.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/hole_fixtures.h"
 #include "tests/support/query_geometry_util.h"
 
@@ -154,52 +155,68 @@ constexpr double kGap = 1e-3, kAngle = 0.5 * KAM_PI / 180.0, kCurvature = 0.025;
 // and seams as asked. The figures are printed for the record.
 template <std::size_t N>
 void CheckEverySuccess(const Carrier& carrier, const Case (&cases)[N]) {
-    int made = 0, count = 0;
-    for (const Case& c : cases) {
-        for (int order = 0; order <= 2; ++order) {
-            SCOPED_TRACE(::testing::Message() << carrier.name << " " << RoutineName(c.routine) << " sides " << c.sides
-                                              << " seam G" << c.seam << " order " << order);
-            const KAM_StripChain chain = Hole(carrier, c, order);
-            const Outcome o = Fill(c, chain);
-            ++count;
-            // The split triangle reaches position and tangency on these carriers; at curvature it
-            // misses 2 % and is refused.
-            if (c.routine == Routine::kSplitTriangle) {
-                EXPECT_EQ(o.made, order <= 1);
-            }
-            if (!o.made) {
-                std::printf("%-14s %-14s n %d seam %d G%d: refused\n", carrier.name, RoutineName(c.routine), c.sides,
-                            c.seam, order);
-                continue;
-            }
-            ++made;
-            KAM_BoundingBox box;
-            for (const KAM_Surface_ptr& p : o.patches)
-                for (int i = 0; i <= 8; ++i)
-                    for (int j = 0; j <= 8; ++j)
-                        box.Union(
-                            p->PointAt(p->Domain(0).ParameterAt(i / 8.0), p->Domain(1).ParameterAt(j / 8.0), 0, 0));
-            const double size = Length(box.m_max - box.m_min);
-            const hole_measure::Figures f =
-                hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, kPatchCurvatureFloor);
-            std::printf(
-                "%-14s %-14s n %d seam %d G%d: gap %.2e angle %.2e curv %.3f | seam gap %.1e angle %.2e curv %.3f\n",
-                carrier.name, RoutineName(c.routine), c.sides, c.seam, order, f.gap, f.angle, f.curvature, f.seamGap,
-                f.seamAngle, f.seamCurvature);
-            EXPECT_GT(f.boundaryEdges, 0);
-            EXPECT_LE(f.gap, kGap);
-            EXPECT_LE(f.seamGap, kGap);
-            EXPECT_LE(f.seamAngle, kAngle);
-            if (order >= 1) {
-                EXPECT_LE(f.angle, kAngle);
-            }
-            if (order >= 2) {
-                EXPECT_LE(f.curvature, kCurvature);
-            }
-            if (c.routine == Routine::kStar && c.seam == 2) {
-                EXPECT_LE(f.seamCurvature, kCurvature);
-            }
+    // Each (case, order) fill is independent: the table runs on worker threads, each fill writing
+    // only its own slot; the figures are printed afterwards in the table's order.
+    struct Slot {
+        bool made = false;
+        hole_measure::Figures f;
+    };
+    const int count = int(N) * 3;
+    std::vector<Slot> slots(static_cast<std::size_t>(count));
+    kam_test::ForEachCase(count, [&](int n) {
+        const Case& c = cases[std::size_t(n / 3)];
+        const int order = n % 3;
+        SCOPED_TRACE(::testing::Message() << carrier.name << " " << RoutineName(c.routine) << " sides " << c.sides
+                                          << " seam G" << c.seam << " order " << order);
+        const KAM_StripChain chain = Hole(carrier, c, order);
+        const Outcome o = Fill(c, chain);
+        // The split triangle reaches position and tangency on these carriers; at curvature it
+        // misses 2 % and is refused.
+        if (c.routine == Routine::kSplitTriangle) {
+            EXPECT_EQ(o.made, order <= 1);
         }
+        Slot& slot = slots[std::size_t(n)];
+        slot.made = o.made;
+        if (!o.made) return;
+        KAM_BoundingBox box;
+        for (const KAM_Surface_ptr& p : o.patches)
+            for (int i = 0; i <= 8; ++i)
+                for (int j = 0; j <= 8; ++j)
+                    box.Union(p->PointAt(p->Domain(0).ParameterAt(i / 8.0), p->Domain(1).ParameterAt(j / 8.0), 0, 0));
+        const double size = Length(box.m_max - box.m_min);
+        const hole_measure::Figures f =
+            hole_measure::Measure(*carrier.surface, o.patches, 20, 1e-6 * size, kPatchCurvatureFloor);
+        slot.f = f;
+        EXPECT_GT(f.boundaryEdges, 0);
+        EXPECT_LE(f.gap, kGap);
+        EXPECT_LE(f.seamGap, kGap);
+        EXPECT_LE(f.seamAngle, kAngle);
+        if (order >= 1) {
+            EXPECT_LE(f.angle, kAngle);
+        }
+        if (order >= 2) {
+            EXPECT_LE(f.curvature, kCurvature);
+        }
+        if (c.routine == Routine::kStar && c.seam == 2) {
+            EXPECT_LE(f.seamCurvature, kCurvature);
+        }
+    });
+    int made = 0;
+    for (int n = 0; n < count; ++n) {
+        const Case& c = cases[std::size_t(n / 3)];
+        const int order = n % 3;
+        const Slot& slot = slots[std::size_t(n)];
+        if (!slot.made) {
+            std::printf("%-14s %-14s n %d seam %d G%d: refused\n", carrier.name, RoutineName(c.routine), c.sides,
+                        c.seam, order);
+            continue;
+        }
+        ++made;
+        const hole_measure::Figures& f = slot.f;
+        std::printf(
+            "%-14s %-14s n %d seam %d G%d: gap %.2e angle %.2e curv %.3f | seam gap %.1e angle %.2e curv %.3f\n",
+            carrier.name, RoutineName(c.routine), c.sides, c.seam, order, f.gap, f.angle, f.curvature, f.seamGap,
+            f.seamAngle, f.seamCurvature);
     }
     std::printf("%s: %d of %d holes filled\n", carrier.name, made, count);
 }
