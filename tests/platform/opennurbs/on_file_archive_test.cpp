@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,16 @@ std::vector<std::string> Hidden(const std::string& folder) {
     for (const std::string& name : KAM_TestFolder::List(folder))
         if (name[0] == '.') out.push_back(name);
     return out;
+}
+
+// The file's bytes, or none when it cannot be opened: as KAM_TestFolder::ReadBytes, in one read of the
+// stream's buffer rather than a character at a time, for the fifty reads of the killed writers' files.
+std::optional<std::string> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // Every object of the file reads back, and nothing follows them.
@@ -259,7 +271,7 @@ TEST(OnFileArchive, KilledWritersLeaveTheOldOrTheNewArchive) {
         SCOPED_TRACE(run);
         KAM_TestFolder::WriteBytes(path, old_bytes);
         kam_test::KillChildAfter(writer, std::chrono::microseconds(moment(rng)));
-        const std::optional<std::string> now = KAM_TestFolder::ReadBytes(path);
+        const std::optional<std::string> now = FileBytes(path);
         ASSERT_TRUE(now.has_value());
         const bool is_old = *now == old_bytes, known = is_old || *now == new_bytes;
         EXPECT_TRUE(known) << "a torn file of " << now->size() << " bytes";
