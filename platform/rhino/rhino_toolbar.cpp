@@ -48,36 +48,48 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     return true;
 }
 
-// One line's quoted text from at (just past its opening quote); false when it does not close.
-bool Quoted(std::string_view line, size_t& at, std::string& text) {
-    const size_t close = line.find('"', at);
-    if (close == std::string::npos) return false;
-    text.assign(line.substr(at, close - at));
-    at = close + 1;
-    return true;
-}
-
-size_t SkipBlanks(std::string_view line, size_t at) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+// A line is read through pointers into the file's bytes, [at, end), since a file may hold a million.
+const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && (*at == ' ' || *at == '\t')) ++at;
     return at;
 }
 
-bool Keyword(std::string_view line, size_t& at, const char* word) {
-    const size_t n = std::char_traits<char>::length(word);
-    if (line.compare(at, n, word) != 0) return false;
-    at = SkipBlanks(line, at + n);
-    return at < line.size() && line[at] == '"' && ++at;
+// One line's quoted text from at (just past its opening quote); false when it does not close.
+bool Quoted(const char*& at, const char* end, std::string_view& text) {
+    const void* close = std::memchr(at, '"', static_cast<size_t>(end - at));
+    if (!close) return false;
+    text = std::string_view(at, static_cast<size_t>(static_cast<const char*>(close) - at));
+    at = static_cast<const char*>(close) + 1;
+    return true;
+}
+
+// The word at at, then blanks and an opening quote; at moves past the word and the blanks even when
+// no quote follows.
+bool Keyword(const char*& at, const char* end, std::string_view word) {
+    if (static_cast<size_t>(end - at) < word.size() || std::memcmp(at, word.data(), word.size()) != 0) return false;
+    at = SkipBlanks(at + word.size(), end);
+    return at != end && *at == '"' && ++at;
 }
 
 ON_wString Wide(std::string_view utf8) {
     // ASCII widens character by character, in the one pass that finds whether it is ASCII.
     std::wstring wide(utf8.size(), L'\0');
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    wchar_t* out = wide.data();
+    for (const char* in = utf8.data(), *end = in + utf8.size(); in != end; ++in, ++out) {
+        const unsigned char c = static_cast<unsigned char>(*in);
         if (c >= 0x80) return ON_wString(WinNativeToPath(std::string(utf8)));
-        wide[i] = static_cast<wchar_t>(c);
+        *out = static_cast<wchar_t>(c);
     }
     return ON_wString(std::move(wide));
+}
+
+// Whether [at, end) holds a control byte other than a tab.
+bool HasControlByte(const char* at, const char* end) {
+    for (; at != end; ++at) {
+        const unsigned char u = static_cast<unsigned char>(*at);
+        if ((u < 0x20 && u != '\t') || u == 0x7F) return true;
+    }
+    return false;
 }
 
 // Where each line ends: its first CR or LF, or the end of the bytes. The next CR and the next LF are
@@ -102,40 +114,69 @@ private:
     size_t m_lf = kUnknown, m_cr = kUnknown;
 };
 
-// The toolbars of a file, or false for a foreign one.
-bool Parse(const std::string& bytes, std::vector<CRhinoUiToolBar>& toolbars) {
+// What a file's lines say, before any button is made: a foreign file is refused without making the
+// buttons it held before its faulty line.
+struct ToolBarText {
+    ON_wString name;
+    size_t buttons = 0;  // the next that many button texts, in order
+};
+struct ButtonText {
+    std::string_view tooltip, macro;
+};
+
+// The toolbars and buttons of a file, or false for a foreign one.
+bool Scan(const std::string& bytes, std::vector<ToolBarText>& toolbars, std::vector<ButtonText>& buttons) {
     size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     LineEnds ends(bytes);
     while (start < bytes.size()) {
-        const size_t end = ends.From(start);
-        const std::string_view line(bytes.data() + start, end - start);
-        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-        for (const char c : line)
-            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
-        size_t at = SkipBlanks(line, 0);
-        if (at == line.size() || line[at] == '#') continue;
-        std::string name;
-        if (Keyword(line, at, "toolbar")) {
-            if (!Quoted(line, at, name) || name.empty() || SkipBlanks(line, at) != line.size()) return false;
-            const ON_wString wide = Wide(name);
-            for (const CRhinoUiToolBar& t : toolbars)
-                if (SameNoCase(t.m_name, wide)) return false;
-            toolbars.emplace_back();
-            toolbars.back().m_name = wide;
-        } else if (Keyword(line, at, "button")) {
-            if (toolbars.empty() || !Quoted(line, at, name)) return false;
-            at = SkipBlanks(line, at);
-            if (at == line.size() || line[at] != '=') return false;
-            at = SkipBlanks(line, at + 1);
-            size_t last = line.size();
-            while (last > at && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+        const size_t end_at = ends.From(start);
+        const char* at = bytes.data() + start;
+        const char* const end = bytes.data() + end_at;
+        start = end_at + (end_at + 1 < bytes.size() && bytes[end_at] == '\r' && bytes[end_at + 1] == '\n' ? 2 : 1);
+        if (HasControlByte(at, end)) return false;
+        at = SkipBlanks(at, end);
+        if (at == end || *at == '#') continue;
+        std::string_view name;
+        if (Keyword(at, end, "toolbar")) {
+            if (!Quoted(at, end, name) || name.empty() || SkipBlanks(at, end) != end) return false;
+            ON_wString wide = Wide(name);
+            for (const ToolBarText& t : toolbars)
+                if (SameNoCase(t.name, wide)) return false;
+            toolbars.push_back({std::move(wide), 0});
+        } else if (Keyword(at, end, "button")) {
+            if (toolbars.empty() || !Quoted(at, end, name)) return false;
+            at = SkipBlanks(at, end);
+            if (at == end || *at != '=') return false;
+            at = SkipBlanks(at + 1, end);
+            const char* last = end;
+            while (last != at && (last[-1] == ' ' || last[-1] == '\t')) --last;
             if (last == at) return false;
-            toolbars.back().m_buttons.push_back({Wide(name), Wide(line.substr(at, last - at))});
+            buttons.push_back({name, std::string_view(at, static_cast<size_t>(last - at))});
+            ++toolbars.back().buttons;
         } else {
             return false;
         }
     }
     return !toolbars.empty();
+}
+
+// The toolbars of a file, or false for a foreign one.
+bool Parse(const std::string& bytes, std::vector<CRhinoUiToolBar>& toolbars) {
+    std::vector<ToolBarText> texts;
+    std::vector<ButtonText> buttons;
+    if (!Scan(bytes, texts, buttons)) return false;
+    toolbars.resize(texts.size());
+    const ButtonText* next = buttons.data();
+    for (size_t t = 0; t < texts.size(); ++t) {
+        toolbars[t].m_name = std::move(texts[t].name);
+        toolbars[t].m_buttons.resize(texts[t].buttons);
+        for (CRhinoUiToolBarButton& b : toolbars[t].m_buttons) {
+            b.m_tooltip = Wide(next->tooltip);
+            b.m_macro = Wide(next->macro);
+            ++next;
+        }
+    }
+    return true;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/parameters/par_factory.h"
@@ -27,16 +29,35 @@ KAM_ParameterBase* ReferenceFind(const KAM_ParameterList& list, const KAM_String
     return nullptr;
 }
 
+// The pool's keys by their text (a key without a buffer under the empty text), so that the reference
+// compares a child's key only with the pool keys of the same text, by the same operator== as before.
+class KeyPoolByText {
+public:
+    explicit KeyPoolByText(const std::vector<KAM_String>& keys) : m_keys(keys) {
+        for (size_t k = 0; k < keys.size(); ++k) m_of[keys[k].c_str()].push_back(k);
+    }
+    const std::vector<KAM_String>& Keys() const { return m_keys; }
+    const std::vector<size_t>& Candidates(const KAM_String& key) const {
+        static const std::vector<size_t> none;
+        const auto it = m_of.find(key.c_str());
+        return it == m_of.end() ? none : it->second;
+    }
+
+private:
+    const std::vector<KAM_String>& m_keys;
+    std::unordered_map<std::string_view, std::vector<size_t>> m_of;
+};
+
 // The first match of every pool key at once, in the order ReferenceFind walks: found[k] for keys[k].
-void ReferenceFindAll(const KAM_ParameterList& list, const std::vector<KAM_String>& keys, bool recursive,
+void ReferenceFindAll(const KAM_ParameterList& list, const KeyPoolByText& pool, bool recursive,
                       std::vector<KAM_ParameterBase*>& found, size_t& left) {
     for (int i = 0; i < list.GetCount() && left > 0; ++i) {
         KAM_ParameterBase_ptr child = list.GetChild(i);
         if (!child) continue;
-        for (size_t k = 0; k < keys.size(); ++k)
-            if (!found[k] && child->GetKey() == keys[k]) found[k] = child.Get(), --left;
+        for (const size_t k : pool.Candidates(child->GetKey()))
+            if (!found[k] && child->GetKey() == pool.Keys()[k]) found[k] = child.Get(), --left;
         if (recursive && child->GetTypeCode() == ParTypeList && child->AsList())
-            ReferenceFindAll(*child->AsList(), keys, true, found, left);
+            ReferenceFindAll(*child->AsList(), pool, true, found, left);
     }
 }
 
@@ -49,7 +70,8 @@ std::vector<KAM_String> KeyPool() {
     return keys;
 }
 
-void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const std::vector<KAM_String>& keys) {
+void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const KeyPoolByText& pool) {
+    const std::vector<KAM_String>& keys = pool.Keys();
     for (size_t l = 0; l < lists.size(); ++l) {
         // One walk of the list answers every key, a walk each way.
         std::vector<KAM_ParameterBase*> expected_of[2];
@@ -57,7 +79,7 @@ void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const st
             std::vector<KAM_ParameterBase*>& found = expected_of[recursive];
             found.assign(keys.size(), nullptr);
             size_t left = keys.size();
-            ReferenceFindAll(*lists[l], keys, recursive, found, left);
+            ReferenceFindAll(*lists[l], pool, recursive, found, left);
         }
         for (size_t k = 0; k < keys.size(); ++k)
             for (bool recursive : {false, true}) {
@@ -76,6 +98,7 @@ void ExpectSameLookups(const std::vector<KAM_ParameterList_ptr>& lists, const st
 
 TEST(ParameterKeyIndex, RandomEditsAgreeWithAScanInOrder) {
     const std::vector<KAM_String> keys = KeyPool();
+    const KeyPoolByText pool(keys);
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
@@ -115,13 +138,20 @@ TEST(ParameterKeyIndex, RandomEditsAgreeWithAScanInOrder) {
                 KAM_ParameterList_ptr copy(root->Clone());
                 ASSERT_TRUE(copy);
                 TreeGuard copyGuard{copy};
-                ExpectSameLookups({copy}, keys);
+                ExpectSameLookups({copy}, pool);
             }
-            // The lists an edit touches after every step, all of them now and then.
-            std::vector<KAM_ParameterList_ptr> touched{root, target};
+            // The lists an edit touches after every step, each once (the target or its father is often the
+            // root), all of them now and then.
+            std::vector<KAM_ParameterList_ptr> touched{root};
+            const auto touch = [&](KAM_ParameterList* list) {
+                for (const KAM_ParameterList_ptr& t : touched)
+                    if (t.Get() == list) return;
+                touched.emplace_back(list);
+            };
+            touch(target.Get());
             if (KAM_ParameterBase* father = target->GetFatherParameter())
-                if (father->AsList()) touched.emplace_back(father->AsList());
-            ExpectSameLookups(step % 8 == 7 ? lists : touched, keys);
+                if (father->AsList()) touch(father->AsList());
+            ExpectSameLookups(step % 8 == 7 ? lists : touched, pool);
             if (HasFatalFailure()) return;
         }
         // A list let go by a copy still holds its children, which hold it.

@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,16 @@ std::vector<std::string> Hidden(const std::string& folder) {
     for (const std::string& name : KAM_TestFolder::List(folder))
         if (name[0] == '.') out.push_back(name);
     return out;
+}
+
+// The file's bytes, or none when it cannot be opened: as KAM_TestFolder::ReadBytes, in one read of the
+// stream's buffer rather than a character at a time, for the fifty reads of the killed writers' files.
+std::optional<std::string> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // Every object of the file reads back, and nothing follows them.
@@ -250,16 +262,28 @@ TEST(OnFileArchive, KilledWritersLeaveTheOldOrTheNewArchive) {
     ASSERT_TRUE(whole.exited && whole.code == 0);
     ASSERT_EQ(KAM_TestFolder::ReadBytes(path), new_bytes);
 
+    // Whether the file a run leaves reads whole: the reader takes nothing but a regular file's bytes, so
+    // a file of the old or the new archive's bytes is read once for each and its answer kept.
+    std::optional<bool> old_whole, new_whole;
     std::mt19937 rng(36);
     std::uniform_int_distribution<long long> moment(0, took.count() * 5 / 4);
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);
         KAM_TestFolder::WriteBytes(path, old_bytes);
         kam_test::KillChildAfter(writer, std::chrono::microseconds(moment(rng)));
-        const std::optional<std::string> now = KAM_TestFolder::ReadBytes(path);
+        const std::optional<std::string> now = FileBytes(path);
         ASSERT_TRUE(now.has_value());
-        EXPECT_TRUE(*now == old_bytes || *now == new_bytes) << "a torn file of " << now->size() << " bytes";
-        EXPECT_TRUE(ReadsWhole(path, *now == old_bytes ? old_objects.size() : new_objects.size()));
+        const bool is_old = *now == old_bytes, known = is_old || *now == new_bytes;
+        EXPECT_TRUE(known) << "a torn file of " << now->size() << " bytes";
+        EXPECT_TRUE(ON_FileArchive(path.c_str(), ON::read3dm).IsOpen()) << "not a regular file";
+        std::optional<bool>& answer = is_old ? old_whole : new_whole;
+        if (!known || !answer) {
+            const bool reads = ReadsWhole(path, is_old ? old_objects.size() : new_objects.size());
+            if (known) answer = reads;
+            EXPECT_TRUE(reads);
+        } else {
+            EXPECT_TRUE(*answer);
+        }
     }
 }
 
