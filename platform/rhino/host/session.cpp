@@ -1381,6 +1381,14 @@ int Session::Start() {
     m->run = run.lexically_normal().string();
     while (m->run.size() > 1 && m->run.back() == '/') m->run.pop_back();
     // The environment: our folders and fixed locale and zone; KAM_ variables only from --env.
+    // KAM_SHADER_CACHE, read by the host itself: a folder where Mesa keeps the shaders it compiled
+    // for later runs (tests share one a build); unset or empty, none. The pixels are the same.
+    // Taken at the first start, before the KAM_ variables go: later sessions of the process use the
+    // context that one made.
+    static const std::string shader_cache = [] {
+        const char* cache = std::getenv("KAM_SHADER_CACHE");
+        return std::string(cache ? cache : "");
+    }();
     std::vector<std::string> drop;
     for (char** e = environ; e && *e; ++e)
         if (std::strncmp(*e, "KAM_", 4) == 0) drop.push_back(std::string(*e).substr(0, std::string(*e).find('=')));
@@ -1390,7 +1398,16 @@ int Session::Start() {
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
     setenv("LP_NUM_THREADS", "0", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // Mesa writes no shader cache outside the run folder
+    // Mesa writes no shader cache outside the run folder unless given one: llvmpipe compiling its
+    // shaders anew is most of a short session's time. Read when the first session makes the context.
+    if (shader_cache.empty()) {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    } else {
+        setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+        std::error_code absolute_failed;
+        const std::string folder = fs::absolute(fs::path(shader_cache), absolute_failed).lexically_normal().string();
+        setenv("MESA_SHADER_CACHE_DIR", absolute_failed ? shader_cache.c_str() : folder.c_str(), 1);
+    }
     for (const auto& [k, v] : m->options.env) setenv(k.c_str(), v.c_str(), 1);
     // Drives ("C:\\temp\\" too) map into the run folder; the private temporary folder is made in
     // its tmp/ at first use.
