@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const url = require('url');
-const {launch, pngPixels, pngIsUniform} = require('./check_page');
+const {launch, drawnFrames, pngPixels, pngIsUniform} = require('./check_page');
 const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/assemble_page');
 const scenes = require('./runtime/scenes');
 
@@ -68,13 +68,6 @@ async function open(context, file, init, again) {
   await drawnFrames(page);
   return {page, problems};
 }
-// Resolves once the runtime has no repaint pending and the page has been through two frames more:
-// what it drew is then on screen, however slow the machine (a fixed wait would be too short on a
-// loaded one and idle on a quick one).
-const drawnFrames = (page) => page.evaluate(() => new Promise((done) => {
-  const frame = (left) => requestAnimationFrame(() => (window.repaintPending ? frame(2) : left > 1 ? frame(left - 1) : done()));
-  frame(2);
-}));
 // A case in a window of its own size: the checks that read pictures of these cases count pixels or
 // read the camera, and a software frame costs its pixels.
 const SMALL = {width: 512, height: 384};
