@@ -317,7 +317,7 @@ const CASES = [
     // Each double click draws the canvas afresh in software at its new size: a small window.
     await inWindow(context, TINY, (own) => fullscreenToggles(own, TINY.width, TINY.height));
   }],
-  ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', (context) => inWindow(context, SMALL, async (context) => {
+  ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', (context) => inWindow(context, TINY, async (context) => {
     const p = await open(context, pages.turntable);
     const angle = (c) => Math.atan2(c.eye[1] - c.tar[1], c.eye[0] - c.tar[0]);
     // Counted in frames, not waited for in time: a quick machine draws its 20 frames in a fraction
@@ -344,7 +344,7 @@ const CASES = [
     const a = await turn();
     expect(a.animate === 1 && Math.abs(a.perFrame - 0.075) < 0.012, 'the turntable turns ' + a.perFrame + ' degrees a frame');
     const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
-    await p.page.mouse.click(r.x + 200, r.y + 100);
+    await p.page.mouse.click(r.x + r.width / 4, r.y + r.height / 4);
     const b = await turn();
     expect(b.animate === -1 && Math.abs(b.perFrame + 0.075) < 0.012, 'after a click the turntable turns ' + b.perFrame + ' degrees a frame');
     await drag(p.page, 30, 0);
