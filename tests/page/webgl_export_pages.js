@@ -101,7 +101,9 @@ async function main() {
       note(1, n > 0 && differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
     })();
     // The hostile pages, each tab taking every HOSTILE_TABS-th; a navigation starts each page afresh.
-    const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
+    // Their checks read texts and the runtime's state, no pixel: a small window, whose software
+    // frames cost little.
+    const context = await started.browser.newContext({viewport: {width: 256, height: 192}});
     // This run's share of the hostile pages, by their index in the manifest.
     const mine = hostileShare ? manifest.hostile.map((c, k) => k).filter((k) => k % hostileShare[1] === hostileShare[0]) : [];
     const hostile = [];
