@@ -228,7 +228,7 @@ function bodyMismatch(png, probe) {
   return null;
 }
 
-// One page: {ok, errors: [...], blank, body, why}. Never throws for a fault of the page. The page
+// One page: {ok, errors: [...], blank, body, why, canvasPng}. Never throws for a fault of the page. The page
 // gets a context of its own, or a tab in options.context (a context costs a second or more to make
 // on a loaded machine; the caller's viewport must then be 1024 x 768). options.inspect(page, result),
 // when given, runs the caller's own checks on the page once these are done and its marker was set,
@@ -258,7 +258,10 @@ async function checkPage(browser, file, options = {}) {
     }
     const canvas = await page.$(o.canvas);
     if (!canvas) throw new Error('the page has no element ' + o.canvas);
-    result.blank = pngIsUniform(await canvas.screenshot({type: 'png', timeout: o.timeoutMs}));
+    // Once what the page drew by its marker is on screen; the picture is kept for options.inspect.
+    await drawnFrames(page);
+    result.canvasPng = await canvas.screenshot({type: 'png', timeout: o.timeoutMs});
+    result.blank = pngIsUniform(result.canvasPng);
     const probe = await page.evaluate(bodyPoints, o.bodyPoints);
     result.body = Object.assign(probe, {mismatch: bodyMismatch(await page.screenshot({type: 'png', timeout: o.timeoutMs}), probe)});
     if (result.requests.length > 0) result.why = 'the page requests ' + result.requests.join(', ');
@@ -318,6 +321,16 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
+// Resolves once the page's runtime has no repaint pending and the page has been through two frames
+// more: what it drew is then on screen, however slow the machine (a fixed wait is too short on a
+// loaded machine and idle on a quick one). A page without the runtime waits for the two frames.
+function drawnFrames(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const frame = (left) => requestAnimationFrame(() => (window.repaintPending ? frame(2) : left > 1 ? frame(left - 1) : done()));
+    frame(2);
+  }));
+}
+
 // Runs a program (its output to this one's) while the caller does something else: resolves when it
 // exits 0, rejects otherwise.
 function run(program, args) {
@@ -328,6 +341,6 @@ function run(program, args) {
   });
 }
 
-module.exports = {run, launch, checkPage, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
+module.exports = {run, launch, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const url = require('url');
-const {launch, pngPixels, pngIsUniform} = require('./check_page');
+const {launch, drawnFrames, pngPixels, pngIsUniform} = require('./check_page');
 const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/assemble_page');
 const scenes = require('./runtime/scenes');
 
@@ -29,14 +29,31 @@ function writePage(name, options) {
   fs.writeFileSync(file, assemblePage(options));
   return file;
 }
+// Pages written when a case first opens them: an entry runs one case, which needs only its own.
+function lazyPages(table) {
+  const files = {};
+  for (const [key, [name, options]] of Object.entries(table)) {
+    let file = null;
+    Object.defineProperty(files, key, {enumerable: true, get: () => file || (file = writePage(name, options()))});
+  }
+  return files;
+}
 const headWith = (from, to) => {
   const head = fs.readFileSync(HEAD, 'utf8');
   if (!head.includes(from)) throw new Error('the head has no ' + from);
   return head.replace(from, to);
 };
 
-// Opens a page and waits for the runtime's marker; errors and WebGL warnings are collected.
-async function open(context, file, init) {
+// Opens a page and waits for the runtime's marker; errors and WebGL warnings are collected. Given an
+// opened page `again`, loads the file in its tab instead (a fresh tab costs a renderer process).
+async function open(context, file, init, again) {
+  if (again) {
+    again.problems.length = 0;
+    await again.page.goto(url.pathToFileURL(file).href, {waitUntil: 'load'});
+    await again.page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000, polling: 50});
+    await drawnFrames(again.page);
+    return again;
+  }
   const page = await context.newPage();
   if (init) await page.addInitScript(init);
   const problems = [];
@@ -48,11 +65,27 @@ async function open(context, file, init) {
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   await page.goto(url.pathToFileURL(file).href, {waitUntil: 'load'});
   await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000, polling: 50});
-  await page.waitForTimeout(100);
+  await drawnFrames(page);
   return {page, problems};
 }
-async function close(p, name) {
+// A case in a window of its own size: the checks that read pictures of these cases count pixels or
+// read the camera, and a software frame costs its pixels.
+const SMALL = {width: 512, height: 384};
+// Where only shares of the canvas and the page's own state are read.
+const TINY = {width: 256, height: 192};
+async function inWindow(context, viewport, run) {
+  const own = await context.browser().newContext({viewport});
+  try {
+    return await run(own);
+  } finally {
+    await own.close();
+  }
+}
+async function shoot(p, name) {
   if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, name + '.png')});
+}
+async function close(p, name) {
+  await shoot(p, name);
   await p.page.close();
 }
 async function canvasPixels(page) { return pngPixels(await (await page.$('#WebGLCanvas')).screenshot({type: 'png'})); }
@@ -97,36 +130,43 @@ async function expectRunning(p) {
   expect(s[1] === 0, 'WebGL error ' + s[1]);
   expectClean(p);
 }
-// A left-button drag from the canvas centre; modifiers held through it.
-async function drag(page, dx, dy, modifier, button) {
+// A left-button drag from the canvas centre; modifiers held through it. `pressed`, when given, runs
+// between the button press and the first move.
+async function drag(page, dx, dy, modifier, button, pressed) {
   const r = await (await page.$('#WebGLCanvas')).boundingBox();
   const x = r.x + r.width / 2, y = r.y + r.height / 2;
   if (modifier) await page.keyboard.down(modifier);
   await page.mouse.move(x, y);
   await page.mouse.down({button: button || 'left'});
+  if (pressed) await pressed();
   for (let i = 1; i <= 6; ++i) await page.mouse.move(x + dx * i / 6, y + dy * i / 6);
   await page.mouse.up({button: button || 'left'});
   if (modifier) await page.keyboard.up(modifier);
-  await page.waitForTimeout(80);
+  await drawnFrames(page);
 }
+// The press starts the turntable until the first move stops it, so that the frames in between turn
+// the view by as many steps as the machine was slow: stopped at once, the view read then is where the
+// move starts from.
+const stopTurntable = (page) => page.evaluate(() => { kamTurntableStop(); return {eye: [veye.x, veye.y, veye.z], tar: [vtar.x, vtar.y, vtar.z]}; });
 
-const full = scenes.fullScene();
-const pages = {
-  full: writePage('full', full),
-  back: writePage('back', {parts: scenes.EMPTY_PARTS.replace('function initBack(tlc,blc,trc,brc){}', full.parts.slice(0, full.parts.indexOf('};') + 2))}),
-  parallel: writePage('parallel', scenes.fullScene({parallel: true})),
-  lightLines: writePage('light_lines', scenes.fullScene({lightLines: true})),
-  empty: writePage('empty', {parts: scenes.EMPTY_PARTS}),
-  fullscreen: writePage('fullscreen', Object.assign({style: 3}, full)),
-  turntable: writePage('turntable', Object.assign({animate: true}, full)),
-  fallback: writePage('fallback', Object.assign({head: headWith('vec3 n = normalize(gl_FrontFacing ? norm : -norm);', 'vec3 n = normalize(gl_FrontFacing ? norm : -undeclared);')}, full)),
-};
+let fullParts = null;
+const full = () => fullParts || (fullParts = scenes.fullScene());
+const pages = lazyPages({
+  full: ['full', full],
+  back: ['back', () => ({parts: scenes.EMPTY_PARTS.replace('function initBack(tlc,blc,trc,brc){}', full().parts.slice(0, full().parts.indexOf('};') + 2))})],
+  parallel: ['parallel', () => scenes.fullScene({parallel: true})],
+  lightLines: ['light_lines', () => scenes.fullScene({lightLines: true})],
+  empty: ['empty', () => ({parts: scenes.EMPTY_PARTS})],
+  fullscreen: ['fullscreen', () => Object.assign({style: 3}, full())],
+  turntable: ['turntable', () => Object.assign({animate: true}, full())],
+  fallback: ['fallback', () => Object.assign({head: headWith('vec3 n = normalize(gl_FrontFacing ? norm : -norm);', 'vec3 n = normalize(gl_FrontFacing ? norm : -undeclared);')}, full())],
+});
 const PREVIEW = pngDataUrl(16, 16, () => [30, 160, 60]);
-const shaderErrorPages = {
-  compile: writePage('shader_compile', Object.assign({preview: PREVIEW, head: headWith('abs(normz)', 'abs(normzz)')}, full)),
-  type: writePage('shader_type', Object.assign({preview: PREVIEW, head: headWith('<script id="c-vs" type="x-shader/x-vertex">', '<script id="c-vs" type="text/plain">')}, full)),
-  missing: writePage('shader_missing', Object.assign({preview: PREVIEW, head: headWith('<script id="env-fs"', '<script id="env-fs-gone"')}, full)),
-};
+const shaderErrorPages = lazyPages({
+  compile: ['shader_compile', () => Object.assign({preview: PREVIEW, head: headWith('abs(normz)', 'abs(normzz)')}, full())],
+  type: ['shader_type', () => Object.assign({preview: PREVIEW, head: headWith('<script id="c-vs" type="x-shader/x-vertex">', '<script id="c-vs" type="text/plain">')}, full())],
+  missing: ['shader_missing', () => Object.assign({preview: PREVIEW, head: headWith('<script id="env-fs"', '<script id="env-fs-gone"')}, full())],
+});
 
 // The help case's steps in a context of the caller's.
 async function helpPageTurns(context) {
@@ -134,7 +174,7 @@ async function helpPageTurns(context) {
   const before = await canvasPixels(p.page);
   await p.page.click('#fold');
   await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
-  await p.page.waitForTimeout(50);
+  await drawnFrames(p.page);
   const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
   if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
   const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
@@ -142,7 +182,7 @@ async function helpPageTurns(context) {
   expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
   await p.page.click('#edge');
   await p.page.waitForFunction(() => scal === 1 && fade === 0, null, {timeout: 20000});
-  await p.page.waitForTimeout(50);
+  await drawnFrames(p.page);
   const back = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('Fold').style.display]);
   expect(back[0] === 'block' && back[1] === 'block', 'after turning back: dot and fold icon are ' + back);
   const after = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) < 200);
@@ -161,8 +201,8 @@ async function fullscreenToggles(context, W, H) {
   s = await p.page.evaluate(() => [fullscr, canvas.width, canvas.height, document.getElementById('Fold').style.display]);
   expect(s[0] === 0 && s[1] === Math.floor(W * 0.8 + 0.5) && s[2] === Math.floor(H * 0.7 + 0.5) && s[3] === 'block', 'back from fullscreen: ' + s);
   await expectRunning(p);
-  await close(p, 'fullscreen_toggle');
-  const q = await open(context, pages.fullscreen);
+  await shoot(p, 'fullscreen_toggle');
+  const q = await open(context, pages.fullscreen, null, p);
   s = await q.page.evaluate(() => [fullscr, canvas.width, canvas.height]);
   expect(s[0] === 1 && s[1] === W && s[2] === H, 'the fullscreen style starts as ' + s);
   await q.page.dblclick('#WebGLCanvas');
@@ -189,8 +229,8 @@ const CASES = [
   ['full_page', 'the full page draws model, analysis mesh, curves and dots where they belong', async (context) => {
     const ref = await open(context, pages.back);
     const background = await canvasPixels(ref.page);
-    await close(ref, 'back');
-    const p = await open(context, pages.full);
+    await shoot(ref, 'back');
+    const p = await open(context, pages.full, null, ref);
     await expectRunning(p);
     const img = await canvasPixels(p.page);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
@@ -214,7 +254,7 @@ const CASES = [
     expect(Math.abs(dots[2].left - left) < 1.5 && Math.abs(dots[2].top - top) < 1.5, 'the apex dot is at ' + dots[2].left + ', ' + dots[2].top + ', not ' + left + ', ' + top);
     await close(p, 'full');
   }],
-  ['drag', 'a drag rotates about the target, a shifted drag pans, the middle button dollies', async (context) => {
+  ['drag', 'a drag rotates about the target, a shifted drag pans, the middle button dollies', (context) => inWindow(context, SMALL, async (context) => {
     const p = await open(context, pages.full);
     const before = await canvasPixels(p.page), c0 = await camera(p.page);
     const dot0 = await p.page.evaluate(() => document.getElementById('dot3').style.left);
@@ -225,63 +265,67 @@ const CASES = [
     expect(Math.abs(c1.vx[2]) < 1e-9 * len(c1.vx) && Math.abs(len(c1.vx) - len(c0.vx)) < 1e-9 && Math.abs(dot(c1.vx, c1.vy)) < 1e-9, 'vx is no longer horizontal, or the axes lost their lengths');
     expect(c1.animate === 0, 'a drag left the turntable running');
     expect(dot0 !== await p.page.evaluate(() => document.getElementById('dot3').style.left), 'the dot did not follow the rotation');
-    await drag(p.page, 60, -40, 'Shift');
+    let s1;
+    await drag(p.page, 60, -40, 'Shift', 'left', async () => { s1 = await stopTurntable(p.page); });
     const c2 = await camera(p.page);
-    expect(len(sub(c2.tar, c1.tar)) > 0.1 && Math.abs(len(sub(c2.eye, c2.tar)) - len(sub(c1.eye, c1.tar))) < 1e-9, 'the shifted drag did not pan');
-    // The button press starts the turntable until the first move stops it: a frame may turn the view a little.
-    expect(len(sub(unit(sub(c2.tar, c2.eye)), unit(sub(c1.tar, c1.eye)))) < 0.01 && Math.abs(dot(unit(sub(c2.tar, c1.tar)), unit(sub(c1.tar, c1.eye)))) < 0.05, 'the pan turned the view or moved along it');
-    await drag(p.page, 0, 45, null, 'middle');
+    expect(len(sub(c2.tar, s1.tar)) > 0.1 && Math.abs(len(sub(c2.eye, c2.tar)) - len(sub(s1.eye, s1.tar))) < 1e-9, 'the shifted drag did not pan');
+    expect(len(sub(unit(sub(c2.tar, c2.eye)), unit(sub(s1.tar, s1.eye)))) < 1e-9 && Math.abs(dot(unit(sub(c2.tar, s1.tar)), unit(sub(s1.tar, s1.eye)))) < 1e-9, 'the pan turned the view or moved along it');
+    let s2;
+    await drag(p.page, 0, 45, null, 'middle', async () => { s2 = await stopTurntable(p.page); });
     const c3 = await camera(p.page);
-    expect(len(sub(c3.eye, c2.eye)) > 0.1 && Math.abs(dot(unit(sub(c3.eye, c2.eye)), unit(sub(c2.tar, c2.eye)))) > 0.99, 'the middle button did not move along the view');
+    expect(len(sub(c3.eye, s2.eye)) > 0.1 && Math.abs(dot(unit(sub(c3.eye, s2.eye)), unit(sub(s2.tar, s2.eye)))) > 1 - 1e-9, 'the middle button did not move along the view');
     await expectRunning(p);
     await close(p, 'drag');
-  }],
-  ['wheel', 'the wheel zooms: a perspective view moves the eye, a parallel view scales its half-axes', async (context) => {
+  })],
+  ['wheel', 'the wheel zooms: a perspective view moves the eye, a parallel view scales its half-axes', (context) => inWindow(context, SMALL, async (context) => {
+    let p = null;
     for (const [name, file] of [['perspective', pages.full], ['parallel', pages.parallel]]) {
-      const p = await open(context, file);
+      p = await open(context, file, null, p);
       const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
       await p.page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
       const before = await canvasPixels(p.page), c0 = await camera(p.page);
-      await p.page.mouse.wheel(0, 100);
-      await p.page.waitForTimeout(100);
+      // Each turn of the wheel, then the view it gives once it is drawn: waited for up to two
+      // seconds (a wheel that does nothing is then told by the checks below).
+      const wheel = async (dy) => {
+        const was = await camera(p.page);
+        await p.page.mouse.wheel(0, dy);
+        await p.page.waitForFunction((was) => veye.x !== was.eye[0] || veye.y !== was.eye[1] || veye.z !== was.eye[2] || vx.x !== was.vx[0] || vx.y !== was.vx[1] || vx.z !== was.vx[2],
+          was, {timeout: 2000}).catch(() => {});
+        await drawnFrames(p.page);
+      };
+      await wheel(100);
       const c1 = await camera(p.page), wider = await canvasPixels(p.page);
-      await p.page.mouse.wheel(0, -100); await p.page.waitForTimeout(50);
-      await p.page.mouse.wheel(0, -100); await p.page.waitForTimeout(100);
+      await wheel(-100);
+      await wheel(-100);
       const c2 = await camera(p.page);
       expect(differingPixels(before, wider) > 2000, name + ': the wheel left the picture unchanged');
       const size = (c) => (name === 'perspective' ? len(sub(c.eye, c0.tar)) : len(c.vx));
       expect(size(c1) > size(c0) * 1.01 && size(c2) < size(c1) * 0.99, name + ': wheel down does not widen or wheel up narrow the view: ' + [size(c0), size(c1), size(c2)]);
       expect(len(sub(unit(sub(c1.tar, c1.eye)), unit(sub(c0.tar, c0.eye)))) < 1e-9, name + ': zooming at the centre turned the view');
       await expectRunning(p);
-      await close(p, 'wheel_' + name);
+      await shoot(p, 'wheel_' + name);
     }
-  }],
+    await p.page.close();
+  })],
   ['help_page', 'the help page turns away from the fold icon and back from the page-turn image', async (context) => {
     // The turn takes its 34 frames each way whatever the size, and a software frame costs its
-    // pixels: a smaller window, the same checks (the share of pixels that must change is of the
+    // pixels: a small window, the same checks (the share of pixels that must change is of the
     // canvas' own size; the count that may differ on the way back is stricter in a smaller one).
-    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
-    try {
-      await helpPageTurns(small);
-    } finally {
-      await small.close();
-    }
+    await inWindow(context, TINY, helpPageTurns);
   }],
   ['fullscreen', 'a double click toggles fullscreen; a fullscreen-style page shows its help instead', async (context) => {
-    // Each double click draws the canvas afresh in software at its new size: a smaller window.
-    const small = await context.browser().newContext({viewport: {width: 512, height: 384}});
-    try {
-      await fullscreenToggles(small, 512, 384);
-    } finally {
-      await small.close();
-    }
+    // Each double click draws the canvas afresh in software at its new size: a small window.
+    await inWindow(context, TINY, (own) => fullscreenToggles(own, TINY.width, TINY.height));
   }],
-  ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', async (context) => {
+  ['turntable', 'the turntable turns 0.075 degrees a frame about the world z axis; a click reverses it, a drag stops it', (context) => inWindow(context, TINY, async (context) => {
     const p = await open(context, pages.turntable);
     const angle = (c) => Math.atan2(c.eye[1] - c.tar[1], c.eye[0] - c.tar[0]);
+    // Counted in frames, not waited for in time: a quick machine draws its 20 frames in a fraction
+    // of the time a slow one takes.
+    const framesPass = (n, from) => p.page.waitForFunction(([n, from]) => animFrames >= from + n, [n, from], {timeout: 20000});
     const turn = async () => {
       const c0 = await camera(p.page);
-      await p.page.waitForTimeout(400);
+      await framesPass(20, c0.frames);
       const c1 = await camera(p.page);
       expect(Math.abs(c1.eye[2] - c0.eye[2]) < 1e-9 && len(sub(c1.tar, c0.tar)) < 1e-12, 'the turntable left the horizontal plane');
       let d = (angle(c1) - angle(c0)) * 180 / Math.PI; if (d > 180) d -= 360; if (d < -180) d += 360;
@@ -293,21 +337,22 @@ const CASES = [
       window.requestAnimFrame(renderAnim, canvas); window.requestAnimFrame(renderAnim, canvas);
       return animFrames;
     });
-    await p.page.waitForTimeout(1000);
+    // Enough of the browser's frames that a second loop would show: twice as many frames as ticks.
+    await p.page.waitForFunction(() => window.kamTicks >= 30, null, {timeout: 20000});
     const f1 = await p.page.evaluate(() => [animFrames, window.kamTicks]);
     expect(f1[0] - f0 <= f1[1] + 2, (f1[0] - f0) + ' frames of the runtime in ' + f1[1] + ' of the browser');
     const a = await turn();
     expect(a.animate === 1 && Math.abs(a.perFrame - 0.075) < 0.012, 'the turntable turns ' + a.perFrame + ' degrees a frame');
     const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
-    await p.page.mouse.click(r.x + 200, r.y + 100);
+    await p.page.mouse.click(r.x + r.width / 4, r.y + r.height / 4);
     const b = await turn();
     expect(b.animate === -1 && Math.abs(b.perFrame + 0.075) < 0.012, 'after a click the turntable turns ' + b.perFrame + ' degrees a frame');
     await drag(p.page, 30, 0);
     expect((await camera(p.page)).animate === 0, 'a drag did not stop the turntable');
     await expectRunning(p);
     await close(p, 'turntable');
-  }],
-  ['touch', 'touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', async (context) => {
+  })],
+  ['touch', 'touch: one finger rotates, a pinch zooms, a double tap toggles fullscreen', (context) => inWindow(context, SMALL, async (context) => {
     const p = await open(context, pages.full);
     // Synthetic touch events at canvas points, in one go; each list holds the fingers down after the event.
     const touches = (events) => p.page.evaluate((events) => {
@@ -318,34 +363,35 @@ const CASES = [
     }, events);
     const touch = (type, points) => touches([[type, points]]);
     const c0 = await camera(p.page);
+    const rotated = Date.now();
     await touch('touchstart', [[500, 400]]);
     for (let i = 1; i <= 4; ++i) await touch('touchmove', [[500 + 15 * i, 400]]);
     await touch('touchend', []);
     const c1 = await camera(p.page);
     expect(Math.abs(len(sub(c1.eye, c1.tar)) - len(sub(c0.eye, c0.tar))) < 1e-9 && len(sub(c1.eye, c0.eye)) > 0.5, 'a one-finger move did not rotate');
     expect(c1.animate === 0, 'a touch move left the turntable running');
-    await p.page.waitForTimeout(350);
     await touch('touchstart', [[400, 400], [600, 400]]);
     for (let i = 1; i <= 4; ++i) await touch('touchmove', [[400 - 20 * i, 400], [600 + 20 * i, 400]]);
     await touch('touchend', []);
     const c2 = await camera(p.page);
     expect(len(sub(c2.eye, c1.tar)) < len(sub(c1.eye, c1.tar)) * 0.95, 'an opening pinch did not bring the eye closer: ' + len(sub(c2.eye, c1.tar)));
-    await p.page.waitForTimeout(350);
+    // Two one-finger touches within 300 ms are a double tap: the rotation's is let pass first (a
+    // pinch's two fingers are no tap).
+    await p.page.waitForTimeout(Math.max(0, rotated + 350 - Date.now()));
     await touches([['touchstart', [[500, 400]]], ['touchend', []], ['touchstart', [[500, 400]]], ['touchend', []]]);
     expect((await camera(p.page)).fullscr === 1, 'a double tap did not enter fullscreen');
     await expectRunning(p);
     await close(p, 'touch');
-  }],
-  ['empty_page', 'a page whose functions are all empty starts and shows its background', async (context) => {
+  })],
+  ['empty_page', 'a page whose functions are all empty starts and shows its background', (context) => inWindow(context, SMALL, async (context) => {
     const p = await open(context, pages.empty);
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
     await p.page.mouse.wheel(0, 100);
     await drag(p.page, 40, 20);
-    await p.page.waitForTimeout(50);
     await expectRunning(p);
     await close(p, 'empty');
-  }],
+  })],
   ['light_lines', 'light lines draw the model with the stripe ramp', async (context) => {
     const p = await open(context, pages.lightLines);
     await expectRunning(p);
@@ -362,12 +408,12 @@ const CASES = [
     expect(flips >= 4, 'the sphere shows ' + flips + ' stripe edges');
     await close(p, 'light_lines');
   }],
-  ['fallback', 'the model program falls back to the simple shader', async (context) => {
+  ['fallback', 'the model program falls back to the simple shader', (context) => inWindow(context, SMALL, async (context) => {
     const p = await open(context, pages.fallback);
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
     await close(p, 'fallback');
-  }],
+  })],
   ['no_context', 'without a WebGL context the preview and the error text stay; the fold icon switches to the help', async (context) => {
     const p = await open(context, shaderErrorPages.compile, () => { HTMLCanvasElement.prototype.getContext = function () { return null; }; });
     const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, getComputedStyle(document.getElementById('GLPreview')).display]);
@@ -376,13 +422,14 @@ const CASES = [
     expect(await p.page.evaluate(() => document.getElementById('GLPreview').style.display) === 'none', 'the fold icon left the preview in place');
     await p.page.mouse.dblclick(W / 2, H / 2);
     await p.page.mouse.wheel(0, 100);
-    await p.page.waitForTimeout(50);
+    await drawnFrames(p.page);
     expectClean(p);
     await close(p, 'no_context');
   }],
   ['shader_error', 'a shader error keeps the preview and the error text, and nothing throws', async (context) => {
+    let p = null;
     for (const [name, file] of Object.entries(shaderErrorPages)) {
-      const p = await open(context, file);
+      p = await open(context, file, null, p);
       const s = await p.page.evaluate(() => [window.kamPageState, getComputedStyle(document.getElementById('ErrorText')).display, document.getElementById('ErrorText').textContent,
         getComputedStyle(document.getElementById('GLPreview')).display]);
       expect(s[0] === 'shader error', name + ': the runtime says ' + s[0]);
@@ -393,11 +440,12 @@ const CASES = [
       await drag(p.page, 40, 20);
       await p.page.mouse.dblclick(W / 2, H / 2);
       await p.page.mouse.wheel(0, 100);
-      await p.page.waitForTimeout(50);
+      await drawnFrames(p.page);
       expect(await p.page.evaluate(() => window.kamPageState) === 'shader error', name + ': the runtime started after all');
       expectClean(p);
-      await close(p, 'shader_' + name);
+      await shoot(p, 'shader_' + name);
     }
+    await p.page.close();
   }],
 ];
 

@@ -38,7 +38,6 @@ async function main() {
       // page's own checks on the same load.
       const own = [];
       const r = await checkPage(started.browser, file, {inspect: async (page, result) => {
-        await page.waitForTimeout(300);
         const s = await page.evaluate(() => {
           const dots = [];
           for (let i = 1; document.getElementById('dot' + i); ++i) {
@@ -52,7 +51,8 @@ async function main() {
             hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
             canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
         });
-        const shot = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+        // The canvas as the whole check took it, once the page had drawn.
+        const shot = pngPixels(result.canvasPng);
         const at = (x, y) => { const i = (y * shot.width + x) * shot.channels; return [shot.data[i], shot.data[i + 1], shot.data[i + 2]]; };
         const centre = at(Math.floor(shot.width / 2), Math.floor(shot.height / 2));
         const corner = at(2, 2);

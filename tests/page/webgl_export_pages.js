@@ -75,21 +75,16 @@ async function main() {
     const drawing = (async () => {
       if (!drawn) return;
       const canvases = {};
-      const settled = async (page) => {
-        await page.waitForFunction(() => window.kamPageDone === true, null, {timeout: 20000});
-        await page.waitForTimeout(300);
-      };
+      // On the canvas as the whole check took it, once the page had drawn after its marker.
       const inspect = {
-        [manifest.scene]: async (page) => {
-          await settled(page);
+        [manifest.scene]: async (page, result) => {
           const s = await page.evaluate(shownTexts);
           note(1, s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
             JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
-          canvases.scene = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+          canvases.scene = pngPixels(result.canvasPng);
         },
-        [manifest.empty]: async (page) => {
-          await settled(page);
-          canvases.empty = pngPixels(await (await page.$('canvas')).screenshot({type: 'png'}));
+        [manifest.empty]: async (page, result) => {
+          canvases.empty = pngPixels(result.canvasPng);
         },
       };
       const names = [manifest.scene, manifest.empty];
@@ -106,7 +101,9 @@ async function main() {
       note(1, n > 0 && differing > n / 50, manifest.scene + ' draws its analyses', differing + ' of ' + n + ' pixels differ from ' + manifest.empty);
     })();
     // The hostile pages, each tab taking every HOSTILE_TABS-th; a navigation starts each page afresh.
-    const context = await started.browser.newContext({viewport: {width: 800, height: 600}});
+    // Their checks read texts and the runtime's state, no pixel: a small window, whose software
+    // frames cost little.
+    const context = await started.browser.newContext({viewport: {width: 256, height: 192}});
     // This run's share of the hostile pages, by their index in the manifest.
     const mine = hostileShare ? manifest.hostile.map((c, k) => k).filter((k) => k % hostileShare[1] === hostileShare[0]) : [];
     const hostile = [];
@@ -117,7 +114,8 @@ async function main() {
       page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
       if (first === 0 && hostileShare && hostileShare[0] === 0) {
         await page.goto('file://' + path.resolve(out, manifest.control));
-        await page.waitForTimeout(300);
+        // The control's text runs as the page loads; waited for up to the time it was given before.
+        await page.waitForFunction(() => window.__kamHostile !== undefined, null, {timeout: 300}).catch(() => {});
         const control = await page.evaluate(shownTexts);
         note(2, control.hostile === '1', manifest.control + ' (an unescaped text runs)', 'the detector missed it');
       }
