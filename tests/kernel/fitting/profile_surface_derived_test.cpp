@@ -424,9 +424,12 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
     // worker threads against its case's surface, which several threads may evaluate at once.
     std::vector<KAM_ProfileSurface_ptr> surfaces(cases.size());
     kam_test::ForEachCase(int(cases.size()), [&](int n) { surfaces[size_t(n)] = Tracked(cases[size_t(n)]); });
+    // Every share with KAM_TEST_LONG=1; otherwise shares 0 to 19 of each case (seed 2117), three of
+    // them on rail samples.
+    const int measured = kam_test::LongRun() ? kShares : 20;
     std::vector<char> failed(cases.size() * kShares, 0);
-    kam_test::ForEachCase(int(cases.size()) * kShares, [&](int job) {
-        const int n = job / kShares, i = job % kShares;
+    kam_test::ForEachCase(int(cases.size()) * measured, [&](int run) {
+        const int n = run / measured, i = run % measured, job = n * kShares + i;
         const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr& s = surfaces[size_t(n)];

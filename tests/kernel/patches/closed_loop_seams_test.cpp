@@ -74,7 +74,8 @@ TEST(ClosedLoopPatchSeams, CircleOnTheTorusIsElongatedInSpaceAndDoesNotFold) {
 // Seeded circles and ellipses of aspect 1 to 4 in space on the sphere, two tori and the bicubic,
 // boundary order 1 and 2, automatic degree: each fill reported as made meets the surrounding
 // surface within 0.5 degree, has G1 seams within 0.5 degree between its patches, shares its inner
-// edges and does not fold.
+// edges and does not fold. The trials are drawn in full and then sampled, so that the sample's
+// trials are those of the full set.
 TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
     struct Trial {
         int surface = 0, order = 1;
@@ -112,6 +113,9 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
         t.order = 1 + trial % 2;
         trials.push_back(t);
     }
+    // The 64 trials with KAM_TEST_LONG=1; otherwise trials 0 to 31 of seed 35102, every surface,
+    // order and aspect rule eight times over.
+    if (!kam_test::LongRun()) trials.resize(32);
     // The trials are independent: each fills and measures on a surrounding surface of its own, on
     // worker threads.
     std::vector<Outcome> outcomes(trials.size());

@@ -301,6 +301,8 @@ TEST(MultiSidedPatch, RandomHoles) {
         }
         cases.push_back(t);
     }
+    // The 60 trials with KAM_TEST_LONG=1; otherwise trials 0 to 29 of seed 2705.
+    if (!kam_test::LongRun()) cases.resize(30);
     kam_test::ForEachCase(int(cases.size()), [&](int trial) {
         const Case& t = cases[trial];
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << t.n << " c " << t.c << " seam " << t.seam

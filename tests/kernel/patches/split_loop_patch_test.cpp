@@ -279,6 +279,9 @@ TEST(SplitLoopPatches, SeededCornersAreFilledSmoothly) {
         t.order = 1 + (trial / 2) % 2 * 3;
         trials.push_back(t);
     }
+    // The ten trials with KAM_TEST_LONG=1; otherwise trials 0 to 5 of seed 26103: both surfaces,
+    // both orders, with and without the cross variation.
+    if (!kam_test::LongRun()) trials.resize(6);
     std::vector<int> filled(trials.size(), 0);
     kam_test::ForEachCase(int(trials.size()), [&](int trial) {
         const Trial& t = trials[std::size_t(trial)];

@@ -246,6 +246,9 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         t.cv = unit(rng) < 0.5;
         trials.push_back(t);
     }
+    // The 24 trials with KAM_TEST_LONG=1; otherwise trials 0 to 11 of seed 35203, every surface at
+    // both degrees twice.
+    if (!kam_test::LongRun()) trials.resize(12);
     // The trials are independent: each fills and measures on a surrounding surface of its own, on
     // worker threads.
     std::vector<Outcome> outcomes(trials.size());
