@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kernel/nurbs/curve_span_evaluator.h"
@@ -83,28 +84,46 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
     KAM_NurbsCurveBase general = RationalCopy(curve);
     KAM_NurbsCurveBase basis(curve);  // non-rational: its EvaluateHomogeneous is the basis path
     const int dim = curve.Dimension();
-    kam_test::ExpectSameEvaluations(
-        [&](double t, double* out, int order, int side) { return general.Evaluate(t, out, order, side); },
-        [&](double t, double* out, int order, int side) { return curve.Evaluate(t, out, order, side); }, dim, 4,
-        queries, 1e-12);
-    if (testing::Test::HasFatalFailure()) return;
+    // As kam_test::ExpectSameEvaluations, with the query named in a failure's message rather than
+    // in a trace built for every query (most of the cost under the sanitizers).
+    constexpr int n = 4;
+    const size_t size = size_t(n + 1) * size_t(dim);
+    std::vector<double> w(queries.size() * size), g(queries.size() * size);
+    std::vector<char> okWant(queries.size()), okGot(queries.size());
+    std::vector<double> scale(n + 1, 1.0);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        okWant[i] = general.Evaluate(queries[i].t, &w[i * size], n, queries[i].side);
+        okGot[i] = curve.Evaluate(queries[i].t, &g[i * size], n, queries[i].side);
+        if (okWant[i])
+            for (int j = 0; j <= n; ++j)
+                for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(w[i * size + j * dim + x]));
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        ASSERT_EQ(okGot[i], okWant[i]) << "t " << queries[i].t << " side " << queries[i].side;
+        if (!okWant[i]) continue;
+        for (int j = 0; j <= n; ++j)
+            for (int x = 0; x < dim; ++x)
+                ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], 1e-12 * scale[j])
+                    << "derivative " << j << " t " << queries[i].t << " side " << queries[i].side;
+    }
     for (const Query& q : queries) {
-        SCOPED_TRACE(testing::Message() << "t " << q.t << " side " << q.side);
         double got[3];
         if (!curve.Evaluate(q.t, got, 0, q.side)) continue;
         double t = q.t;
         const int span = curve.LocateSpan(t, q.side);
-        const double* k = curve.Knots().Knots();
+        // Read through the const view: the knots taken for editing would empty the table each time.
+        const double* k = std::as_const(curve).Knots().Knots();
         if (t == k[span - 1] || t == k[span]) {
             // At a knot of multiplicity 3 the control point, at others the basis path's value.
             double exact[4 * 3];
             const int m = curve.KnotMultiplicityAt(t);
             if (m >= 3) {
-                ASSERT_TRUE(curve.GetCV(t == k[span] ? span : span - 3, exact));
+                ASSERT_TRUE(curve.GetCV(t == k[span] ? span : span - 3, exact)) << "t " << q.t << " side " << q.side;
             } else {
-                ASSERT_TRUE(basis.EvaluateHomogeneous(t, exact, 0, q.side));
+                ASSERT_TRUE(basis.EvaluateHomogeneous(t, exact, 0, q.side)) << "t " << q.t << " side " << q.side;
             }
-            for (int x = 0; x < dim; ++x) ASSERT_EQ(got[x], exact[x]) << "at a knot of multiplicity " << m;
+            for (int x = 0; x < dim; ++x)
+                ASSERT_EQ(got[x], exact[x]) << "at a knot of multiplicity " << m << ", t " << q.t << " side " << q.side;
         }
     }
 }

@@ -90,8 +90,10 @@ TEST(IsoLineEvaluator, AgreesWithTheSurfaceOnRandomNets) {
                         for (int alongSide = 0; alongSide < 2; ++alongSide) {
                             const double u = along == 0 ? t : across[c], v = along == 0 ? across[c] : t;
                             const int su = along == 0 ? alongSide : side, sv = along == 0 ? side : alongSide;
+                            // The partials come by total order, so the surface's evaluation to the
+                            // bound order holds those of every lower order first.
+                            const bool expected = s.Evaluate(u, v, reference, order, su, sv);
                             for (int n = 0; n <= order; ++n) {
-                                const bool expected = s.Evaluate(u, v, reference, n, su, sv);
                                 ASSERT_EQ(line.Evaluate(t, values, n, alongSide), expected) << trial << " " << t;
                                 if (!expected) continue;
                                 for (int i = 0; i < 3 * kam_bspline::PartialCount(n); ++i) {

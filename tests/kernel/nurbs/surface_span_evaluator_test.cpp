@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "core/array.h"
@@ -146,36 +149,67 @@ KAM_KnotVector ShortSpanKnots(int d, int c) {
     return kv;
 }
 
-// Partials of each total order measured against the largest value of that order.
-void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& queries, int n) {
-    KAM_SurfaceSpanEvaluator fast(&s);
-    const int size = kam_bspline::PartialCount(n) * 3;
-    std::vector<double> want(queries.size() * size), got(queries.size() * size);
-    std::vector<char> okWant(queries.size()), okGot(queries.size());
-    std::vector<double> scale(n + 1, 1.0);
+// Partials of each total order measured against the largest value of that order, for the span
+// evaluator asked for each of the orders in turn (a fresh one each time). The partials come by
+// total order, so the surface's evaluation to the highest order holds those of every lower order
+// first: it is evaluated once.
+void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& queries, const std::vector<int>& orders) {
+    const int top = *std::max_element(orders.begin(), orders.end());
+    const int wantSize = kam_bspline::PartialCount(top) * 3;
+    std::vector<double> want(queries.size() * wantSize);
+    std::vector<char> okWant(queries.size());
+    std::vector<double> scale(top + 1, 1.0);
+    // The query lists walk the same points again in other orders: each point is evaluated on the
+    // surface once, its first time.
+    std::map<std::tuple<double, double, int, int>, size_t> first;
     for (size_t i = 0; i < queries.size(); ++i) {
         const Query& q = queries[i];
-        okWant[i] = s.Evaluate(q.u, q.v, &want[i * size], n, q.sideU, q.sideV);
-        okGot[i] = fast.Evaluate(q.u, q.v, &got[i * size], n, q.sideU, q.sideV);
+        const auto seen = first.emplace(std::make_tuple(q.u, q.v, q.sideU, q.sideV), i);
+        if (!seen.second) {
+            const size_t j = seen.first->second;
+            okWant[i] = okWant[j];
+            std::copy(want.begin() + std::ptrdiff_t(j * wantSize), want.begin() + std::ptrdiff_t((j + 1) * wantSize),
+                      want.begin() + std::ptrdiff_t(i * wantSize));
+            continue;
+        }
+        okWant[i] = s.Evaluate(q.u, q.v, &want[i * wantSize], top, q.sideU, q.sideV);
         if (okWant[i])
-            for (int total = 0; total <= n; ++total)
+            for (int total = 0; total <= top; ++total)
                 for (int k = 0; k <= total; ++k)
                     for (int x = 0; x < 3; ++x)
-                        scale[total] = std::max(
-                            scale[total], std::fabs(want[i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x]));
+                        scale[total] =
+                            std::max(scale[total],
+                                     std::fabs(want[i * wantSize + kam_bspline::PartialIndex(total - k, k) * 3 + x]));
     }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        const Query& q = queries[i];
-        SCOPED_TRACE(testing::Message() << "u " << q.u << " v " << q.v << " sides " << q.sideU << q.sideV);
-        ASSERT_EQ(okGot[i], okWant[i]);
-        if (!okWant[i]) continue;
-        for (int total = 0; total <= n; ++total)
-            for (int k = 0; k <= total; ++k)
-                for (int x = 0; x < 3; ++x) {
-                    const int at = i * size + kam_bspline::PartialIndex(total - k, k) * 3 + x;
-                    ASSERT_NEAR(got[at], want[at], 1e-10 * scale[total]) << "partial " << total - k << ", " << k;
-                }
+    for (const int n : orders) {
+        KAM_SurfaceSpanEvaluator fast(&s);
+        const int size = kam_bspline::PartialCount(n) * 3;
+        std::vector<double> got(queries.size() * size);
+        std::vector<char> okGot(queries.size());
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const Query& q = queries[i];
+            okGot[i] = fast.Evaluate(q.u, q.v, &got[i * size], n, q.sideU, q.sideV);
+        }
+        // The query is named in a failure's message, not in a trace built for every query.
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const Query& q = queries[i];
+            ASSERT_EQ(okGot[i], okWant[i])
+                << "order " << n << " u " << q.u << " v " << q.v << " sides " << q.sideU << q.sideV;
+            if (!okWant[i]) continue;
+            for (int total = 0; total <= n; ++total)
+                for (int k = 0; k <= total; ++k)
+                    for (int x = 0; x < 3; ++x) {
+                        const int at = kam_bspline::PartialIndex(total - k, k) * 3 + x;
+                        ASSERT_NEAR(got[i * size + at], want[i * wantSize + at], 1e-10 * scale[total])
+                            << "order " << n << " partial " << total - k << ", " << k << " at u " << q.u << " v " << q.v
+                            << " sides " << q.sideU << q.sideV;
+                    }
+        }
     }
+}
+
+void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& queries, int n) {
+    ExpectSameAsSurface(s, queries, std::vector<int>{n});
 }
 
 // The surfaces and queries are drawn in order from the seed, then each surface is checked on a
@@ -213,9 +247,8 @@ TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
     kam_test::ForEachCase(int(drawn.size()), [&](int i) {
         const Drawn& d = drawn[size_t(i)];
         SCOPED_TRACE(testing::Message() << d.name << ", degrees " << d.du << " " << d.dv);
-        ExpectSameAsSurface(d.s, d.q, 0);
-        if (d.dv == 3) ExpectSameAsSurface(d.s, d.q, 1);  // the cubic rows fix the order at compile time
-        ExpectSameAsSurface(d.s, d.q, 2);
+        // The cubic rows fix the order at compile time: order 1 there too.
+        ExpectSameAsSurface(d.s, d.q, d.dv == 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2});
     });
 }
 

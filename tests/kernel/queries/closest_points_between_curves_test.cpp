@@ -5,11 +5,13 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kernel/base/xform.h"
+#include "kernel/nurbs/ellipse3d.h"
 #include "kernel/queries/closest_points_between_curves.h"
 #include "tests/support/case_runner.h"
 #include "tests/support/query_test_util.h"
@@ -727,7 +729,11 @@ void CheckRandomPairs(unsigned seed, int trials) {
 
 }  // namespace
 
-TEST(ClosestPointsBetweenCurves3dTessellated, RandomPairsAgainstDenseSampling) { CheckRandomPairs(45, 300); }
+// All 300 pairs of seed 45 with KAM_TEST_LONG=1; otherwise its first 100, 25 of each kind (drawn
+// in order, so the same pairs).
+TEST(ClosestPointsBetweenCurves3dTessellated, RandomPairsAgainstDenseSampling) {
+    CheckRandomPairs(45, kam_test::LongRun() ? 300 : 100);
+}
 // The same over thousands of pairs; too slow for every run under the sanitizers.
 TEST(ClosestPointsBetweenCurves3dTessellated, DISABLED_ManyRandomPairsAgainstDenseSampling) {
     CheckRandomPairs(46, 4000);
@@ -914,7 +920,11 @@ void CheckNearestPairs(unsigned seed, int count) {
 
 }  // namespace
 
-TEST(ClosestPointsBetweenCurves, NoPairNearerThanTheAnswerOnSeededPairs) { CheckNearestPairs(68, 300); }
+// All 300 pairs of seed 68 with KAM_TEST_LONG=1; otherwise its first 96, sixteen of each kind (the
+// pairs are drawn in order, so these are the same pairs).
+TEST(ClosestPointsBetweenCurves, NoPairNearerThanTheAnswerOnSeededPairs) {
+    CheckNearestPairs(68, kam_test::LongRun() ? 300 : 96);
+}
 // Thousands of such pairs (the same seed, so its first cases are those above); too slow for every
 // run under the sanitizers.
 TEST(ClosestPointsBetweenCurves, DISABLED_NoPairNearerThanTheAnswerOnThousandsOfSeededPairs) {
@@ -938,27 +948,36 @@ KAM_NurbsCurve3d_ptr Circle(const KAM_Point3d& c, double r) {
 
 // Two circles one inside the other, their centres a little apart: a long valley of the distance
 // around the whole circle whose floor is lowest where the gap is narrowest, r2 - r1 - |c| (a search
-// that stops on the valley's flat floor answers up to the widest gap).
+// that stops on the valley's flat floor answers up to the widest gap). As rational quadratics, and
+// as exact circles, which have no Bezier pieces for the search to bound.
 TEST(ClosestPointsBetweenCurves, EccentricCirclesMeetAtTheirNarrowestGap) {
     const double pi = std::acos(-1.0);
     struct Case {
         double gap, shift, angle;
     } cases[] = {{1e-3, 3e-4, 0.3}, {1e-3, 3e-4, 2.0}, {1e-3, 1e-5, 4.0}, {1e-4, 5e-5, 5.5}, {0.2, 0.05, 1.0}};
-    for (const Case& k : cases) {
+    // Each case in both orders and both forms on a worker thread, with curves of its own.
+    kam_test::ForEachCase(4 * int(std::size(cases)), [&](int job) {
+        const Case& k = cases[job / 4];
+        const int swap = job % 2;
+        const bool exact = (job / 2) % 2 == 1;
         const KAM_Point3d c(k.shift * std::cos(k.angle), k.shift * std::sin(k.angle), 0);
-        const KAM_Curve3d_ptr inner = Circle({0, 0, 0}, 1.0), outer = Circle(c, 1.0 + k.gap + k.shift);
-        for (int swap = 0; swap < 2; ++swap) {
-            KAM_Point3d pa, pb;
-            const double d =
-                ClosestPointsBetweenCurves(swap ? outer : inner, swap ? inner : outer, &pa, &pb, nullptr, nullptr);
-            EXPECT_NEAR(d, k.gap, 1e-10) << k.gap << " " << k.angle;
-            // The narrowest gap lies opposite the outer circle's centre's shift.
-            const KAM_Point3d on = swap ? pb : pa;
-            EXPECT_NEAR(std::atan2(-on.y, -on.x), std::remainder(k.angle, 2 * pi), 1e-3) << k.gap << " " << k.angle;
-            EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(swap ? outer : inner, swap ? inner : outer), k.gap,
-                        1e-10);
-        }
-    }
+        auto exactCircle = [&](const KAM_Point3d& centre, double r) {
+            return KAM_Curve3d_ptr::Adopt(
+                new KAM_Ellipse3d(centre, {r, 0, 0}, {0, r, 0}, KAM_Interval(0, 2 * pi), KAM_Interval(0, 2 * pi)));
+        };
+        const KAM_Curve3d_ptr inner = exact ? exactCircle({0, 0, 0}, 1.0) : KAM_Curve3d_ptr(Circle({0, 0, 0}, 1.0)),
+                              outer = exact ? exactCircle(c, 1.0 + k.gap + k.shift)
+                                            : KAM_Curve3d_ptr(Circle(c, 1.0 + k.gap + k.shift));
+        KAM_Point3d pa, pb;
+        const double d =
+            ClosestPointsBetweenCurves(swap ? outer : inner, swap ? inner : outer, &pa, &pb, nullptr, nullptr);
+        EXPECT_NEAR(d, k.gap, 1e-10) << k.gap << " " << k.angle << " swap " << swap << " exact " << exact;
+        // The narrowest gap lies opposite the outer circle's centre's shift.
+        const KAM_Point3d on = swap ? pb : pa;
+        EXPECT_NEAR(std::atan2(-on.y, -on.x), std::remainder(k.angle, 2 * pi), 1e-3) << k.gap << " " << k.angle;
+        EXPECT_NEAR(ClosestPointsBetweenCurves3dTessellated(swap ? outer : inner, swap ? inner : outer), k.gap, 1e-10)
+            << k.gap << " " << k.angle << " swap " << swap << " exact " << exact;
+    });
 }
 
 // A rational quadratic and a copy of it turned a little, 1.1e-4 apart at their nearest. Where B's

@@ -233,7 +233,9 @@ constexpr int kPieceScan = 16;
 // chord comes within twice the sag bound of the nearest chord is searched (sample distances alone
 // miss the foot inside a sharp wedge). Near a knot the curve as it evaluates leaves its chord: it
 // holds still over the snap distance and then jumps by up to its speed times that distance, which
-// widens the margin.
+// widens the margin. By the same margin no point of a piece lies nearer than its chord less the sag
+// and the jump: the pieces are searched nearest chord first, and a search over pieces that cannot
+// come below the best distance found is passed over (the answer is the same).
 template <class Point>
 double Nearest(const DenseCurve<Point>& c, const Point& x) {
     const int n = int(c.p.size());
@@ -241,27 +243,33 @@ double Nearest(const DenseCurve<Point>& c, const Point& x) {
     double least = 1e300;
     for (int i = 0; i + 1 < n; ++i) least = std::min(least, d[i] = kam_query::ChordDistance(x, c.p[i], c.p[i + 1]));
     const double hole = 4.0 * c.speed * c.snap;
+    const double margin = c.sag + hole + 1e-12;
+    std::vector<int> order;
+    for (int i = 0; i + 1 < n; ++i)
+        if (!(d[i] > least + 2.0 * (c.sag + hole) + 1e-12)) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return d[a] < d[b] || (d[a] == d[b] && a < b); });
     double best = 1e300;
     auto distance = [&](double u) { return Dist(c.at(u), x); };
-    for (int i = 0; i + 1 < n; ++i) {
-        if (d[i] > least + 2.0 * (c.sag + hole) + 1e-12) continue;
+    for (const int i : order) {
         double s = 0;
         // Over the chord and its neighbours: a foot near a sample may lie on either side of it.
         const double lo = c.t[std::max(i - 1, 0)], hi = c.t[std::min(i + 2, n - 1)];
-        best = std::min(best, Golden(distance, lo, hi, s, 40));
-        best = std::min(best, Golden(distance, c.t[i], c.t[i + 1], s, 40));
+        const double wide = std::min({d[size_t(std::max(i - 1, 0))], d[size_t(i)], d[size_t(std::min(i + 1, n - 2))]});
+        if (wide - margin < best) best = std::min(best, Golden(distance, lo, hi, s, 40));
+        const bool near = d[size_t(i)] - margin < best;
+        if (near) best = std::min(best, Golden(distance, c.t[i], c.t[i + 1], s, 40));
         double scan[kPieceScan + 1];
         const Point* scanPoints = c.ScanPoints(i, kPieceScan);
         for (int j = 0; j <= kPieceScan; ++j) scan[j] = Dist(scanPoints[j], x);
         for (int j = 0; j <= kPieceScan; ++j) {
             best = std::min(best, scan[j]);
-            if ((j > 0 && scan[j] > scan[j - 1]) || (j < kPieceScan && scan[j] > scan[j + 1])) continue;
+            if (!near || (j > 0 && scan[j] > scan[j - 1]) || (j < kPieceScan && scan[j] > scan[j + 1])) continue;
             const double step = (c.t[i + 1] - c.t[i]) / kPieceScan;
             const double a = c.t[i] + step * std::max(j - 1, 0), b = c.t[i] + step * std::min(j + 1, kPieceScan);
             best = std::min(best, Golden(distance, a, b, s, 40));
         }
         // The same inside the held stretches at knot ends, which the searches above may straddle.
-        if (c.snap > 0.0 && (c.knot[i] || c.knot[i + 1])) {
+        if (near && c.snap > 0.0 && (c.knot[i] || c.knot[i + 1])) {
             const double guard = 1.000001 * c.snap;
             const double a = c.t[i] + (c.knot[i] ? guard : 0.0), b = c.t[i + 1] - (c.knot[i + 1] ? guard : 0.0);
             if (a < b) best = std::min(best, Golden(distance, a, b, s, 60));
@@ -280,8 +288,13 @@ double OneSidedGap(const DenseCurve<Point>& from, const DenseCurve<Point>& to, b
     double top = 0.0;
     for (int i = 0; i < n; ++i) top = std::max(top, g[i] = Nearest(to, from.p[i]));
     double best = top;
-    for (int i = 0; i < n; ++i) {
-        if (g[i] < top - from.chord || (i > 0 && g[i] < g[i - 1]) || (i + 1 < n && g[i] < g[i + 1])) continue;
+    // The peaks highest first, so that the bound below passes over more of the lower ones.
+    std::vector<int> peaks;
+    for (int i = 0; i < n; ++i)
+        if (!(g[i] < top - from.chord || (i > 0 && g[i] < g[i - 1]) || (i + 1 < n && g[i] < g[i + 1])))
+            peaks.push_back(i);
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) { return g[a] > g[b] || (g[a] == g[b] && a < b); });
+    for (const int i : peaks) {
         // The gap moves no faster than the point: over the pieces beside the sample it stays within
         // their chords and sag of g[i]. Where that cannot beat the best by more than rounding (a
         // curve shrunk to a point, where every sample ties as a peak), the search is passed over.
