@@ -640,50 +640,65 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         const KAM_Interval input = p < m_pieceInputs[d].GetCount() ? m_pieceInputs[d][p] : domain;
         return MapFitParameterToInput(ParameterModes[d], t, domain, input);
     };
+    // One measured point's cheap half: the point measured from, its mapped or seeded foot polished
+    // and that distance, kept so that a sample measured twice (bound, then answer) takes it once.
+    struct Foot {
+        KAM_Point3d from, near;
+        KAM_Point2d seed, at;
+        double direct = 0.0;
+        bool ready = false;
+    };
     // The distance from the result point at (s, t) to the input, found from the mapped parameters.
     // The answer is never above the polished mapped point's distance: when that is at most `floor`
     // (a climb's peak), the answer cannot beat it and the projection is not sought.
-    auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double floor) {
-        r = Result->PointAt(s, t, 0, 0);
-        const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
-        // The mapped point, polished, bounds the distance too: it wins where the projection stops
-        // short or leaves for another sheet of a self-overlapping input.
-        KAM_Point3d mapped = Surface->PointAt(u0, v0, 0, 0);
-        KAM_Point2d mappedUV(u0, v0);
-        const double direct = PolishFoot(*Surface, r, mapped, mappedUV, (mapped - r).Length());
-        if (direct <= floor) {
-            q = mapped;
-            uv = mappedUV;
-            return direct;
+    auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double floor, Foot& f) {
+        if (!f.ready) {
+            f.from = Result->PointAt(s, t, 0, 0);
+            f.seed = KAM_Point2d(inputParameter(0, s), inputParameter(1, t));
+            // The mapped point, polished, bounds the distance too: it wins where the projection
+            // stops short or leaves for another sheet of a self-overlapping input.
+            f.near = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
+            f.at = f.seed;
+            f.direct = PolishFoot(*Surface, f.from, f.near, f.at, (f.near - f.from).Length());
+            f.ready = true;
+        }
+        r = f.from;
+        if (f.direct <= floor) {
+            q = f.near;
+            uv = f.at;
+            return f.direct;
         }
         KAM_Interval box[2];
         double distance = KAM_UNSET_VALUE;
         int flags[2];
-        RefineClosestPointOnSurface(r, Surface, u0, v0, box, q, &uv, &distance, flags);
+        RefineClosestPointOnSurface(r, Surface, f.seed.x, f.seed.y, box, q, &uv, &distance, flags);
         if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, r, q, uv, distance);
-        if (!KAM_IsSet(distance) || std::isnan(distance) || direct <= distance) {
-            q = mapped;
-            uv = mappedUV;
-            return direct;
+        if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
+            q = f.near;
+            uv = f.at;
+            return f.direct;
         }
         return distance;
     };
     // The other way: the input point at the mapped parameters of (s, t) and its foot on the result,
     // sought from (s, t). Gaps of the input that the result's own samples miss (a one-span result of
-    // a wavy input) peak here.
-    // Bounded by the polished seed's distance as above.
+    // a wavy input) peak here. Bounded by the polished seed's distance as above.
     auto inputGap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, KAM_Point2d& st,
-                        double floor) {
-        const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
-        q = Surface->PointAt(u0, v0, 0, 0);
-        uv = KAM_Point2d(u0, v0);
-        KAM_Point3d seed = Result->PointAt(s, t, 0, 0);
-        KAM_Point2d seedST(s, t);
-        const double direct = PolishFoot(*Result, q, seed, seedST, (seed - q).Length(), kFootConvergeSteps);
-        if (direct <= floor) {
-            r = seed;
-            st = seedST;
-            return direct;
+                        double floor, Foot& f) {
+        if (!f.ready) {
+            f.seed = KAM_Point2d(inputParameter(0, s), inputParameter(1, t));
+            f.from = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
+            f.near = Result->PointAt(s, t, 0, 0);
+            f.at = KAM_Point2d(s, t);
+            f.direct = PolishFoot(*Result, f.from, f.near, f.at, (f.near - f.from).Length(), kFootConvergeSteps);
+            f.ready = true;
+        }
+        q = f.from;
+        uv = f.seed;
+        if (f.direct <= floor) {
+            r = f.near;
+            st = f.at;
+            return f.direct;
         }
         KAM_Interval box[2];
         double distance = KAM_UNSET_VALUE;
@@ -691,10 +706,10 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         RefineClosestPointOnSurface(q, Result, s, t, box, r, &st, &distance, flags);
         // Polished to convergence: at an exact reproduction every remainder is noise of the search.
         if (KAM_IsSet(distance)) distance = PolishFoot(*Result, q, r, st, distance, kFootConvergeSteps);
-        if (!KAM_IsSet(distance) || std::isnan(distance) || direct <= distance) {
-            r = seed;
-            st = seedST;
-            return direct;
+        if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
+            r = f.near;
+            st = f.at;
+            return f.direct;
         }
         return distance;
     };
@@ -715,8 +730,12 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         // exact reproduction keeps the measure it has always had.
         if (fromInput && !(best > kInputClimbFloor)) break;
         // Below `floor` the answer may be any value not above it (see gap).
-        auto measure = [&](double s, double t, double floor) {
-            return fromInput ? inputGap(s, t, r, q, uv, st, floor) : gap(s, t, r, q, uv, floor);
+        auto measure = [&](double s, double t, double floor, Foot& f) {
+            return fromInput ? inputGap(s, t, r, q, uv, st, floor, f) : gap(s, t, r, q, uv, floor, f);
+        };
+        auto measureOnce = [&](double s, double t, double floor) {
+            Foot f;
+            return measure(s, t, floor, f);
         };
         constexpr double kExact = -std::numeric_limits<double>::infinity();
         constexpr double kBound = std::numeric_limits<double>::infinity();
@@ -727,15 +746,16 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         // gaps settle their neighbours. A NaN anywhere measures every sample.
         KAM_Matrix<double> bounds(nu, nv), gaps(nu, nv);
         std::vector<char> known(size_t(nu) * nv, 0);
+        std::vector<Foot> feet(size_t(nu) * nv);
         bool usable = true;
         for (int i = 0; i < nu; ++i)
             for (int j = 0; j < nv; ++j) {
-                bounds(i, j) = measure(samples[0][i], samples[1][j], kBound);
+                bounds(i, j) = measure(samples[0][i], samples[1][j], kBound, feet[size_t(i) * nv + j]);
                 usable = usable && !std::isnan(bounds(i, j));
             }
         auto exact = [&](int i, int j) {
             if (!known[size_t(i) * nv + j]) {
-                gaps(i, j) = measure(samples[0][i], samples[1][j], kExact);
+                gaps(i, j) = measure(samples[0][i], samples[1][j], kExact, feet[size_t(i) * nv + j]);
                 known[size_t(i) * nv + j] = 1;
                 usable = usable && !std::isnan(gaps(i, j));
             }
@@ -802,7 +822,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
                         continue;
                     visited.push_back(KAM_Point2d(s1, t1));
                     // Only a gap above the peak moves the climb.
-                    const double g = measure(s1, t1, peak);
+                    const double g = measureOnce(s1, t1, peak);
                     if (g > peak) {
                         peak = g;
                         s0 = s1;
@@ -825,10 +845,11 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     }
     if (!(best > MaxDeviation)) return;
     if (bestFromInput) {
-        (void)inputGap(bestS, bestT, r, q, uv, st, -std::numeric_limits<double>::infinity());
-
+        Foot f;
+        (void)inputGap(bestS, bestT, r, q, uv, st, -std::numeric_limits<double>::infinity(), f);
     } else {
-        (void)gap(bestS, bestT, r, q, uv, -std::numeric_limits<double>::infinity());
+        Foot f;
+        (void)gap(bestS, bestT, r, q, uv, -std::numeric_limits<double>::infinity(), f);
         st = KAM_Point2d(bestS, bestT);
     }
     MaxDeviation = best;
