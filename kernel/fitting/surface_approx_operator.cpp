@@ -77,9 +77,11 @@ constexpr int kFootPolishSteps = 3;
 // A polish to convergence: as many steps as four polishes, which stops as early.
 constexpr int kFootConvergeSteps = 4 * kFootPolishSteps;
 
-double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double distance,
-                  int steps = kFootPolishSteps) {
-    const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+// The surface's domains come from the caller, which takes them once for all its polishes.
+double PolishFoot(const KAM_Surface& surface, const KAM_Interval domains[2], const KAM_Point3d& r, KAM_Point3d& q,
+                  KAM_Point2d& uv, double distance, int steps = kFootPolishSteps) {
+    const KAM_Interval& du = domains[0];
+    const KAM_Interval& dv = domains[1];
     for (int step = 0; step < steps; ++step) {
         double values[9];
         if (!surface.Evaluate(uv.x, uv.y, values, 1, 0, 0)) break;
@@ -640,6 +642,8 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         const KAM_Interval input = p < m_pieceInputs[d].GetCount() ? m_pieceInputs[d][p] : domain;
         return MapFitParameterToInput(ParameterModes[d], t, domain, input);
     };
+    const KAM_Interval inputDomains[2] = {Surface->Domain(0), Surface->Domain(1)};
+    const KAM_Interval resultDomains[2] = {Result->Domain(0), Result->Domain(1)};
     // One measured point's cheap half: the point measured from, its mapped or seeded foot polished
     // and that distance, kept so that a sample measured twice (bound, then answer) takes it once.
     struct Foot {
@@ -659,7 +663,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
             // stops short or leaves for another sheet of a self-overlapping input.
             f.near = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
             f.at = f.seed;
-            f.direct = PolishFoot(*Surface, f.from, f.near, f.at, (f.near - f.from).Length());
+            f.direct = PolishFoot(*Surface, inputDomains, f.from, f.near, f.at, (f.near - f.from).Length());
             f.ready = true;
         }
         r = f.from;
@@ -672,7 +676,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         double distance = KAM_UNSET_VALUE;
         int flags[2];
         RefineClosestPointOnSurface(r, Surface, f.seed.x, f.seed.y, box, q, &uv, &distance, flags);
-        if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, r, q, uv, distance);
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, inputDomains, r, q, uv, distance);
         if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
             q = f.near;
             uv = f.at;
@@ -690,7 +694,8 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
             f.from = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
             f.near = Result->PointAt(s, t, 0, 0);
             f.at = KAM_Point2d(s, t);
-            f.direct = PolishFoot(*Result, f.from, f.near, f.at, (f.near - f.from).Length(), kFootConvergeSteps);
+            f.direct = PolishFoot(*Result, resultDomains, f.from, f.near, f.at, (f.near - f.from).Length(),
+                                  kFootConvergeSteps);
             f.ready = true;
         }
         q = f.from;
@@ -705,7 +710,7 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         int flags[2];
         RefineClosestPointOnSurface(q, Result, s, t, box, r, &st, &distance, flags);
         // Polished to convergence: at an exact reproduction every remainder is noise of the search.
-        if (KAM_IsSet(distance)) distance = PolishFoot(*Result, q, r, st, distance, kFootConvergeSteps);
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Result, resultDomains, q, r, st, distance, kFootConvergeSteps);
         if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
             r = f.near;
             st = f.at;
