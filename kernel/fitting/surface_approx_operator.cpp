@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kernel/base/frame.h"
@@ -76,9 +77,11 @@ constexpr int kFootPolishSteps = 3;
 // A polish to convergence: as many steps as four polishes, which stops as early.
 constexpr int kFootConvergeSteps = 4 * kFootPolishSteps;
 
-double PolishFoot(const KAM_Surface& surface, const KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double distance,
-                  int steps = kFootPolishSteps) {
-    const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
+// The surface's domains come from the caller, which takes them once for all its polishes.
+double PolishFoot(const KAM_Surface& surface, const KAM_Interval domains[2], const KAM_Point3d& r, KAM_Point3d& q,
+                  KAM_Point2d& uv, double distance, int steps = kFootPolishSteps) {
+    const KAM_Interval& du = domains[0];
+    const KAM_Interval& dv = domains[1];
     for (int step = 0; step < steps; ++step) {
         double values[9];
         if (!surface.Evaluate(uv.x, uv.y, values, 1, 0, 0)) break;
@@ -639,47 +642,79 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         const KAM_Interval input = p < m_pieceInputs[d].GetCount() ? m_pieceInputs[d][p] : domain;
         return MapFitParameterToInput(ParameterModes[d], t, domain, input);
     };
+    const KAM_Interval inputDomains[2] = {Surface->Domain(0), Surface->Domain(1)};
+    const KAM_Interval resultDomains[2] = {Result->Domain(0), Result->Domain(1)};
+    // One measured point's cheap half: the point measured from, its mapped or seeded foot polished
+    // and that distance, kept so that a sample measured twice (bound, then answer) takes it once.
+    struct Foot {
+        KAM_Point3d from, near;
+        KAM_Point2d seed, at;
+        double direct = 0.0;
+        bool ready = false;
+    };
     // The distance from the result point at (s, t) to the input, found from the mapped parameters.
-    auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv) {
-        r = Result->PointAt(s, t, 0, 0);
+    // The answer is never above the polished mapped point's distance: when that is at most `floor`
+    // (a climb's peak), the answer cannot beat it and the projection is not sought.
+    auto gap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, double floor, Foot& f) {
+        if (!f.ready) {
+            f.from = Result->PointAt(s, t, 0, 0);
+            f.seed = KAM_Point2d(inputParameter(0, s), inputParameter(1, t));
+            // The mapped point, polished, bounds the distance too: it wins where the projection
+            // stops short or leaves for another sheet of a self-overlapping input.
+            f.near = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
+            f.at = f.seed;
+            f.direct = PolishFoot(*Surface, inputDomains, f.from, f.near, f.at, (f.near - f.from).Length());
+            f.ready = true;
+        }
+        r = f.from;
+        if (f.direct <= floor) {
+            q = f.near;
+            uv = f.at;
+            return f.direct;
+        }
         KAM_Interval box[2];
         double distance = KAM_UNSET_VALUE;
         int flags[2];
-        const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
-        RefineClosestPointOnSurface(r, Surface, u0, v0, box, q, &uv, &distance, flags);
-        if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, r, q, uv, distance);
-        // The mapped point, polished, bounds the distance too: it wins where the projection stops
-        // short or leaves for another sheet of a self-overlapping input.
-        KAM_Point3d mapped = Surface->PointAt(u0, v0, 0, 0);
-        KAM_Point2d mappedUV(u0, v0);
-        const double direct = PolishFoot(*Surface, r, mapped, mappedUV, (mapped - r).Length());
-        if (!KAM_IsSet(distance) || direct <= distance) {
-            q = mapped;
-            uv = mappedUV;
-            return direct;
+        RefineClosestPointOnSurface(r, Surface, f.seed.x, f.seed.y, box, q, &uv, &distance, flags);
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Surface, inputDomains, r, q, uv, distance);
+        if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
+            q = f.near;
+            uv = f.at;
+            return f.direct;
         }
         return distance;
     };
     // The other way: the input point at the mapped parameters of (s, t) and its foot on the result,
     // sought from (s, t). Gaps of the input that the result's own samples miss (a one-span result of
-    // a wavy input) peak here.
-    auto inputGap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, KAM_Point2d& st) {
-        const double u0 = inputParameter(0, s), v0 = inputParameter(1, t);
-        q = Surface->PointAt(u0, v0, 0, 0);
-        uv = KAM_Point2d(u0, v0);
+    // a wavy input) peak here. Bounded by the polished seed's distance as above.
+    auto inputGap = [&](double s, double t, KAM_Point3d& r, KAM_Point3d& q, KAM_Point2d& uv, KAM_Point2d& st,
+                        double floor, Foot& f) {
+        if (!f.ready) {
+            f.seed = KAM_Point2d(inputParameter(0, s), inputParameter(1, t));
+            f.from = Surface->PointAt(f.seed.x, f.seed.y, 0, 0);
+            f.near = Result->PointAt(s, t, 0, 0);
+            f.at = KAM_Point2d(s, t);
+            f.direct = PolishFoot(*Result, resultDomains, f.from, f.near, f.at, (f.near - f.from).Length(),
+                                  kFootConvergeSteps);
+            f.ready = true;
+        }
+        q = f.from;
+        uv = f.seed;
+        if (f.direct <= floor) {
+            r = f.near;
+            st = f.at;
+            return f.direct;
+        }
         KAM_Interval box[2];
         double distance = KAM_UNSET_VALUE;
         int flags[2];
         RefineClosestPointOnSurface(q, Result, s, t, box, r, &st, &distance, flags);
         // Polished to convergence: at an exact reproduction every remainder is noise of the search.
-        if (KAM_IsSet(distance)) distance = PolishFoot(*Result, q, r, st, distance, kFootConvergeSteps);
-        KAM_Point3d seed = Result->PointAt(s, t, 0, 0);
-        KAM_Point2d seedST(s, t);
-        const double direct = PolishFoot(*Result, q, seed, seedST, (seed - q).Length(), kFootConvergeSteps);
-        if (!KAM_IsSet(distance) || direct <= distance) {
-            r = seed;
-            st = seedST;
-            return direct;
+        if (KAM_IsSet(distance)) distance = PolishFoot(*Result, resultDomains, q, r, st, distance, kFootConvergeSteps);
+        if (!KAM_IsSet(distance) || std::isnan(distance) || f.direct <= distance) {
+            r = f.near;
+            st = f.at;
+            return f.direct;
         }
         return distance;
     };
@@ -699,24 +734,77 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
         // Below a micrometre the two ways differ only by the noise of the foot searches, and an
         // exact reproduction keeps the measure it has always had.
         if (fromInput && !(best > kInputClimbFloor)) break;
-        auto measure = [&](double s, double t) {
-            return fromInput ? inputGap(s, t, r, q, uv, st) : gap(s, t, r, q, uv);
+        // Below `floor` the answer may be any value not above it (see gap).
+        auto measure = [&](double s, double t, double floor, Foot& f) {
+            return fromInput ? inputGap(s, t, r, q, uv, st, floor, f) : gap(s, t, r, q, uv, floor, f);
         };
-        KAM_Matrix<double> gaps(nu, nv);
+        auto measureOnce = [&](double s, double t, double floor) {
+            Foot f;
+            return measure(s, t, floor, f);
+        };
+        constexpr double kExact = -std::numeric_limits<double>::infinity();
+        constexpr double kBound = std::numeric_limits<double>::infinity();
+        // The grid's local maxima, found as from every sample's gap but measuring a sample only
+        // where its bound (the gap's upper bound, see gap) leaves the answer open: a sample whose
+        // bound is below a measured neighbour's gap is no maximum, and a neighbour whose bound is at
+        // most a sample's gap cannot rise above it. The highest bounds are taken first, so their
+        // gaps settle their neighbours. A NaN anywhere measures every sample.
+        KAM_Matrix<double> bounds(nu, nv), gaps(nu, nv);
+        std::vector<char> known(size_t(nu) * nv, 0);
+        std::vector<Foot> feet(size_t(nu) * nv);
+        bool usable = true;
         for (int i = 0; i < nu; ++i)
-            for (int j = 0; j < nv; ++j) gaps(i, j) = measure(samples[0][i], samples[1][j]);
+            for (int j = 0; j < nv; ++j) {
+                bounds(i, j) = measure(samples[0][i], samples[1][j], kBound, feet[size_t(i) * nv + j]);
+                usable = usable && !std::isnan(bounds(i, j));
+            }
+        auto exact = [&](int i, int j) {
+            if (!known[size_t(i) * nv + j]) {
+                gaps(i, j) = measure(samples[0][i], samples[1][j], kExact, feet[size_t(i) * nv + j]);
+                known[size_t(i) * nv + j] = 1;
+                usable = usable && !std::isnan(gaps(i, j));
+            }
+            return gaps(i, j);
+        };
+        std::vector<char> isPeak(size_t(nu) * nv, 0);
+        if (usable) {
+            std::vector<int> order(size_t(nu) * nv);
+            for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return bounds(a / nv, a % nv) > bounds(b / nv, b % nv); });
+            for (const int k : order) {
+                const int i = k / nv, j = k % nv;
+                const int around[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+                auto inside = [&](const int* n) { return n[0] >= 0 && n[0] < nu && n[1] >= 0 && n[1] < nv; };
+                bool below = false;
+                for (const auto& n : around)
+                    below = below || (inside(n) && known[size_t(n[0]) * nv + n[1]] && gaps(n[0], n[1]) > bounds(i, j));
+                if (below) continue;
+                const double g0 = exact(i, j);
+                bool peak = true;
+                for (const auto& n : around)
+                    if (peak && inside(n) && !(bounds(n[0], n[1]) <= g0) && exact(n[0], n[1]) > g0) peak = false;
+                if (!usable) break;
+                isPeak[size_t(k)] = peak;
+            }
+        }
+        if (!usable) {
+            for (int i = 0; i < nu; ++i)
+                for (int j = 0; j < nv; ++j) (void)exact(i, j);
+            for (int i = 0; i < nu; ++i)
+                for (int j = 0; j < nv; ++j) {
+                    const double g0 = gaps(i, j);
+                    isPeak[size_t(i) * nv + j] =
+                        !((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) ||
+                          (j > 0 && gaps(i, j - 1) > g0) || (j + 1 < nv && gaps(i, j + 1) > g0));
+                }
+        }
         // The gap has several local maxima: climb from each one the grid shows, with compass steps
         // halved until far below the sample spacing.
         std::vector<Peak> peaks;
-        for (int i = 0; i < nu; ++i) {
-            for (int j = 0; j < nv; ++j) {
-                const double g0 = gaps(i, j);
-                if ((i > 0 && gaps(i - 1, j) > g0) || (i + 1 < nu && gaps(i + 1, j) > g0) ||
-                    (j > 0 && gaps(i, j - 1) > g0) || (j + 1 < nv && gaps(i, j + 1) > g0))
-                    continue;
-                peaks.push_back({g0, i, j});
-            }
-        }
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+                if (isPeak[size_t(i) * nv + j]) peaks.push_back({gaps(i, j), i, j});
         const size_t climbs = std::min(peaks.size(), kClimbs);
         std::partial_sort(peaks.begin(), peaks.begin() + climbs, peaks.end(),
                           [](const Peak& a, const Peak& b) { return a.gap > b.gap; });
@@ -738,7 +826,8 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
                         }))
                         continue;
                     visited.push_back(KAM_Point2d(s1, t1));
-                    const double g = measure(s1, t1);
+                    // Only a gap above the peak moves the climb.
+                    const double g = measureOnce(s1, t1, peak);
                     if (g > peak) {
                         peak = g;
                         s0 = s1;
@@ -761,10 +850,11 @@ void KAM_SurfaceApproxOperator::Measure(const KAM_Interval intervals[2]) {
     }
     if (!(best > MaxDeviation)) return;
     if (bestFromInput) {
-        (void)inputGap(bestS, bestT, r, q, uv, st);
-
+        Foot f;
+        (void)inputGap(bestS, bestT, r, q, uv, st, -std::numeric_limits<double>::infinity(), f);
     } else {
-        (void)gap(bestS, bestT, r, q, uv);
+        Foot f;
+        (void)gap(bestS, bestT, r, q, uv, -std::numeric_limits<double>::infinity(), f);
         st = KAM_Point2d(bestS, bestT);
     }
     MaxDeviation = best;
