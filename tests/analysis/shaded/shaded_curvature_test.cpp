@@ -223,11 +223,24 @@ TEST(ShadedCurvature, RootsStayRealWhereCurvatureIsLarge) {
 
 TEST(ShadedCurvature, ReversedFacesNegateTheSignedMeasures) {
     const auto torus = on_mesh_fixtures::Torus(3.0, 1.0);
-    // Each type sampled once plain and once turned, one sampling per worker.
+    // Each type sampled once plain and once turned, one sampling per worker, on copies of one meshing:
+    // these types mesh alike.
     constexpr int kTypes = 9;
+    const ON_MeshParameters mp0 = ShadedCurvatureMeshParameters(0, 0.4);
+    for (int type = 1; type < kTypes; ++type) {
+        const ON_MeshParameters mp = ShadedCurvatureMeshParameters(type, 0.4);
+        ASSERT_EQ(mp.m_grid_min_count, mp0.m_grid_min_count) << type;
+        ASSERT_EQ(mp.m_refine_angle, mp0.m_refine_angle) << type;
+    }
+    const KAM_ON_ValueMesh meshed(*torus, &mp0);
     Sampled plains[kTypes], turneds[kTypes];
     kam_test::ForEachCase(2 * kTypes, [&](int k) {
-        (k < kTypes ? plains[k] : turneds[k - kTypes]) = Sample(*torus, k % kTypes, k >= kTypes);
+        KAM_ShadedValueFunction f = nullptr;
+        int argument = 0, depth = 0;
+        EXPECT_TRUE(GetShadedCurvatureFunction(k % kTypes, f, argument, depth));
+        Sampled& s = k < kTypes ? plains[k] : turneds[k - kTypes];
+        s.mesh = KAM_ON_ValueMesh_ptr::Adopt(new KAM_ON_ValueMesh(*meshed.m_mesh));
+        s.ok = ComputeSurfaceValues(*torus, *s.mesh, f, argument, k >= kTypes, depth);
     });
     for (int type = 0; type < kTypes; ++type) {
         const Sampled &plain = plains[type], &turned = turneds[type];
