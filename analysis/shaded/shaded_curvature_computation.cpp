@@ -129,7 +129,11 @@ int ShadedCurvatureBatchSize(int processors) {
 bool ComputeSurfaceValueMesh(const ON_Surface& surface, KAM_ON_ValueMesh_ptr& out, KAM_ShadedValueFunction function,
                              int argument, bool reversed, const ON_MeshParameters* parameters, int depth) {
     out = KAM_ON_ValueMesh_ptr::Adopt(new KAM_ON_ValueMesh(surface, parameters));
-    KAM_ON_ValueMesh& vm = *out;
+    return ComputeSurfaceValues(surface, *out, function, argument, reversed, depth);
+}
+
+bool ComputeSurfaceValues(const ON_Surface& surface, KAM_ON_ValueMesh& vm, KAM_ShadedValueFunction function,
+                          int argument, bool reversed, int depth) {
     const ON_Mesh& mesh = *vm.m_mesh;
     if (!mesh.IsValid() || !mesh.HasSurfaceParameters()) return false;
     const ON_MeshTopology& top = mesh.Topology();

@@ -38,6 +38,10 @@ int ShadedCurvatureBatchSize(int processors);
 // false when the mesh is not valid, has no surface parameters or a topology vertex has no mesh vertex.
 bool ComputeSurfaceValueMesh(const ON_Surface& surface, KAM_ON_ValueMesh_ptr& out, KAM_ShadedValueFunction function,
                              int argument, bool reversed, const ON_MeshParameters* parameters, int depth);
+// The values of a value mesh already made of the surface (its mesh's surface parameters are the
+// surface's), so that several measures can share one meshing; false as above.
+bool ComputeSurfaceValues(const ON_Surface& surface, KAM_ON_ValueMesh& vm, KAM_ShadedValueFunction function,
+                          int argument, bool reversed, int depth);
 // One value mesh per face in order, stopping at the first that fails: 0 every face, 1 some, 2 none.
 int ComputeBrepValueMeshes(const ON_Brep& brep, KAM_ON_ValueMeshArray& out, KAM_ShadedValueFunction function,
                            int argument, const ON_MeshParameters* parameters, int depth);

@@ -125,19 +125,22 @@ void MaterialToGl(GLenum face, const ON_Material& m) {
     glMaterialf(face, GL_SHININESS, static_cast<float>(shine));
 }
 
+// The arrays through plain pointers: every pass checks and draws each mesh whole, and the checked
+// element access of the sanitizer builds was most of that.
 bool MeshFacesValid(const ON_Mesh& mesh) {
-    const int n = mesh.VertexCount();
-    for (int i = 0; i < mesh.FaceCount(); ++i)
+    const int n = mesh.VertexCount(), faces = mesh.FaceCount();
+    const ON_MeshFace* f = mesh.m_F.Array();
+    const ON_3fPoint* v = mesh.m_V.Array();
+    for (int i = 0; i < faces; ++i)
         for (int k = 0; k < 4; ++k)
-            if (mesh.m_F[i].vi[k] < 0 || mesh.m_F[i].vi[k] >= n) return false;
+            if (f[i].vi[k] < 0 || f[i].vi[k] >= n) return false;
     for (int i = 0; i < n; ++i)
-        if (!std::isfinite(mesh.m_V[i].x) || !std::isfinite(mesh.m_V[i].y) || !std::isfinite(mesh.m_V[i].z))
-            return false;
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y) || !std::isfinite(v[i].z)) return false;
     return true;
 }
 
-ON_3dVector FaceNormal(const ON_Mesh& mesh, const ON_MeshFace& f) {
-    const ON_3dPoint a = mesh.m_V[f.vi[0]], b = mesh.m_V[f.vi[1]], c = mesh.m_V[f.vi[2]], d = mesh.m_V[f.vi[3]];
+ON_3dVector FaceNormal(const ON_3fPoint* vertices, const ON_MeshFace& f) {
+    const ON_3dPoint a = vertices[f.vi[0]], b = vertices[f.vi[1]], c = vertices[f.vi[2]], d = vertices[f.vi[3]];
     // The diagonals' cross product serves triangles (c == d) and quads alike.
     const ON_3dVector u(c.x - a.x, c.y - a.y, c.z - a.z), v(d.x - b.x, d.y - b.y, d.z - b.z);
     const ON_3dVector w = f.IsTriangle() ? ON_3dVector(b.x - a.x, b.y - a.y, b.z - a.z) : v;
@@ -684,9 +687,10 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
     MaterialSide(r.args[5], "back", m.m_BackMaterial);
     if (Admit(r)) {
         bool normals_finite = true;
+        const ON_3fVector* normals = vertex_normals ? mesh.m_N.Array() : nullptr;
         for (int i = 0; vertex_normals && i < mesh.VertexCount(); ++i)
-            normals_finite = normals_finite && std::isfinite(mesh.m_N[i].x) && std::isfinite(mesh.m_N[i].y) &&
-                             std::isfinite(mesh.m_N[i].z);
+            normals_finite = normals_finite && std::isfinite(normals[i].x) && std::isfinite(normals[i].y) &&
+                             std::isfinite(normals[i].z);
         if (!MeshFacesValid(mesh) || !normals_finite)
             Fault(
                 "DrawShadedMesh of a mesh whose faces name missing vertices or whose vertices or normals are not "
@@ -706,18 +710,20 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
             if (m.m_FrontMaterial.Transparency() >= 1.0 && m.m_BackMaterial.Transparency() >= 1.0)
                 glDepthMask(GL_FALSE);
             glBegin(GL_TRIANGLES);
+            const ON_MeshFace* faces = mesh.m_F.Array();
+            const ON_3fPoint* vertices = mesh.m_V.Array();
             for (int i = 0; i < mesh.FaceCount(); ++i) {
-                const ON_MeshFace& f = mesh.m_F[i];
-                const ON_3dVector n = FaceNormal(mesh, f);
+                const ON_MeshFace& f = faces[i];
+                const ON_3dVector n = FaceNormal(vertices, f);
                 const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
                 for (int t = 0; t < (f.IsTriangle() ? 1 : 2); ++t)
                     for (int k : order[t]) {
                         const int v = f.vi[k];
                         if (vertex_normals)
-                            glNormal3f(mesh.m_N[v].x, mesh.m_N[v].y, mesh.m_N[v].z);
+                            glNormal3f(normals[v].x, normals[v].y, normals[v].z);
                         else
                             glNormal3d(n.x, n.y, n.z);
-                        glVertex3f(mesh.m_V[v].x, mesh.m_V[v].y, mesh.m_V[v].z);
+                        glVertex3f(vertices[v].x, vertices[v].y, vertices[v].z);
                     }
             }
             glEnd();

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "analysis/geometry/surface_curvature_line.h"
 #include "analysis/shaded/shaded_curvature_computation.h"
@@ -223,21 +225,51 @@ TEST(ShadedCurvature, RootsStayRealWhereCurvatureIsLarge) {
 
 TEST(ShadedCurvature, ReversedFacesNegateTheSignedMeasures) {
     const auto torus = on_mesh_fixtures::Torus(3.0, 1.0);
-    // Each type sampled once plain and once turned, one sampling per worker.
-    constexpr int kTypes = 9;
-    Sampled plains[kTypes], turneds[kTypes];
-    kam_test::ForEachCase(2 * kTypes, [&](int k) {
-        (k < kTypes ? plains[k] : turneds[k - kTypes]) = Sample(*torus, k % kTypes, k >= kTypes);
+    // Each type sampled once plain and once turned, on one meshing: these types mesh alike. Each
+    // worker copies the mesh once and computes its cases' values on it in turn, each from a mesh of
+    // NaN (which no check takes for a value) and the range unset.
+    constexpr int kTypes = 9, kCases = 2 * kTypes;
+    const ON_MeshParameters mp0 = ShadedCurvatureMeshParameters(0, 0.4);
+    for (int type = 1; type < kTypes; ++type) {
+        const ON_MeshParameters mp = ShadedCurvatureMeshParameters(type, 0.4);
+        ASSERT_EQ(mp.m_grid_min_count, mp0.m_grid_min_count) << type;
+        ASSERT_EQ(mp.m_refine_angle, mp0.m_refine_angle) << type;
+    }
+    const KAM_ON_ValueMesh meshed(*torus, &mp0);
+    ASSERT_GT(meshed.m_count, 0);
+    struct Values {
+        std::vector<double> values;
+        double minimum = 0, maximum = 0;
+        bool ok = false;
+    };
+    Values plains[kTypes], turneds[kTypes];
+    const int lanes = std::min(kam_test::CaseThreads(), kCases);
+    kam_test::ForEachCase(lanes, [&](int lane) {
+        KAM_ON_ValueMesh vm(*meshed.m_mesh);
+        for (int k = lane; k < kCases; k += lanes) {
+            KAM_ShadedValueFunction f = nullptr;
+            int argument = 0, depth = 0;
+            EXPECT_TRUE(GetShadedCurvatureFunction(k % kTypes, f, argument, depth));
+            std::fill(vm.m_values.get(), vm.m_values.get() + vm.m_count, std::numeric_limits<double>::quiet_NaN());
+            vm.m_minimum = kValueUnset;
+            vm.m_minimumIndex = -1;
+            vm.m_maximum = -kValueUnset;
+            vm.m_maximumIndex = -1;
+            Values& s = k < kTypes ? plains[k] : turneds[k - kTypes];
+            s.ok = ComputeSurfaceValues(*torus, vm, f, argument, k >= kTypes, depth);
+            s.values.assign(vm.m_values.get(), vm.m_values.get() + vm.m_count);
+            s.minimum = vm.m_minimum;
+            s.maximum = vm.m_maximum;
+        }
     });
     for (int type = 0; type < kTypes; ++type) {
-        const Sampled &plain = plains[type], &turned = turneds[type];
+        const Values &plain = plains[type], &turned = turneds[type];
         ASSERT_TRUE(plain.ok && turned.ok);
         // The signed principal pair swaps: the smallest of the turned face is minus the largest.
-        const Sampled& partner = type == 2 ? plains[3] : type == 3 ? plains[2] : plain;
+        const Values& partner = type == 2 ? plains[3] : type == 3 ? plains[2] : plain;
         const bool negated = type >= 1 && type <= 6;
-        for (int i = 0; i < plain.mesh->m_count; ++i) {
-            const double a = partner.mesh->m_values[static_cast<size_t>(i)],
-                         b = turned.mesh->m_values[static_cast<size_t>(i)];
+        for (size_t i = 0; i < plain.values.size(); ++i) {
+            const double a = partner.values[i], b = turned.values[i];
             if (IsUnset(a)) {
                 EXPECT_TRUE(IsUnset(b));
                 continue;
@@ -256,9 +288,9 @@ TEST(ShadedCurvature, ReversedFacesNegateTheSignedMeasures) {
     KAM_ON_ValueMeshArray out;
     EXPECT_EQ(ComputeBrepValueMeshes(brep, out, f, argument, &mp, depth), 0);
     ASSERT_EQ(out.GetCount(), 1);
-    const Sampled& plain = plains[1];
-    EXPECT_NEAR(out[0]->m_minimum, -plain.mesh->m_maximum, 1e-9);
-    EXPECT_NEAR(out[0]->m_maximum, -plain.mesh->m_minimum, 1e-9);
+    const Values& plain = plains[1];
+    EXPECT_NEAR(out[0]->m_minimum, -plain.maximum, 1e-9);
+    EXPECT_NEAR(out[0]->m_maximum, -plain.minimum, 1e-9);
 }
 
 TEST(ShadedCurvature, Settings) {

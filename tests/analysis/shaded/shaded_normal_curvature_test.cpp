@@ -299,17 +299,34 @@ TEST_F(ShadedNormalCurvature, RadialPlanesAtArcLengthFractions) {
     (void)cubic.MakeClampedUniformKnotVector(1.0);
     double length = 0.0;
     ASSERT_TRUE(cubic.GetLength(&length));
-    // The test's own arc length: a fine chord sum.
-    auto arcFraction = [&](const ON_3dPoint& p) {
-        double best = 1e300, at = 0, run = 0;
+    // The test's own arc length: a fine chord sum, its polyline sampled once for every query.
+    constexpr int kChords = 200000;
+    std::vector<ON_3dPoint> polyline(kChords + 1);
+    std::vector<double> runs(kChords + 1);
+    {
+        double run = 0;
         ON_3dPoint previous = cubic.PointAtStart();
-        for (int k = 0; k <= 200000; ++k) {
-            const ON_3dPoint q = cubic.PointAt(cubic.Domain().ParameterAt(k / 200000.0));
+        for (int k = 0; k <= kChords; ++k) {
+            const ON_3dPoint q = cubic.PointAt(cubic.Domain().ParameterAt(k / double(kChords)));
             run += q.DistanceTo(previous);
             previous = q;
-            if (q.DistanceTo(p) < best) best = q.DistanceTo(p), at = run;
+            polyline[static_cast<size_t>(k)] = q;
+            runs[static_cast<size_t>(k)] = run;
         }
-        return at / run;
+    }
+    // The run to the sample nearest p (the first of equals), as a fraction of the whole. The squared
+    // distance passes over the samples that are surely farther, so that only the near ones are
+    // measured as before.
+    auto arcFraction = [&](const ON_3dPoint& p) {
+        double best = 1e300, at = 0;
+        for (size_t k = 0; k < polyline.size(); ++k) {
+            const ON_3dPoint& q = polyline[k];
+            const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+            if (dx * dx + dy * dy + dz * dz > best * best * (1 + 1e-9)) continue;
+            const double d = q.DistanceTo(p);
+            if (d < best) best = d, at = runs[k];
+        }
+        return at / runs.back();
     };
     struct Case {
         double indent;
