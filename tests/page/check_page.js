@@ -323,10 +323,12 @@ async function main() {
 
 // Resolves once the page's runtime has no repaint pending and the page has been through two frames
 // more: what it drew is then on screen, however slow the machine (a fixed wait is too short on a
-// loaded machine and idle on a quick one). A page without the runtime waits for the two frames.
+// loaded machine and idle on a quick one). A page without the runtime waits for the two frames; a
+// repaint still pending after ten seconds is left to the caller's checks rather than waited out.
 function drawnFrames(page) {
   return page.evaluate(() => new Promise((done) => {
-    const frame = (left) => requestAnimationFrame(() => (window.repaintPending ? frame(2) : left > 1 ? frame(left - 1) : done()));
+    const until = Date.now() + 10000;
+    const frame = (left) => requestAnimationFrame(() => (window.repaintPending && Date.now() < until ? frame(2) : left > 1 ? frame(left - 1) : done()));
     frame(2);
   }));
 }

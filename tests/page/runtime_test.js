@@ -45,8 +45,10 @@ const headWith = (from, to) => {
 };
 
 // Opens a page and waits for the runtime's marker; errors and WebGL warnings are collected. Given an
-// opened page `again`, loads the file in its tab instead (a fresh tab costs a renderer process).
+// opened page `again`, loads the file in its tab instead (a fresh tab costs a renderer process; an
+// init script would stay with the tab, so none is taken then).
 async function open(context, file, init, again) {
+  if (again && init) throw new Error('a page opened again takes no init script');
   if (again) {
     again.problems.length = 0;
     await again.page.goto(url.pathToFileURL(file).href, {waitUntil: 'load'});

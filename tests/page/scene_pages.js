@@ -38,6 +38,9 @@ async function main() {
       // page's own checks on the same load.
       const own = [];
       const r = await checkPage(started.browser, file, {inspect: async (page, result) => {
+        // A hostile text could run late, from a handler of an element (an image's or a video's
+        // onerror, a toggle); no frame marks that, so the hostile pages give it the time they always had.
+        if (c.hostile) await page.waitForTimeout(300);
         const s = await page.evaluate(() => {
           const dots = [];
           for (let i = 1; document.getElementById('dot' + i); ++i) {
