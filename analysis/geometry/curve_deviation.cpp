@@ -181,7 +181,8 @@ ON_PolylineCurve* KAM_CurveDeviation::MeasuredPolyline(const ON_Curve* curve, in
     return SampleCurveToPolyline(part.get(), n);
 }
 
-bool KAM_CurveDeviation::MeasurePointsToCurve(const ON_PolylineCurve* points, const ON_Curve* reference) {
+bool KAM_CurveDeviation::MeasurePointsToCurve(const ON_PolylineCurve* points, const ON_Curve* reference,
+                                              double stop_above) {
     if (!points || !reference) return false;
     std::unique_ptr<ON_PolylineCurve> sampled;
     if (OverlapMode) {
@@ -206,6 +207,7 @@ bool KAM_CurveDeviation::MeasurePointsToCurve(const ON_PolylineCurve* points, co
                 continue;
         }
         AddDeviationSample(p, q);
+        if (d > stop_above) break;
     }
     return EndDeviation();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 #include "analysis/geometry/on_deviation.h"
 #include "platform/opennurbs/on_array.h"
@@ -45,7 +46,10 @@ public:
 
     // The cores: every vertex of the polyline curve is a sample. The curve core is true when a sample
     // was kept; the surface, mesh and polysurface cores whenever both inputs are there.
-    bool MeasurePointsToCurve(const ON_PolylineCurve* points, const ON_Curve* reference);
+    // With stop_above, the measurement ends at the first sample farther than it: MaxDeviation then
+    // tells only that it is exceeded, for a caller that needs no more.
+    bool MeasurePointsToCurve(const ON_PolylineCurve* points, const ON_Curve* reference,
+                              double stop_above = std::numeric_limits<double>::infinity());
     // Both projected into the plane through the origin normal to Direction (false when shorter than
     // 1e-5), then measured; true once the projection succeeded.
     bool MeasurePointsToCurveInPlane(const ON_PolylineCurve* points, const ON_Curve* reference);

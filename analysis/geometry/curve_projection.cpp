@@ -166,7 +166,8 @@ ON_NurbsCurve* FitSinglePiece(const ON_PolylineCurve& piece, int p, int m, doubl
         double e = kAnalysisUnsetValue, g = kAnalysisUnsetValue;
         if (N) {
             KAM_CurveDeviation to_piece;
-            e = MaxOf(to_piece, to_piece.MeasurePointsToCurve(&piece, N));
+            // Off the piece as soon as one point is: the rest would only raise e.
+            e = MaxOf(to_piece, to_piece.MeasurePointsToCurve(&piece, N, t));
         }
         if (t < e) return true;
         if (N) g = target_deviation(*N);

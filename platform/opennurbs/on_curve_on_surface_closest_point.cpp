@@ -33,20 +33,33 @@ constexpr double kFlatShare = 1e-2;
 
 using Point4 = double[4];
 
-// The Bezier points over [a, b] (inside span s, or beyond an end span) of the degree-p B-spline whose
-// CVs s - p .. s are cv[0 .. p] (homogeneous), by blossoms f(a, .., a, b, .., b) of de Boor's triangle.
-// ON knots: span s runs from knot[s - 1] to knot[s].
-void BlossomPiece(const Point4* cv, const double* knot, int p, int s, double a, double b, Point4* out) {
+// The blending weights of the Bezier points over [a, b] (inside span s, or beyond an end span) of a
+// degree-p B-spline on these ON knots (span s runs from knot[s - 1] to knot[s]): level r, point j of
+// de Boor's triangle at a and at b. They depend on the knots only, so that the rows of a patch share
+// them.
+struct BlossomWeights {
+    int p = 0;
+    double at_a[kMaxDegree + 1][kMaxDegree + 1], at_b[kMaxDegree + 1][kMaxDegree + 1];
+    BlossomWeights(const double* knot, int degree, int s, double a, double b) : p(degree) {
+        for (int r = 1; r <= p; ++r)
+            for (int j = r; j <= p; ++j) {
+                const double k0 = knot[s - p + j - 1], k1 = knot[s + j - r];
+                at_a[r][j] = k1 > k0 ? (a - k0) / (k1 - k0) : 0.0;
+                at_b[r][j] = k1 > k0 ? (b - k0) / (k1 - k0) : 0.0;
+            }
+    }
+};
+
+// The Bezier points over [a, b] of the B-spline whose CVs s - p .. s are cv[0 .. p] (homogeneous),
+// by blossoms f(a, .., a, b, .., b) of de Boor's triangle, with the weights w of those knots.
+void BlossomPiece(const Point4* cv, const BlossomWeights& w, Point4* out) {
+    const int p = w.p;
     double level[kMaxDegree + 1][kMaxDegree + 1][4];
     for (int j = 0; j <= p; ++j)
         for (int k = 0; k < 4; ++k) level[0][j][k] = cv[j][k];
-    auto alpha = [&](double x, int r, int j) {
-        const double k0 = knot[s - p + j - 1], k1 = knot[s + j - r];
-        return k1 > k0 ? (x - k0) / (k1 - k0) : 0.0;
-    };
     for (int r = 1; r <= p; ++r)
         for (int j = r; j <= p; ++j) {
-            const double f = alpha(a, r, j);
+            const double f = w.at_a[r][j];
             for (int k = 0; k < 4; ++k) level[r][j][k] = (1.0 - f) * level[r - 1][j - 1][k] + f * level[r - 1][j][k];
         }
     for (int i = 0; i <= p; ++i) {
@@ -55,7 +68,7 @@ void BlossomPiece(const Point4* cv, const double* knot, int p, int s, double a, 
             for (int k = 0; k < 4; ++k) d[j][k] = level[p - i][j][k];
         for (int r = p - i + 1; r <= p; ++r)
             for (int j = p; j >= r; --j) {
-                const double f = alpha(b, r, j);
+                const double f = w.at_b[r][j];
                 for (int k = 0; k < 4; ++k) d[j][k] = (1.0 - f) * d[j - 1][k] + f * d[j][k];
             }
         for (int k = 0; k < 4; ++k) out[i][k] = d[p][k];
@@ -151,17 +164,18 @@ struct Composite {
                 const double c = sv == sv0 ? v0 : kv[sv - 1], d = sv == std::max(sv0, sv1) ? v1 : kv[sv];
                 // Bezier in u for each CV row of the v span, then Bezier in v for each u point.
                 Point4 rows[kMaxDegree + 1][kMaxDegree + 1];  // [v row][u point]
+                const BlossomWeights wu(ku, p, su, a, b), wv(kv, q, sv, c, d);
                 for (int j = 0; j <= q; ++j) {
                     Point4 line[kMaxDegree + 1];
                     for (int i = 0; i <= p; ++i) (void)SurfaceCV(su - p + i, sv - q + j, line[i]);
-                    BlossomPiece(line, ku, p, su, a, b, rows[j]);
+                    BlossomPiece(line, wu, rows[j]);
                 }
                 double net[kMaxDegree + 1][kMaxDegree + 1][3], wlo = HUGE_VAL, whi = 0.0;
                 for (int i = 0; i <= p; ++i) {
                     Point4 line[kMaxDegree + 1], patch[kMaxDegree + 1];
                     for (int j = 0; j <= q; ++j)
                         for (int k = 0; k < 4; ++k) line[j][k] = rows[j][i][k];
-                    BlossomPiece(line, kv, q, sv, c, d, patch);
+                    BlossomPiece(line, wv, patch);
                     for (int j = 0; j <= q; ++j) {
                         for (int k = 0; k < 3; ++k) net[i][j][k] = patch[j][k] / patch[j][3];
                         wlo = std::min(wlo, patch[j][3]), whi = std::max(whi, patch[j][3]);
@@ -197,7 +211,7 @@ struct Composite {
         const int p = curve.Degree();
         Point4 cv[kMaxDegree + 1], piece[kMaxDegree + 1];
         for (int j = 0; j <= p; ++j) (void)CurveCV(s - p + j, cv[j]);
-        BlossomPiece(cv, curve.Knots(), p, s, a, b, piece);
+        BlossomPiece(cv, BlossomWeights(curve.Knots(), p, s, a, b), piece);
         double u0 = std::numeric_limits<double>::infinity(), u1 = -u0, v0 = u0, v1 = -u0;
         double uv[kMaxDegree + 1][2], wlo = HUGE_VAL, whi = 0.0;
         for (int j = 0; j <= p; ++j) {

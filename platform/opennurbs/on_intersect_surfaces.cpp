@@ -3,7 +3,6 @@
 // traced curve covers yet.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "platform/opennurbs/on_intersect_util.h"
@@ -312,9 +311,19 @@ struct Solver {
 void SideSeeds(const Solver& solver, const on_intersect::SeedMesh& mx, const on_intersect::SeedMesh& my,
                const on_intersect::BoxTree& ytree, bool x_is_a, double tol, std::vector<XPoint>& seeds) {
     const SurfacePatch& px = x_is_a ? solver.A : solver.B;
-    std::map<std::pair<int, int>, int> uses;
+    // Each edge with the count of triangles that use it, in the edges' order: sorted, then counted.
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(3 * mx.tri.size());
     for (const auto& t : mx.tri)
-        for (int e = 0; e < 3; ++e) ++uses[{std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3])}];
+        for (int e = 0; e < 3; ++e) edges.emplace_back(std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3]));
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<std::pair<int, int>, int>> uses;
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j] == edges[i]) ++j;
+        uses.emplace_back(edges[i], static_cast<int>(j - i));
+        i = j;
+    }
     std::vector<int> found;
     for (const auto& [edge, count] : uses) {
         if (count != 1) continue;

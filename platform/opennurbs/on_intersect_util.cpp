@@ -207,6 +207,10 @@ constexpr int kMaxTreeDepth = 64;
 
 void BoxTree::Build(const std::vector<ON_BoundingBox>& boxes) {
     m_boxes = boxes;
+    // Twice the centre along each axis, the key the halving sorts by, taken once per box.
+    m_key.resize(3 * boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (int k = 0; k < 3; ++k) m_key[3 * i + size_t(k)] = boxes[i].m_min[k] + boxes[i].m_max[k];
     m_index.resize(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) m_index[i] = static_cast<int>(i);
     m_nodes.clear();
@@ -231,11 +235,9 @@ int BoxTree::BuildNode(int first, int count, int depth) {
     const ON_3dVector size = box.m_max - box.m_min;
     const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
     const auto mid = m_index.begin() + first + count / 2;
-    std::nth_element(m_index.begin() + first, mid, m_index.begin() + first + count, [&](int a, int b) {
-        const ON_BoundingBox& ba = m_boxes[static_cast<size_t>(a)];
-        const ON_BoundingBox& bb = m_boxes[static_cast<size_t>(b)];
-        return ba.m_min[axis] + ba.m_max[axis] < bb.m_min[axis] + bb.m_max[axis];
-    });
+    const double* key = m_key.data() + axis;
+    std::nth_element(m_index.begin() + first, mid, m_index.begin() + first + count,
+                     [key](int a, int b) { return key[3 * a] < key[3 * b]; });
     const int left = BuildNode(first, count / 2, depth + 1);
     const int right = BuildNode(first + count / 2, count - count / 2, depth + 1);
     m_nodes[static_cast<size_t>(id)].left = left;

@@ -92,6 +92,7 @@ private:
     };
     int BuildNode(int first, int count, int depth);
     std::vector<ON_BoundingBox> m_boxes;
+    std::vector<double> m_key;  // per box, min + max along x, y and z
     std::vector<int> m_index;
     std::vector<Node> m_nodes;
 };

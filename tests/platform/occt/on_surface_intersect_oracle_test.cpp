@@ -149,11 +149,18 @@ public:
     }
 
     double Distance(const ON_3dPoint& p) const {
+        // Runs taken nearest box first from a heap: most queries stop after a few, so sorting all
+        // of them would cost more than the segments visited.
         std::vector<std::pair<double, size_t>> order;
+        order.reserve(m_runs.size());
         for (size_t r = 0; r < m_runs.size(); ++r) order.emplace_back(BoxDistance(m_runs[r], p), r);
-        std::sort(order.begin(), order.end());
+        const auto nearer_first = [](const auto& x, const auto& y) { return x > y; };
+        std::make_heap(order.begin(), order.end(), nearer_first);
         double best = INFINITY;
-        for (const auto& [low, r] : order) {
+        while (!order.empty()) {
+            std::pop_heap(order.begin(), order.end(), nearer_first);
+            const auto [low, r] = order.back();
+            order.pop_back();
             if (low >= best) break;
             const Run& run = m_runs[r];
             const auto& l = m_lines[run.line];

@@ -75,9 +75,8 @@ double AreaElement(const ON_Surface& s, double u, double v) {
     return ON_CrossProduct(du, dv).Length();
 }
 
-// The face's area: the domain by Gauss over each of 16 x 16 pieces per span, less the disc holes by
-// Gauss in the radius and the trapezoid rule (exact for the periodic angle) about each.
-double FaceArea(const ON_Surface& s, const std::vector<Hole>& holes) {
+// The area of the surface's domain by Gauss over each of 16 x 16 pieces per span.
+double DomainArea(const ON_Surface& s) {
     std::vector<double> gx, gw;
     Gauss8(gx, gw);
     std::vector<double> breaks[2];
@@ -97,6 +96,15 @@ double FaceArea(const ON_Surface& s, const std::vector<Hole>& holes) {
                     area +=
                         gw[a] * gw[b] * hu * hv * AreaElement(s, breaks[0][i] + hu * gx[a], breaks[1][j] + hv * gx[b]);
         }
+    return area;
+}
+
+// The face's area: its surface's domain area less the disc holes by Gauss in the radius and the
+// trapezoid rule (exact for the periodic angle) about each.
+double FaceArea(double domain_area, const ON_Surface& s, const std::vector<Hole>& holes) {
+    std::vector<double> gx, gw;
+    Gauss8(gx, gw);
+    double area = domain_area;
     for (const Hole& h : holes) {
         const int turns = 256;
         for (int t = 0; t < turns; ++t) {
@@ -110,6 +118,13 @@ double FaceArea(const ON_Surface& s, const std::vector<Hole>& holes) {
         }
     }
     return area;
+}
+
+// Whether two faces lie on the same NURBS surface, bit for bit: then one domain area serves both.
+bool SameNurbs(const ON_NurbsSurface& a, const ON_NurbsSurface& b) {
+    return a.Dimension() == b.Dimension() && a.IsRational() == b.IsRational() && a.Order(0) == b.Order(0) &&
+           a.Order(1) == b.Order(1) && a.CVCount(0) == b.CVCount(0) && a.CVCount(1) == b.CVCount(1) &&
+           a.m_knot[0] == b.m_knot[0] && a.m_knot[1] == b.m_knot[1] && a.m_cv == b.m_cv;
 }
 
 std::vector<Case> Cases() {
@@ -205,6 +220,21 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
                                                  Parameters(4.0, 400)};
     const std::vector<Case> table = Cases();
     ASSERT_FALSE(table.empty());
+    // The exact areas first: the five faces on the dome share its domain's quadrature, taken once.
+    std::vector<double> exact(table.size(), 0.0);
+    std::vector<std::pair<ON_NurbsSurface, double>> domains;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Case& c = table[i];
+        if (c.closed_area > 0.0) exact[i] = c.closed_area;
+        if (!c.brep || c.closed_area > 0.0 || !c.area_known) continue;
+        const ON_Surface& surface = *c.brep->m_F[0].SurfaceOf();
+        ON_NurbsSurface nurbs;
+        ASSERT_GT(surface.GetNurbForm(nurbs), 0) << c.name;
+        size_t k = 0;
+        while (k < domains.size() && !SameNurbs(domains[k].first, nurbs)) ++k;
+        if (k == domains.size()) domains.emplace_back(nurbs, DomainArea(surface));
+        exact[i] = FaceArea(domains[k].second, surface, c.holes);
+    }
     // The faces are meshed and measured on worker threads, each case on its own brep.
     kam_test::ForEachCase(int(table.size()), [&](int index) {
         const Case& c = table[size_t(index)];
@@ -213,7 +243,6 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
         const ON_BrepFace& face = c.brep->m_F[0];
         const ON_Surface& surface = *face.SurfaceOf();
         const bool trimmed = c.brep->m_L.Count() > 1 || c.name == "star face";
-        const double exact = c.closed_area > 0.0 ? c.closed_area : (c.area_known ? FaceArea(surface, c.holes) : 0.0);
         std::vector<DensePolygon> hole_polygons;
         for (const Hole& h : c.holes) hole_polygons.emplace_back(h);
         double previous_error = std::numeric_limits<double>::infinity();
@@ -289,11 +318,12 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
             // The grid's minimum, the area and the topology.
             if (!trimmed) EXPECT_GE(mesh->FaceCount(), sets[p].m_grid_min_count);
             if (c.area_known) {
-                const double error = std::fabs(MeshArea(*mesh) - exact) / exact;
+                const double error = std::fabs(MeshArea(*mesh) - exact[size_t(index)]) / exact[size_t(index)];
                 // Finer parameters, a closer area (once it is already close, within the noise of
                 // the chords' own cancellation).
                 EXPECT_LE(error, std::max(previous_error, 5e-4));
-                EXPECT_LT(error, p == 0 ? 0.03 : (p == 1 ? 0.01 : 0.002)) << MeshArea(*mesh) << " vs " << exact;
+                EXPECT_LT(error, p == 0 ? 0.03 : (p == 1 ? 0.01 : 0.002))
+                    << MeshArea(*mesh) << " vs " << exact[size_t(index)];
                 previous_error = error;
             }
             EXPECT_EQ(EulerCharacteristic(*mesh), c.euler);
