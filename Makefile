@@ -8,10 +8,9 @@ BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
 # Every test should take under 10 s in this build, and the run reports each that does not; a few
-# tests still take 10 to 20 s on a quiet machine, and with every core busy and a build beside them the
-# slowest (the helix command's sessions) reached 43 s, so for now the run fails only above
-# TEST_CEILING, and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 60
+# tests still take up to 25 s on two busy cores, so for now the run fails only above TEST_CEILING,
+# and a test is stopped as hung at TEST_TIMEOUT.
+TEST_CEILING := 30
 TEST_TIMEOUT := 120
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
