@@ -154,14 +154,15 @@ void ExpectSameEvaluations(const Want& want, const Got& got, int dim, int n, con
             for (int j = 0; j <= n; ++j)
                 for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(w[i * size + j * dim + x]));
     }
+    // The query is named in a failure's message: a trace built for every query was most of the
+    // cost under the sanitizers.
     for (size_t i = 0; i < queries.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "t " << queries[i].t << " side " << queries[i].side);
-        ASSERT_EQ(okGot[i], okWant[i]);
+        ASSERT_EQ(okGot[i], okWant[i]) << "t " << queries[i].t << " side " << queries[i].side;
         if (!okWant[i]) continue;
         for (int j = 0; j <= n; ++j)
             for (int x = 0; x < dim; ++x)
                 ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], relTol * scale[j])
-                    << "derivative " << j;
+                    << "derivative " << j << " t " << queries[i].t << " side " << queries[i].side;
     }
 }
 

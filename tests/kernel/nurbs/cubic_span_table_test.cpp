@@ -84,28 +84,11 @@ void ExpectSameAsGeneral(KAM_NurbsCurveBase& curve, const std::vector<Query>& qu
     KAM_NurbsCurveBase general = RationalCopy(curve);
     KAM_NurbsCurveBase basis(curve);  // non-rational: its EvaluateHomogeneous is the basis path
     const int dim = curve.Dimension();
-    // As kam_test::ExpectSameEvaluations, with the query named in a failure's message rather than
-    // in a trace built for every query (most of the cost under the sanitizers).
-    constexpr int n = 4;
-    const size_t size = size_t(n + 1) * size_t(dim);
-    std::vector<double> w(queries.size() * size), g(queries.size() * size);
-    std::vector<char> okWant(queries.size()), okGot(queries.size());
-    std::vector<double> scale(n + 1, 1.0);
-    for (size_t i = 0; i < queries.size(); ++i) {
-        okWant[i] = general.Evaluate(queries[i].t, &w[i * size], n, queries[i].side);
-        okGot[i] = curve.Evaluate(queries[i].t, &g[i * size], n, queries[i].side);
-        if (okWant[i])
-            for (int j = 0; j <= n; ++j)
-                for (int x = 0; x < dim; ++x) scale[j] = std::max(scale[j], std::fabs(w[i * size + j * dim + x]));
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        ASSERT_EQ(okGot[i], okWant[i]) << "t " << queries[i].t << " side " << queries[i].side;
-        if (!okWant[i]) continue;
-        for (int j = 0; j <= n; ++j)
-            for (int x = 0; x < dim; ++x)
-                ASSERT_NEAR(g[i * size + j * dim + x], w[i * size + j * dim + x], 1e-12 * scale[j])
-                    << "derivative " << j << " t " << queries[i].t << " side " << queries[i].side;
-    }
+    kam_test::ExpectSameEvaluations(
+        [&](double t, double* out, int order, int side) { return general.Evaluate(t, out, order, side); },
+        [&](double t, double* out, int order, int side) { return curve.Evaluate(t, out, order, side); }, dim, 4,
+        queries, 1e-12);
+    if (testing::Test::HasFatalFailure()) return;
     for (const Query& q : queries) {
         double got[3];
         if (!curve.Evaluate(q.t, got, 0, q.side)) continue;
@@ -355,21 +338,22 @@ TEST(CubicSpanTable, SpanEvaluatorReadsTheTable) {
 // kind, clustered knots (runs of tiny steps between long ones) and unsorted knots written raw; the
 // parameters random, at the knots, within and beyond the tolerance of them and outside the domain.
 void ExpectPointAsFullSearch(KAM_NurbsCurveBase& curve, const std::vector<Query>& queries) {
+    // The query is named in each failure's message: a trace built for every query cost more than
+    // the evaluations under the sanitizers.
     for (const Query& q : queries) {
-        SCOPED_TRACE(testing::Message() << "t " << q.t << " side " << q.side);
         double point[3] = {-7, -7, -7}, full[6] = {-7, -7, -7, -7, -7, -7};
         const bool ok = curve.Evaluate(q.t, point, 0, q.side);
-        ASSERT_EQ(ok, curve.Evaluate(q.t, full, 1, q.side));
+        ASSERT_EQ(ok, curve.Evaluate(q.t, full, 1, q.side)) << "t " << q.t << " side " << q.side;
         double t = q.t;
         const int span = curve.LocateSpan(t, q.side);
-        ASSERT_EQ(ok, span != KAM_NurbsCurveBase::kOutsideDomain);
+        ASSERT_EQ(ok, span != KAM_NurbsCurveBase::kOutsideDomain) << "t " << q.t << " side " << q.side;
         if (!ok) continue;
-        ASSERT_EQ(0, std::memcmp(point, full, sizeof point));
+        ASSERT_EQ(0, std::memcmp(point, full, sizeof point)) << "t " << q.t << " side " << q.side;
         const KAM_CubicSpanTable* table = curve.SpanTable(span);
-        ASSERT_NE(table, nullptr);
+        ASSERT_NE(table, nullptr) << "t " << q.t << " side " << q.side;
         double row[3];
         table->Evaluate<3>(span - 3, t, 0, row);
-        ASSERT_EQ(0, std::memcmp(point, row, sizeof point));
+        ASSERT_EQ(0, std::memcmp(point, row, sizeof point)) << "t " << q.t << " side " << q.side;
     }
 }
 
