@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -274,6 +275,42 @@ TEST(CurveDeviation, PointListsAndBadInput) {
     const ON_PolylineCurve zero(same);
     ASSERT_TRUE(dev.MeasurePointsToCurve(&zero, &circle));
     EXPECT_NEAR(dev.MaxDeviation, 1.0, 1e-9);
+}
+
+// A measure that may stop above a threshold must still tell whether the threshold is exceeded, and
+// below it give the full answer: seeded point sets about the unit circle against the closed form
+// sqrt((rho - 1)^2 + z^2), with thresholds below, between and above their distances, and exactly at
+// the largest (not exceeded).
+TEST(CurveDeviation, AStopAboveAThresholdStillTellsWhetherItIsExceeded) {
+    const ON_ArcCurve circle = Circle(1.0);
+    std::mt19937 rng(20261220);
+    std::uniform_real_distribution<double> angle(0.0, 2 * kPi), radius(0.2, 2.0), height(-0.5, 0.5);
+    std::uniform_int_distribution<int> count(2, 40);
+    for (int trial = 0; trial < 60; ++trial) {
+        ON_3dPointArray points;
+        std::vector<double> exact;
+        const int n = count(rng);
+        for (int i = 0; i < n; ++i) {
+            const double a = angle(rng), r = radius(rng), z = height(rng);
+            points.Append(ON_3dPoint(r * std::cos(a), r * std::sin(a), z));
+            exact.push_back(std::hypot(r - 1.0, z));
+        }
+        const ON_PolylineCurve polyline(points);
+        const double largest = *std::max_element(exact.begin(), exact.end());
+        KAM_CurveDeviation full;
+        ASSERT_TRUE(full.MeasurePointsToCurve(&polyline, &circle));
+        ASSERT_NEAR(full.MaxDeviation, largest, 1e-9) << "trial " << trial;
+        std::vector<double> thresholds = {0.0, largest * 0.5, largest - 1e-6, full.MaxDeviation, largest + 1e-6, 10.0};
+        for (double e : exact) thresholds.push_back(e);
+        for (const double threshold : thresholds) {
+            KAM_CurveDeviation stopped;
+            ASSERT_TRUE(stopped.MeasurePointsToCurve(&polyline, &circle, threshold)) << "trial " << trial;
+            EXPECT_EQ(stopped.MaxDeviation > threshold, full.MaxDeviation > threshold)
+                << "trial " << trial << " threshold " << threshold;
+            if (!(full.MaxDeviation > threshold))
+                EXPECT_EQ(stopped.MaxDeviation, full.MaxDeviation) << "trial " << trial << " threshold " << threshold;
+        }
+    }
 }
 
 TEST(CurveDeviation, CopiesAndBoundingBox) {
