@@ -230,6 +230,17 @@ void ContractSpanOfDegrees(int du, int dv, const double* net, int64_t rowStep, c
             default: break;
         }
     }
+    // Unequal degrees of fits and sweeps (a quartic or quadratic arc direction across a cubic or
+    // quadratic profile): the same sums as the runtime widths, unrolled.
+    switch (8 * du + dv) {
+        case 8 * 2 + 3: return ContractSpan<2, 3, S>(net, rowStep, 3, 4, bu, bv, n, ou, ov, out);
+        case 8 * 3 + 2: return ContractSpan<3, 2, S>(net, rowStep, 4, 3, bu, bv, n, ou, ov, out);
+        case 8 * 2 + 4: return ContractSpan<2, 4, S>(net, rowStep, 3, 5, bu, bv, n, ou, ov, out);
+        case 8 * 4 + 2: return ContractSpan<4, 2, S>(net, rowStep, 5, 3, bu, bv, n, ou, ov, out);
+        case 8 * 3 + 4: return ContractSpan<3, 4, S>(net, rowStep, 4, 5, bu, bv, n, ou, ov, out);
+        case 8 * 4 + 3: return ContractSpan<4, 3, S>(net, rowStep, 5, 4, bu, bv, n, ou, ov, out);
+        default: break;
+    }
     ContractSpan<0, 0, S>(net, rowStep, du + 1, dv + 1, bu, bv, n, ou, ov, out);
 }
 
