@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -30,6 +31,91 @@ KAM_Curve3d_ptr Profile() {
 
 const KAM_NurbsSurface& Nurbs(const KAM_Surface_ptr& s) { return *KAM_KindCast<KAM_NurbsSurface>(s); }
 
+// The nearest point of a fixed cloud, the lowest index among equally near ones as a scan finds it:
+// a uniform grid of cells searched in growing shells around the query's cell, until every point not
+// yet seen lies farther than the nearest so far.
+class NearestInCloud {
+public:
+    explicit NearestInCloud(const std::vector<KAM_Point3d>& points) : m_points(points) {
+        m_lo = m_hi = points.front();
+        for (const KAM_Point3d& p : points)
+            for (int a = 0; a < 3; ++a) {
+                m_lo[a] = std::min(m_lo[a], p[a]);
+                m_hi[a] = std::max(m_hi[a], p[a]);
+            }
+        const double extent = std::max({m_hi.x - m_lo.x, m_hi.y - m_lo.y, m_hi.z - m_lo.z});
+        m_size = extent > 0.0 ? extent / std::cbrt(double(points.size())) : 1.0;
+        for (int a = 0; a < 3; ++a) m_cells[a] = std::max(1, int(std::ceil((m_hi[a] - m_lo[a]) / m_size)));
+        m_start.assign(size_t(m_cells[0]) * m_cells[1] * m_cells[2] + 1, 0);
+        std::vector<int> cellOf(points.size());
+        for (size_t k = 0; k < points.size(); ++k) {
+            int c[3];
+            Cell(points[k], c);
+            cellOf[k] = Index(c);
+            ++m_start[size_t(cellOf[k]) + 1];
+        }
+        for (size_t i = 1; i < m_start.size(); ++i) m_start[i] += m_start[i - 1];
+        m_order.resize(points.size());
+        std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+        for (size_t k = 0; k < points.size(); ++k) m_order[size_t(fill[size_t(cellOf[k])]++)] = int(k);
+    }
+
+    int Nearest(const KAM_Point3d& p) const {
+        int centre[3];
+        Cell(p, centre);
+        int best = -1;
+        double bestSquared = std::numeric_limits<double>::infinity();
+        for (int ring = 0;; ++ring) {
+            int lo[3], hi[3];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::max(0, centre[a] - ring);
+                hi[a] = std::min(m_cells[a] - 1, centre[a] + ring);
+            }
+            for (int i = lo[0]; i <= hi[0]; ++i)
+                for (int j = lo[1]; j <= hi[1]; ++j)
+                    for (int k = lo[2]; k <= hi[2]; ++k) {
+                        // The shell only: the cells inside were searched at a smaller ring.
+                        if (std::abs(i - centre[0]) < ring && std::abs(j - centre[1]) < ring &&
+                            std::abs(k - centre[2]) < ring)
+                            continue;
+                        const int c[3] = {i, j, k};
+                        const int cell = Index(c);
+                        for (int n = m_start[size_t(cell)]; n < m_start[size_t(cell) + 1]; ++n) {
+                            const int at = m_order[size_t(n)];
+                            const double squared = (m_points[size_t(at)] - p).SquaredLength();
+                            if (squared < bestSquared || (squared == bestSquared && at < best)) {
+                                best = at;
+                                bestSquared = squared;
+                            }
+                        }
+                    }
+            // Every point outside the searched block lies beyond one of its faces that is not the
+            // grid's own side; with a cell's hundredth of slack for rounding in the cell of a point.
+            double beyond = std::numeric_limits<double>::infinity();
+            for (int a = 0; a < 3; ++a) {
+                if (lo[a] > 0) beyond = std::min(beyond, std::max(0.0, p[a] - (m_lo[a] + lo[a] * m_size)));
+                if (hi[a] < m_cells[a] - 1)
+                    beyond = std::min(beyond, std::max(0.0, m_lo[a] + (hi[a] + 1) * m_size - p[a]));
+            }
+            if (beyond == std::numeric_limits<double>::infinity()) return best;
+            beyond = std::max(0.0, beyond - 0.01 * m_size);
+            if (best >= 0 && beyond * beyond > bestSquared) return best;
+        }
+    }
+
+private:
+    void Cell(const KAM_Point3d& p, int c[3]) const {
+        for (int a = 0; a < 3; ++a) c[a] = std::clamp(int(std::floor((p[a] - m_lo[a]) / m_size)), 0, m_cells[a] - 1);
+    }
+    int Index(const int c[3]) const { return (c[0] * m_cells[1] + c[1]) * m_cells[2] + c[2]; }
+
+    const std::vector<KAM_Point3d>& m_points;
+    KAM_Point3d m_lo, m_hi;
+    double m_size = 1.0;
+    int m_cells[3] = {1, 1, 1};
+    std::vector<int> m_start, m_order;
+};
+
 // The largest distance from a grid of result points to the exact sweep: each point's nearest point
 // of a dense grid of the sweep, refined there.
 double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr& exact, int n) {
@@ -39,20 +125,13 @@ double BruteForceDeviation(const KAM_Surface_ptr& result, const KAM_Surface_ptr&
     for (int i = 0; i <= m; ++i)
         for (int j = 0; j <= m; ++j)
             grid.push_back(exact->PointAt(eu.ParameterAt(double(i) / m), ev.ParameterAt(double(j) / m), 0, 0));
+    const NearestInCloud cloud(grid);
     const KAM_Interval du = result->Domain(0), dv = result->Domain(1);
     double worst = 0.0;
     for (int i = 0; i <= n; ++i) {
         for (int j = 0; j <= n; ++j) {
             const KAM_Point3d p = result->PointAt(du.ParameterAt(double(i) / n), dv.ParameterAt(double(j) / n), 0, 0);
-            int nearest = 0;
-            double nearestSquared = (grid[0] - p).SquaredLength();
-            for (int k = 1; k < int(grid.size()); ++k) {
-                const double squared = (grid[k] - p).SquaredLength();
-                if (squared < nearestSquared) {
-                    nearest = k;
-                    nearestSquared = squared;
-                }
-            }
+            const int nearest = cloud.Nearest(p);
             KAM_Interval box[2];
             KAM_Point3d q;
             double distance = 0.0;
