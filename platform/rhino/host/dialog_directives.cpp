@@ -325,7 +325,7 @@ json WindowJson(HWND w, HWND parent) {
 
 void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     const char* usage =
-        "@dlg \"TITLE\" click|check|type|set|select|hold|release|help|pick|addpick|dblclick TARGET [VALUE], "
+        "@dlg \"TITLE\" click|check|type|set|select|paste|hold|release|help|pick|addpick|dblclick TARGET [VALUE], "
         "rename TARGET ROW TEXT, or close";
     if (t.size() < 2 || t.size() > 5 || t[0].kind != ScriptToken::Kind::text || t[1].kind != ScriptToken::Kind::word)
         Error(usage);
@@ -370,6 +370,14 @@ void ActOnDialogWindow(const std::vector<ScriptToken>& t) {
     } else if (action == "type") {
         if (!valued) Error("@dlg type takes the text typed");
         (void)WinUserType(target, WideFromUtf8(value));
+    } else if (action == "paste") {
+        // A value pasted over the edit's whole text: one change, where set types it key by key.
+        if (!valued) Error("@dlg paste takes the text pasted");
+        if (cls != WC_EDITW) Error(name + " is a " + Utf8FromWide(cls) + ", not an edit");
+        (void)SetFocus(target);
+        (void)SendMessageW(target, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        const std::wstring text = WideFromUtf8(value);
+        (void)SendMessageW(target, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     } else if (action == "set" || action == "select") {
         if (!valued) Error("@dlg " + action + " takes a value");
         if (cls == WC_COMBOBOXW) {

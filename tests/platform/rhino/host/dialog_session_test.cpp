@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"@dlg \"Test Dialog\" select #1003 #1x", "\"#1x\" is not an item index"},
                       BadLine{"@dlg \"Test Dialog\" select key:radius 2", "is a Edit, not a combo box"},
                       BadLine{"@dlg \"Test Dialog\" type key:radius", "@dlg type takes the text typed"},
+                      BadLine{"@dlg \"Test Dialog\" paste key:radius", "@dlg paste takes the text pasted"},
+                      BadLine{"@dlg \"Test Dialog\" paste #1003 Curve", "is a ComboBox, not an edit"},
                       BadLine{"@dlg \"Test Dialog\" press \"OK\"", "@dlg \"TITLE\" click|check|type|set|select"},
                       BadLine{"@dlg \"Test Dialog\" close #1", "@dlg close takes no target"},
                       BadLine{"@dlg \"Test Dialog\" hold key:radius 3", "is a Edit, not a trackbar"},
@@ -120,6 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"@dlg \"Test Dialog\" click key:radius#2", "no window key:radius#2 in the dialog"},
                       BadLine{"@dump dialog \"No Such\" d.json", "no dialog \"No Such\" is open"},
                       BadLine{"@dump dialog d.json", "@dump dialog \"TITLE\" FILE"}));
+
+// set types a value key by key, each key a change the dialog sees; paste replaces the whole text at
+// once, as a person pasting does.
+TEST(DialogSession, PasteChangesAnEditOnceWhereSetTypesEachKey) {
+    DialogRun run;
+    ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
+    ASSERT_EQ(run.Script("TestDialog\n@dlg \"Test Dialog\" set key:radius 42\n"), 0) << run.Window();
+    EXPECT_TRUE(run.Shows("dialog radius now 4\ndialog radius now 42\n")) << run.Window();
+    const size_t before = run.Window().size();
+    ASSERT_EQ(run.Script("@dlg \"Test Dialog\" paste key:radius 173\n@dlg \"Test Dialog\" click \"OK\"\n"), 0)
+        << run.Window();
+    const std::string after = run.Window().substr(before);
+    const size_t change = after.find("dialog radius now ");
+    ASSERT_NE(change, std::string::npos) << after;
+    EXPECT_EQ(after.find("dialog radius now ", change + 1), std::string::npos) << after;
+    EXPECT_NE(after.find("dialog radius now 173\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("dialog OK: radius 173, show 0, kind \n"), std::string::npos) << after;
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
 
 TEST(DialogSession, HiddenAndDisabledWindowsCannotBeActedOn) {
     DialogRun run;

@@ -595,6 +595,11 @@ public:
         CDialog::OnOK();
     }
     void OnShow() { RhinoApp().Print(L"dialog%s show %u\n", KAM_SUFFIX, IsDlgButtonChecked(kShow)); }
+    void OnRadiusChange() {
+        CString text;
+        radius.GetWindowText(text);
+        RhinoApp().Print(L"dialog%s radius now %s\n", KAM_SUFFIX, text.GetString());
+    }
     DECLARE_MESSAGE_MAP()
 
 protected:
@@ -602,6 +607,7 @@ protected:
 };
 BEGIN_MESSAGE_MAP(TestDialog, CDialog)
 ON_BN_CLICKED(kShow, OnShow)
+ON_EN_CHANGE(kRadius, OnRadiusChange)
 END_MESSAGE_MAP()
 
 TestDialog the_dialog;
