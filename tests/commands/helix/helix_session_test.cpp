@@ -212,21 +212,22 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
     EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window();
 }
 
+// The values are pasted, one preview each: the previews of partly typed values are the lift test's.
 TEST_F(HelixSession, ReversedRangeGivesTheSameSurfaceAndTheSettingsComeBack) {
     ASSERT_EQ(Run(R"(@open helix_scene.json
 TQHelixSurf
 @pick arc
-@dlg "Helix Surface" set key:HSC_LiftAngle 10
-@dlg "Helix Surface" set key:HSC_RangeRotationFrom 60
-@dlg "Helix Surface" set key:HSC_RangeRotationTo 20
+@dlg "Helix Surface" paste key:HSC_LiftAngle 10
+@dlg "Helix Surface" paste key:HSC_RangeRotationFrom 60
+@dlg "Helix Surface" paste key:HSC_RangeRotationTo 20
 @dlg "Helix Surface" click "Ok"
 @dump geometry new1 reversed.json
 @open helix_scene.json
 TQHelixSurf
 @dump dialog "Helix Surface" second.json
 @pick arc
-@dlg "Helix Surface" set key:HSC_RangeRotationFrom 20
-@dlg "Helix Surface" set key:HSC_RangeRotationTo 60
+@dlg "Helix Surface" paste key:HSC_RangeRotationFrom 20
+@dlg "Helix Surface" paste key:HSC_RangeRotationTo 60
 @dlg "Helix Surface" click "Ok"
 @dump geometry new2 forward.json
 )"),
@@ -255,13 +256,13 @@ TQHelixSurf
 
 // A limit handle dragged along the profile in Top (20 pixels a unit about the origin at 400, 300):
 // the sweep starts where it was let go, on the arc, and still climbs at the lift measured at the
-// profile's own start; with Shift held the drag ends in the same surface.
+// profile's own start; with Shift held the drag ends in the same surface. The lift is pasted (one preview).
 TEST_F(HelixSession, DraggedLimitHandleStartsTheSweepOnTheProfile) {
     ASSERT_EQ(Run(R"(@open helix_scene.json
 @view Top
 TQHelixSurf
 @pick arc
-@dlg "Helix Surface" set key:HSC_LiftAngle 10
+@dlg "Helix Surface" paste key:HSC_LiftAngle 10
 @mouse move 600 300
 @mouse down 600 300
 @mouse move 598 285
@@ -271,7 +272,7 @@ TQHelixSurf
 @dump geometry new1 dragged.json
 TQHelixSurf
 @pick arc
-@dlg "Helix Surface" set key:HSC_LiftAngle 10
+@dlg "Helix Surface" paste key:HSC_LiftAngle 10
 @key down shift
 @mouse move 600 300
 @mouse down 600 300
