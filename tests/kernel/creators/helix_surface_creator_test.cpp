@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kernel/base/kernel_constants.h"
@@ -318,9 +319,15 @@ void CheckSweepsWithoutLift(int first, int end) {
     });
 }
 
-TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCirclesFirstHalf) { CheckSweepsWithoutLift(0, 40); }
+// The seeded trials in four entries of twenty, each short on two cores.
+class HelixSweepsWithoutLift : public ::testing::TestWithParam<int> {};
 
-TEST(HelixSurfaceCreator, RandomSweepsWithoutLiftStayOnTheProfileCirclesSecondHalf) { CheckSweepsWithoutLift(40, 80); }
+TEST_P(HelixSweepsWithoutLift, StayOnTheProfileCircles) { CheckSweepsWithoutLift(GetParam(), GetParam() + 20); }
+
+INSTANTIATE_TEST_SUITE_P(RandomTrials, HelixSweepsWithoutLift, ::testing::Values(0, 20, 40, 60),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "from_" + std::to_string(info.param);
+                         });
 
 TEST(HelixSurfaceCreator, BadInputMakesNothing) {
     struct Case {
