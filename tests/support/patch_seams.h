@@ -123,12 +123,19 @@ namespace patch_seams {
 // on every edge of every patch, the angle between its normal and the normal of the nearest point
 // of any other patch that touches it there (within `touch`), orientations matched by the sign at
 // the edge's middle station. Edges that touch no other patch (the hole's boundary) are skipped.
+// onto[i] projects onto patches[i], built once by a caller that projects onto the patches besides.
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches,
+                                      const std::vector<hole_fixtures::Projector>& onto, int stations, double touch);
 inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches, int stations, double touch) {
-    double worst = 0.0;
-    const double kDeg = 180.0 / 3.14159265358979323846;
     std::vector<hole_fixtures::Projector> onto;
     onto.reserve(patches.size());
     for (const KAM_Surface_ptr& p : patches) onto.emplace_back(*p);
+    return LargestSeamAngleDegrees(patches, onto, stations, touch);
+}
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches,
+                                      const std::vector<hole_fixtures::Projector>& onto, int stations, double touch) {
+    double worst = 0.0;
+    const double kDeg = 180.0 / 3.14159265358979323846;
     // A NURBS patch lies in the box of its control points: a point farther than touch from that box
     // is farther from the patch, and its projection need not be found to tell it.
     std::vector<KAM_Point3d> low(patches.size(), KAM_Point3d(-1e300, -1e300, -1e300)),

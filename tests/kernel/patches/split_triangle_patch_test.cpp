@@ -97,7 +97,10 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 }
                 const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
                                                              result[4], result[5], result[6]};
-                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+                // Each piece's grid of starts evaluated once, for the seams and the spokes below.
+                std::vector<Projector> onto;
+                for (int i = 0; i < 7; ++i) onto.emplace_back(*result[i]);
+                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, onto, 12, 1e-7), 0.5);
                 for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 60.0) << i;
 
                 // The three pieces of each triangle meet at its centroid image; the centre Z, the
@@ -116,8 +119,6 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 }
                 // Spokes shared: the corner surface's sides 0 (Z to J3) and 3 (Z to J1) lie on the
                 // second and the first triangle.
-                std::vector<Projector> onto;
-                for (int i = 0; i < 7; ++i) onto.emplace_back(*result[i]);
                 for (int i = 0; i <= 8; ++i) {
                     const double t = i / 8.0;
                     EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, onto, 4, 7), 1e-9) << t;
