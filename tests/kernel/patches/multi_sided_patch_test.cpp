@@ -301,10 +301,19 @@ TEST(MultiSidedPatch, RandomHoles) {
         }
         cases.push_back(t);
     }
-    // The 60 trials with KAM_TEST_LONG=1; otherwise trials 0 to 29 of seed 2705.
-    if (!kam_test::LongRun()) cases.resize(30);
-    kam_test::ForEachCase(int(cases.size()), [&](int trial) {
-        const Case& t = cases[trial];
+    // The 60 trials with KAM_TEST_LONG=1; otherwise these 28 of seed 2705: every trial whose fill
+    // leaves the surface's tangent plane once the boundary rows across a strip are tilted off it and
+    // the fill's own boundary angle goes unmeasured, and trial 38, the one whose spokes break the
+    // tangent plane once the first rows across them are left as fitted and the seam angle goes
+    // unmeasured.
+    std::vector<int> index(cases.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = int(i);
+    if (!kam_test::LongRun())
+        index = {1,  4,  8,  9,  10, 13, 16, 20, 22, 23, 26, 28, 31, 32,
+                 34, 36, 38, 41, 42, 44, 45, 46, 48, 49, 51, 52, 54, 58};
+    kam_test::ForEachCase(int(index.size()), [&](int i) {
+        const int trial = index[std::size_t(i)];
+        const Case& t = cases[std::size_t(trial)];
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << t.n << " c " << t.c << " seam " << t.seam
                                           << " cv " << t.cv << " star curvature " << t.starCurvature);
         const Filled r = Fill(Wavy(), t.corners, t.c, t.seam, t.cv, 0, t.starCurvature);

@@ -220,6 +220,7 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
                                         {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
     };
     struct Trial {
+        int index = 0;  // in the seed's draw
         int surface = 0, degree = 0;
         double radius = 0, corner = 0;
         KAM_Point2d centre;
@@ -237,6 +238,7 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
     std::vector<Trial> trials;
     for (int trial = 0; trial < 24; ++trial) {
         Trial t;
+        t.index = trial;
         t.surface = trial % 3;
         const Surrounding& s = surfaces[std::size_t(t.surface)];
         t.radius = s.radius * (0.5 + 0.5 * unit(rng));
@@ -247,9 +249,15 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         t.cv = unit(rng) < 0.5;
         trials.push_back(t);
     }
-    // The 24 trials with KAM_TEST_LONG=1; otherwise trials 0 to 11 of seed 35203, every surface at
-    // both degrees twice.
-    if (!kam_test::LongRun()) trials.resize(12);
+    // The 24 trials with KAM_TEST_LONG=1; otherwise these 9 of seed 35203: the bicubic at the automatic
+    // degree (0), the sphere at degree 7 (1), and every trial whose fill leaves the tangent plane once the
+    // fill's own boundary angle goes unmeasured (2 4 8 10 14 20 22, sphere and torus).
+    if (!kam_test::LongRun()) {
+        static const int kSample[] = {0, 1, 2, 4, 8, 10, 14, 20, 22};
+        std::vector<Trial> sample;
+        for (int i : kSample) sample.push_back(trials[std::size_t(i)]);
+        trials = sample;
+    }
     // The trials are independent: each fills and measures on a surrounding surface of its own, on
     // worker threads.
     std::vector<Outcome> outcomes(trials.size());
@@ -277,8 +285,8 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         const Trial& t = trials[i];
         const Outcome& o = outcomes[i];
         SCOPED_TRACE(::testing::Message()
-                     << surfaces[std::size_t(t.surface)].name << " trial " << i << " radius " << t.radius << " corner "
-                     << t.corner << " degree " << t.degree << " cv " << t.cv);
+                     << surfaces[std::size_t(t.surface)].name << " trial " << t.index << " radius " << t.radius
+                     << " corner " << t.corner << " degree " << t.degree << " cv " << t.cv);
         if (!o.filled) {
             EXPECT_EQ(o.count, 0);
             continue;
