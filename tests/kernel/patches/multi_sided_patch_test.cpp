@@ -242,9 +242,10 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
             return;  // refused: its own measure finds the curvature asked missed by over 2 %
         ASSERT_TRUE(made);
         double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
+        const hole_fixtures::Projector onto(*surface);  // its grid of starts evaluated once for every edge
         for (int k = 0; k < n; ++k) {
             for (int edge : {1, 2}) {
-                const hole_fixtures::SeamMeasure m = hole_fixtures::MeasureSeam(*patches[k], edge, *surface, 8);
+                const hole_fixtures::SeamMeasure m = hole_fixtures::MeasureSeam(*patches[k], edge, onto, 8);
                 gap = std::max(gap, m.maxGap);
                 angle = std::max(angle, m.maxAngleDegrees);
                 curvature = std::max(curvature, m.maxCurvatureRelative);
