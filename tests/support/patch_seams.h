@@ -123,12 +123,19 @@ namespace patch_seams {
 // on every edge of every patch, the angle between its normal and the normal of the nearest point
 // of any other patch that touches it there (within `touch`), orientations matched by the sign at
 // the edge's middle station. Edges that touch no other patch (the hole's boundary) are skipped.
+// onto[i] projects onto patches[i], built once by a caller that projects onto the patches besides.
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches,
+                                      const std::vector<hole_fixtures::Projector>& onto, int stations, double touch);
 inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches, int stations, double touch) {
-    double worst = 0.0;
-    const double kDeg = 180.0 / 3.14159265358979323846;
     std::vector<hole_fixtures::Projector> onto;
     onto.reserve(patches.size());
     for (const KAM_Surface_ptr& p : patches) onto.emplace_back(*p);
+    return LargestSeamAngleDegrees(patches, onto, stations, touch);
+}
+inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patches,
+                                      const std::vector<hole_fixtures::Projector>& onto, int stations, double touch) {
+    double worst = 0.0;
+    const double kDeg = 180.0 / 3.14159265358979323846;
     // A NURBS patch lies in the box of its control points: a point farther than touch from that box
     // is farther from the patch, and its projection need not be found to tell it.
     std::vector<KAM_Point3d> low(patches.size(), KAM_Point3d(-1e300, -1e300, -1e300)),
@@ -207,18 +214,31 @@ inline double LargestSeamAngleDegrees(const std::vector<KAM_Surface_ptr>& patche
         const double dz = std::max({low[b].z - q.z, 0.0, q.z - high[b].z});
         return std::sqrt(dx * dx + dy * dy + dz * dz) > touch || beyondHull(b, q);
     };
+    if (patches.size() < 2) return worst;
+    // Each edge's middle and stations evaluated once, for every other patch tried against it.
+    std::vector<hole_fixtures::Partials> middle(patches.size() * 4),
+        along(patches.size() * 4 * std::size_t(std::max(stations, 0)));
+    for (std::size_t a = 0; a < patches.size(); ++a)
+        for (int edge = 0; edge < 4; ++edge) {
+            const std::size_t k = 4 * a + std::size_t(edge);
+            for (int i = -1; i < stations; ++i) {
+                double u, v;
+                EdgeParameters(*patches[a], edge, i < 0 ? 0.5 : (i + 0.5) / stations, u, v);
+                hole_fixtures::Partials& p = i < 0 ? middle[k] : along[k * std::size_t(stations) + std::size_t(i)];
+                if (!hole_fixtures::EvaluateFirstPartials(*patches[a], u, v, p)) return 180.0;
+            }
+        }
     for (std::size_t a = 0; a < patches.size(); ++a)
         for (int edge = 0; edge < 4; ++edge)
             for (std::size_t b = 0; b < patches.size(); ++b) {
                 if (a == b) continue;
                 double orientation = 0.0;
+                const std::size_t k = 4 * a + std::size_t(edge);
                 for (int pass = 0; pass < 2; ++pass)
                     for (int i = 0; i < stations; ++i) {
-                        const double s = pass == 0 ? 0.5 : (i + 0.5) / stations;
-                        double u, v;
-                        EdgeParameters(*patches[a], edge, s, u, v);
-                        hole_fixtures::Partials pa, pb;
-                        if (!hole_fixtures::EvaluateFirstPartials(*patches[a], u, v, pa)) return 180.0;
+                        const hole_fixtures::Partials& pa =
+                            pass == 0 ? middle[k] : along[k * std::size_t(stations) + std::size_t(i)];
+                        hole_fixtures::Partials pb;
                         if (beyondBox(b, pa.s)) {
                             if (pass == 0) break;
                             continue;

@@ -78,6 +78,7 @@ TEST(ClosedLoopPatchSeams, CircleOnTheTorusIsElongatedInSpaceAndDoesNotFold) {
 // trials are those of the full set.
 TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
     struct Trial {
+        int index = 0;  // in the seed's draw
         int surface = 0, order = 1;
         double cu = 0, cv = 0, su = 0, sv = 0, lu = 1, lv = 1;
     };
@@ -93,6 +94,7 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
     std::vector<Trial> trials;
     for (int trial = 0; trial < 64; ++trial) {
         Trial t;
+        t.index = trial;
         t.surface = trial % 4;
         const KAM_Surface& surface = *surfaces[std::size_t(t.surface)];
         const KAM_Interval du = surface.Domain(0), dv = surface.Domain(1);
@@ -113,9 +115,16 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
         t.order = 1 + trial % 2;
         trials.push_back(t);
     }
-    // The 64 trials with KAM_TEST_LONG=1; otherwise trials 0 to 31 of seed 35102, every surface,
-    // order and aspect rule eight times over.
-    if (!kam_test::LongRun()) trials.resize(32);
+    // The 64 trials with KAM_TEST_LONG=1; otherwise these 16 of seed 35102: the round holes 0 and 1
+    // (sphere, swept torus), the bicubic's 3, and every trial whose fill turns out off the surface's
+    // tangent plane once the fill's own boundary angle goes unmeasured (2 6 7 10 22 26 28 35 36 42
+    // 44 52 59): each surface, both orders, round and elongated holes.
+    if (!kam_test::LongRun()) {
+        static const int kSample[] = {0, 1, 2, 3, 6, 7, 10, 22, 26, 28, 35, 36, 42, 44, 52, 59};
+        std::vector<Trial> sample;
+        for (int i : kSample) sample.push_back(trials[std::size_t(i)]);
+        trials = sample;
+    }
     // The trials are independent: each fills and measures on a surrounding surface of its own, on
     // worker threads.
     std::vector<Outcome> outcomes(trials.size());
@@ -137,8 +146,8 @@ TEST(ClosedLoopPatchSeams, SeededElongatedHolesAreG1OrRefused) {
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const Trial& t = trials[i];
         const Outcome& o = outcomes[i];
-        SCOPED_TRACE(::testing::Message() << names[t.surface] << " trial " << i << " centre " << t.cu << " " << t.cv
-                                          << " space axes " << t.su << " " << t.sv << " order " << t.order);
+        SCOPED_TRACE(::testing::Message() << names[t.surface] << " trial " << t.index << " centre " << t.cu << " "
+                                          << t.cv << " space axes " << t.su << " " << t.sv << " order " << t.order);
         if (!o.filled) {
             EXPECT_EQ(o.count, 0);
             continue;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -152,25 +154,25 @@ int DegreeOf(const KAM_Surface_ptr& s) { return static_cast<const KAM_NurbsSurfa
 
 // Every side count, boundary order, seam and cross variation at the least degree, on a surface of
 // revolution and on a wavy bicubic: the patches meet the surface with the strips' order and each
-// other with the seam's, within what the side row fits allow.
-TEST(MultiSidedPatch, SeamsMeetTheSurroundingSurfaceAndEachOther) {
+// other with the seam's, within what the side row fits allow. An entry per surface and side count.
+class MultiSidedPatchSeams : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(MultiSidedPatchSeams, MeetTheSurroundingSurfaceAndEachOther) {
+    const int surf = std::get<0>(GetParam()), n = std::get<1>(GetParam());
     struct Case {
-        int surf, n, c, seam;
+        int c, seam;
         bool cv;
     };
     std::vector<Case> cases;
-    for (int surf = 0; surf < 2; ++surf)
-        for (int n : {3, 5, 6, 7})
-            for (int c = 0; c <= 2; ++c)
-                for (int seam = 1; seam <= 2; ++seam) {
-                    if (seam == 2 && n == 3) continue;
-                    for (bool cv : {false, true}) cases.push_back({surf, n, c, seam, cv});
-                }
+    for (int c = 0; c <= 2; ++c)
+        for (int seam = 1; seam <= 2; ++seam) {
+            if (seam == 2 && n == 3) continue;
+            for (bool cv : {false, true}) cases.push_back({c, seam, cv});
+        }
     // Each fill is independent of the others: the table runs on worker threads.
     kam_test::ForEachCase(int(cases.size()), [&](int i) {
-        const auto [surf, n, c, seam, cv] = cases[i];
-        SCOPED_TRACE(::testing::Message()
-                     << (surf ? "wavy" : "paraboloid") << " N " << n << " c " << c << " seam " << seam << " cv " << cv);
+        const auto [c, seam, cv] = cases[i];
+        SCOPED_TRACE(::testing::Message() << "c " << c << " seam " << seam << " cv " << cv);
         const Filled r = Fill(surf ? Wavy() : Paraboloid(), RegularPolygon(n, 0.8), c, seam, cv);
         // A refusal is the patch's own measure finding a seam or side off its order
         // (seven sides at seam continuity 2); only N = 7 misses here.
@@ -195,36 +197,47 @@ TEST(MultiSidedPatch, SeamsMeetTheSurroundingSurfaceAndEachOther) {
     });
 }
 
+INSTANTIATE_TEST_SUITE_P(Holes, MultiSidedPatchSeams,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(3, 5, 6, 7)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "wavy" : "paraboloid") + "_N" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
 // Holes cut from a sphere, a torus and a bicubic, measured with the fixtures' own projection onto
 // the surrounding surface: each patch meets it along its two boundary edges with the strips'
 // order, and its neighbours across the spokes with the seam's.
-TEST(MultiSidedPatch, HolesInKnownSurfaces) {
+struct KnownSurface {
+    const char* name;
+    KAM_NurbsSurface_ptr (*make)();
+    KAM_Point2d centre;
+    double radius;
+    bool curvatureChecked;  // the wavy bicubic bends more than a least-degree patch follows
+};
+const KnownSurface kKnownSurfaces[] = {
+    {"sphere", [] { return hole_fixtures::Sphere(); }, {0.5, 0.5}, 0.3, true},
+    {"torus", [] { return hole_fixtures::Torus(); }, {0.5, 0.5}, 0.3, true},
+    {"bicubic", [] { return hole_fixtures::Bicubic(); }, {1.5, 1.5}, 0.8, false},
+};
+
+// An entry per surface.
+class MultiSidedPatchKnownSurfaces : public ::testing::TestWithParam<int> {};
+
+TEST_P(MultiSidedPatchKnownSurfaces, HolesMeetTheSurfaceAndTheirNeighbours) {
     // Each case makes its own surface: the table runs on worker threads.
-    const struct {
-        const char* name;
-        KAM_NurbsSurface_ptr (*make)();
-        KAM_Point2d centre;
-        double radius;
-        bool curvatureChecked;  // the wavy bicubic bends more than a least-degree patch follows
-    } surfaces[] = {
-        {"sphere", [] { return hole_fixtures::Sphere(); }, {0.5, 0.5}, 0.3, true},
-        {"torus", [] { return hole_fixtures::Torus(); }, {0.5, 0.5}, 0.3, true},
-        {"bicubic", [] { return hole_fixtures::Bicubic(); }, {1.5, 1.5}, 0.8, false},
-    };
+    const KnownSurface& sf = kKnownSurfaces[GetParam()];
     struct Case {
-        int surface, n, c, seam;
+        int n, c, seam;
     };
     std::vector<Case> cases;
-    for (int i = 0; i < 3; ++i)
-        for (int n : {3, 5, 6, 7})
-            for (int c = 1; c <= 2; ++c)
-                for (int seam = 1; seam <= 2; ++seam) {
-                    if (seam == 2 && n == 3) continue;
-                    cases.push_back({i, n, c, seam});
-                }
+    for (int n : {3, 5, 6, 7})
+        for (int c = 1; c <= 2; ++c)
+            for (int seam = 1; seam <= 2; ++seam) {
+                if (seam == 2 && n == 3) continue;
+                cases.push_back({n, c, seam});
+            }
     kam_test::ForEachCase(int(cases.size()), [&](int i) {
-        const auto [which, n, c, seam] = cases[i];
-        const auto& sf = surfaces[which];
+        const auto [n, c, seam] = cases[i];
         const KAM_NurbsSurface_ptr surface = sf.make();
         SCOPED_TRACE(::testing::Message() << sf.name << " N " << n << " c " << c << " seam " << seam);
         std::vector<KAM_Point2d> polygon;
@@ -242,9 +255,10 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
             return;  // refused: its own measure finds the curvature asked missed by over 2 %
         ASSERT_TRUE(made);
         double gap = 0, angle = 0, curvature = 0, spokeAngle = 0, spokeCurvature = 0;
+        const hole_fixtures::Projector onto(*surface);  // its grid of starts evaluated once for every edge
         for (int k = 0; k < n; ++k) {
             for (int edge : {1, 2}) {
-                const hole_fixtures::SeamMeasure m = hole_fixtures::MeasureSeam(*patches[k], edge, *surface, 8);
+                const hole_fixtures::SeamMeasure m = hole_fixtures::MeasureSeam(*patches[k], edge, onto, 8);
                 gap = std::max(gap, m.maxGap);
                 angle = std::max(angle, m.maxAngleDegrees);
                 curvature = std::max(curvature, m.maxCurvatureRelative);
@@ -270,6 +284,11 @@ TEST(MultiSidedPatch, HolesInKnownSurfaces) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Holes, MultiSidedPatchKnownSurfaces, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kKnownSurfaces[info.param].name);
+                         });
 
 // Seeded irregular holes (corners moved in radius and angle) with random orders, seams and options:
 // every one is filled, and the seams stay within the bounds of the regular holes.
@@ -301,10 +320,19 @@ TEST(MultiSidedPatch, RandomHoles) {
         }
         cases.push_back(t);
     }
-    // The 60 trials with KAM_TEST_LONG=1; otherwise trials 0 to 29 of seed 2705.
-    if (!kam_test::LongRun()) cases.resize(30);
-    kam_test::ForEachCase(int(cases.size()), [&](int trial) {
-        const Case& t = cases[trial];
+    // The 60 trials with KAM_TEST_LONG=1; otherwise these 28 of seed 2705: every trial whose fill
+    // leaves the surface's tangent plane once the boundary rows across a strip are tilted off it and
+    // the fill's own boundary angle goes unmeasured, and trial 38, the one whose spokes break the
+    // tangent plane once the first rows across them are left as fitted and the seam angle goes
+    // unmeasured.
+    std::vector<int> index(cases.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = int(i);
+    if (!kam_test::LongRun())
+        index = {1,  4,  8,  9,  10, 13, 16, 20, 22, 23, 26, 28, 31, 32,
+                 34, 36, 38, 41, 42, 44, 45, 46, 48, 49, 51, 52, 54, 58};
+    kam_test::ForEachCase(int(index.size()), [&](int i) {
+        const int trial = index[std::size_t(i)];
+        const Case& t = cases[std::size_t(trial)];
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " N " << t.n << " c " << t.c << " seam " << t.seam
                                           << " cv " << t.cv << " star curvature " << t.starCurvature);
         const Filled r = Fill(Wavy(), t.corners, t.c, t.seam, t.cv, 0, t.starCurvature);

@@ -190,12 +190,13 @@ TEST(SplitLoopPatches, MeetTheSurroundingSurfaceToTheStripsOrder) {
 
 // The spokes are shared control polygons, the centre is the common corner with one tangent plane,
 // and the corner patch ends at the strip's corner and junction points.
-TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
-    // The twelve fills are independent: they run on worker threads, each on surfaces of its own.
-    const int holes = int(Holes().size());
-    kam_test::ForEachCase(holes * 3, [&](int k) {
-        const HoleCase h = Holes()[std::size_t(k / 3)];
-        const int c = k % 3;
+// An entry per hole.
+class SplitLoopPatchesByHole : public ::testing::TestWithParam<int> {};
+
+TEST_P(SplitLoopPatchesByHole, SpokesAndTheCentreAreShared) {
+    // The three fills are independent: they run on worker threads, each on surfaces of its own.
+    kam_test::ForEachCase(3, [&](int c) {
+        const HoleCase h = Holes()[std::size_t(GetParam())];
         SCOPED_TRACE(::testing::Message() << h.name << " c " << c);
         const KAM_Strip_ptr strip = WithOrder(DropHole(KAM_Surface_ptr(h.surface), h.centre, h.a, -60.0), c);
         Result r;
@@ -223,6 +224,11 @@ TEST(SplitLoopPatches, SpokesAndTheCentreAreShared) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Holes, SplitLoopPatchesByHole, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Holes()[std::size_t(info.param)].name);
+                         });
 
 // A given centre is met exactly and a given normal within 0.1 degree; without them the centre is
 // projected onto the references and takes their normal.

@@ -97,7 +97,10 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 }
                 const std::vector<KAM_Surface_ptr> pieces = {result[0], result[1], result[2], result[3],
                                                              result[4], result[5], result[6]};
-                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, 12, 1e-7), 0.5);
+                // Each piece's grid of starts evaluated once, for the seams and the spokes below.
+                std::vector<Projector> onto;
+                for (int i = 0; i < 7; ++i) onto.emplace_back(*result[i]);
+                EXPECT_LT(patch_seams::LargestSeamAngleDegrees(pieces, onto, 12, 1e-7), 0.5);
                 for (int i = 0; i < 7; ++i) EXPECT_LT(patch_seams::LargestTurnDegrees(*result[i], 10), 60.0) << i;
 
                 // The three pieces of each triangle meet at its centroid image; the centre Z, the
@@ -116,8 +119,6 @@ TEST(SplitTrianglePatch, SevenSurfacesMeetTheStripAndEachOther) {
                 }
                 // Spokes shared: the corner surface's sides 0 (Z to J3) and 3 (Z to J1) lie on the
                 // second and the first triangle.
-                std::vector<Projector> onto;
-                for (int i = 0; i < 7; ++i) onto.emplace_back(*result[i]);
                 for (int i = 0; i <= 8; ++i) {
                     const double t = i / 8.0;
                     EXPECT_LT(NearestDistance(result[0]->PointAt(t, 0, 0, 0), result, onto, 4, 7), 1e-9) << t;
@@ -219,6 +220,7 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
                                         {"torus", KAM_Surface_ptr(Torus(2.0, 0.75)), {0.5, 0.5}, 0.15}};
     };
     struct Trial {
+        int index = 0;  // in the seed's draw
         int surface = 0, degree = 0;
         double radius = 0, corner = 0;
         KAM_Point2d centre;
@@ -236,6 +238,7 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
     std::vector<Trial> trials;
     for (int trial = 0; trial < 24; ++trial) {
         Trial t;
+        t.index = trial;
         t.surface = trial % 3;
         const Surrounding& s = surfaces[std::size_t(t.surface)];
         t.radius = s.radius * (0.5 + 0.5 * unit(rng));
@@ -246,9 +249,15 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         t.cv = unit(rng) < 0.5;
         trials.push_back(t);
     }
-    // The 24 trials with KAM_TEST_LONG=1; otherwise trials 0 to 11 of seed 35203, every surface at
-    // both degrees twice.
-    if (!kam_test::LongRun()) trials.resize(12);
+    // The 24 trials with KAM_TEST_LONG=1; otherwise these 9 of seed 35203: the bicubic at the automatic
+    // degree (0), the sphere at degree 7 (1), and every trial whose fill leaves the tangent plane once the
+    // fill's own boundary angle goes unmeasured (2 4 8 10 14 20 22, sphere and torus).
+    if (!kam_test::LongRun()) {
+        static const int kSample[] = {0, 1, 2, 4, 8, 10, 14, 20, 22};
+        std::vector<Trial> sample;
+        for (int i : kSample) sample.push_back(trials[std::size_t(i)]);
+        trials = sample;
+    }
     // The trials are independent: each fills and measures on a surrounding surface of its own, on
     // worker threads.
     std::vector<Outcome> outcomes(trials.size());
@@ -276,8 +285,8 @@ TEST(SplitTrianglePatch, SeededConvexDropsAreG1) {
         const Trial& t = trials[i];
         const Outcome& o = outcomes[i];
         SCOPED_TRACE(::testing::Message()
-                     << surfaces[std::size_t(t.surface)].name << " trial " << i << " radius " << t.radius << " corner "
-                     << t.corner << " degree " << t.degree << " cv " << t.cv);
+                     << surfaces[std::size_t(t.surface)].name << " trial " << t.index << " radius " << t.radius
+                     << " corner " << t.corner << " degree " << t.degree << " cv " << t.cv);
         if (!o.filled) {
             EXPECT_EQ(o.count, 0);
             continue;
