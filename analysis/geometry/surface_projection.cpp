@@ -134,8 +134,10 @@ bool ProjectionArguments(const ON_NurbsSurface* S, const ON_3dVector& D, double 
 }
 
 // Steps 4 to 6 of both projections: refit, raise while above tolerance, keep only an improvement.
-ON_NurbsSurface* RefitProjection(const ON_NurbsSurface& S, std::unique_ptr<ON_NurbsSurface> R, double start, int m,
-                                 double t, const std::function<void(double&, ON_NurbsSurface&)>& fit,
+// start_at_most(best) tells whether the given surface's measure is at most best.
+ON_NurbsSurface* RefitProjection(const ON_NurbsSurface& S, std::unique_ptr<ON_NurbsSurface> R,
+                                 const std::function<bool(double)>& start_at_most, int m, double t,
+                                 const std::function<void(double&, ON_NurbsSurface&)>& fit,
                                  const std::function<double(const ON_NurbsSurface&)>& measure) {
     double best = kLargest;
     fit(best, *R);
@@ -145,7 +147,7 @@ ON_NurbsSurface* RefitProjection(const ON_NurbsSurface& S, std::unique_ptr<ON_Nu
         fit(best, *R);
         best = measure(*R);
     }
-    if (start <= best) return new ON_NurbsSurface(S);
+    if (start_at_most(best)) return new ON_NurbsSurface(S);
     return R.release();
 }
 
@@ -197,10 +199,31 @@ ON_NurbsSurface* ProjectSurfaceToSurfaceAlongVector(const ON_NurbsSurface* S, bo
                                                     const ON_Surface* T, int max_degree, double tolerance) {
     if (!ProjectionArguments(S, D, tolerance, max_degree) || !T) return nullptr;
     auto R = std::make_unique<ON_NurbsSurface>(*S);
-    KAM_SurfaceDeviation initial;
-    const double c0 = initial.ComputeSurfaceToSurfaceAlongVector(S, kProjectionMeasureLines, kProjectionMeasureLines, T)
-                          ? ReadMaximum(initial)
-                          : kAnalysisUnsetValue;
+    // The given surface's measure only decides whether the result improves on it, so it is taken
+    // last: the maximum over all iso-lines is at least that over the first, which, when it lies
+    // above the result's measure already, decides alone.
+    auto start_at_most = [S, T](double best) {
+        KAM_SurfaceDeviation d;
+        ON_SimpleArray<ON_PolylineCurve*> iso =
+            d.BuildIsoLineGraphs(S, kProjectionMeasureLines, kProjectionMeasureLines);
+        bool decided = false;
+        if (iso.Count() > 0) {
+            ON_SimpleArray<ON_PolylineCurve*> first;
+            first.Append(iso[0]);
+            KAM_SurfaceDeviation one;
+            const double part =
+                one.MeasureLinesToSurfaceAlongVector(first, S, T) ? ReadMaximum(one) : kAnalysisUnsetValue;
+            decided = part != kAnalysisUnsetValue && part > best;
+        }
+        DeleteArrayObjects(iso);
+        if (decided) return false;
+        KAM_SurfaceDeviation initial;
+        const double c0 =
+            initial.ComputeSurfaceToSurfaceAlongVector(S, kProjectionMeasureLines, kProjectionMeasureLines, T)
+                ? ReadMaximum(initial)
+                : kAnalysisUnsetValue;
+        return c0 <= best;
+    };
     for (int i = 0; i < S->CVCount(0); ++i)
         for (int j = 0; j < S->CVCount(1); ++j) {
             ON_3dPoint Q, G;
@@ -218,7 +241,7 @@ ON_NurbsSurface* ProjectSurfaceToSurfaceAlongVector(const ON_NurbsSurface* S, bo
             }
         }
     return RefitProjection(
-        *S, std::move(R), c0, max_degree, tolerance,
+        *S, std::move(R), start_at_most, max_degree, tolerance,
         [tolerance, T](double& best, ON_NurbsSurface& W) { FitSurfaceToSurface(best, tolerance, T, W); },
         [T](const ON_NurbsSurface& W) { return MeasureToSurface(W, T, kProjectionMeasureLines); });
 }
@@ -242,7 +265,7 @@ ON_NurbsSurface* ProjectSurfaceToMeshAlongVector(const ON_NurbsSurface* S, bool 
             (void)R->SetCV(i, j, G);
         }
     return RefitProjection(
-        *S, std::move(R), e0, max_degree, tolerance,
+        *S, std::move(R), [e0](double best) { return e0 <= best; }, max_degree, tolerance,
         [tolerance, mesh](double& best, ON_NurbsSurface& W) { FitSurfaceToGeometry(best, tolerance, mesh, W); },
         [mesh](const ON_NurbsSurface& W) { return MeasureToMesh(W, mesh, kProjectionMeasureLines); });
 }

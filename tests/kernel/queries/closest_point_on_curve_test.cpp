@@ -224,7 +224,9 @@ TEST(ClosestPointOnCurve, NamedCasesReachTheGlobalMinimum) {
 // Thousands of winding 3D (some rational) and 2D curves of degree 1 to 5 with short spans and
 // kinks: the full query finds the brute-force minimum, and the refinement from any seed never ends
 // farther than it started. The curves, points and seeds are drawn in order from the seed, then each
-// trial is checked on a worker thread.
+// trial is checked on a worker thread. With KAM_TEST_LONG=1 every trial is checked; otherwise trials
+// 0 to 199 and the named ones, those a search that passes over a sample segment or a Bezier piece
+// by its chord alone (not its bound on how far the curve strays from the chord) answers wrongly.
 TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
     std::mt19937 rng(15);
     std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), w(0.3, 3.0);
@@ -278,9 +280,18 @@ TEST(ClosestPointOnCurve, GlobalMinimumOnWindingCurves) {
             }
         }
     }
+    const int named[] = {23,   161,  205,  317,  367,  421,  457,  543,  609,  669,  731,
+                         761,  843,  855,  967,  1026, 1037, 1110, 1143, 1149, 1229, 1239,
+                         1303, 1411, 1739, 1774, 1845, 1863, 1880, 1887, 1911, 1951, 1999};
+    std::vector<int> checked;
+    for (int trial = 0; trial < int(trials.size()); ++trial)
+        if (kam_test::LongRun() || trial < 200 ||
+            std::find(std::begin(named), std::end(named), trial) != std::end(named))
+            checked.push_back(trial);
     // Past 20 failures the rest are counted, not reported.
     std::atomic<int> reported{0};
-    kam_test::ForEachCase(int(trials.size()), [&](int trial) {
+    kam_test::ForEachCase(int(checked.size()), [&](int c) {
+        const int trial = checked[size_t(c)];
         Trial& tr = trials[size_t(trial)];
         const WindingCurve& shape = tr.shape;
         if (tr.curve3) {
@@ -684,6 +695,8 @@ TEST(ClosestPointOnCurve, ManySpansAgainstBruteForce) {
         }
         const KAM_NurbsCurve3d_ptr curve = MakeCurve3d(degree, knots, cv, rational ? &weights : nullptr);
         const double size = Extent(*curve);
+        // The brute force's samples do not depend on the point: taken once for the curve's queries.
+        const auto samples = SampleSpans<KAM_NurbsCurve3d, KAM_Point3d>(*curve, knots, 24);
         KAM_CurveSampleCache cache;
         for (int k = 0; k < 20; ++k) {
             SCOPED_TRACE(testing::Message() << "trial " << trial << " query " << k);
@@ -693,7 +706,7 @@ TEST(ClosestPointOnCurve, ManySpansAgainstBruteForce) {
             KAM_Point3d q;
             double t = U, d = U;
             ClosestPointOnCurve(p, KAM_Curve3d_ptr(curve), q, &t, &d, &cache);
-            const double brute = SpanBruteForce(*curve, knots, p, 24);
+            const double brute = SpanBruteForce(*curve, samples, p);
             EXPECT_LE(d, brute + 1e-9 * size);
             EXPECT_NEAR(d, Dist(p, curve->PointAt(t, 0)), 1e-12 * std::max(size, 1.0));
         }
@@ -1035,7 +1048,10 @@ KAM_Point3d DifferentialQuery(std::mt19937& rng, const KAM_Curve3d& curve, doubl
 // Seeded random curves against the reference, with the kept samples and without: degree 1 to 5,
 // rational and not, short spans and kinks, closed curves, the ten-span cubic the timing runs on
 // with its own queries, and a rational circle queried at its centre. An answer is wrong when its
-// distance exceeds the reference's by more than a billionth of it.
+// distance exceeds the reference's by more than a billionth of it. With KAM_TEST_LONG=1 every curve
+// is checked; otherwise curves 0 to 24 (the timed cubic and the circle among them) and the named
+// ones, those a search that passes over a Bezier piece by its chord alone (not its bound on how far
+// the piece strays from the chord) answers wrongly.
 TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
     struct Curve {
         KAM_NurbsCurve3d_ptr curve;
@@ -1132,10 +1148,15 @@ TEST(ClosestPointOnCurve, MatchesAReferenceOnAwkwardCases) {
     struct Run {
         size_t curve, begin, end;
     };
+    const size_t named[] = {26,  56,  135, 214, 252, 268, 288, 305, 316, 361, 385, 404, 503, 518, 537, 561,
+                            567, 587, 610, 723, 770, 818, 821, 833, 881, 887, 898, 916, 937, 970, 986};
     std::vector<Run> runs;
-    for (size_t c = 0; c < curves.size(); ++c)
+    for (size_t c = 0; c < curves.size(); ++c) {
+        if (!kam_test::LongRun() && c >= 25 && std::find(std::begin(named), std::end(named), c) == std::end(named))
+            continue;
         for (size_t b = 0; b < pointsOf[c].size(); b += 32)
             runs.push_back({c, b, std::min(b + 32, pointsOf[c].size())});
+    }
     std::vector<Tally> tallies(runs.size());
     std::atomic<int> reported{0};
     kam_test::ForEachCase(int(runs.size()), [&](int r) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "kernel/base/matrix3x3.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -417,7 +418,9 @@ unsigned EnvironmentOr(const char* name, unsigned fallback) {
 }  // namespace
 
 // The surfaces and points are drawn in order from the seed, then each surface's points are checked
-// on a worker thread.
+// on a worker thread. With KAM_TEST_LONG=1 every surface is checked; otherwise surfaces 0 to 3 (one
+// of each kind), 7 and the two where a query that ignores the bending of the cells misses the
+// nearest point: 6 (folded) and 29 (rational).
 TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
     const unsigned seed = EnvironmentOr("KAM_SURFACE_DIFF_SEED", 2024);
     const int surfaces = int(EnvironmentOr("KAM_SURFACE_DIFF_SURFACES", 40));
@@ -434,7 +437,12 @@ TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
         one.s = draws.NextSurface(surfaceIndex);
         for (int k = 0; k < RandomCases::kPointsPerSurface; ++k) one.points.push_back(draws.NextPoint(one.s, k));
     }
-    kam_test::ForEachCase(surfaces, [&](int surfaceIndex) {
+    std::vector<int> checked;
+    const bool sample = !kam_test::LongRun() && seed == 2024 && surfaces == 40;
+    for (int i = 0; i < surfaces; ++i)
+        if (!sample || i <= 3 || i == 6 || i == 7 || i == 29) checked.push_back(i);
+    kam_test::ForEachCase(int(checked.size()), [&](int c) {
+        const int surfaceIndex = checked[size_t(c)];
         Drawn& one = drawn[size_t(surfaceIndex)];
         const ReferenceGrid grid(one.s);
         KAM_SurfaceSampleCache cache;
@@ -451,7 +459,7 @@ TEST(SurfaceClosestPoint, RandomNetsAgreeWithTheReference) {
     int wrong = 0;
     double worst = 0.0;
     for (const Drawn& one : drawn) wrong += one.wrong, worst = std::max(worst, one.worst);
-    EXPECT_EQ(wrong, 0) << "of " << surfaces * RandomCases::kPointsPerSurface << ", worst by " << worst;
+    EXPECT_EQ(wrong, 0) << "of " << int(checked.size()) * RandomCases::kPointsPerSurface << ", worst by " << worst;
 }
 
 // The cache's bounds against their definitions, recomputed by brute force: the reach is the longest

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/opennurbs/on_binary_archive.h"
@@ -288,8 +289,10 @@ std::unique_ptr<ON_NurbsCurve> RandomParameterCurve(std::mt19937& rng, bool rati
 // Seeded curves on rational bicubic surfaces (parameter curves of orders 2 to 5, with simple and
 // double knots), queried from points near the curve, around it and far away, over the whole domain
 // or a part: no answer farther than the dense reference by more than a billionth of the curve's
-// box. A maximum distance below the nearest refuses; one above it answers the same.
-void CheckClosestPoints(unsigned seed, bool rational) {
+// box. A maximum distance below the nearest refuses; one above it answers the same. With
+// KAM_TEST_LONG=1 every query is checked; otherwise queries 0 to 7 of every curve (each spread, a
+// part of the domain and the maximum distances among them) and the named (curve, query) pairs.
+void CheckClosestPoints(unsigned seed, bool rational, const std::vector<std::pair<int, int>>& named) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0), around(-1.0, 1.0);
     // The curves and their query points are drawn in order from the seed, then checked on worker
@@ -327,6 +330,8 @@ void CheckClosestPoints(unsigned seed, bool rational) {
         const ON_Interval sub(whole.ParameterAt(0.2), whole.ParameterAt(0.7));
         const DenseSamples all = Sample(cos, whole, 600), part_samples = Sample(cos, sub, 600);
         for (int k = 0; k < 50; ++k) {
+            if (!kam_test::LongRun() && k >= 8 && std::find(named.begin(), named.end(), std::pair{n, k}) == named.end())
+                continue;
             const ON_3dPoint& q = c.queries[size_t(k)];
             const bool part = k % 5 == 4;
             const ON_Interval over = part ? sub : whole;
@@ -367,11 +372,15 @@ void CheckClosestPoints(unsigned seed, bool rational) {
 
 }  // namespace
 
+// The named queries are those a search that minimises a flat piece from its middle only, or that
+// takes pieces thirty times as bent as flat, answers farther than the reference.
 TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnPolynomialParameterCurves) {
-    CheckClosestPoints(68, false);
+    CheckClosestPoints(68, false, {{4, 38}, {4, 44}, {8, 35}, {8, 47}, {16, 41}});
 }
 TEST(OnCurveOnSurface, ClosestPointIsNoFartherThanDenseSamplesOnRationalParameterCurves) {
-    CheckClosestPoints(86, true);
+    CheckClosestPoints(
+        86, true,
+        {{0, 48}, {4, 17}, {4, 22}, {4, 23}, {7, 15}, {8, 44}, {9, 44}, {16, 18}, {16, 26}, {16, 33}, {16, 37}});
 }
 
 // A circle in the parameter plane of a flat square, queried from above its centre: every point of
