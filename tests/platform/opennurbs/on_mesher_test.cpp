@@ -348,6 +348,11 @@ TEST(OnMesher, LimitsHoldAlongEveryGridLine) {
             mp.m_max_edge_length = l.max_edge;
             std::unique_ptr<ON_Mesh> mesh(s->CreateMesh(mp));
             ASSERT_TRUE(mesh);
+            // The surface's normal at each vertex, evaluated once: a vertex serves several sides.
+            std::vector<ON_3dVector> normals;
+            if (l.angle_degrees > 0.0)
+                for (int i = 0; i < mesh->VertexCount(); ++i)
+                    normals.push_back(s->NormalAt(mesh->m_S[i].x, mesh->m_S[i].y));
             for (int f = 0; f < mesh->FaceCount(); ++f) {
                 const ON_MeshFace& mf = mesh->m_F[f];
                 const int n = mf.IsQuad() ? 4 : 3;
@@ -357,8 +362,8 @@ TEST(OnMesher, LimitsHoldAlongEveryGridLine) {
                         EXPECT_LE(V(mesh->m_V[a]).operator-(V(mesh->m_V[b])).Length(), l.max_edge * 1.05);
                     }
                     if (l.angle_degrees > 0.0) {
-                        const ON_3dVector na = s->NormalAt(mesh->m_S[a].x, mesh->m_S[a].y);
-                        const ON_3dVector nb = s->NormalAt(mesh->m_S[b].x, mesh->m_S[b].y);
+                        const ON_3dVector& na = normals[size_t(a)];
+                        const ON_3dVector& nb = normals[size_t(b)];
                         if (na.IsZero() || nb.IsZero()) continue;
                         const double turn = std::atan2(ON_CrossProduct(na, nb).Length(), na * nb);
                         EXPECT_LE(turn, l.angle_degrees * kPi / 180.0 * 1.05);
