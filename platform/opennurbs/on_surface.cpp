@@ -311,7 +311,13 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
     seeds = kept;
     const size_t keep = std::min<size_t>(16, seeds.size());
     double best_d = seeds[0].d, best_u = seeds[0].u, best_v = seeds[0].v;
-    const bool closed[2] = {IsClosed(0), IsClosed(1)};
+    // Whether a direction closes, asked only when a step reaches that direction's end: it costs
+    // dozens of evaluations, and most searches never reach an end.
+    int closed_state[2] = {-1, -1};
+    auto closed = [&](int dir) {
+        if (closed_state[dir] < 0) closed_state[dir] = IsClosed(dir) ? 1 : 0;
+        return closed_state[dir] == 1;
+    };
     // Newton on the gradient of the squared distance, kept inside the domain.
     for (size_t k = 0; k < keep; ++k) {
         double u = seeds[k].u, v = seeds[k].v;
@@ -336,8 +342,8 @@ bool ON_Surface::GetClosestPoint(const ON_3dPoint& point, double* s, double* t, 
                 dv = g > 0.0 ? -g1 / g : 0.0;
             }
             // At the seam of a closed direction the step goes on from the other side, the same place.
-            if (closed[0] && ((u <= ds[0] && du < 0.0) || (u >= ds[1] && du > 0.0))) u = du < 0.0 ? ds[1] : ds[0];
-            if (closed[1] && ((v <= dt[0] && dv < 0.0) || (v >= dt[1] && dv > 0.0))) v = dv < 0.0 ? dt[1] : dt[0];
+            if (((u <= ds[0] && du < 0.0) || (u >= ds[1] && du > 0.0)) && closed(0)) u = du < 0.0 ? ds[1] : ds[0];
+            if (((v <= dt[0] && dv < 0.0) || (v >= dt[1] && dv > 0.0)) && closed(1)) v = dv < 0.0 ? dt[1] : dt[0];
             // On a side with the step pointing out, the step runs along that side instead.
             const bool stuck_u = (u <= ds[0] && du < 0.0) || (u >= ds[1] && du > 0.0);
             // (Newton along the side where it is convex, else a gradient step.)

@@ -92,6 +92,8 @@ Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, in
     Continuity out;
     const KAM_Interval ud = blend->Domain(0), vd = blend->Domain(1);
     const double v = i == 0 ? vd.t0 : vd.t1;
+    // The face's sample grid, taken once for the 50 projections.
+    KAM_SurfaceSampleCache samples;
     for (int k = 0; k < 50; ++k) {
         const double u = ud.ParameterAt(from + (to - from) * (k + 0.5) / 50);
         KAM_SurfaceDerivatives d = blend->DerivativesAt(u, v, 2, 1, i == 0 ? 1 : 0);
@@ -99,7 +101,7 @@ Continuity Measure(const KAM_Surface_ptr& blend, const KAM_Surface_ptr& face, in
         KAM_Point2d uv;
         double distance = 0;
         int flags[2];
-        ClosestPointOnSurface(d.point, face, foot, &uv, &distance, flags);
+        ClosestPointOnSurface(d.point, face, foot, &uv, &distance, flags, &samples);
         out.position = std::max(out.position, distance);
         KAM_Point3d faceNormal;
         const double kFace = NormalCurvature(face, uv, d.sv, faceNormal);

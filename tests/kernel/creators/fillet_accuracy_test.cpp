@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kernel/strips/face.h"
@@ -124,29 +126,45 @@ KAM_FilletSurfaceCreator_ptr MakeFillet(const Spine& k, fm::ExactDistance exact[
 // to them (all types but the chamfer), and reported deviations never below the measured ones.
 // The first rows are the faults once found: the quarter cylinder standing on the floor, plain and
 // matched, type 3 and 2, and the larger ball round a larger cylinder.
-TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
+// An entry per spine: the cylinder's and the larger cylinder's hold the first rows.
+const Spine kCylinder{"cylinder R 3, r 1", 1.0, 0, 3.0}, kLarger{"cylinder R 5, r 2", 2.0, 0, 5.0};
+const struct {
+    const char* entry;
+    Spine spine;
+} kSpines[] = {
+    {"cylinder", kCylinder},
+    {"larger_cylinder", kLarger},
+    {"tight_cylinder", {"cylinder R 2, r 1", 1.0, 0, 2.0}},
+    {"inside_cylinder", {"inside the cylinder R 3, r 1", 1.0, 4, 3.0}},
+    {"cone", {"cone", 1.0, 1, 4.0}},
+    {"wavy_wall", {"wavy wall", 2.0, 2, 1.5}},
+    {"long_wave", {"long wave", 5.0, 3, 3.0}},
+};
+
+class FilletSections : public ::testing::TestWithParam<int> {};
+
+TEST_P(FilletSections, AreBallsTouchingBothFaces) {
     struct Case {
         Spine spine;
         int type, continuity;
         bool match;
     };
-    const Spine cylinder{"cylinder R 3, r 1", 1.0, 0, 3.0}, larger{"cylinder R 5, r 2", 2.0, 0, 5.0},
-        tight{"cylinder R 2, r 1", 1.0, 0, 2.0}, cone{"cone", 1.0, 1, 4.0}, wavy{"wavy wall", 2.0, 2, 1.5},
-        longWave{"long wave", 5.0, 3, 3.0}, inside{"inside the cylinder R 3, r 1", 1.0, 4, 3.0};
-    std::vector<Case> cases = {
-        {cylinder, 3, 1, false},
-        {cylinder, 3, 1, true},
-        {cylinder, 2, 1, true},
-        {larger, 3, 1, false},
-    };
+    const Spine& spine = kSpines[GetParam()].spine;
+    std::vector<Case> cases;
+    if (GetParam() == 0) {
+        cases.push_back({kCylinder, 3, 1, false});
+        cases.push_back({kCylinder, 3, 1, true});
+        cases.push_back({kCylinder, 2, 1, true});
+    } else if (GetParam() == 1) {
+        cases.push_back({kLarger, 3, 1, false});
+    }
     // The arcs on every spine; the chamfer and the blend, which only touch (and, the blend, are
     // tangent), on two.
-    for (const Spine& spine : {cylinder, larger, tight, inside, cone, wavy, longWave})
-        for (int type : {3, 2, 0, 6})
-            for (int continuity : {1, 2})
-                for (bool match : {false, true})
-                    if (type == 3 || type == 2 || spine.kind == 0 || spine.kind == 2)
-                        cases.push_back({spine, type, continuity, match});
+    for (int type : {3, 2, 0, 6})
+        for (int continuity : {1, 2})
+            for (bool match : {false, true})
+                if (type == 3 || type == 2 || spine.kind == 0 || spine.kind == 2)
+                    cases.push_back({spine, type, continuity, match});
     // Each case builds and measures its own fillet: the table runs on worker threads.
     kam_test::ForEachCase(int(cases.size()), [&](int n) {
         const Case& k = cases[size_t(n)];
@@ -174,6 +192,11 @@ TEST(FilletAccuracy, SectionsAreBallsTouchingBothFaces) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Spines, FilletSections, ::testing::Range(0, int(std::size(kSpines))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kSpines[info.param].entry);
+                         });
 
 // Seeded random spines: cylinders of any radius with the ball outside or inside, cones of any
 // lean, balls of any radius. A creator that answers true meets the tolerance; one that answered

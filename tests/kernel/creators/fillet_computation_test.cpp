@@ -562,7 +562,15 @@ TEST(FilletComputation, RandomGapsInACylinderWall) {
             twoFaces ? 0.05 + (2 * KAM_PI - 0.6) * U(rng) : 0.5 * KAM_PI + 0.3 + (2 * KAM_PI - 0.8) * U(rng);
         gaps.push_back({twoFaces, R, r, arc, split});
     }
-    kam_test::ForEachCase(int(gaps.size()), [&](int i) {
+    // All 120 with KAM_TEST_LONG=1; otherwise a fixed sample of them: every fourth, and the gaps
+    // that a gap threshold of 0.05 or 0.1 of the radius (in place of 0.02) lets a step span: 5, 15,
+    // 16, 30, 52, 53, 56, 60, 63, 80, 94, 95, 96, 104, 109 and 114.
+    const std::vector<int> spanned = {5, 15, 16, 30, 52, 53, 56, 60, 63, 80, 94, 95, 96, 104, 109, 114};
+    std::vector<int> picked;
+    for (int i = 0; i < int(gaps.size()); ++i)
+        if (kam_test::LongRun() || i % 4 == 0 || std::count(spanned.begin(), spanned.end(), i) > 0) picked.push_back(i);
+    kam_test::ForEachCase(int(picked.size()), [&](int n) {
+        const int i = picked[size_t(n)];
         const bool twoFaces = gaps[size_t(i)].twoFaces;
         const double R = gaps[size_t(i)].R, r = gaps[size_t(i)].r, arc = gaps[size_t(i)].arc,
                      split = gaps[size_t(i)].split;

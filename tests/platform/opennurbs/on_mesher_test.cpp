@@ -208,6 +208,47 @@ struct DensePolygon {
     }
 };
 
+// Whether the surface passes within `tolerance` of p, found without the mesh's own parameters:
+// Gauss-Newton on the distance from the nearest of a sample grid taken once per surface, and the
+// surface's own closest point where that does not come near enough. A point of the surface that
+// near is the proof either way.
+struct SurfaceSamples {
+    const ON_Surface& surface;
+    ON_Interval du, dv;
+    std::vector<double> us, vs;
+    std::vector<ON_3dPoint> grid;
+    explicit SurfaceSamples(const ON_Surface& s, int n = 48) : surface(s), du(s.Domain(0)), dv(s.Domain(1)) {
+        for (int i = 0; i <= n; ++i) us.push_back(du.ParameterAt(double(i) / n));
+        for (int j = 0; j <= n; ++j) vs.push_back(dv.ParameterAt(double(j) / n));
+        for (double u : us)
+            for (double v : vs) grid.push_back(s.PointAt(u, v));
+    }
+    bool Near(const ON_3dPoint& p, double tolerance) const {
+        size_t nearest = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k < grid.size(); ++k) {
+            const double d = grid[k].DistanceTo(p);
+            if (d < best) best = d, nearest = k;
+        }
+        double u = us[nearest / vs.size()], v = vs[nearest % vs.size()];
+        for (int it = 0; it < 30 && !(best < tolerance); ++it) {
+            ON_3dPoint q;
+            ON_3dVector su, sv, suu, suv, svv;
+            if (!surface.Ev2Der(u, v, q, su, sv, suu, suv, svv)) break;
+            const ON_3dVector r = q - p;
+            best = std::min(best, r.Length());
+            if (best < tolerance) break;
+            const double a = su * su, b = su * sv, c = sv * sv, g0 = r * su, g1 = r * sv, det = a * c - b * b;
+            if (!(det > 1e-300)) break;
+            u = std::clamp(u - (c * g0 - b * g1) / det, du[0], du[1]);
+            v = std::clamp(v - (a * g1 - b * g0) / det, dv[0], dv[1]);
+        }
+        if (best < tolerance) return true;
+        double s = 0.0, t = 0.0;
+        return surface.GetClosestPoint(p, &s, &t) && surface.PointAt(s, t).DistanceTo(p) < tolerance;
+    }
+};
+
 ON_MeshParameters Parameters(double angle_degrees, int min_count) {
     ON_MeshParameters mp;
     mp.m_refine_angle = angle_degrees * kPi / 180.0;
@@ -243,6 +284,7 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
         const ON_BrepFace& face = c.brep->m_F[0];
         const ON_Surface& surface = *face.SurfaceOf();
         const bool trimmed = c.brep->m_L.Count() > 1 || c.name == "star face";
+        const SurfaceSamples samples(surface);
         std::vector<DensePolygon> hole_polygons;
         for (const Hole& h : c.holes) hole_polygons.emplace_back(h);
         double previous_error = std::numeric_limits<double>::infinity();
@@ -253,15 +295,13 @@ TEST(OnMesher, FacesOfEveryKindMeshOntoThemselves) {
             ASSERT_TRUE(mesh->IsValid());
             ASSERT_TRUE(mesh->HasSurfaceParameters());
             ASSERT_TRUE(mesh->HasVertexNormals());
-            // On the surface: at its own parameters, and by the surface's closest point.
+            // On the surface: at its own parameters, and by a search that does not use them.
             const int step = std::max(1, mesh->VertexCount() / 150);
             for (int i = 0; i < mesh->VertexCount(); ++i) {
                 const ON_3dPoint v(mesh->m_V[i].x, mesh->m_V[i].y, mesh->m_V[i].z);
                 ASSERT_LT(surface.PointAt(mesh->m_S[i].x, mesh->m_S[i].y).DistanceTo(v), 1e-5) << i;
                 if (i % step) continue;
-                double s = 0.0, t = 0.0;
-                ASSERT_TRUE(surface.GetClosestPoint(v, &s, &t));
-                EXPECT_LT(surface.PointAt(s, t).DistanceTo(v), 1e-5) << i;
+                EXPECT_TRUE(samples.Near(v, 1e-5)) << i;
             }
             // Faces turn with the surface, against it on a reversed face; vertex normals likewise.
             const double sign = face.m_bRev ? -1.0 : 1.0;
@@ -348,6 +388,11 @@ TEST(OnMesher, LimitsHoldAlongEveryGridLine) {
             mp.m_max_edge_length = l.max_edge;
             std::unique_ptr<ON_Mesh> mesh(s->CreateMesh(mp));
             ASSERT_TRUE(mesh);
+            // The surface's normal at each vertex, evaluated once: a vertex serves several sides.
+            std::vector<ON_3dVector> normals;
+            if (l.angle_degrees > 0.0)
+                for (int i = 0; i < mesh->VertexCount(); ++i)
+                    normals.push_back(s->NormalAt(mesh->m_S[i].x, mesh->m_S[i].y));
             for (int f = 0; f < mesh->FaceCount(); ++f) {
                 const ON_MeshFace& mf = mesh->m_F[f];
                 const int n = mf.IsQuad() ? 4 : 3;
@@ -357,8 +402,8 @@ TEST(OnMesher, LimitsHoldAlongEveryGridLine) {
                         EXPECT_LE(V(mesh->m_V[a]).operator-(V(mesh->m_V[b])).Length(), l.max_edge * 1.05);
                     }
                     if (l.angle_degrees > 0.0) {
-                        const ON_3dVector na = s->NormalAt(mesh->m_S[a].x, mesh->m_S[a].y);
-                        const ON_3dVector nb = s->NormalAt(mesh->m_S[b].x, mesh->m_S[b].y);
+                        const ON_3dVector& na = normals[size_t(a)];
+                        const ON_3dVector& nb = normals[size_t(b)];
                         if (na.IsZero() || nb.IsZero()) continue;
                         const double turn = std::atan2(ON_CrossProduct(na, nb).Length(), na * nb);
                         EXPECT_LE(turn, l.angle_degrees * kPi / 180.0 * 1.05);
