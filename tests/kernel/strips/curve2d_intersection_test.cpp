@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -117,9 +118,54 @@ TEST(Curve2dIntersection, LinesDisjointCurvesOverlapsAndTouches) {
     EXPECT_EQ(c.points.GetCount(), 0);
 }
 
+// The reference's own evaluation of a curve from the numbers it was built of: de Boor on the
+// homogeneous points, independent of the curve classes and far cheaper per point.
+struct PlainCurve {
+    int degree = 3;
+    std::vector<double> knots;  // full: the first and last repeated once more than the class keeps
+    std::vector<double> x, y, w;
+    double Min() const { return knots[std::size_t(degree)]; }
+    double Max() const { return knots[knots.size() - 1 - std::size_t(degree)]; }
+    KAM_Point2d At(double t) const {
+        const int d = degree, n = int(x.size());
+        int span = d;
+        while (span < n - 1 && !(t < knots[std::size_t(span + 1)])) ++span;
+        double hx[8], hy[8], hw[8];
+        for (int j = 0; j <= d; ++j) {
+            const std::size_t i = std::size_t(span - d + j);
+            hw[j] = w.empty() ? 1.0 : w[i];
+            hx[j] = x[i] * hw[j], hy[j] = y[i] * hw[j];
+        }
+        for (int r = 1; r <= d; ++r)
+            for (int j = d; j >= r; --j) {
+                const int i = span - d + j;
+                const double lo = knots[std::size_t(i)], hi = knots[std::size_t(i + d - r + 1)];
+                const double a = (t - lo) / (hi - lo);
+                hx[j] = (1 - a) * hx[j - 1] + a * hx[j];
+                hy[j] = (1 - a) * hy[j - 1] + a * hy[j];
+                hw[j] = (1 - a) * hw[j - 1] + a * hw[j];
+            }
+        return {hx[d] / hw[d], hy[d] / hw[d]};
+    }
+};
+
+PlainCurve Plain(int degree, const std::vector<double>& knots, const KAM_Array<KAM_Point2d>& cvs,
+                 const KAM_Array<double>* weights) {
+    PlainCurve c;
+    c.degree = degree;
+    c.knots.push_back(knots.front());
+    c.knots.insert(c.knots.end(), knots.begin(), knots.end());
+    c.knots.push_back(knots.back());
+    for (int i = 0; i < cvs.GetCount(); ++i) {
+        c.x.push_back(cvs[i].x), c.y.push_back(cvs[i].y);
+        if (weights) c.w.push_back((*weights)[i]);
+    }
+    return c;
+}
+
 // A clamped uniform cubic over [0, 1] whose x coordinate is its parameter (control x at the Greville
 // abscissae), so that it is the graph of a function.
-KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans) {
+KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans, PlainCurve& plain) {
     const int degree = 3, n = spans + degree;
     std::vector<double> knots;
     for (int i = 0; i < degree + n - 1; ++i) knots.push_back(double(std::clamp(i - degree + 1, 0, spans)) / spans);
@@ -131,11 +177,12 @@ KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans) {
         const double yi = y(rng);
         cvs.Append({g / degree, yi});
     }
+    plain = Plain(degree, knots, cvs, nullptr);
     KAM_KnotVector kv = Knots(degree, knots);
     return KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kv, &cvs, nullptr));
 }
 
-KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational) {
+KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational, PlainCurve& plain) {
     const int degree = 3, n = spans + degree;
     std::vector<double> knots;
     for (int i = 0; i < degree + n - 1; ++i) knots.push_back(double(std::clamp(i - degree + 1, 0, spans)));
@@ -149,18 +196,20 @@ KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational) {
         cvs.Append({xi, yi});
         weights.Append(wi);
     }
+    plain = Plain(degree, knots, cvs, rational ? &weights : nullptr);
     KAM_KnotVector kv = Knots(degree, knots);
     return KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kv, &cvs, rational ? &weights : nullptr));
 }
 
-// The reference: sign changes of h(s) = B(s).y - A(B(s).x).y over a dense grid of s, bisected.
+// The reference: sign changes of h(s) = B(s).y - A(B(s).x).y over a dense grid of s, bisected, on
+// the curves' own de Boor evaluation.
 // False when h comes near zero without changing sign (a near touch the grid cannot settle).
-bool ReferenceCrossings(const KAM_NurbsCurve2d& graph, const KAM_NurbsCurve2d& b, std::vector<double>& roots) {
-    const KAM_Interval d = b.Domain();
+bool ReferenceCrossings(const PlainCurve& graph, const PlainCurve& b, std::vector<double>& roots) {
+    const KAM_Interval d(b.Min(), b.Max());
     auto h = [&](double s, bool& inside) {
-        const KAM_Point2d q = b.PointAt(s, 0);
+        const KAM_Point2d q = b.At(s);
         inside = q.x >= 0 && q.x <= 1;
-        return q.y - graph.PointAt(std::clamp(q.x, 0.0, 1.0), 0).y;
+        return q.y - graph.At(std::clamp(q.x, 0.0, 1.0)).y;
     };
     constexpr int kSteps = 8000;
     bool inPrev = false;
@@ -197,14 +246,16 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
     std::mt19937 rng(4113);
     struct Pair {
         KAM_NurbsCurve2d_ptr a, b;
+        PlainCurve plainA, plainB;
     };
     std::vector<Pair> pairs;
     for (int k = 0; k < 200; ++k) {
         const int spansA = 2 + k % 10;
         const int spansB = 1 + k % 7;
-        KAM_NurbsCurve2d_ptr a = Graph(rng, spansA);
-        KAM_NurbsCurve2d_ptr b = Wiggle(rng, spansB, k % 3 == 0);
-        pairs.push_back({a, b});
+        Pair pair;
+        pair.a = Graph(rng, spansA, pair.plainA);
+        pair.b = Wiggle(rng, spansB, k % 3 == 0, pair.plainB);
+        pairs.push_back(std::move(pair));
     }
     // Per pair: compared (the reference settled it) and its crossings.
     std::vector<int> compared(pairs.size(), 0), crossings(pairs.size(), 0);
@@ -215,7 +266,7 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
         ASSERT_TRUE(a->IsValid());
         ASSERT_TRUE(b->IsValid());
         std::vector<double> roots;
-        if (!ReferenceCrossings(*a, *b, roots)) return;
+        if (!ReferenceCrossings(pairs[std::size_t(k)].plainA, pairs[std::size_t(k)].plainB, roots)) return;
         compared[std::size_t(k)] = 1;
         crossings[std::size_t(k)] = int(roots.size());
         const Crossings c = Intersect(*a, *b);
