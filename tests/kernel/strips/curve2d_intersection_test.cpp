@@ -128,18 +128,20 @@ struct PlainCurve {
     double Max() const { return knots[knots.size() - 1 - std::size_t(degree)]; }
     KAM_Point2d At(double t) const {
         const int d = degree, n = int(x.size());
+        const double* k = knots.data();
+        const double *px = x.data(), *py = y.data(), *pw = w.empty() ? nullptr : w.data();
         int span = d;
-        while (span < n - 1 && !(t < knots[std::size_t(span + 1)])) ++span;
+        while (span < n - 1 && !(t < k[span + 1])) ++span;
         double hx[8], hy[8], hw[8];
         for (int j = 0; j <= d; ++j) {
-            const std::size_t i = std::size_t(span - d + j);
-            hw[j] = w.empty() ? 1.0 : w[i];
-            hx[j] = x[i] * hw[j], hy[j] = y[i] * hw[j];
+            const int i = span - d + j;
+            hw[j] = pw ? pw[i] : 1.0;
+            hx[j] = px[i] * hw[j], hy[j] = py[i] * hw[j];
         }
         for (int r = 1; r <= d; ++r)
             for (int j = d; j >= r; --j) {
                 const int i = span - d + j;
-                const double lo = knots[std::size_t(i)], hi = knots[std::size_t(i + d - r + 1)];
+                const double lo = k[i], hi = k[i + d - r + 1];
                 const double a = (t - lo) / (hi - lo);
                 hx[j] = (1 - a) * hx[j - 1] + a * hx[j];
                 hy[j] = (1 - a) * hy[j - 1] + a * hy[j];
@@ -241,8 +243,12 @@ bool ReferenceCrossings(const PlainCurve& graph, const PlainCurve& b, std::vecto
     return true;
 }
 
-// The pairs are drawn in order from the seed, then each is checked on a worker thread.
+// The pairs are drawn in order from the seed, then each is checked on a worker thread. All 200 with
+// KAM_TEST_LONG=1; otherwise those with k % 4 of 0 or 3 (every span count of both curves, rational or
+// not) and pairs 74 and 166, where one crossing is found twice by neighbouring pieces.
 TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
+    const bool all = kam_test::LongRun();
+    auto sampled = [](int k) { return k % 4 == 0 || k % 4 == 3 || k == 74 || k == 166; };
     std::mt19937 rng(4113);
     struct Pair {
         KAM_NurbsCurve2d_ptr a, b;
@@ -260,6 +266,7 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
     // Per pair: compared (the reference settled it) and its crossings.
     std::vector<int> compared(pairs.size(), 0), crossings(pairs.size(), 0);
     kam_test::ForEachCase(int(pairs.size()), [&](int k) {
+        if (!all && !sampled(k)) return;
         SCOPED_TRACE(k);
         const KAM_NurbsCurve2d_ptr& a = pairs[std::size_t(k)].a;
         const KAM_NurbsCurve2d_ptr& b = pairs[std::size_t(k)].b;
@@ -285,8 +292,12 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
             EXPECT_NEAR(c.a[i], b->PointAt(roots[best], 0).x, 1e-9) << i;
         }
     });
-    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0), 130);
-    EXPECT_GT(std::accumulate(crossings.begin(), crossings.end(), 0), 200);
+    // Most pairs are settled by the reference and cross: at least 130 of the 200 and 200 crossings,
+    // and as large a share of the sample.
+    int drawn = 0;
+    for (int k = 0; k < int(pairs.size()); ++k) drawn += all || sampled(k) ? 1 : 0;
+    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0) * 200, 130 * drawn);
+    EXPECT_GT(std::accumulate(crossings.begin(), crossings.end(), 0) * 200, 200 * drawn);
 }
 
 TEST(Curve2dIntersection, ALoopAgainstItselfEnds) {
