@@ -51,7 +51,10 @@ std::vector<double> Probes(std::mt19937& rng, const KAM_NurbsSurface& s, int d) 
 // the surface's partials to rounding, and fails where the surface fails, for degrees 1 to 7 (the
 // highest past the stack path), rational or not, clamped or not, orders 0 to 4.
 // The nets and probes are drawn in order from the seed, then each net is checked on a worker thread.
+// All 40 nets with KAM_TEST_LONG=1; otherwise trials 0, 3, 4, 7, 8, ... (trial % 4 of 0 or 3): every
+// u and v degree, rational or not, clamped or not.
 TEST(IsoLineEvaluator, AgreesWithTheSurfaceOnRandomNets) {
+    const bool all = kam_test::LongRun();
     std::mt19937 rng(6803);
     struct Drawn {
         KAM_NurbsSurface s;
@@ -69,6 +72,7 @@ TEST(IsoLineEvaluator, AgreesWithTheSurfaceOnRandomNets) {
     }
     std::vector<int> compared(drawn.size(), 0);
     kam_test::ForEachCase(int(drawn.size()), [&](int trial) {
+        if (!all && trial % 4 != 0 && trial % 4 != 3) return;
         const KAM_NurbsSurface& s = drawn[std::size_t(trial)].s;
         ASSERT_TRUE(s.IsValid()) << trial;
         for (int along = 0; along < 2; ++along) {

@@ -8,9 +8,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/kernel/nurbs/basis_oracle.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/random_nurbs.h"
 
 namespace {
@@ -66,22 +68,43 @@ KAM_NurbsCurveBase RandomCurve(std::mt19937& rng, const CurveKind& kind, int cou
     }
 }
 
-// Largest relative distance between points and first derivatives of two curves on one domain, at
-// many parameters and on both sides of each; the derivatives are compared relative to their size.
-double Deviation(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples = 157) {
-    const KAM_Interval domain = a.Domain();
-    if (!(domain == b.Domain())) return 1e300;
-    double worst = 0;
+// A curve's points and first derivatives at many parameters of its domain and at its knots, on
+// both sides of each: sampled once for a curve compared with many edited copies.
+struct SampledCurve {
+    KAM_Interval domain;
     std::vector<double> parameters;
-    for (int i = 0; i <= samples; ++i) parameters.push_back(domain.ParameterAt(double(i) / samples));
-    for (int i = 0; i < a.Knots().KnotCount(); ++i) {
-        const double k = a.Knots().Knot(i);
-        if (k >= domain.t0 && k <= domain.t1) parameters.push_back(k);
+    std::vector<double> values;  // per parameter and side: point, then first derivative
+    bool evaluated = true;       // false when an evaluation failed
+};
+
+SampledCurve SampleCurve(KAM_NurbsCurveBase& a, int samples = 157) {
+    SampledCurve s;
+    s.domain = a.Domain();
+    for (int i = 0; i <= samples; ++i) s.parameters.push_back(s.domain.ParameterAt(double(i) / samples));
+    // Read through the const view: the writable one counts as an edit and empties the curve's cache.
+    const KAM_KnotVector& knots = std::as_const(a).Knots();
+    for (int i = 0; i < knots.KnotCount(); ++i) {
+        const double k = knots.Knot(i);
+        if (k >= s.domain.t0 && k <= s.domain.t1) s.parameters.push_back(k);
     }
-    for (double t : parameters) {
+    s.values.resize(s.parameters.size() * 12);
+    for (size_t i = 0; i < s.parameters.size() && s.evaluated; ++i)
+        for (int side : {0, 1})
+            if (!a.Evaluate(s.parameters[i], &s.values[12 * i + 6 * size_t(side)], 1, side)) s.evaluated = false;
+    return s;
+}
+
+// Largest relative distance between points and first derivatives of two curves on one domain, at
+// the sampled curve's parameters; the derivatives are compared relative to their size.
+double Deviation(const SampledCurve& a, KAM_NurbsCurveBase& b) {
+    if (!(a.domain == b.Domain())) return 1e300;
+    if (!a.evaluated) return 1e300;
+    double worst = 0;
+    for (size_t i = 0; i < a.parameters.size(); ++i) {
         for (int side : {0, 1}) {
-            double p[6], q[6];
-            if (!a.Evaluate(t, p, 1, side) || !b.Evaluate(t, q, 1, side)) return 1e300;
+            const double* p = &a.values[12 * i + 6 * size_t(side)];
+            double q[6];
+            if (!b.Evaluate(a.parameters[i], q, 1, side)) return 1e300;
             for (int x = 0; x < 3; ++x) {
                 worst = std::max(worst, std::fabs(p[x] - q[x]) / (1 + std::fabs(p[x])));
                 // Derivatives carry the conditioning of the knot spacing: compared at 1e-3 of the
@@ -91,6 +114,11 @@ double Deviation(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples = 157
         }
     }
     return worst;
+}
+
+double Deviation(KAM_NurbsCurveBase& a, KAM_NurbsCurveBase& b, int samples = 157) {
+    if (!(a.Domain() == b.Domain())) return 1e300;
+    return Deviation(SampleCurve(a, samples), b);
 }
 
 const std::vector<CurveKind>& Kinds() {
@@ -200,6 +228,7 @@ TEST(NurbsCurveBaseEditing, ShortPeriodicCurvesKeepTheirShapeUnderKnotEdits) {
                         SCOPED_TRACE(Describe(kind) + " count " + std::to_string(count));
                         KAM_NurbsCurveBase before = RandomCurve(rng, kind, count);
                         const KAM_Interval domain = before.Domain();
+                        const SampledCurve sampled = SampleCurve(before);
                         for (int copies = 1; copies <= d; ++copies) {
                             double t = domain.ParameterAt(unit(rng));
                             SCOPED_TRACE(testing::Message() << "t " << t << " copies " << copies);
@@ -207,7 +236,7 @@ TEST(NurbsCurveBaseEditing, ShortPeriodicCurvesKeepTheirShapeUnderKnotEdits) {
                             ASSERT_TRUE(after.InsertKnotAt(t, copies, 0, false));
                             ASSERT_TRUE(after.IsValid());
                             EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());
-                            EXPECT_LE(Deviation(before, after), kSameCurve);
+                            EXPECT_LE(Deviation(sampled, after), kSameCurve);
                         }
                         std::vector<double> sorted;
                         for (int i = 0; i < 3; ++i) sorted.push_back(domain.ParameterAt(unit(rng)));
@@ -216,7 +245,7 @@ TEST(NurbsCurveBaseEditing, ShortPeriodicCurvesKeepTheirShapeUnderKnotEdits) {
                         for (double v : sorted) values.Append(v);
                         KAM_NurbsCurveBase runs(before);
                         ASSERT_TRUE(InsertKnotsAt(runs, values, 0));
-                        EXPECT_LE(Deviation(before, runs), kSameCurve);
+                        EXPECT_LE(Deviation(sampled, runs), kSameCurve);
                         const double seam = domain.ParameterAt(0.2 + 0.6 * unit(rng));
                         if (closure != d - 1) continue;
                         KAM_NurbsCurveBase seamed(before);
@@ -380,7 +409,10 @@ TEST(NurbsCurveBaseEditing, DegreeElevationNextToAShortSpan) {
         ASSERT_TRUE(raised.IncreaseDegree(c.raisedTo));
         EXPECT_LE(Deviation(curve, raised), kSameCurve);
     }
-    // Random curves of every kind with a knot a short way past one of theirs, raised by 1 to 3.
+    // Random curves of every kind with a knot a short way past one of theirs, raised by 1 to 3: all 20
+    // trials a kind with KAM_TEST_LONG=1, otherwise the even ones (every curve is drawn either way,
+    // so each trial is the same curve).
+    const bool all = kam_test::LongRun();
     std::mt19937 rng(55);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (const CurveKind& kind : Kinds())
@@ -395,6 +427,7 @@ TEST(NurbsCurveBaseEditing, DegreeElevationNextToAShortSpan) {
                 double t = before.Knots().Knot(pick) + gap * (unit(rng) < 0.5 ? 1 : -1);
                 if (!(domain.t0 < t && t < domain.t1)) t = before.Knots().Knot(pick) + gap;
                 ASSERT_TRUE(before.InsertKnotAt(t, 1, 1e-12, true));
+                if (!all && trial % 2 != 0) continue;
                 KAM_NurbsCurveBase after(before);
                 ASSERT_TRUE(after.IncreaseDegree(kind.degree + raise));
                 EXPECT_EQ(after.PeriodicContinuity(), before.PeriodicContinuity());

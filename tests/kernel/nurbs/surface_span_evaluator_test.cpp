@@ -213,7 +213,9 @@ void ExpectSameAsSurface(const KAM_NurbsSurface& s, const std::vector<Query>& qu
 }
 
 // The surfaces and queries are drawn in order from the seed, then each surface is checked on a
-// worker thread.
+// worker thread. All 120 surfaces with KAM_TEST_LONG=1; otherwise, of each kind's 20, those of equal
+// degrees (their own kernels) and those whose u degree plus the index of the v degree in {1, 2, 3, 5}
+// is 3 or 6: ten a kind, every u and v degree among them.
 TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
     struct Case {
         const char* name;
@@ -227,25 +229,30 @@ TEST(SurfaceSpanEvaluator, MatchesTheSurfaceOnRandomSurfaces) {
     struct Drawn {
         const char* name;
         int du, dv;
+        bool sampled;
         KAM_NurbsSurface s;
         std::vector<Query> q;
     };
+    const bool all = kam_test::LongRun();
     std::vector<Drawn> drawn;
     std::mt19937 rng(31);
     for (const Case& c : cases) {
         for (int du = 1; du <= 5; ++du)
             for (int dv : {1, 2, 3, 5}) {
+                const int dvIndex = dv == 5 ? 3 : dv - 1;
+                const bool sampled = du == dv || (du + dvIndex) % 3 == 0;
                 std::uniform_int_distribution<int> extra(1, 6);
                 const int cu = du + extra(rng);
                 const int cv = dv + extra(rng);
                 KAM_NurbsSurface s =
                     RandomSurface(rng, du, dv, cu, cv, c.rational, c.clamped, std::min(c.maxRun, std::min(du, dv) + 1));
                 std::vector<Query> q = Queries(rng, s, 200);
-                drawn.push_back({c.name, du, dv, std::move(s), std::move(q)});
+                drawn.push_back({c.name, du, dv, sampled, std::move(s), std::move(q)});
             }
     }
     kam_test::ForEachCase(int(drawn.size()), [&](int i) {
         const Drawn& d = drawn[size_t(i)];
+        if (!all && !d.sampled) return;
         SCOPED_TRACE(testing::Message() << d.name << ", degrees " << d.du << " " << d.dv);
         // The cubic rows fix the order at compile time: order 1 there too.
         ExpectSameAsSurface(d.s, d.q, d.dv == 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2});

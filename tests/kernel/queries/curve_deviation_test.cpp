@@ -513,16 +513,23 @@ PairOutcome MeasurePair(const RandomPair& pr, bool awkward) {
 }
 
 // A set of pairs drawn in order from its seed, of which those in [first, last] (all when last is
-// negative) are measured.
+// negative) are measured, or only the listed ones when `only` is not empty.
 struct PairSet {
     bool planar, awkward;
     int first, last;
     std::vector<RandomPair> drawn;
     std::vector<PairOutcome> outcomes;
+    std::vector<int> only;
+    std::vector<int> Measured() const {
+        if (!only.empty()) return only;
+        std::vector<int> all;
+        for (int i = first; i <= last; ++i) all.push_back(i);
+        return all;
+    }
 };
 
 PairSet DrawPairs(unsigned seed, int pairs, bool planar, bool awkward, int first = 0, int last = -1) {
-    PairSet set{planar, awkward, first, last < 0 || last >= pairs ? pairs - 1 : last, {}, {}};
+    PairSet set{planar, awkward, first, last < 0 || last >= pairs ? pairs - 1 : last, {}, {}, {}};
     std::mt19937 rng(seed);
     for (int i = 0; i < pairs; ++i) set.drawn.push_back(MakePair(rng, planar, awkward));
     set.outcomes.resize(set.drawn.size());
@@ -533,7 +540,7 @@ void ReportPairs(const PairSet& set) {
     const int first = set.first, last = set.last;
     int wrong = 0, low = 0;
     double worst = 0.0;
-    for (int i = first; i <= last; ++i) {
+    for (const int i : set.Measured()) {
         const RandomPair& pr = set.drawn[i];
         const PairOutcome& o = set.outcomes[i];
         const double value = o.value, reference = o.reference, tolerance = o.tolerance;
@@ -561,7 +568,7 @@ void CheckPairSets(std::vector<PairSet> sets) {
     };
     std::vector<Job> jobs;
     for (size_t s = 0; s < sets.size(); ++s)
-        for (int i = sets[s].first; i <= sets[s].last; ++i) jobs.push_back({s, i});
+        for (const int i : sets[s].Measured()) jobs.push_back({s, i});
     kam_test::ForEachCase(int(jobs.size()), [&](int k) {
         PairSet& set = sets[jobs[size_t(k)].set];
         const int i = jobs[size_t(k)].pair;
@@ -583,13 +590,18 @@ void CheckRandomPairs(unsigned seed, int pairs, bool awkward, int first = 0, int
 
 }  // namespace
 
-// All 70 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0 to 15 of seeds 20261216 (in
-// space) and 9137 (in the plane).
+// All 70 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0, 3, 7, 10, 11, 12, 13, 14 and
+// 30 of seed 20261216 (in space) and 0, 1, 3, 5, 6, 11, 13, 18, 24 and 25 of seed 9137 (in the
+// plane): every kind of pair in each.
 TEST(MaxDeviationBetweenCurves, RandomPairsAgainstDenseReference) {
     const bool all = kam_test::LongRun();
     std::vector<PairSet> sets;
-    sets.push_back(DrawPairs(20261216u, 70, false, false, 0, all ? 69 : 15));
-    sets.push_back(DrawPairs(9137u, 70, true, false, 0, all ? 69 : 15));
+    sets.push_back(DrawPairs(20261216u, 70, false, false));
+    sets.push_back(DrawPairs(9137u, 70, true, false));
+    if (!all) {
+        sets[0].only = {0, 3, 7, 10, 11, 12, 13, 14, 30};
+        sets[1].only = {0, 1, 3, 5, 6, 11, 13, 18, 24, 25};
+    }
     CheckPairSets(std::move(sets));
 }
 
@@ -601,13 +613,18 @@ TEST(MaxDeviationBetweenCurves, DISABLED_ManyRandomPairsAgainstDenseReference) {
 
 // Independent curves, spans of 1e-3 that the samples do not resolve (a fold or a turn inside one),
 // and feet that jump between branches of a fold.
-// All 30 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 0 to 9 of seed 8 (in space) and
-// 13 to 22 of seed 1008 (in the plane), which pass over the pairs whose references cost most.
+// All 30 pairs of each seed with KAM_TEST_LONG=1; otherwise pairs 2, 5, 6, 7, 15 and 22 of seed 8
+// (in space) and 10, 18, 19, 20 and 24 of seed 1008 (in the plane): between them every kind of pair,
+// passing over the pairs whose references cost most.
 TEST(MaxDeviationBetweenCurves, AwkwardRandomPairsAgainstDenseReference) {
     const bool all = kam_test::LongRun();
     std::vector<PairSet> sets;
-    sets.push_back(DrawPairs(8u, 30, false, true, 0, all ? 29 : 9));
-    sets.push_back(DrawPairs(1008u, 30, true, true, all ? 0 : 13, all ? 29 : 22));
+    sets.push_back(DrawPairs(8u, 30, false, true));
+    sets.push_back(DrawPairs(1008u, 30, true, true));
+    if (!all) {
+        sets[0].only = {2, 5, 6, 7, 15, 22};
+        sets[1].only = {10, 18, 19, 20, 24};
+    }
     CheckPairSets(std::move(sets));
 }
 

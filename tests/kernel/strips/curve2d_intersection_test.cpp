@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -117,9 +118,56 @@ TEST(Curve2dIntersection, LinesDisjointCurvesOverlapsAndTouches) {
     EXPECT_EQ(c.points.GetCount(), 0);
 }
 
+// The reference's own evaluation of a curve from the numbers it was built of: de Boor on the
+// homogeneous points, independent of the curve classes and far cheaper per point.
+struct PlainCurve {
+    int degree = 3;
+    std::vector<double> knots;  // full: the first and last repeated once more than the class keeps
+    std::vector<double> x, y, w;
+    double Min() const { return knots[std::size_t(degree)]; }
+    double Max() const { return knots[knots.size() - 1 - std::size_t(degree)]; }
+    KAM_Point2d At(double t) const {
+        const int d = degree, n = int(x.size());
+        const double* k = knots.data();
+        const double *px = x.data(), *py = y.data(), *pw = w.empty() ? nullptr : w.data();
+        int span = d;
+        while (span < n - 1 && !(t < k[span + 1])) ++span;
+        double hx[8], hy[8], hw[8];
+        for (int j = 0; j <= d; ++j) {
+            const int i = span - d + j;
+            hw[j] = pw ? pw[i] : 1.0;
+            hx[j] = px[i] * hw[j], hy[j] = py[i] * hw[j];
+        }
+        for (int r = 1; r <= d; ++r)
+            for (int j = d; j >= r; --j) {
+                const int i = span - d + j;
+                const double lo = k[i], hi = k[i + d - r + 1];
+                const double a = (t - lo) / (hi - lo);
+                hx[j] = (1 - a) * hx[j - 1] + a * hx[j];
+                hy[j] = (1 - a) * hy[j - 1] + a * hy[j];
+                hw[j] = (1 - a) * hw[j - 1] + a * hw[j];
+            }
+        return {hx[d] / hw[d], hy[d] / hw[d]};
+    }
+};
+
+PlainCurve Plain(int degree, const std::vector<double>& knots, const KAM_Array<KAM_Point2d>& cvs,
+                 const KAM_Array<double>* weights) {
+    PlainCurve c;
+    c.degree = degree;
+    c.knots.push_back(knots.front());
+    c.knots.insert(c.knots.end(), knots.begin(), knots.end());
+    c.knots.push_back(knots.back());
+    for (int i = 0; i < cvs.GetCount(); ++i) {
+        c.x.push_back(cvs[i].x), c.y.push_back(cvs[i].y);
+        if (weights) c.w.push_back((*weights)[i]);
+    }
+    return c;
+}
+
 // A clamped uniform cubic over [0, 1] whose x coordinate is its parameter (control x at the Greville
 // abscissae), so that it is the graph of a function.
-KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans) {
+KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans, PlainCurve& plain) {
     const int degree = 3, n = spans + degree;
     std::vector<double> knots;
     for (int i = 0; i < degree + n - 1; ++i) knots.push_back(double(std::clamp(i - degree + 1, 0, spans)) / spans);
@@ -131,11 +179,12 @@ KAM_NurbsCurve2d_ptr Graph(std::mt19937& rng, int spans) {
         const double yi = y(rng);
         cvs.Append({g / degree, yi});
     }
+    plain = Plain(degree, knots, cvs, nullptr);
     KAM_KnotVector kv = Knots(degree, knots);
     return KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kv, &cvs, nullptr));
 }
 
-KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational) {
+KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational, PlainCurve& plain) {
     const int degree = 3, n = spans + degree;
     std::vector<double> knots;
     for (int i = 0; i < degree + n - 1; ++i) knots.push_back(double(std::clamp(i - degree + 1, 0, spans)));
@@ -149,18 +198,20 @@ KAM_NurbsCurve2d_ptr Wiggle(std::mt19937& rng, int spans, bool rational) {
         cvs.Append({xi, yi});
         weights.Append(wi);
     }
+    plain = Plain(degree, knots, cvs, rational ? &weights : nullptr);
     KAM_KnotVector kv = Knots(degree, knots);
     return KAM_NurbsCurve2d_ptr::Adopt(new KAM_NurbsCurve2d(kv, &cvs, rational ? &weights : nullptr));
 }
 
-// The reference: sign changes of h(s) = B(s).y - A(B(s).x).y over a dense grid of s, bisected.
+// The reference: sign changes of h(s) = B(s).y - A(B(s).x).y over a dense grid of s, bisected, on
+// the curves' own de Boor evaluation.
 // False when h comes near zero without changing sign (a near touch the grid cannot settle).
-bool ReferenceCrossings(const KAM_NurbsCurve2d& graph, const KAM_NurbsCurve2d& b, std::vector<double>& roots) {
-    const KAM_Interval d = b.Domain();
+bool ReferenceCrossings(const PlainCurve& graph, const PlainCurve& b, std::vector<double>& roots) {
+    const KAM_Interval d(b.Min(), b.Max());
     auto h = [&](double s, bool& inside) {
-        const KAM_Point2d q = b.PointAt(s, 0);
+        const KAM_Point2d q = b.At(s);
         inside = q.x >= 0 && q.x <= 1;
-        return q.y - graph.PointAt(std::clamp(q.x, 0.0, 1.0), 0).y;
+        return q.y - graph.At(std::clamp(q.x, 0.0, 1.0)).y;
     };
     constexpr int kSteps = 8000;
     bool inPrev = false;
@@ -192,30 +243,37 @@ bool ReferenceCrossings(const KAM_NurbsCurve2d& graph, const KAM_NurbsCurve2d& b
     return true;
 }
 
-// The pairs are drawn in order from the seed, then each is checked on a worker thread.
+// The pairs are drawn in order from the seed, then each is checked on a worker thread. All 200 with
+// KAM_TEST_LONG=1; otherwise those with k % 4 of 0 or 3 (every span count of both curves, rational or
+// not) and pairs 74 and 166, where one crossing is found twice by neighbouring pieces.
 TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
+    const bool all = kam_test::LongRun();
+    auto sampled = [](int k) { return k % 4 == 0 || k % 4 == 3 || k == 74 || k == 166; };
     std::mt19937 rng(4113);
     struct Pair {
         KAM_NurbsCurve2d_ptr a, b;
+        PlainCurve plainA, plainB;
     };
     std::vector<Pair> pairs;
     for (int k = 0; k < 200; ++k) {
         const int spansA = 2 + k % 10;
         const int spansB = 1 + k % 7;
-        KAM_NurbsCurve2d_ptr a = Graph(rng, spansA);
-        KAM_NurbsCurve2d_ptr b = Wiggle(rng, spansB, k % 3 == 0);
-        pairs.push_back({a, b});
+        Pair pair;
+        pair.a = Graph(rng, spansA, pair.plainA);
+        pair.b = Wiggle(rng, spansB, k % 3 == 0, pair.plainB);
+        pairs.push_back(std::move(pair));
     }
     // Per pair: compared (the reference settled it) and its crossings.
     std::vector<int> compared(pairs.size(), 0), crossings(pairs.size(), 0);
     kam_test::ForEachCase(int(pairs.size()), [&](int k) {
+        if (!all && !sampled(k)) return;
         SCOPED_TRACE(k);
         const KAM_NurbsCurve2d_ptr& a = pairs[std::size_t(k)].a;
         const KAM_NurbsCurve2d_ptr& b = pairs[std::size_t(k)].b;
         ASSERT_TRUE(a->IsValid());
         ASSERT_TRUE(b->IsValid());
         std::vector<double> roots;
-        if (!ReferenceCrossings(*a, *b, roots)) return;
+        if (!ReferenceCrossings(pairs[std::size_t(k)].plainA, pairs[std::size_t(k)].plainB, roots)) return;
         compared[std::size_t(k)] = 1;
         crossings[std::size_t(k)] = int(roots.size());
         const Crossings c = Intersect(*a, *b);
@@ -234,8 +292,12 @@ TEST(Curve2dIntersection, AgreesWithBruteForceOnRandomCurves) {
             EXPECT_NEAR(c.a[i], b->PointAt(roots[best], 0).x, 1e-9) << i;
         }
     });
-    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0), 130);
-    EXPECT_GT(std::accumulate(crossings.begin(), crossings.end(), 0), 200);
+    // Most pairs are settled by the reference and cross: at least 130 of the 200 and 200 crossings,
+    // and as large a share of the sample.
+    int drawn = 0;
+    for (int k = 0; k < int(pairs.size()); ++k) drawn += all || sampled(k) ? 1 : 0;
+    EXPECT_GT(std::accumulate(compared.begin(), compared.end(), 0) * 200, 130 * drawn);
+    EXPECT_GT(std::accumulate(crossings.begin(), crossings.end(), 0) * 200, 200 * drawn);
 }
 
 TEST(Curve2dIntersection, ALoopAgainstItselfEnds) {
