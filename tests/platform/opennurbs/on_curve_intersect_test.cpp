@@ -249,19 +249,31 @@ double GridGap(const ON_Curve& a, const ON_Interval& wa, const ON_Curve& b, cons
     return best;
 }
 
-// The smallest distance from p to the curve over [t0, t1] by dense sampling, with the sampling's
-// own bound: half the largest step between samples.
-double SampledDistance(const ON_Curve& c, const ON_3dPoint& p, double t0, double t1, int n, double* slack) {
-    const ON_Interval w(std::fmin(t0, t1), std::fmax(t0, t1));
-    double best = INFINITY, step = 0.0;
+// A curve densely sampled over its whole domain once, for many distance queries, with the
+// sampling's own bound: half the largest step between samples.
+struct DenseSamples {
+    std::vector<ON_3dPoint> q;
+    double slack = 0.0;
+};
+
+DenseSamples SampleDensely(const ON_Curve& c, int n) {
+    DenseSamples out;
+    const ON_Interval w = c.Domain();
+    double step = 0.0;
     ON_3dPoint last = c.PointAt(w[0]);
     for (int i = 0; i <= n; ++i) {
-        const ON_3dPoint q = c.PointAt(w.ParameterAt(static_cast<double>(i) / n));
-        best = std::fmin(best, q.DistanceTo(p));
-        step = std::fmax(step, q.DistanceTo(last));
-        last = q;
+        out.q.push_back(c.PointAt(w.ParameterAt(static_cast<double>(i) / n)));
+        step = std::fmax(step, out.q.back().DistanceTo(last));
+        last = out.q.back();
     }
-    *slack = 0.5 * step;
+    out.slack = 0.5 * step;
+    return out;
+}
+
+// The smallest distance from p to the samples.
+double SampledDistance(const DenseSamples& samples, const ON_3dPoint& p) {
+    double best = INFINITY;
+    for (const ON_3dPoint& q : samples.q) best = std::fmin(best, q.DistanceTo(p));
     return best;
 }
 
@@ -515,12 +527,13 @@ TEST(OnCurveIntersect, ClosestPointOfPlaneCurvesHonoursTheMaximumDistance) {
     for (const auto& curve : curves) {
         const ON_Curve& c = *curve;
         ASSERT_EQ(c.Dimension(), 2);
+        const DenseSamples samples = SampleDensely(c, 20000);
         for (int k = 0; k < 40; ++k) {
             const double px = coord(rng);
             const double py = coord(rng);
             const ON_3dPoint p(px, py, 0);
-            double slack = 0.0;
-            const double dense = SampledDistance(c, p, c.Domain()[0], c.Domain()[1], 20000, &slack);
+            const double slack = samples.slack;
+            const double dense = SampledDistance(samples, p);
             double t = ON_UNSET_VALUE;
             ASSERT_TRUE(c.GetClosestPoint(p, &t));
             ASSERT_TRUE(c.Domain().Includes(t));
