@@ -275,17 +275,44 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
                    l.back().y, l.back().z);
     }
     r.oracle = static_cast<int>(oracle.size());
+    // Where our parameters are no seed, the last foot found seeds a local search, and only a foot
+    // farther than the distance a check decides at (kConfirmed for vertices, kTol for the middles
+    // of chords) falls back to OpenCASCADE's global projection: a local foot is an upper bound of
+    // the distance, so each check decides as with the global projection everywhere, at a small part
+    // of its cost.
+    const auto distance = [](Projector& p, const ON_3dPoint& q, double& u, double& v, bool seeded, bool& chained,
+                             double decides_at) {
+        if (seeded) return p.Distance(q, u, v, true);
+        if (chained) {
+            double cu = u, cv = v;
+            const double d = p.Distance(q, cu, cv, true);
+            if (d <= decides_at) {
+                u = cu;
+                v = cv;
+                return d;
+            }
+        }
+        chained = true;
+        return p.Distance(q, u, v, false);
+    };
     const IndexedPolylines oracleIndex(oracle), oursIndex(ours);
     for (size_t n = 0; n < ours.size(); ++n) {
         const auto& l = ours[n];
         bool missed = false;
+        bool chained_a = false, chained_b = false;
+        std::array<double, 4> foot{};
         for (size_t i = 0; i < l.size(); ++i) {
             const ON_3dPoint mid = i + 1 < l.size() ? l[i] + (l[i + 1] - l[i]) * 0.5 : l[i];
             std::array<double, 4> uv = ours_uv[n][i];
-            const double da = pa.Distance(l[i], uv[0], uv[1], seed_a), db = pb.Distance(l[i], uv[2], uv[3], seed_b);
+            if (!seed_a) uv[0] = foot[0], uv[1] = foot[1];
+            if (!seed_b) uv[2] = foot[2], uv[3] = foot[3];
+            const double da = distance(pa, l[i], uv[0], uv[1], seed_a, chained_a, kConfirmed);
+            const double db = distance(pb, l[i], uv[2], uv[3], seed_b, chained_b, kConfirmed);
             r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(da, db));
-            r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(pa.Distance(mid, uv[0], uv[1], seed_a),
-                                                                           pb.Distance(mid, uv[2], uv[3], seed_b)));
+            r.worst_off_surface =
+                std::fmax(r.worst_off_surface, std::fmax(distance(pa, mid, uv[0], uv[1], seed_a, chained_a, kTol),
+                                                         distance(pb, mid, uv[2], uv[3], seed_b, chained_b, kTol)));
+            foot = uv;
             const double far = oracleIndex.Distance(l[i]);
             // A vertex far from the oracle's curves that OpenCASCADE's own projection puts on both
             // surfaces to the solving accuracy is a piece the oracle missed.
