@@ -344,8 +344,15 @@ std::unique_ptr<ON_NurbsSurface> Placed(std::mt19937& rng, int spans, bool ratio
     return s;
 }
 
+// The trials of seed 2024 compared without KAM_TEST_LONG=1: 0 to 12 but 5 and 10 (every kind, span
+// count up to four by three, both rationalities), 95 (rational, four spans both ways), 100 (a
+// rational stacked sheet), 98 (a curve of ours that the oracle misses), 56, 101 and 116, and 78, 88,
+// 124 and 155, which faults of the marching fail where all others pass (a chord left unchecked at its
+// middle or on the last step onto a side, the side seeds left out).
+constexpr int kSampleTrials[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 56, 78, 88, 95, 98, 100, 101, 116, 124, 155};
+
 // The pairs are drawn in order from the seed, then intersected and compared on worker threads: all
-// 240 with KAM_TEST_LONG=1, otherwise trials 0 to 119 of seed 2024.
+// 240 with KAM_TEST_LONG=1, otherwise the sample above.
 TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -386,15 +393,21 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
         }
     }
     const char* dump = getenv("KAM_ORACLE_DUMP");
-    const int measured = kam_test::LongRun() || dump ? int(trials.size()) : 120;
-    kam_test::ForEachCase(measured, [&](int trial) {
+    std::vector<int> run(std::begin(kSampleTrials), std::end(kSampleTrials));
+    if (kam_test::LongRun() || dump) {
+        run.resize(trials.size());
+        for (size_t i = 0; i < run.size(); ++i) run[i] = int(i);
+    }
+    const int measured = int(run.size());
+    kam_test::ForEachCase(measured, [&](int i) {
+        const int trial = run[size_t(i)];
         Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) return;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name);
         t.r = Compare(*t.a, *t.b, trial);
     });
     int compared = 0, oracle_missed = 0;
-    for (int trial = 0; trial < measured; ++trial) {
+    for (const int trial : run) {
         const Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) continue;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name << " spans " << t.spans_a << "x"
