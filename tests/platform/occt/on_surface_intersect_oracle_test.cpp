@@ -344,12 +344,12 @@ std::unique_ptr<ON_NurbsSurface> Placed(std::mt19937& rng, int spans, bool ratio
     return s;
 }
 
-// The trials of seed 2024 compared without KAM_TEST_LONG=1: 0 to 12 but 5 and 10 (every kind, span
-// count up to four by three, both rationalities), 95 (rational, four spans both ways), 100 (a
-// rational stacked sheet), 98 (a curve of ours that the oracle misses), 56, 101 and 116, and 78, 88,
-// 124 and 155, which faults of the marching fail where all others pass (a chord left unchecked at its
-// middle or on the last step onto a side, the side seeds left out).
-constexpr int kSampleTrials[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 56, 78, 88, 95, 98, 100, 101, 116, 124, 155};
+// The trials of seed 2024 compared without KAM_TEST_LONG=1: 0 to 9 but 5 (every kind, one to four
+// spans one way, rational and not), 36, 56, 101, 104 and 116, 95 (rational, four spans both ways),
+// 100 (a rational stacked sheet), 98 (a curve of ours that the oracle misses), and 78, 88, 124 and
+// 155, which faults of the marching fail where all others pass (a chord left unchecked at its middle
+// or on the last step onto a side, the side seeds left out).
+constexpr int kSampleTrials[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 36, 56, 78, 88, 95, 98, 100, 101, 104, 116, 124, 155};
 
 // The pairs are drawn in order from the seed, then intersected and compared on worker threads: all
 // 240 with KAM_TEST_LONG=1, otherwise the sample above.
