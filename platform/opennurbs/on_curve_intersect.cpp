@@ -252,6 +252,22 @@ double HalfGap2(Search& x, double s, double t, Sample& sa, Sample& sb, Vec& f) {
     return Dot(f, f);
 }
 
+// The same at a step from (s0, t0), where sa0 and sb0 were evaluated: a parameter the step leaves
+// where it was (held, or clamped to a side again) keeps its sample, the same values evaluation gives.
+double StepGap2(Search& x, double s0, double t0, const Sample& sa0, const Sample& sb0, double s, double t, Sample& sa,
+                Sample& sb, Vec& f) {
+    if (s == s0)
+        sa = sa0;
+    else if (!Eval(*x.A, s, 2, sa))
+        return NAN;
+    if (t == t0)
+        sb = sb0;
+    else if (!Eval(*x.B, t, 2, sb))
+        return NAN;
+    f = sa.p - sb.p;
+    return Dot(f, f);
+}
+
 // Newton on half the squared gap between A(s) and B(t) inside the box, its Hessian shifted by
 // Levenberg's term until the step goes downhill: it ends at a nearest approach, a crossing where
 // the gap is 0. A fixed parameter stays: the other one goes to the nearest point of the given one.
@@ -282,7 +298,7 @@ bool Descend(Search& x, double& s, double& t, Fix fix, const Box& box, Sample& s
             const double nt = std::clamp(t - (m00 * g1 - h01 * g0) / det, box.b0, box.b1);
             Sample ta, tb;
             Vec nf;
-            const double ng2 = HalfGap2(x, ns, nt, ta, tb, nf);
+            const double ng2 = StepGap2(x, s, t, sa, sb, ns, nt, ta, tb, nf);
             if (!(ng2 < gap2)) continue;
             moved = std::fabs(ns - s) > ON_EPSILON * (std::fabs(s) + scale_a) ||
                     std::fabs(nt - t) > ON_EPSILON * (std::fabs(t) + scale_b);

@@ -275,17 +275,44 @@ Outcome Compare(const ON_Surface& a, const ON_Surface& b, int trial = -1) {
                    l.back().y, l.back().z);
     }
     r.oracle = static_cast<int>(oracle.size());
+    // Where our parameters are no seed, the last foot found seeds a local search, and only a foot
+    // farther than the distance a check decides at (kConfirmed for vertices, kTol for the middles
+    // of chords) falls back to OpenCASCADE's global projection: a local foot is an upper bound of
+    // the distance, so each check decides as with the global projection everywhere, at a small part
+    // of its cost.
+    const auto distance = [](Projector& p, const ON_3dPoint& q, double& u, double& v, bool seeded, bool& chained,
+                             double decides_at) {
+        if (seeded) return p.Distance(q, u, v, true);
+        if (chained) {
+            double cu = u, cv = v;
+            const double d = p.Distance(q, cu, cv, true);
+            if (d <= decides_at) {
+                u = cu;
+                v = cv;
+                return d;
+            }
+        }
+        chained = true;
+        return p.Distance(q, u, v, false);
+    };
     const IndexedPolylines oracleIndex(oracle), oursIndex(ours);
     for (size_t n = 0; n < ours.size(); ++n) {
         const auto& l = ours[n];
         bool missed = false;
+        bool chained_a = false, chained_b = false;
+        std::array<double, 4> foot{};
         for (size_t i = 0; i < l.size(); ++i) {
             const ON_3dPoint mid = i + 1 < l.size() ? l[i] + (l[i + 1] - l[i]) * 0.5 : l[i];
             std::array<double, 4> uv = ours_uv[n][i];
-            const double da = pa.Distance(l[i], uv[0], uv[1], seed_a), db = pb.Distance(l[i], uv[2], uv[3], seed_b);
+            if (!seed_a) uv[0] = foot[0], uv[1] = foot[1];
+            if (!seed_b) uv[2] = foot[2], uv[3] = foot[3];
+            const double da = distance(pa, l[i], uv[0], uv[1], seed_a, chained_a, kConfirmed);
+            const double db = distance(pb, l[i], uv[2], uv[3], seed_b, chained_b, kConfirmed);
             r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(da, db));
-            r.worst_off_surface = std::fmax(r.worst_off_surface, std::fmax(pa.Distance(mid, uv[0], uv[1], seed_a),
-                                                                           pb.Distance(mid, uv[2], uv[3], seed_b)));
+            r.worst_off_surface =
+                std::fmax(r.worst_off_surface, std::fmax(distance(pa, mid, uv[0], uv[1], seed_a, chained_a, kTol),
+                                                         distance(pb, mid, uv[2], uv[3], seed_b, chained_b, kTol)));
+            foot = uv;
             const double far = oracleIndex.Distance(l[i]);
             // A vertex far from the oracle's curves that OpenCASCADE's own projection puts on both
             // surfaces to the solving accuracy is a piece the oracle missed.
@@ -317,8 +344,15 @@ std::unique_ptr<ON_NurbsSurface> Placed(std::mt19937& rng, int spans, bool ratio
     return s;
 }
 
+// The trials of seed 2024 compared without KAM_TEST_LONG=1: 0 to 9 but 5 (every kind, one to four
+// spans one way, rational and not), 36, 56, 101, 104 and 116, 95 (rational, four spans both ways),
+// 100 (a rational stacked sheet), 98 (a curve of ours that the oracle misses), and 78, 88, 124 and
+// 155, which faults of the marching fail where all others pass (a chord left unchecked at its middle
+// or on the last step onto a side, the side seeds left out).
+constexpr int kSampleTrials[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 36, 56, 78, 88, 95, 98, 100, 101, 104, 116, 124, 155};
+
 // The pairs are drawn in order from the seed, then intersected and compared on worker threads: all
-// 240 with KAM_TEST_LONG=1, otherwise trials 0 to 119 of seed 2024.
+// 240 with KAM_TEST_LONG=1, otherwise the sample above.
 TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -359,15 +393,21 @@ TEST(OnSurfaceIntersectOracle, RandomBicubicPairsAndPlanesAgreeWithOpenCascade) 
         }
     }
     const char* dump = getenv("KAM_ORACLE_DUMP");
-    const int measured = kam_test::LongRun() || dump ? int(trials.size()) : 120;
-    kam_test::ForEachCase(measured, [&](int trial) {
+    std::vector<int> run(std::begin(kSampleTrials), std::end(kSampleTrials));
+    if (kam_test::LongRun() || dump) {
+        run.resize(trials.size());
+        for (size_t i = 0; i < run.size(); ++i) run[i] = int(i);
+    }
+    const int measured = int(run.size());
+    kam_test::ForEachCase(measured, [&](int i) {
+        const int trial = run[size_t(i)];
         Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) return;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name);
         t.r = Compare(*t.a, *t.b, trial);
     });
     int compared = 0, oracle_missed = 0;
-    for (int trial = 0; trial < measured; ++trial) {
+    for (const int trial : run) {
         const Trial& t = trials[size_t(trial)];
         if (dump && atoi(dump) != trial) continue;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << t.name << " spans " << t.spans_a << "x"

@@ -249,19 +249,31 @@ double GridGap(const ON_Curve& a, const ON_Interval& wa, const ON_Curve& b, cons
     return best;
 }
 
-// The smallest distance from p to the curve over [t0, t1] by dense sampling, with the sampling's
-// own bound: half the largest step between samples.
-double SampledDistance(const ON_Curve& c, const ON_3dPoint& p, double t0, double t1, int n, double* slack) {
-    const ON_Interval w(std::fmin(t0, t1), std::fmax(t0, t1));
-    double best = INFINITY, step = 0.0;
+// A curve densely sampled over its whole domain once, for many distance queries, with the
+// sampling's own bound: half the largest step between samples.
+struct DenseSamples {
+    std::vector<ON_3dPoint> q;
+    double slack = 0.0;
+};
+
+DenseSamples SampleDensely(const ON_Curve& c, int n) {
+    DenseSamples out;
+    const ON_Interval w = c.Domain();
+    double step = 0.0;
     ON_3dPoint last = c.PointAt(w[0]);
     for (int i = 0; i <= n; ++i) {
-        const ON_3dPoint q = c.PointAt(w.ParameterAt(static_cast<double>(i) / n));
-        best = std::fmin(best, q.DistanceTo(p));
-        step = std::fmax(step, q.DistanceTo(last));
-        last = q;
+        out.q.push_back(c.PointAt(w.ParameterAt(static_cast<double>(i) / n)));
+        step = std::fmax(step, out.q.back().DistanceTo(last));
+        last = out.q.back();
     }
-    *slack = 0.5 * step;
+    out.slack = 0.5 * step;
+    return out;
+}
+
+// The smallest distance from p to the samples.
+double SampledDistance(const DenseSamples& samples, const ON_3dPoint& p) {
+    double best = INFINITY;
+    for (const ON_3dPoint& q : samples.q) best = std::fmin(best, q.DistanceTo(p));
     return best;
 }
 
@@ -349,9 +361,17 @@ struct RandomPair {
     std::vector<std::string> failures;
 };
 
+// The pairs of seed 3801 checked without KAM_TEST_LONG=1: 0 to 23 (each of the 24 combinations of
+// family, tolerance and rationality once), and those that faults of the search fail where all others
+// pass: 191, 242, 502, 742, 762, 1114, 1510 and 1687 (the ends of nearly parallel pieces seeding only
+// below a smaller angle), 873, 978 and 1114 (such pieces halved to a coarser flatness), 105, 575,
+// 813, 1253, 1450, 1929 and 2025 (one point compared between two places to tell an overlap).
+constexpr int kSamplePairs[] = {0,   1,   2,   3,   4,   5,   6,    7,    8,    9,    10,   11,   12,  13,
+                                14,  15,  16,  17,  18,  19,  20,   21,   22,   23,   105,  191,  242, 502,
+                                575, 742, 762, 813, 873, 978, 1114, 1253, 1450, 1510, 1687, 1929, 2025};
+
 // The pairs are drawn in order from the seed, then intersected and checked on worker threads: all
-// 2,100 with KAM_TEST_LONG=1, otherwise pairs 0 to 239 of seed 3801 (ten rounds of the 24
-// combinations of family, tolerance and rationality).
+// 2,100 with KAM_TEST_LONG=1, otherwise the sample above.
 TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
     std::mt19937 rng(3801);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -397,9 +417,14 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
             }
         }
     }
-    const int measured = kam_test::LongRun() ? int(pairs.size()) : 240;
-    kam_test::ForEachCase(measured, [&](int pair) {
-        RandomPair& r = pairs[size_t(pair)];
+    std::vector<int> run(std::begin(kSamplePairs), std::end(kSamplePairs));
+    if (kam_test::LongRun()) {
+        run.resize(pairs.size());
+        for (size_t i = 0; i < run.size(); ++i) run[i] = int(i);
+    }
+    const int measured = int(run.size());
+    kam_test::ForEachCase(measured, [&](int slot) {
+        RandomPair& r = pairs[size_t(run[size_t(slot)])];
         const ON_NurbsCurve &a = r.a, &b = r.b;
         ON_SimpleArray<ON_X_EVENT> x;
         r.events = a.IntersectCurve(&b, x, r.tol, 0.0);
@@ -434,7 +459,7 @@ TEST(OnCurveIntersect, RandomPlaneCubicsMeetWhereTheDensePolylinesCross) {
         }
     });
     int failures = 0, events = 0, overlaps = 0;
-    for (int pair = 0; pair < measured; ++pair) {
+    for (const int pair : run) {
         const RandomPair& r = pairs[size_t(pair)];
         events += r.events;
         overlaps += r.overlaps;
@@ -515,12 +540,13 @@ TEST(OnCurveIntersect, ClosestPointOfPlaneCurvesHonoursTheMaximumDistance) {
     for (const auto& curve : curves) {
         const ON_Curve& c = *curve;
         ASSERT_EQ(c.Dimension(), 2);
+        const DenseSamples samples = SampleDensely(c, 20000);
         for (int k = 0; k < 40; ++k) {
             const double px = coord(rng);
             const double py = coord(rng);
             const ON_3dPoint p(px, py, 0);
-            double slack = 0.0;
-            const double dense = SampledDistance(c, p, c.Domain()[0], c.Domain()[1], 20000, &slack);
+            const double slack = samples.slack;
+            const double dense = SampledDistance(samples, p);
             double t = ON_UNSET_VALUE;
             ASSERT_TRUE(c.GetClosestPoint(p, &t));
             ASSERT_TRUE(c.Domain().Includes(t));
