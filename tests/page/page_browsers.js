@@ -156,6 +156,7 @@ async function serveChecks(state, connected) {
       }
       return {browser: lend(browser, shared.index, shared.release), renderer: shared.renderer};
     }
+    console.log('     (no browser of the run free: this check starts its own)');
     return launchOwn();
   };
   // The contexts of each browser, kept from check to check by their options, each with a tab left
@@ -169,25 +170,34 @@ async function serveChecks(state, connected) {
   const kept = connected.map(() => new Map());
   const CONTEXT_STATE = ['addInitScript', 'route', 'routeFromHAR', 'exposeBinding', 'exposeFunction', 'addCookies', 'grantPermissions',
     'setExtraHTTPHeaders', 'setGeolocation', 'setHTTPCredentials', 'setOffline', 'setDefaultTimeout', 'setDefaultNavigationTimeout'];
+  const keptOf = (index, options) => {
+    const key = JSON.stringify(options);
+    if (!kept[index].has(key)) kept[index].set(key, []);
+    return kept[index].get(key);
+  };
+  const keepContext = (browser, index, options) => {
+    const slot = {lent: false, context: (async () => {
+      const context = await browser.newContext(options);
+      const page = await context.newPage();
+      await page.goto(require('url').pathToFileURL(keep).href);
+      return context;
+    })()};
+    slot.context.catch(() => {});
+    keptOf(index, options).push(slot);
+    return slot;
+  };
+  // The window most checks open, made in each browser while the first checks are still on their way
+  // (the browser's first renderer process is the dearest).
+  for (const [index, browser] of connected.entries()) keepContext(browser, index, {viewport: {width: 1024, height: 768}});
   const lend = (browser, index, release) => {
     const lentContexts = [];
     let lentBrowser = null;
     // A kept context of these options that no other context of this check holds (contexts made
     // side by side keep their processes apart, as they would have); else a new one, kept after.
     const newContext = async (options = {}) => {
-      const key = JSON.stringify(options);
-      if (!kept[index].has(key)) kept[index].set(key, []);
-      const same = kept[index].get(key);
+      const same = keptOf(index, options);
       let slot = same.find((k) => !k.lent);
-      if (!slot) {
-        slot = {lent: true, context: (async () => {
-          const context = await browser.newContext(options);
-          const page = await context.newPage();
-          await page.goto(require('url').pathToFileURL(keep).href);
-          return context;
-        })()};
-        same.push(slot);
-      }
+      if (!slot) slot = keepContext(browser, index, options);
       slot.lent = true;
       let context;
       try {
