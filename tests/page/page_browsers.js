@@ -186,9 +186,18 @@ async function serveChecks(state, connected) {
     keptOf(index, options).push(slot);
     return slot;
   };
-  // The window most checks open, made in each browser while the first checks are still on their way
-  // (the browser's first renderer process is the dearest).
-  for (const [index, browser] of connected.entries()) keepContext(browser, index, {viewport: {width: 1024, height: 768}});
+  // The windows the checks open (the full one, and the small ones of the runtime's and the hostile
+  // pages' checks), made in each browser while the first checks are still on their way; the checks'
+  // scripts loaded meanwhile too. The first checks of a run would otherwise pay for them.
+  for (const viewport of [{width: 1024, height: 768}, {width: 512, height: 384}, {width: 256, height: 192}])
+    for (const [index, browser] of connected.entries()) keepContext(browser, index, {viewport});
+  setTimeout(() => {
+    for (const script of ['runtime_test.js', 'scene_pages.js', 'webgl_export_pages.js', 'fixtures_test.js']) {
+      try {
+        require(path.join(__dirname, script));
+      } catch (e) { /* told by the check that needs it */ }
+    }
+  }, 100);
   const lend = (browser, index, release) => {
     const lentContexts = [];
     let lentBrowser = null;
