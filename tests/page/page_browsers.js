@@ -159,11 +159,12 @@ async function serveChecks(state, connected) {
     console.log('     (no browser of the run free: this check starts its own)');
     return launchOwn();
   };
-  // The contexts of each browser, kept from check to check by their options, each with a tab left
-  // on a blank page of its own: its renderer process then stays, and a check's first page in it
-  // costs a tab and a load in a warm process (measured: 1.2 CPU-s in place of 2.7 with the context
-  // made and its process started afresh). Only one check uses a browser at a time; a check's pages
-  // are its own and close with its context.
+  // A context of each browser, kept from check to check, with a tab left on a blank page of its own:
+  // its renderer process then stays, and a check's first page in it costs a tab and a load in a warm
+  // process (measured: 1.2 CPU-s in place of 2.7 with the context made and its process started
+  // afresh). Every context a check makes is lent from it: a viewport asked for is the size of the
+  // context's pages (set on each before it loads anything). Only one check uses a browser at a time;
+  // a check's pages are its own and close with its context.
   const keep = path.join(fs.mkdtempSync(path.join(require('os').tmpdir(), 'kam-page-checks-')), 'keep.html');
   fs.writeFileSync(keep, '<!doctype html><title>kept</title>');
   process.on('exit', () => fs.rmSync(path.dirname(keep), {recursive: true, force: true}));
@@ -171,13 +172,13 @@ async function serveChecks(state, connected) {
   const CONTEXT_STATE = ['addInitScript', 'route', 'routeFromHAR', 'exposeBinding', 'exposeFunction', 'addCookies', 'grantPermissions',
     'setExtraHTTPHeaders', 'setGeolocation', 'setHTTPCredentials', 'setOffline', 'setDefaultTimeout', 'setDefaultNavigationTimeout'];
   const keptOf = (index, options) => {
-    const key = JSON.stringify(options);
+    const key = JSON.stringify(Object.assign({}, options, {viewport: undefined}));
     if (!kept[index].has(key)) kept[index].set(key, []);
     return kept[index].get(key);
   };
   const keepContext = (browser, index, options) => {
-    const slot = {lent: false, context: (async () => {
-      const context = await browser.newContext(options);
+    const slot = {context: (async () => {
+      const context = await browser.newContext(Object.assign({}, options, {viewport: {width: 1024, height: 768}}));
       const page = await context.newPage();
       await page.goto(require('url').pathToFileURL(keep).href);
       return context;
@@ -186,11 +187,9 @@ async function serveChecks(state, connected) {
     keptOf(index, options).push(slot);
     return slot;
   };
-  // The windows the checks open (the full one, and the small ones of the runtime's and the hostile
-  // pages' checks), made in each browser while the first checks are still on their way; the checks'
+  // The context made in each browser while the first checks are still on their way; the checks'
   // scripts loaded meanwhile too. The first checks of a run would otherwise pay for them.
-  for (const viewport of [{width: 1024, height: 768}, {width: 512, height: 384}, {width: 256, height: 192}])
-    for (const [index, browser] of connected.entries()) keepContext(browser, index, {viewport});
+  for (const [index, browser] of connected.entries()) keepContext(browser, index, {});
   setTimeout(() => {
     for (const script of ['runtime_test.js', 'scene_pages.js', 'webgl_export_pages.js', 'fixtures_test.js']) {
       try {
@@ -201,13 +200,9 @@ async function serveChecks(state, connected) {
   const lend = (browser, index, release) => {
     const lentContexts = [];
     let lentBrowser = null;
-    // A kept context of these options that no other context of this check holds (contexts made
-    // side by side keep their processes apart, as they would have); else a new one, kept after.
     const newContext = async (options = {}) => {
       const same = keptOf(index, options);
-      let slot = same.find((k) => !k.lent);
-      if (!slot) slot = keepContext(browser, index, options);
-      slot.lent = true;
+      const slot = same[0] || keepContext(browser, index, options);
       let context;
       try {
         context = await slot.context;
@@ -218,12 +213,16 @@ async function serveChecks(state, connected) {
       const pages = [];
       let shut = false;
       const lentContext = new Proxy(context, {get: (target, name) => {
-        if (name === 'newPage') return async () => { const page = await target.newPage(); pages.push(page); return page; };
+        if (name === 'newPage') return async () => {
+          const page = await target.newPage();
+          pages.push(page);
+          await page.setViewportSize(options.viewport || {width: 1280, height: 720});
+          return page;
+        };
         if (name === 'close') return async () => {
           if (shut) return;
           shut = true;
           await Promise.all(pages.map((page) => page.close().catch(() => {})));
-          slot.lent = false;
         };
         if (name === 'browser') return () => lentBrowser;
         if (name === 'pages') return () => pages.filter((page) => !page.isClosed());
