@@ -131,11 +131,14 @@ async function main(argv) {
     const mine = hostileShare ? manifest.hostile.map((c, k) => k).filter((k) => k % hostileShare[1] === hostileShare[0]) : [];
     const hostile = [];
     const tab = async (first) => {
+      // A tab only where there is a page for it (the drawing entry has none).
+      const control = first === 0 && hostileShare && hostileShare[0] === 0;
+      if (!control && first >= mine.length) return;
       const page = await context.newPage();
       let errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
       page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-      if (first === 0 && hostileShare && hostileShare[0] === 0) {
+      if (control) {
         await page.goto('file://' + path.resolve(out, manifest.control));
         // The control's text runs as the page loads; waited for up to the time it was given before.
         await page.waitForFunction(() => window.__kamHostile !== undefined, null, {timeout: 300}).catch(() => {});
