@@ -16,6 +16,11 @@ const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
 const {spawn} = require('child_process');
+const {AsyncLocalStorage} = require('async_hooks');
+
+// The check a call belongs to when several run as jobs in one process (page_browsers.js serves
+// them): {send, launch}; none in a check's own process.
+const jobs = new AsyncLocalStorage();
 
 const CHROMIUM = process.env.KAM_CHROMIUM || '/usr/bin/chromium';
 const DEFAULTS = {timeoutMs: 20000, marker: 'kamPageDone', canvas: 'canvas', bodyPoints: 6};
@@ -58,7 +63,10 @@ async function probeWebGL(browser) {
 // otherwise. A free one of the run's shared browsers (page_browsers.js, named by KAM_PAGE_BROWSERS)
 // when there is one, already checked; else a browser of its own. Either way browser.close() ends
 // this process's use of it.
+// A check run by the page checks' server (page_browsers.js) as a job gets the server's browser.
 async function launch() {
+  const job = jobs.getStore();
+  if (job && job.launch) return job.launch();
   if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
   const shared = process.env.KAM_PAGE_BROWSERS ? require('./page_browsers').borrow(process.env.KAM_PAGE_BROWSERS) : null;
   if (shared) {
@@ -69,6 +77,12 @@ async function launch() {
       shared.release();   // gone with its server: start one of its own
     }
   }
+  return launchOwn();
+}
+
+// A browser of this process's own, checked.
+async function launchOwn() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
   // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
   const browser = await chromium().launch({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
   try {
@@ -343,6 +357,6 @@ function run(program, args) {
   });
 }
 
-module.exports = {run, launch, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
+module.exports = {run, launch, launchOwn, jobs, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

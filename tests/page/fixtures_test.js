@@ -15,11 +15,6 @@ const MADE = {
   'clear_picture.html': 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=',
   'tinted_body.html': 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
 };
-const made = fs.mkdtempSync(path.join(os.tmpdir(), 'kam_page_fixtures.'));
-const template = fs.readFileSync(path.join(__dirname, 'fixtures', 'picture_over_body.html'), 'utf8');
-for (const [name, png] of Object.entries(MADE)) fs.writeFileSync(path.join(made, name), template.replace('{{PICTURE}}', png));
-
-const fixture = (name) => path.join(name in MADE ? made : path.join(__dirname, 'fixtures'), name);
 
 const CASES = [
   {page: 'draws.html', ok: true, expect: (r) => r.blank === false && r.errors.length === 0},
@@ -36,11 +31,17 @@ const CASES = [
 ];
 
 async function main() {
+  // The made pages in a folder of this run's own.
+  const made = fs.mkdtempSync(path.join(os.tmpdir(), 'kam_page_fixtures.'));
+  const template = fs.readFileSync(path.join(__dirname, 'fixtures', 'picture_over_body.html'), 'utf8');
+  for (const [name, png] of Object.entries(MADE)) fs.writeFileSync(path.join(made, name), template.replace('{{PICTURE}}', png));
+  const fixture = (name) => path.join(name in MADE ? made : path.join(__dirname, 'fixtures'), name);
   let started;
   try {
     started = await launch();
   } catch (e) {
     console.error('FAIL: ' + e.message);
+    fs.rmSync(made, {recursive: true, force: true});
     return 1;
   }
   console.log('WebGL renderer: ' + started.renderer);
@@ -63,4 +64,6 @@ async function main() {
   return failures > 0 ? 1 : 0;
 }
 
-main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
+module.exports = {main};
+
+if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });

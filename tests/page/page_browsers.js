@@ -8,6 +8,10 @@
 //                                               in a process of their own and writes STATE
 //   node page_browsers.js stop STATE            stops them and removes STATE
 //
+// The serving process also runs page checks for the entries (page_job.js sends it a check's script
+// and arguments over the socket STATE.sock): a check then pays neither node's start nor loading
+// playwright-core, two CPU-seconds each, and uses the browser through the connection already made.
+//
 // start exits 0 even when no browser starts (it then writes no STATE): each check then starts a
 // browser of its own and reports the fault itself. The browsers also stop on their own when STATE
 // is removed or has not been touched by a check for IDLE_MS, so that a run killed before its
@@ -67,12 +71,13 @@ function borrow(state) {
       const release = () => {
         if (released) return;
         released = true;
+        process.removeListener('exit', release);
         try {
           if (Number(fs.readFileSync(lock, 'utf8')) === process.pid) fs.rmSync(lock, {force: true});
         } catch (e) { /* already gone */ }
       };
       process.on('exit', release);
-      return {endpoint: s.endpoints[k], renderer: s.renderer, release};
+      return {endpoint: s.endpoints[k], index: k, renderer: s.renderer, release};
     }
   }
   return null;
@@ -93,18 +98,17 @@ async function serve(state, count) {
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
   let renderer = null;
-  await Promise.all(Array.from({length: count}, async () => {
+  const connected = new Array(count);
+  await Promise.all(Array.from({length: count}, async (unused, k) => {
     const server = await chromium().launchServer({executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS});
-    servers.push(server);
+    servers[k] = server;
     const browser = await chromium().connect(server.wsEndpoint());
-    try {
-      renderer = await probeWebGL(browser);
-    } finally {
-      await browser.close();
-    }
+    connected[k] = browser;
+    renderer = await probeWebGL(browser);
   }));
+  const socket = await serveChecks(state, connected);
   const temporary = state + '.part';
-  fs.writeFileSync(temporary, JSON.stringify({pid: process.pid, renderer, endpoints: servers.map((s) => s.wsEndpoint())}));
+  fs.writeFileSync(temporary, JSON.stringify({pid: process.pid, renderer, endpoints: servers.map((s) => s.wsEndpoint()), socket}));
   fs.renameSync(temporary, state);
   setInterval(() => {
     let idle;
@@ -115,6 +119,177 @@ async function serve(state, count) {
     }
     if (idle > IDLE_MS) stop();
   }, 2000);
+}
+
+// Runs the checks page_job.js sends to STATE.sock, each as its own job: a line of JSON {script, argv}
+// in, lines of JSON {out} / {err} and last {exit} back. A job's console and browser are its own
+// (check_page.js's `jobs`): it borrows one of the run's browsers as a check of its own process
+// would, through its lock, using the connection made here. Resolves to the socket's path, or null
+// when it cannot listen (the entries then run their checks themselves).
+async function serveChecks(state, connected) {
+  const net = require('net');
+  const util = require('util');
+  const {jobs, launchOwn} = require('./check_page');
+  const socket = state + '.sock';
+  fs.rmSync(socket, {force: true});
+  // A job's console lines go to its entry; anything else (the server's own) to the log.
+  for (const [name, stream] of [['log', 'out'], ['error', 'err'], ['warn', 'err']]) {
+    const own = console[name].bind(console);
+    console[name] = (...a) => {
+      const job = jobs.getStore();
+      if (job) job.send({[stream]: util.format(...a) + '\n'});
+      else own(...a);
+    };
+  }
+  // A promise a job left behind must not end the server and every other job with it.
+  process.on('unhandledRejection', (e) => console.error('page checks: unhandled rejection: ' + (e && e.stack ? e.stack : e)));
+  // One of the run's browsers, free, as a check's own launch() would borrow it; waits a little
+  // for one to be free, then starts one of its own as such a check does.
+  const launch = async () => {
+    for (const until = Date.now() + 2000; Date.now() < until; await new Promise((r) => setTimeout(r, 50))) {
+      const shared = borrow(state);
+      if (!shared) continue;
+      const browser = connected[shared.index];
+      if (!browser || !browser.isConnected()) {
+        shared.release();
+        break;
+      }
+      return {browser: lend(browser, shared.index, shared.release), renderer: shared.renderer};
+    }
+    console.log('     (no browser of the run free: this check starts its own)');
+    return launchOwn();
+  };
+  // A context of each browser, kept from check to check, with a tab left on a blank page of its own:
+  // its renderer process then stays, and a check's first page in it costs a tab and a load in a warm
+  // process (measured: 1.2 CPU-s in place of 2.7 with the context made and its process started
+  // afresh). Every context a check makes is lent from it: a viewport asked for is the size of the
+  // context's pages (set on each before it loads anything). Only one check uses a browser at a time;
+  // a check's pages are its own and close with its context.
+  const keep = path.join(fs.mkdtempSync(path.join(require('os').tmpdir(), 'kam-page-checks-')), 'keep.html');
+  fs.writeFileSync(keep, '<!doctype html><title>kept</title>');
+  process.on('exit', () => fs.rmSync(path.dirname(keep), {recursive: true, force: true}));
+  const kept = connected.map(() => new Map());
+  const CONTEXT_STATE = ['addInitScript', 'route', 'routeFromHAR', 'exposeBinding', 'exposeFunction', 'addCookies', 'grantPermissions',
+    'setExtraHTTPHeaders', 'setGeolocation', 'setHTTPCredentials', 'setOffline', 'setDefaultTimeout', 'setDefaultNavigationTimeout'];
+  const keptOf = (index, options) => {
+    const key = JSON.stringify(Object.assign({}, options, {viewport: undefined}));
+    if (!kept[index].has(key)) kept[index].set(key, []);
+    return kept[index].get(key);
+  };
+  const keepContext = (browser, index, options) => {
+    const slot = {context: (async () => {
+      const context = await browser.newContext(Object.assign({}, options, {viewport: {width: 1024, height: 768}}));
+      const page = await context.newPage();
+      await page.goto(require('url').pathToFileURL(keep).href);
+      return context;
+    })()};
+    slot.context.catch(() => {});
+    keptOf(index, options).push(slot);
+    return slot;
+  };
+  // The context made in each browser while the first checks are still on their way; the checks'
+  // scripts loaded meanwhile too. The first checks of a run would otherwise pay for them.
+  for (const [index, browser] of connected.entries()) keepContext(browser, index, {});
+  setTimeout(() => {
+    for (const script of ['runtime_test.js', 'scene_pages.js', 'webgl_export_pages.js', 'fixtures_test.js']) {
+      try {
+        require(path.join(__dirname, script));
+      } catch (e) { /* told by the check that needs it */ }
+    }
+  }, 100);
+  const lend = (browser, index, release) => {
+    const lentContexts = [];
+    let lentBrowser = null;
+    const newContext = async (options = {}) => {
+      const same = keptOf(index, options);
+      const slot = same[0] || keepContext(browser, index, options);
+      let context;
+      try {
+        context = await slot.context;
+      } catch (e) {
+        same.splice(same.indexOf(slot), 1);
+        throw e;
+      }
+      const pages = [];
+      let shut = false;
+      const lentContext = new Proxy(context, {get: (target, name) => {
+        if (name === 'newPage') return async () => {
+          const page = await target.newPage();
+          pages.push(page);
+          await page.setViewportSize(options.viewport || {width: 1280, height: 720});
+          return page;
+        };
+        if (name === 'close') return async () => {
+          if (shut) return;
+          shut = true;
+          await Promise.all(pages.map((page) => page.close().catch(() => {})));
+        };
+        if (name === 'browser') return () => lentBrowser;
+        if (name === 'pages') return () => pages.filter((page) => !page.isClosed());
+        // What would stay with the context for the next check.
+        if (CONTEXT_STATE.includes(name)) return () => { throw new Error('a context of the page checks\' server takes no ' + name + ': use the page\'s'); };
+        return typeof target[name] === 'function' ? target[name].bind(target) : target[name];
+      }});
+      lentContexts.push(lentContext);
+      return lentContext;
+    };
+    let closed = false;
+    // close() ends the check's use: its pages go, the browser and its contexts stay for the next.
+    const close = async () => {
+      if (closed) return;
+      closed = true;
+      await Promise.all(lentContexts.map((c) => c.close()));
+      release();
+    };
+    lentBrowser = new Proxy(browser, {get: (target, name) => {
+      if (name === 'close') return close;
+      if (name === 'newContext') return newContext;
+      if (name === 'newPage') return async (options) => (await newContext(options)).newPage();
+      if (name === 'contexts') return () => lentContexts.slice();
+      return typeof target[name] === 'function' ? target[name].bind(target) : target[name];
+    }});
+    return lentBrowser;
+  };
+  const run = async (request, send) => {
+    const script = path.resolve(__dirname, String(request.script));
+    if (path.dirname(script) !== __dirname || !Array.isArray(request.argv)) throw new Error('not a page check: ' + request.script);
+    const {main} = require(script);
+    if (typeof main !== 'function') throw new Error(request.script + ' exports no main');
+    return jobs.run({send, launch}, () => main(request.argv.map(String)));
+  };
+  const server = net.createServer((connection) => {
+    let input = '', started = false;
+    const send = (message) => { if (!connection.destroyed) connection.write(JSON.stringify(message) + '\n'); };
+    connection.on('error', () => {});
+    connection.on('data', (chunk) => {
+      input += chunk;
+      if (started || !input.includes('\n')) return;
+      started = true;
+      let request;
+      try {
+        request = JSON.parse(input.slice(0, input.indexOf('\n')));
+      } catch (e) {
+        send({err: 'page checks: a request that is no JSON\n'});
+        send({exit: 2});
+        connection.end();
+        return;
+      }
+      run(request, send).then((code) => send({exit: Number.isInteger(code) ? code : 1}), (e) => {
+        send({err: (e && e.stack ? e.stack : String(e)) + '\n'});
+        send({exit: 1});
+      }).finally(() => connection.end());
+    });
+  });
+  try {
+    await new Promise((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(socket, resolve);
+    });
+  } catch (e) {
+    console.error('page checks: no socket ' + socket + ': ' + e.message);
+    return null;
+  }
+  return socket;
 }
 
 async function start(state, count) {
@@ -145,6 +320,7 @@ async function stopRunning(state, wait) {
     while (wait && Date.now() < until && alive(pid)) await new Promise((r) => setTimeout(r, 50));
   }
   fs.rmSync(state, {force: true});
+  fs.rmSync(state + '.sock', {force: true});
   const folder = path.dirname(state), base = path.basename(state) + '.lock';
   if (fs.existsSync(folder)) for (const f of fs.readdirSync(folder)) if (f.startsWith(base)) fs.rmSync(path.join(folder, f), {force: true});
   return 0;

@@ -13,16 +13,21 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const url = require('url');
+const {AsyncLocalStorage} = require('async_hooks');
 const {launch, drawnFrames, pngPixels, pngIsUniform} = require('./check_page');
 const {assemblePage, textBlock, pngDataUrl, RUNTIME, HEAD} = require('./runtime/assemble_page');
 const scenes = require('./runtime/scenes');
 
 const W = 1024, H = 768;
 const CASES_AT_ONCE = 4;
-const option = (name) => (process.argv.indexOf(name) >= 0 ? process.argv[process.argv.indexOf(name) + 1] : null);
-const shotsAt = option('--shots'), only = option('--only');
-const onlyCase = option('--case'), registered = option('--keys');
+// The pages are written once for the process, for every run of main it serves (the page checks'
+// server runs several, each a case), and go with the process unless screenshots were asked for.
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kam-runtime-'));
+let keepPages = false;
+process.on('exit', () => { if (!keepPages) fs.rmSync(folder, {recursive: true, force: true}); });
+// A run's own options (--shots), for the cases it runs.
+const runOptions = new AsyncLocalStorage();
+const shotsFolder = () => (runOptions.getStore() || {}).shotsAt || null;
 
 function writePage(name, options) {
   const file = path.join(folder, name + '.html');
@@ -84,7 +89,7 @@ async function inWindow(context, viewport, run) {
   }
 }
 async function shoot(p, name) {
-  if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, name + '.png')});
+  if (shotsFolder()) await p.page.screenshot({path: path.join(shotsFolder(), name + '.png')});
 }
 async function close(p, name) {
   await shoot(p, name);
@@ -178,7 +183,7 @@ async function helpPageTurns(context) {
   await p.page.waitForFunction(() => scal === 0 && fade === 0, null, {timeout: 20000});
   await drawnFrames(p.page);
   const turned = await settledCanvasPixels(p.page, (img) => differingPixels(before, img) > 0.5 * before.width * before.height);
-  if (shotsAt) await p.page.screenshot({path: path.join(shotsAt, 'help_turned.png')});
+  if (shotsFolder()) await p.page.screenshot({path: path.join(shotsFolder(), 'help_turned.png')});
   const s = await p.page.evaluate(() => [document.getElementById('dot3').style.display, document.getElementById('edge').style.display, document.getElementById('Fold').style.display]);
   expect(s[0] === 'none' && s[1] !== 'none' && s[2] === 'none', 'while turned: dot, page-turn image, fold icon are ' + s);
   expect(differingPixels(before, turned) > 0.5 * before.width * before.height, 'the turned page still shows the model');
@@ -389,7 +394,17 @@ const CASES = [
     const p = await open(context, pages.empty);
     await expectRunning(p);
     expect(!pngIsUniform(await (await p.page.$('#WebGLCanvas')).screenshot({type: 'png'})), 'the canvas is blank');
+    // The wheel over the canvas, where the runtime listens (the mouse starts at the window's corner,
+    // outside it); the turn must reach the canvas and leave a camera of numbers.
+    const r = await (await p.page.$('#WebGLCanvas')).boundingBox();
+    await p.page.evaluate(() => { window.kamWheels = 0; canvas.addEventListener('wheel', () => ++window.kamWheels); });
+    await p.page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
     await p.page.mouse.wheel(0, 100);
+    await p.page.waitForFunction(() => window.kamWheels > 0, null, {timeout: 2000}).catch(() => {});
+    await drawnFrames(p.page);
+    expect(await p.page.evaluate(() => window.kamWheels) === 1, 'the wheel did not reach the canvas');
+    const c = await camera(p.page);
+    expect([...c.eye, ...c.tar, ...c.vx, ...c.vy].every(Number.isFinite), 'the wheel left the camera at ' + JSON.stringify(c));
     await drag(p.page, 40, 20);
     await expectRunning(p);
     await close(p, 'empty');
@@ -451,7 +466,15 @@ const CASES = [
   }],
 ];
 
-async function main() {
+async function main(argv) {
+  const option = (name) => (argv.indexOf(name) >= 0 ? argv[argv.indexOf(name) + 1] : null);
+  const shotsAt = option('--shots'), only = option('--only');
+  const onlyCase = option('--case'), registered = option('--keys');
+  if (shotsAt) keepPages = true;
+  return runOptions.run({shotsAt}, () => runCases(only, onlyCase, registered));
+}
+
+async function runCases(only, onlyCase, registered) {
   const chosen = CASES.filter(([key, name]) => (!only || name.includes(only)) && (!onlyCase || key === onlyCase)).map(([, name, run]) => [name, run]);
   // A case no entry names would never run; a name that matches nothing would pass having checked nothing.
   const missing = registered === null ? [] : CASES.map(([key]) => key).filter((key) => !registered.split(',').includes(key));
@@ -463,7 +486,6 @@ async function main() {
     if (chosen.some(([, run]) => run.length > 0)) started = await launch();
   } catch (e) {
     console.error('FAIL: ' + e.message);
-    fs.rmSync(folder, {recursive: true, force: true});
     return 1;
   }
   let failures = 0;
@@ -491,9 +513,10 @@ async function main() {
     for (const line of lines) console.log(line);
   } finally {
     if (started.browser) await started.browser.close();
-    if (!shotsAt) fs.rmSync(folder, {recursive: true, force: true});
   }
   return failures > 0 ? 1 : 0;
 }
 
-main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
+module.exports = {main};
+
+if (require.main === module) main(process.argv.slice(2)).then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });

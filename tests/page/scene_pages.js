@@ -7,32 +7,56 @@
 // analysis colour where the analysis is.
 //
 //   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]
+//   node scene_pages.js --written OUTPUT_FOLDER [plain|hostile|SCENE]
+//
+// The second checks pages write_scene_pages has written there already (ctest writes each partner's
+// pages once, in a setup entry, for the entries that check them): all of them, or the plain or
+// hostile ones, or those of one scene.
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const {run, launch, checkPage, pngPixels} = require('./check_page');
 
-async function main() {
-  const [writer, out, ...only] = process.argv.slice(2);
-  if (!writer || !out) {
-    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]');
+const SCENES = ['textured', 'mesh_wireframe', 'empty', 'patch'];
+
+async function main(argv) {
+  const written = argv[0] === '--written';
+  const [writer, out, ...only] = written ? [null, ...argv.slice(1)] : argv;
+  if ((!written && !writer) || !out || (written && only.length > 1) ||
+      (written && only.length === 1 && !['plain', 'hostile', ...SCENES].includes(only[0]))) {
+    console.error('usage: node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]\n' +
+      '       node scene_pages.js --written OUTPUT_FOLDER [plain|hostile|SCENE]');
     return 2;
   }
-  fs.rmSync(out, {recursive: true, force: true});
-  fs.mkdirSync(out, {recursive: true});
-  // The pages are written while the browser starts.
-  const [written, browser] = await Promise.allSettled([run(writer, [out, ...only]), launch()]);
-  if (written.status === 'rejected' || browser.status === 'rejected') {
-    if (browser.status === 'fulfilled') await browser.value.browser.close();
-    console.error('FAIL: ' + (written.status === 'rejected' ? written.reason : browser.reason).message);
-    return 1;
+  let started;
+  if (written) {
+    try {
+      started = await launch();
+    } catch (e) {
+      console.error('FAIL: ' + e.message);
+      return 1;
+    }
+  } else {
+    fs.rmSync(out, {recursive: true, force: true});
+    fs.mkdirSync(out, {recursive: true});
+    // The pages are written while the browser starts.
+    const [wrote, browser] = await Promise.allSettled([run(writer, [out, ...only]), launch()]);
+    if (wrote.status === 'rejected' || browser.status === 'rejected') {
+      if (browser.status === 'fulfilled') await browser.value.browser.close();
+      console.error('FAIL: ' + (wrote.status === 'rejected' ? wrote.reason : browser.reason).message);
+      return 1;
+    }
+    started = browser.value;
   }
-  const started = browser.value;
-  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
   const lines = [];
   try {
-    await Promise.all(manifest.pages.map(async (c) => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
+    const texts = written ? only[0] : null;
+    const chosen = manifest.pages.filter((c) => !texts || (texts === 'plain' ? !c.hostile : texts === 'hostile' ? c.hostile : c.scene === texts));
+    // A choice that matches nothing would pass having checked nothing.
+    if (chosen.length === 0) throw new Error('no page of ' + JSON.stringify(texts) + ' in ' + out);
+    await Promise.all(chosen.map(async (c) => {
       const file = path.join(out, c.page);
       // The whole check (errors, outside requests, the marker, a canvas that is drawn), then this
       // page's own checks on the same load.
@@ -97,4 +121,6 @@ async function main() {
   return failures ? 1 : 0;
 }
 
-main().then((code) => process.exit(code), (e) => { console.error(e); process.exit(1); });
+module.exports = {main};
+
+if (require.main === module) main(process.argv.slice(2)).then((code) => process.exit(code), (e) => { console.error(e); process.exit(1); });

@@ -7,6 +7,11 @@
 // checks every page, or only the drawing pages and the dot (draw), or only the hostile pages whose
 // index is I modulo N (hostile I N; the unescaped control page with I = 0), so that the checks can
 // run as entries side by side.
+//
+//   node webgl_export_pages.js --written OUTPUT_FOLDER [draw | hostile I N]
+//
+// checks the same of pages write_test_pages has written there already (ctest writes them once, in
+// a setup entry, for the entries that check them).
 'use strict';
 
 const fs = require('fs');
@@ -40,27 +45,45 @@ function shownTexts() {
   };
 }
 
-async function main() {
-  const [writer, head, out, part, ...share] = process.argv.slice(2);
+async function main(argv) {
+  const written = argv[0] === '--written';
+  const [writer, head, out, part, ...share] = written ? [null, null, ...argv.slice(1)] : argv;
   const [index, of] = share.map(Number);
   const badPart = part !== undefined && !(part === 'draw' && !share.length) &&
     !(part === 'hostile' && share.length === 2 && Number.isInteger(index) && Number.isInteger(of) && index >= 0 && index < of);
-  if (!writer || !head || !out || badPart) {
-    console.error('usage: node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER [draw | hostile I N]');
+  if ((!written && (!writer || !head)) || !out || badPart) {
+    console.error('usage: node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER [draw | hostile I N]\n' +
+      '       node webgl_export_pages.js --written OUTPUT_FOLDER [draw | hostile I N]');
     return 2;
   }
   const drawn = part === undefined || part === 'draw', hostileShare = part === undefined ? [0, 1] : part === 'hostile' ? [index, of] : null;
-  fs.rmSync(out, {recursive: true, force: true});
-  fs.mkdirSync(out, {recursive: true});
-  // The pages are written while the browser starts.
-  const [written, browser] = await Promise.allSettled([run(writer, [head, out]), launch()]);
-  if (written.status === 'rejected' || browser.status === 'rejected') {
-    if (browser.status === 'fulfilled') await browser.value.browser.close();
-    console.error('FAIL: ' + (written.status === 'rejected' ? written.reason : browser.reason).message);
+  let started;
+  if (written) {
+    try {
+      started = await launch();
+    } catch (e) {
+      console.error('FAIL: ' + e.message);
+      return 1;
+    }
+  } else {
+    fs.rmSync(out, {recursive: true, force: true});
+    // The pages are written while the browser starts (the writer makes its folder).
+    const [wrote, browser] = await Promise.allSettled([run(writer, [head, out]), launch()]);
+    if (wrote.status === 'rejected' || browser.status === 'rejected') {
+      if (browser.status === 'fulfilled') await browser.value.browser.close();
+      console.error('FAIL: ' + (wrote.status === 'rejected' ? wrote.reason : browser.reason).message);
+      return 1;
+    }
+    started = browser.value;
+  }
+  let manifest;
+  try {
+    manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
+  } catch (e) {
+    await started.browser.close();
+    console.error('FAIL: no pages written in ' + out + ': ' + e.message);
     return 1;
   }
-  const started = browser.value;
-  const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
 
   // The parts at once, their lines printed in this order at the end: the pages that must draw, the
   // scene's dot and analyses, and the hostile pages, spread over a few tabs.
@@ -108,11 +131,14 @@ async function main() {
     const mine = hostileShare ? manifest.hostile.map((c, k) => k).filter((k) => k % hostileShare[1] === hostileShare[0]) : [];
     const hostile = [];
     const tab = async (first) => {
+      // A tab only where there is a page for it (the drawing entry has none).
+      const control = first === 0 && hostileShare && hostileShare[0] === 0;
+      if (!control && first >= mine.length) return;
       const page = await context.newPage();
       let errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
       page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-      if (first === 0 && hostileShare && hostileShare[0] === 0) {
+      if (control) {
         await page.goto('file://' + path.resolve(out, manifest.control));
         // The control's text runs as the page loads; waited for up to the time it was given before.
         await page.waitForFunction(() => window.__kamHostile !== undefined, null, {timeout: 300}).catch(() => {});
@@ -164,4 +190,6 @@ async function main() {
   return failures ? 1 : 0;
 }
 
-main().then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });
+module.exports = {main};
+
+if (require.main === module) main(process.argv.slice(2)).then((code) => process.exit(code), (e) => { console.error(e.stack); process.exit(1); });

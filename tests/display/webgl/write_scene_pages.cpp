@@ -2,9 +2,10 @@
 // plug-in's own Ok in a host session: the export plug-in alone, and beside the main plug-in, whose
 // analysis parts come in through the page-parts exchange.
 //
-//   write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]
+//   write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE...]]
 //
-// where SCENE (textured, mesh_wireframe, empty or patch) asks for that scene's pages, plain and hostile;
+// where SCENE (textured, mesh_wireframe, empty or patch) asks for that scene's pages, plain and hostile
+// (several scenes: the pages of each);
 // writes one page a case and manifest.json: for each page its file, the labels its dots must show,
 // whether its model covers the canvas centre, whether it holds a hostile text in every field, and
 // whether the main plug-in's analysis colours the centre (true), must not (false) or neither (null).
@@ -116,16 +117,19 @@ bool DialogIds(kamhost::Session& session, const fs::path& out, json& ids) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the pages of one partner, and of plain or hostile texts or of one scene, when asked.
+    // Only the pages of one partner, and of plain or hostile texts or of some scenes, when asked.
     const std::string only = argc >= 3 ? argv[2] : "", texts = argc >= 4 ? argv[3] : "";
-    const bool by_texts = texts == "plain" || texts == "hostile";
+    const bool by_texts = argc == 4 && (texts == "plain" || texts == "hostile");
     const char* const scenes[] = {"textured", "mesh_wireframe", "empty", "patch"};
-    const bool by_scene = std::find(std::begin(scenes), std::end(scenes), texts) != std::end(scenes);
-    if (argc < 2 || argc > 4 || (argc >= 3 && only != "alone" && only != "with_main") ||
-        (argc == 4 && !by_texts && !by_scene)) {
+    std::vector<std::string> chosen(argv + std::min(argc, 3), argv + argc);
+    bool scenes_known = true;
+    for (const std::string& scene : chosen)
+        scenes_known = scenes_known && std::find(std::begin(scenes), std::end(scenes), scene) != std::end(scenes);
+    const bool by_scene = argc >= 4 && !by_texts;
+    if (argc < 2 || (argc >= 3 && only != "alone" && only != "with_main") || (by_scene && !scenes_known)) {
         std::fprintf(stderr,
                      "usage: write_scene_pages OUTPUT_FOLDER [alone|with_main [plain|hostile|textured|mesh_wireframe|"
-                     "empty|patch]]\n");
+                     "empty|patch...]]\n");
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);
@@ -174,7 +178,8 @@ int main(int argc, char** argv) {
         }
         for (const Case& c : cases) {
             if (by_texts && c.hostile != (texts == "hostile")) continue;
-            if (by_scene && c.name != texts && c.name != texts + "_hostile") continue;
+            const std::string scene = c.hostile ? c.name.substr(0, c.name.size() - 8) : c.name;
+            if (by_scene && std::find(chosen.begin(), chosen.end(), scene) == chosen.end()) continue;
             std::ofstream(out / (c.name + ".json"), std::ios::binary) << c.scene;
             const std::string page = c.name + partner.suffix + ".html";
             std::string script = "@open " + c.name + ".json\n@view " + c.view + "\n@view " + c.view + " display " +
@@ -191,8 +196,8 @@ int main(int argc, char** argv) {
                              session.CommandWindow().c_str());
                 return 1;
             }
-            json entry = {{"page", page},   {"model", c.model}, {"hostile", c.hostile},
-                          {"dots", c.dots}, {"main", main},     {"analysis", nullptr}};
+            json entry = {{"page", page},   {"scene", scene}, {"model", c.model},   {"hostile", c.hostile},
+                          {"dots", c.dots}, {"main", main},   {"analysis", nullptr}};
             if (c.analysis) entry["analysis"] = main;
             manifest["pages"].push_back(entry);
         }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -128,11 +129,11 @@ std::string PageFunctions(const float box[6]) {
 }
 
 // A full page: head, parts, page functions, then the tail at the writer's end; the images go into
-// the body before its end.
-void WritePage(const std::string& path, const std::string& head, const Parts& parts, const std::wstring& text) {
+// the body before its end. False when the page cannot be written.
+bool WritePage(const std::string& path, const std::string& head, const Parts& parts, const std::wstring& text) {
     {
         KAM_WebGLExport writer;
-        if (!writer.OpenPage(Wide(path).c_str())) return;
+        if (!writer.OpenPage(Wide(path).c_str())) return false;
         writer.m_analysisParts = false;
         writer.WriteTextBlock(head.c_str());
         writer.Write(parts.script);
@@ -155,8 +156,11 @@ void WritePage(const std::string& path, const std::string& head, const Parts& pa
     }
     std::string page = ReadAll(path);
     const size_t end = page.rfind("</body></html>");
-    if (end != std::string::npos) page.insert(end, parts.textures);
-    std::ofstream(path, std::ios::binary) << page;
+    if (end == std::string::npos) return false;
+    page.insert(end, parts.textures);
+    std::ofstream file(path, std::ios::binary);
+    file << page;
+    return static_cast<bool>(file.flush());
 }
 
 // Each sets window.__kamHostile when it runs, in a way the element or attribute it breaks out of allows.
@@ -215,6 +219,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "write_test_pages: no head at %s\n", argv[1]);
         return 2;
     }
+    // The folder made when it is not there; one that cannot be made is said, not crashed on.
+    std::error_code made;
+    std::filesystem::create_directories(argv[2], made);
+    if (made || !std::filesystem::is_directory(argv[2])) {
+        std::fprintf(stderr, "write_test_pages: cannot make the folder %s: %s\n", argv[2],
+                     made ? made.message().c_str() : "a file is in the way");
+        return 1;
+    }
     // No analyses: every function is empty.
     KAM_LightLineState::Get().m_active = false;
     const Parts empty = RunParts();
@@ -252,24 +264,31 @@ int main(int argc, char** argv) {
     std::string manifest =
         "{\"scene\": \"scene.html\", \"empty\": \"empty.html\", \"control\": \"control.html\", \"sceneDots\": " +
         std::to_string(scene.dots.size()) + ", \"hostile\": [\n";
-    WritePage(out + "scene.html", head, scene, L"");
-    WritePage(out + "empty.html", head, empty, L"");
+    const auto failed = [](const std::string& page) {
+        std::fprintf(stderr, "write_test_pages: cannot write %s\n", page.c_str());
+        WinRemoveTempFolder();
+        return 1;
+    };
+    if (!WritePage(out + "scene.html", head, scene, L"")) return failed(out + "scene.html");
+    if (!WritePage(out + "empty.html", head, empty, L"")) return failed(out + "empty.html");
     // The control: a text that reaches the body unescaped must be seen to run.
     {
         std::string page = ReadAll(out + "empty.html");
         page.insert(page.rfind("</body>"), "<img src=x onerror=window.__kamHostile=1>");
-        std::ofstream(out + "control.html", std::ios::binary) << page;
+        std::ofstream control(out + "control.html", std::ios::binary);
+        if (!(control << page).flush()) return failed(out + "control.html");
     }
     Parts dotted = empty;
     for (size_t i = 0; i < kHostile.size(); ++i) {
         // The hostile text is the label of an analysis dot too.
         dotted.dots = {{kHostile[i], {255, 255, 0}}};
         const std::string name = "hostile_" + std::to_string(i) + ".html";
-        WritePage(out + name, head, dotted, kHostile[i]);
+        if (!WritePage(out + name, head, dotted, kHostile[i])) return failed(out + name);
         manifest += std::string(i ? ",\n" : "") + "{\"page\": \"" + name + "\", \"text\": " + Json(kHostile[i]) + "}";
     }
     manifest += "\n]}\n";
-    std::ofstream(out + "manifest.json", std::ios::binary) << manifest;
+    std::ofstream written(out + "manifest.json", std::ios::binary);
+    if (!(written << manifest).flush()) return failed(out + "manifest.json");
     WinRemoveTempFolder();
     return 0;
 }
