@@ -60,6 +60,14 @@ double Distance(const KAM_Point3d& a, const KAM_Point3d& b) { return std::sqrt((
 
 namespace {
 
+// The sample grid of the last surface projected onto on this thread: the curves over one surface
+// (a derived rail for every frame of a profile surface) sample it once, not once each. The cache
+// resamples whenever the surface or its data differ, so its answers are those of a fresh one.
+KAM_SurfaceSampleCache& ThreadSamples() {
+    thread_local KAM_SurfaceSampleCache samples;
+    return samples;
+}
+
 // The working state of one foot-point computation.
 class FootPointRun {
 public:
@@ -406,7 +414,7 @@ private:
     KAM_PolylineCurve2d_ptr m_polygon;
     KAM_Curve3d_ptr m_limit;
     KAM_Curve2d_ptr m_limit2d;
-    KAM_SurfaceSampleCache m_cache;
+    KAM_SurfaceSampleCache& m_cache = ThreadSamples();
 };
 
 }  // namespace
