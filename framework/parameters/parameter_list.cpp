@@ -193,11 +193,27 @@ KAM_ParameterBase* KAM_ParameterList::FindChild(const KAM_String& key, bool recu
     return direct != -1 ? m_children[direct].Get() : nullptr;
 }
 
+namespace {
+
+// KAM_String's equality, inline: the scan compares every child's key, and most differ in length or
+// in their first characters.
+bool SameKey(const KAM_String& a, const KAM_String& b) {
+    const char *x = a.GetBuffer(), *y = b.GetBuffer();
+    if (!x || !y) return !x && !y;
+    const std::size_t n = a.GetLength();
+    if (n != b.GetLength()) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 KAM_ParameterBase* KAM_ParameterList::ScanChildren(const KAM_String& key, bool recursive) const {
     for (const KAM_ParameterBase_ptr& child : m_children) {
         KAM_ParameterBase* p = child.Get();
         if (!p) continue;
-        if (p->GetKey() == key) return p;
+        if (SameKey(p->GetKey(), key)) return p;
         if (recursive && p->GetTypeCode() == ParTypeList) {
             if (const KAM_ParameterList* list = p->AsList())
                 if (KAM_ParameterBase* found = list->FindChild(key, true)) return found;

@@ -2,9 +2,11 @@
 // face's boundary and run between the edge's vertices; iso curves lie on their surface at the knot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_line_curve.h"
@@ -25,28 +27,45 @@ struct Wires {
     }
 };
 
-// The distance from p to the surface, by a dense grid and then a local refinement: independent of
-// the library's closest-point search.
-double DistanceToSurface(const ON_Surface& s, const ON_3dPoint& p) {
-    const ON_Interval du = s.Domain(0), dv = s.Domain(1);
-    double best = 1e300, bu = du[0], bv = dv[0];
-    const int n = 80;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) {
-            const double u = du.ParameterAt(double(i) / n), v = dv.ParameterAt(double(j) / n);
-            const double d = s.PointAt(u, v).DistanceTo(p);
-            if (d < best) best = d, bu = u, bv = v;
-        }
-    double step = du.Length() / n;
-    for (int k = 0; k < 60; ++k, step *= 0.6)
-        for (int a = -1; a <= 1; ++a)
-            for (int b = -1; b <= 1; ++b) {
-                const double u = std::clamp(bu + a * step, du[0], du[1]), v = std::clamp(bv + b * step, dv[0], dv[1]);
-                const double d = s.PointAt(u, v).DistanceTo(p);
-                if (d < best) best = d, bu = u, bv = v;
+// The distance from points to a surface, by a dense grid and then a local refinement: independent of
+// the library's closest-point search. The grid is evaluated once per surface and scanned per point.
+class SurfaceDistance {
+public:
+    explicit SurfaceDistance(const ON_Surface& s) : m_s(s), m_du(s.Domain(0)), m_dv(s.Domain(1)) {
+        for (int i = 0; i <= kGrid; ++i)
+            for (int j = 0; j <= kGrid; ++j) {
+                const double u = m_du.ParameterAt(double(i) / kGrid), v = m_dv.ParameterAt(double(j) / kGrid);
+                m_grid.push_back({u, v, s.PointAt(u, v)});
             }
-    return best;
-}
+    }
+    double To(const ON_3dPoint& p) const {
+        double best = 1e300, bu = m_du[0], bv = m_dv[0];
+        for (const Sample& g : m_grid) {
+            const double d = g.point.DistanceTo(p);
+            if (d < best) best = d, bu = g.u, bv = g.v;
+        }
+        double step = m_du.Length() / kGrid;
+        for (int k = 0; k < 60; ++k, step *= 0.6)
+            for (int a = -1; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    const double u = std::clamp(bu + a * step, m_du[0], m_du[1]),
+                                 v = std::clamp(bv + b * step, m_dv[0], m_dv[1]);
+                    const double d = m_s.PointAt(u, v).DistanceTo(p);
+                    if (d < best) best = d, bu = u, bv = v;
+                }
+        return best;
+    }
+
+private:
+    static constexpr int kGrid = 80;
+    struct Sample {
+        double u, v;
+        ON_3dPoint point;
+    };
+    const ON_Surface& m_s;
+    const ON_Interval m_du, m_dv;
+    std::vector<Sample> m_grid;
+};
 
 // A new active document per test.
 class ObjectWires : public ::testing::Test {
@@ -68,6 +87,7 @@ TEST_F(ObjectWires, SurfaceEdgesAndIsoCurvesLieWhereTheyBelong) {
         const ON_Brep* brep = object->Brep();
         ASSERT_TRUE(brep);
 
+        const SurfaceDistance distance(*surface);
         Wires edges_only;
         ASSERT_EQ(object->GetWireframeCurves(edges_only.curves), brep->m_E.Count());
         ASSERT_EQ(brep->m_E.Count(), 4);
@@ -85,7 +105,7 @@ TEST_F(ObjectWires, SurfaceEdgesAndIsoCurvesLieWhereTheyBelong) {
             // On the surface's boundary: on the surface, and at a domain end in u or v.
             for (int k = 0; k <= 10; ++k) {
                 const ON_3dPoint p = c.PointAt(c.Domain().ParameterAt(k / 10.0));
-                EXPECT_LT(DistanceToSurface(*surface, p), 1e-6);
+                EXPECT_LT(distance.To(p), 1e-6);
             }
         }
 
