@@ -60,20 +60,6 @@ double Distance(const KAM_Point3d& a, const KAM_Point3d& b) { return std::sqrt((
 
 namespace {
 
-// The sample grid of the last surface projected onto on this thread: the curves over one surface
-// (a derived rail for every frame of a profile surface) sample it once, not once each. The cache
-// resamples whenever the surface or its data differ, so its answers are those of a fresh one. A
-// computation started while another on this thread holds it (evaluating a surface that builds
-// curves over surfaces) takes a cache of its own.
-struct ThreadSamples {
-    KAM_SurfaceSampleCache cache;
-    bool held = false;
-};
-ThreadSamples& ThisThreadSamples() {
-    thread_local ThreadSamples samples;
-    return samples;
-}
-
 // The working state of one foot-point computation.
 class FootPointRun {
 public:
@@ -86,7 +72,6 @@ public:
           m_direction(unitDirection),
           m_maximumDistance(maximumDistance),
           m_polygon(polygon) {
-        if (m_holdsThreadCache) ThisThreadSamples().held = true;
         if (limit && limit->IsValid() && limit->Curve2d()) {
             m_limit = KAM_Curve3d_ptr(limit);
             m_limit2d = limit->Curve2d();
@@ -103,12 +88,6 @@ public:
             for (int e = 0; e < 2; ++e)
                 if (!surface->BoundaryCurve(sides[d][e], m_boundary[d][e])) m_boundary[d][e] = KAM_Curve3d_ptr();
     }
-
-    ~FootPointRun() {
-        if (m_holdsThreadCache) ThisThreadSamples().held = false;
-    }
-    FootPointRun(const FootPointRun&) = delete;
-    FootPointRun& operator=(const FootPointRun&) = delete;
 
     double CurveTolerance() const { return m_tT; }
 
@@ -427,9 +406,7 @@ private:
     KAM_PolylineCurve2d_ptr m_polygon;
     KAM_Curve3d_ptr m_limit;
     KAM_Curve2d_ptr m_limit2d;
-    KAM_SurfaceSampleCache m_ownCache;
-    const bool m_holdsThreadCache = !ThisThreadSamples().held;
-    KAM_SurfaceSampleCache& m_cache = m_holdsThreadCache ? ThisThreadSamples().cache : m_ownCache;
+    KAM_SurfaceSampleCache m_cache;
 };
 
 }  // namespace
