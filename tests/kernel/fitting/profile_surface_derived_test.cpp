@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kernel/base/frame.h"
@@ -78,6 +79,13 @@ std::vector<Case> Cases() {
     }
     return cases;
 }
+// The cases of one guide, in the table's order.
+std::vector<Case> CasesWithGuide(bool circle) {
+    std::vector<Case> cases;
+    for (const Case& c : Cases())
+        if (c.circle == circle) cases.push_back(c);
+    return cases;
+}
 bool Contact(int mode) { return mode % 2 == 1; }
 bool Scales(int mode) {
     return mode == KAM_ProfileSurface::kSlidePointAlongRail ||
@@ -115,8 +123,10 @@ KAM_Point3d PointOn(const KAM_ProfileSurface& s, double u, double v) {
 // The meeting modes put the profile's meeting point (or, scaling, its tracked point) on the guide;
 // the contact modes put the profile where it comes nearest the guide: the gap is perpendicular to
 // the guide, to the profile and to the slide.
-TEST(ProfileSurfaceDerived, TrackedPointLiesOnTheGuide) {
-    const std::vector<Case> cases = Cases();
+class ProfileSurfaceDerivedTracked : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProfileSurfaceDerivedTracked, PointLiesOnTheGuide) {
+    const std::vector<Case> cases = CasesWithGuide(GetParam());
     kam_test::ForEachCase(int(cases.size()), [&](int n) {
         const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
@@ -155,6 +165,11 @@ TEST(ProfileSurfaceDerived, TrackedPointLiesOnTheGuide) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Guides, ProfileSurfaceDerivedTracked, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "circle" : "straight");
+                         });
 
 // The derived rail runs on the ground through the frame's origin along its x axis, across the whole
 // ground; the derived surfaces hold the profile placed at the frame at their station, and the
@@ -248,8 +263,10 @@ TEST(ProfileSurfaceDerived, ScalingKindsReachTheGuide) {
 }
 
 // Su and the pure v partials to order 4 against central differences of the evaluation.
-TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
-    const std::vector<Case> cases = Cases();
+class ProfileSurfaceDerivedDerivatives : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProfileSurfaceDerivedDerivatives, MatchFiniteDifferences) {
+    const std::vector<Case> cases = CasesWithGuide(GetParam());
     kam_test::ForEachCase(int(cases.size()), [&](int n) {
         const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
@@ -276,6 +293,11 @@ TEST(ProfileSurfaceDerived, DerivativesMatchFiniteDifferences) {
             }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Guides, ProfileSurfaceDerivedDerivatives, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "circle" : "straight");
+                         });
 
 // The iso-curve of constant u is the evaluated section, at the station too.
 TEST(ProfileSurfaceDerived, IsoCurvesFollowEvaluation) {
@@ -411,11 +433,15 @@ TEST(ProfileSurfaceDerived, CurvedReferenceSurface) {
 
 // Seeded random rail parameters, between and on the rail samples, near the ends included: every
 // meeting lies on the guide and every contact is a nearest approach.
-TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
+// An entry per guide: the straight one's cases, then the circle's.
+class ProfileSurfaceDerivedSeeded : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProfileSurfaceDerivedSeeded, ParametersStayOnTheGuide) {
     std::mt19937 random(2117);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     const std::vector<Case> cases = Cases();
-    // Forty shares a case, drawn in the table's order.
+    const bool circle = GetParam();
+    // Forty shares a case, drawn in the table's order (every case's, whichever guide this entry's).
     constexpr int kShares = 40;
     std::vector<std::vector<double>> shares(cases.size());
     for (std::vector<double>& of : shares)
@@ -423,13 +449,19 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
     // Each case's surface is built once, on worker threads; then every (case, share) pair runs on
     // worker threads against its case's surface, which several threads may evaluate at once.
     std::vector<KAM_ProfileSurface_ptr> surfaces(cases.size());
-    kam_test::ForEachCase(int(cases.size()), [&](int n) { surfaces[size_t(n)] = Tracked(cases[size_t(n)]); });
+    std::vector<int> own;
+    for (size_t n = 0; n < cases.size(); ++n)
+        if (cases[n].circle == circle) own.push_back(int(n));
+    kam_test::ForEachCase(int(own.size()), [&](int k) {
+        const size_t n = size_t(own[size_t(k)]);
+        surfaces[n] = Tracked(cases[n]);
+    });
     // Every share with KAM_TEST_LONG=1; otherwise shares 0 to 19 of each case (seed 2117), three of
     // them on rail samples.
     const int measured = kam_test::LongRun() ? kShares : 20;
     std::vector<char> failed(cases.size() * kShares, 0);
-    kam_test::ForEachCase(int(cases.size()) * measured, [&](int run) {
-        const int n = run / measured, i = run % measured, job = n * kShares + i;
+    kam_test::ForEachCase(int(own.size()) * measured, [&](int run) {
+        const int n = own[size_t(run / measured)], i = run % measured, job = n * kShares + i;
         const Case& c = cases[size_t(n)];
         SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
         const KAM_ProfileSurface_ptr& s = surfaces[size_t(n)];
@@ -465,13 +497,19 @@ TEST(ProfileSurfaceDerived, SeededParametersStayOnTheGuide) {
             EXPECT_LE(Length(PointOn(*s, u, Scales(c.mode) ? 0.9 : uv.y) - guide->PointAt(t, 0)), 1e-8) << u;
         }
     });
-    for (size_t n = 0; n < cases.size(); ++n) {
+    for (const int k : own) {
+        const size_t n = size_t(k);
         SCOPED_TRACE(testing::Message() << cases[n].name << " mode " << cases[n].mode);
         int failures = 0;
         for (int i = 0; i < kShares; ++i) failures += failed[n * kShares + size_t(i)];
         EXPECT_EQ(failures, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Guides, ProfileSurfaceDerivedSeeded, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "circle" : "straight");
+                         });
 
 // Evaluations share the derived surface of a frame; an edit that keeps the frames (the tracked
 // point, the guide scaling) drops them: the edited surface answers as one built with the new
