@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "kernel/nurbs/composite_curve3d.h"
@@ -423,56 +424,67 @@ KAM_ProfileSurface_ptr Sliding(int mode) {
     return s;
 }
 
+struct ProfileCase {
+    const char* entry;
+    const char* name;
+    KAM_ProfileSurface_ptr (*make)();
+};
+const ProfileCase kProfileCases[] = {
+    {"world_axes", "world axes", [] { return Profiled(KAM_ProfileSurface::kWorldFrame, 1); }},
+    {"Frenet_frame", "Frenet frame", [] { return Profiled(KAM_ProfileSurface::kFrenetFrame, 1); }},
+    {"skin_of_three_profiles", "skin of three profiles",
+     [] { return Profiled(KAM_ProfileSurface::kUpVectorFrame, 3); }},
+    {"reference_surface", "reference surface", [] { return Sliding(KAM_ProfileSurface::kReferenceSurfaceFrame); }},
+    {"towards_the_guide", "towards the guide", [] { return Sliding(KAM_ProfileSurface::kGuideFrame); }},
+    {"turned_to_the_guide", "turned to the guide",
+     [] { return Tracking(KAM_ProfileSurface::kTrackAboutFixedDirection); }},
+    {"scaled_to_the_guide", "scaled to the guide", [] { return Tracking(KAM_ProfileSurface::kTrackPointAlongRail); }},
+    {"touching_the_guide", "touching the guide",
+     [] { return Tracking(KAM_ProfileSurface::kContactAboutFixedDirection); }},
+    {"slid_to_the_guide", "slid to the guide", [] { return Sliding(KAM_ProfileSurface::kSlideAlongRail); }},
+    {"slid_to_touch_the_guide", "slid to touch the guide",
+     [] { return Sliding(KAM_ProfileSurface::kSlideContactAlongRail); }},
+};
+
 }  // namespace
 
-TEST(SharedObjectThreads, ProfileSurfacesFromTheirFirstCall) {
-    struct Case {
-        const char* name;
-        KAM_ProfileSurface_ptr (*make)();
-    };
-    const Case cases[] = {
-        {"world axes", [] { return Profiled(KAM_ProfileSurface::kWorldFrame, 1); }},
-        {"Frenet frame", [] { return Profiled(KAM_ProfileSurface::kFrenetFrame, 1); }},
-        {"skin of three profiles", [] { return Profiled(KAM_ProfileSurface::kUpVectorFrame, 3); }},
-        {"reference surface", [] { return Sliding(KAM_ProfileSurface::kReferenceSurfaceFrame); }},
-        {"towards the guide", [] { return Sliding(KAM_ProfileSurface::kGuideFrame); }},
-        {"turned to the guide", [] { return Tracking(KAM_ProfileSurface::kTrackAboutFixedDirection); }},
-        {"scaled to the guide", [] { return Tracking(KAM_ProfileSurface::kTrackPointAlongRail); }},
-        {"touching the guide", [] { return Tracking(KAM_ProfileSurface::kContactAboutFixedDirection); }},
-        {"slid to the guide", [] { return Sliding(KAM_ProfileSurface::kSlideAlongRail); }},
-        {"slid to touch the guide", [] { return Sliding(KAM_ProfileSurface::kSlideContactAlongRail); }},
-    };
-    // Each case its own pair of surfaces and its own threads: the cases run side by side, on worker
-    // threads of their own.
-    kam_test::ForEachCase(int(std::size(cases)), [&](int n) {
-        const Case& c = cases[n];
-        SCOPED_TRACE(c.name);
-        KAM_ProfileSurface_ptr twin = c.make(), shared = c.make();
-        // The twin's validity is asked only after its lone run: the run's calls come first.
-        ExpectThreadsMatchALoneRun(twin, shared, shared_threads::kThreads, [](KAM_ProfileSurface_ptr& s, Record& out) {
-            // The knot and skin queries first, then the surface's evaluations.
-            for (int d = 0; d < 2; ++d) {
-                const KAM_KnotVector k = s->KnotVector(d);
-                out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
-            }
-            out.push_back(s->IsRational());
-            const KAM_Interval du = s->Domain(0);
-            for (int i = 0; i <= 4; ++i) {
-                const double u = du.ParameterAt(i / 4.0);
-                const KAM_NurbsCurve3d_ptr section = s->IsoCurve(u, 0);
-                out.push_back(bool(section));
-                if (section) RecordCurve(*section, out, 1, 3);
-                const KAM_Frame f = s->FrameAt(u, 0);
-                Push(out, f.origin);
-                Push(out, f.xAxis);
-                Push(out, f.yAxis);
-            }
-            RecordSurface(*s, out, 2, 4);
-        });
-        EXPECT_TRUE(twin->IsValid());
-        EXPECT_TRUE(shared->IsValid());
+// An entry per frame kind.
+class SharedProfileSurfaceThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(SharedProfileSurfaceThreads, FromTheirFirstCall) {
+    // The case its own pair of surfaces and its own threads.
+    const ProfileCase& c = kProfileCases[GetParam()];
+    SCOPED_TRACE(c.name);
+    KAM_ProfileSurface_ptr twin = c.make(), shared = c.make();
+    // The twin's validity is asked only after its lone run: the run's calls come first.
+    ExpectThreadsMatchALoneRun(twin, shared, shared_threads::kThreads, [](KAM_ProfileSurface_ptr& s, Record& out) {
+        // The knot and skin queries first, then the surface's evaluations.
+        for (int d = 0; d < 2; ++d) {
+            const KAM_KnotVector k = s->KnotVector(d);
+            out.insert(out.end(), k.Knots(), k.Knots() + k.KnotCount());
+        }
+        out.push_back(s->IsRational());
+        const KAM_Interval du = s->Domain(0);
+        for (int i = 0; i <= 4; ++i) {
+            const double u = du.ParameterAt(i / 4.0);
+            const KAM_NurbsCurve3d_ptr section = s->IsoCurve(u, 0);
+            out.push_back(bool(section));
+            if (section) RecordCurve(*section, out, 1, 3);
+            const KAM_Frame f = s->FrameAt(u, 0);
+            Push(out, f.origin);
+            Push(out, f.xAxis);
+            Push(out, f.yAxis);
+        }
+        RecordSurface(*s, out, 2, 4);
     });
+    EXPECT_TRUE(twin->IsValid());
+    EXPECT_TRUE(shared->IsValid());
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, SharedProfileSurfaceThreads, ::testing::Range(0, int(std::size(kProfileCases))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kProfileCases[info.param].entry);
+                         });
 
 // Every strip kind: plain and cylinder strips, strips on and over surfaces (with samples), a strip
 // read through a parameter map, an average of two strips and a composite of several kinds.
