@@ -81,6 +81,26 @@ async function launch() {
 }
 
 // A browser of this process's own, checked.
+// A browser for checks of written pages: when `write` is given, it writes them (into a folder it
+// empties or makes itself) while the browser starts. Null, the failure said, when either fails.
+async function launchWriting(write) {
+  if (!write) {
+    try {
+      return await launch();
+    } catch (e) {
+      console.error('FAIL: ' + e.message);
+      return null;
+    }
+  }
+  const [wrote, browser] = await Promise.allSettled([write(), launch()]);
+  if (wrote.status === 'rejected' || browser.status === 'rejected') {
+    if (browser.status === 'fulfilled') await browser.value.browser.close();
+    console.error('FAIL: ' + (wrote.status === 'rejected' ? wrote.reason : browser.reason).message);
+    return null;
+  }
+  return browser.value;
+}
+
 async function launchOwn() {
   if (!fs.existsSync(CHROMIUM)) throw new Error('no Chromium at ' + CHROMIUM + ' (scripts/install-deps installs chromium)');
   // launch() gives the browser a fresh, empty user-data folder of its own and removes it at close.
@@ -357,6 +377,6 @@ function run(program, args) {
   });
 }
 
-module.exports = {run, launch, launchOwn, jobs, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
+module.exports = {run, launch, launchOwn, launchWriting, jobs, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

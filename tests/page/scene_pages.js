@@ -16,7 +16,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {run, launch, checkPage, pngPixels} = require('./check_page');
+const {run, launchWriting, checkPage, pngPixels} = require('./check_page');
 
 const SCENES = ['textured', 'mesh_wireframe', 'empty', 'patch'];
 
@@ -29,26 +29,13 @@ async function main(argv) {
       '       node scene_pages.js --written OUTPUT_FOLDER [plain|hostile|SCENE]');
     return 2;
   }
-  let started;
-  if (written) {
-    try {
-      started = await launch();
-    } catch (e) {
-      console.error('FAIL: ' + e.message);
-      return 1;
-    }
-  } else {
+  // The pages are written while the browser starts, unless they were written before.
+  const started = await launchWriting(written ? null : () => {
     fs.rmSync(out, {recursive: true, force: true});
     fs.mkdirSync(out, {recursive: true});
-    // The pages are written while the browser starts.
-    const [wrote, browser] = await Promise.allSettled([run(writer, [out, ...only]), launch()]);
-    if (wrote.status === 'rejected' || browser.status === 'rejected') {
-      if (browser.status === 'fulfilled') await browser.value.browser.close();
-      console.error('FAIL: ' + (wrote.status === 'rejected' ? wrote.reason : browser.reason).message);
-      return 1;
-    }
-    started = browser.value;
-  }
+    return run(writer, [out, ...only]);
+  });
+  if (!started) return 1;
   const lines = [];
   try {
     const manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));

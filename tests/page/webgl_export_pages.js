@@ -16,7 +16,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {run, launch, checkPage, pngPixels} = require('./check_page');
+const {run, launchWriting, checkPage, pngPixels} = require('./check_page');
 
 // What an HTML parser makes of a text's line ends.
 const parsed = (s) => s.replace(/\r\n?/g, '\n');
@@ -57,25 +57,13 @@ async function main(argv) {
     return 2;
   }
   const drawn = part === undefined || part === 'draw', hostileShare = part === undefined ? [0, 1] : part === 'hostile' ? [index, of] : null;
-  let started;
-  if (written) {
-    try {
-      started = await launch();
-    } catch (e) {
-      console.error('FAIL: ' + e.message);
-      return 1;
-    }
-  } else {
+  // The pages are written while the browser starts (the writer makes its folder), unless they were
+  // written before.
+  const started = await launchWriting(written ? null : () => {
     fs.rmSync(out, {recursive: true, force: true});
-    // The pages are written while the browser starts (the writer makes its folder).
-    const [wrote, browser] = await Promise.allSettled([run(writer, [head, out]), launch()]);
-    if (wrote.status === 'rejected' || browser.status === 'rejected') {
-      if (browser.status === 'fulfilled') await browser.value.browser.close();
-      console.error('FAIL: ' + (wrote.status === 'rejected' ? wrote.reason : browser.reason).message);
-      return 1;
-    }
-    started = browser.value;
-  }
+    return run(writer, [head, out]);
+  });
+  if (!started) return 1;
   let manifest;
   try {
     manifest = JSON.parse(fs.readFileSync(path.join(out, 'manifest.json'), 'utf8'));
