@@ -7,10 +7,10 @@ FAST_DIR := build/fast
 BENCH_DIR := build/release
 FUZZ_SECONDS ?= 60
 
-# Every test should take under 10 s in this build, and the run reports each that does not; a few
-# tests still take up to 25 s on two busy cores, so for now the run fails only above TEST_CEILING,
-# and a test is stopped as hung at TEST_TIMEOUT.
-TEST_CEILING := 30
+# Every test should take under 10 s in this build, and the run reports each that does not; a busy
+# machine stretches a few, so the run fails only above TEST_CEILING, and a test is stopped as hung at
+# TEST_TIMEOUT.
+TEST_CEILING := 20
 TEST_TIMEOUT := 120
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
