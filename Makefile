@@ -67,8 +67,11 @@ asan-configure:
 asan-layers:
 	bash scripts/check-layers $(ASAN_DIR)
 
+# ctest runs NPROC tests at once, a core each, so a test's case table runs on one worker: four each
+# would put four threads on every core and stretch the single-threaded tests beside them.
+TEST_THREADS ?= 1
 asan-ctest:
-	KAM_TEST_FAIL_ABOVE=$(TEST_CEILING) $(SANITIZER_ENV) bash scripts/run-ctest $(ASAN_DIR) --output-on-failure -j $(NPROC)
+	KAM_TEST_THREADS=$(TEST_THREADS) KAM_TEST_FAIL_ABOVE=$(TEST_CEILING) $(SANITIZER_ENV) bash scripts/run-ctest $(ASAN_DIR) --output-on-failure -j $(NPROC)
 
 asan-fuzz:
 	bash scripts/run-fuzz $(ASAN_DIR) 30
