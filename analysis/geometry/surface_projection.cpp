@@ -203,9 +203,9 @@ ON_NurbsSurface* ProjectSurfaceToSurfaceAlongVector(const ON_NurbsSurface* S, bo
     // last: the maximum over all iso-lines is at least that over the first, which, when it lies
     // above the result's measure already, decides alone.
     auto start_at_most = [S, T](double best) {
-        KAM_SurfaceDeviation d;
+        KAM_SurfaceDeviation initial;
         ON_SimpleArray<ON_PolylineCurve*> iso =
-            d.BuildIsoLineGraphs(S, kProjectionMeasureLines, kProjectionMeasureLines);
+            initial.BuildIsoLineGraphs(S, kProjectionMeasureLines, kProjectionMeasureLines);
         bool decided = false;
         if (iso.Count() > 0) {
             ON_SimpleArray<ON_PolylineCurve*> first;
@@ -215,14 +215,11 @@ ON_NurbsSurface* ProjectSurfaceToSurfaceAlongVector(const ON_NurbsSurface* S, bo
                 one.MeasureLinesToSurfaceAlongVector(first, S, T) ? ReadMaximum(one) : kAnalysisUnsetValue;
             decided = part != kAnalysisUnsetValue && part > best;
         }
+        // Undecided: the whole measure, on the lines already built.
+        const double c0 = decided || !initial.MeasureLinesToSurfaceAlongVector(iso, S, T) ? kAnalysisUnsetValue
+                                                                                          : ReadMaximum(initial);
         DeleteArrayObjects(iso);
-        if (decided) return false;
-        KAM_SurfaceDeviation initial;
-        const double c0 =
-            initial.ComputeSurfaceToSurfaceAlongVector(S, kProjectionMeasureLines, kProjectionMeasureLines, T)
-                ? ReadMaximum(initial)
-                : kAnalysisUnsetValue;
-        return c0 <= best;
+        return !decided && c0 <= best;
     };
     for (int i = 0; i < S->CVCount(0); ++i)
         for (int j = 0; j < S->CVCount(1); ++j) {

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/base/bounding_box.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/blend_curve.h"
-#include "kernel/nurbs/ellipse3d.h"
+#include "kernel/creators/fillet_bounds.h"
 #include "kernel/creators/fillet_surface_creator.h"
 #include "kernel/fitting/bezier_interpolation.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -202,32 +201,6 @@ bool March(KAM_FilletSurfaceCreator& creator, Stations& st, bool forward) {
     return false;
 }
 
-// A box holding the whole curve, when its kind gives one: a NURBS curve of positive weights lies in
-// the box of its control points, an ellipse in that of its rational form.
-bool HullBox(const KAM_Curve3d& curve, KAM_BoundingBox& box) {
-    KAM_NurbsCurve3d_ptr form;
-    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve);
-    if (!nurbs) {
-        const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(&curve);
-        if (!ellipse) return false;
-        form = ellipse->ToNurbsCurve();
-        nurbs = form.Get();
-        if (!nurbs) return false;
-    }
-    if (nurbs->IsRational())
-        for (int i = 0; i < nurbs->Count(); ++i)
-            if (!(nurbs->Engine().Weight(i) > 0.0)) return false;
-    return nurbs->GetBoundingBox(box) && !box.IsEmpty();
-}
-
-// The distance between two boxes: no point of one lies nearer to the other.
-double BoxGap(const KAM_BoundingBox& a, const KAM_BoundingBox& b) {
-    const double gx = std::max({0.0, a.m_min.x - b.m_max.x, b.m_min.x - a.m_max.x});
-    const double gy = std::max({0.0, a.m_min.y - b.m_max.y, b.m_min.y - a.m_max.y});
-    const double gz = std::max({0.0, a.m_min.z - b.m_max.z, b.m_min.z - a.m_max.z});
-    return std::sqrt(gx * gx + gy * gy + gz * gz);
-}
-
 // The contact of side e on its face crossing from station a to b: an edge point on the boundary
 // curve of a trimmed face or on a boundary side of the surface. False when none is found.
 bool EdgePoint(const KAM_FilletSurfaceCreator& creator, int e, int face, const KAM_NurbsCurve3d_ptr& cubic,
@@ -254,7 +227,7 @@ bool EdgePoint(const KAM_FilletSurfaceCreator& creator, int e, int face, const K
         KAM_Curve3d_ptr iso;
     };
     KAM_BoundingBox cubicBox;
-    const bool bounded = HullBox(*cubic, cubicBox);
+    const bool bounded = kam_fillet_bounds::CurveHullBox(*cubic, cubicBox);
     std::vector<Candidate> candidates;
     for (int side = 0; side < 4; ++side) {
         if (!facesDiffer && side != preferredSide) continue;
@@ -264,7 +237,9 @@ bool EdgePoint(const KAM_FilletSurfaceCreator& creator, int e, int face, const K
         KAM_Curve3d_ptr iso;
         if (!surface->IsoCurve(fixed, value, iso) || !iso) continue;
         KAM_BoundingBox isoBox;
-        const double reach = bounded && HullBox(*iso, isoBox) ? BoxGap(cubicBox, isoBox) : 0.0;
+        const double reach = bounded && kam_fillet_bounds::CurveHullBox(*iso, isoBox)
+                                 ? kam_fillet_bounds::BoxGap(cubicBox, isoBox)
+                                 : 0.0;
         candidates.push_back({side, fixed, value, reach, iso});
     }
     std::stable_sort(candidates.begin(), candidates.end(),

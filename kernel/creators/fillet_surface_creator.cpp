@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/base/bounding_box.h"
+#include "kernel/creators/fillet_bounds.h"
 #include "kernel/strips/face.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/numeric_functions.h"
@@ -365,41 +365,6 @@ bool ClampToLoop(const KAM_Point3d& p, const KAM_PolylineCurve2d& polygon, const
     return true;
 }
 
-// A box holding the whole surface, when its kind gives one: a NURBS surface of positive weights
-// lies in the box of its control points, a surface of revolution of such a profile in the box
-// its own bound gives.
-bool PositiveNurbsCurve(const KAM_Curve3d* curve) {
-    const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(curve);
-    if (!nurbs) return false;
-    if (nurbs->IsRational())
-        for (int i = 0; i < nurbs->Count(); ++i)
-            if (!(nurbs->Engine().Weight(i) > 0.0)) return false;
-    return true;
-}
-
-bool SurfaceHullBox(const KAM_Surface& surface, KAM_BoundingBox& box) {
-    if (const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(&surface)) {
-        if (nurbs->IsRational())
-            for (int i = 0; i < nurbs->Count(0); ++i)
-                for (int j = 0; j < nurbs->Count(1); ++j)
-                    if (!(nurbs->Weight(i, j) > 0.0)) return false;
-        return nurbs->GetBoundingBox(box) && !box.IsEmpty();
-    }
-    if (const KAM_RevolutionSurface* revolution = KAM_KindCast<KAM_RevolutionSurface>(&surface)) {
-        if (!PositiveNurbsCurve(revolution->m_profile.Get())) return false;
-        return revolution->GetBoundingBox(box) && !box.IsEmpty();
-    }
-    return false;
-}
-
-// The distance from p to the box: no point of the box lies nearer.
-double PointBoxGap(const KAM_Point3d& p, const KAM_BoundingBox& b) {
-    const double gx = std::max({0.0, b.m_min.x - p.x, p.x - b.m_max.x});
-    const double gy = std::max({0.0, b.m_min.y - p.y, p.y - b.m_max.y});
-    const double gz = std::max({0.0, b.m_min.z - p.z, p.z - b.m_max.z});
-    return std::sqrt(gx * gx + gy * gy + gz * gz);
-}
-
 // One side's contact for a ball at `centre`: where the side touches it and whether that lies on the
 // boundary of its face.
 struct Contact {
@@ -643,8 +608,8 @@ bool KAM_FilletSurfaceCreator::ProjectToFaces(double r, const bool keepFace[2], 
                     if (j == faceIndex[i]) continue;
                     // A face whose box lies farther than the radius and the best gap cannot win.
                     KAM_BoundingBox reach;
-                    if (SurfaceHullBox(*m_surfaces[i][j], reach) &&
-                        PointBoxGap(centre, reach) - r > bestGap * (1.0 + 1e-9) + 1e-12)
+                    if (kam_fillet_bounds::SurfaceHullBox(*m_surfaces[i][j], reach) &&
+                        kam_fillet_bounds::PointBoxGap(centre, reach) - r > bestGap * (1.0 + 1e-9) + 1e-12)
                         continue;
                     Contact other;
                     if (!ProjectOntoFace(centre, m_surfaces[i][j], m_trimPolygons[i][j].Get(),
