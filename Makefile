@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # machine stretches a few, so the run fails only above TEST_CEILING, and a test is stopped as hung at
 # TEST_TIMEOUT.
 TEST_CEILING := 20
-TEST_TIMEOUT := 120
+TEST_TIMEOUT := 30
 
 # One clang build under ASan and UBSan serves the tests and the fuzz targets: every object carries the
 # fuzzer's coverage, and the fuzz targets link from the same libraries. Line tables are all the debug
