@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -248,45 +249,50 @@ int AcrossEdge(int e) { return e % 2 == 1 ? 0 : 1; }
 // input's cross derivative along that edge exactly (its direction, at every point), where the
 // plain fit turns it away, and still approximates the input. A
 // tangent line inside the domain is served by the fit's derivative rows, to within their weight.
-TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
-    struct Case {
-        const char* name;
-        int edge;
-        bool asTangentLine;  // the edge given as a tangent parameter line instead
-        int alongSpans;      // knots along the edge: the input's own (0) or this many uniform spans
-    };
-    const Case cases[] = {{"v-min", 0, false, 0},
-                          {"u-max", 1, false, 0},
-                          {"v-max", 2, false, 0},
-                          {"u-min", 3, false, 0},
-                          {"v-min, refined along", 0, false, 10},
-                          {"u-max, refined along", 1, false, 15},
-                          {"u-min as a line", 3, true, 0},
-                          {"v-max as a line", 2, true, 0}};
-    // The plain fit depends only on the knots, shared by the cases with the same direction across
-    // and knots along: each distinct one is fitted once.
-    const int count = int(std::size(cases));
-    std::vector<std::pair<int, int>> plainKeys;
-    std::vector<int> plainOf;
-    for (const Case& c : cases) {
-        const std::pair<int, int> key(AcrossEdge(c.edge), c.alongSpans);
-        auto at = std::find(plainKeys.begin(), plainKeys.end(), key);
-        if (at == plainKeys.end()) at = plainKeys.insert(plainKeys.end(), key);
-        plainOf.push_back(int(at - plainKeys.begin()));
-    }
-    const int plainCount = int(plainKeys.size());
+struct KeptEdgeCase {
+    const char* name;
+    int edge;
+    bool asTangentLine;  // the edge given as a tangent parameter line instead
+    int alongSpans;      // knots along the edge: the input's own (0) or this many uniform spans
+};
+const KeptEdgeCase kKeptEdgeCases[] = {{"v-min", 0, false, 0},
+                                       {"u-max", 1, false, 0},
+                                       {"v-max", 2, false, 0},
+                                       {"u-min", 3, false, 0},
+                                       {"v-min, refined along", 0, false, 10},
+                                       {"u-max, refined along", 1, false, 15},
+                                       {"u-min as a line", 3, true, 0},
+                                       {"v-max as a line", 2, true, 0}};
+
+// The plain fit depends only on the knots: the direction across and the knots along.
+std::pair<int, int> PlainFitKey(const KeptEdgeCase& c) { return {AcrossEdge(c.edge), c.alongSpans}; }
+
+// An entry per plain fit, with the cases that share it.
+std::vector<std::pair<int, int>> PlainFitKeys() {
+    std::vector<std::pair<int, int>> keys;
+    for (const KeptEdgeCase& c : kKeptEdgeCases)
+        if (std::find(keys.begin(), keys.end(), PlainFitKey(c)) == keys.end()) keys.push_back(PlainFitKey(c));
+    return keys;
+}
+
+class SurfaceApproxKeptEdgeTangents : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SurfaceApproxKeptEdgeTangents, FollowTheInput) {
+    std::vector<KeptEdgeCase> cases;
+    for (const KeptEdgeCase& c : kKeptEdgeCases)
+        if (PlainFitKey(c) == GetParam()) cases.push_back(c);
+    const int count = int(cases.size());
     const KAM_NurbsSurface_ptr input = query_geometry::WavyBicubic(5);
     struct Fit {
         bool ok = false;
         KAM_Surface_ptr result;
         double deviation = 0.0;
     };
-    std::vector<Fit> fits(std::size_t(plainCount + count));
-    // The plain fits, then each case's, on worker threads; each fits its own copy of the input.
-    kam_test::ForEachCase(plainCount + count, [&](int n) {
+    // The plain fit (0), then each case's, on worker threads; each fits its own copy of the input.
+    std::vector<Fit> fits(std::size_t(1 + count));
+    kam_test::ForEachCase(1 + count, [&](int n) {
         const KAM_NurbsSurface_ptr own = query_geometry::WavyBicubic(5);
-        const int across = n < plainCount ? plainKeys[std::size_t(n)].first : AcrossEdge(cases[n - plainCount].edge);
-        const int alongSpans = n < plainCount ? plainKeys[std::size_t(n)].second : cases[n - plainCount].alongSpans;
+        const int across = GetParam().first, alongSpans = GetParam().second;
         const KAM_Interval range = own->Domain(across), alongRange = own->Domain(1 - across);
         KAM_SurfaceApproxOperator o;
         o.Surface = KAM_Surface_ptr(own);
@@ -294,8 +300,8 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
         o.KnotVectors[across] = Knots(3, 2, range.Min(), range.Max());
         o.KnotVectors[1 - across] =
             alongSpans == 0 ? own->Knots(1 - across) : Knots(3, alongSpans, alongRange.Min(), alongRange.Max());
-        if (n >= plainCount) {
-            const Case& c = cases[n - plainCount];
+        if (n > 0) {
+            const KeptEdgeCase& c = cases[std::size_t(n - 1)];
             if (c.asTangentLine) {
                 o.TangentParameters[across].Append(EdgeParameter(*own, c.edge));
             } else {
@@ -307,15 +313,15 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
         f.result = o.ResultSurface();
         f.deviation = o.MaxDeviation;
     });
+    const Fit& plain = fits[0];
+    ASSERT_TRUE(plain.ok);
     for (int n = 0; n < count; ++n) {
-        const Case& c = cases[n];
+        const KeptEdgeCase& c = cases[std::size_t(n)];
         SCOPED_TRACE(c.name);
         const int across = AcrossEdge(c.edge);
         const double at = EdgeParameter(*input, c.edge);
-        const Fit& op = fits[std::size_t(plainCount + n)];
-        const Fit& plain = fits[std::size_t(plainOf[std::size_t(n)])];
+        const Fit& op = fits[std::size_t(1 + n)];
         ASSERT_TRUE(op.ok);
-        ASSERT_TRUE(plain.ok);
         const double kept = CrossAngle(KAM_Surface_ptr(input), op.result, across, at, 400);
         const double free = CrossAngle(KAM_Surface_ptr(input), plain.result, across, at, 400);
         EXPECT_GT(free, 5e-3);
@@ -334,6 +340,14 @@ TEST(SurfaceApproxOperator, KeptEdgeTangentsFollowTheInput) {
         EXPECT_LT(op.deviation, 2.0 * plain.deviation + 1e-9) << plain.deviation;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fits, SurfaceApproxKeptEdgeTangents, ::testing::ValuesIn(PlainFitKeys()),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             const std::string across = info.param.first == 0 ? "across_u" : "across_v";
+                             return across + (info.param.second == 0
+                                                  ? std::string("_input_knots_along")
+                                                  : "_" + std::to_string(info.param.second) + "_spans_along");
+                         });
 
 // Tangent requests that cannot serve change nothing: the fit equals the plain one exactly.
 TEST(SurfaceApproxOperator, UnservedTangentRequestsLeaveThePlainFit) {
