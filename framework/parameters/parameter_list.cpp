@@ -195,17 +195,8 @@ KAM_ParameterBase* KAM_ParameterList::FindChild(const KAM_String& key, bool recu
 
 namespace {
 
-// KAM_String's equality, inline: the scan compares every child's key, and most differ in length or
-// in their first characters.
-bool SameKey(const KAM_String& a, const KAM_String& b) {
-    const char *x = a.GetBuffer(), *y = b.GetBuffer();
-    if (!x || !y) return !x && !y;
-    const std::size_t n = a.GetLength();
-    if (n != b.GetLength()) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
+// The scan compares every child's key, and most differ in length: that inline test spares the call.
+bool SameKey(const KAM_String& a, const KAM_String& b) { return a.GetLength() == b.GetLength() && a == b; }
 
 }  // namespace
 
