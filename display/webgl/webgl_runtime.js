@@ -605,6 +605,8 @@ function kamAddVisibility(list, from, count) { var i; var k; for (i = from; i < 
 function kamStart() {
   var ctxNames = ['webgl', 'experimental-webgl', 'webkit-3d', 'moz-webgl']; var i; var n0; var d0; var c;
   canvas = kamEl('WebGLCanvas'); preview = kamEl('GLPreview'); errorText = kamEl('ErrorText');
+  /* The page's own handler that hides the loading note gives way to the body's onload. */
+  kamShow(kamEl('loading'), 0);
   if (errorText) { errorText.innerHTML = '<h2>Please open HTML page in a WebGL&trade; capable browser to view it correctly ! </h2><p>See <a href="https://get.webgl.org/">get.webgl.org</a> to learn whether and how your browser shows WebGL.</p>'; }
   if (!canvas) { return 'no canvas'; }
   hasFold = kamEl('Fold') ? 1 : 0;
@@ -612,7 +614,7 @@ function kamStart() {
   OnResize();
   if (!window.WebGLRenderingContext) { return 'no WebGL'; }
   for (i = 0; i < ctxNames.length && !gl; i++) {
-    try { gl = canvas.getContext(ctxNames[i], {antialias: true, stencil: false}); } catch (e) { gl = null; }
+    try { gl = canvas.getContext(ctxNames[i], {alpha: false, antialias: true, stencil: false}); } catch (e) { gl = null; }
   }
   if (!gl) { return 'no context'; }
   white2D = kamPixelTexture(gl.TEXTURE_2D, 255, 255, 255); grey2D = kamPixelTexture(gl.TEXTURE_2D, 128, 128, 255);
@@ -659,6 +661,11 @@ function kamStart() {
   document.addEventListener('mouseup', kamOnMouseUp, false);
   canvas.addEventListener('wheel', kamOnWheel, {passive: false});
   if (!('onwheel' in document)) { canvas.addEventListener('DOMMouseScroll', kamOnWheel, false); }
+  /* A dot lies over the canvas: the wheel over it zooms as over the canvas. */
+  for (i = 1; kamEl('dot' + i); i++) {
+    kamEl('dot' + i).addEventListener('wheel', kamOnWheel, {passive: false});
+    if (!('onwheel' in document)) { kamEl('dot' + i).addEventListener('DOMMouseScroll', kamOnWheel, false); }
+  }
   canvas.addEventListener('touchstart', kamOnTouchStart, {passive: false});
   canvas.addEventListener('touchmove', kamOnTouchMove, {passive: false});
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, false);

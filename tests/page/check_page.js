@@ -355,6 +355,28 @@ async function main() {
   return failed > 0 ? 1 : 0;
 }
 
+// Whether the page under the canvas shows through the drawn model: the canvas as composited over two
+// backdrops of its own (its CSS background, which lies under its pixels), magenta and green; a pixel
+// that differs between them is not opaque. Also whether the page's context has an alpha channel.
+async function canvasAlpha(page) {
+  const canvas = await page.$('#WebGLCanvas');
+  const over = async (colour) => {
+    await page.evaluate((c) => { document.getElementById('WebGLCanvas').style.backgroundColor = c; }, colour);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    return pngPixels(await canvas.screenshot({type: 'png'}));
+  };
+  const magenta = await over('rgb(255, 0, 255)'), green = await over('rgb(0, 255, 0)');
+  await page.evaluate(() => { document.getElementById('WebGLCanvas').style.backgroundColor = ''; });
+  const pixels = Math.min(magenta.width * magenta.height, green.width * green.height);
+  let translucent = 0;
+  for (let i = 0; i < pixels; ++i) {
+    const a = i * magenta.channels, b = i * green.channels;
+    if (magenta.data[a] !== green.data[b] || magenta.data[a + 1] !== green.data[b + 1] || magenta.data[a + 2] !== green.data[b + 2]) ++translucent;
+  }
+  const contextAlpha = await page.evaluate(() => (window.gl && gl.getContextAttributes ? gl.getContextAttributes().alpha : null));
+  return {pixels, translucent, contextAlpha};
+}
+
 // Resolves once the page's runtime has no repaint pending and the page has been through two frames
 // more: what it drew is then on screen, however slow the machine (a fixed wait is too short on a
 // loaded machine and idle on a quick one). A page without the runtime waits for the two frames; a
@@ -377,6 +399,6 @@ function run(program, args) {
   });
 }
 
-module.exports = {run, launch, launchOwn, launchWriting, jobs, checkPage, drawnFrames, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
+module.exports = {run, launch, launchOwn, launchWriting, jobs, checkPage, drawnFrames, canvasAlpha, pngPixels, pngIsUniform, DEFAULTS, chromium, probeWebGL, CHROMIUM, CHROMIUM_ARGS};
 
 if (require.main === module) main().then((code) => process.exit(code), (e) => { console.error('page check: ' + e.stack); process.exit(2); });

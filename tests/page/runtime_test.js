@@ -309,6 +309,20 @@ const CASES = [
       const size = (c) => (name === 'perspective' ? len(sub(c.eye, c0.tar)) : len(c.vx));
       expect(size(c1) > size(c0) * 1.01 && size(c2) < size(c1) * 0.99, name + ': wheel down does not widen or wheel up narrow the view: ' + [size(c0), size(c1), size(c2)]);
       expect(len(sub(unit(sub(c1.tar, c1.eye)), unit(sub(c0.tar, c0.eye)))) < 1e-9, name + ': zooming at the centre turned the view');
+      // Over a shown dot, which lies over the canvas, the wheel zooms the same.
+      const shown = await p.page.evaluate(() => {
+        for (let i = 1; document.getElementById('dot' + i); ++i) {
+          const d = document.getElementById('dot' + i), b = d.getBoundingClientRect();
+          const x = b.left + b.width / 2, y = b.top + b.height / 2;
+          if (getComputedStyle(d).display !== 'none' && document.elementFromPoint(x, y) === d) return {x, y, id: d.id};
+        }
+        return null;
+      });
+      expect(shown !== null, name + ': no dot is shown to turn the wheel over');
+      await p.page.mouse.move(shown.x, shown.y);
+      const c3 = await camera(p.page);
+      await wheel(100);
+      expect(size(await camera(p.page)) > size(c3) * 1.01, name + ': the wheel over ' + shown.id + ' does not zoom');
       await expectRunning(p);
       await shoot(p, 'wheel_' + name);
     }

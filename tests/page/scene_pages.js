@@ -16,7 +16,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {run, launchWriting, checkPage, pngPixels} = require('./check_page');
+const {run, launchWriting, checkPage, pngPixels, canvasAlpha} = require('./check_page');
 
 const SCENES = ['textured', 'mesh_wireframe', 'empty', 'patch'];
 
@@ -60,8 +60,9 @@ async function main(argv) {
           }
           const c = document.querySelector('canvas').getBoundingClientRect();
           const notes = document.querySelector('#HelpText pre');
+          const loading = document.getElementById('loading');
           return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
-            notes: notes ? notes.textContent : null,
+            notes: notes ? notes.textContent : null, loading: loading ? getComputedStyle(loading).display : null,
             hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
             canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
         });
@@ -88,6 +89,13 @@ async function main(argv) {
           own.push({ok: red === c.analysis, name: c.page + (c.analysis ? ' shows the analysis colour' : ' shows no analysis colour'),
             why: 'centre ' + centre});
         }
+        // The drawn model hides what lies under the canvas: no pixel lets the page show through.
+        if (c.model) {
+          const a = await canvasAlpha(page);
+          own.push({ok: a.pixels > 0 && a.translucent === 0, name: c.page + ' draws its model opaque', why: JSON.stringify(a)});
+        }
+        // The page's "Please wait" note goes once the viewer runs.
+        own.push({ok: s.state !== 'running' || s.loading === 'none', name: c.page + ' hides its loading note once running', why: 'loading ' + s.loading});
         const errors = result.errors.filter((e) => e.startsWith('page error: '));
         own.push({ok: errors.length === 0 && s.state === 'running', name: c.page + ' runs', why: s.state + ' ' + errors.join(' | ')});
       }});
