@@ -92,6 +92,18 @@ BOOL DeleteFileW(LPCWSTR path) {
     return ::unlink(native.c_str()) == 0 ? TRUE : FALSE;
 }
 
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
+    if (!existing || !*existing || !newName || !*newName) return FALSE;
+    const std::string from = WinPathToNative(existing), to = WinPathToNative(newName);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return FALSE;
+    if (::lstat(to.c_str(), &st) == 0) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(st.st_mode)) return FALSE;
+        if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) return FALSE;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FALSE;
+}
+
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/) {
     if (!path || !*path) return FALSE;
     return ::mkdir(WinPathToNative(path).c_str(), 0777) == 0 ? TRUE : FALSE;

@@ -40,6 +40,11 @@ KAM_PLATFORM_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, voi
 // Fails for a folder and for a read-only file, as on Windows.
 KAM_PLATFORM_API BOOL DeleteFileW(LPCWSTR path);
 
+// Renames a file; with MOVEFILE_REPLACE_EXISTING a file of the new name is replaced in one step
+// (never a folder, nor a read-only file, as on Windows). Fails without the flag when the name is taken.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+KAM_PLATFORM_API BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
+
 // One folder; fails when it exists or its parent does not.
 KAM_PLATFORM_API BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // Only an empty folder.

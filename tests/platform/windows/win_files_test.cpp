@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +175,36 @@ TEST(WinFiles, HandlesCloseOnce) {
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
     int notAHandle = 0;
     EXPECT_FALSE(CloseHandle(&notAHandle));
+}
+
+// A page or document written beside its target is put in place by one rename.
+TEST(WinFiles, MoveReplacesAFileOnlyWhenAskedAndNeverAFolderOrReadOnlyFile) {
+    KAM_TestFolder folder;
+    auto write = [&](const char* name, const char* text) { std::ofstream(folder.Sub(name)) << text; };
+    auto read = [&](const char* name) {
+        std::ifstream in(folder.Sub(name));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::wstring a = Wide(folder.Sub("a")), b = Wide(folder.Sub("b")), d = Wide(folder.Sub("d"));
+    write("a", "new");
+    write("b", "old");
+    EXPECT_FALSE(MoveFileExW(a.c_str(), b.c_str(), 0));  // taken
+    EXPECT_EQ(read("b"), "old");
+    ASSERT_TRUE(MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read("b"), "new");
+    EXPECT_EQ(GetFileAttributesW(a.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));  // gone
+    ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr));
+    EXPECT_FALSE(MoveFileExW(b.c_str(), d.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(MoveFileExW(d.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING));
+    write("a", "newer");
+    ::chmod(folder.Sub("b").c_str(), 0444);
+    EXPECT_FALSE(MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read("b"), "new");
+    EXPECT_TRUE(MoveFileExW(a.c_str(), Wide(folder.Sub("c")).c_str(), 0));
+    EXPECT_EQ(read("c"), "newer");
+    EXPECT_FALSE(MoveFileExW(L"", b.c_str(), 0));
+    EXPECT_FALSE(MoveFileExW(b.c_str(), nullptr, 0));
 }
 
 TEST(WinFiles, FoldersAreMadeAndRemovedOneAtATime) {
