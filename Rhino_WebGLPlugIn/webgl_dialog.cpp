@@ -183,8 +183,10 @@ void KAM_WebGL_Dialog::SetExportMode(int mode) {
     const bool document = RhinoApp().ActiveDoc() != nullptr;
     const KAM_WString title = m_rememberedTitle.IsEmpty() && document ? GetActiveDocumentBaseName() : m_rememberedTitle;
     if (m_titleEdit.GetSafeHwnd()) m_titleEdit.SetText(title.c_str(), false);
-    // The host keeps no creator name yet: an empty remembered author stays empty.
-    if (m_authorEdit.GetSafeHwnd()) m_authorEdit.SetText(m_rememberedAuthor.c_str(), false);
+    KAM_WString author = m_rememberedAuthor;
+    if (author.IsEmpty() && document)
+        author = static_cast<const wchar_t*>(RhinoApp().ActiveDoc()->Properties().RevisionHistory().m_sCreatedBy);
+    if (m_authorEdit.GetSafeHwnd()) m_authorEdit.SetText(author.c_str(), false);
     SetWindowText(mode == kEmailMode ? L"Send TQ WebGL HTML file via email..." : L"Export TQ WebGL HTML file...");
     if (m_zipCheck.GetSafeHwnd()) (void)m_zipCheck.EnableWindow(mode == kEmailMode ? TRUE : FALSE);
     if (m_sizeLabel.GetSafeHwnd()) m_sizeLabel.SetWindowText(kSizeUnknown);
@@ -291,6 +293,58 @@ private:
     }
 };
 
+// The page is written to a temporary beside it and renamed into place once whole, so that a full
+// disk or a failed write never leaves a cut page where the old one was. The temporary goes on every
+// way out but the rename.
+class KAM_PageTemporary {
+public:
+    explicit KAM_PageTemporary(const std::wstring& page) : m_page(page) {
+        const size_t slash = page.find_last_of(L"\\/");
+        const size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+        m_path = page.substr(0, name) + L"." + page.substr(name) + L".tmp";
+    }
+    ~KAM_PageTemporary() {
+        if (!m_placed) (void)DeleteFileW(m_path.c_str());
+    }
+    KAM_PageTemporary(const KAM_PageTemporary&) = delete;
+    KAM_PageTemporary& operator=(const KAM_PageTemporary&) = delete;
+    const std::wstring& Path() const { return m_path; }
+    bool Place() {
+        m_placed = MoveFileExW(m_path.c_str(), m_page.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        return m_placed;
+    }
+
+private:
+    std::wstring m_page, m_path;
+    bool m_placed = false;
+};
+
+// What the page leaves out, by kind: points and point clouds have no form in the page, and a mesh
+// without usable vertices or faces cannot be drawn.
+struct KAM_LeftOut {
+    int points = 0, clouds = 0, meshes = 0;
+    // One line for the command window, empty when nothing is left out.
+    std::wstring Line() const {
+        std::wstring kinds;
+        const int total = points + clouds + meshes;
+        auto add = [&](int n, const wchar_t* one, const wchar_t* many) {
+            if (n == 0) return;
+            if (!kinds.empty()) kinds += L", ";
+            kinds += std::to_wstring(n) + L" " + (n == 1 ? one : many);
+        };
+        add(points, L"point", L"points");
+        add(clouds, L"point cloud", L"point clouds");
+        add(meshes, L"mesh that cannot be drawn", L"meshes that cannot be drawn");
+        if (total == 0) return std::wstring();
+        return L"The WebGL page leaves out " + std::to_wstring(total) + (total == 1 ? L" object: " : L" objects: ") +
+               kinds + L".";
+    }
+};
+
+void ShowWriteFailure(const std::wstring& file) {
+    (void)RhinoMessageBox((L"Failed to write file :  " + file).c_str(), L"Error", MB_OK);
+}
+
 }  // namespace
 
 bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
@@ -298,10 +352,11 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     const KAM_PartnerFilesSweep sweep;
     // A page of no document would be an empty file that passes for an export.
     if (!RhinoApp().ActiveDoc() || !RhinoApp().ActiveView()) return false;
+    KAM_PageTemporary temporary(file);
     {
-        std::FILE* probe = WinFopen(file.c_str(), L"w");
+        std::FILE* probe = file.empty() ? nullptr : WinFopen(temporary.Path().c_str(), L"w");
         if (!probe) {
-            (void)RhinoMessageBox((L"Failed to write file :  " + file).c_str(), L"Error", MB_OK);
+            ShowWriteFailure(file);
             return false;
         }
         (void)std::fclose(probe);
@@ -339,20 +394,32 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
     writer.m_creatorName = createdUsing;
     writer.m_frameStyle = frameStyle;
     writer.m_credit = false;
-    if (!writer.BeginPage(file.c_str())) return false;
+    if (!writer.BeginPage(temporary.Path().c_str())) return false;
     if (writer.IsOpen()) (void)writer.BeginMeshFunction(false);
     CRhinoObjectIterator it(*doc, CRhinoObjectIterator::undeleted_objects,
                             CRhinoObjectIterator::active_and_reference_objects);
+    KAM_LeftOut leftOut;
     for (const CRhinoObject* o = it.First(); o; o = it.Next()) {
         if (!o->IsVisible() || InMainPlugInAnalysis(*o)) continue;
+        const unsigned int kind = static_cast<unsigned int>(o->ObjectType());
+        if (kind == ON::point_object) ++leftOut.points;
+        if (kind == ON::pointset_object) ++leftOut.clouds;
         if (!CRhinoMeshObject::Cast(o) && !attributes.m_bShadeSurface) continue;
         ON_SimpleArray<const CRhinoObject*> one;
         one.Append(o);
         ON_ClassArray<CRhinoObjectMesh> meshes;
         (void)RhinoGetRenderMeshes(one, meshes, true, false);
+        bool drawn = meshes.Count() == 0;
         for (int i = 0; i < meshes.Count(); ++i) {
             const ON_Mesh* mesh = meshes[i].m_mesh;
-            if (!mesh || mesh->m_V.Count() == 0 || mesh->m_N.Count() != mesh->m_V.Count()) continue;
+            if (!mesh || mesh->m_V.Count() == 0) continue;
+            // A mesh without vertex normals gets them from its faces rather than missing from the page.
+            ON_Mesh withNormals;
+            if (!mesh->HasVertexNormals()) {
+                withNormals = *mesh;
+                if (!withNormals.ComputeVertexNormals()) continue;
+                mesh = &withNormals;
+            }
             const int m = o->Attributes().m_material_index;
             bool textured = false;
             if (m >= 0 && m < doc->m_material_table.MaterialCount() && attributes.m_bUseObjectMaterial) {
@@ -367,10 +434,12 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
                 for (int k = 0; k < 4; ++k) faces.push_back(mesh->m_F[f].vi[k]);
             if (!writer.IsOpen()) continue;
             const bool uv = textured && mesh->m_T.Count() == mesh->m_V.Count();
-            (void)writer.WriteRenderMesh(writer.PageMaterialIndex(m), mesh->m_V.Count(), &mesh->m_V[0].x,
-                                         &mesh->m_N[0].x, uv ? mesh->m_T.Count() : 0, uv ? &mesh->m_T[0].x : nullptr,
-                                         mesh->m_F.Count(), faces.data());
+            drawn = writer.WriteRenderMesh(writer.PageMaterialIndex(m), mesh->m_V.Count(), &mesh->m_V[0].x,
+                                           &mesh->m_N[0].x, uv ? mesh->m_T.Count() : 0, uv ? &mesh->m_T[0].x : nullptr,
+                                           mesh->m_F.Count(), faces.data()) ||
+                    drawn;
         }
+        if (!drawn && CRhinoMeshObject::Cast(o)) ++leftOut.meshes;
     }
     writer.WriteMaterials();
     if (writer.IsOpen()) (void)writer.BeginMeshFunction(true);
@@ -410,7 +479,13 @@ bool KAM_WebGL_Dialog::ExportPage(const wchar_t* path) {
                            : attributes.m_GradTopLeft),
                 Colour(attributes.m_GradBotLeft), Colour(attributes.m_GradTopRight), Colour(attributes.m_GradBotRight));
     }
-    return true;  // the writer writes the tail and closes the page file when it goes
+    if (!writer.EndPage() || !temporary.Place()) {
+        ShowWriteFailure(file);
+        return false;
+    }
+    const std::wstring line = leftOut.Line();
+    if (!line.empty()) RhinoApp().Print(L"%s\n", line.c_str());
+    return true;
 }
 
 void KAM_WebGL_Dialog::OnApply() {

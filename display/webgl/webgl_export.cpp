@@ -41,6 +41,22 @@ bool AppendNumbers(std::string& out, std::initializer_list<double> values, const
     return true;
 }
 
+// The page file is written in text mode, which makes each "\n" a CR LF: a typed CR LF or lone CR
+// becomes one "\n", so that each line break typed is one in the page.
+std::wstring WithNewlines(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\r') {
+            out += text[i];
+            continue;
+        }
+        out += L'\n';
+        if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+    }
+    return out;
+}
+
 std::string Int(long long v) {
     std::string s;
     KAM_AppendPageInteger(s, v);
@@ -57,15 +73,23 @@ KAM_WebGLExport::KAM_WebGLExport() {
 }
 
 KAM_WebGLExport::~KAM_WebGLExport() {
-    if (!m_file) return;
+    if (m_file) (void)EndPage();
+}
+
+bool KAM_WebGLExport::EndPage() {
+    if (!m_file) return false;
     if (!m_analysisParts) {
         WritePageTail();
         if (m_countOnly) {
             const std::string size = Int(m_characters / 1024);
-            (void)std::fwrite(size.data(), 1, size.size(), m_file);
+            if (!m_writeFailed && std::fwrite(size.data(), 1, size.size(), m_file) != size.size()) m_writeFailed = true;
         }
     }
-    (void)std::fclose(m_file);
+    // A full disk may show first when the buffer is flushed by the close.
+    const bool failed = m_writeFailed || std::ferror(m_file) != 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return !failed && closed;
 }
 
 void KAM_WebGLExport::ResetBoxes() {
@@ -125,6 +149,7 @@ bool KAM_WebGLExport::BeginPage(const wchar_t* fileName) {
     m_characters = 0;
     if (m_file) (void)std::fclose(m_file);
     m_file = fileName ? WinFopen(fileName, L"wt") : nullptr;
+    m_writeFailed = false;
     ResetBoxes();
     m_dotLabels.clear();
     m_dotPoints.clear();
@@ -443,6 +468,7 @@ bool KAM_WebGLExport::OpenPage(const wchar_t* fileName) {
     m_characters = 0;
     if (m_file) (void)std::fclose(m_file);
     m_file = fileName ? WinFopen(fileName, L"wt") : nullptr;
+    m_writeFailed = false;
     ResetBoxes();
     m_dotLabels.clear();
     m_dotPoints.clear();
@@ -454,7 +480,8 @@ bool KAM_WebGLExport::OpenPage(const wchar_t* fileName) {
 }
 
 void KAM_WebGLExport::Put(std::string_view bytes) {
-    if (m_file && !m_countOnly && !bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    if (!m_file || m_countOnly || m_writeFailed || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_writeFailed = true;
 }
 
 void KAM_WebGLExport::Write(std::string_view fragment) {
@@ -663,7 +690,7 @@ void KAM_WebGLExport::WritePageTail() {
     Write("<div id=\"HelpText\" onmousedown=\"OnHelp(event)\">");
     if (!m_notes.empty()) {
         Write("<h3>Notes:</h3><pre><font size=\"2\" color=\"#ffffff\" face=\"Arial\">");
-        WriteText(KAM_HtmlEscape(m_notes));
+        WriteText(KAM_HtmlEscape(WithNewlines(m_notes)));
         Write("</pre></font>");
     }
     Write("<h4>Created using ");
@@ -690,8 +717,11 @@ void KAM_WebGLExport::WritePageTail() {
               p + "\" onmousedown=\"OnHelp(event)\"></div>\n");
         Write("<div id=\"Edge\"><img id=\"edge1\" width=\"32\" height=\"32\" title=\"Click to turn the page.\" src=\"" +
               p + "\" onmousedown=\"OnHelp(event)\"></div>\n");
-        Write("<div id=\"Fold\"><img id=\"fold\" title=\"Click to see notes and help.\" src=\"" + p +
-              "\" onmousedown=\"OnHelp(event)\"></div>\n");
+        // As large as the other two: the fold is the one way to the notes and help in a framed page.
+        Write(
+            "<div id=\"Fold\"><img id=\"fold\" width=\"32\" height=\"32\" title=\"Click to see notes and help.\" "
+            "src=\"" +
+            p + "\" onmousedown=\"OnHelp(event)\"></div>\n");
     }
     Write("<div id=\"GLCanvas\"><canvas id=\"WebGLCanvas\"></canvas></div>\n");
     const size_t dots = m_dotLabels.size();

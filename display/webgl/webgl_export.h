@@ -27,8 +27,7 @@ public:
     KAM_WebGLExport();
     KAM_WebGLExport(const KAM_WebGLExport&) = delete;
     KAM_WebGLExport& operator=(const KAM_WebGLExport&) = delete;
-    // Writes the page tail of a full page (and in count-only mode the size in kilo-characters), then
-    // closes the page file.
+    // Ends the page (EndPage) when it is still open.
     ~KAM_WebGLExport();
 
     // A full page: clears analysis-parts mode and the counter, creates the file afresh, resets the
@@ -68,6 +67,10 @@ public:
     // dots; whether the file opened.
     bool OpenPage(const wchar_t* fileName);
     bool IsOpen() const { return m_file != nullptr; }
+    // Writes the page tail of a full page (and in count-only mode the size in kilo-characters), then
+    // closes the page file. Whether every write since the file was opened and the close succeeded;
+    // false too when no file was open.
+    bool EndPage();
 
     // Writing. Write sends generated (ASCII) script, WriteText user text; both count characters.
     void Write(std::string_view fragment);
@@ -151,4 +154,5 @@ protected:
     void Put(std::string_view bytes);
 
     std::FILE* m_file = nullptr;
+    bool m_writeFailed = false;  // a write of the open file was short; later ones are skipped
 };

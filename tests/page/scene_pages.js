@@ -61,8 +61,11 @@ async function main(argv) {
           const c = document.querySelector('canvas').getBoundingClientRect();
           const notes = document.querySelector('#HelpText pre');
           const loading = document.getElementById('loading');
+          const fold = document.getElementById('fold');
+          const foldBox = fold ? fold.getBoundingClientRect() : null;
           return {dots, title: document.title, heading: (document.querySelector('#LTShadow h2') || {}).textContent,
             notes: notes ? notes.textContent : null, loading: loading ? getComputedStyle(loading).display : null,
+            fold: foldBox ? {w: foldBox.width, h: foldBox.height, shown: getComputedStyle(fold.parentElement).display !== 'none'} : null,
             hostile: window.__kamHostile === undefined ? null : String(window.__kamHostile), state: window.kamPageState,
             canvas: {x: c.left, y: c.top, w: c.width, h: c.height}};
         });
@@ -94,6 +97,8 @@ async function main(argv) {
           const a = await canvasAlpha(page);
           own.push({ok: a.pixels > 0 && a.translucent === 0, name: c.page + ' draws its model opaque', why: JSON.stringify(a)});
         }
+        // A framed page's way to its notes and help is the fold image, which a user must be able to hit.
+        if (s.fold) own.push({ok: !s.fold.shown || (s.fold.w >= 32 && s.fold.h >= 32), name: c.page + ' has a fold image to click', why: JSON.stringify(s.fold)});
         // The page's "Please wait" note goes once the viewer runs.
         own.push({ok: s.state !== 'running' || s.loading === 'none', name: c.page + ' hides its loading note once running', why: 'loading ' + s.loading});
         const errors = result.errors.filter((e) => e.startsWith('page error: '));

@@ -16,7 +16,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {run, launchWriting, checkPage, pngPixels} = require('./check_page');
+const {run, launchWriting, checkPage, pngPixels, canvasAlpha} = require('./check_page');
 
 // What an HTML parser makes of a text's line ends.
 const parsed = (s) => s.replace(/\r\n?/g, '\n');
@@ -92,6 +92,10 @@ async function main(argv) {
           const s = await page.evaluate(shownTexts);
           note(1, s.state === 'running' && s.dotShown && s.dot === '\u00a0P1\u00a0' && manifest.sceneDots === 1, manifest.scene + ' dot',
             JSON.stringify({state: s.state, dot: s.dot, shown: s.dotShown}));
+          note(1, s.notes === parsed(manifest.sceneNotes), manifest.scene + ' notes, one line break a break typed', JSON.stringify(s.notes));
+          const a = await canvasAlpha(page);
+          note(1, a.pixels > 0 && a.translucent === 0 && a.contextAlpha === false, manifest.scene + ' model opaque over the page',
+            JSON.stringify(a));
           canvases.scene = pngPixels(result.canvasPng);
         },
         [manifest.empty]: async (page, result) => {

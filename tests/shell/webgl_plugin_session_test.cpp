@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -372,6 +376,52 @@ std::string GridMeshScene(int quads, int strips, bool textured) {
     return "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [{\"id\": \"grid\", \"geometry\": " + mesh + "}]}";
 }
 
+std::string ReadWhole(const fs::path& path);
+
+// The author edit starts with the document's creator until an author was typed; an opened document
+// forgets the typed one. The default reaches the page as its author.
+TEST(WebGLPlugInSession, TheAuthorEditShowsTheDocumentsCreatorUntilAnAuthorIsTyped) {
+    KAM_TestFolder folder;
+    auto scene = [&](const char* name, const char* document) {
+        const std::string path = folder.Sub(name);
+        std::ofstream(path) << "{\"format\": \"kamscene\", \"version\": 1" << document << ", \"objects\": []}";
+        return path;
+    };
+    const std::string ada = scene("ada.json", ", \"document\": {\"created_by\": \"Ada Designer\"}");
+    const std::string bo = scene("bo.json", ", \"document\": {\"created_by\": \"B\u00f8 <Smith>\"}");
+    const std::string none = scene("none.json", "");
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    const std::string show = "TQWriteWebGL\nFile\n@dump dialog " + file + " ";
+    const std::string cancel = "@dlg " + file + " click \"Cancel\"\n";
+    ASSERT_EQ(
+        run.Script(show + "new.json\n" + cancel + "@open " + ada + "\n@view Perspective\n" + show + "ada.json\n@dlg " +
+                   file + " click \"Ok\"\n@file ada.html\n" + show + "again.json\n" + cancel + "@open " + bo + "\n" +
+                   show + "bo.json\n" + cancel + "@open " + none + "\n" + show + "none.json\n" + cancel),
+        0)
+        << run.Window();
+    const json ids = run.Read("again.json");
+    const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
+    ASSERT_EQ(run.Script("@open " + ada + "\n@view Perspective\n" + show + "x.json\n@dlg " + file + " set " + author +
+                         " \"Cy\"\n@dlg " + file + " click \"Ok\"\n@file cy.html\n" + show + "cy.json\n" + cancel),
+              0)
+        << run.Window();
+    EXPECT_EQ(ChildAt(run.Read("new.json"), "Edit", 1)["text"], "");
+    EXPECT_EQ(ChildAt(run.Read("ada.json"), "Edit", 1)["text"], "Ada Designer");
+    EXPECT_EQ(ChildAt(run.Read("again.json"), "Edit", 1)["text"], "Ada Designer");
+    EXPECT_EQ(ChildAt(run.Read("bo.json"), "Edit", 1)["text"], "B\u00f8 <Smith>");
+    EXPECT_EQ(ChildAt(run.Read("none.json"), "Edit", 1)["text"], "");
+    EXPECT_EQ(ChildAt(run.Read("cy.json"), "Edit", 1)["text"], "Cy");
+    const fs::path runFolder = run.session->RunFolder();
+    const std::string page = ReadWhole(runFolder / "ada.html");
+    EXPECT_NE(page.find("<meta name=\"author\" content=\"Ada Designer\"/>"), std::string::npos);
+    EXPECT_NE(page.find("Author:</span>&nbsp;Ada Designer</div>"), std::string::npos);
+    EXPECT_NE(ReadWhole(runFolder / "cy.html").find("<meta name=\"author\" content=\"Cy\"/>"), std::string::npos);
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
 // The estimate as the dialog makes it: single precision, left to right.
 std::string EstimateLabel(int meshes, int triangles, bool zipped) {
     float e = (float(meshes) * 280.0f + float(triangles) * 136.0f) / 1024.0f / 1024.0f + 0.12f;
@@ -605,6 +655,56 @@ TEST(WebGLPlugInSession, ThePageHoldsMeshesInEveryModeAndSurfacesOnlyWhenShaded)
                 EXPECT_NEAR(std::atof(text.c_str() + at + 6), 190.0 / 255.0, 1e-5) << c.mode << corner << axis;
             }
     }
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+}
+
+// A mesh without vertex normals is drawn with normals made from its faces; points, which the page has
+// no form for, are named in one line of the command window, and a scene without any in none.
+TEST(WebGLPlugInSession, MeshesWithoutNormalsGetThemAndTheLeftOutPointsAreCounted) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("mixed.json");
+    std::ofstream(scene) << R"({"format": "kamscene", "version": 1, "objects": [
+  {"id": "bare", "geometry": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 1], [0, 1, 1]],
+     "faces": [[0, 1, 2, 3]]}},
+  {"id": "p1", "geometry": {"type": "point", "point": [5, 0, 0]}},
+  {"id": "given", "geometry": {"type": "mesh", "vertices": [[3, 0, 0], [4, 0, 0], [4, 1, 0]], "faces": [[0, 1, 2]],
+     "normals": [[0, 0, 1], [0, 0, 1], [0, 0, 1]]}},
+  {"id": "p2", "geometry": {"type": "point", "point": [6, 0, 0]}}]})";
+    const std::string plain = folder.Sub("plain.json");
+    std::ofstream(plain) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    const std::string line = "The WebGL page leaves out 2 objects: 2 points.";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\nTQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@file mixed.html\n"),
+              0)
+        << run.Window();
+    const size_t at = run.Window().find(line);
+    EXPECT_NE(at, std::string::npos) << run.Window();
+    EXPECT_EQ(run.Window().find(line, at + 1), std::string::npos) << run.Window();
+    ASSERT_EQ(run.Script("@open " + plain + "\n@view Perspective\nTQWriteWebGL\nFile\n@dlg " + file +
+                         " click \"Ok\"\n@file plain.html\n"),
+              0)
+        << run.Window();
+    EXPECT_EQ(run.Window().find("leaves out", at + line.size()), std::string::npos) << run.Window();
+    const std::string page = ReadWhole(fs::path(run.session->RunFolder()) / "mixed.html");
+    EXPECT_EQ(PageMeshMaterials(page).size(), 2u);
+    // The quad's two triangles, each corner x, y, z, nx, ny, nz: the normal is the unit cross product
+    // of its edges, (1, 0, 0) x (0, 1, 1).
+    const size_t block = page.find("v=new Float32Array([");
+    ASSERT_NE(block, std::string::npos);
+    std::istringstream numbers(page.substr(block + 20, page.find("]);", block) - block - 20));
+    std::vector<double> v;
+    for (std::string n; std::getline(numbers, n, ',');)
+        if (n.find_first_not_of(" \r\n") != std::string::npos) v.push_back(std::atof(n.c_str()));
+    ASSERT_EQ(v.size(), 36u);
+    const double expected[3] = {0.0, -1.0 / std::sqrt(2.0), 1.0 / std::sqrt(2.0)};
+    for (size_t corner = 0; corner < 6; ++corner)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[6 * corner + 3 + k], expected[k], 1e-6) << corner << k;
+    const std::string grid = ReadWhole(fs::path(run.session->RunFolder()) / "plain.html");
+    EXPECT_EQ(PageMeshMaterials(grid).size(), 1u);  // the grid, no longer missing for want of normals
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
@@ -888,6 +988,75 @@ TEST(WebGLPlugInSession, FileModeRefusesAnUnwritablePathAndWritesEveryBackground
     size_t probes = 0;
     for (const json& r : run.Records("run_script")) probes += r["text"] == "TQWriteWebGL_Plyra 6";
     EXPECT_EQ(probes, std::size(cases));
+}
+
+std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& end);
+
+// Files of the process may grow to a limit while it lives: a write past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_set = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        if (m_set) (void)::setrlimit(RLIMIT_FSIZE, &m_old);
+        (void)std::signal(SIGXFSZ, m_signal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+    void (*m_signal)(int) = SIG_DFL;
+};
+
+// A disk that fills during the export (64 KiB, less than any page) leaves the page that was there
+// untouched and no temporary, says which page it could not write and mails nothing; the same export
+// with room puts the whole page in place.
+TEST(WebGLPlugInSession, AFullDiskLeavesTheOldPageSaysSoAndMailsNothing) {
+    KAM_TestFolder folder;
+    const std::string scene = folder.Sub("grid.json");
+    std::ofstream(scene) << GridMeshScene(2, 1, false);
+    WebGLRun run(folder.Sub("run"));
+    run.options.gl = true;
+    ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+    const fs::path runFolder = run.session->RunFolder();
+    const std::string page = (runFolder / "page.html").string();
+    std::ofstream(page) << "the page before";
+    const std::string file = "\"" + std::string(kFileTitle) + "\"";
+    const std::string email = "\"" + std::string(kEmailTitle) + "\"";
+    ASSERT_EQ(run.Script("@open " + scene + "\n@view Perspective\n"), 0) << run.Window();
+    const std::string fileRun =
+        "TQWriteWebGL\nFile\n@dlg " + file + " click \"Ok\"\n@file \"" + page + "\"\n@msgbox yes\n";
+    for (const bool zipped : {false, true}) {
+        const std::string mailRun = "TQWriteWebGL\nEmail\n@dlg " + email + " check \"Send ZIP file\" " +
+                                    (zipped ? "on" : "off") + "\n@dlg " + email + " click \"Ok\"\n";
+        FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Set());
+        ASSERT_EQ(run.Script(zipped ? mailRun : fileRun + mailRun), 0) << run.Window();
+    }
+    EXPECT_EQ(ReadWhole(page), "the page before");
+    EXPECT_TRUE(FilesEndingWith(runFolder, ".tmp").empty());
+    ASSERT_EQ(run.Script(fileRun), 0) << run.Window();
+    const std::string whole = ReadWhole(page);
+    EXPECT_GT(whole.size(), 64u * 1024u);
+    EXPECT_NE(whole.rfind("</html>"), std::string::npos);
+    EXPECT_TRUE(FilesEndingWith(runFolder, ".tmp").empty());
+    EXPECT_EQ(run.session->Finish(), 0) << run.Window();
+    std::vector<std::string> errors;
+    for (const json& b : run.Records("message_box"))
+        if (b["caption"] == "Error") errors.push_back(b["text"].get<std::string>());
+    ASSERT_EQ(errors.size(), 3u) << run.Window();
+    const char* pages[3] = {"\\run\\page.html", "\\grid.html", "\\grid.html"};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(errors[k].rfind("Failed to write file :  ", 0), 0u) << errors[k];
+        EXPECT_NE(errors[k].find(pages[k]), std::string::npos) << errors[k];
+    }
+    EXPECT_TRUE(run.Records("mapi").empty());
 }
 
 // The document closed while the dialog is open: Ok opens no save dialog and writes no page or mail.

@@ -255,6 +255,50 @@ TEST_F(WebGLWriter, LongNotesAreEscapedWhole) {
     EXPECT_EQ(page.substr(start + open.size(), end - start - open.size()), expected);
 }
 
+// The page is a text file (CR LF line ends): each line break typed, in any of the three forms, is one
+// CR LF in the notes, never a CR before it that a browser shows as an empty line.
+TEST_F(WebGLWriter, NotesKeepOneLineBreakPerBreakTyped) {
+    const struct Case {
+        const wchar_t* notes;
+        const char* written;
+    } cases[] = {
+        {L"first line\r\nsecond line", "first line\r\nsecond line"},
+        {L"first line\nsecond line", "first line\r\nsecond line"},
+        {L"first line\rsecond line", "first line\r\nsecond line"},
+        {L"a\r\n\r\nb", "a\r\n\r\nb"},
+        {L"a\n\rb", "a\r\n\r\nb"},
+        {L"\r\na\r", "\r\na\r\n"},
+        {L"a\r\r\nb", "a\r\n\r\nb"},
+    };
+    for (const Case& c : cases) {
+        const std::string page = Page([&](KAM_WebGLExport& w) { w.m_notes = c.notes; });
+        const std::string open = "face=\"Arial\">";
+        const size_t start = page.find(open);
+        ASSERT_NE(start, std::string::npos);
+        const size_t end = page.find("</pre>", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(page.substr(start + open.size(), end - start - open.size()), c.written) << c.written;
+    }
+}
+
+// A device that is always full: the page's end reports the failure, whether a write saw it (a long
+// page) or only the close's flush (a short one); a page written whole reports success.
+TEST_F(WebGLWriter, EndPageReportsAWriteOrCloseThatFailed) {
+    for (const bool longPage : {false, true}) {
+        for (const char* target : {static_cast<const char*>("/dev/full"), static_cast<const char*>(nullptr)}) {
+            const std::wstring path = Wide(target ? target : Path("page.html"));
+            KAM_WebGLExport writer;
+            ASSERT_TRUE(writer.OpenPage(path.c_str()));
+            writer.m_analysisParts = false;
+            if (longPage) writer.m_notes.assign(200000, L'n');
+            writer.Write("x");
+            EXPECT_EQ(writer.EndPage(), target == nullptr) << longPage << " " << (target ? target : "file");
+            EXPECT_FALSE(writer.IsOpen());
+            EXPECT_FALSE(writer.EndPage());
+        }
+    }
+}
+
 TEST_F(WebGLWriter, NumbersIgnoreTheLocale) {
     auto fill = [](KAM_WebGLExport& w) {
         const double points[6] = {1.5, -2.25, 1e-7, 123456789.0, 0.1, 3.0};

@@ -128,6 +128,9 @@ std::string PageFunctions(const float box[6]) {
     return s;
 }
 
+// The known scene's notes: line breaks as a user types them, each to be one in the page.
+const std::wstring kSceneNotes = L"first line\r\nsecond line\rthird line\nlast line";
+
 // A full page: head, parts, page functions, then the tail at the writer's end; the images go into
 // the body before its end. False when the page cannot be written.
 bool WritePage(const std::string& path, const std::string& head, const Parts& parts, const std::wstring& text) {
@@ -151,6 +154,7 @@ bool WritePage(const std::string& path, const std::string& head, const Parts& pa
         } else {
             writer.m_title = L"Known scene";
             writer.m_creatorName = L"the page check";
+            writer.m_notes = kSceneNotes;
         }
         writer.m_animate = false;
     }
@@ -262,8 +266,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string manifest =
-        "{\"scene\": \"scene.html\", \"empty\": \"empty.html\", \"control\": \"control.html\", \"sceneDots\": " +
-        std::to_string(scene.dots.size()) + ", \"hostile\": [\n";
+        "{\"scene\": \"scene.html\", \"empty\": \"empty.html\", \"control\": \"control.html\", \"sceneNotes\": " +
+        Json(kSceneNotes) + ", \"sceneDots\": " + std::to_string(scene.dots.size()) + ", \"hostile\": [\n";
     const auto failed = [](const std::string& page) {
         std::fprintf(stderr, "write_test_pages: cannot write %s\n", page.c_str());
         WinRemoveTempFolder();
