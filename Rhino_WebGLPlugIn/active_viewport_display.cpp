@@ -43,6 +43,27 @@ void KAM_ActiveViewportDisplay::Disable() {
     RefreshActiveDocument();
 }
 
+KAM_ActiveViewportDisplay::WireCount KAM_ActiveViewportDisplay::CountWires(const CRhinoObject& object) {
+    const unsigned int serial = object.RuntimeSerialNumber();
+    if (const auto kept = m_wires.find(serial); kept != m_wires.end() && kept->second.object == &object) {
+        m_nextWires[serial] = kept->second;
+        return kept->second;
+    }
+    WireCount count;
+    count.object = &object;
+    ON_SimpleArray<ON_Curve*> wires;
+    (void)object.GetWireframeCurves(wires);
+    for (int k = 0; k < wires.Count(); ++k) {
+        ON_PolylineCurve polyline;
+        if (RhinoConvertCurveToPolyline(*wires[k], 0, 0, 0.25, 1.0, 0.0, 0.0, 0.0, 0, polyline, true, nullptr) > 0)
+            count.points += polyline.m_pline.Count();
+        ++count.curves;
+        delete wires[k];
+    }
+    m_nextWires[serial] = count;
+    return count;
+}
+
 bool KAM_ActiveViewportDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int, bool&) {
     const CRhinoView* active = RhinoApp().ActiveView();
     if (!active || dp.VP().ViewportId() != active->ActiveViewport().VP().ViewportId()) {
@@ -74,18 +95,14 @@ bool KAM_ActiveViewportDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned 
             }
         }
         if (show_curves || !shade) {
-            ON_SimpleArray<ON_Curve*> wires;
-            (void)o->GetWireframeCurves(wires);
-            for (int k = 0; k < wires.Count(); ++k) {
-                ON_PolylineCurve polyline;
-                if (RhinoConvertCurveToPolyline(*wires[k], 0, 0, 0.25, 1.0, 0.0, 0.0, 0.0, 0, polyline, true, nullptr) >
-                    0)
-                    points += polyline.m_pline.Count();
-                ++curves;
-                delete wires[k];
-            }
+            const WireCount wires = CountWires(*o);
+            curves += wires.curves;
+            points += wires.points;
         }
     }
+    // Objects no longer drawn drop out of the counts kept.
+    m_wires.swap(m_nextWires);
+    m_nextWires.clear();
     m_triangles = triangles;
     m_meshes = meshes;
     m_curves = curves;

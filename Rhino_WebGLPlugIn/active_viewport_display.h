@@ -3,8 +3,12 @@
 // and dims every other viewport; a watcher of its own redraws when the active view changes.
 #pragma once
 
+#include <unordered_map>
+
 #include "platform/rhino/rhino_display_conduit.h"
 #include "platform/rhino/rhino_event_watcher.h"
+
+class CRhinoObject;
 
 class KAM_ActiveViewportDisplay : public CRhinoDisplayConduit {
 public:
@@ -30,5 +34,15 @@ public:
     int m_points = 0;
 
 private:
+    // The wires of one object as counted: an edit makes a new object, so an object's count holds
+    // while it lives. Kept for the objects of the last pass, by runtime serial number.
+    struct WireCount {
+        const CRhinoObject* object = nullptr;
+        int curves = 0;
+        int points = 0;
+    };
+    WireCount CountWires(const CRhinoObject& object);
+
     ActiveViewEvent m_watcher;
+    std::unordered_map<unsigned int, WireCount> m_wires, m_nextWires;
 };
