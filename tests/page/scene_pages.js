@@ -3,8 +3,9 @@
 // in every user field, alone and beside the main plug-in, and a surface in the main plug-in's shaded
 // curvature analysis. Every page must run without a console error or an outside request; a model
 // page shows the model where the view's centre is (the canvas centre differs from the page's
-// background), its dots with their labels, hostile texts as typed, none of them run, and the
-// analysis colour where the analysis is.
+// background), opaque (nothing under the canvas shows through it), its dots with their labels,
+// hostile texts as typed, none of them run, and the analysis colour where the analysis is; every page
+// hides its loading note once it runs and, framed, has a fold image large enough to click.
 //
 //   node scene_pages.js WRITE_SCENE_PAGES OUTPUT_FOLDER [alone|with_main [plain|hostile|SCENE]]
 //   node scene_pages.js --written OUTPUT_FOLDER [plain|hostile|SCENE]

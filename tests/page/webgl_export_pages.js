@@ -1,6 +1,7 @@
 // The page writer's pages in Chromium: write_test_pages (C++) writes a known scene, a page without
 // analyses and one page per hostile text; each must run without a console error, draw, and show
-// its dots; a hostile page must run none of its text as script and show every text as written.
+// its dots (the known scene also its notes, one line break a break typed, and an opaque canvas); a
+// hostile page must run none of its text as script and show every text as written.
 //
 //   node webgl_export_pages.js WRITE_TEST_PAGES HEAD.html OUTPUT_FOLDER [draw | hostile I N]
 //
