@@ -117,18 +117,23 @@ fuzz: deps
 	cmake --build $(ASAN_DIR) -j $(NPROC) --target fuzz_targets
 	bash scripts/run-fuzz $(ASAN_DIR) $(FUZZ_SECONDS)
 
-# The headless host on the example scene and script; the transcript and dumps stay in build/run.
+# The headless host on the examples: a tour of the host on scene.json (build/run), then the main job on
+# panels.json with both plug-ins (build/run-model): blends, a matching, two analyses, pictures, the
+# document saved and opened, the page.
 RUN_DIR := build/run
+MODEL_RUN_DIR := build/run-model
 run: deps
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FAST_DIR) -j $(NPROC) --target kamhost KAM_Plyra KAM_Rhino_WebGL
-	rm -rf $(RUN_DIR) $(RUN_DIR)-webgl
+	rm -rf $(RUN_DIR) $(MODEL_RUN_DIR)
 	$(FAST_DIR)/platform/rhino/host/kamhost --strict --plugin $(FAST_DIR)/Rhino_ModelingPlugIn/libKAM_Plyra.so \
 		--run-dir $(RUN_DIR) examples/demo.kam examples/plugin.kam
 	@echo "run folder: $(RUN_DIR) (transcript.jsonl, doc.json, events.json, menus.json, toolbars.json, demo.k3dm)"
 	$(FAST_DIR)/platform/rhino/host/kamhost --strict --plugin $(FAST_DIR)/Rhino_ModelingPlugIn/libKAM_Plyra.so \
-		--plugin $(FAST_DIR)/Rhino_WebGLPlugIn/libKAM_Rhino_WebGL.so --run-dir $(RUN_DIR)-webgl examples/webgl.kam
-	@echo "WebGL run folder: $(RUN_DIR)-webgl (page.html, the mail in outbox/0001.eml)"
+		--plugin $(FAST_DIR)/Rhino_WebGLPlugIn/libKAM_Rhino_WebGL.so --run-dir $(MODEL_RUN_DIR) \
+		examples/modelling.kam examples/analysis.kam examples/webgl.kam
+	@echo "main job's run folder: $(MODEL_RUN_DIR) (the Perspective view in before.png, after.png and reopened.png;"
+	@echo "  model.k3dm; the page file://$(CURDIR)/$(MODEL_RUN_DIR)/page.html, for a browser; the mail in outbox/0001.eml)"
 
 clean:
 	rm -rf build

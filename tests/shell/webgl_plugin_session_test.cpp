@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1315,28 +1316,83 @@ TEST(WebGLPlugInSession, EmailModeMailsAsAReaderSeesItAndLeavesNoTemporaryFile) 
 
 TEST(WebGLPlugInSession, EmailModeCleansUpOnEveryOtherAnswerOfTheClientOrTheZip) { RunMailCases(false); }
 
-// The example run of `make run`: the page saved beside the run, then mailed zipped.
-TEST(WebGLPlugInSession, TheExampleRunSavesAndMailsThePage) {
+// Pixels of a snapshot, read back as RGB; empty when it cannot be read.
+std::vector<unsigned char> Pixels(const fs::path& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 3);
+    if (!data) return {};
+    std::vector<unsigned char> out(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    stbi_image_free(data);
+    return out;
+}
+
+// Pixels of the curvature colours (no grey: one channel far from another) and of the combs' red teeth.
+std::array<int, 2> AnalysisPixels(const std::vector<unsigned char>& rgb) {
+    std::array<int, 2> count{};
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if (std::max({r, g, b}) - std::min({r, g, b}) > 80) ++count[0];
+        if (r > 200 && g < 60 && b < 60) ++count[1];
+    }
+    return count;
+}
+
+// The analysis function of a page (from its head to the next function), and whether it is more than
+// the empty stub the page gets without the main plug-in's parts.
+bool FilledFunction(const std::string& page, const std::string& head) {
+    const size_t at = page.find("function " + head + "(");
+    if (at == std::string::npos) return false;
+    const std::string text = page.substr(at, page.find("function ", at + 1) - at);
+    return text.find("){};") == std::string::npos && text.size() > 200;
+}
+
+// The example runs of `make run` in one session, as the Makefile runs them: the main job's modelling
+// (each seam checked by the script's own @expect lines), its analyses drawn in the pictures and back
+// after the document is opened again, and the page, with the analyses in it, saved and mailed.
+TEST(WebGLPlugInSession, TheExampleRunModelsAnalysesAndWritesThePage) {
     KAM_TestFolder folder;
     WebGLRun run(folder.Sub("run"), {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN});
     run.options.gl = true;
+    run.options.strict = true;
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
-    ASSERT_EQ(run.session->RunScriptText(ReadWhole(kExamples + "/webgl.kam"), "webgl.kam", kExamples), 0)
-        << run.Window();
+    for (const char* script : {"modelling.kam", "analysis.kam", "webgl.kam"})
+        ASSERT_EQ(run.session->RunScriptText(ReadWhole(kExamples + "/" + script), script, kExamples), 0)
+            << script << run.Window();
     const fs::path runFolder = run.session->RunFolder();
     ASSERT_EQ(run.session->Finish(), 0) << run.Window();
+    // Five seams measured, each at the order asked.
+    std::vector<int> orders;
+    for (const json& r : run.Records("continuity")) orders.push_back(r["order"].get<int>());
+    EXPECT_EQ(orders, (std::vector<int>{2, 1, 2, 1, 1}));
+
+    // Before the analyses the picture holds no curvature colour and no comb; after them it holds
+    // both, and the document opened again draws them pixel for pixel as before it was saved.
+    const std::vector<unsigned char> before = Pixels(runFolder / "before.png");
+    const std::vector<unsigned char> after = Pixels(runFolder / "after.png");
+    const std::vector<unsigned char> reopened = Pixels(runFolder / "reopened.png");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(after.size(), before.size());
+    const std::array<int, 2> plain = AnalysisPixels(before), analysed = AnalysisPixels(after);
+    EXPECT_EQ(plain[0], 0);
+    EXPECT_EQ(plain[1], 0);
+    EXPECT_GT(analysed[0], 2000) << "curvature colours";
+    EXPECT_GT(analysed[1], 50) << "comb teeth";
+    EXPECT_TRUE(reopened == after);
+
     const std::string page = ReadWhole(runFolder / "page.html");
-    EXPECT_NE(page.find("<title>scene</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>model</title>"), std::string::npos);
     EXPECT_NE(page.rfind("</html>"), std::string::npos);
+    EXPECT_TRUE(FilledFunction(page, "initMeshAna")) << "the shaded curvature's meshes";
+    EXPECT_TRUE(FilledFunction(page, "initCurvesAna")) << "the combs";
     const std::vector<json> mails = run.Records("mapi");
     ASSERT_EQ(mails.size(), 1u);
     const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
     ASSERT_TRUE(mail.is_object());
-    EXPECT_EQ(mail["subject"], "TQ WebGL Model: scene");
+    EXPECT_EQ(mail["subject"], "TQ WebGL Model: model");
     ASSERT_EQ(mail["attachments"].size(), 1u);
-    EXPECT_EQ(mail["attachments"][0]["name"], "scene.html.zip");
+    EXPECT_EQ(mail["attachments"][0]["name"], "model.html.zip");
     ASSERT_EQ(mail["attachments"][0]["entries"].size(), 1u);
-    EXPECT_EQ(mail["attachments"][0]["entries"][0][0], "scene.html");
+    EXPECT_EQ(mail["attachments"][0]["entries"][0][0], "model.html");
 }
 
 // Without the private temporary folder e-mail mode writes nothing anywhere and says which page it
