@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
             if (by_scene && std::find(chosen.begin(), chosen.end(), scene) == chosen.end()) continue;
             std::ofstream(out / (c.name + ".json"), std::ios::binary) << c.scene;
             const std::string page = c.name + partner.suffix + ".html";
+            // A page left by an earlier run would stop the export at the save dialog's replace question
+            // and stand in for this run's page.
+            fs::remove(out / page);
             std::string script = "@open " + c.name + ".json\n@view " + c.view + "\n@view " + c.view + " display " +
                                  c.mode + "\n@zoom " + c.view + " extents\n";
             if (c.analysis && main)
