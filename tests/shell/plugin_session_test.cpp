@@ -957,4 +957,41 @@ TEST(MainPlugInSession, CurveToolsFarFromTheOriginDrawTheirTexts) {
     }
 }
 
+// A whole block picked where surfaces are asked (block geometry allowed): one of curves alone gets the
+// getter's refusal line at once, as a curve would; one holding a surface is taken without complaint.
+TEST(MainPlugInSession, ABlockWithNoPartOfTheKindAskedForIsRefusedWithTheGettersLine) {
+    KAM_TestFolder folder;
+    std::ofstream(folder.Sub("blocks.json")) << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [
+ {"id": "curves", "geometry": {"type": "instance", "translate": [0, 0, 5], "parts": [
+   {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]}, {"type": "line", "points": [[0, 0, 0], [0, 1, 0]]}]}},
+ {"id": "point", "geometry": {"type": "instance", "parts": [{"type": "point", "point": [5, 0, 0]}]}},
+ {"id": "patch", "geometry": {"type": "instance", "translate": [3, 0, 0], "parts": [
+   {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]},
+   {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+    "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 0.5]]]}]}}]})";
+    for (const char* command : {"TQShadedCurvatureAnalysis", "TQDraftAngleAnalysis", "TQGlobalMatchingAnalysis"}) {
+        SCOPED_TRACE(command);
+        PlugInRun run(folder.Sub(std::string("run_") + command));
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string refusal = "That object cannot be picked here.\n";
+        ASSERT_EQ(run.session->RunScriptText(
+                      std::string("@open blocks.json\n") + command + "\n@pick curves\n@pick point\n@pick patch\n",
+                      "t.kam", folder.Path()),
+                  kamhost::kExitOk)
+            << run.Window();
+        // What the window shows after each pick's line, up to the next pick.
+        auto after = [&](const std::string& pick) {
+            const std::string& w = run.Window();
+            const size_t at = w.find("@pick " + pick + "\n");
+            if (at == std::string::npos) return std::string("(no pick)");
+            const size_t from = at + pick.size() + 7, to = w.find("@pick ", from);
+            return w.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        };
+        EXPECT_EQ(after("curves").rfind(refusal, 0), 0u) << run.Window();
+        EXPECT_EQ(after("point").rfind(refusal, 0), 0u) << run.Window();
+        EXPECT_EQ(after("patch").find(refusal), std::string::npos) << run.Window();
+        (void)run.session->Finish();
+    }
+}
+
 }  // namespace
