@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -30,8 +31,23 @@ std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-// ".NAME.kam-save-": the temporaries of the file NAME, without the folder.
-std::string TemporaryStem(const std::string& path) { return "." + NameOf(path) + "." + kTemporaryMark; }
+// The longest name a folder entry may have on the file systems the program meets.
+constexpr size_t kMaxNameBytes = 255;
+
+// ".NAME.kam-save-": the temporaries of the file NAME, without the folder. A name too long for that
+// keeps its first bytes and a hash of the whole (".NAME-START~HASH.kam-save-"), so that the
+// temporary fits and still belongs to this file alone.
+std::string TemporaryStem(const std::string& path) {
+    const std::string name = NameOf(path);
+    const size_t mark = sizeof kTemporaryMark - 1, plain = 1 + name.size() + 1 + mark + kTemporarySuffixLength;
+    if (plain <= kMaxNameBytes) return "." + name + "." + kTemporaryMark;
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    (void)std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const size_t keep = kMaxNameBytes - (1 + 1 + 16 + 1 + mark + kTemporarySuffixLength);
+    return "." + name.substr(0, keep) + "~" + hex + "." + kTemporaryMark;
+}
 
 bool IsTemporaryName(const std::string& name, const std::string& stem) {
     if (name.size() != stem.size() + kTemporarySuffixLength || name.compare(0, stem.size(), stem) != 0) return false;

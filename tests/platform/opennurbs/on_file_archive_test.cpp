@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -341,6 +342,35 @@ TEST(OnFileArchive, OnlyTheProgramsOwnStaleTemporariesGoWithTheNextClose) {
     EXPECT_TRUE(live.WriteObject(*Meshes(1, 2, 2, 5.0)[0]));
     EXPECT_TRUE(live.Close());
     EXPECT_TRUE(ReadsWhole(path, 1));
+}
+
+// Every name a folder takes saves, the longest too (the temporary's name then holds a hash of the
+// file's), and a temporary a writer left when it died goes with the next save of that file alone.
+TEST(OnFileArchive, NamesOfEveryLengthSaveAndTheirLeftoversGo) {
+    KAM_TestFolder folder;
+    const Objects objects = Meshes(1, 3, 3, 1.0);
+    for (const size_t length : {1, 200, 238, 239, 240, 250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 1, 'n'), path = folder.Sub(name + "a");
+        const std::string sibling = folder.Sub(name + "b");  // the same start, another file
+        // Writers that die before Close(): their temporaries stay, unlocked.
+        for (const std::string& p : {path, sibling}) {
+            const kam_test::ChildEnd died = kam_test::RunInChild([&] {
+                ON_FileArchive ar(p.c_str(), ON::write3dm);
+                ::_exit(ar.IsOpen() && ar.WriteObject(*objects[0]) ? 0 : 1);  // the archive never destroyed
+                return 1;
+            });
+            ASSERT_TRUE(died.exited && died.code == 0);
+        }
+        ASSERT_EQ(Hidden(folder.Path()).size(), 2u);
+        ASSERT_TRUE(WriteArchive(path, objects));
+        EXPECT_TRUE(ReadsWhole(path, 1));
+        ASSERT_EQ(Hidden(folder.Path()).size(), 1u) << "the sibling's is kept";
+        ASSERT_TRUE(WriteArchive(sibling, objects));
+        EXPECT_TRUE(Hidden(folder.Path()).empty());
+        std::filesystem::remove(path);
+        std::filesystem::remove(sibling);
+    }
 }
 
 }  // namespace
