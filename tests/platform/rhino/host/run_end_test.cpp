@@ -42,8 +42,8 @@ TEST(RunEnd, AKilledOrCrashedRunKeepsItsTranscriptAndWindow) {
     std::string script;
     for (const std::string& line : head) script += line + "\n";
     for (int i = 0; i < 50000; ++i) script += "@wait 1\n";
-    for (const int signal : {SIGKILL, SIGABRT, SIGSEGV}) {
-        SCOPED_TRACE(signal);
+    for (const int sig : {SIGKILL, SIGABRT, SIGSEGV}) {
+        SCOPED_TRACE(sig);
         KAM_TestFolder folder;
         const std::string run = folder.Sub("run"), window = folder.Sub("window.txt");
         KAM_TestFolder::WriteBytes(folder.Sub("ends.kam"), script);
@@ -52,7 +52,7 @@ TEST(RunEnd, AKilledOrCrashedRunKeepsItsTranscriptAndWindow) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!Exists(run + "/three.k3dm") && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ::kill(pid, signal);
+        ::kill(pid, sig);
         const kam_test::ChildEnd end = kam_test::WaitChild(pid);
         ASSERT_FALSE(end.exited) << "the run ended before the signal, code " << end.code;
 
