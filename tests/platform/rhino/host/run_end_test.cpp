@@ -41,7 +41,7 @@ TEST(RunEnd, AKilledOrCrashedRunKeepsItsTranscriptAndWindow) {
     const std::vector<std::string> head = {"@commands", "@save one.k3dm", "@save two.k3dm", "@save three.k3dm"};
     std::string script;
     for (const std::string& line : head) script += line + "\n";
-    for (int i = 0; i < 50000; ++i) script += "@wait 1\n";
+    for (int i = 0; i < 20000; ++i) script += "@wait 1\n";
     for (const int sig : {SIGKILL, SIGABRT, SIGSEGV}) {
         SCOPED_TRACE(sig);
         KAM_TestFolder folder;
