@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
    "knots": [[0, 1], [0, 1]], "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 1]]]}}},
   {"id": "e", "geometry": {"type": "extrusion", "caps": true, "path": [[0, 0, 0], [0, 0, 2]],
    "profile": {"type": "polyline", "points": [[3, 0, 0], [4, 0, 0], [4, 1, 0], [3, 0, 0]]}}}]})",
+        // Knots each finite whose span is not, beside a curve a trillion units out.
+        R"({"format": "kamscene", "version": 1, "objects": [
+  {"id": "k", "geometry": {"type": "nurbs_curve", "degree": 1, "knots": [-1e308, 1e308], "points": [[0, 0, 0], [1, 0, 0]]}},
+  {"id": "f", "geometry": {"type": "nurbs_curve", "degree": 1, "knots": [0, 1], "points": [[1e12, 0, 0], [1e12, 1, 0]]}}]})",
         // A listed brep: a triangle of the plane, the trim of its long side rational.
         R"({"format": "kamscene", "version": 1, "objects": [
   {"id": "t", "geometry": {"type": "brep",

@@ -17,6 +17,7 @@
 #include "document/events/model_event_handler.h"
 #include "document/wrappers/host_services.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -422,7 +423,7 @@ void KAM_RhinoDynamicModeling::NudgePoint(bool first, int direction, int digit, 
     // The cursor follows the nudged point.
     const ON_2dPoint at = WorldToScreen(*view, before + move + m_nudge_offset);
     if (at.IsValid()) {
-        int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+        int x = ON_WholePixel(std::round(at.x)), y = ON_WholePixel(std::round(at.y));
         view->ClientToScreen(x, y);
         (void)SetCursorPos(x, y);
     }

@@ -281,7 +281,7 @@ bool KAM_CurveSketchingOpImpl::SnapPointToCurveEnds(const std::vector<int>& excl
             }
         }
     }
-    if (best < 0 || m_pixelTolerance < static_cast<int>(best)) return false;
+    if (best < 0 || m_pixelTolerance < std::floor(best)) return false;  // whole pixels, without an int of a far point
     point = target;
     return true;
 }

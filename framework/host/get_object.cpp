@@ -27,6 +27,14 @@ bool ClosedOpenCurve(unsigned int b, const ON_Curve* curve) {
     return closed ? Has(b, 0x4) : Has(b, 0x8);
 }
 
+// Whether a part of the block passes the getter's geometry filter: a whole block is taken for its parts.
+bool HoldsAPartAskedFor(const CRhinoGetObject& get, const CRhinoInstanceObject& instance) {
+    for (int i = 0; i < instance.SubObjectCount(); ++i)
+        if (const CRhinoObject* part = instance.SubObject(i); part && get.PassesGeometryFilter(CRhinoObjRef(part)))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool KAM_GetObject::IsGeometryFilterCode(int code) {
@@ -81,6 +89,11 @@ bool KAM_GetObject::CustomGeometryFilter(const CRhinoObject* candidate, const ON
     if (candidate->IsInstanceDefinitionGeometry() && !m_allowBlockGeometry) return false;
     // A block part comes as its own object with its index in the block: the rest tests it whole.
     if (component.IsIDefComponentIndex() && !CRhinoInstanceObject::Cast(candidate)) component = ON_COMPONENT_INDEX();
+    // A whole block with no part of a kind asked for is refused here, with the getter's line, rather
+    // than taken and dropped in silence when its parts are read.
+    if (const CRhinoInstanceObject* instance = CRhinoInstanceObject::Cast(candidate);
+        instance && !component.IsIDefComponentIndex() && !HoldsAPartAskedFor(*this, *instance))
+        return false;
 
     for (const KAM_FeatureObj_ptr& taken : m_takenFeatures) {
         const KAM_Rhino_Object_ptr wrapper(taken);

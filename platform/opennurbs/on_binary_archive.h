@@ -134,9 +134,10 @@ private:
 };
 
 // An archive over a file. In read mode it reads the file. In write mode it writes a temporary file
-// beside it (".name.XXXXXX" in the same folder) and puts that in place of the file on Close(), only when
-// every write succeeded: the file is always the old archive or the new one, whole. A write archive
-// destroyed without Close() removes its temporary and leaves the old file as it was.
+// beside it (".name.kam-save-XXXXXX" in the same folder, locked while its writer lives) and puts that in
+// place of the file on Close(), only when every write succeeded: the file is always the old archive or
+// the new one, whole. A write archive destroyed without Close() removes its temporary and leaves the
+// old file as it was.
 class KAM_PLATFORM_API ON_FileArchive : public ON_BinaryArchive {
 public:
     // Read mode opens regular files only. Write mode refuses (IsOpen() false) a path that is a folder, a
@@ -147,7 +148,9 @@ public:
 
     // Write mode: syncs the temporary to the disk, closes it and renames it over the file. False, with
     // the temporary removed and the old file kept, when any write failed or any of these steps fails;
-    // true only when the new archive is in place. Read mode: closes the file. False when not open.
+    // true only when the new archive is in place, and then the temporaries of this file that writers
+    // killed before their Close() left (their lock free) are removed too. Read mode: closes the file.
+    // False when not open.
     bool Close();
 
     size_t CurrentPosition() const override;
@@ -160,17 +163,15 @@ public:
     // Write mode: syncs the temporary to the disk; false once any write failed.
     bool Flush() override;
 
-    // Temporaries of this file that a writer killed before Close() left behind are removed by the next
-    // successful Close() once they have been untouched for this long.
-    static constexpr int kStaleTemporarySeconds = 60;
-
 private:
     size_t Size() const;
     void Discard();
+    void Unlock();
 
     std::FILE* m_file = nullptr;  // read mode
     size_t m_size = 0;            // read mode: the file's size when opened
     int m_fd = -1;                // write mode: the temporary
+    int m_lock = -1;              // write mode: the temporary's lock, held until it is renamed or removed
     std::string m_path;           // write mode: the file to replace, links followed
     std::string m_temporary;
 };

@@ -75,6 +75,8 @@ bool KnotsAreValid(int order, int cv_count, const double* knot) {
         if (!ON_IsValid(knot[i])) return false;
     for (int i = 1; i < count; ++i)
         if (knot[i] < knot[i - 1]) return false;
+    // Finite knots whose span overflows would give a domain of infinite length.
+    if (!std::isfinite(knot[count - 1] - knot[0])) return false;
     if (!(knot[degree - 1] < knot[cv_count - 1])) return false;
     // The ends may repeat degree times; an interior knot at most degree times.
     if (!(knot[degree - 1] < knot[degree]) || !(knot[cv_count - 2] < knot[cv_count - 1])) return false;

@@ -205,7 +205,8 @@ bool RationalQuotient2(int dim, int der_count, const double* homogeneous, int v_
 // Index of the partial (i times along the first parameter, j along the second) in that order.
 inline int PartialIndex(int i, int j) { return (i + j) * (i + j + 1) / 2 + j; }
 
-// Non-decreasing knots, a non-empty domain and interior multiplicities of at most the degree.
+// Non-decreasing knots whose whole span is finite, a non-empty domain and interior multiplicities of at
+// most the degree.
 bool KnotsAreValid(int order, int cv_count, const double* knot);
 
 // Definitions of the inline functions and templates above.

@@ -845,16 +845,19 @@ void CRhinoDisplayPipeline::DrawFilledRectangle(const ON_4iRect& rect, ON_Color 
 
 bool CRhinoDisplayPipeline::MeasureString(ON_4iRect& rect, const wchar_t* text, const ON_2dPoint& anchor, bool centred,
                                           int height, const wchar_t* /*font_face: one metric for every face*/) const {
-    const int x = static_cast<int>(anchor.x), y = static_cast<int>(anchor.y);
+    // Clamped first, then in wider arithmetic: an anchor projected from far away, a long text or a
+    // huge height give a rectangle far outside the view, never an overflow.
+    const long long x = ON_WholePixel(anchor.x), y = ON_WholePixel(anchor.y);
     const size_t count = text ? std::wcslen(text) : 0;
     if (count == 0) {
-        rect = ON_4iRect(x, y, x, y);
+        rect = ON_4iRect(ON_ClampedPixels(x), ON_ClampedPixels(y), ON_ClampedPixels(x), ON_ClampedPixels(y));
         return false;
     }
-    const int width = static_cast<int>(count) * WinTextCharacterWidth(height);
-    const int h = height < 0 ? -height : height;
-    rect = centred ? ON_4iRect(x - width / 2, y - h / 2, x - width / 2 + width, y - h / 2 + h)
-                   : ON_4iRect(x, y, x + width, y + h);
+    const long long width = static_cast<long long>(std::min<size_t>(count, INT_MAX)) * WinTextCharacterWidth(height);
+    const long long h = height < 0 ? -static_cast<long long>(height) : height;
+    const long long left = centred ? x - width / 2 : x, top = centred ? y - h / 2 : y;
+    rect = ON_4iRect(ON_ClampedPixels(left), ON_ClampedPixels(top), ON_ClampedPixels(left + width),
+                     ON_ClampedPixels(top + h));
     return true;
 }
 

@@ -227,7 +227,9 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Temporaries are "." + the file's name + "." + mkstemp's six letters or digits.
+// Temporaries are "." + the file's name + ".kam-save-" + mkstemp's six letters or digits: the mark
+// keeps a user's look-alike (".settings.ini.backup") out of the cleanup.
+const char kTemporaryMark[] = ".kam-save-";
 constexpr size_t kTemporarySuffixLength = 6;
 // A temporary untouched for this long was left by a writer killed before its rename: the folder lock
 // keeps every live writer of the file out while this one runs, and a minute keeps clear of any that
@@ -247,7 +249,7 @@ bool IsTemporaryOf(const std::string& name, const std::string& prefix) {
 void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    const std::string prefix = "." + base + ".";
+    const std::string prefix = "." + base + kTemporaryMark;
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (!IsTemporaryOf(entry->d_name, prefix)) continue;
@@ -280,7 +282,7 @@ bool ReplaceFile(std::string native, const std::string& bytes) {
     const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
     if (base.empty()) return false;
-    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + kTemporaryMark + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     const mode_t mode = existed ? (st.st_mode & 07777) : 0644;

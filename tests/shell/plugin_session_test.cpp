@@ -896,3 +896,102 @@ TEST(MainPlugInSession, ScaleViewStretchesFitsAndEqualisesEachView) {
     EXPECT_EQ(help[0]["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_ScaleView.htm");
     EXPECT_EQ(help[1]["url"], help[0]["url"]);
 }
+
+namespace {
+
+// Curve Blend and Curve Matching on curves a trillion units out, along each axis, both ways:
+// their handles' texts project to pixels far past int, and drawing them is no undefined behaviour
+// (the sanitizer build stops on any); the commands finish and the texts are drawn.
+TEST(MainPlugInSession, CurveToolsFarFromTheOriginDrawTheirTexts) {
+    struct Case {
+        const char* name;
+        const char* dialog;
+        int objects;  // after OK
+        ON_3dVector offset;
+    };
+    // Curve Matching only along x: far along y or z its fit takes seconds (a matter of its own).
+    const Case cases[] = {{"TQCurveBlend", "Curve Blend", 3, {1e12, 0, 0}},
+                          {"TQCurveBlend", "Curve Blend", 3, {0, -1e12, 0}},
+                          {"TQCurveBlend", "Curve Blend", 3, {0, 0, 1e12}},
+                          {"TQCurveMatching", "Curve Matching", 2, {1e12, 0, 0}}};
+    for (const Case& c : cases) {
+        const ON_3dVector& off = c.offset;
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(off.x) + "," + std::to_string(off.y) + "," +
+                     std::to_string(off.z));
+        KAM_TestFolder folder;
+        // A cubic through four points offset far out, as a scene object.
+        auto curve = [&](const char* id, const std::vector<ON_3dPoint>& points) {
+            std::string text =
+                std::string("{\"id\": \"") + id +
+                "\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 3, \"knots\": [0, 0, 0, 1, 1, "
+                "1], \"points\": [";
+            for (size_t i = 0; i < points.size(); ++i) {
+                char p[128];
+                const ON_3dPoint q = points[i] + off;
+                (void)std::snprintf(p, sizeof p, "%s[%.17g, %.17g, %.17g]", i ? ", " : "", q.x, q.y, q.z);
+                text += p;
+            }
+            return text + "]}}";
+        };
+        std::ofstream(folder.Sub("far.json"))
+            << "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": 0.001, \"objects\": [\n"
+            << curve("a", {{0, 0, 0}, {0, 2, 0.5}, {0, 4, 1}, {0, 6, 0}}) << ",\n"
+            << curve("b", {{0, 10, 0}, {0, 12, -1}, {0, 14, 0.5}, {0, 16, 0}}) << "\n]}\n";
+        PlugInRun run(folder.Sub("run"));
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string script = std::string("@open far.json\n") + c.name +
+                                   "\n@pick a\n@pick b\n@redraw\n@dump draw draw.json\n@dlg \"" + c.dialog +
+                                   "\" click \"Ok\"\n@expect objects " + std::to_string(c.objects) + "\n";
+        ASSERT_EQ(run.session->RunScriptText(script, "t.kam", folder.Path()), kamhost::kExitOk) << run.Window();
+        const json draw = run.Read("draw.json");
+        ASSERT_TRUE(draw.is_object());
+        EXPECT_TRUE(draw["faults"].empty()) << draw["faults"].dump();
+        int texts = 0;
+        for (const json& call : draw["calls"])
+            if (call.value("call", "") == "DrawString") {
+                ++texts;
+                EXPECT_TRUE(call["args"]["at"][0].is_number() && call["args"]["at"][1].is_number()) << call.dump();
+            }
+        EXPECT_GT(texts, 0) << "the handles' texts were drawn";
+        EXPECT_EQ(run.session->Finish(), kamhost::kExitOk) << run.Window();
+    }
+}
+
+// A whole block picked where surfaces are asked (block geometry allowed): one of curves alone gets the
+// getter's refusal line at once, as a curve would; one holding a surface is taken without complaint.
+TEST(MainPlugInSession, ABlockWithNoPartOfTheKindAskedForIsRefusedWithTheGettersLine) {
+    KAM_TestFolder folder;
+    std::ofstream(folder.Sub("blocks.json")) << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [
+ {"id": "curves", "geometry": {"type": "instance", "translate": [0, 0, 5], "parts": [
+   {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]}, {"type": "line", "points": [[0, 0, 0], [0, 1, 0]]}]}},
+ {"id": "point", "geometry": {"type": "instance", "parts": [{"type": "point", "point": [5, 0, 0]}]}},
+ {"id": "patch", "geometry": {"type": "instance", "translate": [3, 0, 0], "parts": [
+   {"type": "line", "points": [[0, 0, 0], [1, 0, 0]]},
+   {"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]],
+    "points": [[[0, 0, 0], [0, 1, 0]], [[1, 0, 0], [1, 1, 0.5]]]}]}}]})";
+    for (const char* command : {"TQShadedCurvatureAnalysis", "TQDraftAngleAnalysis", "TQGlobalMatchingAnalysis"}) {
+        SCOPED_TRACE(command);
+        PlugInRun run(folder.Sub(std::string("run_") + command));
+        ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
+        const std::string refusal = "That object cannot be picked here.\n";
+        ASSERT_EQ(run.session->RunScriptText(
+                      std::string("@open blocks.json\n") + command + "\n@pick curves\n@pick point\n@pick patch\n",
+                      "t.kam", folder.Path()),
+                  kamhost::kExitOk)
+            << run.Window();
+        // What the window shows after each pick's line, up to the next pick.
+        auto after = [&](const std::string& pick) {
+            const std::string& w = run.Window();
+            const size_t at = w.find("@pick " + pick + "\n");
+            if (at == std::string::npos) return std::string("(no pick)");
+            const size_t from = at + pick.size() + 7, to = w.find("@pick ", from);
+            return w.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        };
+        EXPECT_EQ(after("curves").rfind(refusal, 0), 0u) << run.Window();
+        EXPECT_EQ(after("point").rfind(refusal, 0), 0u) << run.Window();
+        EXPECT_EQ(after("patch").find(refusal), std::string::npos) << run.Window();
+        (void)run.session->Finish();
+    }
+}
+
+}  // namespace

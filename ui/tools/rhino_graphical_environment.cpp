@@ -1,8 +1,8 @@
 #include "ui/tools/rhino_graphical_environment.h"
 
-#include <climits>
 #include <cmath>
 
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_view.h"
 #include "ui/tools/view_services.h"
@@ -12,7 +12,8 @@ namespace {
 KAM_AbstractGraphicalToolDisplayFactory* g_factory = nullptr;
 KAM_AbstractGraphicalEnvironment* g_environment = nullptr;
 
-bool Truncatable(double v) { return std::isfinite(v) && v > INT_MIN && v < INT_MAX; }
+// Far enough inside int that the window's offset added to it cannot overflow.
+bool Truncatable(double v) { return std::isfinite(v) && std::fabs(v) <= kON_PixelLimit; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_pipeline.h"
 #include "platform/rhino/rhino_doc.h"
@@ -199,8 +200,8 @@ bool KAM_3DUIVectorDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int 
                     if (kl > 0) kx /= kl, ky /= kl;
                     const std::wstring text = Digits4(m_angle * 180 / std::numbers::pi);
                     dp.PushDepthTesting(false);
-                    dp.DrawString(static_cast<int>(rp.x + 33 * 0.707 * (kx - ky)),
-                                  static_cast<int>(rp.y + 33 * 0.707 * (kx + ky)), text.c_str(), ON_Color(kToolWhite),
+                    dp.DrawString(ON_WholePixel(rp.x + 33 * 0.707 * (kx - ky)),
+                                  ON_WholePixel(rp.y + 33 * 0.707 * (kx + ky)), text.c_str(), ON_Color(kToolWhite),
                                   ON_Color(kToolBlack));
                     dp.PopDepthTesting();
                 }
@@ -232,7 +233,7 @@ bool KAM_3DUIVectorDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned int 
             (void)dp.MeasureString(rect, m_text.c_str(), b, true, 12, L"Arial");
             const double w = rect.Width();
             dp.PushDepthTesting(false);
-            dp.DrawString(static_cast<int>(b.x - f * (w / 2 + 20)), static_cast<int>(b.y + 5), m_text.c_str(),
+            dp.DrawString(ON_WholePixel(b.x - f * (w / 2 + 20)), ON_WholePixel(b.y + 5), m_text.c_str(),
                           ON_Color(kToolWhite), ON_Color(kToolBlack));
             dp.PopDepthTesting();
         }

@@ -1,8 +1,8 @@
 #include "ui/tools/view_services.h"
 
-#include <climits>
 #include <cmath>
 
+#include "platform/opennurbs/on_4i_rect.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/rhino/rhino_app.h"
@@ -12,7 +12,8 @@
 namespace {
 
 // A pixel coordinate the int conversions may take.
-bool Truncatable(double v) { return std::isfinite(v) && v > INT_MIN && v < INT_MAX; }
+// Far enough inside int that the window's offset added to it cannot overflow.
+bool Truncatable(double v) { return std::isfinite(v) && std::fabs(v) <= kON_PixelLimit; }
 
 }  // namespace
 

@@ -333,6 +333,10 @@ private:
             out.push_back(Number(v[i], where + "[" + std::to_string(i) + "]"));
             if (i > 0 && out[i] < out[i - 1]) Fail(where + ": knots decrease at " + std::to_string(i));
         }
+        // Each knot finite is not enough: the domain's length, and every difference the basis takes, must be.
+        if (!out.empty() && !std::isfinite(out.back() - out.front()))
+            Fail(where + ": the span from knot 0 to knot " + std::to_string(out.size() - 1) +
+                 " is not a finite number");
         return out;
     }
     static ON_3dPoint Euclid(const ON_4dPoint& p) { return ON_3dPoint(p.x, p.y, p.z); }

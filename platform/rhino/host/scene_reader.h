@@ -19,7 +19,7 @@
 //   point          "point": P
 //   line           "points": [P, P]
 //   polyline       "points": [P, P, ...]
-//   nurbs_curve    "degree": d, "knots": [order + count - 2 values], "points": [P, ...]
+//   nurbs_curve    "degree": d, "knots": [order + count - 2 values, of a finite span], "points": [P, ...]
 //   nurbs_surface  "degree": [du, dv], "knots": [[...], [...]], "points": [[P, ...], ...] (rows along u)
 //   mesh           "vertices": [P, ...], "faces": [[a, b, c] or [a, b, c, d], ...]
 //                  "normals": [V, ...] (optional: one a vertex)

@@ -136,12 +136,15 @@ bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, 
             if (std::isdigit(static_cast<unsigned char>(t.text[first])) || t.text[first] == '-' ||
                 t.text[first] == '+' || t.text[first] == '.') {
                 if (tokens.empty() || first == 0) {
-                    // a word that starts like a number but is none, e.g. 1.2.3
-                    bool digits_only = true;
-                    for (char ch : t.text)
+                    // a word that starts like a number but is none, e.g. 1.2.3; without a digit (".",
+                    // "..") it is a word, a path perhaps, for the directive to judge
+                    bool digits_only = true, digit = false;
+                    for (char ch : t.text) {
+                        digit = digit || std::isdigit(static_cast<unsigned char>(ch));
                         digits_only = digits_only && (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' ||
                                                       ch == '-' || ch == '+' || ch == 'e' || ch == 'E');
-                    if (digits_only) {
+                    }
+                    if (digits_only && digit) {
                         error = "\"" + t.text + "\" is not a number";
                         return false;
                     }

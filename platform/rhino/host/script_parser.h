@@ -29,7 +29,8 @@ struct ScriptLine {
 };
 
 // False, with error "what" (the caller adds file and line), for an unterminated quote, a malformed
-// point or number, a byte that is not UTF-8 or a control character other than tab, a character no
+// point or number (a word of digits, signs, dots and exponents that no number reads, as 1.2.3; without
+// a digit, as . or .., it is a word), a byte that is not UTF-8 or a control character other than tab, a character no
 // token may hold, or a bare @. A CR is taken as a blank.
 KAM_PLATFORM_API bool ParseScriptLine(const std::string& text, int line_number, ScriptLine& out, std::string& error);
 

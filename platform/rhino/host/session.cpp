@@ -3,6 +3,9 @@
 
 #include "platform/mfc/afx_file_dialog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -328,7 +331,8 @@ struct Session::Impl : public CRhinoScriptSource {
     Options options;
     std::string run;  // absolute, without a trailing slash
     std::string window;
-    std::FILE* transcript = nullptr;
+    int transcript = -1;             // written a record a call, so that a killed run keeps every whole one
+    bool transcript_failed = false;  // reported once, at close
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
     int results_named = 0;  // new1, new2, ... are never given twice in a run
@@ -376,16 +380,27 @@ struct Session::Impl : public CRhinoScriptSource {
     // Texts that came from outside (paths, lines) may hold bytes that are not UTF-8: they are
     // escaped, never thrown on.
     void Transcript(json entry) {
-        if (!transcript) return;
+        if (transcript < 0) return;
         for (auto& item : entry.items())  // masked first: the run folder's own name may not be UTF-8
             if (item.value().is_string()) item.value() = EscapeInvalidUtf8(Masked(item.value().get<std::string>()));
         const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-        (void)std::fwrite(line.data(), 1, line.size(), transcript);  // checked once, at close
+        // One call a record, the rest only after a short write (a full disk): no buffer for a kill to lose.
+        for (size_t done = 0; done < line.size() && !transcript_failed;) {
+            const ssize_t n = ::write(transcript, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                transcript_failed = true;
+            else
+                done += static_cast<size_t>(n);
+        }
     }
     void Window(const std::string& text) {
         const std::string shown = EscapeInvalidUtf8(text);
         window += shown;
-        if (options.echo) (void)std::fwrite(shown.data(), 1, shown.size(), stdout);  // the transcript is the record
+        if (!options.echo) return;
+        // Flushed as printed, so that a killed run's window shows what it printed; the transcript is the record.
+        (void)std::fwrite(shown.data(), 1, shown.size(), stdout);
+        (void)std::fflush(stdout);
     }
     void PrintError(const std::string& text) const {
         const std::string shown = EscapeInvalidUtf8(text) + "\n";
@@ -1420,8 +1435,9 @@ int Session::Start() {
     WinSetFixedLocalTime(&fixed);
     WinSeedUuidGenerator(m->options.seed);
     ON_SetUuidGenerator(&SeededOnUuid);
-    m->transcript = std::fopen((m->run + "/transcript.jsonl").c_str(), "wb");
-    if (!m->transcript) {
+    m->transcript = ::open((m->run + "/transcript.jsonl").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m->transcript_failed = false;
+    if (m->transcript < 0) {
         m->PrintError("kamhost: cannot write " + m->run + "/transcript.jsonl");
         return m->code = kExitFault;
     }
@@ -1879,11 +1895,11 @@ int Session::Finish() {
     app.SetPrintHandler(nullptr, nullptr);
     app.RemoveAllViews();
     EndDisplay();
-    if (m->transcript && std::fclose(m->transcript) != 0) {
+    if (m->transcript >= 0 && (::close(m->transcript) != 0 || m->transcript_failed)) {
         m->PrintError("kamhost: cannot write the transcript");
         m->Raise(kExitFault);
     }
-    m->transcript = nullptr;
+    m->transcript = -1;
     WinRemoveTempFolder();
     WinSetDriveRoot(nullptr);
     ON_SetUuidGenerator(nullptr);

@@ -293,6 +293,11 @@ TEST(OnNurbsCurve, BrokenCurvesAreInvalid) {
         {"negative weight", [](ON_NurbsCurve& c) { c.CV(2)[3] = -1.0; }},
         {"NaN control point", [](ON_NurbsCurve& c) { c.CV(1)[0] = std::nan(""); }},
         {"infinite knot", [](ON_NurbsCurve& c) { c.m_knot.back() = INFINITY; }},
+        {"finite knots of an infinite span",
+         [](ON_NurbsCurve& c) {
+             const double k0 = c.m_knot.front(), k1 = c.m_knot.back();
+             for (double& k : c.m_knot) k = (2 * (k - k0) / (k1 - k0) - 1) * 1e308;
+         }},
         {"knot count", [](ON_NurbsCurve& c) { c.m_knot.pop_back(); }},
         {"CV count", [](ON_NurbsCurve& c) { c.m_cv_count += 1; }},
         {"empty domain",

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -285,41 +285,91 @@ TEST(OnFileArchive, KilledWritersLeaveTheOldOrTheNewArchive) {
             EXPECT_TRUE(*answer);
         }
     }
+    // What the killed writers left goes with the next save, however young.
+    ASSERT_TRUE(WriteArchive(path, old_objects));
+    EXPECT_TRUE(Hidden(folder.Path()).empty()) << Hidden(folder.Path()).size() << " left, the first "
+                                               << (Hidden(folder.Path()).empty() ? "" : Hidden(folder.Path())[0]);
 }
 
-TEST(OnFileArchive, StaleTemporariesOfTheFileGoWithTheNextClose) {
+TEST(OnFileArchive, OnlyTheProgramsOwnStaleTemporariesGoWithTheNextClose) {
     KAM_TestFolder folder;
-    const std::string path = folder.Sub("model.k3dm");
+    const std::string path = folder.Sub("model.k3dm"), user = folder.Sub("notes.txt");
+    KAM_TestFolder::WriteBytes(user, "the user's");
     struct Leftover {
         const char* name;
-        int age_seconds;
+        const char* bytes;
         bool stays;
     };
     const Leftover leftovers[] = {
-        {".model.k3dm.Ab3dE9", 3600, false},  // a killed writer's, an hour old
-        {".model.k3dm.zzzzzz", 61, false},    // just past the minute
-        {".model.k3dm.Qr5tY7", 5, true},      // perhaps a writer still at work
-        {".other.k3dm.Ab3dE9", 3600, true},   // another file's
-        {".model.k3dm.Ab3dE", 3600, true},    // not a name a writer makes
-        {".model.k3dm.Ab3dE9x", 3600, true}, {".model.k3dm.Ab-dE9", 3600, true},
+        {".model.k3dm.kam-save-Ab3dE9", "partial", false},  // a killed writer's, its lock free
+        {".model.k3dm.kam-save-zzzzzz", "", false},         // killed before its first write
+        {".other.k3dm.kam-save-Ab3dE9", "partial", true},   // another file's
+        {".model.k3dm.Ab3dE9", "partial", true},            // a look-alike without the program's mark
+        {".model.k3dm.backup", "the user's", true},
+        {".model.k3dm.kam-save-Ab3dE", "partial", true},  // not a name a writer makes
+        {".model.k3dm.kam-save-Ab3dE9x", "partial", true},
+        {".model.k3dm.kam-save-Ab-dE9", "partial", true},
+        {"model.k3dm.kam-save-Ab3dE9", "partial", true},
     };
-    for (const Leftover& l : leftovers) {
-        const std::string p = folder.Sub(l.name);
-        KAM_TestFolder::WriteBytes(p, "partial");
-        const timespec when[2] = {{std::time(nullptr) - l.age_seconds, 0}, {std::time(nullptr) - l.age_seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), when, 0), 0);
-    }
+    for (const Leftover& l : leftovers) KAM_TestFolder::WriteBytes(folder.Sub(l.name), l.bytes);
+    // Named as ours but not what a writer leaves: a link to the user's file, a second name of it, a
+    // folder, and one a live writer holds.
+    ASSERT_EQ(::symlink(user.c_str(), folder.Sub(".model.k3dm.kam-save-Symlnk").c_str()), 0);
+    ASSERT_EQ(::link(user.c_str(), folder.Sub(".model.k3dm.kam-save-Hrdlnk").c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.Sub(".model.k3dm.kam-save-Folder").c_str(), 0755), 0);
+    ON_FileArchive live(path.c_str(), ON::write3dm);
+    ASSERT_TRUE(live.IsOpen());
+    const std::vector<std::string> before = Hidden(folder.Path());
+    ASSERT_EQ(before.size(), std::size(leftovers) + 4 - 1);  // the visible look-alike aside
     // A failed write removes nothing but its own temporary.
     {
         ON_FileArchive failed(path.c_str(), ON::write3dm);
         EXPECT_FALSE(failed.WriteObject(nullptr));
         EXPECT_FALSE(failed.Close());
     }
-    EXPECT_EQ(Hidden(folder.Path()).size(), std::size(leftovers));
+    EXPECT_EQ(Hidden(folder.Path()), before);
     ASSERT_TRUE(WriteArchive(path, Meshes(1, 3, 3, 1.0)));
     for (const Leftover& l : leftovers) {
         SCOPED_TRACE(l.name);
         EXPECT_EQ(::access(folder.Sub(l.name).c_str(), F_OK) == 0, l.stays);
+    }
+    for (const char* kept :
+         {".model.k3dm.kam-save-Symlnk", ".model.k3dm.kam-save-Hrdlnk", ".model.k3dm.kam-save-Folder"})
+        EXPECT_EQ(::access(folder.Sub(kept).c_str(), F_OK), 0) << kept;
+    EXPECT_EQ(KAM_TestFolder::ReadAll(user), "the user's");
+    EXPECT_EQ(Hidden(folder.Path()).size(), before.size() - 2) << "the live writer's temporary kept";
+    // The live writer's save still lands.
+    EXPECT_TRUE(live.WriteObject(*Meshes(1, 2, 2, 5.0)[0]));
+    EXPECT_TRUE(live.Close());
+    EXPECT_TRUE(ReadsWhole(path, 1));
+}
+
+// Every name a folder takes saves, the longest too (the temporary's name then holds a hash of the
+// file's), and a temporary a writer left when it died goes with the next save of that file alone.
+TEST(OnFileArchive, NamesOfEveryLengthSaveAndTheirLeftoversGo) {
+    KAM_TestFolder folder;
+    const Objects objects = Meshes(1, 3, 3, 1.0);
+    for (const size_t length : {1, 200, 238, 239, 240, 250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 1, 'n'), path = folder.Sub(name + "a");
+        const std::string sibling = folder.Sub(name + "b");  // the same start, another file
+        // Writers that die before Close(): their temporaries stay, unlocked.
+        for (const std::string& p : {path, sibling}) {
+            const kam_test::ChildEnd died = kam_test::RunInChild([&] {
+                ON_FileArchive ar(p.c_str(), ON::write3dm);
+                ::_exit(ar.IsOpen() && ar.WriteObject(*objects[0]) ? 0 : 1);  // the archive never destroyed
+                return 1;
+            });
+            ASSERT_TRUE(died.exited && died.code == 0);
+        }
+        ASSERT_EQ(Hidden(folder.Path()).size(), 2u);
+        ASSERT_TRUE(WriteArchive(path, objects));
+        EXPECT_TRUE(ReadsWhole(path, 1));
+        ASSERT_EQ(Hidden(folder.Path()).size(), 1u) << "the sibling's is kept";
+        ASSERT_TRUE(WriteArchive(sibling, objects));
+        EXPECT_TRUE(Hidden(folder.Path()).empty());
+        std::filesystem::remove(path);
+        std::filesystem::remove(sibling);
     }
 }
 

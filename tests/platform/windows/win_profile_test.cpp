@@ -322,11 +322,13 @@ TEST(WinProfile, OnlyStaleTemporariesOfTheFileAreRemoved) {
         bool stays;
     };
     const Leftover leftovers[] = {
-        {".settings.ini.Ab3dE9", 3600, false}, {".settings.ini.zzzzzz", 61, false},
-        {".settings.ini.Qr5tY7", 5, true},    // perhaps a writer at work that takes no lock
-        {".other.ini.Ab3dE9", 3600, true},    // another file's
-        {".settings.ini.Ab3dE", 3600, true},  // not a name mkstemp makes
-        {".settings.ini.Ab3dE9x", 3600, true}, {".settings.ini.Ab_dE9", 3600, true},
+        {".settings.ini.kam-save-Ab3dE9", 3600, false}, {".settings.ini.kam-save-zzzzzz", 61, false},
+        {".settings.ini.kam-save-Qr5tY7", 5, true},    // perhaps a writer at work that takes no lock
+        {".other.ini.kam-save-Ab3dE9", 3600, true},    // another file's
+        {".settings.ini.kam-save-Ab3dE", 3600, true},  // not a name mkstemp makes
+        {".settings.ini.kam-save-Ab3dE9x", 3600, true}, {".settings.ini.kam-save-Ab_dE9", 3600, true},
+        {".settings.ini.Ab3dE9", 3600, true},  // a user's look-alike without the program's mark
+        {".settings.ini.backup", 3600, true},
     };
     for (const Leftover& l : leftovers) {
         const std::string p = folder.Sub(l.name);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_point_geometry.h"
 #include "platform/rhino/host/scene_reader.h"
 
@@ -196,6 +198,17 @@ TEST(K3dmArchive, DamagedFilesSayWhatIsWrong) {
         {"layer names", [](K3dmFile& f) { f.layers[1].name = ON_wString(L"DEFAULT"); }, "is taken"},
         {"layer index", [](K3dmFile& f) { f.objects[0].attributes.m_layer_index = 2; }, "layer index out of range"},
         {"ids", [](K3dmFile& f) { f.objects[1].attributes.m_uuid = f.objects[0].attributes.m_uuid; }, "held twice"},
+        // Each knot finite, their span not: the domain's length would overflow.
+        {"knot span",
+         [](K3dmFile& f) {
+             auto line = std::make_unique<ON_NurbsCurve>(3, false, 2, 2);
+             (void)line->SetKnot(0, -1e308);
+             (void)line->SetKnot(1, 1e308);
+             (void)line->SetCV(0, ON_4dPoint(0, 0, 0, 1));
+             (void)line->SetCV(1, ON_4dPoint(1, 0, 0, 1));
+             f.objects[0].geometry = std::move(line);
+         },
+         "invalid geometry"},
     };
     for (const Table& t : tables) {
         SCOPED_TRACE(t.name);

@@ -124,6 +124,19 @@ TEST(SceneReader, RefusesBadScenesByFileAndLine) {
          Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [1, 0],"
                " \"points\": [[0,0,0],[1,0,0]]}}"),
          "s.json:4: objects[0].geometry.knots: knots decrease"},
+        // Knots finite one by one whose span is not: the domain's length would overflow.
+        {"knot span of a line",
+         Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 1, \"knots\": [-1e308, 1e308],"
+               " \"points\": [[0,0,0],[1,0,0]]}}"),
+         "s.json:4: objects[0].geometry.knots: the span from knot 0 to knot 1 is not a finite number"},
+        {"knot span of a cubic",
+         Scene("{\"id\": \"c\", \"geometry\": {\"type\": \"nurbs_curve\", \"degree\": 3, \"knots\": [-9e307, -9e307,"
+               " -9e307, 0, 9e307, 9e307, 9e307], \"points\": [[0,0,0],[1,0,0],[2,1,0],[3,1,0],[4,0,0]]}}"),
+         "s.json:4: objects[0].geometry.knots: the span from knot 0 to knot 6 is not a finite number"},
+        {"knot span of a surface",
+         Scene("{\"id\": \"s\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1,1], \"knots\": [[0,1],"
+               "[-1.7e308, 1.7e308]], \"points\": [[[0,0,0],[0,1,0]], [[1,0,0],[1,1,0]]]}}"),
+         "s.json:4: objects[0].geometry.knots[1]: the span from knot 0 to knot 1 is not a finite number"},
         {"ragged rows",
          Scene(
              "{\"id\": \"s\", \"geometry\": {\"type\": \"nurbs_surface\", \"degree\": [1,1], \"knots\": [[0,1],[0,1]],"

@@ -52,6 +52,10 @@ TEST(ScriptParser, LinesSplitIntoKindsAndTokens) {
         {"@wait 1e3", "1[wait] n:1000.000000"},
         {"@stroke 0:10,20 12.5:-1,2e1", "1[stroke] s:0.000000@10.000000/20.000000 s:12.500000@-1.000000/20.000000"},
         {"@pick brep.edge 2 at 1,0,0", "1[pick] w:brep.edge n:2.000000 w:at p:1.000000/0.000000/0.000000"},
+        // Words without a digit that start as a number might: paths, for the directive to judge.
+        {"@open .", "1[open] w:."},
+        {"@dump doc ..", "1[dump] w:doc w:.."},
+        {"@open -", "1[open] w:-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -80,6 +84,7 @@ TEST(ScriptParser, RefusesMalformedLines) {
         {"Cmd @x", "unexpected character"},
         {"! @undo", "! cannot precede a directive"},
         {"@wait 1.2.3", "is not a number"},
+        {"@open -2e", "is not a number"},
         {"@move a 1e999,0,0", "is not a point"},
         {"@stroke 0:1,2,3", "is not a stamped point"},
         {"@stroke x:1,2", "is not a stamped point"},
