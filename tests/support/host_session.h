@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +13,14 @@
 #include "platform/rhino/host/session.h"
 #include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
+
+// The number printed right after `text` in the command window's last line that holds it; NaN when
+// no line holds it.
+inline double PrintedNumber(const std::string& window, const std::string& text) {
+    const size_t at = window.rfind(text);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(window.c_str() + at + text.size(), nullptr);
+}
 
 // The session is made but not started, so that a test can add to `options` first (set it in the
 // constructor's arguments) or check the start's answer itself.

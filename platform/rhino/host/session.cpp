@@ -328,6 +328,7 @@ struct Session::Impl : public CRhinoScriptSource {
     Options options;
     std::string run;  // absolute, without a trailing slash
     std::string window;
+    size_t window_before_line = 0;  // the window's length before the running line's echo
     std::FILE* transcript = nullptr;
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
@@ -955,7 +956,8 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
     } else if (what == "printed") {
         need(2);
         if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
-        ok = window.find(t[1].text) != std::string::npos;
+        // The line's own echo holds the text: only what was printed before it counts.
+        ok = window.find(t[1].text) < window_before_line;
         seen = "not printed";
     } else if (what == "result") {
         need(2);
@@ -1773,6 +1775,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         return false;
     }
     if (line.kind == ScriptLine::nothing) return true;
+    window_before_line = window.size();
     Window((in_get ? "" : "Command: ") + raw + "\n");  // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {

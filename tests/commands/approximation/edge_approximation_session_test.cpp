@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -313,6 +314,21 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
     }
     // The dumped brep passes the scene reader's IsValid.
     ASSERT_EQ(Run("@open " + folder.Sub("run") + "/after.json\n"), kamhost::kExitOk) << Window();
+}
+
+// At the default 6 local spans with 0.01 asked the new trim misses the old one (measured here on the
+// flat sheet's trims); the script checks the line OK prints, and the printed deviation is the one
+// measured.
+TEST_F(EdgeApproximationSession, AMissedDeviationIsPrintedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
+    const json old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
+    ASSERT_FALSE(old.is_null() || fresh.is_null()) << Window();
+    const double measured = Deviation(Curve(old), Curve(fresh));
+    EXPECT_GT(measured, 0.01) << "the case misses what was asked";
+    const std::string line = "Edge Approximation: deviation ";
+    const size_t at = Window().rfind(line);
+    ASSERT_NE(at, std::string::npos) << Window();
+    EXPECT_NEAR(std::strtod(Window().c_str() + at + line.size(), nullptr), measured, 0.05 * measured) << Window();
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/host_session.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,16 +52,6 @@ protected:
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
 };
-
-double ToPolyline(const V3& p, const std::vector<V3>& poly) {
-    double best = 1e300;
-    for (size_t k = 0; k + 1 < poly.size(); ++k) {
-        const V3 e = poly[k + 1] - poly[k];
-        const double t = std::clamp(Dot(p - poly[k], e) / Dot(e, e), 0.0, 1.0);
-        best = std::min(best, Norm(p - (poly[k] + t * e)));
-    }
-    return best;
-}
 
 // The side of the part nearest the curve (the smallest largest distance of 201 points) and that
 // distance.
@@ -241,4 +232,22 @@ TQSurfaceSplit
     for (int i = 0; i <= 40; ++i)
         for (int j = 0; j <= 40; ++j) nearest = std::min(nearest, Norm(part.AtF(i / 40.0, j / 40.0) - V3{5, 8, 0}));
     EXPECT_LT(nearest, 2.0) << "the kept part holds the pick at (5, 8)";
+}
+
+// With 0.01 asked the parts miss the target: the script checks the line OK prints; here the parts are
+// measured against the target at 13 x 13 points each, the case must be a miss, and the printed
+// distance must be the one measured.
+TEST_F(SurfaceSplitSession, PartsOffTheTargetArePrintedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
+    const json scene = Read("split.json");
+    for (const char* id : {"wavy", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
+    const Surface wavy(SurfaceOf(*Object(scene, "wavy")));
+    double off = 0.0;
+    for (const char* id : {"new1", "new2"}) {
+        const Surface part(SurfaceOf(*Object(scene, id)));
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j) off = std::max(off, ToSurface(part.AtF(i / 12.0, j / 12.0), wavy));
+    }
+    EXPECT_GT(off, 0.01) << "the case misses what was asked";
+    EXPECT_NEAR(PrintedNumber(Window(), "Surface Split: distance to the target "), off, 0.1 * off) << Window();
 }
