@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -212,6 +214,27 @@ TEST(ApproximationResultSession, AMissedDeviationIsPrintedAtOk) {
         const double printed = PrintedNumber(host.Window(), std::string(c.command) + ": deviation ");
         EXPECT_NEAR(printed, measured, 0.05 * measured) << host.Window();
     }
+}
+
+// Typed numbers the ranges refuse (a deviation above 100 or below 0.001, a degree above 9): each field
+// shows the value in force at once, and the settings file keeps that value after OK.
+TEST_F(CurveApproximationSession, AFieldShowsTheValueInForce) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
+    const auto text = [&](const char* file, const char* key) {
+        const json dialog = Read(file);
+        const json* w = scene_nurbs::Widget(dialog, key);
+        return w ? w->value("text", std::string()) : std::string("(no field)");
+    };
+    EXPECT_EQ(text("over.json", "CA_MaxDeviation"), "50.0");
+    EXPECT_EQ(text("over.json", "CA_MaxDegree"), "1");
+    // The minus sign is not taken: 0.5 is typed over the whole text, and stands.
+    EXPECT_EQ(text("negative.json", "CA_MaxDeviation"), "0.5");
+    std::ifstream in(folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/KAMCrvApprox.ini");
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("CA_MaxDeviation=0.500000"), std::string::npos) << settings;
+    const size_t degree = settings.find("CA_MaxDegree=");
+    ASSERT_NE(degree, std::string::npos) << settings;
+    EXPECT_EQ(std::atoi(settings.c_str() + degree + 13), 1) << settings;
 }
 
 }  // namespace
