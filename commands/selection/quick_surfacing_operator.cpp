@@ -44,6 +44,7 @@ bool KAM_QuickSurfacingOpImpl::Execute() {
 }
 
 void KAM_QuickSurfacingOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surface on Mesh");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMQuickSrf", 1);
     KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
     (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "QuickSrfMaxDegree", kDefaultDegree, 1);

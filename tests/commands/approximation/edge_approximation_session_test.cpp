@@ -10,13 +10,13 @@
 #include <array>
 #include <filesystem>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -325,10 +325,7 @@ TEST_F(EdgeApproximationSession, AMissedDeviationIsPrintedAtOk) {
     ASSERT_FALSE(old.is_null() || fresh.is_null()) << Window();
     const double measured = Deviation(Curve(old), Curve(fresh));
     EXPECT_GT(measured, 0.01) << "the case misses what was asked";
-    const std::string line = "Edge Approximation: deviation ";
-    const size_t at = Window().rfind(line);
-    ASSERT_NE(at, std::string::npos) << Window();
-    EXPECT_NEAR(std::strtod(Window().c_str() + at + line.size(), nullptr), measured, 0.05 * measured) << Window();
+    EXPECT_NEAR(PrintedNumber(Window(), "Edge Approximation: deviation "), measured, 0.05 * measured) << Window();
 }
 
 }  // namespace

@@ -223,9 +223,10 @@ TEST_F(SurfaceFromCurvesSession, OpeningADocumentDuringTheRunCommitsNothing) {
 
 // Four cubic boundaries of 22 spans: at minimum degree 3 and at 9 the surface misses its boundary
 // curves. The script checks the line OK prints; here each curve's points are measured against the
-// nearest side of the surface, the case must be a miss of the document's tolerance, and the printed
-// distance must be the one measured.
-TEST_F(SurfaceFromCurvesSession, BoundaryCurvesMissedArePrintedAtOk) {
+// nearest side of the surface, the case must be a miss of half the document's tolerance, and the
+// printed distance must be the one measured. Each script runs in a session of its own, outside the
+// fixture: a process holds the plug-in in one session at a time.
+TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
     for (const char* script : {"sfc_frame22_degree3.kam", "sfc_frame22_degree9.kam"}) {
         SCOPED_TRACE(script);
         KAM_TestFolder own;
@@ -252,8 +253,7 @@ TEST_F(SurfaceFromCurvesSession, BoundaryCurvesMissedArePrintedAtOk) {
             worst = std::max(worst, best);
         }
         EXPECT_GT(worst, 0.001) << "the case misses what was asked";
-        EXPECT_NEAR(PrintedNumber(host.Window(), "Surface from Curves: distance to the boundary curves "), worst,
-                    0.1 * worst)
+        EXPECT_NEAR(PrintedNumber(host.Window(), "Surface from Curves: distance to the curves "), worst, 0.1 * worst)
             << host.Window();
     }
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
@@ -234,20 +235,32 @@ TQSurfaceSplit
     EXPECT_LT(nearest, 2.0) << "the kept part holds the pick at (5, 8)";
 }
 
-// With 0.01 asked the parts miss the target: the script checks the line OK prints; here the parts are
-// measured against the target at 13 x 13 points each, the case must be a miss, and the printed
-// distance must be the one measured.
-TEST_F(SurfaceSplitSession, PartsOffTheTargetArePrintedAtOk) {
+// With 0.01 asked the parts miss it: the script checks that OK prints a line. Here the new edges are
+// measured against the curve and the parts against the target (13 x 13 points each): the edges must
+// miss, and each measure's line must be printed with the value measured when it misses by more than
+// a tenth, and must not be when it meets the tolerance by as much.
+TEST_F(SurfaceSplitSession, PartsOffWhatWasAskedArePrintedAtOk) {
     ASSERT_EQ(session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
     const json scene = Read("split.json");
-    for (const char* id : {"wavy", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
+    for (const char* id : {"wavy", "cut", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
     const Surface wavy(SurfaceOf(*Object(scene, "wavy")));
-    double off = 0.0;
+    const std::vector<V3> curve = Polyline(*Object(scene, "cut"));
+    double edge = 0.0, off = 0.0;
     for (const char* id : {"new1", "new2"}) {
         const Surface part(SurfaceOf(*Object(scene, id)));
+        std::vector<V3> points;
+        edge = std::max(edge, NewEdge(part, curve, points));
         for (int i = 0; i <= 12; ++i)
             for (int j = 0; j <= 12; ++j) off = std::max(off, ToSurface(part.AtF(i / 12.0, j / 12.0), wavy));
     }
-    EXPECT_GT(off, 0.01) << "the case misses what was asked";
-    EXPECT_NEAR(PrintedNumber(Window(), "Surface Split: distance to the target "), off, 0.1 * off) << Window();
+    EXPECT_GT(edge, 0.01) << "the case misses what was asked";
+    for (const auto& [text, measured] : {std::pair{std::string("Surface Split: edge deviation "), edge},
+                                         std::pair{std::string("Surface Split: distance to the target "), off}}) {
+        SCOPED_TRACE(text);
+        const double printed = PrintedNumber(Window(), text);
+        if (measured > 0.011)
+            EXPECT_NEAR(printed, measured, 0.1 * measured) << Window();
+        else if (measured < 0.009)
+            EXPECT_TRUE(std::isnan(printed)) << Window();
+    }
 }
