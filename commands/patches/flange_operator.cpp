@@ -105,8 +105,10 @@ int KAM_FlangeOperator::Execute(int) {
         for (int i = 0; i < surfaces.GetCount(); ++i) {
             const KAM_Surface_ptr& s = surfaces[i];
             if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;
-            // A flange of no length has no area: the step fails and says so.
-            if (KAM_DegeneracyTest::Refuse(*s, GetActiveDocumentChordTolerance(), m_resultCheck)) {
+            // A flange of no length has no area: the step fails and says so. A chain's corners turn
+            // the flange's normals as far as the edges turn: no fold.
+            if (KAM_DegeneracyTest::Refuse(*s, GetActiveDocumentChordTolerance(), m_resultCheck,
+                                           KAM_DegeneracyTest::kZeroArea)) {
                 m_outputFeatures.Clear();
                 return kStepNothingDone;
             }
