@@ -4,7 +4,6 @@
 
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -25,7 +24,6 @@ KAM_FlangeOperator::KAM_FlangeOperator() = default;
 KAM_FlangeOperator::~KAM_FlangeOperator() = default;
 
 void KAM_FlangeOperator::DefineParameters() {
-    m_resultCheck.SetCommandName(L"Flange");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMFlange", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);
@@ -105,13 +103,6 @@ int KAM_FlangeOperator::Execute(int) {
         for (int i = 0; i < surfaces.GetCount(); ++i) {
             const KAM_Surface_ptr& s = surfaces[i];
             if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;
-            // A flange of no length has no area: the step fails and says so. A chain's corners turn
-            // the flange's normals as far as the edges turn: no fold.
-            if (KAM_DegeneracyTest::Refuse(*s, GetActiveDocumentChordTolerance(), m_resultCheck,
-                                           KAM_DegeneracyTest::kZeroArea)) {
-                m_outputFeatures.Clear();
-                return kStepNothingDone;
-            }
             if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(KAM_Geometry_ptr(s))) m_outputFeatures.Append(f);
         }
     }

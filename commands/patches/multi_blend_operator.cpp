@@ -121,7 +121,6 @@ KAM_MultiBlendOperator::KAM_MultiBlendOperator()
 KAM_MultiBlendOperator::~KAM_MultiBlendOperator() { RemoveGapLine(false); }
 
 void KAM_MultiBlendOperator::DefineParameters() {
-    m_resultCheck.SetCommandName(L"Multi Blend");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMMultiBlend", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);

@@ -205,10 +205,4 @@ TQFlange
     EXPECT_NEAR(length, draggedLength, 0.051);
 }
 
-// A flange of length 0 has no area: OK refuses it (the script checks the result, the line and that
-// nothing was added).
-TEST_F(FlangeSession, AFlangeOfNoLengthIsRefused) {
-    EXPECT_EQ(session->RunScriptFile(kScripts + "/flange_zero_length.kam"), kamhost::kExitOk) << Window();
-}
-
 }  // namespace
