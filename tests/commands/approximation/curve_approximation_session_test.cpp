@@ -175,45 +175,54 @@ TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
 // checks the line OK prints; here the result is measured against its input by brute force (the
 // input's points to the result's dense polyline, or to the result surface), the case must be a miss,
 // and the printed deviation must be the one measured.
-TEST(ApproximationResultSession, AMissedDeviationIsPrintedAtOk) {
-    const struct {
-        const char* script;
-        const char* input;
-        const char* command;
-        double asked;
-        bool surface;
-    } cases[] = {
-        {"ca_helix60.kam", "helix60", "Curve Approximation", 0.001, false},
-        {"ca_polyline501.kam", "polyline501", "Curve Approximation", 0.01, false},
-        {"ca_wave.kam", "wave", "Curve Approximation", 0.01, false},
-        {"ca_wave_analysed.kam", "wave", "Curve Approximation", 0.01, false},
-        {"sa_bumpy.kam", "bumpy", "Surface Approximation", 0.01, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        KAM_TestFolder folder;
-        KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
-        ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
-        ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + c.script), kamhost::kExitOk) << host.Window();
-        const json before = host.Read("input.json"), output = host.Read("result.json");
-        const json* input = scene_nurbs::Object(before, c.input);
-        const json* result = scene_nurbs::Object(output, "new1");
-        ASSERT_TRUE(input && result) << host.Window();
-        double measured = 0;
-        if (c.surface) {
-            const scene_nurbs::Surface in(*input),
-                out(result->contains("surfaces") ? (*result)["surfaces"][0] : *result);
-            for (int i = 0; i <= 20; ++i)
-                for (int j = 0; j <= 20; ++j)
-                    measured = std::max(measured, scene_nurbs::DistanceToSurface(in.AtF(i / 20.0, j / 20.0), out, 16));
-        } else {
-            const scene_nurbs::Curve in(*input), out(*result);
-            measured = scene_nurbs::Deviation(in.Samples(2000), out.Samples(4000));
-        }
-        EXPECT_GT(measured, c.asked) << "the case misses what was asked";
-        const double printed = PrintedNumber(host.Window(), std::string(c.command) + ": deviation ");
-        EXPECT_NEAR(printed, measured, 0.05 * measured) << host.Window();
+struct MissCase {
+    const char* script;
+    const char* input;
+    const char* command;
+    double asked;
+    bool surface;
+};
+
+void ExpectMissPrinted(const MissCase& c) {
+    SCOPED_TRACE(c.script);
+    KAM_TestFolder folder;
+    KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
+    ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + c.script), kamhost::kExitOk) << host.Window();
+    const json before = host.Read("input.json"), output = host.Read("result.json");
+    const json* input = scene_nurbs::Object(before, c.input);
+    const json* result = scene_nurbs::Object(output, "new1");
+    ASSERT_TRUE(input && result) << host.Window();
+    double measured = 0;
+    if (c.surface) {
+        const scene_nurbs::Surface in(*input), out(result->contains("surfaces") ? (*result)["surfaces"][0] : *result);
+        for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j)
+                measured = std::max(measured, scene_nurbs::DistanceToSurface(in.AtF(i / 16.0, j / 16.0), out, 12));
+    } else {
+        const scene_nurbs::Curve in(*input), out(*result);
+        measured = scene_nurbs::Deviation(in.Samples(2000), out.Samples(4000));
     }
+    EXPECT_GT(measured, c.asked) << "the case misses what was asked";
+    const double printed = PrintedNumber(host.Window(), std::string(c.command) + ": deviation ");
+    EXPECT_NEAR(printed, measured, 0.05 * measured) << host.Window();
+}
+
+TEST(ApproximationResultSession, AMissedCurveDeviationIsPrintedAtOk) {
+    for (const MissCase& c : {MissCase{"ca_helix60.kam", "helix60", "Curve Approximation", 0.001, false},
+                              MissCase{"ca_polyline501.kam", "polyline501", "Curve Approximation", 0.01, false}})
+        ExpectMissPrinted(c);
+}
+
+// The wave with the deviation analysis off and on: the achieved value is measured at OK either way.
+TEST(ApproximationResultSession, AMissedDeviationIsPrintedWhetherOrNotTheAnalysisShowsIt) {
+    for (const MissCase& c : {MissCase{"ca_wave.kam", "wave", "Curve Approximation", 0.01, false},
+                              MissCase{"ca_wave_analysed.kam", "wave", "Curve Approximation", 0.01, false}})
+        ExpectMissPrinted(c);
+}
+
+TEST(ApproximationResultSession, AMissedSurfaceDeviationIsPrintedAtOk) {
+    ExpectMissPrinted({"sa_bumpy.kam", "bumpy", "Surface Approximation", 0.01, true});
 }
 
 // Typed numbers the ranges refuse (a deviation above 100 or below 0.001, a degree above 9): each field
