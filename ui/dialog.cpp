@@ -453,6 +453,14 @@ BOOL KAM_Dialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const HWND sender = reinterpret_cast<HWND>(lParam);
     NMHDR part{sender, static_cast<UINT_PTR>(id), 0};  // which part of a composite changed, and how
     NMHDR* passed = nullptr;
+    // Enter clicks a button without taking the focus from an edit: the edit's rule for leaving comes
+    // first, so that a refused text never stands beside the value in force that the click acts on.
+    if (code == BN_CLICKED) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(GetSafeHwnd(), focus))
+            if (auto* edit = dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(focus)))
+                if (edit->ValidateText() != KAM_Edit::kValid) edit->OnKillFocus();
+    }
     if (code == EN_CHANGE && sender) {
         if (auto* edit = dynamic_cast<KAM_Edit*>(CWnd::FromHandlePermanent(sender))) {
             // A text set without notification is no user's change.

@@ -33,6 +33,35 @@ double Rounded(double value) {
     return std::wcstod(text.GetString(), nullptr);
 }
 
+// Whether typing more at the end of `text` (already dotted) can still give a number in [lo, hi]:
+// more digits before a point only grow the magnitude, digits after it add less than one unit of its
+// last place. A text that is no number's beginning is left to validation.
+bool CanStillReach(const std::wstring& text, double lo, double hi, bool real) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (negative) ++i;
+    double whole = 0, place = 1;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c >= L'0' && c <= L'9') {
+            if (point) {
+                place /= 10;
+                whole += (c - L'0') * place;
+            } else {
+                whole = whole * 10 + (c - L'0');
+            }
+        } else if (c == L'.' && real && !point) {
+            point = true;
+        } else {
+            return true;
+        }
+    }
+    const double most = point ? whole + place : HUGE_VAL;
+    const double a = negative ? -most : whole, b = negative ? -whole : most;
+    return b >= lo && a <= hi;
+}
+
 }  // namespace
 
 KAM_Edit::~KAM_Edit() {
@@ -192,6 +221,14 @@ void KAM_Edit::OnChar(UINT c, UINT repeat, UINT flags) {
             if (remaining.find(L'.') != std::wstring::npos) return;
         }
         if (m_mode == kInt && ch == L'-' && !(start == 0 && end == 0 && (text.empty() || text[0] != L'-'))) return;
+        // A keystroke at the end that leaves a number no further typing can bring into the range is
+        // swallowed, so that the field keeps showing the value in force.
+        if (ch != L'\b' && static_cast<size_t>(end) >= text.size()) {
+            const std::wstring typed = text.substr(0, static_cast<size_t>(start)) + (separator ? L'.' : ch);
+            const double lo = m_mode == kReal ? Rounded(m_minimum) : m_minimum;
+            const double hi = m_mode == kReal ? Rounded(m_maximum) : m_maximum;
+            if (!CanStillReach(typed, lo, hi, m_mode == kReal)) return;
+        }
     }
     CEdit::OnChar(c, repeat, flags);
 }
@@ -207,7 +244,12 @@ void KAM_Edit::OnKillFocus() {
     StepValue(0, true);
 }
 
-BOOL KAM_Edit::OnChange() { return m_notify ? FALSE : TRUE; }
+BOOL KAM_Edit::OnChange() {
+    // A valid typed number is written at once: it is the value in force that leaving restores.
+    if (m_notify && (m_mode == kReal || m_mode == kInt) && ValidateText() == kValid && !Text().IsEmpty())
+        m_lastValid = Text();
+    return m_notify ? FALSE : TRUE;
+}
 
 bool KAM_ShowValue(KAM_Edit& edit, const KAM_ValueParameter& p, unsigned coverage, int entry, bool notify) {
     switch (p.GetTypeCode()) {

@@ -1,6 +1,7 @@
-// KAM_Edit, the one-line entry field for an int, a real or a text parameter: keystrokes filtered,
-// a range kept, numbers shown canonically, written at every change that leaves a valid number, and
-// the last good text restored when the field is left with a bad one.
+// KAM_Edit, the one-line entry field for an int, a real or a text parameter: keystrokes filtered (one
+// that leaves a number no further typing brings into the range is not taken), a range kept, numbers
+// shown canonically, written at every change that leaves a valid number, and the last good text, the
+// value in force, restored when the field is left with a bad one.
 #pragma once
 
 #include <string>

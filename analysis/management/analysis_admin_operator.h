@@ -56,6 +56,7 @@ public:
 
     void Close() override;
     int Execute(int mode) override;
+    bool MakesResults() const override { return false; }  // OK edits analyses, not geometry
     void DefineParameters() override;
 
     // After the list widget changed the item texts: the first selected analysis takes the text at its

@@ -40,7 +40,8 @@ public:
     // Removes the conduit and redraws; the record's enabled flag is left as it is.
     ~KAM_LightLinesOperator() override;
 
-    int Execute(int mode) override;  // always kStepDone
+    int Execute(int mode) override;                       // always kStepDone
+    bool MakesResults() const override { return false; }  // OK keeps the settings
     void DefineParameters() override;
     void FetchParameters();
 

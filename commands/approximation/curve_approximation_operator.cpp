@@ -173,6 +173,7 @@ void ReadSplitPointPositions(const KAM_ParameterArray_ptr& tools, KAM_ObjectArra
 KAM_CurveApproximationOperator::KAM_CurveApproximationOperator()
     : m_lineParameter(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
       m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_resultCheck.SetCommandName(L"Curve Approximation");
     m_lineParameter->m_color = 0x7f00;
     m_lineParameter->m_width = 3;
 }
@@ -399,6 +400,7 @@ int KAM_CurveApproximationOperator::Execute(int) {
     if (m_deviation) m_deviation->SetDoubleValue(dev, true);
     if (m_exact) m_exact->SetPointValue(exact, true);
     if (m_result) m_result->SetPointValue(result, true);
+    m_resultCheck.AddTolerance(L"deviation", m_deviation ? m_deviation->GetDoubleValue() : dev, maxDeviation);
     return kStepDone;
 }
 

@@ -178,6 +178,7 @@ bool ReplaceTrimCurve(ON_Brep& brep, ON_Curve* curve, int trimIndex, const ON_Su
 KAM_EdgeApproximationOperator::KAM_EdgeApproximationOperator()
     : m_approx(std::make_unique<KAM_CurveOnSurfaceApproxOperator>()),
       m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_resultCheck.SetCommandName(L"Edge Approximation");
     // Open ends, kept end points, no fairing, always a fresh fit, and the deviation measured.
     m_approx->SetKeepEndPoints();
     m_approx->SetKeepEndTangents();
@@ -628,6 +629,9 @@ int KAM_EdgeApproximationOperator::Execute(int mode) {
     RemoveMaxDeviationLine(true);
     if (!CanExecute(nullptr, mode)) return kStepNothingDone;
     const int result = m_passThrough ? CopyInputToOutput() : Compute(mode);
+    // The deviation the fit wrote into the list, its largest over the segments.
+    if (result == kStepDone && !m_passThrough && m_deviation && KAM_IsSet(m_deviation->GetDoubleValue()))
+        m_resultCheck.AddTolerance(L"deviation", m_deviation->GetDoubleValue(), DeviationTolerance());
     if (result == kStepDone && NeedsWork()) {
         m_outputFeatures.Clear();
         m_surplusFeatures.Clear();

@@ -7,6 +7,7 @@
 #include "framework/parameters/par_factory.h"
 
 void KAM_ProjectionOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Projection");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMProjection", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "ObjectSelection", 1);

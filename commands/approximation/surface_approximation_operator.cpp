@@ -35,6 +35,7 @@ bool ZeroAt(double value, int decimals) { return std::trunc(std::fabs(value) * s
 KAM_SurfaceApproximationOperator::KAM_SurfaceApproximationOperator()
     : m_lineParameter(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
       m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    m_resultCheck.SetCommandName(L"Surface Approximation");
     m_lineParameter->m_color = 0x007F00;
     m_lineParameter->m_width = 3;
 }
@@ -171,6 +172,7 @@ int KAM_SurfaceApproximationOperator::Answer(const KAM_FeatureObj_ptr& reference
     if (m_deviation) m_deviation->SetDoubleValue(deviation, true);
     if (m_exact) m_exact->SetPointValue(exact, true);
     if (m_result) m_result->SetPointValue(result, true);
+    m_resultCheck.AddTolerance(L"deviation", m_deviation ? m_deviation->GetDoubleValue() : deviation, MaxDeviation());
     return kStepDone;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "display/host/display_with_label.h"
+#include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -53,6 +54,7 @@ KAM_HelixSurfOperator::KAM_HelixSurfOperator()
 KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false); }
 
 void KAM_HelixSurfOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Helix Surface");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAM_HelixSurf_ParamList", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedCurve", 1);
@@ -176,6 +178,9 @@ int KAM_HelixSurfOperator::Execute(int) {
         if (m_deviation) m_deviation->SetDoubleValue(creator.m_deviation, true);
         if (m_deviationExact) m_deviationExact->SetPointValue(creator.m_deviationExactPosition, true);
         if (m_deviationResult) m_deviationResult->SetPointValue(creator.m_deviationResultPosition, true);
+        // The value the "P:" label shows, against the tolerance of the approximation.
+        m_resultCheck.AddTolerance(L"deviation", m_deviation ? m_deviation->GetDoubleValue() : creator.m_deviation,
+                                   GetActiveDocumentChordTolerance());
         result = kStepDone;
     }
     return result;

@@ -4,10 +4,13 @@
 
 #include "analysis/geometry/fitting.h"
 #include "analysis/geometry/surface_projection.h"
+#include "document/conversions/chord_tolerance.h"
+#include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_mesh_object.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/opennurbs/on_brep.h"
@@ -77,6 +80,7 @@ KAM_Patch4PointsOperator::KAM_Patch4PointsOperator() : m_impl(new KAM_Patch4Poin
 KAM_Patch4PointsOperator::~KAM_Patch4PointsOperator() { (void)m_impl->Release(); }
 
 void KAM_Patch4PointsOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surface from Points");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceFromPoints", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "SelectedPoints", 1);
@@ -140,6 +144,16 @@ int KAM_Patch4PointsOperator::Execute(int) {
     int result = kStepNothingDone;
     if (impl.Execute()) {
         m_outputFeatures = impl.CopyResults();
+        // Corners on one line or one point give a patch of zero area: refused.
+        for (int i = 0; i < m_outputFeatures.GetCount(); ++i) {
+            const KAM_Geometry_ptr geometry = GetFeatureKernelGeometry(m_outputFeatures[i]);
+            if (const auto* g = dynamic_cast<const KAM_Geometry3d*>(geometry.Get()))
+                if (KAM_DegeneracyTest::Refuse(*g, GetActiveDocumentChordTolerance(), m_resultCheck,
+                                               KAM_DegeneracyTest::kZeroArea | KAM_DegeneracyTest::kFold)) {
+                    m_outputFeatures.Clear();
+                    break;
+                }
+        }
         if (m_outputFeatures.GetCount() > 0) {
             result = kStepDone;
             if (impl.m_project) WriteCornersToTools();

@@ -1,19 +1,42 @@
 #include "commands/patches/patch_from_curves_operator.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/geometry/surface_projection.h"
 #include "commands/patches/patch_from_curves_builder.h"
+#include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
+
+constexpr int kCurveDistanceSamples = 100;
+
+// The largest distance of the curves' points from the surface: how far it misses the curves it was
+// made from.
+double CurveDistance(const ON_Surface& surface, const ON_Curve* const* curves, int count) {
+    double worst = 0.0;
+    for (int c = 0; c < count; ++c) {
+        if (!curves[c]) continue;
+        const ON_Interval d = curves[c]->Domain();
+        for (int i = 0; i <= kCurveDistanceSamples; ++i) {
+            const ON_3dPoint p = curves[c]->PointAt(d.ParameterAt(double(i) / kCurveDistanceSamples));
+            double s = 0, t = 0;
+            if (!surface.GetClosestPoint(p, &s, &t)) return ON_UNSET_VALUE;
+            worst = std::max(worst, p.DistanceTo(surface.PointAt(s, t)));
+        }
+    }
+    return worst;
+}
 
 constexpr double kFitGoal = 0.1;
 constexpr double kNoDeviationYet = 1.7976931348623157e308;
@@ -52,6 +75,7 @@ KAM_FeatureList KAM_PatchFromCurvesOpImpl::CopyResults() const { return CopyFeat
 
 bool KAM_PatchFromCurvesOpImpl::Execute() {
     m_results.Empty();
+    m_curveDistance = -1.0;
     if (m_inputs.GetCount() < 2) return false;
     bool gap = false;
     double gapDistance = 0.0;
@@ -70,6 +94,7 @@ bool KAM_PatchFromCurvesOpImpl::Execute() {
             if (m_references.GetCount() > 0)
                 surface.reset(FitOntoReference(*surface, m_references[0], m_minimumDegreeU, m_minimumDegreeV));
             if (surface && surface->IsValid()) {
+                m_curveDistance = CurveDistance(*surface, curves, found);
                 const KAM_Rhino_Object_ptr feature = CreateRhinoObjectFromONGeometry(surface.get());
                 if (feature) (void)surface.release();  // the wrapper took it over
                 if (feature && KAM_KindCast<KAM_Rhino_Surface_Object>(feature.Get()))
@@ -108,6 +133,7 @@ KAM_PatchFromCurvesOperator::KAM_PatchFromCurvesOperator()
 KAM_PatchFromCurvesOperator::~KAM_PatchFromCurvesOperator() = default;
 
 void KAM_PatchFromCurvesOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surface from Curves");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceFromCurves", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesSelectButton", false, 1);
@@ -160,6 +186,20 @@ int KAM_PatchFromCurvesOperator::Execute(int) {
         }
     if (!impl.Execute()) return kStepNothingDone;
     m_outputFeatures = impl.CopyResults();
+    // Three curves leave a side collapsed by design: only no area and a fold are refused.
+    const double tolerance = GetActiveDocumentChordTolerance();
+    for (int i = 0; i < m_outputFeatures.GetCount(); ++i) {
+        const KAM_Geometry_ptr geometry = GetFeatureKernelGeometry(m_outputFeatures[i]);
+        if (const auto* g = dynamic_cast<const KAM_Geometry3d*>(geometry.Get()))
+            if (KAM_DegeneracyTest::Refuse(*g, tolerance, m_resultCheck,
+                                           KAM_DegeneracyTest::kZeroArea | KAM_DegeneracyTest::kFold)) {
+                m_outputFeatures.Empty();
+                return kStepNothingDone;
+            }
+    }
+    // The surface meets its curves within the tolerance of a seam.
+    if (impl.m_curveDistance >= 0.0)
+        m_resultCheck.AddTolerance(L"distance to the curves", impl.m_curveDistance, tolerance);
     return m_outputFeatures.GetCount() > 0 ? kStepDone : kStepNothingDone;
 }
 

@@ -28,6 +28,8 @@ public:
     int m_minimumDegreeU = 3;
     int m_minimumDegreeV = 3;
     KAM_Display m_preview;
+    // After a made surface: the largest distance of the input curves' points from it; else -1.
+    double m_curveDistance = -1.0;
 };
 KAM_DECLARE_PTR(KAM_PatchFromCurvesOpImpl);
 

@@ -18,6 +18,7 @@
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_polyline.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "platform/opennurbs/on_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/windows/gdi/win_resource_image.h"
 
@@ -84,10 +85,29 @@ double KAM_PatchTrimOpImpl::EdgeDeviation(const KAM_Surface_ptr& part, const ON_
     return kNoDeviation;
 }
 
+double KAM_PatchTrimOpImpl::TargetDistance(const KAM_Surface_ptr& part, const ON_Surface* target) {
+    if (!part || !target) return kNoDeviation;
+    constexpr int kSteps = 12;
+    const KAM_Interval du = part->Domain(0), dv = part->Domain(1);
+    double worst = 0.0;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            KAM_Point3d p;
+            if (!part->EvPoint(du.ParameterAt(double(i) / kSteps), dv.ParameterAt(double(j) / kSteps), p, 0, 0))
+                return kNoDeviation;
+            const ON_3dPoint q(p.x, p.y, p.z);
+            double s = 0, t = 0;
+            if (!target->GetClosestPoint(q, &s, &t)) return kNoDeviation;
+            worst = std::max(worst, q.DistanceTo(target->PointAt(s, t)));
+        }
+    return worst;
+}
+
 bool KAM_PatchTrimOpImpl::Execute() {
     m_results.Clear();
     m_rebuilds = 0;
     m_resultDegree = 0;
+    m_edgeDeviation = m_targetDistance = kNoDeviation;
     if (!m_target || m_limitingObjects.IsEmpty()) return false;
     {
         WaitCursor wait;
@@ -232,6 +252,13 @@ bool KAM_PatchTrimOpImpl::BuildParts(KAM_TrimCurveFinder& finder) {
         const double d1 = PickDistance(m_pickPoint, kept[0]);
         const double d2 = PickDistance(m_pickPoint, kept[1]);
         returned.Append(d1 <= d2 ? kept[0] : kept[1]);
+    }
+    if (splitCurve) {
+        m_edgeDeviation = m_targetDistance = 0.0;
+        for (int i = 0; i < returned.GetCount(); ++i) {
+            m_edgeDeviation = std::max(m_edgeDeviation, EdgeDeviation(returned[i], splitCurve));
+            m_targetDistance = std::max(m_targetDistance, TargetDistance(returned[i], finder.target.get()));
+        }
     }
     const KAM_Rhino_Object_ptr reference(m_target);
     for (int i = 0; i < returned.GetCount(); ++i) {

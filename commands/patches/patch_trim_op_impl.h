@@ -16,6 +16,7 @@ class KAM_Display;
 class KAM_SurfaceTrimOperator;
 struct KAM_TrimCurveFinder;
 class ON_Curve;
+class ON_Surface;
 
 class KAM_PatchTrimOpImpl : public KAM_BaseUnknown {
     KAM_DECLARE_KIND(KAM_PatchTrimOpImpl)
@@ -45,10 +46,16 @@ public:
 
     // The edge deviation of a part: its side nearest the split curve against that curve.
     static double EdgeDeviation(const KAM_Surface_ptr& part, const ON_Curve* splitCurve);
+    // The largest distance of a part's points from the target.
+    static double TargetDistance(const KAM_Surface_ptr& part, const ON_Surface* target);
     // How many rebuilds the last execute ran, and the degree across the split of its parts.
     int RebuildCount() const { return m_rebuilds; }
     int ResultDegree() const { return m_resultDegree; }
     const KAM_Display* Preview() const { return m_preview.get(); }
+    // What the returned parts of the last execute achieved: the largest edge deviation and target
+    // distance; kNoDeviation when not measured.
+    double EdgeDeviationAchieved() const { return m_edgeDeviation; }
+    double TargetDistanceAchieved() const { return m_targetDistance; }
 
     KAM_FeatureObj_ptr m_target;
     KAM_ObjectArray<KAM_FeatureObj_ptr> m_limitingObjects{kListCapacity};
@@ -69,5 +76,7 @@ private:
     std::unique_ptr<KAM_Display> m_preview;
     int m_rebuilds = 0;
     int m_resultDegree = 0;
+    double m_edgeDeviation = kNoDeviation;
+    double m_targetDistance = kNoDeviation;
 };
 KAM_DECLARE_PTR(KAM_PatchTrimOpImpl);

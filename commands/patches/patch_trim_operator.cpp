@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -11,6 +12,7 @@ KAM_PatchTrimOperator::KAM_PatchTrimOperator() : m_impl(KAM_PatchTrimOpImpl_ptr:
 KAM_PatchTrimOperator::~KAM_PatchTrimOperator() = default;
 
 void KAM_PatchTrimOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surface Split");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceSplit", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimSelectTrimObjectsButton", false, 1);
@@ -74,6 +76,11 @@ int KAM_PatchTrimOperator::Execute(int) {
     impl.m_allowExtrapolation = !m_allowExtrapolate || m_allowExtrapolate->GetBoolValue();
     if (!impl.Execute()) return kStepNothingDone;
     m_outputFeatures = impl.m_results;
+    // Both measures answer to the one deviation asked.
+    for (const auto& [measure, achieved] : {std::pair{L"edge deviation", impl.EdgeDeviationAchieved()},
+                                            std::pair{L"distance to the target", impl.TargetDistanceAchieved()}})
+        if (achieved < KAM_PatchTrimOpImpl::kNoDeviation)
+            m_resultCheck.AddTolerance(measure, achieved, impl.m_maxEdgeDeviation);
     if (m_calculatedTrimObject) {
         const KAM_FeatureList& calculated = impl.m_calculatedTrimObjects;
         bool same = calculated.GetCount() == m_calculatedTrimObject->GetCount();

@@ -59,6 +59,7 @@ KAM_SurfacesFromCurveNetOperator::KAM_SurfacesFromCurveNetOperator() = default;
 KAM_SurfacesFromCurveNetOperator::~KAM_SurfacesFromCurveNetOperator() = default;
 
 void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surfaces From Curve Net");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfacesFromCurveNet", 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     (void)KAM_ParFactory::CreateObjListParameter(l, "SelectCurves", 1);

@@ -18,6 +18,7 @@ public:
     // The base is written by the control; there is nothing to compute.
     int Execute(int) override { return kStepDone; }
     bool CanExecute(const char*, int) override { return true; }
+    bool MakesResults() const override { return false; }
     void DefineParameters() override;
 };
 KAM_DECLARE_PTR(KAM_ProjectionBaseSelOperator);

@@ -1,13 +1,16 @@
 #include "commands/selection/quick_surfacing_operator.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "analysis/geometry/surface_from_mesh.h"
 #include "commands/selection/submesh_selection_operator.h"
+#include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/parameters/par_factory.h"
+#include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
 #include "platform/windows/gdi/win_resource_image.h"
 
@@ -35,6 +38,18 @@ bool KAM_QuickSurfacingOpImpl::Execute() {
     if (!mesh) return false;
     std::unique_ptr<ON_Surface> surface(CreateSurfaceFromMesh(mesh, m_maxDegree, m_extrapolate, m_smoothingFactor));
     if (!surface) return false;
+    // How far the surface misses the mesh it was fitted to.
+    m_meshDistance = 0.0;
+    const int count = mesh->VertexCount(), stride = std::max(1, count / kMeshDistanceSamples);
+    for (int i = 0; i < count; i += stride) {
+        const ON_3dPoint p(mesh->m_V[i].x, mesh->m_V[i].y, mesh->m_V[i].z);
+        double s = 0, t = 0;
+        if (!surface->GetClosestPoint(p, &s, &t)) {
+            m_meshDistance = -1.0;  // not measured
+            break;
+        }
+        m_meshDistance = std::max(m_meshDistance, p.DistanceTo(surface->PointAt(s, t)));
+    }
     KAM_FeatureObj_ptr feature;
     feature = CreateRhinoObjectFromONGeometry(surface.get());
     if (!feature) return false;
@@ -44,6 +59,7 @@ bool KAM_QuickSurfacingOpImpl::Execute() {
 }
 
 void KAM_QuickSurfacingOperator::DefineParameters() {
+    m_resultCheck.SetCommandName(L"Surface on Mesh");
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMQuickSrf", 1);
     KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
     (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "QuickSrfMaxDegree", kDefaultDegree, 1);
@@ -104,6 +120,8 @@ int KAM_QuickSurfacingOperator::Execute(int) {
     fit.m_extrapolate = m_parameterList->GetBoolValue("QuickSrfExtrapolate");
     fit.m_smoothingFactor = EffectiveSmoothing(m_parameterList->GetDoubleValue("QuickSurfSmoothFactor"));
     if (fit.Execute()) m_outputFeatures = CopyFeatureList(fit.m_results);
+    if (!m_outputFeatures.IsEmpty() && fit.m_meshDistance >= 0.0)
+        m_resultCheck.AddTolerance(L"distance to the mesh", fit.m_meshDistance, GetActiveDocumentChordTolerance());
     return m_outputFeatures.GetCount() > 0 ? kStepDone : kStepNothingDone;
 }
 

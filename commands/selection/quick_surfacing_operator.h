@@ -22,6 +22,10 @@ public:
     int m_maxDegree = 3;
     bool m_extrapolate = true;
     double m_smoothingFactor = 0.1;
+    // After a made surface: the largest distance of the mesh's vertices (a sample of at most
+    // kMeshDistanceSamples) from it; else -1.
+    static constexpr int kMeshDistanceSamples = 400;
+    double m_meshDistance = -1.0;
 };
 
 class KAM_QuickSurfacingOperator : public KAM_CmdOperatorBase {

@@ -15,6 +15,7 @@ public:
     void Close() override;
     // 0 with a seed, else 2; the chain is computed by the control.
     int Execute(int mode) override;
+    bool MakesResults() const override { return false; }  // OK selects the chain
     void DefineParameters() override;
     bool CanExecute(const char* stepName, int mode) override;
     void FetchParameters();

@@ -23,6 +23,8 @@ public:
     // kStepNothingDone without a working definition; else its CalculateIncremental decides handled.
     int ExternalUpdate(int mode, const KAM_UpdateRequest* request, bool& handled) override;
     void CommitResults(const KAM_WString& commandName) override;
+    // OK keeps the analysis; it commits no geometry.
+    bool MakesResults() const override { return false; }
 
     // What each concrete analysis supplies
     virtual void SetCommandIds(const KAM_ParameterList_ptr& list);

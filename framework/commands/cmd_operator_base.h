@@ -10,6 +10,7 @@
 #include "core/wstring.h"
 #include "document/model/doc_element.h"
 #include "framework/commands/operator_input_record.h"
+#include "framework/commands/result_check.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_list.h"
 #include "framework/parameters/value_parameter.h"
@@ -96,6 +97,15 @@ public:
     KAM_FeatureObj_ptr GetResultFeature() const { return m_resultFeature; }
     void SetResultFeature(const KAM_FeatureObj_ptr& feature) { m_resultFeature = feature; }
 
+    // What the user asked of the last step's result and what it achieved, and why it failed: the
+    // operator fills it at each step (Reset first); OK prints its misses and, when the step fails or
+    // commits nothing, its failure (a failure recorded here fails the step whatever Execute answered).
+    KAM_ResultCheck& GetResultCheck() { return m_resultCheck; }
+    const KAM_ResultCheck& GetResultCheck() const { return m_resultCheck; }
+    // Whether OK is meant to commit results, so that an OK committing none ends the run with nothing;
+    // operators whose OK keeps a state instead (analyses) answer false.
+    virtual bool MakesResults() const { return true; }
+
     // The run's transaction manager
     void SetTransactionManager(const KAM_AbstractTransactionManager_ptr& manager);
     KAM_AbstractTransactionManager_ptr GetTransactionManager() const;
@@ -120,5 +130,6 @@ protected:
     KAM_AbstractTransactionManager_ptr m_transactionManager;
     KAM_FeatureObj_ptr m_resultFeature;
     bool m_trace = false;
+    KAM_ResultCheck m_resultCheck;
 };
 KAM_DECLARE_PTR(KAM_CmdOperatorBase);

@@ -6,6 +6,7 @@
 #include "document/events/model_event_handler.h"
 #include "framework/commands/abstract_analysis_manager.h"
 #include "framework/commands/update_handler.h"
+#include "platform/rhino/rhino_app.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool KAM_CommandBase::Start(int commandTypeId, const KAM_WString& helpTopic) {
     }
     if (m_started) return true;
     m_runId = ++g_runCounter;
+    m_hostCommand = RhinoApp().RunningCommand();
+    m_runResult = CRhinoCommand::nothing;
     m_operator = CreateOperator();
     if (!m_operator) {
         // The kind was registered for this run: a run that never started must not keep it.
@@ -213,13 +216,18 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             result = manager->BeginTransaction(stepName, m_runId, separate);
             if (execute) {
                 (void)m_operator->RefreshInputRecords();
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(mode);
             }
+            // A failure the step recorded (a degenerate result) fails it whatever it answered.
+            if (m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
             if (result == kStepNothingDone) {
                 manager->CancelCurrentTransaction();
+                if (mode == KAM_TransactionOk) ReportOk(false);
             } else if (mode == KAM_TransactionOk) {
                 (void)manager->CloseCurrentTransaction(list, KAM_TransactionOk, execute);
                 CommitResults();
+                ReportOk(true);
             } else {
                 (void)manager->CloseCurrentTransaction(list, mode, true);
                 recorded = true;
@@ -289,6 +297,17 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
     return result;
 }
 
+void KAM_CommandBase::ReportOk(bool committed) {
+    if (!m_operator) return;
+    KAM_ResultCheck& check = m_operator->GetResultCheck();
+    if (check.GetCommandName().empty()) check.SetCommandName(m_name.c_str());
+    const bool made = committed && (!m_operator->MakesResults() || !m_operator->GetOutputFeatures().IsEmpty());
+    // OK that makes nothing says so once, with the step's cause where it gave one.
+    if (!made && !check.HasFailure()) check.Fail(nullptr);
+    for (const std::wstring& line : check.Lines()) RhinoApp().Print(L"%s\n", line.c_str());
+    m_runResult = made ? CRhinoCommand::success : committed ? CRhinoCommand::nothing : CRhinoCommand::failure;
+}
+
 void KAM_CommandBase::RecalculateAnalyses() {
     if (!m_transactionManager) return;
     if (KAM_Transaction_ptr current = m_transactionManager->GetCurrentTransaction())
@@ -328,6 +347,9 @@ void KAM_CommandBase::End(bool cancel) {
     if (!m_endable) return;
     KAM_CommandBase_ptr keep(this);
     m_endable = false;
+    // The host heard success when the run started; the run's own result is decided here.
+    RhinoApp().EndCommandRun(m_hostCommand, cancel ? CRhinoCommand::cancel : m_runResult);
+    m_hostCommand = nullptr;
     UnsubscribeEvents();
     UnregisterRunningCommand();
     KAM_TransactionManager* manager = Manager();

@@ -10,6 +10,7 @@
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/commands/control_base.h"
 #include "framework/commands/transaction_manager.h"
+#include "platform/rhino/rhino_command.h"
 
 class KAM_UpdateHandler;
 KAM_DECLARE_PTR(KAM_UpdateHandler);
@@ -76,6 +77,9 @@ public:
 
 protected:
     KAM_TransactionManager* Manager() const;
+    // After the OK step: prints the result check's lines (a miss each, the failure or "nothing made"
+    // when nothing was committed) and decides the run's result.
+    void ReportOk(bool committed);
 
     int m_commandTypeId = -1;
     bool m_subscribed = false;
@@ -89,5 +93,8 @@ protected:
     KAM_CmdOperatorBase_ptr m_operator;
     KAM_ControlBase_ptr m_control;
     bool m_registered = false;  // this run put its kind into the registry
+    // The host command that started the run, and the result the run reports when it ends.
+    const CRhinoCommand* m_hostCommand = nullptr;
+    int m_runResult = CRhinoCommand::nothing;
 };
 KAM_DECLARE_PTR(KAM_CommandBase);

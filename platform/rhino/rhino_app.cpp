@@ -61,6 +61,15 @@ void CRhinoApp::SetScriptRunner(bool (*runner)(void*, const wchar_t*, int), void
     m_script_context = context;
 }
 
+void CRhinoApp::EndCommandRun(const CRhinoCommand* command, int result) {
+    if (command && m_run_end) m_run_end(m_run_end_context, command, result);
+}
+
+void CRhinoApp::SetRunEndHandler(void (*handler)(void*, const CRhinoCommand*, int), void* context) {
+    m_run_end = handler;
+    m_run_end_context = context;
+}
+
 bool CRhinoApp::RunScript(const wchar_t* script, int echo_mode) {
     return script && m_script_runner && m_script_runner(m_script_context, script, echo_mode);
 }

@@ -109,6 +109,12 @@ public:
     void CloseDocument();
     void SetPrintHandler(void (*handler)(void* context, const wchar_t* text), void* context);
     void SetScriptRunner(bool (*runner)(void* context, const wchar_t* script, int echo_mode), void* context);
+    // A run that outlives its command's RunCommand (a modeless dialog, whose RunCommand answers success
+    // once the run starts) reports its own result when it ends by OK or Cancel, naming the command
+    // that started it (RunningCommand() at its start; null reports nothing): a CRhinoCommand::result.
+    // The host's handler records it; nothing happens without one.
+    void EndCommandRun(const CRhinoCommand* command, int result);
+    void SetRunEndHandler(void (*handler)(void* context, const CRhinoCommand* command, int result), void* context);
     void SetRunningCommand(const CRhinoCommand* command) { m_running_command = command; }
     // Views belong to the application's main window; the document lists them.
     void AddView(std::unique_ptr<CRhinoView> view);
@@ -130,6 +136,8 @@ private:
     void (*m_print)(void*, const wchar_t*) = nullptr;
     void* m_print_context = nullptr;
     bool (*m_script_runner)(void*, const wchar_t*, int) = nullptr;
+    void (*m_run_end)(void*, const CRhinoCommand*, int) = nullptr;
+    void* m_run_end_context = nullptr;
     void* m_script_context = nullptr;
     std::thread::id m_ui_thread;
     ON_wString m_command_line;

@@ -220,6 +220,7 @@ struct OffsetRunSetup {
     RecordingSelectorImpl_ptr selectorImpl;  // made by the control when empty
     std::wstring changeOnShow;               // a value the dialog sets for "Distance" as soon as it is shown
     bool hostSides = false;                  // the installed host sides instead of the recording doubles
+    bool resultCheck = false;                // the operator fills its result check (RecordingOffsetOperator)
 };
 
 // The offset operator, recording the mode of every step.
@@ -227,9 +228,21 @@ class RecordingOffsetOperator : public OffsetOperator {
 public:
     int Execute(int mode) override {
         if (modes) modes->push_back(mode);
-        return OffsetOperator::Execute(mode);
+        const int result = OffsetOperator::Execute(mode);
+        // What a command states of its result, with a limit of 5 asked of the distance: over it a miss,
+        // 0 a failed step.
+        const double d = m_parameterList->GetDoubleValue("Distance");
+        if (resultCheck && result == kStepDone) {
+            m_resultCheck.SetCommandName(L"Offset");
+            if (d == 0.0)
+                m_resultCheck.Fail(L"the offset is zero");
+            else
+                m_resultCheck.AddTolerance(L"distance", d, 5.0);
+        }
+        return result;
     }
     std::vector<int>* modes = nullptr;
+    bool resultCheck = false;
 };
 
 class OffsetRunControl : public KAM_CmdControlBase {
@@ -276,6 +289,7 @@ public:
         if (setup.failOperator) return {};
         auto op = KAM_Ptr<RecordingOffsetOperator>::Adopt(new RecordingOffsetOperator);
         op->modes = setup.executedModes;
+        op->resultCheck = setup.resultCheck;
         if (!setup.inputs.IsEmpty()) (void)op->GetInputParameter()->AddObjects(setup.inputs);
         return KAM_CmdOperatorBase_ptr(op);
     }

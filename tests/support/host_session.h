@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +13,19 @@
 #include "platform/rhino/host/session.h"
 #include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
+
+// The number printed right after `text`, the last time a number follows it in the command window (a
+// script's echoed `@expect printed` line holds the text too); NaN when none does.
+inline double PrintedNumber(const std::string& window, const std::string& text) {
+    double found = std::nan("");
+    for (size_t at = window.find(text); at != std::string::npos; at = window.find(text, at + 1)) {
+        const char* after = window.c_str() + at + text.size();
+        char* end = nullptr;
+        const double value = std::strtod(after, &end);
+        if (end != after) found = value;
+    }
+    return found;
+}
 
 // The session is made but not started, so that a test can add to `options` first (set it in the
 // constructor's arguments) or check the start's answer itself.

@@ -214,17 +214,20 @@ TEST_F(CompositeEditorsTest, SpinEditShowsAnAngleInDegreesAndWritesEachTypedOrSt
     EXPECT_EQ(m_writes.modes, (std::vector<int>{0, 0}));
     EXPECT_EQ(TextOf(edit), L"45") << "the writer's own refresh leaves the typed text";
 
-    // Leaving re-shows the canonical text. Out of range: nothing written, and leaving restores the
-    // last good text, which is written once more.
+    // Leaving re-shows the canonical text. A keystroke past the range is not taken: the field shows
+    // the value in force, which leaving writes once more.
     CWnd& elsewhere = m_dialog.count.GetEdit();
     (void)elsewhere.SetFocus();
     EXPECT_EQ(TextOf(edit), L"45.0");
     ASSERT_TRUE(TypeOver(edit, L"200"));
+    EXPECT_EQ(TextOf(edit), L"20");
     EXPECT_NEAR(m_list->GetDoubleValue("Angle"), 20 * kPi / 180, 1e-15) << "the 20 of 200 was valid";
     (void)elsewhere.SetFocus();
-    EXPECT_EQ(TextOf(edit), L"45.0");
-    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Angle"), 0.7853981633974483);
-    EXPECT_EQ(m_writes.modes, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(TextOf(edit), L"20.0");
+    EXPECT_NEAR(m_list->GetDoubleValue("Angle"), 20 * kPi / 180, 1e-15);
+    EXPECT_EQ(m_writes.modes, (std::vector<int>{0, 0, 0, 0}));
+    ASSERT_TRUE(TypeOver(edit, L"45"));
+    (void)elsewhere.SetFocus();
 
     // The spinner steps by the edit's step in degrees, clamped at the range end.
     m_writes.modes.clear();
@@ -273,8 +276,9 @@ TEST_F(CompositeEditorsTest, SliderEditDragIsOneDynamicRunAndTypingOrSpinningMov
     EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 7.25);
     EXPECT_EQ(slider.GetPos(), 725);
     ASSERT_TRUE(TypeOver(se.GetEdit(), L"12"));
-    EXPECT_EQ(slider.GetPos(), 0) << "a bad text counts as 0";
-    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.0) << "the 1 of 12 was written, 12 was not";
+    EXPECT_EQ(TextOf(se.GetEdit()), L"1") << "the 2 of 12, past the range, is not taken";
+    EXPECT_EQ(slider.GetPos(), 100);
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.0);
     ASSERT_TRUE(TypeOver(se.GetEdit(), L"7"));
     ASSERT_TRUE(WinUserSpin(se.GetSpinner().GetSafeHwnd(), 1));
     EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 7.5);
@@ -449,6 +453,50 @@ TEST_F(CompositeEditorsTest, DisablingTheKeyDisablesEveryPartAndAPersonCanNoLong
         for (CWnd* part : c.parts) EXPECT_TRUE(part->IsWindowEnabled());
     }
     EXPECT_TRUE(m_writes.modes.empty());
+}
+
+// Numbers the range refuses. A keystroke that leaves one no further typing brings back into the range
+// is not taken, so the field goes on showing the value in force; one that typing can still complete
+// (0 on the way to 0.005) stands while it is typed, and gives way to the value in force when the field
+// is left or when Enter clicks a button with the focus still in it.
+TEST_F(CompositeEditorsTest, ARefusedNumberIsShownAsTheValueInForce) {
+    SetRange("Distance", 0.001, 100, 0.1);
+    SetRange("Count", 1, 5, 1);
+    Open("Distance");
+    KAM_Edit& edit = m_dialog.slider.GetEdit();
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* shown;
+        double inForce;
+    } cases[] = {
+        {L"1000", L"100", 100},       // past the maximum
+        {L"100.5", L"100.", 100},     // past it in a decimal
+        {L"-2", L"2", 2},             // no negative number is in the range
+        {L"0.005", L"0.005", 0.005},  // through 0, 0. and 0.00, which typing could still complete
+        {L"2,5", L"2,5", 2.5},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(TypeOver(edit, c.typed));
+        EXPECT_EQ(std::wstring(TextOf(edit).GetString()), c.shown) << c.typed;
+        EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), c.inForce) << c.typed;
+    }
+    ASSERT_TRUE(TypeOver(m_dialog.count.GetEdit(), L"7"));
+    EXPECT_EQ(TextOf(m_dialog.count.GetEdit()), L"3") << "the 7 is not taken";
+    EXPECT_EQ(m_list->GetIntValue("Count"), 3);
+
+    // 0 stands while it is typed, 2.5 in force; leaving shows 2.5 and writes it again.
+    ASSERT_TRUE(TypeOver(edit, L"0"));
+    EXPECT_EQ(TextOf(edit), L"0");
+    (void)m_dialog.count.GetEdit().SetFocus();
+    EXPECT_EQ(TextOf(edit), L"2.5");
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 2.5);
+    // Enter with the focus in the field: the field shows the value in force before OK acts.
+    ASSERT_TRUE(TypeOver(edit, L"7"));
+    ASSERT_TRUE(TypeOver(edit, L"0"));
+    EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 7) << "7 is in force";
+    MSG enter{edit.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+    EXPECT_TRUE(m_dialog.IsDialogMessage(&enter));
+    EXPECT_EQ(TextOf(edit), L"7");
 }
 
 TEST(CompositeEditors, BeforeCreationNothingIsShownOrWritten) {

@@ -141,9 +141,9 @@ TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
         const char* state;    // after Apply
         const char* applied;  // the edit's text after Apply
     } cases[] = {
-        {"12", "12", "Distance 2, ", "2.0"},     // out of range: the last valid text comes back
-        {"5e-1", "5-1", "Distance 2, ", "2.0"},  // the filter drops the exponent; "5-1" is no number
-        {"7", "7", "Distance 7, ", "7.0"},       // valid: shown canonically, applied as shown
+        {"12", "1", "Distance 1, ", "1.0"},    // the 2 would leave the range: not taken, the 1 stays in force
+        {"5e-1", "5-1", "Distance 5, ", "5"},  // no exponent; "5-1" is no number: the 5 in force comes back
+        {"7", "7", "Distance 7, ", "7.0"},     // valid: shown canonically, applied as shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

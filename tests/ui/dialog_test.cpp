@@ -524,11 +524,17 @@ TEST_F(DialogTest, EditFieldFiltersWritesValidNumbersOnlyAndRestoresOnLeaving) {
         << "the host's scripts find it as key:Distance";
     CWnd& elsewhere = dialog.HeaderButton(KAM_Dialog::kOk);
 
-    // Out of range: nothing written; leaving restores the last good text, all selected.
+    // Past the range: the 2 of 12 is not taken, so the field shows the 1 in force. A lone minus is
+    // never written, and leaving restores the last good text, all selected.
     dialog.real.SetSel(0, -1);
     ASSERT_TRUE(WinUserType(dialog.real.GetSafeHwnd(), L"12"));
-    EXPECT_EQ(TextOf(dialog.real), L"12");
+    EXPECT_EQ(TextOf(dialog.real), L"1");
     EXPECT_DOUBLE_EQ(m_list->GetDoubleValue("Distance"), 1.0);
+    (void)elsewhere.SetFocus();
+    EXPECT_EQ(TextOf(dialog.real), L"1.0");
+    dialog.real.SetSel(0, -1);
+    ASSERT_TRUE(WinUserType(dialog.real.GetSafeHwnd(), L"-"));
+    EXPECT_EQ(TextOf(dialog.real), L"-");
     (void)elsewhere.SetFocus();
     EXPECT_EQ(TextOf(dialog.real), L"1.0");
     int start = -1, end = -1;

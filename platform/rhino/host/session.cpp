@@ -333,6 +333,7 @@ struct Session::Impl : public CRhinoScriptSource {
     std::string window;
     int transcript = -1;             // written a record a call, so that a killed run keeps every whole one
     bool transcript_failed = false;  // reported once, at close
+    size_t window_before_line = 0;   // the window's length before the running line's echo
     SessionWatcher watcher;
     std::map<std::string, ON_UUID> names;
     int results_named = 0;  // new1, new2, ... are never given twice in a run
@@ -353,6 +354,35 @@ struct Session::Impl : public CRhinoScriptSource {
     bool started = false, finished = false;
     int last_result = -1;    // of the command that ended last; none yet
     bool run_ended = false;  // --strict stopped on a command's result: Run runs no later script
+    // Runs that outlive their RunCommand report their end (CRhinoApp::EndCommandRun): inside the
+    // RunCommand of the command that started them their result becomes the command's; later, the
+    // line that ended them (an OK or Cancel of the dialog) is checked by --strict as a command line is.
+    std::vector<const CRhinoCommand*> in_run_command;  // RunCommands running, innermost last
+    std::vector<int> ended_inside;                     // the run's result for each of them, else -1
+    int line_run_end = -1;                             // the worst run's result of the line, else -1
+    std::string line_run_name;
+    static void OnRunEnd(void* self, const CRhinoCommand* command, int result) {
+        static_cast<Impl*>(self)->RunEnded(command, result);
+    }
+    void RunEnded(const CRhinoCommand* command, int result) {
+        CRhinoCommand* found = nullptr;
+        for (int i = 0; i < CRhinoCommandTable::Count() && !found; ++i)
+            if (CRhinoCommandTable::At(i) == command) found = CRhinoCommandTable::At(i);
+        if (!found) return;  // a command no longer registered names nothing
+        const std::string name = Narrow(found->EnglishCommandName());
+        Transcript({{"kind", "run_end"}, {"name", name}, {"result", result}});
+        for (size_t i = in_run_command.size(); i-- > 0;)
+            if (in_run_command[i] == command) {
+                ended_inside[i] = result;
+                return;
+            }
+        last_result = result;
+        Window(name + " run ended: " + ResultName(result) + "\n");
+        if (result == CRhinoCommand::failure || line_run_end != CRhinoCommand::failure) {
+            line_run_end = result;
+            line_run_name = name;
+        }
+    }
     PlugInLoader plugins;
     InputDirectives input;  // view input queued for the idle step
     // RunScript texts being run, innermost last: gets take their tokens before the script's.
@@ -970,7 +1000,8 @@ void Session::Impl::Expect(const std::vector<ScriptToken>& t) {
     } else if (what == "printed") {
         need(2);
         if (t[1].kind != ScriptToken::Kind::text) Error("@expect printed \"text\"");
-        ok = window.find(t[1].text) != std::string::npos;
+        // The line's own echo holds the text: only what was printed before it counts.
+        ok = window.find(t[1].text) < window_before_line;
         seen = "not printed";
     } else if (what == "result") {
         need(2);
@@ -1444,6 +1475,7 @@ int Session::Start() {
     CRhinoApp& app = RhinoApp();
     app.SetUiThread(std::this_thread::get_id());
     app.SetPrintHandler(&Impl::OnPrint, m.get());
+    app.SetRunEndHandler(&Impl::OnRunEnd, m.get());
     RhinoAddStandardViews(app);
     if (std::string why; !StartDisplay(m->options.gl, m->options.draw_log, why)) {
         m->PrintError("kamhost: no OpenGL, drawing is recorded without pixels: " + why);
@@ -1667,11 +1699,17 @@ CRhinoCommand::result Session::Impl::RunNamedCommand(const std::wstring& name) {
     const CRhinoCommandContext context(RhinoApp().ActiveDoc(), CRhinoCommandContext::script_ui);
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnBeginCommand(*command, context); });
     CRhinoCommand::result r;
+    in_run_command.push_back(command);
+    ended_inside.push_back(-1);
     {
         RunningAs running(command);
         AFX_MANAGE_STATE(plugins.StateOf(command));
         r = command->RunCommand(context);
     }
+    // A run that ended before its RunCommand returned (OK inside its first get) decided the result.
+    if (ended_inside.back() >= 0 && r == CRhinoCommand::success) r = CRhinoCommand::result(ended_inside.back());
+    in_run_command.pop_back();
+    ended_inside.pop_back();
     RhinoForEachWatcher([&](CRhinoEventWatcher& w) { w.OnEndCommand(*command, context, r); });
     Transcript({{"kind", "command"}, {"name", Narrow(command->EnglishCommandName())}, {"result", int(r)}});
     last_result = int(r);
@@ -1789,6 +1827,7 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         return false;
     }
     if (line.kind == ScriptLine::nothing) return true;
+    window_before_line = window.size();
     Window((in_get ? "" : "Command: ") + raw + "\n");  // inside a get the line follows its prompt
     Transcript({{"kind", in_get ? "answer" : "line"}, {"line", number}, {"text", raw}});
     if (in_get) {
@@ -1823,7 +1862,16 @@ bool Session::Impl::Step(Script& script, bool in_get, CRhinoScriptAnswer* answer
         }
     }
     try {
+        line_run_end = -1;
         Execute(line, script.base);
+        if (options.strict && line.kind != ScriptLine::command && line_run_end == CRhinoCommand::failure &&
+            !NextLineChecksResult(script)) {
+            script.stopped = true;
+            run_ended = true;
+            throw LineFailure{kExitFault, "--strict: " + line_run_name +
+                                              " run ended with failure and the next line does not check it with "
+                                              "@expect result"};
+        }
     } catch (const LineFailure& f) {
         Report(where, f, number);
         if (script.stopped) return false;
@@ -1893,6 +1941,7 @@ int Session::Finish() {
         m->Raise(kExitFault);
     }
     app.SetPrintHandler(nullptr, nullptr);
+    app.SetRunEndHandler(nullptr, nullptr);
     app.RemoveAllViews();
     EndDisplay();
     if (m->transcript >= 0 && (::close(m->transcript) != 0 || m->transcript_failed)) {

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/json_text.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -165,6 +169,81 @@ TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
         EXPECT_EQ(cursors[i + 1], "arrow") << "cursor " << i;
     }
     EXPECT_GE(waits, 2) << "each approximation shows the wait cursor";
+}
+
+// Runs that miss the asked deviation, each a script of scripts/ in a session of its own: the script
+// checks the line OK prints; here the result is measured against its input by brute force (the
+// input's points to the result's dense polyline, or to the result surface), the case must be a miss,
+// and the printed deviation must be the one measured.
+struct MissCase {
+    const char* script;
+    const char* input;
+    const char* command;
+    double asked;
+    bool surface;
+};
+
+void ExpectMissPrinted(const MissCase& c) {
+    SCOPED_TRACE(c.script);
+    KAM_TestFolder folder;
+    KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
+    ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + c.script), kamhost::kExitOk) << host.Window();
+    const json before = host.Read("input.json"), output = host.Read("result.json");
+    const json* input = scene_nurbs::Object(before, c.input);
+    const json* result = scene_nurbs::Object(output, "new1");
+    ASSERT_TRUE(input && result) << host.Window();
+    double measured = 0;
+    if (c.surface) {
+        const scene_nurbs::Surface in(*input), out(result->contains("surfaces") ? (*result)["surfaces"][0] : *result);
+        for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j)
+                measured = std::max(measured, scene_nurbs::DistanceToSurface(in.AtF(i / 16.0, j / 16.0), out, 12));
+    } else {
+        const scene_nurbs::Curve in(*input), out(*result);
+        measured = scene_nurbs::Deviation(in.Samples(2000), out.Samples(4000));
+    }
+    EXPECT_GT(measured, c.asked) << "the case misses what was asked";
+    const double printed = PrintedNumber(host.Window(), std::string(c.command) + ": deviation ");
+    EXPECT_NEAR(printed, measured, 0.05 * measured) << host.Window();
+}
+
+TEST(ApproximationResultSession, AMissedCurveDeviationIsPrintedAtOk) {
+    for (const MissCase& c : {MissCase{"ca_helix60.kam", "helix60", "Curve Approximation", 0.001, false},
+                              MissCase{"ca_polyline501.kam", "polyline501", "Curve Approximation", 0.01, false}})
+        ExpectMissPrinted(c);
+}
+
+// The wave with the deviation analysis off and on: the achieved value is measured at OK either way.
+TEST(ApproximationResultSession, AMissedDeviationIsPrintedWhetherOrNotTheAnalysisShowsIt) {
+    for (const MissCase& c : {MissCase{"ca_wave.kam", "wave", "Curve Approximation", 0.01, false},
+                              MissCase{"ca_wave_analysed.kam", "wave", "Curve Approximation", 0.01, false}})
+        ExpectMissPrinted(c);
+}
+
+TEST(ApproximationResultSession, AMissedSurfaceDeviationIsPrintedAtOk) {
+    ExpectMissPrinted({"sa_bumpy.kam", "bumpy", "Surface Approximation", 0.01, true});
+}
+
+// Typed numbers the ranges refuse (a deviation above 100 or below 0.001, a degree above 9): each field
+// shows the value in force at once, and the settings file keeps that value after OK.
+TEST_F(CurveApproximationSession, AFieldShowsTheValueInForce) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
+    const auto text = [&](const char* file, const char* key) {
+        const json dialog = Read(file);
+        const json* w = scene_nurbs::Widget(dialog, key);
+        return w ? w->value("text", std::string()) : std::string("(no field)");
+    };
+    EXPECT_EQ(text("over.json", "CA_MaxDeviation"), "50.0");
+    EXPECT_EQ(text("over.json", "CA_MaxDegree"), "1");
+    // The minus sign is not taken: 0.5 is typed over the whole text, and stands.
+    EXPECT_EQ(text("negative.json", "CA_MaxDeviation"), "0.5");
+    std::ifstream in(folder.Sub("run") + "/appdata/Norvel/PlyraPlugInForRhino/KAMCrvApprox.ini");
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("CA_MaxDeviation=0.500000"), std::string::npos) << settings;
+    const size_t degree = settings.find("CA_MaxDegree=");
+    ASSERT_NE(degree, std::string::npos) << settings;
+    EXPECT_EQ(std::atoi(settings.c_str() + degree + 13), 1) << settings;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -313,6 +314,18 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
     }
     // The dumped brep passes the scene reader's IsValid.
     ASSERT_EQ(Run("@open " + folder.Sub("run") + "/after.json\n"), kamhost::kExitOk) << Window();
+}
+
+// At the default 6 local spans with 0.01 asked the new trim misses the old one (measured here on the
+// flat sheet's trims); the script checks the line OK prints, and the printed deviation is the one
+// measured.
+TEST_F(EdgeApproximationSession, AMissedDeviationIsPrintedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
+    const json old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
+    ASSERT_FALSE(old.is_null() || fresh.is_null()) << Window();
+    const double measured = Deviation(Curve(old), Curve(fresh));
+    EXPECT_GT(measured, 0.01) << "the case misses what was asked";
+    EXPECT_NEAR(PrintedNumber(Window(), "Edge Approximation: deviation "), measured, 0.05 * measured) << Window();
 }
 
 }  // namespace

@@ -232,4 +232,10 @@ TQProjection
     }
 }
 
+// A curve beside its target: OK makes nothing, so the command does not end in success (the script
+// checks the result and that nothing was added).
+TEST_F(ProjectionSession, OkThatMakesNothingIsNoSuccess) {
+    EXPECT_EQ(session->RunScriptFile(kScripts + "/projection_misses.kam"), kamhost::kExitOk) << Window();
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/json_text.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -343,6 +345,37 @@ TQHelixSurf
     for (const char* key : {"HSC_DirectionOfAxis.0", "HSC_CreateCPlane", "HSC_SuggestAxisButton"})
         EXPECT_FALSE((*Widget(y, key))["enabled"].get<bool>()) << key;
     EXPECT_TRUE((*Widget(y, "HSC_SelectCPlane"))["enabled"].get<bool>());
+}
+
+// Over a full turn with a lift the surface misses the exact sweep by more than the half of the
+// document's tolerance that is asked. The script checks the line OK prints; here the exact sweep
+// A + R(phi)(P(s) - A) + phi c d of the dumped profile is measured against the result at 13 x 37
+// points (seeded on a grid of the result, refined by Gauss-Newton steps), the case must be a miss,
+// and the printed deviation must be the one measured.
+TEST_F(HelixSession, AFullTurnOffTheHelixIsPrintedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/helix_full_turn.kam"), kamhost::kExitOk) << Window();
+    const json scene = Read("helix.json");
+    ASSERT_TRUE(Object(scene, "arc") && Object(scene, "new1")) << Window();
+    const scene_nurbs::Curve profile(*Object(scene, "arc"));
+    const scene_nurbs::Surface result(*Object(scene, "new1"));
+    const Sweep sweep(kCentre, kChord, 10 * kPi / 180, kStart);
+    double worst = 0;
+    for (int i = 0; i <= 12; ++i) {
+        const scene_nurbs::V3 p = profile.AtF(i / 12.0);
+        const V3 q = V3{p.x, p.y, p.z} - sweep.a;
+        const double along = Dot(q, sweep.d);
+        const V3 radial = q - along * sweep.d, across = Cross(sweep.d, radial);
+        for (int j = 0; j <= 36; ++j) {
+            const double phi = -kPi + 2 * kPi * j / 36.0;
+            const V3 x{
+                sweep.a.x + std::cos(phi) * radial.x + std::sin(phi) * across.x + (along + phi * sweep.c) * sweep.d.x,
+                sweep.a.y + std::cos(phi) * radial.y + std::sin(phi) * across.y + (along + phi * sweep.c) * sweep.d.y,
+                sweep.a.z + std::cos(phi) * radial.z + std::sin(phi) * across.z + (along + phi * sweep.c) * sweep.d.z};
+            worst = std::max(worst, scene_nurbs::DistanceToSurface({x.x, x.y, x.z}, result, 12));
+        }
+    }
+    EXPECT_GT(worst, 0.005) << "the case misses what was asked";
+    EXPECT_NEAR(PrintedNumber(Window(), "Helix Surface: deviation "), worst, 0.1 * worst) << Window();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/host_session.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -218,6 +219,49 @@ TEST_F(SurfaceFromCurvesSession, OpeningADocumentDuringTheRunCommitsNothing) {
                   "@open crossing_lines.json\n@expect objects 5\n@expect undo no\n"),
               kamhost::kExitOk)
         << Window();
+}
+
+// Four cubic boundaries of 22 spans: at minimum degree 3 and at 9 the surface misses its boundary
+// curves. The script checks the line OK prints; here each curve's points are measured against the
+// nearest side of the surface, the case must be a miss of half the document's tolerance, and the
+// printed distance must be the one measured. Each script runs in a session of its own, outside the
+// fixture: a process holds the plug-in in one session at a time.
+TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
+    for (const char* script : {"sfc_frame22_degree3.kam", "sfc_frame22_degree9.kam"}) {
+        SCOPED_TRACE(script);
+        KAM_TestFolder own;
+        KAM_TestHostSession host(own.Sub("run"), {KAM_PLYRA_PLUGIN});
+        ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
+        ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + script), kamhost::kExitOk) << host.Window();
+        const json input = host.Read("input.json"), output = host.Read("result.json");
+        ASSERT_TRUE(Object(output, "new1")) << host.Window();
+        const Surface s(*Object(output, "new1"));
+        std::vector<std::vector<V3>> sides(4);
+        for (int k = 0; k <= 2000; ++k) {
+            const double f = k / 2000.0;
+            sides[0].push_back(s.AtF(f, 0));
+            sides[1].push_back(s.AtF(1, f));
+            sides[2].push_back(s.AtF(f, 1));
+            sides[3].push_back(s.AtF(0, f));
+        }
+        double worst = 0;
+        for (const char* id : {"s22", "e22", "n22", "w22"}) {
+            ASSERT_TRUE(Object(input, id)) << id;
+            double best = 1e300;
+            for (const std::vector<V3>& side : sides)
+                best = std::min(best, Deviation(Curve(*Object(input, id)).Samples(400), side));
+            worst = std::max(worst, best);
+        }
+        EXPECT_GT(worst, 0.001) << "the case misses what was asked";
+        EXPECT_NEAR(PrintedNumber(host.Window(), "Surface from Curves: distance to the curves "), worst, 0.1 * worst)
+            << host.Window();
+    }
+}
+
+// A boundary that crosses itself folds the patch: OK refuses it (the script checks the result, the
+// line and that nothing was added).
+TEST_F(SurfaceFromCurvesSession, AFoldedPatchIsRefused) {
+    EXPECT_EQ(session->RunScriptFile(kScripts + "/sfc_fold.kam"), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -173,3 +173,9 @@ TEST(SurfaceFromPointsSettings, DegreesOutOfRangeFromTheSettingsFileMakeNoPatch)
 }
 
 }  // namespace
+
+// Four collinear corners and four equal ones give patches of zero area: OK refuses each (the script
+// checks the results, the line and that nothing was added).
+TEST_F(SurfaceFromPointsSession, ZeroAreaPatchesAreRefused) {
+    EXPECT_EQ(session->RunScriptFile(kScripts + "/sfp_degenerate.kam"), kamhost::kExitOk) << Window();
+}

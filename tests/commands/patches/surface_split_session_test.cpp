@@ -10,10 +10,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/host_session.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -51,16 +53,6 @@ protected:
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
 };
-
-double ToPolyline(const V3& p, const std::vector<V3>& poly) {
-    double best = 1e300;
-    for (size_t k = 0; k + 1 < poly.size(); ++k) {
-        const V3 e = poly[k + 1] - poly[k];
-        const double t = std::clamp(Dot(p - poly[k], e) / Dot(e, e), 0.0, 1.0);
-        best = std::min(best, Norm(p - (poly[k] + t * e)));
-    }
-    return best;
-}
 
 // The side of the part nearest the curve (the smallest largest distance of 201 points) and that
 // distance.
@@ -241,4 +233,34 @@ TQSurfaceSplit
     for (int i = 0; i <= 40; ++i)
         for (int j = 0; j <= 40; ++j) nearest = std::min(nearest, Norm(part.AtF(i / 40.0, j / 40.0) - V3{5, 8, 0}));
     EXPECT_LT(nearest, 2.0) << "the kept part holds the pick at (5, 8)";
+}
+
+// With 0.01 asked the parts miss it: the script checks that OK prints a line. Here the new edges are
+// measured against the curve and the parts against the target (13 x 13 points each): the edges must
+// miss, and each measure's line must be printed with the value measured when it misses by more than
+// a tenth, and must not be when it meets the tolerance by as much.
+TEST_F(SurfaceSplitSession, PartsOffWhatWasAskedArePrintedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
+    const json scene = Read("split.json");
+    for (const char* id : {"wavy", "cut", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
+    const Surface wavy(SurfaceOf(*Object(scene, "wavy")));
+    const std::vector<V3> curve = Polyline(*Object(scene, "cut"));
+    double edge = 0.0, off = 0.0;
+    for (const char* id : {"new1", "new2"}) {
+        const Surface part(SurfaceOf(*Object(scene, id)));
+        std::vector<V3> points;
+        edge = std::max(edge, NewEdge(part, curve, points));
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j) off = std::max(off, ToSurface(part.AtF(i / 12.0, j / 12.0), wavy));
+    }
+    EXPECT_GT(edge, 0.01) << "the case misses what was asked";
+    for (const auto& [text, measured] : {std::pair{std::string("Surface Split: edge deviation "), edge},
+                                         std::pair{std::string("Surface Split: distance to the target "), off}}) {
+        SCOPED_TRACE(text);
+        const double printed = PrintedNumber(Window(), text);
+        if (measured > 0.011)
+            EXPECT_NEAR(printed, measured, 0.1 * measured) << Window();
+        else if (measured < 0.009)
+            EXPECT_TRUE(std::isnan(printed)) << Window();
+    }
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/commands/patches/scene_nurbs.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -286,6 +286,7 @@ TQSubmeshCreation
     ASSERT_EQ(run.Script(R"(TQSubmeshCreation
 @dump dialog "Submesh Creation" next.json
 @dlg "Submesh Creation" click "Cancel"
+@expect result cancel
 )"),
               kamhost::kExitOk)
         << run.Window();

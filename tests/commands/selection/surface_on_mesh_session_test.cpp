@@ -26,7 +26,9 @@
 #include "platform/rhino/host/session.h"
 #include "tests/commands/selection/mesh_fixtures.h"
 #include "tests/commands/selection/surface_fit_measure.h"
+#include "tests/support/host_session.h"
 #include "tests/support/json_text.h"
+#include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -266,6 +268,30 @@ TQSurfaceOnMesh
     EXPECT_TRUE(maxLabels("off.json").empty()) << "switched off, nothing is drawn";
     EXPECT_EQ(maxLabels("on.json"), shown) << "switched on again, the same step measured again";
     EXPECT_TRUE(maxLabels("closed.json").empty()) << "the analysis leaves with the run";
+}
+
+// At its default settings on a paraboloid mesh, which a patch of degree 2 represents exactly, the
+// surface misses the mesh by more than the half of the document's tolerance that is asked. The script
+// checks the line OK prints; here every vertex is measured against the surface (seeded on a grid,
+// refined by Gauss-Newton steps), the case must be a miss, and the printed distance must be the one
+// measured.
+TEST(SurfaceOnMeshSession, AFitOffTheMeshIsPrintedAtOk) {
+    KAM_TestFolder folder;
+    KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
+    ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/surface_on_paraboloid.kam"), kamhost::kExitOk) << host.Window();
+    const json meshScene = host.Read("mesh.json"), surfaceScene = host.Read("surface.json");
+    const json* mesh = scene_nurbs::Object(meshScene, "paraboloid");
+    const json* surface = scene_nurbs::Object(surfaceScene, "new1");
+    ASSERT_TRUE(mesh && surface) << host.Window();
+    const scene_nurbs::Surface fitted(surface->contains("surfaces") ? (*surface)["surfaces"][0] : *surface);
+    double worst = 0;
+    for (const json& v : (*mesh)["vertices"])
+        worst = std::max(worst, scene_nurbs::DistanceToSurface(
+                                    {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()}, fitted, 16));
+    EXPECT_GT(worst, 0.005) << "the case misses what was asked";
+    EXPECT_NEAR(PrintedNumber(host.Window(), "Surface on Mesh: distance to the mesh "), worst, 0.1 * worst)
+        << host.Window();
 }
 
 }  // namespace

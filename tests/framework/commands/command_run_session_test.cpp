@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/rhino/host/session.h"
 #include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
@@ -95,6 +96,71 @@ TEST(CommandRunSession, TheHostSidesShowTheResultsAndFollowTheDisplayOptions) {
     ASSERT_NE(first, std::string::npos) << window;
     EXPECT_NE(window.find("offset shown 2, control points 0", first), std::string::npos) << window;
     EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
+}
+
+// The result check of TestCheckedOffsetRun: a limit of 5 asked of the distance, a failed step at 0.
+// RunCommand answers success as the run starts; the run's own result comes at OK or Cancel.
+TEST(CommandRunSession, OkPrintsTheMissesAndTheRunEndsWithWhatOkMade) {
+    struct Case {
+        const char* name;
+        const char* lines;   // after the run's start
+        const char* result;  // the run's, at its end
+        const char* printed;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"within the limit", "@dlg \"Offset\" set key:Distance 4\n@dlg \"Offset\" click OK\n", "success", nullptr,
+         true},
+        {"a miss, committed all the same", "@dlg \"Offset\" set key:Distance 7\n@dlg \"Offset\" click OK\n", "success",
+         "Offset: distance 7, 5 was asked\n", true},
+        {"a miss by a hair", "@dlg \"Offset\" set key:Distance 5.0001\n@dlg \"Offset\" click OK\n", "success",
+         "Offset: distance 5.0001, 5 was asked\n", true},
+        {"a failed step at OK", "@dlg \"Offset\" set key:Distance 0\n@dlg \"Offset\" click OK\n", "failure",
+         "Offset: nothing made, the offset is zero\n", false},
+        {"cancel", "@dlg \"Offset\" set key:Distance 7\n@dlg \"Offset\" click Cancel\n", "cancel", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSession s;
+        ASSERT_EQ(s.host.session->Start(), kamhost::kExitOk) << s.Window();
+        const std::string script = std::string("@open scene.json\nTestCheckedOffsetRun\n@expect result success\n") +
+                                   c.lines + "@expect result " + c.result + "\n@expect undo " +
+                                   (c.committed ? "yes" : "no") + "\n";
+        EXPECT_EQ(s.Run(script), 0) << s.Window();
+        EXPECT_TRUE(s.Printed(std::string("TestCheckedOffsetRun run ended: ") + c.result)) << s.Window();
+        if (c.printed) {
+            EXPECT_TRUE(s.Printed(c.printed)) << s.Window();
+        } else {
+            EXPECT_FALSE(s.Printed("Offset:")) << s.Window();
+        }
+        EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
+    }
+}
+
+// Under --strict a run that ends in failure at its OK stops the run as a failed command line does,
+// unless the next line checks the result.
+TEST(CommandRunSession, StrictStopsOnARunThatFailsAtOk) {
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "not checked");
+        KAM_TestFolder folder;
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.strict = true;
+        options.plugins = {KAM_COMMAND_RUN_PLUGIN};
+        kamhost::Session session(options);
+        ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+        const std::string script = std::string("@open scene.json\nTestCheckedOffsetRun\n") +
+                                   "@dlg \"Offset\" set key:Distance 0\n@dlg \"Offset\" click OK\n" +
+                                   (checked ? "@expect result failure\n" : "") + "TestOffsetState\n";
+        const int code = session.RunScriptText(script, "t.kam", kExamples);
+        const std::string window = session.CommandWindow();
+        EXPECT_EQ(code, checked ? 0 : 1) << window;
+        EXPECT_EQ(window.find("offset state none") != std::string::npos, checked) << window;
+        EXPECT_EQ(window.find("--strict: TestCheckedOffsetRun run ended with failure") != std::string::npos, !checked)
+            << window;
+        (void)session.Finish();
+    }
 }
 
 }  // namespace

@@ -486,10 +486,11 @@ TEST(FilletSurfaceSession, BadInputComputesNothingAndLeavesTheInputs) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("fillet_bad_input.kam"), kamhost::kExitOk) << s.Window();
-    // The edits refuse a radius below 0.001 and a smoothing factor above 0.25.
+    // The edits refuse a radius below 0.001 and a smoothing factor above 0.25: of 0.5 the 5 is not
+    // taken, and the 0 typed before it stays in force.
     EXPECT_EQ(Text(s.Read("refused.json"), "FS_Radius"), "5.0");
     const json noBall = s.Read("no_ball.json");
-    EXPECT_EQ(Text(noBall, "FS_SmoothingFactor"), "0.1");
+    EXPECT_EQ(Text(noBall, "FS_SmoothingFactor"), "0.0");
     // r = 50 on faces of 20: no ball fits, no result, OK adds nothing.
     EXPECT_EQ(Text(noBall, "FS_Radius"), "50.0");
     EXPECT_EQ(Text(noBall, "FS_ResultDegree"), "");

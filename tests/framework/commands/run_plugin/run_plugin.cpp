@@ -72,13 +72,14 @@ public:
 // creation fail. TestHostOffsetRun opens it with the installed host sides of the control.
 class OffsetRunHostCommand : public CRhinoTestCommand {
 public:
-    OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides)
-        : m_id(id), m_name(name), m_hostSides(hostSides) {}
+    OffsetRunHostCommand(const char* id, const wchar_t* name, bool hostSides, bool resultCheck = false)
+        : m_id(id), m_name(name), m_hostSides(hostSides), m_resultCheck(resultCheck) {}
     ON_UUID CommandUUID() const override { return Id(m_id); }
     const wchar_t* EnglishCommandName() override { return m_name; }
     result RunCommand(const CRhinoCommandContext& context) override {
         OffsetRunSetup setup;
         setup.hostSides = m_hostSides;
+        setup.resultCheck = m_resultCheck;
         setup.executedModes = &g_modes;
         CRhinoObjectIterator it(*context.Document(), CRhinoObjectIterator::undeleted_objects,
                                 CRhinoObjectIterator::active_and_reference_objects);
@@ -102,9 +103,13 @@ private:
     const char* m_id;
     const wchar_t* m_name;
     bool m_hostSides;
+    bool m_resultCheck;
 };
 OffsetRunHostCommand the_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000001c2", L"TestOffsetRun", false);
 OffsetRunHostCommand the_host_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000003c2", L"TestHostOffsetRun", true);
+// Its operator states a limit of 5 asked of the distance, and fails its step at 0.
+OffsetRunHostCommand the_checked_offset_run("6a3c1f0e-2b4d-4c8e-9f10-0000000005c2", L"TestCheckedOffsetRun", false,
+                                            true);
 
 class OffsetStateCommand : public CRhinoTestCommand {
 public:

@@ -159,6 +159,8 @@ TEST(Session, BadScriptsGiveTheirExitCodes) {
         {"nothing to redo", open + "@move dome 0,0,1\n@redo\n", 2, "nothing to redo"},
         {"failed expectation goes on", "@expect objects 3\n@expect objects 0\n", 1,
          "expectation failed: objects (found 0)"},
+        // The line's own echo holds the text: only what came before it counts.
+        {"a text never printed", "@expect printed \"never printed\"\n", 1, "expectation failed: printed"},
         {"unknown object", open + "@hide nobody\n", 2, "no object is called \"nobody\""},
         {"deleted object", open + "@delete arc\n@hide arc\n", 2, "\"arc\" is deleted"},
         {"hide twice", open + "@hide arc\n@hide arc\n", 2, "cannot hide arc"},

@@ -2,6 +2,7 @@
 // from the kernel, for the session tests' measures.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -86,6 +87,84 @@ struct Surface {
         return Unit(Cross(AtF(b, fv) - AtF(a, fv), AtF(fu, d) - AtF(fu, c)));
     }
 };
+
+// A scene curve: a NURBS curve, a polyline or a line (the last two as degree 1).
+struct Curve {
+    int degree = 1;
+    std::vector<double> knots;
+    std::vector<H4> points;
+    explicit Curve(const json& g) {
+        const std::string type = g.value("type", std::string());
+        for (const json& p : g["points"]) points.push_back(Homogeneous(p));
+        if (type == "nurbs_curve") {
+            degree = g["degree"];
+            for (const json& k : g["knots"]) knots.push_back(k);
+        } else {
+            for (size_t i = 0; i < points.size(); ++i) knots.push_back(double(i));
+        }
+    }
+    double T0() const { return knots[degree - 1]; }
+    double T1() const { return knots[knots.size() - degree]; }
+    V3 At(double t) const {
+        const H4 h = DeBoor(degree, knots, points, t);
+        return {h.x / h.w, h.y / h.w, h.z / h.w};
+    }
+    V3 AtF(double f) const { return At(T0() + (T1() - T0()) * f); }
+    // n + 1 points at equal parameter steps.
+    std::vector<V3> Samples(int n) const {
+        std::vector<V3> out;
+        for (int i = 0; i <= n; ++i) out.push_back(AtF(double(i) / n));
+        return out;
+    }
+};
+
+// The distance from p to the polyline through the points.
+inline double ToPolyline(const V3& p, const std::vector<V3>& poly) {
+    double best = 1e300;
+    for (size_t k = 0; k + 1 < poly.size(); ++k) {
+        const V3 e = poly[k + 1] - poly[k];
+        const double ee = Dot(e, e);
+        const double t = ee > 0 ? std::clamp(Dot(p - poly[k], e) / ee, 0.0, 1.0) : 0.0;
+        best = std::min(best, Norm(p - (poly[k] + t * e)));
+    }
+    return best;
+}
+
+// The largest distance of `from`'s points to the polyline `to`: a one-sided deviation by brute force.
+inline double Deviation(const std::vector<V3>& from, const std::vector<V3>& to) {
+    double worst = 0;
+    for (const V3& p : from) worst = std::max(worst, ToPolyline(p, to));
+    return worst;
+}
+
+// The distance from p to the surface: the nearest of an n x n grid of its points, refined by
+// Gauss-Newton steps on the fractions with central differences.
+inline double DistanceToSurface(const V3& p, const Surface& s, int n = 40) {
+    double bu = 0, bv = 0, best = 1e300;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double d = Norm(s.AtF(double(i) / n, double(j) / n) - p);
+            if (d < best) {
+                best = d;
+                bu = double(i) / n;
+                bv = double(j) / n;
+            }
+        }
+    for (int it = 0; it < 20; ++it) {
+        const double h = 1e-6;
+        const V3 q = s.AtF(bu, bv);
+        const V3 su = (1.0 / (2 * h)) * (s.AtF(std::min(1.0, bu + h), bv) - s.AtF(std::max(0.0, bu - h), bv));
+        const V3 sv = (1.0 / (2 * h)) * (s.AtF(bu, std::min(1.0, bv + h)) - s.AtF(bu, std::max(0.0, bv - h)));
+        const V3 r = p - q;
+        const double a = Dot(su, su), b = Dot(su, sv), c = Dot(sv, sv), det = a * c - b * b;
+        if (std::fabs(det) < 1e-30) break;
+        const double du = (c * Dot(r, su) - b * Dot(r, sv)) / det, dv = (a * Dot(r, sv) - b * Dot(r, su)) / det;
+        bu = std::clamp(bu + du, 0.0, 1.0);
+        bv = std::clamp(bv + dv, 0.0, 1.0);
+        best = std::min(best, Norm(s.AtF(bu, bv) - p));
+    }
+    return best;
+}
 
 inline json ReadJson(const std::string& path) {
     std::ifstream in(path);
