@@ -688,6 +688,10 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
             const double forward = PolishGap(input, result, range, resultRange, inputStep, x, foot);
             double y = tb, back = ta;
             const double backward = onBase ? -1.0 : PolishGap(result, input, resultRange, range, resultStep, y, back);
+            // The sampled measure finds each foot within a window of the sample's own parameter, so
+            // its pair can lie farther apart than the sample lies from the other curve: where the
+            // polish measured to the global feet, only those distances count.
+            if (forward >= 0.0 || backward >= 0.0) deviation = -1.0;
             if (forward > deviation && forward >= backward) {
                 deviation = forward, ta = x, tb = foot;
             } else if (backward > deviation) {
