@@ -127,8 +127,8 @@ double Nearest2(const P3& q, const std::vector<Segment>& segments, const std::ve
     return best;
 }
 
-// Golden-section steps of a peak's refinement: its bracket shrinks to 0.618^40 (about 4e-9) of a sample step.
-constexpr int kPeakSteps = 40;
+// Golden-section steps of a peak's refinement: its bracket shrinks to 0.618^30 (about 5e-7) of a sample step.
+constexpr int kPeakSteps = 30;
 constexpr double kGolden = 0.6180339887498949;
 // Newton steps of a polyline point's foot on the curve.
 constexpr int kFootSteps = 8;
@@ -186,7 +186,7 @@ double DistanceToCurve(const ON_NurbsCurve& curve, const std::vector<CurveSample
         // Where the squared distance is not convex Newton would climb: half way downhill instead.
         const double step = bend > 0 ? -slope / bend : 0.5 * ((slope > 0 ? lo : hi) - t);
         const double next = std::clamp(t + step, lo, hi);
-        if (next == t) break;
+        if (std::fabs(next - t) <= 1e-12 * (hi - lo)) break;
         t = next;
     }
     const ON_3dPoint p = curve.PointAt(t);
@@ -206,9 +206,10 @@ std::vector<size_t> Peaks(const std::vector<double>& v) {
 }
 
 // Both one-sided measures: the curve's samples against the polyline, and points along the polyline
-// against the curve; every sampled peak whose bracket could beat the largest gap so far (or reach
-// tol) is refined by golden sections, so that a peak between samples is not missed. The curve
-// parameters where the distance exceeds tol go into `over`.
+// against the curve; every sampled peak that could beat the largest gap so far is refined by golden
+// sections, so that a peak between samples is not missed. With `over` (the refit's test against
+// tol) only peaks that could carry a fit within tol beyond it are refined, and none once a sample
+// is beyond; the curve parameters where the distance exceeds tol go into `over`.
 double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double tol, std::vector<double>* over,
                double* worst) {
     const std::vector<CurveSample> dense = Dense(curve);
@@ -225,8 +226,12 @@ double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, dou
         }
         if (over && d > tol) over->push_back(t);
     };
-    // The gap grows no faster than the distance travelled: a bracket's values and its length bound it.
-    auto beatable = [&](double bound) { return bound > largest || (over && bound > tol); };
+    // The gap grows no faster than the distance travelled to the next sample, and with samples as
+    // dense as these a peak rises above its highest sample by less than that sample's own gap.
+    auto beatable = [&](double value, double reach) {
+        const double bound = value + std::min(reach, value);
+        return over ? largest <= tol && bound > tol : bound > largest;
+    };
 
     // The curve against the polyline.
     auto curveGap = [&](double t) {
@@ -243,7 +248,7 @@ double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, dou
         if (a == b) continue;
         // Chords fall short of the arc by far less than this margin at a dozen samples a span.
         const double reach = 1.05 * std::max(sampleSegments[a].radius, sampleSegments[b - 1].radius) * 2.0;
-        if (!beatable(v[k] + reach)) continue;
+        if (!beatable(v[k], reach)) continue;
         double t = dense[k].t;
         const double d = GoldenMax(curveGap, dense[a].t, dense[b].t, t);
         if (d > v[k]) note(d, t);
@@ -278,7 +283,7 @@ double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, dou
         const size_t a = k > 0 ? k - 1 : k, b = std::min(k + 1, path.size() - 1);
         if (a == b) continue;
         const P3 da = Sub(path[k], path[a]), db = Sub(path[b], path[k]);
-        if (!beatable(w[k] + std::max(std::sqrt(Dot(da, da)), std::sqrt(Dot(db, db))))) continue;
+        if (!beatable(w[k], std::max(std::sqrt(Dot(da, da)), std::sqrt(Dot(db, db))))) continue;
         // The path's parameter: -1 at path[a], 0 at path[k], 1 at path[b].
         auto at = [&](double x) {
             const P3& from = path[k];

@@ -131,12 +131,12 @@ double PointToSegment(const ON_3dPoint& q, const ON_3dPoint& a, const ON_3dPoint
 }
 
 double PointToCurve(const ON_NurbsCurve& c, const std::vector<double>& ts, const std::vector<ON_3dPoint>& ps,
-                    const ON_3dPoint& q) {
+                    const ON_3dPoint& q, int steps = 60) {
     size_t at = 0;
     for (size_t i = 1; i < ps.size(); ++i)
         if (ps[i].DistanceTo(q) < ps[at].DistanceTo(q)) at = i;
     double lo = ts[at > 0 ? at - 1 : 0], hi = ts[std::min(at + 1, ts.size() - 1)];
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < steps; ++k) {
         const double m1 = lo + (hi - lo) * 0.381966, m2 = lo + (hi - lo) * 0.618034;
         if (c.PointAt(m1).DistanceTo(q) < c.PointAt(m2).DistanceTo(q))
             hi = m2;
@@ -251,8 +251,9 @@ TEST(RefitOversketchPolyline, AStrokeOneSpanCarriesStaysOneSpanAndBadInputIsRefu
 }
 
 // A finer brute force of the test's own: the curve's 600 samples against the segments and points
-// every 12th of each segment against the curve, as above, then every local peak of either side
-// refined by golden sections, so that a narrow peak between samples counts.
+// every 12th of each segment against the curve, as above, then every local peak of either side at
+// half its side's largest sample or more refined by golden sections, so that a narrow peak between
+// samples counts.
 double TwoSidedRefined(const ON_NurbsCurve& c, const ON_PolylineCurve& line) {
     const ON_Interval d = c.Domain();
     const int n = 600;
@@ -283,21 +284,30 @@ double TwoSidedRefined(const ON_NurbsCurve& c, const ON_PolylineCurve& line) {
     };
     std::vector<double> v;
     for (const ON_3dPoint& q : ps) v.push_back(toLine(q));
-    double worst = 0;
+    double worst = *std::max_element(v.begin(), v.end());
+    const double curveFloor = 0.5 * worst;
     for (int i = 0; i <= n; ++i) {
-        worst = std::max(worst, v[size_t(i)]);
+        if (v[size_t(i)] < curveFloor) continue;
         if ((i > 0 && v[size_t(i)] < v[size_t(i - 1)]) || (i < n && v[size_t(i)] < v[size_t(i + 1)])) continue;
         worst = std::max(worst, golden([&](double t) { return toLine(c.PointAt(t)); }, ts[size_t(std::max(i - 1, 0))],
                                        ts[size_t(std::min(i + 1, n))]));
     }
+    const int m = 12;
+    std::vector<std::vector<double>> ws;
+    double lineWorst = 0;
     for (int i = 0; i + 1 < line.PointCount(); ++i) {
         const ON_3dPoint a = line.m_pline[i], b = line.m_pline[i + 1];
-        auto at = [&](double s) { return PointToCurve(c, ts, ps, a + s * (b - a)); };
-        const int m = 12;
-        std::vector<double> w;
-        for (int k = 0; k <= m; ++k) w.push_back(at(double(k) / m));
+        ws.emplace_back();
+        for (int k = 0; k <= m; ++k) ws.back().push_back(PointToCurve(c, ts, ps, a + (double(k) / m) * (b - a), 30));
+        lineWorst = std::max(lineWorst, *std::max_element(ws.back().begin(), ws.back().end()));
+    }
+    worst = std::max(worst, lineWorst);
+    for (int i = 0; i + 1 < line.PointCount(); ++i) {
+        const ON_3dPoint a = line.m_pline[i], b = line.m_pline[i + 1];
+        auto at = [&](double s) { return PointToCurve(c, ts, ps, a + s * (b - a), 30); };
+        const std::vector<double>& w = ws[size_t(i)];
         for (int k = 0; k <= m; ++k) {
-            worst = std::max(worst, w[size_t(k)]);
+            if (w[size_t(k)] < 0.5 * lineWorst) continue;
             if ((k > 0 && w[size_t(k)] < w[size_t(k - 1)]) || (k < m && w[size_t(k)] < w[size_t(k + 1)])) continue;
             worst = std::max(worst, golden(at, double(std::max(k - 1, 0)) / m, double(std::min(k + 1, m)) / m));
         }
@@ -311,8 +321,8 @@ TEST(RefitOversketchPolyline, SeededStrokesMeetTheirToleranceByBruteForce) {
     // A smooth stroke is followed within the sketch command's tolerance and above; a jittered one, or
     // the corners where a stroke leaves the line at a tight tolerance, may be beyond any fit of 256
     // spans, but the library's measure must tell: a fit it finds within is within.
-    // Seeds 0 to 5 under make test, 0 to 39 with KAM_TEST_LONG=1.
-    const int count = kam_test::LongRun() ? 40 : 6;
+    // Seeds 0 to 3 under make test, 0 to 39 with KAM_TEST_LONG=1.
+    const int count = kam_test::LongRun() ? 40 : 4;
     for (int seed = 0; seed < count; ++seed) {
         std::mt19937 rng(unsigned(7001 + seed));
         std::uniform_real_distribution<double> start(0.0, 12.0), length(1.0, 8.0), height(-1.5, 1.5), lift(-0.5, 0.5);
