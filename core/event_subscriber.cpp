@@ -3,6 +3,21 @@
 
 #include <utility>
 
+namespace {
+
+// A publish's place in its walk. A removal below that place moves the entry it is at down by one, and
+// the walk follows it, so that each subscriber is called at most once a publish and none still
+// subscribed is skipped; entries appended during a publish lie above the walk and wait for the next.
+// Kept per thread: the walks of a thread are the only ones its removals can meet.
+struct Walk {
+    const KAM_EventSubscriber* publisher;
+    int index;
+    Walk* outer;
+};
+thread_local Walk* t_walks = nullptr;
+
+}  // namespace
+
 // KAM_EventSubscriber
 
 KAM_EventSubscriber::KAM_EventSubscriber() = default;
@@ -42,6 +57,12 @@ void KAM_EventSubscriber::Subscribe(KAM_EventSubscriber* subscriber, const KAM_E
 
 void KAM_EventSubscriber::Unsubscribe(KAM_EventSubscriber* subscriber, const KAM_Event* prototype) {
     if (!subscriber) return;
+    auto removeAt = [this](int index) {
+        // The walks are moved first: releasing the entry can run destructors that remove further entries.
+        for (Walk* w = t_walks; w; w = w->outer)
+            if (w->publisher == this && index < w->index) --w->index;
+        m_subscribers.RemoveAt(index);
+    };
     for (int i = m_subscribers.GetCount() - 1; i >= 0; --i) {
         // Releasing an entry can destroy a subscriber that unsubscribes itself from here in turn.
         if (i >= m_subscribers.GetCount()) continue;
@@ -52,9 +73,9 @@ void KAM_EventSubscriber::Unsubscribe(KAM_EventSubscriber* subscriber, const KAM
         if (prototype) {
             const int index = entry->FindEventIndex(prototype);
             if (index >= 0) entry->RemoveEventInfo(index);
-            if (entry->EventInfoCount() == 0) m_subscribers.RemoveAt(i);
+            if (entry->EventInfoCount() == 0) removeAt(i);
         } else {
-            m_subscribers.RemoveAt(i);
+            removeAt(i);
         }
     }
 }
@@ -76,10 +97,16 @@ void KAM_EventSubscriber::PublishTo(KAM_Event* event, bool publisherDying) {
     KAM_EventSubscriber_ptr self;
     if (!publisherDying) self = KAM_EventSubscriber_ptr(this);
 
-    for (int i = m_subscribers.GetCount() - 1; i >= 0; --i) {
-        // Handlers may remove entries; the walk ends when the next index lies beyond the list.
-        if (i >= m_subscribers.GetCount()) break;
-        KAM_SubscriberInfo_ptr entry = m_subscribers[i];
+    Walk walk{this, m_subscribers.GetCount() - 1, t_walks};
+    struct Scope {
+        Walk& walk;
+        explicit Scope(Walk& w) : walk(w) { t_walks = &w; }
+        ~Scope() { t_walks = walk.outer; }
+    } scope(walk);
+    for (; walk.index >= 0; --walk.index) {
+        // Handlers may clear the list; the walk ends when its place lies beyond it.
+        if (walk.index >= m_subscribers.GetCount()) break;
+        KAM_SubscriberInfo_ptr entry = m_subscribers[walk.index];
         if (!entry || entry->FindEventIndex(event) < 0) continue;
         KAM_EventSubscriber_ptr subscriber = entry->GetSubscriber();
         if (!subscriber) continue;

@@ -1,6 +1,7 @@
 // Writes seed inputs of the analyses chunk fuzz target into the folder given as the argument: chunks
-// of deviation analyses as the writer leaves them, one with an unknown class between two, and an
-// empty one.
+// of deviation analyses as the writer leaves them, one with an unknown class between two, an empty
+// one, and one whose groups take every document object, which the target's document (a plane and
+// its offset) gives inputs, so that it is restored and calculated.
 
 #include <cstdio>
 #include <fstream>
@@ -25,9 +26,12 @@ void Save(CRhinoDoc& doc, const std::string& folder, const std::string& name) {
               static_cast<std::streamsize>(archive.Bytes().size()));
 }
 
-void AddDeviation(int points, const char* classIdent) {
+void AddDeviation(int points, const char* classIdent, bool wholeDocument = false) {
     auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     d->InitInputGroups();
+    // Object lists name objects of the writing document; every document object is there in any.
+    if (wholeDocument)
+        for (int g = 0; g < 2; ++g) d->SetInputGroup(g, kInputDocument, d->GetInputGroup(g).m_key);
     KAM_ParameterList_ptr source = KAM_ParFactory::CreateRootParameterList("source", 1);
     d->BuildParameterList(source, "KAMDeviationAnalysisDef");
     source->Invalidate();
@@ -56,6 +60,9 @@ int main(int argc, char** argv) {
     AddDeviation(5000, "KAM_FutureAnalysisDefinition");
     AddDeviation(40, nullptr);
     Save(*doc, folder, "unknown_between");
+    KAM_AnalysisManager::ReleaseInstance();
+    AddDeviation(20, nullptr, true);
+    Save(*doc, folder, "whole_document");
     KAM_AnalysisManager::ReleaseInstance();
     SetDocumentAccess(KAM_Abstract_DocumentAccess_ptr());
     RhinoApp().CloseDocument();

@@ -42,7 +42,7 @@ std::unique_ptr<ON_PolylineCurve> Range(const ON_PolylineCurve& A, int first, in
 // the curve, low spans placed there follow it.
 constexpr int kSpanDegree = 5;
 constexpr int kSamplesPerSpan = 12;
-// The sampled measure may miss a little between its samples: a fit is accepted below this share of tol.
+// A fit is accepted below this share of tol, a margin against rounding for any compiler's build.
 constexpr double kAcceptedShare = 0.9;
 constexpr double kRepeatedPoint = 1e-5;
 // The fit sees each segment at its ends and at points between, so that it follows the chords too.
@@ -127,7 +127,89 @@ double Nearest2(const P3& q, const std::vector<Segment>& segments, const std::ve
     return best;
 }
 
-// Both one-sided measures; the curve parameters where the distance exceeds tol go into `over`.
+// Golden-section steps of a peak's refinement: its bracket shrinks to 0.618^30 (about 5e-7) of a sample step.
+constexpr int kPeakSteps = 30;
+constexpr double kGolden = 0.6180339887498949;
+// Newton steps of a polyline point's foot on the curve.
+constexpr int kFootSteps = 8;
+
+// The largest value of f on [lo, hi] by golden sections from the bracket's inside, and where it is.
+template <class F>
+double GoldenMax(const F& f, double lo, double hi, double& at) {
+    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    double f1 = f(x1), f2 = f(x2);
+    for (int i = 0; i < kPeakSteps; ++i) {
+        if (f1 > f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - kGolden * (hi - lo);
+            f1 = f(x1);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + kGolden * (hi - lo);
+            f2 = f(x2);
+        }
+    }
+    at = f1 > f2 ? x1 : x2;
+    return std::max(f1, f2);
+}
+
+// The distance from q to the curve: the foot on the nearest sample chord, polished by safeguarded
+// Newton steps on the curve between the chord's neighbours. A chord alone would be off by its
+// sagitta, which near a stroke's bend is a good share of the tolerance.
+double DistanceToCurve(const ON_NurbsCurve& curve, const std::vector<CurveSample>& dense,
+                       const std::vector<Segment>& chords, const std::vector<P3>& samples, const P3& q, double* foot) {
+    size_t at = 0;
+    const double chord2 = Nearest2(q, chords, samples, &at);
+    if (chords.empty()) {
+        if (foot) *foot = dense.front().t;
+        return std::sqrt(chord2);
+    }
+    const Segment& g = chords[at];
+    const double s = g.len2 > 0 ? std::clamp(Dot(Sub(q, g.a), g.ab) / g.len2, 0.0, 1.0) : 0.0;
+    const double lo = dense[at > 0 ? at - 1 : 0].t, hi = dense[std::min(at + 2, dense.size() - 1)].t;
+    double t = dense[at].t + s * (dense[at + 1].t - dense[at].t);
+    const ON_3dPoint target(q.x, q.y, q.z);
+    double best = 1e300, bestT = t;
+    auto keep = [&](const ON_3dPoint& p, double at) {
+        const double d = p.DistanceTo(target);
+        if (d < best) best = d, bestT = at;
+    };
+    keep(dense[at].p, dense[at].t);
+    keep(dense[at + 1].p, dense[at + 1].t);
+    for (int k = 0; k < kFootSteps; ++k) {
+        ON_3dPoint p;
+        ON_3dVector d1, d2;
+        if (!curve.Ev2Der(t, p, d1, d2)) break;
+        keep(p, t);
+        const ON_3dVector r = p - target;
+        const double slope = r * d1, bend = d1 * d1 + r * d2;
+        // Where the squared distance is not convex Newton would climb: half way downhill instead.
+        const double step = bend > 0 ? -slope / bend : 0.5 * ((slope > 0 ? lo : hi) - t);
+        const double next = std::clamp(t + step, lo, hi);
+        if (std::fabs(next - t) <= 1e-12 * (hi - lo)) break;
+        t = next;
+    }
+    const ON_3dPoint p = curve.PointAt(t);
+    if (p.IsValid()) keep(p, t);
+    if (foot) *foot = bestT;
+    return best;
+}
+
+// Indices of the samples whose value no neighbour exceeds, highest first (so that the largest gap
+// found early lets lower peaks be skipped).
+std::vector<size_t> Peaks(const std::vector<double>& v) {
+    std::vector<size_t> out;
+    for (size_t k = 0; k < v.size(); ++k)
+        if ((k == 0 || v[k] >= v[k - 1]) && (k + 1 == v.size() || v[k] >= v[k + 1])) out.push_back(k);
+    std::stable_sort(out.begin(), out.end(), [&v](size_t a, size_t b) { return v[a] > v[b]; });
+    return out;
+}
+
+// Both one-sided measures: the curve's samples against the polyline, and points along the polyline
+// against the curve; every sampled peak that could beat the largest gap so far is refined by golden
+// sections, so that a peak between samples is not missed. With `over` (the refit's test against
+// tol) only peaks that could carry a fit within tol beyond it are refined, and none once a sample
+// is beyond; the curve parameters where the distance exceeds tol go into `over`.
 double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double tol, std::vector<double>* over,
                double* worst) {
     const std::vector<CurveSample> dense = Dense(curve);
@@ -137,23 +219,86 @@ double Measure(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, dou
     for (const CurveSample& q : dense) samples.push_back(Of(q.p));
     const std::vector<Segment> lineSegments = Segments(line), sampleSegments = Segments(samples);
     double largest = 0.0;
-    auto note = [&](double d2, double t) {
-        const double d = std::sqrt(d2);
+    auto note = [&](double d, double t) {
         if (d > largest) {
             largest = d;
             if (worst) *worst = t;
         }
         if (over && d > tol) over->push_back(t);
     };
-    for (size_t k = 0; k < samples.size(); ++k) note(Nearest2(samples[k], lineSegments, line, nullptr), dense[k].t);
-    for (size_t i = 0; i < line.size(); ++i)
-        for (int half = 0; half < 2 && (half == 0 || i + 1 < line.size()); ++half) {
-            const P3 p = half == 0 ? line[i]
-                                   : P3{0.5 * (line[i].x + line[i + 1].x), 0.5 * (line[i].y + line[i + 1].y),
-                                        0.5 * (line[i].z + line[i + 1].z)};
-            size_t at = 0;
-            note(Nearest2(p, sampleSegments, samples, &at), dense[at].t);
+    // The gap grows no faster than the distance travelled to the next sample, and with samples as
+    // dense as these a peak rises above its highest sample by less than that sample's own gap.
+    auto beatable = [&](double value, double reach) {
+        const double bound = value + std::min(reach, value);
+        return over ? largest <= tol && bound > tol : bound > largest;
+    };
+
+    // The curve against the polyline.
+    auto curveGap = [&](double t) {
+        const ON_3dPoint p = curve.PointAt(t);
+        return p.IsValid() ? std::sqrt(Nearest2(Of(p), lineSegments, line, nullptr)) : 0.0;
+    };
+    std::vector<double> v(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) {
+        v[k] = std::sqrt(Nearest2(samples[k], lineSegments, line, nullptr));
+        note(v[k], dense[k].t);
+    }
+    for (const size_t k : Peaks(v)) {
+        const size_t a = k > 0 ? k - 1 : k, b = std::min(k + 1, samples.size() - 1);
+        if (a == b) continue;
+        // Chords fall short of the arc by far less than this margin at a dozen samples a span.
+        const double reach = 1.05 * std::max(sampleSegments[a].radius, sampleSegments[b - 1].radius) * 2.0;
+        if (!beatable(v[k], reach)) continue;
+        double t = dense[k].t;
+        const double d = GoldenMax(curveGap, dense[a].t, dense[b].t, t);
+        if (d > v[k]) note(d, t);
+    }
+
+    // The polyline against the curve: its vertices and points along each segment no further apart
+    // than the curve's samples, as one path.
+    double step = 0.0;
+    for (const Segment& g : sampleSegments) step = std::max(step, 2.0 * g.radius);
+    std::vector<P3> path;
+    std::vector<double> w, feet;
+    auto lineGap = [&](const P3& q, double* foot) {
+        return DistanceToCurve(curve, dense, sampleSegments, samples, q, foot);
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int pieces = i + 1 < line.size() && step > 0
+                               ? std::clamp(int(std::ceil(2.0 * lineSegments[i].radius / step)), 2, 64)
+                               : 1;
+        for (int k = 0; k < pieces; ++k) {
+            const double f = double(k) / pieces;
+            const P3 q = k == 0 ? line[i]
+                                : P3{line[i].x + f * lineSegments[i].ab.x, line[i].y + f * lineSegments[i].ab.y,
+                                     line[i].z + f * lineSegments[i].ab.z};
+            double foot = 0.0;
+            path.push_back(q);
+            w.push_back(lineGap(q, &foot));
+            feet.push_back(foot);
+            note(w.back(), foot);
         }
+    }
+    for (const size_t k : Peaks(w)) {
+        const size_t a = k > 0 ? k - 1 : k, b = std::min(k + 1, path.size() - 1);
+        if (a == b) continue;
+        const P3 da = Sub(path[k], path[a]), db = Sub(path[b], path[k]);
+        if (!beatable(w[k], std::max(std::sqrt(Dot(da, da)), std::sqrt(Dot(db, db))))) continue;
+        // The path's parameter: -1 at path[a], 0 at path[k], 1 at path[b].
+        auto at = [&](double x) {
+            const P3& from = path[k];
+            const P3& d = x < 0 ? da : db;
+            return P3{from.x + x * d.x, from.y + x * d.y, from.z + x * d.z};
+        };
+        double x = 0.0;
+        const double d =
+            GoldenMax([&](double y) { return lineGap(at(y), nullptr); }, a < k ? -1.0 : 0.0, b > k ? 1.0 : 0.0, x);
+        if (d > w[k]) {
+            double foot = feet[k];
+            (void)lineGap(at(x), &foot);
+            note(d, foot);
+        }
+    }
     return largest;
 }
 

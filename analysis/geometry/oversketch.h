@@ -24,7 +24,8 @@ ON_PolylineCurve* OversketchPolyline(const ON_PolylineCurve* existing, const ON_
 // min(m, 5) halved where the fit strays, up to 256; the closest fit when none stays within. Null for
 // a missing polyline, tol <= 0, m outside 1..32 or fewer than 2 distinct points.
 ON_NurbsCurve* RefitOversketchPolyline(const ON_PolylineCurve* merged, double tol, int m);
-// The larger of the two one-sided largest distances between the curve and the polyline, measured
-// on a dense sampling of the curve (at least 32 points per span) and at the polyline's vertices and
-// segment midpoints; *worst (when given) receives the curve parameter nearest the worst place.
+// The larger of the two one-sided largest distances between the curve and the polyline: the curve's
+// samples (12 a span) against the polyline and points along the polyline (no further apart than
+// the curve's samples) against the curve, each peak refined between its neighbouring samples;
+// *worst (when given) receives the curve parameter nearest the worst place.
 double CurvePolylineDeviation(const ON_NurbsCurve& curve, const ON_PolylineCurve& polyline, double* worst = nullptr);

@@ -144,6 +144,19 @@ double PolishGap(const KAM_Curve3d& from, const KAM_Curve3d& to, const KAM_Inter
     return d;
 }
 
+// A pair that a measure reports at gap d faces: one of its points lies d from the other curve (its
+// global closest point), within this share of d.
+constexpr double kFacingShare = 1e-6;
+
+bool FacingPair(const KAM_Curve3d& input, const KAM_Curve3d& result, double ta, double tb, double d) {
+    KAM_Point3d q;
+    double t = KAM_UNSET_VALUE, dA = KAM_UNSET_VALUE, dB = KAM_UNSET_VALUE;
+    ClosestPointOnCurve(input.PointAt(ta, 0), result, q, &t, &dA);
+    ClosestPointOnCurve(result.PointAt(tb, 0), input, q, &t, &dB);
+    if (!KAM_IsNumber(dA) || !KAM_IsNumber(dB)) return true;
+    return std::max(dA, dB) >= d * (1.0 - kFacingShare) - KAM_ZERO_TOLERANCE;
+}
+
 // A peak is skipped only when its bound falls this fraction below the gap it must beat.
 constexpr double kSkipMargin = 1e-9;
 
@@ -678,6 +691,17 @@ void KAM_Curve3dApproxOperator::Measure(const KAM_ObjectArray<KAM_KnotVector>& p
                 EvaluateCurvePoints(Result, common, ResultSamplePoints);
             deviation = MaxDeviationBetweenCurvesOnCommonParameters3d(input, result, common, inputPoints,
                                                                       ResultSamplePoints, &a, &b, &ta, &tb);
+        }
+        if (ParameterMode == kFollowInputParameter && !onBase && KAM_IsNumber(deviation) && KAM_IsNumber(ta) &&
+            KAM_IsNumber(tb) && !FacingPair(input, result, ta, tb, deviation)) {
+            // The windowed measure found each foot near the sample's own parameter, and its pair lies
+            // farther apart than either point lies from the other curve: on a fit that strays from
+            // the input's parameter its figure is no gap. Measured again without windows.
+            KAM_ObjectArray<KAM_Point3d> inputSamples, resultSamples;
+            EvaluateCurvePoints(Curve, InputSampleParameters[i], inputSamples);
+            EvaluateCurvePoints(Result, ResultSampleParameters[i], resultSamples);
+            deviation = MaxDeviationBetweenCurves3d(input, result, InputSampleParameters[i], ResultSampleParameters[i],
+                                                    inputSamples, resultSamples, &a, &b, &ta, &tb);
         }
         if (KAM_IsNumber(deviation) && KAM_IsNumber(ta) && KAM_IsNumber(tb)) {
             const KAM_Interval resultRange = pieces[i].Domain();

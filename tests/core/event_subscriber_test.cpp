@@ -409,25 +409,57 @@ TEST_F(ReentrantPublishTest, SubscriptionDuringPublishWaitsForTheNext) {
     EXPECT_EQ(PublishOnce().front(), "late.b:TestBaseEvent");
 }
 
-TEST_F(ReentrantPublishTest, RemovingAnOlderEntryRevisitsTheCurrentOne) {
-    bool once = true;
-    subs[2]->m_action = [&](KAM_EventSubscriber_ptr& p) {
-        if (once) p->Unsubscribe(subs[0].Get());
-        once = false;
+TEST_F(ReentrantPublishTest, EachSubscriberStillSubscribedIsCalledOnceWhateverTheHandlersRemove) {
+    // The handler of `at` removes the listed subscribers during the first publish; the others are
+    // called exactly once, newest first, and the second publish reaches only those left.
+    const struct {
+        const char* name;
+        int at;
+        std::vector<int> removes;
+        Calls first, second;
+    } cases[] = {
+        {"an older entry", 2, {0}, {"s3", "s2", "s1"}, {"s3", "s2", "s1"}},
+        {"two older entries", 3, {1, 0}, {"s3", "s2"}, {"s3", "s2"}},
+        {"itself and the next older ones", 3, {3, 2, 1}, {"s3", "s0"}, {"s0"}},
+        {"a newer entry and an older one", 1, {3, 0}, {"s3", "s2", "s1"}, {"s2", "s1"}},
+        {"the oldest from the oldest", 0, {0}, {"s3", "s2", "s1", "s0"}, {"s3", "s2", "s1"}},
+        {"every entry", 2, {3, 2, 1, 0}, {"s3", "s2"}, {}},
     };
-    EXPECT_EQ(PublishOnce(),
-              (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s2.a:TestBaseEvent", "s1.a:TestBaseEvent"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        subs.clear();
+        SetUp();
+        bool once = true;
+        subs[size_t(c.at)]->m_action = [&](KAM_EventSubscriber_ptr& p) {
+            if (once)
+                for (const int r : c.removes) p->Unsubscribe(subs[size_t(r)].Get());
+            once = false;
+        };
+        auto names = [](const Calls& calls) {
+            Calls out;
+            for (const std::string& call : calls) out.push_back(call.substr(0, call.find('.')));
+            return out;
+        };
+        EXPECT_EQ(names(PublishOnce()), c.first);
+        EXPECT_EQ(names(PublishOnce()), c.second);
+    }
 }
 
-TEST_F(ReentrantPublishTest, WalkEndsWhenTheListShrinksBelowTheIndex) {
-    subs[3]->m_action = [&](KAM_EventSubscriber_ptr& p) {
-        p->Unsubscribe(subs[3].Get());
-        p->Unsubscribe(subs[2].Get());
-        p->Unsubscribe(subs[1].Get());
+TEST_F(ReentrantPublishTest, APublishInsideAHandlerKeepsBothWalksOnTheirEntries) {
+    // s2's handler publishes again and, inside, s1 removes s0: the outer walk still calls s1 once.
+    bool inner = false;
+    subs[2]->m_action = [&](KAM_EventSubscriber_ptr& p) {
+        if (inner) return;
+        inner = true;
+        TestBaseEvent e;
+        p->Publish(e);
     };
-    // After s3 the next index is 2 while one entry is left.
-    EXPECT_EQ(PublishOnce(), Calls{"s3.a:TestBaseEvent"});
-    EXPECT_EQ(PublishOnce(), Calls{"s0.a:TestBaseEvent"});
+    subs[1]->m_action = [&](KAM_EventSubscriber_ptr& p) { p->Unsubscribe(subs[0].Get()); };
+    g_calls.clear();
+    TestBaseEvent e;
+    publisher->Publish(e);
+    EXPECT_EQ(g_calls, (Calls{"s3.a:TestBaseEvent", "s2.a:TestBaseEvent", "s3.a:TestBaseEvent", "s2.a:TestBaseEvent",
+                              "s1.a:TestBaseEvent", "s1.a:TestBaseEvent"}));
 }
 
 TEST_F(ReentrantPublishTest, HandlerDropsTheLastReferenceToThePublisher) {

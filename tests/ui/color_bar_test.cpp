@@ -8,8 +8,25 @@
 
 #include "tests/ui/ui_fixtures.h"
 #include "ui/color_bar.h"
+#include "ui/group_box.h"
+#include "ui/progress.h"
 
 namespace {
+
+// The small fonts of the bars and progress displays and the group boxes' font are the process's,
+// made by the first that needs one: each test gives them back, so that a host session later in the
+// same program (which counts the fonts left at its end) finds none of theirs.
+class SmallFontRelease : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        KAM_ColorBar::ReleaseSmallFont();
+        KAM_Progress::ReleaseSmallFont();
+        KAM_GroupBox::ReleaseSharedFont();
+    }
+};
+const bool kSmallFontRelease = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SmallFontRelease);
+    return true;
+}();
 
 using ui_fixture::FixtureDialog;
 using ui_fixture::ListHolder;

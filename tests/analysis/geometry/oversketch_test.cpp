@@ -13,6 +13,7 @@
 
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/opennurbs/on_polyline_curve.h"
+#include "tests/support/case_runner.h"
 
 namespace {
 
@@ -130,12 +131,12 @@ double PointToSegment(const ON_3dPoint& q, const ON_3dPoint& a, const ON_3dPoint
 }
 
 double PointToCurve(const ON_NurbsCurve& c, const std::vector<double>& ts, const std::vector<ON_3dPoint>& ps,
-                    const ON_3dPoint& q) {
+                    const ON_3dPoint& q, int steps = 60) {
     size_t at = 0;
     for (size_t i = 1; i < ps.size(); ++i)
         if (ps[i].DistanceTo(q) < ps[at].DistanceTo(q)) at = i;
     double lo = ts[at > 0 ? at - 1 : 0], hi = ts[std::min(at + 1, ts.size() - 1)];
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < steps; ++k) {
         const double m1 = lo + (hi - lo) * 0.381966, m2 = lo + (hi - lo) * 0.618034;
         if (c.PointAt(m1).DistanceTo(q) < c.PointAt(m2).DistanceTo(q))
             hi = m2;
@@ -247,4 +248,104 @@ TEST(RefitOversketchPolyline, AStrokeOneSpanCarriesStaysOneSpanAndBadInputIsRefu
     EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.0, 3), nullptr);
     EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.01, 0), nullptr);
     EXPECT_EQ(RefitOversketchPolyline(&gentle, 0.01, 33), nullptr);
+}
+
+// A finer brute force of the test's own: the curve's 600 samples against the segments and points
+// every 12th of each segment against the curve, as above, then every local peak of either side at
+// half its side's largest sample or more refined by golden sections, so that a narrow peak between
+// samples counts.
+double TwoSidedRefined(const ON_NurbsCurve& c, const ON_PolylineCurve& line) {
+    const ON_Interval d = c.Domain();
+    const int n = 600;
+    std::vector<double> ts;
+    std::vector<ON_3dPoint> ps;
+    for (int i = 0; i <= n; ++i) {
+        ts.push_back(d.ParameterAt(double(i) / n));
+        ps.push_back(c.PointAt(ts.back()));
+    }
+    auto toLine = [&](const ON_3dPoint& q) {
+        double best = 1e300;
+        for (int i = 0; i + 1 < line.PointCount(); ++i)
+            best = std::min(best, PointToSegment(q, line.m_pline[i], line.m_pline[i + 1]));
+        return best;
+    };
+    auto golden = [](auto f, double lo, double hi) {
+        double best = std::max(f(lo), f(hi));
+        for (int k = 0; k < 25; ++k) {
+            const double m1 = lo + (hi - lo) * 0.381966, m2 = lo + (hi - lo) * 0.618034;
+            const double f1 = f(m1), f2 = f(m2);
+            best = std::max({best, f1, f2});
+            if (f1 > f2)
+                hi = m2;
+            else
+                lo = m1;
+        }
+        return best;
+    };
+    std::vector<double> v;
+    for (const ON_3dPoint& q : ps) v.push_back(toLine(q));
+    double worst = *std::max_element(v.begin(), v.end());
+    const double curveFloor = 0.5 * worst;
+    for (int i = 0; i <= n; ++i) {
+        if (v[size_t(i)] < curveFloor) continue;
+        if ((i > 0 && v[size_t(i)] < v[size_t(i - 1)]) || (i < n && v[size_t(i)] < v[size_t(i + 1)])) continue;
+        worst = std::max(worst, golden([&](double t) { return toLine(c.PointAt(t)); }, ts[size_t(std::max(i - 1, 0))],
+                                       ts[size_t(std::min(i + 1, n))]));
+    }
+    const int m = 12;
+    std::vector<std::vector<double>> ws;
+    double lineWorst = 0;
+    for (int i = 0; i + 1 < line.PointCount(); ++i) {
+        const ON_3dPoint a = line.m_pline[i], b = line.m_pline[i + 1];
+        ws.emplace_back();
+        for (int k = 0; k <= m; ++k) ws.back().push_back(PointToCurve(c, ts, ps, a + (double(k) / m) * (b - a), 30));
+        lineWorst = std::max(lineWorst, *std::max_element(ws.back().begin(), ws.back().end()));
+    }
+    worst = std::max(worst, lineWorst);
+    for (int i = 0; i + 1 < line.PointCount(); ++i) {
+        const ON_3dPoint a = line.m_pline[i], b = line.m_pline[i + 1];
+        auto at = [&](double s) { return PointToCurve(c, ts, ps, a + s * (b - a), 30); };
+        const std::vector<double>& w = ws[size_t(i)];
+        for (int k = 0; k <= m; ++k) {
+            if (w[size_t(k)] < 0.5 * lineWorst) continue;
+            if ((k > 0 && w[size_t(k)] < w[size_t(k - 1)]) || (k < m && w[size_t(k)] < w[size_t(k + 1)])) continue;
+            worst = std::max(worst, golden(at, double(std::max(k - 1, 0)) / m, double(std::min(k + 1, m)) / m));
+        }
+    }
+    return worst;
+}
+
+TEST(RefitOversketchPolyline, SeededStrokesMeetTheirToleranceByBruteForce) {
+    // Neighbours of the bending stroke: other places, heights, degrees and tolerances, strokes lifted
+    // out of the plane, the merged line run backwards, and hand jitter up to ten times the tolerance.
+    // A smooth stroke is followed within the sketch command's tolerance and above; a jittered one, or
+    // the corners where a stroke leaves the line at a tight tolerance, may be beyond any fit of 256
+    // spans, but the library's measure must tell: a fit it finds within is within.
+    // Seeds 0 to 3 under make test, 0 to 39 with KAM_TEST_LONG=1.
+    const int count = kam_test::LongRun() ? 40 : 4;
+    for (int seed = 0; seed < count; ++seed) {
+        std::mt19937 rng(unsigned(7001 + seed));
+        std::uniform_real_distribution<double> start(0.0, 12.0), length(1.0, 8.0), height(-1.5, 1.5), lift(-0.5, 0.5);
+        const double tols[] = {0.003, 0.01, 0.03};
+        const double tol = tols[seed % 3];
+        const bool smooth = seed % 2 == 0;
+        const double x0 = start(rng), x1 = std::min(20.0, x0 + length(rng)), h = height(rng);
+        const double w = smooth ? 0.0 : std::uniform_real_distribution<double>(0.0, 10 * tol)(rng);
+        const int degree = 1 + int(rng() % 9);
+        ON_PolylineCurve merged = BumpSplice(x0, x1, h, w, rng);
+        const double z = seed % 4 < 2 ? lift(rng) : 0.0;
+        for (int i = 0; i < merged.PointCount(); ++i) {
+            ON_3dPoint& p = merged.m_pline[i];
+            if (p.x > x0 && p.x < x1) p.z = z * std::sin(3.14159265358979 * (p.x - x0) / (x1 - x0));
+        }
+        if (seed % 3 == 1) (void)merged.Reverse();
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " stroke " << x0 << ".." << x1 << " height " << h
+                                        << " lift " << z << " wobble " << w << " degree " << degree << " tol " << tol);
+        const std::unique_ptr<ON_NurbsCurve> fit(RefitOversketchPolyline(&merged, tol, degree));
+        ASSERT_TRUE(fit);
+        const double reference = TwoSidedRefined(*fit, merged), measured = CurvePolylineDeviation(*fit, merged);
+        if (smooth && tol >= 0.01) EXPECT_LE(reference, tol);
+        if (measured <= tol) EXPECT_LE(reference, tol);
+        EXPECT_NEAR(measured, reference, 1e-3 * tol + 1e-3 * reference);
+    }
 }

@@ -15,14 +15,18 @@ struct Bspline {
     int degree = 0;
     std::vector<double> knots;  // the kernel's convention: without the two outer knots
     std::vector<KAM_Point3d> points;
+    std::vector<double> weights;  // 1 each when not rational
 
     explicit Bspline(const KAM_NurbsCurve3d& c) : degree(c.Degree()) {
         const KAM_KnotVector& kv = c.Engine().Knots();
         for (int i = 0; i < kv.KnotCount(); ++i) knots.push_back(kv.Knot(i));
+        KAM_Array<double> w;
+        c.Engine().GetWeights(w);
         for (int i = 0; i < c.Count(); ++i) {
             KAM_Point3d p;
             EXPECT_TRUE(c.GetCV(i, p));
             points.push_back(p);
+            weights.push_back(w[i]);
         }
         padded.push_back(knots.front());
         padded.insert(padded.end(), knots.begin(), knots.end());
@@ -37,17 +41,21 @@ struct Bspline {
         const int n = int(points.size());
         int span = degree;
         while (span < n - 1 && t >= k[span + 1]) ++span;
-        KAM_Point3d d[33];
-        for (int j = 0; j <= degree; ++j) d[j] = points[span - degree + j];
+        // Homogeneous coordinates, so that a rational curve is evaluated too.
+        double d[33][4];
+        for (int j = 0; j <= degree; ++j) {
+            const KAM_Point3d& p = points[span - degree + j];
+            const double w = weights[span - degree + j];
+            d[j][0] = w * p.x, d[j][1] = w * p.y, d[j][2] = w * p.z, d[j][3] = w;
+        }
         for (int r = 1; r <= degree; ++r)
             for (int j = degree; j >= r; --j) {
                 const int i = span - degree + j;
                 const double den = k[i + degree + 1 - r] - k[i];
                 const double a = den > 0 ? (t - k[i]) / den : 0.0;
-                d[j] = KAM_Point3d((1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
-                                   (1 - a) * d[j - 1].z + a * d[j].z);
+                for (int e = 0; e < 4; ++e) d[j][e] = (1 - a) * d[j - 1][e] + a * d[j][e];
             }
-        return d[degree];
+        return KAM_Point3d(d[degree][0] / d[degree][3], d[degree][1] / d[degree][3], d[degree][2] / d[degree][3]);
     }
     int Multiplicity(double t) const {
         return int(std::count_if(knots.begin(), knots.end(), [t](double k) { return std::fabs(k - t) < 1e-9; }));

@@ -15,6 +15,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
 #include "tests/commands/approximation/bspline_reference.h"
+#include "tests/support/case_runner.h"
 #include "tests/support/nurbs_builders.h"
 
 namespace {
@@ -173,6 +174,52 @@ TEST(CurveApproximationOperator, ReportedDeviationMatchesBruteForce) {
         EXPECT_GE(reported, measured * (1 - 1e-9) - 1e-9) << "measured " << measured;
         EXPECT_LE(reported, std::max(measured * 1.01, measured + 1e-7)) << "measured " << measured;
         // The reported points are where the deviation occurs.
+        KAM_Point3d e, r;
+        a.Value("CA_DeviationExactPosition")->GetPointValue(e);
+        a.Value("CA_DeviationResultPosition")->GetPointValue(r);
+        EXPECT_NEAR(Dist(e, r), reported, 1e-6 + 1e-6 * reported);
+    }
+}
+
+TEST(CurveApproximationOperator, ReportedDeviationMatchesBruteForceOnSeededCurves) {
+    // Neighbours of the table above: other shapes, degrees, spans and maxima, rational inputs, the
+    // three ways of placing the samples, and fits far from their input (a low degree on many
+    // spans), where the samples' feet within their windows are not the nearest points. The
+    // deviation is the larger of the two one-sided brute forces.
+    // Seeds 4 to 13 under make test (12 is a fit far from its input), 0 to 47 with KAM_TEST_LONG=1.
+    const int first = kam_test::LongRun() ? 0 : 4, end = kam_test::LongRun() ? 48 : 14;
+    for (int seed = first; seed < end; ++seed) {
+        std::mt19937 rng(unsigned(3100 + seed));
+        // Every other seed a fit far from its input: many spans for a single span of low degree.
+        const bool far = seed % 4 < 2;
+        const int degree = 2 + int(rng() % 4), spans = far ? 5 + int(rng() % 4) : 1 + int(rng() % 7);
+        const int maxDegree = far ? 2 + int(rng() % 3) : 1 + int(rng() % 9);
+        const double maxima[] = {0.001, 0.01, 0.1};
+        const double maxDeviation = maxima[rng() % 3];
+        const int method = seed % 3;
+        KAM_NurbsCurve3d_ptr curve = RandomCurve(unsigned(seed), degree, spans);
+        if (seed % 2 == 1) {
+            std::uniform_real_distribution<double> weight(0.5, 2.0);
+            ASSERT_TRUE(curve->Engine().SetRational(true));
+            for (int i = 0; i < curve->Count(); ++i) ASSERT_TRUE(curve->Engine().SetWeight(i, weight(rng)));
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " degree " << degree << " spans " << spans
+                                        << " max degree " << maxDegree << " max deviation " << maxDeviation
+                                        << " method " << method << (seed % 2 == 1 ? " rational" : ""));
+        Approximation a;
+        a.Input(curve);
+        a.Value("CA_MaxDegree")->SetIntValue(maxDegree, false);
+        a.Value("CA_MaxDeviation")->SetDoubleValue(maxDeviation, false);
+        a.Value("CA_DiscMethod")->SetIntValue(method, false);
+        ASSERT_EQ(a.op->Execute(0), kStepDone);
+        const std::vector<Bspline> pieces = a.Pieces();
+        ASSERT_FALSE(pieces.empty());
+        const Bspline input(*curve);
+        double measured = BruteForceDeviation(input, pieces);
+        for (const Bspline& piece : pieces) measured = std::max(measured, BruteForceDeviation(piece, {input}));
+        const double reported = a.Value("CA_DeviationValue")->GetDoubleValue();
+        EXPECT_GE(reported, measured * (1 - 1e-6) - 1e-9) << "measured " << measured;
+        EXPECT_LE(reported, std::max(measured * 1.01, measured + 1e-7)) << "measured " << measured;
         KAM_Point3d e, r;
         a.Value("CA_DeviationExactPosition")->GetPointValue(e);
         a.Value("CA_DeviationResultPosition")->GetPointValue(r);
