@@ -247,6 +247,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
         case KAM_TransactionDynamicStep:
             if (open) {
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicStep);
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
@@ -263,6 +264,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             result = kStepDone;
             if (execute) {
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicEnd);
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
@@ -285,6 +287,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             (void)manager->CloseCurrentTransaction(list, KAM_TransactionAsynchronous, false);
             if (execute) {
                 m_operator->SetAsynchronousStep(true);
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionAsynchronous);
             }
             break;
@@ -391,6 +394,7 @@ bool KAM_CommandBase::ExternalUpdate(const KAM_UpdateRequest& request) {
     bool handled = false;
     (void)m_operator->ExternalUpdate(KAM_TransactionExternalUpdate, &request, handled);
     if (handled) return true;
+    m_operator->GetResultCheck().Reset();
     (void)m_operator->Execute(KAM_TransactionExternalUpdate);
     return false;
 }
