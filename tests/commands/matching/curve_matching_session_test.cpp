@@ -12,6 +12,7 @@
 #include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -899,6 +900,17 @@ TEST_F(CurveMatchingSession, ASecondRunReusesTheDialogWithTheSameMenuIds) {
     EXPECT_NE(window[0], nullptr);
     EXPECT_EQ(window[0], window[1]);
     EXPECT_EQ(Read("dialog0.json"), Read("dialog1.json"));
+}
+
+// OK on a curve of zero length: nothing is made, the run fails and the command window names the
+// cause; a curve matched at Tangency prints no miss (the script's own expectations).
+TEST_F(CurveMatchingSession, OkOnACurveOfNoLengthFailsWithItsCause) {
+    Start();
+    std::ifstream in(kScripts + "/curve_matching_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("Curve Matching: the matched end"), std::string::npos) << Window();
 }
 
 }  // namespace
