@@ -124,7 +124,8 @@ bool CoincidentNeighbours(const KAM_Matrix<KAM_Point3d>& net, double tolerance) 
 }
 
 int FindOnCurve(const KAM_Curve3d& curve, double tolerance, int checks) {
-    if (!(checks & KAM_DegeneracyTest::kCoincidentPoints)) return KAM_DegeneracyTest::kNone;
+    if (!(checks & (KAM_DegeneracyTest::kCoincidentPoints | KAM_DegeneracyTest::kZeroLength)))
+        return KAM_DegeneracyTest::kNone;
     KAM_Ptr<KAM_NurbsCurve3d> form;
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve);
     if (!nurbs && curve.HasNurbsForm()) {
@@ -133,8 +134,13 @@ int FindOnCurve(const KAM_Curve3d& curve, double tolerance, int checks) {
     }
     KAM_Array<KAM_Point3d> P;
     if (!nurbs || !nurbs->GetCVs(P)) return KAM_DegeneracyTest::kNone;
-    for (int i = 0; i + 1 < P.GetCount(); ++i)
-        if ((P[i + 1] - P[i]).Length() <= tolerance) return KAM_DegeneracyTest::kCoincidentPoints;
+    bool coincident = false, point = true;
+    for (int i = 0; i + 1 < P.GetCount(); ++i) {
+        if ((P[i + 1] - P[i]).Length() <= tolerance) coincident = true;
+        if ((P[i + 1] - P[0]).Length() > tolerance) point = false;
+    }
+    if (coincident && (checks & KAM_DegeneracyTest::kCoincidentPoints)) return KAM_DegeneracyTest::kCoincidentPoints;
+    if (point && (checks & KAM_DegeneracyTest::kZeroLength)) return KAM_DegeneracyTest::kZeroLength;
     return KAM_DegeneracyTest::kNone;
 }
 
@@ -175,6 +181,7 @@ const wchar_t* KAM_DegeneracyTest::Cause(int kind) {
         case kCollapsedEdge: return L"an edge of the result collapses to a point";
         case kCoincidentPoints: return L"consecutive control points of the result coincide";
         case kFold: return L"the result folds (its normals turn by more than 90\u00b0)";
+        case kZeroLength: return L"the curve has zero length";
         default: return L"";
     }
 }

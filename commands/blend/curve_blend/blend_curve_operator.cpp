@@ -372,7 +372,15 @@ int KAM_BlendCurveOperator::Compute(int mode) {
     }
 
     m_resultCheck.SetCommandName(L"Curve Blend");
-    if (C && KAM_DegeneracyTest::Refuse(*C, kCoincidentPoints, m_resultCheck, KAM_DegeneracyTest::kCoincidentPoints))
+    // From a reference of zero length the blend's first legs vanish: no direction to leave by. (A
+    // reference whose end speed alone vanishes still has a direction, and its blend is kept.)
+    bool pointReference = false;
+    for (int i = 0; i < 2; ++i)
+        if (strip[i] && KAM_DegeneracyTest::Find(*strip[i], kCoincidentPoints, KAM_DegeneracyTest::kZeroLength) !=
+                            KAM_DegeneracyTest::kNone)
+            pointReference = true;
+    if (C && pointReference &&
+        KAM_DegeneracyTest::Refuse(*C, kCoincidentPoints, m_resultCheck, KAM_DegeneracyTest::kCoincidentPoints))
         C.Reset();
     for (int i = 0; i < 2 && C; ++i) {
         const End& e = m_end[i];

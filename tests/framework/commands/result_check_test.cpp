@@ -202,6 +202,8 @@ TEST(DegeneracyTest, CurvesWithCoincidentControlPointsAndTheRefusal) {
     EXPECT_EQ(KAM_DegeneracyTest::Find(*sound, 1e-6), KAM_DegeneracyTest::kNone);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*start, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*point, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
+    EXPECT_EQ(KAM_DegeneracyTest::Find(*point, 1e-6, KAM_DegeneracyTest::kZeroLength), KAM_DegeneracyTest::kZeroLength);
+    EXPECT_EQ(KAM_DegeneracyTest::Find(*start, 1e-6, KAM_DegeneracyTest::kZeroLength), KAM_DegeneracyTest::kNone);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*end, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*end, 1e-6, KAM_DegeneracyTest::kZeroArea), KAM_DegeneracyTest::kNone);
 
@@ -213,7 +215,7 @@ TEST(DegeneracyTest, CurvesWithCoincidentControlPointsAndTheRefusal) {
     EXPECT_EQ(check.Lines(), std::vector<std::wstring>{
                                  L"Curve Blend: nothing made, consecutive control points of the result coincide"});
     for (int kind : {KAM_DegeneracyTest::kZeroArea, KAM_DegeneracyTest::kCollapsedEdge,
-                     KAM_DegeneracyTest::kCoincidentPoints, KAM_DegeneracyTest::kFold})
+                     KAM_DegeneracyTest::kCoincidentPoints, KAM_DegeneracyTest::kFold, KAM_DegeneracyTest::kZeroLength})
         EXPECT_NE(std::wstring(KAM_DegeneracyTest::Cause(kind)), L"") << kind;
     EXPECT_EQ(std::wstring(KAM_DegeneracyTest::Cause(KAM_DegeneracyTest::kNone)), L"");
 }
