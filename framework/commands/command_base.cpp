@@ -300,10 +300,31 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
     return result;
 }
 
+// A readable name from a parameter list's key, for an operator that names itself nowhere else:
+// "KAMCreateSymmetry" and "KAM_HelixSurf_ParamList" read "Create Symmetry" and "Helix Surf".
+static std::wstring NameFromListKey(const wchar_t* key) {
+    std::wstring k = key ? key : L"";
+    if (k.rfind(L"KAM", 0) == 0) k.erase(0, 3);
+    const std::wstring tail = L"_ParamList";
+    if (k.size() > tail.size() && k.compare(k.size() - tail.size(), tail.size(), tail) == 0)
+        k.erase(k.size() - tail.size());
+    std::wstring out;
+    for (size_t i = 0; i < k.size(); ++i) {
+        const wchar_t c = k[i];
+        if (c == L'_') {
+            if (!out.empty() && out.back() != L' ') out += L' ';
+            continue;
+        }
+        if (c >= L'A' && c <= L'Z' && i > 0 && k[i - 1] >= L'a' && k[i - 1] <= L'z') out += L' ';
+        out += c;
+    }
+    return out;
+}
+
 void KAM_CommandBase::ReportOk(bool committed) {
     if (!m_operator) return;
     KAM_ResultCheck& check = m_operator->GetResultCheck();
-    if (check.GetCommandName().empty()) check.SetCommandName(m_name.c_str());
+    if (check.GetCommandName().empty()) check.SetCommandName(NameFromListKey(m_name.c_str()).c_str());
     const bool made = committed && (!m_operator->MakesResults() || !m_operator->GetOutputFeatures().IsEmpty());
     // OK that makes nothing says so once, with the step's cause where it gave one.
     if (!made && !check.HasFailure()) check.Fail(nullptr);
