@@ -1,6 +1,7 @@
 #include "framework/commands/command_base.h"
 
 #include <string>
+#include <vector>
 
 #include "core/event_classes.h"
 #include "document/events/model_event_handler.h"
@@ -220,7 +221,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 result = m_operator->Execute(mode);
             }
             // A failure the step recorded (a degenerate result) fails it whatever it answered.
-            if (m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
+            if (execute && m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
             if (result == kStepNothingDone) {
                 manager->CancelCurrentTransaction();
                 if (mode == KAM_TransactionOk) ReportOk(false);
@@ -326,10 +327,15 @@ void KAM_CommandBase::ReportOk(bool committed) {
     KAM_ResultCheck& check = m_operator->GetResultCheck();
     if (check.GetCommandName().empty()) check.SetCommandName(NameFromListKey(m_name.c_str()).c_str());
     const bool made = committed && (!m_operator->MakesResults() || !m_operator->GetOutputFeatures().IsEmpty());
-    // OK that makes nothing says so once, with the step's cause where it gave one.
+    // OK that makes nothing says so once, with the step's cause where it gave one; a cause (of the OK
+    // step, or of the last step when OK ran none) makes it a failure.
+    const bool failed = !committed || check.HasFailure();
     if (!made && !check.HasFailure()) check.Fail(nullptr);
-    for (const std::wstring& line : check.Lines()) RhinoApp().Print(L"%s\n", line.c_str());
-    m_runResult = made ? CRhinoCommand::success : committed ? CRhinoCommand::nothing : CRhinoCommand::failure;
+    std::vector<std::wstring> lines = check.Lines();
+    // A committed result is the last good step's: a later step's failure is not its word.
+    if (made && check.HasFailure()) lines.pop_back();
+    for (const std::wstring& line : lines) RhinoApp().Print(L"%s\n", line.c_str());
+    m_runResult = made ? CRhinoCommand::success : failed ? CRhinoCommand::failure : CRhinoCommand::nothing;
 }
 
 void KAM_CommandBase::RecalculateAnalyses() {
