@@ -2,10 +2,12 @@
 // matched end (and of the reference in average mode), then trimming and joining.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "commands/matching/curve_matching_operator.h"
 #include "document/wrappers/feature_converter.h"
 #include "kernel/base/curve3d.h"
+#include "kernel/base/curve_contact.h"
 #include "kernel/queries/curve_on_surface.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
@@ -22,6 +24,12 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTrimTolerance = 1.1920928955078125e-7;
+// What the matched end is measured to against its target: the alignment sets the end rows exactly,
+// so a gap or a turn beyond rounding is a miss; curvature and the higher orders relative.
+constexpr double kEndGap = 1e-6;
+constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
+constexpr double kEndRelative = 0.02;
+constexpr double kEndFloor = 1e-2;
 
 KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
     KAM_Point3d v(0, 0, 0);
@@ -112,8 +120,13 @@ int KAM_CurveMatchingOperator::Compute(int mode) {
     m = input;
     if (!m) m = input->GetNurbsCurve();
     if (!m) return kStepNothingDone;
+    m_resultCheck.SetCommandName(L"Curve Matching");
     // A closed curve has no free end to move, and a curve of one point no direction to leave by.
-    if (m->IsClosed(0.0) || IsSinglePoint(*m)) return kStepNothingDone;
+    if (m->IsClosed(0.0) || IsSinglePoint(*m)) {
+        m_resultCheck.Fail(IsSinglePoint(*m) ? L"the curve to match has no length"
+                                             : L"a closed curve has no end to match");
+        return kStepNothingDone;
+    }
 
     KAM_Curve3dAlignOperator align;
     align.m_curve = m;
@@ -159,11 +172,28 @@ int KAM_CurveMatchingOperator::Compute(int mode) {
     align.m_targetDerivatives[e] = target;
     align.m_targetPlanes[e].reset();
     align.m_targetDerivatives[o] = KAM_CurveDerivatives();
-    if (!align.Align()) return kStepNothingDone;
+    if (!align.Align()) {
+        wchar_t cause[80];
+        (void)std::swprintf(cause, 80, L"the end cannot be aligned to the reference with G%d", c);
+        m_resultCheck.Fail(cause);
+        return kStepNothingDone;
+    }
 
     KAM_NurbsCurve3d_ptr r1;
     r1 = align.ResultCurve();
     if (!r1) return kStepNothingDone;
+    {
+        // The matched end measured against the target it was given, both run into the curve as the
+        // alignment takes an end record (a reversed direction asked by the invert flags).
+        KAM_CurveDerivatives wanted = target;
+        if (inv) wanted.Reverse();
+        const KAM_Interval d = r1->Domain();
+        const int asked = std::min(c, target.order);
+        KAM_CurveDerivatives own = r1->DerivativesAt(e == 0 ? d.t0 : d.t1, asked, e == 0 ? 1 : -1);
+        if (e == 1) own.Reverse();
+        const int met = GeometricOrderMet(own, wanted, asked, kEndGap, kEndAngle, kEndRelative, kEndFloor);
+        m_resultCheck.AddContinuity(L"the matched end", met, asked);
+    }
     const KAM_FeatureObj_ptr f1 = CreateFeatureFromGeometry(KAM_Geometry_ptr(r1));
     if (m_modifiedMatchingCurve) {
         m_modifiedMatchingCurve->Clear(true);

@@ -311,15 +311,32 @@ int KAM_SurfaceAlignCmdOperator::Compute(int) {
     CollectInputGeometry();
     m_outputGeometry.Clear();
     KAM_SurfaceAlignOperator op;
-    if (ConfigureAlignment(op) && op.Align()) {
+    m_resultCheck.SetCommandName(L"Surface Align");
+    const bool configured = ConfigureAlignment(op);
+    if (configured && op.Align()) {
         const KAM_Surface_ptr result = op.ResultSurface();
         if (result) {
             m_outputGeometry.Append(KAM_Geometry3d_ptr(result));
             StoreEdgeMidpoints(result);
             StoreResultEdges(result);
+            CheckSides(op, result);
         }
+    } else if (configured) {
+        m_resultCheck.Fail(L"the sides cannot be aligned as their modes ask");
     }
     return m_outputGeometry.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_SurfaceAlignCmdOperator::CheckSides(const KAM_SurfaceAlignOperator& op, const KAM_Surface_ptr& result) {
+    const auto* nurbs = KAM_KindCast<KAM_NurbsSurface>(result);
+    if (!nurbs) return;
+    const wchar_t* const where[4] = {L"side 1", L"side 2", L"side 3", L"side 4"};
+    // Each aligned side measured on the result against its reference, as the alignment measures.
+    for (int s = 0; s < 4; ++s) {
+        if (!op.TargetStrips[s] || op.Continuity[s] < 0) continue;
+        const int met = SurfaceEdgeContinuity(*nurbs, s, op.Continuity[s], *op.TargetStrips[s], op.Tolerance);
+        m_resultCheck.AddContinuity(where[s], met, op.Continuity[s]);
+    }
 }
 
 void KAM_SurfaceAlignCmdOperator::StoreEdgeMidpoints(const KAM_Surface_ptr& surface) {

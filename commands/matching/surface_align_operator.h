@@ -44,6 +44,8 @@ public:
     void AdjustCornerPositions(int side, KAM_Point3d positions[8]) const;
     // The midpoints of the result's four sides into "SA_PositionMidEdge1" .. "4".
     void StoreEdgeMidpoints(const KAM_Surface_ptr& surface);
+    // The result check: each aligned side's order measured on the result against its reference.
+    void CheckSides(const KAM_SurfaceAlignOperator& op, const KAM_Surface_ptr& result);
     // "AlignSurfaceEdge1" to "AlignSurfaceEdge4" become the sides of the step's result, which the
     // sides' matching analyses diagnose against their references.
     void StoreResultEdges(const KAM_Surface_ptr& surface);

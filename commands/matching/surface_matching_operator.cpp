@@ -3,11 +3,13 @@
 #include "commands/matching/surface_matching_operator.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cfloat>
 #include <utility>
 
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -25,6 +27,19 @@
 using namespace surface_matching;
 
 namespace {
+
+// The largest distance from the matching side to the reference, at evenly spaced points of the side.
+double LargestGap(const KAM_Curve3d_ptr& side, const KAM_Curve3d_ptr& reference) {
+    const KAM_Interval d = side->Domain();
+    double largest = 0.0;
+    for (int k = 0; k <= 16; ++k) {
+        const KAM_Point3d p = side->PointAt(d.t0 + (d.t1 - d.t0) * k / 16.0, 0);
+        KAM_Point3d q;
+        ClosestPointOnCurve(p, reference, q, nullptr, nullptr);
+        if (q.IsSet()) largest = std::max(largest, (p - q).Length());
+    }
+    return largest;
+}
 
 const char* const kListKeys[] = {kSelectedMatchingEdge,     kSelectedMatchingSurface,   kSelectedReferenceEdge,
                                  kSelectedReferenceSurface, kSelectedReferenceSurfaces, kModifiedMatchingEdge,
@@ -343,6 +358,7 @@ void KAM_SurfaceMatchingOperator::GetReferenceEndPoints(KAM_Point3d ends[2], KAM
 }
 
 int KAM_SurfaceMatchingOperator::Compute(int mode) {
+    m_resultCheck.SetCommandName(L"Surface Matching");
     if (m_inputGeometry.IsEmpty()) CollectInputGeometry();
     KAM_Geometry3dList comparison;
     GetComparisonGeometry(comparison);
@@ -466,10 +482,24 @@ int KAM_SurfaceMatchingOperator::Compute(int mode) {
     } else {
         align.TargetStrips[i] = r;
     }
-    if (!align.Align()) return kStepNothingDone;
+    if (!align.Align()) {
+        const double gap = LargestGap(KAM_Curve3d_ptr(m), KAM_Curve3d_ptr(r));
+        wchar_t cause[96];
+        if (!align.AlignPosition && gap > align.Tolerance)
+            (void)std::swprintf(cause, 96, L"Keep Position leaves the edge %.3g from the reference", gap);
+        else
+            (void)std::swprintf(cause, 96, L"the edge cannot be aligned to the reference with G%d", c);
+        m_resultCheck.Fail(cause);
+        return kStepNothingDone;
+    }
 
     const KAM_Surface_ptr first = align.ResultSurface();
     if (!first) return kStepNothingDone;
+    // An edge pulled onto one point (a reference of zero length) is no matching.
+    if (KAM_DegeneracyTest::Find(*surface, align.Tolerance, KAM_DegeneracyTest::kCollapsedEdge) ==
+            KAM_DegeneracyTest::kNone &&
+        KAM_DegeneracyTest::Refuse(*first, align.Tolerance, m_resultCheck, KAM_DegeneracyTest::kCollapsedEdge))
+        return kStepNothingDone;
     const KAM_ObjListParameter_ptr& edge = GetList(kSelectedMatchingEdge);
     if (edge && edge->GetCount() > 0) {
         if (KAM_FeatureObj_ptr made =

@@ -4,6 +4,7 @@
 
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -98,8 +99,15 @@ int KAM_FlangeOperator::Execute(int) {
     if (!CanExecute(nullptr, 0)) return kStepNothingDone;
     KAM_FlangeSurfaceCreator creator;
     SetUpCreator(creator);
+    m_resultCheck.SetCommandName(L"Flange");
     if (creator.Create()) {
         const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
+        // A flange narrower than the gap tolerance (a length of 0) is no surface: the step fails.
+        const double width = DoubleOf(m_gapTolerance, 0.01);
+        for (int i = 0; i < surfaces.GetCount(); ++i)
+            if (surfaces[i] && KAM_DegeneracyTest::Refuse(*surfaces[i], width, m_resultCheck,
+                                                          KAM_DegeneracyTest::kZeroArea | KAM_DegeneracyTest::kFold))
+                return kStepNothingDone;
         for (int i = 0; i < surfaces.GetCount(); ++i) {
             const KAM_Surface_ptr& s = surfaces[i];
             if (!dynamic_cast<const KAM_NurbsSurface*>(s.Get())) continue;

@@ -475,6 +475,7 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
 int KAM_MultiBlendOperator::Execute(int mode) {
     m_outputFeatures.Clear();
     m_unfilledHoles.SetCount(0);
+    m_resultCheck.SetCommandName(L"Multi Blend");
     KAM_MultiBlendCreator creator;
     if (!PrepareCreator(creator, mode)) return kStepNothingDone;
     const bool single = BoolOf(m_singleFlag);
@@ -504,6 +505,8 @@ int KAM_MultiBlendOperator::Execute(int mode) {
     if (mode != kDynamicStep)
         for (int k = 0; k < m_unfilledHoles.GetCount(); ++k)
             RhinoApp().Print(L"Hole %d could not be filled.\n", m_unfilledHoles[k] + 1);
+    if (m_outputFeatures.IsEmpty())
+        m_resultCheck.Fail(corners.IsEmpty() ? L"the picked edges close no hole" : L"no hole could be filled");
     return m_outputFeatures.IsEmpty() ? kStepNothingDone : kStepDone;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/commands/command_base.h"
 
 #include <string>
+#include <vector>
 
 #include "core/event_classes.h"
 #include "document/events/model_event_handler.h"
@@ -220,7 +221,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 result = m_operator->Execute(mode);
             }
             // A failure the step recorded (a degenerate result) fails it whatever it answered.
-            if (m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
+            if (execute && m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
             if (result == kStepNothingDone) {
                 manager->CancelCurrentTransaction();
                 if (mode == KAM_TransactionOk) ReportOk(false);
@@ -247,6 +248,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
         case KAM_TransactionDynamicStep:
             if (open) {
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicStep);
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
@@ -263,6 +265,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             result = kStepDone;
             if (execute) {
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicEnd);
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
@@ -285,6 +288,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             (void)manager->CloseCurrentTransaction(list, KAM_TransactionAsynchronous, false);
             if (execute) {
                 m_operator->SetAsynchronousStep(true);
+                m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionAsynchronous);
             }
             break;
@@ -297,15 +301,41 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
     return result;
 }
 
+// A readable name from a parameter list's key, for an operator that names itself nowhere else:
+// "KAMCreateSymmetry" and "KAM_HelixSurf_ParamList" read "Create Symmetry" and "Helix Surf".
+static std::wstring NameFromListKey(const wchar_t* key) {
+    std::wstring k = key ? key : L"";
+    if (k.rfind(L"KAM", 0) == 0) k.erase(0, 3);
+    const std::wstring tail = L"_ParamList";
+    if (k.size() > tail.size() && k.compare(k.size() - tail.size(), tail.size(), tail) == 0)
+        k.erase(k.size() - tail.size());
+    std::wstring out;
+    for (size_t i = 0; i < k.size(); ++i) {
+        const wchar_t c = k[i];
+        if (c == L'_') {
+            if (!out.empty() && out.back() != L' ') out += L' ';
+            continue;
+        }
+        if (c >= L'A' && c <= L'Z' && i > 0 && k[i - 1] >= L'a' && k[i - 1] <= L'z') out += L' ';
+        out += c;
+    }
+    return out;
+}
+
 void KAM_CommandBase::ReportOk(bool committed) {
     if (!m_operator) return;
     KAM_ResultCheck& check = m_operator->GetResultCheck();
-    if (check.GetCommandName().empty()) check.SetCommandName(m_name.c_str());
+    if (check.GetCommandName().empty()) check.SetCommandName(NameFromListKey(m_name.c_str()).c_str());
     const bool made = committed && (!m_operator->MakesResults() || !m_operator->GetOutputFeatures().IsEmpty());
-    // OK that makes nothing says so once, with the step's cause where it gave one.
+    // OK that makes nothing says so once, with the step's cause where it gave one; a cause (of the OK
+    // step, or of the last step when OK ran none) makes it a failure.
+    const bool failed = !committed || check.HasFailure();
     if (!made && !check.HasFailure()) check.Fail(nullptr);
-    for (const std::wstring& line : check.Lines()) RhinoApp().Print(L"%s\n", line.c_str());
-    m_runResult = made ? CRhinoCommand::success : committed ? CRhinoCommand::nothing : CRhinoCommand::failure;
+    std::vector<std::wstring> lines = check.Lines();
+    // A committed result is the last good step's: a later step's failure is not its word.
+    if (made && check.HasFailure()) lines.pop_back();
+    for (const std::wstring& line : lines) RhinoApp().Print(L"%s\n", line.c_str());
+    m_runResult = made ? CRhinoCommand::success : failed ? CRhinoCommand::failure : CRhinoCommand::nothing;
 }
 
 void KAM_CommandBase::RecalculateAnalyses() {
@@ -391,6 +421,7 @@ bool KAM_CommandBase::ExternalUpdate(const KAM_UpdateRequest& request) {
     bool handled = false;
     (void)m_operator->ExternalUpdate(KAM_TransactionExternalUpdate, &request, handled);
     if (handled) return true;
+    m_operator->GetResultCheck().Reset();
     (void)m_operator->Execute(KAM_TransactionExternalUpdate);
     return false;
 }

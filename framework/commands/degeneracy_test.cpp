@@ -22,9 +22,8 @@ constexpr int kMaximumSamples = 129;
 
 struct Grid {
     std::vector<double> u, v;
-    std::vector<KAM_Point3d> points, normals;  // row by row: u index first
+    std::vector<KAM_Point3d> points;  // row by row: u index first
     const KAM_Point3d& P(int i, int j) const { return points[static_cast<size_t>(i) * v.size() + j]; }
-    const KAM_Point3d& N(int i, int j) const { return normals[static_cast<size_t>(i) * v.size() + j]; }
 };
 
 bool Sample(const KAM_Surface& s, Grid& g) {
@@ -38,15 +37,10 @@ bool Sample(const KAM_Surface& s, Grid& g) {
         for (double b : g.v) {
             // Evaluated from inside at the far ends, so that the last span's values are used.
             const int su = a == g.u.back() ? -1 : 1, sv = b == g.v.back() ? -1 : 1;
-            KAM_Point3d p(0, 0, 0), du(0, 0, 0), dv(0, 0, 0);
-            if (!s.Ev1Der(a, b, p, du, dv, su, sv) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            KAM_Point3d p;
+            if (!s.EvPoint(a, b, p, su, sv) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 return false;
             g.points.push_back(p);
-            // At a pole the cross product is rounding noise of no direction: no normal there.
-            KAM_Point3d n = CrossProduct3d(du, dv);
-            const double scale = du.Length() + dv.Length();
-            if (!(n.Length() > KAM_ZERO_TOLERANCE * scale * scale)) n = KAM_Point3d(0, 0, 0);
-            g.normals.push_back(n);
         }
     return true;
 }
@@ -93,16 +87,29 @@ bool CollapsedSide(const Grid& g, double tolerance) {
     return false;
 }
 
-bool Folds(const Grid& g) {
+// Su x Sv from the given sides; the zero vector where it is rounding noise of no direction (a pole).
+KAM_Point3d Normal(const KAM_Surface& s, double u, double v, int su, int sv) {
+    KAM_Point3d p(0, 0, 0), du(0, 0, 0), dv(0, 0, 0);
+    if (!s.Ev1Der(u, v, p, du, dv, su, sv)) return KAM_Point3d(0, 0, 0);
+    const KAM_Point3d n = CrossProduct3d(du, dv);
+    const double scale = du.Length() + dv.Length();
+    return n.Length() > KAM_ZERO_TOLERANCE * scale * scale ? n : KAM_Point3d(0, 0, 0);
+}
+
+// Neighbours are compared from within the span between them, so that a crease at a knot (a kinked
+// chain) is no fold; a vanishing normal has no direction to turn from.
+bool Folds(const KAM_Surface& s, const Grid& g) {
     const int nu = static_cast<int>(g.u.size()), nv = static_cast<int>(g.v.size());
-    // A vanishing normal (a pole) has no direction to turn from.
     auto turns = [](const KAM_Point3d& a, const KAM_Point3d& b) {
         return a.SquaredLength() > 0.0 && b.SquaredLength() > 0.0 && DotProduct3d(a, b) < 0.0;
     };
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            if (i + 1 < nu && turns(g.N(i, j), g.N(i + 1, j))) return true;
-            if (j + 1 < nv && turns(g.N(i, j), g.N(i, j + 1))) return true;
+            const int sv = j + 1 < nv ? 1 : -1, su = i + 1 < nu ? 1 : -1;
+            if (i + 1 < nu && turns(Normal(s, g.u[i], g.v[j], 1, sv), Normal(s, g.u[i + 1], g.v[j], -1, sv)))
+                return true;
+            if (j + 1 < nv && turns(Normal(s, g.u[i], g.v[j], su, 1), Normal(s, g.u[i], g.v[j + 1], su, -1)))
+                return true;
         }
     return false;
 }
@@ -117,7 +124,8 @@ bool CoincidentNeighbours(const KAM_Matrix<KAM_Point3d>& net, double tolerance) 
 }
 
 int FindOnCurve(const KAM_Curve3d& curve, double tolerance, int checks) {
-    if (!(checks & KAM_DegeneracyTest::kCoincidentPoints)) return KAM_DegeneracyTest::kNone;
+    if (!(checks & (KAM_DegeneracyTest::kCoincidentPoints | KAM_DegeneracyTest::kZeroLength)))
+        return KAM_DegeneracyTest::kNone;
     KAM_Ptr<KAM_NurbsCurve3d> form;
     const KAM_NurbsCurve3d* nurbs = KAM_KindCast<KAM_NurbsCurve3d>(&curve);
     if (!nurbs && curve.HasNurbsForm()) {
@@ -126,8 +134,13 @@ int FindOnCurve(const KAM_Curve3d& curve, double tolerance, int checks) {
     }
     KAM_Array<KAM_Point3d> P;
     if (!nurbs || !nurbs->GetCVs(P)) return KAM_DegeneracyTest::kNone;
-    for (int i = 0; i + 1 < P.GetCount(); ++i)
-        if ((P[i + 1] - P[i]).Length() <= tolerance) return KAM_DegeneracyTest::kCoincidentPoints;
+    bool coincident = false, point = true;
+    for (int i = 0; i + 1 < P.GetCount(); ++i) {
+        if ((P[i + 1] - P[i]).Length() <= tolerance) coincident = true;
+        if ((P[i + 1] - P[0]).Length() > tolerance) point = false;
+    }
+    if (coincident && (checks & KAM_DegeneracyTest::kCoincidentPoints)) return KAM_DegeneracyTest::kCoincidentPoints;
+    if (point && (checks & KAM_DegeneracyTest::kZeroLength)) return KAM_DegeneracyTest::kZeroLength;
     return KAM_DegeneracyTest::kNone;
 }
 
@@ -150,7 +163,7 @@ int FindOnSurface(const KAM_Surface& surface, double tolerance, int checks) {
         if (nurbs && nurbs->GetCVs(net) && CoincidentNeighbours(net, tolerance))
             return KAM_DegeneracyTest::kCoincidentPoints;
     }
-    if (sampled && (checks & KAM_DegeneracyTest::kFold) && Folds(g)) return KAM_DegeneracyTest::kFold;
+    if (sampled && (checks & KAM_DegeneracyTest::kFold) && Folds(surface, g)) return KAM_DegeneracyTest::kFold;
     return KAM_DegeneracyTest::kNone;
 }
 
@@ -168,6 +181,7 @@ const wchar_t* KAM_DegeneracyTest::Cause(int kind) {
         case kCollapsedEdge: return L"an edge of the result collapses to a point";
         case kCoincidentPoints: return L"consecutive control points of the result coincide";
         case kFold: return L"the result folds (its normals turn by more than 90\u00b0)";
+        case kZeroLength: return L"the curve has zero length";
         default: return L"";
     }
 }

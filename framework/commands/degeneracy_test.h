@@ -15,7 +15,8 @@ public:
     static constexpr int kCollapsedEdge = 2;     // surfaces: a boundary side shorter than the tolerance
     static constexpr int kCoincidentPoints = 4;  // curves and surfaces: consecutive control points
     static constexpr int kFold = 8;              // surfaces
-    static constexpr int kAll = kZeroArea | kCollapsedEdge | kCoincidentPoints | kFold;
+    static constexpr int kZeroLength = 16;       // curves: every control point on the first
+    static constexpr int kAll = kZeroArea | kCollapsedEdge | kCoincidentPoints | kFold | kZeroLength;
 
     // The first of the checked kinds the geometry shows (in the order of the bits), kNone when it
     // shows none or is neither a curve nor a surface. Two points closer than the tolerance are one; a

@@ -1,11 +1,15 @@
 #include "commands/blend/curve_blend/blend_curve_operator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "document/model/geo_feature_obj.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
+#include "kernel/base/curve_contact.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
@@ -59,6 +63,16 @@ bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
     if (serial == 0 || serial > kFirstTemporarySerialNumber) return false;
     return r->IsComponent() || !r->OwnsGeometry();
 }
+
+// What a blend end is measured to against its reference: the blend's own construction is exact, so
+// a gap or a turn beyond rounding is a miss. Curvature and the higher orders relative, as the patch
+// measure takes them.
+constexpr double kEndGap = 1e-6;
+constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
+constexpr double kEndRelative = 0.02;
+constexpr double kEndFloor = 1e-2;
+// Control points closer than this are one: a leg that vanishes leaves the blend without a direction.
+constexpr double kCoincidentPoints = 1e-9;
 
 // Every sample of the curve on its start point: no curve to add to the document.
 bool IsCollapsed(const KAM_Curve3d& c) {
@@ -302,7 +316,10 @@ int KAM_BlendCurveOperator::Compute(int mode) {
     KAM_Curve3d_ptr C;
     if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, BoolOf(m_orthogonal))) C.Reset();
     // Both ends on one point with nothing to leave by: the "curve" is that point, no blend.
-    if (C && IsCollapsed(*C)) C.Reset();
+    if (C && IsCollapsed(*C)) {
+        C.Reset();
+        m_resultCheck.Fail(L"both ends lie on one point");
+    }
 
     const int curveType = IntOf(m_curveType);
     if (C && (curveType == 1 || curveType == 2) && D[0].order >= 1 && D[1].order >= 1) {
@@ -352,6 +369,45 @@ int KAM_BlendCurveOperator::Compute(int mode) {
                 }
             }
         }
+    }
+
+    m_resultCheck.SetCommandName(L"Curve Blend");
+    // From a reference of zero length the blend's first legs vanish: no direction to leave by. (A
+    // reference whose end speed alone vanishes still has a direction, and its blend is kept.)
+    bool pointReference = false;
+    for (int i = 0; i < 2; ++i)
+        if (strip[i] && KAM_DegeneracyTest::Find(*strip[i], kCoincidentPoints, KAM_DegeneracyTest::kZeroLength) !=
+                            KAM_DegeneracyTest::kNone)
+            pointReference = true;
+    if (C && pointReference &&
+        KAM_DegeneracyTest::Refuse(*C, kCoincidentPoints, m_resultCheck, KAM_DegeneracyTest::kCoincidentPoints))
+        C.Reset();
+    for (int i = 0; i < 2 && C; ++i) {
+        const End& e = m_end[i];
+        const int asked = std::min(ClampContinuity(IntOf(e.continuity, 1)), D[i].order);
+        if (asked < 0) continue;
+        // The way through the joint: out of the reference's kept side (out of its end at an end of a
+        // curve), or along the direction given on a surface edge or at a point.
+        KAM_CurveDerivatives reference = D[i];
+        if (strip[i] && !(kind[i] == KAM_FeatureObj::kFeatureEdge && BoolOf(e.angleFlag))) {
+            reference = strip[i]->DerivativesAt(t[i], asked, 0);
+            const double tolerance = KAM_PARAMETER_TOLERANCE * std::max(1.0, domain[i].Length());
+            const bool atStart = std::abs(t[i] - domain[i].t0) <= tolerance;
+            const bool atEnd = std::abs(t[i] - domain[i].t1) <= tolerance;
+            const bool keptBelow = BoolOf(e.invert) == BoolOf(e.initialInvert);
+            if (atStart || (!atEnd && !keptBelow)) reference.Reverse();
+        }
+        KAM_CurveDerivatives blend = C->DerivativesAt(static_cast<double>(i), asked, i == 0 ? 1 : -1);
+        if (i == 1) blend.Reverse();
+        double angle = 0.0;
+        const int met = GeometricOrderMet(blend, reference, asked, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+        if (met >= asked) continue;
+        wchar_t detail[64] = L"";
+        if (met < 0)
+            (void)std::swprintf(detail, 64, L"gap %.3g", (blend.point - reference.point).Length());
+        else if (met == 0)
+            (void)std::swprintf(detail, 64, L"tangents %.0f\u00b0 apart", angle * 180.0 / kPi);
+        m_resultCheck.AddContinuity(i == 0 ? L"end 1" : L"end 2", met, asked, detail);
     }
 
     KAM_ObjectArray<KAM_Geometry_ptr> replacements, edges;

@@ -10,6 +10,7 @@
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
@@ -17,6 +18,9 @@
 #include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
+
+// A fillet narrower than this everywhere has no area: the ball rolled on a point or a line.
+constexpr double kDegenerateWidth = 1e-6;
 
 bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
 int IntOf(const KAM_ValueParameter_ptr& p, int fallback) { return p ? p->GetIntValue() : fallback; }
@@ -303,8 +307,14 @@ int KAM_FilletSurfaceOperator::Compute(int mode) {
     c.m_continuity = IntOf(m_continuity, 2);
     c.m_smoothingFactor = DoubleOf(m_smoothingFactor, 0.1);
 
+    m_resultCheck.SetCommandName(L"Fillet Surface");
     if (c.Create()) {
         const KAM_ArrayHolder<KAM_Surface_ptr> results = c.ResultSurfaces();
+        // A fillet of no width (a ball on a collapsed face) or one folded over itself is refused.
+        for (const KAM_Surface_ptr& s : *results)
+            if (s && KAM_DegeneracyTest::Refuse(*s, kDegenerateWidth, m_resultCheck,
+                                                KAM_DegeneracyTest::kZeroArea | KAM_DegeneracyTest::kFold))
+                return kStepNothingDone;
         if (results.GetCount() == 1)
             if (const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(results[0])) {
                 if (m_resultDegree) m_resultDegree->SetIntValue(s->Degree(0), true);
@@ -327,6 +337,9 @@ int KAM_FilletSurfaceOperator::Compute(int mode) {
                 if (m_deviationResult[i]) m_deviationResult[i]->SetPointValue(c.m_deviationResultPoint[i], true);
             }
     }
+    if (m_outputGeometry.IsEmpty())
+        m_resultCheck.Fail(c.ResultPoints().GetCount() < 2 ? L"no ball of the radius touches both sides"
+                                                           : L"no fillet surface could be fitted to the ball's track");
     return m_outputGeometry.GetCount() > 0 ? kStepDone : kStepNothingDone;
 }
 

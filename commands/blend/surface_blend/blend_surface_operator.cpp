@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cwchar>
 
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
+#include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/creators/blend_surface_creator.h"
+#include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/queries/surface_closest_point.h"
@@ -24,6 +27,8 @@ namespace {
 
 constexpr double kPiHalf = 1.5707963267948966;
 constexpr int kUnsetInt = 2147483646;
+// A blend side shorter than this is a point: the side's boundary had no length.
+constexpr double kCollapsedSide = 1e-6;
 
 KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p, const KAM_Point3d& fallback = KAM_Point3d(0, 0, 0)) {
     KAM_Point3d v = fallback;
@@ -499,6 +504,44 @@ void KAM_BlendSurfaceOperator::WriteBack(const KAM_Surface_ptr& surface, KAM_Ble
     }
 }
 
+void KAM_BlendSurfaceOperator::CheckResult(const KAM_BlendSurfaceCreator& creator,
+                                           const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces) {
+    m_resultCheck.SetCommandName(L"Surface Blend");
+    const wchar_t* const where[2] = {L"side 1", L"side 2"};
+    if (creator.m_continuityMissed) {
+        // The creator refuses such a blend; its line says which side missed.
+        for (int i = 0; i < 2; ++i) {
+            const int asked = std::max(
+                0, std::min({creator.m_continuity[i],
+                             creator.m_strips.GetCount() > i && creator.m_strips[i] ? creator.m_strips[i]->Order() : 4,
+                             4}));
+            if (creator.m_reachedContinuity[i] >= asked) continue;
+            wchar_t cause[96];
+            (void)std::swprintf(cause, 96, L"%ls meets G%d, G%d was asked", where[i], creator.m_reachedContinuity[i],
+                                asked);
+            m_resultCheck.Fail(cause);
+        }
+        return;
+    }
+    const KAM_NurbsSurface* result = surfaces.GetCount() == 1 ? KAM_KindCast<KAM_NurbsSurface>(surfaces[0]) : nullptr;
+    if (!result) return;
+    // A side collapsed to a point (a boundary curve of zero length) leaves no blend.
+    if (KAM_DegeneracyTest::Refuse(*result, kCollapsedSide, m_resultCheck,
+                                   KAM_DegeneracyTest::kCollapsedEdge | KAM_DegeneracyTest::kZeroArea))
+        return;
+    // Each side measured again on the result against its strip, as the creator's alignment measures,
+    // at the order asked of it.
+    const double tolerance =
+        creator.m_deviationTolerance > 0.0 ? creator.m_deviationTolerance : creator.m_angleTolerance;
+    for (int i = 0; i < 2 && i < creator.m_strips.GetCount(); ++i) {
+        const KAM_Strip_ptr& strip = creator.m_strips[i];
+        if (!strip) continue;
+        const int asked = std::max(0, std::min({creator.m_continuity[i], strip->Order(), 4}));
+        const int met = SurfaceEdgeContinuity(*result, i == 0 ? 0 : 2, asked, *strip, tolerance);
+        m_resultCheck.AddContinuity(where[i], met, asked);
+    }
+}
+
 int KAM_BlendSurfaceOperator::Execute(int mode) {
     int result = kStepNothingDone;
     m_outputFeatures.Clear();
@@ -513,6 +556,7 @@ int KAM_BlendSurfaceOperator::Execute(int mode) {
         SetUpCreator(creator, mode);
         if (creator.Create()) surfaces = creator.ResultSurfaces();
         m_lastInputs.continuityMissed = creator.m_continuityMissed;
+        CheckResult(creator, surfaces);
         // A blend whose seams miss the asked continuity is no answer: nothing is shown.
         if (creator.m_continuityMissed) surfaces = KAM_ArrayHolder<KAM_Surface_ptr>(1);
         if (surfaces.GetCount() == 1) {

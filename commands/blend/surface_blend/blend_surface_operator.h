@@ -94,6 +94,9 @@ public:
 private:
     void SetUpCreator(KAM_BlendSurfaceCreator& creator, int mode);
     void WriteBack(const KAM_Surface_ptr& surface, KAM_BlendSurfaceCreator& creator);
+    // The result check of a step: the side the creator found missing its order (the step then
+    // fails), a collapsed side, and each side's order measured on the result.
+    void CheckResult(const KAM_BlendSurfaceCreator& creator, const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces);
 
     bool m_fetched = false;
     KAM_DisplayParameterLine_ptr m_lineStyle;

@@ -12,6 +12,7 @@
 #include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -643,10 +644,10 @@ TEST_F(CurveMatchingSession, StepsRecomputeFromTheInputAndBadInputsChangeNothing
     // A closed curve has no end to free and a curve of one point no direction: no step succeeds,
     // and OK leaves both as they were. A reference point on the matched end changes nothing either.
     ASSERT_EQ(Run("TQCurveMatching\n@pick loop at -8,8,0\n@pick ref at 0.6,0.5,0.2\n" + Continuity(1) +
-                  "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect result failure\n"
                   "TQCurveMatching\n@pick dot\n@pick ref at 0.6,0.5,0.2\n" +
                   Continuity(1) +
-                  "@dlg \"Curve Matching\" click \"Ok\"\n"
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect result failure\n"
                   "TQCurveMatching\n@pick curve at -1.2,0.9,0\n@pick onend\n@dlg \"Curve Matching\" click \"Ok\"\n"
                   "@dump geometry curve loop dot ref after.json\n"),
               kamhost::kExitOk)
@@ -665,7 +666,8 @@ TEST_F(CurveMatchingSession, AverageFailsAsAWholeWhenTheReferenceCannotBeAligned
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve uref before.json\n" + run + Continuity(1) +
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve uref plain.json\n@undo\n" + run +
                   "@dlg \"Curve Matching\" click \"Factor\"\n" + Continuity(1) +
-                  "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve uref blended.json\n"),
+                  "@dlg \"Curve Matching\" click \"Ok\"\n@expect result failure\n"
+                  "@dump geometry curve uref blended.json\n"),
               kamhost::kExitOk)
         << Window();
     const json before = Read("before.json"), plain = Read("plain.json");
@@ -899,6 +901,17 @@ TEST_F(CurveMatchingSession, ASecondRunReusesTheDialogWithTheSameMenuIds) {
     EXPECT_NE(window[0], nullptr);
     EXPECT_EQ(window[0], window[1]);
     EXPECT_EQ(Read("dialog0.json"), Read("dialog1.json"));
+}
+
+// OK on a curve of zero length: nothing is made, the run fails and the command window names the
+// cause; a curve matched at Tangency prints no miss (the script's own expectations).
+TEST_F(CurveMatchingSession, OkOnACurveOfNoLengthFailsWithItsCause) {
+    Start();
+    std::ifstream in(kScripts + "/curve_matching_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("Curve Matching: the matched end"), std::string::npos) << Window();
 }
 
 }  // namespace

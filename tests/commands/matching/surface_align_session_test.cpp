@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -459,6 +460,15 @@ TEST_F(SurfaceAlignSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
     }
     EXPECT_EQ(ids[0].size(), 6u);
     EXPECT_EQ(ids[0], ids[1]);
+}
+
+// OK on sides that cannot be had (an aligned side beside a kept one): nothing is made, the run fails
+// and the command window names the cause (the script's own expectations).
+TEST_F(SurfaceAlignSession, OkThatCannotAlignFailsWithItsCause) {
+    std::ifstream in(kScripts + "/align_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

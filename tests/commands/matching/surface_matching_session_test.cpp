@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -782,6 +783,16 @@ TQSurfaceMatching
     const json dump = Read("drag_escaped.json");
     ExpectAsScene(dump, "matching");
     ExpectAsScene(dump, "reference");
+}
+
+// OK on a matching that cannot be had: "Keep Position" with the reference 0.05 away, and a reference
+// curve of zero length that would pull the edge onto a point. Nothing is made, the run fails and the
+// command window names the cause (the script's own expectations).
+TEST_F(SurfaceMatchingSession, OkThatCannotMatchFailsWithItsCause) {
+    std::ifstream in(kScripts + "/matching_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

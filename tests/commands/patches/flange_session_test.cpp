@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +80,16 @@ private:
     };
     std::vector<Sample> points_[4];
 };
+
+// A flange of no width is refused at OK, with its cause in the command window (the script's own
+// expectations), and the run ends in failure.
+TEST_F(FlangeSession, AFlangeOfZeroAreaIsRefused) {
+    std::ifstream in(kScripts + "/flange_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("Flange run ended: success"), Window().rfind("Flange run ended: success")) << Window();
+}
 
 // The chain's flange measured; then OK makes one undo record, undo and redo take it away and back,
 // and a second run shows the stored length and angle.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,15 @@ TEST_F(MultiBlendSession, DraggedStarIsCommittedOnceUndoneRedoneAndTheSettingsKe
 // Two straight edges of length 10 whose near ends lie 0.5 apart close no hole: every view shows the
 // gap as a dark green line of width 3 between the near ends, labelled with its length, and Apply
 // builds nothing.
+// OK on edges that close no hole: nothing is made, the run fails and the command window names the
+// cause (the script's own expectations).
+TEST_F(MultiBlendSession, OkOnAnOpenChainFailsWithItsCause) {
+    std::ifstream in(kScripts + "/multi_blend_checks.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+}
+
 TEST_F(MultiBlendSession, OpenEdgesShowTheirSmallestGapAndBuildNothing) {
     ASSERT_EQ(Run("@open gap_lines.json\nTQMultiBlend\n@pick left\n@pick right\n@enter\n@redraw\n@dump draw draw.json\n"
                   "@dlg \"Multi Blend\" click \"Apply\"\n@dlg \"Multi Blend\" click \"Cancel\"\n@expect objects 2\n"),

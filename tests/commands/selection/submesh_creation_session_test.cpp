@@ -283,6 +283,7 @@ TQSubmeshCreation
     EXPECT_EQ(FaceSets(meshes["new1"]), FaceSets(band, &first));
 
     // The next run shows the stored tolerance and mode; the region mode starts at Add again.
+    // Cancelled inside its first get, the run ends before its host command returns: cancel.
     ASSERT_EQ(run.Script(R"(TQSubmeshCreation
 @dump dialog "Submesh Creation" next.json
 @dlg "Submesh Creation" click "Cancel"

@@ -302,6 +302,7 @@ TQSymmetry
 @enter
 @dlg "Symmetry" click "Apply"
 @dlg "Symmetry" click "Ok"
+@expect result failure
 @expect undo no
 TQSymmetry
 @pick spline

@@ -130,6 +130,19 @@ KAM_NurbsSurface Patch(const std::function<KAM_Point3d(int, int)>& net) {
     return s;
 }
 
+// A vertical strip, degree 1 along a chain of three points whose middle one is a knot: a kink there.
+KAM_NurbsSurface KinkedStrip(double turnDegrees) {
+    const double a = turnDegrees * 3.141592653589793 / 180.0;
+    const KAM_Point3d chain[3] = {{0, 0, 0}, {10, 0, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a), 0}};
+    const std::vector<double> ku = {0, 1, 2}, kv = {0, 1};
+    KAM_NurbsSurface s(1, 1, 3, 2, false);
+    EXPECT_TRUE(s.Knots(0).SetKnots(ku.data(), int(ku.size())));
+    EXPECT_TRUE(s.Knots(1).SetKnots(kv.data(), int(kv.size())));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) EXPECT_TRUE(s.SetCV(i, j, chain[i] + KAM_Point3d(0, 0, 3.0 * j)));
+    return s;
+}
+
 TEST(DegeneracyTest, SurfacesNamedByTheirDegeneracy) {
     // x of a net row that runs forward, back past its start and forward again: the patch folds over
     // itself in the plane, its normal going from +z to -z.
@@ -169,6 +182,9 @@ TEST(DegeneracyTest, SurfacesNamedByTheirDegeneracy) {
         {"two equal inner control points",
          Patch([](int i, int j) { return KAM_Point3d(i == 2 && j == 1 ? 1.0 : i, j, 0.0); }), KAM_DegeneracyTest::kAll,
          KAM_DegeneracyTest::kCoincidentPoints},
+        // A crease at a knot is a kink, not a fold, however sharp.
+        {"a strip kinked by 100 degrees", KinkedStrip(100.0), KAM_DegeneracyTest::kAll, KAM_DegeneracyTest::kNone},
+        {"a strip kinked by 170 degrees", KinkedStrip(170.0), KAM_DegeneracyTest::kAll, KAM_DegeneracyTest::kNone},
         {"a fold along u", Patch([&](int i, int j) { return tilted(folded[i], j); }), KAM_DegeneracyTest::kAll,
          KAM_DegeneracyTest::kFold},
         {"a fold along v", Patch([&](int i, int j) { return tilted(i, folded[j]); }), KAM_DegeneracyTest::kAll,
@@ -186,6 +202,8 @@ TEST(DegeneracyTest, CurvesWithCoincidentControlPointsAndTheRefusal) {
     EXPECT_EQ(KAM_DegeneracyTest::Find(*sound, 1e-6), KAM_DegeneracyTest::kNone);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*start, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*point, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
+    EXPECT_EQ(KAM_DegeneracyTest::Find(*point, 1e-6, KAM_DegeneracyTest::kZeroLength), KAM_DegeneracyTest::kZeroLength);
+    EXPECT_EQ(KAM_DegeneracyTest::Find(*start, 1e-6, KAM_DegeneracyTest::kZeroLength), KAM_DegeneracyTest::kNone);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*end, 1e-6), KAM_DegeneracyTest::kCoincidentPoints);
     EXPECT_EQ(KAM_DegeneracyTest::Find(*end, 1e-6, KAM_DegeneracyTest::kZeroArea), KAM_DegeneracyTest::kNone);
 
@@ -197,7 +215,7 @@ TEST(DegeneracyTest, CurvesWithCoincidentControlPointsAndTheRefusal) {
     EXPECT_EQ(check.Lines(), std::vector<std::wstring>{
                                  L"Curve Blend: nothing made, consecutive control points of the result coincide"});
     for (int kind : {KAM_DegeneracyTest::kZeroArea, KAM_DegeneracyTest::kCollapsedEdge,
-                     KAM_DegeneracyTest::kCoincidentPoints, KAM_DegeneracyTest::kFold})
+                     KAM_DegeneracyTest::kCoincidentPoints, KAM_DegeneracyTest::kFold, KAM_DegeneracyTest::kZeroLength})
         EXPECT_NE(std::wstring(KAM_DegeneracyTest::Cause(kind)), L"") << kind;
     EXPECT_EQ(std::wstring(KAM_DegeneracyTest::Cause(KAM_DegeneracyTest::kNone)), L"");
 }

@@ -258,6 +258,39 @@ TEST(CurveBlendSession, StoredOrdersOutsideTheTableAreClamped) {
 }
 
 // A surface is refused as a reference; both ends on one point build no curve, and OK commits nothing.
+// OK says where a blend misses the continuity asked of an end, and the test's own measure of the
+// dumped seams agrees: on "back", picked near its start and running back toward a, the blend leaves
+// the end along the curve (tangents 180 degrees apart); a blend from a curve of zero length is refused.
+TEST(CurveBlendSession, OkSaysWhereTheBlendMissesTheAskedContinuity) {
+    KAM_TestFolder folder;
+    CurveBlendSession s(folder.Sub("run"));
+    ASSERT_EQ(s.RunFile("curve_blend_checks.kam"), kamhost::kExitOk) << s.Window();
+    const json back = s.Read("back_blend.json");
+    const std::unique_ptr<ON_NurbsCurve> curve = CurveOf(back, "back"), blend = CurveOf(back, "new1");
+    ASSERT_TRUE(curve && blend);
+    const continuity::CurveSeamReport r = CheckCurveSeam(*blend, End::end, *curve, End::start);
+    ASSERT_TRUE(r.valid) << r.failure;
+    EXPECT_LT(r.gap, 1e-9);
+    EXPECT_NEAR(r.angle, 3.141592653589793, 1e-6);
+    // The same on a line, and at end 1 on a picked near its start.
+    const json line = s.Read("line_blend.json");
+    const std::unique_ptr<ON_NurbsCurve> straight = CurveOf(line, "line"), toLine = CurveOf(line, "new2");
+    ASSERT_TRUE(straight && toLine);
+    const continuity::CurveSeamReport l = CheckCurveSeam(*toLine, End::end, *straight, End::start);
+    ASSERT_TRUE(l.valid) << l.failure;
+    EXPECT_NEAR(l.angle, 3.141592653589793, 1e-6);
+    const json start = s.Read("start_blend.json");
+    const std::unique_ptr<ON_NurbsCurve> a = CurveOf(start, "a"), fromStart = CurveOf(start, "new3");
+    ASSERT_TRUE(a && fromStart);
+    ON_NurbsCurve reversed(*fromStart);
+    ASSERT_TRUE(reversed.Reverse());
+    const continuity::CurveSeamReport e = CheckCurveSeam(reversed, End::end, *a, End::start);
+    ASSERT_TRUE(e.valid) << e.failure;
+    EXPECT_NEAR(e.angle, 3.141592653589793, 1e-6);
+    EXPECT_NE(s.Window().find("Curve Blend: end 1 meets G0 (tangents 180\u00b0 apart), G1 was asked"),
+              std::string::npos);
+}
+
 TEST(CurveBlendSession, BadInputCommitsNothing) {
     KAM_TestFolder folder;
     CurveBlendSession s(folder.Sub("run"));

@@ -482,6 +482,14 @@ TEST(FilletSurfaceSession, StoredValuesNoWidgetShows) {
     }
 }
 
+// Faces that do not meet, and a face collapsed to a line: OK makes nothing, the run fails and the
+// command window names the cause (the script's own expectations).
+TEST(FilletSurfaceSession, OkThatMakesNoFilletFailsWithItsCause) {
+    KAM_TestFolder folder;
+    FilletSession s(folder.Sub("run"));
+    EXPECT_EQ(s.RunFile("fillet_checks.kam"), kamhost::kExitOk) << s.Window();
+}
+
 TEST(FilletSurfaceSession, BadInputComputesNothingAndLeavesTheInputs) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));

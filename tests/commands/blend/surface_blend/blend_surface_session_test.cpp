@@ -311,6 +311,14 @@ TEST(SurfaceBlendSession, ThePressedEdgeButtonIgnoresAClick) {
     EXPECT_EQ(s.Window().find("Select curves for edge 1: @pick srfB.edge 0"), std::string::npos) << s.Window();
 }
 
+// A side of zero length (a curve on one point) gives a blend with a collapsed side: OK refuses it
+// with its cause, and the run fails (the script's own expectations); a straight curve there is made.
+TEST(SurfaceBlendSession, ABlendWithACollapsedSideIsRefused) {
+    KAM_TestFolder folder;
+    BlendSession s(folder.Sub("run"));
+    EXPECT_EQ(s.RunFile("blend_checks.kam"), kamhost::kExitOk) << s.Window();
+}
+
 TEST(SurfaceBlendSession, BadPicksAndAClosedDocument) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
