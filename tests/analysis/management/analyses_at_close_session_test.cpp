@@ -28,8 +28,7 @@ std::string CircleJson(double r, double cx, double cy) {
     s.precision(17);
     s << R"({"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "points": [)";
     for (int i = 0; i < 9; ++i)
-        s << (i ? ", [" : "[") << cx + r * kUnit[i][0] << ", " << cy + r * kUnit[i][1] << ", 0, " << kUnit[i][2]
-          << "]";
+        s << (i ? ", [" : "[") << cx + r * kUnit[i][0] << ", " << cy + r * kUnit[i][1] << ", 0, " << kUnit[i][2] << "]";
     s << "]}";
     return s.str();
 }
@@ -91,7 +90,8 @@ const std::string kShadedDeviation =
 std::string Combs(int count) {
     std::string script;
     for (int i = 0; i < count; ++i)
-        script += "TQCurvatureAnalysis\n@pick c" + std::to_string(i) + "\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n";
+        script +=
+            "TQCurvatureAnalysis\n@pick c" + std::to_string(i) + "\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n";
     return script;
 }
 
@@ -130,17 +130,18 @@ TEST(AnalysesAtCloseSession, TheSessionEndsCleanlyAfterACommandWithInstantAnalys
 TEST(AnalysesAtCloseSession, ASecondDocumentStartsWithoutTheAnalysesOfTheFirst) {
     CloseSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
-    ASSERT_EQ(s.Run("@open scene.json\n" + kShadedDeviation +
-                    "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n"
-                    "TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n"
-                    "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n" +
-                    Combs(4) +
-                    "@snapshot Top first.png\n"
-                    "TQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"
-                    "@open scene.json\n"
-                    "@snapshot Top second.png\n" +
-                    kShadedDeviation + "@snapshot Top third.png\n"),
-              kamhost::kExitOk)
+    ASSERT_EQ(
+        s.Run("@open scene.json\n" + kShadedDeviation +
+              "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n"
+              "TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n"
+              "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n" +
+              Combs(4) +
+              "@snapshot Top first.png\n"
+              "TQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"
+              "@open scene.json\n"
+              "@snapshot Top second.png\n" +
+              kShadedDeviation + "@snapshot Top third.png\n"),
+        kamhost::kExitOk)
         << s.Window();
     // Top: the plane about the origin over the wider tilted one, the sphere about (10, 0), the circles
     // along y = 8.

@@ -67,8 +67,7 @@ TEST(AnalysesThroughUndoSession, TheAnalysedObjectBackFromAnUndoneDeleteIsAnalys
         {"curvature", R"({"id": "circle", "geometry": )" + CircleJson(2.0) + "}",
          "TQCurvatureAnalysis\n@pick circle\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n", "circle"},
         {"shaded curvature", R"({"id": "patch", "geometry": )" + std::string(kPatchJson) + "}",
-         "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n",
-         "patch"},
+         "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n", "patch"},
         {"deviation",
          R"({"id": "plane", "geometry": )" + std::string(kPlaneJson) + R"(}, {"id": "tilted", "geometry": )" +
              kTiltedJson + "}",
