@@ -36,6 +36,77 @@ ON_3dPoint CornerPoint(const KAM_ON_MeshRefinement& r, const ON_Mesh& mesh, cons
     return ON_3dPoint(mesh.m_V[top.m_topv[key.m_index].m_vi[0]]);
 }
 
+// The area of the surface over a parameter triangle: the triangle cut in four, |Su x Sv| at each
+// quarter's edge midpoints (exact for quadratics).
+double SurfaceArea(const ON_Surface& surface, const ON_2dPoint& a, const ON_2dPoint& b, const ON_2dPoint& c, bool& ok) {
+    const double whole = 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+    if (whole == 0.0) return 0.0;
+    auto at = [&](double s, double t) {
+        // The point a + s (b - a) + t (c - a).
+        ON_3dPoint p;
+        ON_3dVector su, sv;
+        if (!surface.Ev1Der(a.x + s * (b.x - a.x) + t * (c.x - a.x), a.y + s * (b.y - a.y) + t * (c.y - a.y), p, su,
+                            sv)) {
+            ok = false;
+            return 0.0;
+        }
+        return ON_CrossProduct(su, sv).Length();
+    };
+    // Edge midpoints of the four quarters in (s, t): three per quarter.
+    static const double kMidpoints[4][3][2] = {{{0.25, 0}, {0.25, 0.25}, {0, 0.25}},
+                                               {{0.75, 0}, {0.75, 0.25}, {0.5, 0.25}},
+                                               {{0.25, 0.5}, {0.25, 0.75}, {0, 0.75}},
+                                               {{0.25, 0.5}, {0.5, 0.25}, {0.25, 0.25}}};
+    double sum = 0.0;
+    for (const auto& quarter : kMidpoints)
+        for (const auto& m : quarter) sum += at(m[0], m[1]);
+    return whole * sum / 12.0;
+}
+
+// The surface's area over a mesh face against the face's own area; 1 where the mesh carries no
+// surface parameters or the surface cannot tell. A corner at a singular point (a pole, where a
+// parameter line collapses) stands for that collapsed line from one neighbour's parameter to the
+// other's, so that the face's parameter region is the one the surface maps onto the face.
+double SurfaceToFaceAreaRatio(const ON_Surface& surface, const ON_Mesh& mesh, int n) {
+    if (!mesh.HasSurfaceParameters()) return 1.0;
+    const ON_MeshFace& f = mesh.m_F[n];
+    const int corners = f.IsQuad() ? 4 : 3;
+    double chords = 0.0;
+    const int triangles[2][3] = {{0, 1, corners == 3 ? 2 : 3}, {2, 3, 1}};
+    for (int k = 0; k < corners - 2; ++k) {
+        const ON_3dPoint p(mesh.m_V[f.vi[triangles[k][0]]]), q(mesh.m_V[f.vi[triangles[k][1]]]),
+            r(mesh.m_V[f.vi[triangles[k][2]]]);
+        chords += 0.5 * ON_CrossProduct(q - p, r - p).Length();
+    }
+    if (!(chords > 0.0)) return 1.0;
+    ON_2dPoint region[8];
+    int count = 0;
+    for (int k = 0; k < corners; ++k) {
+        const ON_2dPoint& uv = mesh.m_S[f.vi[k]];
+        const ON_2dPoint& before = mesh.m_S[f.vi[(k + corners - 1) % corners]];
+        const ON_2dPoint& after = mesh.m_S[f.vi[(k + 1) % corners]];
+        ON_3dPoint point;
+        ON_3dVector su, sv;
+        if (!surface.Ev1Der(uv.x, uv.y, point, su, sv)) return 1.0;
+        const double scale = 1e-9 * (su.Length() + sv.Length() + 1.0);
+        if (su.Length() < scale && sv.Length() >= scale) {
+            region[count++] = ON_2dPoint(before.x, uv.y);
+            region[count++] = ON_2dPoint(after.x, uv.y);
+        } else if (sv.Length() < scale && su.Length() >= scale) {
+            region[count++] = ON_2dPoint(uv.x, before.y);
+            region[count++] = ON_2dPoint(uv.x, after.y);
+        } else {
+            region[count++] = uv;
+        }
+    }
+    double exact = 0.0;
+    bool ok = true;
+    for (int k = 1; k + 1 < count; ++k) exact += SurfaceArea(surface, region[0], region[k], region[k + 1], ok);
+    const double ratio = exact / chords;
+    // A face off its surface (a parameter mapping that does not fit it) keeps its own area.
+    return ok && std::isfinite(ratio) && ratio > 0.8 && ratio < 1.25 ? ratio : 1.0;
+}
+
 }  // namespace
 
 KAM_DraftAngleAnalysisDefinitionImpl::KAM_DraftAngleAnalysisDefinitionImpl() {
@@ -236,10 +307,10 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::BuildRefinements() {
 }
 
 void KAM_DraftAngleAnalysisDefinitionImpl::AddTriangleArea(int kind, const ON_3dPoint& p0, const ON_3dPoint& p1,
-                                                           const ON_3dPoint& p2) {
+                                                           const ON_3dPoint& p2, double scale) {
     const ON_3dVector a = p1 - p0, b = p2 - p1;
     const ON_3dVector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    m_areas[kind] += std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    m_areas[kind] += scale * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
     m_sum[0] += c.x;
     m_sum[1] += c.y;
     m_sum[2] += c.z;
@@ -252,7 +323,11 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
         const KAM_ON_MeshRefinement& r = *m_refinements[i];
         const ON_Mesh& mesh = *vm.m_mesh;
         const ON_MeshTopology& top = mesh.Topology();
+        const ON_Surface* surface = i < static_cast<int>(m_surfaces.size()) ? m_surfaces[i] : nullptr;
         for (int n = 0; n < mesh.FaceCount(); ++n) {
+            // A curved surface's faces are chords of it, short of its area most where it bends
+            // most: each face's pieces count at the area of the surface over the face.
+            const double scale = surface ? SurfaceToFaceAreaRatio(*surface, mesh, n) : 1.0;
             const auto refined = r.m_refinedFaces.find(n);
             if (refined != r.m_refinedFaces.end()) {
                 for (const KAM_ON_RefinedPolygon& piece : refined->second.m_polygons) {
@@ -268,10 +343,10 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
                     if (quad) p[3] = CornerPoint(r, mesh, piece.m_corners[3], ok);
                     if (!ok) return false;
                     if (quad) {
-                        AddTriangleArea(kind, p[0], p[1], p[3]);
-                        AddTriangleArea(kind, p[2], p[3], p[1]);
+                        AddTriangleArea(kind, p[0], p[1], p[3], scale);
+                        AddTriangleArea(kind, p[2], p[3], p[1], scale);
                     } else {
-                        AddTriangleArea(kind, p[0], p[1], p[2]);
+                        AddTriangleArea(kind, p[0], p[1], p[2], scale);
                     }
                 }
                 continue;
@@ -279,14 +354,16 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
             const ON_MeshFace& f = mesh.m_F[n];
             const int t = top.m_topv_map[f.vi[0]];
             if (t < 0 || t >= vm.m_count) return false;
-            const double value = vm.m_values[static_cast<size_t>(t)];
-            const int kind = value < m_lower ? kBad : value > m_upper ? kGood : kCritical;
+            // A face the refinement left whole lies on one side as the refinement takes it, within
+            // its tolerance of a threshold: a normal exactly across the pull, whose value rounding
+            // leaves a hair below 0, is on the threshold, not below it.
+            const int kind = r.Side(vm.m_values[static_cast<size_t>(t)]) + 1;
             const ON_3dPoint v0(mesh.m_V[f.vi[0]]), v1(mesh.m_V[f.vi[1]]), v2(mesh.m_V[f.vi[2]]), v3(mesh.m_V[f.vi[3]]);
             if (f.IsTriangle()) {
-                AddTriangleArea(kind, v0, v1, v2);
+                AddTriangleArea(kind, v0, v1, v2, scale);
             } else if (f.IsQuad()) {
-                AddTriangleArea(kind, v0, v1, v3);
-                AddTriangleArea(kind, v2, v3, v1);
+                AddTriangleArea(kind, v0, v1, v3, scale);
+                AddTriangleArea(kind, v2, v3, v1, scale);
             } else {
                 return false;
             }
