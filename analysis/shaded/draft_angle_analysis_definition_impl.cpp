@@ -63,23 +63,14 @@ double SurfaceArea(const ON_Surface& surface, const ON_2dPoint& a, const ON_2dPo
     return whole * sum / 12.0;
 }
 
-// The surface's area over a mesh face against the face's own area; 1 where the mesh carries no
-// surface parameters or the surface cannot tell. A corner at a singular point (a pole, where a
-// parameter line collapses) stands for that collapsed line from one neighbour's parameter to the
-// other's, so that the face's parameter region is the one the surface maps onto the face.
-double SurfaceToFaceAreaRatio(const ON_Surface& surface, const ON_Mesh& mesh, int n) {
-    if (!mesh.HasSurfaceParameters()) return 1.0;
+// The parameter region the surface maps onto a mesh face, as a convex polygon of up to 8 corners;
+// 0 where the mesh carries no surface parameters or the surface cannot tell. A corner at a singular
+// point (a pole, where a parameter line collapses) stands for that collapsed line from one
+// neighbour's parameter to the other's.
+int FaceParameterRegion(const ON_Surface& surface, const ON_Mesh& mesh, int n, ON_2dPoint region[8]) {
+    if (!mesh.HasSurfaceParameters()) return 0;
     const ON_MeshFace& f = mesh.m_F[n];
     const int corners = f.IsQuad() ? 4 : 3;
-    double chords = 0.0;
-    const int triangles[2][3] = {{0, 1, corners == 3 ? 2 : 3}, {2, 3, 1}};
-    for (int k = 0; k < corners - 2; ++k) {
-        const ON_3dPoint p(mesh.m_V[f.vi[triangles[k][0]]]), q(mesh.m_V[f.vi[triangles[k][1]]]),
-            r(mesh.m_V[f.vi[triangles[k][2]]]);
-        chords += 0.5 * ON_CrossProduct(q - p, r - p).Length();
-    }
-    if (!(chords > 0.0)) return 1.0;
-    ON_2dPoint region[8];
     int count = 0;
     for (int k = 0; k < corners; ++k) {
         const ON_2dPoint& uv = mesh.m_S[f.vi[k]];
@@ -87,7 +78,7 @@ double SurfaceToFaceAreaRatio(const ON_Surface& surface, const ON_Mesh& mesh, in
         const ON_2dPoint& after = mesh.m_S[f.vi[(k + 1) % corners]];
         ON_3dPoint point;
         ON_3dVector su, sv;
-        if (!surface.Ev1Der(uv.x, uv.y, point, su, sv)) return 1.0;
+        if (!surface.Ev1Der(uv.x, uv.y, point, su, sv)) return 0;
         const double scale = 1e-9 * (su.Length() + sv.Length() + 1.0);
         if (su.Length() < scale && sv.Length() >= scale) {
             region[count++] = ON_2dPoint(before.x, uv.y);
@@ -99,12 +90,77 @@ double SurfaceToFaceAreaRatio(const ON_Surface& surface, const ON_Mesh& mesh, in
             region[count++] = uv;
         }
     }
+    return count;
+}
+
+// The surface's area over a mesh face against the face's own area; 1 where the region is unknown.
+double SurfaceToFaceAreaRatio(const ON_Surface& surface, const ON_Mesh& mesh, int n) {
+    const ON_MeshFace& f = mesh.m_F[n];
+    const int corners = f.IsQuad() ? 4 : 3;
+    double chords = 0.0;
+    const int triangles[2][3] = {{0, 1, corners == 3 ? 2 : 3}, {2, 3, 1}};
+    for (int k = 0; k < corners - 2; ++k) {
+        const ON_3dPoint p(mesh.m_V[f.vi[triangles[k][0]]]), q(mesh.m_V[f.vi[triangles[k][1]]]),
+            r(mesh.m_V[f.vi[triangles[k][2]]]);
+        chords += 0.5 * ON_CrossProduct(q - p, r - p).Length();
+    }
+    ON_2dPoint region[8];
+    const int count = FaceParameterRegion(surface, mesh, n, region);
+    if (!(chords > 0.0) || count < 3) return 1.0;
     double exact = 0.0;
     bool ok = true;
     for (int k = 1; k + 1 < count; ++k) exact += SurfaceArea(surface, region[0], region[k], region[k + 1], ok);
     const double ratio = exact / chords;
     // A face off its surface (a parameter mapping that does not fit it) keeps its own area.
     return ok && std::isfinite(ratio) && ratio > 0.8 && ratio < 1.25 ? ratio : 1.0;
+}
+
+// A face that a threshold crosses, split on the surface itself: its parameter region cut into a
+// fine grid of triangles, each counted at its surface area on the side of N . D at its centre, the
+// normal's sense taken from the mesh's. Twice the areas, as the chord triangles count, into
+// `areas`; false where the surface cannot tell.
+bool SplitFaceOnSurface(const ON_Surface& surface, const ON_Mesh& mesh, int n, const ON_3dVector& draft,
+                        const KAM_ON_MeshRefinement& r, double areas[3]) {
+    constexpr int kSteps = 16;
+    ON_2dPoint region[8];
+    const int count = FaceParameterRegion(surface, mesh, n, region);
+    if (count < 3 || !mesh.HasVertexNormals()) return false;
+    const ON_MeshFace& f = mesh.m_F[n];
+    double sense = 0.0;
+    for (int k = 0; k < (f.IsQuad() ? 4 : 3) && sense == 0.0; ++k) {
+        ON_3dPoint p;
+        ON_3dVector su, sv;
+        const ON_2dPoint& uv = mesh.m_S[f.vi[k]];
+        if (!surface.Ev1Der(uv.x, uv.y, p, su, sv)) return false;
+        const double d = ON_CrossProduct(su, sv) * ON_3dVector(mesh.m_N[f.vi[k]]);
+        if (std::fabs(d) > 1e-12 * (su.Length() * sv.Length() + 1e-300)) sense = d > 0 ? 1.0 : -1.0;
+    }
+    if (sense == 0.0) return false;
+    double split[3] = {0, 0, 0};
+    auto add = [&](const ON_2dPoint& a, const ON_2dPoint& b, const ON_2dPoint& c) {
+        const double size = 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+        ON_3dPoint p;
+        ON_3dVector su, sv;
+        if (!surface.Ev1Der((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, p, su, sv)) return false;
+        const ON_3dVector normal = ON_CrossProduct(su, sv);
+        const double length = normal.Length();
+        if (length > 0.0) split[r.Side(sense * (normal * draft) / length) + 1] += 2.0 * size * length;
+        return true;
+    };
+    for (int k = 1; k + 1 < count; ++k) {
+        const ON_2dPoint &o = region[0], &e1 = region[k], &e2 = region[k + 1];
+        auto at = [&](int i, int j) {
+            const double s = double(i) / kSteps, t = double(j) / kSteps;
+            return ON_2dPoint(o.x + s * (e1.x - o.x) + t * (e2.x - o.x), o.y + s * (e1.y - o.y) + t * (e2.y - o.y));
+        };
+        for (int i = 0; i < kSteps; ++i)
+            for (int j = 0; i + j < kSteps; ++j) {
+                if (!add(at(i, j), at(i + 1, j), at(i, j + 1))) return false;
+                if (i + j + 1 < kSteps && !add(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1))) return false;
+            }
+    }
+    for (int k = 0; k < 3; ++k) areas[k] += split[k];
+    return true;
 }
 
 }  // namespace
@@ -330,6 +386,11 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
             const double scale = surface ? SurfaceToFaceAreaRatio(*surface, mesh, n) : 1.0;
             const auto refined = r.m_refinedFaces.find(n);
             if (refined != r.m_refinedFaces.end()) {
+                // The pieces' cuts lie where the values interpolate linearly between the corners;
+                // on a surface the areas come from the surface itself, the pieces giving the mean
+                // normal alone.
+                const bool onSurface = surface && SplitFaceOnSurface(*surface, mesh, n, DraftVector(), r, m_areas);
+                const double pieceScale = onSurface ? 0.0 : scale;
                 for (const KAM_ON_RefinedPolygon& piece : refined->second.m_polygons) {
                     if (piece.m_region < -1 || piece.m_region > 1) return false;
                     const int kind = piece.m_region + 1;
@@ -343,10 +404,10 @@ bool KAM_DraftAngleAnalysisDefinitionImpl::ComputeAreas() {
                     if (quad) p[3] = CornerPoint(r, mesh, piece.m_corners[3], ok);
                     if (!ok) return false;
                     if (quad) {
-                        AddTriangleArea(kind, p[0], p[1], p[3], scale);
-                        AddTriangleArea(kind, p[2], p[3], p[1], scale);
+                        AddTriangleArea(kind, p[0], p[1], p[3], pieceScale);
+                        AddTriangleArea(kind, p[2], p[3], p[1], pieceScale);
                     } else {
-                        AddTriangleArea(kind, p[0], p[1], p[2], scale);
+                        AddTriangleArea(kind, p[0], p[1], p[2], pieceScale);
                     }
                 }
                 continue;

@@ -288,8 +288,8 @@ TEST(DraftAngleCommandSession, BorderCurvesOfASphereFromTheTopPlanesDirection) {
 
 // The sphere of radius 2 pulled along +z, one direction: the zone above height 2 sin a is good
 // (50 (1 - sin a) %), the zone from the equator up to it critical (50 sin a %), the lower half bad,
-// within half a percent of the whole area on the document's coarse render mesh. The equator's
-// normals lie exactly across the pull, on the lower threshold.
+// within 0.3 % of the whole area on the document's coarse render mesh. The equator's normals lie
+// exactly across the pull, on the lower threshold.
 TEST(DraftAngleCommandSession, SphereSharesAgainstTheirClosedForms) {
     DraftSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
@@ -297,15 +297,15 @@ TEST(DraftAngleCommandSession, SphereSharesAgainstTheirClosedForms) {
                     "click \"Select CPlane\"\n@dlg \"Selection\" click \"OK\"\n"),
               kamhost::kExitOk)
         << s.Window();
-    for (const double angle : {30.0, 10.0, 3.0}) {
+    for (const double angle : {30.0, 10.0, 3.0, 60.0}) {
         std::ostringstream set;
         set << kDlg << "set key:DAA_DraftAngle " << angle << "\n";
         ASSERT_EQ(s.Run(set.str()), kamhost::kExitOk) << s.Window();
         const Shares got = Read(s.Dump());
         const double sinA = std::sin(angle * 3.14159265358979323846 / 180.0);
-        EXPECT_NEAR(got.good, 50.0 * (1.0 - sinA), 0.5) << angle << " degrees";
-        EXPECT_NEAR(got.critical, 50.0 * sinA, 0.5) << angle << " degrees";
-        EXPECT_NEAR(got.bad, 50.0, 0.5) << angle << " degrees";
+        EXPECT_NEAR(got.good, 50.0 * (1.0 - sinA), 0.3) << angle << " degrees";
+        EXPECT_NEAR(got.critical, 50.0 * sinA, 0.3) << angle << " degrees";
+        EXPECT_NEAR(got.bad, 50.0, 0.3) << angle << " degrees";
     }
     ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
