@@ -71,7 +71,9 @@ public:
     bool ComputeVertexValues();
     bool BuildRefinements();
     bool ComputeAreas();
-    void AddTriangleArea(int kind, const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint& p2);
+    // The triangle's area, times scale, to the kind's share; its area vector to the mean normal.
+    void AddTriangleArea(int kind, const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint& p2,
+                         double scale = 1.0);
 
     double m_draft[3] = {KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
     double m_angle = 0.0;

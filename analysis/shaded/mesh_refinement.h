@@ -132,6 +132,9 @@ public:
     void ClearPolylines(int level);
     // The level's polylines made again from its chains; their number.
     int BuildPolylines(int level);
+    // The side of a value as the refinement takes it: 1 above the upper level, -1 below the lower,
+    // 0 between them or within the tolerance of either.
+    int Side(double value) const;
 
     KAM_ON_ValueMesh_ptr m_valueMesh;
     double m_tolerance = 0.0;
@@ -151,7 +154,6 @@ private:
         int count = 0;  // crossings, 0 to 2, counted from the edge's first corner
         KAM_ON_RefinementKey first, second;
     };
-    int Side(double value) const;
     void AddEdgePoints(int topEdge, int ma, int mb, int sa, int sb, double va, double vb, FaceEdge& out);
     void RefineFace(int face);
     void AddSegment(const KAM_ON_RefinementKey& a, const KAM_ON_RefinementKey& b);

@@ -2,8 +2,25 @@
 #include "analysis/shaded/shaded_analysis_mode.h"
 
 #include "platform/opennurbs/on_material.h"
+#include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_conduit.h"
+#include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_object.h"
+
+namespace {
+
+unsigned int DocumentOf(const CRhinoObject& object) {
+    return object.Document() ? object.Document()->RuntimeSerialNumber() : 0;
+}
+
+// A document's objects live while it is the host's document.
+bool DocumentLives(unsigned int document) {
+    if (document == 0) return true;
+    const CRhinoDoc* active = RhinoApp().ActiveDoc();
+    return active && active->RuntimeSerialNumber() == document;
+}
+
+}  // namespace
 
 KAM_ShadedAnalysisMode::KAM_ShadedAnalysisMode(const ON_UUID& id, const wchar_t* name)
     : CRhinoVisualAnalysisMode(id, texture_style), m_name(name) {}
@@ -47,6 +64,7 @@ void KAM_ShadedAnalysisMode::EnableForObject(CRhinoObject* object) {
     if (!object) return;
     if (!object->InAnalysisMode(Id())) (void)object->EnableAnalysisMode(Id(), true);
     m_objects.Append(object);
+    m_documents.Append(DocumentOf(*object));
 }
 
 void KAM_ShadedAnalysisMode::DisableForObject(CRhinoObject* object) {
@@ -55,12 +73,17 @@ void KAM_ShadedAnalysisMode::DisableForObject(CRhinoObject* object) {
     for (int i = 0; i < m_objects.Count(); ++i)
         if (m_objects[i] == object) {
             m_objects.Remove(i);
+            if (i < m_documents.Count()) m_documents.Remove(i);
             break;
         }
 }
 
 void KAM_ShadedAnalysisMode::DisableForAllObjects() {
-    for (int i = 0; i < m_objects.Count(); ++i)
-        if (m_objects[i] && m_objects[i]->InAnalysisMode(Id())) (void)m_objects[i]->EnableAnalysisMode(Id(), false);
+    for (int i = 0; i < m_objects.Count(); ++i) {
+        CRhinoObject* object = m_objects[i];
+        if (!object || (i < m_documents.Count() && !DocumentLives(m_documents[i]))) continue;
+        if (object->InAnalysisMode(Id())) (void)object->EnableAnalysisMode(Id(), false);
+    }
     m_objects.SetCount(0);
+    m_documents.SetCount(0);
 }

@@ -10,7 +10,7 @@ class KAM_ShadedAnalysisMode : public CRhinoVisualAnalysisMode {
 public:
     // Style 2 (texture), under the id.
     KAM_ShadedAnalysisMode(const ON_UUID& id, const wchar_t* name);
-    ~KAM_ShadedAnalysisMode() override;  // switched off for every listed object first
+    ~KAM_ShadedAnalysisMode() override;  // switched off for every listed object of a live document first
 
     void GetAnalysisModeName(ON_wString& name) const override;
     // Surfaces, breps and polysurfaces that are brep objects; meshes when they are allowed.
@@ -23,10 +23,15 @@ public:
     // Edits of the list; nothing for no object.
     void EnableForObject(CRhinoObject* object);
     void DisableForObject(CRhinoObject* object);  // its first entry goes
+    // Objects of a document that has closed are only forgotten: they went with it.
     void DisableForAllObjects();
 
     ON_wString m_name;
     bool m_isoCurves = false;
     bool m_meshesAllowed = true;
     ON_SimpleArray<CRhinoObject*> m_objects;
+
+private:
+    // The runtime serial number of each listed object's document (0 for none).
+    ON_SimpleArray<unsigned int> m_documents;
 };

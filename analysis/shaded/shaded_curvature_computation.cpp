@@ -137,14 +137,39 @@ bool ComputeSurfaceValues(const ON_Surface& surface, KAM_ON_ValueMesh& vm, KAM_S
     const ON_Mesh& mesh = *vm.m_mesh;
     if (!mesh.IsValid() || !mesh.HasSurfaceParameters()) return false;
     const ON_MeshTopology& top = mesh.Topology();
+    std::vector<int> singular;
     for (int i = 0; i < vm.m_count; ++i) {
         const ON_MeshTopologyVertex& tv = top.m_topv[i];
         if (tv.m_v_count < 1 || !tv.m_vi) return false;
         const ON_2dPoint& uv = mesh.m_S[tv.m_vi[0]];
         KAM_SurfaceDerivatives record;
         (void)EvaluateSurfaceFrame(surface, record, uv.x, uv.y, depth);
+        // Where a parameter line collapses (a pole) the derivatives give no normal of their own, and
+        // a value from them may have either sign: the vertex takes its neighbours' value instead.
+        if (record.order >= 1 && !record.IsRegular()) {
+            vm.SetValue(i, kValueUnset);
+            singular.push_back(i);
+            continue;
+        }
         vm.SetValue(i, function(record, argument, reversed));
     }
+    std::vector<double> means(singular.size(), kValueUnset);
+    for (size_t k = 0; k < singular.size(); ++k) {
+        const ON_MeshTopologyVertex& tv = top.m_topv[singular[k]];
+        double sum = 0.0;
+        int n = 0;
+        for (int e = 0; e < tv.m_tope_count && tv.m_topei; ++e) {
+            const int edge = tv.m_topei[e];
+            if (edge < 0 || edge >= top.m_tope.Count()) continue;
+            const int* ends = top.m_tope[edge].m_topvi;
+            const int j = ends[0] == singular[k] ? ends[1] : ends[0];
+            if (j < 0 || j >= vm.m_count || Unset(vm.m_values[static_cast<size_t>(j)])) continue;
+            sum += vm.m_values[static_cast<size_t>(j)];
+            ++n;
+        }
+        if (n > 0) means[k] = sum / n;
+    }
+    for (size_t k = 0; k < singular.size(); ++k) vm.SetValue(singular[k], means[k]);
     return true;
 }
 

@@ -334,7 +334,10 @@ bool KAM_ShadedDistanceAnalysisDefinitionImpl::BuildMinMaxLabels() {
         auto label = KAM_DisplayLabelPoint_ptr::Adopt(new KAM_DisplayLabelPoint(text.c_str()));
         label->m_fontFace = KAM_WString(L"Arial");
         label->m_height = 16;
-        label->m_textColor = 0xffffff;
+        // Dark text on a light dot, as the other analyses' labels: white on the white dot was unreadable.
+        label->m_textColor = kColorBlack;
+        label->m_dotColor = kColorWhite;
+        label->m_dot = true;
         auto point = KAM_DisplayablePoint_ptr::Adopt(new KAM_DisplayablePoint(at, parameter));
         (void)point->AddLabel(label);
         (void)m_labels->Add(point);

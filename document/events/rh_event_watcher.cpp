@@ -115,6 +115,9 @@ int KAM_RhEventWatcher::PendingWithNew(unsigned int serial) const {
 }
 
 void KAM_RhEventWatcher::OnCloseDocument(CRhinoDoc&) {
+    // The objects of the outside batch go with the document.
+    m_outside.Reset();
+    m_toldReplacements.clear();
     if (!HasListeners()) return;
     KAM_CloseDocumentEvent event;
     m_source->PublishCloseDocument(event);
@@ -152,7 +155,12 @@ void KAM_RhEventWatcher::OnAddOrUnDelete(CRhinoObject& object, int type) {
         registerFeatureModification(replacement, object);
         return;
     }
-    if (!m_batch) return;
+    if (!m_batch) {
+        if (type != kUndeleted || ToldByReplacement(object.RuntimeSerialNumber(), false)) return;
+        const KAM_Rhino_Object_ptr w = WrapperOf(object);
+        if (w) AddOutside(KAM_BaseUnknown_ptr(), AsUnknown(w), type);
+        return;
+    }
     const KAM_Rhino_Object_ptr w = WrapperOf(object);
     if (w) Add(KAM_BaseUnknown_ptr(), AsUnknown(w), type);
 }
@@ -163,9 +171,37 @@ void KAM_RhEventWatcher::OnUnDeleteObject(CRhinoDoc&, CRhinoObject& object) { On
 void KAM_RhEventWatcher::OnDeleteObject(CRhinoDoc&, CRhinoObject& object) {
     if (!Records(object)) return;
     if (PendingWithOld(object.RuntimeSerialNumber()) >= 0) return;  // the replacement reports it
-    if (!m_batch) return;
+    if (!m_batch) {
+        if (ToldByReplacement(object.RuntimeSerialNumber(), true)) return;
+        const KAM_Rhino_Object_ptr w = WrapperOf(object);
+        if (w) AddOutside(AsUnknown(w), KAM_BaseUnknown_ptr(), kDeleted);
+        return;
+    }
     const KAM_Rhino_Object_ptr w = WrapperOf(object);
     if (w) Add(AsUnknown(w), KAM_BaseUnknown_ptr(), kDeleted);
+}
+
+void KAM_RhEventWatcher::AddOutside(const KAM_BaseUnknown_ptr& oldObject, const KAM_BaseUnknown_ptr& newObject,
+                                    int type) {
+    if (!m_outside) m_outside = KAM_FeatureModifyEvent_ptr::Adopt(new KAM_FeatureModifyEvent);
+    // Add writes the open batch, and none is open here.
+    m_batch = m_outside;
+    Add(oldObject, newObject, type);
+    m_batch.Reset();
+}
+
+bool KAM_RhEventWatcher::ToldByReplacement(unsigned int serial, bool old) const {
+    for (const auto& told : m_toldReplacements)
+        if ((old ? told.first : told.second) == serial) return true;
+    return false;
+}
+
+void KAM_RhEventWatcher::publishOutsideEvent() {
+    m_toldReplacements.clear();
+    if (!m_outside || m_batch) return;
+    m_batch = m_outside;
+    m_outside.Reset();
+    publishModificationEvent();
 }
 
 void KAM_RhEventWatcher::OnReplaceObject(CRhinoDoc&, CRhinoObject& oldObject, CRhinoObject& newObject) {
@@ -175,7 +211,9 @@ void KAM_RhEventWatcher::OnReplaceObject(CRhinoDoc&, CRhinoObject& oldObject, CR
         AddPendingReplacement(oldObject, newObject);
         return;
     }
-    // A replacement outside any undo record is published at once.
+    // A replacement outside any undo record is published at once; the host's deletion of the old
+    // object and undeletion of the new one that follow are then told.
+    m_toldReplacements.emplace_back(oldObject.RuntimeSerialNumber(), newObject.RuntimeSerialNumber());
     m_batch = KAM_FeatureModifyEvent_ptr::Adopt(new KAM_FeatureModifyEvent);
     const KAM_Rhino_Object_ptr oldWrapper = WrapperOf(oldObject);
     if (!oldWrapper) return;  // the batch stays open until the next record
@@ -262,14 +300,19 @@ void KAM_RhEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable& ta
 void KAM_RhEventWatcher::UndoEvent(undo_event code, unsigned int, const CRhinoCommand* command) {
     if (!HasListeners()) return;
     switch (code) {
-        case begin_recording: initModificationEvent(command); break;
+        case begin_recording:
+            publishOutsideEvent();
+            initModificationEvent(command);
+            break;
         case end_recording: publishModificationEvent(); break;
         case end_undo: {
+            publishOutsideEvent();
             KAM_GlobalUndoRedoEvent event(kGlobalUndo);
             m_source->PublishGlobalUndoRedo(event);
             break;
         }
         case end_redo: {
+            publishOutsideEvent();
             KAM_GlobalUndoRedoEvent event(kGlobalRedo);
             m_source->PublishGlobalUndoRedo(event);
             break;

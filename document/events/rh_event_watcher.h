@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/event_classes.h"
 #include "core/object_array.h"
@@ -21,8 +23,10 @@ struct KAM_PendingReplacement {
 
 // The program's one host event watcher. Everything one host command changes inside its undo record
 // is collected, cleaned up and published as one KAM_FeatureModifyEvent when the record ends; closes,
-// saves (not the automatic ones) and the host's undo and redo are published as they come. It acts
-// only while somebody listens to its source.
+// saves (not the automatic ones) and the host's undo and redo are published as they come. Deletions
+// and undeletions outside any record (the host's undo and redo make them) are collected apart and
+// published when the undo or redo ends, so that an object an undo brings back reaches whoever
+// remembered it. It acts only while somebody listens to its source.
 class KAM_RhEventWatcher : public CRhinoEventWatcher {
 public:
     // The host command whose records are never collected.
@@ -64,6 +68,7 @@ public:
 
     // Queries, for tests
     bool HasBatch() const { return bool(m_batch); }
+    bool HasOutsideBatch() const { return bool(m_outside); }
     int PendingReplacementCount() const { return m_pending.GetCount(); }
 
 private:
@@ -75,10 +80,18 @@ private:
     int PendingWithOld(unsigned int serial) const;
     int PendingWithNew(unsigned int serial) const;
     void OnAddOrUnDelete(CRhinoObject& object, int type);
+    // A deletion or undeletion outside any record, into the outside batch.
+    void AddOutside(const KAM_BaseUnknown_ptr& oldObject, const KAM_BaseUnknown_ptr& newObject, int type);
+    // Whether a replacement published at once already told of this deletion (old) or undeletion (new).
+    bool ToldByReplacement(unsigned int serial, bool old) const;
+    // Publishes the outside batch when it holds entries; forgets the replacements told.
+    void publishOutsideEvent();
 
     KAM_RhModelEventHandler* m_source = nullptr;
     KAM_FeatureModifyEvent_ptr m_batch;
     KAM_ObjectArray<KAM_PendingReplacement> m_pending{10};
+    KAM_FeatureModifyEvent_ptr m_outside;
+    std::vector<std::pair<unsigned int, unsigned int>> m_toldReplacements;  // old and new serial
     bool m_opening = false;
     bool m_ignore = false;
 };

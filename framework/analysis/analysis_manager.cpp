@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwctype>
+#include <utility>
 
 #include "document/events/model_event_handler.h"
 
@@ -77,13 +78,21 @@ void KAM_AnalysisManager::DropCurrentIf(int serialNumber) {
     if (m_current && m_current->GetSerialNumber() == serialNumber) m_current.Reset();
 }
 
+void KAM_AnalysisManager::DropReplacedStorage() {
+    if (!m_definitions.HasPreviousStorage()) return;
+    KAM_AnalysisDefinitionArray listed(m_definitions);  // the elements alone
+    m_definitions = std::move(listed);                  // the old storages go with `listed`
+}
+
 void KAM_AnalysisManager::ClearToggleGroups() {
     for (KAM_AnalysisToggleGroup& g : m_toggleGroups) {
         g.m_on = true;
         g.m_commandId = -1;
         g.m_remembered.Empty();
     }
-    m_toggleGroups.Empty();
+    // Emptied arrays keep the storages their growth replaced, with the definitions remembered then:
+    // the records go, storages and all, before a definition they remembered can outlive its document.
+    const KAM_ObjectArray<KAM_AnalysisToggleGroup> dropped(std::move(m_toggleGroups));
 }
 
 void KAM_AnalysisManager::EnsureDocumentSubscription() {
@@ -117,6 +126,7 @@ void KAM_AnalysisManager::ReplaceDefinition(const KAM_AnalysisDefinition_ptr& ol
     PublishKind(serial, kSwitchedOff);
     newDefinition->SetSerialNumber(serial);
     m_definitions[at] = newDefinition;
+    DropReplacedStorage();
     PublishKind(serial, kSwitchedOn);
 }
 
@@ -129,6 +139,7 @@ void KAM_AnalysisManager::RemoveDefinition(const KAM_AnalysisDefinition_ptr& def
         const int still =
             FindAnalysisDefinition(m_definitions, listed.Get());  // a subscriber may have changed the list
         if (still >= 0) m_definitions.RemoveAt(still);
+        DropReplacedStorage();
     }
     if (m_definitions.IsEmpty()) KAM_AnalysisDefinition::ResetSerialCounter();
 }
@@ -142,6 +153,7 @@ void KAM_AnalysisManager::RemoveByRunId(int runId) {
         const int still = FindAnalysisDefinition(m_definitions, d.Get());
         if (still >= 0) m_definitions.RemoveAt(still);
     }
+    DropReplacedStorage();
 }
 
 void KAM_AnalysisManager::OnCloseDocument() {
@@ -150,7 +162,12 @@ void KAM_AnalysisManager::OnCloseDocument() {
     for (const KAM_AnalysisDefinition_ptr& d : listed)
         if (d) d->Deactivate();
     PublishKind(-1, kRemoved);
-    m_definitions.Empty();
+    {
+        // Every storage goes, also those a growth replaced: the list is empty before the first
+        // definition is let go, while the document is still whole.
+        KAM_AnalysisDefinitionArray dropped(std::move(m_definitions));
+        m_definitions = KAM_AnalysisDefinitionArray();
+    }
     KAM_AnalysisDefinition::ResetSerialCounter();
     ClearToggleGroups();
 }
@@ -373,7 +390,7 @@ void KAM_AnalysisManager::ToggleType(int commandId, bool all) {
         any = true;
     }
     KAM_AnalysisToggleGroup& after = GetToggleGroup(commandId);
-    after.m_remembered.Empty();
+    after.m_remembered = KAM_AnalysisDefinitionArray();  // storages and all
     after.m_on = true;
     if (any) PublishKind(-1, kSwitchedOn);
 }

@@ -95,6 +95,9 @@ private:
     void ClearToggleGroups();
     int IndexOfSerial(int serialNumber) const;
     void DropCurrentIf(int serialNumber);
+    // Lets go of the storage a growth of the list replaced, which still refers to the definitions
+    // listed then, gone or not: those would outlive their document.
+    void DropReplacedStorage();
 
     KAM_AnalysisDefinition_ptr m_current;
     bool m_subscribed = false;

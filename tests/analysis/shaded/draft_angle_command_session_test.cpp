@@ -120,7 +120,8 @@ struct DraftSession {
     std::unique_ptr<kamhost::Session> session;
 };
 
-// The three shares as shown: at most two decimals each, summing to 100 within 0.01.
+// The three shares as shown: at most two decimals each, each rounded on its own, so that they sum to
+// 100 within a hundredth.
 struct Shares {
     double good = NAN, bad = NAN, critical = NAN;
 };
@@ -135,7 +136,7 @@ Shares Read(const json& d) {
         *out = std::stod(t);
         EXPECT_NEAR(*out * 100.0, std::round(*out * 100.0), 1e-6) << key;
     }
-    EXPECT_NEAR(s.good + s.bad + s.critical, 100.0, 0.01);
+    EXPECT_NEAR(s.good + s.bad + s.critical, 100.0, 0.01 + 1e-9);
     return s;
 }
 
@@ -282,5 +283,30 @@ TEST(DraftAngleCommandSession, BorderCurvesOfASphereFromTheTopPlanesDirection) {
     ASSERT_EQ(s.Run("@undo\n@dump doc undone.json\n"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(s.File("undone.json")["objects"].size(), 1u) << "one undo removes every border curve";
     ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n@open scene.json\n"), kamhost::kExitOk) << s.Window();
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The sphere of radius 2 pulled along +z, one direction: the zone above height 2 sin a is good
+// (50 (1 - sin a) %), the zone from the equator up to it critical (50 sin a %), the lower half bad,
+// within 0.3 % of the whole area on the document's coarse render mesh. The equator's normals lie
+// exactly across the pull, on the lower threshold.
+TEST(DraftAngleCommandSession, SphereSharesAgainstTheirClosedForms) {
+    DraftSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
+    ASSERT_EQ(s.Run("@open sphere.json\nTQDraftAngleAnalysis\n@pick sphere\n@enter\n" + kDlg +
+                    "click \"Select CPlane\"\n@dlg \"Selection\" click \"OK\"\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    for (const double angle : {30.0, 10.0, 3.0, 60.0}) {
+        std::ostringstream set;
+        set << kDlg << "set key:DAA_DraftAngle " << angle << "\n";
+        ASSERT_EQ(s.Run(set.str()), kamhost::kExitOk) << s.Window();
+        const Shares got = Read(s.Dump());
+        const double sinA = std::sin(angle * 3.14159265358979323846 / 180.0);
+        EXPECT_NEAR(got.good, 50.0 * (1.0 - sinA), 0.3) << angle << " degrees";
+        EXPECT_NEAR(got.critical, 50.0 * sinA, 0.3) << angle << " degrees";
+        EXPECT_NEAR(got.bad, 50.0, 0.3) << angle << " degrees";
+    }
+    ASSERT_EQ(s.Run(kDlg + "click \"Ok\"\n"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }

@@ -122,13 +122,14 @@ TEST_F(DraftAngle, FrustumClassesFollowSinAlpha) {
 // its normals point (the split is symmetric), within the mesh's chord error.
 TEST_F(DraftAngle, SphereAreaShares) {
     CRhinoObject* sphere = Doc().AddSurfaceObject(*on_mesh_fixtures::Sphere(2.0));
-    for (double a : {3.0, 10.0, 40.0}) {
+    for (double a : {3.0, 10.0, 30.0, 40.0, 60.0}) {
         KAM_DraftAngleAnalysisDefinitionImpl impl;
         SetDraft(impl, 0, 0, 1);
         impl.m_angle = a * kDeg;
         ASSERT_TRUE(impl.Calculate(Features({sphere})));
         const double total = Total(impl), s = std::sin(a * kDeg);
-        EXPECT_NEAR(total / 2.0, 4 * 3.141592653589793 * 4.0, 0.01 * 16 * 3.141592653589793) << "twice the area";
+        // The faces count at the area of the sphere over them.
+        EXPECT_NEAR(total / 2.0, 4 * 3.141592653589793 * 4.0, 1e-4 * 16 * 3.141592653589793) << "twice the area";
         EXPECT_NEAR(impl.m_areas[2] / total, (1 - s) / 2, 0.005) << a;
         EXPECT_NEAR(impl.m_areas[1] / total, s / 2, 0.005) << a;
         EXPECT_NEAR(impl.m_areas[0] / total, 0.5, 0.005) << a;

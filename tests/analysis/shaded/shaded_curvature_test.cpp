@@ -160,6 +160,36 @@ TEST(ShadedCurvature, SphereCylinderTorusAgainstClosedForms) {
     }
 }
 
+// At the sphere's poles, where the parameter lines collapse and the derivatives tell no normal, a
+// value takes its neighbours' value: the normal curvature along each world axis is sign / r there as
+// everywhere, the mesh's range is that one value, and no pole shows the other sign. The same for the
+// types that need no direction, on the sphere and on its reversed face.
+TEST(ShadedCurvature, SphereSingularPolesTakeTheirNeighboursValue) {
+    const double r = 2.0;
+    const auto sphere = on_mesh_fixtures::Sphere(r);
+    const Sampled mean = Sample(*sphere, 1);
+    ASSERT_TRUE(mean.ok);
+    const double sign = mean.mesh->m_values[static_cast<size_t>(mean.mesh->m_count / 2)] > 0 ? 1.0 : -1.0;
+    for (const bool reversed : {false, true})
+        for (const int type : {4, 5, 6, 1, 2, 3, 7}) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << (reversed ? " reversed" : ""));
+            const Sampled s = Sample(*sphere, type, reversed);
+            ASSERT_TRUE(s.ok);
+            const bool signedType = type != 7;
+            const double want = (signedType && reversed ? -sign : signedType ? sign : 1.0) / r;
+            int poles = 0;
+            for (int i = 0; i < s.mesh->m_count; ++i) {
+                const ON_3dPoint p = Vertex(*sphere, *s.mesh, i);
+                if (std::fabs(std::fabs(p.z) - r) > 1e-9) continue;
+                ++poles;
+                EXPECT_NEAR(s.mesh->m_values[static_cast<size_t>(i)], want, 1e-9) << "pole at z = " << p.z;
+            }
+            EXPECT_EQ(poles, 2);
+            EXPECT_NEAR(s.mesh->m_minimum, want, 1e-9);
+            EXPECT_NEAR(s.mesh->m_maximum, want, 1e-9);
+        }
+}
+
 // |grad H| in the metric by central differences of H: the square of type 11.
 TEST(ShadedCurvature, MeanGradientOfATorusAgainstFiniteDifferences) {
     const auto torus = on_mesh_fixtures::Torus(3.0, 1.0);

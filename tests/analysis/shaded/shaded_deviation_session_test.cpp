@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -371,5 +372,56 @@ TEST(ShadedDeviationSession, TheMenuStartsTheThreeAnalyses) {
         const json dialog = kam_test::ParseJsonOrDiscarded(dumped.str());
         EXPECT_EQ(dialog.value("text", ""), row.title) << dumped.str().substr(0, 300);
     }
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+// The Min and Max labels at the extreme vertices, the plane's ends x = 4 and x = -4, drawn in the
+// colours of the curvature analysis's labels in the same view: dark text on a light dot. The host
+// records text dots without drawing them, so the draw log tells their colours.
+TEST(ShadedDeviationSession, MinAndMaxLabelsDrawnAsTheOtherAnalysesLabels) {
+    Session s;
+    {
+        std::ofstream scene(s.folder.Sub("scenes") + "/labels.json");
+        scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
+              << R"({"id": "plane", "geometry": )" << kPlaneJson << "}, "
+              << R"({"id": "tilted", "geometry": )" << kTiltedJson << "}, "
+              << R"({"id": "line", "geometry": {"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1], )"
+              << R"("points": [[-4, 4, 0], [0, 6, 0], [4, 4, 0]]}}]})"
+              << "\n";
+    }
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    const std::string d = "@dlg \"Shaded Deviation Analysis\" ";
+    ASSERT_EQ(s.Run("@open labels.json\nTQShadedDeviationAnalysis\n@pick plane\n@enter\n@pick tilted\n" + d +
+                    "check key:" + kSdaShowMin + " on\n" + d + "check key:" + kSdaShowMax + " on\n" + d +
+                    "click \"Ok\"\n"
+                    "TQCurvatureAnalysis\n@pick line\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n"
+                    "@select\n@redraw\n@dump draw draw.json\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    std::ifstream in(s.Path("draw.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const json draw = kam_test::ParseJsonOrDiscarded(text.str());
+    ASSERT_TRUE(draw.contains("calls"));
+    // The last pass's dots of the Top view by their text's first word.
+    std::map<std::string, json> shaded, curvature;
+    for (const json& c : draw["calls"]) {
+        if (c.value("call", "") != "DrawDot" || c.value("view", "") != "Top") continue;
+        const std::string label = c["args"].value("text", "");
+        const bool ours = label.find("Min -") == 0 || label.find("Max -") == 0;  // the distances are negative
+        (ours ? shaded : curvature)[label.substr(0, 3)] = c["args"];
+    }
+    ASSERT_EQ(shaded.size(), 2u) << draw.dump().substr(0, 2000);
+    ASSERT_FALSE(curvature.empty()) << "the comb's labels";
+    const json& reference = curvature.begin()->second;
+    for (const auto& [word, args] : shaded) {
+        EXPECT_EQ(args["text_colour"], reference["text_colour"]) << word;
+        EXPECT_EQ(args["dot_colour"], reference["dot_colour"]) << word;
+        EXPECT_NE(args["text_colour"], args["dot_colour"]) << word << ": readable";
+    }
+    // At the extreme ends: the minimum -(1 + 0.4) / sqrt(1.01) at x = 4, the maximum at x = -4.
+    EXPECT_GT(shaded["Min"]["at"][0].get<double>(), shaded["Max"]["at"][0].get<double>());
+    EXPECT_NE(shaded["Min"].value("text", "").find(std::to_string(Value(4.0)).substr(0, 6)), std::string::npos)
+        << shaded["Min"].value("text", "");
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
 }

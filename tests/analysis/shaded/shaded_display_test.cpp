@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "analysis/shaded/shaded_analysis_mode.h"
 #include "analysis/shaded/shaded_curvature_display.h"
@@ -306,6 +307,26 @@ TEST_F(ShadedDisplayInHost, ModeGoneLeavesObjectsDrawnPlainly) {
     EXPECT_FALSE(surface->InAnalysisMode(id)) << "the destructor switched it off";
     EXPECT_EQ(CRhinoVisualAnalysisMode::Mode(id), nullptr);
     EXPECT_FALSE(surface->EnableAnalysisMode(id, true)) << "no live mode of the id";
+}
+
+// A mode that outlives the document of its objects leaves them alone: they went with the document.
+TEST_F(ShadedDisplayInHost, ModeOutlivingTheDocumentTouchesNoObjectOfIt) {
+    ON_UUID id;
+    ON_CreateUuid(id);
+    for (const bool destroyed : {false, true}) {
+        auto mode = std::make_unique<KAM_ShadedAnalysisMode>(id, L"m");
+        mode->EnableForObject(Doc().AddSurfaceObject(*Patch(0, 0)));
+        (void)RhinoApp().NewDocument();
+        CRhinoObject* next = Doc().AddSurfaceObject(*Patch(0, 0));
+        mode->EnableForObject(next);
+        if (destroyed) {
+            mode.reset();
+        } else {
+            mode->DisableForAllObjects();
+            EXPECT_EQ(mode->m_objects.Count(), 0);
+        }
+        EXPECT_FALSE(next->InAnalysisMode(id)) << "the new document's object is switched off";
+    }
 }
 
 }  // namespace

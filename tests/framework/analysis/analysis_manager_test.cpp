@@ -265,6 +265,61 @@ TEST_F(ManagerTest, CloseOfTheDocumentDropsEverything) {
     EXPECT_TRUE(manager->GetToggleGroup(49).m_on);
 }
 
+// A definition that leaves the manager is let go at once, also after the list has outgrown its
+// first storage (more than ten definitions): one kept on past the document's close would release its
+// host objects after the document has freed them.
+TEST_F(ManagerTest, DefinitionsThatLeaveAreLetGoAfterTheListGrew) {
+    const struct {
+        const char* name;
+        std::function<void(std::vector<ProbeDefinition_ptr>&)> leave;
+        int kept;  // the first definitions still listed afterwards
+    } cases[] = {
+        {"close",
+         [](std::vector<ProbeDefinition_ptr>&) {
+             KAM_CloseDocumentEvent close;
+             KAM_ModelEventHandler::Instance()->Publish(close);
+         },
+         0},
+        {"close after a toggle remembered them",
+         [&](std::vector<ProbeDefinition_ptr>&) {
+             manager->ToggleType(49, false);
+             KAM_CloseDocumentEvent close;
+             KAM_ModelEventHandler::Instance()->Publish(close);
+         },
+         0},
+        {"delete all", [&](std::vector<ProbeDefinition_ptr>&) { manager->DeleteAll(); }, 0},
+        {"remove each",
+         [&](std::vector<ProbeDefinition_ptr>& all) {
+             for (size_t i = 4; i < all.size(); ++i) manager->RemoveDefinition(all[i]);
+         },
+         4},
+        {"a run's temporaries",
+         [&](std::vector<ProbeDefinition_ptr>& all) {
+             for (size_t i = 4; i < all.size(); ++i) {
+                 all[i]->SetTemporary(true);
+                 all[i]->SetRunId(7);
+             }
+             manager->RemoveByRunId(7);
+         },
+         4},
+    };
+    for (const auto& c : cases) {
+        std::vector<ProbeDefinition_ptr> all;
+        for (int i = 0; i < 13; ++i) {
+            all.push_back(Persistent(49, true));
+            manager->AddDefinition(all.back());
+        }
+        ASSERT_EQ(manager->GetDefinitions().GetCount(), 13) << c.name;
+        c.leave(all);
+        ASSERT_EQ(manager->GetDefinitions().GetCount(), c.kept) << c.name;
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i]->RefCount(), i < size_t(c.kept) ? 2 : 1) << c.name << ": definition " << i;
+        KAM_CloseDocumentEvent close;
+        KAM_ModelEventHandler::Instance()->Publish(close);
+        for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->RefCount(), 1) << c.name << ": " << i;
+    }
+}
+
 TEST_F(ManagerTest, UpdateForChangedFeaturesRecalculatesOnlyPersistentUneditedHits) {
     CRhinoDoc* doc = RhinoApp().NewDocument();
     // The wrappers go before the document does.

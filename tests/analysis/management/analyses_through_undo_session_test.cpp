@@ -1,0 +1,118 @@
+// Analyses through the host's undo and redo, in the headless host with the main plug-in: the analysed
+// object deleted, the delete undone, redone and undone again. The analysis draws again whenever the
+// object is back (the same picture as before the delete) and nothing while it is gone, for the
+// curvature comb, the shaded curvature, the deviation and the shaded deviation. The scenes hold grey
+// objects only, so that any coloured pixel of the Top view is an analysis.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/rhino/host/session.h"
+#include "tests/support/snapshot_image.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr double kW = 0.70710678118654752;
+const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
+                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
+
+std::string CircleJson(double r) {
+    std::ostringstream s;
+    s.precision(17);
+    s << R"({"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "points": [)";
+    for (int i = 0; i < 9; ++i)
+        s << (i ? ", [" : "[") << r * kUnit[i][0] << ", " << r * kUnit[i][1] << ", 0, " << kUnit[i][2] << "]";
+    s << "]}";
+    return s.str();
+}
+
+constexpr const char* kPlaneJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-4, -2, 0], [-4, 2, 0]], [[4, -2, 0], [4, 2, 0]]]})";
+// Below the plane and wider, falling along x.
+constexpr const char* kTiltedJson =
+    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
+    R"([[-6, -3, -0.4], [-6, 3, -0.4]], [[6, -3, -1.6], [6, 3, -1.6]]]})";
+// A paraboloid patch over [-2, 2]^2, curved both ways.
+constexpr const char* kPatchJson =
+    R"({"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1], [0, 0, 1, 1]], "points": [)"
+    R"([[-2, -2, 4], [-2, 0, 0], [-2, 2, 4]], [[0, -2, 0], [0, 0, -4], [0, 2, 0]], [[2, -2, 4], [2, 0, 0], [2, 2, 4]]]})";
+
+bool Coloured(const std::array<int, 3>& p) { return p[0] >= 0 && !(p[0] == p[1] && p[1] == p[2]); }
+
+int ColouredCount(const KAM_SnapshotImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x)
+            if (Coloured(image.At(x, y))) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(AnalysesThroughUndoSession, TheAnalysedObjectBackFromAnUndoneDeleteIsAnalysedAgain) {
+    const struct {
+        const char* name;
+        std::string objects;
+        std::string command;
+        const char* deleted;
+    } cases[] = {
+        {"curvature", R"({"id": "circle", "geometry": )" + CircleJson(2.0) + "}",
+         "TQCurvatureAnalysis\n@pick circle\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n", "circle"},
+        {"shaded curvature", R"({"id": "patch", "geometry": )" + std::string(kPatchJson) + "}",
+         "TQShadedCurvatureAnalysis\n@pick patch\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n", "patch"},
+        {"deviation",
+         R"({"id": "plane", "geometry": )" + std::string(kPlaneJson) + R"(}, {"id": "tilted", "geometry": )" +
+             kTiltedJson + "}",
+         "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n", "plane"},
+        {"shaded deviation",
+         R"({"id": "plane", "geometry": )" + std::string(kPlaneJson) + R"(}, {"id": "tilted", "geometry": )" +
+             kTiltedJson + "}",
+         "TQShadedDeviationAnalysis\n@pick plane\n@enter\n@pick tilted\n@dlg \"Shaded Deviation Analysis\" click "
+         "\"Ok\"\n",
+         "plane"},
+    };
+    for (const auto& c : cases) {
+        KAM_TestFolder folder;
+        kamhost::Options options;
+        options.run_dir = folder.Sub("run");
+        options.echo = false;
+        options.plugins = {KAM_PLYRA_PLUGIN};
+        kamhost::Session session(options);
+        std::filesystem::create_directories(folder.Sub("scenes"));
+        std::ofstream(folder.Sub("scenes") + "/scene.json")
+            << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)" << c.objects << "]}\n";
+        ASSERT_EQ(session.Start(), kamhost::kExitOk) << session.CommandWindow();
+        const std::string d = std::string("@delete ") + c.deleted + "\n";
+        // Nothing selected: the highlight would be coloured.
+        ASSERT_EQ(session.RunScriptText("@open scene.json\n" + c.command + "@select\n@snapshot Top shown.png\n" + d +
+                                            "@snapshot Top deleted.png\n@undo\n@snapshot Top undone.png\n@redo\n"
+                                            "@snapshot Top redone.png\n@undo\n@snapshot Top again.png\n",
+                                        "t.kam", folder.Sub("scenes")),
+                  kamhost::kExitOk)
+            << c.name << "\n"
+            << session.CommandWindow();
+        auto coloured = [&](const char* file) {
+            const KAM_SnapshotImage image(folder.Sub("run") + "/" + file);
+            EXPECT_TRUE(image.Loaded()) << file;
+            return ColouredCount(image);
+        };
+        const int shown = coloured("shown.png");
+        EXPECT_GT(shown, 200) << c.name << ": the analysis draws";
+        EXPECT_EQ(coloured("deleted.png"), 0) << c.name << ": nothing without the object";
+        EXPECT_EQ(coloured("redone.png"), 0) << c.name << ": nothing after the delete is redone";
+        for (const char* back : {"undone.png", "again.png"}) {
+            const int n = coloured(back);
+            EXPECT_LE(std::abs(n - shown), shown / 50) << c.name << ": " << back << " draws the analysis as before, "
+                                                       << n << " coloured pixels against " << shown;
+        }
+        EXPECT_EQ(session.Finish(), kamhost::kExitOk) << c.name << "\n" << session.CommandWindow();
+    }
+}
