@@ -80,7 +80,10 @@ bool KAM_ActiveViewportDisplay::ExecConduit(CRhinoDisplayPipeline& dp, unsigned 
         const CRhinoObject* o = dp.Object(i);
         if (!o || !o->IsVisible()) continue;
         const unsigned int type = static_cast<unsigned int>(o->ObjectType());
-        if (type != ON::curve_object && type != ON::brep_object && type != ON::mesh_object) continue;
+        // Single surfaces and extrusions are drawn in the page as polysurfaces are, so they count as those.
+        if (type != ON::curve_object && type != ON::surface_object && type != ON::brep_object &&
+            type != ON::extrusion_object && type != ON::mesh_object)
+            continue;
         if (shade) {
             ON_SimpleArray<const CRhinoObject*> one;
             one.Append(o);

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "Rhino_WebGLPlugIn/active_viewport_display.h"
+#include "platform/opennurbs/on_arc_curve.h"
+#include "platform/opennurbs/on_brep.h"
+#include "platform/opennurbs/on_extrusion.h"
 #include "platform/opennurbs/on_nurbs_curve.h"
+#include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_pipeline.h"
@@ -100,6 +104,69 @@ TEST(ActiveViewportDisplay, KeptWireCountsFollowEditsDeletionsAndAdditions) {
             before = now;
         }
         dp.ObjectList().clear();
+    }
+    EXPECT_EQ(session.Finish(), 0);
+}
+
+// Every kind the page draws counts towards the estimate: a single surface and an extrusion as the same
+// shape held as a polysurface, shaded and as wires.
+TEST(ActiveViewportDisplay, SurfacesAndExtrusionsCountAsTheirPolysurfaces) {
+    KAM_TestFolder folder;
+    kamhost::Options options;
+    options.gl = false;
+    options.run_dir = folder.Sub("run");
+    options.echo = false;
+    kamhost::Session session(options);
+    ASSERT_EQ(session.Start(), kamhost::kExitOk);
+    {
+        CRhinoDoc& doc = *RhinoApp().ActiveDoc();
+        ON_NurbsSurface patch;
+        ASSERT_TRUE(patch.Create(3, false, 4, 4, 5, 6));
+        ASSERT_TRUE(patch.MakeClampedUniformKnotVector(0) && patch.MakeClampedUniformKnotVector(1));
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 6; ++j)
+                ASSERT_TRUE(patch.SetCV(i, j, ON_3dPoint(i, j, 0.3 * std::sin(1.1 * i + 0.7 * j))));
+        const ON_ArcCurve arc(ON_Arc(ON_Circle(ON_Plane(), 1.5), ON_Interval(0.2, 2.9)));
+        ON_NurbsCurve profile;
+        ASSERT_NE(arc.GetNurbForm(profile), 0);
+        ON_Extrusion extrusion;
+        ASSERT_TRUE(extrusion.Create(profile, ON_Line(ON_3dPoint(1, 2, 3), ON_3dPoint(1.5, 2, 7))));
+        CRhinoDisplayPipeline& dp = RhinoApp().ActiveView()->DisplayPipeline();
+        auto counts = [&](const ON_Surface& surface, bool asBrep, bool shade) {
+            const CRhinoObject* o = nullptr;
+            std::unique_ptr<ON_Brep> brep;
+            if (asBrep) {
+                brep.reset(surface.BrepForm());
+                o = brep ? doc.AddBrepObject(*brep) : nullptr;
+            } else if (const ON_Extrusion* e = ON_Extrusion::Cast(&surface)) {
+                o = doc.AddExtrusionObject(*e);
+            } else {
+                o = doc.AddSurfaceObject(surface);
+            }
+            EXPECT_NE(o, nullptr);
+            dp.Attributes().m_bShadeSurface = shade;
+            dp.ObjectList().clear();
+            if (o) dp.ObjectList().push_back(const_cast<CRhinoObject*>(o));
+            KAM_ActiveViewportDisplay display;
+            display.m_armed = true;
+            const Counts c = Pass(display, dp);
+            dp.ObjectList().clear();
+            if (o) (void)doc.DeleteObject(CRhinoObjRef(o));
+            return c;
+        };
+        const struct {
+            const char* name;
+            const ON_Surface* surface;
+        } kinds[] = {{"surface", &patch}, {"extrusion", &extrusion}};
+        for (const auto& kind : kinds)
+            for (bool shade : {true, false}) {
+                const Counts alone = counts(*kind.surface, false, shade), held = counts(*kind.surface, true, shade);
+                EXPECT_TRUE(alone == held)
+                    << kind.name << (shade ? " shaded: " : " wires: ") << alone.meshes << " meshes, " << alone.triangles
+                    << " triangles, " << alone.curves << " curves against " << held.meshes << ", " << held.triangles
+                    << ", " << held.curves;
+                EXPECT_GT(shade ? held.triangles : held.curves, 0);
+            }
     }
     EXPECT_EQ(session.Finish(), 0);
 }
