@@ -170,9 +170,9 @@ double DistanceToCurve(const ON_NurbsCurve& curve, const std::vector<CurveSample
     double t = dense[at].t + s * (dense[at + 1].t - dense[at].t);
     const ON_3dPoint target(q.x, q.y, q.z);
     double best = 1e300, bestT = t;
-    auto keep = [&](const ON_3dPoint& p, double at) {
+    auto keep = [&](const ON_3dPoint& p, double param) {
         const double d = p.DistanceTo(target);
-        if (d < best) best = d, bestT = at;
+        if (d < best) best = d, bestT = param;
     };
     keep(dense[at].p, dense[at].t);
     keep(dense[at + 1].p, dense[at + 1].t);
