@@ -96,6 +96,41 @@ TEST_F(BlendSeams, TwistedPatchesMeetWhatIsAsked) {
     }
 }
 
+// The order the result check records for each side beside the order the test checker finds, on a
+// side whose cross direction turns along the contact: untwisted, by 30 degrees and by a quarter turn.
+// Disabled: the operator's measure takes its relative level from the slanted cross curve, whose
+// normal curvature the twist fills, and records G3 where the checker finds G1 to G2 (a quarter turn:
+// curvature 0.156, its derivative 0.49 relative).
+TEST_F(BlendSeams, DISABLED_RecordedOrderIsTheCheckersOnTwistedSides) {
+    for (double degrees : {0.0, 30.0, 90.0}) {
+        SCOPED_TRACE(testing::Message() << "twist " << degrees);
+        CRhinoObject* a = doc->AddSurfaceObject(*PatchA());
+        CRhinoObject* b = doc->AddSurfaceObject(*TwistedPatch(degrees));
+        ASSERT_TRUE(a && b);
+        SetSide(0, Edge(a, 2));
+        SetSide(1, Edge(b, 0));
+        srfA = PatchA();
+        srfB = TwistedPatch(degrees);
+        ASSERT_TRUE(Frames());
+        Value("SB_ContinuityEdge0")->SetIntValue(3, false);
+        Value("SB_ContinuityEdge1")->SetIntValue(3, false);
+        op->GetResultCheck().Reset();
+        ASSERT_EQ(op->Execute(0), 0);
+        const ON_Surface* blend = Result();
+        ASSERT_NE(blend, nullptr);
+        const continuity::SurfaceSeamReport seams[2] = {Seam(*blend, 0, *srfA, 2), Seam(*blend, 2, *srfB, 0)};
+        const auto& items = op->GetResultCheck().GetItems();
+        ASSERT_EQ(items.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            const int checker = !Miss(seams[i], 1, 1.0).empty()   ? 0
+                                : !Miss(seams[i], 2, 1.0).empty() ? 1
+                                : !Miss(seams[i], 3, 1.0).empty() ? 2
+                                                                  : 3;
+            EXPECT_EQ(static_cast<int>(items[i].achieved), checker) << "side " << i + 1;
+        }
+    }
+}
+
 // A closed side: a cylinder's rim against the inner edge of a flat ring above it gives a closed
 // blend that meets both at the asked continuity.
 TEST_F(BlendSeams, ClosedSidesGiveAClosedBlend) {
