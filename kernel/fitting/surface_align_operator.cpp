@@ -490,6 +490,41 @@ KAM_CurveDerivatives CrossCurve(const KAM_NurbsSurface& s, int edge, double t, i
     return cur;
 }
 
+// The surface curve at a station of edge `edge` along the straight parameter line that leaves the
+// edge at right angles to it in 3d, into the surface, to `order` from the record `rec` (filled to
+// it); the cross curve `cross` itself when the edge tangent vanishes. Measured along it, the curvature and
+// its derivatives are those across the edge: along a slanted cross curve the twist of a turning
+// side fills them and hides a miss.
+KAM_CurveDerivatives AcrossCurve(KAM_SurfaceDerivatives& rec, int edge, int order, const KAM_CurveDerivatives& cross) {
+    if (rec.order < order || cross.order < order) return cross;
+    const int along = edge % 2;
+    const KAM_Point3d su = *rec.Partial(1, 0), sv = *rec.Partial(0, 1);
+    const KAM_Point3d& ta = along == 0 ? su : sv;
+    const KAM_Point3d& tc = along == 0 ? sv : su;
+    const double aa = DotProduct3d(ta, ta);
+    if (!(aa > 0.0)) return cross;
+    const double sign = AtMaximum(edge) ? -1.0 : 1.0;
+    // Parameter steps: sign across, a along, with the 3d tangent normal to the edge's.
+    const double a = -sign * DotProduct3d(tc, ta) / aa;
+    const double du = along == 0 ? a : sign, dv = along == 0 ? sign : a;
+    KAM_Point3d d[5];
+    for (int m = 1; m <= order; ++m) {
+        KAM_Point3d sum(0, 0, 0);
+        double binom = 1.0;
+        for (int k = 0; k <= m; ++k) {
+            sum = sum + (binom * std::pow(du, k) * std::pow(dv, m - k)) * *rec.Partial(k, m - k);
+            binom = binom * (m - k) / (k + 1);
+        }
+        d[m] = sum;
+    }
+    KAM_CurveDerivatives out = cross;
+    out.d1 = d[1];
+    if (order >= 2) out.d2 = d[2];
+    if (order >= 3) out.d3 = d[3];
+    if (order >= 4) out.d4 = d[4];
+    return out;
+}
+
 // The mirror image of a surface record in the plane.
 KAM_SurfaceDerivatives MirrorRecord(const KAM_SurfaceDerivatives& own, const KAM_Plane& plane) {
     const KAM_Point3d& n = plane.zAxis;
@@ -561,7 +596,9 @@ private:
 
 // One pass of the measure along an edge at `order`: the highest order up to it that every station
 // meets (a miss in position -1), with the parameters where the asked order missed. `failed` when a
-// record could not be had at `order`: the answer for a lower order then needs its own pass.
+// record could not be had at `order`: the answer for a lower order then needs its own pass. With
+// `acrossEdge` the orders from 2 are measured along the line across the edge at right angles (the
+// seam as a user sees it) rather than along the cross iso curve the steps build.
 struct EdgeReach {
     int reached = -1;
     bool failed = false;
@@ -569,7 +606,7 @@ struct EdgeReach {
 
 EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
                       const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
-                      KAM_Array<double>& missed) {
+                      KAM_Array<double>& missed, bool acrossEdge = false) {
     EdgeReach out;
     out.reached = order;
     const int n = samples.GetCount();
@@ -673,11 +710,12 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             continue;
         }
         if (order < 2) continue;
-        const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(cur);
+        const KAM_CurveDerivatives across = acrossEdge ? AcrossCurve(own, edge, order, cur) : cur;
+        const KAM_CurveDerivatives on = target.ProjectCurveDerivatives(across);
         if (on.order < order) return fail();
-        const double speed = cur.d1.Length();
+        const double speed = across.d1.Length();
         if (!(speed > 0.0)) return fail();
-        const KAM_Point3d ownD[5] = {cur.point, cur.d1, cur.d2, cur.d3, cur.d4};
+        const KAM_Point3d ownD[5] = {across.point, across.d1, across.d2, across.d3, across.d4};
         const KAM_Point3d onD[5] = {on.point, on.d1, on.d2, on.d3, on.d4};
         double power = speed;
         const double facing = DotProduct3d(own.normal, target.normal) < 0.0 ? -1.0 : 1.0;
@@ -717,8 +755,8 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
 // samples, or a plane) to `order` within the tolerance, measured as above.
 bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
                      const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
-                     KAM_Array<double>& missed) {
-    const EdgeReach r = MeasureEdge(s, edge, order, strip, plane, samples, params, tolerance, missed);
+                     KAM_Array<double>& missed, bool acrossEdge = false) {
+    const EdgeReach r = MeasureEdge(s, edge, order, strip, plane, samples, params, tolerance, missed, acrossEdge);
     return !r.failed && r.reached >= order;
 }
 
@@ -1219,11 +1257,11 @@ int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const 
     KAM_Array<double> missed;
     const int top = std::min(order, kMaxContinuity);
     // One pass at the asked order gives every lower one, unless a record of that order failed.
-    const EdgeReach reach = MeasureEdge(s, edge, top, &strip, nullptr, samples, feet, tolerance, missed);
+    const EdgeReach reach = MeasureEdge(s, edge, top, &strip, nullptr, samples, feet, tolerance, missed, true);
     if (!reach.failed) return reach.reached;
     for (int k = top - 1; k >= 0; --k) {
         missed.SetCount(0);
-        if (EdgeMeetsTarget(s, edge, k, &strip, nullptr, samples, feet, tolerance, missed)) return k;
+        if (EdgeMeetsTarget(s, edge, k, &strip, nullptr, samples, feet, tolerance, missed, true)) return k;
     }
     return -1;
 }

@@ -105,6 +105,6 @@ KAM_DECLARE_PTR(KAM_SurfaceAlignOperator);
 
 class KAM_NurbsSurface;
 // The highest order up to `order` (at most 4) to which edge `edge` of the surface meets the strip,
-// by Align's measure of a result with the strip parameters of its foot points: -1 when not even in
-// position, or for bad input.
+// by Align's measure of a result with the strip parameters of its foot points, the orders from 2
+// taken across the edge at right angles: -1 when not even in position, or for bad input.
 int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip& strip, double tolerance);

@@ -1886,3 +1886,45 @@ TEST(SurfaceAlignOperator, ClosedEdgeMeetsItsNeighbourAroundTheSeam) {
 }
 
 }  // namespace
+
+// The measure that reports a seam's order: the middle piece of one quintic spline meets each
+// neighbouring piece (either way round) to G4 and says so at every order asked up to it; with the
+// fourth row from an edge bent by a bump along it, only the third derivative across changes, and
+// the edge meets G2 where G3 or G4 is asked. Halves of a rational piece split inside a span meet to G4.
+TEST(SurfaceAlignOperator, EdgeContinuityOfSplitPiecesAndOfABentRow) {
+    const KAM_NurbsSurface_ptr middle = GraphPatch(0, 0, nullptr);
+    for (int edge = 0; edge < 4; ++edge)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "edge " << edge << (reversed ? " reversed" : ""));
+            const KAM_Strip_ptr strip = SideStrip(NeighbourPatch(edge, reversed), edge);
+            for (int order = 0; order <= 4; ++order)
+                EXPECT_EQ(SurfaceEdgeContinuity(*middle, edge, order, *strip, 0.005), order);
+            KAM_NurbsSurface bent(*middle);
+            const int along = edge % 2, n = bent.Count(along), across = bent.Count(1 - along);
+            const int row = edge == 0 || edge == 3 ? 3 : across - 4;
+            for (int i = 0; i < n; ++i) {
+                const int iu = along == 0 ? i : row, jv = along == 0 ? row : i;
+                KAM_Point3d p;
+                ASSERT_TRUE(bent.GetCV(iu, jv, p));
+                p.z += 0.02 * std::sin(KAM_PI * i / (n - 1));
+                ASSERT_TRUE(bent.SetCV(iu, jv, p));
+            }
+            EXPECT_EQ(SurfaceEdgeContinuity(bent, edge, 3, *strip, 0.005), 2);
+            EXPECT_EQ(SurfaceEdgeContinuity(bent, edge, 4, *strip, 0.005), 2);
+        }
+    // A rational piece split off the middle of a span, each way: the halves meet to any order.
+    for (int dir = 0; dir < 2; ++dir) {
+        SCOPED_TRACE(testing::Message() << "rational split in direction " << dir);
+        const KAM_NurbsSurface_ptr rational = GraphPatch(0, 0, nullptr, 1 - dir);
+        KAM_NurbsSurface low, high;
+        const KAM_Interval d = rational->Domain(dir);
+        ASSERT_TRUE(rational->Split(dir, d.ParameterAt(0.37), low, high, KAM_PARAMETER_TOLERANCE));
+        const int lowEdge = dir == 0 ? 1 : 2, highEdge = dir == 0 ? 3 : 0;
+        const KAM_Strip_ptr onHigh = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(
+            highEdge, KAM_Surface_ptr(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(high)))));
+        const KAM_Strip_ptr onLow = KAM_Strip_ptr::Adopt(new KAM_CurveOnSurfaceStrip(
+            lowEdge, KAM_Surface_ptr(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(low)))));
+        EXPECT_EQ(SurfaceEdgeContinuity(low, lowEdge, 4, *onHigh, 0.005), 4);
+        EXPECT_EQ(SurfaceEdgeContinuity(high, highEdge, 4, *onLow, 0.005), 4);
+    }
+}

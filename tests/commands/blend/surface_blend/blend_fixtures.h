@@ -52,17 +52,28 @@ std::unique_ptr<ON_NurbsSurface> Bicubic(const std::vector<double>& ku, const st
 }
 
 // Patch A runs from y = -6 to its north edge at y = 0; patch B from its south edge at y = 10 to
-// y = 16, turned by 30 degrees about the line x = 5, z = 0 along y. Both are gently curved.
+// y = 16, turned by 30 degrees (or `degrees`) about the line x = 5, z = 0 along y. Both are gently
+// curved.
 inline std::unique_ptr<ON_NurbsSurface> PatchA() {
     return Bicubic(CubicKnots({0.3, 0.65}), CubicKnots({0.5}), [](double s, double t) {
         return ON_3dPoint(10 * s, -6 + 6 * t, 0.8 * std::sin(kPi * s) + 0.5 * t * t);
     });
 }
-inline std::unique_ptr<ON_NurbsSurface> PatchB() {
-    const double a = 30.0 * kPi / 180.0;
+inline std::unique_ptr<ON_NurbsSurface> PatchB(double degrees = 30.0) {
+    const double a = degrees * kPi / 180.0;
     return Bicubic(CubicKnots({0.45}), CubicKnots({0.4}), [a](double s, double t) {
         const double x = 10 * s - 5, z = 0.6 * std::cos(kPi * s) - 0.4 * (1 - t) * (1 - t);
         return ON_3dPoint(5 + x * std::cos(a) - z * std::sin(a), 10 + 6 * t, x * std::sin(a) + z * std::cos(a));
+    });
+}
+
+// A patch from its south edge at y = 10 whose cross direction turns by `degrees` along that edge
+// (a quarter turn: from -45 to +45 degrees about the x axis), gently curved across.
+inline std::unique_ptr<ON_NurbsSurface> TwistedPatch(double degrees) {
+    const double turn = degrees * kPi / 180.0;
+    return Bicubic(CubicKnots({0.45}), CubicKnots({0.4}), [turn](double s, double t) {
+        const double a = turn * (s - 0.5), r = 6 * t, z = 0.6 * std::cos(kPi * s) - 0.4 * t * t;
+        return ON_3dPoint(10 * s, 10 + r * std::cos(a) - z * std::sin(a), r * std::sin(a) + z * std::cos(a));
     });
 }
 

@@ -96,6 +96,46 @@ TEST_F(BlendSeams, TwistedPatchesMeetWhatIsAsked) {
     }
 }
 
+// The order the result check records beside the test checker's seams, on a side whose cross
+// direction turns along the contact. Untwisted the blend meets G3 and says so; a quarter turn
+// leaves the curvature derivative far off (0.49 relative) and the check must not record G3 there,
+// nor anything the checker finds missed.
+TEST_F(BlendSeams, RecordedOrderOnTwistedSidesIsNoMoreThanReached) {
+    for (double degrees : {0.0, 90.0}) {
+        SCOPED_TRACE(testing::Message() << "twist " << degrees);
+        CRhinoObject* a = doc->AddSurfaceObject(*PatchA());
+        CRhinoObject* b = doc->AddSurfaceObject(*TwistedPatch(degrees));
+        ASSERT_TRUE(a && b);
+        SetSide(0, Edge(a, 2));
+        SetSide(1, Edge(b, 0));
+        srfA = PatchA();
+        srfB = TwistedPatch(degrees);
+        ASSERT_TRUE(Frames());
+        Value("SB_ContinuityEdge0")->SetIntValue(3, false);
+        Value("SB_ContinuityEdge1")->SetIntValue(3, false);
+        op->GetResultCheck().Reset();
+        ASSERT_EQ(op->Execute(0), 0);
+        const ON_Surface* blend = Result();
+        ASSERT_NE(blend, nullptr);
+        const continuity::SurfaceSeamReport seams[2] = {Seam(*blend, 0, *srfA, 2), Seam(*blend, 2, *srfB, 0)};
+        const auto& items = op->GetResultCheck().GetItems();
+        ASSERT_EQ(items.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "side " << i + 1);
+            ASSERT_TRUE(seams[i].valid) << seams[i].failure;
+            ASSERT_LT(seams[i].angle.value, kAngle);
+            const bool g3 = seams[i].curvature.value <= 0.05 && seams[i].g3.value <= 0.05;
+            if (g3)
+                EXPECT_EQ(items[i].achieved, 3.0);
+            else
+                EXPECT_LT(items[i].achieved, 3.0)
+                    << "curvature " << seams[i].curvature.value << ", derivative " << seams[i].g3.value;
+        }
+        if (degrees == 0.0) EXPECT_EQ(items[1].achieved, 3.0) << "the untwisted side";
+        if (degrees == 90.0) EXPECT_GT(seams[1].g3.value, 0.2) << "the quarter turn";
+    }
+}
+
 // A closed side: a cylinder's rim against the inner edge of a flat ring above it gives a closed
 // blend that meets both at the asked continuity.
 TEST_F(BlendSeams, ClosedSidesGiveAClosedBlend) {

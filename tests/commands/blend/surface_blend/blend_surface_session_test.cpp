@@ -319,6 +319,16 @@ TEST(SurfaceBlendSession, ABlendWithACollapsedSideIsRefused) {
     EXPECT_EQ(s.RunFile("blend_checks.kam"), kamhost::kExitOk) << s.Window();
 }
 
+// G3 asked of both sides where one side's cross direction makes a quarter turn along the contact:
+// the committed blend says which side misses it.
+TEST(SurfaceBlendSession, AMissedCurvatureDerivativeIsSaid) {
+    KAM_TestFolder folder;
+    BlendSession s(folder.Sub("run"));
+    EXPECT_EQ(s.RunFile("blend_twisted_g3.kam"), kamhost::kExitOk) << s.Window();
+    // The first button the script ticks is side 1's G3 (the printed line shows side 2's).
+    EXPECT_EQ(Checked(s.Read("g3.json"), "Flow (G\u00b3)"), 1);
+}
+
 TEST(SurfaceBlendSession, BadPicksAndAClosedDocument) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
