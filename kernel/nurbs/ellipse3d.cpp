@@ -83,10 +83,12 @@ KAM_Geometry_ptr KAM_Ellipse3d::Duplicate() const { return KAM_Geometry_ptr::Ado
 bool KAM_Ellipse3d::GetBoundingBox(KAM_BoundingBox& box) const {
     box = KAM_BoundingBox();
     if (!IsValid()) return false;
-    box.Union(m_centre + m_firstAxis);
-    box.Union(m_centre - m_firstAxis);
-    box.Union(m_centre + m_secondAxis);
-    box.Union(m_centre - m_secondAxis);
+    // Each coordinate of cos(a) A + sin(a) B swings by the length of (A_i, B_i): the axes' ends alone
+    // fall short of the extremes when the axes are turned against the coordinate axes.
+    const KAM_Point3d reach(std::hypot(m_firstAxis.x, m_secondAxis.x), std::hypot(m_firstAxis.y, m_secondAxis.y),
+                            std::hypot(m_firstAxis.z, m_secondAxis.z));
+    box.Union(m_centre - reach);
+    box.Union(m_centre + reach);
     return true;
 }
 

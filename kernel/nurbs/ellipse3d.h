@@ -46,7 +46,8 @@ public:
     // domain of some extent.
     bool IsValid() const override;
     KAM_Geometry_ptr Duplicate() const override;
-    // The box of C +- A and C +- B, whatever the angle range; emptied and false when not valid.
+    // The box of the whole ellipse, whatever the angle range: C_i +- |(A_i, B_i)| in each coordinate;
+    // emptied and false when not valid.
     [[nodiscard]] bool GetBoundingBox(KAM_BoundingBox& box) const override;
     // The centre as a point, the axes by the linear part; angles and domain stay.
     [[nodiscard]] bool Transform(const KAM_Xform& xform) override;

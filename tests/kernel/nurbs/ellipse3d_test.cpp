@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "core/binary_reader.h"
@@ -244,13 +245,34 @@ TEST(Ellipse3d, TrimKeepsThePointsOfTheKeptPart) {
 }
 
 TEST(Ellipse3d, BoxAndTransform) {
-    // Axes turned by 45 degrees: the box of C +- A, C +- B misses the ellipse's extreme points.
+    // Axes turned by 45 degrees: the box of C +- A, C +- B would miss the ellipse's extreme points,
+    // which lie sqrt(4 r^2 + r^2) = sqrt(2.5) from the centre along x and y.
     const double r = std::sqrt(0.5);
     const KAM_Ellipse3d e({0, 0, 0}, {2 * r, 2 * r, 0}, {-r, r, 0}, KAM_Interval(0, 1), KAM_Interval(0, 1));
     KAM_BoundingBox box;
     ASSERT_TRUE(e.GetBoundingBox(box));
-    EXPECT_NEAR3D(box.m_min, KAM_Point3d(-2 * r, -2 * r, 0), 1e-15);
-    EXPECT_NEAR3D(box.m_max, KAM_Point3d(2 * r, 2 * r, 0), 1e-15);
+    EXPECT_NEAR3D(box.m_min, KAM_Point3d(-std::sqrt(2.5), -std::sqrt(2.5), 0), 1e-15);
+    EXPECT_NEAR3D(box.m_max, KAM_Point3d(std::sqrt(2.5), std::sqrt(2.5), 0), 1e-15);
+    // Seeded ellipses with skewed axes: every point of the whole ellipse lies in the box, and each face
+    // of the box is touched by a dense sample.
+    std::mt19937 rng(20261229);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    for (int k = 0; k < 50; ++k) {
+        const KAM_Ellipse3d s({u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)},
+                              KAM_Interval(0, 2 * kPi), KAM_Interval(0, 2 * kPi));
+        if (!s.IsValid()) continue;
+        KAM_BoundingBox b;
+        ASSERT_TRUE(s.GetBoundingBox(b));
+        KAM_BoundingBox sampled;
+        for (int i = 0; i < 20000; ++i) sampled.Union(s.PointAt(2 * kPi * i / 20000.0, 0));
+        for (int c = 0; c < 3; ++c) {
+            const double size = b.m_max[c] - b.m_min[c];
+            EXPECT_LE(b.m_min[c], sampled.m_min[c] + 1e-12) << "seed case " << k << ", coordinate " << c;
+            EXPECT_GE(b.m_max[c], sampled.m_max[c] - 1e-12) << "seed case " << k << ", coordinate " << c;
+            EXPECT_NEAR(b.m_min[c], sampled.m_min[c], 1e-6 * size + 1e-12) << "seed case " << k;
+            EXPECT_NEAR(b.m_max[c], sampled.m_max[c], 1e-6 * size + 1e-12) << "seed case " << k;
+        }
+    }
     KAM_Ellipse3d invalid;
     EXPECT_FALSE(invalid.GetBoundingBox(box));
     EXPECT_TRUE(box.IsEmpty());
