@@ -14,51 +14,13 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/analysis_scenes.h"
 #include "tests/support/snapshot_image.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr double kW = 0.70710678118654752;
-const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
-                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
-
-std::string CircleJson(double r, double cx, double cy) {
-    std::ostringstream s;
-    s.precision(17);
-    s << R"({"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "points": [)";
-    for (int i = 0; i < 9; ++i)
-        s << (i ? ", [" : "[") << cx + r * kUnit[i][0] << ", " << cy + r * kUnit[i][1] << ", 0, " << kUnit[i][2] << "]";
-    s << "]}";
-    return s.str();
-}
-
-// The rational sphere of radius r about (cx, 0, 0).
-std::string SphereJson(double r, double cx) {
-    const double meridian[5][3] = {{0, -1, 1}, {1, -1, kW}, {1, 0, 1}, {1, 1, kW}, {0, 1, 1}};
-    std::ostringstream s;
-    s.precision(17);
-    s << R"({"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1, 2, 2, 3, 3, 4, 4], [0, 0, 1, 1, 2, 2]], )"
-      << R"("points": [)";
-    for (int i = 0; i < 9; ++i) {
-        s << (i ? ", [" : "[");
-        for (int j = 0; j < 5; ++j) {
-            const double radius = r * meridian[j][0];
-            s << (j ? ", [" : "[") << cx + radius * kUnit[i][0] << ", " << radius * kUnit[i][1] << ", "
-              << r * meridian[j][1] << ", " << kUnit[i][2] * meridian[j][2] << "]";
-        }
-        s << "]";
-    }
-    s << "]}";
-    return s.str();
-}
-
-constexpr const char* kPlaneJson =
-    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
-    R"([[-4, -2, 0], [-4, 2, 0]], [[4, -2, 0], [4, 2, 0]]]})";
-constexpr const char* kTiltedJson =
-    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
-    R"([[-6, -3, -0.4], [-6, 3, -0.4]], [[6, -3, -1.6], [6, 3, -1.6]]]})";
+using namespace kam_analysis_scenes;
 
 struct CloseSession {
     CloseSession() {
@@ -93,17 +55,6 @@ std::string Combs(int count) {
         script +=
             "TQCurvatureAnalysis\n@pick c" + std::to_string(i) + "\n@enter\n@dlg \"Curvature Analysis\" click \"Ok\"\n";
     return script;
-}
-
-bool Grey(const std::array<int, 3>& p) { return p[0] >= 0 && p[0] == p[1] && p[1] == p[2]; }
-bool Coloured(const std::array<int, 3>& p) { return p[0] >= 0 && !Grey(p); }
-
-// Whether any pixel of the picture passes.
-bool Anywhere(const KAM_SnapshotImage& image, const KAM_SnapshotImage::Test& test) {
-    for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x)
-            if (test(image.At(x, y))) return true;
-    return false;
 }
 
 }  // namespace
@@ -150,8 +101,8 @@ TEST(AnalysesAtCloseSession, ASecondDocumentStartsWithoutTheAnalysesOfTheFirst) 
     EXPECT_TRUE(Coloured(first.AtWorld(0, 0))) << "the shaded deviation";
     EXPECT_TRUE(Coloured(first.AtWorld(10.5, 1))) << "the draft angle";
     EXPECT_TRUE(Coloured(first.AtWorld(-5, 0))) << "the shaded curvature";
-    EXPECT_TRUE(Anywhere(first, KAM_SnapshotImage::IsRed)) << "the combs";
-    EXPECT_FALSE(Anywhere(second, Coloured)) << "the new document draws no analysis of the old one";
+    EXPECT_TRUE(CountPixels(first, KAM_SnapshotImage::IsRed) > 0) << "the combs";
+    EXPECT_FALSE(CountPixels(second, Coloured) > 0) << "the new document draws no analysis of the old one";
     EXPECT_TRUE(Coloured(third.AtWorld(0, 0))) << "its own shaded deviation";
     EXPECT_TRUE(Grey(third.AtWorld(10.5, 1)) && Grey(third.AtWorld(-5, 0)))
         << "the other analyses stayed with the first document";

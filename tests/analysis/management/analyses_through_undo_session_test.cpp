@@ -14,46 +14,13 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/analysis_scenes.h"
 #include "tests/support/snapshot_image.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr double kW = 0.70710678118654752;
-const double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
-                            {-1, -1, kW}, {0, -1, 1}, {1, -1, kW}, {1, 0, 1}};
-
-std::string CircleJson(double r) {
-    std::ostringstream s;
-    s.precision(17);
-    s << R"({"type": "nurbs_curve", "degree": 2, "knots": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4], "points": [)";
-    for (int i = 0; i < 9; ++i)
-        s << (i ? ", [" : "[") << r * kUnit[i][0] << ", " << r * kUnit[i][1] << ", 0, " << kUnit[i][2] << "]";
-    s << "]}";
-    return s.str();
-}
-
-constexpr const char* kPlaneJson =
-    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
-    R"([[-4, -2, 0], [-4, 2, 0]], [[4, -2, 0], [4, 2, 0]]]})";
-// Below the plane and wider, falling along x.
-constexpr const char* kTiltedJson =
-    R"({"type": "nurbs_surface", "degree": [1, 1], "knots": [[0, 1], [0, 1]], "points": [)"
-    R"([[-6, -3, -0.4], [-6, 3, -0.4]], [[6, -3, -1.6], [6, 3, -1.6]]]})";
-// A paraboloid patch over [-2, 2]^2, curved both ways.
-constexpr const char* kPatchJson =
-    R"({"type": "nurbs_surface", "degree": [2, 2], "knots": [[0, 0, 1, 1], [0, 0, 1, 1]], "points": [)"
-    R"([[-2, -2, 4], [-2, 0, 0], [-2, 2, 4]], [[0, -2, 0], [0, 0, -4], [0, 2, 0]], [[2, -2, 4], [2, 0, 0], [2, 2, 4]]]})";
-
-bool Coloured(const std::array<int, 3>& p) { return p[0] >= 0 && !(p[0] == p[1] && p[1] == p[2]); }
-
-int ColouredCount(const KAM_SnapshotImage& image) {
-    int n = 0;
-    for (int y = 0; y < image.h; ++y)
-        for (int x = 0; x < image.w; ++x)
-            if (Coloured(image.At(x, y))) ++n;
-    return n;
-}
+using namespace kam_analysis_scenes;
 
 }  // namespace
 
@@ -102,7 +69,7 @@ TEST(AnalysesThroughUndoSession, TheAnalysedObjectBackFromAnUndoneDeleteIsAnalys
         auto coloured = [&](const char* file) {
             const KAM_SnapshotImage image(folder.Sub("run") + "/" + file);
             EXPECT_TRUE(image.Loaded()) << file;
-            return ColouredCount(image);
+            return CountPixels(image, Coloured);
         };
         const int shown = coloured("shown.png");
         EXPECT_GT(shown, 200) << c.name << ": the analysis draws";
