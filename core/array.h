@@ -9,8 +9,9 @@
 #include <utility>
 
 // A growable array of plain elements that are copied byte-wise (integers, doubles, points).
-// Grows linearly by its grow step (the capacity given at construction, at least 10) or straight
-// to the requested size; the storage never shrinks. Elements beyond the count are not initialised.
+// Grows by its grow step (the capacity given at construction, at least 10), by half its capacity
+// once that is more, or straight to the requested size; the storage never shrinks. Elements beyond the count are not
+// initialised.
 //
 // Indices outside 0..count - 1 never reach the storage: element access then answers a scratch
 // element of the calling thread holding zero, whose writes are lost; Remove ignores them.
@@ -86,11 +87,12 @@ public:
     }
 
     // Edits
-    // Room for n elements: capacity + grow step, or n when that is still less.
+    // Room for n elements: capacity + the larger of the grow step and half the capacity (so long
+    // runs of appends copy each element a bounded number of times), or n when that is still less.
     void Reserve(int n) {
         if (m_capacity >= n) return;
-        const int newCapacity =
-            static_cast<int>(std::min<int64_t>(std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
+        const int newCapacity = static_cast<int>(std::min<int64_t>(
+            std::max<int64_t>(int64_t{m_capacity} + std::max(m_growStep, m_capacity / 2), n), kMaxCount));
         T* fresh = Allocate(newCapacity);
         CopyElements(fresh, m_data, m_count);
         Deallocate(m_data, m_capacity);

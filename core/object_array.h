@@ -90,12 +90,13 @@ public:
     }
 
     // Edits
-    // Room for n elements: capacity + grow step, or n when that is still less. The replaced
+    // Room for n elements: capacity + the larger of the grow step and half the capacity (so long
+    // runs of appends copy each element a bounded number of times), or n when that is still less. The replaced
     // storage becomes the previous one; the one before it is destroyed.
     void Reserve(int n) {
         if (m_capacity >= n) return;
-        const int newCapacity =
-            static_cast<int>(std::min<int64_t>(std::max<int64_t>(int64_t{m_capacity} + m_growStep, n), kMaxCount));
+        const int newCapacity = static_cast<int>(std::min<int64_t>(
+            std::max<int64_t>(int64_t{m_capacity} + std::max(m_growStep, m_capacity / 2), n), kMaxCount));
         T* fresh = new T[static_cast<std::size_t>(newCapacity)];
         delete[] m_previous;
         m_previous = m_data;

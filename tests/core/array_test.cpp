@@ -52,6 +52,31 @@ TEST(Array, CapacityAndGrowStep) {
     EXPECT_EQ(empty.GetCount(), 0);
 }
 
+// A long run of appends: each growth adds at least half the capacity, so the number of growths
+// (and of element copies per element) stays logarithmic instead of one per grow step.
+TEST(Array, LongAppendRunsGrowGeometrically) {
+    for (const int step : {0, 10, 1000}) {
+        SCOPED_TRACE(step);
+        KAM_Array<int> a(step);
+        int growths = 0;
+        long long copied = 0;
+        int capacity = a.GetCapacity();
+        for (int i = 0; i < 1000000; ++i) {
+            a.Append(i);
+            if (a.GetCapacity() != capacity) {
+                ++growths;
+                copied += i;
+                EXPECT_GE(a.GetCapacity(), capacity + std::max(capacity / 2, a.GetGrowStep()));
+                capacity = a.GetCapacity();
+            }
+        }
+        EXPECT_LE(growths, 40);
+        EXPECT_LE(copied, 3LL * 1000000);
+        EXPECT_EQ(a[999999], 999999);
+        EXPECT_EQ(a[0], 0);
+    }
+}
+
 TEST(Array, InsertPrependAndRemove) {
     const struct {
         const char* name;

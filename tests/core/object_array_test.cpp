@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/array.h"
@@ -48,6 +49,22 @@ TEST(ObjectArray, CapacityGrowsByTheStepOrToTheNeed) {
     const KAM_ObjectArray<KAM_String> wide(25);
     EXPECT_EQ(wide.GetCapacity(), 25);
     EXPECT_EQ(wide.GetGrowStep(), 25);
+}
+
+TEST(ObjectArray, LongAppendRunsGrowGeometrically) {
+    KAM_ObjectArray<KAM_Array<int>> a;
+    int growths = 0;
+    int capacity = a.GetCapacity();
+    for (int i = 0; i < 100000; ++i) {
+        a.Append(KAM_Array<int>(0));
+        if (a.GetCapacity() != capacity) {
+            ++growths;
+            EXPECT_GE(a.GetCapacity(), capacity + std::max(capacity / 2, a.GetGrowStep()));
+            capacity = a.GetCapacity();
+        }
+    }
+    EXPECT_LE(growths, 30);
+    EXPECT_EQ(a.GetCount(), 100000);
 }
 
 TEST(ObjectArray, PreviousStorageHoldsItsReferencesUntilTheNextGrowth) {
