@@ -623,6 +623,9 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
     };
     // Strip parameters that follow the samples linearly hold between them too; others are found
     // again as foot points near the mapped value.
+    const bool closedStrip = strip && strip->IsClosed(kClosureTolerance);
+    const KAM_Interval domain = strip ? strip->Domain() : KAM_Interval();
+    const double period = closedStrip ? domain.Length() : 0.0;
     bool linear = true;
     if (strip) {
         const double scale = (params[n - 1] - params[0]) / (samples[n - 1] - samples[0]);
@@ -680,6 +683,15 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
         } else {
             if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
             double at = params[a] + f * (params[b] - params[a]), gap = KAM_UNSET_VALUE;
+            // On a closed strip two samples may lie either side of its seam: between them the way
+            // runs across the seam, not back along the whole strip.
+            bool acrossSeam = false;
+            if (!linear && closedStrip && std::fabs(params[b] - params[a]) > 0.5 * period) {
+                acrossSeam = true;
+                at = params[a] + f * (params[b] - params[a] + (params[b] > params[a] ? -period : period));
+                if (at < domain.Min()) at += period;
+                if (at > domain.Max()) at -= period;
+            }
             // At the ends the strip is evaluated from inside the range.
             const int inward = params[n - 1] >= params[0] ? 1 : -1;
             const int side = j == 0 ? inward : j == last ? -inward : 0;
@@ -695,6 +707,7 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
                 const KAM_Interval d = strip->Domain();
                 const double lo = params[std::max(a - 1, 0)], hi = params[std::min(b + 1, n - 1)];
                 KAM_Interval window(std::max(std::min(lo, hi), d.Min()), std::min(std::max(lo, hi), d.Max()));
+                if (acrossSeam || (closedStrip && std::fabs(hi - lo) > 0.5 * period)) window = d;
                 KAM_Point3d foot;
                 const double seed = at;
                 RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
