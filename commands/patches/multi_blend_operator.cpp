@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "display/host/display_with_label.h"
+#include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -13,6 +14,7 @@
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/fitting/curve_connect_operator.h"
+#include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/law.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -107,6 +109,37 @@ int ClassifyChain(const KAM_ArrayHolder<KAM_Strip_ptr>& chain, double gapToleran
     if (!std::isfinite(a)) a = KAM_PI;
     if (n == 1) return a <= angleTolerance ? 0 : 1;
     return a > angleTolerance ? n : -1;
+}
+
+// The orders the seam measure reports up to.
+constexpr int kMaxMeasuredOrder = 4;
+
+// Whether side `side` of a patch runs along the curve: its points at a quarter, half and three
+// quarters lie within a tenth of the side's length of it. A spoke between two patches of a hole
+// leaves its boundary at once, so its middle lies far from it.
+bool SideLiesAlong(const KAM_NurbsSurface& patch, int side, const KAM_Curve3d_ptr& curve) {
+    const int along = side % 2;
+    const KAM_Interval d = patch.Domain(along), across = patch.Domain(1 - along);
+    const double at = side == 1 || side == 2 ? across.Max() : across.Min();
+    auto point = [&](double f) {
+        const double t = d.Min() + f * (d.Max() - d.Min());
+        return along == 0 ? patch.PointAt(t, at, 0, 0) : patch.PointAt(at, t, 0, 0);
+    };
+    double length = 0.0;
+    KAM_Point3d previous = point(0.0);
+    for (int k = 1; k <= 8; ++k) {
+        const KAM_Point3d p = point(k / 8.0);
+        length += (p - previous).Length();
+        previous = p;
+    }
+    if (!(length > 0.0)) return false;
+    for (double f : {0.25, 0.5, 0.75}) {
+        KAM_Point3d foot;
+        double distance = KAM_UNSET_VALUE;
+        ClosestPointOnCurve(point(f), curve, foot, nullptr, &distance);
+        if (!KAM_IsSet(distance) || !(distance <= 0.1 * length)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -240,6 +273,7 @@ void KAM_MultiBlendOperator::BuildEdgeChains(KAM_MultiBlendChainLists& lists, KA
             layout->edgeCounts.Append(n);
             layout->closed.Append(closed);
             layout->holes.Append(cornerCount >= 0 ? lists.cornerCounts.GetCount() : -1);
+            for (int j = 0; j < n; ++j) layout->strips.Append(chain[j]);
         }
         if (!closed) {
             if (usable && n == 1 && d > gapTolerance && d < best) {
@@ -404,6 +438,7 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
                 layout.edgeCounts.Append(chain.GetCount());
                 layout.closed.Append(closed);
                 layout.holes.Append(hole ? holes++ : -1);
+                for (int j = 0; j < chain.GetCount(); ++j) layout.strips.Append(chain[j]);
             }
         }
     }
@@ -428,13 +463,19 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
     // The creator reads the invert flags per chain and the continuities per closed chain (those
     // closing without a corner included); the per-hole and per-edge lists hold accepted holes only.
     const KAM_Array<int> corners = IntsOf(m_cornerCounts);
-    int edgeOffset = 0;
+    int edgeOffset = 0, stripOffset = 0;
+    m_blendedEdges.clear();
     for (int c = 0; c < layout.holes.GetCount(); ++c) {
         const int h = layout.holes[c], n = layout.edgeCounts[c];
         creator.m_invertFlags.Append(h >= 0 && At(lists.invertFlags, h, false));
+        stripOffset += n;
         if (!layout.closed[c]) continue;
-        for (int j = 0; j < n; ++j)
-            creator.m_edgeContinuities.Append(h >= 0 ? At(lists.edgeContinuities, edgeOffset + j, 0) : 0);
+        for (int j = 0; j < n; ++j) {
+            const int asked = h >= 0 ? At(lists.edgeContinuities, edgeOffset + j, 0) : 0;
+            creator.m_edgeContinuities.Append(asked);
+            const int k = stripOffset - n + j;
+            if (h >= 0 && k < layout.strips.GetCount()) m_blendedEdges.push_back({layout.strips[k], h, j, asked});
+        }
         if (h >= 0) edgeOffset += n;
     }
     const KAM_Array<int> edgeOfPoint = IntsOf(m_edgeIndices);
@@ -502,12 +543,36 @@ int KAM_MultiBlendOperator::Execute(int mode) {
     if (m_starNormals) m_starNormals->SetVectorListValue(starNormals, true);
     if (m_starPositions) m_starPositions->SetPointListValue(starPoints, true);
     // A drag's intermediate steps stay quiet; the step that ends it reports.
-    if (mode != kDynamicStep)
+    if (mode != kDynamicStep) {
         for (int k = 0; k < m_unfilledHoles.GetCount(); ++k)
             RhinoApp().Print(L"Hole %d could not be filled.\n", m_unfilledHoles[k] + 1);
+        CheckBlendedEdges(creator.ResultSurfaces(), creator.m_holesBuilt);
+    }
     if (m_outputFeatures.IsEmpty())
         m_resultCheck.Fail(corners.IsEmpty() ? L"the picked edges close no hole" : L"no hole could be filled");
     return m_outputFeatures.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_MultiBlendOperator::CheckBlendedEdges(const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces,
+                                               const KAM_Array<bool>& holesBuilt) {
+    const double tolerance = GetActiveDocumentChordTolerance();
+    for (const KAM_MultiBlendEdge& edge : m_blendedEdges) {
+        if (!edge.strip || !At(holesBuilt, edge.hole, false)) continue;
+        const KAM_Curve3d_ptr curve(edge.strip);
+        int met = kMaxMeasuredOrder + 1;
+        for (int i = 0; i < surfaces.GetCount(); ++i) {
+            const auto* patch = dynamic_cast<const KAM_NurbsSurface*>(surfaces[i].Get());
+            if (!patch) continue;
+            for (int side = 0; side < 4; ++side)
+                if (SideLiesAlong(*patch, side, curve))
+                    met = std::min(met, SurfaceEdgeContinuity(*patch, side, edge.asked, *edge.strip, tolerance));
+        }
+        // An edge of a filled hole that no patch side runs along is not met at all.
+        if (met > kMaxMeasuredOrder) met = -1;
+        wchar_t where[64];
+        (void)std::swprintf(where, 64, L"hole %d side %d", edge.hole + 1, edge.side + 1);
+        m_resultCheck.AddContinuity(where, met, edge.asked);
+    }
 }
 
 void KAM_MultiBlendOperator::Close() {

@@ -5,7 +5,10 @@
 // creator; chains that do not close show their smallest gap as a labelled line.
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
+#include "core/object_array.h"
 #include "core/wstring.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
@@ -38,6 +41,16 @@ struct KAM_MultiBlendChainLayout {
     KAM_Array<int> edgeCounts;
     KAM_Array<bool> closed;
     KAM_Array<int> holes;
+    KAM_ObjectArray<KAM_Strip_ptr> strips;  // every chain's strips, chain after chain
+};
+
+// An edge of an accepted hole as a step blends it: its strip, where it lies (hole and side, from 0)
+// and the continuity asked of the patches along it.
+struct KAM_MultiBlendEdge {
+    KAM_Strip_ptr strip;
+    int hole = -1;
+    int side = -1;
+    int asked = 0;
 };
 
 class KAM_MultiBlendOperator : public KAM_CmdOperatorBase {
@@ -74,6 +87,8 @@ public:
     const KAM_DisplayParameterPolyline_ptr& GetGapParameter() const { return m_gapParameter; }
     // The accepted holes (in chain order) the last computation could not fill.
     const KAM_Array<int>& GetUnfilledHoles() const { return m_unfilledHoles; }
+    // The edges of the accepted holes of the last prepared step, in chain order.
+    const std::vector<KAM_MultiBlendEdge>& GetBlendedEdges() const { return m_blendedEdges; }
 
     // How many star points the creator reports for, and takes back from, the filling of a hole of
     // that corner count under the options.
@@ -82,6 +97,8 @@ public:
 
 private:
     void RemoveGapLine(bool redraw);
+    // Each edge of a filled hole measured on the patch sides that lie along it, for the result check.
+    void CheckBlendedEdges(const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces, const KAM_Array<bool>& holesBuilt);
     void WriteChainLists(const KAM_MultiBlendChainLists& lists);
     KAM_MultiBlendChainLists CurrentLists() const;
 
@@ -94,6 +111,7 @@ private:
         m_snapPositions, m_starPositions, m_starNormals, m_starCounts;
     bool m_fetched = false;
     KAM_Array<int> m_unfilledHoles;
+    std::vector<KAM_MultiBlendEdge> m_blendedEdges;
     KAM_DisplayParameterPolyline_ptr m_gapParameter;
     KAM_RhinoDisplayContainer_ptr m_container;
     KAM_ContainerDisplayableID m_gapId;

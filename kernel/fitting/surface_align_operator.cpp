@@ -432,6 +432,12 @@ bool CutTargetToRange(KAM_Strip_ptr& strip, bool shared, KAM_Array<double>& p) {
 // size of the same normal part near the station, and at least one over the edge's length to the k - 1.
 // Orders 2 to 4 are relative measures of rounder quantities: they are held to ten times the tolerance.
 constexpr double kHigherOrderTolerance = 10.0;
+// Curvature is what a user reads across a seam: held, it is kept to a few percent whatever the
+// length tolerance, and its size counts from a tenth of one over the edge's length, so that a gently
+// curved side (a radius longer than the edge) is measured against its own curvature, not the floor.
+// Relaxed, it takes the wider acceptance of the other orders.
+constexpr double kCurvatureTolerance = 0.05;
+constexpr double kCurvatureFloor = 0.1;
 // Stations per interval between two samples.
 constexpr int kStationsPerInterval = 4;
 
@@ -606,7 +612,7 @@ struct EdgeReach {
 
 EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
                       const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
-                      KAM_Array<double>& missed, bool acrossEdge = false) {
+                      KAM_Array<double>& missed, bool acrossEdge = false, bool relaxed = false) {
     EdgeReach out;
     out.reached = order;
     const int n = samples.GetCount();
@@ -617,6 +623,9 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
     };
     // Strip parameters that follow the samples linearly hold between them too; others are found
     // again as foot points near the mapped value.
+    const bool closedStrip = strip && strip->IsClosed(kClosureTolerance);
+    const KAM_Interval domain = strip ? strip->Domain() : KAM_Interval();
+    const double period = closedStrip ? domain.Length() : 0.0;
     bool linear = true;
     if (strip) {
         const double scale = (params[n - 1] - params[0]) / (samples[n - 1] - samples[0]);
@@ -674,6 +683,15 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
         } else {
             if (!IsUsable(params[a]) || !IsUsable(params[b])) continue;
             double at = params[a] + f * (params[b] - params[a]), gap = KAM_UNSET_VALUE;
+            // On a closed strip two samples may lie either side of its seam: between them the way
+            // runs across the seam, not back along the whole strip.
+            bool acrossSeam = false;
+            if (!linear && closedStrip && std::fabs(params[b] - params[a]) > 0.5 * period) {
+                acrossSeam = true;
+                at = params[a] + f * (params[b] - params[a] + (params[b] > params[a] ? -period : period));
+                if (at < domain.Min()) at += period;
+                if (at > domain.Max()) at -= period;
+            }
             // At the ends the strip is evaluated from inside the range.
             const int inward = params[n - 1] >= params[0] ? 1 : -1;
             const int side = j == 0 ? inward : j == last ? -inward : 0;
@@ -689,6 +707,7 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
                 const KAM_Interval d = strip->Domain();
                 const double lo = params[std::max(a - 1, 0)], hi = params[std::min(b + 1, n - 1)];
                 KAM_Interval window(std::max(std::min(lo, hi), d.Min()), std::min(std::max(lo, hi), d.Max()));
+                if (acrossSeam || (closedStrip && std::fabs(hi - lo) > 0.5 * period)) window = d;
                 KAM_Point3d foot;
                 const double seed = at;
                 RefineClosestPointOnCurve(own.point, *strip, seed, window, foot, &at, &gap, nullptr);
@@ -743,7 +762,10 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
             double near = 0.0;
             for (int i = std::max(j - kStationsPerInterval, 0); i <= std::min(j + kStationsPerInterval, count - 1); ++i)
                 near = std::max(near, levels[m][i]);
-            const double allowed = kHigherOrderTolerance * tolerance * std::max(near, floor);
+            const bool held = m == 2 && !relaxed;
+            const double allowed = held ? std::min(kHigherOrderTolerance * tolerance, kCurvatureTolerance) *
+                                              std::max(near, kCurvatureFloor * floor)
+                                        : kHigherOrderTolerance * tolerance * std::max(near, floor);
             if (defects[m][j] <= allowed) continue;
             miss(stations[j], m);
         }
@@ -755,8 +777,9 @@ EdgeReach MeasureEdge(const KAM_NurbsSurface& s, int edge, int order, const KAM_
 // samples, or a plane) to `order` within the tolerance, measured as above.
 bool EdgeMeetsTarget(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip* strip, const KAM_Plane* plane,
                      const KAM_Array<double>& samples, const KAM_Array<double>& params, double tolerance,
-                     KAM_Array<double>& missed, bool acrossEdge = false) {
-    const EdgeReach r = MeasureEdge(s, edge, order, strip, plane, samples, params, tolerance, missed, acrossEdge);
+                     KAM_Array<double>& missed, bool acrossEdge = false, bool relaxed = false) {
+    const EdgeReach r =
+        MeasureEdge(s, edge, order, strip, plane, samples, params, tolerance, missed, acrossEdge, relaxed);
     return !r.failed && r.reached >= order;
 }
 
@@ -808,6 +831,7 @@ struct KAM_SurfaceAlignOperator::Run {
     KAM_Array<double> S[2];       // sample parameters on the surface
     KAM_Array<double> P[4];       // the matching target parameters
     KAM_Array<double> missed[4];  // parameters along each edge where the result missed its target
+    KAM_Surface_ptr wider;        // the steps' result, when it missed only the curvature's few percent
 };
 
 KAM_SurfaceAlignOperator::KAM_SurfaceAlignOperator() = default;
@@ -839,14 +863,22 @@ bool KAM_SurfaceAlignOperator::Align() {
     if (!start.IsValid()) return false;
 
     // A result that misses its target only between samples gets more spans along that edge where it
-    // missed, and the run starts again on the refined copy (knot insertion keeps the shape).
+    // missed, and the run starts again on the refined copy (knot insertion keeps the shape). Once no
+    // more spans can go in, the first result that missed only the curvature's few percent, and met
+    // the alignment's wider acceptance, is taken: the seam measure (SurfaceEdgeContinuity) then
+    // reports the miss.
+    KAM_Surface_ptr wider;
     for (int round = 0;; ++round) {
         Run run;
         run.work = KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(start));
         if (ChooseTargets(run) && TargetRanges(run) && RaiseDegrees(run) && MatchTargetKnots(run) && MapSamples(run) &&
             PrepareRows(run) && RunSteps(run))
             return true;
-        if (round == kMaxRefinements || !RefineWhereMissed(start, run.missed)) return false;
+        if (!wider) wider = run.wider;
+        if (round == kMaxRefinements || !RefineWhereMissed(start, run.missed)) {
+            Result = wider;
+            return bool(Result);
+        }
     }
 }
 
@@ -1238,6 +1270,17 @@ bool KAM_SurfaceAlignOperator::RunSteps(Run& run) {
         if (!EdgeMeetsTarget(*work, i, c[i], TargetPlanes[i] ? nullptr : strips[i].operator->(), TargetPlanes[i],
                              S[i % 2], P[i], Tolerance, run.missed[i]))
             met = false;
+    }
+    // Missed by the held curvature only: the wider acceptance may still take it.
+    if (!met) {
+        bool widerMet = true;
+        for (int i = 0; i < 4 && widerMet; ++i) {
+            if (c[i] < 0 || own[i] || (!TargetPlanes[i] && !strips[i])) continue;
+            KAM_Array<double> ignored;
+            widerMet = EdgeMeetsTarget(*work, i, c[i], TargetPlanes[i] ? nullptr : strips[i].operator->(),
+                                       TargetPlanes[i], S[i % 2], P[i], Tolerance, ignored, false, true);
+        }
+        if (widerMet) run.wider = KAM_Surface_ptr(work);
     }
     if (!met) return false;
     Result = KAM_Surface_ptr(work);

@@ -23,11 +23,14 @@
 // its target (a plane: the surface's mirror image) at its ends and between the samples, and must
 // meet it within Tolerance in position and in the angle of the tangent planes (radians), and for
 // orders 2 to 4 in the contact of its cross curves with the target, to ten times Tolerance relative
-// to their size (curvature as the difference of both sides' normal curvatures). Where a result
-// misses only so, the spans along that edge that hold the misses are halved on the copy (knot
-// insertion keeps its shape) and the run starts again, up to four times and 64 spans along; what is
-// still missed then answers false. A strip edge asking for more orders than the degree across (after
-// AdaptDegree) answers false at once. Rows the control points across cannot hold are such misses.
+// to their size (curvature as the difference of both sides' normal curvatures, held to at most 5 %
+// relative, the size counted from a tenth of one over the edge's length). Where a result misses
+// only so, the spans along that edge that hold the misses are halved on the copy (knot insertion
+// keeps its shape) and the run starts again, up to four times and 64 spans along; a result still
+// missing only the curvature's 5 % is then taken where it meets the wider acceptance (ten times
+// Tolerance relative, the size from one over the edge's length), what is still missed otherwise
+// answers false. A strip edge asking for more orders than the degree across (after AdaptDegree)
+// answers false at once. Rows the control points across cannot hold are such misses.
 //
 // On a rational surface the rows the steps rebuild next to a constrained edge (1 to 3 at a plane,
 // up to 4 at a strip) first take weights in one ratio to the boundary row's along the edge (each
@@ -106,5 +109,6 @@ KAM_DECLARE_PTR(KAM_SurfaceAlignOperator);
 class KAM_NurbsSurface;
 // The highest order up to `order` (at most 4) to which edge `edge` of the surface meets the strip,
 // by Align's measure of a result with the strip parameters of its foot points, the orders from 2
-// taken across the edge at right angles: -1 when not even in position, or for bad input.
+// taken across the edge at right angles and curvature held to its 5 %: -1 when not even in
+// position, or for bad input.
 int SurfaceEdgeContinuity(const KAM_NurbsSurface& s, int edge, int order, const KAM_Strip& strip, double tolerance);

@@ -403,4 +403,105 @@ TEST(SurfaceAlignCmdOperator, CornerAdjustmentSnapsToNearReferencesOnly) {
     for (const KAM_Point3d& p : r) EXPECT_EQ(p, KAM_UNSET_POINT);
 }
 
+// A surface of revolution about the line parallel to x through (0, 0, -drop): meridian control points
+// (x, radius, weight) in u, the angle in v from a0 to a1 (0 at the top, negative towards -y) as one
+// rational quadratic arc per span.
+std::unique_ptr<ON_NurbsSurface> Revolved(const std::vector<ON_3dPoint>& meridian, const std::vector<double>& knotsU,
+                                          int orderU, double a0, double a1, double drop) {
+    const int nu = int(meridian.size());
+    auto s = std::make_unique<ON_NurbsSurface>(3, true, orderU, 3, nu, 3);
+    for (int i = 0; i < int(knotsU.size()); ++i) (void)s->SetKnot(0, i, knotsU[i]);
+    const double v[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) (void)s->SetKnot(1, i, v[i]);
+    const double h = 0.5 * (a1 - a0);
+    for (int j = 0; j < 3; ++j) {
+        const double a = a0 + h * j, w = j == 1 ? std::cos(h) : 1.0, r = j == 1 ? 1.0 / std::cos(h) : 1.0;
+        for (int i = 0; i < nu; ++i) {
+            const ON_3dPoint& m = meridian[i];
+            const double ww = w * m.z;
+            (void)s->SetCV(i, j,
+                           ON_4dPoint(m.x * ww, m.y * std::sin(a) * r * ww, (m.y * std::cos(a) * r - drop) * ww, ww));
+        }
+    }
+    EXPECT_TRUE(s->IsValid());
+    return s;
+}
+
+// A meridian circle arc about (cx, cr) of radius rr from angle b0 to b1 (0 towards +radius), in two
+// rational quadratic spans.
+std::vector<ON_3dPoint> ArcMeridian(double cx, double cr, double rr, double b0, double b1) {
+    const double h = 0.25 * (b1 - b0);
+    std::vector<ON_3dPoint> m;
+    for (int j = 0; j < 5; ++j) {
+        const double a = b0 + h * j, r = j % 2 ? rr / std::cos(h) : rr;
+        m.emplace_back(cx + r * std::sin(a), cr + r * std::cos(a), j % 2 ? std::cos(h) : 1.0);
+    }
+    return m;
+}
+
+// Neighbours below the square's side y = 0 whose side there runs over x in [-1, 4] or wider (the
+// top line of each, z = 0): a cylinder of radius 2 (a straight side), a cone (a straight side along
+// which the cross curvature changes threefold), a sphere of radius 3 and a torus (tube radius 2,
+// 4 from the axis at the top; circle sides, rational along them, the torus's cross curvature
+// changing along it). The side lies at v-max, or at v-min when `across` is reversed; `along`
+// reverses the side's direction.
+std::unique_ptr<ON_NurbsSurface> CurvedNeighbour(int shape, bool across, bool along) {
+    const double a0 = across ? 0.0 : -0.8, a1 = across ? -0.8 : 0.0;
+    auto line = [&](double r0, double r1) {
+        return along ? std::vector<ON_3dPoint>{{4, r1, 1}, {-1, r0, 1}}
+                     : std::vector<ON_3dPoint>{{-1, r0, 1}, {4, r1, 1}};
+    };
+    const double s = along ? -1.0 : 1.0;
+    switch (shape) {
+        case 0: return Revolved(line(2, 2), {-1, 4}, 2, a0, a1, 2);
+        case 1: return Revolved(line(1, 3.5), {-1, 4}, 2, a0, a1, 1.5);
+        case 2: return Revolved(ArcMeridian(1.5, 0, 3, -0.75 * s, 0.75 * s), {0, 0, 1, 1, 2, 2}, 3, a0, a1, 3);
+        default: return Revolved(ArcMeridian(1.5, 2, 2, -1.1 * s, 1.1 * s), {0, 0, 1, 1, 2, 2}, 3, a0, a1, 4);
+    }
+}
+
+// Side 1 aligned at curvature, without Adopt, to curved neighbours: both directions of the edge,
+// rational sides, one and three spans along, the other sides free or kept in position (no blend).
+// The order the result check records is measured here from the host's exact normals and normal
+// curvatures across the edge: a side recorded at G2 is within 5 % relative curvature (a tenth more
+// for the stations' places), a side off by more is recorded below G2. The torus beside kept sides,
+// 7.7 % off at mid-side and recorded G2 before, is now refined until it meets the 5 %.
+TEST(SurfaceAlignCmdOperator, CurvatureToCurvedNeighboursIsMetOrRecordedMissed) {
+    const char* const shapes[4] = {"cylinder", "cone", "sphere", "torus"};
+    for (int shape = 0; shape < 4; ++shape)
+        for (int spans : {1, 3})
+            for (int others : {-1, 10})
+                for (int direction = 0; direction < 3; ++direction) {
+                    SCOPED_TRACE(testing::Message() << shapes[shape] << ", " << spans << " spans, others " << others
+                                                    << ", direction " << direction);
+                    const auto next = CurvedNeighbour(shape, direction == 1, direction == 2);
+                    const int nextSide = direction == 1 ? 0 : 2;
+                    AlignRun run(spans);
+                    run.neighbours[0] = Wrap(std::make_unique<ON_NurbsSurface>(*next));
+                    run.Value("SA_BlendFlag")->SetBoolValue(others == -1, false);
+                    run.Mode(0, 2);
+                    run.Objects("SelectedReferenceEdge1")->SetObject(EdgeOnSide(run.neighbours[0], nextSide), false);
+                    for (int s = 1; s < 4; ++s) run.Mode(s, others);
+                    run.op->GetResultCheck().Reset();
+                    ASSERT_EQ(run.Step(), kStepDone);
+                    const auto r = run.Result();
+                    ASSERT_TRUE(r);
+                    const StationSeam m = MeasureAtStations(*r, 0, *next, nextSide);
+                    const auto& items = run.op->GetResultCheck().GetItems();
+                    ASSERT_EQ(items.size(), 1u);
+                    std::printf(
+                        "[align curved] %s spans %d others %d direction %d: gap %.2e angle %.2e curvature "
+                        "%.4f, recorded G%g\n",
+                        shapes[shape], spans, others, direction, m.gap, m.angle, m.curvature, items[0].achieved);
+                    EXPECT_GE(m.stations, 3);
+                    EXPECT_LE(m.gap, 1.5 * kT);
+                    EXPECT_LE(m.angle, 1.5 * kT);
+                    if (items[0].achieved >= 2) EXPECT_LE(m.curvature, 1.1 * 0.05);
+                    if (shape == 3 && spans == 3 && others == 10) {
+                        EXPECT_EQ(items[0].achieved, 2.0) << "the torus beside kept sides is mended";
+                        EXPECT_LE(m.curvature, 0.05);
+                    }
+                }
+}
+
 }  // namespace

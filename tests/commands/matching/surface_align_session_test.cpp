@@ -471,4 +471,24 @@ TEST_F(SurfaceAlignSession, OkThatCannotAlignFailsWithItsCause) {
     EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
 }
 
+// All four sides at curvature: the side that misses it near a corner, by the host's checker, is
+// named in the command window, and the others meet G2 (the script's own expectations).
+TEST_F(SurfaceAlignSession, FourSidesAtCurvatureNameTheSideThatMissesIt) {
+    std::ifstream in(kScripts + "/align_four_g2.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+}
+
+// Curvature on a side whose neighbour is a torus piece, rational along the side: OK meets G2 by the
+// host's checker (the script's own expectations), and the command window holds no miss for it.
+TEST_F(SurfaceAlignSession, CurvatureToATorusSideIsMetAndSaysNothing) {
+    std::ifstream in(kScripts + "/align_torus_g2.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::size_t before = Window().size();
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+    EXPECT_EQ(Window().find("was asked", before), std::string::npos) << Window().substr(before);
+}
+
 }  // namespace

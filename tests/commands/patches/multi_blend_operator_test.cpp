@@ -402,4 +402,108 @@ TEST_F(MultiBlendOperator, TheCurvatureFlagChangesNoPatch) {
     }
 }
 
+// The largest angle (radians) between the normals of side `side` of a patch and of the flap whose
+// south edge (a straight segment) is nearest, at 21 stations along the side; `gap` the largest
+// distance to that edge.
+double SideAngleToFlaps(const ON_Surface& patch, int side, const std::vector<std::unique_ptr<ON_NurbsSurface>>& flaps,
+                        double* gap) {
+    const int along = side % 2;
+    const ON_Interval d = patch.Domain(along), across = patch.Domain(1 - along);
+    const double at = side == 1 || side == 2 ? across[1] : across[0];
+    double worst = 0.0;
+    *gap = 0.0;
+    for (int k = 0; k <= 20; ++k) {
+        const double t = d.ParameterAt((k + 0.5) / 21.0);
+        ON_3dPoint p;
+        ON_3dVector su, sv;
+        if (!patch.Ev1Der(along == 0 ? t : at, along == 0 ? at : t, p, su, sv)) return 1e9;
+        ON_3dVector n = ON_CrossProduct(su, sv);
+        n.Unitize();
+        double best = 1e300, angle = 0.0;
+        for (const auto& f : flaps) {
+            ON_3dPoint a, b;
+            (void)f->EvPoint(0, 0, a);
+            (void)f->EvPoint(1, 0, b);
+            const double x = std::clamp((p - a) * (b - a) / ((b - a) * (b - a)), 0.0, 1.0);
+            ON_3dPoint q;
+            ON_3dVector fu, fv;
+            (void)f->Ev1Der(x, 0.0, q, fu, fv);
+            if (q.DistanceTo(p) >= best) continue;
+            best = q.DistanceTo(p);
+            ON_3dVector m = ON_CrossProduct(fu, fv);
+            m.Unitize();
+            angle = std::acos(std::min(1.0, std::fabs(n * m)));
+        }
+        worst = std::max(worst, angle);
+        *gap = std::max(*gap, best);
+    }
+    return worst;
+}
+
+// Every edge of a filled hole is recorded at the continuity asked of it, measured on the patch sides
+// along it: on a flat pentagon of flaps the star meets every side exactly (here by the flaps' own
+// normals at the patches' side points), so each records what was asked and OK prints nothing; so
+// does the rim of a flat ring, one closed rational edge. An
+// edge asked to meet its tilted flap at tangency, whose neighbours do not fit it, leaves the hole
+// unfilled, and no edge of it is recorded.
+TEST_F(MultiBlendOperator, EachEdgeOfAFilledHoleRecordsItsAskedContinuity) {
+    const std::vector<ON_3dPoint> polygon = Polygon(5, 0, 0, 2);
+    AddFlaps(polygon);
+    std::vector<std::unique_ptr<ON_NurbsSurface>> flaps;
+    for (int k = 0; k < 5; ++k) flaps.push_back(Flap(polygon[k], polygon[(k + 1) % 5], ON_3dPoint(0, 0, 0)));
+    Select();
+    for (int c : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "G" << c);
+        KAM_Array<int> asked;
+        for (int k = 0; k < 5; ++k) asked.Append(c);
+        Value("MB_EdgeContinuity")->SetIntListValue(asked, false);
+        op->GetResultCheck().Reset();
+        ASSERT_EQ(Compute(), kStepDone);
+        const auto& items = op->GetResultCheck().GetItems();
+        ASSERT_EQ(items.size(), 5u);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(items[k].where, L"hole 1 side " + std::to_wstring(k + 1));
+            EXPECT_EQ(items[k].asked, c);
+            EXPECT_EQ(items[k].achieved, c);
+        }
+        EXPECT_TRUE(op->GetResultCheck().Lines().empty());
+        int along = 0;
+        for (int i = 0; i < op->GetOutputFeatures().GetCount(); ++i)
+            for (int side = 0; side < 4; ++side) {
+                double gap = 0.0;
+                const double angle = SideAngleToFlaps(*Result(i), side, flaps, &gap);
+                if (gap > 1e-6) continue;
+                ++along;
+                EXPECT_LE(angle, 1e-9) << "patch " << i << " side " << side;
+            }
+        EXPECT_EQ(along, 10) << "two half sides of each edge";
+    }
+    // One closed rational edge, the rim of a flat ring: one patch side runs along all of it.
+    for (int c : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "ring, G" << c);
+        edges.Empty();
+        AddRing(0, 0, 2);
+        Select();
+        Value("MB_EdgeContinuity")->SetIntListValue(KAM_Array<int>(), false);
+        Value("MB_GlobalEdgeContinuity")->SetIntValue(c, false);
+        op->GetResultCheck().Reset();
+        ASSERT_EQ(Compute(), kStepDone);
+        const auto& items = op->GetResultCheck().GetItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].where, L"hole 1 side 1");
+        EXPECT_EQ(items[0].asked, c);
+        EXPECT_EQ(items[0].achieved, c);
+    }
+    edges.Empty();
+    AddFlaps(polygon, {0.3, 0.0, -0.2});
+    Select();
+    KAM_Array<int> asked;
+    for (int k = 0; k < 5; ++k) asked.Append(1);
+    Value("MB_EdgeContinuity")->SetIntListValue(asked, false);
+    op->GetResultCheck().Reset();
+    EXPECT_EQ(Compute(), kStepNothingDone);
+    EXPECT_TRUE(op->GetResultCheck().GetItems().empty());
+    EXPECT_TRUE(op->GetResultCheck().HasFailure());
+}
+
 }  // namespace

@@ -212,6 +212,31 @@ TEST_F(MultiBlendSession, CurvatureContinuousEdgesMeetTheSurfaceInPositionNormal
             break;
         }
     ASSERT_EQ(Run(checks), kamhost::kExitOk) << checks << Window();
+    EXPECT_EQ(Window().find("was asked"), std::string::npos) << "no side named as missed";
+}
+
+// The same hole at tangency in a document of absolute tolerance 1e-5: OK commits the star and names
+// every side of the hole as meeting G0 only (the script's own expectations), and the host's checker
+// agrees on a half side: in position within 5e-6, its normals not.
+TEST_F(MultiBlendSession, SidesMissedAtTheDocumentsToleranceAreNamed) {
+    std::ifstream in(kScripts + "/multi_blend_misses.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(Run(text + "@dump geometry new1 new2 new3 new4 new5 rim result.json\n"), kamhost::kExitOk) << Window();
+    std::vector<Surface> patches;
+    const std::vector<Meeting> meetings = Meetings(Read("result.json"), patches);
+    ASSERT_EQ(patches.size(), 5u) << Window();
+    const Meeting* half = nullptr;
+    for (const Meeting& m : meetings)
+        if (m.b < 0) {
+            half = &m;
+            break;
+        }
+    ASSERT_TRUE(half);
+    EXPECT_EQ(Run(Check(*half, " G0")), kamhost::kExitOk) << Window();
+    const std::size_t before = Window().size();
+    EXPECT_EQ(Run(Check(*half, " G1")), kamhost::kExitFault) << Window();
+    EXPECT_NE(Window().find("found angle", before), std::string::npos) << Window().substr(before);
 }
 
 // A three-sided hole of the same face at curvature continuity: its single patch misses the cross

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes pentagon_hole.json (and triangle_hole.json, the same face with a three-sided hole): a wavy bicubic Bezier patch over [0, 10]^2 with a regular five-sided
+"""Writes pentagon_hole.json (pentagon_hole_fine.json, the same at an absolute tolerance of 1e-5, and triangle_hole.json, the same face with a three-sided hole): a wavy bicubic Bezier patch over [0, 10]^2 with a regular five-sided
 hole cut out of its parameter plane ("holed"), and the same face with each side of the hole split at
 its middle ("rim", hidden), whose half edges the Multi Blend patches are measured against.
 
@@ -116,6 +116,12 @@ def main():
              "objects": [{"id": "holed", "geometry": brep(pentagon)},
                          {"id": "rim", "layer": "Measure", "visible": False, "geometry": brep(split)}]}
     with open("pentagon_hole.json", "w") as out:
+        json.dump(scene, out, indent=1)
+        out.write("\n")
+    # The same at an absolute tolerance of 1e-5: the star's patches meet the hole's sides closer than
+    # 0.001 asks, but not as close as this.
+    scene["tolerance"] = 1e-5
+    with open("pentagon_hole_fine.json", "w") as out:
         json.dump(scene, out, indent=1)
         out.write("\n")
     # A three-sided hole of the same face, which the single three-sided patch cannot fill to
