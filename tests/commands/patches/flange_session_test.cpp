@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
     }
     int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
     std::string Window() const { return session->CommandWindow(); }
 
     KAM_TestFolder folder;
@@ -117,7 +118,7 @@ TQFlange
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("flange.json");
+    const KAM_TestDump scene = Read("flange.json");
     ASSERT_TRUE(Object(scene, "plate"));
     ASSERT_TRUE(Object(scene, "new1")) << Window();
     const Surface plate(*Object(scene, "plate")), flange(*Object(scene, "new1"));
@@ -146,8 +147,8 @@ TQFlange
     EXPECT_LT(direction, 1e-3);
     EXPECT_LE(corners, 10);
     // The second run starts with the stored length.
-    const json second = Read("second.json");
-    const json* shown = Widget(second, "FL_FlangeLength");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* shown = Widget(second, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     EXPECT_EQ((*shown)["text"].get<std::string>().substr(0, 1), "3");
     // In the normal mode the free vector is off and the angle and invert on; single surface waits
@@ -161,7 +162,7 @@ TQFlange
                   {"FL_SingleSurface", false},
                   {"FL_BothSides", true}};
     for (const auto& st : states) {
-        const json* w = Widget(second, st.key);
+        const KAM_TestDump* w = Widget(second, st.key);
         ASSERT_TRUE(w) << st.key;
         EXPECT_EQ((*w)["enabled"].get<bool>(), st.enabled) << st.key;
     }
@@ -185,7 +186,7 @@ TQFlange
 )"),
               kamhost::kExitOk)
         << Window();
-    const json first = Read("along_x.json");
+    const KAM_TestDump first = Read("along_x.json");
     ASSERT_TRUE(Object(first, "new1")) << Window();
     const Surface alongX(*Object(first, "new1"));
     const V3 start = alongX.AtF(0, 0);
@@ -203,14 +204,14 @@ TQFlange
                   "@expect objects 3\n@dump geometry new2 dragged_geo.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json dialog = Read("dragged.json");
-    const json* shown = Widget(dialog, "FL_FlangeLength");
+    const KAM_TestDump dialog = Read("dragged.json");
+    const KAM_TestDump* shown = Widget(dialog, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     // Further out than the 3 it started from, at most the two units of the drag.
     const double draggedLength = std::stod((*shown)["text"].get<std::string>());
     EXPECT_GT(draggedLength, 4.0);
     EXPECT_LT(draggedLength, 5.1);
-    const json second = Read("dragged_geo.json");
+    const KAM_TestDump second = Read("dragged_geo.json");
     ASSERT_TRUE(Object(second, "new2")) << Window();
     const Surface dragged(*Object(second, "new2"));
     const double length = Norm(dragged.AtF(0.5, 1) - dragged.AtF(0.5, 0));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,7 +46,7 @@ protected:
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
     }
     int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
     std::string Window() const { return session->CommandWindow(); }
 
     KAM_TestFolder folder;
@@ -80,11 +81,11 @@ TQSurfacesFromCurveNet
 )"),
               kamhost::kExitOk)
         << Window();
-    const json applied = Read("applied.json");
-    const json* count = Widget(applied, "CreatedSurfacesCount");
+    const KAM_TestDump applied = Read("applied.json");
+    const KAM_TestDump* count = Widget(applied, "CreatedSurfacesCount");
     ASSERT_TRUE(count);
     EXPECT_EQ((*count)["text"], "4");
-    const json net = Read("net.json");
+    const KAM_TestDump net = Read("net.json");
     double worst = 0;
     for (const char* name : {"new1", "new2", "new3", "new4"}) {
         ASSERT_TRUE(Object(net, name)) << name << Window();
@@ -96,8 +97,8 @@ TQSurfacesFromCurveNet
     }
     // The document tolerance of the scene.
     EXPECT_LT(worst, 1e-3);
-    const json second = Read("second.json");
-    const json* size = Widget(second, "MaximalHoleSize");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* size = Widget(second, "MaximalHoleSize");
     ASSERT_TRUE(size);
     EXPECT_EQ((*size)["text"], "4");
 }
