@@ -43,6 +43,10 @@ struct KAM_TestHostSession {
     int Run(const std::string& script, const std::string& base = std::string()) {
         return session->RunScriptText(script, "t.kam", base.empty() ? run : base);
     }
+    // A script file of `dir`, run under its own name, its relative paths resolved in `dir`.
+    int RunFile(const std::string& dir, const std::string& name) {
+        return session->RunScriptText(KAM_TestFolder::ReadAll(dir + "/" + name), name, dir);
+    }
     std::string Window() const { return session->CommandWindow(); }
     bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
     // A JSON file the script wrote in the run folder; discarded (not an exception) when it does not parse.

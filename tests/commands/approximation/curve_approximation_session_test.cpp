@@ -21,11 +21,6 @@ namespace {
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
 
-KAM_TestDump ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return KAM_TestDump::Parse(in);
-}
-
 // The clamped curve's end points: its first and last control points.
 struct Ends {
     double start[3], end[3];
@@ -50,18 +45,10 @@ double Distance(const double* a, const double* b) {
 
 class CurveApproximationSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     static const KAM_TestDump* Object(const KAM_TestDump& scene, const std::string& id) {
         for (const KAM_TestDump& o : scene["objects"])
             if (o["id"] == id) return &o["geometry"];
@@ -69,7 +56,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
@@ -150,7 +137,7 @@ TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
                   "@dlg \"Surface Approximation\" click \"Ok\"\n"),
               kamhost::kExitOk)
         << Window();
-    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    ASSERT_EQ(host.session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
     std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
     std::vector<std::string> cursors;
     for (std::string line; std::getline(in, line);) {
@@ -225,7 +212,7 @@ TEST(ApproximationResultSession, AMissedSurfaceDeviationIsPrintedAtOk) {
 // Typed numbers the ranges refuse (a deviation above 100 or below 0.001, a degree above 9): each field
 // shows the value in force at once, and the settings file keeps that value after OK.
 TEST_F(CurveApproximationSession, AFieldShowsTheValueInForce) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
     const auto text = [&](const char* file, const char* key) {
         const KAM_TestDump dialog = Read(file);
         const KAM_TestDump* w = scene_nurbs::Widget(dialog, key);

@@ -26,11 +26,6 @@ const std::string kDialog = "@dlg \"Edge Approximation\" ";
 // The framework names a run's undo record after its parameter list.
 const std::string kExpectUndo = "@expect undo \"KAM_EdgeReApproximation_ParamList\"\n";
 
-KAM_TestDump ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return KAM_TestDump::Parse(in);
-}
-
 // A dumped curve (knots without the outer two, points [x, y] or [x, y, z]) and its de Boor evaluation.
 struct Curve {
     int p = 0;
@@ -109,18 +104,10 @@ KAM_TestDump Coordinates(const KAM_TestDump& curve, int a, int b) {
 
 class EdgeApproximationSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     static const KAM_TestDump* Geometry(const KAM_TestDump& scene, const std::string& id) {
         for (const KAM_TestDump& o : scene["objects"])
             if (o["id"] == id) return &o["geometry"];
@@ -144,7 +131,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(EdgeApproximationSession, ApplyAndOkReplaceTheTrimInOneUndoRecord) {
@@ -322,7 +309,7 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
 // flat sheet's trims); the script checks the line OK prints, and the printed deviation is the one
 // measured.
 TEST_F(EdgeApproximationSession, AMissedDeviationIsPrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
     const KAM_TestDump old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
     ASSERT_FALSE(old.is_null() || fresh.is_null()) << Window();
     const double measured = Deviation(Curve(old), Curve(fresh));

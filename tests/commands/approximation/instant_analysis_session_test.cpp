@@ -18,6 +18,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -183,11 +184,6 @@ P3 SurfaceNormal(const Surface& s, double u, double v) {
     return (1.0 / Norm(n)) * n;
 }
 
-KAM_TestDump ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return KAM_TestDump::Parse(in);
-}
-
 // A surface object, or the one face of a brep.
 const KAM_TestDump& SurfaceGeometry(const KAM_TestDump& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
 
@@ -299,21 +295,13 @@ void ExpectNormalHairs(const std::vector<Line>& hairs, const Surface& result, co
 
 class InstantAnalysisSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(InstantAnalysisSession, CurveApproximationMeasuresTheResultAgainstTheInput) {

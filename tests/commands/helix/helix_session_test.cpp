@@ -84,11 +84,6 @@ struct Surface {
     double V(double f) const { return kv.front() + (kv.back() - kv.front()) * f; }
 };
 
-KAM_TestDump ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return KAM_TestDump::Parse(in);
-}
-
 // The exact sweep about the axis through A along the unit d, lift c per radian.
 struct Sweep {
     V3 a, d;
@@ -120,22 +115,14 @@ const V3 kStart{10, 0, 0};
 
 class HelixSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
@@ -194,7 +181,7 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
     // The last surface is kept with the document.
     ASSERT_EQ(Run("@save helix.k3dm\n@open helix.k3dm\n@expect objects 2\n"), kamhost::kExitOk) << Window();
     // The sweeps evaluated on the host's thread; the plug-in still unloads cleanly at the end.
-    EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window();
+    EXPECT_EQ(host.session->Finish(), kamhost::kExitOk) << Window();
 }
 
 // The values are pasted, one preview each: the previews of partly typed values are the lift test's.
@@ -336,7 +323,7 @@ TQHelixSurf
 // points (seeded on a grid of the result, refined by Gauss-Newton steps), the case must be a miss,
 // and the printed deviation must be the one measured.
 TEST_F(HelixSession, AFullTurnOffTheHelixIsPrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/helix_full_turn.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/helix_full_turn.kam"), kamhost::kExitOk) << Window();
     const KAM_TestDump scene = Read("helix.json");
     ASSERT_TRUE(scene.ObjectGeometry("arc") && scene.ObjectGeometry("new1")) << Window();
     const scene_nurbs::Curve profile(*scene.ObjectGeometry("arc"));

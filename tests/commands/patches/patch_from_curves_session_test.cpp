@@ -23,18 +23,10 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patc
 
 class SurfaceFromCurvesSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     std::vector<std::string> Cursors() {
         std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
         std::vector<std::string> out;
@@ -47,7 +39,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(SurfaceFromCurvesSession, TwoCrossingLinesGiveTheSquareInOneUndoRecord) {
@@ -93,7 +85,7 @@ TQSurfaceFromCurves
         for (const V3& p : {s.AtF(0, 0), s.AtF(1, 0), s.AtF(1, 1), s.AtF(0, 1)}) best = std::min(best, Norm(p - c));
         EXPECT_LT(best, 1e-9);
     }
-    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    ASSERT_EQ(host.session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
     const std::vector<std::string> cursors = Cursors();
     int waits = 0;
     for (size_t i = 0; i < cursors.size(); ++i) {
@@ -261,7 +253,7 @@ TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
 // A boundary that crosses itself folds the patch: OK refuses it (the script checks the result, the
 // line and that nothing was added).
 TEST_F(SurfaceFromCurvesSession, AFoldedPatchIsRefused) {
-    EXPECT_EQ(session->RunScriptFile(kScripts + "/sfc_fold.kam"), kamhost::kExitOk) << Window();
+    EXPECT_EQ(host.session->RunScriptFile(kScripts + "/sfc_fold.kam"), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

@@ -26,20 +26,12 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patc
 
 class SurfaceSplitSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     std::vector<std::string> Cursors() {
-        EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+        EXPECT_EQ(host.session->Finish(), kamhost::kExitOk);
         std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) {
@@ -51,7 +43,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 // The side of the part nearest the curve (the smallest largest distance of 201 points) and that
@@ -241,7 +233,7 @@ TQSurfaceSplit
 // miss, and each measure's line must be printed with the value measured when it misses by more than
 // a tenth, and must not be when it meets the tolerance by as much.
 TEST_F(SurfaceSplitSession, PartsOffWhatWasAskedArePrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
     const KAM_TestDump scene = Read("split.json");
     for (const char* id : {"wavy", "cut", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
     const Surface wavy(SurfaceOf(*Object(scene, "wavy")));

@@ -17,6 +17,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -88,11 +89,6 @@ double TwoSided(const Curve& c, const std::vector<V3>& line) {
     return worst;
 }
 
-KAM_TestDump ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return KAM_TestDump::Parse(in);
-}
-
 const KAM_TestDump* Widget(const KAM_TestDump& node, const std::string& key) {
     if (node.is_object() && node.value("key", std::string()) == key) return &node;
     if (node.is_object() && node.contains("children"))
@@ -116,22 +112,13 @@ std::map<int, int> ResultCurveDraws(const KAM_TestDump& log) {
 
 class SketchSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        options.draw_log = true;
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}, false, true};
 };
 
 const char* const kDyn = "@dlg \"Sketch Curve(s) Dynamically\" ";

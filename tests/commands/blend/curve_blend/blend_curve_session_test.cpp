@@ -18,6 +18,7 @@
 #include "platform/rhino/host/session.h"
 #include "tests/support/continuity_checker.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -28,29 +29,16 @@ using continuity::End;
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/curve_blend/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMCurveBlend.ini";
 
-struct CurveBlendSession {
-    explicit CurveBlendSession(const std::string& run, bool gl = false) : run(run) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = gl;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+struct CurveBlendSession : KAM_TestHostSession {
+    explicit CurveBlendSession(const std::string& runDir, bool gl = false)
+        : KAM_TestHostSession(runDir, {KAM_PLYRA_PLUGIN}, gl) {
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << Window();
     }
-    int RunFile(const std::string& name) {
-        std::ifstream in(kScripts + "/" + name);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return session->RunScriptText(text, name, kScripts);
-    }
-    std::string Window() const { return session->CommandWindow(); }
-    KAM_TestDump Read(const std::string& name) const { return ReadPath(run + "/" + name); }
+    int RunFile(const std::string& name) { return KAM_TestHostSession::RunFile(kScripts, name); }
     static KAM_TestDump ReadPath(const std::string& path) {
         std::ifstream in(path);
         return KAM_TestDump::Parse(in);
     }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
 };
 
 KAM_TestDump WidgetWhere(const KAM_TestDump& n, const std::function<bool(const KAM_TestDump&)>& match) {

@@ -12,6 +12,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -19,28 +20,11 @@ namespace {
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/surface_blend/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceBlend.ini";
 
-struct BlendSession {
-    explicit BlendSession(const std::string& run) : run(run) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+struct BlendSession : KAM_TestHostSession {
+    explicit BlendSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_PLYRA_PLUGIN}) {
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << Window();
     }
-    int RunFile(const std::string& name) {
-        std::ifstream in(kScripts + "/" + name);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return session->RunScriptText(text, name, kScripts);
-    }
-    std::string Window() const { return session->CommandWindow(); }
-    KAM_TestDump Read(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        return KAM_TestDump::Parse(in);
-    }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
+    int RunFile(const std::string& name) { return KAM_TestHostSession::RunFile(kScripts, name); }
 };
 
 // The first window of a dialog dump whose key (or, without a key, whose text) is name.
