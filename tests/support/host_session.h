@@ -30,14 +30,18 @@ inline double PrintedNumber(const std::string& window, const std::string& text) 
 // constructor's arguments) or check the start's answer itself.
 struct KAM_TestHostSession {
     KAM_TestHostSession(std::string runDir, std::vector<std::string> plugins, bool gl = false, bool drawLog = false)
-        : run(std::move(runDir)) {
+        : run(std::move(runDir)), session(NewSession(run, std::move(plugins), gl, drawLog)) {}
+    // A session over the run folder, made but not started, that keeps its command window in memory:
+    // for a test that holds the session itself.
+    static std::unique_ptr<kamhost::Session> NewSession(const std::string& runDir, std::vector<std::string> plugins,
+                                                        bool gl = false, bool drawLog = false) {
         kamhost::Options options;
-        options.run_dir = run;
+        options.run_dir = runDir;
         options.echo = false;
         options.gl = gl;
         options.draw_log = drawLog;
         options.plugins = std::move(plugins);
-        session = std::make_unique<kamhost::Session>(options);
+        return std::make_unique<kamhost::Session>(options);
     }
     // Relative paths of the script resolve in `base`, or in the run folder when it is empty.
     int Run(const std::string& script, const std::string& base = std::string()) {

@@ -18,6 +18,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -65,12 +66,7 @@ const char* const kTwoPoints = R"({"id": "a", "geometry": {"type": "point", "poi
 
 struct DistanceSession {
     explicit DistanceSession(const std::string& objects = kTwoPoints) {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)" << objects << "]}\n";

@@ -20,6 +20,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -36,11 +37,7 @@ void Collect(const KAM_TestDump& window, std::vector<const KAM_TestDump*>& out) 
 
 struct CommandSession {
     CommandSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
     }
     int Run(const std::string& script, const std::string& dir = kScenes) {
         return session->RunScriptText(script, "t.kam", dir);

@@ -15,6 +15,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -28,12 +29,7 @@ constexpr const char* kCurveDialog = "\"Curve Matching Analysis\"";
 
 struct Session {
     explicit Session(const std::string& runFolder = "") : run(runFolder.empty() ? folder.Sub("run") : runFolder) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kScenes); }
     std::string Window() const { return session->CommandWindow(); }

@@ -17,6 +17,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -75,11 +76,7 @@ Row ScanRow(const Image& image, double y) {
 
 struct LightSession {
     explicit LightSession(const std::string& objects) : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json")
             << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)" << objects << "]}";

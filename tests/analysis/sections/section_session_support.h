@@ -15,6 +15,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -55,13 +56,7 @@ using Image = KAM_SnapshotImage;
 
 struct SectionSession {
     explicit SectionSession(bool drawLog = false) {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.draw_log = drawLog;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true, drawLog);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"

@@ -18,6 +18,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -72,11 +73,7 @@ std::string SphereJson(double r) {
 
 struct DraftSession {
     DraftSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json") << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"
                                            << R"({"id": "cone", "geometry": )" << ConeJson(30.0) << "}]}";

@@ -20,6 +20,7 @@
 #include "analysis/shaded/shaded_deviation_definition.h"
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 #include <stb_image.h>
@@ -107,11 +108,7 @@ bool IsGrey(const std::array<int, 3>& c) { return c[0] == c[1] && c[1] == c[2]; 
 
 struct Session {
     Session() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
