@@ -14,6 +14,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,11 +24,7 @@ const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/commands/appro
 class ModelingSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
         ASSERT_EQ(Run("@open control_points.json\n@view Top\n"), kamhost::kExitOk) << Window();
     }

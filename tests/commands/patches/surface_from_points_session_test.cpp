@@ -13,6 +13,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -39,12 +40,7 @@ std::string Text(const KAM_TestDump& dump, const std::string& key) {
 class SurfaceFromPointsSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
     }
     KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
