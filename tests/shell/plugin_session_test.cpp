@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <functional>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,14 +26,13 @@
 #include "platform/windows/win_files.h"
 #include "platform/windows/user/win_message.h"
 #include "platform/windows/user/win_window.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 const std::string kDisplayModeId = "3f6c2a9e-5b1d-4e7a-9c20-7d4b8e1f0a36";
@@ -54,15 +52,15 @@ struct PlugInRun {
     }
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
     const std::string& Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const {
+    KAM_TestDump Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return kam_test::ParseJsonOrDiscarded(in);
+        return KAM_TestDump::Parse(in);
     }
-    std::vector<json> Records(const std::string& kind) const {
+    std::vector<KAM_TestDump> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
-        std::vector<json> out;
+        std::vector<KAM_TestDump> out;
         for (std::string line; std::getline(in, line);) {
-            json j = kam_test::ParseJsonOrDiscarded(line);
+            KAM_TestDump j = KAM_TestDump::Parse(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -130,31 +128,31 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
     // The command objects the library built with itself, listed once the load was accepted.
     EXPECT_NE(run.Window().find("TQWriteWebGL_Plyra"), std::string::npos) << run.Window();
 
-    const json bar = run.Read("m.json");
-    ASSERT_EQ(bar["menus"].size(), 1u) << kam_test::DumpJson(bar);
-    const json& menu = bar["menus"][0];
+    const KAM_TestDump bar = run.Read("m.json");
+    ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+    const KAM_TestDump& menu = bar["menus"][0];
     EXPECT_EQ(menu["title"], "TQ Plyra Modeling");
     EXPECT_EQ(menu["registrations"], 1);
     // Every item carries its row's id and text; count the sub-menus and the analysis sub-menu's items.
     int submenus = 0;
-    std::function<void(const json&)> check = [&](const json& items) {
-        for (const json& item : items) {
+    std::function<void(const KAM_TestDump&)> check = [&](const KAM_TestDump& items) {
+        for (const KAM_TestDump& item : items) {
             if (item.contains("submenu")) {
                 ++submenus;
                 check(item["submenu"]);
             } else if (item.contains("id")) {
                 const KAM_CmdRow* row = FindKAMCmd(item["id"].get<int>());
-                ASSERT_NE(row, nullptr) << kam_test::DumpJson(item);
+                ASSERT_NE(row, nullptr) << item.dump();
                 EXPECT_EQ(item["text"], Narrow(row->menuText));
             }
         }
     };
     check(menu["items"]);
     EXPECT_EQ(submenus, 3);
-    const json& analysis = menu["items"][0];
+    const KAM_TestDump& analysis = menu["items"][0];
     EXPECT_EQ(analysis["text"], "Plyra Analysis");
     int items = 0, separators = 0;
-    for (const json& item : analysis["submenu"]) {
+    for (const KAM_TestDump& item : analysis["submenu"]) {
         if (item.contains("id")) ++items;
         if (item.value("separator", false)) ++separators;
         EXPECT_NE(item.value("id", 0), 47);  // no text: never shown
@@ -163,28 +161,28 @@ TEST(MainPlugInSession, StartUpBuildsTheMenuShowsBothToolbarsAndMakesTheDisplayM
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(menu["items"].back()["id"], 20);
 
-    const json toolbars = run.Read("t.json");
-    ASSERT_EQ(toolbars["collections"].size(), 2u) << kam_test::DumpJson(toolbars);
+    const KAM_TestDump toolbars = run.Read("t.json");
+    ASSERT_EQ(toolbars["collections"].size(), 2u) << toolbars.dump();
     const char* names[] = {"KAM Analysis", "KAM Modeling"};
     for (int i = 0; i < 2; ++i) {
-        const json& tb = toolbars["collections"][i]["toolbars"];
+        const KAM_TestDump& tb = toolbars["collections"][i]["toolbars"];
         ASSERT_EQ(tb.size(), 1u);
         EXPECT_EQ(tb[0]["name"], names[i]);
         EXPECT_EQ(tb[0]["visible"], true);
-        for (const json& button : tb[0]["buttons"]) {
-            EXPECT_EQ(button["macro"].get<std::string>().rfind("!", 0), 0u) << kam_test::DumpJson(button);
+        for (const KAM_TestDump& button : tb[0]["buttons"]) {
+            EXPECT_EQ(button["macro"].get<std::string>().rfind("!", 0), 0u) << button.dump();
         }
     }
 
-    const json modes = run.Read("d.json");
+    const KAM_TestDump modes = run.Read("d.json");
     int found = 0;
-    for (const json& mode : modes["modes"])
+    for (const KAM_TestDump& mode : modes["modes"])
         if (mode["uuid"] == kDisplayModeId) {
             ++found;
             EXPECT_EQ(mode["name"], "TQ Plyra Display");
-            EXPECT_EQ(mode["background"], kam_test::ParseJson("[0, 37, 61]"));
+            EXPECT_EQ(mode["background"], KAM_TestDump::Parse("[0, 37, 61]"));
             EXPECT_EQ(mode["background_style"], 2);
-            EXPECT_EQ(mode["grid"], kam_test::ParseJson("[0, 255, 255]"));
+            EXPECT_EQ(mode["grid"], KAM_TestDump::Parse("[0, 255, 255]"));
         }
     EXPECT_EQ(found, 1);
 
@@ -319,7 +317,7 @@ TEST(MainPlugInSession, HelpOpensInTheDocumentationFolderAndLanguageFound) {
 
         const std::string prefix =
             std::string("mk:@MSITStore:") + (std::string(c.docAndLanguage) == "!" ? "" : libFolder + c.docAndLanguage);
-        const std::vector<json> calls = run.Records("html_help");
+        const std::vector<KAM_TestDump> calls = run.Records("html_help");
         ASSERT_EQ(calls.size(), 3u) << c.name;
         EXPECT_EQ(calls[0]["file"], prefix + "KAM_Plyra_help_.chm::introModelingPlug-In.htm") << c.name;
         EXPECT_EQ(calls[0]["command"], 1) << c.name;
@@ -345,7 +343,7 @@ TEST(MainPlugInSession, AVeryLongLanguageOrModulePathIsTakenWhole) {
     const std::string libFolder = fs::path(Narrow(run.PlugIn()->PlugInFileName())).parent_path().string();
     ASSERT_GT(libFolder.size(), 260u);
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> calls = run.Records("html_help");
+    const std::vector<KAM_TestDump> calls = run.Records("html_help");
     ASSERT_EQ(calls.size(), 1u);
     const std::string file = calls[0]["file"];
     EXPECT_EQ(file.rfind("mk:@MSITStore:" + libFolder + "\\..\\Doc\\", 0), 0u) << file.substr(0, 400);
@@ -363,8 +361,8 @@ TEST(MainPlugInSession, ToolbarFilesAreTakenBesideTheLibraryFirst) {
     PlugInRun run(folder.Sub("run"), {tree.PlugIn()});
     ASSERT_EQ(run.Start(), kamhost::kExitOk) << run.Window();
     ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
-    const json collections = run.Read("t.json")["collections"];
-    ASSERT_EQ(collections.size(), 2u) << kam_test::DumpJson(collections);
+    const KAM_TestDump collections = run.Read("t.json")["collections"];
+    ASSERT_EQ(collections.size(), 2u) << collections.dump();
     EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], "Near");
     EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true);
     // The file without the toolbar stays read, its toolbar hidden.
@@ -387,7 +385,7 @@ TEST(MainPlugInSession, MenuRowsRunTheirScriptsAndTheAboutRowShowsNothing) {
     EXPECT_NE(run.Window().find("Select reference 1"), std::string::npos) << run.Window();
     EXPECT_EQ(run.Window().find("unknown command"), std::string::npos) << run.Window();
     EXPECT_EQ(run.session->Finish(), kamhost::kExitOk) << run.Window();
-    const std::vector<json> scripts = run.Records("run_script");
+    const std::vector<KAM_TestDump> scripts = run.Records("run_script");
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0]["text"], "");
     EXPECT_EQ(scripts[1]["text"], "! TQCurveBlend");
@@ -436,7 +434,7 @@ TEST(MainPlugInSession, TheChunkHoldsVersionTwoAndNoAnalyses) {
         options.SetMode(1, r.open);
         ON_MemoryArchive archive(r.bytes.data(), r.bytes.size());
         EXPECT_EQ(plugin->ReadDocument(*doc, archive, options), r.result)
-            << kam_test::DumpJson(json(r.bytes)) << r.open;
+            << KAM_TestDump::Integers(std::vector<long long>(r.bytes.begin(), r.bytes.end())).dump() << r.open;
     }
 
     // Through the host: saved and opened again, in every write mode.
@@ -477,7 +475,7 @@ TEST(MainPlugInSession, FamilyCommandsStartOneRunPerKindAndReuseTheirDialog) {
               std::string::npos)
         << run.Window();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> help = run.Records("help");
+    const std::vector<KAM_TestDump> help = run.Records("help");
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0]["answered"], true);
     const std::string url = help[0]["url"];
@@ -508,7 +506,7 @@ TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersists
                          "@dump dialog \"TQ Plyra Options\" page.json\n"),
               0)
         << run.Window();
-    const json b0 = run.Read("b0.json")["dockbars"];
+    const KAM_TestDump b0 = run.Read("b0.json")["dockbars"];
     ASSERT_EQ(b0.size(), 1u);
     EXPECT_EQ(b0[0]["name"], "TQ Plyra Options");
     EXPECT_EQ(b0[0]["visible"], false);
@@ -520,11 +518,11 @@ TEST(MainPlugInSession, OptionsBarIsRegisteredHiddenShownByItsCommandAndPersists
     EXPECT_NE(run.Window().find("TQPlyraOptions ended: success"), std::string::npos);
 
     // The page's rows after the check: curve Spans on, surface Spans untouched; the file says so.
-    const json page = run.Read("page.json");
-    json rows;
-    const std::function<void(const json&)> find = [&](const json& w) {
+    const KAM_TestDump page = run.Read("page.json");
+    KAM_TestDump rows;
+    const std::function<void(const KAM_TestDump&)> find = [&](const KAM_TestDump& w) {
         if (w.contains("options_list")) rows = w["options_list"]["rows"];
-        for (const json& c : w.value("children", json::array())) find(c);
+        for (const KAM_TestDump& c : w.value("children", KAM_TestDump::Array())) find(c);
     };
     find(page);
     ASSERT_EQ(rows.size(), 17u);
@@ -577,11 +575,11 @@ std::string ControlFont(int id) {
            std::to_string(f.italic);
 }
 
-json PageCombo(const json& window) {
+KAM_TestDump PageCombo(const KAM_TestDump& window) {
     if (window.value("id", 0) == 1012) return window;
-    for (const json& c : window.value("children", json::array()))
-        if (json found = PageCombo(c); !found.is_null()) return found;
-    return json();
+    for (const KAM_TestDump& c : window.value("children", KAM_TestDump::Array()))
+        if (KAM_TestDump found = PageCombo(c); !found.is_null()) return found;
+    return KAM_TestDump();
 }
 
 }  // namespace
@@ -641,9 +639,9 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
             << c.name << run.Window();
         EXPECT_EQ(ControlFont(3117), "Tahoma 12 700 0") << c.name;
         EXPECT_EQ(ControlFont(1013), "Tahoma 12 400 1") << c.name;
-        const json combo = PageCombo(run.Read("page.json"));
+        const KAM_TestDump combo = PageCombo(run.Read("page.json"));
         ASSERT_FALSE(combo.is_null()) << c.name;
-        EXPECT_EQ(combo["items"], json(c.items)) << c.name;
+        EXPECT_EQ(combo["items"], KAM_TestDump::Strings(c.items)) << c.name;
         EXPECT_EQ(combo["selection"], c.selection) << c.name;
         ASSERT_EQ(run.Script(std::string(c.script) + "@help TQPlyraOptions\n"), 0) << c.name << run.Window();
         EXPECT_EQ(run.session->Finish(), 0) << c.name << run.Window();
@@ -656,7 +654,7 @@ TEST(MainPlugInSession, HelpLanguagePageOffersTheInstalledLanguagesAndStoresTheC
         else
             EXPECT_EQ(text.find("OnlineHelpLanguage"), std::string::npos) << c.name << text;
         // The bar's command builds its address at each request, so a new language reaches it at once.
-        const std::vector<json> help = run.Records("help");
+        const std::vector<KAM_TestDump> help = run.Records("help");
         ASSERT_EQ(help.size(), 2u) << c.name;
         const std::string after = help[1]["url"];
         EXPECT_EQ(after.find("German\\") != std::string::npos, std::string(c.stored) == "German") << after;
@@ -689,9 +687,9 @@ TEST(MainPlugInSession, AboutShowsTheVersionAndWritesTheSystemReportIntoThePriva
                          "@menu \"TQ Plyra Modeling > About...\"\n@dump dialog \"About...\" a1.json\n"),
               0)
         << run.Window();
-    const json about = run.Read("a1.json");
+    const KAM_TestDump about = run.Read("a1.json");
     std::vector<std::string> texts;
-    for (const json& c : about["children"]) texts.push_back(c["text"]);
+    for (const KAM_TestDump& c : about["children"]) texts.push_back(c["text"]);
     const std::vector<std::string> expected = {"",
                                                "",
                                                "Version:",
@@ -704,7 +702,8 @@ TEST(MainPlugInSession, AboutShowsTheVersionAndWritesTheSystemReportIntoThePriva
                                                "System Info",
                                                "OK"};
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(about["children"][1]["rect"], json({15, 21, 593, 221}));  // the picture inside its group box
+    EXPECT_EQ(about["children"][1]["rect"],
+              KAM_TestDump::Numbers({15, 21, 593, 221}));  // the picture inside its group box
     HWND window = WinFindTopLevelWindow(L"About...");
     ASSERT_NE(window, nullptr);
 
@@ -891,7 +890,7 @@ TEST(MainPlugInSession, ScaleViewStretchesFitsAndEqualisesEachView) {
     EXPECT_EQ(FrustumOf(ViewNamed(L"Top")->ActiveViewport().VP()).Width(), held.Width());
     EXPECT_EQ(run.Script("TQScaleView\nSideways\nescape\n@help TQScaleView\n@help TQScaleView\n"), 0) << run.Window();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> help = run.Records("help");
+    const std::vector<KAM_TestDump> help = run.Records("help");
     ASSERT_EQ(help.size(), 2u);
     EXPECT_EQ(help[0]["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_ScaleView.htm");
     EXPECT_EQ(help[1]["url"], help[0]["url"]);
@@ -943,11 +942,11 @@ TEST(MainPlugInSession, CurveToolsFarFromTheOriginDrawTheirTexts) {
                                    "\n@pick a\n@pick b\n@redraw\n@dump draw draw.json\n@dlg \"" + c.dialog +
                                    "\" click \"Ok\"\n@expect objects " + std::to_string(c.objects) + "\n";
         ASSERT_EQ(run.session->RunScriptText(script, "t.kam", folder.Path()), kamhost::kExitOk) << run.Window();
-        const json draw = run.Read("draw.json");
+        const KAM_TestDump draw = run.Read("draw.json");
         ASSERT_TRUE(draw.is_object());
         EXPECT_TRUE(draw["faults"].empty()) << draw["faults"].dump();
         int texts = 0;
-        for (const json& call : draw["calls"])
+        for (const KAM_TestDump& call : draw["calls"])
             if (call.value("call", "") == "DrawString") {
                 ++texts;
                 EXPECT_TRUE(call["args"]["at"][0].is_number() && call["args"]["at"][1].is_number()) << call.dump();

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -31,13 +30,12 @@
 #include "platform/rhino/rhino_plugin.h"
 #include "platform/windows/win_files.h"
 #include "platform/windows/win_temp_folder.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 constexpr const char* kFileTitle = "Export TQ WebGL HTML file...";
@@ -59,15 +57,15 @@ struct WebGLRun {
     }
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
     const std::string& Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const {
+    KAM_TestDump Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return kam_test::ParseJsonOrDiscarded(in);
+        return KAM_TestDump::Parse(in);
     }
-    std::vector<json> Records(const std::string& kind) const {
+    std::vector<KAM_TestDump> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
-        std::vector<json> out;
+        std::vector<KAM_TestDump> out;
         for (std::string line; std::getline(in, line);) {
-            json j = kam_test::ParseJsonOrDiscarded(line);
+            KAM_TestDump j = KAM_TestDump::Parse(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -80,16 +78,16 @@ struct WebGLRun {
 };
 
 // The dumped child of that class and text (first in creation order); null json when none.
-json Child(const json& dialog, const std::string& cls, const std::string& text) {
-    for (const json& c : dialog["children"])
+KAM_TestDump Child(const KAM_TestDump& dialog, const std::string& cls, const std::string& text) {
+    for (const KAM_TestDump& c : dialog["children"])
         if (c.value("class", std::string()) == cls && c.value("text", std::string()) == text) return c;
-    return json();
+    return KAM_TestDump();
 }
-json ChildAt(const json& dialog, const std::string& cls, int n) {
+KAM_TestDump ChildAt(const KAM_TestDump& dialog, const std::string& cls, int n) {
     int seen = 0;
-    for (const json& c : dialog["children"])
+    for (const KAM_TestDump& c : dialog["children"])
         if (c.value("class", std::string()) == cls && seen++ == n) return c;
-    return json();
+    return KAM_TestDump();
 }
 
 TEST(WebGLPlugInSession, ExportsTheTenEntryPointsWithTheirValues) {
@@ -179,11 +177,11 @@ TEST(WebGLPlugInSession, TheToolbarFileIsFoundBesideThenTwoThenThreeLevelsUpAndN
         if (c.env) run.options.env = {{"KAM_DEV", c.env}};
         ASSERT_EQ(run.Start(), kamhost::kExitOk) << c.name << run.Window();
         ASSERT_EQ(run.Script("@dump toolbars t.json\n"), 0) << run.Window();
-        const json collections = run.Read("t.json")["collections"];
+        const KAM_TestDump collections = run.Read("t.json")["collections"];
         if (!c.shown) {
-            EXPECT_TRUE(collections.empty()) << c.name << kam_test::DumpJson(collections);
+            EXPECT_TRUE(collections.empty()) << c.name << collections.dump();
         } else {
-            ASSERT_EQ(collections.size(), 1u) << c.name << kam_test::DumpJson(collections);
+            ASSERT_EQ(collections.size(), 1u) << c.name << collections.dump();
             EXPECT_EQ(collections[0]["toolbars"][0]["name"], "KAM WebGL") << c.name;
             EXPECT_EQ(collections[0]["toolbars"][0]["visible"], true) << c.name;
             EXPECT_EQ(collections[0]["toolbars"][0]["buttons"][0]["tooltip"], c.shown) << c.name;
@@ -262,11 +260,11 @@ TEST(WebGLPlugInSession, HelpNamesTheMainPlugInsFileAndFolderWhenItIsLoaded) {
             const std::size_t at = expected.find(mark);
             if (at != std::string::npos) expected.replace(at, 3, Narrow(fs::path(lib).parent_path()));
         }
-        const std::vector<json> help = run.Records("help");
+        const std::vector<KAM_TestDump> help = run.Records("help");
         ASSERT_EQ(help.size(), 1u) << c.name;
         EXPECT_EQ(help[0]["answered"], true) << c.name;
         EXPECT_EQ(help[0]["url"], "mk:@MSITStore:" + expected + "::writewebgl.htm") << c.name;
-        const std::vector<json> opened = run.Records("html_help");
+        const std::vector<KAM_TestDump> opened = run.Records("html_help");
         ASSERT_EQ(opened.size(), 1u) << c.name;
         EXPECT_EQ(opened[0]["file"], "mk:@MSITStore:" + expected) << c.name;
         EXPECT_EQ(opened[0]["command"], 0) << c.name;
@@ -283,13 +281,13 @@ TEST(WebGLPlugInSession, TheExportModePromptOpensOneDialogInTheModeAsked) {
               0)
         << run.Window();
     EXPECT_NE(run.Window().find("Export Mode ( File  Email ) <File>"), std::string::npos) << run.Window();
-    const json fileMode = run.Read("enter.json");
+    const KAM_TestDump fileMode = run.Read("enter.json");
     ASSERT_TRUE(fileMode.is_object()) << run.Window();
     // Defaults of a fresh dialog.
     EXPECT_EQ(Child(fileMode, "Static", "Approximate file size: ---").is_null(), false);
-    const json style = ChildAt(fileMode, "ComboBox", 0);
+    const KAM_TestDump style = ChildAt(fileMode, "ComboBox", 0);
     EXPECT_EQ(style["text"], "Blue Frame");
-    const json linkKind = ChildAt(fileMode, "ComboBox", 1);
+    const KAM_TestDump linkKind = ChildAt(fileMode, "ComboBox", 1);
     EXPECT_EQ(linkKind["text"], "No Link");
     EXPECT_EQ(ChildAt(fileMode, "ComboBox", 2)["text"], "Small: 256x256");
     EXPECT_EQ(ChildAt(fileMode, "ComboBox", 3)["text"], "No Variants");
@@ -301,7 +299,7 @@ TEST(WebGLPlugInSession, TheExportModePromptOpensOneDialogInTheModeAsked) {
     EXPECT_EQ(Child(fileMode, "Button", "Send ZIP file")["enabled"], false);
     EXPECT_EQ(ChildAt(fileMode, "Edit", 2)["enabled"], false);
     // The title edit is 150 wide at least.
-    const json titleRect = ChildAt(fileMode, "Edit", 0)["rect"];
+    const KAM_TestDump titleRect = ChildAt(fileMode, "Edit", 0)["rect"];
     EXPECT_GE(titleRect[2].get<int>() - titleRect[0].get<int>(), 150);
 
     // A link kind enables the edit; a ticked box survives the next show, which switches the mode.
@@ -317,7 +315,7 @@ TEST(WebGLPlugInSession, TheExportModePromptOpensOneDialogInTheModeAsked) {
                          "\" email.json\n"),
               0)
         << run.Window();
-    const json email = run.Read("email.json");
+    const KAM_TestDump email = run.Read("email.json");
     EXPECT_EQ(Child(email, "Button", "Send ZIP file")["enabled"], true);
     EXPECT_EQ(Child(email, "Button", "Show Notes")["checked"], 1);  // the same window again
     EXPECT_EQ(ChildAt(email, "Edit", 2)["enabled"], true);
@@ -403,7 +401,7 @@ TEST(WebGLPlugInSession, TheAuthorEditShowsTheDocumentsCreatorUntilAnAuthorIsTyp
                    show + "bo.json\n" + cancel + "@open " + none + "\n" + show + "none.json\n" + cancel),
         0)
         << run.Window();
-    const json ids = run.Read("again.json");
+    const KAM_TestDump ids = run.Read("again.json");
     const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
     ASSERT_EQ(run.Script("@open " + ada + "\n@view Perspective\n" + show + "x.json\n@dlg " + file + " set " + author +
                          " \"Cy\"\n@dlg " + file + " click \"Ok\"\n@file cy.html\n" + show + "cy.json\n" + cancel),
@@ -432,8 +430,8 @@ std::string EstimateLabel(int meshes, int triangles, bool zipped) {
     return text;
 }
 
-std::string SizeLabel(const json& dialog) {
-    for (const json& c : dialog["children"]) {
+std::string SizeLabel(const KAM_TestDump& dialog) {
+    for (const KAM_TestDump& c : dialog["children"]) {
         const std::string text = c.value("text", std::string());
         if (c.value("class", std::string()) == "Static" && text.rfind("Approximate file size:", 0) == 0) return text;
     }
@@ -535,7 +533,7 @@ TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
                          " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
               0)
         << run.Window();
-    const json ids = run.Read("ids.json");
+    const KAM_TestDump ids = run.Read("ids.json");
     const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
     const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
     const std::string link = "#" + std::to_string(ChildAt(ids, "Edit", 2)["id"].get<int>());
@@ -583,11 +581,11 @@ TEST(WebGLPlugInSession, OkWritesThePageWithTheDialogsTextsAndCompletedLink) {
         0)
         << run.Window();
     // The save dialog proposes the path of the page before.
-    const json save = run.Read("save.json");
+    const KAM_TestDump save = run.Read("save.json");
     bool proposed = false;
-    for (const json& c : save["children"])  // the file name edit, 1152
+    for (const KAM_TestDump& c : save["children"])  // the file name edit, 1152
         if (c.value("id", 0) == 1152) proposed = c.value("text", std::string()).find("page5.html") != std::string::npos;
-    EXPECT_TRUE(proposed) << kam_test::DumpJson(save);
+    EXPECT_TRUE(proposed) << save.dump();
     const std::string nolink = ReadWhole(fs::path(run.session->RunFolder()) / "nolink.html");
     EXPECT_EQ(nolink.find("Author:</span> <a href"), std::string::npos);
     EXPECT_NE(nolink.find("Author:</span>&nbsp;Ann</div>"), std::string::npos);
@@ -724,9 +722,9 @@ TEST(WebGLPlugInSession, EmailModeMailsThePageOrItsZipAndLeavesNoTemporaryFile) 
         << run.Window();
     const fs::path runFolder = run.session->RunFolder();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> mails = run.Records("mapi");
+    const std::vector<KAM_TestDump> mails = run.Records("mapi");
     ASSERT_EQ(mails.size(), 2u) << run.Window();
-    for (const json& m : mails) {
+    for (const KAM_TestDump& m : mails) {
         EXPECT_EQ(m["flags"], 9);
         EXPECT_EQ(m["answer"], 0);
     }
@@ -763,7 +761,7 @@ TEST(WebGLPlugInSession, StalePartnerFilesAreSweptAndThePageReadsBack) {
                          " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
               0)
         << run.Window();
-    const json ids = run.Read("ids.json");
+    const KAM_TestDump ids = run.Read("ids.json");
     const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
     const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
     wchar_t buffer[300] = {};
@@ -864,7 +862,7 @@ TEST(WebGLPlugInSession, TheExchangeProbesSixAppendsOnlyAfterAcceptanceAndSkipsA
         ASSERT_EQ(run.session->Finish(), 0) << c.name << run.Window();
 
         std::vector<std::string> scripts;
-        for (const json& r : run.Records("run_script")) {
+        for (const KAM_TestDump& r : run.Records("run_script")) {
             const std::string text = r["text"].get<std::string>();
             if (text.find("TQWriteWebGL_Plyra") == std::string::npos) continue;  // the analysis's own runs
             scripts.push_back(text);
@@ -980,14 +978,14 @@ TEST(WebGLPlugInSession, FileModeRefusesAnUnwritablePathAndWritesEveryBackground
         stbi_image_free(pixels);
     }
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> boxes = run.Records("message_box");
+    const std::vector<KAM_TestDump> boxes = run.Records("message_box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["caption"], "Error");
     EXPECT_EQ(boxes[0]["type"], 0);
     EXPECT_EQ(boxes[0]["text"], "Failed to write file :  \\proc\\page.html");
     // The unwritable path ran no exchange; each written page ran one.
     size_t probes = 0;
-    for (const json& r : run.Records("run_script")) probes += r["text"] == "TQWriteWebGL_Plyra 6";
+    for (const KAM_TestDump& r : run.Records("run_script")) probes += r["text"] == "TQWriteWebGL_Plyra 6";
     EXPECT_EQ(probes, std::size(cases));
 }
 
@@ -1049,7 +1047,7 @@ TEST(WebGLPlugInSession, AFullDiskLeavesTheOldPageSaysSoAndMailsNothing) {
     EXPECT_TRUE(FilesEndingWith(runFolder, ".tmp").empty());
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
     std::vector<std::string> errors;
-    for (const json& b : run.Records("message_box"))
+    for (const KAM_TestDump& b : run.Records("message_box"))
         if (b["caption"] == "Error") errors.push_back(b["text"].get<std::string>());
     ASSERT_EQ(errors.size(), 3u) << run.Window();
     const char* pages[3] = {"\\run\\page.html", "\\grid.html", "\\grid.html"};
@@ -1089,13 +1087,13 @@ TEST(WebGLPlugInSession, OkAfterTheDocumentClosedWritesNothing) {
 // The save dialog's preview pane as the dump shows it: the picture control's last drawing and the
 // text control's text.
 struct Pane {
-    json drawn;
+    KAM_TestDump drawn;
     std::string text;
 };
-Pane PaneOf(const json& dialog) {
+Pane PaneOf(const KAM_TestDump& dialog) {
     Pane p;
-    for (const json& pane : dialog["children"])
-        for (const json& c : pane.value("children", json::array())) {
+    for (const KAM_TestDump& pane : dialog["children"])
+        for (const KAM_TestDump& c : pane.value("children", KAM_TestDump::Array())) {
             if (c.value("id", 0) == 1002) p.drawn = c["drawn"];
             if (c.value("id", 0) == 1004) p.text = c.value("text", std::string());
         }
@@ -1117,7 +1115,7 @@ TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
                          " ids.json\n@dlg " + file + " click \"Cancel\"\n"),
               0)
         << run.Window();
-    const json ids = run.Read("ids.json");
+    const KAM_TestDump ids = run.Read("ids.json");
     const std::string title = "#" + std::to_string(ChildAt(ids, "Edit", 0)["id"].get<int>());
     const std::string author = "#" + std::to_string(ChildAt(ids, "Edit", 1)["id"].get<int>());
     auto page = [&](const std::string& name, const std::string& t, const std::string& a) {
@@ -1139,11 +1137,13 @@ TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
                          "settle\n@dump dialog \"Save As\" notes.json\n@file select first.html\n@file cancel\n"),
               0)
         << run.Window();
-    const json grey = kam_test::ParseJson(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
-    const json picture = kam_test::ParseJson(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
+    const KAM_TestDump grey =
+        KAM_TestDump::Parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})");
+    const KAM_TestDump picture =
+        KAM_TestDump::Parse(R"({"kind": "image", "picture": [160, 120], "rect": [0, 0, 165, 124]})");
     const struct Case {
         const char* dump;
-        const json& drawn;
+        const KAM_TestDump& drawn;
         const char* text;  // the start of the text
     } cases[] = {
         {"open.json", grey, ""},  {"first.json", picture, "Title:\n  First\n\nAuthor:\n  Ann\n\nDate:\n  "},
@@ -1167,7 +1167,7 @@ TEST(WebGLPlugInSession, TheSaveDialogPreviewsEarlierPagesOnItsWorker) {
 
 // A mail file read by Python's email package: the decoded subject, the text parts, and each
 // attachment's name, size and, for a zip archive, the names and sizes of its entries.
-json ParseMail(const fs::path& eml) {
+KAM_TestDump ParseMail(const fs::path& eml) {
     const std::string script = R"(
 import email, email.policy, io, json, sys, zipfile
 m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
@@ -1187,12 +1187,12 @@ print(json.dumps(out))
     const fs::path file = eml.parent_path() / "parse_mail.py";
     std::ofstream(file) << script;
     FILE* pipe = ::popen(("python3 '" + file.string() + "' '" + eml.string() + "'").c_str(), "r");
-    if (!pipe) return json();
+    if (!pipe) return KAM_TestDump();
     std::string text;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
     (void)::pclose(pipe);
-    return kam_test::ParseJsonOrDiscarded(text);
+    return KAM_TestDump::Parse(text);
 }
 
 // Every file of the folder and below whose name ends so.
@@ -1264,9 +1264,9 @@ void RunMailCases(bool delivered) {
         const std::string window = run.Window();
         ASSERT_EQ(run.session->Finish(), 0) << window;
 
-        const std::vector<json> mails = run.Records("mapi");
+        const std::vector<KAM_TestDump> mails = run.Records("mapi");
         ASSERT_EQ(mails.size(), c.answer < 0 ? 0u : 1u) << window;
-        const std::vector<json> boxes = run.Records("message_box");
+        const std::vector<KAM_TestDump> boxes = run.Records("message_box");
         ASSERT_EQ(boxes.size(), c.failed ? 1u : 0u) << window;
         if (c.failed) {
             EXPECT_EQ(boxes[0]["caption"], "Error");
@@ -1281,9 +1281,9 @@ void RunMailCases(bool delivered) {
             if (c.answer > 0) EXPECT_EQ(mails[0]["answer"], c.answer);
             continue;
         }
-        ASSERT_TRUE(mails[0]["file"].is_string()) << kam_test::DumpJson(mails[0]);
-        const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
-        ASSERT_TRUE(mail.is_object()) << kam_test::DumpJson(mails[0]);
+        ASSERT_TRUE(mails[0]["file"].is_string()) << mails[0].dump();
+        const KAM_TestDump mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+        ASSERT_TRUE(mail.is_object()) << mails[0].dump();
         EXPECT_EQ(mail["subject"], c.subject);
         ASSERT_EQ(mail["texts"].size(), 1u);
         const std::string body = mail["texts"][0];
@@ -1292,7 +1292,7 @@ void RunMailCases(bool delivered) {
             << body;
         EXPECT_NE(body.find("Created using free TQ WebGL Export for Rhinoceros."), std::string::npos) << body;
         ASSERT_EQ(mail["attachments"].size(), 1u);
-        const json& a = mail["attachments"][0];
+        const KAM_TestDump& a = mail["attachments"][0];
         const std::string name = a["name"];
         if (!c.attachment.empty()) EXPECT_EQ(name, c.attachment);
         EXPECT_EQ(a["type"], c.zip ? "application/zip" : "text/html");
@@ -1362,7 +1362,7 @@ TEST(WebGLPlugInSession, TheExampleRunModelsAnalysesAndWritesThePage) {
     ASSERT_EQ(run.session->Finish(), 0) << run.Window();
     // Five seams measured, each at the order asked.
     std::vector<int> orders;
-    for (const json& r : run.Records("continuity")) orders.push_back(r["order"].get<int>());
+    for (const KAM_TestDump& r : run.Records("continuity")) orders.push_back(r["order"].get<int>());
     EXPECT_EQ(orders, (std::vector<int>{2, 1, 2, 1, 1}));
 
     // Before the analyses the picture holds no curvature colour and no comb; after them it holds
@@ -1384,9 +1384,9 @@ TEST(WebGLPlugInSession, TheExampleRunModelsAnalysesAndWritesThePage) {
     EXPECT_NE(page.rfind("</html>"), std::string::npos);
     EXPECT_TRUE(FilledFunction(page, "initMeshAna")) << "the shaded curvature's meshes";
     EXPECT_TRUE(FilledFunction(page, "initCurvesAna")) << "the combs";
-    const std::vector<json> mails = run.Records("mapi");
+    const std::vector<KAM_TestDump> mails = run.Records("mapi");
     ASSERT_EQ(mails.size(), 1u);
-    const json mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
+    const KAM_TestDump mail = ParseMail(runFolder / mails[0]["file"].get<std::string>());
     ASSERT_TRUE(mail.is_object());
     EXPECT_EQ(mail["subject"], "TQ WebGL Model: model");
     ASSERT_EQ(mail["attachments"].size(), 1u);
@@ -1412,7 +1412,7 @@ TEST(WebGLPlugInSession, EmailModeWithoutATemporaryFolderFailsWithTheErrorBox) {
     ASSERT_EQ(run.Script("@dlg " + email + " click \"Ok\"\n"), 0) << run.Window();
     const fs::path runFolder = run.session->RunFolder();
     ASSERT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> boxes = run.Records("message_box");
+    const std::vector<KAM_TestDump> boxes = run.Records("message_box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["caption"], "Error");
     EXPECT_EQ(boxes[0]["text"], "Failed to write file :  KAM\\grid.html");

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-namespace scene_nurbs {
+#include "tests/support/dump_value.h"
 
-using nlohmann::json;
+namespace scene_nurbs {
 
 struct V3 {
     double x = 0, y = 0, z = 0;
@@ -50,7 +49,7 @@ inline H4 DeBoor(int p, const std::vector<double>& sceneKnots, const std::vector
     return d[p];
 }
 
-inline H4 Homogeneous(const json& p) {
+inline H4 Homogeneous(const KAM_TestDump& p) {
     const double w = p.size() > 3 ? p[3].get<double>() : 1.0;
     return {p[0].get<double>() * w, p[1].get<double>() * w, p[2].get<double>() * w, w};
 }
@@ -59,14 +58,14 @@ struct Surface {
     int du = 0, dv = 0;
     std::vector<double> ku, kv;
     std::vector<std::vector<H4>> rows;  // rows along u
-    explicit Surface(const json& g) {
+    explicit Surface(const KAM_TestDump& g) {
         du = g["degree"][0];
         dv = g["degree"][1];
-        for (const json& k : g["knots"][0]) ku.push_back(k);
-        for (const json& k : g["knots"][1]) kv.push_back(k);
-        for (const json& row : g["points"]) {
+        for (const KAM_TestDump& k : g["knots"][0]) ku.push_back(k);
+        for (const KAM_TestDump& k : g["knots"][1]) kv.push_back(k);
+        for (const KAM_TestDump& row : g["points"]) {
             rows.emplace_back();
-            for (const json& p : row) rows.back().push_back(Homogeneous(p));
+            for (const KAM_TestDump& p : row) rows.back().push_back(Homogeneous(p));
         }
     }
     V3 At(double u, double v) const {
@@ -93,12 +92,12 @@ struct Curve {
     int degree = 1;
     std::vector<double> knots;
     std::vector<H4> points;
-    explicit Curve(const json& g) {
+    explicit Curve(const KAM_TestDump& g) {
         const std::string type = g.value("type", std::string());
-        for (const json& p : g["points"]) points.push_back(Homogeneous(p));
+        for (const KAM_TestDump& p : g["points"]) points.push_back(Homogeneous(p));
         if (type == "nurbs_curve") {
             degree = g["degree"];
-            for (const json& k : g["knots"]) knots.push_back(k);
+            for (const KAM_TestDump& k : g["knots"]) knots.push_back(k);
         } else {
             for (size_t i = 0; i < points.size(); ++i) knots.push_back(double(i));
         }
@@ -166,25 +165,25 @@ inline double DistanceToSurface(const V3& p, const Surface& s, int n = 40) {
     return best;
 }
 
-inline json ReadJson(const std::string& path) {
+inline KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
+    return KAM_TestDump::Parse(in);
 }
 
 // The geometry of the scene's object of that id, or null.
-inline const json* Object(const json& scene, const std::string& id) {
+inline const KAM_TestDump* Object(const KAM_TestDump& scene, const std::string& id) {
     if (!scene.is_object() || !scene.contains("objects")) return nullptr;
-    for (const json& o : scene["objects"])
+    for (const KAM_TestDump& o : scene["objects"])
         if (o["id"] == id) return &o["geometry"];
     return nullptr;
 }
 
 // The widget of that key in a `@dump dialog` tree, or null.
-inline const json* Widget(const json& w, const std::string& key) {
+inline const KAM_TestDump* Widget(const KAM_TestDump& w, const std::string& key) {
     if (w.value("key", std::string()) == key) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Widget(c, key)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Widget(c, key)) return f;
     return nullptr;
 }
 

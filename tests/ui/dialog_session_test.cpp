@@ -6,34 +6,32 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using json = nlohmann::json;
 
 struct DialogSession : KAM_TestHostSession {
     explicit DialogSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_UI_DIALOG_PLUGIN}) {}
 };
 
 // The child of the dump with the text, or else the n-th (from 1) of the key; null when none.
-const json* Child(const json& dialog, const std::string& text, int nth = 0) {
+const KAM_TestDump* Child(const KAM_TestDump& dialog, const std::string& text, int nth = 0) {
     int seen = 0;
-    for (const json& c : dialog["children"]) {
+    for (const KAM_TestDump& c : dialog["children"]) {
         if (nth == 0 && c["text"] == text) return &c;
         if (nth > 0 && c.contains("key") && c["key"] == text && ++seen == nth) return &c;
     }
     return nullptr;
 }
 
-int Top(const json& c) { return c["rect"][1].get<int>(); }
-int Bottom(const json& c) { return c["rect"][3].get<int>(); }
-int Left(const json& c) { return c["rect"][0].get<int>(); }
-int Right(const json& c) { return c["rect"][2].get<int>(); }
+int Top(const KAM_TestDump& c) { return c["rect"][1].get<int>(); }
+int Bottom(const KAM_TestDump& c) { return c["rect"][3].get<int>(); }
+int Left(const KAM_TestDump& c) { return c["rect"][0].get<int>(); }
+int Right(const KAM_TestDump& c) { return c["rect"][2].get<int>(); }
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -57,7 +55,7 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
         const std::string title = "Header " + std::to_string(c.flags);
         ASSERT_EQ(s.Run("TestDialogHeader" + std::to_string(c.flags) + "\n@dump dialog \"" + title + "\" d.json\n"), 0)
             << s.Window();
-        const json d = s.Read("d.json");
+        const KAM_TestDump d = s.Read("d.json");
         ASSERT_TRUE(d.is_object());
         EXPECT_EQ(d["close"], true);
         if (!c.header) {
@@ -66,10 +64,10 @@ TEST(CommandDialogSession, HeaderColumnByFlags) {
             continue;
         }
         // Creation order: separator, Undo, Redo, picture, Apply, Cancel, Ok.
-        const json& kids = d["children"];
+        const KAM_TestDump& kids = d["children"];
         ASSERT_EQ(kids.size(), 7u) << d.dump(1);
-        const json &separator = kids[0], &undo = kids[1], &redo = kids[2], &picture = kids[3];
-        const json *apply = Child(d, "Apply"), *cancel = Child(d, "Cancel"), *ok = Child(d, "Ok");
+        const KAM_TestDump &separator = kids[0], &undo = kids[1], &redo = kids[2], &picture = kids[3];
+        const KAM_TestDump *apply = Child(d, "Apply"), *cancel = Child(d, "Cancel"), *ok = Child(d, "Ok");
         ASSERT_TRUE(apply && cancel && ok);
         EXPECT_EQ((*cancel)["id"], 2);
         EXPECT_EQ((*ok)["id"], 1);
@@ -105,7 +103,7 @@ TEST(CommandDialogSession, AnEditWritesItsParameterOnceAndTheOtherWidgetsOfItsKe
                     "@dump dialog \"Dialog Test\" spun.json\n"),
               0)
         << s.Window();
-    const json shown = s.Read("shown.json"), typed = s.Read("typed.json"), spun = s.Read("spun.json");
+    const KAM_TestDump shown = s.Read("shown.json"), typed = s.Read("typed.json"), spun = s.Read("spun.json");
     // Bound by key: the edit, the spinner and the slider show Distance, the others their own.
     ASSERT_TRUE(Child(shown, "Distance", 3) && Child(shown, "Flag", 1) && Child(shown, "Kind", 1));
     EXPECT_EQ((*Child(shown, "Distance", 1))["text"], "2.0");
@@ -161,7 +159,7 @@ TEST(CommandDialogSession, ApplyingAfterABadEntryAppliesTheValueTheEditShows) {
                   0)
             << s.Window();
         EXPECT_EQ((*Child(s.Read("typed.json"), "Distance", 1))["text"], c.shown);
-        const json applied = s.Read("applied.json");
+        const KAM_TestDump applied = s.Read("applied.json");
         EXPECT_EQ((*Child(applied, "Distance", 1))["text"], c.applied);
         EXPECT_TRUE(s.Printed(std::string("dialog state run 1, ") + c.state)) << s.Window();
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
@@ -222,7 +220,7 @@ TEST(CommandDialogSession, CancelAndOkEndTheRunAndHideTheDialogOnlyOkKeepsTheChe
                     "TestDialogState\n"),
               0)
         << s.Window();
-    const json again = s.Read("again.json");
+    const KAM_TestDump again = s.Read("again.json");
     EXPECT_EQ(again["visible"], true);
     EXPECT_EQ((*Child(again, "Flag", 1))["checked"], 1) << "the new run's value, not the last run's widget";
     EXPECT_EQ((*Child(again, "Four"))["checked"], 0);
@@ -281,7 +279,7 @@ TEST(CommandDialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
                     "TestDialogState\n"),
               0)
         << s.Window();
-    const json off = s.Read("off.json"), on = s.Read("on.json");
+    const KAM_TestDump off = s.Read("off.json"), on = s.Read("on.json");
     EXPECT_EQ(off["close"], false);
     EXPECT_EQ((*Child(off, "Cancel"))["enabled"], false);
     EXPECT_TRUE(s.Printed("dialog state run 1, Distance 2")) << "the greyed close box did nothing" << s.Window();
@@ -296,7 +294,7 @@ TEST(CommandDialogSession, AGreyedCancelGreysTheCloseBoxWhichThenDoesNothing) {
 TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
     KAM_TestFolder folder;
     const std::string run = folder.Sub("run");
-    json fresh, moved, restored, ignored;
+    KAM_TestDump fresh, moved, restored, ignored;
     {
         DialogSession s(run);
         ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
@@ -319,7 +317,7 @@ TEST(CommandDialogSession, PlacementIsKeptInTheProfileForTheNextSession) {
         EXPECT_EQ(s.session->Finish(), 0) << s.Window();
     }
     // A fixed frame keeps its own size; the place is the stored one.
-    const json& r = restored["rect"];
+    const KAM_TestDump& r = restored["rect"];
     EXPECT_EQ(r[0], moved["rect"][0]);
     EXPECT_EQ(r[1], moved["rect"][1]);
     EXPECT_EQ(r[2].get<int>() - r[0].get<int>(), fresh["rect"][2].get<int>() - fresh["rect"][0].get<int>());
@@ -358,7 +356,7 @@ TEST(CommandDialogSession, BadInputGetsThePartsAnswers) {
               0)
         << s.Window();
     EXPECT_TRUE(s.Printed("flag before binding 0\n")) << s.Window();
-    const json shown = s.Read("shown.json");
+    const KAM_TestDump shown = s.Read("shown.json");
     EXPECT_EQ((*Child(shown, "Flag", 1))["checked"], 1);
     EXPECT_EQ((*Child(shown, "Wrong type"))["checked"], 0);
     EXPECT_TRUE(

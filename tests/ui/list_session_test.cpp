@@ -4,26 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using json = nlohmann::json;
 
 struct ListSession : KAM_TestHostSession {
     explicit ListSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_UI_LIST_PLUGIN}) {}
 };
 
 // The window of the key, children of children included.
-const json* Keyed(const json& window, const std::string& key) {
+const KAM_TestDump* Keyed(const KAM_TestDump& window, const std::string& key) {
     if (!window.contains("children")) return nullptr;
-    for (const json& c : window["children"]) {
+    for (const KAM_TestDump& c : window["children"]) {
         if (c.contains("key") && c["key"] == key) return &c;
-        if (const json* inner = Keyed(c, key)) return inner;
+        if (const KAM_TestDump* inner = Keyed(c, key)) return inner;
     }
     return nullptr;
 }
@@ -45,7 +43,7 @@ TEST(ListWidgetsSession, WidgetsShowTheirCompoundsAndShowBoxesHideTheirDialogs) 
                     "TestListState\n"),
               0)
         << s.Window();
-    const json list = s.Read("list.json"), distance = s.Read("distance.json");
+    const KAM_TestDump list = s.Read("list.json"), distance = s.Read("distance.json");
     ASSERT_TRUE(list.is_object() && distance.is_object());
     for (const char* key : {"Items", "Table", "Bar"}) EXPECT_TRUE(Keyed(list, key)) << key;
     // Only the keys the run's list holds are bound (and tagged); the range shows six decimals' worth.

@@ -7,25 +7,22 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
 
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using json = nlohmann::json;
 
 struct SelectionSession : KAM_TestHostSession {
     explicit SelectionSession(const std::string& runDir, bool gl = false)
         : KAM_TestHostSession(runDir, {KAM_UI_LIST_PLUGIN}, gl, true) {}
     // The conduit calls of that kind in the Top view's last pass, channel 0x800.
-    std::vector<json> TopCalls(const std::string& dump, const std::string& call) const {
+    std::vector<KAM_TestDump> TopCalls(const std::string& dump, const std::string& call) const {
         return LastPassCalls(dump, "Top", call, 0x800);
     }
 };
@@ -38,9 +35,9 @@ double Dot(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // A closed square of half side half about the centre, in the plane of that normal: four equal,
 // perpendicular edges of 2 half, corners at half times root 2 from the centre.
-void ExpectSquare(const json& polyline, P3 centre, P3 normal, double half) {
+void ExpectSquare(const KAM_TestDump& polyline, P3 centre, P3 normal, double half) {
     ASSERT_EQ(polyline["args"]["count"], 5);
-    const json& v = polyline["args"]["points"];
+    const KAM_TestDump& v = polyline["args"]["points"];
     std::vector<P3> p;
     for (int i = 0; i < 5; ++i)
         p.push_back({v[3 * i].get<double>(), v[3 * i + 1].get<double>(), v[3 * i + 2].get<double>()});
@@ -52,7 +49,7 @@ void ExpectSquare(const json& polyline, P3 centre, P3 normal, double half) {
         EXPECT_NEAR(Dot(Sub(p[i], centre), normal), 0, 1e-9) << i;
         EXPECT_NEAR(std::sqrt(Dot(Sub(p[i], centre), Sub(p[i], centre))), half * std::sqrt(2.0), 1e-9) << i;
     }
-    EXPECT_EQ(polyline["args"]["colour"], kam_test::ParseJson("[192, 192, 192]"));
+    EXPECT_EQ(polyline["args"]["colour"], KAM_TestDump::Parse("[192, 192, 192]"));
     EXPECT_EQ(polyline["args"]["thickness"], 2);
     EXPECT_EQ(polyline["args"]["pattern"], 4294967295u);
 }
@@ -95,8 +92,8 @@ TEST(SelectionListSession, PreselectedPlanePreviewClicksOkAndCancel) {
     const auto name = s.TopCalls("right.json", "DrawString");
     ASSERT_EQ(name.size(), 1u);
     EXPECT_EQ(name[0]["args"]["text"], "Right");
-    EXPECT_EQ(name[0]["args"]["at"], kam_test::ParseJson("[400, 300]"));
-    EXPECT_EQ(name[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
+    EXPECT_EQ(name[0]["args"]["at"], KAM_TestDump::Parse("[400, 300]"));
+    EXPECT_EQ(name[0]["args"]["colour"], KAM_TestDump::Parse("[255, 255, 255]"));
     // A click on row 0, then one below the rows: row 0 stays the one selected and previewed.
     EXPECT_TRUE(s.Printed("selected rows 0; keys 2; focus 1\npreview 0 'Top' origin 0 0 0 normal 0 0 1\n"))
         << s.Window();

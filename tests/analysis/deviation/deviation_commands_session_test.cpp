@@ -8,17 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -59,29 +57,9 @@ struct Image {
 
 bool Red(const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-const json* FindText(const json& window, const std::string& text) {
-    if (window.value("text", "") == text) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindText(child, text)) return found;
-    return nullptr;
-}
-
 struct DeviationSession {
     DeviationSession() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": 0.01, \"layers\": [{\"name\": \"S\"}],"
@@ -92,11 +70,11 @@ struct DeviationSession {
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Dialog(const char* name) {
+    KAM_TestDump Dialog(const char* name) {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
@@ -132,21 +110,21 @@ TEST(DeviationCommandSession, PlaneAgainstItsOffsetThroughDialogOkMoveAndUndo) {
     const std::string w = s.Window();
     EXPECT_NE(w.find("TQDeviationAnalysis ended: success"), std::string::npos) << w;
 
-    auto field = [&](const json& dump, const char* key) {
-        const json* f = FindKey(dump, key);
+    auto field = [&](const KAM_TestDump& dump, const char* key) {
+        const KAM_TestDump* f = dump.FindKey(key);
         return f ? f->value("text", "?") : std::string("missing");
     };
-    auto enabled = [&](const json& dump, const char* text) {
-        const json* f = FindText(dump, text);
+    auto enabled = [&](const KAM_TestDump& dump, const char* text) {
+        const KAM_TestDump* f = dump.FindText(text);
         return f ? f->value("enabled", -1) : -2;
     };
     // With the object alone nothing is computed and OK waits for a reference.
-    const json d0 = s.Dialog("d0.json");
+    const KAM_TestDump d0 = s.Dialog("d0.json");
     EXPECT_EQ(field(d0, "DeviationResultMaxDev"), "");
     EXPECT_EQ(enabled(d0, "Ok"), 0);
     // The reference computes at once: every sample lies 0.5 below the offset.
-    const json d1 = s.Dialog("d1.json");
-    EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMaxDev")), 0.5) << kam_test::DumpJson(d1);
+    const KAM_TestDump d1 = s.Dialog("d1.json");
+    EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMaxDev")), 0.5) << d1.dump();
     EXPECT_DOUBLE_EQ(std::stod(field(d1, "DeviationResultMinDev")), 0.5);
     EXPECT_EQ(enabled(d1, "Ok"), 1);
     // A surface against a surface: the counts and the direction are offered, Invert U/V too.
@@ -154,8 +132,8 @@ TEST(DeviationCommandSession, PlaneAgainstItsOffsetThroughDialogOkMoveAndUndo) {
     EXPECT_EQ(field(s.Dialog("d2.json"), "DeviationNbOfPoints"), "40");
     // "CPlane" with the plane list cancelled: only the direction changes, measured along the stored
     // plane's normal, z, as before.
-    const json d3 = s.Dialog("d3.json");
-    const json* direction = FindKey(d3, "ProjectionMode");
+    const KAM_TestDump d3 = s.Dialog("d3.json");
+    const KAM_TestDump* direction = d3.FindKey("ProjectionMode");
     ASSERT_TRUE(direction);
     EXPECT_EQ(direction->value("selection", -1), 4) << direction->dump();
     EXPECT_DOUBLE_EQ(std::stod(field(d3, "DeviationResultMaxDev")), 0.5);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +17,9 @@
 #include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -54,26 +52,11 @@ struct Image {
 
 bool Yellow(const std::array<int, 3>& p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; }
 
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-const json* FindText(const json& window, const std::string& text) {
-    if (window.value("text", "") == text) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindText(child, text)) return found;
-    return nullptr;
-}
-
 // Every text drawn on a dot in the dumped passes (the labels' form).
-std::vector<std::string> DrawnTexts(const json& draw) {
+std::vector<std::string> DrawnTexts(const KAM_TestDump& draw) {
     std::vector<std::string> out;
     if (!draw.contains("calls")) return out;
-    for (const json& call : draw["calls"])
+    for (const KAM_TestDump& call : draw["calls"])
         if (call.value("call", "") == "DrawDot" && call.contains("args")) out.push_back(call["args"].value("text", ""));
     return out;
 }
@@ -83,12 +66,7 @@ const char* const kTwoPoints = R"({"id": "a", "geometry": {"type": "point", "poi
 
 struct DistanceSession {
     explicit DistanceSession(const std::string& objects = kTwoPoints) {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)" << objects << "]}\n";
@@ -96,11 +74,11 @@ struct DistanceSession {
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Load(const char* name) {
+    KAM_TestDump Load(const char* name) {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
@@ -133,12 +111,12 @@ TEST(DistanceCommandSession, TwoPointsInSpaceAndProjectedThroughOkSaveAndOpen) {
         << s.Window();
     const std::string w = s.Window();
     EXPECT_NE(w.find("TQDistanceAnalysis ended: success"), std::string::npos) << w;
-    auto field = [](const json& dump, const char* key) {
-        const json* f = FindKey(dump, key);
+    auto field = [](const KAM_TestDump& dump, const char* key) {
+        const KAM_TestDump* f = dump.FindKey(key);
         return f ? f->value("text", "?") : std::string("missing");
     };
-    auto enabled = [](const json& dump, const char* text) {
-        const json* f = FindText(dump, text);
+    auto enabled = [](const KAM_TestDump& dump, const char* text) {
+        const KAM_TestDump* f = dump.FindText(text);
         return f ? f->value("enabled", -1) : -2;
     };
     auto has = [](const std::vector<std::string>& texts, const std::string& text) {
@@ -147,19 +125,19 @@ TEST(DistanceCommandSession, TwoPointsInSpaceAndProjectedThroughOkSaveAndOpen) {
         return false;
     };
     // The object alone: nothing measured, OK waits for the reference.
-    const json d0 = s.Load("d0.json");
+    const KAM_TestDump d0 = s.Load("d0.json");
     EXPECT_EQ(enabled(d0, "Ok"), 0);
     EXPECT_EQ(std::stod(field(d0, "DistanceResult")), 0.0);
     // The reference computes at once: sqrt(50) in space, the components 3, 4 and 5.
-    const json d1 = s.Load("d1.json");
+    const KAM_TestDump d1 = s.Load("d1.json");
     EXPECT_EQ(enabled(d1, "Ok"), 1);
-    EXPECT_NEAR(std::stod(field(d1, "DistanceResult")), std::sqrt(50.0), 1e-3) << kam_test::DumpJson(d1);
+    EXPECT_NEAR(std::stod(field(d1, "DistanceResult")), std::sqrt(50.0), 1e-3) << d1.dump();
     EXPECT_EQ(std::stod(field(d1, "DistanceX")), 3.0);
     EXPECT_EQ(std::stod(field(d1, "DistanceY")), 4.0);
     EXPECT_EQ(std::stod(field(d1, "DistanceZ")), 5.0);
     EXPECT_TRUE(has(DrawnTexts(s.Load("space.json")), "3D: 7.0711"));
     // Projected onto the Top view's plane, world XY: 5, with no height left.
-    const json d2 = s.Load("d2.json");
+    const KAM_TestDump d2 = s.Load("d2.json");
     EXPECT_EQ(std::stod(field(d2, "DistanceResult")), 5.0);
     EXPECT_EQ(std::stod(field(d2, "DistanceZ")), 0.0);
     EXPECT_TRUE(has(DrawnTexts(s.Load("plane.json")), "2D: 5.0000"));
@@ -206,14 +184,14 @@ TEST(DistanceCommandSession, ASurfaceAgainstAMeshInBothOrders) {
                     "@open scene.json\n"),
               kamhost::kExitOk)
         << s.Window();
-    auto field = [](const json& dump, const char* key) {
-        const json* f = FindKey(dump, key);
+    auto field = [](const KAM_TestDump& dump, const char* key) {
+        const KAM_TestDump* f = dump.FindKey(key);
         return f ? std::stod(f->value("text", "nan")) : NAN;
     };
     for (const char* dump : {"surface.json", "mesh.json"}) {
         SCOPED_TRACE(dump);
-        const json j = s.Load(dump);
-        EXPECT_NEAR(field(j, "DistanceResult"), 1.5, 1e-3) << kam_test::DumpJson(j);
+        const KAM_TestDump j = s.Load(dump);
+        EXPECT_NEAR(field(j, "DistanceResult"), 1.5, 1e-3) << j.dump();
         EXPECT_NEAR(field(j, "DistanceZ"), 1.5, 1e-3);
         EXPECT_NEAR(field(j, "DistanceX"), 0.0, 1e-3);
     }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -22,13 +21,12 @@
 #include "platform/rhino/host/geometry_dump.h"
 #include "platform/rhino/host/scene_reader.h"
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCells = 24;
@@ -87,11 +85,11 @@ struct FitRun {
 
 // The document's objects as `@dump doc` lists them (ids, serials, kinds, names, layers, boxes),
 // without the selection, which the command's pick changed and undo leaves.
-json ObjectTable(const std::string& text) {
-    json doc = kam_test::ParseJsonOrDiscarded(text);
-    if (!doc.is_object() || !doc.contains("objects")) return json();
-    json objects = doc["objects"];
-    for (json& o : objects) o.erase("selected");
+KAM_TestDump ObjectTable(const std::string& text) {
+    KAM_TestDump doc = KAM_TestDump::Parse(text);
+    if (!doc.is_object() || !doc.contains("objects")) return KAM_TestDump();
+    KAM_TestDump objects = doc["objects"];
+    for (KAM_TestDump& o : objects) o.erase("selected");
     return objects;
 }
 
@@ -127,7 +125,8 @@ TEST(FitSession, SurfaceFromAMeshAndCurvesProjectedOntoACylinder) {
                          "@open fitted.k3dm\n@dump geometry Fitted surface.json\n"),
               0)
         << run.session->CommandWindow();
-    const json before = ObjectTable(run.ReadRun("before.json")), undone = ObjectTable(run.ReadRun("undone.json"));
+    const KAM_TestDump before = ObjectTable(run.ReadRun("before.json")),
+                       undone = ObjectTable(run.ReadRun("undone.json"));
     ASSERT_FALSE(before.is_null());
     EXPECT_EQ(before, undone);
     const std::unique_ptr<ON_Geometry> fitted = run.DumpedGeometry("surface.json");

@@ -15,6 +15,7 @@
 
 #include "platform/rhino/host/session.h"
 #include "tests/support/analysis_scenes.h"
+#include "tests/support/host_session.h"
 #include "tests/support/snapshot_image.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,11 +25,7 @@ using namespace kam_analysis_scenes;
 
 struct CloseSession {
     CloseSession() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"

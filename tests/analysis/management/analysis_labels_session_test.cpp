@@ -17,11 +17,8 @@
 
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 
 namespace {
-
-using json = nlohmann::json;
 
 // Two straight curves: the label of each is put at the middle of its box, (3, 2, 0) and (-4, -2, 0).
 constexpr const char* kScene =
@@ -41,8 +38,8 @@ struct LabelSession : KAM_TestHostSession {
     // pass, with their pixels.
     std::vector<std::pair<std::string, std::array<double, 2>>> Labels(const std::string& dump) const {
         std::vector<std::pair<std::string, std::array<double, 2>>> out;
-        for (const json& c : LastPassCalls(dump, "Top", "DrawString"))
-            if (c["args"]["colour"] != kam_test::ParseJson("[0, 0, 0]"))
+        for (const KAM_TestDump& c : LastPassCalls(dump, "Top", "DrawString"))
+            if (c["args"]["colour"] != KAM_TestDump::Parse("[0, 0, 0]"))
                 out.push_back(
                     {c["args"]["text"], {c["args"]["at"][0].get<double>(), c["args"]["at"][1].get<double>()}});
         return out;
@@ -50,16 +47,16 @@ struct LabelSession : KAM_TestHostSession {
     // The curvature combs' green outlines in Top, by their first point's x.
     std::vector<double> Combs(const std::string& dump) const {
         std::vector<double> out;
-        for (const json& c : LastPassCalls(dump, "Top", "DrawPolyline"))
-            if (c["args"]["colour"] == kam_test::ParseJson("[0, 255, 0]"))
+        for (const KAM_TestDump& c : LastPassCalls(dump, "Top", "DrawPolyline"))
+            if (c["args"]["colour"] == KAM_TestDump::Parse("[0, 255, 0]"))
                 out.push_back(c["args"]["points"][0].get<double>());
         return out;
     }
-    std::vector<json> Popups() const {
-        std::vector<json> out;
+    std::vector<KAM_TestDump> Popups() const {
+        std::vector<KAM_TestDump> out;
         std::istringstream lines(KAM_TestFolder::ReadAll(run + "/transcript.jsonl"));
         for (std::string line; std::getline(lines, line);) {
-            const json r = kam_test::ParseJsonOrDiscarded(line);
+            const KAM_TestDump r = KAM_TestDump::Parse(line);
             if (r.is_object() && r.value("kind", "") == "popup") out.push_back(r);
         }
         return out;
@@ -141,9 +138,9 @@ TEST(AnalysisLabelSession, LabelsFollowTheAnalysesTheirMenuAndTheirDrag) {
     EXPECT_EQ(s.Combs("d0.json"), (std::vector<double>{0, -6}));
 
     // The menus: the hovered analysis's name as the title, then the seven entries.
-    const std::vector<json> popups = s.Popups();
+    const std::vector<KAM_TestDump> popups = s.Popups();
     ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0]["items"], kam_test::ParseJson(R"(["Curvature_1", "", "Edit...", "Management...", "Activate",
+    EXPECT_EQ(popups[0]["items"], KAM_TestDump::Parse(R"(["Curvature_1", "", "Edit...", "Management...", "Activate",
         "Deactivate", "Delete", "Hide Handle", "Reset Position"])"));
     EXPECT_EQ(popups[1]["items"][0], "Curvature_2");
 
@@ -215,15 +212,15 @@ TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].first, "Curvature_1");
     EXPECT_EQ(s.Combs("e1.json"), (std::vector<double>{0}));
-    const json e2 = s.Read("e2.json");
-    std::function<const json*(const json&)> name = [&](const json& w) -> const json* {
+    const KAM_TestDump e2 = s.Read("e2.json");
+    std::function<const KAM_TestDump*(const KAM_TestDump&)> name = [&](const KAM_TestDump& w) -> const KAM_TestDump* {
         if (w.value("key", "") == "ExternalName") return &w;
         if (w.contains("children"))
-            for (const json& c : w["children"])
-                if (const json* found = name(c)) return found;
+            for (const KAM_TestDump& c : w["children"])
+                if (const KAM_TestDump* found = name(c)) return found;
         return nullptr;
     };
-    const json* field = name(e2);
+    const KAM_TestDump* field = name(e2);
     ASSERT_TRUE(field) << "the curvature dialog is open";
     EXPECT_EQ((*field)["text"], "Curvature_1");
     labels = s.Labels("e3.json");
@@ -259,16 +256,17 @@ TEST(AnalysisLabelSession, DeleteEditAndManagementFromTheLabelsMenu) {
     EXPECT_EQ(runs, 2u) << w;
     for (const char* dump : {"m1.json", "m2.json"}) {
         SCOPED_TRACE(dump);
-        const json d = s.Read(dump);
-        std::function<const json*(const json&)> list = [&](const json& node) -> const json* {
+        const KAM_TestDump d = s.Read(dump);
+        std::function<const KAM_TestDump*(const KAM_TestDump&)> list =
+            [&](const KAM_TestDump& node) -> const KAM_TestDump* {
             if (node.value("key", "") == "RegisteredAnalyses") return &node;
             if (node.contains("children"))
-                for (const json& c : node["children"])
-                    if (const json* found = list(c)) return found;
+                for (const KAM_TestDump& c : node["children"])
+                    if (const KAM_TestDump* found = list(c)) return found;
             return nullptr;
         };
-        const json* rows = list(d);
-        ASSERT_TRUE(rows && rows->contains("rows")) << kam_test::DumpJson(d);
+        const KAM_TestDump* rows = list(d);
+        ASSERT_TRUE(rows && rows->contains("rows")) << d.dump();
         ASSERT_EQ((*rows)["rows"].size(), 1u);
         EXPECT_EQ((*rows)["rows"][0]["text"], "Curvature_1");
     }

@@ -10,17 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -44,14 +41,6 @@ std::string CircleJson(double r, double cx) {
 using Image = KAM_SnapshotImage;
 
 bool Red(const std::array<int, 3>& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
-
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
 
 // A bilinear plane over [-4, 4] x [-3, 3] at height z.
 std::string PlaneJson(double z) {
@@ -83,41 +72,41 @@ struct ManagementSession {
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Dialog(const char* name) {
+    KAM_TestDump Dialog(const char* name) {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     // The list's rows as "text" or "text*" when selected.
     std::vector<std::string> Rows(const char* dump) {
         std::vector<std::string> rows;
-        const json d = Dialog(dump);
-        const json* list = FindKey(d, "RegisteredAnalyses");
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* list = d.FindKey("RegisteredAnalyses");
         if (!list || !list->contains("rows")) return {"no list"};
-        for (const json& r : (*list)["rows"])
+        for (const KAM_TestDump& r : (*list)["rows"])
             rows.push_back(r.value("text", "") + (r.value("selected", false) ? "*" : ""));
         return rows;
     }
     // The image index of each row.
     std::vector<int> Images(const char* dump) {
         std::vector<int> images;
-        const json d = Dialog(dump);
-        const json* list = FindKey(d, "RegisteredAnalyses");
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* list = d.FindKey("RegisteredAnalyses");
         if (list && list->contains("rows"))
-            for (const json& r : (*list)["rows"]) images.push_back(r.value("image", -2));
+            for (const KAM_TestDump& r : (*list)["rows"]) images.push_back(r.value("image", -2));
         return images;
     }
     bool Enabled(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w && w->value("enabled", false);
     }
-    std::vector<json> Records(const std::string& kind) {
+    std::vector<KAM_TestDump> Records(const std::string& kind) {
         std::ifstream in(Path("transcript.jsonl"));
-        std::vector<json> out;
+        std::vector<KAM_TestDump> out;
         for (std::string line; std::getline(in, line);) {
-            json j = kam_test::ParseJsonOrDiscarded(line);
+            KAM_TestDump j = KAM_TestDump::Parse(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -286,9 +275,9 @@ TEST(AnalysisManagementSession, NewAndEditButtonsTheEditedKindTheCommandLineActi
         EXPECT_EQ(s.Comb(p.file, 17, 0), p.on);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
-    const std::vector<json> help = s.Records("help");
+    const std::vector<KAM_TestDump> help = s.Records("help");
     ASSERT_EQ(help.size(), 2u);
-    for (const json& h : help) EXPECT_EQ(h["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_AnalysisAdmin.htm");
+    for (const KAM_TestDump& h : help) EXPECT_EQ(h["url"], "mk:@MSITStore:KAM_Plyra_help_.chm::KAM_AnalysisAdmin.htm");
 }
 
 TEST(AnalysisManagementSession, TheShadedDeviationNewButtonStartsItsCommand) {

@@ -13,81 +13,75 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
 const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/analysis/matching";
 const std::string kDlg = "@dlg \"Global Matching Analysis\" ";
 
-void Collect(const json& window, std::vector<const json*>& out) {
+void Collect(const KAM_TestDump& window, std::vector<const KAM_TestDump*>& out) {
     out.push_back(&window);
     if (window.contains("children"))
-        for (const json& child : window["children"]) Collect(child, out);
+        for (const KAM_TestDump& child : window["children"]) Collect(child, out);
 }
 
 struct CommandSession {
     CommandSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
     }
     int Run(const std::string& script, const std::string& dir = kScenes) {
         return session->RunScriptText(script, "t.kam", dir);
     }
     std::string Window() const { return session->CommandWindow(); }
-    json Dump(const std::string& name = "d.json") {
-        if (Run("@dump dialog \"Global Matching Analysis\" " + name + "\n") != kamhost::kExitOk) return json();
+    KAM_TestDump Dump(const std::string& name = "d.json") {
+        if (Run("@dump dialog \"Global Matching Analysis\" " + name + "\n") != kamhost::kExitOk) return KAM_TestDump();
         std::ifstream in(run + "/" + name);
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     // The texts of every window of the dialog.
-    std::vector<std::string> Texts(const json& d) {
-        std::vector<const json*> all;
+    std::vector<std::string> Texts(const KAM_TestDump& d) {
+        std::vector<const KAM_TestDump*> all;
         if (d.is_object()) Collect(d, all);
         std::vector<std::string> out;
-        for (const json* w : all) out.push_back(w->value("text", ""));
+        for (const KAM_TestDump* w : all) out.push_back(w->value("text", ""));
         return out;
     }
-    std::string TextStartingWith(const json& d, const std::string& head) {
+    std::string TextStartingWith(const KAM_TestDump& d, const std::string& head) {
         for (const std::string& t : Texts(d))
             if (t.rfind(head, 0) == 0) return t;
         return "";
     }
-    const json* Key(const json& d, const std::string& key) {
-        std::vector<const json*> all;
+    const KAM_TestDump* Key(const KAM_TestDump& d, const std::string& key) {
+        std::vector<const KAM_TestDump*> all;
         if (d.is_object()) Collect(d, all);
-        for (const json* w : all)
+        for (const KAM_TestDump* w : all)
             if (w->value("key", "") == key) return w;
         return nullptr;
     }
-    const json* Text(const json& d, const std::string& text) {
-        std::vector<const json*> all;
+    const KAM_TestDump* Text(const KAM_TestDump& d, const std::string& text) {
+        std::vector<const KAM_TestDump*> all;
         if (d.is_object()) Collect(d, all);
-        for (const json* w : all)
+        for (const KAM_TestDump* w : all)
             if (w->value("text", "") == text) return w;
         return nullptr;
     }
     // Dumps (each line an idle step that serves the worker's posted changes) until the test holds,
     // ten seconds at most; the last dump.
-    json WaitFor(const std::function<bool(const json&)>& done) {
+    KAM_TestDump WaitFor(const std::function<bool(const KAM_TestDump&)>& done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        json d;
+        KAM_TestDump d;
         do {
             d = Dump();
             if (done(d)) return d;
@@ -95,17 +89,17 @@ struct CommandSession {
         } while (std::chrono::steady_clock::now() < until);
         return d;
     }
-    json WaitForStatus(const std::string& head) {
-        return WaitFor([&](const json& d) { return !TextStartingWith(d, head).empty(); });
+    KAM_TestDump WaitForStatus(const std::string& head) {
+        return WaitFor([&](const KAM_TestDump& d) { return !TextStartingWith(d, head).empty(); });
     }
     KAM_TestFolder folder;
     std::string run;
     std::unique_ptr<kamhost::Session> session;
 };
 
-bool Enabled(const json* w) { return w && w->value("enabled", false); }
+bool Enabled(const KAM_TestDump* w) { return w && w->value("enabled", false); }
 
-double Number(const json* w) { return w ? std::stod(w->value("text", "nan")) : std::nan(""); }
+double Number(const KAM_TestDump* w) { return w ? std::stod(w->value("text", "nan")) : std::nan(""); }
 
 using Image = KAM_SnapshotImage;
 
@@ -151,7 +145,7 @@ TEST(GlobalMatchingCommandSession, AnAppliedRunFinishesWithItsDefectsDrawnAndThe
               "set key:GMD_PositionMin 0.01\n" + kDlg + "check key:GMD_CheckTangent on\n" + kDlg + "click \"Apply\"\n"),
         kamhost::kExitOk)
         << s.Window();
-    json d = s.WaitForStatus("Finished");
+    KAM_TestDump d = s.WaitForStatus("Finished");
     // The raised neighbour's gap of 0.05 is a position defect, the flap's 30 degrees a tangency one,
     // the continuation none.
     EXPECT_EQ(s.TextStartingWith(d, "Finished"), "Finished / 2 Defects Of 3 Matched Edges");
@@ -237,7 +231,7 @@ TEST(GlobalMatchingCommandSession, ApplyReturnsWhileTheWorkerRunsAndAStopInTheEd
               kamhost::kExitOk)
         << s.Window();
     // The dialog's lines are served while the worker runs: everything but the progress is greyed.
-    json d = s.Dump();
+    KAM_TestDump d = s.Dump();
     EXPECT_FALSE(Enabled(s.Text(d, "Apply")));
     EXPECT_FALSE(Enabled(s.Text(d, "Ok")));
     EXPECT_FALSE(Enabled(s.Key(d, "GMD_SelectAllOption")));
@@ -248,16 +242,16 @@ TEST(GlobalMatchingCommandSession, ApplyReturnsWhileTheWorkerRunsAndAStopInTheEd
     // The phases seen come in order; the bar never goes back.
     int phase = -1, position = -1;
     bool ordered = true, monotone = true;
-    d = s.WaitFor([&](const json& now) {
+    d = s.WaitFor([&](const KAM_TestDump& now) {
         for (const std::string& t : s.Texts(now)) {
             const int p = PhaseOf(t);
             if (p < 0) continue;
             ordered = ordered && p >= phase;
             phase = p;
         }
-        std::vector<const json*> all;
+        std::vector<const KAM_TestDump*> all;
         Collect(now, all);
-        for (const json* w : all)
+        for (const KAM_TestDump* w : all)
             if (w->contains("position") && w->value("class", "") == "msctls_progress32") {
                 const int at = (*w)["position"].get<int>();
                 monotone = monotone && at >= position;
@@ -301,7 +295,7 @@ TEST(GlobalMatchingCommandSession, PickedSurfacesAndAnEmptyDocumentGiveTheirCoun
     ASSERT_EQ(s.Run("@open gap_crease_smooth.json\nTQGlobalMatchingAnalysis\n@pick base\n@pick raised\n@enter\n"),
               kamhost::kExitOk)
         << s.Window();
-    json d = s.Dump();
+    KAM_TestDump d = s.Dump();
     EXPECT_EQ(s.TextStartingWith(d, "2 Surfaces"), "2 Surfaces Selected; Press \"Apply\" To Start") << s.Window();
     EXPECT_TRUE(Enabled(s.Text(d, "Apply")));
     ASSERT_EQ(s.Run(kDlg + "set key:GMD_PositionMin 0.01\n" + kDlg + "click \"Apply\"\n"), kamhost::kExitOk)

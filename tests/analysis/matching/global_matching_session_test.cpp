@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,11 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct GlobalSession {
     GlobalSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_MATCHING_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN, KAM_MATCHING_PLUGIN}, true);
     }
     int Run(const std::string& script, const std::string& dir = kScenes) {
         return session->RunScriptText(script, "t.kam", dir);

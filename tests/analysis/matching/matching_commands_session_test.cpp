@@ -10,16 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -29,44 +27,23 @@ constexpr const char* kSurfaceDialog = "\"Surface Matching Analysis\"";
 constexpr const char* kDetailsDialog = "\"Details of Surface Matching Analysis\"";
 constexpr const char* kCurveDialog = "\"Curve Matching Analysis\"";
 
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-
-const json* FindText(const json& window, const std::string& text) {
-    if (window.value("text", "") == text) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindText(child, text)) return found;
-    return nullptr;
-}
-
 struct Session {
     explicit Session(const std::string& runFolder = "") : run(runFolder.empty() ? folder.Sub("run") : runFolder) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kScenes); }
     std::string Window() const { return session->CommandWindow(); }
     size_t Find(const std::string& text, size_t from = 0) const { return Window().find(text, from); }
-    json Dialog(const std::string& name) const {
+    KAM_TestDump Dialog(const std::string& name) const {
         std::ifstream in(run + "/" + name);
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     // The text of the widget of a key in a dumped dialog; "missing" without one.
     std::string Text(const std::string& dump, const std::string& key) const {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? w->value("text", "?") : "missing";
     }
     double Number(const std::string& dump, const std::string& key) const {
@@ -79,13 +56,13 @@ struct Session {
         }
     }
     bool Enabled(const std::string& dump, const std::string& key) const {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w && w->value("enabled", false);
     }
     int Checked(const std::string& dump, const std::string& text) const {
-        const json d = Dialog(dump);
-        const json* w = FindText(d, text);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindText(text);
         return w ? w->value("checked", -1) : -2;
     }
     KAM_TestFolder folder;
@@ -163,8 +140,8 @@ TEST(SurfaceMatchingCommandSession, AnInteriorEdgeIsItsOwnReferenceWithTheCrease
     EXPECT_FALSE(s.Enabled("d0.json", "SMD_AdjustScaleButton"));
     EXPECT_TRUE(s.Enabled("d1.json", "SMD_AdjustScaleButton"));
     {
-        const json d0 = s.Dialog("d0.json");
-        const json* ok = FindText(d0, "Ok");
+        const KAM_TestDump d0 = s.Dialog("d0.json");
+        const KAM_TestDump* ok = d0.FindText("Ok");
         ASSERT_TRUE(ok);
         EXPECT_TRUE(ok->value("enabled", false));
     }
@@ -176,16 +153,16 @@ TEST(SurfaceMatchingCommandSession, AnInteriorEdgeIsItsOwnReferenceWithTheCrease
         EXPECT_NEAR(s.Number("details.json", key), 0.0, 1e-9) << key;
     {
         // Twelve value labels, right-aligned and 80 wide; the G4 values never shown.
-        const json details = s.Dialog("details.json");
+        const KAM_TestDump details = s.Dialog("details.json");
         for (const char* order : {"Pos", "Tang", "Curv", "G3"})
             for (const std::string& key : {std::string("SMD_MinDev") + order, std::string("SMD_MaxDev") + order}) {
-                const json* label = FindKey(details, key);
+                const KAM_TestDump* label = details.FindKey(key);
                 ASSERT_TRUE(label) << key;
                 EXPECT_EQ(label->value("style", 0) & 0x2, 0x2) << key;
                 EXPECT_EQ((*label)["rect"][2].get<int>() - (*label)["rect"][0].get<int>(), 80) << key;
             }
         for (const char* key : {"SMD_DevG4AtPoint", "SMD_MinDevG4", "SMD_MaxDevG4"})
-            EXPECT_EQ(FindKey(details, key), nullptr) << key;
+            EXPECT_EQ(details.FindKey(key), nullptr) << key;
     }
     // The edge runs 4 along x: its box diagonal is 4.
     const double angle = degrees * kPi / 180.0;
@@ -245,8 +222,8 @@ TEST(SurfaceMatchingCommandSession, ABoundaryEdgeAsksForReferencesAndEachOrderRe
         << s.Window();
     EXPECT_NE(s.Find("Select refering objects (surface edges or curves)"), std::string::npos) << s.Window();
     {
-        const json asking = s.Dialog("asking.json");
-        const json* ok = FindText(asking, "Ok");
+        const KAM_TestDump asking = s.Dialog("asking.json");
+        const KAM_TestDump* ok = asking.FindText("Ok");
         ASSERT_TRUE(ok);
         EXPECT_FALSE(ok->value("enabled", true));
         EXPECT_FALSE(s.Enabled("asking.json", "SMD_DetailsButton"));
@@ -322,9 +299,9 @@ TEST(SurfaceMatchingCommandSession, StoredSettingsAndACurveReferenceThatForcesPo
         EXPECT_NEAR(s.Number("details.json", "SMD_MinDevPos"), std::sqrt(4.25), 1e-8);
         EXPECT_NEAR(s.Number("details.json", "SMD_MaxDevPos"), std::sqrt(4.25), 1e-8);
         EXPECT_EQ(s.Checked("curve.json", modes[0]), 1);
-        const json curve = s.Dialog("curve.json");
+        const KAM_TestDump curve = s.Dialog("curve.json");
         for (const char* mode : modes) {
-            const json* radio = FindText(curve, mode);
+            const KAM_TestDump* radio = curve.FindText(mode);
             ASSERT_TRUE(radio) << mode;
             EXPECT_FALSE(radio->value("enabled", true)) << mode;
         }
@@ -363,8 +340,8 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
         << s.Window();
     EXPECT_NE(s.Find("Select second object (curve, surface edge or point)"), std::string::npos) << s.Window();
     {
-        const json asking = s.Dialog("asking.json");
-        const json* ok = FindText(asking, "Ok");
+        const KAM_TestDump asking = s.Dialog("asking.json");
+        const KAM_TestDump* ok = asking.FindText("Ok");
         ASSERT_TRUE(ok);
         EXPECT_FALSE(ok->value("enabled", true));
     }
@@ -392,8 +369,8 @@ TEST(CurveMatchingCommandSession, ACreaseOfTwoCurvesItsScalesAndAPointReference)
     EXPECT_NEAR(s.Number("point.json", "CMD_DevPosition"), 0.3, 1e-9);
     EXPECT_EQ(s.Checked("point.json", "Position (G\u00b0)"), 1);
     {
-        const json point = s.Dialog("point.json");
-        const json* tangency = FindText(point, "Tangency (G\u00b9)");
+        const KAM_TestDump point = s.Dialog("point.json");
+        const KAM_TestDump* tangency = point.FindText("Tangency (G\u00b9)");
         ASSERT_TRUE(tangency);
         EXPECT_FALSE(tangency->value("enabled", true));
     }

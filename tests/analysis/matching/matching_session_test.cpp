@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -20,12 +21,7 @@ const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/analysis/match
 
 struct MatchingSession {
     MatchingSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_PLYRA_PLUGIN, KAM_MATCHING_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN, KAM_MATCHING_PLUGIN}, true);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", kScenes); }
     std::string Window() const { return session->CommandWindow(); }

@@ -10,18 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -78,36 +76,32 @@ Row ScanRow(const Image& image, double y) {
 
 struct LightSession {
     explicit LightSession(const std::string& objects) : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json")
             << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)" << objects << "]}";
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
     std::string Window() const { return session->CommandWindow(); }
-    json Dump() {
-        if (Run("@dump dialog \"Light Lines Analysis\" d.json\n") != kamhost::kExitOk) return json();
+    KAM_TestDump Dump() {
+        if (Run("@dump dialog \"Light Lines Analysis\" d.json\n") != kamhost::kExitOk) return KAM_TestDump();
         std::ifstream in(run + "/d.json");
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
-    static const json* Key(const json& w, const std::string& key) {
+    static const KAM_TestDump* Key(const KAM_TestDump& w, const std::string& key) {
         if (w.value("key", "") == key) return &w;
         if (w.contains("children"))
-            for (const json& c : w["children"])
-                if (const json* f = Key(c, key)) return f;
+            for (const KAM_TestDump& c : w["children"])
+                if (const KAM_TestDump* f = Key(c, key)) return f;
         return nullptr;
     }
     std::array<double, 3> Direction() {
-        const json d = Dump();
+        const KAM_TestDump d = Dump();
         std::array<double, 3> v{};
         for (int i = 0; i < 3; ++i) {
-            const json* field = Key(d, "LL_Direction." + std::to_string(i));
+            const KAM_TestDump* field = Key(d, "LL_Direction." + std::to_string(i));
             v[static_cast<size_t>(i)] = field ? std::stod(field->value("text", "nan")) : std::nan("");
         }
         return v;
@@ -194,8 +188,8 @@ TEST(LightLinesSession, AStoredCycleCountOutsideTheDialogsRangeIsClamped) {
         ASSERT_NE(edited, text.str());
         std::ofstream(file, std::ios::binary) << edited;
         ASSERT_EQ(s.Run("TQLightLines\n@snapshot Top c.png\n"), kamhost::kExitOk) << s.Window();
-        const json d = s.Dump();
-        const json* cycles = LightSession::Key(d, "LL_Cycles");
+        const KAM_TestDump d = s.Dump();
+        const KAM_TestDump* cycles = LightSession::Key(d, "LL_Cycles");
         ASSERT_TRUE(cycles);
         const int expected = std::string(stored) == "1000000" ? 1000 : 1;
         EXPECT_EQ(std::stoi(cycles->value("text", "0")), expected);

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -21,10 +20,9 @@
 #include "analysis/sections/section_analysis_command.h"
 #include "platform/rhino/host/session.h"
 #include "tests/analysis/sections/section_session_support.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 #include "ui/shell/kam_cmds.h"
-
-using json = nlohmann::json;
 
 using namespace section_session;
 
@@ -137,15 +135,16 @@ TEST(SectionCommandsSession, MultiPlaneSelectionHoldsOkAndCreateCurvesCommitsThe
               kamhost::kExitOk)
         << s.Window();
     auto enabled = [&](const char* dump, const char* text) {
-        const json dialog = s.Dialog(dump);
-        std::function<const json*(const json&)> find = [&](const json& w) -> const json* {
+        const KAM_TestDump dialog = s.Dialog(dump);
+        std::function<const KAM_TestDump*(const KAM_TestDump&)> find =
+            [&](const KAM_TestDump& w) -> const KAM_TestDump* {
             if (w.value("text", "") == text) return &w;
             if (w.contains("children"))
-                for (const json& c : w["children"])
-                    if (const json* f = find(c)) return f;
+                for (const KAM_TestDump& c : w["children"])
+                    if (const KAM_TestDump* f = find(c)) return f;
             return nullptr;
         };
-        const json* w = find(dialog);
+        const KAM_TestDump* w = find(dialog);
         return w ? (w->value("enabled", true) ? 1 : 0) : -1;
     };
     // While the objects are picked neither OK nor Apply can be pressed.
@@ -154,12 +153,12 @@ TEST(SectionCommandsSession, MultiPlaneSelectionHoldsOkAndCreateCurvesCommitsThe
     EXPECT_EQ(enabled("picked.json", "Ok"), 1);
     EXPECT_EQ(enabled("picked.json", "Apply"), 1);
     // One curve in the document: the circle of radius 1.6 in z = 1.2.
-    const json doc = s.Dialog("doc.json");
+    const KAM_TestDump doc = s.Dialog("doc.json");
     int curves = 0;
-    for (const json& o : doc["objects"]) {
+    for (const KAM_TestDump& o : doc["objects"]) {
         if (o.value("class", "") != "CRhinoCurveObject") continue;
         ++curves;
-        const json& box = o["box"];
+        const KAM_TestDump& box = o["box"];
         EXPECT_NEAR(box[0][2].get<double>(), 1.2, 1e-5);
         EXPECT_NEAR(box[1][2].get<double>(), 1.2, 1e-5);
         for (int k = 0; k < 2; ++k) {

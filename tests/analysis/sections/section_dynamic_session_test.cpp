@@ -14,7 +14,6 @@
 
 #include "analysis/sections/section_analysis_command.h"
 #include "tests/analysis/sections/section_session_support.h"
-#include "tests/support/json_text.h"
 #include "ui/shell/kam_cmds.h"
 
 using namespace section_session;
@@ -36,13 +35,13 @@ bool Background(const Image& image, double x, double z) {
 }
 
 // The clipping planes of the last pass of a view in a draw dump; an empty list when it has none.
-std::vector<std::array<double, 4>> ClippingPlanes(const json& dump, const std::string& view) {
+std::vector<std::array<double, 4>> ClippingPlanes(const KAM_TestDump& dump, const std::string& view) {
     std::vector<std::array<double, 4>> out;
-    const json* last = nullptr;
-    for (const json& pass : dump["passes"])
+    const KAM_TestDump* last = nullptr;
+    for (const KAM_TestDump& pass : dump["passes"])
         if (pass.value("view", "") == view) last = &pass;
     if (!last || !last->contains("clipping_planes")) return out;
-    for (const json& c : (*last)["clipping_planes"]) {
+    for (const KAM_TestDump& c : (*last)["clipping_planes"]) {
         if (!c.value("enabled", false)) continue;
         std::array<double, 4> e{};
         for (int k = 0; k < 4; ++k) e[k] = c["plane"][k].get<double>();
@@ -52,9 +51,9 @@ std::vector<std::array<double, 4>> ClippingPlanes(const json& dump, const std::s
 }
 
 // The texts the tool displays drew in a draw dump.
-std::vector<std::string> Strings(const json& dump) {
+std::vector<std::string> Strings(const KAM_TestDump& dump) {
     std::vector<std::string> out;
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("call", "") == "DrawString") out.push_back(c["args"].value("text", ""));
     return out;
 }
@@ -130,12 +129,12 @@ TEST(SectionDynamicSession, DragFlipAndOkThroughSaveAndOpen) {
     const double r1 = std::sqrt(3.0), r15 = std::sqrt(4.0 - 2.25);
     // z = 0: the silhouette circle of radius 2 is red.
     ExpectCircle(Image(s.Path("start.png")), 2.0, true, "start");
-    const json start = s.Dialog("start.json");
+    const KAM_TestDump start = s.Dialog("start.json");
     ASSERT_EQ(ClippingPlanes(start, "Front").size(), 1u);
     ExpectPlane(ClippingPlanes(start, "Front")[0], 0, 0, 1, 0, "start");
     EXPECT_TRUE(Contains(Strings(start), "Z = 0.000"));
     // Mid-drag at z = 1: every view clips there, the label reads it, the sections are still at z = 0.
-    const json moving = s.Dialog("moving.json");
+    const KAM_TestDump moving = s.Dialog("moving.json");
     for (const char* view : {"Top", "Front", "Right", "Perspective"}) {
         const auto planes = ClippingPlanes(moving, view);
         ASSERT_EQ(planes.size(), 1u) << view;
@@ -326,11 +325,11 @@ TEST(SectionDynamicSession, CreateCurvesCommitsTheDraggedSection) {
     const double r = std::sqrt(3.0);
     for (const char* dump : {"created.json", "closed.json"}) {
         int curves = 0;
-        const json doc = s.Dialog(dump);
-        for (const json& o : doc["objects"]) {
+        const KAM_TestDump doc = s.Dialog(dump);
+        for (const KAM_TestDump& o : doc["objects"]) {
             if (o.value("class", "") != "CRhinoCurveObject") continue;
             ++curves;
-            const json& box = o["box"];
+            const KAM_TestDump& box = o["box"];
             EXPECT_NEAR(box[0][2].get<double>(), 1.0, 1e-4) << dump;
             EXPECT_NEAR(box[1][2].get<double>(), 1.0, 1e-4) << dump;
             double reach = 0.0;
@@ -355,12 +354,12 @@ TEST(SectionDynamicSession, ConstructionPlaneLabelAndListCancel) {
     SectionSession s(true);
     {
         std::string sphere = SphereJson(2.0);
-        json geometry = kam_test::ParseJson(sphere);
-        for (json& row : geometry["points"])
-            for (json& p : row) p[2] = p[2].get<double>() + 5.0;
+        KAM_TestDump geometry = KAM_TestDump::Parse(sphere);
+        for (KAM_TestDump& row : geometry["points"])
+            for (KAM_TestDump& p : row) p[2] = p[2].get<double>() + 5.0;
         std::ofstream scene(s.folder.Sub("scenes") + "/high.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
-              << kam_test::DumpJson(geometry) << "}]}\n";
+              << geometry.dump() << "}]}\n";
     }
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
     ASSERT_EQ(s.Run("@open high.json\n"
@@ -373,7 +372,7 @@ TEST(SectionDynamicSession, ConstructionPlaneLabelAndListCancel) {
               kamhost::kExitOk)
         << s.Window();
     for (const char* dump : {"chosen.json", "kept.json"}) {
-        const json d = s.Dialog(dump);
+        const KAM_TestDump d = s.Dialog(dump);
         EXPECT_TRUE(Contains(Strings(d), "Top5.000")) << dump;
         const auto planes = ClippingPlanes(d, "Front");
         ASSERT_EQ(planes.size(), 1u) << dump;

@@ -10,18 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
 namespace section_session {
-
-using json = nlohmann::json;
 
 inline constexpr double kW = 0.70710678118654752;
 inline constexpr double kUnit[9][3] = {{1, 0, 1},    {1, 1, kW}, {0, 1, 1},   {-1, 1, kW}, {-1, 0, 1},
@@ -56,23 +54,9 @@ inline std::string SphereJson(double r) {
 
 using Image = KAM_SnapshotImage;
 
-inline const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-
 struct SectionSession {
     explicit SectionSession(bool drawLog = false) {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.draw_log = drawLog;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true, drawLog);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [{"id": "sphere", "geometry": )"
@@ -81,21 +65,21 @@ struct SectionSession {
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", folder.Sub("scenes")); }
     std::string Window() const { return session->CommandWindow(); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Dialog(const char* name) {
+    KAM_TestDump Dialog(const char* name) {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     // The enabled flag of the window of a key in a dumped dialog; -1 when it is missing.
     int Enabled(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? (w->value("enabled", true) ? 1 : 0) : -1;
     }
     std::string Text(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? w->value("text", "?") : "missing";
     }
     KAM_TestFolder folder;

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,11 +22,9 @@
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_display.h"
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -91,20 +88,6 @@ void ExpectColour(const std::array<int, 3>& got, const std::array<double, 3>& wa
 }
 
 // A dumped dialog's window of a key (children included), or null.
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-const json* FindText(const json& window, const std::string& text) {
-    if (window.value("text", "") == text) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindText(child, text)) return found;
-    return nullptr;
-}
 
 struct CommandSession {
     explicit CommandSession(const std::string& objects, std::vector<std::pair<std::string, std::string>> env = {}) {
@@ -122,15 +105,15 @@ struct CommandSession {
     std::string Window() const { return session->CommandWindow(); }
     size_t Find(const std::string& text, size_t from = 0) const { return Window().find(text, from); }
     std::string Path(const char* name) { return folder.Sub("run") + "/" + name; }
-    json Dialog(const char* name) {
+    KAM_TestDump Dialog(const char* name) {
         std::ifstream in(Path(name));
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
     std::string Text(const char* dump, const std::string& key) {
-        const json d = Dialog(dump);
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = Dialog(dump);
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? w->value("text", "?") : "missing";
     }
     KAM_TestFolder folder;
@@ -169,8 +152,8 @@ TEST(AnalysisCommandsSession, CurvatureCombAdjustScaleScaleMemoryAndStoredSettin
     // Before the selection's comb the scale is the default, Show Min. ticked by the control.
     EXPECT_EQ(std::stod(s.Text("d0.json", "CurvatureScalingFactor")), 20.0);
     {
-        const json d0 = s.Dialog("d0.json");
-        const json* showMin = FindText(d0, "Show Min.");
+        const KAM_TestDump d0 = s.Dialog("d0.json");
+        const KAM_TestDump* showMin = d0.FindText("Show Min.");
         ASSERT_TRUE(showMin);
         EXPECT_EQ(showMin->value("checked", 0), 1);
     }
@@ -255,8 +238,8 @@ TEST(AnalysisCommandsSession, ShadedCurvatureColoursRangeMoveUndoAndCancelledSec
     EXPECT_LE(hi, 1.0);
     {
         // Without KAM_MR the list offers seven types, never 2 and 3.
-        const json d0 = s.Dialog("d0.json");
-        const json* types = FindKey(d0, kShadedCurvatureType);
+        const KAM_TestDump d0 = s.Dialog("d0.json");
+        const KAM_TestDump* types = d0.FindKey(kShadedCurvatureType);
         ASSERT_TRUE(types);
         EXPECT_EQ((*types)["items"].size(), 7u);
         EXPECT_EQ((*types)["items"][2], "Minimal Radius");
@@ -340,8 +323,8 @@ TEST(AnalysisCommandsSession, ShadedCurvatureSliderDragTypesEnableStatesAndADocu
         EXPECT_LT(first, s.Find("Top held.png")) << s.Window();
         EXPECT_EQ(s.Find("TQAnalysisBackground ended", first + 1), std::string::npos) << s.Window();
     }
-    const json d0 = s.Dialog("d0.json");
-    const json* types = FindKey(d0, kShadedCurvatureType);
+    const KAM_TestDump d0 = s.Dialog("d0.json");
+    const KAM_TestDump* types = d0.FindKey(kShadedCurvatureType);
     ASSERT_TRUE(types);
     const std::vector<std::string> want = {"Gaussian",
                                            "Mean",
@@ -355,7 +338,7 @@ TEST(AnalysisCommandsSession, ShadedCurvatureSliderDragTypesEnableStatesAndADocu
                                            "Mean Gradient"};
     EXPECT_EQ((*types)["items"].get<std::vector<std::string>>(), want);
     auto enabled = [&](const std::string& key) {
-        const json* w = FindKey(d0, key);
+        const KAM_TestDump* w = d0.FindKey(key);
         return w && w->value("enabled", false);
     };
     EXPECT_TRUE(enabled(kShadedCurvatureRadiusMin));

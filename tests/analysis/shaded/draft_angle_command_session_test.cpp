@@ -13,15 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -75,11 +73,7 @@ std::string SphereJson(double r) {
 
 struct DraftSession {
     DraftSession() : run(folder.Sub("run")) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(run);
         std::ofstream(run + "/scene.json") << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"
                                            << R"({"id": "cone", "geometry": )" << ConeJson(30.0) << "}]}";
@@ -87,32 +81,32 @@ struct DraftSession {
             << R"({"format": "kamscene", "version": 1, "tolerance": 0.001, "objects": [)"
             << R"({"id": "sphere", "geometry": )" << SphereJson(2.0) << "}]}";
     }
-    json File(const std::string& name) const {
+    KAM_TestDump File(const std::string& name) const {
         std::ifstream in(run + "/" + name);
-        return kam_test::ParseJsonOrDiscarded(in);
+        return KAM_TestDump::Parse(in);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", run); }
     std::string Window() const { return session->CommandWindow(); }
-    json Dump() {
-        if (Run("@dump dialog \"Draft Angle Analysis\" d.json\n") != kamhost::kExitOk) return json();
+    KAM_TestDump Dump() {
+        if (Run("@dump dialog \"Draft Angle Analysis\" d.json\n") != kamhost::kExitOk) return KAM_TestDump();
         std::ifstream in(run + "/d.json");
         std::stringstream s;
         s << in.rdbuf();
-        return kam_test::ParseJsonOrDiscarded(s.str());
+        return KAM_TestDump::Parse(s.str());
     }
-    static const json* Key(const json& w, const std::string& key) {
+    static const KAM_TestDump* Key(const KAM_TestDump& w, const std::string& key) {
         if (w.value("key", "") == key) return &w;
         if (w.contains("children"))
-            for (const json& c : w["children"])
-                if (const json* f = Key(c, key)) return f;
+            for (const KAM_TestDump& c : w["children"])
+                if (const KAM_TestDump* f = Key(c, key)) return f;
         return nullptr;
     }
-    static std::string Text(const json& d, const std::string& key) {
-        const json* w = Key(d, key);
+    static std::string Text(const KAM_TestDump& d, const std::string& key) {
+        const KAM_TestDump* w = Key(d, key);
         return w ? w->value("text", "") : "missing";
     }
-    static bool Enabled(const json& d, const std::string& key) {
-        const json* w = Key(d, key);
+    static bool Enabled(const KAM_TestDump& d, const std::string& key) {
+        const KAM_TestDump* w = Key(d, key);
         return w && w->value("enabled", false);
     }
     KAM_TestFolder folder;
@@ -125,7 +119,7 @@ struct DraftSession {
 struct Shares {
     double good = NAN, bad = NAN, critical = NAN;
 };
-Shares Read(const json& d) {
+Shares Read(const KAM_TestDump& d) {
     Shares s;
     for (auto [key, out] :
          {std::pair{"DAA_GoodAreaSize", &s.good}, {"DAA_BadAreaSize", &s.bad}, {"DAA_CriticalAreaSize", &s.critical}}) {
@@ -146,7 +140,7 @@ TEST(DraftAngleCommandSession, AConeOfThirtyDegreesIsGoodBelowItsAngleAndNotAbov
     DraftSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
     ASSERT_EQ(s.Run("@open scene.json\nTQDraftAngleAnalysis\n@pick cone\n@enter\n"), kamhost::kExitOk) << s.Window();
-    json d = s.Dump();
+    KAM_TestDump d = s.Dump();
     // Angle 0: both flags greyed; the draft vector starts along +x.
     EXPECT_FALSE(DraftSession::Enabled(d, "DAA_BothDirections"));
     EXPECT_FALSE(DraftSession::Enabled(d, "DAA_InvertDirection"));
@@ -190,12 +184,12 @@ TEST(DraftAngleCommandSession, AllStopsTheRunningPickAndComputesOverTheDocument)
         << s.Window();
     {
         std::ifstream in(s.run + "/picking.json");
-        const json picking = kam_test::ParseJsonOrDiscarded(in);
+        const KAM_TestDump picking = KAM_TestDump::Parse(in);
         EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_SuggestDraftDirection")) << "no calculation yet";
         EXPECT_FALSE(DraftSession::Enabled(picking, "DAA_WriteCurves")) << "no calculation yet";
     }
     ASSERT_EQ(s.Run(kDlg + "check \"All\" on\n"), kamhost::kExitOk) << s.Window();
-    const json d = s.Dump();
+    const KAM_TestDump d = s.Dump();
     // At angle 0 every normal with N . D >= 0 is good: the whole cone.
     EXPECT_NEAR(Read(d).good, 100.0, 1e-9);
     EXPECT_FALSE(DraftSession::Enabled(d, "DAA_SelectObjectButton"));
@@ -213,9 +207,9 @@ TEST(DraftAngleCommandSession, BorderCurvesOfASphereFromTheTopPlanesDirection) {
     DraftSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk);
     ASSERT_EQ(s.Run("@open sphere.json\nTQDraftAngleAnalysis\n@pick sphere\n@enter\n"), kamhost::kExitOk) << s.Window();
-    json d = s.Dump();
+    KAM_TestDump d = s.Dump();
     EXPECT_TRUE(DraftSession::Enabled(d, "DAA_WriteCurves")) << "after the first calculation";
-    auto vector = [&](const json& dialog) {
+    auto vector = [&](const KAM_TestDump& dialog) {
         return std::array<double, 3>{std::stod(DraftSession::Text(dialog, "DAA_DraftVector.0")),
                                      std::stod(DraftSession::Text(dialog, "DAA_DraftVector.1")),
                                      std::stod(DraftSession::Text(dialog, "DAA_DraftVector.2"))};
@@ -249,11 +243,11 @@ TEST(DraftAngleCommandSession, BorderCurvesOfASphereFromTheTopPlanesDirection) {
               kamhost::kExitOk)
         << s.Window();
     EXPECT_EQ(s.File("doc.json")["objects"].size(), 3u) << "the sphere and one curve per border";
-    const json curves = s.File("curves.json");
+    const KAM_TestDump curves = s.File("curves.json");
     ASSERT_EQ(curves["objects"].size(), 2u);
     bool low = false, high = false;
-    for (const json& o : curves["objects"]) {
-        const json& points = o["geometry"]["points"];
+    for (const KAM_TestDump& o : curves["objects"]) {
+        const KAM_TestDump& points = o["geometry"]["points"];
         EXPECT_EQ(o["geometry"]["degree"], 1);
         ASSERT_GT(points.size(), 20u);
         auto at = [&](size_t i) {

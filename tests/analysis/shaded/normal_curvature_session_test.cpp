@@ -13,18 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "analysis/shaded/shaded_normal_curvature_definition.h"
 #include "analysis/shaded/shaded_normal_curvature_display.h"
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -83,21 +81,9 @@ void ExpectColourAt(const Image& image, double x, double y, double lower, double
     }
 }
 
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-
 struct Session {
     Session() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
@@ -112,8 +98,8 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = kam_test::ParseJsonOrDiscarded(s.str());
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = KAM_TestDump::Parse(s.str());
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? w->value("text", "?") : "missing";
     }
     KAM_TestFolder folder;

@@ -13,19 +13,17 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "analysis/shaded/shaded_deviation_computation.h"
 #include "analysis/shaded/shaded_deviation_definition.h"
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 #include <stb_image.h>
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -108,21 +106,9 @@ void ExpectColourAt(const Image& image, double x, double y, double lower, double
 
 bool IsGrey(const std::array<int, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
 
-const json* FindKey(const json& window, const std::string& key) {
-    if (window.value("key", "") == key) return &window;
-    if (window.contains("children"))
-        for (const json& child : window["children"])
-            if (const json* found = FindKey(child, key)) return found;
-    return nullptr;
-}
-
 struct Session {
     Session() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << R"({"format": "kamscene", "version": 1, "tolerance": 0.01, "objects": [)"
@@ -144,8 +130,8 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = kam_test::ParseJsonOrDiscarded(s.str());
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = KAM_TestDump::Parse(s.str());
+        const KAM_TestDump* w = d.FindKey(key);
         return w && w->contains("enabled")
                    ? (w->at("enabled").is_boolean() ? int(w->at("enabled").get<bool>()) : w->at("enabled").get<int>())
                    : -1;
@@ -154,8 +140,8 @@ struct Session {
         std::ifstream in(Path(dump));
         std::stringstream s;
         s << in.rdbuf();
-        const json d = kam_test::ParseJsonOrDiscarded(s.str());
-        const json* w = FindKey(d, key);
+        const KAM_TestDump d = KAM_TestDump::Parse(s.str());
+        const KAM_TestDump* w = d.FindKey(key);
         return w ? w->value("text", "?") : "missing";
     }
     KAM_TestFolder folder;
@@ -343,8 +329,8 @@ TEST(ShadedDeviationSession, ReferenceButtonClearsAndNothingToUndoAfterOk) {
         std::ifstream in(s.Path(file));
         std::stringstream text;
         text << in.rdbuf();
-        json list = kam_test::ParseJsonOrDiscarded(text.str())["objects"];
-        for (json& o : list) o.erase("selected");
+        KAM_TestDump list = KAM_TestDump::Parse(text.str())["objects"];
+        for (KAM_TestDump& o : list) o.erase("selected");
         return list;
     };
     EXPECT_EQ(objects("doc0.json"), objects("doc1.json")) << "the run wrote no object";
@@ -369,7 +355,7 @@ TEST(ShadedDeviationSession, TheMenuStartsTheThreeAnalyses) {
         std::ifstream in(s.Path("m.json"));
         std::stringstream dumped;
         dumped << in.rdbuf();
-        const json dialog = kam_test::ParseJsonOrDiscarded(dumped.str());
+        const KAM_TestDump dialog = KAM_TestDump::Parse(dumped.str());
         EXPECT_EQ(dialog.value("text", ""), row.title) << dumped.str().substr(0, 300);
     }
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
@@ -401,11 +387,11 @@ TEST(ShadedDeviationSession, MinAndMaxLabelsDrawnAsTheOtherAnalysesLabels) {
     std::ifstream in(s.Path("draw.json"));
     std::stringstream text;
     text << in.rdbuf();
-    const json draw = kam_test::ParseJsonOrDiscarded(text.str());
+    const KAM_TestDump draw = KAM_TestDump::Parse(text.str());
     ASSERT_TRUE(draw.contains("calls"));
     // The last pass's dots of the Top view by their text's first word.
-    std::map<std::string, json> shaded, curvature;
-    for (const json& c : draw["calls"]) {
+    std::map<std::string, KAM_TestDump> shaded, curvature;
+    for (const KAM_TestDump& c : draw["calls"]) {
         if (c.value("call", "") != "DrawDot" || c.value("view", "") != "Top") continue;
         const std::string label = c["args"].value("text", "");
         const bool ours = label.find("Min -") == 0 || label.find("Max -") == 0;  // the distances are negative
@@ -413,7 +399,7 @@ TEST(ShadedDeviationSession, MinAndMaxLabelsDrawnAsTheOtherAnalysesLabels) {
     }
     ASSERT_EQ(shaded.size(), 2u) << draw.dump().substr(0, 2000);
     ASSERT_FALSE(curvature.empty()) << "the comb's labels";
-    const json& reference = curvature.begin()->second;
+    const KAM_TestDump& reference = curvature.begin()->second;
     for (const auto& [word, args] : shaded) {
         EXPECT_EQ(args["text_colour"], reference["text_colour"]) << word;
         EXPECT_EQ(args["dot_colour"], reference["dot_colour"]) << word;

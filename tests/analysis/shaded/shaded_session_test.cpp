@@ -14,6 +14,7 @@
 
 #include "analysis/shaded/shaded_curvature_display.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 #include <stb_image.h>
@@ -27,11 +28,7 @@ constexpr const char* kScene = R"({"format": "kamscene", "version": 1, "objects"
 
 struct ShadedSession {
     ShadedSession(const std::string& run, const std::string& scripts) : run(run), scripts(scripts) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.plugins = {KAM_SHADED_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(run, {KAM_SHADED_PLUGIN}, true);
     }
     int Run(const std::string& script) { return session->RunScriptText(script, "t.kam", scripts); }
     std::string Window() const { return session->CommandWindow(); }

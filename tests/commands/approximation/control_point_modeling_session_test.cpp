@@ -10,27 +10,21 @@
 #include <map>
 #include <vector>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScenes = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scenes";
 
 class ModelingSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN}, true);
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
         ASSERT_EQ(Run("@open control_points.json\n@view Top\n"), kamhost::kExitOk) << Window();
     }
@@ -38,16 +32,16 @@ protected:
     int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScenes); }
     std::string Window() const { return session->CommandWindow(); }
     // The control points of a dumped object.
-    json Points(const std::string& object) {
-        if (Run("@dump geometry " + object + " g.json\n") != kamhost::kExitOk) return json();
+    KAM_TestDump Points(const std::string& object) {
+        if (Run("@dump geometry " + object + " g.json\n") != kamhost::kExitOk) return KAM_TestDump();
         std::ifstream in(folder.Sub("run") + "/g.json");
-        const json scene = kam_test::ParseJsonOrDiscarded(in);
-        for (const json& o : scene["objects"])
+        const KAM_TestDump scene = KAM_TestDump::Parse(in);
+        for (const KAM_TestDump& o : scene["objects"])
             if (o["id"] == object) return o["geometry"];
-        return json();
+        return KAM_TestDump();
     }
-    static bool At(const json& geometry, int i, double x, double y, double z) {
-        const json& p = geometry["points"][i];
+    static bool At(const KAM_TestDump& geometry, int i, double x, double y, double z) {
+        const KAM_TestDump& p = geometry["points"][i];
         return std::fabs(p[0].get<double>() - x) < 1e-9 && std::fabs(p[1].get<double>() - y) < 1e-9 &&
                std::fabs(p[2].get<double>() - z) < 1e-9;
     }
@@ -65,14 +59,14 @@ TEST_F(ModelingSession, EscapeCommitsEveryDragInOneUndoRecord) {
                   "@expect result success\n@expect undo \"TQModeling\"\n"),
               kamhost::kExitOk)
         << Window();
-    json g = Points("wave");
+    KAM_TestDump g = Points("wave");
     ASSERT_TRUE(g.is_object()) << Window();
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 2, 0)) << g["points"].dump();
     ASSERT_EQ(Run("@undo\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "one undo step: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
     // The undone object is shown and can be picked again.
     ASSERT_EQ(Run("TQModeling\n@pick wave\nescape\n"), kamhost::kExitOk) << Window();
     EXPECT_EQ(Window().find("That object is hidden."), std::string::npos) << Window();
@@ -87,16 +81,16 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
                   "@dlg \"Control Point Modeling\" click key:DynamicModeling_Redo\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << kam_test::DumpJson(g["points"]);
+    KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the state after the first drag: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
 
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,200\n"
                   "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result success\n"),
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "cancelled: " << g["points"].dump();
 
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:500,300 10:500,300 20:500,280\n"
                   "@dlg \"Control Point Modeling\" click \"Ok\"\n@expect result success\n"
@@ -104,8 +98,8 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 5, 5, 0, 0)) << "the Ok's one record undone: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the first run's record stays: " << g["points"].dump();
 }
 
 // Keys reach the loop through the dialog's 50 ms timer: a held arrow nudges once, at its release, by
@@ -117,11 +111,11 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
                   "@key hold left 200\n@wait 60\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << kam_test::DumpJson(g["points"]);
+    KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 2, 0, 0)) << "one step left, once: " << g["points"].dump();
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@key hold 4 200\n@wait 60\nescape\n"), kamhost::kExitOk) << Window();
     g = Points("wave");
-    EXPECT_EQ(g["degree"], 4) << kam_test::DumpJson(g);
+    EXPECT_EQ(g["degree"], 4) << g.dump();
 }
 
 // A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
@@ -137,12 +131,12 @@ TEST_F(ModelingSession, ClosingTheDocumentCancelsAnEditOfALaterRun) {
     const size_t opened = Window().rfind("@open control_points.json");
     ASSERT_NE(opened, std::string::npos);
     EXPECT_NE(Window().find("RunScript: !", opened), std::string::npos) << "Cancel ran at the close: " << Window();
-    json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << kam_test::DumpJson(g["points"]);
+    KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << "the new document as read: " << g["points"].dump();
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\nescape\n"), kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << kam_test::DumpJson(g["points"]);
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << g["points"].dump();
 }
 
 // An object deleted during the loop is not written back: undoing the deletion brings it back as it
@@ -152,8 +146,8 @@ TEST_F(ModelingSession, AnObjectDeletedDuringTheLoopIsNotWrittenBack) {
                   "@expect result success\n@undo\n@expect undo no\n"),
               kamhost::kExitOk)
         << Window();
-    const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << kam_test::DumpJson(g["points"]);
+    const KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
 }
 
 // "Smooth" fairs the edited curve by its factor as one more history entry: a dragged point comes back
@@ -164,16 +158,16 @@ TEST_F(ModelingSession, SmoothFairsTheCurveAsOneHistoryStep) {
                   "set key:DynamicModeling_SmoothFactor 1\n" + dlg + "click \"Smooth\"\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    json g = Points("wave");
+    KAM_TestDump g = Points("wave");
     const double smoothed = g["points"][3][1].get<double>();
-    EXPECT_LT(smoothed, 0.999) << kam_test::DumpJson(g["points"]);
-    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << kam_test::DumpJson(g["points"]);
+    EXPECT_LT(smoothed, 0.999) << g["points"].dump();
+    EXPECT_GT(smoothed, -1e-9) << "faired, not turned over: " << g["points"].dump();
     ASSERT_EQ(Run("@undo\nTQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
                   "click \"Smooth\"\n" + dlg + "click key:DynamicModeling_Undo\nescape\n"),
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << kam_test::DumpJson(g["points"]) << Window();
+    EXPECT_TRUE(At(g, 3, 3, 1, 0)) << "the drag's state again: " << g["points"].dump() << Window();
 }
 
 // The host's nudge settings: the step for the modifiers held, and Alt as the setting asks for it.
@@ -184,8 +178,8 @@ TEST_F(ModelingSession, NudgesTakeTheHostsStepsAndAltRule) {
                   "@key down ctrl\n@key hold right 200\n@wait 60\n@key up ctrl\n@key up alt\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << kam_test::DumpJson(g["points"]);
+    const KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 3.05, 5, 0)) << "Shift's 5 up, Ctrl's 0.05 right: " << g["points"].dump();
 }
 
 // The scale field divides every mouse move: a text that is no whole number 1 to 50 keeps the scale in
@@ -198,10 +192,10 @@ TEST_F(ModelingSession, TheScaleFieldTakesOnlyWholeNumbersOneToFifty) {
                   "@dlg \"Control Point Modeling\" click \"Factor\"\n@drag 0:420,300 10:420,300 20:440,300\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << kam_test::DumpJson(g["points"]);
-    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << kam_test::DumpJson(g["points"]);
+    const KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 2, 3, 0, 0)) << "still a fifth after the refused texts: " << g["points"].dump();
+    EXPECT_TRUE(At(g, 1, 2, 0, 0)) << "unscaled without Factor: " << g["points"].dump();
 }
 
 // The dialog's degree and span fields: the curve's degree and span count shown, the V fields off for
@@ -219,13 +213,13 @@ TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
         << Window();
     auto fields = [&](const char* name) {
         std::ifstream in(folder.Sub("run") + "/" + name);
-        const json dump = kam_test::ParseJsonOrDiscarded(in);
-        std::map<std::string, json> out;
-        std::function<void(const json&)> walk = [&](const json& n) {
+        const KAM_TestDump dump = KAM_TestDump::Parse(in);
+        std::map<std::string, KAM_TestDump> out;
+        std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
             if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
             if (n.contains("text") && n["text"] == "Use Projection Base") out["UseBase"] = n;
             if (n.contains("children"))
-                for (const json& c : n["children"]) walk(c);
+                for (const KAM_TestDump& c : n["children"]) walk(c);
         };
         walk(dump);
         return out;
@@ -237,21 +231,22 @@ TEST_F(ModelingSession, DegreeFieldsAndTheHoverHighlight) {
     EXPECT_FALSE(d0.at("DynamicModeling_SpansV").value("enabled", true));
     EXPECT_FALSE(d0.at("UseBase").value("enabled", true)) << "no projection base is set";
     EXPECT_EQ(d1.at("DynamicModeling_DegreeU").value("text", ""), "4");
-    const json g = Points("wave");
-    EXPECT_EQ(g["degree"], 4) << "0 and 40 are no degrees: " << kam_test::DumpJson(g);
+    const KAM_TestDump g = Points("wave");
+    EXPECT_EQ(g["degree"], 4) << "0 and 40 are no degrees: " << g.dump();
 
     std::ifstream in(folder.Sub("run") + "/hover.json");
-    const json draw = kam_test::ParseJsonOrDiscarded(in);
+    const KAM_TestDump draw = KAM_TestDump::Parse(in);
     int last = -1;
-    for (const json& c : draw["calls"])
+    for (const KAM_TestDump& c : draw["calls"])
         if (c.value("view", "") == "Top") last = std::max(last, c.value("pass", -1));
     bool point = false;
     std::vector<std::vector<double>> lines;
-    const json yellow = json::array({255, 255, 0});
-    for (const json& c : draw["calls"]) {
-        if (c.value("view", "") != "Top" || c.value("pass", -1) != last || c["args"].value("colour", json()) != yellow)
+    const KAM_TestDump yellow = KAM_TestDump::Numbers({255, 255, 0});
+    for (const KAM_TestDump& c : draw["calls"]) {
+        if (c.value("view", "") != "Top" || c.value("pass", -1) != last ||
+            c["args"].value("colour", KAM_TestDump()) != yellow)
             continue;
-        if (c["call"] == "DrawPoint") point = point || c["args"]["point"] == json::array({3, 0, 0});
+        if (c["call"] == "DrawPoint") point = point || c["args"]["point"] == KAM_TestDump::Numbers({3, 0, 0});
         if (c["call"] == "DrawPolyline") lines.push_back(c["args"]["points"].get<std::vector<double>>());
     }
     EXPECT_TRUE(point) << "control point 3 in yellow";
@@ -267,8 +262,8 @@ TEST_F(ModelingSession, TheScaleSliderWritesItsField) {
                   "@drag 0:460,300 10:460,300 20:560,300\nescape\n"),
               kamhost::kExitOk)
         << Window();
-    const json g = Points("wave");
-    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << kam_test::DumpJson(g["points"]);
+    const KAM_TestDump g = Points("wave");
+    EXPECT_TRUE(At(g, 3, 4, 0, 0)) << "a fifth of 5 units: " << g["points"].dump();
 }
 
 }  // namespace

@@ -8,26 +8,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using nlohmann::json;
-
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
-
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
 
 // The clamped curve's end points: its first and last control points.
 struct Ends {
@@ -35,11 +27,11 @@ struct Ends {
     int degree;
 };
 
-Ends EndsOf(const json& g) {
+Ends EndsOf(const KAM_TestDump& g) {
     Ends e{};
     e.degree = g["degree"];
-    const json& first = g["points"].front();
-    const json& last = g["points"].back();
+    const KAM_TestDump& first = g["points"].front();
+    const KAM_TestDump& last = g["points"].back();
     for (int i = 0; i < 3; ++i) {
         e.start[i] = first[i];
         e.end[i] = last[i];
@@ -53,26 +45,18 @@ double Distance(const double* a, const double* b) {
 
 class CurveApproximationSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
-    static const json* Object(const json& scene, const std::string& id) {
-        for (const json& o : scene["objects"])
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
+    static const KAM_TestDump* Object(const KAM_TestDump& scene, const std::string& id) {
+        for (const KAM_TestDump& o : scene["objects"])
             if (o["id"] == id) return &o["geometry"];
         return nullptr;
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
@@ -98,10 +82,10 @@ TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
         for (int i = 0; i < c.curves; ++i) script += " new" + std::to_string(++made);
         script += " result.json\n";
         ASSERT_EQ(Run(script), kamhost::kExitOk) << Window();
-        const json result = Read("result.json");
+        const KAM_TestDump result = Read("result.json");
         if (c.curves == 2) {
-            const json* a = Object(result, "new" + std::to_string(first));
-            const json* b = Object(result, "new" + std::to_string(first + 1));
+            const KAM_TestDump* a = Object(result, "new" + std::to_string(first));
+            const KAM_TestDump* b = Object(result, "new" + std::to_string(first + 1));
             ASSERT_TRUE(a && b) << Window();
             const Ends ea = EndsOf(*a), eb = EndsOf(*b);
             // The cut lies at the corner, within the deviation of 0.1.
@@ -109,7 +93,7 @@ TEST_F(CurveApproximationSession, SplitsAtCornersAndKinks) {
             EXPECT_LT(Distance(eb.start, c.corner), 0.1);
             EXPECT_LT(Distance(ea.end, eb.start), 1e-9);
         } else {
-            const json* a = Object(result, "new" + std::to_string(first));
+            const KAM_TestDump* a = Object(result, "new" + std::to_string(first));
             ASSERT_TRUE(a) << Window();
             EXPECT_FALSE(Object(result, "new" + std::to_string(first + 1)));
         }
@@ -136,11 +120,11 @@ TEST_F(CurveApproximationSession, SurfaceApproximationReplacesAPatchWithinTheDev
                       " surface.json\n@dump doc doc.json\n"),
                   kamhost::kExitOk)
             << Window();
-        const json surface = Read("surface.json");
-        const json* object = Object(surface, name);
+        const KAM_TestDump surface = Read("surface.json");
+        const KAM_TestDump* object = Object(surface, name);
         ASSERT_TRUE(object) << Window();
         // A surface object, or the one-face brep a replaced object may become.
-        const json& g = object->contains("surfaces") ? (*object)["surfaces"][0] : *object;
+        const KAM_TestDump& g = object->contains("surfaces") ? (*object)["surfaces"][0] : *object;
         EXPECT_EQ(g["degree"][0], 2);
         EXPECT_EQ(g["degree"][1], 3);
         EXPECT_EQ(Read("doc.json")["objects"].size(), keep ? 8u : 7u);
@@ -153,11 +137,11 @@ TEST_F(CurveApproximationSession, WaitCursorIsAlwaysReplacedByTheArrow) {
                   "@dlg \"Surface Approximation\" click \"Ok\"\n"),
               kamhost::kExitOk)
         << Window();
-    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    ASSERT_EQ(host.session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
     std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
     std::vector<std::string> cursors;
     for (std::string line; std::getline(in, line);) {
-        const json record = kam_test::ParseJsonOrDiscarded(line);
+        const KAM_TestDump record = KAM_TestDump::Parse(line);
         if (record.is_object() && record.value("kind", std::string()) == "cursor")
             cursors.push_back(record.value("cursor", std::string()));
     }
@@ -189,9 +173,9 @@ void ExpectMissPrinted(const MissCase& c) {
     KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
     ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
     ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + c.script), kamhost::kExitOk) << host.Window();
-    const json before = host.Read("input.json"), output = host.Read("result.json");
-    const json* input = scene_nurbs::Object(before, c.input);
-    const json* result = scene_nurbs::Object(output, "new1");
+    const KAM_TestDump before = host.Read("input.json"), output = host.Read("result.json");
+    const KAM_TestDump* input = scene_nurbs::Object(before, c.input);
+    const KAM_TestDump* result = scene_nurbs::Object(output, "new1");
     ASSERT_TRUE(input && result) << host.Window();
     double measured = 0;
     if (c.surface) {
@@ -228,10 +212,10 @@ TEST(ApproximationResultSession, AMissedSurfaceDeviationIsPrintedAtOk) {
 // Typed numbers the ranges refuse (a deviation above 100 or below 0.001, a degree above 9): each field
 // shows the value in force at once, and the settings file keeps that value after OK.
 TEST_F(CurveApproximationSession, AFieldShowsTheValueInForce) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/ca_fields_in_force.kam"), kamhost::kExitOk) << Window();
     const auto text = [&](const char* file, const char* key) {
-        const json dialog = Read(file);
-        const json* w = scene_nurbs::Widget(dialog, key);
+        const KAM_TestDump dialog = Read(file);
+        const KAM_TestDump* w = scene_nurbs::Widget(dialog, key);
         return w ? w->value("text", std::string()) : std::string("(no field)");
     };
     EXPECT_EQ(text("over.json", "CA_MaxDeviation"), "50.0");

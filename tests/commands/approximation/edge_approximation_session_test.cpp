@@ -11,39 +11,31 @@
 #include <filesystem>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
 const std::string kDialog = "@dlg \"Edge Approximation\" ";
 // The framework names a run's undo record after its parameter list.
 const std::string kExpectUndo = "@expect undo \"KAM_EdgeReApproximation_ParamList\"\n";
 
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
-
 // A dumped curve (knots without the outer two, points [x, y] or [x, y, z]) and its de Boor evaluation.
 struct Curve {
     int p = 0;
     std::vector<double> k;
     std::vector<std::array<double, 2>> pts;
-    explicit Curve(const json& c) : p(c["degree"]) {
+    explicit Curve(const KAM_TestDump& c) : p(c["degree"]) {
         k.push_back(c["knots"].front());
-        for (const json& v : c["knots"]) k.push_back(v);
+        for (const KAM_TestDump& v : c["knots"]) k.push_back(v);
         k.push_back(c["knots"].back());
-        for (const json& q : c["points"]) pts.push_back({q[0].get<double>(), q[1].get<double>()});
+        for (const KAM_TestDump& q : c["points"]) pts.push_back({q[0].get<double>(), q[1].get<double>()});
     }
     double T0() const { return k[p]; }
     double T1() const { return k[k.size() - 1 - p]; }
@@ -98,51 +90,48 @@ double Deviation(const Curve& old, const Curve& fresh) {
 }
 
 // A dumped curve with its points cut down to the two coordinates given (the Curve above reads two).
-json Coordinates(const json& curve, int a, int b) {
-    json c = curve;
-    c["points"] = json::array();
-    for (const json& q : curve["points"]) c["points"].push_back({q[a], q[b]});
+KAM_TestDump Coordinates(const KAM_TestDump& curve, int a, int b) {
+    KAM_TestDump c = curve;
+    c["points"] = KAM_TestDump::Array();
+    for (const KAM_TestDump& q : curve["points"]) {
+        KAM_TestDump point = KAM_TestDump::Array();
+        point.push_back(q[a]);
+        point.push_back(q[b]);
+        c["points"].push_back(point);
+    }
     return c;
 }
 
 class EdgeApproximationSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
-    static const json* Geometry(const json& scene, const std::string& id) {
-        for (const json& o : scene["objects"])
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
+    static const KAM_TestDump* Geometry(const KAM_TestDump& scene, const std::string& id) {
+        for (const KAM_TestDump& o : scene["objects"])
             if (o["id"] == id) return &o["geometry"];
         return nullptr;
     }
     // The bottom trim of a brep, the sheet unless named (its first face's first trim).
-    static json BottomTrim(const json& scene, const std::string& id = "sheet") {
-        const json* g = Geometry(scene, id);
-        if (!g) return json();
+    static KAM_TestDump BottomTrim(const KAM_TestDump& scene, const std::string& id = "sheet") {
+        const KAM_TestDump* g = Geometry(scene, id);
+        if (!g) return KAM_TestDump();
         const int curve = (*g)["faces"][0]["loops"][0]["trims"][0]["curve"];
         return (*g)["curves2d"][curve];
     }
     // A dumped window's field: its text, enabled flag, found by key or text.
-    static const json* Find(const json& window, const std::string& key, const std::string& text) {
+    static const KAM_TestDump* Find(const KAM_TestDump& window, const std::string& key, const std::string& text) {
         if ((!key.empty() && window.value("key", "") == key) || (!text.empty() && window.value("text", "") == text))
             return &window;
         if (window.contains("children"))
-            for (const json& c : window["children"])
-                if (const json* f = Find(c, key, text)) return f;
+            for (const KAM_TestDump& c : window["children"])
+                if (const KAM_TestDump* f = Find(c, key, text)) return f;
         return nullptr;
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(EdgeApproximationSession, ApplyAndOkReplaceTheTrimInOneUndoRecord) {
@@ -153,19 +142,19 @@ TEST_F(EdgeApproximationSession, ApplyAndOkReplaceTheTrimInOneUndoRecord) {
               kamhost::kExitOk)
         << Window();
     // The pick filled the statistics of the old trim before any computation.
-    const json picked = Read("picked.json");
-    const json* degree = Find(picked, "ERA_OriginalDegree", "");
-    const json* spans = Find(picked, "ERA_OriginalSegmentCount", "");
-    const json* result = Find(picked, "ERA_ResultDegree", "");
-    ASSERT_TRUE(degree && spans && result) << kam_test::DumpJson(picked);
+    const KAM_TestDump picked = Read("picked.json");
+    const KAM_TestDump* degree = Find(picked, "ERA_OriginalDegree", "");
+    const KAM_TestDump* spans = Find(picked, "ERA_OriginalSegmentCount", "");
+    const KAM_TestDump* result = Find(picked, "ERA_ResultDegree", "");
+    ASSERT_TRUE(degree && spans && result) << picked.dump();
     EXPECT_EQ((*degree)["text"], "5");
     EXPECT_EQ((*spans)["text"], "4");
     EXPECT_EQ((*result)["text"], "");
-    const json* apply = Find(picked, "", "Apply");
+    const KAM_TestDump* apply = Find(picked, "", "Apply");
     ASSERT_TRUE(apply);
     EXPECT_TRUE((*apply)["enabled"].get<bool>());
 
-    const json old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
+    const KAM_TestDump old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
     ASSERT_FALSE(old.is_null());
     ASSERT_FALSE(fresh.is_null()) << Window();
     // A new curve of at most degree 4 (the default), within the default deviation 0.1, same ends.
@@ -214,13 +203,13 @@ TEST_F(EdgeApproximationSession, AnOptionChangedAfterApplyIsComputedByOk) {
                   "click \"Ok\"\n@dump geometry sheet after.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json appliedDialog = Read("applied.json"), changedDialog = Read("changed.json");
-    const json* applied = Find(appliedDialog, "ERA_ResultDegree", "");
-    const json* changed = Find(changedDialog, "ERA_ResultDegree", "");
+    const KAM_TestDump appliedDialog = Read("applied.json"), changedDialog = Read("changed.json");
+    const KAM_TestDump* applied = Find(appliedDialog, "ERA_ResultDegree", "");
+    const KAM_TestDump* changed = Find(changedDialog, "ERA_ResultDegree", "");
     ASSERT_TRUE(applied && changed);
     EXPECT_EQ((*applied)["text"], "4");
     EXPECT_EQ((*changed)["text"], "4");
-    const json fresh = BottomTrim(Read("after.json"));
+    const KAM_TestDump fresh = BottomTrim(Read("after.json"));
     ASSERT_FALSE(fresh.is_null());
     EXPECT_EQ(fresh["degree"].get<int>(), 3);
 }
@@ -234,7 +223,7 @@ TEST_F(EdgeApproximationSession, DeviationAnalysisShowsTheLargestDeviation) {
                   "click \"Ok\"\n"),
               kamhost::kExitOk)
         << Window();
-    const std::string draw = kam_test::DumpJson(Read("draw.json"));
+    const std::string draw = Read("draw.json").dump();
     EXPECT_NE(draw.find("Max 0."), std::string::npos) << draw.substr(0, 2000);
     EXPECT_TRUE(Read("options.json").value("visible", false));
 }
@@ -251,7 +240,7 @@ TEST_F(EdgeApproximationSession, GarbageSettingsAreClampedIntoTheRanges) {
                   "click \"Ok\"\n" + kExpectUndo + "@dump geometry sheet after.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json fresh = BottomTrim(Read("after.json"));
+    const KAM_TestDump fresh = BottomTrim(Read("after.json"));
     ASSERT_FALSE(fresh.is_null());
     EXPECT_GE(fresh["degree"].get<int>(), 3);
     EXPECT_LE(fresh["degree"].get<int>(), 32);
@@ -263,13 +252,13 @@ TEST_F(EdgeApproximationSession, ASingleCubicSpanKeepsOkAndApplyDisabled) {
                   kDialog + "click \"Cancel\"\n"),
               kamhost::kExitOk)
         << Window();
-    const json dialog = Read("dialog.json");
+    const KAM_TestDump dialog = Read("dialog.json");
     for (const char* button : {"Ok", "Apply"}) {
-        const json* b = Find(dialog, "", button);
+        const KAM_TestDump* b = Find(dialog, "", button);
         ASSERT_TRUE(b) << button;
         EXPECT_FALSE((*b)["enabled"].get<bool>()) << button;
     }
-    const json* degree = Find(dialog, "ERA_OriginalDegree", "");
+    const KAM_TestDump* degree = Find(dialog, "ERA_OriginalDegree", "");
     ASSERT_TRUE(degree);
     EXPECT_EQ((*degree)["text"], "3");
 }
@@ -284,22 +273,22 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
                   "@dump geometry roof after.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json"), after = Read("after.json");
-    const json old = BottomTrim(before, "roof"), fresh = BottomTrim(after, "roof");
+    const KAM_TestDump before = Read("before.json"), after = Read("after.json");
+    const KAM_TestDump old = BottomTrim(before, "roof"), fresh = BottomTrim(after, "roof");
     ASSERT_FALSE(old.is_null());
     ASSERT_FALSE(fresh.is_null()) << Window();
     const Curve o(old), f(fresh);
     EXPECT_LE(Deviation(o, f), 1e-6);
     int atCrossing = 0;
-    for (const json& k : fresh["knots"]) atCrossing += std::fabs(k.get<double>() - 1.0) < 1e-12;
+    for (const KAM_TestDump& k : fresh["knots"]) atCrossing += std::fabs(k.get<double>() - 1.0) < 1e-12;
     EXPECT_GE(atCrossing, fresh["degree"].get<int>());
     // Every edge at the same share of its domain as its trim on the roof z = 0.6 min(u, 10 - u),
     // within the document's tolerance.
-    const json* g = Geometry(after, "roof");
+    const KAM_TestDump* g = Geometry(after, "roof");
     ASSERT_TRUE(g);
-    for (const json& t : (*g)["faces"][0]["loops"][0]["trims"]) {
-        SCOPED_TRACE(kam_test::DumpJson(t));
-        const json& edge = (*g)["curves3d"][t["edge"].get<int>()];
+    for (const KAM_TestDump& t : (*g)["faces"][0]["loops"][0]["trims"]) {
+        SCOPED_TRACE(t.dump());
+        const KAM_TestDump& edge = (*g)["curves3d"][t["edge"].get<int>()];
         const Curve uv((*g)["curves2d"][t["curve"].get<int>()]), xy(Coordinates(edge, 0, 1)),
             z(Coordinates(edge, 2, 2));
         double worst = 0;
@@ -320,8 +309,8 @@ TEST_F(EdgeApproximationSession, AnEdgeOverARidgeWithACornerIsCommitted) {
 // flat sheet's trims); the script checks the line OK prints, and the printed deviation is the one
 // measured.
 TEST_F(EdgeApproximationSession, AMissedDeviationIsPrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
-    const json old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/ea_default_spans.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump old = BottomTrim(Read("before.json")), fresh = BottomTrim(Read("after.json"));
     ASSERT_FALSE(old.is_null() || fresh.is_null()) << Window();
     const double measured = Deviation(Curve(old), Curve(fresh));
     EXPECT_GT(measured, 0.01) << "the case misses what was asked";

@@ -13,17 +13,15 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
 
@@ -61,15 +59,17 @@ P3 DeBoor(int p, const std::vector<double>& knots, const std::vector<std::vector
     return {d[p][0] / d[p][3], d[p][1] / d[p][3], d[p][2] / d[p][3]};
 }
 
-std::vector<double> Point4(const json& p) { return {p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0}; }
+std::vector<double> Point4(const KAM_TestDump& p) {
+    return {p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0};
+}
 
 struct Curve {
     int degree = 0;
     std::vector<double> knots;
     std::vector<std::vector<double>> points;
-    explicit Curve(const json& g) : degree(g["degree"]) {
-        for (const json& k : g["knots"]) knots.push_back(k);
-        for (const json& p : g["points"]) points.push_back(Point4(p));
+    explicit Curve(const KAM_TestDump& g) : degree(g["degree"]) {
+        for (const KAM_TestDump& k : g["knots"]) knots.push_back(k);
+        for (const KAM_TestDump& p : g["points"]) points.push_back(Point4(p));
     }
     double T0() const { return knots[degree - 1]; }
     double T1() const { return knots[knots.size() - degree]; }
@@ -89,12 +89,12 @@ struct Surface {
     int du = 0, dv = 0;
     std::vector<double> ku, kv;
     std::vector<std::vector<std::vector<double>>> net;  // net[i][j], i along u
-    explicit Surface(const json& g) : du(g["degree"][0]), dv(g["degree"][1]) {
-        for (const json& k : g["knots"][0]) ku.push_back(k);
-        for (const json& k : g["knots"][1]) kv.push_back(k);
-        for (const json& row : g["points"]) {
+    explicit Surface(const KAM_TestDump& g) : du(g["degree"][0]), dv(g["degree"][1]) {
+        for (const KAM_TestDump& k : g["knots"][0]) ku.push_back(k);
+        for (const KAM_TestDump& k : g["knots"][1]) kv.push_back(k);
+        for (const KAM_TestDump& row : g["points"]) {
             net.emplace_back();
-            for (const json& p : row) net.back().push_back(Point4(p));
+            for (const KAM_TestDump& p : row) net.back().push_back(Point4(p));
         }
     }
     static constexpr int kGrid = 40;
@@ -184,24 +184,13 @@ P3 SurfaceNormal(const Surface& s, double u, double v) {
     return (1.0 / Norm(n)) * n;
 }
 
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
-}
-
 // A surface object, or the one face of a brep.
-const json& SurfaceGeometry(const json& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
+const KAM_TestDump& SurfaceGeometry(const KAM_TestDump& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
 
 struct Line {
     P3 from, to;
 };
-P3 P(const json& a) { return {a[0], a[1], a[2]}; }
+P3 P(const KAM_TestDump& a) { return {a[0], a[1], a[2]}; }
 
 // The Top view's last pass: the lines of the conduit that draws the most (the analysis' graph) and
 // every "Max " label.
@@ -209,13 +198,13 @@ struct Drawn {
     std::vector<Line> lines;
     std::vector<std::string> labels;
 };
-Drawn LastPass(const json& draw) {
+Drawn LastPass(const KAM_TestDump& draw) {
     Drawn out;
     int last = -1;
-    for (const json& c : draw["calls"])
+    for (const KAM_TestDump& c : draw["calls"])
         if (c.value("view", "") == "Top") last = std::max(last, c.value("pass", -1));
     std::map<int, std::vector<Line>> byConduit;
-    for (const json& c : draw["calls"]) {
+    for (const KAM_TestDump& c : draw["calls"]) {
         if (c.value("view", "") != "Top" || c.value("pass", -1) != last) continue;
         const std::string call = c.value("call", "");
         if (call == "DrawLine" && c.value("stage", "") == "channel" && c.contains("conduit"))
@@ -232,12 +221,12 @@ Drawn LastPass(const json& draw) {
 }
 
 // Every widget of a dialog dump by key.
-std::map<std::string, json> WidgetsByKey(const json& dump) {
-    std::map<std::string, json> out;
-    std::function<void(const json&)> walk = [&](const json& n) {
+std::map<std::string, KAM_TestDump> WidgetsByKey(const KAM_TestDump& dump) {
+    std::map<std::string, KAM_TestDump> out;
+    std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
         if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) walk(c);
+            for (const KAM_TestDump& c : n["children"]) walk(c);
     };
     walk(dump);
     return out;
@@ -306,21 +295,13 @@ void ExpectNormalHairs(const std::vector<Line>& hairs, const Surface& result, co
 
 class InstantAnalysisSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(InstantAnalysisSession, CurveApproximationMeasuresTheResultAgainstTheInput) {
@@ -350,9 +331,9 @@ TQCurveApproximation
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("result.json");
-    ASSERT_TRUE(Object(scene, "wave") && Object(scene, "new1")) << Window();
-    const Curve input(*Object(scene, "wave")), result(*Object(scene, "new1"));
+    const KAM_TestDump scene = Read("result.json");
+    ASSERT_TRUE(scene.ObjectGeometry("wave") && scene.ObjectGeometry("new1")) << Window();
+    const Curve input(*scene.ObjectGeometry("wave")), result(*scene.ObjectGeometry("new1"));
 
     const Drawn deviation = LastPass(Read("deviation.json"));
     ASSERT_EQ(deviation.labels.size(), 1u) << "the command's own maximum marker, no analysis label";
@@ -365,7 +346,7 @@ TQCurveApproximation
     EXPECT_FALSE(start.at("DeviationShowButton").value("enabled", true));
     EXPECT_TRUE(on.at("DeviationShowButton").value("enabled", false));
     EXPECT_FALSE(on.at("CurvatureShowButton").value("enabled", true));
-    const json options = Read("options.json");
+    const KAM_TestDump options = Read("options.json");
     EXPECT_TRUE(options.value("visible", false)) << "Options shows the deviation options";
     EXPECT_TRUE(WidgetsByKey(options).count("DeviationScalingFactor"));
     EXPECT_FALSE(WidgetsByKey(options).count("DeviationNbOfGraphs")) << "the curve form";
@@ -407,9 +388,10 @@ TQSurfaceApproximation
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("result.json");
-    ASSERT_TRUE(Object(scene, "patch") && Object(scene, "new1")) << Window();
-    const Surface reference(SurfaceGeometry(*Object(scene, "patch"))), result(SurfaceGeometry(*Object(scene, "new1")));
+    const KAM_TestDump scene = Read("result.json");
+    ASSERT_TRUE(scene.ObjectGeometry("patch") && scene.ObjectGeometry("new1")) << Window();
+    const Surface reference(SurfaceGeometry(*scene.ObjectGeometry("patch"))),
+        result(SurfaceGeometry(*scene.ObjectGeometry("new1")));
     EXPECT_EQ(result.du, 1);
 
     const Drawn deviation = LastPass(Read("deviation.json"));
@@ -418,7 +400,7 @@ TQSurfaceApproximation
     EXPECT_NEAR(reported, 3.0, 1e-3) << "the arch's height above the chord";
     ExpectNormalHairs(deviation.lines, result, reference, reported + 1e-4, 2);
 
-    const json options = Read("options.json");
+    const KAM_TestDump options = Read("options.json");
     EXPECT_TRUE(options.value("visible", false));
     EXPECT_TRUE(WidgetsByKey(options).count("DeviationNbOfGraphs")) << "the surface form";
     EXPECT_FALSE(Read("options_off.json").value("visible", true));
@@ -452,10 +434,10 @@ TQProjection
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("result.json");
-    ASSERT_TRUE(Object(scene, "dome") && Object(scene, "new1")) << Window();
-    const Surface dome(SurfaceGeometry(*Object(scene, "dome")));
-    const Curve result(*Object(scene, "new1"));
+    const KAM_TestDump scene = Read("result.json");
+    ASSERT_TRUE(scene.ObjectGeometry("dome") && scene.ObjectGeometry("new1")) << Window();
+    const Surface dome(SurfaceGeometry(*scene.ObjectGeometry("dome")));
+    const Curve result(*scene.ObjectGeometry("new1"));
 
     // The graph shows what was made, within the refit's tolerance or not.
     ExpectDeviationHairs(

@@ -6,17 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/approximation/scripts";
 
@@ -30,10 +27,11 @@ struct Curve {
     std::vector<double> knots;                // without the two outer knots
     std::vector<std::vector<double>> points;  // x, y, z, w
 
-    explicit Curve(const json& g) {
+    explicit Curve(const KAM_TestDump& g) {
         degree = g["degree"];
-        for (const json& k : g["knots"]) knots.push_back(k);
-        for (const json& p : g["points"]) points.push_back({p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0});
+        for (const KAM_TestDump& k : g["knots"]) knots.push_back(k);
+        for (const KAM_TestDump& p : g["points"])
+            points.push_back({p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0});
     }
     double Start() const { return knots.front(); }
     double End() const { return knots.back(); }
@@ -59,15 +57,9 @@ struct Curve {
     }
 };
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
+    return KAM_TestDump::Parse(in);
 }
 
 class ProjectionSession : public ::testing::Test {
@@ -91,7 +83,7 @@ protected:
     void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
 
     static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static KAM_TestDump Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
     static std::string Window() { return session->CommandWindow(); }
 
     static inline KAM_TestFolder* folder = nullptr;
@@ -122,9 +114,9 @@ TQProjection
 )"),
               kamhost::kExitOk)
         << Window();
-    const json out = Read("projected.json");
-    ASSERT_TRUE(Object(out, name) && Object(out, "arc"));
-    const Curve got(*Object(out, name)), arc(*Object(out, "arc"));
+    const KAM_TestDump out = Read("projected.json");
+    ASSERT_TRUE(out.ObjectGeometry(name) && out.ObjectGeometry("arc"));
+    const Curve got(*out.ObjectGeometry(name)), arc(*out.ObjectGeometry("arc"));
     std::vector<P3> footprint;
     for (int i = 0; i <= 4000; ++i) footprint.push_back(arc.At(arc.Start() + (arc.End() - arc.Start()) * i / 4000.0));
     double worst = 0;
@@ -156,8 +148,8 @@ TQProjection
 )"),
               kamhost::kExitOk)
         << Window();
-    const json kept = Read("kept.json");
-    ASSERT_TRUE(Object(kept, "beside"));
+    const KAM_TestDump kept = Read("kept.json");
+    ASSERT_TRUE(kept.ObjectGeometry("beside"));
 }
 
 // A polyline of four vertices: a polyline again, each vertex straight below its own.
@@ -178,9 +170,9 @@ TQProjection
 )"),
               kamhost::kExitOk)
         << Window();
-    const json out = Read("flat.json");
-    ASSERT_TRUE(Object(out, name) && Object(out, "zigzag"));
-    const Curve got(*Object(out, name)), source(*Object(out, "zigzag"));
+    const KAM_TestDump out = Read("flat.json");
+    ASSERT_TRUE(out.ObjectGeometry(name) && out.ObjectGeometry("zigzag"));
+    const Curve got(*out.ObjectGeometry(name)), source(*out.ObjectGeometry("zigzag"));
     EXPECT_EQ(got.degree, 1);
     ASSERT_EQ(got.points.size(), source.points.size());
     for (size_t i = 0; i < got.points.size(); ++i) {
@@ -222,10 +214,10 @@ TQProjection
 )"),
                   kamhost::kExitOk)
             << c.lines << Window();
-        const json out = Read("point.json");
-        const json* g = Object(out, name);
+        const KAM_TestDump out = Read("point.json");
+        const KAM_TestDump* g = out.ObjectGeometry(name);
         ASSERT_TRUE(g) << c.lines;
-        const json& p = (*g)["point"];
+        const KAM_TestDump& p = (*g)["point"];
         EXPECT_NEAR(p[0].get<double>(), c.expected.x, 1e-6) << c.lines;
         EXPECT_NEAR(p[1].get<double>(), c.expected.y, 1e-6) << c.lines;
         EXPECT_NEAR(p[2].get<double>(), c.expected.z, 1e-6) << c.lines;

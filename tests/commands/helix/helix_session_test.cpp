@@ -8,19 +8,16 @@
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/helix/scripts";
 constexpr double kPi = 3.141592653589793;
@@ -58,7 +55,7 @@ H4 DeBoor(int p, const std::vector<double>& sceneKnots, const std::vector<H4>& p
     return d[p];
 }
 
-H4 Homogeneous(const json& p) {
+H4 Homogeneous(const KAM_TestDump& p) {
     const double w = p.size() > 3 ? p[3].get<double>() : 1.0;
     return {p[0].get<double>() * w, p[1].get<double>() * w, p[2].get<double>() * w, w};
 }
@@ -67,14 +64,14 @@ struct Surface {
     int du = 0, dv = 0;
     std::vector<double> ku, kv;
     std::vector<std::vector<H4>> rows;  // rows along u
-    explicit Surface(const json& g) {
+    explicit Surface(const KAM_TestDump& g) {
         du = g["degree"][0];
         dv = g["degree"][1];
-        for (const json& k : g["knots"][0]) ku.push_back(k);
-        for (const json& k : g["knots"][1]) kv.push_back(k);
-        for (const json& row : g["points"]) {
+        for (const KAM_TestDump& k : g["knots"][0]) ku.push_back(k);
+        for (const KAM_TestDump& k : g["knots"][1]) kv.push_back(k);
+        for (const KAM_TestDump& row : g["points"]) {
             rows.emplace_back();
-            for (const json& p : row) rows.back().push_back(Homogeneous(p));
+            for (const KAM_TestDump& p : row) rows.back().push_back(Homogeneous(p));
         }
     }
     V3 At(double u, double v) const {
@@ -86,25 +83,6 @@ struct Surface {
     double U(double f) const { return ku.front() + (ku.back() - ku.front()) * f; }
     double V(double f) const { return kv.front() + (kv.back() - kv.front()) * f; }
 };
-
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
-}
-
-const json* Widget(const json& w, const std::string& key) {
-    if (w.value("key", std::string()) == key) return &w;
-    if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Widget(c, key)) return f;
-    return nullptr;
-}
 
 // The exact sweep about the axis through A along the unit d, lift c per radian.
 struct Sweep {
@@ -137,22 +115,14 @@ const V3 kStart{10, 0, 0};
 
 class HelixSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     bool Printed(const std::string& text) const { return Window().find(text) != std::string::npos; }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
@@ -170,18 +140,18 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
                   kamhost::kExitOk)
             << Window();
         // The suggested axis as the dialog shows it: through the centre, along start -> end.
-        const json dialog = Read("suggested.json");
+        const KAM_TestDump dialog = Read("suggested.json");
         const char* shown[6][2] = {{"HSC_PointOnAxis.0", "0.0"},       {"HSC_PointOnAxis.1", "0.0"},
                                    {"HSC_PointOnAxis.2", "0.0"},       {"HSC_DirectionOfAxis.0", "-0.707"},
                                    {"HSC_DirectionOfAxis.1", "0.707"}, {"HSC_DirectionOfAxis.2", "0.0"}};
         for (const auto& s : shown) {
-            const json* w = Widget(dialog, s[0]);
+            const KAM_TestDump* w = dialog.FindKey(s[0]);
             ASSERT_TRUE(w) << s[0];
             EXPECT_EQ((*w)["text"], s[1]) << s[0];
         }
-        const json result = Read("helix.json");
-        ASSERT_TRUE(Object(result, name)) << Window();
-        const Surface surface(*Object(result, name));
+        const KAM_TestDump result = Read("helix.json");
+        ASSERT_TRUE(result.ObjectGeometry(name)) << Window();
+        const Surface surface(*result.ObjectGeometry(name));
         const Sweep sweep(kCentre, kChord, c.angle, kStart);
         // Every sample: at the profile's radius from the axis for its own height, and, since the
         // profile lies on the sphere about the axis point, for lift 0 on that sphere.
@@ -211,7 +181,7 @@ TEST_F(HelixSession, SuggestedAxisAndSweepMeetTheExactHelixAtEachLift) {
     // The last surface is kept with the document.
     ASSERT_EQ(Run("@save helix.k3dm\n@open helix.k3dm\n@expect objects 2\n"), kamhost::kExitOk) << Window();
     // The sweeps evaluated on the host's thread; the plug-in still unloads cleanly at the end.
-    EXPECT_EQ(session->Finish(), kamhost::kExitOk) << Window();
+    EXPECT_EQ(host.session->Finish(), kamhost::kExitOk) << Window();
 }
 
 // The values are pasted, one preview each: the previews of partly typed values are the lift test's.
@@ -236,8 +206,8 @@ TQHelixSurf
               kamhost::kExitOk)
         << Window();
     // The same net; the angles pass through the settings' text between the runs, hence 1e-6.
-    const json reversed = (*Object(Read("reversed.json"), "new1"))["points"];
-    const json forward = (*Object(Read("forward.json"), "new2"))["points"];
+    const KAM_TestDump reversed = (*Read("reversed.json").ObjectGeometry("new1"))["points"];
+    const KAM_TestDump forward = (*Read("forward.json").ObjectGeometry("new2"))["points"];
     ASSERT_EQ(reversed.size(), forward.size());
     for (size_t i = 0; i < reversed.size(); ++i) {
         ASSERT_EQ(reversed[i].size(), forward[i].size());
@@ -246,11 +216,11 @@ TQHelixSurf
                 EXPECT_NEAR(reversed[i][j][k].get<double>(), forward[i][j][k].get<double>(), 1e-6) << i << "," << j;
     }
     // The second run starts from the stored lift angle and range.
-    const json second = Read("second.json");
-    EXPECT_EQ((*Widget(second, "HSC_LiftAngle"))["text"], "10.0");
-    EXPECT_EQ((*Widget(second, "HSC_RangeRotationFrom"))["text"], "60.0");
+    const KAM_TestDump second = Read("second.json");
+    EXPECT_EQ((*second.FindKey("HSC_LiftAngle"))["text"], "10.0");
+    EXPECT_EQ((*second.FindKey("HSC_RangeRotationFrom"))["text"], "60.0");
     // From 20 to 60 degrees about the suggested axis: the start's helix spans 40 degrees.
-    const Surface surface(*Object(Read("forward.json"), "new2"));
+    const Surface surface(*Read("forward.json").ObjectGeometry("new2"));
     const Sweep sweep(kCentre, kChord, 10 * kPi / 180, kStart);
     EXPECT_NEAR(sweep.Angle(surface.At(surface.U(0), surface.V(0))), 20 * kPi / 180, 1e-6);
     EXPECT_NEAR(sweep.Angle(surface.At(surface.U(1), surface.V(0))), 60 * kPi / 180, 1e-6);
@@ -287,7 +257,7 @@ TQHelixSurf
 )"),
               kamhost::kExitOk)
         << Window();
-    const Surface dragged(*Object(Read("dragged.json"), "new1"));
+    const Surface dragged(*Read("dragged.json").ObjectGeometry("new1"));
     const V3 start = dragged.At(dragged.U(0), dragged.V(0));
     EXPECT_NEAR(Norm(start), 10.0, 1e-9);
     EXPECT_NEAR(start.z, 0.0, 1e-9);
@@ -299,8 +269,8 @@ TQHelixSurf
         EXPECT_LT(std::fabs(sweep.Height(x) - sweep.c * sweep.Angle(x)), 1e-3) << i;
     }
     // The lift angle reaches the second run through the settings' text, hence 1e-5.
-    const json a = (*Object(Read("dragged.json"), "new1"))["points"];
-    const json b = (*Object(Read("shifted.json"), "new2"))["points"];
+    const KAM_TestDump a = (*Read("dragged.json").ObjectGeometry("new1"))["points"];
+    const KAM_TestDump b = (*Read("shifted.json").ObjectGeometry("new2"))["points"];
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t j = 0; j < a[i].size(); ++j)
@@ -340,11 +310,11 @@ TQHelixSurf
     // A zero axis makes no plane: nothing is stored under the next name.
     EXPECT_TRUE(Printed("Failed to create CPlane.\n")) << Window();
     EXPECT_FALSE(Printed("'HSC-CPlane 03'")) << Window();
-    const json y = Read("axis_y.json");
-    EXPECT_EQ((*Widget(y, "HSC_DirectionOfAxis.1"))["text"], "1.0");
+    const KAM_TestDump y = Read("axis_y.json");
+    EXPECT_EQ((*y.FindKey("HSC_DirectionOfAxis.1"))["text"], "1.0");
     for (const char* key : {"HSC_DirectionOfAxis.0", "HSC_CreateCPlane", "HSC_SuggestAxisButton"})
-        EXPECT_FALSE((*Widget(y, key))["enabled"].get<bool>()) << key;
-    EXPECT_TRUE((*Widget(y, "HSC_SelectCPlane"))["enabled"].get<bool>());
+        EXPECT_FALSE((*y.FindKey(key))["enabled"].get<bool>()) << key;
+    EXPECT_TRUE((*y.FindKey("HSC_SelectCPlane"))["enabled"].get<bool>());
 }
 
 // Over a full turn with a lift the surface misses the exact sweep by more than the half of the
@@ -353,11 +323,11 @@ TQHelixSurf
 // points (seeded on a grid of the result, refined by Gauss-Newton steps), the case must be a miss,
 // and the printed deviation must be the one measured.
 TEST_F(HelixSession, AFullTurnOffTheHelixIsPrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/helix_full_turn.kam"), kamhost::kExitOk) << Window();
-    const json scene = Read("helix.json");
-    ASSERT_TRUE(Object(scene, "arc") && Object(scene, "new1")) << Window();
-    const scene_nurbs::Curve profile(*Object(scene, "arc"));
-    const scene_nurbs::Surface result(*Object(scene, "new1"));
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/helix_full_turn.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump scene = Read("helix.json");
+    ASSERT_TRUE(scene.ObjectGeometry("arc") && scene.ObjectGeometry("new1")) << Window();
+    const scene_nurbs::Curve profile(*scene.ObjectGeometry("arc"));
+    const scene_nurbs::Surface result(*scene.ObjectGeometry("new1"));
     const Sweep sweep(kCentre, kChord, 10 * kPi / 180, kStart);
     double worst = 0;
     for (int i = 0; i <= 12; ++i) {

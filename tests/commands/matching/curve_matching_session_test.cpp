@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,11 +23,10 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/user/win_window.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/matching/scripts";
 
@@ -46,14 +44,14 @@ struct Spline {
     int p = 0;
     std::vector<double> k;
     std::vector<V3> cv;
-    explicit Spline(const json& g) {
+    explicit Spline(const KAM_TestDump& g) {
         p = g["degree"];
         std::vector<double> scene;
-        for (const json& t : g["knots"]) scene.push_back(t);
+        for (const KAM_TestDump& t : g["knots"]) scene.push_back(t);
         k.push_back(scene.front());
         k.insert(k.end(), scene.begin(), scene.end());
         k.push_back(scene.back());
-        for (const json& q : g["points"]) {
+        for (const KAM_TestDump& q : g["points"]) {
             EXPECT_TRUE(q.size() == 3 || q[3].get<double>() == 1.0) << "the fixtures are polynomial";
             cv.push_back({q[0].get<double>(), q[1].get<double>(), q[2].get<double>()});
         }
@@ -148,8 +146,8 @@ int AgreedOrder(const EndRecord& a, const EndRecord& b, double size, int upTo, s
     return upTo;
 }
 
-json Object(const json& dump, const std::string& id) {
-    for (const json& o : dump["objects"])
+KAM_TestDump Object(const KAM_TestDump& dump, const std::string& id) {
+    for (const KAM_TestDump& o : dump["objects"])
         if (o["id"] == id) return o["geometry"];
     return {};
 }
@@ -159,13 +157,13 @@ const char* const kRadioText[4] = {"Position (G\u00b0)", "Tangency (G\u00b9)", "
 // Each keyed widget's enabled and checked state in a dialog dump, and the checked state of the
 // buttons by text.
 struct DialogState {
-    std::map<std::string, json> byKey, byText;
-    explicit DialogState(const json& dump) { Walk(dump); }
-    void Walk(const json& n) {
+    std::map<std::string, KAM_TestDump> byKey, byText;
+    explicit DialogState(const KAM_TestDump& dump) { Walk(dump); }
+    void Walk(const KAM_TestDump& n) {
         if (n.contains("key") && n["key"].is_string()) byKey[n["key"]] = n;
         if (n.contains("text") && n["text"].is_string()) byText[n["text"]] = n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) Walk(c);
+            for (const KAM_TestDump& c : n["children"]) Walk(c);
     }
     bool Enabled(const std::string& key) const { return byKey.at(key).value("enabled", true); }
     int Checked(const std::string& key) const { return byKey.at(key).value("checked", -1); }
@@ -178,7 +176,7 @@ protected:
     }
     void Start() { ASSERT_EQ(host->session->Start(), kamhost::kExitOk) << host->Window(); }
     int Run(const std::string& text) { return host->Run(text, kScripts); }
-    json Read(const std::string& name) const { return host->Read(name); }
+    KAM_TestDump Read(const std::string& name) const { return host->Read(name); }
     std::string Window() const { return host->Window(); }
     void WriteSettings(const std::string& text) {
         const std::filesystem::path dir = std::filesystem::path(folder.Path()) / "appdata/Norvel/PlyraPlugInForRhino";
@@ -194,7 +192,7 @@ protected:
                       "@dlg \"Curve Matching\" click \"Cancel\"\n"),
                   kamhost::kExitOk)
             << Window();
-        std::function<void(const json&)> walk = [&](const json& n) {
+        std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
             for (int c = 0; c < 4; ++c)
                 if (n.value("class", "") == "Button" && n.value("text", "") == kRadioText[c])
                     radio[c] = "#" + std::to_string(n["id"].get<int>());
@@ -202,7 +200,7 @@ protected:
             if (undo.empty() && n.value("class", "") == "Button" && n.value("text", "x").empty())
                 undo = "#" + std::to_string(n["id"].get<int>());
             if (n.contains("children"))
-                for (const json& child : n["children"]) walk(child);
+                for (const KAM_TestDump& child : n["children"]) walk(child);
         };
         walk(Read("ids.json"));
         ASSERT_FALSE(undo.empty());
@@ -219,8 +217,8 @@ protected:
 constexpr double kSize = 6.0;  // the fixture's extent
 
 // The matched end of the result against the reference's end, the reference arriving and the result leaving.
-int MeasuredOrder(const json& dump, const std::string& curve, int curveEnd, const std::string& reference, int refEnd,
-                  int upTo, std::string* report, bool resultArrives = false) {
+int MeasuredOrder(const KAM_TestDump& dump, const std::string& curve, int curveEnd, const std::string& reference,
+                  int refEnd, int upTo, std::string* report, bool resultArrives = false) {
     const Spline c(Object(dump, curve)), r(Object(dump, reference));
     return AgreedOrder(End(r, refEnd, false), End(c, curveEnd, !resultArrives), kSize, upTo, report);
 }
@@ -231,7 +229,7 @@ TEST_F(CurveMatchingSession, EachContinuityMeetsTheReferenceEndExactlyAndUndoRes
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry curve ref pt line poly patch before.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json");
+    const KAM_TestDump before = Read("before.json");
     for (int c = 0; c <= 3; ++c) {
         SCOPED_TRACE(c);
         const std::string name = "g" + std::to_string(c) + ".json";
@@ -241,7 +239,7 @@ TEST_F(CurveMatchingSession, EachContinuityMeetsTheReferenceEndExactlyAndUndoRes
                       "\n@undo\n@dump geometry curve ref pt line poly patch undone.json\n"),
                   kamhost::kExitOk)
             << Window();
-        const json result = Read(name);
+        const KAM_TestDump result = Read(name);
         std::string report;
         EXPECT_GE(MeasuredOrder(result, "curve", 1, "ref", 1, c, &report), c) << report;
         {
@@ -260,7 +258,7 @@ TEST_F(CurveMatchingSession, EachContinuityMeetsTheReferenceEndExactlyAndUndoRes
 
 // A stored 4 reaches the operator through the parameter; anything above 4 is used as 4.
 TEST_F(CurveMatchingSession, ContinuityFourFromTheSettingsMeetsTheFourthOrderAndSaveKeepsIt) {
-    json four;
+    KAM_TestDump four;
     for (const int stored : {4, 5}) {
         SCOPED_TRACE(stored);
         WriteSettings("[settings]\nCM_Continuity=" + std::to_string(stored) + "\n");
@@ -272,7 +270,7 @@ TEST_F(CurveMatchingSession, ContinuityFourFromTheSettingsMeetsTheFourthOrderAnd
                       "@open curve_matching_scene.json\n@open g4.k3dm\n@dump geometry curve ref reopened.json\n"),
                   kamhost::kExitOk)
             << Window();
-        const json result = Read("g4.json");
+        const KAM_TestDump result = Read("g4.json");
         std::string report;
         EXPECT_EQ(MeasuredOrder(result, "curve", 1, "ref", 1, 4, &report), 4) << report;
         // The fourth derivative of a cubic reference is 0, so the result is raised to hold it.
@@ -305,7 +303,7 @@ TEST_F(CurveMatchingSession, CancelLeavesTheDocumentAndAPickAsFarFromBothEndsMat
                   "@dump geometry line ref tie.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json tie = Read("tie.json");
+    const KAM_TestDump tie = Read("tie.json");
     std::string report;
     EXPECT_GE(MeasuredOrder(tie, "line", 1, "ref", 1, 2, &report), 2) << report;
     // Three rows of one end need three control points: the line is raised to degree 2.
@@ -334,7 +332,7 @@ TEST_F(CurveMatchingSession, KeptOppositeEndHoldsItsDerivativesAndAFreeOneMovesO
               kamhost::kExitOk)
         << Window();
     const Spline input(Object(Read("before.json"), "curve"));
-    const json kept = Read("kept.json");
+    const KAM_TestDump kept = Read("kept.json");
     std::string report;
     EXPECT_GE(MeasuredOrder(kept, "curve", 1, "ref", 1, 2, &report), 2) << report;
     const Spline held(Object(kept, "curve"));
@@ -347,7 +345,7 @@ TEST_F(CurveMatchingSession, KeptOppositeEndHoldsItsDerivativesAndAFreeOneMovesO
     ASSERT_EQ(unblended.cv.size(), input.cv.size());
     for (size_t i = 0; i + 2 < input.cv.size(); ++i) EXPECT_EQ(Norm(unblended.cv[i] - input.cv[i]), 0.0) << i;
     // Blend on with the opposite end free: the change spreads to the start, and the joint still holds.
-    const json blended = Read("blended.json");
+    const KAM_TestDump blended = Read("blended.json");
     EXPECT_GE(MeasuredOrder(blended, "curve", 1, "ref", 1, 1, &report), 1) << report;
     const Spline spread(Object(blended, "curve"));
     EXPECT_GT(Norm(spread.cv[1] - input.cv[1]), 1e-6);
@@ -370,11 +368,11 @@ TEST_F(CurveMatchingSession, PointReferenceMatchesThePositionOnlyWithItsControls
     EXPECT_LT(Norm(moved.cv.front() - V3{0, 2, 0.5}), 1e-12);
     for (size_t i = 1; i < input.cv.size(); ++i) EXPECT_EQ(Norm(moved.cv[i] - input.cv[i]), 0.0) << i;
     std::vector<std::pair<std::string, bool>> enabled;
-    std::function<void(const json&)> walk = [&](const json& n) {
+    std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
         if (n.contains("key") && n["key"].is_string()) enabled.emplace_back(n["key"], n.value("enabled", true));
         if (n.contains("text") && n["text"] == kRadioText[2]) enabled.emplace_back("radio", n.value("enabled", true));
         if (n.contains("children"))
-            for (const json& c : n["children"]) walk(c);
+            for (const KAM_TestDump& c : n["children"]) walk(c);
     };
     walk(Read("point_dialog.json"));
     // Diagnosis mode 1 (position) for a point, whatever the continuity holds.
@@ -395,7 +393,7 @@ TEST_F(CurveMatchingSession, AverageMovesBothCurvesToMeetEachOther) {
                   "@dump geometry curve ref average.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json"), average = Read("average.json");
+    const KAM_TestDump before = Read("before.json"), average = Read("average.json");
     EXPECT_NE(Object(average, "ref"), Object(before, "ref"));
     EXPECT_NE(Object(average, "curve"), Object(before, "curve"));
     std::string report;
@@ -427,8 +425,8 @@ TEST_F(CurveMatchingSession, JoinGivesOneCurveThroughTheJoint) {
     EXPECT_EQ(dialog.Checked("CM_MergeCurves"), 1);
     EXPECT_EQ(dialog.Checked("CM_TrimRefCurve"), 0);
     int curves = 0;
-    const json doc = Read("joined_doc.json");
-    for (const json& o : doc["objects"])
+    const KAM_TestDump doc = Read("joined_doc.json");
+    for (const KAM_TestDump& o : doc["objects"])
         if (o["class"] == "CRhinoCurveObject" && (o["name"] == "curve" || o["name"] == "ref")) ++curves;
     EXPECT_EQ(curves, 1) << "the join replaces both curves";
     // The joined curve runs through both curves' far ends and the joint.
@@ -467,7 +465,7 @@ TEST_F(CurveMatchingSession, EdgeReferenceWithTrimAddsACurveAndLeavesTheEdgeWith
     EXPECT_TRUE(dialog.Enabled("CM_MergeCurves"));
     // The edge's kept part is the whole edge: the new curve is the edge as a curve, and the matched
     // end meets it at G1.
-    const json edge = Read("edge.json");
+    const KAM_TestDump edge = Read("edge.json");
     std::string report;
     const Spline c(Object(edge, "curve")), e(Object(edge, "new1"));
     const V3 joint = c.Derivative(0, c.T1());
@@ -570,7 +568,7 @@ TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPoi
     LearnRadioIds();
     ASSERT_EQ(Run("@open curve_matching_scene.json\n@dump geometry long ref before.json\n"), kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json");
+    const KAM_TestDump before = Read("before.json");
     const Spline input(Object(before, "long")), reference(Object(before, "ref"));
     // The tool starts at the reference's end along its tangent, a quarter of the chord long; its
     // click marker sits halfway.
@@ -599,7 +597,7 @@ TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPoi
                   "@dump geometry long ref undone.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json dragged = Read("dragged.json");
+    const KAM_TestDump dragged = Read("dragged.json");
     const Spline moved(Object(dragged, "long")), trimmed(Object(dragged, "ref"));
     const V3 joint = moved.Derivative(0, moved.T1());
     const double u = Nearest(reference, joint);
@@ -618,7 +616,7 @@ TEST_F(CurveMatchingSession, EndToolClickInvertsAndItsBaseDragMovesTheMeetingPoi
         off = std::max(off, Norm(reference.Derivative(0, Nearest(reference, q)) - q));
     }
     EXPECT_LT(off, 1e-7);
-    const json undone = Read("undone.json");
+    const KAM_TestDump undone = Read("undone.json");
     EXPECT_EQ(Object(undone, "ref"), Object(before, "ref"));
     // OK matches again from the parameters as the Undo restored them: at the reference's end, not at
     // a point part way along the drag.
@@ -670,7 +668,7 @@ TEST_F(CurveMatchingSession, AverageFailsAsAWholeWhenTheReferenceCannotBeAligned
                   "@dump geometry curve uref blended.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json"), plain = Read("plain.json");
+    const KAM_TestDump before = Read("before.json"), plain = Read("plain.json");
     EXPECT_NE(Object(plain, "curve"), Object(before, "curve"));
     EXPECT_NE(Object(plain, "uref"), Object(before, "uref"));
     EXPECT_EQ(Read("blended.json"), before);
@@ -683,7 +681,7 @@ TEST_F(CurveMatchingSession, EndToolIsDrawnFromTheMeetingPointAlongTheReference)
                   "@dlg \"Curve Matching\" click \"Cancel\"\n@snapshot Top none.png\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json");
+    const KAM_TestDump before = Read("before.json");
     const Spline reference(Object(before, "ref"));
     const V3 base = reference.Derivative(0, reference.T1());
     const V3 d1 = reference.Derivative(1, reference.T1());
@@ -733,12 +731,12 @@ TEST_F(CurveMatchingSession, OpeningAnotherDocumentEndsTheRunAndLeavesNothingBeh
                   Continuity(1) + "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref again.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json before = Read("before.json");
+    const KAM_TestDump before = Read("before.json");
     // Preview and end tool draw through conduits; after the open none draws.
     auto conduitCalls = [&](const char* file) {
         int n = 0;
-        const json draw = Read(file);
-        for (const json& c : draw["calls"])
+        const KAM_TestDump draw = Read(file);
+        for (const KAM_TestDump& c : draw["calls"])
             if (c.value("stage", "") == "channel") ++n;
         return n;
     };
@@ -751,19 +749,19 @@ TEST_F(CurveMatchingSession, OpeningAnotherDocumentEndsTheRunAndLeavesNothingBeh
 }
 
 // The drawn labels (dots) of the Top view's last pass.
-std::vector<std::string> TopDots(const json& dump) {
+std::vector<std::string> TopDots(const KAM_TestDump& dump) {
     std::vector<std::string> out;
     int last = -1;
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
             out.push_back(c["args"]["text"]);
     return out;
 }
 
 // A dumped curve as a free host curve feature, for the analysis computed by the test.
-KAM_FeatureList FreeCurve(const json& g) {
+KAM_FeatureList FreeCurve(const KAM_TestDump& g) {
     const Spline s(g);
     auto* c = new ON_NurbsCurve(3, false, s.p + 1, static_cast<int>(s.cv.size()));
     for (size_t i = 1; i + 1 < s.k.size(); ++i) (void)c->SetKnot(static_cast<int>(i - 1), s.k[i]);
@@ -802,7 +800,7 @@ TEST_F(CurveMatchingSession, InstantMatchingValuesEqualTheDiagnosisOfTheResult) 
                   "@dlg \"Curve Matching\" click \"Ok\"\n@dump geometry curve ref result.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("result.json");
+    const KAM_TestDump result = Read("result.json");
     const struct {
         const char* dump;
         int mode;

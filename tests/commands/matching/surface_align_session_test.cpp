@@ -10,7 +10,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "analysis/matching/surface_matching_analysis_definition_impl.h"
@@ -22,12 +21,11 @@
 #include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/commands/matching/surface_align_fixtures.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using nlohmann::json;
 using namespace surface_align_fixture;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/matching/scripts";
@@ -35,22 +33,16 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/matc
 constexpr double kT = 0.005;
 constexpr double kMargin = 1.5;
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
+    return KAM_TestDump::Parse(in);
 }
 
 // A non-rational nurbs_surface of a scene or dump.
-std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json* g) {
+std::unique_ptr<ON_NurbsSurface> SurfaceOf(const KAM_TestDump* g) {
     if (!g || (*g)["type"] != "nurbs_surface") return nullptr;
     const int du = (*g)["degree"][0], dv = (*g)["degree"][1];
-    const json& points = (*g)["points"];
+    const KAM_TestDump& points = (*g)["points"];
     const int nu = int(points.size()), nv = int(points[0].size());
     auto s = std::make_unique<ON_NurbsSurface>(3, false, du + 1, dv + 1, nu, nv);
     for (int d = 0; d < 2; ++d)
@@ -66,13 +58,6 @@ std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json* g) {
 }
 
 // The widget of a dialog dump bound to key.
-const json* Widget(const json& w, const std::string& key) {
-    if (w.value("key", std::string()) == key) return &w;
-    if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Widget(c, key)) return f;
-    return nullptr;
-}
 
 const char* const kNeighbours[4] = {"below", "right", "above", "left"};
 
@@ -100,15 +85,15 @@ protected:
     void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
 
     static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static KAM_TestDump Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
     static std::string Window() { return session->CommandWindow(); }
     static std::unique_ptr<ON_NurbsSurface> SceneSurface(const std::string& id) {
-        static const json scene = ReadJson(kScripts + "/align_scene.json");
-        return SurfaceOf(Object(scene, id));
+        static const KAM_TestDump scene = ReadJson(kScripts + "/align_scene.json");
+        return SurfaceOf(scene.ObjectGeometry(id));
     }
     // Every side of the dumped centre against its neighbour at continuity c, by the test's stations.
-    static void ExpectSeams(const json& dump, int c) {
-        const auto centre = SurfaceOf(Object(dump, "centre"));
+    static void ExpectSeams(const KAM_TestDump& dump, int c) {
+        const auto centre = SurfaceOf(dump.ObjectGeometry("centre"));
         ASSERT_TRUE(centre);
         for (int s = 0; s < 4; ++s) {
             const auto neighbour = SceneSurface(kNeighbours[s]);
@@ -120,8 +105,8 @@ protected:
             if (c >= 2) EXPECT_LE(m.curvature, kMargin * 10 * kT);
         }
     }
-    static void ExpectSameNet(const json& dump, const std::string& id) {
-        const auto a = SurfaceOf(Object(dump, id)), b = SceneSurface(id);
+    static void ExpectSameNet(const KAM_TestDump& dump, const std::string& id) {
+        const auto a = SurfaceOf(dump.ObjectGeometry(id)), b = SceneSurface(id);
         ASSERT_TRUE(a && b);
         ASSERT_EQ(a->CVCount(0), b->CVCount(0));
         ASSERT_EQ(a->CVCount(1), b->CVCount(1));
@@ -165,9 +150,9 @@ TQSurfaceAlign
               kamhost::kExitOk)
         << Window();
     // The four modes as the references left them: every neighbour's edge carries its derivatives.
-    const json picked = Read("picked.json");
+    const KAM_TestDump picked = Read("picked.json");
     for (int s = 0; s < 4; ++s) {
-        const json* combo = Widget(picked, "SA_AlignMode" + std::to_string(s + 1));
+        const KAM_TestDump* combo = picked.FindKey("SA_AlignMode" + std::to_string(s + 1));
         ASSERT_TRUE(combo) << s;
         EXPECT_EQ((*combo)["text"], "Tangency (G\u00b9)") << s;
     }
@@ -179,7 +164,7 @@ TQSurfaceAlign
         SCOPED_TRACE("undone");
         ExpectSameNet(Read("undone.json"), "centre");
         // The measure sees the scene's lift and crease on the restored patch.
-        const auto centre = SurfaceOf(Object(Read("undone.json"), "centre"));
+        const auto centre = SurfaceOf(Read("undone.json").ObjectGeometry("centre"));
         ASSERT_TRUE(centre);
         const StationSeam m = MeasureAtStations(*centre, 0, *SceneSurface("below"), 2);
         EXPECT_GE(m.gap, 0.02);
@@ -230,8 +215,8 @@ TQSurfaceAlign
 )"),
               kamhost::kExitOk)
         << Window();
-    const json restarted = Read("restarted.json");
-    const json* combo = Widget(restarted, "SA_AlignMode3");
+    const KAM_TestDump restarted = Read("restarted.json");
+    const KAM_TestDump* combo = restarted.FindKey("SA_AlignMode3");
     ASSERT_TRUE(combo);
     EXPECT_EQ((*combo)["text"], "Position (G\u00b0)");
 }
@@ -264,7 +249,7 @@ TQSurfaceAlign
 )"),
               kamhost::kExitOk)
         << Window();
-    const auto visible = [](const json& d) { return d.value("visible", false); };
+    const auto visible = [](const KAM_TestDump& d) { return d.value("visible", false); };
     EXPECT_FALSE(visible(Read("advanced0.json")));
     EXPECT_TRUE(visible(Read("advanced1.json")));
     EXPECT_TRUE(visible(Read("advanced2.json")));
@@ -367,12 +352,12 @@ std::vector<std::string> ComputedLabels(const KAM_SurfaceMatchingAnalysisDefinit
 }
 
 // The labels the last pass of the Top view drew.
-std::vector<std::string> Dots(const json& dump) {
+std::vector<std::string> Dots(const KAM_TestDump& dump) {
     std::vector<std::string> out;
     int last = -1;
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
             out.push_back(c["args"]["text"]);
     return out;
@@ -402,7 +387,7 @@ TQSurfaceAlign
     ASSERT_EQ(Run("@dump draw values_curvature.json\n"), kamhost::kExitOk) << Window();
     ASSERT_EQ(Run("@dlg \"Surface Align\" click \"Ok\"\n@dump geometry centre values_result.json\n"), kamhost::kExitOk)
         << Window();
-    const auto centre = SurfaceOf(Object(Read("values_result.json"), "centre"));
+    const auto centre = SurfaceOf(Read("values_result.json").ObjectGeometry("centre"));
     ASSERT_TRUE(centre);
     const std::vector<std::string> tangency = Dots(Read("values_tangency.json"));
     const std::vector<std::string> curvature = Dots(Read("values_curvature.json"));
@@ -453,8 +438,8 @@ TEST_F(SurfaceAlignSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
             Run("@dump dialog \"Surface Align\" menu_dialog" + n + ".json\n@dlg \"Surface Align\" click \"Cancel\"\n"),
             kamhost::kExitOk)
             << Window();
-        const json dialog = Read("menu_dialog" + n + ".json");
-        const json* combo = Widget(dialog, "SA_AlignMode1");
+        const KAM_TestDump dialog = Read("menu_dialog" + n + ".json");
+        const KAM_TestDump* combo = dialog.FindKey("SA_AlignMode1");
         ASSERT_TRUE(combo);
         EXPECT_EQ((*combo)["text"], "Curvature (G\u00b2)");
     }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,12 +24,10 @@
 #include "platform/rhino/host/session.h"
 #include "platform/windows/user/win_menu.h"
 #include "tests/support/continuity_checker.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/matching/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceMatching.ini";
@@ -39,19 +36,19 @@ const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceMat
 constexpr double kWorking = 0.005;
 const continuity::Tolerances kBounds{1.5 * kWorking, 1.5 * kWorking, 1.5 * 10 * kWorking};
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
+    return KAM_TestDump::Parse(in);
 }
 
-const json* Object(const json& scene, const std::string& id) {
+const KAM_TestDump* Object(const KAM_TestDump& scene, const std::string& id) {
     if (!scene.is_object() || !scene.contains("objects")) return nullptr;
-    for (const json& o : scene["objects"])
+    for (const KAM_TestDump& o : scene["objects"])
         if (o["id"] == id) return &o["geometry"];
     return nullptr;
 }
 
-std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json& g) {
+std::unique_ptr<ON_NurbsSurface> SurfaceOf(const KAM_TestDump& g) {
     const int du = g["degree"][0], dv = g["degree"][1];
     const int nu = static_cast<int>(g["points"].size()), nv = static_cast<int>(g["points"][0].size());
     const bool rational = g["points"][0][0].size() > 3;
@@ -60,7 +57,7 @@ std::unique_ptr<ON_NurbsSurface> SurfaceOf(const json& g) {
         for (size_t i = 0; i < g["knots"][d].size(); ++i) (void)s->SetKnot(d, static_cast<int>(i), g["knots"][d][i]);
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            const json& p = g["points"][i][j];
+            const KAM_TestDump& p = g["points"][i][j];
             const double w = rational ? p[3].get<double>() : 1.0;
             if (rational)
                 (void)s->SetCV(i, j,
@@ -84,26 +81,26 @@ continuity::SurfaceSeamReport Seam(const ON_Surface& a, const ON_Surface& b) {
     return continuity::CheckSurfaceSeam({&a, ca.get()}, {&b, cb.get()});
 }
 
-const json* Widget(const json& w, const std::string& text) {
+const KAM_TestDump* Widget(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Widget(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Widget(c, text)) return f;
     return nullptr;
 }
 
-bool Enabled(const json& dialog, const std::string& text) {
-    const json* w = Widget(dialog, text);
+bool Enabled(const KAM_TestDump& dialog, const std::string& text) {
+    const KAM_TestDump* w = Widget(dialog, text);
     EXPECT_TRUE(w) << text;
     return w && (*w)["enabled"].get<bool>();
 }
 
 // The id of the dialog's button of that text (the continuity radios share their texts with the
 // combo box's items, so scripts reach them by id).
-int ButtonId(const json& w, const std::string& text) {
+int ButtonId(const KAM_TestDump& w, const std::string& text) {
     if (w.value("class", std::string()) == "Button" && w.value("text", std::string()) == text) return w["id"];
     if (w.contains("children"))
-        for (const json& c : w["children"])
+        for (const KAM_TestDump& c : w["children"])
             if (const int id = ButtonId(c, text)) return id;
     return 0;
 }
@@ -131,9 +128,9 @@ protected:
     void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
 
     static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static KAM_TestDump Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
     static std::string Window() { return session->CommandWindow(); }
-    static json Scene() { return ReadJson(kScripts + "/two_patches.json"); }
+    static KAM_TestDump Scene() { return ReadJson(kScripts + "/two_patches.json"); }
     static void WriteSettings(const std::string& text) {
         const std::filesystem::path path(folder->Sub("run") + kSettings);
         std::filesystem::create_directories(path.parent_path());
@@ -146,10 +143,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // Every control point of the dumped object equals the scene's.
-    static void ExpectAsScene(const json& dump, const std::string& id) {
-        const json scene = Scene();
-        const json* a = Object(dump, id);
-        const json* b = Object(scene, id);
+    static void ExpectAsScene(const KAM_TestDump& dump, const std::string& id) {
+        const KAM_TestDump scene = Scene();
+        const KAM_TestDump* a = Object(dump, id);
+        const KAM_TestDump* b = Object(scene, id);
         ASSERT_TRUE(a && b) << id;
         EXPECT_EQ((*a)["points"], (*b)["points"]) << id;
         EXPECT_EQ((*a)["knots"], (*b)["knots"]) << id;
@@ -199,9 +196,9 @@ TEST_P(SurfaceMatchingContinuity, CommitsOneMatchedSurfaceThatUndoRestores) {
                       n + ".json\n"),
                   kamhost::kExitOk)
             << Window();
-        const json result = Read("result" + n + ".json");
-        const json* matched = Object(result, "matching");
-        const json* reference = Object(result, "reference");
+        const KAM_TestDump result = Read("result" + n + ".json");
+        const KAM_TestDump* matched = Object(result, "matching");
+        const KAM_TestDump* reference = Object(result, "reference");
         ASSERT_TRUE(matched && reference);
         const auto a = SurfaceOf(*matched), b = SurfaceOf(*reference);
         const continuity::SurfaceSeamReport r = Seam(*a, *b);
@@ -211,15 +208,15 @@ TEST_P(SurfaceMatchingContinuity, CommitsOneMatchedSurfaceThatUndoRestores) {
                     r.angle.value, r.curvature.value, r.g3.value);
         // Only the matched patch changed; undo brings the scene back, and the saved result reads back.
         ExpectAsScene(result, "reference");
-        const json undone = Read("undone" + n + ".json");
+        const KAM_TestDump undone = Read("undone" + n + ".json");
         ExpectAsScene(undone, "matching");
         ExpectAsScene(undone, "reference");
-        const json reopenedDump = Read("reopened" + n + ".json");
-        const json* reopened = Object(reopenedDump, "matching");
+        const KAM_TestDump reopenedDump = Read("reopened" + n + ".json");
+        const KAM_TestDump* reopened = Object(reopenedDump, "matching");
         ASSERT_TRUE(reopened);
         EXPECT_EQ((*reopened)["points"], (*matched)["points"]);
         // The position-only continuity leaves nothing to keep at the edge.
-        const json dialog = Read("dialog" + std::to_string(c) + ".json");
+        const KAM_TestDump dialog = Read("dialog" + std::to_string(c) + ".json");
         EXPECT_EQ(Enabled(dialog, "Keep Position"), c >= 1);
     }
     // The run's settings were stored on OK.
@@ -239,7 +236,7 @@ TEST_F(SurfaceMatchingSession, CancelLeavesTheDocumentAsItWas) {
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json cancelled = Read("cancelled.json");
+    const KAM_TestDump cancelled = Read("cancelled.json");
     ExpectAsScene(cancelled, "matching");
     ExpectAsScene(cancelled, "reference");
 }
@@ -266,7 +263,7 @@ TEST_P(SurfaceMatchingSettings, AreReadWhenTheRunStarts) {
                       out + "\n"),
                   kamhost::kExitOk)
             << Window();
-        const json result = Read(out);
+        const KAM_TestDump result = Read(out);
         ASSERT_TRUE(Object(result, "matching"));
         const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
         const continuity::SurfaceSeamReport r = Seam(*a, *b);
@@ -298,19 +295,19 @@ TQSurfaceMatching
               kamhost::kExitOk)
         << Window();
     // Against a free curve only the gap is diagnosed, whatever continuity is stored.
-    const json instant = Read("curve_instant.json");
-    const json* position = Widget(instant, "Position (G°)");
+    const KAM_TestDump instant = Read("curve_instant.json");
+    const KAM_TestDump* position = Widget(instant, "Position (G°)");
     ASSERT_TRUE(position);
     EXPECT_EQ((*position)["checked"], 1);
-    const json dialog = Read("curve_dialog.json");
+    const KAM_TestDump dialog = Read("curve_dialog.json");
     for (const char* disabled : {"Keep Position", "Curvature (G²)"})
         EXPECT_FALSE(Enabled(dialog, disabled)) << disabled;
-    const json result = Read("curve_result.json");
+    const KAM_TestDump result = Read("curve_result.json");
     ASSERT_TRUE(Object(result, "matching"));
     const auto a = SurfaceOf(*Object(result, "matching"));
     // The rail, sampled densely by its own control polygon's cubic, against the matched edge: every
     // edge station lies on the rail within the bound.
-    const json& rail = *Object(result, "rail");
+    const KAM_TestDump& rail = *Object(result, "rail");
     auto curve = std::make_unique<ON_NurbsCurve>(3, false, 4, static_cast<int>(rail["points"].size()));
     for (size_t i = 0; i < rail["knots"].size(); ++i) (void)curve->SetKnot(static_cast<int>(i), rail["knots"][i]);
     for (size_t i = 0; i < rail["points"].size(); ++i)
@@ -345,11 +342,11 @@ TQSurfaceMatching
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json dialog = Read("dragged.json");
-    const json* partial = Widget(dialog, "SM_PartialFlag");
+    const KAM_TestDump dialog = Read("dragged.json");
+    const KAM_TestDump* partial = Widget(dialog, "SM_PartialFlag");
     ASSERT_TRUE(partial);
     EXPECT_EQ((*partial)["checked"], 1);
-    const json result = Read("drag_result.json");
+    const KAM_TestDump result = Read("drag_result.json");
     const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
     const ON_3dPoint start = a->PointAt(a->Domain(0)[1], a->Domain(1)[0]);
     const ON_3dPoint end = a->PointAt(a->Domain(0)[1], a->Domain(1)[1]);
@@ -388,16 +385,16 @@ TQSurfaceMatching
     // With one reference surface Average is offered; on, it takes Partial away.
     EXPECT_TRUE(Enabled(Read("before_average.json"), "Average"));
     EXPECT_FALSE(Enabled(Read("average.json"), "Partial"));
-    const json result = Read("average_result.json");
+    const KAM_TestDump result = Read("average_result.json");
     const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
     const continuity::SurfaceSeamReport r = Seam(*a, *b);
     ASSERT_TRUE(r.valid) << r.failure;
     EXPECT_EQ(continuity::Verdict(r, 1, kBounds), "");
     // Both moved, and one undo brings both back.
-    const json scene = Scene();
+    const KAM_TestDump scene = Scene();
     EXPECT_NE((*Object(result, "reference"))["points"], (*Object(scene, "reference"))["points"]);
     EXPECT_NE((*Object(result, "matching"))["points"], (*Object(scene, "matching"))["points"]);
-    const json undone = Read("average_undone.json");
+    const KAM_TestDump undone = Read("average_undone.json");
     ExpectAsScene(undone, "matching");
     ExpectAsScene(undone, "reference");
 }
@@ -420,11 +417,11 @@ TQSurfaceMatching
         << Window();
     EXPECT_FALSE(Read("advanced_hidden.json")["visible"].get<bool>());
     // Advanced shows its window and a second click keeps it; its widgets bind to the end parameters.
-    const json advanced = Read("advanced.json");
+    const KAM_TestDump advanced = Read("advanced.json");
     EXPECT_TRUE(advanced["visible"].get<bool>());
     EXPECT_TRUE(Widget(advanced, "SM_PartialMinFlag"));
     // The instant analysis diagnoses the continuity asked for: tangency, then flow.
-    const json instant = Read("instant.json");
+    const KAM_TestDump instant = Read("instant.json");
     EXPECT_TRUE(instant["visible"].get<bool>());
     ASSERT_TRUE(Widget(instant, "Tangency (G¹)"));
     EXPECT_EQ((*Widget(instant, "Tangency (G¹)"))["checked"], 1);
@@ -458,7 +455,7 @@ TQSurfaceMatching
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("second.json");
+    const KAM_TestDump result = Read("second.json");
     const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
     EXPECT_EQ(continuity::Verdict(Seam(*a, *b), 2, kBounds), "");
     // Nothing was started: no selection asks for an edge.
@@ -466,12 +463,12 @@ TQSurfaceMatching
 }
 
 // The labels the last pass of the Top view drew ("T: Max 21.7", "Max 0.0000", ...).
-std::vector<std::string> Dots(const json& dump) {
+std::vector<std::string> Dots(const KAM_TestDump& dump) {
     std::vector<std::string> out;
     int last = -1;
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top" && c["pass"] == last && c["call"] == "DrawDot")
             out.push_back(c["args"]["text"]);
     return out;
@@ -500,7 +497,7 @@ TQSurfaceMatching
     // The first step shows the input: the matching analysis measures the crease the test measures.
     const std::vector<std::string> shown = Dots(Read("shown.json"));
     const double crease = ValueAfter(shown, "T: Max ");
-    const json scene = Scene();
+    const KAM_TestDump scene = Scene();
     const auto a = SurfaceOf(*Object(scene, "matching")), b = SurfaceOf(*Object(scene, "reference"));
     const double measured = Seam(*a, *b).angle.value * 180.0 / 3.14159265358979323846;
     EXPECT_NEAR(crease, measured, 0.02 * measured) << ::testing::PrintToString(shown);
@@ -538,7 +535,7 @@ TQSurfaceMatching
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("under_result.json");
+    const KAM_TestDump result = Read("under_result.json");
     ASSERT_TRUE(Object(result, "matching") && Object(result, "under"));
     const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "under"));
     const auto edge = Line2d(a->Domain(0)[1], a->Domain(1)[0], a->Domain(0)[1], a->Domain(1)[1]);
@@ -547,7 +544,7 @@ TQSurfaceMatching
     ASSERT_TRUE(r.valid) << r.failure;
     EXPECT_EQ(continuity::Verdict(r, 2, kBounds), "");
     // The input was 0.02 above it.
-    const json scene = ReadJson(kScripts + "/surface_under_edge.json");
+    const KAM_TestDump scene = ReadJson(kScripts + "/surface_under_edge.json");
     const auto before = SurfaceOf(*Object(scene, "matching"));
     EXPECT_GT(continuity::CheckSurfaceSeam({before.get(), edge.get()}, {b.get(), foot.get()}).gap.value, 0.019);
     EXPECT_EQ((*Object(result, "under"))["points"], (*Object(scene, "under"))["points"]);
@@ -583,7 +580,7 @@ TQSurfaceMatching
         << Window();
     for (const char* name : {"escaped_first.json", "escaped_second.json", "reopened.json"}) {
         SCOPED_TRACE(name);
-        const json dump = Read(name);
+        const KAM_TestDump dump = Read(name);
         ExpectAsScene(dump, "matching");
         ExpectAsScene(dump, "reference");
     }
@@ -607,10 +604,10 @@ TQSurfaceMatching
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json dialog = Read("beside.json");
+    const KAM_TestDump dialog = Read("beside.json");
     EXPECT_FALSE(Enabled(dialog, "Ok"));
     EXPECT_FALSE(Enabled(dialog, "Apply"));
-    const json result = Read("beside_result.json");
+    const KAM_TestDump result = Read("beside_result.json");
     ExpectAsScene(result, "matching");
     ExpectAsScene(result, "reference");
 }
@@ -676,7 +673,7 @@ TQSurfaceMatching
     ASSERT_EQ(Run("@dlg \"Surface Matching\" click \"Ok\"\n@dump geometry matching reference values_result.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("values_result.json");
+    const KAM_TestDump result = Read("values_result.json");
     ASSERT_TRUE(Object(result, "matching") && Object(result, "reference"));
     const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
     const struct {
@@ -702,11 +699,11 @@ TQSurfaceMatching
 }
 
 // The checked state of the dialog's button of that text; -1 without one.
-int ButtonChecked(const json& w, const std::string& text) {
+int ButtonChecked(const KAM_TestDump& w, const std::string& text) {
     if (w.value("class", std::string()) == "Button" && w.value("text", std::string()) == text)
         return w.value("checked", -1);
     if (w.contains("children"))
-        for (const json& c : w["children"])
+        for (const KAM_TestDump& c : w["children"])
             if (const int checked = ButtonChecked(c, text); checked != -1) return checked;
     return -1;
 }
@@ -749,7 +746,7 @@ TEST_F(SurfaceMatchingSession, ASecondRunMakesTheToolMenusWithTheSameIds) {
         EXPECT_EQ(ButtonChecked(Read("menu_dialog" + n + ".json"), "Curvature (G²)"), 1);
         EXPECT_TRUE(Read("menu_instant" + n + ".json").value("visible", false));
         EXPECT_FALSE(Read("menu_deviation" + n + ".json").value("visible", true));
-        const json result = Read("menu_result" + n + ".json");
+        const KAM_TestDump result = Read("menu_result" + n + ".json");
         const auto a = SurfaceOf(*Object(result, "matching")), b = SurfaceOf(*Object(result, "reference"));
         EXPECT_EQ(continuity::Verdict(Seam(*a, *b), 2, kBounds), "");
     }
@@ -780,7 +777,7 @@ TQSurfaceMatching
               kamhost::kExitOk)
         << Window();
     EXPECT_TRUE(Read("drag_escaped_dialog.json").value("visible", false));
-    const json dump = Read("drag_escaped.json");
+    const KAM_TestDump dump = Read("drag_escaped.json");
     ExpectAsScene(dump, "matching");
     ExpectAsScene(dump, "reference");
 }

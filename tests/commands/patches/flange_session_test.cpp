@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,21 +26,13 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patc
 
 class FlangeSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 // The plate's boundary as four fine polylines, and the nearest point of it to p: its distance and
@@ -117,7 +111,7 @@ TQFlange
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("flange.json");
+    const KAM_TestDump scene = Read("flange.json");
     ASSERT_TRUE(Object(scene, "plate"));
     ASSERT_TRUE(Object(scene, "new1")) << Window();
     const Surface plate(*Object(scene, "plate")), flange(*Object(scene, "new1"));
@@ -146,8 +140,8 @@ TQFlange
     EXPECT_LT(direction, 1e-3);
     EXPECT_LE(corners, 10);
     // The second run starts with the stored length.
-    const json second = Read("second.json");
-    const json* shown = Widget(second, "FL_FlangeLength");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* shown = Widget(second, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     EXPECT_EQ((*shown)["text"].get<std::string>().substr(0, 1), "3");
     // In the normal mode the free vector is off and the angle and invert on; single surface waits
@@ -161,7 +155,7 @@ TQFlange
                   {"FL_SingleSurface", false},
                   {"FL_BothSides", true}};
     for (const auto& st : states) {
-        const json* w = Widget(second, st.key);
+        const KAM_TestDump* w = Widget(second, st.key);
         ASSERT_TRUE(w) << st.key;
         EXPECT_EQ((*w)["enabled"].get<bool>(), st.enabled) << st.key;
     }
@@ -185,7 +179,7 @@ TQFlange
 )"),
               kamhost::kExitOk)
         << Window();
-    const json first = Read("along_x.json");
+    const KAM_TestDump first = Read("along_x.json");
     ASSERT_TRUE(Object(first, "new1")) << Window();
     const Surface alongX(*Object(first, "new1"));
     const V3 start = alongX.AtF(0, 0);
@@ -203,14 +197,14 @@ TQFlange
                   "@expect objects 3\n@dump geometry new2 dragged_geo.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json dialog = Read("dragged.json");
-    const json* shown = Widget(dialog, "FL_FlangeLength");
+    const KAM_TestDump dialog = Read("dragged.json");
+    const KAM_TestDump* shown = Widget(dialog, "FL_FlangeLength");
     ASSERT_TRUE(shown);
     // Further out than the 3 it started from, at most the two units of the drag.
     const double draggedLength = std::stod((*shown)["text"].get<std::string>());
     EXPECT_GT(draggedLength, 4.0);
     EXPECT_LT(draggedLength, 5.1);
-    const json second = Read("dragged_geo.json");
+    const KAM_TestDump second = Read("dragged_geo.json");
     ASSERT_TRUE(Object(second, "new2")) << Window();
     const Surface dragged(*Object(second, "new2"));
     const double length = Norm(dragged.AtF(0.5, 1) - dragged.AtF(0.5, 0));

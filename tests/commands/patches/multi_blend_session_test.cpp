@@ -8,18 +8,17 @@
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patches/scripts";
 constexpr double kPi = 3.141592653589793;
@@ -54,7 +53,7 @@ H4 DeBoor(int p, const std::vector<double>& sceneKnots, const std::vector<H4>& p
     return d[p];
 }
 
-H4 Homogeneous(const json& p) {
+H4 Homogeneous(const KAM_TestDump& p) {
     const double w = p.size() > 3 ? p[3].get<double>() : 1.0;
     return {p[0].get<double>() * w, p[1].get<double>() * w, p[2].get<double>() * w, w};
 }
@@ -63,14 +62,14 @@ struct Surface {
     int du = 0, dv = 0;
     std::vector<double> ku, kv;
     std::vector<std::vector<H4>> rows;
-    explicit Surface(const json& g) {
+    explicit Surface(const KAM_TestDump& g) {
         du = g["degree"][0];
         dv = g["degree"][1];
-        for (const json& k : g["knots"][0]) ku.push_back(k);
-        for (const json& k : g["knots"][1]) kv.push_back(k);
-        for (const json& row : g["points"]) {
+        for (const KAM_TestDump& k : g["knots"][0]) ku.push_back(k);
+        for (const KAM_TestDump& k : g["knots"][1]) kv.push_back(k);
+        for (const KAM_TestDump& row : g["points"]) {
             rows.emplace_back();
-            for (const json& p : row) rows.back().push_back(Homogeneous(p));
+            for (const KAM_TestDump& p : row) rows.back().push_back(Homogeneous(p));
         }
     }
     V3 At(double fu, double fv) const {
@@ -91,10 +90,10 @@ struct Curve {
     int degree = 0;
     std::vector<double> knots;
     std::vector<H4> points;
-    explicit Curve(const json& g) {
+    explicit Curve(const KAM_TestDump& g) {
         degree = g["degree"];
-        for (const json& k : g["knots"]) knots.push_back(k);
-        for (const json& p : g["points"]) points.push_back(Homogeneous(p));
+        for (const KAM_TestDump& k : g["knots"]) knots.push_back(k);
+        for (const KAM_TestDump& p : g["points"]) points.push_back(Homogeneous(p));
     }
     V3 Middle() const {
         const H4 h = DeBoor(degree, knots, points, 0.5 * (knots.front() + knots.back()));
@@ -102,42 +101,23 @@ struct Curve {
     }
 };
 
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
-}
-
-const json* Button(const json& w, const std::string& text) {
+const KAM_TestDump* Button(const KAM_TestDump& w, const std::string& text) {
     if (w.value("class", std::string()) == "Button" && w.value("text", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Button(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Button(c, text)) return f;
     return nullptr;
 }
 
 class MultiBlendSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 const char* const kPickHole =
@@ -148,17 +128,17 @@ const char* const kPickHole =
 struct Meeting {
     int a, e, b, f;
 };
-std::vector<Meeting> Meetings(const json& result, std::vector<Surface>& patches) {
+std::vector<Meeting> Meetings(const KAM_TestDump& result, std::vector<Surface>& patches) {
     std::vector<Meeting> out;
     for (int k = 1; k <= 5; ++k) {
-        const json* g = Object(result, "new" + std::to_string(k));
+        const KAM_TestDump* g = result.ObjectGeometry("new" + std::to_string(k));
         if (!g) return out;
         patches.emplace_back(*g);
     }
-    const json* rim = Object(result, "rim");
+    const KAM_TestDump* rim = result.ObjectGeometry("rim");
     if (!rim) return out;
     std::vector<V3> rimMiddles;
-    for (const json& e : (*rim)["edges"])
+    for (const KAM_TestDump& e : (*rim)["edges"])
         rimMiddles.push_back(Curve((*rim)["curves3d"][e["curve"].get<int>()]).Middle());
     for (int a = 0; a < 5; ++a)
         for (int e = 0; e < 4; ++e) {
@@ -270,7 +250,7 @@ TEST_F(MultiBlendSession, DraggedStarIsCommittedOnceUndoneRedoneAndTheSettingsKe
               kamhost::kExitOk)
         << Window();
     // Until OK the patches are previews only.
-    const json dragged = Read("dragged.json");
+    const KAM_TestDump dragged = Read("dragged.json");
     EXPECT_EQ(dragged["objects"].size(), 2u);
     EXPECT_FALSE(dragged["can_undo"].get<bool>());
     std::vector<Surface> patches;
@@ -293,9 +273,9 @@ TEST_F(MultiBlendSession, DraggedStarIsCommittedOnceUndoneRedoneAndTheSettingsKe
     ASSERT_EQ(Run("TQMultiBlend\n@dump dialog \"Multi Blend\" second.json\n@dlg \"Multi Blend\" click \"Cancel\"\n"),
               kamhost::kExitOk)
         << Window();
-    const json second = Read("second.json");
-    const json* g2 = Button(second, "Curvature (G\xC2\xB2)");
-    const json* g1 = Button(second, "Tangency (G\xC2\xB9)");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* g2 = Button(second, "Curvature (G\xC2\xB2)");
+    const KAM_TestDump* g1 = Button(second, "Tangency (G\xC2\xB9)");
     ASSERT_TRUE(g2 && g1);
     EXPECT_EQ((*g2)["checked"], 1);
     EXPECT_EQ((*g1)["checked"], 0);
@@ -318,12 +298,12 @@ TEST_F(MultiBlendSession, OpenEdgesShowTheirSmallestGapAndBuildNothing) {
                   "@dlg \"Multi Blend\" click \"Apply\"\n@dlg \"Multi Blend\" click \"Cancel\"\n@expect objects 2\n"),
               kamhost::kExitOk)
         << Window();
-    const json draw = Read("draw.json");
+    const KAM_TestDump draw = Read("draw.json");
     int lines = 0, labels = 0;
-    for (const json& c : draw["calls"]) {
+    for (const KAM_TestDump& c : draw["calls"]) {
         if (c["view"] != "Top") continue;
-        const json& a = c["args"];
-        if (c["call"] == "DrawPolyline" && a["colour"] == json::array({0, 127, 0})) {
+        const KAM_TestDump& a = c["args"];
+        if (c["call"] == "DrawPolyline" && a["colour"] == KAM_TestDump::Numbers({0, 127, 0})) {
             ++lines;
             EXPECT_EQ(a["thickness"], 3);
             ASSERT_EQ(a["points"].size(), 6u);
@@ -351,10 +331,10 @@ TEST_F(MultiBlendSession, ASplitToolDraggedWithShiftMovesWhereThePatchesMeetItsS
                   "@dlg \"Multi Blend\" click \"Ok\"\n@dump geometry new1 new2 new3 new4 new5 result.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("result.json");
+    const KAM_TestDump result = Read("result.json");
     std::vector<V3> splits;
     for (int k = 1; k <= 5; ++k) {
-        const json* g = Object(result, "new" + std::to_string(k));
+        const KAM_TestDump* g = result.ObjectGeometry("new" + std::to_string(k));
         ASSERT_TRUE(g) << Window();
         const Surface p(*g);
         for (const V3& q : {p.At(1, 0), p.At(0, 1)}) {

@@ -23,23 +23,15 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patc
 
 class SurfaceFromCurvesSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     std::vector<std::string> Cursors() {
         std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) {
-            const json record = json::parse(line, nullptr, false);
+            const KAM_TestDump record = KAM_TestDump::Parse(line);
             if (record.is_object() && record.value("kind", std::string()) == "cursor")
                 out.push_back(record.value("cursor", std::string()));
         }
@@ -47,7 +39,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(SurfaceFromCurvesSession, TwoCrossingLinesGiveTheSquareInOneUndoRecord) {
@@ -67,8 +59,8 @@ TQSurfaceFromCurves
 )"),
               kamhost::kExitOk)
         << Window();
-    const json square = Read("square.json");
-    const json* object = Object(square, "new1");
+    const KAM_TestDump square = Read("square.json");
+    const KAM_TestDump* object = Object(square, "new1");
     ASSERT_TRUE(object) << Window();
     const Surface s(*object);
     // Every edge station on the square's border, every interior point inside it, all in z = 0.
@@ -93,7 +85,7 @@ TQSurfaceFromCurves
         for (const V3& p : {s.AtF(0, 0), s.AtF(1, 0), s.AtF(1, 1), s.AtF(0, 1)}) best = std::min(best, Norm(p - c));
         EXPECT_LT(best, 1e-9);
     }
-    ASSERT_EQ(session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
+    ASSERT_EQ(host.session->Finish(), kamhost::kExitOk);  // the transcript is complete once the session ends
     const std::vector<std::string> cursors = Cursors();
     int waits = 0;
     for (size_t i = 0; i < cursors.size(); ++i) {
@@ -141,11 +133,11 @@ TQSurfaceFromCurves
 )"),
               kamhost::kExitOk)
         << Window();
-    const json first = Read("first.json");
+    const KAM_TestDump first = Read("first.json");
     ASSERT_TRUE(Object(first, "new1")) << Window();
-    const json second = Read("second.json");
-    const json* tolerance = Widget(second, "PatchCurvesEdgeTolerance");
-    const json* degree = Widget(second, "PatchCurvesMinimumDegree_U");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* tolerance = Widget(second, "PatchCurvesEdgeTolerance");
+    const KAM_TestDump* degree = Widget(second, "PatchCurvesMinimumDegree_U");
     ASSERT_TRUE(tolerance && degree) << second.dump();
     EXPECT_EQ(std::stod((*tolerance)["text"].get<std::string>()), 0.5);
     EXPECT_EQ((*degree)["text"], "2");
@@ -164,8 +156,8 @@ TQSurfaceFromCurves
 )"),
               kamhost::kExitOk)
         << Window();
-    const json frame = Read("frame.json");
-    const json* object = Object(frame, "new1");
+    const KAM_TestDump frame = Read("frame.json");
+    const KAM_TestDump* object = Object(frame, "new1");
     ASSERT_TRUE(object) << Window();
     const Surface s(*object);
     // The rectangle [0, 4] x [0, 2]: each edge station on its border.
@@ -233,7 +225,7 @@ TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
         KAM_TestHostSession host(own.Sub("run"), {KAM_PLYRA_PLUGIN});
         ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
         ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + script), kamhost::kExitOk) << host.Window();
-        const json input = host.Read("input.json"), output = host.Read("result.json");
+        const KAM_TestDump input = host.Read("input.json"), output = host.Read("result.json");
         ASSERT_TRUE(Object(output, "new1")) << host.Window();
         const Surface s(*Object(output, "new1"));
         std::vector<std::vector<V3>> sides(4);
@@ -261,7 +253,7 @@ TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
 // A boundary that crosses itself folds the patch: OK refuses it (the script checks the result, the
 // line and that nothing was added).
 TEST_F(SurfaceFromCurvesSession, AFoldedPatchIsRefused) {
-    EXPECT_EQ(session->RunScriptFile(kScripts + "/sfc_fold.kam"), kamhost::kExitOk) << Window();
+    EXPECT_EQ(host.session->RunScriptFile(kScripts + "/sfc_fold.kam"), kamhost::kExitOk) << Window();
 }
 
 }  // namespace

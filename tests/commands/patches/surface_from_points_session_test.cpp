@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,31 +24,26 @@ using namespace scene_nurbs;
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patches/scripts";
 
 // The enabled state of the first widget of that text in a `@dump dialog` tree.
-bool Enabled(const json& w, const std::string& text) {
+bool Enabled(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text) return w.value("enabled", false);
     if (w.contains("children"))
-        for (const json& c : w["children"])
+        for (const KAM_TestDump& c : w["children"])
             if (Enabled(c, text)) return true;
     return false;
 }
 
-std::string Text(const json& dump, const std::string& key) {
-    const json* w = Widget(dump, key);
+std::string Text(const KAM_TestDump& dump, const std::string& key) {
+    const KAM_TestDump* w = Widget(dump, key);
     return w ? w->value("text", std::string()) : std::string();
 }
 
 class SurfaceFromPointsSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
         ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
     }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
+    KAM_TestDump Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
     std::string Window() const { return session->CommandWindow(); }
 
     KAM_TestFolder folder;
@@ -55,15 +52,15 @@ protected:
 
 TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurvivesTheFile) {
     ASSERT_EQ(session->RunScriptFile(kScripts + "/surface_from_points.kam"), kamhost::kExitOk) << Window();
-    const json picked = Read("picked.json");
+    const KAM_TestDump picked = Read("picked.json");
     EXPECT_TRUE(Enabled(picked, "Ok")) << "four points make the step possible";
     EXPECT_EQ(Text(Read("degree.json"), "P4P_DegreeU"), "5");
-    const json* base = Widget(picked, "P4P_UseProjectionBase");
+    const KAM_TestDump* base = Widget(picked, "P4P_UseProjectionBase");
     ASSERT_TRUE(base);
     EXPECT_FALSE(base->value("enabled", true)) << "no projection base is set";
     // The degree is a setting of "KAMSurfaceFromPoints": the next run starts with it.
     EXPECT_EQ(Text(Read("second_run.json"), "P4P_DegreeU"), "5");
-    const json patch = Read("patch.json");
+    const KAM_TestDump patch = Read("patch.json");
     ASSERT_TRUE(Object(patch, "new1")) << Window();
     const Surface s(*Object(patch, "new1"));
     // One span of degrees (5, 3).
@@ -84,7 +81,7 @@ TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurviv
                          ((1 - u) * v) * corners[3];
             EXPECT_LT(Norm(s.AtF(u, v) - b), 1e-9) << u << " " << v;
         }
-    const json committed = Read("committed_doc.json"), reopened = Read("reopened_doc.json");
+    const KAM_TestDump committed = Read("committed_doc.json"), reopened = Read("reopened_doc.json");
     ASSERT_FALSE(reopened.is_discarded());
     ASSERT_EQ(committed["objects"].size(), 1u);
     EXPECT_EQ(committed["objects"][0]["box"], reopened["objects"][0]["box"]);
@@ -95,7 +92,7 @@ TEST_F(SurfaceFromPointsSession, TypedCornersDegreeAndDragGiveOnePatchThatSurviv
     std::string line, last;
     int waits = 0;
     while (std::getline(transcript, line)) {
-        const json r = json::parse(line, nullptr, false);
+        const KAM_TestDump r = KAM_TestDump::Parse(line);
         if (r.is_discarded() || r.value("kind", "") != "cursor") continue;
         const std::string c = r.value("cursor", "");
         if (last == "wait") EXPECT_EQ(c, "arrow");
@@ -113,7 +110,7 @@ std::map<std::string, int> WaitsByLine(const std::string& transcriptPath) {
     std::map<std::string, int> waits;
     std::string line, current;
     while (std::getline(transcript, line)) {
-        const json r = json::parse(line, nullptr, false);
+        const KAM_TestDump r = KAM_TestDump::Parse(line);
         if (r.is_discarded()) continue;
         if (r.value("kind", "") == "line") current = r.value("text", "");
         if (r.value("kind", "") == "cursor" && r.value("cursor", "") == "wait") ++waits[current];
@@ -124,7 +121,7 @@ std::map<std::string, int> WaitsByLine(const std::string& transcriptPath) {
 TEST_F(SurfaceFromPointsSession, ShiftDragsComputeAtEveryMoveAndAnOpenEndsTheRun) {
     ASSERT_EQ(session->RunScriptFile(kScripts + "/surface_from_points_edits.kam"), kamhost::kExitOk) << Window();
     // The second run's patch is the square's, whatever the first run's tools did.
-    const json second = Read("second.json");
+    const KAM_TestDump second = Read("second.json");
     ASSERT_TRUE(Object(second, "new1")) << Window();
     const Surface s(*Object(second, "new1"));
     EXPECT_EQ(s.du, 3);
@@ -168,7 +165,7 @@ TEST(SurfaceFromPointsSettings, DegreesOutOfRangeFromTheSettingsFileMakeNoPatch)
                                     "t.kam", kScripts),
               kamhost::kExitOk)
         << session.CommandWindow();
-    const json bad = ReadJson(folder.Sub("run") + "/bad.json");
+    const KAM_TestDump bad = ReadJson(folder.Sub("run") + "/bad.json");
     EXPECT_EQ(Text(bad, "P4P_DegreeU"), "40") << "the file's value reached the run";
 }
 

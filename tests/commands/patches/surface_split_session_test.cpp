@@ -26,24 +26,16 @@ const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/patc
 
 class SurfaceSplitSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
     std::vector<std::string> Cursors() {
-        EXPECT_EQ(session->Finish(), kamhost::kExitOk);
+        EXPECT_EQ(host.session->Finish(), kamhost::kExitOk);
         std::ifstream in(folder.Sub("run") + "/transcript.jsonl", std::ios::binary);
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) {
-            const json record = json::parse(line, nullptr, false);
+            const KAM_TestDump record = KAM_TestDump::Parse(line);
             if (record.is_object() && record.value("kind", std::string()) == "cursor")
                 out.push_back(record.value("cursor", std::string()));
         }
@@ -51,7 +43,7 @@ protected:
     }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 // The side of the part nearest the curve (the smallest largest distance of 201 points) and that
@@ -114,27 +106,28 @@ void ExpectSplit(const Surface& wavy, const std::vector<V3>& curve, const Surfac
     EXPECT_LE(off, 0.03);
 }
 
-std::vector<V3> Polyline(const json& g) {
+std::vector<V3> Polyline(const KAM_TestDump& g) {
     std::vector<V3> out;
-    for (const json& p : g["points"]) out.push_back({p[0].get<double>(), p[1].get<double>(), p[2].get<double>()});
+    for (const KAM_TestDump& p : g["points"])
+        out.push_back({p[0].get<double>(), p[1].get<double>(), p[2].get<double>()});
     return out;
 }
 
-const json& SurfaceOf(const json& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
+const KAM_TestDump& SurfaceOf(const KAM_TestDump& g) { return g.contains("surfaces") ? g["surfaces"][0] : g; }
 
 // A dumped window's field found by key or by text (or by tip, for the icon buttons).
-const json* Find(const json& window, const std::string& key, const std::string& text) {
+const KAM_TestDump* Find(const KAM_TestDump& window, const std::string& key, const std::string& text) {
     if ((!key.empty() && window.value("key", "") == key) ||
         (!text.empty() && (window.value("text", "") == text || window.value("tip", "") == text)))
         return &window;
     if (window.contains("children"))
-        for (const json& c : window["children"])
-            if (const json* f = Find(c, key, text)) return f;
+        for (const KAM_TestDump& c : window["children"])
+            if (const KAM_TestDump* f = Find(c, key, text)) return f;
     return nullptr;
 }
 
-bool Enabled(const json& window, const std::string& key, const std::string& text = "") {
-    const json* w = Find(window, key, text);
+bool Enabled(const KAM_TestDump& window, const std::string& key, const std::string& text = "") {
+    const KAM_TestDump* w = Find(window, key, text);
     EXPECT_TRUE(w) << key << text;
     return w && w->value("enabled", false);
 }
@@ -164,7 +157,7 @@ TQSurfaceSplit
 )"),
               kamhost::kExitOk)
         << Window();
-    const json scene = Read("split.json");
+    const KAM_TestDump scene = Read("split.json");
     for (const char* id : {"wavy", "cut", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
     const Surface wavy(SurfaceOf(*Object(scene, "wavy")));
     const Surface a(SurfaceOf(*Object(scene, "new1"))), b(SurfaceOf(*Object(scene, "new2")));
@@ -172,8 +165,8 @@ TQSurfaceSplit
     // Apply previews the parts; the document takes them only at OK.
     EXPECT_EQ(Read("applied.json")["objects"].size(), 4u) << Window();
     // The second run shows the stored deviation.
-    const json second = Read("second.json");
-    const json* shown = Widget(second, "PatchTrimMaxEdgeDeviation");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* shown = Widget(second, "PatchTrimMaxEdgeDeviation");
     ASSERT_TRUE(shown);
     EXPECT_EQ(std::stod((*shown)["text"].get<std::string>()), 0.05);
     const std::vector<std::string> cursors = Cursors();
@@ -208,7 +201,7 @@ TQSurfaceSplit
 )"),
               kamhost::kExitOk)
         << Window();
-    const json limit = Read("limit.json"), both = Read("both.json"), applied = Read("applied.json");
+    const KAM_TestDump limit = Read("limit.json"), both = Read("both.json"), applied = Read("applied.json");
     EXPECT_FALSE(Enabled(limit, "", "Ok"));
     EXPECT_FALSE(Enabled(limit, "", "Apply"));
     EXPECT_TRUE(Enabled(limit, "", "Undo")) << "picking the limit is a step";
@@ -224,7 +217,7 @@ TQSurfaceSplit
     // the one holding the pick, raised across until its edge meets the curve within 0.001.
     const std::vector<std::string> cursors = Cursors();
     EXPECT_EQ(std::count(cursors.begin(), cursors.end(), std::string("wait")), 2);
-    const json kept = Read("kept.json");
+    const KAM_TestDump kept = Read("kept.json");
     ASSERT_TRUE(Object(kept, "new1")) << Window();
     const Surface part(SurfaceOf(*Object(kept, "new1")));
     EXPECT_GT(part.du, 3);
@@ -240,8 +233,8 @@ TQSurfaceSplit
 // miss, and each measure's line must be printed with the value measured when it misses by more than
 // a tenth, and must not be when it meets the tolerance by as much.
 TEST_F(SurfaceSplitSession, PartsOffWhatWasAskedArePrintedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
-    const json scene = Read("split.json");
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/split_misses.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump scene = Read("split.json");
     for (const char* id : {"wavy", "cut", "new1", "new2"}) ASSERT_TRUE(Object(scene, id)) << id << Window();
     const Surface wavy(SurfaceOf(*Object(scene, "wavy")));
     const std::vector<V3> curve = Polyline(*Object(scene, "cut"));

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,21 +37,13 @@ double ToNet(const V3& p) {
 
 class CurveNetSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 TEST_F(CurveNetSession, ThreeByThreeNetFillsFourCellsUndoesAsOneAndKeepsItsSettings) {
@@ -80,11 +74,11 @@ TQSurfacesFromCurveNet
 )"),
               kamhost::kExitOk)
         << Window();
-    const json applied = Read("applied.json");
-    const json* count = Widget(applied, "CreatedSurfacesCount");
+    const KAM_TestDump applied = Read("applied.json");
+    const KAM_TestDump* count = Widget(applied, "CreatedSurfacesCount");
     ASSERT_TRUE(count);
     EXPECT_EQ((*count)["text"], "4");
-    const json net = Read("net.json");
+    const KAM_TestDump net = Read("net.json");
     double worst = 0;
     for (const char* name : {"new1", "new2", "new3", "new4"}) {
         ASSERT_TRUE(Object(net, name)) << name << Window();
@@ -96,8 +90,8 @@ TQSurfacesFromCurveNet
     }
     // The document tolerance of the scene.
     EXPECT_LT(worst, 1e-3);
-    const json second = Read("second.json");
-    const json* size = Widget(second, "MaximalHoleSize");
+    const KAM_TestDump second = Read("second.json");
+    const KAM_TestDump* size = Widget(second, "MaximalHoleSize");
     ASSERT_TRUE(size);
     EXPECT_EQ((*size)["text"], "4");
 }

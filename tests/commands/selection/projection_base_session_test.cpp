@@ -5,30 +5,28 @@
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/selection/scripts";
 
-json Read(const fs::path& file) {
+KAM_TestDump Read(const fs::path& file) {
     std::ifstream in(file);
-    return kam_test::ParseJsonOrDiscarded(in);
+    return KAM_TestDump::Parse(in);
 }
 
 // The highlight's drawing calls (the host's own objects are drawn in the object stage).
-std::vector<json> HighlightCalls(const json& log) {
-    std::vector<json> out;
-    for (const json& c : log["calls"])
+std::vector<KAM_TestDump> HighlightCalls(const KAM_TestDump& log) {
+    std::vector<KAM_TestDump> out;
+    for (const KAM_TestDump& c : log["calls"])
         if (c["stage"] == "channel" && c["call"].get<std::string>().rfind("Draw", 0) == 0) out.push_back(c);
     return out;
 }
@@ -44,20 +42,20 @@ struct Drawn {
     int plateShaded = 0, plateOutlines = 0, meshShaded = 0, other = 0;
 };
 
-Drawn Classify(const json& log) {
+Drawn Classify(const KAM_TestDump& log) {
     Drawn d;
-    for (const json& c : HighlightCalls(log)) {
+    for (const KAM_TestDump& c : HighlightCalls(log)) {
         const std::string call = c["call"];
-        const json& a = c["args"];
+        const KAM_TestDump& a = c["args"];
         if (call == "DrawShadedMesh" && a["vertices"] == 4) {
             ++d.meshShaded;
         } else if (call == "DrawShadedMesh") {
             ++d.plateShaded;
         } else if (call == "DrawPolyline") {
             // The surface's outline: grey, width 2, on the plate's border.
-            EXPECT_EQ(a["colour"], kam_test::ParseJson("[192, 192, 192]"));
+            EXPECT_EQ(a["colour"], KAM_TestDump::Parse("[192, 192, 192]"));
             EXPECT_EQ(a["thickness"], 2);
-            const json& p = a["points"];
+            const KAM_TestDump& p = a["points"];
             double worst = 0.0;
             for (size_t i = 0; i + 2 < p.size(); i += 3)
                 worst = std::max(worst, OffBorder(p[i], p[i + 1], p[i + 2], -4, -1, -4, 4));
@@ -71,18 +69,19 @@ Drawn Classify(const json& log) {
 }
 
 // The enabled flag of each options-list row by its text, from a dialog dump.
-void CollectRows(const json& node, json& out) {
+void CollectRows(const KAM_TestDump& node, KAM_TestDump& out) {
     if (node.is_object()) {
         if (node.contains("options_list"))
-            for (const json& row : node["options_list"]["rows"]) out[row["text"].get<std::string>()] = row["enabled"];
-        for (const auto& item : node.items()) CollectRows(item.value(), out);
+            for (const KAM_TestDump& row : node["options_list"]["rows"])
+                out[row["text"].get<std::string>()] = row["enabled"];
+        for (const KAM_TestDump& item : node) CollectRows(item, out);
     } else if (node.is_array()) {
-        for (const json& item : node) CollectRows(item, out);
+        for (const KAM_TestDump& item : node) CollectRows(item, out);
     }
 }
 
-json Rows(const json& dump) {
-    json out = json::object();
+KAM_TestDump Rows(const KAM_TestDump& dump) {
+    KAM_TestDump out = KAM_TestDump::Object();
     CollectRows(dump, out);
     return out;
 }
@@ -109,7 +108,7 @@ TEST(ProjectionBaseSession, PickedFromTheOptionsBar) {
          {Step{"surface.json", true, false}, Step{"mesh.json", false, true}, Step{"hidden.json", false, false},
           Step{"shown.json", false, true}, Step{"again.json", true, false}}) {
         SCOPED_TRACE(s.file);
-        const json log = Read(run / s.file);
+        const KAM_TestDump log = Read(run / s.file);
         ASSERT_TRUE(log.is_object());
         const Drawn d = Classify(log);
         EXPECT_EQ(d.plateShaded > 0, s.plate);
@@ -120,8 +119,8 @@ TEST(ProjectionBaseSession, PickedFromTheOptionsBar) {
     }
 
     // The new document emptied the base: "Active" and "Display" are greyed, "Select" is free.
-    const json before = Rows(Read(run / "page.json"));
-    const json after = Rows(Read(run / "closed.json"));
+    const KAM_TestDump before = Rows(Read(run / "page.json"));
+    const KAM_TestDump after = Rows(Read(run / "closed.json"));
     EXPECT_EQ(before["Active"], true);
     EXPECT_EQ(before["Display"], true);
     EXPECT_EQ(after["Active"], false);

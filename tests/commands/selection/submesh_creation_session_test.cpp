@@ -8,7 +8,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <tuple>
@@ -17,13 +16,12 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/rhino/host/session.h"
 #include "tests/commands/selection/mesh_fixtures.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using namespace region_fixtures;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/selection/scripts";
@@ -44,20 +42,20 @@ struct HostRun {
     int started = -1;
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
     int File(const std::string& name) { return session->RunScriptFile(kScripts + "/" + name); }
-    json Read(const std::string& name) const {
+    KAM_TestDump Read(const std::string& name) const {
         std::ifstream in(fs::path(options.run_dir) / name);
-        return kam_test::ParseJsonOrDiscarded(in);
+        return KAM_TestDump::Parse(in);
     }
     std::string Window() const { return session->CommandWindow(); }
 };
 
-ON_Mesh MeshOf(const json& geometry) {
+ON_Mesh MeshOf(const KAM_TestDump& geometry) {
     ON_Mesh m;
-    const json& v = geometry["vertices"];
+    const KAM_TestDump& v = geometry["vertices"];
     for (size_t i = 0; i < v.size(); ++i)
         (void)m.SetVertex(static_cast<int>(i),
                           ON_3dPoint(v[i][0].get<double>(), v[i][1].get<double>(), v[i][2].get<double>()));
-    const json& f = geometry["faces"];
+    const KAM_TestDump& f = geometry["faces"];
     for (size_t i = 0; i < f.size(); ++i) {
         if (f[i].size() == 3)
             (void)m.SetTriangle(static_cast<int>(i), f[i][0], f[i][1], f[i][2]);
@@ -65,14 +63,14 @@ ON_Mesh MeshOf(const json& geometry) {
             (void)m.SetQuad(static_cast<int>(i), f[i][0], f[i][1], f[i][2], f[i][3]);
     }
     if (geometry.contains("normals"))
-        for (const json& n : geometry["normals"])
+        for (const KAM_TestDump& n : geometry["normals"])
             m.m_N.Append(ON_3fVector(n[0].get<float>(), n[1].get<float>(), n[2].get<float>()));
     return m;
 }
 
-std::map<std::string, ON_Mesh> Meshes(const json& scene) {
+std::map<std::string, ON_Mesh> Meshes(const KAM_TestDump& scene) {
     std::map<std::string, ON_Mesh> out;
-    for (const json& o : scene["objects"])
+    for (const KAM_TestDump& o : scene["objects"])
         if (o["geometry"]["type"] == "mesh") out[o["id"].get<std::string>()] = MeshOf(o["geometry"]);
     return out;
 }
@@ -96,7 +94,7 @@ std::multiset<Corners> FaceSets(const ON_Mesh& m, const std::set<int>* only = nu
 // The band as the scene holds it, and the test's region of the face under a point.
 ON_Mesh Band() {
     std::ifstream in(kScripts + "/cylinder_band.json");
-    return MeshOf(kam_test::ParseJson(in)["objects"][0]["geometry"]);
+    return MeshOf(KAM_TestDump::Parse(in)["objects"][0]["geometry"]);
 }
 
 int FaceNear(const ON_Mesh& m, double x, double y, double z) {
@@ -120,11 +118,11 @@ int FaceNear(const ON_Mesh& m, double x, double y, double z) {
 }
 
 // The widget of that text or key in a dialog dump.
-const json* Find(const json& w, const std::string& text) {
+const KAM_TestDump* Find(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Find(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Find(c, text)) return f;
     return nullptr;
 }
 
@@ -203,12 +201,12 @@ TEST(SubmeshCreationSession, ModesTrimAddAndBoundary) {
         script += std::string("@dump geometry ") + c.names + " out.json\n";
         ASSERT_EQ(run.Script(script), kamhost::kExitOk) << run.Window();
 
-        const json dialog = run.Read("dialog.json");
-        const json* check = Find(dialog, "Boundary Curve");
+        const KAM_TestDump dialog = run.Read("dialog.json");
+        const KAM_TestDump* check = Find(dialog, "Boundary Curve");
         ASSERT_NE(check, nullptr);
         EXPECT_EQ((*check)["enabled"].get<bool>(), std::string(c.mode) != "Just Boundary");
 
-        const json scene = run.Read("out.json");
+        const KAM_TestDump scene = run.Read("out.json");
         auto meshes = Meshes(scene);
         if (c.bandKept) {
             EXPECT_EQ(FaceSets(meshes["band"]), FaceSets(band));
@@ -218,14 +216,14 @@ TEST(SubmeshCreationSession, ModesTrimAddAndBoundary) {
         if (!c.curve) continue;
         // The region's outline: two vertical sides of 3 edges and two chains of 3 edges round the
         // band, every point a corner of the region's border.
-        const json* curve = nullptr;
-        for (const json& o : scene["objects"])
+        const KAM_TestDump* curve = nullptr;
+        for (const KAM_TestDump& o : scene["objects"])
             if (o["geometry"]["type"] != "mesh") curve = &o["geometry"];
         ASSERT_NE(curve, nullptr);
-        const json& points = (*curve)["points"];
+        const KAM_TestDump& points = (*curve)["points"];
         ASSERT_EQ(points.size(), 13u);
         EXPECT_EQ(points.front(), points.back());
-        for (const json& p : points) {
+        for (const KAM_TestDump& p : points) {
             const double angle = std::atan2(p[1].get<double>(), p[0].get<double>()) / kDegree;
             const double z = p[2].get<double>();
             EXPECT_TRUE(std::abs(angle + 10) < 1e-3 || std::abs(angle - 20) < 1e-3 || z == 0 || z == 3)
@@ -253,7 +251,8 @@ TQSubmeshCreation
 )"),
               kamhost::kExitOk)
         << run.Window();
-    const json start = run.Read("start.json"), reduce = run.Read("reduce.json"), picked = run.Read("picked.json");
+    const KAM_TestDump start = run.Read("start.json"), reduce = run.Read("reduce.json"),
+                       picked = run.Read("picked.json");
     EXPECT_FALSE((*Find(start, "Mesh Point"))["enabled"].get<bool>());
     EXPECT_TRUE((*Find(reduce, "Mesh Point"))["enabled"].get<bool>());
     EXPECT_FALSE((*Find(reduce, "SubmeshCreation_AddAngleTol"))["enabled"].get<bool>());
@@ -262,8 +261,8 @@ TQSubmeshCreation
     EXPECT_FALSE((*Find(picked, "SubmeshCreation_ReduceAngleTol"))["enabled"].get<bool>());
 
     // Two picks in Add: 36 faces; Undo steps back to the first pick's 18, which OK writes.
-    const json* undo = nullptr;
-    for (const json& c : picked["children"])
+    const KAM_TestDump* undo = nullptr;
+    for (const KAM_TestDump& c : picked["children"])
         if (c.value("tip", std::string()) == "Undo") undo = &c;
     ASSERT_NE(undo, nullptr);
     EXPECT_TRUE((*undo)["enabled"].get<bool>());
@@ -291,7 +290,7 @@ TQSubmeshCreation
 )"),
               kamhost::kExitOk)
         << run.Window();
-    const json next = run.Read("next.json");
+    const KAM_TestDump next = run.Read("next.json");
     EXPECT_EQ((*Find(next, "SubmeshCreation_AddAngleTol"))["text"], "15.0");
     EXPECT_EQ((*Find(next, "Split Mesh"))["checked"], 1);
     EXPECT_EQ((*Find(next, "Add"))["checked"], 1);

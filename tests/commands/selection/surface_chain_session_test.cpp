@@ -12,37 +12,34 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using nlohmann::json;
-
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/selection/scripts";
 
 // The widget of that text or key in a dialog dump.
-const json* Find(const json& w, const std::string& text) {
+const KAM_TestDump* Find(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Find(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Find(c, text)) return f;
     return nullptr;
 }
-bool Enabled(const json& dialog, const std::string& text) {
-    const json* w = Find(dialog, text);
+bool Enabled(const KAM_TestDump& dialog, const std::string& text) {
+    const KAM_TestDump* w = Find(dialog, text);
     return w && w->value("enabled", false);
 }
-bool Checked(const json& dialog, const std::string& text) {
-    const json* w = Find(dialog, text);
+bool Checked(const KAM_TestDump& dialog, const std::string& text) {
+    const KAM_TestDump* w = Find(dialog, text);
     if (!w || !w->contains("checked")) return false;
-    const json& c = (*w)["checked"];
+    const KAM_TestDump& c = (*w)["checked"];
     return c.is_boolean() ? c.get<bool>() : c.get<int>() != 0;
 }
 
@@ -54,12 +51,12 @@ struct Patch {
 // The scene's patches as the file holds them.
 std::vector<Patch> Patches() {
     std::ifstream in(kScripts + "/chain_grid.json");
-    const json scene = kam_test::ParseJson(in);
+    const KAM_TestDump scene = KAM_TestDump::Parse(in);
     std::vector<Patch> out;
-    for (const json& o : scene["objects"]) {
-        const json& p = o["geometry"]["points"];
+    for (const KAM_TestDump& o : scene["objects"]) {
+        const KAM_TestDump& p = o["geometry"]["points"];
         Patch patch{o["id"].get<std::string>(), {}};
-        const json* at[4] = {&p[0][0], &p[1][0], &p[0][1], &p[1][1]};
+        const KAM_TestDump* at[4] = {&p[0][0], &p[1][0], &p[0][1], &p[1][1]};
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 3; ++c) patch.corners[size_t(k)][size_t(c)] = (*at[k])[size_t(c)].get<double>();
         out.push_back(patch);
@@ -110,9 +107,9 @@ std::set<std::string> ExpectedChain(const std::vector<Patch>& patches, const std
     return chain;
 }
 
-std::set<std::string> Selected(const json& doc) {
+std::set<std::string> Selected(const KAM_TestDump& doc) {
     std::set<std::string> out;
-    for (const json& o : doc["objects"])
+    for (const KAM_TestDump& o : doc["objects"])
         if (o.contains("selected") && o["selected"].get<int>() != 0) out.insert(o["name"].get<std::string>());
     return out;
 }
@@ -145,7 +142,7 @@ TQSurfaceChainSelection
                     kScripts),
               kamhost::kExitOk)
         << s.Window();
-    const json start = s.Read("start.json"), picked = s.Read("picked.json"), applied = s.Read("applied.json");
+    const KAM_TestDump start = s.Read("start.json"), picked = s.Read("picked.json"), applied = s.Read("applied.json");
     EXPECT_FALSE(Enabled(start, "Ok"));
     EXPECT_FALSE(Enabled(start, "Apply"));
     EXPECT_TRUE(Enabled(start, "Cancel"));
@@ -251,7 +248,7 @@ std::vector<std::string> CursorTrail(const std::string& run) {
     std::vector<std::string> out;
     std::string line;
     while (std::getline(in, line)) {
-        const nlohmann::json j = kam_test::ParseJsonOrDiscarded(line);
+        const KAM_TestDump j = KAM_TestDump::Parse(line);
         if (!j.is_object()) continue;
         const std::string kind = j.value("kind", "");
         if (kind == "cursor") out.push_back(j.value("cursor", "?"));

@@ -13,7 +13,6 @@
 #include <iostream>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <map>
 #include <set>
 #include <vector>
@@ -26,15 +25,14 @@
 #include "platform/rhino/host/session.h"
 #include "tests/commands/selection/mesh_fixtures.h"
 #include "tests/commands/selection/surface_fit_measure.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/scene_nurbs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using namespace region_fixtures;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/selection/scripts";
@@ -75,11 +73,11 @@ int FaceNear(const ON_Mesh& m, double x, double y) {
 }
 
 // The widget of that text or key in a dialog dump.
-const json* Find(const json& w, const std::string& text) {
+const KAM_TestDump* Find(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Find(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Find(c, text)) return f;
     return nullptr;
 }
 
@@ -132,11 +130,11 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     // The reopened document holds the mesh and a surface object with the same box as before the save.
     auto surfaceBox = [&](const char* name) {
         std::ifstream in(fs::path(options.run_dir) / name);
-        const json doc = kam_test::ParseJsonOrDiscarded(in);
-        json box = json::array();
+        const KAM_TestDump doc = KAM_TestDump::Parse(in);
+        KAM_TestDump box = KAM_TestDump::Array();
         int surfaces = 0;
         if (!doc.is_discarded())
-            for (const json& o : doc["objects"])
+            for (const KAM_TestDump& o : doc["objects"])
                 if (o.value("class", std::string()) == "CRhinoSurfaceObject") {
                     ++surfaces;
                     box = o["box"];
@@ -144,15 +142,15 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
         EXPECT_EQ(surfaces, 1) << name;
         return box;
     };
-    const json before = surfaceBox("saved_doc.json"), after = surfaceBox("reopened_doc.json");
+    const KAM_TestDump before = surfaceBox("saved_doc.json"), after = surfaceBox("reopened_doc.json");
     ASSERT_EQ(before.size(), 2u);  // min and max corners
     EXPECT_EQ(before, after);
 
     // With a mesh picked the dialog offered OK.
     std::ifstream in(fs::path(options.run_dir) / "dialog.json");
-    const json dialog = kam_test::ParseJsonOrDiscarded(in);
+    const KAM_TestDump dialog = KAM_TestDump::Parse(in);
     ASSERT_FALSE(dialog.is_discarded());
-    const json* ok = Find(dialog, "Ok");
+    const KAM_TestDump* ok = Find(dialog, "Ok");
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE((*ok)["enabled"].get<bool>());
 
@@ -163,7 +161,7 @@ TEST(SurfaceOnMeshSession, OkAddsAnExtrapolatedSurfaceWithinTheToleranceOfTheGro
     std::map<std::string, std::vector<std::string>> cursors;
     std::string line, current;
     while (std::getline(transcript, line)) {
-        const json j = kam_test::ParseJsonOrDiscarded(line);
+        const KAM_TestDump j = KAM_TestDump::Parse(line);
         if (!j.is_object()) continue;
         const std::string kind = j.value("kind", "");
         if (kind == "line" || kind == "answer") current = j.value("text", "");
@@ -280,13 +278,13 @@ TEST(SurfaceOnMeshSession, AFitOffTheMeshIsPrintedAtOk) {
     KAM_TestHostSession host(folder.Sub("run"), {KAM_PLYRA_PLUGIN});
     ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
     ASSERT_EQ(host.session->RunScriptFile(kScripts + "/surface_on_paraboloid.kam"), kamhost::kExitOk) << host.Window();
-    const json meshScene = host.Read("mesh.json"), surfaceScene = host.Read("surface.json");
-    const json* mesh = scene_nurbs::Object(meshScene, "paraboloid");
-    const json* surface = scene_nurbs::Object(surfaceScene, "new1");
+    const KAM_TestDump meshScene = host.Read("mesh.json"), surfaceScene = host.Read("surface.json");
+    const KAM_TestDump* mesh = scene_nurbs::Object(meshScene, "paraboloid");
+    const KAM_TestDump* surface = scene_nurbs::Object(surfaceScene, "new1");
     ASSERT_TRUE(mesh && surface) << host.Window();
     const scene_nurbs::Surface fitted(surface->contains("surfaces") ? (*surface)["surfaces"][0] : *surface);
     double worst = 0;
-    for (const json& v : (*mesh)["vertices"])
+    for (const KAM_TestDump& v : (*mesh)["vertices"])
         worst = std::max(worst, scene_nurbs::DistanceToSurface(
                                     {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()}, fitted, 16));
     EXPECT_GT(worst, 0.005) << "the case misses what was asked";
@@ -299,20 +297,20 @@ TEST(SurfaceOnMeshSession, AFitOffTheMeshIsPrintedAtOk) {
 namespace {
 
 // Each keyed widget of a dialog dump.
-std::map<std::string, json> WidgetsByKey(const json& dump) {
-    std::map<std::string, json> out;
-    std::function<void(const json&)> walk = [&](const json& n) {
+std::map<std::string, KAM_TestDump> WidgetsByKey(const KAM_TestDump& dump) {
+    std::map<std::string, KAM_TestDump> out;
+    std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
         if (n.contains("key") && n["key"].is_string()) out[n["key"]] = n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) walk(c);
+            for (const KAM_TestDump& c : n["children"]) walk(c);
     };
     walk(dump);
     return out;
 }
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
+    return KAM_TestDump::Parse(in);
 }
 
 struct Hair {
@@ -320,23 +318,23 @@ struct Hair {
 };
 
 // The deviation graph's hairs in the Top view: the lines drawn by the analysis' conduit, in order.
-std::vector<Hair> HairsOf(const json& draw) {
+std::vector<Hair> HairsOf(const KAM_TestDump& draw) {
     std::vector<Hair> out;
     if (!draw.contains("calls")) return out;
-    for (const json& c : draw["calls"]) {
+    for (const KAM_TestDump& c : draw["calls"]) {
         if (c.value("call", "") != "DrawLine" || c.value("view", "") != "Top" || c.value("stage", "") != "channel")
             continue;
-        const json& a = c["args"];
+        const KAM_TestDump& a = c["args"];
         out.push_back(
             {ON_3dPoint(a["from"][0], a["from"][1], a["from"][2]), ON_3dPoint(a["to"][0], a["to"][1], a["to"][2])});
     }
     return out;
 }
 
-std::vector<std::string> MaxLabelsOf(const json& draw) {
+std::vector<std::string> MaxLabelsOf(const KAM_TestDump& draw) {
     std::vector<std::string> out;
     if (!draw.contains("calls")) return out;
-    for (const json& c : draw["calls"])
+    for (const KAM_TestDump& c : draw["calls"])
         if (c.value("call", "") == "DrawDot") {
             const std::string text = c["args"].value("text", "");
             if (text.rfind("Max ", 0) == 0) out.push_back(text);
@@ -399,7 +397,7 @@ TQSurfaceOnMesh
     EXPECT_EQ(mainOff.at(kButton).value("text", ""), "Options");
     EXPECT_FALSE(mainOff.at(kButton).value("enabled", true)) << "no active analysis, no options";
     EXPECT_EQ(mainOff.at(kDeviationActivityFlag).value("checked", -1), 0);
-    const json subStart = ReadJson(dir + "sub_start.json");
+    const KAM_TestDump subStart = ReadJson(dir + "sub_start.json");
     EXPECT_EQ(subStart.value("title", ""), "Surface Deviation Instant Analysis");
     EXPECT_FALSE(subStart.value("visible", true)) << "created hidden with the command's dialog";
     const auto subWidgets = WidgetsByKey(subStart);
@@ -409,11 +407,11 @@ TQSurfaceOnMesh
 
     const auto mainOn = WidgetsByKey(ReadJson(dir + "main_on.json"));
     EXPECT_TRUE(mainOn.at(kButton).value("enabled", false));
-    const json shown = ReadJson(dir + "sub_shown.json");
+    const KAM_TestDump shown = ReadJson(dir + "sub_shown.json");
     EXPECT_TRUE(shown.value("visible", false)) << "Options shows the option dialog";
     EXPECT_EQ(WidgetsByKey(shown).at(kDeviationActivityFlag).value("checked", -1), 1) << "one key with Deviation";
 
-    const json draw1 = ReadJson(dir + "scale1.json"), draw3 = ReadJson(dir + "scale3.json");
+    const KAM_TestDump draw1 = ReadJson(dir + "scale1.json"), draw3 = ReadJson(dir + "scale3.json");
     const std::vector<Hair> h1 = HairsOf(draw1), h3 = HairsOf(draw3);
     ASSERT_FALSE(h1.empty());
     ASSERT_EQ(h1.size(), h3.size());
@@ -429,12 +427,12 @@ TQSurfaceOnMesh
     EXPECT_FALSE(MaxLabelsOf(draw1).empty());
     EXPECT_EQ(MaxLabelsOf(draw3), MaxLabelsOf(draw1)) << "the scale draws, it does not measure";
 
-    const json hidden = ReadJson(dir + "sub_hidden.json");
+    const KAM_TestDump hidden = ReadJson(dir + "sub_hidden.json");
     EXPECT_FALSE(hidden.value("visible", true)) << "Show unticked hides the option dialog";
     const auto mainAfter = WidgetsByKey(ReadJson(dir + "main_after.json"));
     EXPECT_EQ(mainAfter.at(kDeviationActivityFlag).value("checked", -1), 0);
     EXPECT_FALSE(mainAfter.at(kButton).value("enabled", true));
-    const json off = ReadJson(dir + "shown_off.json");
+    const KAM_TestDump off = ReadJson(dir + "shown_off.json");
     EXPECT_TRUE(HairsOf(off).empty());
     EXPECT_TRUE(MaxLabelsOf(off).empty());
 

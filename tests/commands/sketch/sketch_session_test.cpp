@@ -10,18 +10,17 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/sketch/scripts";
 
@@ -41,12 +40,12 @@ struct Curve {
     int p = 0;
     std::vector<double> k;  // the dump's knots plus the outer two
     std::vector<V3> points;
-    explicit Curve(const json& g) {
+    explicit Curve(const KAM_TestDump& g) {
         p = g["degree"];
         k.push_back(g["knots"].front());
-        for (const json& x : g["knots"]) k.push_back(x);
+        for (const KAM_TestDump& x : g["knots"]) k.push_back(x);
         k.push_back(g["knots"].back());
-        for (const json& q : g["points"]) points.push_back({q[0], q[1], q[2]});
+        for (const KAM_TestDump& q : g["points"]) points.push_back({q[0], q[1], q[2]});
     }
     double T0() const { return k[p]; }
     double T1() const { return k[k.size() - 1 - p]; }
@@ -90,56 +89,36 @@ double TwoSided(const Curve& c, const std::vector<V3>& line) {
     return worst;
 }
 
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-const json* Geometry(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
-}
-
-const json* Widget(const json& node, const std::string& key) {
+const KAM_TestDump* Widget(const KAM_TestDump& node, const std::string& key) {
     if (node.is_object() && node.value("key", std::string()) == key) return &node;
     if (node.is_object() && node.contains("children"))
-        for (const json& child : node["children"])
-            if (const json* found = Widget(child, key)) return found;
+        for (const KAM_TestDump& child : node["children"])
+            if (const KAM_TestDump* found = Widget(child, key)) return found;
     if (node.is_array())
-        for (const json& child : node)
-            if (const json* found = Widget(child, key)) return found;
+        for (const KAM_TestDump& child : node)
+            if (const KAM_TestDump* found = Widget(child, key)) return found;
     return nullptr;
 }
 
 // The draw calls in Top of the sketched curves: red polylines of 100 points, by channel.
-std::map<int, int> ResultCurveDraws(const json& log) {
+std::map<int, int> ResultCurveDraws(const KAM_TestDump& log) {
     std::map<int, int> byChannel;
-    for (const json& c : log["calls"])
+    for (const KAM_TestDump& c : log["calls"])
         if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
-            c["args"]["colour"] == json::array({255, 0, 0}))
+            c["args"]["colour"] == KAM_TestDump::Numbers({255, 0, 0}))
             ++byChannel[c["channel"].get<int>()];
     return byChannel;
 }
 
 class SketchSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        options.draw_log = true;
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}, false, true};
 };
 
 const char* const kDyn = "@dlg \"Sketch Curve(s) Dynamically\" ";
@@ -185,9 +164,9 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
             "@enter\n" + kDyn + "click \"Ok\"\n@expect objects 4\n" + "@dump geometry new3 new4 alone.json\n"),
         kamhost::kExitOk)
         << Window();
-    const json scene = Read("curves.json");
-    const json* g1 = Geometry(scene, "new1");
-    const json* g2 = Geometry(scene, "new2");
+    const KAM_TestDump scene = Read("curves.json");
+    const KAM_TestDump* g1 = scene.ObjectGeometry("new1");
+    const KAM_TestDump* g2 = scene.ObjectGeometry("new2");
     ASSERT_TRUE(g1 && g2) << Window();
     const Curve c1(*g1), c2(*g2);
 
@@ -202,9 +181,9 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     // from the two strokes' own curves, sampled as the step samples them (30 and 20 points evenly in
     // the parameter of their single spans) and spliced between the line's vertices nearest the
     // stroke's ends.
-    const json alone = Read("alone.json");
-    const json* g3 = Geometry(alone, "new3");
-    const json* g4 = Geometry(alone, "new4");
+    const KAM_TestDump alone = Read("alone.json");
+    const KAM_TestDump* g3 = alone.ObjectGeometry("new3");
+    const KAM_TestDump* g4 = alone.ObjectGeometry("new4");
     ASSERT_TRUE(g3 && g4) << Window();
     const Curve line(*g3), bump(*g4);
     const std::vector<V3> existing = line.Dense(29), stroke = bump.Dense(19);
@@ -235,18 +214,18 @@ TEST_F(SketchSession, StrokesSnapToAnEarlierEndAndOversketchACurvesMiddle) {
     EXPECT_EQ(draws.count(2048), 0u);
 
     // A second run shows the stored settings; without a projection base the analysis is off.
-    const json rerun = Read("second.json");
+    const KAM_TestDump rerun = Read("second.json");
     for (const char* key : {"PointSketchCheckSnap", "PointSketchOverSketch"}) {
-        const json* w = Widget(rerun, key);
+        const KAM_TestDump* w = Widget(rerun, key);
         ASSERT_TRUE(w) << key;
         EXPECT_EQ(w->value("checked", -1), 1) << key;
     }
-    const json* degree = Widget(rerun, "PointSketchMaxDegree");
+    const KAM_TestDump* degree = Widget(rerun, "PointSketchMaxDegree");
     ASSERT_TRUE(degree);
     EXPECT_EQ(degree->value("text", std::string()), "9");
     for (const char* key :
          {"PointSketchDeviationActiveSwitch", "PointSketchDeviationOptionsButton", "PointSketchUseProjectionBase"}) {
-        const json* w = Widget(rerun, key);
+        const KAM_TestDump* w = Widget(rerun, key);
         ASSERT_TRUE(w) << key;
         EXPECT_FALSE(w->value("enabled", true)) << key;
     }
@@ -278,15 +257,15 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
               kamhost::kExitOk)
         << Window();
     // The point-by-point dialog: no oversketch, and the tolerance names the snap only.
-    const json dialog = Read("dialog.json");
+    const KAM_TestDump dialog = Read("dialog.json");
     EXPECT_FALSE(Widget(dialog, "PointSketchOverSketch"));
     ASSERT_TRUE(Widget(dialog, "PointSketchPixelTolerance"));
     EXPECT_EQ(Widget(dialog, "PointSketchPixelTolerance")->value("tip", std::string()), "Snap Tolerance (Pixel)");
     EXPECT_EQ(Widget(dialog, "PointSketchSelectButton")->value("text", std::string()), "Sketch Points");
 
-    const json scene = Read("first.json");
-    const json* reference = Geometry(scene, "new1");
-    const json* undone = Geometry(scene, "new2");
+    const KAM_TestDump scene = Read("first.json");
+    const KAM_TestDump* reference = scene.ObjectGeometry("new1");
+    const KAM_TestDump* undone = scene.ObjectGeometry("new2");
     ASSERT_TRUE(reference && undone) << Window();
     // The undo took back the second curve's only step and left the first curve as it was.
     EXPECT_EQ(*undone, *reference);
@@ -297,8 +276,8 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
     EXPECT_LE(Norm(c.At(c.T0()) - TopPixel(100, 300)), 1e-9);
     EXPECT_LE(Norm(c.At(c.T1()) - TopPixel(400, 300)), 1e-9);
     // Enter ended the first curve: the two later clicks make a line of their own.
-    const json later = Read("second.json");
-    const json* line = Geometry(later, "new3");
+    const KAM_TestDump later = Read("second.json");
+    const KAM_TestDump* line = later.ObjectGeometry("new3");
     ASSERT_TRUE(line) << Window();
     const Curve l(*line);
     EXPECT_EQ(l.p, 1);
@@ -306,7 +285,7 @@ TEST_F(SketchSession, PointByPointCurvesEndWithEnterAndTheDialogUndoesTheLastSte
     EXPECT_LE(Norm(l.At(l.T1()) - TopPixel(600, 150)), 1e-9);
 
     // The saved document comes back with the same two curves.
-    const json saved = Read("saved.json"), reopened = Read("reopened.json");
+    const KAM_TestDump saved = Read("saved.json"), reopened = Read("reopened.json");
     ASSERT_EQ(saved["objects"].size(), 3u);
     ASSERT_EQ(reopened["objects"].size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -334,8 +313,8 @@ TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChann
         kamhost::kExitOk)
         << Window();
     // The switch is offered once the base holds the plate; the analysis follows a usable base.
-    const json before = Read("before.json"), after = Read("after.json");
-    const json* use = Widget(before, "PointSketchUseProjectionBase");
+    const KAM_TestDump before = Read("before.json"), after = Read("after.json");
+    const KAM_TestDump* use = Widget(before, "PointSketchUseProjectionBase");
     ASSERT_TRUE(use);
     EXPECT_TRUE(use->value("enabled", false));
     EXPECT_EQ(use->value("checked", -1), 0);
@@ -345,14 +324,14 @@ TEST_F(SketchSession, WithTheProjectionBaseTheStrokeLiesOnItAndIsDrawnInItsChann
         EXPECT_TRUE(Widget(after, key)->value("enabled", false)) << key;
 
     // "Options" shows the curve form of the deviation options; clearing "Deviation" hides them.
-    const json shown = Read("shown.json"), hidden = Read("hidden.json");
+    const KAM_TestDump shown = Read("shown.json"), hidden = Read("hidden.json");
     EXPECT_TRUE(shown.value("visible", false));
     EXPECT_FALSE(hidden.value("visible", true));
     EXPECT_TRUE(Widget(shown, "DeviationScalingFactor") && Widget(shown, "DeviationNbOfPoints"));
     EXPECT_FALSE(Widget(shown, "DeviationNbOfGraphs"));
 
-    const json scene = Read("curve.json");
-    const json* g = Geometry(scene, "new1");
+    const KAM_TestDump scene = Read("curve.json");
+    const KAM_TestDump* g = scene.ObjectGeometry("new1");
     ASSERT_TRUE(g) << Window();
     // Every point of the curve on the plate (its closest point there is itself).
     const Curve c(*g);
@@ -381,8 +360,8 @@ TEST_F(SketchSession, EscapeInAStrokeKeepsItsSamplesAndOpeningADocumentInTheGetI
                   "click \"Ok\"\n@expect objects 2\n@dump geometry new1 new2 escaped.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json escaped = Read("escaped.json");
-    const json* g2 = Geometry(escaped, "new2");
+    const KAM_TestDump escaped = Read("escaped.json");
+    const KAM_TestDump* g2 = escaped.ObjectGeometry("new2");
     ASSERT_TRUE(g2) << Window();
     const Curve cut(*g2);
     EXPECT_LE(Norm(cut.At(cut.T0()) - TopPixel(150, 200)), 1e-9);
@@ -396,8 +375,8 @@ TEST_F(SketchSession, EscapeInAStrokeKeepsItsSamplesAndOpeningADocumentInTheGetI
     ASSERT_EQ(Run(std::string(kDyn) + "click \"Cancel\"\n@expect objects 2\n@dump doc doc.json\n"), kamhost::kExitOk)
         << Window();
     std::vector<std::string> classes;
-    const json doc = Read("doc.json");
-    for (const json& o : doc["objects"]) classes.push_back(o.value("class", std::string()));
+    const KAM_TestDump doc = Read("doc.json");
+    for (const KAM_TestDump& o : doc["objects"]) classes.push_back(o.value("class", std::string()));
     EXPECT_EQ(classes, (std::vector<std::string>{"CRhinoSurfaceObject", "CRhinoMeshObject"})) << Window();
 }
 
@@ -431,10 +410,11 @@ TEST_F(SketchSession, TheInstantDeviationAnalysisDrawsATakenCurvesDistanceToTheB
               kamhost::kExitOk)
         << Window();
     std::vector<std::pair<V3, V3>> needles;
-    const json log = Read("draw.json");
-    for (const json& c : log["calls"])
-        if (c["call"] == "DrawLine" && c["view"] == "Front" && c["args"]["colour"] == json::array({255, 0, 0})) {
-            const json& a = c["args"];
+    const KAM_TestDump log = Read("draw.json");
+    for (const KAM_TestDump& c : log["calls"])
+        if (c["call"] == "DrawLine" && c["view"] == "Front" &&
+            c["args"]["colour"] == KAM_TestDump::Numbers({255, 0, 0})) {
+            const KAM_TestDump& a = c["args"];
             needles.push_back({{a["from"][0], a["from"][1], a["from"][2]}, {a["to"][0], a["to"][1], a["to"][2]}});
         }
     ASSERT_FALSE(needles.empty()) << "no deviation drawn";
@@ -472,12 +452,12 @@ TEST_F(SketchSession, TheInstantDeviationAnalysisDrawsATakenCurvesDistanceToTheB
 namespace {
 
 // The end of the last drawn sketched curve in Top (the result display's 100-point red polyline).
-V3 LastDrawnEnd(const json& log) {
+V3 LastDrawnEnd(const KAM_TestDump& log) {
     V3 end{1e300, 1e300, 1e300};
-    for (const json& c : log["calls"])
+    for (const KAM_TestDump& c : log["calls"])
         if (c["call"] == "DrawPolyline" && c["view"] == "Top" && c["args"].value("count", 0) == 100 &&
-            c["args"]["colour"] == json::array({255, 0, 0})) {
-            const json& p = c["args"]["points"];
+            c["args"]["colour"] == KAM_TestDump::Numbers({255, 0, 0})) {
+            const KAM_TestDump& p = c["args"]["points"];
             const size_t n = p.size();
             end = {p[n - 3], p[n - 2], p[n - 1]};
         }
@@ -506,9 +486,9 @@ TEST_F(SketchSession, AnEndToolDragFollowsWithShiftOnlyAndItsStepUndoesAndRedoes
     EXPECT_LE(Norm(LastDrawnEnd(Read("shifted.json")) - up), 1e-9) << "moves with Shift";
 
     // The dialog's Undo takes the drag back; Undo and Redo keep it. The start stays.
-    const json dragged = Read("dragged.json");
-    const json* g1 = Geometry(dragged, "new1");
-    const json* g2 = Geometry(dragged, "new2");
+    const KAM_TestDump dragged = Read("dragged.json");
+    const KAM_TestDump* g1 = dragged.ObjectGeometry("new1");
+    const KAM_TestDump* g2 = dragged.ObjectGeometry("new2");
     ASSERT_TRUE(g1 && g2) << Window();
     const Curve undone(*g1), redone(*g2);
     EXPECT_LE(Norm(undone.At(undone.T1()) - origin), 1e-9);

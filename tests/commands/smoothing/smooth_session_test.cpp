@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/smoothing/scripts";
 
@@ -57,18 +56,18 @@ struct Patch {
     int du = 0, dv = 0;
     std::vector<double> ku, kv;
     std::vector<std::vector<V3>> rows;  // rows[i][j]: i along u
-    explicit Patch(const json& g) {
+    explicit Patch(const KAM_TestDump& g) {
         du = g["degree"][0];
         dv = g["degree"][1];
         for (int dir = 0; dir < 2; ++dir) {
             std::vector<double>& k = dir == 0 ? ku : kv;
             k.push_back(g["knots"][dir].front());
-            for (const json& x : g["knots"][dir]) k.push_back(x);
+            for (const KAM_TestDump& x : g["knots"][dir]) k.push_back(x);
             k.push_back(g["knots"][dir].back());
         }
-        for (const json& row : g["points"]) {
+        for (const KAM_TestDump& row : g["points"]) {
             rows.emplace_back();
-            for (const json& p : row) rows.back().push_back({p[0], p[1], p[2]});
+            for (const KAM_TestDump& p : row) rows.back().push_back({p[0], p[1], p[2]});
         }
     }
     std::vector<V3> Column(double v, bool derivative) const {
@@ -128,51 +127,37 @@ double DenseDeviation(const Patch& a, const Patch& b, int n) {
     return worst;
 }
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return json::parse(in, nullptr, false);
-}
-
-const json* Geometry(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
+    return KAM_TestDump::Parse(in);
 }
 
 // The window of a key in a dialog dump, depth first.
-const json* Widget(const json& node, const std::string& key) {
+const KAM_TestDump* Widget(const KAM_TestDump& node, const std::string& key) {
     if (node.is_object() && node.value("key", std::string()) == key) return &node;
     if (node.is_object() && node.contains("children"))
-        for (const json& child : node["children"])
-            if (const json* found = Widget(child, key)) return found;
+        for (const KAM_TestDump& child : node["children"])
+            if (const KAM_TestDump* found = Widget(child, key)) return found;
     if (node.is_array())
-        for (const json& child : node)
-            if (const json* found = Widget(child, key)) return found;
+        for (const KAM_TestDump& child : node)
+            if (const KAM_TestDump* found = Widget(child, key)) return found;
     return nullptr;
 }
 
-std::string TextOf(const json& dialog, const std::string& key) {
-    const json* w = Widget(dialog, key);
+std::string TextOf(const KAM_TestDump& dialog, const std::string& key) {
+    const KAM_TestDump* w = Widget(dialog, key);
     return w ? w->value("text", std::string("<none>")) : std::string("<missing>");
 }
 
 class SmoothSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        ASSERT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
-    }
-    int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    json Read(const std::string& name) const { return ReadJson(folder.Sub("run") + "/" + name); }
-    std::string Window() const { return session->CommandWindow(); }
+    void SetUp() override { ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window(); }
+    int Run(const std::string& text) { return host.Run(text, kScripts); }
+    KAM_TestDump Read(const std::string& name) const { return host.Read(name); }
+    std::string Window() const { return host.Window(); }
 
     KAM_TestFolder folder;
-    std::unique_ptr<kamhost::Session> session;
+    KAM_TestHostSession host{folder.Sub("run"), {KAM_PLYRA_PLUGIN}};
 };
 
 const char* const kPick = "TQSmooth\n@pick bumpy\n";
@@ -197,12 +182,12 @@ TEST_F(SmoothSession, TangencyKeptSmoothingThenABlendDraggedBackTowardsTheInput)
                   "@expect undo yes\n@undo\n@expect undo no\n@dump geometry bumpy undone.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json inScene = Read("input.json"), fullScene = Read("full.json"), blendedScene = Read("blended.json"),
-               undoneScene = Read("undone.json");
-    const json* in = Geometry(inScene, "bumpy");
-    const json* full = Geometry(fullScene, "bumpy");
-    const json* blended = Geometry(blendedScene, "bumpy");
-    const json* undone = Geometry(undoneScene, "bumpy");
+    const KAM_TestDump inScene = Read("input.json"), fullScene = Read("full.json"), blendedScene = Read("blended.json"),
+                       undoneScene = Read("undone.json");
+    const KAM_TestDump* in = inScene.ObjectGeometry("bumpy");
+    const KAM_TestDump* full = fullScene.ObjectGeometry("bumpy");
+    const KAM_TestDump* blended = blendedScene.ObjectGeometry("bumpy");
+    const KAM_TestDump* undone = undoneScene.ObjectGeometry("bumpy");
     ASSERT_TRUE(in && full && blended && undone) << Window();
     const Patch input(*in), smoothed(*full), blend(*blended);
 
@@ -259,20 +244,20 @@ TEST_F(SmoothSession, TangencyKeptSmoothingThenABlendDraggedBackTowardsTheInput)
 }
 
 // The calls of the Top view's last pass in a draw dump.
-std::vector<json> TopCalls(const json& dump) {
+std::vector<KAM_TestDump> TopCalls(const KAM_TestDump& dump) {
     int last = -1;
-    for (const json& c : dump["calls"])
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top") last = std::max(last, c["pass"].get<int>());
-    std::vector<json> out;
-    for (const json& c : dump["calls"])
+    std::vector<KAM_TestDump> out;
+    for (const KAM_TestDump& c : dump["calls"])
         if (c.value("view", std::string()) == "Top" && c["pass"] == last) out.push_back(c);
     return out;
 }
 
 // The texts starting with "P: " that the pass draws.
-std::vector<std::string> DeviationLabels(const json& dump) {
+std::vector<std::string> DeviationLabels(const KAM_TestDump& dump) {
     std::vector<std::string> out;
-    for (const json& c : TopCalls(dump))
+    for (const KAM_TestDump& c : TopCalls(dump))
         if (c.contains("args") && c["args"].is_object() && c["args"].contains("text") &&
             c["args"]["text"].is_string()) {
             const std::string text = c["args"]["text"];
@@ -305,9 +290,9 @@ TEST_F(SmoothSession, OpeningADocumentDuringTheRun) {
                   "@dlg \"Smoothing\" click \"Ok\"\n@expect undo yes\n"),
               kamhost::kExitOk)
         << Window();
-    const json scene = ReadJson(kScripts + "/smoothing_scene.json"), after = Read("after.json");
-    const json* original = Geometry(scene, "bumpy");
-    const json* reopened = Geometry(after, "bumpy");
+    const KAM_TestDump scene = ReadJson(kScripts + "/smoothing_scene.json"), after = Read("after.json");
+    const KAM_TestDump* original = scene.ObjectGeometry("bumpy");
+    const KAM_TestDump* reopened = after.ObjectGeometry("bumpy");
     ASSERT_TRUE(original && reopened);
     EXPECT_EQ((*reopened)["points"], (*original)["points"]);
 }
@@ -320,18 +305,18 @@ TEST_F(SmoothSession, SecondRunReusesTheWindowWithTheNewRunsFactors) {
                   "@dump doc doc.json\n"),
               kamhost::kExitOk)
         << Window();
-    const json second = Read("second.json");
+    const KAM_TestDump second = Read("second.json");
     // A new selection resets the factors; the kept-edge choice comes from the settings.
     EXPECT_EQ(TextOf(Read("picked.json"), "SMO_SmoothingFactorU"), "0.2") << Read("picked.json").dump();
     EXPECT_EQ(Read("doc.json")["objects"].size(), 2u);
-    const json* tangency = nullptr;
-    std::vector<const json*> stack{&second};
+    const KAM_TestDump* tangency = nullptr;
+    std::vector<const KAM_TestDump*> stack{&second};
     while (!stack.empty()) {
-        const json* node = stack.back();
+        const KAM_TestDump* node = stack.back();
         stack.pop_back();
         if (node->is_object() && node->value("text", std::string()) == "Tangency (G\xc2\xb9)") tangency = node;
         if (node->is_object() && node->contains("children"))
-            for (const json& c : (*node)["children"]) stack.push_back(&c);
+            for (const KAM_TestDump& c : (*node)["children"]) stack.push_back(&c);
     }
     ASSERT_TRUE(tangency) << second.dump();
     EXPECT_EQ(tangency->value("checked", 0), 1);

@@ -9,17 +9,14 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/symmetry/scripts";
 
@@ -39,33 +36,27 @@ struct Surface {
     std::vector<std::vector<P4>> rows;  // rows along u
 };
 
-P4 PointOf(const json& p) { return {p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0}; }
+P4 PointOf(const KAM_TestDump& p) { return {p[0], p[1], p[2], p.size() > 3 ? p[3].get<double>() : 1.0}; }
 
-Curve CurveOf(const json& g) {
+Curve CurveOf(const KAM_TestDump& g) {
     Curve c;
     c.degree = g["degree"];
-    for (const json& k : g["knots"]) c.knots.push_back(k);
-    for (const json& p : g["points"]) c.points.push_back(PointOf(p));
+    for (const KAM_TestDump& k : g["knots"]) c.knots.push_back(k);
+    for (const KAM_TestDump& p : g["points"]) c.points.push_back(PointOf(p));
     return c;
 }
 
-Surface SurfaceOf(const json& g) {
+Surface SurfaceOf(const KAM_TestDump& g) {
     Surface s;
     s.du = g["degree"][0];
     s.dv = g["degree"][1];
-    for (const json& k : g["knots"][0]) s.ku.push_back(k);
-    for (const json& k : g["knots"][1]) s.kv.push_back(k);
-    for (const json& row : g["points"]) {
+    for (const KAM_TestDump& k : g["knots"][0]) s.ku.push_back(k);
+    for (const KAM_TestDump& k : g["knots"][1]) s.kv.push_back(k);
+    for (const KAM_TestDump& row : g["points"]) {
         s.rows.emplace_back();
-        for (const json& p : row) s.rows.back().push_back(PointOf(p));
+        for (const KAM_TestDump& p : row) s.rows.back().push_back(PointOf(p));
     }
     return s;
-}
-
-const json* Object(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"])
-        if (o["id"] == id) return &o["geometry"];
-    return nullptr;
 }
 
 // The rational curve at t by de Boor on homogeneous points; the knot vector lacks the two outer
@@ -145,17 +136,17 @@ void ExpectSameCurve(const Curve& a, const Curve& b) {
     for (size_t i = 0; i < a.knots.size(); ++i) EXPECT_NEAR(a.knots[i], b.knots[i], 1e-14);
 }
 
-const json* Widget(const json& w, const std::string& text) {
+const KAM_TestDump* Widget(const KAM_TestDump& w, const std::string& text) {
     if (w.value("text", std::string()) == text || w.value("key", std::string()) == text) return &w;
     if (w.contains("children"))
-        for (const json& c : w["children"])
-            if (const json* f = Widget(c, text)) return f;
+        for (const KAM_TestDump& c : w["children"])
+            if (const KAM_TestDump* f = Widget(c, text)) return f;
     return nullptr;
 }
 
-json ReadJson(const std::string& path) {
+KAM_TestDump ReadJson(const std::string& path) {
     std::ifstream in(path);
-    return kam_test::ParseJsonOrDiscarded(in);
+    return KAM_TestDump::Parse(in);
 }
 
 // One host for every case: the plug-in loads once per process.
@@ -180,10 +171,10 @@ protected:
     void SetUp() override { ASSERT_EQ(started, kamhost::kExitOk) << session->CommandWindow(); }
 
     static int Run(const std::string& text) { return session->RunScriptText(text, "t.kam", kScripts); }
-    static json Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
+    static KAM_TestDump Read(const std::string& name) { return ReadJson(folder->Sub("run") + "/" + name); }
     static std::string Window() { return session->CommandWindow(); }
     static Curve SceneCurve(const std::string& id) {
-        return CurveOf(*Object(ReadJson(kScripts + "/symmetry_scene.json"), id));
+        return CurveOf(*ReadJson(kScripts + "/symmetry_scene.json").ObjectGeometry(id));
     }
 
     static inline KAM_TestFolder* folder = nullptr;
@@ -214,38 +205,38 @@ TQSymmetry
               kamhost::kExitOk)
         << Window();
     // Picking computes nothing.
-    const json picked = Read("picked.json");
-    ExpectSameCurve(CurveOf(*Object(picked, "spline")), SceneCurve("spline"));
+    const KAM_TestDump picked = Read("picked.json");
+    ExpectSameCurve(CurveOf(*picked.ObjectGeometry("spline")), SceneCurve("spline"));
 
-    const json sym = Read("sym.json");
-    ASSERT_TRUE(Object(sym, "spline") && Object(sym, "panel") && Object(sym, "far"));
+    const KAM_TestDump sym = Read("sym.json");
+    ASSERT_TRUE(sym.ObjectGeometry("spline") && sym.ObjectGeometry("panel") && sym.ObjectGeometry("far"));
     {
         SCOPED_TRACE("curve");
-        ExpectSymmetricCurve(CurveOf(*Object(sym, "spline")), 0.0);
+        ExpectSymmetricCurve(CurveOf(*sym.ObjectGeometry("spline")), 0.0);
     }
     {
         SCOPED_TRACE("surface");
-        ExpectSymmetricSurface(SurfaceOf(*Object(sym, "panel")), 0.0);
+        ExpectSymmetricSurface(SurfaceOf(*sym.ObjectGeometry("panel")), 0.0);
     }
     // Average mode: each pair's weight is the pair's mean, measured on the scene's weights.
-    const Curve before = SceneCurve("spline"), after = CurveOf(*Object(sym, "spline"));
+    const Curve before = SceneCurve("spline"), after = CurveOf(*sym.ObjectGeometry("spline"));
     for (size_t i = 0; i < before.points.size(); ++i)
         EXPECT_NEAR(after.points[i].w, (before.points[i].w + before.points[before.points.size() - 1 - i].w) / 2, 1e-15);
     // The curve that does not cross the plane stays and is counted.
-    ExpectSameCurve(CurveOf(*Object(sym, "far")), SceneCurve("far"));
+    ExpectSameCurve(CurveOf(*sym.ObjectGeometry("far")), SceneCurve("far"));
     EXPECT_NE(Window().find("1 object(s) could not be made symmetric.\n"), std::string::npos) << Window();
     // Both presses of one run store under one name.
     EXPECT_EQ(Window().find("Symmetry Plane 2"), std::string::npos) << Window();
     // Invert Plane is disabled in Average mode.
-    const json average = Read("average.json");
-    const json* invert = Widget(average, "Invert Plane");
+    const KAM_TestDump average = Read("average.json");
+    const KAM_TestDump* invert = Widget(average, "Invert Plane");
     ASSERT_TRUE(invert);
     EXPECT_FALSE((*invert)["enabled"].get<bool>());
 
-    const json undone = Read("undone.json");
-    ExpectSameCurve(CurveOf(*Object(undone, "spline")), SceneCurve("spline"));
-    const Surface panel = SurfaceOf(*Object(undone, "panel"));
-    const Surface scenePanel = SurfaceOf(*Object(ReadJson(kScripts + "/symmetry_scene.json"), "panel"));
+    const KAM_TestDump undone = Read("undone.json");
+    ExpectSameCurve(CurveOf(*undone.ObjectGeometry("spline")), SceneCurve("spline"));
+    const Surface panel = SurfaceOf(*undone.ObjectGeometry("panel"));
+    const Surface scenePanel = SurfaceOf(*ReadJson(kScripts + "/symmetry_scene.json").ObjectGeometry("panel"));
     for (size_t i = 0; i < panel.rows.size(); ++i)
         for (size_t j = 0; j < panel.rows[i].size(); ++j) EXPECT_EQ(panel.rows[i][j].x, scenePanel.rows[i][j].x);
 }
@@ -273,9 +264,9 @@ TQSymmetry
               kamhost::kExitOk)
         << Window();
     // The options move the plane only.
-    ExpectSameCurve(CurveOf(*Object(Read("unchanged.json"), "spline")), SceneCurve("spline"));
-    const json master = Read("master.json");
-    const json* invert = Widget(master, "Invert Plane");
+    ExpectSameCurve(CurveOf(*Read("unchanged.json").ObjectGeometry("spline")), SceneCurve("spline"));
+    const KAM_TestDump master = Read("master.json");
+    const KAM_TestDump* invert = Widget(master, "Invert Plane");
     ASSERT_TRUE(invert);
     EXPECT_TRUE((*invert)["enabled"].get<bool>());
     // A new run takes the next free name beside the one the first run stored.
@@ -283,8 +274,8 @@ TQSymmetry
         << Window();
 
     // Centred on the curve's box: x from -3.1 to 2.9 (its x coordinates are monotone), so x = -0.1.
-    const json masterSlave = Read("master_slave.json");
-    const Curve before = SceneCurve("spline"), after = CurveOf(*Object(masterSlave, "spline"));
+    const KAM_TestDump masterSlave = Read("master_slave.json");
+    const Curve before = SceneCurve("spline"), after = CurveOf(*masterSlave.ObjectGeometry("spline"));
     ExpectSymmetricCurve(after, -0.1);
     // Inverted, the half on the negative side is the master: its points and weights are kept.
     for (size_t i = 0; i < 3; ++i) {
@@ -320,9 +311,9 @@ TQSymmetry
 )"),
               kamhost::kExitOk)
         << Window();
-    const json kept = Read("kept.json");
-    ExpectSameCurve(CurveOf(*Object(kept, "spline")), SceneCurve("spline"));
-    ExpectSameCurve(CurveOf(*Object(kept, "far")), SceneCurve("far"));
+    const KAM_TestDump kept = Read("kept.json");
+    ExpectSameCurve(CurveOf(*kept.ObjectGeometry("spline")), SceneCurve("spline"));
+    ExpectSameCurve(CurveOf(*kept.ObjectGeometry("far")), SceneCurve("far"));
 }
 
 }  // namespace
@@ -349,8 +340,8 @@ TQSymmetry
 )"),
               kamhost::kExitOk)
         << Window();
-    const json result = Read("cplane.json");
-    const Curve before = SceneCurve("spline"), after = CurveOf(*Object(result, "spline"));
+    const KAM_TestDump result = Read("cplane.json");
+    const Curve before = SceneCurve("spline"), after = CurveOf(*result.ObjectGeometry("spline"));
     ExpectSymmetricCurve(after, 0.0);
     // Flipped once: the negative half is the master.
     for (size_t i = 0; i < 3; ++i) {
@@ -454,18 +445,18 @@ TQAlignSymmetryPlane
                       dump + "\n"),
                   kamhost::kExitOk)
             << Window();
-        const json scene = ReadJson(kScripts + "/align_scene.json");
-        ExpectSameCurve(CurveOf(*Object(Read("picked.json"), "arm")), CurveOf(*Object(scene, "arm")));
-        const json result = Read(dump);
-        ExpectMirrorJoinAtStart(CurveOf(*Object(result, "arm")), c.order);
-        const Surface wing = SurfaceOf(*Object(result, "wing"));
+        const KAM_TestDump scene = ReadJson(kScripts + "/align_scene.json");
+        ExpectSameCurve(CurveOf(*Read("picked.json").ObjectGeometry("arm")), CurveOf(*scene.ObjectGeometry("arm")));
+        const KAM_TestDump result = Read(dump);
+        ExpectMirrorJoinAtStart(CurveOf(*result.ObjectGeometry("arm")), c.order);
+        const Surface wing = SurfaceOf(*result.ObjectGeometry("wing"));
         if (c.order == 0) {
             for (const P4& p : wing.rows[0]) EXPECT_NEAR(p.x, 0.0, 1e-9);
         } else {
             ExpectTangentToMirrorAlongFirstRow(wing);
         }
         // Far from the plane: left out and unchanged.
-        ExpectSameCurve(CurveOf(*Object(result, "far")), CurveOf(*Object(scene, "far")));
+        ExpectSameCurve(CurveOf(*result.ObjectGeometry("far")), CurveOf(*scene.ObjectGeometry("far")));
     }
 }
 
@@ -485,12 +476,12 @@ TQAlignSymmetryPlane
 )kam"),
               kamhost::kExitOk)
         << Window();
-    const json scene = ReadJson(kScripts + "/align_scene.json");
-    const json result = Read("all.json");
-    ExpectMirrorJoinAtStart(CurveOf(*Object(result, "arm")), 2);
-    ExpectTangentToMirrorAlongFirstRow(SurfaceOf(*Object(result, "wing")));
-    ExpectSameCurve(CurveOf(*Object(result, "far")), CurveOf(*Object(scene, "far")));
-    EXPECT_EQ((*Object(result, "poly"))["points"], (*Object(scene, "poly"))["points"]);
+    const KAM_TestDump scene = ReadJson(kScripts + "/align_scene.json");
+    const KAM_TestDump result = Read("all.json");
+    ExpectMirrorJoinAtStart(CurveOf(*result.ObjectGeometry("arm")), 2);
+    ExpectTangentToMirrorAlongFirstRow(SurfaceOf(*result.ObjectGeometry("wing")));
+    ExpectSameCurve(CurveOf(*result.ObjectGeometry("far")), CurveOf(*scene.ObjectGeometry("far")));
+    EXPECT_EQ((*result.ObjectGeometry("poly"))["points"], (*scene.ObjectGeometry("poly"))["points"]);
 }
 
 }  // namespace

@@ -14,22 +14,21 @@
 #include <iterator>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include <stb_image_write.h>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 // A square of two materials' worth: a textured one with two dots and a curve; hostile notes.
 std::string TexturedScene(const std::string& texture, const std::string& notes) {
-    return R"({"format": "kamscene", "version": 1, "document": {"notes": )" + json(notes).dump() + R"(},
+    return R"({"format": "kamscene", "version": 1, "document": {"notes": )" + KAM_TestDump::String(notes).dump() + R"(},
  "materials": [{"name": "Checker", "diffuse": [255, 255, 255], "specular": [0, 0, 0],
                 "textures": [{"type": "bitmap", "file": ")" +
            texture + R"("}]},
@@ -76,7 +75,7 @@ struct Case {
 constexpr const char* kDialog = "\"Export TQ WebGL HTML file...\"";
 
 // The export of the active view through the dialog, its edits set first.
-std::string ExportScript(const json& ids, const std::string& title, const std::string& author,
+std::string ExportScript(const KAM_TestDump& ids, const std::string& title, const std::string& author,
                          const std::string& page) {
     std::string s = "TQWriteWebGL\nFile\n";
     auto set = [&](int id, const std::string& text) {
@@ -93,15 +92,15 @@ std::string ExportScript(const json& ids, const std::string& title, const std::s
 }
 
 // The ids of the title, author and link edits and of the link-kind box, from a dump of the dialog.
-bool DialogIds(kamhost::Session& session, const fs::path& out, json& ids) {
+bool DialogIds(kamhost::Session& session, const fs::path& out, KAM_TestDump& ids) {
     const std::string script = std::string("TQWriteWebGL\nFile\n@dump dialog ") + kDialog + " ids.json\n@dlg " +
                                kDialog + " click \"Cancel\"\n";
     if (session.RunScriptText(script, "ids.kam", out.string()) != kamhost::kExitOk) return false;
     std::ifstream in(fs::path(session.RunFolder()) / "ids.json");
-    const json dialog = json::parse(in, nullptr, false);
+    const KAM_TestDump dialog = KAM_TestDump::Parse(in);
     if (!dialog.is_object()) return false;
     int edits = 0, boxes = 0;
-    for (const json& c : dialog["children"]) {
+    for (const KAM_TestDump& c : dialog["children"]) {
         const std::string cls = c.value("class", std::string());
         if (cls == "Edit") {
             const char* names[3] = {"title", "author", "link"};
@@ -158,7 +157,9 @@ int main(int argc, char** argv) {
         std::string suffix;
         std::vector<std::string> plugins;
     } partners[] = {{"_alone", {KAM_WEBGL_PLUGIN}}, {"_with_main", {KAM_PLYRA_PLUGIN, KAM_WEBGL_PLUGIN}}};
-    json manifest = {{"hostile", hostile}, {"pages", json::array()}};
+    KAM_TestDump manifest = KAM_TestDump::Object();
+    manifest["hostile"] = hostile;
+    manifest["pages"] = KAM_TestDump::Array();
     for (const Partner& partner : partners) {
         const bool main = partner.plugins.size() == 2;
         if (!only.empty() && "_" + only != partner.suffix) continue;
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "write_scene_pages: the host did not start\n%s", session.CommandWindow().c_str());
             return 1;
         }
-        json ids;
+        KAM_TestDump ids;
         if (!DialogIds(session, out, ids)) {
             std::fprintf(stderr, "write_scene_pages: no export dialog\n%s", session.CommandWindow().c_str());
             return 1;
@@ -199,8 +200,14 @@ int main(int argc, char** argv) {
                              session.CommandWindow().c_str());
                 return 1;
             }
-            json entry = {{"page", page},   {"scene", scene}, {"model", c.model},   {"hostile", c.hostile},
-                          {"dots", c.dots}, {"main", main},   {"analysis", nullptr}};
+            KAM_TestDump entry = KAM_TestDump::Object();
+            entry["page"] = page;
+            entry["scene"] = scene;
+            entry["model"] = c.model;
+            entry["hostile"] = c.hostile;
+            entry["dots"] = KAM_TestDump::Strings(c.dots);
+            entry["main"] = main;
+            entry["analysis"] = KAM_TestDump();
             if (c.analysis) entry["analysis"] = main;
             manifest["pages"].push_back(entry);
         }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/snapshot_image.h"
 
@@ -77,12 +78,7 @@ bool White(const std::array<int, 3>& p) { return p[0] > 245 && p[1] > 245 && p[2
 
 struct AnalysisSession {
     AnalysisSession() {
-        kamhost::Options options;
-        options.run_dir = folder.Sub("run");
-        options.echo = false;
-        options.gl = true;
-        options.plugins = {KAM_ANALYSIS_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub("run"), {KAM_ANALYSIS_PLUGIN}, true);
         std::filesystem::create_directories(folder.Sub("scenes"));
         std::ofstream scene(folder.Sub("scenes") + "/scene.json");
         scene << "{\"format\": \"kamscene\", \"version\": 1, \"tolerance\": 0.01, \"layers\": [{\"name\": \"Curves\"}],"

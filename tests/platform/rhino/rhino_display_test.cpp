@@ -10,7 +10,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,8 +34,8 @@
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/gdi/win_font.h"
 #include "platform/windows/gdi/win_gdi.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/golden_files.h"
-#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -288,20 +287,20 @@ TEST_F(Display, EveryPipelineCallIsRecordedWithItsChannelAndArguments) {
               (std::vector<std::string>{"PushDepthTesting", "DrawPoint", "DrawLine", "DrawPolyline", "DrawMeshWires",
                                         "DrawShadedMesh", "DrawDot", "DrawDot", "DrawString", "PopDepthTesting"}));
     // The arguments as the dump writes them.
-    const nlohmann::json dump = [&] {
+    const KAM_TestDump dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+        return KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
-    std::map<std::string, nlohmann::json> args;
-    for (const nlohmann::json& c : dump["calls"])
+    std::map<std::string, KAM_TestDump> args;
+    for (const KAM_TestDump& c : dump["calls"])
         if (c["stage"] == "channel")
             args[c["call"].get<std::string>() + (args.count(c["call"]) ? "2" : "")] = c["args"];
-    EXPECT_EQ(args["DrawPoint"]["point"], kam_test::ParseJson("[1, 2, 3]"));
+    EXPECT_EQ(args["DrawPoint"]["point"], KAM_TestDump::Parse("[1, 2, 3]"));
     EXPECT_EQ(args["DrawPoint"]["style"], 199);
-    EXPECT_EQ(args["DrawPoint"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
+    EXPECT_EQ(args["DrawPoint"]["colour"], KAM_TestDump::Parse("[255, 0, 0]"));
     EXPECT_EQ(args["DrawLine"]["pattern"], 0x101);
-    EXPECT_EQ(args["DrawPolyline"]["points"], kam_test::ParseJson("[0, 0, 0, 1, 1, 0]"));
-    EXPECT_EQ(args["DrawShadedMesh"]["front"], kam_test::ParseJson("[0, 0, 255, 0.25]"));
+    EXPECT_EQ(args["DrawPolyline"]["points"], KAM_TestDump::Parse("[0, 0, 0, 1, 1, 0]"));
+    EXPECT_EQ(args["DrawShadedMesh"]["front"], KAM_TestDump::Parse("[0, 0, 255, 0.25]"));
     EXPECT_EQ(args["DrawShadedMesh"]["normals"], "vertices");
     EXPECT_EQ(args["DrawDot"]["text"], "dot");
     EXPECT_EQ(args["DrawDot2"]["font"], "Arial");
@@ -345,24 +344,24 @@ TEST_F(Display, PixelTextsWorldDotsAndImagesAreRecordedAndTextsMeasured) {
     EXPECT_EQ(Top().DisplayPipeline().m_unnamed_state_1, -1);
     ASSERT_EQ(RhinoDisplayFaults().size(), 1u) << "an empty image is a fault";
     EXPECT_NE(RhinoDisplayFaults()[0].find("DrawBitmap of an empty image"), std::string::npos);
-    const nlohmann::json dump = [&] {
+    const KAM_TestDump dump = [&] {
         EXPECT_EQ(Run("@dump draw d.json\n"), kamhost::kExitFault) << m_session->CommandWindow();
-        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+        return KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     }();
-    std::vector<nlohmann::json> calls;
-    for (const nlohmann::json& c : dump["calls"])
+    std::vector<KAM_TestDump> calls;
+    for (const KAM_TestDump& c : dump["calls"])
         if (c["stage"] == "channel" && c["conduit"] == probe.SerialNumber()) calls.push_back(c);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0]["call"], "DrawString");
-    EXPECT_EQ(calls[0]["args"]["at"], kam_test::ParseJson("[12, 34]"));
+    EXPECT_EQ(calls[0]["args"]["at"], KAM_TestDump::Parse("[12, 34]"));
     EXPECT_EQ(calls[0]["args"]["text"], "pixel text");
-    EXPECT_EQ(calls[0]["args"]["second_colour"], kam_test::ParseJson("[0, 0, 0]"));
+    EXPECT_EQ(calls[0]["args"]["second_colour"], KAM_TestDump::Parse("[0, 0, 0]"));
     EXPECT_EQ(calls[1]["call"], "DrawDot");
-    EXPECT_EQ(calls[1]["args"]["point"], kam_test::ParseJson("[1, 2, 3]"));
+    EXPECT_EQ(calls[1]["args"]["point"], KAM_TestDump::Parse("[1, 2, 3]"));
     EXPECT_EQ(calls[1]["args"]["text"], "12.35");
     EXPECT_EQ(calls[2]["call"], "DrawBitmap");
-    EXPECT_EQ(calls[2]["args"]["at"], kam_test::ParseJson("[7, 8]"));
-    EXPECT_EQ(calls[2]["args"]["size"], kam_test::ParseJson("[6, 4]"));
+    EXPECT_EQ(calls[2]["args"]["at"], KAM_TestDump::Parse("[7, 8]"));
+    EXPECT_EQ(calls[2]["args"]["size"], KAM_TestDump::Parse("[6, 4]"));
     EXPECT_EQ(calls[2]["args"]["blend"], 1);
 }
 
@@ -516,16 +515,15 @@ TEST_F(Display, ADisabledClippingPlaneCutsNothing) {
     EXPECT_EQ(Pixel(Top(), Column(-10), Row(-5)), (std::array<int, 3>{0, 0, 255}));
     // The draw log lists the pass's planes, disabled ones too; passes of views without planes list none.
     ASSERT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-    const nlohmann::json dump =
-        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
+    const KAM_TestDump dump = KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / "d.json"));
     int top_passes = 0;
-    for (const nlohmann::json& pass : dump["passes"]) {
+    for (const KAM_TestDump& pass : dump["passes"]) {
         if (pass["view"] != "Top") {
-            EXPECT_FALSE(pass.contains("clipping_planes")) << kam_test::DumpJson(pass);
+            EXPECT_FALSE(pass.contains("clipping_planes")) << pass.dump();
             continue;
         }
         ++top_passes;
-        EXPECT_EQ(pass["clipping_planes"], kam_test::ParseJson(R"([{"plane": [1, 0, 0, 0], "enabled": false}])"));
+        EXPECT_EQ(pass["clipping_planes"], KAM_TestDump::Parse(R"([{"plane": [1, 0, 0, 0], "enabled": false}])"));
     }
     EXPECT_GE(top_passes, 1);
     // Added again, it is enabled and cuts.

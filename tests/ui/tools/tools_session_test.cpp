@@ -9,29 +9,26 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include <stb_image.h>
 
+#include "tests/support/dump_value.h"
 #include "tests/support/host_session.h"
-#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using json = nlohmann::json;
-
 struct ToolsSession : KAM_TestHostSession {
     ToolsSession(const std::string& runDir, bool gl) : KAM_TestHostSession(runDir, {KAM_UI_TOOLS_PLUGIN}, gl, true) {}
     // The channel calls of the tool's conduit in the Top view's last pass.
-    std::vector<json> Calls(const std::string& dump, const std::string& call) const {
+    std::vector<KAM_TestDump> Calls(const std::string& dump, const std::string& call) const {
         return LastPassCalls(dump, "Top", call);
     }
     // The point tool's markers: the light tool's ball is drawn with markers of 10 and 7 pixels.
-    std::vector<json> PointMarkers(const std::string& dump) const {
-        std::vector<json> out;
-        for (const json& c : Calls(dump, "DrawPoint"))
+    std::vector<KAM_TestDump> PointMarkers(const std::string& dump) const {
+        std::vector<KAM_TestDump> out;
+        for (const KAM_TestDump& c : Calls(dump, "DrawPoint"))
             if (c["args"]["size"] != 10 && c["args"]["size"] != 7) out.push_back(c);
         return out;
     }
@@ -76,17 +73,17 @@ TEST(PointToolSession, HoverPressDragAndReleaseDriveOneDynamicTransaction) {
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0]["args"]["size"], 8);
     EXPECT_EQ(idle[0]["args"]["style"], 51);
-    EXPECT_EQ(idle[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+    EXPECT_EQ(idle[0]["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
     const auto hot = s.PointMarkers("hot.json");
     ASSERT_EQ(hot.size(), 1u);
-    EXPECT_EQ(hot[0]["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
-    EXPECT_EQ(hot[0]["args"]["point"], kam_test::ParseJson("[1, 1, 0]"));
-    std::vector<json> cross;
-    for (const json& c : s.Calls("drag.json", "DrawLine"))
-        if (c["args"]["thickness"] == 1 && c["args"]["colour"] == kam_test::ParseJson("[255, 0, 0]"))
+    EXPECT_EQ(hot[0]["args"]["colour"], KAM_TestDump::Parse("[255, 165, 0]"));
+    EXPECT_EQ(hot[0]["args"]["point"], KAM_TestDump::Parse("[1, 1, 0]"));
+    std::vector<KAM_TestDump> cross;
+    for (const KAM_TestDump& c : s.Calls("drag.json", "DrawLine"))
+        if (c["args"]["thickness"] == 1 && c["args"]["colour"] == KAM_TestDump::Parse("[255, 0, 0]"))
             cross.push_back(c);
     ASSERT_EQ(cross.size(), 3u);
-    for (const json& line : cross) EXPECT_EQ(line["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
+    for (const KAM_TestDump& line : cross) EXPECT_EQ(line["args"]["colour"], KAM_TestDump::Parse("[255, 0, 0]"));
     // 32 pixels are 1.6 units in the Top view: the x arm from 3 - 1.6 to 3 + 1.6.
     EXPECT_NEAR(cross[0]["args"]["from"][0].get<double>(), 1.4, 1e-9);
     EXPECT_NEAR(cross[0]["args"]["to"][0].get<double>(), 4.6, 1e-9);
@@ -192,8 +189,8 @@ TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDi
         << s.Window();
     // The light ball: the fallback markers of 10 and 7 pixels at the sun, 270 pixels (13.5 units) out.
     auto balls = [&](const std::string& dump) {
-        std::vector<json> out;
-        for (const json& c : s.Calls(dump, "DrawPoint"))
+        std::vector<KAM_TestDump> out;
+        for (const KAM_TestDump& c : s.Calls(dump, "DrawPoint"))
             if (c["args"]["size"] == 10 || c["args"]["size"] == 7) out.push_back(c);
         return out;
     };
@@ -201,19 +198,19 @@ TEST(LightToolSession, TheSunSitsAtTheFractionOfThePortAndDraggingTurnsOnlyTheDi
     ASSERT_EQ(idle.size(), 2u);
     EXPECT_NEAR(idle[0]["args"]["point"][0].get<double>(), 13.5, 1e-9);
     EXPECT_NEAR(idle[0]["args"]["point"][1].get<double>(), 0.0, 1e-9);
-    EXPECT_EQ(idle[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
-    EXPECT_EQ(idle[1]["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
+    EXPECT_EQ(idle[0]["args"]["colour"], KAM_TestDump::Parse("[255, 255, 255]"));
+    EXPECT_EQ(idle[1]["args"]["colour"], KAM_TestDump::Parse("[255, 0, 0]"));
     // The arrow's shaft (a line of 4 pixels without GL): yellow idle, orange hot, red dragged; 70
     // pixels long with the head, pointing at the target.
     auto shaft = [&](const std::string& dump) {
-        for (const json& c : s.Calls(dump, "DrawLine"))
+        for (const KAM_TestDump& c : s.Calls(dump, "DrawLine"))
             if (c["args"]["thickness"] == 4) return c;
-        return json();
+        return KAM_TestDump();
     };
-    EXPECT_EQ(shaft("idle.json")["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
-    EXPECT_EQ(shaft("hot.json")["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
-    const json dragged = shaft("drag.json");
-    EXPECT_EQ(dragged["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
+    EXPECT_EQ(shaft("idle.json")["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
+    EXPECT_EQ(shaft("hot.json")["args"]["colour"], KAM_TestDump::Parse("[255, 165, 0]"));
+    const KAM_TestDump dragged = shaft("drag.json");
+    EXPECT_EQ(dragged["args"]["colour"], KAM_TestDump::Parse("[255, 0, 0]"));
     EXPECT_NEAR(dragged["args"]["from"][1].get<double>(), 13.5 + 1.75, 1e-9);
 }
 
@@ -246,13 +243,13 @@ TEST(PlaneToolSession, TheOriginDragsThePlaneAndTheHoveredAxisTurnsOrange) {
     // The origin sphere (a marker of 5 pixels without GL) and the shafts (lines of 4 pixels) from the
     // origin.
     auto sphere = [&](const std::string& dump) {
-        for (const json& c : s.Calls(dump, "DrawPoint"))
+        for (const KAM_TestDump& c : s.Calls(dump, "DrawPoint"))
             if (c["args"]["size"] == 5) return c;
-        return json();
+        return KAM_TestDump();
     };
     auto shafts = [&](const std::string& dump, double x0) {
-        std::vector<json> out;
-        for (const json& c : s.Calls(dump, "DrawLine"))
+        std::vector<KAM_TestDump> out;
+        for (const KAM_TestDump& c : s.Calls(dump, "DrawLine"))
             if (c["args"]["thickness"] == 4 && std::fabs(c["args"]["from"][0].get<double>() - x0) < 1e-9 &&
                 std::fabs(c["args"]["from"][1].get<double>() + 5) < 1e-9)
                 out.push_back(c);
@@ -260,22 +257,22 @@ TEST(PlaneToolSession, TheOriginDragsThePlaneAndTheHoveredAxisTurnsOrange) {
     };
     EXPECT_TRUE(sphere("hidden.json").is_null());
     EXPECT_TRUE(shafts("hidden.json", -5).empty());
-    const json idleSphere = sphere("idle.json");
+    const KAM_TestDump idleSphere = sphere("idle.json");
     ASSERT_FALSE(idleSphere.is_null());
-    EXPECT_EQ(idleSphere["args"]["point"], kam_test::ParseJson("[-5, -5, 0]"));
-    EXPECT_EQ(idleSphere["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+    EXPECT_EQ(idleSphere["args"]["point"], KAM_TestDump::Parse("[-5, -5, 0]"));
+    EXPECT_EQ(idleSphere["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
     const auto idle = shafts("idle.json", -5);
     ASSERT_EQ(idle.size(), 3u);
     EXPECT_NEAR(idle[0]["args"]["to"][0].get<double>(), -5 + 3.75 - 1.05, 1e-9);
-    for (const json& c : idle) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+    for (const KAM_TestDump& c : idle) EXPECT_EQ(c["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
     const auto hot = shafts("hot.json", -5);
     ASSERT_EQ(hot.size(), 3u);
-    EXPECT_EQ(hot[0]["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
-    EXPECT_EQ(hot[1]["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
-    const json dragSphere = sphere("drag.json");
+    EXPECT_EQ(hot[0]["args"]["colour"], KAM_TestDump::Parse("[255, 165, 0]"));
+    EXPECT_EQ(hot[1]["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
+    const KAM_TestDump dragSphere = sphere("drag.json");
     ASSERT_FALSE(dragSphere.is_null());
-    EXPECT_EQ(dragSphere["args"]["point"], kam_test::ParseJson("[-3, -5, 0]"));
-    EXPECT_EQ(dragSphere["args"]["colour"], kam_test::ParseJson("[255, 0, 0]"));
+    EXPECT_EQ(dragSphere["args"]["point"], KAM_TestDump::Parse("[-3, -5, 0]"));
+    EXPECT_EQ(dragSphere["args"]["colour"], KAM_TestDump::Parse("[255, 0, 0]"));
     EXPECT_EQ(shafts("drag.json", -3).size(), 3u);
 }
 
@@ -306,32 +303,32 @@ TEST(VectorToolSession, TheTipLengthensTheArrowAndShowsItsLength) {
         << s.Window();
     EXPECT_TRUE(s.Printed(" 3 3 4; forced")) << s.Window();
     auto linesFrom = [&](const std::string& dump, double x, double y) {
-        std::vector<json> out;
-        for (const json& c : s.Calls(dump, "DrawLine"))
+        std::vector<KAM_TestDump> out;
+        for (const KAM_TestDump& c : s.Calls(dump, "DrawLine"))
             if (std::fabs(c["args"]["from"][0].get<double>() - x) < 1e-9 &&
                 std::fabs(c["args"]["from"][1].get<double>() - y) < 1e-9)
                 out.push_back(c);
         return out;
     };
     bool base = false;
-    for (const json& c : s.Calls("idle.json", "DrawPoint"))
-        if (c["args"]["point"] == kam_test::ParseJson("[5, 5, 0]")) {
+    for (const KAM_TestDump& c : s.Calls("idle.json", "DrawPoint"))
+        if (c["args"]["point"] == KAM_TestDump::Parse("[5, 5, 0]")) {
             base = true;
             EXPECT_EQ(c["args"]["size"], 4);
-            EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+            EXPECT_EQ(c["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
         }
     EXPECT_TRUE(base);
     const auto idleHead = linesFrom("idle.json", 7.6, 5);
     ASSERT_FALSE(idleHead.empty());
-    for (const json& c : idleHead) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 255, 0]"));
+    for (const KAM_TestDump& c : idleHead) EXPECT_EQ(c["args"]["colour"], KAM_TestDump::Parse("[255, 255, 0]"));
     EXPECT_TRUE(linesFrom("idle.json", -995, 5).empty());
     EXPECT_TRUE(s.Calls("idle.json", "DrawDot").empty());
     const auto hotHead = linesFrom("hot.json", 7.6, 5);
     ASSERT_FALSE(hotHead.empty());
-    for (const json& c : hotHead) EXPECT_EQ(c["args"]["colour"], kam_test::ParseJson("[255, 165, 0]"));
+    for (const KAM_TestDump& c : hotHead) EXPECT_EQ(c["args"]["colour"], KAM_TestDump::Parse("[255, 165, 0]"));
     const auto line = linesFrom("hot.json", -995, 5);
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(line[0]["args"]["colour"], kam_test::ParseJson("[255, 255, 255]"));
+    EXPECT_EQ(line[0]["args"]["colour"], KAM_TestDump::Parse("[255, 255, 255]"));
     const auto dots = s.Calls("hot.json", "DrawDot");
     ASSERT_EQ(dots.size(), 1u);
     EXPECT_EQ(dots[0]["args"]["text"], "4");

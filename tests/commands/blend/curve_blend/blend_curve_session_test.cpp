@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include <stb_image.h>
@@ -18,78 +17,66 @@
 #include "platform/opennurbs/on_nurbs_curve.h"
 #include "platform/rhino/host/session.h"
 #include "tests/support/continuity_checker.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using continuity::CheckCurveSeam;
 using continuity::End;
-using nlohmann::json;
 
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/curve_blend/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMCurveBlend.ini";
 
-struct CurveBlendSession {
-    explicit CurveBlendSession(const std::string& run, bool gl = false) : run(run) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = gl;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+struct CurveBlendSession : KAM_TestHostSession {
+    explicit CurveBlendSession(const std::string& runDir, bool gl = false)
+        : KAM_TestHostSession(runDir, {KAM_PLYRA_PLUGIN}, gl) {
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << Window();
     }
-    int RunFile(const std::string& name) {
-        std::ifstream in(kScripts + "/" + name);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return session->RunScriptText(text, name, kScripts);
-    }
-    std::string Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const { return ReadPath(run + "/" + name); }
-    static json ReadPath(const std::string& path) {
+    int RunFile(const std::string& name) { return KAM_TestHostSession::RunFile(kScripts, name); }
+    static KAM_TestDump ReadPath(const std::string& path) {
         std::ifstream in(path);
-        return json::parse(in, nullptr, false);
+        return KAM_TestDump::Parse(in);
     }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
 };
 
-json WidgetWhere(const json& n, const std::function<bool(const json&)>& match) {
+KAM_TestDump WidgetWhere(const KAM_TestDump& n, const std::function<bool(const KAM_TestDump&)>& match) {
     if (match(n)) return n;
     if (n.contains("children"))
-        for (const json& c : n["children"]) {
-            const json found = WidgetWhere(c, match);
+        for (const KAM_TestDump& c : n["children"]) {
+            const KAM_TestDump found = WidgetWhere(c, match);
             if (!found.is_null()) return found;
         }
-    return json();
+    return KAM_TestDump();
 }
-json Widget(const json& dump, const std::string& name) {
-    return WidgetWhere(dump, [&](const json& n) {
+KAM_TestDump Widget(const KAM_TestDump& dump, const std::string& name) {
+    return WidgetWhere(dump, [&](const KAM_TestDump& n) {
         return (n.contains("key") && n["key"] == name) || (!n.contains("key") && n.value("text", "") == name);
     });
 }
-json WidgetById(const json& dump, int id) {
-    return WidgetWhere(dump, [&](const json& n) { return n.value("id", -1) == id; });
+KAM_TestDump WidgetById(const KAM_TestDump& dump, int id) {
+    return WidgetWhere(dump, [&](const KAM_TestDump& n) { return n.value("id", -1) == id; });
 }
-std::string Text(const json& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
-bool Enabled(const json& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
+std::string Text(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
+bool Enabled(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
 
 // The continuity radio buttons, first made in a run: end 1 from 10017, end 2 from 10040.
-int CheckedContinuity(const json& dump, int end) {
+int CheckedContinuity(const KAM_TestDump& dump, int end) {
     for (int v = 0; v < 4; ++v)
         if (WidgetById(dump, (end == 0 ? 10017 : 10040) + v).value("checked", 0) == 1) return v;
     return -1;
 }
 
-std::unique_ptr<ON_NurbsCurve> CurveOf(const json& scene, const std::string& id) {
-    for (const json& o : scene["objects"]) {
+std::unique_ptr<ON_NurbsCurve> CurveOf(const KAM_TestDump& scene, const std::string& id) {
+    for (const KAM_TestDump& o : scene["objects"]) {
         if (o["id"] != id) continue;
-        const json& g = o["geometry"];
+        const KAM_TestDump& g = o["geometry"];
         const int degree = g["degree"], n = static_cast<int>(g["points"].size());
         auto c = std::make_unique<ON_NurbsCurve>(3, false, degree + 1, n);
         for (size_t k = 0; k < g["knots"].size(); ++k) (void)c->SetKnot(static_cast<int>(k), g["knots"][k]);
         for (int i = 0; i < n; ++i) {
-            const json& p = g["points"][i];
+            const KAM_TestDump& p = g["points"][i];
             (void)c->SetCV(i, ON_3dPoint(p[0], p[1], p[2]));
         }
         return c;
@@ -112,14 +99,14 @@ std::string Meets(const ON_Curve& a, End ea, const ON_Curve& b, End eb, int orde
 }
 
 // The objects of a document dump without their selection state.
-json Objects(const json& doc) {
-    json out = doc["objects"];
-    for (json& o : out) o.erase("selected");
+KAM_TestDump Objects(const KAM_TestDump& doc) {
+    KAM_TestDump out = doc["objects"];
+    for (KAM_TestDump& o : out) o.erase("selected");
     return out;
 }
 
-std::string IdOf(const json& doc, const std::string& name) {
-    for (const json& o : doc["objects"])
+std::string IdOf(const KAM_TestDump& doc, const std::string& name) {
+    for (const KAM_TestDump& o : doc["objects"])
         if (o.value("name", "") == name) return o["id"];
     return "";
 }
@@ -131,7 +118,7 @@ TEST(CurveBlendSession, TheCommandEndToEnd) {
     EXPECT_NE(s.Window().find("Select reference 2"), std::string::npos);
 
     // Both picked: Ok and Apply on, tangency at both ends, the ratios wait for curvature.
-    const json picked = s.Read("picked.json");
+    const KAM_TestDump picked = s.Read("picked.json");
     ASSERT_FALSE(picked.is_discarded());
     EXPECT_TRUE(Enabled(picked, "Ok"));
     EXPECT_TRUE(Enabled(picked, "Apply"));
@@ -140,21 +127,21 @@ TEST(CurveBlendSession, TheCommandEndToEnd) {
     EXPECT_FALSE(Enabled(picked, "CB_LengthRatioEdge0"));
     EXPECT_FALSE(Enabled(picked, "CB_AngleFlag0")) << "no surface edge";
     // Curvature at end 1 opens its length ratio; the trim box is on and Join stays off.
-    const json waiting = s.Read("waiting.json");
+    const KAM_TestDump waiting = s.Read("waiting.json");
     EXPECT_EQ(CheckedContinuity(waiting, 0), 2);
     EXPECT_TRUE(Enabled(waiting, "CB_LengthRatioEdge0"));
     EXPECT_EQ(Widget(waiting, "CB_TrimRefCurve0").value("checked", -1), 1);
     EXPECT_EQ(Widget(waiting, "CB_MergeCurves0").value("checked", -1), 0);
 
     // OK: one record; a is replaced by its kept piece with its id, the blend is new.
-    const json before = s.Read("before.json"), committed = s.Read("committed.json");
+    const KAM_TestDump before = s.Read("before.json"), committed = s.Read("committed.json");
     ASSERT_FALSE(committed.is_discarded());
     EXPECT_EQ(committed["undo_record"], "KAMCurveBlend");
     EXPECT_EQ(IdOf(committed, "a"), IdOf(before, "a"));
     EXPECT_EQ(IdOf(committed, "b"), IdOf(before, "b"));
 
-    const json scene = CurveBlendSession::ReadPath(kScripts + "/curve_blend_scene.json");
-    const json geometry = s.Read("committed_geometry.json");
+    const KAM_TestDump scene = CurveBlendSession::ReadPath(kScripts + "/curve_blend_scene.json");
+    const KAM_TestDump geometry = s.Read("committed_geometry.json");
     ASSERT_FALSE(geometry.is_discarded());
     const auto a0 = CurveOf(scene, "a"), b0 = CurveOf(scene, "b");
     const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
@@ -179,7 +166,7 @@ TEST(CurveBlendSession, TheCommandEndToEnd) {
     EXPECT_EQ(Meets(*blend, End::end, *b, End::start, 1), "");
 
     // Undo restores the objects exactly; a cancelled run changes nothing.
-    const json undone = s.Read("undone.json"), cancelled = s.Read("cancelled.json");
+    const KAM_TestDump undone = s.Read("undone.json"), cancelled = s.Read("cancelled.json");
     EXPECT_EQ(before["objects"], undone["objects"]);
     EXPECT_EQ(Objects(undone), Objects(cancelled));
 }
@@ -202,13 +189,13 @@ TEST(CurveBlendSession, SettingsOfTheNextRun) {
     {
         CurveBlendSession s(run);
         ASSERT_EQ(s.RunFile("curve_blend_settings.kam"), kamhost::kExitOk) << s.Window();
-        const json state = s.Read("state.json");
+        const KAM_TestDump state = s.Read("state.json");
         EXPECT_EQ(CheckedContinuity(state, 0), 2);
         EXPECT_EQ(CheckedContinuity(state, 1), 3);
         EXPECT_EQ(Text(state, "CB_ScaleFactorEdge0"), "1.0");
         EXPECT_EQ(Text(state, "CB_ScaleFactorEdge1"), "1.0");
         // The stored orders are the ones met: G2 into a, G3 into b.
-        const json geometry = s.Read("geometry.json");
+        const KAM_TestDump geometry = s.Read("geometry.json");
         const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
         ASSERT_TRUE(a && b && blend);
         EXPECT_EQ(blend->Degree(), 6);  // 2 + 3 + 1
@@ -238,10 +225,10 @@ TEST(CurveBlendSession, StoredOrdersOutsideTheTableAreClamped) {
     std::ofstream(ini) << "[settings]\nCB_ContinuityEdge0=7\nCB_ContinuityEdge1=-3\n";
     CurveBlendSession s(run);
     ASSERT_EQ(s.RunFile("curve_blend_settings.kam"), kamhost::kExitOk) << s.Window();
-    const json state = s.Read("state.json");
+    const KAM_TestDump state = s.Read("state.json");
     EXPECT_EQ(CheckedContinuity(state, 0), -1);
     EXPECT_EQ(CheckedContinuity(state, 1), -1);
-    const json geometry = s.Read("geometry.json");
+    const KAM_TestDump geometry = s.Read("geometry.json");
     const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
     ASSERT_TRUE(a && b && blend);
     EXPECT_EQ(blend->Degree(), 5);
@@ -265,7 +252,7 @@ TEST(CurveBlendSession, OkSaysWhereTheBlendMissesTheAskedContinuity) {
     KAM_TestFolder folder;
     CurveBlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("curve_blend_checks.kam"), kamhost::kExitOk) << s.Window();
-    const json back = s.Read("back_blend.json");
+    const KAM_TestDump back = s.Read("back_blend.json");
     const std::unique_ptr<ON_NurbsCurve> curve = CurveOf(back, "back"), blend = CurveOf(back, "new1");
     ASSERT_TRUE(curve && blend);
     const continuity::CurveSeamReport r = CheckCurveSeam(*blend, End::end, *curve, End::start);
@@ -273,13 +260,13 @@ TEST(CurveBlendSession, OkSaysWhereTheBlendMissesTheAskedContinuity) {
     EXPECT_LT(r.gap, 1e-9);
     EXPECT_NEAR(r.angle, 3.141592653589793, 1e-6);
     // The same on a line, and at end 1 on a picked near its start.
-    const json line = s.Read("line_blend.json");
+    const KAM_TestDump line = s.Read("line_blend.json");
     const std::unique_ptr<ON_NurbsCurve> straight = CurveOf(line, "line"), toLine = CurveOf(line, "new2");
     ASSERT_TRUE(straight && toLine);
     const continuity::CurveSeamReport l = CheckCurveSeam(*toLine, End::end, *straight, End::start);
     ASSERT_TRUE(l.valid) << l.failure;
     EXPECT_NEAR(l.angle, 3.141592653589793, 1e-6);
-    const json start = s.Read("start_blend.json");
+    const KAM_TestDump start = s.Read("start_blend.json");
     const std::unique_ptr<ON_NurbsCurve> a = CurveOf(start, "a"), fromStart = CurveOf(start, "new3");
     ASSERT_TRUE(a && fromStart);
     ON_NurbsCurve reversed(*fromStart);
@@ -298,7 +285,7 @@ TEST(CurveBlendSession, BadInputCommitsNothing) {
     EXPECT_NE(s.Window().find("Select reference 1: @pick patch\nThat object is not the kind of object asked for."),
               std::string::npos)
         << s.Window();
-    const json before = s.Read("before.json"), after = s.Read("after.json");
+    const KAM_TestDump before = s.Read("before.json"), after = s.Read("after.json");
     ASSERT_FALSE(after.is_discarded());
     EXPECT_EQ(Objects(before), Objects(after));
     EXPECT_TRUE(after["undo_record"].is_null());
@@ -309,18 +296,18 @@ TEST(CurveBlendSession, OneWindowForEveryRun) {
     CurveBlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("curve_blend_runs.kam"), kamhost::kExitOk) << s.Window();
     // A second start ends the open run with OK and starts nothing; a cancelled run leaves the objects.
-    const json second = s.Read("second.json"), cancelled = s.Read("cancelled.json");
+    const KAM_TestDump second = s.Read("second.json"), cancelled = s.Read("cancelled.json");
     ASSERT_FALSE(second.is_discarded());
     EXPECT_EQ(second["objects"].size(), 5u);
     EXPECT_EQ(Objects(second), Objects(cancelled));
     // The menu starts the command in the same window: its radio buttons keep their ids, and the end
     // tool's menu (made again for this run, its title from the tool) sets end 1's continuity.
     EXPECT_NE(s.Window().find("RunScript: ! TQCurveBlend"), std::string::npos) << s.Window();
-    const json menuRun = s.Read("menu_run.json");
+    const KAM_TestDump menuRun = s.Read("menu_run.json");
     EXPECT_TRUE(menuRun.value("visible", false));
     EXPECT_EQ(CheckedContinuity(menuRun, 0), 2);
     EXPECT_EQ(CheckedContinuity(menuRun, 1), 1);
-    const json geometry = s.Read("menu_geometry.json");
+    const KAM_TestDump geometry = s.Read("menu_geometry.json");
     const auto blend = CurveOf(geometry, "new2");
     ASSERT_TRUE(blend);
     EXPECT_EQ(blend->Degree(), 4);
@@ -329,7 +316,7 @@ TEST(CurveBlendSession, OneWindowForEveryRun) {
     std::string line;
     bool popup = false;
     while (std::getline(transcript, line)) {
-        const json r = json::parse(line, nullptr, false);
+        const KAM_TestDump r = KAM_TestDump::Parse(line);
         if (r.is_discarded() || r.value("kind", "") != "popup") continue;
         popup = true;
         ASSERT_GE(r["items"].size(), 6u);
@@ -386,12 +373,12 @@ TEST(CurveBlendSession, ControlTipDragScalesBothEnds) {
     ASSERT_EQ(s.RunFile("curve_blend_drag.kam"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(Text(s.Read("start.json"), "CB_ScaleFactorEdge0"), "1.0");
     EXPECT_EQ(Text(s.Read("start.json"), "CB_ScaleFactorEdge1"), "2.0");
-    const json dragged = s.Read("dragged.json");
+    const KAM_TestDump dragged = s.Read("dragged.json");
     const double f0 = std::stod(Text(dragged, "CB_ScaleFactorEdge0"));
     EXPECT_GT(f0, 1.2);
     EXPECT_LT(f0, 1.6);
     EXPECT_EQ(Text(dragged, "CB_ScaleFactorEdge1"), "2.5") << "2 x " << f0 << " clamped";
-    const json geometry = s.Read("dragged_geometry.json");
+    const KAM_TestDump geometry = s.Read("dragged_geometry.json");
     const auto a = CurveOf(geometry, "a"), b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
     ASSERT_TRUE(a && b && blend);
     double t = 0;
@@ -409,12 +396,12 @@ TEST(CurveBlendSession, TheReferenceButtonPicksAnEndAgain) {
     CurveBlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("curve_blend_latch.kam"), kamhost::kExitOk) << s.Window();
     EXPECT_EQ(Widget(s.Read("pressed.json"), "StartReferenceSelection1").value("checked", -1), 1);
-    const json released = s.Read("released.json");
+    const KAM_TestDump released = s.Read("released.json");
     EXPECT_EQ(Widget(released, "StartReferenceSelection1").value("checked", -1), 0);
     // A point at end 2: its factor and continuity are off.
     EXPECT_FALSE(Enabled(released, "CB_ScaleFactorEdge1"));
     EXPECT_TRUE(Enabled(released, "CB_ScaleFactorEdge0"));
-    const json geometry = s.Read("geometry.json");
+    const KAM_TestDump geometry = s.Read("geometry.json");
     const auto a = CurveOf(geometry, "a"), blend = CurveOf(geometry, "new1");
     ASSERT_TRUE(a && blend);
     EXPECT_EQ(blend->Degree(), 2);  // 1 + 0 + 1
@@ -434,7 +421,7 @@ TEST(CurveBlendSession, AnOutsideMoveIsFollowed) {
     KAM_TestFolder folder;
     CurveBlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("curve_blend_external.kam"), kamhost::kExitOk) << s.Window();
-    const json geometry = s.Read("geometry.json");
+    const KAM_TestDump geometry = s.Read("geometry.json");
     const auto b = CurveOf(geometry, "b"), blend = CurveOf(geometry, "new1");
     ASSERT_TRUE(b && blend);
     EXPECT_LT(b->PointAt(b->Domain()[0]).DistanceTo(ON_3dPoint(2, 1, 0.5)), 1e-12) << "b moved by (0, 2, 0)";
@@ -447,10 +434,10 @@ TEST(CurveBlendSession, AnOutsideDeleteLeavesNothingToCommit) {
     KAM_TestFolder folder;
     CurveBlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("curve_blend_delete.kam"), kamhost::kExitOk) << s.Window();
-    const json state = s.Read("state.json");
+    const KAM_TestDump state = s.Read("state.json");
     EXPECT_FALSE(Enabled(state, "Ok"));
     EXPECT_FALSE(Enabled(state, "Apply"));
-    const json deleted = s.Read("deleted.json"), cancelled = s.Read("cancelled.json");
+    const KAM_TestDump deleted = s.Read("deleted.json"), cancelled = s.Read("cancelled.json");
     ASSERT_FALSE(cancelled.is_discarded());
     EXPECT_EQ(deleted["objects"].size(), 3u);
     EXPECT_EQ(Objects(deleted), Objects(cancelled));

@@ -12,66 +12,48 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using nlohmann::json;
-
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/fillet_surface/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMFilletSurface.ini";
 
-struct FilletSession {
-    explicit FilletSession(const std::string& run) : run(run) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+struct FilletSession : KAM_TestHostSession {
+    explicit FilletSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_PLYRA_PLUGIN}) {
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << Window();
     }
-    int RunFile(const std::string& name) {
-        std::ifstream in(kScripts + "/" + name);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return session->RunScriptText(text, name, kScripts);
-    }
-    std::string Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        return json::parse(in, nullptr, false);
-    }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
+    int RunFile(const std::string& name) { return KAM_TestHostSession::RunFile(kScripts, name); }
 };
 
 // The first window of a dialog dump whose key (or, without a key, whose text) is name.
-json Widget(const json& dump, const std::string& name) {
-    std::function<json(const json&)> find = [&](const json& n) -> json {
+KAM_TestDump Widget(const KAM_TestDump& dump, const std::string& name) {
+    std::function<KAM_TestDump(const KAM_TestDump&)> find = [&](const KAM_TestDump& n) -> KAM_TestDump {
         if ((n.contains("key") && n["key"] == name) || (!n.contains("key") && n.value("text", "") == name)) return n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) {
-                const json found = find(c);
+            for (const KAM_TestDump& c : n["children"]) {
+                const KAM_TestDump found = find(c);
                 if (!found.is_null()) return found;
             }
-        return json();
+        return KAM_TestDump();
     };
     return find(dump);
 }
-std::string Text(const json& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
-bool Enabled(const json& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
+std::string Text(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
+bool Enabled(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
 
 // The radio button of the dialog with the text.
-int CheckedButton(const json& dump, const std::string& text) {
-    std::function<int(const json&)> find = [&](const json& n) -> int {
+int CheckedButton(const KAM_TestDump& dump, const std::string& text) {
+    std::function<int(const KAM_TestDump&)> find = [&](const KAM_TestDump& n) -> int {
         if (n.value("text", "") == text && n.contains("checked")) return n["checked"].get<int>();
         if (n.contains("children"))
-            for (const json& c : n["children"]) {
+            for (const KAM_TestDump& c : n["children"]) {
                 const int found = find(c);
                 if (found >= 0) return found;
             }
@@ -81,9 +63,9 @@ int CheckedButton(const json& dump, const std::string& text) {
 }
 
 // The objects of a document dump without their selection state.
-json Objects(const json& doc) {
-    json out = doc["objects"];
-    for (json& o : out) o.erase("selected");
+KAM_TestDump Objects(const KAM_TestDump& doc) {
+    KAM_TestDump out = doc["objects"];
+    for (KAM_TestDump& o : out) o.erase("selected");
     return out;
 }
 
@@ -103,14 +85,14 @@ struct Nurbs {
     std::vector<double> knots[2];                        // the dump's knots: order + count - 2 values
     std::vector<std::vector<std::array<double, 4>>> cv;  // [i][j] = (w x, w y, w z, w)
 
-    explicit Nurbs(const json& g) {
+    explicit Nurbs(const KAM_TestDump& g) {
         for (int d = 0; d < 2; ++d) {
             degree[d] = g["degree"][d];
-            for (const json& k : g["knots"][d]) knots[d].push_back(k);
+            for (const KAM_TestDump& k : g["knots"][d]) knots[d].push_back(k);
         }
-        for (const json& row : g["points"]) {
+        for (const KAM_TestDump& row : g["points"]) {
             cv.emplace_back();
-            for (const json& p : row) {
+            for (const KAM_TestDump& p : row) {
                 const double w = p.size() > 3 ? p[3].get<double>() : 1.0;
                 cv.back().push_back({w * p[0].get<double>(), w * p[1].get<double>(), w * p[2].get<double>(), w});
             }
@@ -271,7 +253,7 @@ TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
     // Set 2's position pick waits for set 2; the radius typed computes nothing until Apply.
     EXPECT_FALSE(Enabled(s.Read("set1.json"), "StartSelRefPos1"));
     EXPECT_TRUE(Enabled(s.Read("picked.json"), "StartSelRefPos1"));
-    const json typed = s.Read("typed_dialog.json"), applied = s.Read("applied.json");
+    const KAM_TestDump typed = s.Read("typed_dialog.json"), applied = s.Read("applied.json");
     EXPECT_EQ(Text(typed, "FS_ResultDegree"), "");
     EXPECT_EQ(Text(typed, "FS_DeviationValueEdge0"), "");
     EXPECT_FALSE(Enabled(typed, "FS_MatchingAnalysisActivityFlag")) << "no fillet yet";
@@ -292,7 +274,7 @@ TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
     // The committed fillet, r = 4 between z = 0 and x = 0: every section a circle of radius r about
     // (r, y, r), its ends on the planes with the planes' normals.
     const double r = 4.0;
-    const json fillet = s.Read("fillet.json");
+    const KAM_TestDump fillet = s.Read("fillet.json");
     ASSERT_FALSE(fillet.is_discarded());
     ASSERT_EQ(fillet["objects"].size(), 1u);
     const Nurbs f(fillet["objects"][0]["geometry"]);
@@ -321,7 +303,7 @@ TEST(FilletSurfaceSession, ApplyComputesTheRollingBallFilletAndOkCommitsIt) {
             << i;
 
     // OK: one record; undo gives back the objects exactly.
-    const json committed = s.Read("committed.json");
+    const KAM_TestDump committed = s.Read("committed.json");
     EXPECT_EQ(committed["undo_record"], "KAMFilletSurface");
     EXPECT_EQ(committed["objects"].size(), 3u);
     EXPECT_EQ(Objects(s.Read("undone.json")), Objects(s.Read("before.json")));
@@ -334,7 +316,7 @@ TEST(FilletSurfaceSession, ARingAroundAStandingPost) {
     FilletSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("fillet_cylinder.kam"), kamhost::kExitOk) << s.Window();
     const double R = 3.0, r = 2.0;
-    const json fillet = s.Read("fillet.json");
+    const KAM_TestDump fillet = s.Read("fillet.json");
     ASSERT_FALSE(fillet.is_discarded());
     const Nurbs f(fillet["objects"][0]["geometry"]);
     const Base bases[2] = {Floor(), Post(R)};
@@ -344,7 +326,7 @@ TEST(FilletSurfaceSession, ARingAroundAStandingPost) {
     EXPECT_LE(m.centre, 2e-3 * r);
     EXPECT_LE(std::max(m.gap[0], m.gap[1]), 2e-3 * r);
     EXPECT_LE(m.angle, 2e-3);
-    const json applied = s.Read("applied.json");
+    const KAM_TestDump applied = s.Read("applied.json");
     for (int i = 0; i < 2; ++i) {
         const std::string text = Text(applied, i == 0 ? "FS_DeviationValueEdge0" : "FS_DeviationValueEdge1");
         ASSERT_FALSE(text.empty()) << i;
@@ -362,15 +344,15 @@ TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("fillet_analyses.kam"), kamhost::kExitOk) << s.Window();
-    auto labels = [](const json& draw) {
+    auto labels = [](const KAM_TestDump& draw) {
         std::vector<std::string> out;
-        for (const json& c : draw["calls"])
+        for (const KAM_TestDump& c : draw["calls"])
             if (c["view"] == "Top" && c["call"] == "DrawDot" && c["args"].value("text", "").rfind("Max ", 0) == 0)
                 out.push_back(c["args"]["text"]);
         return out;
     };
     EXPECT_TRUE(labels(s.Read("off.json")).empty());
-    const json on = s.Read("on.json");
+    const KAM_TestDump on = s.Read("on.json");
     const std::vector<std::string> shown = labels(on);
     ASSERT_FALSE(shown.empty());
     for (const std::string& t : shown) {
@@ -378,7 +360,7 @@ TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
         EXPECT_LE(Decimals(t), 6) << t;
     }
     bool onFloor = false, onWall = false;
-    for (const json& c : on["calls"]) {
+    for (const KAM_TestDump& c : on["calls"]) {
         if (c["view"] != "Top" || c["call"] != "DrawPoint" || c["conduit"].is_null()) continue;
         const P3 p{c["args"]["point"][0], c["args"]["point"][1], c["args"]["point"][2]};
         if (std::fabs(p.x - 4.0) < 1e-3 && std::fabs(p.z) < 1e-6) onFloor = true;
@@ -386,27 +368,27 @@ TEST(FilletSurfaceSession, MatchingShowsTheMaxLabelsOnTheContacts) {
     }
     EXPECT_TRUE(onFloor);
     EXPECT_TRUE(onWall);
-    const json closed = s.Read("closed.json");
-    for (const json& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
+    const KAM_TestDump closed = s.Read("closed.json");
+    for (const KAM_TestDump& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
 }
 
 TEST(FilletSurfaceSession, TrimmedBasesKeepTheirIdsAndEndAtTheContacts) {
     KAM_TestFolder folder;
     FilletSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("fillet_trim.kam"), kamhost::kExitOk) << s.Window();
-    const json before = s.Read("before.json"), committed = s.Read("committed.json");
+    const KAM_TestDump before = s.Read("before.json"), committed = s.Read("committed.json");
     ASSERT_EQ(committed["objects"].size(), 3u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(committed["objects"][i]["id"], before["objects"][i]["id"]) << i;
         EXPECT_EQ(committed["objects"][i]["layer"], before["objects"][i]["layer"]) << i;
     }
     // r = 5: the floor keeps x >= 5, the wall z >= 5; each on its own plane.
-    const json trimmed = s.Read("fillet_trimmed.json");
+    const KAM_TestDump trimmed = s.Read("fillet_trimmed.json");
     ASSERT_FALSE(trimmed.is_discarded());
-    for (const json& o : trimmed["objects"]) {
+    for (const KAM_TestDump& o : trimmed["objects"]) {
         const bool floor = o["id"] == "floor";
         double lowest = 1e300;
-        for (const json& v : o["geometry"]["vertices"]) {
+        for (const KAM_TestDump& v : o["geometry"]["vertices"]) {
             const double x = v["point"][0], z = v["point"][2];
             EXPECT_NEAR(floor ? z : x, 0.0, 1e-9) << o["id"];
             lowest = std::min(lowest, floor ? x : z);
@@ -417,7 +399,7 @@ TEST(FilletSurfaceSession, TrimmedBasesKeepTheirIdsAndEndAtTheContacts) {
     // A cancelled run after Apply leaves the document alone.
     EXPECT_EQ(Objects(s.Read("cancelled.json")), Objects(before));
     // The second run shows the same window: its widgets keep their ids.
-    const json run1 = s.Read("run1.json"), run2 = s.Read("run2.json");
+    const KAM_TestDump run1 = s.Read("run1.json"), run2 = s.Read("run2.json");
     for (const char* key : {"FS_Radius", "FS_Trim1", "StartSelSet0", "FS_MatchingAnalysisOptionsButton"}) {
         ASSERT_TRUE(Widget(run1, key).contains("id")) << key;
         EXPECT_EQ(Widget(run1, key)["id"], Widget(run2, key)["id"]) << key;
@@ -438,7 +420,7 @@ TEST(FilletSurfaceSession, TheNextRunSeesTheStoredSettings) {
         // Started from the menu this time.
         ASSERT_EQ(s.RunFile("fillet_settings.kam"), kamhost::kExitOk) << s.Window();
         EXPECT_NE(s.Window().find("RunScript: ! TQFilletSurface"), std::string::npos) << s.Window();
-        const json stored = s.Read("stored.json");
+        const KAM_TestDump stored = s.Read("stored.json");
         EXPECT_EQ(Text(stored, "FS_Radius"), "4.0");
         EXPECT_EQ(CheckedButton(stored, "Arc NURBS (G\u00b9)"), 1);
         EXPECT_EQ(CheckedButton(stored, "Arc Bezier (G\u00b9)"), 0);
@@ -471,7 +453,7 @@ TEST(FilletSurfaceSession, StoredValuesNoWidgetShows) {
         std::ofstream(run + kSettings, std::ios::binary) << "[settings]\r\n" << r.line << "\r\n";
         FilletSession s(run);
         ASSERT_EQ(s.RunFile("fillet_stored.kam"), kamhost::kExitOk) << s.Window();
-        const json stored = s.Read("stored.json"), applied = s.Read("stored_applied.json");
+        const KAM_TestDump stored = s.Read("stored.json"), applied = s.Read("stored_applied.json");
         if (std::string(r.name) == "type")
             for (const char* text :
                  {"Chamfer (G\u00b0)", "Arc Bezier (G\u00b9)", "Arc NURBS (G\u00b9)", "Blend (G\u00b2)"})
@@ -497,14 +479,14 @@ TEST(FilletSurfaceSession, BadInputComputesNothingAndLeavesTheInputs) {
     // The edits refuse a radius below 0.001 and a smoothing factor above 0.25: of 0.5 the 5 is not
     // taken, and the 0 typed before it stays in force.
     EXPECT_EQ(Text(s.Read("refused.json"), "FS_Radius"), "5.0");
-    const json noBall = s.Read("no_ball.json");
+    const KAM_TestDump noBall = s.Read("no_ball.json");
     EXPECT_EQ(Text(noBall, "FS_SmoothingFactor"), "0.0");
     // r = 50 on faces of 20: no ball fits, no result, OK adds nothing.
     EXPECT_EQ(Text(noBall, "FS_Radius"), "50.0");
     EXPECT_EQ(Text(noBall, "FS_ResultDegree"), "");
     EXPECT_EQ(Objects(s.Read("after_ok.json")), Objects(s.Read("before.json")));
     // An outside delete empties set 2: its position pick and Ok are disabled.
-    const json deleted = s.Read("deleted.json");
+    const KAM_TestDump deleted = s.Read("deleted.json");
     EXPECT_FALSE(Enabled(deleted, "StartSelRefPos1"));
     EXPECT_FALSE(Enabled(deleted, "Ok"));
     EXPECT_FALSE(Enabled(deleted, "Apply"));

@@ -7,77 +7,59 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/rhino/host/session.h"
+#include "tests/support/dump_value.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using nlohmann::json;
-
 const std::string kScripts = std::string(KAM_SOURCE_DIR) + "/tests/commands/blend/surface_blend/scripts";
 const std::string kSettings = "/appdata/Norvel/PlyraPlugInForRhino/KAMSurfaceBlend.ini";
 
-struct BlendSession {
-    explicit BlendSession(const std::string& run) : run(run) {
-        kamhost::Options options;
-        options.run_dir = run;
-        options.echo = false;
-        options.gl = false;
-        options.plugins = {KAM_PLYRA_PLUGIN};
-        session = std::make_unique<kamhost::Session>(options);
-        EXPECT_EQ(session->Start(), kamhost::kExitOk) << session->CommandWindow();
+struct BlendSession : KAM_TestHostSession {
+    explicit BlendSession(const std::string& runDir) : KAM_TestHostSession(runDir, {KAM_PLYRA_PLUGIN}) {
+        EXPECT_EQ(session->Start(), kamhost::kExitOk) << Window();
     }
-    int RunFile(const std::string& name) {
-        std::ifstream in(kScripts + "/" + name);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return session->RunScriptText(text, name, kScripts);
-    }
-    std::string Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const {
-        std::ifstream in(run + "/" + name);
-        return json::parse(in, nullptr, false);
-    }
-    std::string run;
-    std::unique_ptr<kamhost::Session> session;
+    int RunFile(const std::string& name) { return KAM_TestHostSession::RunFile(kScripts, name); }
 };
 
 // The first window of a dialog dump whose key (or, without a key, whose text) is name.
-json Widget(const json& dump, const std::string& name) {
-    std::function<json(const json&)> find = [&](const json& n) -> json {
+KAM_TestDump Widget(const KAM_TestDump& dump, const std::string& name) {
+    std::function<KAM_TestDump(const KAM_TestDump&)> find = [&](const KAM_TestDump& n) -> KAM_TestDump {
         if ((n.contains("key") && n["key"] == name) || (!n.contains("key") && n.value("text", "") == name)) return n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) {
-                const json found = find(c);
+            for (const KAM_TestDump& c : n["children"]) {
+                const KAM_TestDump found = find(c);
                 if (!found.is_null()) return found;
             }
-        return json();
+        return KAM_TestDump();
     };
     return find(dump);
 }
 
-json WidgetById(const json& dump, int id) {
-    std::function<json(const json&)> find = [&](const json& n) -> json {
+KAM_TestDump WidgetById(const KAM_TestDump& dump, int id) {
+    std::function<KAM_TestDump(const KAM_TestDump&)> find = [&](const KAM_TestDump& n) -> KAM_TestDump {
         if (n.value("id", -1) == id) return n;
         if (n.contains("children"))
-            for (const json& c : n["children"]) {
-                const json found = find(c);
+            for (const KAM_TestDump& c : n["children"]) {
+                const KAM_TestDump found = find(c);
                 if (!found.is_null()) return found;
             }
-        return json();
+        return KAM_TestDump();
     };
     return find(dump);
 }
 
-std::string Text(const json& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
-bool Enabled(const json& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
-int Checked(const json& dump, const std::string& name) { return Widget(dump, name).value("checked", -1); }
+std::string Text(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("text", "?"); }
+bool Enabled(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("enabled", false); }
+int Checked(const KAM_TestDump& dump, const std::string& name) { return Widget(dump, name).value("checked", -1); }
 
 // The continuity radio buttons of the dialog, first made in the run: side 1 from 10017, side 2 from 10034.
-int CheckedContinuity(const json& dump, int side) {
+int CheckedContinuity(const KAM_TestDump& dump, int side) {
     for (int v = 0; v < 4; ++v)
         if (WidgetById(dump, (side == 0 ? 10017 : 10034) + v).value("checked", 0) == 1) return v;
     return -1;
@@ -89,13 +71,14 @@ TEST(SurfaceBlendSession, TheCommandEndToEnd) {
     ASSERT_EQ(s.RunFile("blend_command.kam"), kamhost::kExitOk) << s.Window();
     // Curvature on side 1 through the dialog: one step, the result shown; the seams of the committed
     // surface are measured by the script's checks (G2 on side 1, G1 on side 2).
-    const json g2 = s.Read("g2.json");
+    const KAM_TestDump g2 = s.Read("g2.json");
     ASSERT_FALSE(g2.is_discarded());
     EXPECT_EQ(CheckedContinuity(g2, 0), 2);
     EXPECT_EQ(CheckedContinuity(g2, 1), 1);
     EXPECT_EQ(Text(g2, "SB_ResultDegree"), "3");
     // OK: one surface in one undo record; undo restores the objects exactly.
-    const json before = s.Read("before.json"), committed = s.Read("committed.json"), undone = s.Read("undone.json");
+    const KAM_TestDump before = s.Read("before.json"), committed = s.Read("committed.json"),
+                       undone = s.Read("undone.json");
     ASSERT_FALSE(committed.is_discarded());
     EXPECT_EQ(committed["objects"].size(), 3u);
     EXPECT_EQ(committed["undo_record"], "KAMSurfaceBlend");
@@ -104,9 +87,9 @@ TEST(SurfaceBlendSession, TheCommandEndToEnd) {
 
 // The coupling points drawn in the Top view on side 1's boundary (y = 0) and side 2's (y = 10) near
 // the edge tool.
-void CouplingPoints(const json& draw, bool onSide[2]) {
+void CouplingPoints(const KAM_TestDump& draw, bool onSide[2]) {
     onSide[0] = onSide[1] = false;
-    for (const json& c : draw["calls"])
+    for (const KAM_TestDump& c : draw["calls"])
         if (c["view"] == "Top" && c["call"] == "DrawPoint") {
             const double x = c["args"]["point"][0], y = c["args"]["point"][1];
             if (x > 3.0 && x < 5.0 && std::abs(y) < 1e-6) onSide[0] = true;
@@ -143,7 +126,7 @@ TEST(SurfaceBlendSession, CouplingsFromTheToolMenu) {
     std::string line;
     bool hovering = false;
     while (std::getline(transcript, line)) {
-        const json r = json::parse(line, nullptr, false);
+        const KAM_TestDump r = KAM_TestDump::Parse(line);
         if (r.is_discarded()) continue;
         if (r.value("kind", "") == "line") {
             hovering = r.value("text", "") == "@mouse move 487 300";
@@ -158,9 +141,9 @@ TEST(SurfaceBlendSession, CouplingsFromTheToolMenu) {
 }
 
 // The objects of a document dump without their selection state.
-json Objects(const json& doc) {
-    json out = doc["objects"];
-    for (json& o : out) o.erase("selected");
+KAM_TestDump Objects(const KAM_TestDump& doc) {
+    KAM_TestDump out = doc["objects"];
+    for (KAM_TestDump& o : out) o.erase("selected");
     return out;
 }
 
@@ -170,11 +153,11 @@ TEST(SurfaceBlendSession, OneWindowForEveryRun) {
     ASSERT_EQ(s.RunFile("blend_runs.kam"), kamhost::kExitOk) << s.Window();
     // A second start ends the open run with OK and starts nothing; a cancelled third run leaves the
     // objects alone; the menu starts the command in the same window.
-    const json second = s.Read("second.json"), cancelled = s.Read("cancelled.json");
+    const KAM_TestDump second = s.Read("second.json"), cancelled = s.Read("cancelled.json");
     ASSERT_FALSE(second.is_discarded());
     EXPECT_EQ(second["objects"].size(), 3u);
     EXPECT_EQ(Objects(second), Objects(cancelled));
-    const json menuRun = s.Read("menu_run.json");
+    const KAM_TestDump menuRun = s.Read("menu_run.json");
     EXPECT_TRUE(menuRun.value("visible", false));
     // The fourth run's menu items keep the ids the dialog registered: the radio item reaches side 1.
     EXPECT_EQ(CheckedContinuity(menuRun, 0), 2);
@@ -185,18 +168,18 @@ TEST(SurfaceBlendSession, CurvatureBlendCommitsOnceAndSurvivesTheFile) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("blend_ok.kam"), kamhost::kExitOk) << s.Window();
-    const json state = s.Read("state1.json");
+    const KAM_TestDump state = s.Read("state1.json");
     EXPECT_EQ(CheckedContinuity(state, 0), 2);
     EXPECT_EQ(CheckedContinuity(state, 1), 2);
     EXPECT_EQ(Text(state, "SB_Segments"), "4");
     EXPECT_TRUE(Enabled(state, "Ok"));
     // One surface committed; saving and opening keep the objects (ids and boxes) and writing the
     // opened document again gives the same file.
-    const json committed = s.Read("committed.json");
+    const KAM_TestDump committed = s.Read("committed.json");
     ASSERT_FALSE(committed.is_discarded());
     ASSERT_EQ(committed["objects"].size(), 1u);
     EXPECT_EQ(committed["objects"][0]["geometry"]["type"], "nurbs_surface");
-    const json d1 = s.Read("committed_doc.json"), d2 = s.Read("reopened_doc.json");
+    const KAM_TestDump d1 = s.Read("committed_doc.json"), d2 = s.Read("reopened_doc.json");
     ASSERT_FALSE(d1.is_discarded());
     ASSERT_EQ(d1["objects"].size(), 3u);
     ASSERT_EQ(d2["objects"].size(), 3u);
@@ -211,7 +194,7 @@ TEST(SurfaceBlendSession, CurvatureBlendCommitsOnceAndSurvivesTheFile) {
     EXPECT_FALSE(bytes("blend.k3dm").empty());
     EXPECT_EQ(bytes("blend.k3dm"), bytes("reopened.k3dm"));
     // A cancelled run leaves the objects as they were, and the window hides.
-    const json before = s.Read("before_cancel.json"), after = s.Read("after_cancel.json");
+    const KAM_TestDump before = s.Read("before_cancel.json"), after = s.Read("after_cancel.json");
     ASSERT_FALSE(before.is_discarded());
     EXPECT_EQ(before["objects"], after["objects"]);
     EXPECT_FALSE(s.Read("state2.json").value("visible", true));
@@ -228,7 +211,7 @@ TEST(SurfaceBlendSession, SettingsOfTheNextRun) {
         // The continuities and segments saved on OK are read.
         BlendSession s(run);
         ASSERT_EQ(s.RunFile("blend_settings.kam"), kamhost::kExitOk) << s.Window();
-        const json state = s.Read("state1.json");
+        const KAM_TestDump state = s.Read("state1.json");
         EXPECT_EQ(CheckedContinuity(state, 0), 2);
         EXPECT_EQ(CheckedContinuity(state, 1), 2);
         EXPECT_EQ(Text(state, "SB_Segments"), "4");
@@ -237,7 +220,7 @@ TEST(SurfaceBlendSession, SettingsOfTheNextRun) {
     {
         BlendSession s(run);
         ASSERT_EQ(s.RunFile("blend_settings.kam"), kamhost::kExitOk) << s.Window();
-        const json state = s.Read("state1.json");
+        const KAM_TestDump state = s.Read("state1.json");
         EXPECT_EQ(CheckedContinuity(state, 0), 1);
         EXPECT_EQ(CheckedContinuity(state, 1), 1);
         EXPECT_EQ(Text(state, "SB_Segments"), "1");
@@ -248,15 +231,15 @@ TEST(SurfaceBlendSession, InstantAnalysesWaitForABlendAndLeaveWithTheRun) {
     KAM_TestFolder folder;
     BlendSession s(folder.Sub("run"));
     ASSERT_EQ(s.RunFile("blend_analyses.kam"), kamhost::kExitOk) << s.Window();
-    const json fresh = s.Read("state1.json"), on = s.Read("state2.json");
+    const KAM_TestDump fresh = s.Read("state1.json"), on = s.Read("state2.json");
     EXPECT_FALSE(Enabled(fresh, "SB_MatchingAnalysisActivityFlag")) << "no blend yet";
     EXPECT_FALSE(Enabled(fresh, "CurvatureShowButton"));
     EXPECT_EQ(Checked(on, "SB_MatchingAnalysisActivityFlag"), 1);
     EXPECT_TRUE(Enabled(on, "SB_MatchingAnalysisOptionsButton"));
     EXPECT_TRUE(Enabled(on, "CurvatureShowButton"));
     // After OK nothing of the run draws any more: no conduit calls in the Top view.
-    const json closed = s.Read("closed.json");
-    for (const json& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
+    const KAM_TestDump closed = s.Read("closed.json");
+    for (const KAM_TestDump& c : closed["calls"]) EXPECT_TRUE(c["conduit"].is_null()) << c.dump();
 }
 
 TEST(SurfaceBlendSession, SubDialogs) {
@@ -281,18 +264,18 @@ TEST(SurfaceBlendSession, SubDialogs) {
     EXPECT_FALSE(s.Read("side2_hidden.json").value("visible", true));
     // The four "Angle" boxes of the advanced dialog carry the tooltip, no other widget does.
     int angles = 0, others = 0;
-    std::function<void(const json&)> walk = [&](const json& n) {
+    std::function<void(const KAM_TestDump&)> walk = [&](const KAM_TestDump& n) {
         if (n.contains("tip") && n["tip"] == "Requires Surface Edge as Input")
             ++(n["text"] == "Angle" ? angles : others);
         if (n.contains("children"))
-            for (const json& c : n["children"]) walk(c);
+            for (const KAM_TestDump& c : n["children"]) walk(c);
     };
     walk(s.Read("advanced.json"));
     EXPECT_EQ(angles, 4);
     EXPECT_EQ(others, 0);
     // The next run: hidden until asked, then its own (saved) values.
     EXPECT_FALSE(s.Read("side2_next.json").value("visible", true));
-    const json shown = s.Read("side2_shown.json");
+    const KAM_TestDump shown = s.Read("side2_shown.json");
     EXPECT_TRUE(shown.value("visible", false));
     EXPECT_EQ(Text(shown, "SMD_NumberOfPointsEdge1"), "50");
 }
@@ -305,7 +288,7 @@ TEST(SurfaceBlendSession, ThePressedEdgeButtonIgnoresAClick) {
     EXPECT_EQ(Checked(s.Read("clicked.json"), "StartCurvesEdgeSelection0"), 1) << "still pressed";
     EXPECT_FALSE(Enabled(s.Read("clicked.json"), "Ok"));
     // The pick of side 1 went on: both sides picked, Ok on, the button released.
-    const json done = s.Read("done.json");
+    const KAM_TestDump done = s.Read("done.json");
     EXPECT_EQ(Checked(done, "StartCurvesEdgeSelection0"), 0);
     EXPECT_TRUE(Enabled(done, "Ok"));
     EXPECT_EQ(s.Window().find("Select curves for edge 1: @pick srfB.edge 0"), std::string::npos) << s.Window();
@@ -336,7 +319,7 @@ TEST(SurfaceBlendSession, BadPicksAndAClosedDocument) {
     // The edge of side 1 cannot be picked again for side 2: Ok and Apply stay off.
     EXPECT_FALSE(Enabled(s.Read("state1.json"), "Ok"));
     EXPECT_FALSE(Enabled(s.Read("state1.json"), "Apply"));
-    const json picked = s.Read("state2.json");
+    const KAM_TestDump picked = s.Read("state2.json");
     EXPECT_TRUE(Enabled(picked, "Ok"));
     EXPECT_EQ(Text(picked, "SB_ResultDegree"), "3");
     // Opening another document ends the run with nothing committed and hides the window.

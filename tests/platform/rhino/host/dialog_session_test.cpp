@@ -13,6 +13,7 @@
 
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/host/session.h"
+#include "tests/support/host_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,12 +24,7 @@ struct DialogRun {
     KAM_TestFolder folder;
     std::unique_ptr<kamhost::Session> session;
     explicit DialogRun(std::vector<std::string> plugins = {KAM_TEST_PLUGIN_A}, const std::string& run = "run") {
-        kamhost::Options options;
-        options.run_dir = folder.Sub(run);
-        options.echo = false;
-        options.gl = false;
-        options.plugins = std::move(plugins);
-        session = std::make_unique<kamhost::Session>(options);
+        session = KAM_TestHostSession::NewSession(folder.Sub(run), std::move(plugins));
     }
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", folder.Sub("")); }
     const std::string& Window() const { return session->CommandWindow(); }

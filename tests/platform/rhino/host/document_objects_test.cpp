@@ -9,11 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -28,8 +27,8 @@ struct Dumped {
 // The dumped objects by name.
 std::map<std::string, Dumped> ReadDump(const fs::path& file) {
     std::map<std::string, Dumped> out;
-    const nlohmann::json doc = kam_test::ParseJson(KAM_TestFolder::ReadBytes(file.string()).value_or(""));
-    for (const nlohmann::json& o : doc.at("objects")) {
+    const KAM_TestDump doc = KAM_TestDump::Parse(KAM_TestFolder::ReadBytes(file.string()).value_or(""));
+    for (const KAM_TestDump& o : doc.at("objects")) {
         Dumped d;
         d.object_class = o.at("class").get<std::string>();
         for (int corner = 0; corner < 2; ++corner)

@@ -5,19 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/gdiplus/gdiplus_canvas.h"
 #include "platform/rhino/host/session.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 const std::string kReader = std::string(KAM_SOURCE_DIR) + "/tests/platform/rhino/host/read_export.py";
@@ -35,11 +33,11 @@ struct ExportRun {
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
     const std::string& Window() const { return session->CommandWindow(); }
     fs::path Run() const { return session->RunFolder(); }
-    std::vector<json> Records(const std::string& kind) const {
+    std::vector<KAM_TestDump> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
-        std::vector<json> out;
+        std::vector<KAM_TestDump> out;
         for (std::string line; std::getline(in, line);) {
-            json j = kam_test::ParseJsonOrDiscarded(line);
+            KAM_TestDump j = KAM_TestDump::Parse(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -47,15 +45,15 @@ struct ExportRun {
 };
 
 // What Python's reader makes of a file.
-json ReadBack(const std::string& what, const fs::path& file) {
+KAM_TestDump ReadBack(const std::string& what, const fs::path& file) {
     const std::string command = "python3 '" + kReader + "' " + what + " '" + file.string() + "' 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return json();
+    if (!p) return KAM_TestDump();
     std::string out;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
     const int status = pclose(p);
-    json j = kam_test::ParseJsonOrDiscarded(out);
+    KAM_TestDump j = KAM_TestDump::Parse(out);
     EXPECT_EQ(status, 0) << out;
     return j;
 }
@@ -91,14 +89,14 @@ TEST(ExportSession, MailFilesCarryTheSubjectNoteAndAttachmentAndTheAnswersFollow
     };
     const Call calls[] = {
         {0, "outbox/0001.eml"}, {0, "outbox/0002.eml"}, {3, nullptr}, {0, "outbox/0003.eml"}, {11, nullptr}};
-    const std::vector<json> records = run.Records("mapi");
+    const std::vector<KAM_TestDump> records = run.Records("mapi");
     ASSERT_EQ(records.size(), std::size(calls)) << run.Window();  // the absent library made no call
     for (size_t i = 0; i < std::size(calls); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(records[i]["answer"], calls[i].answer);
         EXPECT_EQ(records[i]["flags"], 9);
         EXPECT_EQ(records[i]["owner"], 0x1234);
-        EXPECT_EQ(records[i]["file"], calls[i].file ? json(calls[i].file) : json(nullptr));
+        EXPECT_EQ(records[i]["file"], calls[i].file ? KAM_TestDump::String(calls[i].file) : KAM_TestDump());
     }
     EXPECT_FALSE(fs::exists(run.Run() / "outbox" / "0004.eml"));
     // The plug-in deleted its page right after each call; the mail kept its bytes.
@@ -115,7 +113,7 @@ TEST(ExportSession, MailFilesCarryTheSubjectNoteAndAttachmentAndTheAnswersFollow
                           {"0003.eml", "Mod\xC3\xA8le", true}};
     for (const Mail& m : mails) {
         SCOPED_TRACE(m.file);
-        const json mail = ReadBack("mail", run.Run() / "outbox" / m.file);
+        const KAM_TestDump mail = ReadBack("mail", run.Run() / "outbox" / m.file);
         ASSERT_TRUE(mail.is_object());
         EXPECT_EQ(mail["subject"], m.subject);
         EXPECT_EQ(mail["raw_head"].get<std::string>().find("=?iso-8859-1?") != std::string::npos, m.encoded);
@@ -125,14 +123,14 @@ TEST(ExportSession, MailFilesCarryTheSubjectNoteAndAttachmentAndTheAnswersFollow
         EXPECT_EQ(mail["type"], "multipart/mixed");
         EXPECT_EQ(mail["defects"], 0);
         ASSERT_EQ(mail["parts"].size(), 2u);
-        const json& note = mail["parts"][0];
+        const KAM_TestDump& note = mail["parts"][0];
         EXPECT_EQ(note["type"], "text/plain");
         EXPECT_EQ(note["charset"], "iso-8859-1");
         // The note's line end, its Latin-1 letters, an '=' and a trailing space survive the transfer.
         EXPECT_EQ(note["text"],
                   "Die Seite im Anhang.\nGr\xC3\xBC\xC3\x9F"
                   "e = Ende ");
-        const json& page = mail["parts"][1];
+        const KAM_TestDump& page = mail["parts"][1];
         EXPECT_EQ(page["filename"], "Seite.html");
         EXPECT_EQ(page["type"], "text/html");
         EXPECT_EQ(page["hex"], PageHex());
@@ -165,7 +163,7 @@ TEST(ExportSession, ZipArchivesHoldTheFileDeflatedAndTheModesBoundThePoll) {
         EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
         const fs::path archive = run.Run() / "temp" / "Seite.zip";
         if (!c.archive_holds_page) continue;
-        const json z = ReadBack("zip", archive);
+        const KAM_TestDump z = ReadBack("zip", archive);
         ASSERT_TRUE(z.is_object());
         EXPECT_TRUE(z["bad"].is_null());
         ASSERT_EQ(z["entries"].size(), 1u);
@@ -175,7 +173,7 @@ TEST(ExportSession, ZipArchivesHoldTheFileDeflatedAndTheModesBoundThePoll) {
     }
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
     // Each CopyHere is recorded with its answer: added, the missing page, added under stall.
-    const std::vector<json> zips = run.Records("zip");
+    const std::vector<KAM_TestDump> zips = run.Records("zip");
     ASSERT_EQ(zips.size(), 3u);
     EXPECT_EQ(zips[0]["answer"], 0);
     EXPECT_EQ(zips[0]["archive"], "temp/Seite.zip");
@@ -358,16 +356,16 @@ TEST(ExportSession, ThePreviewPaneShowsThePictureStretchedOrGreyAtItsPixels) {
     // The dump tells the same: a picture of 4 x 2 over the client, then the grey fill.
     const auto drawn = [&](const char* file) {
         std::ifstream in(run.Run() / file);
-        const json d = kam_test::ParseJsonOrDiscarded(in);
-        for (const json& pane : d["children"])
-            for (const json& c : pane.value("children", json::array()))
+        const KAM_TestDump d = KAM_TestDump::Parse(in);
+        for (const KAM_TestDump& pane : d["children"])
+            for (const KAM_TestDump& c : pane.value("children", KAM_TestDump::Array()))
                 if (c.value("id", 0) == 1002) return c["drawn"];
-        return json();
+        return KAM_TestDump();
     };
     EXPECT_EQ(drawn("picture.json"),
-              kam_test::ParseJson(R"({"kind": "image", "picture": [4, 2], "rect": [0, 0, 165, 124]})"));
+              KAM_TestDump::Parse(R"({"kind": "image", "picture": [4, 2], "rect": [0, 0, 165, 124]})"));
     EXPECT_EQ(drawn("grey.json"),
-              kam_test::ParseJson(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})"));
+              KAM_TestDump::Parse(R"({"kind": "fill", "colour": [240, 240, 240], "rect": [0, 0, 165, 124]})"));
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
 }
 
@@ -376,9 +374,9 @@ TEST(ExportSession, TheHostMessageBoxIsAnsweredByTheScriptAndRecorded) {
     ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
     ASSERT_EQ(run.Script("TestMessageBox\n@msgbox no\nTestMessageBox\n"), 0) << run.Window();
     (void)run.session->Finish();
-    const std::vector<json> boxes = run.Records("message_box");
+    const std::vector<KAM_TestDump> boxes = run.Records("message_box");
     ASSERT_EQ(boxes.size(), 2u);
-    for (const json& b : boxes) {
+    for (const KAM_TestDump& b : boxes) {
         EXPECT_EQ(b["caption"], "Export");
         EXPECT_EQ(b["text"], "Replace the page?");
         EXPECT_EQ(b["type"], 0x34);  // MB_YESNO | MB_ICONWARNING
@@ -401,7 +399,7 @@ TEST(ExportSession, FOneInADialogSendsItHelpAndTheAnswerIsRecorded) {
     (void)run.session->Finish();
     EXPECT_NE(run.Window().find("help for control 1001, context type 1, in own state yes"), std::string::npos)
         << run.Window();
-    const std::vector<json> helps = run.Records("help_key");
+    const std::vector<KAM_TestDump> helps = run.Records("help_key");
     ASSERT_EQ(helps.size(), 2u) << run.Window();
     EXPECT_EQ(helps[0]["control"], 1001);
     EXPECT_EQ(helps[0]["window"], "Test Dialog");

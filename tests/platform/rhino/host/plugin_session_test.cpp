@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "platform/rhino/rhino_event_watcher.h"
 #include "platform/rhino/rhino_object_iterator.h"
 #include "platform/rhino/rhino_plugin.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -296,8 +295,8 @@ TEST(PlugInSession, ACommandStaysOpenAndLaterLinesDriveIt) {
     EXPECT_NE(run.Window().find("no dialog \"Test Panel\" is open"), std::string::npos) << run.Window();
     EXPECT_EQ(run.Window().find("expectation failed"), std::string::npos) << run.Window();
     // The command ended before the panel's edit, which no command runs.
-    const nlohmann::json events =
-        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
+    const KAM_TestDump events =
+        KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "e.json"));
     std::vector<std::string> kinds;
     for (const auto& e : events) kinds.push_back(e.at("event").get<std::string>());
     const std::vector<std::string> expected = {"begin_command", "end_command", "undo",     "add", "undo",
@@ -590,7 +589,7 @@ TEST(PlugInSession, TheTranscriptNamesThePlugInFromTheRunFolder) {
     std::vector<std::string> recorded;
     std::istringstream lines(KAM_TestFolder::ReadAll(fs::path(run.session->RunFolder()) / "transcript.jsonl"));
     for (std::string line; std::getline(lines, line);) {
-        const nlohmann::json entry = kam_test::ParseJson(line);
+        const KAM_TestDump entry = KAM_TestDump::Parse(line);
         if (entry.at("kind") == "plugin") recorded.push_back(entry.at("text").get<std::string>());
     }
     ASSERT_EQ(recorded.size(), 1u);

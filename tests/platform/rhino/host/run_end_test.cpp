@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST(RunEnd, AKilledOrCrashedRunKeepsItsTranscriptAndWindow) {
         std::istringstream lines(transcript);
         size_t next = 0;
         for (std::string line; std::getline(lines, line);) {
-            const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+            const KAM_TestDump record = KAM_TestDump::Parse(line);
             ASSERT_FALSE(record.is_discarded()) << "not a whole record: " << line;
             if (next < head.size() && record.value("kind", "") == "line" && record.value("text", "") == head[next])
                 ++next;

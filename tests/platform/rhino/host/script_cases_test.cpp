@@ -16,7 +16,6 @@
 
 #include <malloc.h>
 
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #if defined(__has_feature)
@@ -34,7 +33,7 @@
 #include "platform/gl/gl_context.h"
 #include "platform/rhino/host/session.h"
 #include "platform/rhino/rhino_display_host.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -246,18 +245,18 @@ protected:
         if (m_session) (void)m_session->Finish();
     }
     int Run(const std::string& script) { return m_session->RunScriptText(script, "t.kam", m_folder.Path()); }
-    nlohmann::json Dumped(const char* file) const {
-        return kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file));
+    KAM_TestDump Dumped(const char* file) const {
+        return KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(m_session->RunFolder()) / file));
     }
-    static std::vector<int> PassNumbers(const nlohmann::json& dump) {
+    static std::vector<int> PassNumbers(const KAM_TestDump& dump) {
         std::vector<int> out;
-        for (const nlohmann::json& p : dump["passes"]) out.push_back(p["pass"].get<int>());
+        for (const KAM_TestDump& p : dump["passes"]) out.push_back(p["pass"].get<int>());
         return out;
     }
     // Whether every call belongs to one of the passes and every pass has calls.
-    static bool CallsMatchPasses(const nlohmann::json& dump) {
+    static bool CallsMatchPasses(const KAM_TestDump& dump) {
         std::vector<int> passes = PassNumbers(dump), seen;
-        for (const nlohmann::json& c : dump["calls"]) {
+        for (const KAM_TestDump& c : dump["calls"]) {
             const int pass = c["pass"].get<int>();
             if (std::find(passes.begin(), passes.end(), pass) == passes.end()) return false;
             if (std::find(seen.begin(), seen.end(), pass) == seen.end()) seen.push_back(pass);
@@ -274,7 +273,7 @@ TEST_F(DrawLog, IsKeptFromTheStartWhileALaterLineDumpsIt) {
     EXPECT_EQ(Run("@open square.json\n@redraw\n@redraw\n@dump draw a.json\n@redraw\n@dump draw b.json\n@redraw\n"),
               kamhost::kExitOk)
         << m_session->CommandWindow();
-    const nlohmann::json a = Dumped("a.json"), b = Dumped("b.json");
+    const KAM_TestDump a = Dumped("a.json"), b = Dumped("b.json");
     EXPECT_EQ(PassNumbers(a), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_TRUE(CallsMatchPasses(a));
     // The second dump holds what came after the first.
@@ -293,15 +292,15 @@ TEST_F(DrawLog, WithoutALogADumpWritesTheLastPassOfEachView) {
     EXPECT_EQ(Run("@open square.json\n@redraw\n@redraw\n"), kamhost::kExitOk) << m_session->CommandWindow();
     EXPECT_TRUE(RhinoDrawLog().empty());
     EXPECT_EQ(Run("@dump draw c.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
-    const nlohmann::json c = Dumped("c.json");
+    const KAM_TestDump c = Dumped("c.json");
     EXPECT_EQ(PassNumbers(c), (std::vector<int>{5, 6, 7, 8}));
     EXPECT_TRUE(CallsMatchPasses(c));
     std::vector<std::string> views;
-    for (const nlohmann::json& p : c["passes"]) views.push_back(p["view"].get<std::string>());
+    for (const KAM_TestDump& p : c["passes"]) views.push_back(p["view"].get<std::string>());
     EXPECT_EQ(views, (std::vector<std::string>{"Top", "Front", "Right", "Perspective"}));
     // The floor's four edges, the line and the point in each view, after the shading.
     std::vector<std::string> top;
-    for (const nlohmann::json& call : c["calls"])
+    for (const KAM_TestDump& call : c["calls"])
         if (call["view"] == "Top" && call["stage"] == "objects") top.push_back(call["call"].get<std::string>());
     EXPECT_EQ(top, (std::vector<std::string>{"DrawShadedMesh", "DrawPolyline", "DrawPolyline", "DrawPolyline",
                                              "DrawPolyline", "DrawPolyline", "DrawPoint"}));
@@ -370,11 +369,11 @@ TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
                                "{\"format\": \"kamscene\", \"version\": 1, \"objects\": []}\n");
     ASSERT_EQ(Run("@open square.json\n@redraw\n@open empty.json\n@dump draw d.json\n"), kamhost::kExitOk)
         << m_session->CommandWindow();
-    const nlohmann::json d = Dumped("d.json");
+    const KAM_TestDump d = Dumped("d.json");
     int lines = 0;
-    for (const nlohmann::json& call : d["calls"]) {
+    for (const KAM_TestDump& call : d["calls"]) {
         if (call["view"] != "Top" || call["call"] != "DrawPolyline") continue;
-        const nlohmann::json& points = call["args"]["points"];
+        const KAM_TestDump& points = call["args"]["points"];
         ASSERT_EQ(points.size(), 3 * call["args"]["count"].get<size_t>());
         // The line from (-8, 8, 1) to (8, 8, 1); the floor's edges lie on x = +-5 or y = +-5.
         bool on_line = true;
@@ -386,16 +385,16 @@ TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
         EXPECT_EQ(points[0].get<double>(), -8.0);
         EXPECT_EQ(points[points.size() - 3].get<double>(), 8.0);
     }
-    EXPECT_EQ(lines, 1) << kam_test::DumpJson(d["calls"]).substr(0, 2000);
+    EXPECT_EQ(lines, 1) << d["calls"].dump().substr(0, 2000);
 }
 
 // The events: kept while a later line of a running script, or of a script the run has still to
 // run, dumps them, or always under the run option.
 class EventLog : public DrawLog {
 protected:
-    static std::vector<std::string> Kinds(const nlohmann::json& events) {
+    static std::vector<std::string> Kinds(const KAM_TestDump& events) {
         std::vector<std::string> out;
-        for (const nlohmann::json& e : events) out.push_back(e["event"].get<std::string>());
+        for (const KAM_TestDump& e : events) out.push_back(e["event"].get<std::string>());
         return out;
     }
 };
@@ -436,7 +435,7 @@ TEST_F(EventLog, ARunDumpingThemWritesWhatTheOptionKeeps) {
         EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
         dumped[logged] = KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "e.json");
     }
-    const std::vector<std::string> kinds = Kinds(kam_test::ParseJson(dumped[0]));
+    const std::vector<std::string> kinds = Kinds(KAM_TestDump::Parse(dumped[0]));
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "begin_open"), kinds.end()) << dumped[0];
     EXPECT_EQ(dumped[0], dumped[1]);
     kamhost::Options parsed;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@
 #include "platform/rhino/host/input_text.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_event_watcher.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -28,9 +27,9 @@ const fs::path kExamples = fs::path(KAM_SOURCE_DIR) / "examples";
 
 // One dumped host event as a line: its kind, object, serial numbers and undo code; a kind this
 // does not know, or a field missing, gives the event's whole text so that the comparison fails.
-std::string EventSummary(const nlohmann::json& e) {
-    const auto shown = [](const nlohmann::json& visible) { return visible.get<bool>() ? "visible" : "hidden"; };
-    const auto number = [](const nlohmann::json& v) { return std::to_string(v.get<long long>()); };
+std::string EventSummary(const KAM_TestDump& e) {
+    const auto shown = [](const KAM_TestDump& visible) { return visible.get<bool>() ? "visible" : "hidden"; };
+    const auto number = [](const KAM_TestDump& v) { return std::to_string(v.get<long long>()); };
     try {
         const std::string kind = e.at("event").get<std::string>();
         if (kind == "close") return kind;
@@ -41,7 +40,7 @@ std::string EventSummary(const nlohmann::json& e) {
             return kind + " " + e.at("name").get<std::string>() + " " + number(e.at("old")) + " -> " +
                    number(e.at("new"));
         if (kind == "undo") {
-            const nlohmann::json& command = e.at("command");
+            const KAM_TestDump& command = e.at("command");
             return kind + " record " + number(e.at("record")) + " " +
                    (command.is_null() ? std::string("-") : command.get<std::string>()) + " code " +
                    number(e.at("code"));
@@ -54,8 +53,8 @@ std::string EventSummary(const nlohmann::json& e) {
             if (e.contains("old_visible")) line += std::string(shown(e.at("old_visible"))) + " -> ";
             return line + shown(e.at("visible"));
         }
-    } catch (const nlohmann::json::exception&) {}
-    return kam_test::DumpJson(e);
+    } catch (const std::exception&) {}
+    return e.dump();
 }
 
 TEST(Session, TheExampleRunPassesItsExpectations) {
@@ -107,11 +106,10 @@ TEST(Session, TheExampleRunPassesItsExpectations) {
         "undelete marker 6",
         "undo record 4 - code 4",
     };
-    const nlohmann::json events =
-        kam_test::ParseJson(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
+    const KAM_TestDump events = KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "events.json"));
     ASSERT_TRUE(events.is_array());
     std::vector<std::string> found;
-    for (const nlohmann::json& e : events) found.push_back(EventSummary(e));
+    for (const KAM_TestDump& e : events) found.push_back(EventSummary(e));
     EXPECT_EQ(found, expected);
     EXPECT_NE(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "transcript.jsonl").find("\"text\":\"@undo\""),
               std::string::npos);
@@ -227,7 +225,7 @@ TEST(Session, ABadSceneLeavesTheDocumentAsItWas) {
 // Every line of the transcript is JSON, as a reader of it will take it.
 void ExpectJsonLines(const std::string& text) {
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(KAM_TestDump::Accept(line)) << line;
 }
 
 std::string Utf16(const std::string& ascii) {
@@ -531,11 +529,11 @@ TEST(Session, BrepsAndExtrusionsLoadDumpAndMove) {
     EXPECT_NE(doc.find("\"class\": \"CRhinoBrepObject\""), std::string::npos) << doc;
     EXPECT_NE(doc.find("\"class\": \"CRhinoExtrusionObject\""), std::string::npos) << doc;
     // The square can: a side face and two caps on the bottom and top profiles and the seam, all valid.
-    const nlohmann::json dumped = kam_test::ParseJson(doc);
-    std::map<std::string, nlohmann::json> breps;
+    const KAM_TestDump dumped = KAM_TestDump::Parse(doc);
+    std::map<std::string, KAM_TestDump> breps;
     for (const auto& o : dumped["objects"])
         if (o.contains("brep")) breps[o["name"].get<std::string>()] = o["brep"];
     ASSERT_EQ(breps.size(), 2u) << doc;
-    EXPECT_EQ(breps["b"], (nlohmann::json{{"faces", 1}, {"edges", 4}, {"trims", 4}, {"loops", 1}, {"valid", true}}));
-    EXPECT_EQ(breps["e"], (nlohmann::json{{"faces", 3}, {"edges", 3}, {"trims", 6}, {"loops", 3}, {"valid", true}}));
+    EXPECT_EQ(breps["b"], (KAM_TestDump::Parse(R"({"faces": 1, "edges": 4, "trims": 4, "loops": 1, "valid": true})")));
+    EXPECT_EQ(breps["e"], (KAM_TestDump::Parse(R"({"faces": 3, "edges": 3, "trims": 6, "loops": 3, "valid": true})")));
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,13 +16,12 @@
 #include "platform/rhino/rhino_ui_dock_bar.h"
 #include "platform/windows/user/win_menu.h"
 #include "platform/windows/win_system_info.h"
-#include "tests/support/json_text.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const std::string kExamples = std::string(KAM_SOURCE_DIR) + "/examples";
 
@@ -39,16 +37,16 @@ struct ShellRun {
     }
     int Script(const std::string& text) { return session->RunScriptText(text, "t.kam", kExamples); }
     const std::string& Window() const { return session->CommandWindow(); }
-    json Read(const std::string& name) const {
+    KAM_TestDump Read(const std::string& name) const {
         std::ifstream in(fs::path(session->RunFolder()) / name);
-        return kam_test::ParseJsonOrDiscarded(in);
+        return KAM_TestDump::Parse(in);
     }
     // The transcript's records of one kind, in order.
-    std::vector<json> Records(const std::string& kind) const {
+    std::vector<KAM_TestDump> Records(const std::string& kind) const {
         std::ifstream in(fs::path(options.run_dir) / "transcript.jsonl");
-        std::vector<json> out;
+        std::vector<KAM_TestDump> out;
         for (std::string line; std::getline(in, line);) {
-            json j = kam_test::ParseJsonOrDiscarded(line);
+            KAM_TestDump j = KAM_TestDump::Parse(line);
             if (j.is_object() && j.value("kind", std::string()) == kind) out.push_back(j);
         }
         return out;
@@ -62,16 +60,16 @@ TEST(ShellSession, AMenuInsertedAndTakenBackStaysOneMenuUntilItsPlugInUnloads) {
         ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
         ASSERT_EQ(run.Script("TestMenu\n@expect result success\n@dump menus m.json\n"), 0) << run.Window();
         EXPECT_NE(run.Window().find("menu inserted yes, taken back yes"), std::string::npos) << run.Window();
-        const json bar = run.Read("m.json");
-        ASSERT_EQ(bar["menus"].size(), 1u) << kam_test::DumpJson(bar);
-        const json& menu = bar["menus"][0];
+        const KAM_TestDump bar = run.Read("m.json");
+        ASSERT_EQ(bar["menus"].size(), 1u) << bar.dump();
+        const KAM_TestDump& menu = bar["menus"][0];
         EXPECT_EQ(menu["title"], "Test Menu");
         EXPECT_EQ(menu["plugin"], "TestPlugIn");
         EXPECT_EQ(menu["registrations"], 1);
-        const json items =
-            kam_test::ParseJson(R"([{"text": "Hello", "id": 7}, {"text": "Unknown", "id": 11}, {"separator": true},
+        const KAM_TestDump items =
+            KAM_TestDump::Parse(R"([{"text": "Hello", "id": 7}, {"text": "Unknown", "id": 11}, {"separator": true},
             {"text": "More", "submenu": [{"text": "Deep", "id": 8}, {"text": "Greyed", "id": 9, "greyed": true}]}])");
-        EXPECT_EQ(menu["items"], items) << kam_test::DumpJson(menu["items"]);
+        EXPECT_EQ(menu["items"], items) << menu["items"].dump();
         EXPECT_EQ(run.session->Finish(), 0) << run.Window();
         // The plug-in never removed its menu: the unload did, and destroyed it with its sub-menu.
         EXPECT_TRUE(RhinoMenuBarEntries().empty());
@@ -91,10 +89,11 @@ TEST(ShellSession, AMenuChoiceReachesItsOwnerInTheOwnersModuleState) {
     EXPECT_NE(run.Window().find("menu commandB 8, bitmap 3 wide"), std::string::npos) << run.Window();
     EXPECT_NE(run.Window().find("The menu command 11 was not handled."), std::string::npos) << run.Window();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> chosen = run.Records("menu");
+    const std::vector<KAM_TestDump> chosen = run.Records("menu");
     ASSERT_EQ(chosen.size(), 3u);
     EXPECT_EQ(chosen[1],
-              json({{"kind", "menu"}, {"path", "Test MenuB > More > Deep"}, {"id", 8}, {"plugin", "TestPlugInB"}}));
+              KAM_TestDump::Parse(
+                  R"({"kind": "menu", "path": "Test MenuB > More > Deep", "id": 8, "plugin": "TestPlugInB"})"));
 }
 
 TEST(ShellSession, MenuPathsAPersonCouldNotChooseAreScriptErrors) {
@@ -149,13 +148,13 @@ TEST(ShellSession, HelpRecordsACommandsURLOrItsRefusal) {
     EXPECT_EQ(run.Script("@help NoSuchCommand\n"), kamhost::kExitScriptError);
     EXPECT_NE(run.Window().find("no command is called \"NoSuchCommand\""), std::string::npos) << run.Window();
     EXPECT_EQ(run.session->Finish(), kamhost::kExitScriptError);
-    const std::vector<json> help = run.Records("help");
+    const std::vector<KAM_TestDump> help = run.Records("help");
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0], json({{"kind", "help"},
-                             {"command", "TestHelp"},
-                             {"answered", true},
-                             {"url", "mk:@MSITStore:test.chm::TestHelp.htm"}}));
-    EXPECT_EQ(help[1], json({{"kind", "help"}, {"command", "TestMenu"}, {"answered", false}, {"url", ""}}));
+    EXPECT_EQ(
+        help[0],
+        KAM_TestDump::Parse(
+            R"({"kind": "help", "command": "TestHelp", "answered": true, "url": "mk:@MSITStore:test.chm::TestHelp.htm"})"));
+    EXPECT_EQ(help[1], KAM_TestDump::Parse(R"({"kind": "help", "command": "TestMenu", "answered": false, "url": ""})"));
 }
 
 void Write(const fs::path& path, const std::string& text) {
@@ -202,12 +201,12 @@ TEST(ShellSession, AToolbarFileIsFoundInTheFirstPlaceThatReadsAndItsButtonsRunTh
         EXPECT_NE(run.Window().find(c.printed), std::string::npos) << run.Window();
         EXPECT_NE(run.Window().find(std::string("TestToolbar ended: ") + (c.result == 0 ? "success" : "failure")),
                   std::string::npos);
-        const json tb = run.Read("tb.json");
+        const KAM_TestDump tb = run.Read("tb.json");
         // Read twice, one collection; a file read whose toolbar is missing stays loaded.
-        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << kam_test::DumpJson(tb);
+        ASSERT_EQ(tb["collections"].size(), c.files.empty() ? 0u : 1u) << tb.dump();
         if (c.result == 0) {
-            const json& bar = tb["collections"][0]["toolbars"][0];
-            EXPECT_EQ(bar, kam_test::ParseJson(R"({"name": "Test Tools", "visible": true,
+            const KAM_TestDump& bar = tb["collections"][0]["toolbars"][0];
+            EXPECT_EQ(bar, KAM_TestDump::Parse(R"({"name": "Test Tools", "visible": true,
                 "buttons": [{"tooltip": "Numbers", "macro": "! TestNumbers 5 6"}]})"));
             ASSERT_EQ(run.Script("@toolbar \"test tools\" \"numbers\"\n@expect result success\n"), 0) << run.Window();
             EXPECT_NE(run.Window().find("numbers 5 6"), std::string::npos) << run.Window();
@@ -264,12 +263,13 @@ TEST(ShellSession, ThePlugInFindsItsOwnFileAndTheHelpEntryRecordsEachCall) {
     EXPECT_NE(run.Window().find("command line \"/nosplash /scheme=Test\", version V5SR14"), std::string::npos)
         << run.Window();
     EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-    const std::vector<json> help = run.Records("html_help");
+    const std::vector<KAM_TestDump> help = run.Records("html_help");
     ASSERT_EQ(help.size(), 2u);
-    EXPECT_EQ(help[0], json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm"}, {"command", 0}, {"data", 0}}));
-    EXPECT_EQ(
-        help[1],
-        json({{"kind", "html_help"}, {"file", "mk:@MSITStore:help.chm::intro.htm"}, {"command", 1}, {"data", 0}}));
+    EXPECT_EQ(help[0], KAM_TestDump::Parse(
+                           R"({"kind": "html_help", "file": "mk:@MSITStore:help.chm", "command": 0, "data": 0})"));
+    EXPECT_EQ(help[1],
+              KAM_TestDump::Parse(
+                  R"({"kind": "html_help", "file": "mk:@MSITStore:help.chm::intro.htm", "command": 1, "data": 0})"));
 }
 
 // The list outlives a run: the mode a plug-in appended is found again after an unload and a load, with
@@ -280,7 +280,7 @@ TEST(ShellSession, ADisplayModeAppendedAndRenamedIsFoundAgainInTheNextRun) {
     EXPECT_STREQ(CRhinoDisplayAttrsMgr::At(1)->m_pAttrs->Name(), L"Shaded");
     EXPECT_EQ(CRhinoDisplayAttrsMgr::StdShadedAttrs(), CRhinoDisplayAttrsMgr::At(1)->m_pAttrs);
     EXPECT_EQ(CRhinoDisplayAttrsMgr::FindDisplayAttrsDesc(ON_nil_uuid), nullptr);
-    json first;
+    KAM_TestDump first;
     {
         ShellRun run;
         ASSERT_EQ(run.session->Start(), kamhost::kExitOk) << run.Window();
@@ -291,26 +291,26 @@ TEST(ShellSession, ADisplayModeAppendedAndRenamedIsFoundAgainInTheNextRun) {
         const bool appended = run.Window().find("display mode appended") != std::string::npos;
         first = run.Read("d.json")["modes"];
         ASSERT_EQ(first.size(), size_t(appended ? before + 1 : before));
-        const json& mode = first.back();
+        const KAM_TestDump& mode = first.back();
         EXPECT_EQ(mode["name"], "Mine");
         EXPECT_EQ(mode["uuid"], "6a3c1f0e-2b4d-4c8e-9f10-00000000690a");
-        EXPECT_EQ(mode["background"], json::array({0, 37, 61}));
+        EXPECT_EQ(mode["background"], KAM_TestDump::Numbers({0, 37, 61}));
         EXPECT_EQ(mode["shine"], 38.25);
-        EXPECT_EQ(mode["flags"], json::array({true, true, true, false, false}));
+        EXPECT_EQ(mode["flags"], KAM_TestDump::Parse("[true, true, true, false, false]"));
         // The copy took the standard shaded look where the plug-in set nothing.
         EXPECT_EQ(mode["light_direction"], first[1]["light_direction"]);
         EXPECT_EQ(run.session->Finish(), 0) << run.Window();
-        const std::vector<json> renamed = run.Records("displaymode");
+        const std::vector<KAM_TestDump> renamed = run.Records("displaymode");
         ASSERT_EQ(renamed.size(), 1u);
-        EXPECT_EQ(renamed[0], json({{"kind", "displaymode"}, {"old", "test display"}, {"new", "Mine"}}));
+        EXPECT_EQ(renamed[0], KAM_TestDump::Parse(R"({"kind": "displaymode", "old": "test display", "new": "Mine"})"));
     }
     ShellRun again;
     ASSERT_EQ(again.session->Start(), kamhost::kExitOk) << again.Window();
     ASSERT_EQ(again.Script("TestDisplayMode\n@dump displaymodes d.json\n"), 0) << again.Window();
     EXPECT_NE(again.Window().find("display mode found"), std::string::npos) << again.Window();
-    const json modes = again.Read("d.json")["modes"];
+    const KAM_TestDump modes = again.Read("d.json")["modes"];
     ASSERT_EQ(modes.size(), first.size());
-    json expected = first.back();
+    KAM_TestDump expected = first.back();
     expected["name"] = "Test Display";
     EXPECT_EQ(modes.back(), expected);
     const std::pair<const char*, const char*> refused[] = {
@@ -386,7 +386,7 @@ TEST(ShellSession, ZoomScalesTheActiveFrustumAboutItsCentre) {
     EXPECT_EQ(after[4], before[4]);
     EXPECT_EQ(after[5], before[5]);
     int begins = 0, ends = 0;
-    for (const json& e : run.Read("e.json")) {
+    for (const KAM_TestDump& e : run.Read("e.json")) {
         begins += e.value("event", std::string()) == "begin_command" && e.value("name", std::string()) == "Zoom";
         ends += e.value("event", std::string()) == "end_command" && e.value("name", std::string()) == "Zoom";
     }
@@ -421,9 +421,9 @@ TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
         EXPECT_NE(run.Window().find("bar refresh false, client made in its state\n"), std::string::npos)
             << run.Window();
         EXPECT_EQ(run.Window().find("barB"), std::string::npos) << run.Window();
-        const json b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
-        ASSERT_EQ(b0["dockbars"].size(), 2u) << kam_test::DumpJson(b0);
-        const json& a = b1["dockbars"][0];
+        const KAM_TestDump b0 = run.Read("b0.json"), b1 = run.Read("b1.json");
+        ASSERT_EQ(b0["dockbars"].size(), 2u) << b0.dump();
+        const KAM_TestDump& a = b1["dockbars"][0];
         EXPECT_EQ(a["name"], "Test Bar");
         EXPECT_EQ(a["plugin"], "TestPlugIn");
         EXPECT_EQ(a["id"], "6a3c1f0e-2b4d-4c8e-9f10-00000000600a");
@@ -431,7 +431,7 @@ TEST(ShellSession, ADockBarShownByNameAndItsClientDriven) {
         EXPECT_EQ(a["allowed_sides"], 0xF000);
         EXPECT_EQ(a["style"], 0x1434);
         EXPECT_EQ(a["client"]["class"], "TestBarClient");
-        EXPECT_EQ(a["client"]["size"], json::array({180, 130}));
+        EXPECT_EQ(a["client"]["size"], KAM_TestDump::Numbers({180, 130}));
         EXPECT_EQ(b0["dockbars"][0]["visible"], false);
         EXPECT_EQ(a["visible"], true);
         EXPECT_EQ(a["client"]["visible"], true);
@@ -476,14 +476,14 @@ TEST(ShellSession, OptionsListRowsDrivenByLabel) {
     for (const char* line : {"bar row 1 Spans in its state yes\n", "bar row 0 Select in its state yes\n",
                              "bar row 6 7 in its state yes\n", "bar row 2 Deutsch in its state yes\n"})
         EXPECT_NE(run.Window().find(line), std::string::npos) << line << run.Window();
-    const json d = run.Read("d.json");
-    json list;
-    for (const json& c : d["children"][0]["children"])
+    const KAM_TestDump d = run.Read("d.json");
+    KAM_TestDump list;
+    for (const KAM_TestDump& c : d["children"][0]["children"])
         if (c.contains("options_list")) list = c["options_list"];
-    ASSERT_TRUE(list.is_object()) << kam_test::DumpJson(d, 1);
+    ASSERT_TRUE(list.is_object()) << d.dump(1);
     EXPECT_EQ(list["list_style"], 2);
     EXPECT_EQ(list["indent_items"], true);
-    const json& rows = list["rows"];
+    const KAM_TestDump& rows = list["rows"];
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0]["kind"], "static");
     EXPECT_EQ(rows[0]["full_row"], true);
@@ -494,7 +494,7 @@ TEST(ShellSession, OptionsListRowsDrivenByLabel) {
     EXPECT_EQ(rows[4]["edit_type"], 1);
     EXPECT_EQ(rows[4]["min"], 1.0);
     EXPECT_EQ(rows[4]["max"], 100.0);
-    EXPECT_EQ(rows[5]["entries"], json::array({"English", "Deutsch"}));
+    EXPECT_EQ(rows[5]["entries"], KAM_TestDump::Strings({"English", "Deutsch"}));
     EXPECT_EQ(rows[5]["selection"], 1);
 }
 
@@ -548,9 +548,9 @@ TEST(ShellSession, OptionsDialogPagesOfTwoPlugIns) {
         EXPECT_EQ(run.Script(c.script), c.code) << c.what << run.Window();
         EXPECT_NE(run.Window().find(c.window), std::string::npos) << c.what << run.Window();
         EXPECT_EQ(run.session->Finish(), 0) << c.what << run.Window();
-        const std::vector<json> opened = run.Records("options");
+        const std::vector<KAM_TestDump> opened = run.Records("options");
         ASSERT_EQ(opened.size(), 1u) << c.what;
-        EXPECT_EQ(opened[0]["pages"], json::array({"Test Page", "Test PageB"})) << c.what;
+        EXPECT_EQ(opened[0]["pages"], KAM_TestDump::Strings({"Test Page", "Test PageB"})) << c.what;
         // Left open, the pages go before their plug-ins unload.
         const size_t deleted = run.Window().rfind("pageB deleted"),
                      unloaded = run.Window().find("unloaded TestPlugInB");
@@ -612,7 +612,7 @@ TEST(ShellSession, FullScreenTogglesItsFlagUnderItsEnglishName) {
     watcher.UnRegister();
     EXPECT_EQ(watcher.seen, (std::vector<std::string>{"begin FullScreen", "end FullScreen 0", "begin FullScreen",
                                                       "end FullScreen 0"}));
-    json d0 = run.Read("d0.json"), d1 = run.Read("d1.json"), d2 = run.Read("d2.json");
+    KAM_TestDump d0 = run.Read("d0.json"), d1 = run.Read("d1.json"), d2 = run.Read("d2.json");
     EXPECT_EQ(d0["full_screen"], false);
     EXPECT_EQ(d1["full_screen"], true);
     EXPECT_EQ(d2["full_screen"], false);
