@@ -470,31 +470,47 @@ namespace {
 
 // The first pixel at or after a side of a quad at v (GL takes a corner as floats, maps it to the
 // window in float arithmetic and snaps it to 1/256 of a pixel): the first whose centre is not before
-// it. NaN where the window's rounding could tip it either way.
-double FirstPixel(float v) {
+// it, in whole numbers. Unknown (false) where the window's rounding could tip it either way.
+bool FirstPixel(float v, long long& first) {
     constexpr double kWindowError = 1e-3;  // far above float's error in mapping a corner to the window
-    const auto first = [](double w) { return std::ceil(std::floor(w * 256.0 + 0.5) / 256.0 - 0.5); };
-    const double low = first(v - kWindowError), high = first(v + kWindowError);
-    return low == high ? low : std::numeric_limits<double>::quiet_NaN();
+    const auto at = [](double w) {
+        const double scaled = w * 256.0 + 0.5;
+        long long snapped = static_cast<long long>(scaled);  // rounded half up to 1/256
+        if (static_cast<double>(snapped) > scaled) --snapped;
+        return (snapped - 128 + 255) >> 8;  // ceil(snapped / 256 - 1/2)
+    };
+    first = at(v - kWindowError);
+    return first == at(v + kWindowError);
 }
 
 // The first and last pixel a quad's side from a to b covers: those whose centres lie in it, the lower
-// end included.
-std::pair<double, double> QuadPixels(float a, float b) { return {FirstPixel(a), FirstPixel(b) - 1.0}; }
+// end included; false where unknown.
+bool QuadPixels(float a, float b, long long& first, long long& last) {
+    if (!FirstPixel(a, first) || !FirstPixel(b, last)) return false;
+    --last;
+    return true;
+}
 
 }  // namespace
 
 bool CRhinoDisplayPipeline::BatchSquare(double x, double y, double z, ON_Color colour) {
     // The square's quad covers three columns and three rows (GL's window rows count up from the
     // bottom); a point of size 3 at the middle pixel's centre covers the same nine pixels.
+    // A quad wholly outside the view covers no pixel centre: nothing to draw.
+    if (x + 1.5 < -0.5 || x - 1.5 > m_buffer.width + 0.5 || y + 1.5 < -0.5 || y - 1.5 > m_buffer.height + 0.5)
+        return true;
+    if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;  // not a number
     const float height = static_cast<float>(m_buffer.height);
-    const auto [left, right] = QuadPixels(static_cast<float>(x - 1.5), static_cast<float>(x + 1.5));
-    const auto [bottom, top] = QuadPixels(height - static_cast<float>(y + 1.5), height - static_cast<float>(y - 1.5));
+    long long left = 0, right = 0, bottom = 0, top = 0;
+    if (!QuadPixels(static_cast<float>(x - 1.5), static_cast<float>(x + 1.5), left, right) ||
+        !QuadPixels(height - static_cast<float>(y + 1.5), height - static_cast<float>(y - 1.5), bottom, top))
+        return false;
     // Near or past the view's edge GL drops a point whose centre is outside: the quad draws those.
-    if (!(right - left == 2.0 && top - bottom == 2.0 && left >= 0.0 && bottom >= 0.0 && right < m_buffer.width &&
+    if (!(right - left == 2 && top - bottom == 2 && left >= 0 && bottom >= 0 && right < m_buffer.width &&
           top < m_buffer.height))
         return false;
-    const double centre[3] = {left + 1.5, m_buffer.height - (bottom + 1.5), z};
+    const double centre[3] = {static_cast<double>(left) + 1.5, m_buffer.height - (static_cast<double>(bottom) + 1.5),
+                              z};
     for (double c : centre) m_square_centres.push_back(static_cast<float>(c));
     // As glColor3ub makes a colour.
     m_square_colours.push_back(static_cast<float>(colour.Red()) / 255.0f);

@@ -116,7 +116,6 @@ double PeakResidentMegabytes() {
 void BM_RedrawFourViewsOfPoints(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
-    RhinoSetLastPassCallsKept(state.range(2) != 0);
     const fs::path folder = BenchFolder() / ("redraw_points" + std::to_string(n));
     fs::create_directories(folder);
     WritePointScene(folder / "scene.json", n, 320);
@@ -125,6 +124,7 @@ void BM_RedrawFourViewsOfPoints(benchmark::State& state) {
         state.SkipWithError("the scene does not open");
         return;
     }
+    RhinoSetLastPassCallsKept(state.range(2) != 0);  // after the script, whose end keeps them in process
     if (!gl) GlEndContext();
     const double heap_before = AllHeapMegabytes();
     RhinoDrawViews();

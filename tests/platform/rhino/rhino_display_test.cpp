@@ -498,6 +498,12 @@ TEST_F(Display, TheDocumentsPointsCoverThePixelsOfAConduitsSquares) {
             add(300.5, edge + fx);
             add(301.5, 600 - edge - fx);
         }
+    for (double far : {3.0, 40.0, 1e7}) {  // wholly outside
+        add(-far, 300.5);
+        add(800 + far, 300.5);
+        add(400.5, -far);
+        add(400.5, 600 + far);
+    }
     // The conduit's squares, drawn one by one as quads, on an empty document.
     std::vector<uint8_t> quads;
     {
