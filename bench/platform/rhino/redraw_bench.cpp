@@ -1,6 +1,7 @@
-// The host's redraw: a pass of the four views of a document of 40k curves, and a document of 10k
-// points edited many times, each edit ending with a redraw as commands do. Counters: the draw
-// records the host keeps and the heap in use, so that a log that grows with the edits shows.
+// The host's redraw: a pass of the four views of a document of 40k curves and of one of 100k points,
+// and a document of 10k points edited many times, each edit ending with a redraw as commands do.
+// Counters: the draw records the host keeps and the heap in use, so that a log that grows with the
+// edits shows, and for the points the bytes kept a point and the peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
