@@ -31,6 +31,7 @@ struct ViewSlot {
     const CRhinoDisplayPipeline* dp = nullptr;
     CRhinoViewPass last;
     uint64_t drawn_at = 0;
+    std::vector<CRhinoObject*> objects;  // storage for the objects a pass lists
 };
 
 struct DisplayState {
@@ -43,13 +44,20 @@ struct DisplayState {
     bool wanted = false;   // the script's
     bool gap = false;      // a pass ran unlogged since the log was emptied
     int pass = 0;
+    bool kept = true;                   // the last passes keep their calls
     CRhinoViewPass* current = nullptr;  // the pass being drawn
-    CRhinoDrawRecord scratch;           // a call outside the pass being drawn
+    CRhinoDrawRecord scratch;           // the call being made
+    bool scratch_in_pass = false;       // it belongs to the pass being drawn
     uint64_t changes = 1;
     // The visible objects' box, as of a change count and document: the views of one redraw share it.
     ON_BoundingBox box;
     uint64_t box_at = 0;
     const CRhinoDoc* box_doc = nullptr;
+    // The visible objects likewise.
+    std::vector<CRhinoObject*> listed;
+    uint64_t listed_at = 0;
+    const CRhinoDoc* listed_doc = nullptr;
+    bool sharing = false;  // a redraw of every view is running
     bool drawing = false;
     const CRhinoDisplayPipeline* image = nullptr;  // whose pixels Mesa's image holds
     void (*dynamic_draw)(void*, CRhinoDisplayPipeline&) = nullptr;
@@ -117,16 +125,65 @@ size_t HeapBytes(const std::vector<CRhinoDrawRecord>& records) {
     return bytes;
 }
 
-// The slots past a pass's calls let go of what they share, so that they keep no object's points.
-void ReleaseSpareSlots(CRhinoViewPass& pass) {
-    for (size_t i = pass.count; i < pass.records.size(); ++i)
-        for (CRhinoDrawArgument& a : pass.records[i].args)
-            if (a.shared) {
-                a.owner.reset();
-                a.shared = nullptr;
-                a.shared_count = 0;
-            }
+// The scratch record lets go of the object's points it shares.
+void ReleaseShared(CRhinoDrawRecord& record) {
+    for (CRhinoDrawArgument& a : record.args)
+        if (a.shared) {
+            a.owner.reset();
+            a.shared = nullptr;
+            a.shared_count = 0;
+        }
 }
+
+// The call names and arguments' names and kinds of the packed calls, and their stages: a few dozen
+// for the whole process, shared by every pass.
+struct CallShape {
+    std::string call;
+    struct Argument {
+        std::string name;
+        bool is_text = false;
+        bool is_list = false;
+    };
+    std::vector<Argument> args;
+    bool Fits(const CRhinoDrawRecord& r) const {
+        if (r.args.size() != args.size() || r.call != call) return false;
+        for (size_t i = 0; i < args.size(); ++i)
+            if (r.args[i].is_text != args[i].is_text || r.args[i].is_list != args[i].is_list ||
+                r.args[i].name != args[i].name)
+                return false;
+        return true;
+    }
+};
+
+struct Shapes {
+    std::vector<CallShape> shapes;
+    uint32_t last = 0;
+    std::vector<std::string> stages;
+    uint32_t Of(const CRhinoDrawRecord& r) {
+        if (last < shapes.size() && shapes[last].Fits(r)) return last;
+        for (uint32_t i = 0; i < shapes.size(); ++i)
+            if (shapes[i].Fits(r)) return last = i;
+        CallShape shape;
+        shape.call = r.call;
+        for (const CRhinoDrawArgument& a : r.args) shape.args.push_back({a.name, a.is_text, a.is_list});
+        shapes.push_back(std::move(shape));
+        return last = static_cast<uint32_t>(shapes.size() - 1);
+    }
+    uint8_t Stage(const std::string& stage) {
+        for (size_t i = 0; i < stages.size(); ++i)
+            if (stages[i] == stage) return static_cast<uint8_t>(i);
+        stages.push_back(stage);
+        return static_cast<uint8_t>(stages.size() - 1);
+    }
+};
+
+Shapes& TheShapes() {
+    static Shapes shapes;
+    return shapes;
+}
+
+// A size with this bit names a shared run of points by its index.
+constexpr uint32_t kSharedSize = 0x80000000u;
 
 void DropLog() {
     DisplayState& s = State();
@@ -238,14 +295,34 @@ void RunChannel(CRhinoDisplayPipeline& dp, int pass, unsigned int channel, CChan
     }
 }
 
-void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
+// The objects a walk of the document gives: those listed as the pass began when nothing has changed
+// since (a conduit may have changed the document; the walk then finds what it left), else a walk.
+class PassObjects {
+public:
+    PassObjects(CRhinoDoc& doc, const std::vector<CRhinoObject*>* listed)
+        : m_it(doc, CRhinoObjectIterator::normal_or_locked_objects), m_listed(listed) {
+        m_it.EnableVisibleFilter(true);
+    }
+    CRhinoObject* First() {
+        m_at = 0;
+        return m_listed ? Listed() : m_it.First();
+    }
+    CRhinoObject* Next() { return m_listed ? Listed() : m_it.Next(); }
+
+private:
+    CRhinoObject* Listed() { return m_at < m_listed->size() ? (*m_listed)[m_at++] : nullptr; }
+    CRhinoObjectIterator m_it;
+    const std::vector<CRhinoObject*>* m_listed;
+    size_t m_at = 0;
+};
+
+void DrawObjects(CRhinoDisplayPipeline& dp, int pass, const std::vector<CRhinoObject*>* listed) {
     const bool shade = !dp.DisplayAttrs() || dp.DisplayAttrs()->m_bShadeSurface;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
     dp.BeginStage(pass, "objects", 0, 0, false, true);
     const bool gl = GlBoundBuffer() == &dp.Buffer();
-    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
-    it.EnableVisibleFilter(true);
+    PassObjects it(*doc, listed);
     for (CRhinoObject* o = it.First(); o; o = it.Next()) {
         const ON_Color wire = o->ObjectDrawColor(true);
         if (const ON_TextDot* d = ON_TextDot::Cast(o->Geometry())) {
@@ -294,6 +371,24 @@ void DrawObjects(CRhinoDisplayPipeline& dp, int pass) {
     dp.EndStage();
 }
 
+// The active document's visible normal and locked objects, in order; the views of one redraw share
+// one walk while nothing changes.
+void VisibleObjects(std::vector<CRhinoObject*>& out) {
+    DisplayState& s = State();
+    out.clear();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (!doc) return;
+    if (!s.sharing || s.listed_at != s.changes || s.listed_doc != doc || s.listed.empty()) {
+        s.listed.clear();
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        it.EnableVisibleFilter(true);
+        for (CRhinoObject* o = it.First(); o; o = it.Next()) s.listed.push_back(o);
+        s.listed_at = s.changes;
+        s.listed_doc = doc;
+    }
+    out.assign(s.listed.begin(), s.listed.end());
+}
+
 }  // namespace
 
 ON_BoundingBox RhinoVisibleObjectsBox() {
@@ -313,25 +408,133 @@ ON_BoundingBox RhinoVisibleObjectsBox() {
 
 CRhinoDrawRecord& RhinoNextDrawRecord(int pass) {
     DisplayState& s = State();
-    if (!s.current || pass == 0 || pass != s.current->pass.pass) return s.scratch;
-    CRhinoViewPass& p = *s.current;
-    if (p.count == p.records.size()) p.records.emplace_back();
-    return p.records[p.count++];
+    s.scratch_in_pass = s.current && pass != 0 && pass == s.current->pass.pass;
+    return s.scratch;
 }
 
 void RhinoKeepDrawRecord(CRhinoDrawRecord& record) {
     DisplayState& s = State();
+    const bool in_pass = &record == &s.scratch && s.scratch_in_pass;
+    if (in_pass) {
+        ++s.current->calls;
+        if (s.kept) s.current->Pack(record);
+    }
     if (!s.Logging()) return;
     if (s.log.size() >= kMaxDrawRecords) {
         if (!s.log_full)
             s.faults.push_back("the draw log is full: calls past " + std::to_string(kMaxDrawRecords) +
                                " are not recorded");
         s.log_full = true;
-    } else if (&record == &s.scratch) {
+    } else if (&record == &s.scratch && !in_pass) {
         s.log.push_back(std::move(record));
     } else {
         s.log.push_back(record);
     }
+}
+
+void RhinoSetLastPassCallsKept(bool kept) {
+    DisplayState& s = State();
+    s.kept = kept;
+    if (kept) return;
+    for (const std::unique_ptr<ViewSlot>& slot : s.views) slot->last.Free();
+}
+
+bool RhinoLastPassCallsKept() { return State().kept; }
+bool RhinoDrawCallsRecorded() { return State().kept || State().Logging(); }
+
+CRhinoDrawRecord CRhinoViewPass::Record(size_t i) const {
+    const Shapes& shapes = TheShapes();
+    const Call& c = m_calls[i];
+    const CallShape& shape = shapes.shapes[c.shape];
+    CRhinoDrawRecord r;
+    r.pass = pass.pass;
+    r.view = pass.view;
+    for (const auto& [at, view] : m_views)
+        if (at == i) r.view = view;
+    r.stage = shapes.stages[c.stage];
+    r.channel = c.channel;
+    r.conduit = c.conduit;
+    r.call = shape.call;
+    r.rasterised = c.rasterised;
+    r.args.resize(shape.args.size());
+    size_t number = c.numbers, text = c.texts;
+    for (size_t k = 0; k < shape.args.size(); ++k) {
+        CRhinoDrawArgument& a = r.args[k];
+        a.name = shape.args[k].name;
+        a.is_text = shape.args[k].is_text;
+        a.is_list = shape.args[k].is_list;
+        const uint32_t size = m_sizes[c.sizes + k];
+        if (size & kSharedSize) {
+            const Shared& shared = m_shared[size & ~kSharedSize];
+            a.owner = shared.owner;
+            a.shared = shared.at;
+            a.shared_count = shared.count;
+        } else if (a.is_text) {
+            a.text.assign(m_texts, text, size);
+            text += size;
+        } else {
+            a.numbers.assign(m_numbers.begin() + static_cast<std::ptrdiff_t>(number),
+                             m_numbers.begin() + static_cast<std::ptrdiff_t>(number + size));
+            number += size;
+        }
+    }
+    return r;
+}
+
+void CRhinoViewPass::Pack(const CRhinoDrawRecord& r) {
+    Shapes& shapes = TheShapes();
+    Call c;
+    c.shape = shapes.Of(r);
+    c.numbers = static_cast<uint32_t>(m_numbers.size());
+    c.sizes = static_cast<uint32_t>(m_sizes.size());
+    c.texts = static_cast<uint32_t>(m_texts.size());
+    c.conduit = r.conduit;
+    c.channel = r.channel;
+    c.stage = shapes.Stage(r.stage);
+    c.rasterised = r.rasterised;
+    if (r.view != pass.view) m_views.emplace_back(static_cast<uint32_t>(m_calls.size()), r.view);
+    for (const CRhinoDrawArgument& a : r.args) {
+        if (a.shared) {
+            m_sizes.push_back(kSharedSize | static_cast<uint32_t>(m_shared.size()));
+            m_shared.push_back({a.owner, a.shared, a.shared_count});
+        } else if (a.is_text) {
+            m_sizes.push_back(static_cast<uint32_t>(a.text.size()));
+            m_texts.append(a.text);
+        } else {
+            m_sizes.push_back(static_cast<uint32_t>(a.numbers.size()));
+            m_numbers.insert(m_numbers.end(), a.numbers.begin(), a.numbers.end());
+        }
+    }
+    m_calls.push_back(c);
+}
+
+void CRhinoViewPass::Clear() {
+    calls = 0;
+    m_calls.clear();
+    m_numbers.clear();
+    m_sizes.clear();
+    m_texts.clear();
+    m_shared.clear();
+    m_views.clear();
+}
+
+void CRhinoViewPass::Free() {
+    Clear();
+    std::vector<Call>().swap(m_calls);
+    std::vector<double>().swap(m_numbers);
+    std::vector<uint32_t>().swap(m_sizes);
+    std::string().swap(m_texts);
+    std::vector<Shared>().swap(m_shared);
+    std::vector<std::pair<uint32_t, std::string>>().swap(m_views);
+}
+
+size_t CRhinoViewPass::HeapBytes() const {
+    size_t bytes = m_calls.capacity() * sizeof(Call) + m_numbers.capacity() * sizeof(double) +
+                   m_sizes.capacity() * sizeof(uint32_t) + ::HeapBytes(m_texts) + m_shared.capacity() * sizeof(Shared) +
+                   m_views.capacity() * sizeof(m_views[0]) + ::HeapBytes(pass.view) +
+                   pass.clipping.capacity() * sizeof(CRhinoPassRecord::ClippingPlane);
+    for (const auto& v : m_views) bytes += ::HeapBytes(v.second);
+    return bytes;
 }
 
 void RhinoDisplayFault(const std::string& what) { State().faults.push_back(what); }
@@ -376,8 +579,7 @@ size_t RhinoDrawRecordBytes() {
     const DisplayState& s = State();
     size_t bytes = HeapBytes(s.log) + s.passes.capacity() * sizeof(CRhinoPassRecord);
     for (const CRhinoPassRecord& p : s.passes) bytes += HeapBytes(p.view);
-    for (const std::unique_ptr<ViewSlot>& slot : s.views)
-        bytes += sizeof(ViewSlot) + HeapBytes(slot->last.records) + HeapBytes(slot->last.pass.view);
+    for (const std::unique_ptr<ViewSlot>& slot : s.views) bytes += sizeof(ViewSlot) + slot->last.HeapBytes();
     bytes += HeapBytes(s.scratch);
     return bytes;
 }
@@ -462,7 +664,7 @@ void RhinoDrawView(CRhinoView& view) {
     s.gap = s.gap || !s.Logging();
     ViewSlot& slot = SlotOf(dp);
     slot.drawn_at = s.changes;
-    slot.last.count = 0;
+    slot.last.Clear();
     slot.last.pass.pass = pass;
     slot.last.pass.view = ViewName(view);
     slot.last.pass.box = ON_BoundingBox();
@@ -474,11 +676,11 @@ void RhinoDrawView(CRhinoView& view) {
     s.current = &slot.last;
     view.SyncDisplayAttributes();  // the mode may have changed since the last pass
     dp.ObjectList().clear();
-    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
-        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
-        it.EnableVisibleFilter(true);
-        for (CRhinoObject* o = it.First(); o; o = it.Next()) dp.ObjectList().push_back(o);
-    }
+    const CRhinoDoc* const listed_doc = RhinoApp().ActiveDoc();
+    std::vector<CRhinoObject*> objects;
+    objects.swap(slot.objects);  // its storage; a pass inside this one finds none
+    VisibleObjects(objects);
+    dp.ObjectList().assign(objects.begin(), objects.end());
     dp.BeginPassGl();
     for (int i = 0; i < CRhinoDisplayConduit::LiveCount(); ++i) {
         CRhinoDisplayConduit* c = CRhinoDisplayConduit::Live(i);
@@ -496,7 +698,7 @@ void RhinoDrawView(CRhinoView& view) {
     slot.last.pass.box = channel_attributes.m_BoundingBox;
     if (s.Logging()) s.passes.push_back(slot.last.pass);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_pre_draw_objects, channel_attributes);
-    DrawObjects(dp, pass);
+    DrawObjects(dp, pass, slot.drawn_at == s.changes && RhinoApp().ActiveDoc() == listed_doc ? &objects : nullptr);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_post_draw_objects, channel_attributes);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_labels, channel_attributes);
     RunChannel(dp, pass, CRhinoDisplayConduit::channel_foreground, channel_attributes);
@@ -518,8 +720,10 @@ void RhinoDrawView(CRhinoView& view) {
         glFinish();
         s.image = &dp;
     }
-    ReleaseSpareSlots(slot.last);
+    ReleaseShared(s.scratch);
     dp.ObjectList().clear();  // the objects may go before the next pass
+    objects.clear();
+    objects.swap(slot.objects);
     s.current = outer;
 }
 
@@ -542,7 +746,10 @@ void RhinoDrawViews() {
         return;
     }
     s.drawing = true;
+    s.sharing = true;
     for (int i = 0; i < app.ViewCount(); ++i) RhinoDrawView(*app.View(i));
+    s.sharing = false;
+    s.listed.clear();
     s.drawing = false;
     RhinoBindActiveView();
 }

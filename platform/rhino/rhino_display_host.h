@@ -8,9 +8,9 @@
 // 0x800, the dynamic drawing, and 0x1000. Between passes the context is bound to the active view's
 // buffer, holding its pixels.
 //
-// The host keeps the last pass of each view, replaced by the view's next pass; every call and pass
-// is kept in the draw log only while logging is on, since a script that dumps no draw log later reads
-// nothing else.
+// The host keeps the last pass of each view, replaced by the view's next pass, with its calls while
+// something may read them; every call and pass is kept in the draw log only while logging is on,
+// since a script that dumps no draw log later reads nothing else.
 //
 // After each conduit call the host checks that the conduit left the depth stack, the GL attribute
 // and matrix stacks as it found them and raised no GL error; what it left is a logged fault and is
@@ -19,7 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/opennurbs/on_bounding_box.h"
@@ -46,15 +48,62 @@ struct KAM_PLATFORM_API CRhinoPassRecord {
     std::vector<ClippingPlane> clipping;  // the view's clipping planes as the pass began
 };
 
-// The last pass of a view: its record and its calls, in order, the first count of records. The
-// records past count keep their storage for the next pass, which fills them in place.
-struct KAM_PLATFORM_API CRhinoViewPass {
+// The last pass of a view: its record, how many calls it made, and, while the host keeps them, its
+// calls, packed: the numbers, sizes and texts of all of them in arrays of the pass, which its view's
+// next pass fills again in place (no allocation once they have grown to a pass's size); a wire's
+// points stay the object's (shared with it, alive while the pass is). A call is unpacked as it is read.
+class KAM_PLATFORM_API CRhinoViewPass {
+public:
+    class Iterator {
+    public:
+        Iterator(const CRhinoViewPass* pass, size_t at) : m_pass(pass), m_at(at) {}
+        CRhinoDrawRecord operator*() const { return m_pass->Record(m_at); }
+        Iterator& operator++() { return ++m_at, *this; }
+        bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const CRhinoViewPass* m_pass;
+        size_t m_at;
+    };
+
     CRhinoPassRecord pass;
-    std::vector<CRhinoDrawRecord> records;
-    size_t count = 0;
-    const CRhinoDrawRecord* begin() const { return records.data(); }
-    const CRhinoDrawRecord* end() const { return records.data() + count; }
-    size_t size() const { return count; }
+    size_t calls = 0;  // every call of the pass, kept or not
+
+    // The kept calls (none while the host keeps none).
+    size_t size() const { return m_calls.size(); }
+    CRhinoDrawRecord Record(size_t i) const;
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_calls.size()); }
+    size_t HeapBytes() const;
+
+    // The host's side: emptied for the next pass (the storage kept, the objects' points let go), a
+    // call of the pass packed, the storage freed.
+    void Clear();
+    void Pack(const CRhinoDrawRecord& record);
+    void Free();
+
+private:
+    struct Call {
+        uint32_t shape = 0;    // the call's name and its arguments' names and kinds
+        uint32_t numbers = 0;  // its first number
+        uint32_t sizes = 0;    // its first size: an argument's count of numbers, length of text or shared points
+        uint32_t texts = 0;    // its first text byte
+        int conduit = 0;
+        unsigned int channel = 0;
+        uint8_t stage = 0;
+        bool rasterised = false;
+    };
+    struct Shared {
+        std::shared_ptr<const void> owner;
+        const double* at = nullptr;
+        size_t count = 0;
+    };
+    std::vector<Call> m_calls;
+    std::vector<double> m_numbers;
+    std::vector<uint32_t> m_sizes;
+    std::string m_texts;
+    std::vector<Shared> m_shared;
+    std::vector<std::pair<uint32_t, std::string>> m_views;  // calls made while the view had another name
 };
 
 // A pass of every view of the application, in order (asked for during a pass, it becomes a deferred
@@ -93,6 +142,13 @@ KAM_PLATFORM_API const std::vector<CRhinoPassRecord>& RhinoDrawPasses();
 KAM_PLATFORM_API void RhinoClearDrawLog();
 // The last pass of each view alive, in the order they were drawn.
 KAM_PLATFORM_API std::vector<const CRhinoViewPass*> RhinoLastPasses();
+// Whether the last passes keep their calls (on from the start): off, they keep their records and
+// counts only, and what they kept is freed, for a run in which nothing can read them.
+KAM_PLATFORM_API void RhinoSetLastPassCallsKept(bool kept);
+KAM_PLATFORM_API bool RhinoLastPassCallsKept();
+// Whether a call is kept at all, in the draw log or a last pass: otherwise the pipeline leaves its
+// arguments unrecorded.
+KAM_PLATFORM_API bool RhinoDrawCallsRecorded();
 // The heap bytes the kept records hold (the log and the last passes), for tests and benchmarks.
 KAM_PLATFORM_API size_t RhinoDrawRecordBytes();
 KAM_PLATFORM_API const std::vector<std::string>& RhinoDisplayFaults();
@@ -102,9 +158,9 @@ KAM_PLATFORM_API std::vector<std::string> RhinoDisplayFaultsSince(size_t count);
 // stay.
 KAM_PLATFORM_API void RhinoResetDisplayLog();
 
-// For the pipeline: the record to fill for the next call of pass (0 outside every pass), a slot of
-// the view's pass being drawn or a scratch one, valid until RhinoKeepDrawRecord, which keeps it
-// (and logs a copy while logging).
+// For the pipeline: the record to fill for the next call of pass (0 outside every pass), one the
+// host reuses, valid until RhinoKeepDrawRecord, which counts it in the view's pass being drawn, packs
+// it there while the last passes keep their calls, and logs it while logging.
 CRhinoDrawRecord& RhinoNextDrawRecord(int pass);
 void RhinoKeepDrawRecord(CRhinoDrawRecord& record);
 void RhinoForgetPipeline(const CRhinoDisplayPipeline* dp);  // as it is destroyed

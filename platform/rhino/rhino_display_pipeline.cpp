@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/gl/gl_api.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -24,7 +26,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCircleSegments = 24;
-constexpr int kMaxClipPlanes = 6;  // what GL 1.x guarantees
+constexpr int kMaxClipPlanes = 6;           // what GL 1.x guarantees
+constexpr size_t kSquareBatch = 4096;       // squares drawn together at most
+constexpr char kDrawPoint[] = "DrawPoint";  // by its address: the one call that leaves squares undrawn
 
 void AssignUtf8(std::string& out, const wchar_t* w, int length = -1) {
     out.clear();
@@ -150,6 +154,29 @@ ON_3dVector FaceNormal(const ON_3fPoint* vertices, const ON_MeshFace& f) {
     return n;
 }
 
+// Whether a GL point of size 3 and the quad of a 3-pixel square give the same fragments now: nothing
+// that treats points or polygons alone (smoothing, sprites, size attenuation and limits, polygon
+// modes, culling, offsets and stipples) is in use, as a pass leaves the state unless a conduit
+// changed it.
+bool PointsDrawAsQuads() {
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    GLfloat attenuation[3] = {1.0f, 0.0f, 0.0f}, size_min = 0.0f, size_max = 0.0f, range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+    glGetFloatv(GL_POINT_SIZE_MIN, &size_min);
+    glGetFloatv(GL_POINT_SIZE_MAX, &size_max);
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    GLint sample_buffers = 0, program = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (sample_buffers != 0 || program != 0) return false;
+    for (GLenum what : {GL_POINT_SMOOTH, GL_POINT_SPRITE, GL_POLYGON_SMOOTH, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
+                        GL_POLYGON_STIPPLE})
+        if (glIsEnabled(what)) return false;
+    return modes[0] == GL_FILL && modes[1] == GL_FILL && attenuation[0] == 1.0f && attenuation[1] == 0.0f &&
+           attenuation[2] == 0.0f && size_min <= 3.0f && size_max >= 3.0f && range[0] <= 3.0f && range[1] >= 3.0f;
+}
+
 // The pixels of views that are gone, for the next views: every session of an in-process driver
 // makes four views, and fresh pages cost more than the drawing.
 constexpr size_t kMaxSpareBuffers = 8;
@@ -256,6 +283,7 @@ void CRhinoDisplayPipeline::BeginStage(int pass, const char* stage, unsigned int
         m_own_screen_made = false;
         glDisable(GL_LIGHTING);
         glDisable(GL_BLEND);
+        m_own_points = PointsDrawAsQuads();
     }
 }
 
@@ -348,8 +376,11 @@ void CRhinoDisplayPipeline::BeginPassGl() {
 }
 
 CRhinoDrawRecord& CRhinoDisplayPipeline::Start(const char* call, size_t arguments) {
+    if (!m_square_centres.empty() && call != kDrawPoint) FlushSquares();
     CRhinoDrawRecord& r = RhinoNextDrawRecord(m_in_stage ? m_pass : 0);
-    SetText(r.call, call);
+    // A call that nothing keeps needs its name only for the fault of a call outside a stage.
+    m_recorded = RhinoDrawCallsRecorded();
+    if (!m_in_stage || m_recorded) SetText(r.call, call);
     r.args.resize(arguments);
     r.pass = 0;
     r.channel = 0;
@@ -365,9 +396,11 @@ bool CRhinoDisplayPipeline::Admit(CRhinoDrawRecord& record) {
         Fault(record.call + " outside a conduit call");
         return false;
     }
-    SetText(record.view, m_view_name);
+    if (m_recorded) {
+        SetText(record.view, m_view_name);
+        SetText(record.stage, m_stage);
+    }
     record.pass = m_pass;
-    SetText(record.stage, m_stage);
     record.channel = m_channel;
     record.conduit = m_conduit;
     return true;
@@ -390,11 +423,13 @@ bool CRhinoDisplayPipeline::Clipped(const ON_3dPoint& p) const {
 }
 
 void CRhinoDisplayPipeline::DrawPoint(const ON_3dPoint& point, int size, int style, ON_Color colour) {
-    CRhinoDrawRecord& r = Start("DrawPoint", 4);
-    Point(r.args[0], "point", point);
-    Number(r.args[1], "size", size);
-    Number(r.args[2], "style", style);
-    Colour(r.args[3], "colour", colour);
+    CRhinoDrawRecord& r = Start(kDrawPoint, 4);
+    if (m_recorded) {
+        Point(r.args[0], "point", point);
+        Number(r.args[1], "size", size);
+        Number(r.args[2], "style", style);
+        Colour(r.args[3], "colour", colour);
+    }
     if (Admit(r)) {
         if (!point.IsValid())
             Fault("DrawPoint of a point that is not finite");
@@ -431,7 +466,82 @@ void CRhinoDisplayPipeline::LeaveScreen() {
     glMatrixMode(GL_MODELVIEW);
 }
 
+namespace {
+
+// The first pixel at or after a side of a quad at v (GL takes a corner as floats, maps it to the
+// window in float arithmetic and snaps it to 1/256 of a pixel): the first whose centre is not before
+// it, in whole numbers. Unknown (false) where the window's rounding could tip it either way.
+bool FirstPixel(float v, long long& first) {
+    constexpr double kWindowError = 1e-3;  // far above float's error in mapping a corner to the window
+    const auto at = [](double w) {
+        const double scaled = w * 256.0 + 0.5;
+        long long snapped = static_cast<long long>(scaled);  // rounded half up to 1/256
+        if (static_cast<double>(snapped) > scaled) --snapped;
+        return (snapped - 128 + 255) >> 8;  // ceil(snapped / 256 - 1/2)
+    };
+    first = at(v - kWindowError);
+    return first == at(v + kWindowError);
+}
+
+// The first and last pixel a quad's side from a to b covers: those whose centres lie in it, the lower
+// end included; false where unknown.
+bool QuadPixels(float a, float b, long long& first, long long& last) {
+    if (!FirstPixel(a, first) || !FirstPixel(b, last)) return false;
+    --last;
+    return true;
+}
+
+}  // namespace
+
+bool CRhinoDisplayPipeline::BatchSquare(double x, double y, double z, ON_Color colour) {
+    // The square's quad covers three columns and three rows (GL's window rows count up from the
+    // bottom); a point of size 3 at the middle pixel's centre covers the same nine pixels.
+    // A quad wholly outside the view covers no pixel centre: nothing to draw.
+    if (x + 1.5 < -0.5 || x - 1.5 > m_buffer.width + 0.5 || y + 1.5 < -0.5 || y - 1.5 > m_buffer.height + 0.5)
+        return true;
+    if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;  // not a number
+    const float height = static_cast<float>(m_buffer.height);
+    long long left = 0, right = 0, bottom = 0, top = 0;
+    if (!QuadPixels(static_cast<float>(x - 1.5), static_cast<float>(x + 1.5), left, right) ||
+        !QuadPixels(height - static_cast<float>(y + 1.5), height - static_cast<float>(y - 1.5), bottom, top))
+        return false;
+    // Near or past the view's edge GL drops a point whose centre is outside: the quad draws those.
+    if (!(right - left == 2 && top - bottom == 2 && left >= 0 && bottom >= 0 && right < m_buffer.width &&
+          top < m_buffer.height))
+        return false;
+    const double centre[3] = {static_cast<double>(left) + 1.5, m_buffer.height - (static_cast<double>(bottom) + 1.5),
+                              z};
+    for (double c : centre) m_square_centres.push_back(static_cast<float>(c));
+    // As glColor3ub makes a colour.
+    m_square_colours.push_back(static_cast<float>(colour.Red()) / 255.0f);
+    m_square_colours.push_back(static_cast<float>(colour.Green()) / 255.0f);
+    m_square_colours.push_back(static_cast<float>(colour.Blue()) / 255.0f);
+    if (m_square_centres.size() >= kSquareBatch * 3) FlushSquares();
+    return true;
+}
+
+void CRhinoDisplayPipeline::FlushSquares() {
+    if (m_square_centres.empty()) return;
+    if (BoundHere()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        for (GLenum array : {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                             GL_FOG_COORD_ARRAY, GL_SECONDARY_COLOR_ARRAY})
+            glDisableClientState(array);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m_square_centres.data());
+        glColorPointer(3, GL_FLOAT, 0, m_square_colours.data());
+        glPointSize(3.0f);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(m_square_centres.size() / 3));
+        glPopClientAttrib();
+    }
+    m_square_centres.clear();
+    m_square_colours.clear();
+}
+
 void CRhinoDisplayPipeline::LeaveOwnScreen() {
+    FlushSquares();
     if (!m_own_screen) return;
     LeaveScreen();
     ApplyState();        // the clipping planes again
@@ -482,6 +592,8 @@ void CRhinoDisplayPipeline::RasterPoint(const ON_3dPoint& point, int size, int s
         }
         glEnd();
     };
+    if (m_own_saved && m_own_points && style == ps_square && size == 3 && BatchSquare(x, y, z, colour)) return;
+    FlushSquares();
     const ON_Color white(255, 255, 255);
     switch (style) {
         case ps_square:
@@ -619,23 +731,25 @@ void CRhinoDisplayPipeline::DrawPolylineKept(const ON_Polyline& polyline, const 
                                              bool finite, ON_Color colour, int thickness, unsigned int pattern) {
     static_assert(sizeof(ON_3dPoint) == 3 * sizeof(double), "a point is three doubles");
     CRhinoDrawRecord& r = Start("DrawPolyline", 5);
-    Number(r.args[0], "count", polyline.Count());
-    CRhinoDrawArgument& points = Plain(r.args[1], "points", false, true);
-    const double* first = polyline.Count() > 0 ? &polyline[0].x : nullptr;
-    const size_t numbers = static_cast<size_t>(polyline.Count()) * 3;
-    if (owner && *owner && first) {
-        points.numbers.clear();
-        points.owner = *owner;
-        points.shared = first;
-        points.shared_count = numbers;
-    } else if (first) {
-        points.numbers.assign(first, first + numbers);
-    } else {
-        points.numbers.clear();
+    if (m_recorded) {
+        Number(r.args[0], "count", polyline.Count());
+        CRhinoDrawArgument& points = Plain(r.args[1], "points", false, true);
+        const double* first = polyline.Count() > 0 ? &polyline[0].x : nullptr;
+        const size_t numbers = static_cast<size_t>(polyline.Count()) * 3;
+        if (owner && *owner && first) {
+            points.numbers.clear();
+            points.owner = *owner;
+            points.shared = first;
+            points.shared_count = numbers;
+        } else if (first) {
+            points.numbers.assign(first, first + numbers);
+        } else {
+            points.numbers.clear();
+        }
+        Colour(r.args[2], "colour", colour);
+        Number(r.args[3], "thickness", thickness);
+        Number(r.args[4], "pattern", pattern);
     }
-    Colour(r.args[2], "colour", colour);
-    Number(r.args[3], "thickness", thickness);
-    Number(r.args[4], "pattern", pattern);
     if (Admit(r)) {
         if (!finite)
             Fault("DrawPolyline of a point that is not finite");
@@ -679,12 +793,14 @@ void CRhinoDisplayPipeline::DrawShadedMesh(const ON_Mesh& mesh, const CDisplayPi
     const CDisplayPipelineMaterial& m = material ? *material : fallback;
     const bool vertex_normals = mesh.HasVertexNormals();
     CRhinoDrawRecord& r = Start("DrawShadedMesh", 6);
-    Number(r.args[0], "vertices", mesh.VertexCount());
-    Number(r.args[1], "faces", mesh.FaceCount());
-    Text(r.args[2], "normals", vertex_normals ? "vertices" : "faces");
-    Text(r.args[3], "material", material ? "given" : "default");
-    MaterialSide(r.args[4], "front", m.m_FrontMaterial);
-    MaterialSide(r.args[5], "back", m.m_BackMaterial);
+    if (m_recorded) {
+        Number(r.args[0], "vertices", mesh.VertexCount());
+        Number(r.args[1], "faces", mesh.FaceCount());
+        Text(r.args[2], "normals", vertex_normals ? "vertices" : "faces");
+        Text(r.args[3], "material", material ? "given" : "default");
+        MaterialSide(r.args[4], "front", m.m_FrontMaterial);
+        MaterialSide(r.args[5], "back", m.m_BackMaterial);
+    }
     if (Admit(r)) {
         bool normals_finite = true;
         const ON_3fVector* normals = vertex_normals ? mesh.m_N.Array() : nullptr;

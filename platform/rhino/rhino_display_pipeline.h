@@ -220,7 +220,17 @@ private:
     float m_own_width = 0.0f;                // what the host's stage set last; 0 for nothing yet
     unsigned int m_own_pattern = 0;
     ON_Color m_own_colour;
-    bool m_own_screen = false;       // the host's stage is in the screen's frame
-    bool m_own_screen_made = false;  // m_own_world_to_screen holds the view's
+    // The host stage's 3-pixel squares not yet drawn: drawn together, in order, before anything else
+    // is drawn or the stage ends, as GL points on the pixels the squares' quads cover (one GL draw and
+    // one vertex a point instead of a quad each). Only while the GL state draws points and quads alike
+    // (m_own_points), and for squares wholly inside the view.
+    bool BatchSquare(double x, double y, double z, ON_Color colour);
+    void FlushSquares();
+    bool m_own_points = false;
+    bool m_recorded = true;               // the call being made is kept (RhinoDrawCallsRecorded, read as it starts)
+    std::vector<float> m_square_centres;  // x, y, z in the screen's frame, as glVertex3d takes them
+    std::vector<float> m_square_colours;  // r, g, b
+    bool m_own_screen = false;            // the host's stage is in the screen's frame
+    bool m_own_screen_made = false;       // m_own_world_to_screen holds the view's
     ON_Xform m_own_world_to_screen;
 };

@@ -1,6 +1,7 @@
-// The host's redraw: a pass of the four views of a document of 40k curves, and a document of 10k
-// points edited many times, each edit ending with a redraw as commands do. Counters: the draw
-// records the host keeps and the heap in use, so that a log that grows with the edits shows.
+// The host's redraw: a pass of the four views of a document of 40k curves and of one of 100k points,
+// and a document of 10k points edited many times, each edit ending with a redraw as commands do.
+// Counters: the draw records the host keeps and the heap in use, so that a log that grows with the
+// edits shows, and for the points the bytes kept a point and the peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -29,6 +30,12 @@ const fs::path& BenchFolder() {
 }
 
 double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// Including the blocks malloc maps on their own (large vectors).
+double AllHeapMegabytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
 
 // The records the host keeps: the draw log and the last pass of each view.
 double KeptRecords() {
@@ -84,20 +91,74 @@ BENCHMARK(BM_RedrawFourViewsOfCurves)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// A scene of n points p0, p1, ... on a grid of the given rows' length across the views.
+void WritePointScene(const fs::path& file, int n, int row) {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n";
+    const double dx = 40.0 / row, dy = 30.0 / ((n + row - 1) / row);
+    for (int i = 0; i < n; ++i)
+        out << (i ? ",\n" : "") << "  {\"id\": \"p" << i << "\", \"geometry\": {\"type\": \"point\", \"point\": ["
+            << (i % row) * dx - 20.0 << ", " << (i / row) * dy - 15.0 << ", 0]}}";
+    out << "\n]}\n";
+}
+
+// The process's peak resident memory (VmHWM), in megabytes; 0 where /proc has none.
+double PeakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// A pass of the four views of a document of n point objects (a grid across the views), after the
+// first redraw; with the GL context (gl 1) or without it (0), the last passes keeping their calls
+// (kept 1, as in a run that may still dump them) or not (0, a run that dumps no draw log). Counters:
+// the bytes the last passes keep per point, the heap the first redraw added, the peak resident memory.
+void BM_RedrawFourViewsOfPoints(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool gl = state.range(1) != 0;
+    const fs::path folder = BenchFolder() / ("redraw_points" + std::to_string(n));
+    fs::create_directories(folder);
+    WritePointScene(folder / "scene.json", n, 320);
+    auto session = host_bench::StartSession(folder);
+    if (!session || session->RunScriptText("@open scene.json\n", "open.kam", folder.string()) != kamhost::kExitOk) {
+        state.SkipWithError("the scene does not open");
+        return;
+    }
+    RhinoSetLastPassCallsKept(state.range(2) != 0);  // after the script, whose end keeps them in process
+    if (!gl) GlEndContext();
+    const double heap_before = AllHeapMegabytes();
+    RhinoDrawViews();
+    const double first_redraw = AllHeapMegabytes() - heap_before;
+    for (auto _ : state) RhinoDrawViews();
+    std::string why;
+    if (!gl && !GlStartContext(why)) state.SkipWithError(why.c_str());
+    Count(state);
+    state.counters["first_redraw_heap_MB"] = first_redraw;
+    state.counters["record_bytes_per_point"] = static_cast<double>(RhinoDrawRecordBytes()) / n;
+    state.counters["peak_RSS_MB"] = PeakResidentMegabytes();
+    RhinoSetLastPassCallsKept(true);
+    (void)session->Finish();
+    session.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+BENCHMARK(BM_RedrawFourViewsOfPoints)
+    ->ArgNames({"points", "gl", "kept"})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 1, 1})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 // Each iteration one host edit of a 10k-point document: the replacement, its undo record and the
 // redraw of the four views at the idle step.
 void BM_ManyEditsOfPoints(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const fs::path folder = BenchFolder() / ("points" + std::to_string(n));
     fs::create_directories(folder);
-    {
-        std::ofstream out(folder / "scene.json", std::ios::binary);
-        out << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n";
-        for (int i = 0; i < n; ++i)
-            out << (i ? ",\n" : "") << "  {\"id\": \"p" << i << "\", \"geometry\": {\"type\": \"point\", \"point\": ["
-                << (i % 100) * 0.4 - 20.0 << ", " << (i / 100) * 0.3 - 15.0 << ", 0]}}";
-        out << "\n]}\n";
-    }
+    WritePointScene(folder / "scene.json", n, 100);
     auto session = host_bench::StartSession(folder);
     if (!session || session->RunScriptText("@open scene.json\n", "open.kam", folder.string()) != kamhost::kExitOk) {
         state.SkipWithError("the scene does not open");

@@ -93,6 +93,7 @@ std::string Snapshot(const std::vector<ScriptToken>& t, const std::string& run) 
 bool StartDisplay(bool gl, bool draw_log, std::string& why) {
     RhinoSetDrawLogWanted(false);
     RhinoSetDrawLogging(draw_log);
+    RhinoSetLastPassCallsKept(true);
     RhinoResetDisplayLog();
     (void)CRhinoDisplayConduit::RestartSerialNumbers();  // conduits alive before the start keep theirs
     g_faults_reported = 0;
@@ -105,6 +106,7 @@ bool StartDisplay(bool gl, bool draw_log, std::string& why) {
 void EndDisplay() {
     RhinoSetDrawLogWanted(false);
     RhinoSetDrawLogging(false);
+    RhinoSetLastPassCallsKept(true);
     GlUnbind();  // the context stays for a later session of the process
     GlSetOffered(true);
 }

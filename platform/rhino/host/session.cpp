@@ -323,10 +323,15 @@ struct Session::Impl : public CRhinoScriptSource {
             events = events || s->last_events_dump > from;
         }
         RhinoSetDrawLogWanted(draw);
+        // A dump without a whole log writes the views' last passes: they keep their calls while a
+        // script may still dump, which in-process drivers may always do.
+        RhinoSetLastPassCallsKept(!scripts_known || draw || draw_later);
         watcher.recording = events;
         if (!events && !watcher.log.empty()) watcher.log = json::array();
     }
-    bool events_later = false;  // a script Run has still to run dumps the events
+    bool events_later = false;   // a script Run has still to run dumps the events
+    bool draw_later = false;     // or the draw log
+    bool scripts_known = false;  // Run knows every script the session will run
     std::vector<Script*> scripts;
     Options options;
     std::string run;  // absolute, without a trailing slash
@@ -1482,6 +1487,7 @@ int Session::Start() {
         m->Transcript({{"kind", "fault"}, {"text", "no OpenGL: " + why}});
         m->Raise(kExitFault);
     }
+    RhinoSetLastPassCallsKept(!m->scripts_known || m->draw_later);
     CRhinoDoc& doc = *app.NewDocument();
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.01;
@@ -1972,19 +1978,21 @@ int Session::Run() {
         }
         texts.push_back(std::move(text));
     }
-    // Whether scripts from the i-th on dump the events, read as RunScriptText reads them.
-    const auto dumps_events_from = [&texts](size_t first) {
+    // Whether scripts from the i-th on dump what (events or draw), read as RunScriptText reads them.
+    const auto dumps_from = [&texts](size_t first, const char* what) {
         for (size_t i = first; i < texts.size(); ++i)
             for (const std::string& raw : SplitLines(WithoutByteOrderMark(texts[i]))) {
                 ScriptLine line;
                 std::string error;
                 if (ParseScriptLine(raw, 1, line, error) && line.kind == ScriptLine::directive && line.name == "dump" &&
-                    !line.tokens.empty() && line.tokens[0].text == "events")
+                    !line.tokens.empty() && line.tokens[0].text == what)
                     return true;
             }
         return false;
     };
-    m->events_later = dumps_events_from(0);
+    m->scripts_known = true;
+    m->events_later = dumps_from(0, "events");
+    m->draw_later = dumps_from(0, "draw");
     int code = Start();
     if (code != kExitOk) {
         (void)Finish();  // the start-up's code is the answer
@@ -1992,7 +2000,8 @@ int Session::Run() {
     }
     for (size_t i = 0; i < texts.size() && !m->run_ended; ++i) {
         const std::string& path = m->options.scripts[i];
-        m->events_later = dumps_events_from(i + 1);
+        m->events_later = dumps_from(i + 1, "events");
+        m->draw_later = dumps_from(i + 1, "draw");
         if (RunScriptText(texts[i], path, fs::path(path).parent_path().string()) == kExitScriptError) break;
     }
     return Finish();

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -463,6 +465,68 @@ TEST_F(Display, LinesMeshesAndDepthRasteriseAsTheGoldenShows) {
                      {kViewBackground[0] / 2, kViewBackground[1] / 2, kViewBackground[2] / 2}));
     EXPECT_TRUE(near(Pixel(Top(), 400, Row(-6)), {0, 0, 0}));
     ExpectMatchesGolden(Top(), "pipeline_top");
+    EXPECT_TRUE(RhinoDisplayFaults().empty());
+}
+
+// The document's points, which the host draws together, cover the pixels a conduit's squares of the
+// same size, colour and depth cover: at whole, half and 1/256 pixels and a hair off them, at random
+// places, overlapping, and across the view's edges.
+TEST_F(Display, TheDocumentsPointsCoverThePixelsOfAConduitsSquares) {
+    std::mt19937 random(122);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Square {
+        ON_3dPoint at;
+        ON_Color colour;
+    };
+    std::vector<Square> squares;
+    const double fractions[] = {0.0, 0.5, 0.25, 1.0 / 256, 0.5 - 1.0 / 512, 0.5 + 1.0 / 512, 1e-7, 1 - 1e-7};
+    const auto add = [&](double column, double row) {
+        const ON_Color colour(int(unit(random) * 255), int(unit(random) * 255), int(unit(random) * 255));
+        // Top view: 20 pixels a unit, the origin at the centre, y up.
+        squares.push_back({ON_3dPoint((column - 400.0) / 20.0, (300.0 - row) / 20.0, unit(random) * 2 - 1), colour});
+    };
+    for (double fx : fractions)
+        for (double fy : fractions)
+            add(100 + std::floor(unit(random) * 600) + fx, 100 + std::floor(unit(random) * 400) + fy);
+    for (int i = 0; i < 1500; ++i) add(unit(random) * 800, unit(random) * 600);
+    for (int i = 0; i < 400; ++i) add(380 + unit(random) * 10, 290 + unit(random) * 10);  // overlapping
+    for (double edge : {-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 2.5})
+        for (double fx : fractions) {
+            add(edge + fx, 200.5);
+            add(800 - edge - fx, 201.5);
+            add(300.5, edge + fx);
+            add(301.5, 600 - edge - fx);
+        }
+    for (double far : {3.0, 40.0, 1e7}) {  // wholly outside
+        add(-far, 300.5);
+        add(800 + far, 300.5);
+        add(400.5, -far);
+        add(400.5, 600 + far);
+    }
+    // The conduit's squares, drawn one by one as quads, on an empty document.
+    std::vector<uint8_t> quads;
+    {
+        Probe probe(0x200, "squares", nullptr, [&](CRhinoDisplayPipeline& dp, unsigned int) {
+            for (const Square& s : squares) dp.DrawPoint(s.at, 3, CRhinoDisplayPipeline::ps_square, s.colour);
+        });
+        RhinoDrawView(Top());
+        quads = Top().DisplayPipeline().Buffer().rgba;
+    }
+    for (const Square& s : squares) {
+        ON_3dmObjectAttributes attributes;
+        attributes.m_color_source = ON_3dmObjectAttributes::color_from_object;
+        attributes.m_color = s.colour;
+        ASSERT_NE(Doc().AddPointObject(s.at, &attributes), nullptr);
+    }
+    RhinoDrawView(Top());
+    const std::vector<uint8_t>& points = Top().DisplayPipeline().Buffer().rgba;
+    ASSERT_EQ(points.size(), quads.size());
+    size_t differ = 0;
+    std::string first;
+    for (size_t i = 0; i < quads.size(); i += 4)
+        if (std::memcmp(&quads[i], &points[i], 3) != 0 && differ++ < 8)
+            first += " (" + std::to_string(i / 4 % 800) + ", " + std::to_string(i / 4 / 800) + ")";
+    EXPECT_EQ(differ, 0u) << "pixels that differ, the first at" << first;
     EXPECT_TRUE(RhinoDisplayFaults().empty());
 }
 

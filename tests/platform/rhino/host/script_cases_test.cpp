@@ -225,7 +225,7 @@ TEST(ScriptCases, SnapshotsShowTheDocument) {
 // A session in process over a folder holding the square scene and a grid of n points p0, p1, ...
 class DrawLog : public ::testing::Test {
 protected:
-    void Begin(bool draw_log, int points = 0) {
+    void WriteScenes(int points) {
         KAM_TestFolder::WriteBytes(m_folder.Sub("square.json"), kSquare);
         std::ostringstream grid;
         grid << "{\"format\": \"kamscene\", \"version\": 1, \"objects\": [\n";
@@ -234,6 +234,9 @@ protected:
                  << (i % 40) - 20 << ", " << (i / 40) - 15 << ", 0]}}";
         grid << "]}\n";
         KAM_TestFolder::WriteBytes(m_folder.Sub("points.json"), grid.str());
+    }
+    void Begin(bool draw_log, int points = 0) {
+        WriteScenes(points);
         kamhost::Options options;
         options.run_dir = m_folder.Sub("run");
         options.echo = false;
@@ -386,6 +389,85 @@ TEST_F(DrawLog, AWireRecordOutlivesItsObject) {
         EXPECT_EQ(points[points.size() - 3].get<double>(), 8.0);
     }
     EXPECT_EQ(lines, 1) << d["calls"].dump().substr(0, 2000);
+}
+
+// The document's points in the dumped calls of Top's objects stage, as [x, y, z, size, style, r, g, b].
+std::vector<std::vector<double>> TopPoints(const KAM_TestDump& dump) {
+    std::vector<std::vector<double>> out;
+    for (const KAM_TestDump& call : dump["calls"]) {
+        if (call["view"] != "Top" || call["stage"] != "objects" || call["call"] != "DrawPoint") continue;
+        const KAM_TestDump& a = call["args"];
+        out.push_back({a["point"][0].get<double>(), a["point"][1].get<double>(), a["point"][2].get<double>(),
+                       a["size"].get<double>(), a["style"].get<double>(), a["colour"][0].get<double>(),
+                       a["colour"][1].get<double>(), a["colour"][2].get<double>()});
+    }
+    return out;
+}
+
+// The grid of Begin's points as TopPoints gives them.
+std::vector<std::vector<double>> GridPoints(int points) {
+    std::vector<std::vector<double>> out;
+    for (int i = 0; i < points; ++i) out.push_back({double(i % 40 - 20), double(i / 40 - 15), 0, 3, 1, 0, 0, 0});
+    return out;
+}
+
+// The last passes keep a redraw's calls in a few bytes each (a point's call held several hundred in
+// records of their own), and a dump still writes every one of them as it was made.
+TEST_F(DrawLog, TheLastPassesHoldAFewBytesACallAndDumpEveryOne) {
+    constexpr int kPoints = 2000;
+    Begin(false, kPoints);
+    ASSERT_EQ(Run("@open points.json\n@redraw\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    size_t calls = 0;
+    for (const CRhinoViewPass* pass : RhinoLastPasses()) {
+        EXPECT_EQ(pass->size(), pass->calls);
+        calls += pass->size();
+    }
+    ASSERT_GE(calls, 4u * kPoints);
+    EXPECT_LT(RhinoDrawRecordBytes(), calls * 200) << RhinoDrawRecordBytes() / calls << " bytes a call";
+    ASSERT_EQ(Run("@dump draw d.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    EXPECT_EQ(TopPoints(Dumped("d.json")), GridPoints(kPoints));
+}
+
+// A redraw whose calls nothing can read keeps none: what the host holds does not grow with the
+// document, and each pass still counts its calls and keeps its box.
+TEST_F(DrawLog, PassesNoScriptCanReadKeepNoCalls) {
+    Begin(false, 2000);
+    ASSERT_EQ(Run("@open points.json\n"), kamhost::kExitOk) << m_session->CommandWindow();
+    RhinoSetLastPassCallsKept(false);
+    RhinoDrawViews();
+    ASSERT_EQ(RhinoLastPasses().size(), 4u);
+    for (const CRhinoViewPass* pass : RhinoLastPasses()) {
+        EXPECT_EQ(pass->size(), 0u);
+        EXPECT_GE(pass->calls, 2000u);
+        EXPECT_TRUE(pass->pass.box.IsValid());
+    }
+    EXPECT_LT(RhinoDrawRecordBytes(), 16384u);
+    RhinoSetLastPassCallsKept(true);
+    RhinoDrawViews();
+    EXPECT_EQ(RhinoLastPasses()[0]->size(), RhinoLastPasses()[0]->calls);
+}
+
+// A run knows its scripts: one that dumps the draw log later reads the last passes of the scripts
+// before it, kept for it; a run that dumps none keeps none, and its scripts read as before.
+TEST_F(DrawLog, ARunKeepsTheLastPassesForALaterScriptsDump) {
+    WriteScenes(300);
+    std::ofstream(m_folder.Sub("a.kam")) << "@open points.json\n@redraw\n";
+    std::ofstream(m_folder.Sub("b.kam")) << "@snapshot Top t.png\n@dump draw d.json\n@redraw\n";
+    std::ofstream(m_folder.Sub("c.kam")) << "@snapshot Top t.png\n";
+    for (const bool dumps : {true, false}) {
+        kamhost::Options options;
+        options.run_dir = m_folder.Sub(dumps ? "run-dumps" : "run-quiet");
+        options.echo = false;
+        options.scripts = {m_folder.Sub("a.kam"), m_folder.Sub(dumps ? "b.kam" : "c.kam")};
+        kamhost::Session session(options);
+        EXPECT_EQ(session.Run(), kamhost::kExitOk) << session.CommandWindow();
+        if (dumps) {
+            const KAM_TestDump d = KAM_TestDump::Parse(KAM_TestFolder::ReadAll(fs::path(options.run_dir) / "d.json"));
+            EXPECT_EQ(PassNumbers(d), (std::vector<int>{1, 2, 3, 4}));
+            EXPECT_EQ(TopPoints(d), GridPoints(300));
+        }
+        EXPECT_TRUE(fs::exists(fs::path(options.run_dir) / "t.png"));
+    }
 }
 
 // The events: kept while a later line of a running script, or of a script the run has still to
