@@ -62,7 +62,9 @@ double ReadDouble(const KAM_ParameterListUI_ptr& list, const KAM_String& key, do
     return DoubleOf(ValueUI(list, key), fallback);
 }
 
-KAM_Point3d ReadPoint(const KAM_ParameterListUI_ptr& list, const KAM_String& key) { return PointOf(ValueUI(list, key)); }
+KAM_Point3d ReadPoint(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
+    return PointOf(ValueUI(list, key));
+}
 
 bool IsEnabled(const KAM_ParameterListUI_ptr& list, const KAM_String& key) { return IsEnabled(ValueUI(list, key)); }
 

@@ -120,7 +120,8 @@ TEST(ParameterTable, RowsByKey) {
         const char* row;  // null: none
     };
     for (const Case& c : {Case{"Flag0", "Flag"}, Case{"Flag1", "Flag"}, Case{"Flag", "Flag"}, Case{"Flag2", nullptr},
-                          Case{"Flag00", nullptr}, Case{"Fla0", nullptr}, Case{"Count", "Count"}, Case{"", nullptr}, Case{"Scale", nullptr} /* one-side rows only by side */}) {
+                          Case{"Flag00", nullptr}, Case{"Fla0", nullptr}, Case{"Count", "Count"}, Case{"", nullptr},
+                          Case{"Scale", nullptr} /* one-side rows only by side */}) {
         const KAM_ParameterRow* row = FindRow(kRows, c.key);
         if (!c.row) {
             EXPECT_EQ(row, nullptr) << c.key;
@@ -169,7 +170,8 @@ TEST(ParameterTable, RangesAndResetsReachTheMirror) {
 }
 
 TEST(ParameterTable, UiOnlyRowsAndRangedCreators) {
-    KAM_ParameterListUI_ptr ui = KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), "U"));
+    KAM_ParameterListUI_ptr ui =
+        KAM_ParameterListUI_ptr::Adopt(new KAM_ParameterListUI(KAM_EventSubscriber_ptr(), "U"));
     TreeGuard guard(ui);
     constexpr KAM_ParameterRow kButtons[] = {
         {.key = "Show", .type = ParTypeBoolValue},
