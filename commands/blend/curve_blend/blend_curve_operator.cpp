@@ -1,3 +1,5 @@
+// The Curve Blend operator: its list from the table, the ends read from their references, one blend
+// curve per step with the optional trimming and merging, and the result check.
 #include "commands/blend/curve_blend/blend_curve_operator.h"
 
 #include <algorithm>

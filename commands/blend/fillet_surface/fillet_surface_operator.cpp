@@ -1,3 +1,5 @@
+// The Fillet Surface operator: its list from the table, the sets handed to the fillet creator at each
+// step, the trimmed bases, spine and polygon outputs, and the deviations written back.
 #include "commands/blend/fillet_surface/fillet_surface_operator.h"
 
 #include <array>

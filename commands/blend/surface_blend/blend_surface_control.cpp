@@ -1,3 +1,5 @@
+// The Surface Blend control's life cycle: interface-only parameters, the table's ranges, the curve
+// selections, the six vector tools, the stored settings and the instant analyses.
 #include "commands/blend/surface_blend/blend_surface_control.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The Surface Blend operator: its list from the table, the side chains, one creator run per step, the
+// write-back of the tool frames and deviations, and the seams' result check.
 #include "commands/blend/surface_blend/blend_surface_operator.h"
 
 #include <algorithm>

@@ -35,6 +35,56 @@ constexpr const char* kDebugOptions[] = {kMaxNbSegmentsFlag,
                                          kShortEdgeFlag,
                                          kShortEdgeTolerance};
 
+// How an edit ends: a step asked for when automatic apply is on, a step asked for, the analyses
+// switched, only the enable states, or nothing.
+enum Ending { kNone, kAutomatic, kApply, kAnalyses, kRefreshOnly };
+
+// The keys whose reaction is only its ending, and whether the enable states follow it.
+struct EndingRow {
+    const char* key;
+    bool sided;
+    Ending ending;
+    bool refresh;
+};
+constexpr EndingRow kEndings[] = {
+    {kMergeKnotsFlag, false, kAutomatic, true},
+    {kShortEdgeFlag, false, kAutomatic, true},
+    {kJoinFlag, false, kAutomatic, true},
+    {kDeviationFlag, false, kAutomatic, true},
+    {kDiscreteSeamShiftFlag, false, kAutomatic, true},
+    {kFixParameterizationFlag, false, kAutomatic, true},
+    {kMaxNbSegmentsFlag, false, kAutomatic, true},
+    {kSkipPettySegmentsFlag, false, kAutomatic, true},
+    {kSmoothFlag, true, kAutomatic, true},
+    {kAngleMinFlag, true, kApply, true},
+    {kAngleMaxFlag, true, kApply, true},
+    {kAngleMinEdge, true, kAutomatic, false},
+    {kAngleMaxEdge, true, kAutomatic, false},
+    {kLimitMinFlag, true, kApply, false},
+    {kLimitMaxFlag, true, kApply, false},
+    {kInvertFlag, true, kApply, false},
+    {kMergeKnotsTolerance, false, kAutomatic, false},
+    {kDegree, false, kAutomatic, false},
+    {kSegments, false, kAutomatic, false},
+    {kAvoidMultipleKnotsFlag, false, kAutomatic, false},
+    {kArcLengthCorrelationFlag, false, kAutomatic, false},
+    {kForceC1ApproximationFlag, false, kAutomatic, false},
+    {kRaiseDegreeFlag, true, kAutomatic, false},
+    {kKeepLinkKnotsFlag, false, kAutomatic, false},
+    {kForceLinkCouplingFlag, false, kAutomatic, false},
+    {kForceCubicCouplingMappingFlag, false, kAutomatic, false},
+    {kForceKnotAtCouplingFlag, false, kAutomatic, false},
+    {kMatchingFlag, false, kAutomatic, false},
+    {kShapingFlag, false, kAutomatic, false},
+    {kCrossDirectionFlag, false, kAutomatic, false},
+};
+
+const EndingRow* FindEnding(const KAM_String& key) {
+    for (const EndingRow& row : kEndings)
+        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 double KAM_BlendSurfaceControl::Mean(int side) const {
@@ -81,7 +131,6 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
     const bool can = m_operator && m_operator->CanExecute(kStepName, 0);
     const int forced = GetForcedTransactionMode();
     const int dynamic = forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep;
-    enum Ending { kNone, kAutomatic, kApply, kAnalyses, kRefreshOnly };
     Ending ending = kNone;
     bool refresh = false;
     int mode = KAM_TransactionApply;
@@ -89,7 +138,10 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
     const int e = m_currentEnd & 1;
     int side = -1;
 
-    if ((side = SideOf(key, kStartCurvesEdgeSelection)) >= 0) {
+    if (const EndingRow* row = FindEnding(key)) {
+        ending = row->ending;
+        refresh = row->refresh;
+    } else if ((side = SideOf(key, kStartCurvesEdgeSelection)) >= 0) {
         if (ReadBool(m_listUI, key.c_str())) (void)StartSelection(m_selectedCurves[side], false);
     } else if ((side = SideOf(key, kSelectedCurvesEdge)) >= 0) {
         if (m_selectedCurves[side] && m_blendEdgeCurve[side]) {
@@ -124,15 +176,6 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
     } else if (key == kGapTolerance || key == kAngleTolerance) {
         for (const KAM_SelectionParameter_ptr& p : m_selectedCurves)
             if (p) p->SetChainTolerances(ReadDouble(m_listUI, kGapTolerance), ReadDouble(m_listUI, kAngleTolerance));
-    } else if (key == kMergeKnotsFlag || key == kShortEdgeFlag || key == kJoinFlag || key == kDeviationFlag ||
-               key == kDiscreteSeamShiftFlag || key == kFixParameterizationFlag || key == kMaxNbSegmentsFlag) {
-        ending = kAutomatic;
-        refresh = true;
-    } else if (SideOf(key, kAngleMinFlag) >= 0 || SideOf(key, kAngleMaxFlag) >= 0) {
-        refresh = true;
-        ending = kApply;
-    } else if (SideOf(key, kAngleMinEdge) >= 0 || SideOf(key, kAngleMaxEdge) >= 0) {
-        ending = kAutomatic;
     } else if ((side = SideOf(key, kScaleFactorsEdge)) >= 0) {
         ScalingToolsFollowFactors(side);
     } else if ((side = SideOf(key, kScaleFactorMinEdge)) >= 0 || (side = SideOf(key, kScaleFactorMaxEdge)) >= 0) {
@@ -178,15 +221,6 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
         refresh = true;
         if (SyncMatchingDiagMode(side) && (m_matching[0] || m_matching[1] || m_curvature)) ForwardKeyToAnalyses(key);
         ending = kApply;
-    } else if (SideOf(key, kLimitMinFlag) >= 0 || SideOf(key, kLimitMaxFlag) >= 0 || SideOf(key, kInvertFlag) >= 0) {
-        ending = kApply;
-    } else if (key == kMergeKnotsTolerance || key == kDegree || key == kSegments || key == kAvoidMultipleKnotsFlag ||
-               key == kArcLengthCorrelationFlag || key == kForceC1ApproximationFlag ||
-               key == SideKey(kRaiseDegreeFlag, 0) || key == SideKey(kRaiseDegreeFlag, 1) ||
-               key == kKeepLinkKnotsFlag || key == kForceLinkCouplingFlag || key == kForceCubicCouplingMappingFlag ||
-               key == kForceKnotAtCouplingFlag || key == kMatchingFlag || key == kShapingFlag ||
-               key == kCrossDirectionFlag) {
-        ending = kAutomatic;
     } else if (key == kOrthogonalFlag) {
         UpdateEdgeTools(-1, -1, false);
         ending = kAutomatic;
@@ -197,9 +231,6 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
         if (!can) return;
         mode = forced == 2 || forced == 3 || forced == 4 ? forced : KAM_TransactionApply;
         ending = kApply;
-    } else if (SideOf(key, kSmoothFlag) >= 0 || key == kSkipPettySegmentsFlag) {
-        ending = kAutomatic;
-        refresh = true;
     } else if (key == kToolSelectReferenceEdge) {
         (void)StartSelection(m_selectedCurves[s], false);
     } else if (key == kToolMatching) {

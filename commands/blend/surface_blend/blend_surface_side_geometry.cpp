@@ -1,3 +1,5 @@
+// The side geometry between steps: chained side strips, range ends snapped to knots, and the tool
+// frames of both sides before a blend exists.
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 
 #include <algorithm>
