@@ -35,6 +35,27 @@ KAM_Point3d VectorOf(const KAM_ValueParameter_ptr& p) {
     return out;
 }
 
+// What an edit computes: nothing, a step, a dynamic step, or a step when automatic apply is on.
+enum StepKind { kNo, kImmediate, kDynamic, kAuto };
+
+// The keys whose reaction is only its step, and whether the enable states follow it.
+struct EndingRow {
+    const char* key;
+    bool sided;
+    StepKind recompute;
+    bool enables;
+};
+constexpr EndingRow kEndings[] = {
+    {kInvertFlag, true, kImmediate, false}, {kAngleFlag, true, kImmediate, true}, {kAngleEdge, true, kAuto, false},
+    {kAutoApplyFlag, false, kAuto, false},  {kCurveType, false, kAuto, true},
+};
+
+const EndingRow* FindEnding(const KAM_String& key) {
+    for (const EndingRow& row : kEndings)
+        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 void KAM_BlendCurveControl::Recompute(int mode) {
@@ -79,10 +100,13 @@ void KAM_BlendCurveControl::HandleParameterDependencies(const KAM_String& key, b
     }
 
     const bool autoApply = ReadBool(m_listUI, kAutoApplyFlag);
-    enum { kNo, kImmediate, kDynamic, kAuto } recompute = kNo;
+    StepKind recompute = kNo;
     bool enables = false;
 
-    if ((i = SideOf(key, kStartReferenceSelection)) >= 0) {
+    if (const EndingRow* row = FindEnding(key)) {
+        recompute = row->recompute;
+        enables = row->enables;
+    } else if ((i = SideOf(key, kStartReferenceSelection)) >= 0) {
         if (ReadBool(m_listUI, key.c_str()) && m_selector) (void)StartSelection(m_selections[i], false);
     } else if ((i = SideOf(key, kSelectedReference)) >= 0) {
         OnReferenceSelected(i);
@@ -119,16 +143,6 @@ void KAM_BlendCurveControl::HandleParameterDependencies(const KAM_String& key, b
     } else if ((i = SideOf(key, kContinuityEdge)) >= 0) {
         UpdateEndToolLabel(i);
         recompute = kImmediate;
-        enables = true;
-    } else if (SideOf(key, kInvertFlag) >= 0) {
-        recompute = kImmediate;
-    } else if (SideOf(key, kAngleFlag) >= 0) {
-        recompute = kImmediate;
-        enables = true;
-    } else if (SideOf(key, kAngleEdge) >= 0 || key == kAutoApplyFlag) {
-        recompute = kAuto;
-    } else if (key == kCurveType) {
-        recompute = kAuto;
         enables = true;
     } else if (key == kToolContinuity) {
         WriteInt(m_listUI, SideKey(kContinuityEdge, m_toolEnd), ReadInt(m_listUI, kToolContinuity));

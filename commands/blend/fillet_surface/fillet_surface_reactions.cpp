@@ -28,6 +28,28 @@ void Feedback(const KAM_SelectionParameter_ptr& p, int mode) {
     p->UpdateDocumentSelection();
 }
 
+// The settings whose reaction is only to mark the result out of date, and whether the enable states
+// follow.
+struct SettingRow {
+    const char* key;
+    bool sided;
+    bool enables;
+};
+constexpr SettingRow kSettings[] = {
+    {kFilletType, false, true},   {kMatch, true, true},
+    {kRadius, false, false},      {kSmoothingFactor, false, false},
+    {kShapeFactor, false, false}, {kContinuity, false, false},
+    {kJoin, false, false},        {kEnlargeMin, true, false},
+    {kEnlargeMax, true, false},   {kTrim, true, false},
+    {kCurve, false, false},       {kPolygon, false, false},
+};
+
+const SettingRow* FindSetting(const KAM_String& key) {
+    for (const SettingRow& row : kSettings)
+        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 bool KAM_FilletSurfaceControl::IsSetOfWholeObjects(int side) const {
@@ -301,14 +323,9 @@ void KAM_FilletSurfaceControl::HandleParameterDependencies(const KAM_String& key
         UpdateEnableStates();
     } else if ((side = SideOf(key, kReferencePoint)) >= 0) {
         UpdateReferencePoints(side);
-    } else if (key == kFilletType || key == SideKey(kMatch, 0) || key == SideKey(kMatch, 1)) {
+    } else if (const SettingRow* row = FindSetting(key)) {
         Modified();
-        UpdateEnableStates();
-    } else if (key == kRadius || key == kSmoothingFactor || key == kShapeFactor || key == kContinuity || key == kJoin ||
-               key == SideKey(kEnlargeMin, 0) || key == SideKey(kEnlargeMax, 0) || key == SideKey(kEnlargeMin, 1) ||
-               key == SideKey(kEnlargeMax, 1) || key == SideKey(kTrim, 0) || key == SideKey(kTrim, 1) ||
-               key == kCurve || key == kPolygon) {
-        Modified();
+        if (row->enables) UpdateEnableStates();
     } else if ((side = SideOf(key, kVectorToolSet)) >= 0) {
         ToolClick(side);
     } else if (key == kMatchingAnalysisActivityFlag) {
