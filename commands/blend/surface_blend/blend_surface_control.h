@@ -98,6 +98,8 @@ private:
     void ScalingArrayGesture(int side);
     void CouplingArrayGesture(int side);
     void ScalingToolsFollowFactors(int side);
+    // The side's edge tool and average factor after its end factors changed.
+    void EdgeToolFollowsFactors(int side);
     void ScalingToolsFollowTangents(int side);
     // A step when Shift is held (mode 3) or the tool released its drag (mode 4); else nothing.
     void DragDecision();

@@ -128,16 +128,20 @@ void KAM_BlendSurfaceControl::EdgeToolGesture(int side) {
         }
         WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s), Mean(s));
         if (follow) {
-            if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[o]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(kTangentMidEdge, o)) * Weighted(o), true);
-                t->DispatchModified();
-            }
-            WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, o), Mean(o));
+            EdgeToolFollowsFactors(o);
         }
         DragDecision();
     } else if (event != 0) {
         DragDecision();
     }
+}
+
+void KAM_BlendSurfaceControl::EdgeToolFollowsFactors(int side) {
+    if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[side & 1]; t && t->IsValid()) {
+        t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(kTangentMidEdge, side)) * Weighted(side), true);
+        t->DispatchModified();
+    }
+    WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, side), Mean(side));
 }
 
 void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
@@ -200,11 +204,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
             return;
         WriteDouble(m_listUI, scale.c_str(), r);
         const double k = r / old;
-        if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[s]; t && t->IsValid()) {
-            t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(kTangentMidEdge, s)) * Weighted(s), true);
-            t->DispatchModified();
-        }
-        WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s), Mean(s));
+        EdgeToolFollowsFactors(s);
         const bool coupled = ReadBool(m_listUI, kScaleFactorCoupling);
         const double avgS = ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s));
         auto scaleOther = [&](int end2, double m) {
@@ -234,11 +234,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
             other = true;
         }
         if (other) {
-            if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[o]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(kTangentMidEdge, o)) * Weighted(o), true);
-                t->DispatchModified();
-            }
-            WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, o), Mean(o));
+            EdgeToolFollowsFactors(o);
         }
         DragDecision();
     } else if (event != 0) {
