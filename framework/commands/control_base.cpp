@@ -80,10 +80,29 @@ void KAM_ControlBase::OnModelParameterChangeCB(KAM_Event*) {
     const bool was = m_internalChange;
     m_internalChange = true;
     if (m_listUI && m_listUI->GetModel()) {
+        ++m_syncDepth;
         m_listUI->SyncData(*m_listUI->GetModel());
         m_listUI->DispatchModified();
+        --m_syncDepth;
+    }
+    if (m_syncDepth == 0) {
+        const bool pending = m_syncRefreshPending;
+        m_syncRefreshed = m_syncRefreshPending = false;
+        if (pending && m_state == kRunning) UpdateEnableStates();
     }
     m_internalChange = was;
+}
+
+void KAM_ControlBase::RefreshEnableStates() {
+    // Every value of a model change is copied before its first key is dispatched, so the states
+    // computed after that key hold for the later keys; the end of the change computes them once
+    // more, for what the reactions wrote.
+    if (m_syncDepth > 0 && m_syncRefreshed) {
+        m_syncRefreshPending = true;
+        return;
+    }
+    if (m_syncDepth > 0) m_syncRefreshed = true;
+    UpdateEnableStates();
 }
 
 void KAM_ControlBase::OnParameterChange(KAM_Event* event) {
@@ -95,7 +114,7 @@ void KAM_ControlBase::OnParameterChange(KAM_Event* event) {
     m_busy = true;
     if (m_state == kRunning) {
         HandleParameterDependencies(key, fromUI);
-        UpdateEnableStates();
+        RefreshEnableStates();
     }
     m_busy = false;
     if (m_state == kRunning && fromUI) {

@@ -153,6 +153,15 @@ protected:
     bool m_pendingApply = false;
     KAM_String m_pendingStepName;
     int m_ForcedTransactionMode = KAM_TransactionApply;
+
+private:
+    // After a change of one key; while a model change is brought into the UI, only after its first
+    // key and once at its end.
+    void RefreshEnableStates();
+
+    int m_syncDepth = 0;
+    bool m_syncRefreshed = false;
+    bool m_syncRefreshPending = false;
 };
 KAM_DECLARE_PTR(KAM_ControlBase);
 

@@ -15,6 +15,7 @@
 #include "framework/commands/command_base.h"
 #include "framework/commands/control_base.h"
 #include "framework/commands/selector.h"
+#include "framework/parameters/par_factory.h"
 #include "platform/rhino/rhino_dialog_double.h"
 #include "tests/support/offset_operators.h"
 
@@ -221,6 +222,8 @@ struct OffsetRunSetup {
     std::wstring changeOnShow;               // a value the dialog sets for "Distance" as soon as it is shown
     bool hostSides = false;                  // the installed host sides instead of the recording doubles
     bool resultCheck = false;                // the operator fills its result check (RecordingOffsetOperator)
+    int resultValues = 0;                    // int results "Result<i>" the operator writes at each step
+    int* enableStates = nullptr;             // counts the control's UpdateEnableStates
 };
 
 // The offset operator, recording the mode of every step.
@@ -232,6 +235,10 @@ public:
         // What a command states of its result, with a limit of 5 asked of the distance: over it a miss,
         // 0 a failed step.
         const double d = m_parameterList->GetDoubleValue("Distance");
+        for (int i = 0; i < resultValues; ++i)
+            if (KAM_ValueParameter* r = KAM_KindCast<KAM_ValueParameter>(
+                    m_parameterList->FindChild(KAM_String(("Result" + std::to_string(i)).c_str()), false)))
+                r->SetIntValue(r->GetIntValue() + 1, true);
         if (resultCheck && result == kStepDone) {
             m_resultCheck.SetCommandName(L"Offset");
             if (d == 0.0)
@@ -243,6 +250,7 @@ public:
     }
     std::vector<int>* modes = nullptr;
     bool resultCheck = false;
+    int resultValues = 0;
 };
 
 class OffsetRunControl : public KAM_CmdControlBase {
@@ -261,7 +269,10 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override {
         if (fromUI && key == "Distance") ForceApply("Distance", GetForcedTransactionMode());
     }
-    void UpdateEnableStates() override { SetButtonEnabled(1, true); }
+    void UpdateEnableStates() override {
+        if (m_setup.enableStates) ++*m_setup.enableStates;
+        SetButtonEnabled(1, true);
+    }
     KAM_ControlBaseImpl_ptr CreateControlImpl() override {
         if (m_setup.hostSides) return KAM_CmdControlBase::CreateControlImpl();
         impl = KAM_Ptr<RecordingControlImpl>::Adopt(new RecordingControlImpl);
@@ -290,6 +301,10 @@ public:
         auto op = KAM_Ptr<RecordingOffsetOperator>::Adopt(new RecordingOffsetOperator);
         op->modes = setup.executedModes;
         op->resultCheck = setup.resultCheck;
+        op->resultValues = setup.resultValues;
+        for (int i = 0; i < setup.resultValues; ++i)
+            (void)KAM_ParFactory::CreateIntParameter(op->GetParameterList(), ("Result" + std::to_string(i)).c_str(), 0,
+                                                     1);
         if (!setup.inputs.IsEmpty()) (void)op->GetInputParameter()->AddObjects(setup.inputs);
         return KAM_CmdOperatorBase_ptr(op);
     }

@@ -3,24 +3,22 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kFive = 0.08726646259971647;
 constexpr int kShown = 0x1;
 constexpr int kEnabled = 0x2;
 constexpr int kOnReference = 0x10000;
 constexpr int kReferenceChanged = 0x1000000;
 constexpr int kLabelled = 0x4000;
 
-const char* const kDigit[2] = {"0", "1"};
-KAM_String Key(const char* stem, int end) { return KAM_String(stem) + kDigit[end & 1]; }
-
 }  // namespace
+
+using namespace curve_blend;
 
 KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                              const KAM_ParameterListUI_ptr& list)
@@ -30,31 +28,26 @@ KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBas
 
 KAM_BlendCurveControl::~KAM_BlendCurveControl() = default;
 
-KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const char* key) const {
-    // Searched below the top level too, unlike ValueUI.
-    KAM_ParameterBase_ptr found;
-    KAM_ValueParameterUI_ptr out;
-    if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
-    return out;
-}
+KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_BlendCurveControl::CreateParameterUI() {
     const KAM_ParameterListUI_ptr& l = m_listUI;
     if (!l) return;
-    for (const char* k : {"CurvatureShowButton", "StartReferenceSelection0", "StartReferenceSelection1"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolHeaderText", L"End Continuity");
-    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolContinuity", 0);
-    for (const char* k : {"ToolAngleFlag", "ToolInvert", "ToolResetShape", "CB_AutoApplyFlag"})
+    (void)KAM_ParFactory::CreateBoolParameterUI(l, kCurvatureShowButton, false);
+    for (int i = 0; i < 2; ++i)
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, SideKey(kStartReferenceSelection, i), false);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolHeaderText, L"End Continuity");
+    (void)KAM_ParFactory::CreateIntParameterUI(l, kToolContinuity, 0);
+    for (const char* k : {kToolAngleFlag, kToolInvert, kToolResetShape, kAutoApplyFlag})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
 
     for (int i = 0; i < 2; ++i) {
-        m_selections[i] = Selection(l, Key("SelectedReference", i));
+        m_selections[i] = Selection(l, SideKey(kSelectedReference, i));
         const KAM_SelectionParameter_ptr& p = m_selections[i];
         if (p) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
             info->m_prompt = KAM_WString(i == 0 ? L"Select reference 1" : L"Select reference 2");
-            p->BindStartParameter(KAM_ParameterList_ptr(l), Key("StartReferenceSelection", i));
+            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey(kStartReferenceSelection, i));
             // Points and curves, and edges as sub-objects.
             info->AddGeometryFilter(1);
             info->AddGeometryFilter(4);
@@ -65,24 +58,19 @@ void KAM_BlendCurveControl::CreateParameterUI() {
             info->m_minimumCount = 1;
             info->m_maximumCount = 1;
         }
-        // The dialog offers orders 0 to 3; the computation also knows 4 from a stored value.
-        if (const KAM_ValueParameterUI_ptr c = UI(Key("CB_ContinuityEdge", i).c_str())) c->SetRange(0, 3, 1);
-        for (const char* stem : {"CB_ScaleFactorEdge", "CB_LengthRatioEdge"})
-            if (const KAM_ValueParameterUI_ptr p2 = UI(Key(stem, i).c_str())) p2->SetRealRange(0.05, 2.5, 0.05);
-        if (const KAM_ValueParameterUI_ptr a = UI(Key("CB_AngleEdge", i).c_str()))
-            a->SetRealRange(-2 * kPi, 2 * kPi, kFive);
     }
+    ApplyRanges(l, kParameters);
     for (int i = 0; i < 2; ++i) {
-        const KAM_ParameterList_ptr list = ToolList(l, Key("CB_VectorTool", i));
+        const KAM_ParameterList_ptr list = ToolList(l, SideKey(kVectorTool, i));
         if (list) m_tools[i] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
     }
     if (m_impl && m_operator)
         for (int i = 0; i < 2; ++i)
-            m_operator->RegisterInputRecord(Key("SelectedReference", i), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(SideKey(kSelectedReference, i), m_impl->GetDocumentTolerance());
     EnableSettingsPersistence();
-    for (const char* k :
-         {"CB_ContinuityEdge0", "CB_ContinuityEdge1", "CB_ScaleFactorCoupling", "CB_LengthRatioCoupling"})
-        (void)l->SetPersistent(k);
+    const KAM_String stored[] = {SideKey(kContinuityEdge, 0), SideKey(kContinuityEdge, 1), kScaleFactorCoupling,
+                                 kLengthRatioCoupling};
+    for (const KAM_String& k : stored) (void)l->SetPersistent(k);
 }
 
 void KAM_BlendCurveControl::CreateAnalyses() {
@@ -90,7 +78,7 @@ void KAM_BlendCurveControl::CreateAnalyses() {
     KAM_CurvatureAnalysisDefinition& d = *m_curvature;
     for (int g = 0; g < 2; ++g) {
         const int mode = g == 0 ? 1 : 0;
-        const KAM_String key(g == 0 ? "CurveChain" : "");
+        const KAM_String key(g == 0 ? kCurveChain : "");
         if (d.GetInputGroup(g).m_mode != mode) {
             d.SetInputGroup(g, mode, key);
             d.InvalidateInputCache(g);
@@ -110,7 +98,7 @@ void KAM_BlendCurveControl::CreateAnalyses() {
     KAM_String activity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(activity, KAM_String(""));
     (void)m_listUI->SetPersistent(activity);
-    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(k);
 }
 
@@ -134,75 +122,29 @@ void KAM_BlendCurveControl::Refresh() {
     if (m_selector) (void)StartSelection(m_selections[0], false);
 }
 
-// Reading and writing by key
-
-bool KAM_BlendCurveControl::ReadBool(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetBoolValue();
-}
-int KAM_BlendCurveControl::ReadInt(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetIntValue() : 0;
-}
-double KAM_BlendCurveControl::ReadDouble(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetDoubleValue() : 0.0;
-}
-KAM_Point3d KAM_BlendCurveControl::ReadPoint(const char* key) const {
-    KAM_Point3d out(0, 0, 0);
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    if (p && p->GetListCount() == 3) p->GetPointValue(out);
-    return out;
-}
-void KAM_BlendCurveControl::WriteBool(const char* key, bool value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetBoolValue(value, true);
-}
-void KAM_BlendCurveControl::WriteInt(const char* key, int value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetIntValue(value, true);
-}
-void KAM_BlendCurveControl::WriteDouble(const char* key, double value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetDoubleValue(value, true);
-}
-bool KAM_BlendCurveControl::EnabledOf(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetAttributes().m_enabled;
-}
-void KAM_BlendCurveControl::Enable(const char* key, bool on) {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    if (!p) return;
-    KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_enabled != on) {
-        a.m_enabled = on;
-        a.m_changed = true;
-    }
-    p->SendAttributeChange(true);
-}
-
-int KAM_BlendCurveControl::ReferenceKind(int end) const { return ReadInt(Key("Reference", end).c_str()); }
-
 // Enable states
 
 void KAM_BlendCurveControl::UpdateEnableStates() {
-    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    const bool can = m_operator && m_operator->CanExecute(kStepName, 0);
     int c[2];
     bool point[2], edge[2], angle[2];
     for (int i = 0; i < 2; ++i) {
-        c[i] = ReadInt(Key("CB_ContinuityEdge", i).c_str());
-        const int k = ReadInt((KAM_String("Reference") + kDigit[i] + "GeoType").c_str());
+        c[i] = ReadInt(m_listUI, SideKey(kContinuityEdge, i));
+        const int k = ReadInt(m_listUI, kReferenceGeoType[i]);
         point[i] = k == KAM_FeatureObj::kFeaturePoint;
         edge[i] = k == KAM_FeatureObj::kFeatureEdge;
-        angle[i] = ReadBool(Key("CB_AngleFlag", i).c_str());
+        angle[i] = ReadBool(m_listUI, SideKey(kAngleFlag, i));
     }
-    Enable("CB_CurveType", c[0] >= 1 && c[1] >= 1 && !point[0] && !point[1]);
-    const bool S = EnabledOf("CB_CurveType") && ReadInt("CB_CurveType") != 0;
+    Enable(m_listUI, kCurveType, c[0] >= 1 && c[1] >= 1 && !point[0] && !point[1]);
+    const bool S = IsEnabled(m_listUI, kCurveType) && ReadInt(m_listUI, kCurveType) != 0;
     for (int i = 0; i < 2; ++i) {
         const bool turned = c[i] >= 1 && edge[i] && angle[i];
-        Enable(Key("CB_ContinuityEdge", i).c_str(), !point[i]);
-        Enable(Key("CB_AngleFlag", i).c_str(), c[i] >= 1 && edge[i]);
-        Enable(Key("CB_AngleEdge", i).c_str(), turned);
-        Enable(Key("CB_ScaleFactorEdge", i).c_str(), c[i] >= 1 && !point[i] && !S);
-        Enable(Key("CB_LengthRatioEdge", i).c_str(), c[i] >= 2 && !point[i] && !S);
-        Enable(Key("CB_InvertFlag", i).c_str(), c[i] >= 1 && !point[i]);
+        Enable(m_listUI, SideKey(kContinuityEdge, i), !point[i]);
+        Enable(m_listUI, SideKey(kAngleFlag, i), c[i] >= 1 && edge[i]);
+        Enable(m_listUI, SideKey(kAngleEdge, i), turned);
+        Enable(m_listUI, SideKey(kScaleFactorEdge, i), c[i] >= 1 && !point[i] && !S);
+        Enable(m_listUI, SideKey(kLengthRatioEdge, i), c[i] >= 2 && !point[i] && !S);
+        Enable(m_listUI, SideKey(kInvertFlag, i), c[i] >= 1 && !point[i]);
         bool cuttable = true;
         if (m_blend) {
             const KAM_BlendCurveOperator::End& e = m_blend->m_end[i];
@@ -214,8 +156,8 @@ void KAM_BlendCurveControl::UpdateEnableStates() {
                        kind == KAM_FeatureObj::kFeaturePolylineCurve ||
                        (kind == KAM_FeatureObj::kFeatureEdge && side && off);
         }
-        Enable(Key("CB_MergeCurves", i).c_str(), cuttable);
-        Enable(Key("CB_TrimRefCurve", i).c_str(), cuttable);
+        Enable(m_listUI, SideKey(kMergeCurves, i), cuttable);
+        Enable(m_listUI, SideKey(kTrimRefCurve, i), cuttable);
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i]; t && t->IsValid()) {
             const KAM_ValueParameter_ptr& bits = t->GetAttributes();
             SetBit(bits, 0x8, point[i]);
@@ -225,12 +167,15 @@ void KAM_BlendCurveControl::UpdateEnableStates() {
             SetBit(bits, 0x20, !turned);
         }
     }
-    Enable("CB_OrthogonalFlag", EnabledOf("CB_InvertFlag0") || EnabledOf("CB_InvertFlag1"));
-    Enable("CB_ScaleFactorCoupling", EnabledOf("CB_ScaleFactorEdge0") && EnabledOf("CB_ScaleFactorEdge1"));
-    Enable("CB_LengthRatioCoupling", EnabledOf("CB_LengthRatioEdge0") && EnabledOf("CB_LengthRatioEdge1"));
+    Enable(m_listUI, kOrthogonalFlag,
+           IsEnabled(m_listUI, SideKey(kInvertFlag, 0)) || IsEnabled(m_listUI, SideKey(kInvertFlag, 1)));
+    Enable(m_listUI, kScaleFactorCoupling,
+           IsEnabled(m_listUI, SideKey(kScaleFactorEdge, 0)) && IsEnabled(m_listUI, SideKey(kScaleFactorEdge, 1)));
+    Enable(m_listUI, kLengthRatioCoupling,
+           IsEnabled(m_listUI, SideKey(kLengthRatioEdge, 0)) && IsEnabled(m_listUI, SideKey(kLengthRatioEdge, 1)));
     const bool curvature = m_curvature && m_curvature->IsActive();
-    Enable("CurvatureShowButton", curvature);
-    Enable("CurvatureAdjustScale", curvature);
+    Enable(m_listUI, kCurvatureShowButton, curvature);
+    Enable(m_listUI, kCurvatureAdjustScale, curvature);
     SetButtonEnabled(0, can);
     SetButtonEnabled(1, can);
 }
@@ -244,9 +189,8 @@ const wchar_t* KAM_BlendCurveControl::ContinuitySuffix(int code) {
 
 void KAM_BlendCurveControl::MakeEndToolLabel(int end, KAM_WString& label) const {
     const int i = end & 1;
-    const bool point =
-        ReadInt((KAM_String("Reference") + kDigit[i] + "GeoType").c_str()) == KAM_FeatureObj::kFeaturePoint;
-    const int n = point ? 0 : ReadInt(Key("CB_ContinuityEdge", i).c_str());
+    const bool point = ReadInt(m_listUI, kReferenceGeoType[i]) == KAM_FeatureObj::kFeaturePoint;
+    const int n = point ? 0 : ReadInt(m_listUI, SideKey(kContinuityEdge, i));
     label = KAM_WString(i == 0 ? L"End 1" : L"End 2") + ContinuitySuffix(n);
 }
 
@@ -260,7 +204,7 @@ void KAM_BlendCurveControl::UpdateEndToolLabel(int end) {
 }
 
 void KAM_BlendCurveControl::RefreshEndTools() {
-    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    const bool can = m_operator && m_operator->CanExecute(kStepName, 0);
     for (int i = 0; i < 2; ++i) {
         UpdateEndToolLabel(i);
         const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i];

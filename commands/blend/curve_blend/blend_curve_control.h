@@ -41,23 +41,13 @@ public:
     const KAM_UiVectorToolParameterAccess_ptr& GetEndTool(int end) const { return m_tools[end & 1]; }
     const KAM_SelectionParameter_ptr& GetReferenceSelection(int end) const { return m_selections[end & 1]; }
     const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvature; }
-    KAM_ValueParameterUI_ptr UI(const char* key) const;
+    KAM_ValueParameterUI_ptr UI(const KAM_String& key) const;
     int GetToolEnd() const { return m_toolEnd; }
 
 private:
     void ToolEvent(int end);
     void Recompute(int mode);
     int DynamicMode() const;
-    bool ReadBool(const char* key) const;
-    int ReadInt(const char* key) const;
-    double ReadDouble(const char* key) const;
-    KAM_Point3d ReadPoint(const char* key) const;
-    void WriteBool(const char* key, bool value);
-    void WriteInt(const char* key, int value);
-    void WriteDouble(const char* key, double value);
-    bool EnabledOf(const char* key) const;
-    void Enable(const char* key, bool on);
-    int ReferenceKind(int end) const;
 
     KAM_BlendCurveOperator_ptr m_blend;
     KAM_UiVectorToolParameterAccess_ptr m_tools[2];

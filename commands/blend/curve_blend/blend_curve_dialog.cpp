@@ -2,7 +2,11 @@
 #include "commands/blend/curve_blend/blend_curve_dialog.h"
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "framework/parameters/parameter_values.h"
 #include "platform/mfc/afx_win_app.h"
+
+using namespace curve_blend;
 
 namespace {
 
@@ -92,19 +96,19 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
 
     for (int i = 0; i < 2; ++i) {
         const char* d = i == 0 ? "0" : "1";
-        AddComponent(&m_referenceButtons[i], KAM_String("StartReferenceSelection") + d);
-        AddComponent(&m_continuity[i], KAM_String("CB_ContinuityEdge") + d);
-        AddComponent(&m_angle[i], KAM_String("CB_AngleFlag") + d);
-        AddComponent(&m_angleEdit[i], KAM_String("CB_AngleEdge") + d);
-        AddComponent(&m_factorSliders[i], KAM_String("CB_ScaleFactorEdge") + d);
-        AddComponent(&m_ratioSliders[i], KAM_String("CB_LengthRatioEdge") + d);
-        AddComponent(&m_join[i], KAM_String("CB_MergeCurves") + d);
-        AddComponent(&m_trim[i], KAM_String("CB_TrimRefCurve") + d);
+        AddComponent(&m_referenceButtons[i], KAM_String(kStartReferenceSelection) + d);
+        AddComponent(&m_continuity[i], KAM_String(kContinuityEdge) + d);
+        AddComponent(&m_angle[i], KAM_String(kAngleFlag) + d);
+        AddComponent(&m_angleEdit[i], KAM_String(kAngleEdge) + d);
+        AddComponent(&m_factorSliders[i], KAM_String(kScaleFactorEdge) + d);
+        AddComponent(&m_ratioSliders[i], KAM_String(kLengthRatioEdge) + d);
+        AddComponent(&m_join[i], KAM_String(kMergeCurves) + d);
+        AddComponent(&m_trim[i], KAM_String(kTrimRefCurve) + d);
     }
-    AddComponent(&m_factorLock, "CB_ScaleFactorCoupling");
-    AddComponent(&m_ratioLock, "CB_LengthRatioCoupling");
-    AddComponent(&m_optionsButton, "CurvatureShowButton");
-    AddComponent(&m_adjustScaleButton, "CurvatureAdjustScale");
+    AddComponent(&m_factorLock, kScaleFactorCoupling);
+    AddComponent(&m_ratioLock, kLengthRatioCoupling);
+    AddComponent(&m_optionsButton, kCurvatureShowButton);
+    AddComponent(&m_adjustScaleButton, kCurvatureAdjustScale);
     KAM_String curvatureActivity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
     AddComponent(&m_curvatureCheck, curvatureActivity);
@@ -163,20 +167,20 @@ void KAM_BlendCurveDialogWnd::Create3DTools() {
     KAM_ContextMenu& menu = *m_menu;
     KAM_ContextMenuItem header(KAM_ContextMenuItem::kTitle, L" ... ");
     header.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
-    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(header)) AddComponent(copy.Get(), "ToolHeaderText");
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(header)) AddComponent(copy.Get(), kToolHeaderText);
     menu.AddSeparator();
     for (int v = 0; v < 4; ++v)
         if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, kContinuityNames[v], v))
-            AddComponent(item.Get(), "ToolContinuity");
+            AddComponent(item.Get(), kToolContinuity);
     menu.AddSeparator();
-    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_angleTemplate)) AddComponent(copy.Get(), "ToolAngleFlag");
-    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_invertTemplate)) AddComponent(copy.Get(), "ToolInvert");
-    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_resetTemplate)) AddComponent(copy.Get(), "ToolResetShape");
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_angleTemplate)) AddComponent(copy.Get(), kToolAngleFlag);
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_invertTemplate)) AddComponent(copy.Get(), kToolInvert);
+    if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_resetTemplate)) AddComponent(copy.Get(), kToolResetShape);
     for (int i = 0; i < 2; ++i) {
         m_tools[i] = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
         m_tools[i]->Activate();
         m_tools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-        Add3DComponent(m_tools[i].Get(), i == 0 ? "CB_VectorTool0" : "CB_VectorTool1");
+        Add3DComponent(m_tools[i].Get(), i == 0 ? SideKey(kVectorTool, 0) : SideKey(kVectorTool, 1));
     }
 }
 

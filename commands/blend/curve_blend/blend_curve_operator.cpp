@@ -1,3 +1,5 @@
+// The Curve Blend operator: its list from the table, the ends read from their references, one blend
+// curve per step with the optional trimming and merging, and the result check.
 #include "commands/blend/curve_blend/blend_curve_operator.h"
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
 #include "framework/commands/degeneracy_test.h"
+#include "commands/blend/curve_blend/blend_curve_keys.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
@@ -23,19 +27,7 @@
 
 namespace {
 
-constexpr double kPiHalf = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
 constexpr double kTrimTolerance = 1.1920928955078125e-07;  // 2^-23
-const char* const kSuffix[2] = {"0", "1"};
-
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 // Only a factor that is finite replaces the stored one: the kernel gets it at every later step.
 void SetFinite(const KAM_ValueParameter_ptr& p, double value) {
@@ -91,65 +83,15 @@ void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& f
 
 }  // namespace
 
+using namespace curve_blend;
+
 KAM_BlendCurveOperator::KAM_BlendCurveOperator() = default;
 KAM_BlendCurveOperator::~KAM_BlendCurveOperator() = default;
 
 void KAM_BlendCurveOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMCurveBlend", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    auto key = [](const char* stem, int i) { return KAM_String(stem) + kSuffix[i]; };
-    auto objList = [&](const char* stem) {
-        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateObjListParameter(l, key(stem, i), 1);
-    };
-    auto ints = [&](const char* stem, int value, int persist) {
-        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateIntParameter(l, key(stem, i), value, persist);
-    };
-    auto doubles = [&](const char* stem, double value) {
-        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateDoubleParameter(l, key(stem, i), value, 1);
-    };
-    auto bools = [&](const char* stem) {
-        for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateBoolParameter(l, key(stem, i), false, 1);
-    };
-    auto points = [&](const char* stem) {
-        for (int i = 0; i < 2; ++i) {
-            const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key(stem, i), 1));
-            if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        }
-    };
-
-    objList("SelectedReference");
-    (void)KAM_ParFactory::CreateObjListParameter(l, "ModificationInput", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "CurveChain", 1);
-    ints("CB_ContinuityEdge", 1, 1);
-    doubles("CB_ScaleFactorEdge", 1.0);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_ScaleFactorCoupling", false, 1);
-    doubles("CB_LengthRatioEdge", 1.0);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_LengthRatioCoupling", false, 1);
-    bools("CB_InvertFlag");
-    bools("InitialInvertFlag");
-    bools("CB_AngleFlag");
-    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateAngleParameter(l, key("CB_AngleEdge", i), kPiHalf);
-    points("CB_EndPosition");
-    for (int i = 0; i < 2; ++i) {
-        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key("CB_EndTangent", i), 1));
-        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
-    }
-    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreatePlaneParameter(l, key("CB_EndRotPlane", i), 1);
-    points("CB_PickPosition");
-    bools("CB_ValidPickPosition");
-    doubles("CB_CurveRelParameter", 1.0);
-    bools("CB_MergeCurves");
-    bools("CB_TrimRefCurve");
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CB_OrthogonalFlag", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CB_CurveType", 0, 1);
-    for (int i = 0; i < 2; ++i)
-        (void)KAM_ParFactory::CreateIntParameter(l, KAM_String("Reference") + kSuffix[i] + "GeoType", 0, 0);
-    for (int i = 0; i < 2; ++i)
-        (void)KAM_ParFactory::CreateIntParameter(l, KAM_String("Reference") + kSuffix[i] + "EdgeSide", -1, 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceStepType", 1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceTransactionStep", 0, 1);
-    for (int i = 0; i < 2; ++i) (void)KAM_ParFactory::CreateVectorToolParameter(l, key("CB_VectorTool", i), 1);
-    if (!l->IsLocked()) l->SetLocked(true);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    m_parameterList->SetLocked(true);
     FetchParameters();
 }
 
@@ -164,33 +106,33 @@ void KAM_BlendCurveOperator::FetchParameters() {
     for (int i = 0; i < 2; ++i) {
         End& e = m_end[i];
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
-            target = KAM_ValueParameter_ptr(find(KAM_String(stem) + kSuffix[i]));
+            target = ModelValue(m_parameterList, SideKey(stem, i));
         };
-        e.reference = KAM_ObjListParameter_ptr(find(KAM_String("SelectedReference") + kSuffix[i]));
-        value(e.continuity, "CB_ContinuityEdge");
-        value(e.scaleFactor, "CB_ScaleFactorEdge");
-        value(e.lengthRatio, "CB_LengthRatioEdge");
-        value(e.invert, "CB_InvertFlag");
-        value(e.initialInvert, "InitialInvertFlag");
-        value(e.angleFlag, "CB_AngleFlag");
-        value(e.angle, "CB_AngleEdge");
-        value(e.position, "CB_EndPosition");
-        value(e.tangent, "CB_EndTangent");
-        value(e.rotPlane, "CB_EndRotPlane");
-        value(e.pickPosition, "CB_PickPosition");
-        value(e.validPick, "CB_ValidPickPosition");
-        value(e.relParameter, "CB_CurveRelParameter");
-        value(e.merge, "CB_MergeCurves");
-        value(e.trim, "CB_TrimRefCurve");
-        e.geoType = KAM_ValueParameter_ptr(find(KAM_String("Reference") + kSuffix[i] + "GeoType"));
-        e.edgeSide = KAM_ValueParameter_ptr(find(KAM_String("Reference") + kSuffix[i] + "EdgeSide"));
+        e.reference = KAM_ObjListParameter_ptr(find(SideKey(kSelectedReference, i)));
+        value(e.continuity, kContinuityEdge);
+        value(e.scaleFactor, kScaleFactorEdge);
+        value(e.lengthRatio, kLengthRatioEdge);
+        value(e.invert, kInvertFlag);
+        value(e.initialInvert, kInitialInvertFlag);
+        value(e.angleFlag, kAngleFlag);
+        value(e.angle, kAngleEdge);
+        value(e.position, kEndPosition);
+        value(e.tangent, kEndTangent);
+        value(e.rotPlane, kEndRotPlane);
+        value(e.pickPosition, kPickPosition);
+        value(e.validPick, kValidPickPosition);
+        value(e.relParameter, kCurveRelParameter);
+        value(e.merge, kMergeCurves);
+        value(e.trim, kTrimRefCurve);
+        e.geoType = ModelValue(m_parameterList, kReferenceGeoType[i]);
+        e.edgeSide = ModelValue(m_parameterList, kReferenceEdgeSide[i]);
     }
-    m_orthogonal = KAM_ValueParameter_ptr(find("CB_OrthogonalFlag"));
-    m_curveType = KAM_ValueParameter_ptr(find("CB_CurveType"));
-    m_curveChain = KAM_ObjListParameter_ptr(find("CurveChain"));
-    m_modificationInput = KAM_ObjListParameter_ptr(find("ModificationInput"));
-    BindComparisonParameters("ReferenceStepType", "ReferenceTransactionStep");
-    SetInputParameter("ModificationInput");
+    m_orthogonal = KAM_ValueParameter_ptr(find(kOrthogonalFlag));
+    m_curveType = KAM_ValueParameter_ptr(find(kCurveType));
+    m_curveChain = KAM_ObjListParameter_ptr(find(kCurveChain));
+    m_modificationInput = KAM_ObjListParameter_ptr(find(kModificationInput));
+    BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
+    SetInputParameter(kModificationInput);
 }
 
 bool KAM_BlendCurveOperator::CanExecute(const char*, int) {
@@ -218,10 +160,10 @@ void KAM_BlendCurveOperator::CollectModifiedInputs(bool trim[2], bool merge[2]) 
         if (!feature) continue;
         const int kind = ReferenceKind(e, feature);
         const bool curve = kind == KAM_FeatureObj::kFeatureCurve || kind == KAM_FeatureObj::kFeaturePolylineCurve;
-        const bool edge = kind == KAM_FeatureObj::kFeatureEdge && IntOf(e.edgeSide, -1) != -1 && !BoolOf(e.angleFlag);
+        const bool edge = kind == KAM_FeatureObj::kFeatureEdge && IntOf(e.edgeSide, -1) != -1 && !IsOn(e.angleFlag);
         const bool cuttable = IsOwnObject(feature) && (curve || edge);
-        trim[i] = BoolOf(e.trim) && cuttable;
-        merge[i] = BoolOf(e.merge) && cuttable;
+        trim[i] = IsOn(e.trim) && cuttable;
+        merge[i] = IsOn(e.merge) && cuttable;
         if ((trim[i] || merge[i]) && kind != KAM_FeatureObj::kFeatureEdge)
             AddUnique(m_modificationInput, feature, true);
     }
@@ -252,7 +194,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
         const int c = ClampContinuity(IntOf(e.continuity, 1));
         s[i] = DoubleOf(e.scaleFactor, 1.0);
         const double r = DoubleOf(e.lengthRatio, 1.0);
-        const bool invert = BoolOf(e.invert), initialInvert = BoolOf(e.initialInvert);
+        const bool invert = IsOn(e.invert), initialInvert = IsOn(e.initialInvert);
         const KAM_Point3d E = PointOf(e.position);
         feature[i] = e.reference ? e.reference->GetObject(0) : KAM_FeatureObj_ptr();
         // A factor that is not finite would make every point of the blend so: no blend is built.
@@ -290,7 +232,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
                 complete = false;
                 continue;
             }
-            if (c > 0 && kind[i] == KAM_FeatureObj::kFeatureEdge && BoolOf(e.angleFlag)) {
+            if (c > 0 && kind[i] == KAM_FeatureObj::kFeatureEdge && IsOn(e.angleFlag)) {
                 KAM_SurfaceDerivatives record = strip[i]->SurfaceDerivatives(t[i], c, 0);
                 // The strip record's first parameter runs across the strip.
                 KAM_Point3d v = record.su;
@@ -314,7 +256,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
     }
 
     KAM_Curve3d_ptr C;
-    if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, BoolOf(m_orthogonal))) C.Reset();
+    if (complete && !CreateBlendCurve(D[0], D[1], F[0], F[1], C, IsOn(m_orthogonal))) C.Reset();
     // Both ends on one point with nothing to leave by: the "curve" is that point, no blend.
     if (C && IsCollapsed(*C)) {
         C.Reset();
@@ -389,12 +331,12 @@ int KAM_BlendCurveOperator::Compute(int mode) {
         // The way through the joint: out of the reference's kept side (out of its end at an end of a
         // curve), or along the direction given on a surface edge or at a point.
         KAM_CurveDerivatives reference = D[i];
-        if (strip[i] && !(kind[i] == KAM_FeatureObj::kFeatureEdge && BoolOf(e.angleFlag))) {
+        if (strip[i] && !(kind[i] == KAM_FeatureObj::kFeatureEdge && IsOn(e.angleFlag))) {
             reference = strip[i]->DerivativesAt(t[i], asked, 0);
             const double tolerance = KAM_PARAMETER_TOLERANCE * std::max(1.0, domain[i].Length());
             const bool atStart = std::abs(t[i] - domain[i].t0) <= tolerance;
             const bool atEnd = std::abs(t[i] - domain[i].t1) <= tolerance;
-            const bool keptBelow = BoolOf(e.invert) == BoolOf(e.initialInvert);
+            const bool keptBelow = IsOn(e.invert) == IsOn(e.initialInvert);
             if (atStart || (!atEnd && !keptBelow)) reference.Reverse();
         }
         KAM_CurveDerivatives blend = C->DerivativesAt(static_cast<double>(i), asked, i == 0 ? 1 : -1);
@@ -435,7 +377,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
             if (kind[i] == KAM_FeatureObj::kFeaturePoint || !strip[i]) continue;
             const End& e = m_end[i];
             KAM_Interval K = domain[i];
-            if (BoolOf(e.invert) != BoolOf(e.initialInvert))
+            if (IsOn(e.invert) != IsOn(e.initialInvert))
                 K.t0 = t[i];
             else
                 K.t1 = t[i];
@@ -524,7 +466,7 @@ bool KAM_BlendCurveOperator::InitialEndOnReference(int end, KAM_Point3d& point, 
     const KAM_Interval domain = strip->Domain();
     const double t0 = domain.t0, t1 = domain.t1;
     double t = KAM_UNSET_VALUE;
-    if (BoolOf(e.validPick)) {
+    if (IsOn(e.validPick)) {
         double p = KAM_UNSET_VALUE;
         KAM_Point3d closest;
         ClosestPointOnCurve(PointOf(e.pickPosition), KAM_Curve3d_ptr(strip), closest, &p, nullptr);
@@ -549,7 +491,7 @@ bool KAM_BlendCurveOperator::InitialEndOnReference(int end, KAM_Point3d& point, 
 }
 
 bool KAM_BlendCurveOperator::InitialEnds(KAM_Point3d& p0, KAM_Point3d& p1) {
-    const bool h0 = BoolOf(m_end[0].validPick), h1 = BoolOf(m_end[1].validPick);
+    const bool h0 = IsOn(m_end[0].validPick), h1 = IsOn(m_end[1].validPick);
     KAM_Point3d T0, T1;
     bool ok0 = h0 && InitialEndOnReference(0, p0, T0);
     const bool ok1 = (h1 || ok0) && InitialEndOnReference(1, p1, T1);

@@ -4,24 +4,17 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "commands/blend/fillet_surface/fillet_surface_keys.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 
+using namespace fillet_surface;
+
 namespace {
 
-constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kPolysurfaceFilter = 0x200000;
 constexpr int kSurfaceFilter = 8;
-
-// Unlike SetRange, publishes the new range at once.
-void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    p->SetRealRange(minimum, maximum, step);
-    p->SendAttributeChange(true);
-}
-
-KAM_String SideKey(const char* stem, int side) { return KAM_String(stem) + ((side & 1) ? "1" : "0"); }
 
 }  // namespace
 
@@ -37,13 +30,7 @@ KAM_FilletSurfaceControl::KAM_FilletSurfaceControl(int runId, const KAM_CmdOpera
 
 KAM_FilletSurfaceControl::~KAM_FilletSurfaceControl() = default;
 
-KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const char* key) const {
-    // Searched below the top level too, unlike ValueUI.
-    KAM_ParameterBase_ptr found;
-    KAM_ValueParameterUI_ptr out;
-    if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
-    return out;
-}
+KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_FilletSurfaceControl::CreateParameterUI() {
     // Only Apply and OK compute.
@@ -51,42 +38,40 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
     m_needsApply = false;
     const KAM_ParameterListUI_ptr& l = m_listUI;
     if (!l) return;
-    for (const char* k : {"CurvatureShowButton", "FS_MatchingAnalysisActivityFlag", "FS_MatchingAnalysisOptionsButton",
-                          "FS_MatchingAnalysisAdjustScaleButton", "FS_FittingAnalysisActivityFlag",
-                          "FS_FittingAnalysisOptionsButton", "FS_FittingAnalysisAdjustScaleButton"})
+    for (const char* k : {kCurvatureShowButton, kMatchingAnalysisActivityFlag, kMatchingAnalysisOptionsButton,
+                          kMatchingAnalysisAdjustScaleButton, kFittingAnalysisActivityFlag,
+                          kFittingAnalysisOptionsButton, kFittingAnalysisAdjustScaleButton})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     for (int s = 0; s < 2; ++s) {
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("MatchingShowButton") + kMatchingInstance[s], false);
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("FittingShowButton") + kFittingInstance[s], false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String(kMatchingShowButton) + kMatchingInstance[s], false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String(kFittingShowButton) + kFittingInstance[s], false);
     }
-    for (const char* k : {"StartSelSet0", "StartSelSet1", "StartSelRefPos0", "StartSelRefPos1"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
+    for (const char* stem : {kStartSelSet, kStartSelRefPos})
+        for (int s = 0; s < 2; ++s) (void)KAM_ParFactory::CreateBoolParameterUI(l, SideKey(stem, s), false);
     for (int s = 0; s < 2; ++s) {
-        m_startSet[s] = UI(SideKey("StartSelSet", s).c_str());
-        m_startReference[s] = UI(SideKey("StartSelRefPos", s).c_str());
+        m_startSet[s] = UI(SideKey(kStartSelSet, s));
+        m_startReference[s] = UI(SideKey(kStartSelRefPos, s));
     }
 
-    m_radius = UI("FS_Radius");
-    m_smoothing = UI("FS_SmoothingFactor");
-    m_shape = UI("FS_ShapeFactor");
-    Range(m_radius, 0.001, kHuge, 1.0);
-    Range(m_smoothing, 0.0, 0.25, 0.05);
-    Range(m_shape, 0.001, 0.999, 0.05);
-    m_filletType = UI("FS_FilletType");
-    m_join = UI("FS_Join");
+    m_radius = UI(kRadius);
+    m_smoothing = UI(kSmoothingFactor);
+    m_shape = UI(kShapeFactor);
+    ApplyRanges(l, kParameters);
+    m_filletType = UI(kFilletType);
+    m_join = UI(kJoin);
     for (int s = 0; s < 2; ++s) {
-        m_invert[s] = UI(SideKey("FS_Invert", s).c_str());
-        m_match[s] = UI(SideKey("FS_Match", s).c_str());
-        m_trim[s] = UI(SideKey("FS_Trim", s).c_str());
-        m_enlargeMin[s] = UI(SideKey("FS_EnlargeMin", s).c_str());
-        m_enlargeMax[s] = UI(SideKey("FS_EnlargeMax", s).c_str());
+        m_invert[s] = UI(SideKey(kInvert, s));
+        m_match[s] = UI(SideKey(kMatch, s));
+        m_trim[s] = UI(SideKey(kTrim, s));
+        m_enlargeMin[s] = UI(SideKey(kEnlargeMin, s));
+        m_enlargeMax[s] = UI(SideKey(kEnlargeMax, s));
     }
 
     // The set selections and the reference picks that must lie on them.
     const wchar_t* const setPrompts[2] = {L"Select surface set 1", L"Select surface set 2"};
     const wchar_t* const pointPrompts[2] = {L"Select reference point on set 1", L"Select reference point on set 2"};
     for (int s = 0; s < 2; ++s) {
-        m_sets[s] = Selection(l, SideKey("FS_Set", s));
+        m_sets[s] = Selection(l, SideKey(kSet, s));
         if (const KAM_SelectionParameter_ptr& p = m_sets[s]) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
             info->m_prompt = KAM_WString(setPrompts[s]);
@@ -97,9 +82,9 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
             info->m_distinctFromOthers = true;
             p->SetHighlight(true, false);
             p->UpdateDocumentSelection();
-            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey("StartSelSet", s));
+            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey(kStartSelSet, s));
         }
-        m_references[s] = Selection(l, SideKey("FS_ReferencePoint", s));
+        m_references[s] = Selection(l, SideKey(kReferencePoint, s));
         if (const KAM_SelectionParameter_ptr& p = m_references[s]) {
             const KAM_SelectionInfo_ptr info = p->GetSelectionInfo();
             info->m_prompt = KAM_WString(pointPrompts[s]);
@@ -109,20 +94,20 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
             p->UpdateDocumentSelection();
             if (m_sets[s]) p->SetConstraintList(KAM_ObjListParameter_ptr(m_sets[s]));
             p->Clear(false);
-            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey("StartSelRefPos", s));
+            p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey(kStartSelRefPos, s));
         }
     }
     for (int s = 0; s < 2; ++s)
         if (m_sets[s]) m_sets[s]->SetExclusionList(KAM_ObjListParameter_ptr(m_sets[1 - s]));
 
     for (int s = 0; s < 2; ++s) {
-        m_position[s] = UI(SideKey("FS_PositionSet", s).c_str());
-        m_normal[s] = UI(SideKey("FS_NormalSet", s).c_str());
+        m_position[s] = UI(SideKey(kPositionSet, s));
+        m_normal[s] = UI(SideKey(kNormalSet, s));
     }
 
     // The vector tools stay hidden until their set is picked.
     for (int s = 0; s < 2; ++s) {
-        const KAM_ParameterList_ptr list = ToolList(l, SideKey("FS_VectorToolSet", s));
+        const KAM_ParameterList_ptr list = ToolList(l, SideKey(kVectorToolSet, s));
         if (list) m_tools[s] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
         const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[s];
         if (!t || !t->IsValid()) continue;
@@ -135,11 +120,23 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
     }
 
     EnableSettingsPersistence();
-    for (const char* k :
-         {"FS_MatchingAnalysisActivityFlag", "FS_FittingAnalysisActivityFlag", "FS_Radius", "FS_SmoothingFactor",
-          "FS_FilletType", "FS_Continuity", "FS_Match0", "FS_Match1", "FS_Trim0", "FS_Trim1", "FS_EnlargeMin0",
-          "FS_EnlargeMax0", "FS_EnlargeMin1", "FS_EnlargeMax1", "FS_Join"})
-        (void)l->SetPersistent(k);
+    // The stored settings, in the order the store keeps them.
+    const KAM_String stored[] = {kMatchingAnalysisActivityFlag,
+                                 kFittingAnalysisActivityFlag,
+                                 kRadius,
+                                 kSmoothingFactor,
+                                 kFilletType,
+                                 kContinuity,
+                                 SideKey(kMatch, 0),
+                                 SideKey(kMatch, 1),
+                                 SideKey(kTrim, 0),
+                                 SideKey(kTrim, 1),
+                                 SideKey(kEnlargeMin, 0),
+                                 SideKey(kEnlargeMax, 0),
+                                 SideKey(kEnlargeMin, 1),
+                                 SideKey(kEnlargeMax, 1),
+                                 kJoin};
+    for (const KAM_String& k : stored) (void)l->SetPersistent(k);
 }
 
 void KAM_FilletSurfaceControl::CreateAnalyses() {
@@ -171,8 +168,8 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
             const char* instance = a == 0 ? kMatchingInstance[s] : kFittingInstance[s];
             KAM_SurfaceMatchingAnalysisDefinition_ptr& d = a == 0 ? m_matching[s] : m_fitting[s];
             d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
-            group(*d, 0, 1, a == 0 ? SideKey("FS_Set", s) : SideKey("TrimmedSurfaceEdge", s));
-            group(*d, 1, 5, SideKey("FilletSurfaceEdge", s));
+            group(*d, 0, 1, a == 0 ? SideKey(kSet, s) : SideKey(kTrimmedSurfaceEdge, s));
+            group(*d, 1, 5, SideKey(kFilletSurfaceEdge, s));
             d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
             d->BuildLocalParameterListUI(m_listUI, instance);
             registerDefinition(KAM_AnalysisDefinition_ptr(d));
@@ -192,7 +189,7 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
     m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
     registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
-    m_curvatureAdjustScale = UI("CurvatureAdjustScale");
+    m_curvatureAdjustScale = UI(kCurvatureAdjustScale);
     if (!m_listUI) return;
     for (int s = 0; s < 2; ++s)
         for (const char* instance : {kMatchingInstance[s], kFittingInstance[s]})
@@ -201,8 +198,8 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
     KAM_String curvatureActivity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
     (void)m_listUI->SetPersistent(curvatureActivity);
-    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureUDirection", "CurvatureVDirection",
-                          "CurvatureShowMin", "CurvatureShowMax", "CurvatureInvertGraphDirection"})
+    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
+                          kCurvatureShowMin, kCurvatureShowMax, kCurvatureInvertGraphDirection})
         (void)m_listUI->SetPersistent(k);
 }
 
@@ -214,18 +211,18 @@ void KAM_FilletSurfaceControl::Close() {
 }
 
 void KAM_FilletSurfaceControl::StartDynamic(const KAM_String& toolName) {
-    if (toolName == "FS_VectorToolSet0" || toolName == "FS_VectorToolSet1") return;
+    if (toolName == SideKey(kVectorToolSet, 0) || toolName == SideKey(kVectorToolSet, 1)) return;
     KAM_CmdControlBase::StartDynamic(toolName);
 }
 
 void KAM_FilletSurfaceControl::EndDynamic(const KAM_String& toolName) {
-    if (toolName == "FS_VectorToolSet0" || toolName == "FS_VectorToolSet1") return;
+    if (toolName == SideKey(kVectorToolSet, 0) || toolName == SideKey(kVectorToolSet, 1)) return;
     KAM_CmdControlBase::EndDynamic(toolName);
 }
 
 void KAM_FilletSurfaceControl::Refresh() {
-    const bool matching = ReadBool("FS_MatchingAnalysisActivityFlag");
-    const bool fitting = ReadBool("FS_FittingAnalysisActivityFlag");
+    const bool matching = ReadBool(m_listUI, kMatchingAnalysisActivityFlag);
+    const bool fitting = ReadBool(m_listUI, kFittingAnalysisActivityFlag);
     for (int s = 0; s < 2; ++s) {
         if (m_analysisUI[0][s][0]) m_analysisUI[0][s][0]->SetBoolValue(matching, true);
         if (m_analysisUI[1][s][0]) m_analysisUI[1][s][0]->SetBoolValue(fitting, true);

@@ -53,14 +53,10 @@ public:
     }
     const KAM_SurfaceMatchingAnalysisDefinition_ptr& GetFittingAnalysis(int side) const { return m_fitting[side & 1]; }
     const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvature; }
-    KAM_ValueParameterUI_ptr UI(const char* key) const;
+    KAM_ValueParameterUI_ptr UI(const KAM_String& key) const;
     bool IsModified() const { return m_needsApply; }
 
 private:
-    bool ReadBool(const char* key) const;
-    void WriteBool(const char* key, bool value);
-    void Enable(const KAM_String& key, bool on);
-    bool EnabledOf(const KAM_String& key) const;
     void Modified() { m_needsApply = true; }
     bool ToolShown(int side) const;
     void PlaceTool(int side, const KAM_Point3d& point, const KAM_Point3d& direction);

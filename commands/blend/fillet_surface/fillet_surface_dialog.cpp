@@ -2,6 +2,10 @@
 #include "commands/blend/fillet_surface/fillet_surface_dialog.h"
 
 #include "platform/mfc/afx_win_app.h"
+#include "commands/blend/fillet_surface/fillet_surface_keys.h"
+#include "framework/parameters/parameter_values.h"
+
+using namespace fillet_surface;
 
 namespace {
 
@@ -96,27 +100,27 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
         (void)value->ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
     }
 
-    AddComponent(&m_setButtons[0], "StartSelSet0");
-    AddComponent(&m_setButtons[1], "StartSelSet1");
-    AddComponent(&m_positionButtons[0], "StartSelRefPos0");
-    AddComponent(&m_positionButtons[1], "StartSelRefPos1");
-    AddComponent(&m_radius, "FS_Radius");
-    AddComponent(&m_smoothing, "FS_SmoothingFactor");
-    AddComponent(&m_type, "FS_FilletType");
-    AddComponent(&m_trim[0], "FS_Trim0");
-    AddComponent(&m_trim[1], "FS_Trim1");
-    AddComponent(&m_join, "FS_Join");
-    AddComponent(&m_enlarge[0], "FS_EnlargeMin0");
-    AddComponent(&m_enlarge[1], "FS_EnlargeMax0");
-    AddComponent(&m_enlarge[2], "FS_EnlargeMin1");
-    AddComponent(&m_enlarge[3], "FS_EnlargeMax1");
-    AddComponent(&m_deviationValues[0], "FS_DeviationValueEdge0");
-    AddComponent(&m_deviationValues[1], "FS_DeviationValueEdge1");
-    AddComponent(&m_degreeValue, "FS_ResultDegree");
-    AddComponent(&m_spansValue, "FS_ResultSegments");
-    AddComponent(&m_matchingCheck, "FS_MatchingAnalysisActivityFlag");
-    AddComponent(&m_optionsButton, "FS_MatchingAnalysisOptionsButton");
-    AddComponent(&m_adjustScaleButton, "FS_MatchingAnalysisAdjustScaleButton");
+    AddComponent(&m_setButtons[0], SideKey(kStartSelSet, 0));
+    AddComponent(&m_setButtons[1], SideKey(kStartSelSet, 1));
+    AddComponent(&m_positionButtons[0], SideKey(kStartSelRefPos, 0));
+    AddComponent(&m_positionButtons[1], SideKey(kStartSelRefPos, 1));
+    AddComponent(&m_radius, kRadius);
+    AddComponent(&m_smoothing, kSmoothingFactor);
+    AddComponent(&m_type, kFilletType);
+    AddComponent(&m_trim[0], SideKey(kTrim, 0));
+    AddComponent(&m_trim[1], SideKey(kTrim, 1));
+    AddComponent(&m_join, kJoin);
+    AddComponent(&m_enlarge[0], SideKey(kEnlargeMin, 0));
+    AddComponent(&m_enlarge[1], SideKey(kEnlargeMax, 0));
+    AddComponent(&m_enlarge[2], SideKey(kEnlargeMin, 1));
+    AddComponent(&m_enlarge[3], SideKey(kEnlargeMax, 1));
+    AddComponent(&m_deviationValues[0], SideKey(kDeviationValueEdge, 0));
+    AddComponent(&m_deviationValues[1], SideKey(kDeviationValueEdge, 1));
+    AddComponent(&m_degreeValue, kResultDegree);
+    AddComponent(&m_spansValue, kResultSegments);
+    AddComponent(&m_matchingCheck, kMatchingAnalysisActivityFlag);
+    AddComponent(&m_optionsButton, kMatchingAnalysisOptionsButton);
+    AddComponent(&m_adjustScaleButton, kMatchingAnalysisAdjustScaleButton);
 
     const CSize row(0, kRowHeight);
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
@@ -165,11 +169,10 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_FilletSurfaceDialogWnd::Create3DTools() {
-    const char* const keys[2] = {"FS_VectorToolSet0", "FS_VectorToolSet1"};
     for (int s = 0; s < 2; ++s) {
         m_tools[s] = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
         m_tools[s]->Activate();
-        Add3DComponent(m_tools[s].Get(), keys[s]);
+        Add3DComponent(m_tools[s].Get(), SideKey(kVectorToolSet, s));
     }
 }
 

@@ -1,3 +1,5 @@
+// The Fillet Surface operator: its list from the table, the sets handed to the fillet creator at each
+// step, the trimmed bases, spine and polygon outputs, and the deviations written back.
 #include "commands/blend/fillet_surface/fillet_surface_operator.h"
 
 #include <array>
@@ -11,25 +13,20 @@
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
+#include "commands/blend/fillet_surface/fillet_surface_keys.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/knot_vector.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
+using namespace fillet_surface;
+
 namespace {
 
 // A fillet narrower than this everywhere has no area: the ball rolled on a point or a line.
 constexpr double kDegenerateWidth = 1e-6;
-
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback) { return p ? p->GetIntValue() : fallback; }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 bool Contains(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& feature) {
     for (const KAM_FeatureObj_ptr& f : list->GetFeatures())
@@ -81,49 +78,9 @@ KAM_FilletSurfaceCreator& KAM_FilletSurfaceOperator::EnsureCreator() {
 }
 
 void KAM_FilletSurfaceOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMFilletSurface", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    auto objList = [&](const char* key, int persist) { (void)KAM_ParFactory::CreateObjListParameter(l, key, persist); };
-    auto boolean = [&](const char* key, bool value) { (void)KAM_ParFactory::CreateBoolParameter(l, key, value, 1); };
-    auto real = [&](const char* key, double value) { (void)KAM_ParFactory::CreateDoubleParameter(l, key, value, 1); };
-    auto point = [&](const char* key, int persist) {
-        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key, persist));
-        if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    };
-    auto vector = [&](const char* key) {
-        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key, 1));
-        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
-    };
-    for (const char* k : {"FS_Set0", "FS_Set1", "FS_ReferencePoint0", "FS_ReferencePoint1", "ModificationInput"})
-        objList(k, 1);
-    boolean("FS_Invert0", false);
-    boolean("FS_Invert1", false);
-    real("FS_Radius", 5.0);
-    real("FS_SmoothingFactor", 0.1);
-    real("FS_ShapeFactor", 0.2);
-    (void)KAM_ParFactory::CreateIntParameter(l, "FS_FilletType", 2, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "FS_Continuity", 2, 1);
-    boolean("FS_Match0", true);
-    boolean("FS_Match1", true);
-    for (const char* k : {"FS_Trim0", "FS_Trim1", "FS_Join", "FS_EnlargeMin0", "FS_EnlargeMax0", "FS_EnlargeMin1",
-                          "FS_EnlargeMax1", "FS_Curve", "FS_Polygon"})
-        boolean(k, false);
-    for (const char* k : {"FilletSurfaceEdge0", "FilletSurfaceEdge1", "TrimmedSurfaceEdge0", "TrimmedSurfaceEdge1"})
-        objList(k, 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "FS_ResultDegree", kUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "FS_ResultSegments", kUnsetInt, 1);
-    real("FS_DeviationValueEdge0", KAM_UNSET_VALUE);
-    real("FS_DeviationValueEdge1", KAM_UNSET_VALUE);
-    for (const char* k : {"FS_DeviationExactPositionEdge0", "FS_DeviationResultPositionEdge0",
-                          "FS_DeviationExactPositionEdge1", "FS_DeviationResultPositionEdge1"})
-        point(k, 0);
-    point("FS_PositionSet0", 1);
-    point("FS_PositionSet1", 1);
-    vector("FS_NormalSet0");
-    vector("FS_NormalSet1");
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FS_VectorToolSet0", 1);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FS_VectorToolSet1", 1);
-    l->SetLocked(true);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    m_parameterList->SetLocked(true);
     FetchParameters();
 }
 
@@ -141,40 +98,40 @@ void KAM_FilletSurfaceOperator::FetchParameters() {
     auto objects = [&](KAM_ObjListParameter_ptr& target, const KAM_String& key) {
         target = KAM_ObjListParameter_ptr(find(key));
     };
-    objects(m_set[0], "FS_Set0");
-    objects(m_set[1], "FS_Set1");
-    value(m_invert[0], "FS_Invert0");
-    value(m_invert[1], "FS_Invert1");
-    objects(m_filletSurfaceEdge[0], "FilletSurfaceEdge0");
-    objects(m_filletSurfaceEdge[1], "FilletSurfaceEdge1");
-    objects(m_trimmedSurfaceEdge[0], "TrimmedSurfaceEdge0");
-    objects(m_trimmedSurfaceEdge[1], "TrimmedSurfaceEdge1");
-    value(m_radius, "FS_Radius");
-    value(m_smoothingFactor, "FS_SmoothingFactor");
-    value(m_shapeFactor, "FS_ShapeFactor");
-    value(m_filletType, "FS_FilletType");
-    value(m_continuity, "FS_Continuity");
-    value(m_match[0], "FS_Match0");
-    value(m_match[1], "FS_Match1");
-    value(m_trim[0], "FS_Trim0");
-    value(m_trim[1], "FS_Trim1");
-    value(m_join, "FS_Join");
-    value(m_enlargeMin[0], "FS_EnlargeMin0");
-    value(m_enlargeMax[0], "FS_EnlargeMax0");
-    value(m_enlargeMin[1], "FS_EnlargeMin1");
-    value(m_enlargeMax[1], "FS_EnlargeMax1");
-    value(m_curve, "FS_Curve");
-    value(m_polygon, "FS_Polygon");
-    value(m_resultDegree, "FS_ResultDegree");
-    value(m_resultSegments, "FS_ResultSegments");
-    value(m_deviationValue[0], "FS_DeviationValueEdge0");
-    value(m_deviationValue[1], "FS_DeviationValueEdge1");
-    value(m_deviationExact[0], "FS_DeviationExactPositionEdge0");
-    value(m_deviationResult[0], "FS_DeviationResultPositionEdge0");
-    value(m_deviationExact[1], "FS_DeviationExactPositionEdge1");
-    value(m_deviationResult[1], "FS_DeviationResultPositionEdge1");
-    objects(m_modificationInput, "ModificationInput");
-    SetInputParameter("ModificationInput");
+    objects(m_set[0], SideKey(kSet, 0));
+    objects(m_set[1], SideKey(kSet, 1));
+    value(m_invert[0], SideKey(kInvert, 0));
+    value(m_invert[1], SideKey(kInvert, 1));
+    objects(m_filletSurfaceEdge[0], SideKey(kFilletSurfaceEdge, 0));
+    objects(m_filletSurfaceEdge[1], SideKey(kFilletSurfaceEdge, 1));
+    objects(m_trimmedSurfaceEdge[0], SideKey(kTrimmedSurfaceEdge, 0));
+    objects(m_trimmedSurfaceEdge[1], SideKey(kTrimmedSurfaceEdge, 1));
+    value(m_radius, kRadius);
+    value(m_smoothingFactor, kSmoothingFactor);
+    value(m_shapeFactor, kShapeFactor);
+    value(m_filletType, kFilletType);
+    value(m_continuity, kContinuity);
+    value(m_match[0], SideKey(kMatch, 0));
+    value(m_match[1], SideKey(kMatch, 1));
+    value(m_trim[0], SideKey(kTrim, 0));
+    value(m_trim[1], SideKey(kTrim, 1));
+    value(m_join, kJoin);
+    value(m_enlargeMin[0], SideKey(kEnlargeMin, 0));
+    value(m_enlargeMax[0], SideKey(kEnlargeMax, 0));
+    value(m_enlargeMin[1], SideKey(kEnlargeMin, 1));
+    value(m_enlargeMax[1], SideKey(kEnlargeMax, 1));
+    value(m_curve, kCurve);
+    value(m_polygon, kPolygon);
+    value(m_resultDegree, kResultDegree);
+    value(m_resultSegments, kResultSegments);
+    value(m_deviationValue[0], SideKey(kDeviationValueEdge, 0));
+    value(m_deviationValue[1], SideKey(kDeviationValueEdge, 1));
+    value(m_deviationExact[0], SideKey(kDeviationExactPositionEdge, 0));
+    value(m_deviationResult[0], SideKey(kDeviationResultPositionEdge, 0));
+    value(m_deviationExact[1], SideKey(kDeviationExactPositionEdge, 1));
+    value(m_deviationResult[1], SideKey(kDeviationResultPositionEdge, 1));
+    objects(m_modificationInput, kModificationInput);
+    SetInputParameter(kModificationInput);
 }
 
 bool KAM_FilletSurfaceOperator::CanExecute(const char*, int) {
@@ -212,7 +169,7 @@ void KAM_FilletSurfaceOperator::CollectSetFaces(const KAM_FeatureList& objects,
 void KAM_FilletSurfaceOperator::DetermineTrimSides(bool trim[2]) {
     if (m_modificationInput) m_modificationInput->Clear(false);
     for (int i = 0; i < 2; ++i) {
-        const bool asked = BoolOf(m_trim[i]);
+        const bool asked = IsOn(m_trim[i]);
         trim[i] = asked;
         if (!m_set[i]) continue;
         for (const KAM_FeatureObj_ptr& f : m_set[i]->GetFeatures())
@@ -274,7 +231,7 @@ int KAM_FilletSurfaceOperator::Compute(int mode) {
 
     bool trim[2] = {false, false};
     DetermineTrimSides(trim);
-    const double joinTolerance = BoolOf(m_join) ? GetActiveDocumentChordTolerance() : 0.0;
+    const double joinTolerance = IsOn(m_join) ? GetActiveDocumentChordTolerance() : 0.0;
 
     if (mode == 5) {
         KAM_FilletSurfaceCreator& c = EnsureCreator();
@@ -289,13 +246,13 @@ int KAM_FilletSurfaceOperator::Compute(int mode) {
     if (!m_creator) return kStepNothingDone;
     KAM_FilletSurfaceCreator& c = *m_creator;
     for (int i = 0; i < 2; ++i) {
-        const bool invert = BoolOf(m_invert[i]);
+        const bool invert = IsOn(m_invert[i]);
         if (invert != c.m_invert[i]) c.m_spinePoints->Empty();
         c.m_invert[i] = invert;
-        c.m_match[i] = BoolOf(m_match[i]);
+        c.m_match[i] = IsOn(m_match[i]);
         c.m_trim[i] = trim[i];
-        c.m_enlargeMin[i] = BoolOf(m_enlargeMin[i]);
-        c.m_enlargeMax[i] = BoolOf(m_enlargeMax[i]);
+        c.m_enlargeMin[i] = IsOn(m_enlargeMin[i]);
+        c.m_enlargeMax[i] = IsOn(m_enlargeMax[i]);
     }
     c.m_joinTolerance = joinTolerance;
     c.m_maxSpineSpans = 100;
@@ -321,9 +278,9 @@ int KAM_FilletSurfaceOperator::Compute(int mode) {
                 if (m_resultSegments) m_resultSegments->SetIntValue(s->Knots(0).SpanCount(), true);
             }
         AppendTrimmedFaces(trim);
-        if (BoolOf(m_curve))
+        if (IsOn(m_curve))
             if (const KAM_NurbsCurve3d_ptr spine = c.SpineCurve()) m_outputGeometry.Append(KAM_Geometry3d_ptr(spine));
-        if (BoolOf(m_polygon)) {
+        if (IsOn(m_polygon)) {
             const KAM_ArrayHolder<KAM_Point3d> lists[3] = {c.ResultPoints(), c.SidePoints(0), c.SidePoints(1)};
             for (const KAM_ArrayHolder<KAM_Point3d>& points : lists)
                 if (points.GetCount() >= 2) m_outputGeometry.Append(Polygon(points));

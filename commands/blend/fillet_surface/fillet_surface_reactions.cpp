@@ -6,8 +6,12 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "commands/blend/fillet_surface/fillet_surface_keys.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/vertex3d.h"
+
+using namespace fillet_surface;
 
 namespace {
 
@@ -17,26 +21,6 @@ constexpr int kTextShown = 0x4000;
 constexpr int kFeedbackHidden = 1;
 constexpr int kFeedbackShown = 2;
 
-KAM_String SideKey(const char* stem, int side) { return KAM_String(stem) + ((side & 1) ? "1" : "0"); }
-
-int SideOf(const KAM_String& key, const char* stem) {
-    if (key == SideKey(stem, 0)) return 0;
-    if (key == SideKey(stem, 1)) return 1;
-    return -1;
-}
-
-void SetBits(const KAM_ValueParameter_ptr& p, int set, int clear) {
-    if (!p) return;
-    const int value = (p->GetIntValue() | set) & ~clear;
-    if (value != p->GetIntValue()) p->SetIntValue(value, false);
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d out(0, 0, 0);
-    if (p && p->GetListCount() == 3) p->GetPointValue(out);
-    return out;
-}
-
 void Feedback(const KAM_SelectionParameter_ptr& p, int mode) {
     if (!p || !p->GetSelectionFeedback()) return;
     p->GetSelectionFeedback()->SetMode(mode);
@@ -44,32 +28,29 @@ void Feedback(const KAM_SelectionParameter_ptr& p, int mode) {
     p->UpdateDocumentSelection();
 }
 
+// The settings whose reaction is only to mark the result out of date, and whether the enable states
+// follow.
+struct SettingRow {
+    const char* key;
+    bool sided;
+    bool enables;
+};
+constexpr SettingRow kSettings[] = {
+    {kFilletType, false, true},   {kMatch, true, true},
+    {kRadius, false, false},      {kSmoothingFactor, false, false},
+    {kShapeFactor, false, false}, {kContinuity, false, false},
+    {kJoin, false, false},        {kEnlargeMin, true, false},
+    {kEnlargeMax, true, false},   {kTrim, true, false},
+    {kCurve, false, false},       {kPolygon, false, false},
+};
+
+const SettingRow* FindSetting(const KAM_String& key) {
+    for (const SettingRow& row : kSettings)
+        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
+    return nullptr;
+}
+
 }  // namespace
-
-bool KAM_FilletSurfaceControl::ReadBool(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetBoolValue();
-}
-
-void KAM_FilletSurfaceControl::WriteBool(const char* key, bool value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetBoolValue(value, true);
-}
-
-bool KAM_FilletSurfaceControl::EnabledOf(const KAM_String& key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key.c_str());
-    return p && p->GetAttributes().m_enabled;
-}
-
-void KAM_FilletSurfaceControl::Enable(const KAM_String& key, bool on) {
-    const KAM_ValueParameterUI_ptr p = UI(key.c_str());
-    if (!p) return;
-    KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_enabled != on) {
-        a.m_enabled = on;
-        a.m_changed = true;
-    }
-    p->SendAttributeChange(true);
-}
 
 bool KAM_FilletSurfaceControl::IsSetOfWholeObjects(int side) const {
     const KAM_SelectionParameter_ptr& set = m_sets[side & 1];
@@ -280,7 +261,7 @@ void KAM_FilletSurfaceControl::HandleMatchingKey(const KAM_String& key) {
 }
 
 void KAM_FilletSurfaceControl::HandleActivity(bool matching) {
-    const bool value = ReadBool(matching ? "FS_MatchingAnalysisActivityFlag" : "FS_FittingAnalysisActivityFlag");
+    const bool value = ReadBool(m_listUI, matching ? kMatchingAnalysisActivityFlag : kFittingAnalysisActivityFlag);
     bool changed = false;
     for (int s = 0; s < 2; ++s) {
         const bool exists = matching ? bool(m_matching[s]) : bool(m_fitting[s]);
@@ -323,42 +304,37 @@ void KAM_FilletSurfaceControl::HandleParameterDependencies(const KAM_String& key
         return;
     }
     int side = -1;
-    if ((side = SideOf(key, "StartSelSet")) >= 0) {
-        if (!ReadBool(key.c_str())) return;
+    if ((side = SideOf(key, kStartSelSet)) >= 0) {
+        if (!ReadBool(m_listUI, key.c_str())) return;
         if (m_references[side]) m_references[side]->Clear(true);
         StartSetSelection(side);
-    } else if ((side = SideOf(key, "StartSelRefPos")) >= 0) {
-        if (!ReadBool(key.c_str())) return;
+    } else if ((side = SideOf(key, kStartSelRefPos)) >= 0) {
+        if (!ReadBool(m_listUI, key.c_str())) return;
         if (m_references[side]) m_references[side]->Clear(true);
         (void)StartSelection(m_references[side], false);
-    } else if (key == "FS_Set0") {
+    } else if (key == SideKey(kSet, 0)) {
         UpdateSide(0, true);
         Modified();
         if (!SetComplete(1)) StartSetSelection(1);
         UpdateEnableStates();
-    } else if (key == "FS_Set1") {
+    } else if (key == SideKey(kSet, 1)) {
         UpdateSide(1, true);
         Modified();
         UpdateEnableStates();
-    } else if ((side = SideOf(key, "FS_ReferencePoint")) >= 0) {
+    } else if ((side = SideOf(key, kReferencePoint)) >= 0) {
         UpdateReferencePoints(side);
-    } else if (key == "FS_FilletType" || key == "FS_Match0" || key == "FS_Match1") {
+    } else if (const SettingRow* row = FindSetting(key)) {
         Modified();
-        UpdateEnableStates();
-    } else if (key == "FS_Radius" || key == "FS_SmoothingFactor" || key == "FS_ShapeFactor" || key == "FS_Continuity" ||
-               key == "FS_Join" || key == "FS_EnlargeMin0" || key == "FS_EnlargeMax0" || key == "FS_EnlargeMin1" ||
-               key == "FS_EnlargeMax1" || key == "FS_Trim0" || key == "FS_Trim1" || key == "FS_Curve" ||
-               key == "FS_Polygon") {
-        Modified();
-    } else if ((side = SideOf(key, "FS_VectorToolSet")) >= 0) {
+        if (row->enables) UpdateEnableStates();
+    } else if ((side = SideOf(key, kVectorToolSet)) >= 0) {
         ToolClick(side);
-    } else if (key == "FS_MatchingAnalysisActivityFlag") {
+    } else if (key == kMatchingAnalysisActivityFlag) {
         HandleActivity(true);
-    } else if (key == "FS_MatchingAnalysisAdjustScaleButton") {
+    } else if (key == kMatchingAnalysisAdjustScaleButton) {
         HandleAdjustScale(true);
-    } else if (key == "FS_FittingAnalysisActivityFlag") {
+    } else if (key == kFittingAnalysisActivityFlag) {
         HandleActivity(false);
-    } else if (key == "FS_FittingAnalysisAdjustScaleButton") {
+    } else if (key == kFittingAnalysisAdjustScaleButton) {
         HandleAdjustScale(false);
     } else {
         bool matchingKey = false, otherKey = false;
@@ -387,25 +363,25 @@ void KAM_FilletSurfaceControl::ModelReaction(const KAM_String& key) {
             Feedback(m_sets[s], replaced ? kFeedbackHidden : kFeedbackShown);
         }
         UpdateEnableStates();
-    } else if ((side = SideOf(key, "FS_Set")) >= 0) {
+    } else if ((side = SideOf(key, kSet)) >= 0) {
         UpdateSide(side, false);
     }
     UpdateAnalysesUI(key);
 }
 
 void KAM_FilletSurfaceControl::UpdateEnableStates() {
-    for (int s = 0; s < 2; ++s) Enable(SideKey("StartSelRefPos", s), m_sets[s] && m_sets[s]->GetCount() > 0);
-    Enable("FS_ShapeFactor", m_filletType && m_filletType->GetIntValue() == 7);
+    for (int s = 0; s < 2; ++s) Enable(m_listUI, SideKey(kStartSelRefPos, s), m_sets[s] && m_sets[s]->GetCount() > 0);
+    Enable(m_listUI, kShapeFactor, m_filletType && m_filletType->GetIntValue() == 7);
     const bool match[2] = {m_match[0] && m_match[0]->GetBoolValue(), m_match[1] && m_match[1]->GetBoolValue()};
-    Enable("FS_Join", match[0] || match[1]);
+    Enable(m_listUI, kJoin, match[0] || match[1]);
     for (int s = 0; s < 2; ++s) {
-        Enable(SideKey("FS_EnlargeMin", s), match[s]);
-        Enable(SideKey("FS_EnlargeMax", s), match[s]);
-        Enable(SideKey("FS_Trim", s), IsSetOfWholeObjects(s));
+        Enable(m_listUI, SideKey(kEnlargeMin, s), match[s]);
+        Enable(m_listUI, SideKey(kEnlargeMax, s), match[s]);
+        Enable(m_listUI, SideKey(kTrim, s), IsSetOfWholeObjects(s));
     }
     const bool curvature = m_curvature && m_curvature->IsActive();
-    Enable("CurvatureShowButton", curvature);
-    Enable("CurvatureAdjustScale", curvature);
+    Enable(m_listUI, kCurvatureShowButton, curvature);
+    Enable(m_listUI, kCurvatureAdjustScale, curvature);
     const bool outputs = m_operator && m_operator->GetOutputFeatures().GetCount() > 0;
     for (int a = 0; a < 2; ++a) {
         bool any[3] = {false, false, false};
@@ -416,20 +392,20 @@ void KAM_FilletSurfaceControl::UpdateEnableStates() {
             const bool active = ui[0] && ui[0]->GetBoolValue();
             const bool show = activity && active;
             const bool scale = activity && !(ui[1] && ui[1]->GetIntValue() == 1);
-            if (ui[0]) Enable(ui[0]->GetKey(), activity);
-            Enable(a == 0 ? KAM_String("MatchingShowButton") + kMatchingInstance[s]
-                          : KAM_String("FittingShowButton") + kFittingInstance[s],
+            if (ui[0]) Enable(m_listUI, ui[0]->GetKey(), activity);
+            Enable(m_listUI,
+                   a == 0 ? KAM_String(kMatchingShowButton) + kMatchingInstance[s]
+                          : KAM_String(kFittingShowButton) + kFittingInstance[s],
                    show);
-            if (ui[2]) Enable(ui[2]->GetKey(), scale);
+            if (ui[2]) Enable(m_listUI, ui[2]->GetKey(), scale);
             any[0] = any[0] || activity;
             any[1] = any[1] || show;
             any[2] = any[2] || scale;
         }
-        const char* const keys[2][3] = {{"FS_MatchingAnalysisActivityFlag", "FS_MatchingAnalysisOptionsButton",
-                                         "FS_MatchingAnalysisAdjustScaleButton"},
-                                        {"FS_FittingAnalysisActivityFlag", "FS_FittingAnalysisOptionsButton",
-                                         "FS_FittingAnalysisAdjustScaleButton"}};
-        for (int k = 0; k < 3; ++k) Enable(keys[a][k], any[k]);
+        const char* const keys[2][3] = {
+            {kMatchingAnalysisActivityFlag, kMatchingAnalysisOptionsButton, kMatchingAnalysisAdjustScaleButton},
+            {kFittingAnalysisActivityFlag, kFittingAnalysisOptionsButton, kFittingAnalysisAdjustScaleButton}};
+        for (int k = 0; k < 3; ++k) Enable(m_listUI, keys[a][k], any[k]);
     }
     const bool can = m_operator && m_operator->CanExecute("", 0);
     SetButtonEnabled(0, can);

@@ -1,11 +1,13 @@
+// The Surface Blend control's life cycle: interface-only parameters, the table's ranges, the curve
+// selections, the six vector tools, the stored settings and the instant analyses.
 #include "commands/blend/surface_blend/blend_surface_control.h"
 
 #include <cmath>
 
+#include "commands/blend/surface_blend/blend_surface_control_util.h"
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
@@ -14,32 +16,12 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kFive = 0.08726646259971647;
-constexpr double kHundredSeventyFive = 3.0543261909900767;
 constexpr double kPi = 3.141592653589793;
-constexpr double kHuge = 1.7976931348623157e308;
-constexpr double kTiny = 2.2250738585072014e-308;
 constexpr int kShown = 0x1;
 constexpr int kEnabled = 0x2;
 constexpr int kOnReference = 0x10000;
 constexpr int kSnaps = 0x40000;
 constexpr int kSnappingChanged = 0x4000000;
-
-const char* const kSideDigit[2] = {"0", "1"};
-KAM_String Key(const char* stem, int side) { return KAM_String(stem) + kSideDigit[side & 1]; }
-
-template <class P>
-P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    P out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-void IntRange(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
-    if (p) p->SetRange(minimum, maximum, step);
-}
 
 bool ThreeValues(const KAM_ValueParameter_ptr& p, KAM_Point3d& out) {
     if (!p || p->GetListCount() != 3) return false;
@@ -55,6 +37,9 @@ int DiagramMode(int code) {
 
 }  // namespace
 
+using namespace blend_control;
+using namespace surface_blend;
+
 const char* const KAM_BlendSurfaceControl::kInstance[2] = {"Edge0", "Edge1"};
 
 KAM_BlendSurfaceControl::KAM_BlendSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op,
@@ -65,9 +50,7 @@ KAM_BlendSurfaceControl::KAM_BlendSurfaceControl(int runId, const KAM_CmdOperato
 
 KAM_BlendSurfaceControl::~KAM_BlendSurfaceControl() = default;
 
-KAM_ValueParameterUI_ptr KAM_BlendSurfaceControl::UI(const char* key) const {
-    return Find<KAM_ValueParameterUI_ptr>(m_listUI, key);
-}
+KAM_ValueParameterUI_ptr KAM_BlendSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_BlendSurfaceControl::CreateParameterUI() {
     m_applyOnDemand = true;
@@ -75,61 +58,55 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     const KAM_ParameterListUI_ptr& l = m_listUI;
     if (!l) return;
     // Interface-only parameters.
-    for (const char* k : {"CurvatureShowButton", "ResetDebugOptionsButton", "SB_MatchingAnalysisActivityFlag",
-                          "SB_MatchingAnalysisOptionsButton", "SB_MatchingAnalysisAdjustScaleButton"})
+    for (const char* k : {kCurvatureShowButton, kResetDebugOptionsButton, kMatchingAnalysisActivityFlag,
+                          kMatchingAnalysisOptionsButton, kMatchingAnalysisAdjustScaleButton})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
     for (int s = 0; s < 2; ++s)
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String("MatchingShowButton") + kInstance[s], false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, KAM_String(kMatchingShowButton) + kInstance[s], false);
     for (int s = 0; s < 2; ++s)
-        (void)KAM_ParFactory::CreateBoolParameterUI(l, Key("StartCurvesEdgeSelection", s), false);
-    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolMidContinuity", 0);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolMidHeaderText", L"Edge #");
-    for (const char* k : {"ToolAngleFlag", "ToolPartial", "ToolInvert", "ToolResetShape"})
+        (void)KAM_ParFactory::CreateBoolParameterUI(l, SideKey(kStartCurvesEdgeSelection, s), false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, kToolMidContinuity, 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolMidHeaderText, L"Edge #");
+    for (const char* k : {kToolAngleFlag, kToolPartial, kToolInvert, kToolResetShape})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolShapeText", L"Factor ...");
-    for (const char* k :
-         {"ToolMatching", "ToolOptions", "ToolAdjustScale", "ToolSelectReferenceEdge", "ToolAddAnyCoupling",
-          "ToolRemoveAllCouplings", "ToolAutoCoupling", "ToolAddAnyScaling", "ToolRemoveAllScalings"})
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolShapeText, L"Factor ...");
+    for (const char* k : {kToolMatching, kToolOptions, kToolAdjustScale, kToolSelectReferenceEdge, kToolAddAnyCoupling,
+                          kToolRemoveAllCouplings, kToolAutoCoupling, kToolAddAnyScaling, kToolRemoveAllScalings})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEndHeaderText", L"Start/End");
-    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolEndContinuity", 0);
-    for (const char* k : {"ToolEndAngleFlag", "ToolEndPartial", "ToolEndLimit", "ToolResetEndShape"})
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolEndHeaderText, L"Start/End");
+    (void)KAM_ParFactory::CreateIntParameterUI(l, kToolEndContinuity, 0);
+    for (const char* k : {kToolEndAngleFlag, kToolEndPartial, kToolEndLimit, kToolResetEndShape})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeCouplingHeaderText", L"Coupling #");
-    for (const char* k : {"ToolAddCoupling", "ToolRemoveCoupling"})
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolEdgeCouplingHeaderText, L"Coupling #");
+    for (const char* k : {kToolAddCoupling, kToolRemoveCoupling})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEdgeScalingHeaderText", L"Shape #");
-    for (const char* k : {"ToolAddScaling", "ToolRemoveScaling", "ToolLimit"})
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolEdgeScalingHeaderText, L"Shape #");
+    for (const char* k : {kToolAddScaling, kToolRemoveScaling, kToolLimit})
         (void)KAM_ParFactory::CreateBoolParameterUI(l, k, false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(l, "SB_AutoApplyFlag", false);
-    for (int s = 0; s < 2; ++s)
-        (void)KAM_ParFactory::CreateDoubleParameterUI(l, Key("SB_AverageScaleFactorEdge", s), 1.0);
+    (void)KAM_ParFactory::CreateBoolParameterUI(l, kAutoApplyFlag, false);
+    KAM_ParFactory::CreateParametersUI(l, kControlParameters);
 
-    // Ranges of the bound model parameters.
+    // The ranges of the table's rows, the model's and the control's own, in one pass.
+    ApplyRanges(l, kParameters);
+    ApplyRanges(l, kControlParameters);
     for (int s = 0; s < 2; ++s) {
-        m_continuity[s] = UI(Key("SB_ContinuityEdge", s).c_str());
-        m_scaleFactors[s] = UI(Key("SB_ScaleFactorsEdge", s).c_str());
-        m_scaleLimits[s] = UI(Key("SB_ScaleLimitsEdge", s).c_str());
-        m_scaleTangents[s] = UI(Key("SB_ScaleTangentsEdge", s).c_str());
-        SetRange(UI(Key("SB_SmoothFactor", s).c_str()), 0, 1, 0.01);
-        for (const char* stem : {"SB_AngleMinEdge", "SB_AngleMaxEdge"})
-            SetRange(UI(Key(stem, s).c_str()), kFive, kHundredSeventyFive, kFive);
+        m_continuity[s] = UI(SideKey(kContinuityEdge, s));
+        m_scaleFactors[s] = UI(SideKey(kScaleFactorsEdge, s));
+        m_scaleLimits[s] = UI(SideKey(kScaleLimitsEdge, s));
+        m_scaleTangents[s] = UI(SideKey(kScaleTangentsEdge, s));
     }
-    m_gapTolerance = UI("SB_GapTolerance");
-    m_angleTolerance = UI("SB_AngleTolerance");
-    SetRange(m_gapTolerance, 0.001, kHuge, 0.01);
-    SetRange(m_angleTolerance, 0.1 * kDegree, 2 * kPi, kFive);
+    m_gapTolerance = UI(kGapTolerance);
+    m_angleTolerance = UI(kAngleTolerance);
     if (m_angleTolerance) m_angleTolerance->SetDoubleValue(kPi, true);
-    SetRange(UI("SB_DeviationTolerance"), 0.001, 10, 0.01);
 
     // Curve selections: one side's curves cannot be picked for the other.
     for (int s = 0; s < 2; ++s) {
-        m_selectedCurves[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedCurvesEdge", s));
+        m_selectedCurves[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey(kSelectedCurvesEdge, s));
         const KAM_SelectionParameter_ptr& p = m_selectedCurves[s];
         if (!p) continue;
         p->GetSelectionInfo()->m_prompt =
             KAM_WString(s == 0 ? L"Select curves for edge 1" : L"Select curves for edge 2");
-        p->BindStartParameter(KAM_ParameterList_ptr(l), Key("StartCurvesEdgeSelection", s));
+        p->BindStartParameter(KAM_ParameterList_ptr(l), SideKey(kStartCurvesEdgeSelection, s));
         if (s == 0) p->SetReferenceSelection(true);
         p->GetSelectionInfo()->m_acceptExtrusions = true;
     }
@@ -150,41 +127,32 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
             info->m_minimumCount = 1;
             info->m_maximumCount = 0;
             info->m_acceptExtrusions = true;
-            p->SetChainTolerances(m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
-                                  m_angleTolerance ? m_angleTolerance->GetDoubleValue() : kFive);
+            p->SetChainTolerances(DoubleOf(m_gapTolerance, kDefaultGapTolerance),
+                                  DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value));
         }
-        for (const char* stem : {"SB_ContinuityEdge", "SB_ContinuityMinEdge", "SB_ContinuityMaxEdge"})
-            IntRange(UI(Key(stem, s).c_str()), 0, 3, 1);
-        for (const char* stem :
-             {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge", "SB_AverageScaleFactorEdge", "SB_LengthRatioEdge"})
-            SetRange(UI(Key(stem, s).c_str()), 0.05, 2.5, 0.05);
-        const KAM_ValueParameterUI_ptr average = UI(Key("SB_AverageScaleFactorEdge", s).c_str());
-        const KAM_ValueParameterUI_ptr minimum = UI(Key("SB_ScaleFactorMinEdge", s).c_str());
-        const KAM_ValueParameterUI_ptr maximum = UI(Key("SB_ScaleFactorMaxEdge", s).c_str());
+        const KAM_ValueParameterUI_ptr average = UI(SideKey(kAverageScaleFactorEdge, s));
+        const KAM_ValueParameterUI_ptr minimum = UI(SideKey(kScaleFactorMinEdge, s));
+        const KAM_ValueParameterUI_ptr maximum = UI(SideKey(kScaleFactorMaxEdge, s));
         if (average && minimum && maximum)
             average->SetDoubleValue(0.5 * maximum->GetDoubleValue() + 0.5 * minimum->GetDoubleValue(), true);
     }
     for (int s = 0; s < 2; ++s) {
-        m_selectedSurface[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SelectedSurface", s));
-        m_blendEdgeCurve[s] = Find<KAM_SelectionParameter_ptr>(l, Key("BlendEdgeCurve", s));
-        m_crossIsoCurve[s] = Find<KAM_SelectionParameter_ptr>(l, Key("CrossIsoCurve", s));
-        m_snapObjects[s] = Find<KAM_SelectionParameter_ptr>(l, Key("SB_SnapObjEdge", s));
-        m_isCurve[s] = UI(s == 0 ? "Edge0IsCurveFlag" : "Edge1IsCurveFlag");
-        m_positionMid[s] = UI(Key("SB_PositionMidEdge", s).c_str());
+        m_selectedSurface[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey(kSelectedSurface, s));
+        m_blendEdgeCurve[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey(kBlendEdgeCurve, s));
+        m_crossIsoCurve[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey(kCrossIsoCurve, s));
+        m_snapObjects[s] = Find<KAM_SelectionParameter_ptr>(l, SideKey(kSnapObjEdge, s));
+        m_isCurve[s] = UI(s == 0 ? kEdge0IsCurveFlag : kEdge1IsCurveFlag);
+        m_positionMid[s] = UI(SideKey(kPositionMidEdge, s));
     }
-    IntRange(UI("SB_Degree"), 1, 7, 1);
-    IntRange(UI("SB_Segments"), 1, 36, 1);
-    SetRange(UI("SB_MergeKnotsTolerance"), 0.01, 0.49, 0.05);
-    SetRange(UI("SB_ShortEdgeTolerance"), kTiny, kHuge, 0.1);
-    m_autoCouplingFlag = UI("EnableAutoCouplingFlag");
+    m_autoCouplingFlag = UI(kEnableAutoCouplingFlag);
     for (int s = 0; s < 2; ++s) {
-        m_couplingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, Key("SB_ToolArrayCouplingEdge", s));
-        m_scalingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, Key("SB_ToolArrayScalingEdge", s));
+        m_couplingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, SideKey(kToolArrayCouplingEdge, s));
+        m_scalingArrays[s] = Find<KAM_ParameterArrayUI_ptr>(l, SideKey(kToolArrayScalingEdge, s));
     }
 
     // The six vector tools: hidden, disabled, (0, 0, 1) times 50 at the origin.
     auto toolOf = [&](const char* stem, int s) {
-        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, Key(stem, s));
+        const KAM_ParameterList_ptr list = Find<KAM_ParameterList_ptr>(l, SideKey(stem, s));
         return list ? KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list))
                     : KAM_UiVectorToolParameterAccess_ptr();
     };
@@ -195,8 +163,8 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         t->SetLength(50.0);
         SetBits(t->GetAttributes(), 0x8, 0x4);
         if (endTool) {
-            t->GetAngleMinValue()->SetDoubleValue(kFive, true);
-            t->GetAngleMaxValue()->SetDoubleValue(kHundredSeventyFive, true);
+            t->GetAngleMinValue()->SetDoubleValue(kFiveDegrees, true);
+            t->GetAngleMaxValue()->SetDoubleValue(kHundredSeventyFiveDegrees, true);
         }
         SetBits(t->GetAttributes(), 0x20, 0x100);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
@@ -205,53 +173,52 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         SetBits(t->GetAttributes(), 0, 0x1000);
     };
     for (int s = 0; s < 2; ++s) {
-        m_endTools[s][0] = toolOf("SB_VectorToolMinEdge", s);
-        m_endTools[s][1] = toolOf("SB_VectorToolMaxEdge", s);
-        m_edgeTools[s] = toolOf("SB_VectorToolMidEdge", s);
+        m_endTools[s][0] = toolOf(kVectorToolMinEdge, s);
+        m_endTools[s][1] = toolOf(kVectorToolMaxEdge, s);
+        m_edgeTools[s] = toolOf(kVectorToolMidEdge, s);
     }
     for (int s = 0; s < 2; ++s) {
         for (int e = 0; e < 2; ++e) {
-            if (const KAM_ValueParameterUI_ptr p =
-                    UI(Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", s).c_str()))
+            if (const KAM_ValueParameterUI_ptr p = UI(SideKey(e == 0 ? kPositionMinEdge : kPositionMaxEdge, s)))
                 p->SetPointValue(KAM_Point3d(0, 0, 0), true);
-            if (const KAM_ValueParameterUI_ptr p =
-                    UI(Key(e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge", s).c_str()))
+            if (const KAM_ValueParameterUI_ptr p = UI(SideKey(e == 0 ? kTangentMinEdge : kTangentMaxEdge, s)))
                 p->SetVectorValue(KAM_Point3d(0, 0, 1), true);
             prepare(m_endTools[s][e], true);
         }
         if (m_positionMid[s]) m_positionMid[s]->SetPointValue(KAM_Point3d(0, 0, 0), true);
-        if (const KAM_ValueParameterUI_ptr p = UI(Key("SB_TangentMidEdge", s).c_str()))
+        if (const KAM_ValueParameterUI_ptr p = UI(SideKey(kTangentMidEdge, s)))
             p->SetVectorValue(KAM_Point3d(0, 0, 1), true);
         prepare(m_edgeTools[s], false);
     }
     // Input records and persistence.
     if (m_impl && m_operator)
         for (int s = 0; s < 2; ++s)
-            m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(SideKey(kSelectedCurvesEdge, s), m_impl->GetDocumentTolerance());
     EnableSettingsPersistence();
-    for (const char* k : {"SB_MatchingAnalysisActivityFlag",
-                          "SB_ContinuityEdge0",
-                          "SB_ContinuityEdge1",
-                          "SB_MergeKnotsFlag",
-                          "SB_MergeKnotsTolerance",
-                          "SB_ShortEdgeFlag",
-                          "SB_ShortEdgeTolerance",
-                          "SB_JoinFlag",
-                          "SB_DeviationFlag",
-                          "SB_DeviationTolerance",
-                          "SB_FixParameterizationFlag",
-                          "SB_MaxNbSegmentsFlag",
-                          "SB_SkipPettySegmentsFlag",
-                          "SB_KeepLinkKnotsFlag",
-                          "SB_ForceLinkCouplingFlag",
-                          "SB_DiscreteSeamShiftFlag",
-                          "SB_ForceCubicCouplingMappingFlag",
-                          "SB_ForceKnotAtCouplingFlag",
-                          "SB_Segments",
-                          "SB_Degree",
-                          "SB_ScaleFactorCoupling",
-                          "SB_LengthRatioCoupling"})
-        (void)l->SetPersistent(k);
+    // The stored settings, in the order the store keeps them.
+    const KAM_String stored[] = {kMatchingAnalysisActivityFlag,
+                                 SideKey(kContinuityEdge, 0),
+                                 SideKey(kContinuityEdge, 1),
+                                 kMergeKnotsFlag,
+                                 kMergeKnotsTolerance,
+                                 kShortEdgeFlag,
+                                 kShortEdgeTolerance,
+                                 kJoinFlag,
+                                 kDeviationFlag,
+                                 kDeviationTolerance,
+                                 kFixParameterizationFlag,
+                                 kMaxNbSegmentsFlag,
+                                 kSkipPettySegmentsFlag,
+                                 kKeepLinkKnotsFlag,
+                                 kForceLinkCouplingFlag,
+                                 kDiscreteSeamShiftFlag,
+                                 kForceCubicCouplingMappingFlag,
+                                 kForceKnotAtCouplingFlag,
+                                 kSegments,
+                                 kDegree,
+                                 kScaleFactorCoupling,
+                                 kLengthRatioCoupling};
+    for (const KAM_String& k : stored) (void)l->SetPersistent(k);
 }
 
 void KAM_BlendSurfaceControl::CreateAnalyses() {
@@ -282,8 +249,8 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
     for (int s = 0; s < 2; ++s) {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
         KAM_SurfaceMatchingAnalysisDefinition& d = *m_matching[s];
-        group(d, 1, 1, Key("BlendEdgeCurve", s));
-        group(d, 0, 5, Key("BlendSurfaceEdge", s));
+        group(d, 1, 1, SideKey(kBlendEdgeCurve, s));
+        group(d, 0, 5, SideKey(kBlendSurfaceEdge, s));
         d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d.BuildLocalParameterListUI(m_listUI, kInstance[s]);
         registerDefinition(KAM_AnalysisDefinition_ptr(m_matching[s]));
@@ -302,7 +269,7 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
     m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
     registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
-    m_curvatureAdjustScale = UI("CurvatureAdjustScale");
+    m_curvatureAdjustScale = UI(kCurvatureAdjustScale);
     if (!m_listUI) return;
     for (int s = 0; s < 2; ++s)
         for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
@@ -310,8 +277,8 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
     KAM_String curvatureActivity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
     (void)m_listUI->SetPersistent(curvatureActivity);
-    for (const char* k : {"CurvatureNbOfPoints", "CurvatureDisplayMode", "CurvatureUDirection", "CurvatureVDirection",
-                          "CurvatureShowMin", "CurvatureShowMax"})
+    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
+                          kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(k);
 }
 
@@ -352,7 +319,7 @@ bool KAM_BlendSurfaceControl::SyncMatchingDiagMode(int side) {
 }
 
 void KAM_BlendSurfaceControl::Refresh() {
-    const KAM_ValueParameterUI_ptr activity = UI("SB_MatchingAnalysisActivityFlag");
+    const KAM_ValueParameterUI_ptr activity = UI(kMatchingAnalysisActivityFlag);
     const bool v = activity && activity->GetBoolValue();
     for (int s = 0; s < 2; ++s)
         if (m_analysisUI[0][s]) m_analysisUI[0][s]->SetBoolValue(v, true);
@@ -372,9 +339,8 @@ void KAM_BlendSurfaceControl::Close() {
 KAM_Curve3d_ptr KAM_BlendSurfaceControl::SideStrip(int side) const {
     if (!m_blendEdgeCurve[side & 1] || m_blendEdgeCurve[side & 1]->GetCount() == 0) return KAM_Curve3d_ptr();
     KAM_Strip_ptr strip;
-    BuildBlendSideStrip(m_blendEdgeCurve[side & 1]->GetFeatures(),
-                        m_gapTolerance ? m_gapTolerance->GetDoubleValue() : 0.01,
-                        m_angleTolerance ? m_angleTolerance->GetDoubleValue() : kFive, strip);
+    BuildBlendSideStrip(m_blendEdgeCurve[side & 1]->GetFeatures(), DoubleOf(m_gapTolerance, kDefaultGapTolerance),
+                        DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value), strip);
     return KAM_Curve3d_ptr(strip);
 }
 

@@ -80,7 +80,7 @@ public:
     const KAM_ParameterArrayUI_ptr& GetCouplingArray(int side) const { return m_couplingArrays[side & 1]; }
     const KAM_ParameterArrayUI_ptr& GetScalingArray(int side) const { return m_scalingArrays[side & 1]; }
     const KAM_SelectionParameter_ptr& GetCurveSelection(int side) const { return m_selectedCurves[side & 1]; }
-    KAM_ValueParameterUI_ptr UI(const char* key) const;
+    KAM_ValueParameterUI_ptr UI(const KAM_String& key) const;
 
     int m_currentSide = 0, m_currentEnd = 0, m_currentTool = 0;
     KAM_Array<int> m_selectedToolNumbers{10};
@@ -98,21 +98,14 @@ private:
     void ScalingArrayGesture(int side);
     void CouplingArrayGesture(int side);
     void ScalingToolsFollowFactors(int side);
+    // The side's edge tool and average factor after its end factors changed.
+    void EdgeToolFollowsFactors(int side);
     void ScalingToolsFollowTangents(int side);
     // A step when Shift is held (mode 3) or the tool released its drag (mode 4); else nothing.
     void DragDecision();
     void RequestStep(int mode);
     void CoupleFrom(int side);
     void ShowDeviationLabel(int side);
-    bool ReadBool(const char* key) const;
-    int ReadInt(const char* key) const;
-    double ReadDouble(const char* key) const;
-    KAM_Point3d ReadPoint(const char* key) const;
-    void WriteBool(const char* key, bool value);
-    void WriteInt(const char* key, int value);
-    void WriteDouble(const char* key, double value);
-    bool EnabledOf(const char* key) const;
-    void Enable(const char* key, bool on);
     int EffectiveContinuity(int side) const;
     double Mean(int side) const;
     double Weighted(int side) const;

@@ -2,7 +2,11 @@
 #include "commands/blend/surface_blend/blend_surface_dialog.h"
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "commands/blend/surface_blend/blend_surface_keys.h"
+#include "framework/parameters/parameter_values.h"
 #include "platform/mfc/afx_win_app.h"
+
+using namespace surface_blend;
 
 namespace {
 
@@ -115,32 +119,32 @@ void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pa
     (void)m_merge.Create(this, L"Merge Spans");
     (void)m_mergeTolerance.Create(this);
 
-    AddComponent(&m_startContinuity[0], "SB_ContinuityMinEdge0");
-    AddComponent(&m_endContinuity[0], "SB_ContinuityMaxEdge0");
-    AddComponent(&m_startContinuity[1], "SB_ContinuityMinEdge1");
-    AddComponent(&m_endContinuity[1], "SB_ContinuityMaxEdge1");
-    AddComponent(&m_startAngle[0], "SB_AngleMinFlag0");
-    AddComponent(&m_endAngle[0], "SB_AngleMaxFlag0");
-    AddComponent(&m_startAngle[1], "SB_AngleMinFlag1");
-    AddComponent(&m_endAngle[1], "SB_AngleMaxFlag1");
-    AddComponent(&m_startAngleEdit[0], "SB_AngleMinEdge0");
-    AddComponent(&m_endAngleEdit[0], "SB_AngleMaxEdge0");
-    AddComponent(&m_startAngleEdit[1], "SB_AngleMinEdge1");
-    AddComponent(&m_endAngleEdit[1], "SB_AngleMaxEdge1");
-    AddComponent(&m_startPartial[0], "SB_PartialMinFlag0");
-    AddComponent(&m_endPartial[0], "SB_PartialMaxFlag0");
-    AddComponent(&m_startPartial[1], "SB_PartialMinFlag1");
-    AddComponent(&m_endPartial[1], "SB_PartialMaxFlag1");
-    AddComponent(&m_startLimit[0], "SB_LimitMinFlag0");
-    AddComponent(&m_endLimit[0], "SB_LimitMaxFlag0");
-    AddComponent(&m_startLimit[1], "SB_LimitMinFlag1");
-    AddComponent(&m_endLimit[1], "SB_LimitMaxFlag1");
-    AddComponent(&m_factorSliders[0], "SB_ScaleFactorMinEdge0");
-    AddComponent(&m_factorSliders[1], "SB_ScaleFactorMaxEdge0");
-    AddComponent(&m_factorSliders[2], "SB_ScaleFactorMinEdge1");
-    AddComponent(&m_factorSliders[3], "SB_ScaleFactorMaxEdge1");
-    AddComponent(&m_merge, "SB_MergeKnotsFlag");
-    AddComponent(&m_mergeTolerance, "SB_MergeKnotsTolerance");
+    AddComponent(&m_startContinuity[0], SideKey(kContinuityMinEdge, 0));
+    AddComponent(&m_endContinuity[0], SideKey(kContinuityMaxEdge, 0));
+    AddComponent(&m_startContinuity[1], SideKey(kContinuityMinEdge, 1));
+    AddComponent(&m_endContinuity[1], SideKey(kContinuityMaxEdge, 1));
+    AddComponent(&m_startAngle[0], SideKey(kAngleMinFlag, 0));
+    AddComponent(&m_endAngle[0], SideKey(kAngleMaxFlag, 0));
+    AddComponent(&m_startAngle[1], SideKey(kAngleMinFlag, 1));
+    AddComponent(&m_endAngle[1], SideKey(kAngleMaxFlag, 1));
+    AddComponent(&m_startAngleEdit[0], SideKey(kAngleMinEdge, 0));
+    AddComponent(&m_endAngleEdit[0], SideKey(kAngleMaxEdge, 0));
+    AddComponent(&m_startAngleEdit[1], SideKey(kAngleMinEdge, 1));
+    AddComponent(&m_endAngleEdit[1], SideKey(kAngleMaxEdge, 1));
+    AddComponent(&m_startPartial[0], SideKey(kPartialMinFlag, 0));
+    AddComponent(&m_endPartial[0], SideKey(kPartialMaxFlag, 0));
+    AddComponent(&m_startPartial[1], SideKey(kPartialMinFlag, 1));
+    AddComponent(&m_endPartial[1], SideKey(kPartialMaxFlag, 1));
+    AddComponent(&m_startLimit[0], SideKey(kLimitMinFlag, 0));
+    AddComponent(&m_endLimit[0], SideKey(kLimitMaxFlag, 0));
+    AddComponent(&m_startLimit[1], SideKey(kLimitMinFlag, 1));
+    AddComponent(&m_endLimit[1], SideKey(kLimitMaxFlag, 1));
+    AddComponent(&m_factorSliders[0], SideKey(kScaleFactorMinEdge, 0));
+    AddComponent(&m_factorSliders[1], SideKey(kScaleFactorMaxEdge, 0));
+    AddComponent(&m_factorSliders[2], SideKey(kScaleFactorMinEdge, 1));
+    AddComponent(&m_factorSliders[3], SideKey(kScaleFactorMaxEdge, 1));
+    AddComponent(&m_merge, kMergeKnotsFlag);
+    AddComponent(&m_mergeTolerance, kMergeKnotsTolerance);
 
     ETSLayoutPane& all = pane.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     for (int s = 0; s < 2; ++s) {
@@ -286,29 +290,29 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
 
     KAM_String curvatureActivity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
-    AddComponent(&m_sideButtons[0], "StartCurvesEdgeSelection0");
-    AddComponent(&m_continuity[0], "SB_ContinuityEdge0");
-    AddComponent(&m_sideButtons[1], "StartCurvesEdgeSelection1");
-    AddComponent(&m_continuity[1], "SB_ContinuityEdge1");
-    AddComponent(&m_factorSliders[0], "SB_AverageScaleFactorEdge0");
-    AddComponent(&m_factorSliders[1], "SB_AverageScaleFactorEdge1");
-    AddComponent(&m_ratioSliders[0], "SB_LengthRatioEdge0");
-    AddComponent(&m_ratioSliders[1], "SB_LengthRatioEdge1");
-    AddComponent(&m_factorLock, "SB_ScaleFactorCoupling");
-    AddComponent(&m_ratioLock, "SB_LengthRatioCoupling");
-    AddComponent(&m_degree, "SB_Degree");
-    AddComponent(&m_spans, "SB_Segments");
-    AddComponent(&m_fixParameterization, "SB_FixParameterizationFlag");
-    AddComponent(&m_join, "SB_JoinFlag");
-    AddComponent(&m_deviationValues[0], "SB_DeviationValueEdge0");
-    AddComponent(&m_deviationValues[1], "SB_DeviationValueEdge1");
-    AddComponent(&m_resultDegree, "SB_ResultDegree");
-    AddComponent(&m_resultSpans, "SB_ResultSegments");
-    AddComponent(&m_matchingCheck, "SB_MatchingAnalysisActivityFlag");
-    AddComponent(&m_matchingOptions, "SB_MatchingAnalysisOptionsButton");
-    AddComponent(&m_matchingScale, "SB_MatchingAnalysisAdjustScaleButton");
-    AddComponent(&m_curvatureOptionsButton, "CurvatureShowButton");
-    AddComponent(&m_curvatureScale, "CurvatureAdjustScale");
+    AddComponent(&m_sideButtons[0], SideKey(kStartCurvesEdgeSelection, 0));
+    AddComponent(&m_continuity[0], SideKey(kContinuityEdge, 0));
+    AddComponent(&m_sideButtons[1], SideKey(kStartCurvesEdgeSelection, 1));
+    AddComponent(&m_continuity[1], SideKey(kContinuityEdge, 1));
+    AddComponent(&m_factorSliders[0], SideKey(kAverageScaleFactorEdge, 0));
+    AddComponent(&m_factorSliders[1], SideKey(kAverageScaleFactorEdge, 1));
+    AddComponent(&m_ratioSliders[0], SideKey(kLengthRatioEdge, 0));
+    AddComponent(&m_ratioSliders[1], SideKey(kLengthRatioEdge, 1));
+    AddComponent(&m_factorLock, kScaleFactorCoupling);
+    AddComponent(&m_ratioLock, kLengthRatioCoupling);
+    AddComponent(&m_degree, kDegree);
+    AddComponent(&m_spans, kSegments);
+    AddComponent(&m_fixParameterization, kFixParameterizationFlag);
+    AddComponent(&m_join, kJoinFlag);
+    AddComponent(&m_deviationValues[0], SideKey(kDeviationValueEdge, 0));
+    AddComponent(&m_deviationValues[1], SideKey(kDeviationValueEdge, 1));
+    AddComponent(&m_resultDegree, kResultDegree);
+    AddComponent(&m_resultSpans, kResultSegments);
+    AddComponent(&m_matchingCheck, kMatchingAnalysisActivityFlag);
+    AddComponent(&m_matchingOptions, kMatchingAnalysisOptionsButton);
+    AddComponent(&m_matchingScale, kMatchingAnalysisAdjustScaleButton);
+    AddComponent(&m_curvatureOptionsButton, kCurvatureShowButton);
+    AddComponent(&m_curvatureScale, kCurvatureAdjustScale);
     AddComponent(&m_curvatureCheck, curvatureActivity);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
@@ -424,63 +428,62 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     };
 
     KAM_ContextMenu& edge = *newMenu(m_edgeMenu);
-    title(edge, L" ... ", "ToolMidHeaderText");
+    title(edge, L" ... ", kToolMidHeaderText);
     edge.AddSeparator();
-    (void)Copy(edge, m_referenceTemplate, "ToolSelectReferenceEdge");
+    (void)Copy(edge, m_referenceTemplate, kToolSelectReferenceEdge);
     edge.AddSeparator();
-    radios(edge, m_edgeRadioTemplate, "ToolMidContinuity");
+    radios(edge, m_edgeRadioTemplate, kToolMidContinuity);
     edge.AddSeparator();
     edge.BeginSubMenu(L"Shape");
-    (void)Copy(edge, m_scalingAngleTemplate, "ToolAngleFlag");
-    (void)Copy(edge, m_scalingPartialTemplate, "ToolPartial");
-    (void)Copy(edge, m_invertTemplate, "ToolInvert");
-    (void)Copy(edge, m_resetShapeTemplate, "ToolResetShape");
-    title(edge, L"Factor ...", "ToolShapeText");
+    (void)Copy(edge, m_scalingAngleTemplate, kToolAngleFlag);
+    (void)Copy(edge, m_scalingPartialTemplate, kToolPartial);
+    (void)Copy(edge, m_invertTemplate, kToolInvert);
+    (void)Copy(edge, m_resetShapeTemplate, kToolResetShape);
+    title(edge, L"Factor ...", kToolShapeText);
     edge.AddSeparator();
-    (void)Copy(edge, m_addShapeTemplate, "ToolAddAnyScaling");
-    (void)Copy(edge, m_removeAllShapesTemplate, "ToolRemoveAllScalings");
+    (void)Copy(edge, m_addShapeTemplate, kToolAddAnyScaling);
+    (void)Copy(edge, m_removeAllShapesTemplate, kToolRemoveAllScalings);
     edge.EndSubMenu();
     edge.BeginSubMenu(L"Analysis");
-    (void)Copy(edge, m_matchingTemplate, "ToolMatching");
-    (void)Copy(edge, m_optionsTemplate, "ToolOptions");
-    (void)Copy(edge, m_adjustScaleTemplate, "ToolAdjustScale");
+    (void)Copy(edge, m_matchingTemplate, kToolMatching);
+    (void)Copy(edge, m_optionsTemplate, kToolOptions);
+    (void)Copy(edge, m_adjustScaleTemplate, kToolAdjustScale);
     edge.EndSubMenu();
     edge.BeginSubMenu(L"Coupling");
-    (void)Copy(edge, m_autoCouplingTemplate, "ToolAutoCoupling");
-    (void)Copy(edge, m_addCouplingTemplate, "ToolAddAnyCoupling");
-    (void)Copy(edge, m_removeAllCouplingsTemplate, "ToolRemoveAllCouplings");
+    (void)Copy(edge, m_autoCouplingTemplate, kToolAutoCoupling);
+    (void)Copy(edge, m_addCouplingTemplate, kToolAddAnyCoupling);
+    (void)Copy(edge, m_removeAllCouplingsTemplate, kToolRemoveAllCouplings);
     edge.EndSubMenu();
     for (int s = 0; s < 2; ++s) {
         newTool(m_edgeTools[s], m_edgeMenu);
-        Add3DComponent(m_edgeTools[s].Get(), s == 0 ? "SB_VectorToolMidEdge0" : "SB_VectorToolMidEdge1");
+        Add3DComponent(m_edgeTools[s].Get(), SideKey(kVectorToolMidEdge, s));
     }
 
     KAM_ContextMenu& end = *newMenu(m_endMenu);
-    title(end, L" ... ", "ToolEndHeaderText");
+    title(end, L" ... ", kToolEndHeaderText);
     end.AddSeparator();
-    radios(end, m_endRadioTemplate, "ToolEndContinuity");
+    radios(end, m_endRadioTemplate, kToolEndContinuity);
     end.AddSeparator();
     end.BeginSubMenu(L"Shape");
-    (void)Copy(end, m_endAngleTemplate, "ToolEndAngleFlag");
-    (void)Copy(end, m_endPartialTemplate, "ToolEndPartial");
-    (void)Copy(end, m_endInvertTemplate, "ToolInvert");
-    (void)Copy(end, m_endResetTemplate, "ToolResetEndShape");
-    (void)Copy(end, m_endLimitTemplate, "ToolEndLimit");
-    title(end, L"Factor ...", "ToolShapeText");
+    (void)Copy(end, m_endAngleTemplate, kToolEndAngleFlag);
+    (void)Copy(end, m_endPartialTemplate, kToolEndPartial);
+    (void)Copy(end, m_endInvertTemplate, kToolInvert);
+    (void)Copy(end, m_endResetTemplate, kToolResetEndShape);
+    (void)Copy(end, m_endLimitTemplate, kToolEndLimit);
+    title(end, L"Factor ...", kToolShapeText);
     end.EndSubMenu();
-    const char* const endKeys[4] = {"SB_VectorToolMinEdge0", "SB_VectorToolMaxEdge0", "SB_VectorToolMinEdge1",
-                                    "SB_VectorToolMaxEdge1"};
+    const char* const endStems[2] = {kVectorToolMinEdge, kVectorToolMaxEdge};
     for (int i = 0; i < 4; ++i) {
         newTool(m_endTools[i], m_endMenu);
-        Add3DComponent(m_endTools[i].Get(), endKeys[i]);
+        Add3DComponent(m_endTools[i].Get(), SideKey(endStems[i & 1], i / 2));
     }
 
     KAM_ContextMenu& coupling = *newMenu(m_couplingMenu);
-    title(coupling, L" ... ", "ToolEdgeCouplingHeaderText");
+    title(coupling, L" ... ", kToolEdgeCouplingHeaderText);
     coupling.AddSeparator();
-    (void)Copy(coupling, m_couplingAddTemplate, "ToolAddCoupling");
-    (void)Copy(coupling, m_couplingRemoveTemplate, "ToolRemoveCoupling");
-    (void)Copy(coupling, m_couplingRemoveAllTemplate, "ToolRemoveAllCouplings");
+    (void)Copy(coupling, m_couplingAddTemplate, kToolAddCoupling);
+    (void)Copy(coupling, m_couplingRemoveTemplate, kToolRemoveCoupling);
+    (void)Copy(coupling, m_couplingRemoveAllTemplate, kToolRemoveAllCouplings);
     const KAM_3DUIPointTool_ptr point = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     point->SetContextMenu(KAM_AbstractContextMenu_ptr(m_couplingMenu));
     for (int s = 0; s < 2; ++s) {
@@ -488,24 +491,24 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
             KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(point)));
         // The array takes a unique id of its own, as a tool does when activated.
         m_couplingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_couplingArrays[s].Get(), s == 0 ? "SB_ToolArrayCouplingEdge0" : "SB_ToolArrayCouplingEdge1");
+        Add3DComponent(m_couplingArrays[s].Get(), SideKey(kToolArrayCouplingEdge, s));
     }
 
     KAM_ContextMenu& scaling = *newMenu(m_scalingMenu);
-    title(scaling, L" ... ", "ToolEdgeScalingHeaderText");
+    title(scaling, L" ... ", kToolEdgeScalingHeaderText);
     scaling.AddSeparator();
-    (void)Copy(scaling, m_scalingAddTemplate, "ToolAddScaling");
-    (void)Copy(scaling, m_scalingRemoveTemplate, "ToolRemoveScaling");
-    (void)Copy(scaling, m_scalingRemoveAllTemplate, "ToolRemoveAllScalings");
-    (void)Copy(scaling, m_scalingLimitTemplate, "ToolLimit");
-    title(scaling, L"Factor ...", "ToolShapeText");
+    (void)Copy(scaling, m_scalingAddTemplate, kToolAddScaling);
+    (void)Copy(scaling, m_scalingRemoveTemplate, kToolRemoveScaling);
+    (void)Copy(scaling, m_scalingRemoveAllTemplate, kToolRemoveAllScalings);
+    (void)Copy(scaling, m_scalingLimitTemplate, kToolLimit);
+    title(scaling, L"Factor ...", kToolShapeText);
     const KAM_3DUIVectorTool_ptr vector = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     vector->SetContextMenu(KAM_AbstractContextMenu_ptr(m_scalingMenu));
     for (int s = 0; s < 2; ++s) {
         m_scalingArrays[s] =
             KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(vector)));
         m_scalingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_scalingArrays[s].Get(), s == 0 ? "SB_ToolArrayScalingEdge0" : "SB_ToolArrayScalingEdge1");
+        Add3DComponent(m_scalingArrays[s].Get(), SideKey(kToolArrayScalingEdge, s));
     }
 }
 
@@ -539,7 +542,7 @@ void KAM_BlendSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) {
         if (!control) return;
         for (int s = 0; s < 2; ++s) {
             const KAM_ValueParameterUI_ptr flag =
-                control->UI((KAM_String("MatchingShowButton") + KAM_BlendSurfaceControl::kInstance[s]).c_str());
+                control->UI((KAM_String(kMatchingShowButton) + KAM_BlendSurfaceControl::kInstance[s]).c_str());
             if (flag && flag->GetBoolValue()) {
                 if (s == 0)
                     (void)ShowBlendSurfaceSide0MatchingDialog();

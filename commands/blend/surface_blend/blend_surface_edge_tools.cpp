@@ -15,6 +15,7 @@
 #include "kernel/queries/surface_closest_point.h"
 
 using namespace blend_control;
+using namespace surface_blend;
 
 namespace {
 
@@ -87,7 +88,7 @@ void KAM_BlendSurfaceControl::MakeEndToolLabel(int side, int end, KAM_WString& l
     int code = 0;
     if (!(m_isCurve[s] && m_isCurve[s]->GetBoolValue())) {
         const int own = m_continuity[s] ? m_continuity[s]->GetIntValue() : 0;
-        const int atEnd = ReadInt(Key(end == 0 ? "SB_ContinuityMinEdge" : "SB_ContinuityMaxEdge", s).c_str());
+        const int atEnd = ReadInt(m_listUI, SideKey(end == 0 ? kContinuityMinEdge : kContinuityMaxEdge, s));
         code = own < atEnd ? own : atEnd;
     }
     label = KAM_WString(end == 0 ? L"Start " : L"End ") + KAM_WString(s + 1) + ContinuitySuffix(code);
@@ -116,7 +117,7 @@ void KAM_BlendSurfaceControl::UpdateEndToolLabels(int side) {
 }
 
 void KAM_BlendSurfaceControl::UpdateToolLabelsAndStates() {
-    const bool a = m_operator && m_operator->CanExecute("Blend", 0);
+    const bool a = m_operator && m_operator->CanExecute(kStepName, 0);
     for (int s = 0; s < 2; ++s) {
         const KAM_UiVectorToolParameterAccess_ptr tools[3] = {m_endTools[s][0], m_endTools[s][1], m_edgeTools[s]};
         for (int i = 0; i < 3; ++i) {
@@ -161,8 +162,8 @@ void KAM_BlendSurfaceControl::UpdateSideSurface(int side, const KAM_FeatureList&
     int edgeSide = -1;
     bool reversed = false;
     (void)GetEdgeSurface(boundary[0], edgeSide, reversed);
-    WriteInt(Key("SurfaceEdgeSide", s).c_str(), edgeSide);
-    WriteBool(Key("SurfaceEdgeReverse", s).c_str(), reversed);
+    WriteInt(m_listUI, SideKey(kSurfaceEdgeSide, s), edgeSide);
+    WriteBool(m_listUI, SideKey(kSurfaceEdgeReverse, s), reversed);
     if (edgeSide == -1 || !m_selectedSurface[s]) return;
     const KAM_Geometry_ptr geometry = GetFeatureKernelGeometry(owners[0]);
     if (!KAM_Surface_ptr(geometry)) return;
@@ -188,12 +189,12 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
     }
     for (const KAM_SelectionParameter_ptr& snaps : m_snapObjects)
         if (snaps) snaps->Clear(true);
-    if (m_blend && m_operator->CanExecute("Blend", 0)) {
+    if (m_blend && m_operator->CanExecute(kStepName, 0)) {
         KAM_Point3d P[2][2];
         bool closed[2];
         for (int s = 0; s < 2; ++s) {
-            P[s][0] = PointOrOrigin(UI(Key("SB_PositionMinEdge", s).c_str()));
-            P[s][1] = PointOrOrigin(UI(Key("SB_PositionMaxEdge", s).c_str()));
+            P[s][0] = PointOrOrigin(UI(SideKey(kPositionMinEdge, s)));
+            P[s][1] = PointOrOrigin(UI(SideKey(kPositionMaxEdge, s)));
             closed[s] = P[s][0].x == P[s][1].x && P[s][0].y == P[s][1].y && P[s][0].z == P[s][1].z;
         }
         KAM_BlendToolFrames frames;
@@ -204,8 +205,8 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
             KAM_FeatureList snapCopy;
             if (m_snapObjects[k]) snapCopy = m_snapObjects[k]->GetFeatures();
             if (!closed[k] && single && k != side) continue;
-            const bool partialMin = ReadBool(Key("SB_PartialMinFlag", k).c_str());
-            const bool partialMax = ReadBool(Key("SB_PartialMaxFlag", k).c_str());
+            const bool partialMin = ReadBool(m_listUI, SideKey(kPartialMinFlag, k));
+            const bool partialMax = ReadBool(m_listUI, SideKey(kPartialMaxFlag, k));
             const KAM_Point3d point =
                 closed[k] || (!partialMin && !partialMax) ? frames.fullInner[k] : frames.rangeInner[k];
             KAM_FeatureList cross;
@@ -220,7 +221,7 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
                 t->GetOrigin()->SetPointValue(point, false);
                 SetBit(t->GetAttributes(), kNoReference, cross.GetCount() == 0);
                 if (closed[k] || !single) {
-                    if (const KAM_ValueParameterUI_ptr p = UI(Key("SB_TangentMidEdge", k).c_str()))
+                    if (const KAM_ValueParameterUI_ptr p = UI(SideKey(kTangentMidEdge, k)))
                         p->SetVectorValue(frames.innerTangents[k], true);
                     t->GetDirection()->SetVectorValue(frames.innerTangents[k] * Weighted(k), true);
                 }
@@ -232,8 +233,7 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
                     position = frames.fullEnds[k][e];
                 else if (partial && (end == e || end == -1))
                     position = frames.rangeEnds[k][e];
-                if (const KAM_ValueParameterUI_ptr p =
-                        UI(Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", k).c_str()))
+                if (const KAM_ValueParameterUI_ptr p = UI(SideKey(e == 0 ? kPositionMinEdge : kPositionMaxEdge, k)))
                     p->SetPointValue(position, true);
                 const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[k][e];
                 if (!t || !t->IsValid()) continue;
@@ -247,14 +247,14 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
                 t->GetOrigin()->SetPointValue(position, false);
                 SetBit(t->GetAttributes(), kNoReference, boundary[k].GetCount() == 0);
                 if (closed[k] || !single) {
-                    const char* tangentKey = e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge";
-                    const char* scaleKey = e == 0 ? "SB_ScaleFactorMinEdge" : "SB_ScaleFactorMaxEdge";
-                    const char* planeKey = e == 0 ? "SB_RotPlaneMinEdge" : "SB_RotPlaneMaxEdge";
-                    if (const KAM_ValueParameterUI_ptr p = UI(Key(tangentKey, k).c_str()))
+                    const char* tangentKey = e == 0 ? kTangentMinEdge : kTangentMaxEdge;
+                    const char* scaleKey = e == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge;
+                    const char* planeKey = e == 0 ? kRotPlaneMinEdge : kRotPlaneMaxEdge;
+                    if (const KAM_ValueParameterUI_ptr p = UI(SideKey(tangentKey, k)))
                         p->SetVectorValue(frames.tangents[k][e], true);
-                    t->GetDirection()->SetVectorValue(frames.tangents[k][e] * ReadDouble(Key(scaleKey, k).c_str()),
-                                                      true);
-                    if (const KAM_ValueParameterUI_ptr p = UI(Key(planeKey, k).c_str()))
+                    t->GetDirection()->SetVectorValue(
+                        frames.tangents[k][e] * ReadDouble(m_listUI, SideKey(scaleKey, k)), true);
+                    if (const KAM_ValueParameterUI_ptr p = UI(SideKey(planeKey, k)))
                         p->SetPlaneValue(frames.rotationPlanes[k][e], true);
                     if (t->GetRotationPlaneParameter())
                         t->GetRotationPlaneParameter()->SetPlaneValue(frames.rotationPlanes[k][e], true);
@@ -267,7 +267,7 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
         UpdateToolLabelsAndStates();
     }
     if (!partial && single) {
-        if (m_operator && m_operator->CanExecute("Blend", 0))
+        if (m_operator && m_operator->CanExecute(kStepName, 0))
             AutoCoupling();
         else
             RemoveAllCouplings();
@@ -281,7 +281,7 @@ void KAM_BlendSurfaceControl::ShiftEdgeToIsoCurve(int side) {
     const KAM_NurbsSurface* nurbs = KAM_KindCast<KAM_NurbsSurface>(geometry);
     if (!nurbs) return;
     const KAM_Surface_ptr surface(geometry);
-    const int edgeSide = ReadInt(Key("SurfaceEdgeSide", s).c_str());
+    const int edgeSide = ReadInt(m_listUI, SideKey(kSurfaceEdgeSide, s));
     const int d = edgeSide == 1 || edgeSide == 3 ? 0 : 1;
     const int k = 1 - d;
     auto parameters = [&](const KAM_Point3d& p) {
@@ -291,11 +291,11 @@ void KAM_BlendSurfaceControl::ShiftEdgeToIsoCurve(int side) {
         ClosestPointOnSurface(p, surface, foot, &uv, nullptr, flags);
         return uv;
     };
-    const KAM_Point2d uv = parameters(ReadPoint(Key("SB_PositionMidEdge", s).c_str()));
+    const KAM_Point2d uv = parameters(ReadPoint(m_listUI, SideKey(kPositionMidEdge, s)));
     const double c = d == 0 ? uv.x : uv.y;
     if (!KAM_IsSet(c)) return;
     KAM_NurbsCurve3d_ptr iso;
-    if (nurbs->IsoCurveAsNurbs(d, c, iso) && iso && ReadBool(Key("SurfaceEdgeReverse", s).c_str()))
+    if (nurbs->IsoCurveAsNurbs(d, c, iso) && iso && ReadBool(m_listUI, SideKey(kSurfaceEdgeReverse, s)))
         (void)iso->Reverse();
     const KAM_Rhino_Object_ptr wrapper =
         iso ? CreateRhinoObjectFromGeometryLike(KAM_Rhino_Object_ptr(), KAM_Geometry_ptr(iso), false)
@@ -336,8 +336,8 @@ void KAM_BlendSurfaceControl::ShiftEdgeToIsoCurve(int side) {
         GiveSnapping(ui, snapCopy);
     };
     for (int e = 0; e < 2; ++e) {
-        const KAM_String key = Key(e == 0 ? "SB_PositionMinEdge" : "SB_PositionMaxEdge", s);
-        const KAM_Point3d q = onIso(ReadPoint(key.c_str()));
+        const KAM_String key = SideKey(e == 0 ? kPositionMinEdge : kPositionMaxEdge, s);
+        const KAM_Point3d q = onIso(ReadPoint(m_listUI, key.c_str()));
         if (const KAM_ValueParameterUI_ptr p = UI(key.c_str())) p->SetPointValue(q, true);
         const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[s][e];
         if (!t || !t->IsValid()) continue;

@@ -8,6 +8,7 @@
 #include "framework/commands/cmd_operator_base.h"
 
 using namespace blend_control;
+using namespace surface_blend;
 
 namespace {
 
@@ -46,15 +47,15 @@ void KAM_BlendSurfaceControl::DragDecision() {
 
 bool KAM_BlendSurfaceControl::HandleToolGesture(const KAM_String& key) {
     int side = -1;
-    if ((side = SideOf(key, "SB_VectorToolMidEdge")) >= 0)
+    if ((side = SideOf(key, kVectorToolMidEdge)) >= 0)
         EdgeToolGesture(side);
-    else if ((side = SideOf(key, "SB_VectorToolMinEdge")) >= 0)
+    else if ((side = SideOf(key, kVectorToolMinEdge)) >= 0)
         EndToolGesture(side, 0);
-    else if ((side = SideOf(key, "SB_VectorToolMaxEdge")) >= 0)
+    else if ((side = SideOf(key, kVectorToolMaxEdge)) >= 0)
         EndToolGesture(side, 1);
-    else if ((side = SideOf(key, "SB_ToolArrayCouplingEdge")) >= 0)
+    else if ((side = SideOf(key, kToolArrayCouplingEdge)) >= 0)
         CouplingArrayGesture(side);
-    else if ((side = SideOf(key, "SB_ToolArrayScalingEdge")) >= 0)
+    else if ((side = SideOf(key, kToolArrayScalingEdge)) >= 0)
         ScalingArrayGesture(side);
     else
         return false;
@@ -67,33 +68,33 @@ void KAM_BlendSurfaceControl::EdgeToolGesture(int side) {
     const KAM_UiVectorToolParameterAccess_ptr& tool = m_edgeTools[s];
     const int event = tool && tool->IsValid() ? tool->TakeEvent() : 0;
 
-    if (const KAM_ValueParameterUI_ptr p = UI("ToolMidHeaderText"))
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolMidHeaderText))
         p->SetWStringValue((KAM_WString(L"Edge ") + KAM_WString(s + 1)).c_str(), true);
-    const KAM_String continuity = Key("SB_ContinuityEdge", s), angleMin = Key("SB_AngleMinFlag", s),
-                     angleMax = Key("SB_AngleMaxFlag", s), partialMin = Key("SB_PartialMinFlag", s),
-                     partialMax = Key("SB_PartialMaxFlag", s), invert = Key("SB_InvertFlag", s),
-                     minKey = Key("SB_ScaleFactorMinEdge", s), maxKey = Key("SB_ScaleFactorMaxEdge", s);
-    WriteInt("ToolMidContinuity", ReadInt(continuity.c_str()));
-    Enable("ToolMidContinuity", EnabledOf(continuity.c_str()));
-    WriteBool("ToolAngleFlag", ReadBool(angleMin.c_str()) && ReadBool(angleMax.c_str()));
-    Enable("ToolAngleFlag", EnabledOf(angleMin.c_str()) || EnabledOf(angleMax.c_str()));
-    WriteBool("ToolPartial", ReadBool(partialMin.c_str()) && ReadBool(partialMax.c_str()));
-    Enable("ToolPartial", EnabledOf(partialMin.c_str()) || EnabledOf(partialMax.c_str()));
-    WriteBool("ToolInvert", ReadBool(invert.c_str()));
-    Enable("ToolInvert", EnabledOf(invert.c_str()));
-    Enable("ToolResetShape", EnabledOf(minKey.c_str()) || EnabledOf(maxKey.c_str()));
-    if (const KAM_ValueParameterUI_ptr p = UI("ToolShapeText"))
-        p->SetWStringValue(FactorText(ReadDouble(Key("SB_AverageScaleFactorEdge", s).c_str())).c_str(), true);
+    const KAM_String continuity = SideKey(kContinuityEdge, s), angleMin = SideKey(kAngleMinFlag, s),
+                     angleMax = SideKey(kAngleMaxFlag, s), partialMin = SideKey(kPartialMinFlag, s),
+                     partialMax = SideKey(kPartialMaxFlag, s), invert = SideKey(kInvertFlag, s),
+                     minKey = SideKey(kScaleFactorMinEdge, s), maxKey = SideKey(kScaleFactorMaxEdge, s);
+    WriteInt(m_listUI, kToolMidContinuity, ReadInt(m_listUI, continuity.c_str()));
+    Enable(m_listUI, kToolMidContinuity, IsEnabled(m_listUI, continuity.c_str()));
+    WriteBool(m_listUI, kToolAngleFlag, ReadBool(m_listUI, angleMin.c_str()) && ReadBool(m_listUI, angleMax.c_str()));
+    Enable(m_listUI, kToolAngleFlag, IsEnabled(m_listUI, angleMin.c_str()) || IsEnabled(m_listUI, angleMax.c_str()));
+    WriteBool(m_listUI, kToolPartial, ReadBool(m_listUI, partialMin.c_str()) && ReadBool(m_listUI, partialMax.c_str()));
+    Enable(m_listUI, kToolPartial, IsEnabled(m_listUI, partialMin.c_str()) || IsEnabled(m_listUI, partialMax.c_str()));
+    WriteBool(m_listUI, kToolInvert, ReadBool(m_listUI, invert.c_str()));
+    Enable(m_listUI, kToolInvert, IsEnabled(m_listUI, invert.c_str()));
+    Enable(m_listUI, kToolResetShape, IsEnabled(m_listUI, minKey.c_str()) || IsEnabled(m_listUI, maxKey.c_str()));
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolShapeText))
+        p->SetWStringValue(FactorText(ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s))).c_str(), true);
     const KAM_String activity = KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s]);
-    WriteBool("ToolMatching", ReadBool(activity.c_str()));
-    Enable("ToolMatching", EnabledOf(activity.c_str()));
-    Enable("ToolOptions", EnabledOf((KAM_String("MatchingShowButton") + kInstance[s]).c_str()));
-    Enable("ToolAdjustScale", EnabledOf(Key("SMD_AdjustScaleButtonEdge", s).c_str()));
-    Enable("ToolRemoveAllCouplings", m_couplingArrays[s] && m_couplingArrays[s]->GetElementCount() > 0);
-    Enable("ToolRemoveAllScalings", m_scalingArrays[s] && m_scalingArrays[s]->GetElementCount() > 0);
+    WriteBool(m_listUI, kToolMatching, ReadBool(m_listUI, activity.c_str()));
+    Enable(m_listUI, kToolMatching, IsEnabled(m_listUI, activity.c_str()));
+    Enable(m_listUI, kToolOptions, IsEnabled(m_listUI, (KAM_String(kMatchingShowButton) + kInstance[s]).c_str()));
+    Enable(m_listUI, kToolAdjustScale, IsEnabled(m_listUI, SideKey(kAdjustScaleButtonEdge, s)));
+    Enable(m_listUI, kToolRemoveAllCouplings, m_couplingArrays[s] && m_couplingArrays[s]->GetElementCount() > 0);
+    Enable(m_listUI, kToolRemoveAllScalings, m_scalingArrays[s] && m_scalingArrays[s]->GetElementCount() > 0);
 
     if (event == kClick) {
-        WriteBool(invert.c_str(), !ReadBool(invert.c_str()));
+        WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
     } else if (event == kBaseState) {
         if (m_positionMid[s]) m_positionMid[s]->SetPointValue(VectorOf(tool->GetOrigin()), true);
@@ -103,40 +104,44 @@ void KAM_BlendSurfaceControl::EdgeToolGesture(int side) {
         double r = 0.0;
         const double w = Weighted(s);
         // A zero inner tangent (a collapsed side) or weight gives no factor: the old ones stay.
-        if (!StretchFactor(VectorOf(tool->GetDirection()), ReadPoint(Key("SB_TangentMidEdge", s).c_str()), r) ||
+        if (!StretchFactor(VectorOf(tool->GetDirection()), ReadPoint(m_listUI, SideKey(kTangentMidEdge, s)), r) ||
             !(w > 0.0))
             return;
         const double k = r / w;
-        const bool follow = ReadBool("SB_ScaleFactorCoupling") || IsControlKeyDown();
+        const bool follow = ReadBool(m_listUI, kScaleFactorCoupling) || IsControlKeyDown();
         for (int e = 0; e < 2; ++e) {
-            const char* scaleStem = e == 0 ? "SB_ScaleFactorMinEdge" : "SB_ScaleFactorMaxEdge";
-            const char* tangentStem = e == 0 ? "SB_TangentMinEdge" : "SB_TangentMaxEdge";
-            const double m = Clamp(k * ReadDouble(Key(scaleStem, s).c_str()));
+            const char* scaleStem = e == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge;
+            const char* tangentStem = e == 0 ? kTangentMinEdge : kTangentMaxEdge;
+            const double m = Clamp(k * ReadDouble(m_listUI, SideKey(scaleStem, s)));
             if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[s][e]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(Key(tangentStem, s).c_str()) * m, true);
+                t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(tangentStem, s)) * m, true);
                 t->DispatchModified();
             }
-            WriteDouble(Key(scaleStem, s).c_str(), m);
+            WriteDouble(m_listUI, SideKey(scaleStem, s), m);
             if (!follow) continue;
-            const double mo = Clamp(k * ReadDouble(Key(scaleStem, o).c_str()));
+            const double mo = Clamp(k * ReadDouble(m_listUI, SideKey(scaleStem, o)));
             if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[o][e]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(Key(tangentStem, o).c_str()) * mo, true);
+                t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(tangentStem, o)) * mo, true);
                 t->DispatchModified();
             }
-            WriteDouble(Key(scaleStem, o).c_str(), mo);
+            WriteDouble(m_listUI, SideKey(scaleStem, o), mo);
         }
-        WriteDouble(Key("SB_AverageScaleFactorEdge", s).c_str(), Mean(s));
+        WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s), Mean(s));
         if (follow) {
-            if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[o]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(Key("SB_TangentMidEdge", o).c_str()) * Weighted(o), true);
-                t->DispatchModified();
-            }
-            WriteDouble(Key("SB_AverageScaleFactorEdge", o).c_str(), Mean(o));
+            EdgeToolFollowsFactors(o);
         }
         DragDecision();
     } else if (event != 0) {
         DragDecision();
     }
+}
+
+void KAM_BlendSurfaceControl::EdgeToolFollowsFactors(int side) {
+    if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[side & 1]; t && t->IsValid()) {
+        t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, SideKey(kTangentMidEdge, side)) * Weighted(side), true);
+        t->DispatchModified();
+    }
+    WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, side), Mean(side));
 }
 
 void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
@@ -145,105 +150,91 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
     m_currentEnd = e;
     const KAM_UiVectorToolParameterAccess_ptr& tool = m_endTools[s][e];
     const int event = tool && tool->IsValid() ? tool->TakeEvent() : 0;
-    const char* const minMax = e == 0 ? "Min" : "Max";
-    auto key = [&](const char* before, const char* after, int k) {
-        return KAM_String(before) + minMax + after + ((k & 1) ? "1" : "0");
-    };
-    const KAM_String angleFlag = key("SB_Angle", "Flag", s), partial = key("SB_Partial", "Flag", s),
-                     limit = key("SB_Limit", "Flag", s), invert = Key("SB_InvertFlag", s),
-                     scale = key("SB_ScaleFactor", "Edge", s);
+    const KAM_String angleFlag = SideKey(kAngleFlagEnd[e], s), partial = SideKey(kPartialEnd[e], s),
+                     limit = SideKey(kLimitEnd[e], s), invert = SideKey(kInvertFlag, s),
+                     scale = SideKey(kScaleFactorEnd[e], s);
 
-    if (const KAM_ValueParameterUI_ptr p = UI("ToolEndHeaderText"))
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText))
         p->SetWStringValue((KAM_WString(e == 0 ? L"Start " : L"End ") + KAM_WString(s + 1)).c_str(), true);
-    WriteInt("ToolEndContinuity", ReadInt(key("SB_Continuity", "Edge", s).c_str()));
-    WriteBool("ToolEndAngleFlag", ReadBool(angleFlag.c_str()));
-    Enable("ToolEndAngleFlag", EnabledOf(angleFlag.c_str()));
-    WriteBool("ToolEndPartial", ReadBool(partial.c_str()));
-    Enable("ToolEndPartial", EnabledOf(partial.c_str()));
-    WriteBool("ToolEndLimit", ReadBool(limit.c_str()));
-    Enable("ToolEndLimit", EnabledOf(limit.c_str()));
-    WriteBool("ToolInvert", ReadBool(invert.c_str()));
-    Enable("ToolInvert", EnabledOf(invert.c_str()));
-    Enable("ToolResetEndShape", EnabledOf(scale.c_str()));
-    if (const KAM_ValueParameterUI_ptr p = UI("ToolShapeText"))
-        p->SetWStringValue(FactorText(ReadDouble(scale.c_str())).c_str(), true);
+    WriteInt(m_listUI, kToolEndContinuity, ReadInt(m_listUI, SideKey(kContinuityEnd[e], s)));
+    WriteBool(m_listUI, kToolEndAngleFlag, ReadBool(m_listUI, angleFlag.c_str()));
+    Enable(m_listUI, kToolEndAngleFlag, IsEnabled(m_listUI, angleFlag.c_str()));
+    WriteBool(m_listUI, kToolEndPartial, ReadBool(m_listUI, partial.c_str()));
+    Enable(m_listUI, kToolEndPartial, IsEnabled(m_listUI, partial.c_str()));
+    WriteBool(m_listUI, kToolEndLimit, ReadBool(m_listUI, limit.c_str()));
+    Enable(m_listUI, kToolEndLimit, IsEnabled(m_listUI, limit.c_str()));
+    WriteBool(m_listUI, kToolInvert, ReadBool(m_listUI, invert.c_str()));
+    Enable(m_listUI, kToolInvert, IsEnabled(m_listUI, invert.c_str()));
+    Enable(m_listUI, kToolResetEndShape, IsEnabled(m_listUI, scale.c_str()));
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolShapeText))
+        p->SetWStringValue(FactorText(ReadDouble(m_listUI, scale.c_str())).c_str(), true);
 
     if (event == kClick) {
-        WriteBool(invert.c_str(), !ReadBool(invert.c_str()));
+        WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
     } else if (event == kBaseState) {
         const KAM_Point3d p = VectorOf(tool->GetOrigin());
-        WriteBool(partial.c_str(), true);
-        if (const KAM_ValueParameterUI_ptr q = UI(key("SB_Position", "Edge", s).c_str())) q->SetPointValue(p, true);
+        WriteBool(m_listUI, partial.c_str(), true);
+        if (const KAM_ValueParameterUI_ptr q = UI(SideKey(kPositionEnd[e], s))) q->SetPointValue(p, true);
         if (IsControlKeyDown()) {
-            WriteBool(key("SB_Partial", "Flag", o).c_str(), true);
+            WriteBool(m_listUI, SideKey(kPartialEnd[e], o), true);
             const KAM_UiVectorToolParameterAccess_ptr& partner = m_endTools[o][e];
             if (partner && partner->IsValid()) {
                 KAM_Point3d q = VectorOf(partner->GetOrigin());
                 ProjectPartner(s, p, q);
                 partner->GetOrigin()->SetPointValue(q, false);
-                if (const KAM_ValueParameterUI_ptr r = UI(key("SB_Position", "Edge", o).c_str()))
-                    r->SetPointValue(q, true);
+                if (const KAM_ValueParameterUI_ptr r = UI(SideKey(kPositionEnd[e], o))) r->SetPointValue(q, true);
             }
         }
         DragDecision();
     } else if (event == kRotationState) {
-        if (ReadBool(angleFlag.c_str()) && EnabledOf(angleFlag.c_str())) {
+        if (ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str())) {
             const KAM_Plane plane = tool->GetRotationPlane();
             const KAM_Point3d d = VectorOf(tool->GetDirection());
-            WriteDouble(key("SB_Angle", "Edge", s).c_str(),
+            WriteDouble(m_listUI, SideKey(kAngleEnd[e], s),
                         std::atan2(DotProduct3d(d, plane.yAxis), DotProduct3d(d, plane.xAxis)));
         }
         DragDecision();
     } else if (event == kTipState) {
         double r = 0.0;
-        const double old = ReadDouble(scale.c_str());
+        const double old = ReadDouble(m_listUI, scale.c_str());
         // A zero end tangent or factor gives no ratio: the old factors stay and nothing is asked for.
-        if (!StretchFactor(VectorOf(tool->GetDirection()), ReadPoint(key("SB_Tangent", "Edge", s).c_str()), r) ||
+        if (!StretchFactor(VectorOf(tool->GetDirection()), ReadPoint(m_listUI, SideKey(kTangentEnd[e], s)), r) ||
             !(old > 0.0))
             return;
-        WriteDouble(scale.c_str(), r);
+        WriteDouble(m_listUI, scale.c_str(), r);
         const double k = r / old;
-        if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[s]; t && t->IsValid()) {
-            t->GetDirection()->SetVectorValue(ReadPoint(Key("SB_TangentMidEdge", s).c_str()) * Weighted(s), true);
-            t->DispatchModified();
-        }
-        WriteDouble(Key("SB_AverageScaleFactorEdge", s).c_str(), Mean(s));
-        const bool coupled = ReadBool("SB_ScaleFactorCoupling");
-        const double avgS = ReadDouble(Key("SB_AverageScaleFactorEdge", s).c_str());
+        EdgeToolFollowsFactors(s);
+        const bool coupled = ReadBool(m_listUI, kScaleFactorCoupling);
+        const double avgS = ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s));
         auto scaleOther = [&](int end2, double m) {
-            const char* const mm = end2 == 0 ? "Min" : "Max";
-            const KAM_String sk = KAM_String("SB_ScaleFactor") + mm + "Edge" + (o ? "1" : "0");
-            const KAM_String tk = KAM_String("SB_Tangent") + mm + "Edge" + (o ? "1" : "0");
+            const KAM_String sk = SideKey(kScaleFactorEnd[end2], o);
+            const KAM_String tk = SideKey(kTangentEnd[end2], o);
             if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[o][end2]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(tk.c_str()) * m, true);
+                t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, tk.c_str()) * m, true);
                 t->DispatchModified();
             }
-            WriteDouble(sk.c_str(), m);
+            WriteDouble(m_listUI, sk.c_str(), m);
         };
         bool other = false;
         if (IsControlKeyDown()) {
             const double m =
                 coupled
-                    ? 2 * avgS - ReadDouble(Key(e == 0 ? "SB_ScaleFactorMaxEdge" : "SB_ScaleFactorMinEdge", o).c_str())
-                    : k * ReadDouble(key("SB_ScaleFactor", "Edge", o).c_str());
+                    ? 2 * avgS - ReadDouble(m_listUI, SideKey(e == 0 ? kScaleFactorMaxEdge : kScaleFactorMinEdge, o))
+                    : k * ReadDouble(m_listUI, SideKey(kScaleFactorEnd[e], o));
             scaleOther(e, Clamp(m));
             other = true;
         } else if (coupled) {
-            const double avgO = ReadDouble(Key("SB_AverageScaleFactorEdge", o).c_str());
+            const double avgO = ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, o));
             const double ratio = avgO != 0.0 ? avgS / avgO : 1.0;
             for (int e2 = 0; e2 < 2; ++e2)
                 scaleOther(
                     e2, Clamp(ratio *
-                              ReadDouble(Key(e2 == 0 ? "SB_ScaleFactorMinEdge" : "SB_ScaleFactorMaxEdge", o).c_str())));
+                              ReadDouble(m_listUI, SideKey(e2 == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge, o))));
             other = true;
         }
         if (other) {
-            if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[o]; t && t->IsValid()) {
-                t->GetDirection()->SetVectorValue(ReadPoint(Key("SB_TangentMidEdge", o).c_str()) * Weighted(o), true);
-                t->DispatchModified();
-            }
-            WriteDouble(Key("SB_AverageScaleFactorEdge", o).c_str(), Mean(o));
+            EdgeToolFollowsFactors(o);
         }
         DragDecision();
     } else if (event != 0) {
@@ -264,17 +255,17 @@ void KAM_BlendSurfaceControl::ScalingArrayGesture(int side) {
         if (m_selectedToolNumbers.GetCount() == 1) {
             const int n = m_selectedToolNumbers[0];
             m_currentTool = n;
-            if (const KAM_ValueParameterUI_ptr p = UI("ToolEdgeScalingHeaderText"))
+            if (const KAM_ValueParameterUI_ptr p = UI(kToolEdgeScalingHeaderText))
                 p->SetWStringValue(
                     (KAM_WString(L"Shape ") + L"Edge " + KAM_WString(s + 1) + L" (#" + KAM_WString(n + 1) + L")")
                         .c_str(),
                     true);
-            Enable("ToolRemoveAllScalings", true);
+            Enable(m_listUI, kToolRemoveAllScalings, true);
             // A tool number past the lists (an undo, a test line) has no entry to show.
-            if (n >= 0 && n < limits.GetCount()) WriteBool("ToolLimit", limits[n]);
-            Enable("ToolLimit", true);
+            if (n >= 0 && n < limits.GetCount()) WriteBool(m_listUI, kToolLimit, limits[n]);
+            Enable(m_listUI, kToolLimit, true);
             if (n >= 0 && n < factors.GetCount())
-                if (const KAM_ValueParameterUI_ptr p = UI("ToolShapeText"))
+                if (const KAM_ValueParameterUI_ptr p = UI(kToolShapeText))
                     p->SetWStringValue(FactorText(factors[n]).c_str(), true);
         }
     }
@@ -305,12 +296,12 @@ void KAM_BlendSurfaceControl::CouplingArrayGesture(int side) {
         if (selected.GetCount() == 1) {
             const int n = selected[0];
             m_currentTool = n;
-            if (const KAM_ValueParameterUI_ptr p = UI("ToolEdgeCouplingHeaderText"))
+            if (const KAM_ValueParameterUI_ptr p = UI(kToolEdgeCouplingHeaderText))
                 p->SetWStringValue(
                     (KAM_WString(L"Coupling ") + L"Edge " + KAM_WString(s + 1) + L" (#" + KAM_WString(n + 1) + L")")
                         .c_str(),
                     true);
-            Enable("ToolRemoveAllCouplings", true);
+            Enable(m_listUI, kToolRemoveAllCouplings, true);
         }
     }
     bool found = false;

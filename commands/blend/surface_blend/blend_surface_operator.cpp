@@ -1,3 +1,5 @@
+// The Surface Blend operator: its list from the table, the side chains, one creator run per step, the
+// write-back of the tool frames and deviations, and the seams' result check.
 #include "commands/blend/surface_blend/blend_surface_operator.h"
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
+#include "commands/blend/surface_blend/blend_surface_keys.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
@@ -25,19 +29,8 @@
 
 namespace {
 
-constexpr double kPiHalf = 1.5707963267948966;
-constexpr int kUnsetInt = 2147483646;
 // A blend side shorter than this is a point: the side's boundary had no length.
 constexpr double kCollapsedSide = 1e-6;
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p, const KAM_Point3d& fallback = KAM_Point3d(0, 0, 0)) {
-    KAM_Point3d v = fallback;
-    if (p) p->GetPointValue(v);
-    return v;
-}
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback = 0.0) { return p ? p->GetDoubleValue() : fallback; }
 
 // The tool tangent factor of a continuity (0 to 4) for a cross degree q.
 double TangentFactor(int continuity, int q) {
@@ -50,9 +43,9 @@ double TangentFactor(int continuity, int q) {
     }
 }
 
-const char* const kSideSuffix[2] = {"0", "1"};
-
 }  // namespace
+
+using namespace surface_blend;
 
 bool EndRotationPlane(KAM_SurfaceDerivatives& record, int end, bool inverted, KAM_Plane& plane) {
     // The strip record's second parameter runs along the side.
@@ -79,218 +72,101 @@ KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() {
 }
 
 void KAM_BlendSurfaceOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceBlend", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    auto both = [](const char* stem) {
-        return std::array<KAM_String, 2>{KAM_String(stem) + "0", KAM_String(stem) + "1"};
-    };
-    auto objList = [&](const char* stem, int persist) {
-        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateObjListParameter(l, k, persist);
-    };
-    auto ints = [&](const char* stem, int value, int persist) {
-        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateIntParameter(l, k, value, persist);
-    };
-    auto bools = [&](const char* stem, bool value, int persist) {
-        for (const KAM_String& k : both(stem)) (void)KAM_ParFactory::CreateBoolParameter(l, k, value, persist);
-    };
-    auto boolOne = [&](const char* key, bool value, int persist) {
-        (void)KAM_ParFactory::CreateBoolParameter(l, key, value, persist);
-    };
-    auto doubleOne = [&](const char* key, double value, int persist) {
-        (void)KAM_ParFactory::CreateDoubleParameter(l, key, value, persist);
-    };
-    auto point = [&](const KAM_String& key, int persist) {
-        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreatePointParameter(l, key, persist));
-        if (p) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    };
-    auto vector = [&](const KAM_String& key, int persist) {
-        const KAM_ValueParameter_ptr p(KAM_ParFactory::CreateVectorParameter(l, key, persist));
-        if (p) p->SetVectorValue(KAM_Point3d(1, 0, 0), false);
-    };
-
-    objList("SelectedCurvesEdge", 1);
-    objList("SelectedSurface", 0);
-    ints("SurfaceEdgeSide", -1, 0);
-    bools("SurfaceEdgeReverse", false, 0);
-    objList("BlendEdgeCurve", 0);
-    objList("CrossIsoCurve", 0);
-    bools("InitialInvertFlag", false, 1);
-    doubleOne("SB_GapTolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "SB_AngleTolerance", 0.08726646259971647);
-    objList("BlendSurfaceEdge", 0);
-    ints("SB_ContinuityEdge", 1, 1);
-    ints("SB_ContinuityMinEdge", 3, 1);
-    ints("SB_ContinuityMaxEdge", 3, 1);
-    doubleOne("SB_ScaleFactorMinEdge0", 1.0, 1);
-    doubleOne("SB_ScaleFactorMaxEdge0", 1.0, 1);
-    doubleOne("SB_ScaleFactorMinEdge1", 1.0, 1);
-    doubleOne("SB_ScaleFactorMaxEdge1", 1.0, 1);
-    boolOne("SB_ScaleFactorCoupling", false, 1);
-    doubleOne("SB_LengthRatioEdge0", 1.0, 1);
-    doubleOne("SB_LengthRatioEdge1", 1.0, 1);
-    boolOne("SB_LengthRatioCoupling", false, 1);
-    bools("SB_PartialMinFlag", false, 1);
-    bools("SB_PartialMaxFlag", false, 1);
-    bools("SB_LimitMinFlag", false, 1);
-    bools("SB_LimitMaxFlag", false, 1);
-    bools("SB_InvertFlag", false, 1);
-    bools("SB_AngleMinFlag", false, 1);
-    bools("SB_AngleMaxFlag", false, 1);
-    for (const char* k : {"SB_AngleMinEdge0", "SB_AngleMinEdge1", "SB_AngleMaxEdge0", "SB_AngleMaxEdge1"})
-        (void)KAM_ParFactory::CreateAngleParameter(l, k, kPiHalf);
-    bools("SB_SmoothFlag", false, 1);
-    doubleOne("SB_SmoothFactor0", 0.02, 1);
-    doubleOne("SB_SmoothFactor1", 0.02, 1);
-    bools("SB_RaiseDegreeFlag", false, 1);
-    boolOne("SB_MatchingFlag", true, 1);
-    boolOne("SB_ShapingFlag", true, 1);
-    boolOne("SB_CrossDirectionFlag", false, 1);
-    boolOne("SB_OrthogonalFlag", true, 1);
-    boolOne("SB_JoinFlag", true, 1);
-    boolOne("SB_DeviationFlag", false, 1);
-    doubleOne("SB_DeviationTolerance", 0.001, 1);
-    boolOne("SB_FixParameterizationFlag", false, 1);
-    boolOne("SB_MaxNbSegmentsFlag", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SB_Degree", 5, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SB_Segments", 1, 1);
-    boolOne("SB_AvoidMultipleKnotsFlag", false, 1);
-    boolOne("SB_ArcLengthCorrelationFlag", false, 1);
-    boolOne("SB_DiscreteSeamShiftFlag", true, 1);
-    boolOne("SB_ForceC1ApproximationFlag", true, 1);
-    boolOne("SB_MergeKnotsFlag", false, 1);
-    doubleOne("SB_MergeKnotsTolerance", 0.1, 1);
-    boolOne("SB_ShortEdgeFlag", false, 1);
-    doubleOne("SB_ShortEdgeTolerance", 1.0, 1);
-    boolOne("SB_SkipPettySegmentsFlag", false, 1);
-    boolOne("SB_KeepLinkKnotsFlag", true, 1);
-    boolOne("SB_ForceLinkCouplingFlag", false, 1);
-    boolOne("SB_ForceCubicCouplingMappingFlag", true, 1);
-    boolOne("SB_ForceKnotAtCouplingFlag", false, 1);
-    doubleOne("SB_DeviationValueEdge0", KAM_UNSET_VALUE, 1);
-    doubleOne("SB_DeviationValueEdge1", KAM_UNSET_VALUE, 1);
-    for (const char* k : {"SB_DeviationExactPositionEdge0", "SB_DeviationResultPositionEdge0",
-                          "SB_DeviationExactPositionEdge1", "SB_DeviationResultPositionEdge1"})
-        point(k, 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SB_ResultDegree", kUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SB_ResultSegments", kUnsetInt, 1);
-    boolOne("Edge0IsCurveFlag", false, 0);
-    boolOne("Edge1IsCurveFlag", false, 0);
-    boolOne("EnableAutoCouplingFlag", false, 0);
-    for (int i = 0; i < 2; ++i)
-        m_side[i].scaleFactors = KAM_ValueParameter_ptr(
-            KAM_ParFactory::CreateDoubleListParameter(l, KAM_String("SB_ScaleFactorsEdge") + kSideSuffix[i], 0, 10));
-    for (int i = 0; i < 2; ++i)
-        m_side[i].scaleLimits = KAM_ValueParameter_ptr(
-            KAM_ParFactory::CreateBoolListParameter(l, KAM_String("SB_ScaleLimitsEdge") + kSideSuffix[i]));
-    for (int i = 0; i < 2; ++i)
-        m_side[i].scaleTangents = KAM_ValueParameter_ptr(
-            KAM_ParFactory::CreateVectorListParameter(l, KAM_String("SB_ScaleTangentsEdge") + kSideSuffix[i]));
-    for (int i = 0; i < 2; ++i)
-        m_side[i].couplingArray =
-            KAM_ParFactory::CreatePointToolArrayParameter(l, KAM_String("SB_ToolArrayCouplingEdge") + kSideSuffix[i]);
-    for (int i = 0; i < 2; ++i)
-        m_side[i].scalingArray =
-            KAM_ParFactory::CreateVectorToolArrayParameter(l, KAM_String("SB_ToolArrayScalingEdge") + kSideSuffix[i]);
-    for (int i = 0; i < 2; ++i)
-        for (const char* stem : {"SB_PositionMinEdge", "SB_PositionMaxEdge", "SB_PositionMidEdge"})
-            point(KAM_String(stem) + kSideSuffix[i], 1);
-    for (int i = 0; i < 2; ++i)
-        for (const char* stem : {"SB_TangentMinEdge", "SB_TangentMaxEdge", "SB_TangentMidEdge"})
-            vector(KAM_String(stem) + kSideSuffix[i], 1);
-    for (int i = 0; i < 2; ++i)
-        for (const char* stem : {"SB_RotPlaneMinEdge", "SB_RotPlaneMaxEdge"})
-            (void)KAM_ParFactory::CreatePlaneParameter(l, KAM_String(stem) + kSideSuffix[i], 1);
-    objList("SB_SnapObjEdge", 0);
-    for (int i = 0; i < 2; ++i)
-        for (const char* stem : {"SB_VectorToolMinEdge", "SB_VectorToolMaxEdge", "SB_VectorToolMidEdge"})
-            (void)KAM_ParFactory::CreateVectorToolParameter(l, KAM_String(stem) + kSideSuffix[i], 1);
-    l->SetLocked(true);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    m_parameterList->SetLocked(true);
     FetchParameters();
 }
 
 void KAM_BlendSurfaceOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const KAM_String& key) {
+    const KAM_ParameterList_ptr& l = m_parameterList;
+    auto find = [&](const KAM_String& key) {
         KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
+        (void)l->FindParameter(key, p, true);
         return p;
-    };
-    auto value = [&](KAM_ValueParameter_ptr& target, const KAM_String& key) {
-        target = KAM_ValueParameter_ptr(find(key));
-    };
-    auto objects = [&](KAM_ObjListParameter_ptr& target, const KAM_String& key) {
-        target = KAM_ObjListParameter_ptr(find(key));
     };
     for (int i = 0; i < 2; ++i) {
         Side& s = m_side[i];
-        const char* d = kSideSuffix[i];
-        objects(s.selectedCurves, KAM_String("SelectedCurvesEdge") + d);
-        objects(s.selectedSurface, KAM_String("SelectedSurface") + d);
-        value(s.surfaceEdgeSide, KAM_String("SurfaceEdgeSide") + d);
-        value(s.surfaceEdgeReverse, KAM_String("SurfaceEdgeReverse") + d);
-        objects(s.blendEdgeCurve, KAM_String("BlendEdgeCurve") + d);
-        objects(s.crossIsoCurve, KAM_String("CrossIsoCurve") + d);
-        value(s.initialInvert, KAM_String("InitialInvertFlag") + d);
-        objects(s.blendSurfaceEdge, KAM_String("BlendSurfaceEdge") + d);
-        value(s.continuity, KAM_String("SB_ContinuityEdge") + d);
-        value(s.continuityEnd[0], KAM_String("SB_ContinuityMinEdge") + d);
-        value(s.continuityEnd[1], KAM_String("SB_ContinuityMaxEdge") + d);
-        value(s.scaleFactor[0], KAM_String("SB_ScaleFactorMinEdge") + d);
-        value(s.scaleFactor[1], KAM_String("SB_ScaleFactorMaxEdge") + d);
-        value(s.lengthRatio, KAM_String("SB_LengthRatioEdge") + d);
-        value(s.partial[0], KAM_String("SB_PartialMinFlag") + d);
-        value(s.partial[1], KAM_String("SB_PartialMaxFlag") + d);
-        value(s.limit[0], KAM_String("SB_LimitMinFlag") + d);
-        value(s.limit[1], KAM_String("SB_LimitMaxFlag") + d);
-        value(s.invert, KAM_String("SB_InvertFlag") + d);
-        value(s.angleFlag[0], KAM_String("SB_AngleMinFlag") + d);
-        value(s.angleFlag[1], KAM_String("SB_AngleMaxFlag") + d);
-        value(s.angle[0], KAM_String("SB_AngleMinEdge") + d);
-        value(s.angle[1], KAM_String("SB_AngleMaxEdge") + d);
-        value(s.smoothFlag, KAM_String("SB_SmoothFlag") + d);
-        value(s.smoothFactor, KAM_String("SB_SmoothFactor") + d);
-        value(s.raiseDegree, KAM_String("SB_RaiseDegreeFlag") + d);
-        value(s.deviationValue, KAM_String("SB_DeviationValueEdge") + d);
-        value(s.deviationExact, KAM_String("SB_DeviationExactPositionEdge") + d);
-        value(s.deviationResult, KAM_String("SB_DeviationResultPositionEdge") + d);
-        value(s.position[0], KAM_String("SB_PositionMinEdge") + d);
-        value(s.position[1], KAM_String("SB_PositionMaxEdge") + d);
-        value(s.position[2], KAM_String("SB_PositionMidEdge") + d);
-        value(s.tangent[0], KAM_String("SB_TangentMinEdge") + d);
-        value(s.tangent[1], KAM_String("SB_TangentMaxEdge") + d);
-        value(s.tangent[2], KAM_String("SB_TangentMidEdge") + d);
-        value(s.rotPlane[0], KAM_String("SB_RotPlaneMinEdge") + d);
-        value(s.rotPlane[1], KAM_String("SB_RotPlaneMaxEdge") + d);
+        auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
+            target = ModelValue(l, SideKey(stem, i));
+        };
+        auto objects = [&](KAM_ObjListParameter_ptr& target, const char* stem) {
+            target = KAM_ObjListParameter_ptr(find(SideKey(stem, i)));
+        };
+        objects(s.selectedCurves, kSelectedCurvesEdge);
+        objects(s.selectedSurface, kSelectedSurface);
+        value(s.surfaceEdgeSide, kSurfaceEdgeSide);
+        value(s.surfaceEdgeReverse, kSurfaceEdgeReverse);
+        objects(s.blendEdgeCurve, kBlendEdgeCurve);
+        objects(s.crossIsoCurve, kCrossIsoCurve);
+        value(s.initialInvert, kInitialInvertFlag);
+        objects(s.blendSurfaceEdge, kBlendSurfaceEdge);
+        value(s.continuity, kContinuityEdge);
+        value(s.continuityEnd[0], kContinuityMinEdge);
+        value(s.continuityEnd[1], kContinuityMaxEdge);
+        value(s.scaleFactor[0], kScaleFactorMinEdge);
+        value(s.scaleFactor[1], kScaleFactorMaxEdge);
+        value(s.lengthRatio, kLengthRatioEdge);
+        value(s.partial[0], kPartialMinFlag);
+        value(s.partial[1], kPartialMaxFlag);
+        value(s.limit[0], kLimitMinFlag);
+        value(s.limit[1], kLimitMaxFlag);
+        value(s.invert, kInvertFlag);
+        value(s.angleFlag[0], kAngleMinFlag);
+        value(s.angleFlag[1], kAngleMaxFlag);
+        value(s.angle[0], kAngleMinEdge);
+        value(s.angle[1], kAngleMaxEdge);
+        value(s.smoothFlag, kSmoothFlag);
+        value(s.smoothFactor, kSmoothFactor);
+        value(s.raiseDegree, kRaiseDegreeFlag);
+        value(s.deviationValue, kDeviationValueEdge);
+        value(s.deviationExact, kDeviationExactPositionEdge);
+        value(s.deviationResult, kDeviationResultPositionEdge);
+        value(s.position[0], kPositionMinEdge);
+        value(s.position[1], kPositionMaxEdge);
+        value(s.position[2], kPositionMidEdge);
+        value(s.tangent[0], kTangentMinEdge);
+        value(s.tangent[1], kTangentMaxEdge);
+        value(s.tangent[2], kTangentMidEdge);
+        value(s.rotPlane[0], kRotPlaneMinEdge);
+        value(s.rotPlane[1], kRotPlaneMaxEdge);
+        value(s.scaleFactors, kScaleFactorsEdge);
+        value(s.scaleLimits, kScaleLimitsEdge);
+        value(s.scaleTangents, kScaleTangentsEdge);
+        s.couplingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayCouplingEdge, i)));
+        s.scalingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayScalingEdge, i)));
     }
-    value(m_matching, "SB_MatchingFlag");
-    value(m_shaping, "SB_ShapingFlag");
-    value(m_crossDirection, "SB_CrossDirectionFlag");
-    value(m_orthogonal, "SB_OrthogonalFlag");
-    value(m_join, "SB_JoinFlag");
-    value(m_deviationFlag, "SB_DeviationFlag");
-    value(m_deviationTolerance, "SB_DeviationTolerance");
-    value(m_fixParameterization, "SB_FixParameterizationFlag");
-    value(m_maxSegmentsFlag, "SB_MaxNbSegmentsFlag");
-    value(m_degree, "SB_Degree");
-    value(m_segments, "SB_Segments");
-    value(m_avoidMultipleKnots, "SB_AvoidMultipleKnotsFlag");
-    value(m_arcLengthCorrelation, "SB_ArcLengthCorrelationFlag");
-    value(m_seamShift, "SB_DiscreteSeamShiftFlag");
-    value(m_forceC1, "SB_ForceC1ApproximationFlag");
-    value(m_mergeKnots, "SB_MergeKnotsFlag");
-    value(m_mergeKnotsTolerance, "SB_MergeKnotsTolerance");
-    value(m_shortEdgeFlag, "SB_ShortEdgeFlag");
-    value(m_shortEdgeTolerance, "SB_ShortEdgeTolerance");
-    value(m_skipPettySegments, "SB_SkipPettySegmentsFlag");
-    value(m_keepLinkKnots, "SB_KeepLinkKnotsFlag");
-    value(m_forceLinkCoupling, "SB_ForceLinkCouplingFlag");
-    value(m_forceCubicCouplingMapping, "SB_ForceCubicCouplingMappingFlag");
-    value(m_forceKnotAtCoupling, "SB_ForceKnotAtCouplingFlag");
-    value(m_resultDegree, "SB_ResultDegree");
-    value(m_resultSegments, "SB_ResultSegments");
-    value(m_gapTolerance, "SB_GapTolerance");
-    value(m_angleTolerance, "SB_AngleTolerance");
+    auto value = [&](KAM_ValueParameter_ptr& target, const char* key) { target = ModelValue(l, key); };
+    value(m_matching, kMatchingFlag);
+    value(m_shaping, kShapingFlag);
+    value(m_crossDirection, kCrossDirectionFlag);
+    value(m_orthogonal, kOrthogonalFlag);
+    value(m_join, kJoinFlag);
+    value(m_deviationFlag, kDeviationFlag);
+    value(m_deviationTolerance, kDeviationTolerance);
+    value(m_fixParameterization, kFixParameterizationFlag);
+    value(m_maxSegmentsFlag, kMaxNbSegmentsFlag);
+    value(m_degree, kDegree);
+    value(m_segments, kSegments);
+    value(m_avoidMultipleKnots, kAvoidMultipleKnotsFlag);
+    value(m_arcLengthCorrelation, kArcLengthCorrelationFlag);
+    value(m_seamShift, kDiscreteSeamShiftFlag);
+    value(m_forceC1, kForceC1ApproximationFlag);
+    value(m_mergeKnots, kMergeKnotsFlag);
+    value(m_mergeKnotsTolerance, kMergeKnotsTolerance);
+    value(m_shortEdgeFlag, kShortEdgeFlag);
+    value(m_shortEdgeTolerance, kShortEdgeTolerance);
+    value(m_skipPettySegments, kSkipPettySegmentsFlag);
+    value(m_keepLinkKnots, kKeepLinkKnotsFlag);
+    value(m_forceLinkCoupling, kForceLinkCouplingFlag);
+    value(m_forceCubicCouplingMapping, kForceCubicCouplingMappingFlag);
+    value(m_forceKnotAtCoupling, kForceKnotAtCouplingFlag);
+    value(m_resultDegree, kResultDegree);
+    value(m_resultSegments, kResultSegments);
+    value(m_gapTolerance, kGapTolerance);
+    value(m_angleTolerance, kAngleTolerance);
 }
 
 bool KAM_BlendSurfaceOperator::CanExecute(const char*, int) {
@@ -322,10 +198,10 @@ bool KAM_BlendSurfaceOperator::SetUpSides(KAM_BlendSurfaceCreator& creator, int 
         }
         chains.Append(chain);
     }
-    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
-    creator.m_angleTolerance = DoubleOf(m_angleTolerance, 0.08726646259971647);
-    creator.m_discreteSeamShift = BoolOf(m_seamShift);
-    creator.m_mergeKnots = BoolOf(m_mergeKnots);
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
+    creator.m_discreteSeamShift = IsOn(m_seamShift);
+    creator.m_mergeKnots = IsOn(m_mergeKnots);
     if (m_mergeKnotsTolerance && m_mergeKnotsTolerance->GetDoubleValue() >= 0.0)
         creator.m_mergeKnotsTolerance = m_mergeKnotsTolerance->GetDoubleValue();
     creator.SetBoundaries(chains);
@@ -333,16 +209,16 @@ bool KAM_BlendSurfaceOperator::SetUpSides(KAM_BlendSurfaceCreator& creator, int 
 }
 
 void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, int mode) {
-    if (BoolOf(m_join))
+    if (IsOn(m_join))
         creator.m_deviationTolerance = GetActiveDocumentChordTolerance();
-    else if (BoolOf(m_deviationFlag))
+    else if (IsOn(m_deviationFlag))
         creator.m_deviationTolerance = DoubleOf(m_deviationTolerance, 0.001);
     else
         creator.m_deviationTolerance = 0.0;
-    const bool fix = BoolOf(m_fixParameterization);
+    const bool fix = IsOn(m_fixParameterization);
     const int segments = fix ? IntOf(m_segments, 0) : 0;
     creator.m_degree = fix ? IntOf(m_degree, 0) : 0;
-    if (BoolOf(m_maxSegmentsFlag)) {
+    if (IsOn(m_maxSegmentsFlag)) {
         creator.m_segments = 0;
         creator.m_maxSegments = segments;
     } else {
@@ -351,18 +227,18 @@ void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, in
     }
     creator.m_fairingWeight = 0.02;
     creator.m_fairingWeight2 = 0.0;
-    creator.m_avoidMultipleKnots = BoolOf(m_avoidMultipleKnots);
-    creator.m_arcLengthCorrelation = BoolOf(m_arcLengthCorrelation);
-    creator.m_forceC1Approximation = BoolOf(m_forceC1);
+    creator.m_avoidMultipleKnots = IsOn(m_avoidMultipleKnots);
+    creator.m_arcLengthCorrelation = IsOn(m_arcLengthCorrelation);
+    creator.m_forceC1Approximation = IsOn(m_forceC1);
     for (int i = 0; i < 2; ++i) {
         Side& s = m_side[i];
         const KAM_Strip_ptr& strip = creator.m_strips[i];
         creator.m_continuity[i] = std::clamp(IntOf(s.continuity, 1), 0, 4);
         for (int e = 0; e < 2; ++e) {
             creator.m_endContinuity[i][e] = std::clamp(IntOf(s.continuityEnd[e], 3), 0, 4);
-            creator.m_endAngle[i][e] = BoolOf(s.angleFlag[e]) ? DoubleOf(s.angle[e], kPiHalf) : KAM_UNSET_VALUE;
+            creator.m_endAngle[i][e] = IsOn(s.angleFlag[e]) ? DoubleOf(s.angle[e], kPiHalf) : KAM_UNSET_VALUE;
             creator.m_endScale[i][e] = DoubleOf(s.scaleFactor[e], 1.0);
-            creator.m_limit[i][e] = BoolOf(s.limit[e]);
+            creator.m_limit[i][e] = IsOn(s.limit[e]);
         }
         // Scaling tools onto the side.
         m_scalingPositions[i] = KAM_ArrayHolder<KAM_Point3d>();
@@ -387,11 +263,11 @@ void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, in
             }
         }
         creator.m_scalePoints[i] = m_scalingPositions[i];
-        creator.m_invert[i] = BoolOf(s.invert) != BoolOf(s.initialInvert);
+        creator.m_invert[i] = IsOn(s.invert) != IsOn(s.initialInvert);
         // Range ends.
         KAM_Point3d pMin = PointOf(s.position[0]), pMax = PointOf(s.position[1]);
         const bool partial =
-            (BoolOf(s.partial[0]) || BoolOf(s.partial[1])) && s.blendEdgeCurve && s.blendEdgeCurve->GetCount() > 0;
+            (IsOn(s.partial[0]) || IsOn(s.partial[1])) && s.blendEdgeCurve && s.blendEdgeCurve->GetCount() > 0;
         if (mode == 5) {
             if (partial) {
                 ClosestPointOnCurve(KAM_Point3d(pMin), KAM_Curve3d_ptr(strip), pMin, nullptr, nullptr, nullptr);
@@ -407,8 +283,8 @@ void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, in
         creator.m_limitPoints[i][0] = pMin;
         creator.m_limitPoints[i][1] = pMax;
         creator.m_lengthRatio[i] = DoubleOf(s.lengthRatio, 1.0);
-        creator.m_smoothFactor[i] = BoolOf(s.smoothFlag) ? DoubleOf(s.smoothFactor, 0.0) : 0.0;
-        creator.m_raiseDegree[i] = BoolOf(s.raiseDegree) && !fix && IntOf(s.continuity, 1) > 0;
+        creator.m_smoothFactor[i] = IsOn(s.smoothFlag) ? DoubleOf(s.smoothFactor, 0.0) : 0.0;
+        creator.m_raiseDegree[i] = IsOn(s.raiseDegree) && !fix && IntOf(s.continuity, 1) > 0;
         // Coupling tools onto the side.
         creator.m_couplingPoints[i] = KAM_ArrayHolder<KAM_Point3d>();
         const int couplingCount = s.couplingArray ? s.couplingArray->GetElementCount() : 0;
@@ -424,16 +300,16 @@ void KAM_BlendSurfaceOperator::SetUpCreator(KAM_BlendSurfaceCreator& creator, in
             tool->GetToolPosition()->SetPointValue(q, false);
         }
     }
-    if (BoolOf(m_shortEdgeFlag)) creator.m_shortEdgeTolerance = DoubleOf(m_shortEdgeTolerance, 1.0);
-    creator.m_skipPettySegments = BoolOf(m_skipPettySegments);
-    creator.m_keepLinkKnots = BoolOf(m_keepLinkKnots);
-    creator.m_forceCubicCouplingMapping = BoolOf(m_forceCubicCouplingMapping);
-    creator.m_forceKnotAtCoupling = BoolOf(m_forceKnotAtCoupling);
-    creator.m_forceLinkCoupling = BoolOf(m_forceLinkCoupling);
-    creator.m_matching = BoolOf(m_matching);
-    creator.m_shaping = BoolOf(m_shaping);
-    creator.m_crossDirection = BoolOf(m_crossDirection);
-    creator.m_orthogonal = BoolOf(m_orthogonal);
+    if (IsOn(m_shortEdgeFlag)) creator.m_shortEdgeTolerance = DoubleOf(m_shortEdgeTolerance, 1.0);
+    creator.m_skipPettySegments = IsOn(m_skipPettySegments);
+    creator.m_keepLinkKnots = IsOn(m_keepLinkKnots);
+    creator.m_forceCubicCouplingMapping = IsOn(m_forceCubicCouplingMapping);
+    creator.m_forceKnotAtCoupling = IsOn(m_forceKnotAtCoupling);
+    creator.m_forceLinkCoupling = IsOn(m_forceLinkCoupling);
+    creator.m_matching = IsOn(m_matching);
+    creator.m_shaping = IsOn(m_shaping);
+    creator.m_crossDirection = IsOn(m_crossDirection);
+    creator.m_orthogonal = IsOn(m_orthogonal);
     m_lastInputs.approximationTolerance = creator.m_deviationTolerance;
     m_lastInputs.mergeKnotsTolerance = creator.m_mergeKnotsTolerance;
     m_lastInputs.continuity[0] = creator.m_continuity[0];
@@ -462,7 +338,7 @@ void KAM_BlendSurfaceOperator::WriteBack(const KAM_Surface_ptr& surface, KAM_Ble
         const double vs = i == 0 ? v.Min() : v.Max();
         const double sign = i == 0 ? 1.0 : -1.0;
         const double w = TangentFactor(std::max(c, 0), q);
-        const bool inverted = BoolOf(side.invert) != BoolOf(side.initialInvert);
+        const bool inverted = IsOn(side.invert) != IsOn(side.initialInvert);
         for (int e = 0; e < 2; ++e) {
             const double scale = DoubleOf(side.scaleFactor[e], 1.0);
             KAM_Point3d point;
@@ -564,7 +440,7 @@ int KAM_BlendSurfaceOperator::Execute(int mode) {
                 WriteBack(surfaces[0], creator);
                 const Side& s0 = m_side[0];
                 if (s0.selectedSurface && s0.selectedSurface->GetCount() == 1 && IntOf(s0.surfaceEdgeSide, -1) != -1) {
-                    const bool r = BoolOf(s0.surfaceEdgeReverse);
+                    const bool r = IsOn(s0.surfaceEdgeReverse);
                     switch (IntOf(s0.surfaceEdgeSide, -1)) {
                         case 0:
                             (void)s->Reverse(1);

@@ -8,76 +8,104 @@
 #include "framework/commands/cmd_operator_base.h"
 
 using namespace blend_control;
+using namespace surface_blend;
 
-bool KAM_BlendSurfaceControl::ReadBool(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetBoolValue();
+namespace {
+
+// What the debug options' reset writes back, in this order; per side after these the degree raise
+// and the smoothing.
+constexpr const char* kDebugOptions[] = {kMaxNbSegmentsFlag,
+                                         kAvoidMultipleKnotsFlag,
+                                         kSkipPettySegmentsFlag,
+                                         kKeepLinkKnotsFlag,
+                                         kForceLinkCouplingFlag,
+                                         kArcLengthCorrelationFlag,
+                                         kForceCubicCouplingMappingFlag,
+                                         kForceKnotAtCouplingFlag,
+                                         kDiscreteSeamShiftFlag,
+                                         kForceC1ApproximationFlag,
+                                         kMatchingFlag,
+                                         kShapingFlag,
+                                         kCrossDirectionFlag,
+                                         kOrthogonalFlag,
+                                         kGapTolerance,
+                                         kAngleTolerance,
+                                         kDeviationFlag,
+                                         kDeviationTolerance,
+                                         kShortEdgeFlag,
+                                         kShortEdgeTolerance};
+
+// How an edit ends: a step asked for when automatic apply is on, a step asked for, the analyses
+// switched, only the enable states, or nothing.
+enum Ending { kNone, kAutomatic, kApply, kAnalyses, kRefreshOnly };
+
+// The keys whose reaction is only its ending, and whether the enable states follow it.
+struct EndingRow {
+    const char* key;
+    bool sided;
+    Ending ending;
+    bool refresh;
+};
+constexpr EndingRow kEndings[] = {
+    {kMergeKnotsFlag, false, kAutomatic, true},
+    {kShortEdgeFlag, false, kAutomatic, true},
+    {kJoinFlag, false, kAutomatic, true},
+    {kDeviationFlag, false, kAutomatic, true},
+    {kDiscreteSeamShiftFlag, false, kAutomatic, true},
+    {kFixParameterizationFlag, false, kAutomatic, true},
+    {kMaxNbSegmentsFlag, false, kAutomatic, true},
+    {kSkipPettySegmentsFlag, false, kAutomatic, true},
+    {kSmoothFlag, true, kAutomatic, true},
+    {kAngleMinFlag, true, kApply, true},
+    {kAngleMaxFlag, true, kApply, true},
+    {kAngleMinEdge, true, kAutomatic, false},
+    {kAngleMaxEdge, true, kAutomatic, false},
+    {kLimitMinFlag, true, kApply, false},
+    {kLimitMaxFlag, true, kApply, false},
+    {kInvertFlag, true, kApply, false},
+    {kMergeKnotsTolerance, false, kAutomatic, false},
+    {kDegree, false, kAutomatic, false},
+    {kSegments, false, kAutomatic, false},
+    {kAvoidMultipleKnotsFlag, false, kAutomatic, false},
+    {kArcLengthCorrelationFlag, false, kAutomatic, false},
+    {kForceC1ApproximationFlag, false, kAutomatic, false},
+    {kRaiseDegreeFlag, true, kAutomatic, false},
+    {kKeepLinkKnotsFlag, false, kAutomatic, false},
+    {kForceLinkCouplingFlag, false, kAutomatic, false},
+    {kForceCubicCouplingMappingFlag, false, kAutomatic, false},
+    {kForceKnotAtCouplingFlag, false, kAutomatic, false},
+    {kMatchingFlag, false, kAutomatic, false},
+    {kShapingFlag, false, kAutomatic, false},
+    {kCrossDirectionFlag, false, kAutomatic, false},
+};
+
+const EndingRow* FindEnding(const KAM_String& key) {
+    for (const EndingRow& row : kEndings)
+        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
+    return nullptr;
 }
 
-int KAM_BlendSurfaceControl::ReadInt(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetIntValue() : 0;
-}
-
-double KAM_BlendSurfaceControl::ReadDouble(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetDoubleValue() : 0.0;
-}
-
-KAM_Point3d KAM_BlendSurfaceControl::ReadPoint(const char* key) const {
-    KAM_Point3d out(0, 0, 0);
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    if (p && p->GetListCount() == 3) p->GetPointValue(out);
-    return out;
-}
-
-void KAM_BlendSurfaceControl::WriteBool(const char* key, bool value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetBoolValue(value, true);
-}
-
-void KAM_BlendSurfaceControl::WriteInt(const char* key, int value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetIntValue(value, true);
-}
-
-void KAM_BlendSurfaceControl::WriteDouble(const char* key, double value) {
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetDoubleValue(value, true);
-}
-
-bool KAM_BlendSurfaceControl::EnabledOf(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetAttributes().m_enabled;
-}
-
-void KAM_BlendSurfaceControl::Enable(const char* key, bool on) {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    if (!p) return;
-    KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_enabled != on) {
-        a.m_enabled = on;
-        a.m_changed = true;
-    }
-    p->SendAttributeChange(true);
-}
+}  // namespace
 
 double KAM_BlendSurfaceControl::Mean(int side) const {
-    return 0.5 * ReadDouble(Key("SB_ScaleFactorMaxEdge", side).c_str()) +
-           0.5 * ReadDouble(Key("SB_ScaleFactorMinEdge", side).c_str());
+    return 0.5 * ReadDouble(m_listUI, SideKey(kScaleFactorMaxEdge, side)) +
+           0.5 * ReadDouble(m_listUI, SideKey(kScaleFactorMinEdge, side));
 }
 
 double KAM_BlendSurfaceControl::Weighted(int side) const {
-    return kGolden * ReadDouble(Key("SB_ScaleFactorMaxEdge", side).c_str()) +
-           (1 - kGolden) * ReadDouble(Key("SB_ScaleFactorMinEdge", side).c_str());
+    return kGolden * ReadDouble(m_listUI, SideKey(kScaleFactorMaxEdge, side)) +
+           (1 - kGolden) * ReadDouble(m_listUI, SideKey(kScaleFactorMinEdge, side));
 }
 
 void KAM_BlendSurfaceControl::CoupleFrom(int side) {
-    if (!ReadBool("SB_ScaleFactorCoupling")) return;
+    if (!ReadBool(m_listUI, kScaleFactorCoupling)) return;
     const int s = side & 1, o = 1 - s;
-    const double avgO = ReadDouble(Key("SB_AverageScaleFactorEdge", o).c_str());
+    const double avgO = ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, o));
     if (avgO == 0.0) return;
-    const double r = ReadDouble(Key("SB_AverageScaleFactorEdge", s).c_str()) / avgO;
-    for (const char* stem : {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge"})
-        WriteDouble(Key(stem, o).c_str(), Clamp(r * ReadDouble(Key(stem, o).c_str())));
-    WriteDouble(Key("SB_AverageScaleFactorEdge", o).c_str(), Mean(o));
+    const double r = ReadDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s)) / avgO;
+    for (const char* stem : {kScaleFactorMinEdge, kScaleFactorMaxEdge})
+        WriteDouble(m_listUI, SideKey(stem, o), Clamp(r * ReadDouble(m_listUI, SideKey(stem, o))));
+    WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, o), Mean(o));
 }
 
 void KAM_BlendSurfaceControl::ShowDeviationLabel(int side) {
@@ -91,7 +119,7 @@ void KAM_BlendSurfaceControl::ShowDeviationLabel(int side) {
 
 void KAM_BlendSurfaceControl::RequestStep(int mode) {
     m_needsApply = true;
-    ForceApply("Blend", mode);
+    ForceApply(kStepName, mode);
 }
 
 void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -99,25 +127,23 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
         HandleModelChange(key);
         return;
     }
-    const bool autoApply = ReadBool("SB_AutoApplyFlag");
-    const bool can = m_operator && m_operator->CanExecute("Blend", 0);
+    const bool autoApply = ReadBool(m_listUI, kAutoApplyFlag);
+    const bool can = m_operator && m_operator->CanExecute(kStepName, 0);
     const int forced = GetForcedTransactionMode();
     const int dynamic = forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep;
-    enum Ending { kNone, kAutomatic, kApply, kAnalyses, kRefreshOnly };
     Ending ending = kNone;
     bool refresh = false;
     int mode = KAM_TransactionApply;
     const int s = m_currentSide & 1, o = 1 - s;
     const int e = m_currentEnd & 1;
-    const char* const minMax[2] = {"Min", "Max"};
-    auto endKey = [&](const char* before, const char* after, int side) {
-        return KAM_String(before) + minMax[e] + after + ((side & 1) ? "1" : "0");
-    };
     int side = -1;
 
-    if ((side = SideOf(key, "StartCurvesEdgeSelection")) >= 0) {
-        if (ReadBool(key.c_str())) (void)StartSelection(m_selectedCurves[side], false);
-    } else if ((side = SideOf(key, "SelectedCurvesEdge")) >= 0) {
+    if (const EndingRow* row = FindEnding(key)) {
+        ending = row->ending;
+        refresh = row->refresh;
+    } else if ((side = SideOf(key, kStartCurvesEdgeSelection)) >= 0) {
+        if (ReadBool(m_listUI, key.c_str())) (void)StartSelection(m_selectedCurves[side], false);
+    } else if ((side = SideOf(key, kSelectedCurvesEdge)) >= 0) {
         if (m_selectedCurves[side] && m_blendEdgeCurve[side]) {
             const KAM_FeatureList copy = m_selectedCurves[side]->GetFeatures();
             if (!IsEqual(m_blendEdgeCurve[side]->GetFeatures(), copy)) {
@@ -126,225 +152,183 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
                 m_blendEdgeCurve[side]->SetModified(true);
             }
         }
-        WriteBool(Key("SB_PartialMinFlag", side).c_str(), false);
-        WriteBool(Key("SB_PartialMaxFlag", side).c_str(), false);
+        WriteBool(m_listUI, SideKey(kPartialMinFlag, side), false);
+        WriteBool(m_listUI, SideKey(kPartialMaxFlag, side), false);
         UpdateEdgeTools(side, -1, false);
-        if (!(m_operator && m_operator->CanExecute("Blend", 0)))
+        if (!(m_operator && m_operator->CanExecute(kStepName, 0)))
             (void)StartSelection(m_selectedCurves[1 - side], false);
         m_needsApply = true;
         ending = kRefreshOnly;
-    } else if (key == "ResetDebugOptionsButton") {
-        const bool orthogonal = ReadBool("SB_OrthogonalFlag");
-        const struct {
-            const char* key;
-            bool value;
-        } flags[] = {{"SB_MaxNbSegmentsFlag", false},
-                     {"SB_AvoidMultipleKnotsFlag", false},
-                     {"SB_SkipPettySegmentsFlag", false},
-                     {"SB_KeepLinkKnotsFlag", false},
-                     {"SB_ForceLinkCouplingFlag", false},
-                     {"SB_ArcLengthCorrelationFlag", false},
-                     {"SB_ForceCubicCouplingMappingFlag", true},
-                     {"SB_ForceKnotAtCouplingFlag", false},
-                     {"SB_DiscreteSeamShiftFlag", true},
-                     {"SB_ForceC1ApproximationFlag", true},
-                     {"SB_MatchingFlag", true},
-                     {"SB_ShapingFlag", true},
-                     {"SB_CrossDirectionFlag", false},
-                     {"SB_OrthogonalFlag", true}};
-        for (const auto& f : flags) WriteBool(f.key, f.value);
-        WriteDouble("SB_GapTolerance", 0.01);
-        WriteDouble("SB_AngleTolerance", 0.08726646259971647);
-        WriteBool("SB_DeviationFlag", false);
-        WriteDouble("SB_DeviationTolerance", 0.001);
-        WriteBool("SB_ShortEdgeFlag", false);
-        WriteDouble("SB_ShortEdgeTolerance", 1.0);
-        for (int k = 0; k < 2; ++k) {
-            WriteBool(Key("SB_RaiseDegreeFlag", k).c_str(), false);
-            WriteBool(Key("SB_SmoothFlag", k).c_str(), false);
-            WriteDouble(Key("SB_SmoothFactor", k).c_str(), 0.02);
+    } else if (key == kResetDebugOptionsButton) {
+        const bool orthogonal = ReadBool(m_listUI, kOrthogonalFlag);
+        for (const char* k : kDebugOptions) {
+            if (k == kKeepLinkKnotsFlag)
+                WriteBool(m_listUI, k, false);  // not its initial value
+            else
+                ResetToDefault(m_listUI, RowOf(kParameters, k));
         }
-        if (ReadBool("SB_OrthogonalFlag") != orthogonal) UpdateEdgeTools(-1, -1, false);
+        for (int k = 0; k < 2; ++k)
+            for (const char* stem : {kRaiseDegreeFlag, kSmoothFlag, kSmoothFactor})
+                ResetToDefault(m_listUI, RowOf(kParameters, stem), SideKey(stem, k).c_str());
+        if (ReadBool(m_listUI, kOrthogonalFlag) != orthogonal) UpdateEdgeTools(-1, -1, false);
         ending = kAutomatic;
         refresh = true;
-    } else if (key == "SB_GapTolerance" || key == "SB_AngleTolerance") {
+    } else if (key == kGapTolerance || key == kAngleTolerance) {
         for (const KAM_SelectionParameter_ptr& p : m_selectedCurves)
-            if (p) p->SetChainTolerances(ReadDouble("SB_GapTolerance"), ReadDouble("SB_AngleTolerance"));
-    } else if (key == "SB_MergeKnotsFlag" || key == "SB_ShortEdgeFlag" || key == "SB_JoinFlag" ||
-               key == "SB_DeviationFlag" || key == "SB_DiscreteSeamShiftFlag" || key == "SB_FixParameterizationFlag" ||
-               key == "SB_MaxNbSegmentsFlag") {
-        ending = kAutomatic;
-        refresh = true;
-    } else if (SideOf(key, "SB_AngleMinFlag") >= 0 || SideOf(key, "SB_AngleMaxFlag") >= 0) {
-        refresh = true;
-        ending = kApply;
-    } else if (SideOf(key, "SB_AngleMinEdge") >= 0 || SideOf(key, "SB_AngleMaxEdge") >= 0) {
-        ending = kAutomatic;
-    } else if ((side = SideOf(key, "SB_ScaleFactorsEdge")) >= 0) {
+            if (p) p->SetChainTolerances(ReadDouble(m_listUI, kGapTolerance), ReadDouble(m_listUI, kAngleTolerance));
+    } else if ((side = SideOf(key, kScaleFactorsEdge)) >= 0) {
         ScalingToolsFollowFactors(side);
-    } else if ((side = SideOf(key, "SB_ScaleFactorMinEdge")) >= 0 ||
-               (side = SideOf(key, "SB_ScaleFactorMaxEdge")) >= 0) {
-        WriteDouble(Key("SB_AverageScaleFactorEdge", side).c_str(), Mean(side));
+    } else if ((side = SideOf(key, kScaleFactorMinEdge)) >= 0 || (side = SideOf(key, kScaleFactorMaxEdge)) >= 0) {
+        WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, side), Mean(side));
         CoupleFrom(side);
         mode = dynamic;
         ending = kApply;
-    } else if ((side = SideOf(key, "SB_AverageScaleFactorEdge")) >= 0) {
+    } else if ((side = SideOf(key, kAverageScaleFactorEdge)) >= 0) {
         const int other = 1 - side;
-        const bool coupled = ReadBool("SB_ScaleFactorCoupling");
+        const bool coupled = ReadBool(m_listUI, kScaleFactorCoupling);
         const double mean = Mean(side);
-        const double f = mean != 0.0 ? ReadDouble(key.c_str()) / mean : 1.0;
-        for (const char* stem : {"SB_ScaleFactorMinEdge", "SB_ScaleFactorMaxEdge"}) {
-            WriteDouble(Key(stem, side).c_str(), Clamp(f * ReadDouble(Key(stem, side).c_str())));
-            if (coupled) WriteDouble(Key(stem, other).c_str(), Clamp(f * ReadDouble(Key(stem, other).c_str())));
+        const double f = mean != 0.0 ? ReadDouble(m_listUI, key.c_str()) / mean : 1.0;
+        for (const char* stem : {kScaleFactorMinEdge, kScaleFactorMaxEdge}) {
+            WriteDouble(m_listUI, SideKey(stem, side), Clamp(f * ReadDouble(m_listUI, SideKey(stem, side))));
+            if (coupled)
+                WriteDouble(m_listUI, SideKey(stem, other), Clamp(f * ReadDouble(m_listUI, SideKey(stem, other))));
         }
-        WriteDouble(key.c_str(), Mean(side));
-        if (coupled) WriteDouble(Key("SB_AverageScaleFactorEdge", other).c_str(), Mean(other));
+        WriteDouble(m_listUI, key.c_str(), Mean(side));
+        if (coupled) WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, other), Mean(other));
         mode = dynamic;
         ending = kApply;
-    } else if ((side = SideOf(key, "SB_LengthRatioEdge")) >= 0) {
-        if (ReadBool("SB_LengthRatioCoupling"))
-            WriteDouble(Key("SB_LengthRatioEdge", 1 - side).c_str(), ReadDouble(key.c_str()));
+    } else if ((side = SideOf(key, kLengthRatioEdge)) >= 0) {
+        if (ReadBool(m_listUI, kLengthRatioCoupling))
+            WriteDouble(m_listUI, SideKey(kLengthRatioEdge, 1 - side), ReadDouble(m_listUI, key.c_str()));
         mode = dynamic;
         ending = kApply;
-    } else if (key == "SB_ScaleFactorCoupling") {
-        if (ReadBool(key.c_str())) CoupleFrom(0);
+    } else if (key == kScaleFactorCoupling) {
+        if (ReadBool(m_listUI, key.c_str())) CoupleFrom(0);
         ending = kApply;
-    } else if (key == "SB_LengthRatioCoupling") {
-        if (ReadBool(key.c_str())) WriteDouble("SB_LengthRatioEdge1", ReadDouble("SB_LengthRatioEdge0"));
+    } else if (key == kLengthRatioCoupling) {
+        if (ReadBool(m_listUI, key.c_str()))
+            WriteDouble(m_listUI, SideKey(kLengthRatioEdge, 1), ReadDouble(m_listUI, SideKey(kLengthRatioEdge, 0)));
         ending = kApply;
-    } else if ((side = SideOf(key, "SB_PartialMinFlag")) >= 0) {
+    } else if ((side = SideOf(key, kPartialMinFlag)) >= 0) {
         UpdateEdgeTools(side, 0, true);
         ending = kApply;
-    } else if ((side = SideOf(key, "SB_PartialMaxFlag")) >= 0) {
+    } else if ((side = SideOf(key, kPartialMaxFlag)) >= 0) {
         UpdateEdgeTools(side, 1, true);
         ending = kApply;
-    } else if ((side = SideOf(key, "SB_ContinuityEdge")) >= 0) {
+    } else if ((side = SideOf(key, kContinuityEdge)) >= 0) {
         UpdateEdgeToolLabel(side);
         UpdateEndToolLabels(side);
         refresh = true;
         if (SyncMatchingDiagMode(side) && (m_matching[0] || m_matching[1] || m_curvature)) ForwardKeyToAnalyses(key);
         ending = kApply;
-    } else if (SideOf(key, "SB_LimitMinFlag") >= 0 || SideOf(key, "SB_LimitMaxFlag") >= 0 ||
-               SideOf(key, "SB_InvertFlag") >= 0) {
-        ending = kApply;
-    } else if (key == "SB_MergeKnotsTolerance" || key == "SB_Degree" || key == "SB_Segments" ||
-               key == "SB_AvoidMultipleKnotsFlag" || key == "SB_ArcLengthCorrelationFlag" ||
-               key == "SB_ForceC1ApproximationFlag" || key == "SB_RaiseDegreeFlag0" || key == "SB_RaiseDegreeFlag1" ||
-               key == "SB_KeepLinkKnotsFlag" || key == "SB_ForceLinkCouplingFlag" ||
-               key == "SB_ForceCubicCouplingMappingFlag" || key == "SB_ForceKnotAtCouplingFlag" ||
-               key == "SB_MatchingFlag" || key == "SB_ShapingFlag" || key == "SB_CrossDirectionFlag") {
-        ending = kAutomatic;
-    } else if (key == "SB_OrthogonalFlag") {
+    } else if (key == kOrthogonalFlag) {
         UpdateEdgeTools(-1, -1, false);
         ending = kAutomatic;
-    } else if ((side = SideOf(key, "SB_ContinuityMinEdge")) >= 0 || (side = SideOf(key, "SB_ContinuityMaxEdge")) >= 0) {
+    } else if ((side = SideOf(key, kContinuityMinEdge)) >= 0 || (side = SideOf(key, kContinuityMaxEdge)) >= 0) {
         UpdateEndToolLabels(side);
         ending = kApply;
-    } else if (SideOf(key, "SB_SmoothFactor") >= 0) {
+    } else if (SideOf(key, kSmoothFactor) >= 0) {
         if (!can) return;
         mode = forced == 2 || forced == 3 || forced == 4 ? forced : KAM_TransactionApply;
         ending = kApply;
-    } else if (SideOf(key, "SB_SmoothFlag") >= 0 || key == "SB_SkipPettySegmentsFlag") {
-        ending = kAutomatic;
-        refresh = true;
-    } else if (key == "ToolSelectReferenceEdge") {
+    } else if (key == kToolSelectReferenceEdge) {
         (void)StartSelection(m_selectedCurves[s], false);
-    } else if (key == "ToolMatching") {
+    } else if (key == kToolMatching) {
         const KAM_String flag = KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s]);
-        WriteBool(flag.c_str(), ReadBool("ToolMatching"));
+        WriteBool(m_listUI, flag.c_str(), ReadBool(m_listUI, kToolMatching));
         ForwardKeyToAnalyses(flag);
         ending = kAnalyses;
-    } else if (key == "ToolAdjustScale") {
+    } else if (key == kToolAdjustScale) {
         if (m_analysisUI[3][s]) m_analysisUI[3][s]->SetBoolValue(!m_analysisUI[3][s]->GetBoolValue(), true);
-        ForwardKeyToAnalyses(Key("SMD_AdjustScaleButtonEdge", s));
+        ForwardKeyToAnalyses(SideKey(kAdjustScaleButtonEdge, s));
         ending = kAnalyses;
-    } else if (key == "ToolPartial") {
-        WriteBool(Key("SB_PartialMinFlag", s).c_str(), ReadBool("ToolPartial"));
-        WriteBool(Key("SB_PartialMaxFlag", s).c_str(), ReadBool("ToolPartial"));
+    } else if (key == kToolPartial) {
+        WriteBool(m_listUI, SideKey(kPartialMinFlag, s), ReadBool(m_listUI, kToolPartial));
+        WriteBool(m_listUI, SideKey(kPartialMaxFlag, s), ReadBool(m_listUI, kToolPartial));
         UpdateEdgeTools(s, -1, true);
         ending = kApply;
-    } else if (key == "ToolInvert") {
-        WriteBool(Key("SB_InvertFlag", s).c_str(), ReadBool("ToolInvert"));
+    } else if (key == kToolInvert) {
+        WriteBool(m_listUI, SideKey(kInvertFlag, s), ReadBool(m_listUI, kToolInvert));
         ending = kApply;
-    } else if (key == "ToolAutoCoupling") {
+    } else if (key == kToolAutoCoupling) {
         AutoCoupling();
         ending = kApply;
-    } else if (key == "ToolRemoveAllCouplings") {
+    } else if (key == kToolRemoveAllCouplings) {
         RemoveAllCouplings();
         ending = kApply;
-    } else if (key == "ToolAddAnyCoupling") {
+    } else if (key == kToolAddAnyCoupling) {
         AddCoupling(s, -1);
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolRemoveAllScalings") {
+    } else if (key == kToolRemoveAllScalings) {
         RemoveAllScalings(s);
         ending = kApply;
-    } else if (key == "ToolAddAnyScaling") {
+    } else if (key == kToolAddAnyScaling) {
         AddScaling(s, -1);
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolMidContinuity") {
-        const KAM_String continuity = Key("SB_ContinuityEdge", s);
-        WriteInt(continuity.c_str(), ReadInt("ToolMidContinuity"));
+    } else if (key == kToolMidContinuity) {
+        const KAM_String continuity = SideKey(kContinuityEdge, s);
+        WriteInt(m_listUI, continuity.c_str(), ReadInt(m_listUI, kToolMidContinuity));
         UpdateEdgeToolLabel(s);
         UpdateEndToolLabels(s);
         refresh = true;
         if (SyncMatchingDiagMode(s) && (m_matching[0] || m_matching[1] || m_curvature))
             ForwardKeyToAnalyses(continuity);
         ending = kApply;
-    } else if (key == "ToolEndContinuity") {
-        WriteInt(endKey("SB_Continuity", "Edge", s).c_str(), ReadInt("ToolEndContinuity"));
+    } else if (key == kToolEndContinuity) {
+        WriteInt(m_listUI, SideKey(kContinuityEnd[e], s), ReadInt(m_listUI, kToolEndContinuity));
         UpdateEndToolLabels(s);
         ending = kApply;
-    } else if (key == "ToolAngleFlag") {
-        WriteBool(Key("SB_AngleMinFlag", s).c_str(), ReadBool("ToolAngleFlag"));
-        WriteBool(Key("SB_AngleMaxFlag", s).c_str(), ReadBool("ToolAngleFlag"));
+    } else if (key == kToolAngleFlag) {
+        WriteBool(m_listUI, SideKey(kAngleMinFlag, s), ReadBool(m_listUI, kToolAngleFlag));
+        WriteBool(m_listUI, SideKey(kAngleMaxFlag, s), ReadBool(m_listUI, kToolAngleFlag));
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolEndAngleFlag") {
-        WriteBool(endKey("SB_Angle", "Flag", s).c_str(), ReadBool("ToolEndAngleFlag"));
+    } else if (key == kToolEndAngleFlag) {
+        WriteBool(m_listUI, SideKey(kAngleFlagEnd[e], s), ReadBool(m_listUI, kToolEndAngleFlag));
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolEndPartial") {
-        WriteBool(endKey("SB_Partial", "Flag", s).c_str(), ReadBool("ToolEndPartial"));
+    } else if (key == kToolEndPartial) {
+        WriteBool(m_listUI, SideKey(kPartialEnd[e], s), ReadBool(m_listUI, kToolEndPartial));
         UpdateEdgeTools(s, e, true);
         ending = kApply;
-    } else if (key == "ToolLimit") {
+    } else if (key == kToolLimit) {
         // A current tool past the list (a coupling selection set it, an undo shortened the list)
         // has no entry to write.
         if (m_scaleLimits[s] && m_currentTool >= 0 && m_currentTool < m_scaleLimits[s]->GetBoolListValue().GetCount()) {
             KAM_Array<bool> limits = m_scaleLimits[s]->GetBoolListValue();
-            limits[m_currentTool] = ReadBool("ToolLimit");
+            limits[m_currentTool] = ReadBool(m_listUI, kToolLimit);
             m_scaleLimits[s]->SetBoolListValue(limits, true);
             ending = kApply;
         }
-    } else if (key == "ToolEndLimit") {
-        WriteBool(endKey("SB_Limit", "Flag", s).c_str(), ReadBool("ToolEndLimit"));
+    } else if (key == kToolEndLimit) {
+        WriteBool(m_listUI, SideKey(kLimitEnd[e], s), ReadBool(m_listUI, kToolEndLimit));
         ending = kApply;
-    } else if (key == "ToolResetShape") {
-        WriteDouble(Key("SB_ScaleFactorMinEdge", s).c_str(), 1.0);
-        WriteDouble(Key("SB_ScaleFactorMaxEdge", s).c_str(), 1.0);
-        WriteDouble(Key("SB_AverageScaleFactorEdge", s).c_str(), 1.0);
+    } else if (key == kToolResetShape) {
+        WriteDouble(m_listUI, SideKey(kScaleFactorMinEdge, s), 1.0);
+        WriteDouble(m_listUI, SideKey(kScaleFactorMaxEdge, s), 1.0);
+        WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s), 1.0);
         CoupleFrom(s);
         ending = kApply;
-    } else if (key == "ToolResetEndShape") {
-        WriteDouble(endKey("SB_ScaleFactor", "Edge", s).c_str(), 1.0);
-        WriteDouble(Key("SB_AverageScaleFactorEdge", s).c_str(), Mean(s));
+    } else if (key == kToolResetEndShape) {
+        WriteDouble(m_listUI, SideKey(kScaleFactorEnd[e], s), 1.0);
+        WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, s), Mean(s));
         CoupleFrom(s);
         ending = kApply;
-    } else if (key == "ToolAddCoupling") {
+    } else if (key == kToolAddCoupling) {
         AddCoupling(s, m_currentTool);
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolRemoveCoupling") {
+    } else if (key == kToolRemoveCoupling) {
         RemoveCoupling(s, m_currentTool);
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolAddScaling") {
+    } else if (key == kToolAddScaling) {
         AddScaling(s, m_currentTool);
         refresh = true;
         ending = kApply;
-    } else if (key == "ToolRemoveScaling") {
+    } else if (key == kToolRemoveScaling) {
         RemoveScaling(s, m_currentTool);
         refresh = true;
         ending = kApply;
@@ -359,8 +343,8 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
         refresh = true;
         ForwardKeyToAnalyses(key);
         ending = kAnalyses;
-    } else if (key == "SB_MatchingAnalysisActivityFlag") {
-        const bool a = ReadBool(key.c_str());
+    } else if (key == kMatchingAnalysisActivityFlag) {
+        const bool a = ReadBool(m_listUI, key.c_str());
         for (int k = 0; k < 2; ++k) {
             const KAM_ValueParameterUI_ptr& flag = m_analysisUI[0][k];
             if (!m_matching[k] || !flag || !flag->GetAttributes().m_enabled || flag->GetBoolValue() == a) continue;
@@ -370,14 +354,14 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
             ForwardKeyToAnalyses(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[k]));
             ShowDeviationLabel(k);
         }
-    } else if (key == "SB_MatchingAnalysisAdjustScaleButton") {
+    } else if (key == kMatchingAnalysisAdjustScaleButton) {
         for (int k = 0; k < 2; ++k) {
             const KAM_ValueParameterUI_ptr& button = m_analysisUI[3][k];
             if (!m_matching[k] || !button || !button->GetAttributes().m_enabled) continue;
             button->SetBoolValue(!button->GetBoolValue(), true);
             refresh = true;
             ending = kAnalyses;
-            ForwardKeyToAnalyses(Key("SMD_AdjustScaleButtonEdge", k));
+            ForwardKeyToAnalyses(SideKey(kAdjustScaleButtonEdge, k));
         }
     }
     (void)o;
@@ -385,7 +369,7 @@ void KAM_BlendSurfaceControl::HandleParameterDependencies(const KAM_String& key,
     switch (ending) {
         case kAutomatic:
             m_needsApply = true;
-            if (autoApply) ForceApply("Blend", mode);
+            if (autoApply) ForceApply(kStepName, mode);
             if (refresh) UpdateEnableStates();
             break;
         case kApply:
@@ -444,7 +428,7 @@ void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
         NotifyToolsModified();
     } else if (key == "UndoRedoDone") {
         for (int k = 0; k < 2; ++k) {
-            WriteDouble(Key("SB_AverageScaleFactorEdge", k).c_str(), Mean(k));
+            WriteDouble(m_listUI, SideKey(kAverageScaleFactorEdge, k), Mean(k));
             UpdateToolReferenceGeometry(k);
         }
         for (int k = 0; k < 2; ++k) {
@@ -454,15 +438,15 @@ void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
         UpdateToolLabelsAndStates();
         UpdateEnableStates();
         NotifyToolsModified();
-    } else if ((side = SideOf(key, "SelectedCurvesEdge")) >= 0) {
+    } else if ((side = SideOf(key, kSelectedCurvesEdge)) >= 0) {
         UpdateToolReferenceGeometry(side);
         UpdateToolLabelsAndStates();
-    } else if ((side = SideOf(key, "SB_PositionMinEdge")) >= 0 || (side = SideOf(key, "SB_PositionMaxEdge")) >= 0) {
-        const int end = SideOf(key, "SB_PositionMinEdge") >= 0 ? 0 : 1;
+    } else if ((side = SideOf(key, kPositionMinEdge)) >= 0 || (side = SideOf(key, kPositionMaxEdge)) >= 0) {
+        const int end = SideOf(key, kPositionMinEdge) >= 0 ? 0 : 1;
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end]; t && t->IsValid())
-            t->GetOrigin()->SetPointValue(ReadPoint(key.c_str()), false);
-    } else if ((side = SideOf(key, "SB_PositionMidEdge")) >= 0) {
-        const KAM_Point3d point = ReadPoint(key.c_str());
+            t->GetOrigin()->SetPointValue(ReadPoint(m_listUI, key.c_str()), false);
+    } else if ((side = SideOf(key, kPositionMidEdge)) >= 0) {
+        const KAM_Point3d point = ReadPoint(m_listUI, key.c_str());
         const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[side];
         if (t && t->IsValid()) {
             t->GetOrigin()->SetPointValue(point, false);
@@ -474,24 +458,23 @@ void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
                 t->SetToolFlag8(cross.GetCount() == 0);
             }
         }
-    } else if ((side = SideOf(key, "SB_TangentMinEdge")) >= 0 || (side = SideOf(key, "SB_TangentMaxEdge")) >= 0) {
-        const int end = SideOf(key, "SB_TangentMinEdge") >= 0 ? 0 : 1;
-        const double scale =
-            ReadDouble(Key(end == 0 ? "SB_ScaleFactorMinEdge" : "SB_ScaleFactorMaxEdge", side).c_str());
+    } else if ((side = SideOf(key, kTangentMinEdge)) >= 0 || (side = SideOf(key, kTangentMaxEdge)) >= 0) {
+        const int end = SideOf(key, kTangentMinEdge) >= 0 ? 0 : 1;
+        const double scale = ReadDouble(m_listUI, SideKey(end == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge, side));
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end]; t && t->IsValid())
-            t->GetDirection()->SetVectorValue(ReadPoint(key.c_str()) * scale, true);
-    } else if ((side = SideOf(key, "SB_TangentMidEdge")) >= 0) {
+            t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, key.c_str()) * scale, true);
+    } else if ((side = SideOf(key, kTangentMidEdge)) >= 0) {
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[side]; t && t->IsValid())
-            t->GetDirection()->SetVectorValue(ReadPoint(key.c_str()) * Weighted(side), true);
-    } else if ((side = SideOf(key, "SB_RotPlaneMinEdge")) >= 0 || (side = SideOf(key, "SB_RotPlaneMaxEdge")) >= 0) {
-        const int end = SideOf(key, "SB_RotPlaneMinEdge") >= 0 ? 0 : 1;
+            t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, key.c_str()) * Weighted(side), true);
+    } else if ((side = SideOf(key, kRotPlaneMinEdge)) >= 0 || (side = SideOf(key, kRotPlaneMaxEdge)) >= 0) {
+        const int end = SideOf(key, kRotPlaneMinEdge) >= 0 ? 0 : 1;
         KAM_Plane plane;
         const KAM_ValueParameterUI_ptr p = UI(key.c_str());
         if (!p || !p->GetPlaneValue(plane)) plane = KAM_Plane();
         const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end];
         if (t && t->IsValid() && t->GetRotationPlaneParameter())
             t->GetRotationPlaneParameter()->SetPlaneValue(plane, true);
-    } else if ((side = SideOf(key, "SB_ScaleTangentsEdge")) >= 0) {
+    } else if ((side = SideOf(key, kScaleTangentsEdge)) >= 0) {
         ScalingToolsFollowTangents(side);
     }
     ForwardKeyToAnalyses(key);

@@ -1,3 +1,5 @@
+// The side geometry between steps: chained side strips, range ends snapped to knots, and the tool
+// frames of both sides before a blend exists.
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 
 #include <algorithm>
@@ -5,6 +7,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_derivatives.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"
@@ -25,10 +28,6 @@ constexpr double kPiHalf = 1.5707963267948966;
 constexpr double kTwentyDegrees = 0.3490658503988659;
 constexpr double kHundredSixtyDegrees = 2.792526803190927;
 constexpr double kG = KAM_BlendSurfaceOperator::kGoldenSection;
-
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback) { return p ? p->GetIntValue() : fallback; }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
 
 double TangentFactor(int continuity, int q) {
     switch (continuity) {
@@ -189,7 +188,7 @@ void KAM_BlendSurfaceOperator::SampleBlendBoundaries(KAM_ArrayHolder<KAM_Point3d
     points1->Clear();
     if (!CanExecute(nullptr, 0)) return;
     KAM_BlendSurfaceCreator creator;
-    creator.m_forceLinkCoupling = BoolOf(m_forceLinkCoupling);
+    creator.m_forceLinkCoupling = IsOn(m_forceLinkCoupling);
     if (!SetUpSides(creator, 0)) return;
     KAM_ObjectArray<KAM_ArrayHolder<KAM_Point3d>> points;
     KAM_ObjectArray<KAM_Array<double>> parameters;
@@ -251,7 +250,7 @@ bool ComputeBlendToolFrames(KAM_BlendSurfaceOperator& op, const KAM_Point3d posi
             for (double t : knots) frames.knotPoints[i].Append(s.PointAt(t, 0));
         frames.knotPoints[i].Append(s.PointAt(d.Max(), 0));
         continuity[i] = std::clamp(std::min(IntOf(op.m_side[i].continuity, 1), s.Order()), 0, 4);
-        inverted[i] = BoolOf(op.m_side[i].invert) != BoolOf(op.m_side[i].initialInvert);
+        inverted[i] = IsOn(op.m_side[i].invert) != IsOn(op.m_side[i].initialInvert);
         frames.fullEnds[i][0] = s.PointAtStart();
         frames.fullEnds[i][1] = s.PointAtEnd();
         frames.fullInner[i] = innerCross[i].point;
@@ -297,7 +296,7 @@ bool ComputeBlendToolFrames(KAM_BlendSurfaceOperator& op, const KAM_Point3d posi
             KAM_SurfaceDerivatives record = strips[i]->SurfaceDerivatives(range[i][e], 1, 0);
             KAM_Plane plane;
             if (EndRotationPlane(record, e, inverted[i], plane)) frames.rotationPlanes[i][e] = plane;
-            cross[i][e] = EndCrossRecord(*strips[i], range[i][e], continuity[i], BoolOf(side.angleFlag[e]),
+            cross[i][e] = EndCrossRecord(*strips[i], range[i][e], continuity[i], IsOn(side.angleFlag[e]),
                                          DoubleOf(side.angle[e], kPiHalf), plane, inverted[i], records[i][e]);
             hasRecord[i][e] = true;
         }

@@ -503,6 +503,40 @@ TEST_F(OpenRunTest, ControlStepsFollowTheForcedModeAndTheDynamicSuppression) {
     EXPECT_EQ(Manager(run).GetTransactionCount(), 2);  // no drag transaction
 }
 
+// A step that writes many results brings them into the dialog key by key; the enable states are
+// computed once after the first key and once at the end, not once per key. Undo and a drag step
+// bring all the values back with the same two.
+TEST_F(OpenRunTest, OneEditComputesTheEnableStatesAFewTimesWhateverTheStepWrites) {
+    std::vector<int> edits;
+    for (const int results : {0, 1, 12}) {
+        int states = 0;
+        OffsetRunSetup setup;
+        setup.inputs = PickCurves(2, 10.0 * results);
+        setup.resultValues = results;
+        setup.enableStates = &states;
+        OffsetRunCommand_ptr run = MakeRun(std::move(setup));
+        ASSERT_TRUE(run->Start(kOffsetKind, L"KAM_Offset.htm"));
+        ASSERT_TRUE(run->dialog->Act(L"set", L"key:Distance", L"2"));
+        const int edit = states;
+        edits.push_back(edit);
+        EXPECT_GE(edit, 2) << results;  // after the edit and after the step
+        EXPECT_LE(edit, 6) << results;
+        if (results > 0) {
+            const std::string last = "Result" + std::to_string(results - 1);
+            EXPECT_EQ(run->GetOperator()->GetParameterList()->GetIntValue(last.c_str()), 1) << "the step wrote";
+        }
+        states = 0;
+        ASSERT_TRUE(run->dialog->Act(L"click", L"Undo"));
+        EXPECT_LE(states, 6) << results;
+        EXPECT_GE(states, 1) << results;
+        states = 0;
+        ASSERT_TRUE(run->dialog->Act(L"drag", L"key:Distance", L"5 6"));
+        EXPECT_LE(states, 6 * 3) << results << ": a drag is a start, a step and an end";
+        run->dialog->Finish(false);
+    }
+    EXPECT_LE(edits.back() - edits.front(), 2) << "twelve results cost no more than none";
+}
+
 TEST_F(OpenRunTest, AChangeWhileTheRunIsBeingBuiltRunsNothing) {
     OffsetRunSetup setup;
     setup.inputs = PickCurves(1);
