@@ -469,9 +469,15 @@ void ExpectAnswersWithoutItsHost(const HeldWrapper& h) {
     EXPECT_GT(w->Write(writer), 0);
     ON_BoundingBox hostBox;
     w->GetHostBoundingBox(hostBox);
-    if (!h.ownCopy) EXPECT_FALSE(hostBox.IsValid());
-    if (const KAM_Rhino_Surface_Object_ptr s(w); s) EXPECT_EQ(s->GetRenderMeshes().Count(), 0);
-    if (const KAM_Rhino_Brep_Object_ptr b(w); b) EXPECT_EQ(b->GetRenderMeshes().Count(), 0);
+    if (!h.ownCopy) {
+        EXPECT_FALSE(hostBox.IsValid());
+    }
+    if (const KAM_Rhino_Surface_Object_ptr s(w); s) {
+        EXPECT_EQ(s->GetRenderMeshes().Count(), 0);
+    }
+    if (const KAM_Rhino_Brep_Object_ptr b(w); b) {
+        EXPECT_EQ(b->GetRenderMeshes().Count(), 0);
+    }
     KAM_ObjectRenderData_ptr holder;
     (void)w->BuildRenderData(holder);
     KAM_FeatureObj_ptr out;
@@ -509,8 +515,12 @@ TEST_F(WrapperTest, AWrapperWhoseHostObjectIsGoneAnswersAsOneWithoutAHost) {
             EXPECT_NE(h.wrapper->GetONGeometry(), nullptr);
             KAM_BoundingBox box;
             EXPECT_TRUE(h.wrapper->GetBoundingBox(box));
-            if (const KAM_Rhino_Surface_Object_ptr s(h.wrapper); s) EXPECT_GT(s->GetRenderMeshes().Count(), 0);
-            if (const KAM_Rhino_Brep_Object_ptr b(h.wrapper); b) EXPECT_GT(b->GetRenderMeshes().Count(), 0);
+            if (const KAM_Rhino_Surface_Object_ptr s(h.wrapper); s) {
+                EXPECT_GT(s->GetRenderMeshes().Count(), 0);
+            }
+            if (const KAM_Rhino_Brep_Object_ptr b(h.wrapper); b) {
+                EXPECT_GT(b->GetRenderMeshes().Count(), 0);
+            }
         }
         return held;
     };
