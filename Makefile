@@ -95,6 +95,8 @@ test-long: deps
 	cmake --build $(ASAN_DIR) -j $(NPROC)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) KAM_TEST_LONG=1 ctest --output-on-failure -j $(NPROC)
 
+# The g++ build without sanitizers, the one `make run` uses, and its tests: CI builds clang alone (the
+# README gives the g++ tree's cost on two cores), so this runs before each merge beside `make test`.
 test-fast:
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FAST_DIR) -j $(NPROC)

@@ -30,7 +30,7 @@ KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(ON_Geometry* geometry) {
 }
 
 KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Geometry* geometry) : KAM_Rhino_Brep_Object(host) {
-    if (geometry && geometry != m_ownGeometry) SetONGeometry(geometry);
+    if (geometry && geometry != OwnGeometry()) SetONGeometry(geometry);
 }
 
 KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Brep* extrusionBrep,
@@ -45,7 +45,7 @@ KAM_Rhino_Brep_Object::KAM_Rhino_Brep_Object(CRhinoObject* host, ON_Brep* extrus
 
 KAM_Rhino_Brep_Object::~KAM_Rhino_Brep_Object() {
     ClearRenderMeshes();
-    if (m_ownGeometry == m_extrusionBrep.get()) ForgetOwnGeometry();
+    ForgetOwnGeometryIf(m_extrusionBrep.get());
     SetOwnGeometry(nullptr, false);
     ClearHostReference();
 }
@@ -145,14 +145,17 @@ bool KAM_Rhino_Brep_Object::SetONGeometry(ON_Geometry* geometry) {
     m_objectType = ON::polysrf_filter;
     if (!ON_Brep::Cast(geometry)) return false;
     m_attached = false;
-    if (m_ownGeometry == m_extrusionBrep.get()) ForgetOwnGeometry();
+    ForgetOwnGeometryIf(m_extrusionBrep.get());
     SetOwnGeometry(geometry, true);
     m_meshesDirty = true;
     m_extrusionBrep.reset();
     return true;
 }
 
-void KAM_Rhino_Brep_Object::ClearRenderMeshes() { ClearMeshCache(m_meshes, m_meshesOwned); }
+void KAM_Rhino_Brep_Object::ClearRenderMeshes() {
+    ClearMeshCache(m_meshes, m_meshesOwned);
+    m_meshesHost = nullptr;
+}
 
 namespace {
 
@@ -175,8 +178,10 @@ void KAM_Rhino_Brep_Object::MeshOwnBrep() {
 
 void KAM_Rhino_Brep_Object::UpdateRenderMeshes() {
     ClearRenderMeshes();
-    if ((m_attached || !m_ownGeometry) && m_host) TakeHostMeshes(*m_host, m_meshes);
-    if (m_meshes.Count() == 0 && m_ownGeometry) MeshOwnBrep();
+    if ((m_attached || !OwnGeometry()) && m_host) TakeHostMeshes(*m_host, m_meshes);
+    if (m_meshes.Count() == 0 && OwnGeometry()) MeshOwnBrep();
+    // Taken from the host object or made from its geometry: either way they go with it.
+    m_meshesHost = m_host.Get();
     m_meshesDirty = false;
 }
 
@@ -189,7 +194,7 @@ bool KAM_Rhino_Brep_Object::CreateRenderMeshes() {
 }
 
 ON_SimpleArray<const ON_Mesh*> KAM_Rhino_Brep_Object::GetRenderMeshes() {
-    if (m_meshesDirty) UpdateRenderMeshes();
+    if (m_meshesDirty || m_meshesHost.IsGone()) UpdateRenderMeshes();
     ON_SimpleArray<const ON_Mesh*> copy;
     for (int i = 0; i < m_meshes.Count(); ++i) copy.Append(m_meshes[i]);
     return copy;
@@ -200,8 +205,8 @@ void KAM_Rhino_Brep_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
         if (m_host) box.Union(m_host->BoundingBox());
         return;
     }
-    if (m_meshes.Count() == 0) {
-        if (m_ownGeometry) box = m_ownGeometry->BoundingBox();
+    if (m_meshes.Count() == 0 || m_meshesHost.IsGone()) {
+        if (OwnGeometry()) box = OwnGeometry()->BoundingBox();
         return;
     }
     for (int i = 0; i < m_meshes.Count(); ++i)
@@ -214,10 +219,10 @@ ON_Geometry* KAM_Rhino_Brep_Object::DuplicateONGeometry() const {
 }
 
 void KAM_Rhino_Brep_Object::GetGeometryBytes(int& count, unsigned char*& bytes) const {
-    if (!m_ownGeometry) return;
+    if (!OwnGeometry()) return;
     int n = 0;
     unsigned char* b = nullptr;
-    SerializeONObject(*m_ownGeometry, n, b);
+    SerializeONObject(*OwnGeometry(), n, b);
     if (n <= 0 || !b) {
         std::free(b);
         return;

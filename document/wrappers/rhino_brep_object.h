@@ -55,6 +55,8 @@ private:
     void MeshOwnBrep();
     ON_SimpleArray<const ON_Mesh*> m_meshes;
     bool m_meshesOwned = false;
+    // The host object whose cached meshes m_meshes lists, when they are not owned.
+    KAM_HostObjectHandle m_meshesHost;
     bool m_meshesDirty = true;
     std::unique_ptr<ON_Brep> m_extrusionBrep;
 };

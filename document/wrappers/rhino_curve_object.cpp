@@ -51,7 +51,7 @@ KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(CRhinoObject* host) {
 }
 
 KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(CRhinoObject* host, ON_Geometry* curve) : KAM_Rhino_Curve_Object(host) {
-    if (curve && curve != m_ownGeometry) SetONGeometry(curve);
+    if (curve && curve != OwnGeometry()) SetONGeometry(curve);
     UpdateKind();
 }
 
@@ -80,7 +80,7 @@ KAM_Rhino_Curve_Object::KAM_Rhino_Curve_Object(CRhinoObject* host, ON_Brep* brep
 
 KAM_Rhino_Curve_Object::~KAM_Rhino_Curve_Object() {
     // An edge points into a brep that others own (or the brep form below).
-    if (ON_BrepEdge::Cast(m_ownGeometry)) ForgetOwnGeometry();
+    if (ON_BrepEdge::Cast(OwnGeometry())) ForgetOwnGeometry();
     SetOwnGeometry(nullptr, false);
     ClearHostReference();
 }
@@ -105,7 +105,7 @@ bool KAM_Rhino_Curve_Object::IsSameObject(const KAM_FeatureObj& other) const {
 }
 
 void KAM_Rhino_Curve_Object::ReleaseOwnGeometry(bool deleteOwn) {
-    if (ON_BrepEdge::Cast(m_ownGeometry)) ForgetOwnGeometry();
+    if (ON_BrepEdge::Cast(OwnGeometry())) ForgetOwnGeometry();
     KAM_Rhino_Object::ReleaseOwnGeometry(deleteOwn);
 }
 
@@ -115,7 +115,7 @@ bool KAM_Rhino_Curve_Object::GetOwnerBrep(KAM_FeatureObj_ptr& owner) const {
 }
 
 const ON_Geometry* KAM_Rhino_Curve_Object::GetONGeometry() const {
-    if (m_ownGeometry) return m_ownGeometry;
+    if (OwnGeometry()) return OwnGeometry();
     if (!m_host) return nullptr;
     if (m_host->ObjectType() == ON::extrusion_object) {
         if (!m_brepForm) return nullptr;
@@ -148,7 +148,7 @@ bool KAM_Rhino_Curve_Object::RefreshGeometry() {
 
 bool KAM_Rhino_Curve_Object::SetONGeometry(ON_Geometry* geometry) {
     if (ON_Curve::Cast(geometry)) {
-        if (m_brepForm.get() != nullptr && ON_BrepEdge::Cast(m_ownGeometry)) ForgetOwnGeometry();
+        if (m_brepForm.get() != nullptr && ON_BrepEdge::Cast(OwnGeometry())) ForgetOwnGeometry();
         m_brepForm.reset();
         SetOwnGeometry(geometry, true);
         m_attached = false;
@@ -161,8 +161,8 @@ bool KAM_Rhino_Curve_Object::SetONGeometry(ON_Geometry* geometry) {
 }
 
 void KAM_Rhino_Curve_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
-    if (m_ownGeometry)
-        box = m_ownGeometry->BoundingBox();
+    if (OwnGeometry())
+        box = OwnGeometry()->BoundingBox();
     else if (m_attached && m_host)
         box = m_host->BoundingBox();
 }
@@ -186,13 +186,13 @@ void KAM_Rhino_Curve_Object::SetComponentIndex(unsigned int type, const ON_COMPO
 }
 
 ON_Geometry* KAM_Rhino_Curve_Object::DuplicateONGeometry() const {
-    const ON_Curve* c = ON_Curve::Cast(m_ownGeometry);
+    const ON_Curve* c = ON_Curve::Cast(OwnGeometry());
     return c ? c->NurbsCurve(nullptr, 0.0, nullptr) : nullptr;
 }
 
 void KAM_Rhino_Curve_Object::UpdateKind() {
-    if (!ON_Curve::Cast(m_ownGeometry)) return;
-    if (ON_BrepEdge::Cast(m_ownGeometry)) {
+    if (!ON_Curve::Cast(OwnGeometry())) return;
+    if (ON_BrepEdge::Cast(OwnGeometry())) {
         m_objectType = ON::edge_filter;
         m_kindMask = kMaskEdge;
     } else {

@@ -15,7 +15,7 @@ KAM_Rhino_Mesh_Object::KAM_Rhino_Mesh_Object(CRhinoObject* host) {
 }
 
 KAM_Rhino_Mesh_Object::KAM_Rhino_Mesh_Object(CRhinoObject* host, ON_Geometry* geometry) : KAM_Rhino_Mesh_Object(host) {
-    if (geometry && geometry != m_ownGeometry) SetONGeometry(geometry);
+    if (geometry && geometry != OwnGeometry()) SetONGeometry(geometry);
 }
 
 KAM_Rhino_Mesh_Object::KAM_Rhino_Mesh_Object(ON_Geometry* geometry) {
@@ -38,7 +38,7 @@ KAM_Rhino_Mesh_Object::~KAM_Rhino_Mesh_Object() {
 
 void KAM_Rhino_Mesh_Object::ReleaseCopy() {
     if (m_copyOwned && m_copy) {
-        if (m_ownGeometry == m_copy) ForgetOwnGeometry();
+        ForgetOwnGeometryIf(m_copy);
         delete m_copy;
     }
     m_copy = nullptr;
@@ -55,7 +55,7 @@ int KAM_Rhino_Mesh_Object::Read(KAM_BinaryReader& reader) {
     if (!EnsureRegistered()) return kNotRegistered;
     const int n = KAM_Rhino_Object::Read(reader);
     // The copy SetONGeometry made is the own geometry now, released as such.
-    if (n > 0 && m_copy && m_copy == m_ownGeometry) {
+    if (n > 0 && m_copy && m_copy == OwnGeometry()) {
         m_copyOwned = false;
         SetOwnGeometry(m_copy, true);
     }
@@ -71,7 +71,7 @@ bool KAM_Rhino_Mesh_Object::RefreshGeometry() {
     if (!mesh || !mesh->IsValid()) return false;
     ReleaseCopy();
     m_copy = mesh->Duplicate();
-    SetOwnGeometry(m_copy, false);
+    SetOwnGeometry(m_copy, false, false);
     EnsureNormals();
     m_copyOwned = true;
     m_objectType = ON::mesh_object;
@@ -87,7 +87,7 @@ bool KAM_Rhino_Mesh_Object::SetONGeometry(ON_Geometry* geometry) {
     m_copy = mesh->Duplicate();
     m_copyOwned = true;
     m_objectType = ON::mesh_object;
-    SetOwnGeometry(m_copy, false);
+    SetOwnGeometry(m_copy, false, false);
     EnsureNormals();
     // The copy stands in for the given mesh, which is consumed unless only referred to.
     ConsumeGiven(geometry);
@@ -101,8 +101,8 @@ void KAM_Rhino_Mesh_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
     }
     if (m_copy)
         box = m_copy->BoundingBox();
-    else if (m_ownGeometry)
-        box = m_ownGeometry->BoundingBox();
+    else if (OwnGeometry())
+        box = OwnGeometry()->BoundingBox();
 }
 
 ON_Geometry* KAM_Rhino_Mesh_Object::DuplicateONGeometry() const {

@@ -64,10 +64,11 @@ KAM_Rhino_Object::~KAM_Rhino_Object() {
     ClearHostReference();
 }
 
-void KAM_Rhino_Object::SetOwnGeometry(const ON_Geometry* geometry, bool owned) {
+void KAM_Rhino_Object::SetOwnGeometry(const ON_Geometry* geometry, bool owned, bool inHost) {
     if (m_ownGeometry && m_ownsGeometry && m_ownGeometry != geometry) delete m_ownGeometry;
     m_ownGeometry = geometry;
     m_ownsGeometry = geometry && owned && !m_referOnly && !IsBrepComponent(geometry);
+    m_geometryHost = geometry && !m_ownsGeometry && inHost ? m_host.Get() : nullptr;
 }
 
 void KAM_Rhino_Object::AdoptOwnGeometry(const ON_Geometry* geometry) {
@@ -105,11 +106,11 @@ void KAM_Rhino_Object::KeepComponentSource(ON_Geometry* source) {
 int KAM_Rhino_Object::Write(KAM_BinaryWriter& writer) const {
     const int body = KAM_DocElement::Write(writer);
     if (body <= 0) return kBodyFailed;
-    const bool hasOwn = m_ownGeometry != nullptr;
+    const bool hasOwn = OwnGeometry() != nullptr;
     if (writer.WriteBool(hasOwn) < 0) return kBodyFailed;
     if (!hasOwn) return body + 1;
     KAM_ON_WriteArchive archive(&writer);
-    const int record = WriteONObjectToStream(archive, *m_ownGeometry);
+    const int record = WriteONObjectToStream(archive, *OwnGeometry());
     if (record <= 0) return kGeometryRecordFailed;
     const int64_t total = int64_t{body} + record + 1;
     return total <= INT_MAX ? static_cast<int>(total) : kGeometryRecordFailed;
@@ -342,16 +343,16 @@ bool KAM_Rhino_Object::UpdateReferenceFrom(const KAM_FeatureObj_ptr& other, KAM_
     } else if (type != 0 && o->m_component.m_type != ON_COMPONENT_INDEX::invalid_type &&
                (type != m_objectType || component != m_component)) {
         if (const auto* point = KAM_KindCast<KAM_Rhino_Point_Object>(other)) {
-            KAM_Rhino_Point_Object_ptr p = MakePointWrapperLike(m_host, ON_Point::Cast(m_ownGeometry), *point);
+            KAM_Rhino_Point_Object_ptr p = MakePointWrapperLike(m_host, ON_Point::Cast(OwnGeometry()), *point);
             made = p;
         } else {
             if (type == ON::edge_filter) {
                 if (const auto* edge = KAM_KindCast<KAM_Rhino_Curve_Object>(other)) {
-                    const int index = edge->EdgeIndexOfSide(m_host, m_ownGeometry, sameSerial);
+                    const int index = edge->EdgeIndexOfSide(m_host, OwnGeometry(), sameSerial);
                     if (index >= 0) component.m_index = index;
                 }
             }
-            made = CreateRhinoObjectWrapper(m_host, m_objRef.get(), m_ownGeometry, type, &component, sameSerial);
+            made = CreateRhinoObjectWrapper(m_host, GetObjectReference(), OwnGeometry(), type, &component, sameSerial);
         }
         if (made && !m_host) {
             made->SetStoredSerialNumber(m_serialNumber);
@@ -365,7 +366,7 @@ bool KAM_Rhino_Object::UpdateReferenceFrom(const KAM_FeatureObj_ptr& other, KAM_
 int KAM_Rhino_Object::GetFeatureKind() const {
     switch (m_objectType) {
         case ON::point_object: return kFeaturePoint;
-        case ON::curve_object: return ON_PolylineCurve::Cast(m_ownGeometry) ? kFeaturePolylineCurve : kFeatureCurve;
+        case ON::curve_object: return ON_PolylineCurve::Cast(OwnGeometry()) ? kFeaturePolylineCurve : kFeatureCurve;
         case ON::surface_object: return kFeatureSurface;
         case ON::brep_object:
         case ON::polysrf_filter: return kFeaturePolysurface;
@@ -437,7 +438,7 @@ bool KAM_Rhino_Object::SetHostObject(CRhinoObject* host) {
 }
 
 const ON_Geometry* KAM_Rhino_Object::GetONGeometry() const {
-    if (m_ownGeometry) return m_ownGeometry;
+    if (const ON_Geometry* own = OwnGeometry()) return own;
     return m_host ? m_host->Geometry() : nullptr;
 }
 
@@ -485,6 +486,7 @@ void KAM_Rhino_Object::ClearHostReference() {
     m_host = nullptr;
     ForgetOwnGeometry();
     m_objRef.reset();
+    m_objRefHost = nullptr;
     m_subIndices.SetCount(0);
 }
 
@@ -514,6 +516,7 @@ bool ReadHostReference(ON_BinaryArchive& archive, CRhinoDoc* document, KAM_Featu
 
 void KAM_Rhino_Object::SetObjectReference(const CRhinoObjRef* reference) {
     m_objRef.reset(reference ? new CRhinoObjRef(*reference) : nullptr);
+    m_objRefHost = reference ? const_cast<CRhinoObject*>(reference->Object()) : nullptr;
 }
 
 void KAM_Rhino_Object::FillAttributesFromProperties(ON_3dmObjectAttributes& attributes) const {

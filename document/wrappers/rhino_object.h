@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "document/model/doc_element.h"
 #include "document/model/geo_feature_obj.h"
+#include "document/wrappers/host_object_handle.h"
 #include "platform/opennurbs/on_defines.h"
 #include "platform/rhino/rhino_obj_ref.h"
 #include "platform/rhino/rhino_object.h"
@@ -128,7 +129,8 @@ public:
 
     bool WriteHostReference(ON_BinaryArchive& archive) const;
     void SetObjectReference(const CRhinoObjRef* reference);
-    const CRhinoObjRef* GetObjectReference() const { return m_objRef.get(); }
+    // Null once the host object is gone: the reference points at it.
+    const CRhinoObjRef* GetObjectReference() const { return m_objRefHost.IsGone() ? nullptr : m_objRef.get(); }
     void FillAttributesFromProperties(ON_3dmObjectAttributes& attributes) const;
     KAM_GeoFeatureObj_ptr CreateGeoFeatureSnapshot() const;
 
@@ -144,7 +146,7 @@ public:
     unsigned int GetObjectType() const { return m_objectType; }
     const ON_COMPONENT_INDEX& GetStoredComponentIndex() const { return m_component; }
     bool IsAttached() const { return m_attached; }
-    const ON_Geometry* GetOwnGeometry() const { return m_ownGeometry; }
+    const ON_Geometry* GetOwnGeometry() const { return OwnGeometry(); }
     bool OwnsGeometry() const { return m_ownsGeometry; }
     bool IsComponent() const { return m_component.m_type != ON_COMPONENT_INDEX::invalid_type; }
     bool IsComponentReference() const override {
@@ -161,30 +163,43 @@ public:
     }
 
 protected:
-    // Replaces the own geometry, deleting an owned previous one; a brep component is never owned.
-    void SetOwnGeometry(const ON_Geometry* geometry, bool owned);
+    // The own geometry; null once the host object it was taken from is gone, when it is not the
+    // wrapper's own (it points into that object, or into a form made from it).
+    const ON_Geometry* OwnGeometry() const { return m_geometryHost.IsGone() ? nullptr : m_ownGeometry; }
+    // Replaces the own geometry, deleting an owned previous one; a brep component is never owned. One
+    // that is not owned is taken to live in the host object (or a form made from it) unless inHost is
+    // false (a copy the kind keeps itself).
+    void SetOwnGeometry(const ON_Geometry* geometry, bool owned, bool inHost = true);
+    // Forgets the own geometry when it is this one (compared, never read).
+    void ForgetOwnGeometryIf(const ON_Geometry* geometry) {
+        if (m_ownGeometry == geometry) ForgetOwnGeometry();
+    }
     // Drops the pointer without deleting (the caller took the geometry or it is not owned).
     void ForgetOwnGeometry() {
         m_ownGeometry = nullptr;
         m_ownsGeometry = false;
+        m_geometryHost = nullptr;
     }
     // The own geometry made by the wrapper itself: owned even while it refers to given geometry.
     void AdoptOwnGeometry(const ON_Geometry* geometry);
     // For kinds that take a converted copy of the given geometry in its place.
     void ConsumeGiven(ON_Geometry* geometry);
     bool IsReferring() const { return m_referOnly; }
-    bool HostIsLive() const { return m_host && m_host->RuntimeSerialNumber() != 0 && !m_host->IsDeleted(); }
     bool SameIdentity(const KAM_Rhino_Object& other, bool compareGeometry) const;
 
-    CRhinoObject* m_host = nullptr;
+    KAM_HostObjectHandle m_host;
     std::unique_ptr<CRhinoObjRef> m_objRef;
     bool m_attached = false;
-    const ON_Geometry* m_ownGeometry = nullptr;
     unsigned int m_objectType = 0;
     ON_COMPONENT_INDEX m_component;
     KAM_Array<int> m_subIndices{10};
 
 private:
+    const ON_Geometry* m_ownGeometry = nullptr;
+    // The host object a geometry that is not the wrapper's own was taken from.
+    KAM_HostObjectHandle m_geometryHost;
+    // The object the reference points at.
+    KAM_HostObjectHandle m_objRefHost;
     bool m_ownsGeometry = false;
     bool m_referOnly = false;
     bool m_givenConsumed = false;

@@ -114,7 +114,7 @@ bool KAM_Rhino_Point_Object::Evaluate(const ON_Geometry* geometry, const ON_Curv
 }
 
 void KAM_Rhino_Point_Object::TakeLocationFromGeometry() {
-    if (const ON_Point* p = ON_Point::Cast(m_ownGeometry)) {
+    if (const ON_Point* p = ON_Point::Cast(OwnGeometry())) {
         m_x = p->point.x;
         m_y = p->point.y;
         m_z = p->point.z;
@@ -132,7 +132,7 @@ bool KAM_Rhino_Point_Object::RefreshGeometry() {
         ON_3dPoint p;
         if (Evaluate(m_host->Geometry(), r.Curve(), r.Surface(), p)) SetOwnGeometry(new ON_Point(p), true);
     }
-    if (!ON_Point::Cast(m_ownGeometry)) return false;
+    if (!ON_Point::Cast(OwnGeometry())) return false;
     TakeLocationFromGeometry();
     return true;
 }
@@ -152,7 +152,7 @@ void KAM_Rhino_Point_Object::AttachToHost(CRhinoObject* host, const ON_Geometry*
         if (Evaluate(geometry, ON_Curve::Cast(geometry), ON_Surface::Cast(geometry), p))
             SetOwnGeometry(new ON_Point(p), true);
     }
-    if (!m_ownGeometry) SetOwnGeometry(host->Geometry(), false);
+    if (!OwnGeometry()) SetOwnGeometry(host->Geometry(), false);
     TakeLocationFromGeometry();
 }
 
@@ -166,8 +166,8 @@ bool KAM_Rhino_Point_Object::SetONGeometry(ON_Geometry* geometry) {
 }
 
 void KAM_Rhino_Point_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
-    if (m_ownGeometry)
-        box = m_ownGeometry->BoundingBox();
+    if (OwnGeometry())
+        box = OwnGeometry()->BoundingBox();
     else if (m_attached && m_host)
         box = m_host->BoundingBox();
 }
@@ -181,5 +181,5 @@ void KAM_Rhino_Point_Object::SetLocation(const ON_3dPoint& location) {
     m_x = location.x;
     m_y = location.y;
     m_z = location.z;
-    if (!m_ownGeometry && !m_host) SetOwnGeometry(new ON_Point(location), true);
+    if (!OwnGeometry() && !m_host) SetOwnGeometry(new ON_Point(location), true);
 }

@@ -29,7 +29,7 @@ KAM_Rhino_Surface_Object::KAM_Rhino_Surface_Object(ON_Geometry* geometry) {
 
 KAM_Rhino_Surface_Object::KAM_Rhino_Surface_Object(CRhinoObject* host, ON_Geometry* surface)
     : KAM_Rhino_Surface_Object(host) {
-    if (surface && surface != m_ownGeometry && !(host && host->ObjectType() == ON::extrusion_object))
+    if (surface && surface != OwnGeometry() && !(host && host->ObjectType() == ON::extrusion_object))
         SetONGeometry(surface);
 }
 
@@ -44,7 +44,7 @@ KAM_Rhino_Surface_Object::KAM_Rhino_Surface_Object(CRhinoObject* host, ON_Brep* 
 KAM_Rhino_Surface_Object::~KAM_Rhino_Surface_Object() {
     ClearRenderMeshes();
     // A face points into the brep form or another brep.
-    if (ON_BrepFace::Cast(m_ownGeometry)) ForgetOwnGeometry();
+    if (ON_BrepFace::Cast(OwnGeometry())) ForgetOwnGeometry();
     SetOwnGeometry(nullptr, false);
     ClearHostReference();
 }
@@ -89,7 +89,7 @@ bool KAM_Rhino_Surface_Object::GetOwnerBrep(KAM_FeatureObj_ptr& owner) const {
 }
 
 const ON_Geometry* KAM_Rhino_Surface_Object::GetONGeometry() const {
-    if (m_ownGeometry) return m_ownGeometry;
+    if (OwnGeometry()) return OwnGeometry();
     if (!m_host) return nullptr;
     if (m_host->ObjectType() != ON::extrusion_object) return m_host->Geometry();
     if (!m_brepForm) return nullptr;
@@ -123,7 +123,7 @@ bool KAM_Rhino_Surface_Object::SetONGeometry(ON_Geometry* geometry) {
 }
 
 bool KAM_Rhino_Surface_Object::SetSurfaceGeometry(ON_Geometry* geometry) {
-    if (ON_BrepFace::Cast(m_ownGeometry) && m_brepForm) ForgetOwnGeometry();
+    if (ON_BrepFace::Cast(OwnGeometry()) && m_brepForm) ForgetOwnGeometry();
     m_brepForm.reset();
     m_attached = false;
     ON_NurbsSurface* nurbs = ConvertExtrusionToNurbsSurface(ON_Surface::Cast(geometry));
@@ -145,7 +145,7 @@ void KAM_Rhino_Surface_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
         box = m_host->BoundingBox();
         return;
     }
-    if (m_meshes.Count() == 0) {
+    if (m_meshes.Count() == 0 || m_meshesHost.IsGone()) {
         if (const ON_Geometry* g = GetONGeometry()) box = g->BoundingBox();
         return;
     }
@@ -154,24 +154,29 @@ void KAM_Rhino_Surface_Object::GetHostBoundingBox(ON_BoundingBox& box) const {
 }
 
 ON_Geometry* KAM_Rhino_Surface_Object::DuplicateONGeometry() const {
-    if (!m_ownGeometry) return nullptr;
-    if (const ON_BrepFace* f = ON_BrepFace::Cast(m_ownGeometry)) {
+    if (!OwnGeometry()) return nullptr;
+    if (const ON_BrepFace* f = ON_BrepFace::Cast(OwnGeometry())) {
         // Face 0 of a copy of a single-face brep: the caller owns the copy, the face's Brep().
         const ON_Brep* b = f->Brep();
         if (!b || b->m_F.Count() != 1) return nullptr;
         ON_Brep* copy = b->Duplicate();
         return copy ? copy->Face(0) : nullptr;
     }
-    const ON_Surface* s = ON_Surface::Cast(m_ownGeometry);
+    const ON_Surface* s = ON_Surface::Cast(OwnGeometry());
     return s ? s->DuplicateSurface() : nullptr;
 }
 
-void KAM_Rhino_Surface_Object::ClearRenderMeshes() { ClearMeshCache(m_meshes, m_meshesOwned); }
+void KAM_Rhino_Surface_Object::ClearRenderMeshes() {
+    ClearMeshCache(m_meshes, m_meshesOwned);
+    m_meshesHost = nullptr;
+}
 
 void KAM_Rhino_Surface_Object::UpdateRenderMeshes() {
     ClearRenderMeshes();
-    if ((m_attached || !m_ownGeometry) && m_host) TakeHostMeshes(*m_host, m_meshes);
-    if (m_meshes.Count() == 0 && m_ownGeometry) (void)CreateRenderMeshes();
+    if ((m_attached || !OwnGeometry()) && m_host) TakeHostMeshes(*m_host, m_meshes);
+    if (m_meshes.Count() == 0 && OwnGeometry()) (void)CreateRenderMeshes();
+    // Taken from the host object or made from its geometry: either way they go with it.
+    m_meshesHost = m_host.Get();
     m_meshesStale = false;
 }
 
@@ -186,7 +191,7 @@ bool KAM_Rhino_Surface_Object::CreateRenderMeshes() {
 }
 
 ON_SimpleArray<const ON_Mesh*> KAM_Rhino_Surface_Object::GetRenderMeshes() {
-    if (m_meshesStale) UpdateRenderMeshes();
+    if (m_meshesStale || m_meshesHost.IsGone()) UpdateRenderMeshes();
     ON_SimpleArray<const ON_Mesh*> copy;
     for (int i = 0; i < m_meshes.Count(); ++i) copy.Append(m_meshes[i]);
     return copy;

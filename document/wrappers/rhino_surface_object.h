@@ -60,6 +60,8 @@ public:
 private:
     ON_SimpleArray<const ON_Mesh*> m_meshes;
     bool m_meshesOwned = false;
+    // The host object whose cached meshes m_meshes lists, when they are not owned.
+    KAM_HostObjectHandle m_meshesHost;
     bool m_meshesStale = true;
     std::unique_ptr<ON_Brep> m_brepForm;
     // The brep made for the edge wrappers of a plain surface, for the surface it was made of; kept

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_extrusion.h"
@@ -22,6 +24,17 @@ namespace {
 unsigned int NextDocumentSerial() {
     static unsigned int next = 1;  // documents are made on the UI thread only
     return next++;
+}
+
+// The documents that exist, by serial: wrappers on worker threads ask it whether theirs still does.
+struct DocumentRegistry {
+    std::mutex lock;
+    std::unordered_map<unsigned int, CRhinoDoc*> documents;
+};
+
+DocumentRegistry& Documents() {
+    static DocumentRegistry registry;
+    return registry;
 }
 
 // The object kind that holds each geometry kind.
@@ -69,9 +82,18 @@ std::unique_ptr<ON_Geometry> CopyGeometry(const ON_Geometry& geometry) {
 }
 }  // namespace
 
-CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_doc_serial(NextDocumentSerial()), m_properties(*this) {}
+CRhinoDoc::CRhinoDoc() : m_layer_table(*this), m_doc_serial(NextDocumentSerial()), m_properties(*this) {
+    DocumentRegistry& registry = Documents();
+    const std::lock_guard<std::mutex> hold(registry.lock);
+    registry.documents[m_doc_serial] = this;
+}
 
 CRhinoDoc::~CRhinoDoc() {
+    {
+        DocumentRegistry& registry = Documents();
+        const std::lock_guard<std::mutex> hold(registry.lock);
+        registry.documents.erase(m_doc_serial);
+    }
     m_open_record.reset();
     m_undo.clear();
     m_redo.clear();
@@ -404,6 +426,18 @@ bool CRhinoDoc::ShowObject(const CRhinoObjRef& objref, bool) {
 }
 
 CRhinoObject* CRhinoDoc::LookupObject(const ON_UUID& id) const { return LiveHolder(id); }
+
+CRhinoDoc* CRhinoDoc::FromRuntimeSerialNumber(unsigned int serial) {
+    DocumentRegistry& registry = Documents();
+    const std::lock_guard<std::mutex> hold(registry.lock);
+    const auto found = registry.documents.find(serial);
+    return found == registry.documents.end() ? nullptr : found->second;
+}
+
+CRhinoObject* CRhinoDoc::LookupObjectByRuntimeSerialNumber(unsigned int serial) const {
+    const auto found = m_by_serial.find(serial);
+    return found == m_by_serial.end() ? nullptr : found->second->get();
+}
 
 int CRhinoDoc::UnselectAll(bool ignore_persistent) {
     CheckThread("deselecting");

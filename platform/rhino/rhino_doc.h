@@ -43,6 +43,8 @@ public:
     ~CRhinoDoc();
 
     unsigned int RuntimeSerialNumber() const { return m_doc_serial; }
+    // The document of a serial while it exists; null once it is freed. Safe from any thread.
+    static CRhinoDoc* FromRuntimeSerialNumber(unsigned int serial);
 
     // The file the document was opened from (a scene or an archive, a native path); empty for a new one.
     const std::string& DocumentFileName() const { return m_file_name; }
@@ -95,6 +97,9 @@ public:
                                 bool quiet = false);
     // A live object with the id; null for unknown and deleted ones.
     CRhinoObject* LookupObject(const ON_UUID& id) const;
+    // The object of a serial that the table holds, deleted ones included; null once it is purged
+    // (and for block parts, which live outside the table).
+    CRhinoObject* LookupObjectByRuntimeSerialNumber(unsigned int serial) const;
     int UnselectAll(bool ignore_persistent = false);  // the number deselected
 
     // Makes every live object's brep form and render meshes (at the present mesh parameters)

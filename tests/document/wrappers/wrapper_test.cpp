@@ -424,3 +424,129 @@ TEST_F(WrapperTest, HostArchiveReferenceFindsTheObjectAgain) {
     KAM_FeatureObj_ptr cut;
     EXPECT_FALSE(ReadHostReference(again, doc, cut));
 }
+
+namespace {
+
+struct HeldWrapper {
+    std::string name;
+    KAM_Rhino_Object_ptr wrapper;
+    bool ownCopy = false;  // its geometry is a copy of its own, which it keeps
+};
+
+// What a wrapper whose host object is gone answers: no host, no geometry, no box, no selection, no
+// meshes; nothing read from the freed object (AddressSanitizer would report it).
+void ExpectAnswersWithoutItsHost(const HeldWrapper& h) {
+    SCOPED_TRACE(h.name);
+    const KAM_Rhino_Object_ptr& w = h.wrapper;
+    EXPECT_EQ(w->GetHostObject(), nullptr);
+    EXPECT_EQ(w->GetObjectReference(), nullptr);
+    EXPECT_EQ(w->GetONCurve(), nullptr);
+    EXPECT_EQ(w->GetONSurface(), nullptr);
+    EXPECT_EQ(w->GetONBrepFace(), nullptr);
+    KAM_BoundingBox box;
+    std::unique_ptr<ON_Geometry> copy(w->DuplicateONGeometry());
+    if (h.ownCopy) {
+        EXPECT_NE(w->GetONGeometry(), nullptr);
+        EXPECT_TRUE(w->GetBoundingBox(box));
+    } else {
+        EXPECT_EQ(w->GetONGeometry(), nullptr);
+        EXPECT_EQ(w->GetOwnGeometry(), nullptr);
+        EXPECT_FALSE(w->HasGeometry());
+        EXPECT_FALSE(w->GetBoundingBox(box));
+        EXPECT_FALSE(w->GetKernelGeometry());
+        EXPECT_EQ(copy, nullptr);
+    }
+    EXPECT_FALSE(w->IsVisible(true));
+    EXPECT_FALSE(w->Select(true));
+    EXPECT_FALSE(w->IsSameHostObject(*w));
+    w->Hide();
+    w->Show();
+    (void)w->AddMark(KAM_DocElementMark::kSelected, 1, KAM_String("pick"), 0, -1);
+    (void)w->RemoveMark(1, true);
+    EXPECT_TRUE(w->CreateGeoFeatureSnapshot());
+    std::ostringstream bytes;
+    KAM_BinaryWriter writer(bytes);
+    EXPECT_GT(w->Write(writer), 0);
+    ON_BoundingBox hostBox;
+    w->GetHostBoundingBox(hostBox);
+    if (!h.ownCopy) {
+        EXPECT_FALSE(hostBox.IsValid());
+    }
+    if (const KAM_Rhino_Surface_Object_ptr s(w); s) {
+        EXPECT_EQ(s->GetRenderMeshes().Count(), 0);
+    }
+    if (const KAM_Rhino_Brep_Object_ptr b(w); b) {
+        EXPECT_EQ(b->GetRenderMeshes().Count(), 0);
+    }
+    KAM_ObjectRenderData_ptr holder;
+    (void)w->BuildRenderData(holder);
+    KAM_FeatureObj_ptr out;
+    (void)w->UpdateReferenceFrom(KAM_FeatureObj_ptr(w), out, false);
+}
+
+}  // namespace
+
+// Wrappers of every kind outlive their host objects, which go with the closed document or with a
+// dropped redo branch; a deleted object, which undo may bring back, still answers.
+TEST_F(WrapperTest, AWrapperWhoseHostObjectIsGoneAnswersAsOneWithoutAHost) {
+    const auto wrapEveryKind = [this] {
+        std::vector<HeldWrapper> held;
+        CRhinoObject* curve = doc->AddCurveObject(Cubic());
+        CRhinoObject* surface = AddDome();
+        CRhinoObject* poly = AddPolysurface();
+        const ON_COMPONENT_INDEX face1(ON_COMPONENT_INDEX::brep_face, 1), edge0 = Edge(0);
+        held.push_back({"curve", Wrap(curve)});
+        held.push_back({"polyline", Wrap(doc->AddCurveObject(Polyline()))});
+        held.push_back({"surface", Wrap(surface)});
+        held.push_back({"single-face brep", Wrap(AddSingleFaceBrep())});
+        held.push_back({"polysurface", Wrap(poly)});
+        held.push_back({"face of a polysurface", Wrap(poly, ON::surface_object, &face1)});
+        held.push_back({"edge of a surface", Wrap(surface, ON::edge_filter, &edge0)});
+        held.push_back({"mesh", Wrap(doc->AddMeshObject(QuadMesh())), true});
+        held.push_back({"extrusion", Wrap(doc->AddExtrusionObject(Extrusion(true)))});
+        held.push_back({"point", Wrap(doc->AddPointObject(ON_3dPoint(1, 2, 3)))});
+        held.push_back({"point on a curve", MakePointWrapper(curve, 0.5), true});
+        held.push_back({"point on a surface", MakePointWrapper(surface, 1.0, 1.0), true});
+        for (const HeldWrapper& h : held) {
+            SCOPED_TRACE(h.name);
+            EXPECT_TRUE(h.wrapper);
+            if (!h.wrapper) continue;
+            // Everything the wrapper caches is taken from the host now.
+            EXPECT_NE(h.wrapper->GetONGeometry(), nullptr);
+            KAM_BoundingBox box;
+            EXPECT_TRUE(h.wrapper->GetBoundingBox(box));
+            if (const KAM_Rhino_Surface_Object_ptr s(h.wrapper); s) {
+                EXPECT_GT(s->GetRenderMeshes().Count(), 0);
+            }
+            if (const KAM_Rhino_Brep_Object_ptr b(h.wrapper); b) {
+                EXPECT_GT(b->GetRenderMeshes().Count(), 0);
+            }
+        }
+        return held;
+    };
+    const KAM_Rhino_Object_ptr free = CreateRhinoObjectFromONGeometry(new ON_NurbsCurve(Cubic()));
+
+    // The document closed.
+    std::vector<HeldWrapper> held = wrapEveryKind();
+    RhinoApp().CloseDocument();
+    doc = RhinoApp().NewDocument();
+    for (const HeldWrapper& h : held)
+        if (h.wrapper) ExpectAnswersWithoutItsHost(h);
+    EXPECT_NE(free->GetONCurve(), nullptr) << "free geometry is the wrapper's own";
+
+    // Added in a record, undone (deleted, still held), then purged by the next record.
+    const unsigned int record = doc->BeginUndoRecord(L"add");
+    held = wrapEveryKind();
+    ASSERT_TRUE(doc->EndUndoRecord(record));
+    ASSERT_TRUE(doc->Undo());
+    for (const HeldWrapper& h : held) {
+        SCOPED_TRACE(h.name);
+        ASSERT_TRUE(h.wrapper);
+        EXPECT_NE(h.wrapper->GetHostObject(), nullptr) << "deleted, not gone";
+        EXPECT_NE(h.wrapper->GetONGeometry(), nullptr);
+    }
+    const unsigned int next = doc->BeginUndoRecord(L"next");
+    ASSERT_NE(next, 0u);
+    (void)doc->EndUndoRecord(next);
+    for (const HeldWrapper& h : held) ExpectAnswersWithoutItsHost(h);
+}
