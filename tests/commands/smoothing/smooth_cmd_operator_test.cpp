@@ -603,3 +603,56 @@ TEST(SmoothCmdOperator, HostSubclassShowsTheDeviationLineOnlyWhenKnown) {
     op->UpdateDeviationDisplay(true);
     op->Close();
 }
+
+// What the kept ends and edges reach is said at OK: the test measures the tangents itself and expects
+// a line exactly where the result leaves the input's tangent, none where it keeps it.
+TEST(SmoothCmdOperator, ResultCheckNamesAKeptEndThatMoved) {
+    const struct {
+        int start, end;
+        double edgeInfluence;
+    } cases[] = {{1, 1, 0.0}, {0, 1, 0.4}, {1, -1, 0.4}, {0, 0, 0.4}, {-1, -1, 0.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.start << " " << k.end << " g " << k.edgeInfluence);
+        Session r({KAM_Geometry3d_ptr(NoisyCurve(11))});
+        r.SetInt("SMO_FixContinuityParamMin", k.start);
+        r.SetInt("SMO_FixContinuityParamMax", k.end);
+        r.SetDouble("SMO_EdgeInfluenceFactor", k.edgeInfluence);
+        r.SetDouble("SMO_SmoothingFactorU", 0.6);
+        r.op->GetResultCheck().Reset();
+        ASSERT_EQ(r.Full(), kStepDone);
+        const std::vector<KAM_Point3d> in = CurveCVs(r.Input()), out = CurveCVs(r.Output());
+        const size_t n = in.size();
+        std::vector<std::wstring> expected;
+        const int continuity[2] = {k.start, k.end};
+        for (int end = 0; end < 2; ++end) {
+            const KAM_Point3d ta = end ? in[n - 1] - in[n - 2] : in[1] - in[0];
+            const KAM_Point3d tb = end ? out[n - 1] - out[n - 2] : out[1] - out[0];
+            const double angle = std::acos(std::clamp(DotProduct3d(ta, tb) / (ta.Length() * tb.Length()), -1.0, 1.0));
+            if (continuity[end] > 0 && angle > 1e-3)
+                expected.push_back(std::wstring(L"Smoothing: ") + (end ? L"the end" : L"the start") + L" meets G0");
+        }
+        const std::vector<std::wstring> lines = r.op->GetResultCheck().Lines();
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << std::string(lines[i].begin(), lines[i].end());
+            EXPECT_NE(lines[i].find(L"G1 was asked"), std::wstring::npos);
+        }
+        if (k.edgeInfluence > 0 && (k.start > 0 || k.end > 0)) {
+            EXPECT_FALSE(expected.empty()) << "the edge version leaves a kept tangent";
+        }
+        // The blend keeps what the full step kept.
+        r.op->GetResultCheck().Reset();
+        ASSERT_EQ(r.Reblend(0.5), kStepDone);
+        EXPECT_EQ(r.op->GetResultCheck().Lines().size(), expected.size());
+    }
+    // Kept edges of a surface: copied rows meet the input exactly, so nothing is said.
+    Session s({KAM_Geometry3d_ptr(NoisySurface(5))});
+    const char* keys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMax",
+                           "SMO_FixContinuityUParamMin"};
+    for (int e = 0; e < 4; ++e) s.SetInt(keys[e], e % 2);
+    s.SetDouble("SMO_EdgeInfluenceFactor", 0.3);
+    s.op->GetResultCheck().Reset();
+    ASSERT_EQ(s.Full(), kStepDone);
+    EXPECT_EQ(s.op->GetResultCheck().GetItems().size(), 4u);
+    EXPECT_TRUE(s.op->GetResultCheck().Lines().empty());
+}
