@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -438,6 +439,7 @@ TEST_F(SymmetrySession, AlignJoinsCurveAndSurfaceToTheirMirrorImagesAtEachContin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
         const std::string dump = "aligned" + std::to_string(c.order) + ".json";
+        const size_t before = Window().size();
         ASSERT_EQ(Run(std::string(R"(@open align_scene.json
 TQAlignSymmetryPlane
 @pick arm
@@ -454,6 +456,8 @@ TQAlignSymmetryPlane
                       dump + "\n"),
                   kamhost::kExitOk)
             << Window();
+        // Every aligned end and edge meets what was asked: OK says nothing of them.
+        EXPECT_EQ(Window().find("Align to Symmetry Plane:", before), std::string::npos) << Window();
         const json scene = ReadJson(kScripts + "/align_scene.json");
         ExpectSameCurve(CurveOf(*Object(Read("picked.json"), "arm")), CurveOf(*Object(scene, "arm")));
         const json result = Read(dump);
@@ -491,6 +495,27 @@ TQAlignSymmetryPlane
     ExpectTangentToMirrorAlongFirstRow(SurfaceOf(*Object(result, "wing")));
     ExpectSameCurve(CurveOf(*Object(result, "far")), CurveOf(*Object(scene, "far")));
     EXPECT_EQ((*Object(result, "poly"))["points"], (*Object(scene, "poly"))["points"]);
+}
+
+// A single cubic span with both ends near the plane cannot be aligned at flow and stays as it was;
+// the script checks that OK names both its ends, here each printed distance is the one the test
+// reads off the unchanged curve, and the curve that aligned meets its mirror image at flow.
+TEST_F(SymmetrySession, AlignNamesTheEndsOfACurveThatStayedOffThePlane) {
+    const size_t before = Window().size();
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/align_short_flow.kam"), kamhost::kExitOk) << Window();
+    const json scene = ReadJson(kScripts + "/align_short_scene.json");
+    const json result = Read("short_flow.json");
+    const Curve short_ = CurveOf(*Object(result, "short"));
+    ExpectSameCurve(short_, CurveOf(*Object(scene, "short")));
+    const double ends[2] = {std::fabs(Evaluate(short_, short_.knots.front()).x),
+                            std::fabs(Evaluate(short_, short_.knots.back()).x)};
+    for (int e = 0; e < 2; ++e) {
+        char text[96];
+        std::snprintf(text, sizeof text, "object 2 end %d does not meet G0 (%.3g from the plane)", e + 1, ends[e]);
+        EXPECT_NE(Window().find(text, before), std::string::npos) << text << "\n" << Window();
+    }
+    EXPECT_EQ(Window().find("object 1 end", before), std::string::npos) << Window();
+    ExpectMirrorJoinAtStart(CurveOf(*Object(result, "arm")), 3);
 }
 
 }  // namespace
