@@ -656,3 +656,48 @@ TEST(SmoothCmdOperator, ResultCheckNamesAKeptEndThatMoved) {
     EXPECT_EQ(s.op->GetResultCheck().GetItems().size(), 4u);
     EXPECT_TRUE(s.op->GetResultCheck().Lines().empty());
 }
+
+// Edges across a direction whose knots are not clamped cannot keep their control rows: the smoothed
+// edge leaves the input's, measured here at 41 stations along it, and OK names exactly those edges;
+// the clamped edges beside them, and the same patch with clamped knots, meet the input and are not named.
+TEST(SmoothCmdOperator, ResultCheckNamesEdgesAcrossUnclampedKnots) {
+    std::vector<double> open;
+    for (int i = 0; i < 8; ++i) open.push_back(i);
+    const char* keys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMax",
+                           "SMO_FixContinuityUParamMin"};
+    const wchar_t* names[4] = {L"the edge V start", L"the edge U end", L"the edge V end", L"the edge U start"};
+    for (const bool clamped : {false, true})
+        for (const bool rational : {false, true})
+            for (const int continuity : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << (clamped ? "clamped" : "open") << (rational ? " rational" : "") << " G" << continuity);
+                const KAM_NurbsSurface input =
+                    SmoothSurface(1, 3, ClampedKnots(1, 4), clamped ? ClampedKnots(3, 5) : open, rational);
+                Session r({KAM_Geometry3d_ptr(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(input)))});
+                for (const char* k : keys) r.SetInt(k, continuity);
+                r.SetDouble("SMO_SmoothingFactorU", 1.0);
+                r.SetDouble("SMO_SmoothingFactorV", 1.0);
+                r.op->GetResultCheck().Reset();
+                ASSERT_EQ(r.Full(), kStepDone);
+                const auto* a = dynamic_cast<const KAM_Surface*>(r.Input());
+                const auto* b = dynamic_cast<const KAM_Surface*>(r.Output());
+                std::vector<std::wstring> expected;
+                for (int e = 0; e < 4; ++e) {
+                    const KAM_Interval du = a->Domain(0), dv = a->Domain(1);
+                    double moved = 0;
+                    for (int k = 0; k <= 40; ++k) {
+                        const double f = k / 40.0;
+                        const double u = e == 1 ? du.Max() : e == 3 ? du.Min() : du.ParameterAt(f);
+                        const double v = e == 0 ? dv.Min() : e == 2 ? dv.Max() : dv.ParameterAt(f);
+                        moved = std::max(moved, Dist(a->PointAt(u, v, 0, 0), b->PointAt(u, v, 0, 0)));
+                    }
+                    if (moved > 1e-3)
+                        expected.push_back(std::wstring(L"Smoothing: ") + names[e] + L" does not meet G0");
+                }
+                EXPECT_EQ(expected.size(), clamped ? 0u : 2u) << "the open edges move on this patch";
+                const std::vector<std::wstring> lines = r.op->GetResultCheck().Lines();
+                ASSERT_EQ(lines.size(), expected.size());
+                for (size_t i = 0; i < lines.size(); ++i)
+                    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << std::string(lines[i].begin(), lines[i].end());
+            }
+}
