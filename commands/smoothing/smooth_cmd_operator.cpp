@@ -1,17 +1,29 @@
 #include "commands/smoothing/smooth_cmd_operator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "display/host/display_with_label.h"
+#include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
+#include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_on_surface_strip.h"
 
 namespace {
+
+// As the control tests closedness, and the kept ends as Curve Blend measures its joints.
+constexpr double kClosedTolerance = 0.001;
+constexpr double kEndGap = 1e-6;
+constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
+constexpr double kEndRelative = 0.02;
+constexpr double kEndFloor = 1e-2;
 
 KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
     KAM_Point3d v(0, 0, 0);
@@ -153,7 +165,56 @@ int KAM_SmoothCmdOperator::Compute(int mode) {
                 SmoothSurface(input, mode);
         }
     }
+    CheckKeptContinuity();
     return m_outputGeometry.IsEmpty() ? kStepNothingDone : kStepDone;
+}
+
+void KAM_SmoothCmdOperator::CheckKeptContinuity() {
+    m_resultCheck.SetCommandName(L"Smoothing");
+    if (m_inputGeometry.GetCount() != 1 || m_outputGeometry.GetCount() != 1) return;
+    const KAM_Geometry3d* input = m_inputGeometry[0].Get();
+    const KAM_Geometry3d* output = m_outputGeometry[0].Get();
+    if (input == output) return;  // shown unsmoothed
+    const auto* a = KAM_KindCast<KAM_NurbsCurve3d>(input);
+    const auto* b = KAM_KindCast<KAM_NurbsCurve3d>(output);
+    // A closed curve has no ends to keep: the dialog offers none.
+    if (a && b && !a->IsClosed(kClosedTolerance)) {
+        const int asked[2] = {IntOf(m_continuityMin, -1), IntOf(m_continuityMax, -1)};
+        const KAM_Interval da = a->Domain(), db = b->Domain();
+        for (int i = 0; i < 2; ++i) {
+            // Any continuity above 0 keeps the tangent, no more.
+            const int order = std::min(asked[i], 1);
+            if (order < 0) continue;
+            const int side = i == 0 ? 1 : -1;
+            const KAM_CurveDerivatives own = b->DerivativesAt(i == 0 ? db.Min() : db.Max(), order, side);
+            const KAM_CurveDerivatives kept = a->DerivativesAt(i == 0 ? da.Min() : da.Max(), order, side);
+            double angle = 0.0;
+            const int met = GeometricOrderMet(own, kept, order, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+            wchar_t detail[64] = L"";
+            if (met < 0)
+                (void)std::swprintf(detail, 64, L"moved by %.3g", (own.point - kept.point).Length());
+            else if (met == 0)
+                (void)std::swprintf(detail, 64, L"tangents %.3g\u00b0 apart", angle * 180.0 / KAM_PI);
+            m_resultCheck.AddContinuity(i == 0 ? L"the start" : L"the end", met, order, detail);
+        }
+        return;
+    }
+    const auto* s = KAM_KindCast<KAM_NurbsSurface>(input);
+    const auto* r = KAM_KindCast<KAM_NurbsSurface>(output);
+    if (!s || !r) return;
+    // The kernel's edge order: v = min, u = max, v = max, u = min; named as the edge tools are.
+    const int asked[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
+                          IntOf(m_continuityUMin, -1)};
+    const wchar_t* const where[4] = {L"the edge V start", L"the edge U end", L"the edge V end", L"the edge U start"};
+    const KAM_Surface_ptr original(m_inputGeometry[0]);
+    const double tolerance = GetActiveDocumentChordTolerance();
+    for (int e = 0; e < 4; ++e) {
+        const int order = std::min(asked[e], 1);
+        // An edge across a closed direction has no tool and keeps nothing.
+        if (order < 0 || s->IsClosed(e % 2 == 0 ? 1 : 0, kClosedTolerance)) continue;
+        const KAM_CurveOnSurfaceStrip kept(e, original);
+        m_resultCheck.AddContinuity(where[e], SurfaceEdgeContinuity(*r, e, order, kept, tolerance), order);
+    }
 }
 
 void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mode) {

@@ -54,6 +54,8 @@ private:
     void PublishDeviation(double value, const KAM_Point3d& exact, const KAM_Point3d& result);
     void PublishCurve(const KAM_Curve3dSmoothOperator& smoother);
     void PublishSurface(const KAM_SurfaceSmoothOperator& smoother);
+    // The result against the input at each end or edge whose continuity is kept, into the result check.
+    void CheckKeptContinuity();
     int IntOf(const KAM_ValueParameter_ptr& p, int fallback) const { return p ? p->GetIntValue() : fallback; }
     double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) const {
         return p ? p->GetDoubleValue() : fallback;

@@ -1,11 +1,32 @@
 #include "commands/symmetry/align_symmetry_plane_operator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/xform.h"
+#include "kernel/fitting/surface_align_operator.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
+#include "kernel/strips/curve_on_surface_strip.h"
 #include "platform/rhino/rhino_app.h"
+
+namespace {
+
+// Curve ends are measured as Curve Blend measures its joints.
+constexpr double kEndGap = 1e-6;
+constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
+constexpr double kEndRelative = 0.02;
+constexpr double kEndFloor = 1e-2;
+
+KAM_Point3d ReflectVector(const KAM_Point3d& v, const KAM_Point3d& n) { return v - (2.0 * DotProduct3d(v, n)) * n; }
+
+}  // namespace
 
 void KAM_AlignSymmetryPlaneOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMAlignSymmetryPlane", 1);
@@ -71,10 +92,61 @@ int KAM_AlignSymmetryPlaneOperator::Compute(int) {
         if (i < aligner.m_input.GetCount() && result.output[i].Get() == aligner.m_input[i].Get()) ++unchanged;
     }
     BuildMirroredImages(m_outputGeometry);
+    CheckTargets(result, aligner.m_plane, std::min(aligner.m_continuity, 4));
     // Copies of what could not be aligned are no result: committing them would report success.
     if (!result.changed || m_outputGeometry.IsEmpty()) return kStepNothingDone;
     if (unchanged > 0) RhinoApp().Print(L"%d object(s) could not be aligned.\n", unchanged);
     return kStepDone;
+}
+
+void KAM_AlignSymmetryPlaneOperator::CheckTargets(const KAM_SymmetryResult& result, const KAM_Plane& plane, int order) {
+    m_resultCheck.SetCommandName(L"Align to Symmetry Plane");
+    // Without a plane nothing was given it as target.
+    if (!KAM_IsSet(plane.d)) return;
+    KAM_Xform reflection;
+    (void)reflection.ScaleAlongNormal(plane, -1.0);
+    const KAM_Point3d& n = plane.zAxis;
+    // The alignment's own tolerance, which its result must meet.
+    const double tolerance = KAM_SurfaceAlignOperator().Tolerance;
+    for (int i = 0; i < result.output.GetCount() && i < result.targets.GetCount(); ++i) {
+        const int targets = result.targets[i];
+        wchar_t where[64];
+        if (const auto* c = KAM_KindCast<KAM_NurbsCurve3d>(result.output[i])) {
+            const KAM_Interval d = c->Domain();
+            const double t[2] = {std::min(d.t0, d.t1), std::max(d.t0, d.t1)};
+            for (int e = 0; e < 2; ++e) {
+                if (!(targets & (1 << e))) continue;
+                // The curve run into the plane, and its mirror image run on out of it.
+                KAM_CurveDerivatives own = c->DerivativesAt(t[e], order, e == 0 ? 1 : -1);
+                if (e == 0) own.Reverse();
+                KAM_CurveDerivatives mirror = own;
+                mirror.point = own.point - (2.0 * plane.DistanceTo(own.point)) * n;
+                for (KAM_Point3d* v : {&mirror.d1, &mirror.d2, &mirror.d3, &mirror.d4}) *v = ReflectVector(*v, n);
+                mirror.Reverse();
+                double angle = 0.0;
+                const int met =
+                    GeometricOrderMet(own, mirror, order, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+                wchar_t detail[64] = L"";
+                if (met < 0)
+                    (void)std::swprintf(detail, 64, L"%.3g from the plane", std::fabs(plane.DistanceTo(own.point)));
+                else if (met == 0)
+                    (void)std::swprintf(detail, 64, L"%.3g\u00b0 off the normal", 0.5 * angle * 180.0 / KAM_PI);
+                (void)std::swprintf(where, 64, L"object %d end %d", i + 1, e + 1);
+                m_resultCheck.AddContinuity(where, met, order, detail);
+            }
+        } else if (const auto* s = KAM_KindCast<KAM_NurbsSurface>(result.output[i])) {
+            if (!targets) continue;
+            KAM_Geometry3d_ptr copy(s->Duplicate());
+            if (!copy || !copy->Transform(reflection)) continue;
+            const KAM_Surface_ptr mirror(copy);
+            for (int e = 0; e < 4; ++e) {
+                if (!(targets & (1 << e))) continue;
+                const KAM_CurveOnSurfaceStrip image(e, mirror);
+                (void)std::swprintf(where, 64, L"object %d side %d", i + 1, e + 1);
+                m_resultCheck.AddContinuity(where, SurfaceEdgeContinuity(*s, e, order, image, tolerance), order);
+            }
+        }
+    }
 }
 
 void KAM_AlignSymmetryPlaneOperator::BuildMirroredImages(const KAM_Geometry3dList& geometries) {

@@ -29,6 +29,9 @@ public:
     bool GetToolPlane(KAM_Plane& plane) const;
 
 private:
+    // Each end or edge given the plane as target, measured on the output against its own mirror image.
+    void CheckTargets(const KAM_SymmetryResult& result, const KAM_Plane& plane, int order);
+
     KAM_ValueParameter_ptr m_continuity, m_tolerance, m_blendFactor, m_blendCheck;
     KAM_ObjListParameter_ptr m_selection, m_mirrored;
     KAM_PlaneToolParameterAccess_ptr m_planeTool;

@@ -167,16 +167,19 @@ KAM_SymmetryPlaneAligner::KAM_SymmetryPlaneAligner() = default;
 
 bool KAM_SymmetryPlaneAligner::MakeCurvesMeetSymmetryPlane() {
     m_result.output.Empty();
+    m_result.targets.SetCount(0);
     m_result.changed = false;
     bool all = true;
     for (int i = 0; i < m_input.GetCount(); ++i) {
         const KAM_Geometry3d_ptr& element = m_input[i];
         KAM_Geometry3d_ptr made;
+        int targets = 0;
         if (const KAM_NurbsCurve3d* c = KAM_KindCast<KAM_NurbsCurve3d>(element)) {
-            made = m_mode == 2 ? AlignCurveToSymmetryPlane(*c) : SymmetrizeCurve(*c);
+            made = m_mode == 2 ? AlignCurveToSymmetryPlane(*c, targets) : SymmetrizeCurve(*c);
         } else if (const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(element)) {
-            made = m_mode == 2 ? AlignSurfaceToSymmetryPlane(*s) : SymmetrizeSurface(*s);
+            made = m_mode == 2 ? AlignSurfaceToSymmetryPlane(*s, targets) : SymmetrizeSurface(*s);
         }
+        m_result.targets.Append(targets);
         if (made) {
             m_result.output.Append(made);
             m_result.changed = true;
@@ -188,7 +191,8 @@ bool KAM_SymmetryPlaneAligner::MakeCurvesMeetSymmetryPlane() {
     return all;
 }
 
-KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignCurveToSymmetryPlane(const KAM_NurbsCurve3d& curve) const {
+KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignCurveToSymmetryPlane(const KAM_NurbsCurve3d& curve,
+                                                                       int& targets) const {
     const KAM_Interval d = Ordered(curve.Domain());
     const double t[2] = {d.Min(), d.Max()};
     KAM_Curve3dAlignOperator op;
@@ -202,6 +206,7 @@ KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignCurveToSymmetryPlane(const KAM
         if (!(std::acos(std::min(1.0, std::fabs(DotProduct3d(T, m_plane.zAxis)))) < kMaxEndAngle)) continue;
         op.SetTargetPlane(i, m_plane);
         op.m_continuity[i] = std::min(m_continuity, 4);
+        targets |= 1 << i;
         any = true;
     }
     if (!any) return KAM_Geometry3d_ptr();
@@ -213,7 +218,8 @@ KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignCurveToSymmetryPlane(const KAM
     return KAM_Geometry3d_ptr(result);
 }
 
-KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignSurfaceToSymmetryPlane(const KAM_NurbsSurface& surface) const {
+KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignSurfaceToSymmetryPlane(const KAM_NurbsSurface& surface,
+                                                                         int& targets) const {
     const KAM_Interval du = Ordered(surface.Domain(0)), dv = Ordered(surface.Domain(1));
     const double cu[4] = {du.Min(), du.Max(), du.Max(), du.Min()};
     const double cv[4] = {dv.Min(), dv.Min(), dv.Max(), dv.Max()};
@@ -241,6 +247,7 @@ KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::AlignSurfaceToSymmetryPlane(const K
         if (!(c < kMaxEdgeCosine)) continue;
         op.SetTargetPlane(i, m_plane);
         op.Continuity[i] = std::min(m_continuity, 4);
+        targets |= 1 << i;
         any = true;
     }
     // A surface with no edge on the plane is not aligned: a copy of it would pass for a result.

@@ -2,6 +2,7 @@
 // ends and edges that touch it so that they join their own mirror image.
 #pragma once
 
+#include "core/array.h"
 #include "core/object_array.h"
 #include "kernel/base/geometry.h"
 #include "kernel/base/matrix.h"
@@ -16,6 +17,9 @@ class KAM_NurbsSurface;
 struct KAM_SymmetryResult {
     bool changed = false;
     KAM_ObjectArray<KAM_Geometry3d_ptr> output;
+    // Mode 2, per entry: bit i set when end i (0 start, 1 end of the ordered domain) of a curve, or
+    // edge i (0 v-min, 1 u-max, 2 v-max, 3 u-min) of a surface, was given the plane as its target.
+    KAM_Array<int> targets;
 };
 
 class KAM_SymmetryPlaneAligner {
@@ -38,8 +42,8 @@ public:
     KAM_SymmetryResult m_result;
 
 private:
-    KAM_Geometry3d_ptr AlignCurveToSymmetryPlane(const KAM_NurbsCurve3d& curve) const;
-    KAM_Geometry3d_ptr AlignSurfaceToSymmetryPlane(const KAM_NurbsSurface& surface) const;
+    KAM_Geometry3d_ptr AlignCurveToSymmetryPlane(const KAM_NurbsCurve3d& curve, int& targets) const;
+    KAM_Geometry3d_ptr AlignSurfaceToSymmetryPlane(const KAM_NurbsSurface& surface, int& targets) const;
     KAM_Geometry3d_ptr SymmetrizeCurve(const KAM_NurbsCurve3d& curve) const;
     KAM_Geometry3d_ptr SymmetrizeSurface(const KAM_NurbsSurface& surface) const;
 };

@@ -603,3 +603,101 @@ TEST(SmoothCmdOperator, HostSubclassShowsTheDeviationLineOnlyWhenKnown) {
     op->UpdateDeviationDisplay(true);
     op->Close();
 }
+
+// What the kept ends and edges reach is said at OK: the test measures the tangents itself and expects
+// a line exactly where the result leaves the input's tangent, none where it keeps it.
+TEST(SmoothCmdOperator, ResultCheckNamesAKeptEndThatMoved) {
+    const struct {
+        int start, end;
+        double edgeInfluence;
+    } cases[] = {{1, 1, 0.0}, {0, 1, 0.4}, {1, -1, 0.4}, {0, 0, 0.4}, {-1, -1, 0.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.start << " " << k.end << " g " << k.edgeInfluence);
+        Session r({KAM_Geometry3d_ptr(NoisyCurve(11))});
+        r.SetInt("SMO_FixContinuityParamMin", k.start);
+        r.SetInt("SMO_FixContinuityParamMax", k.end);
+        r.SetDouble("SMO_EdgeInfluenceFactor", k.edgeInfluence);
+        r.SetDouble("SMO_SmoothingFactorU", 0.6);
+        r.op->GetResultCheck().Reset();
+        ASSERT_EQ(r.Full(), kStepDone);
+        const std::vector<KAM_Point3d> in = CurveCVs(r.Input()), out = CurveCVs(r.Output());
+        const size_t n = in.size();
+        std::vector<std::wstring> expected;
+        const int continuity[2] = {k.start, k.end};
+        for (int end = 0; end < 2; ++end) {
+            const KAM_Point3d ta = end ? in[n - 1] - in[n - 2] : in[1] - in[0];
+            const KAM_Point3d tb = end ? out[n - 1] - out[n - 2] : out[1] - out[0];
+            const double angle = std::acos(std::clamp(DotProduct3d(ta, tb) / (ta.Length() * tb.Length()), -1.0, 1.0));
+            if (continuity[end] > 0 && angle > 1e-3)
+                expected.push_back(std::wstring(L"Smoothing: ") + (end ? L"the end" : L"the start") + L" meets G0");
+        }
+        const std::vector<std::wstring> lines = r.op->GetResultCheck().Lines();
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << std::string(lines[i].begin(), lines[i].end());
+            EXPECT_NE(lines[i].find(L"G1 was asked"), std::wstring::npos);
+        }
+        if (k.edgeInfluence > 0 && (k.start > 0 || k.end > 0)) {
+            EXPECT_FALSE(expected.empty()) << "the edge version leaves a kept tangent";
+        }
+        // The blend keeps what the full step kept.
+        r.op->GetResultCheck().Reset();
+        ASSERT_EQ(r.Reblend(0.5), kStepDone);
+        EXPECT_EQ(r.op->GetResultCheck().Lines().size(), expected.size());
+    }
+    // Kept edges of a surface: copied rows meet the input exactly, so nothing is said.
+    Session s({KAM_Geometry3d_ptr(NoisySurface(5))});
+    const char* keys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMax",
+                           "SMO_FixContinuityUParamMin"};
+    for (int e = 0; e < 4; ++e) s.SetInt(keys[e], e % 2);
+    s.SetDouble("SMO_EdgeInfluenceFactor", 0.3);
+    s.op->GetResultCheck().Reset();
+    ASSERT_EQ(s.Full(), kStepDone);
+    EXPECT_EQ(s.op->GetResultCheck().GetItems().size(), 4u);
+    EXPECT_TRUE(s.op->GetResultCheck().Lines().empty());
+}
+
+// Edges across a direction whose knots are not clamped cannot keep their control rows: the smoothed
+// edge leaves the input's, measured here at 41 stations along it, and OK names exactly those edges;
+// the clamped edges beside them, and the same patch with clamped knots, meet the input and are not named.
+TEST(SmoothCmdOperator, ResultCheckNamesEdgesAcrossUnclampedKnots) {
+    std::vector<double> open;
+    for (int i = 0; i < 8; ++i) open.push_back(i);
+    const char* keys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMax",
+                           "SMO_FixContinuityUParamMin"};
+    const wchar_t* names[4] = {L"the edge V start", L"the edge U end", L"the edge V end", L"the edge U start"};
+    for (const bool clamped : {false, true})
+        for (const bool rational : {false, true})
+            for (const int continuity : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << (clamped ? "clamped" : "open") << (rational ? " rational" : "") << " G" << continuity);
+                const KAM_NurbsSurface input =
+                    SmoothSurface(1, 3, ClampedKnots(1, 4), clamped ? ClampedKnots(3, 5) : open, rational);
+                Session r({KAM_Geometry3d_ptr(KAM_NurbsSurface_ptr::Adopt(new KAM_NurbsSurface(input)))});
+                for (const char* k : keys) r.SetInt(k, continuity);
+                r.SetDouble("SMO_SmoothingFactorU", 1.0);
+                r.SetDouble("SMO_SmoothingFactorV", 1.0);
+                r.op->GetResultCheck().Reset();
+                ASSERT_EQ(r.Full(), kStepDone);
+                const auto* a = dynamic_cast<const KAM_Surface*>(r.Input());
+                const auto* b = dynamic_cast<const KAM_Surface*>(r.Output());
+                std::vector<std::wstring> expected;
+                for (int e = 0; e < 4; ++e) {
+                    const KAM_Interval du = a->Domain(0), dv = a->Domain(1);
+                    double moved = 0;
+                    for (int k = 0; k <= 40; ++k) {
+                        const double f = k / 40.0;
+                        const double u = e == 1 ? du.Max() : e == 3 ? du.Min() : du.ParameterAt(f);
+                        const double v = e == 0 ? dv.Min() : e == 2 ? dv.Max() : dv.ParameterAt(f);
+                        moved = std::max(moved, Dist(a->PointAt(u, v, 0, 0), b->PointAt(u, v, 0, 0)));
+                    }
+                    if (moved > 1e-3)
+                        expected.push_back(std::wstring(L"Smoothing: ") + names[e] + L" does not meet G0");
+                }
+                EXPECT_EQ(expected.size(), clamped ? 0u : 2u) << "the open edges move on this patch";
+                const std::vector<std::wstring> lines = r.op->GetResultCheck().Lines();
+                ASSERT_EQ(lines.size(), expected.size());
+                for (size_t i = 0; i < lines.size(); ++i)
+                    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << std::string(lines[i].begin(), lines[i].end());
+            }
+}

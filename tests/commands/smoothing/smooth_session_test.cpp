@@ -182,6 +182,8 @@ TEST_F(SmoothSession, TangencyKeptSmoothingThenABlendDraggedBackTowardsTheInput)
                   "@expect undo yes\n@undo\n@expect undo no\n@dump geometry bumpy undone.json\n"),
               kamhost::kExitOk)
         << Window();
+    // Rows copied from the input keep every edge: OK names none.
+    EXPECT_EQ(Window().find("Smoothing: "), std::string::npos) << Window();
     const KAM_TestDump inScene = Read("input.json"), fullScene = Read("full.json"), blendedScene = Read("blended.json"),
                        undoneScene = Read("undone.json");
     const KAM_TestDump* in = inScene.ObjectGeometry("bumpy");
@@ -320,6 +322,34 @@ TEST_F(SmoothSession, SecondRunReusesTheWindowWithTheNewRunsFactors) {
     }
     ASSERT_TRUE(tangency) << second.dump();
     EXPECT_EQ(tangency->value("checked", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A strip on uniform v knots that are not clamped, smoothed with tangency kept at every edge: the
+// script checks that OK names the two v edges. Here the dumped result is measured against the scene
+// at 41 stations along each edge: the v edges moved, the u edges kept their place, and only the
+// moved edges are named.
+TEST_F(SmoothSession, EdgesAcrossUnclampedKnotsThatMoveAreNamedAtOk) {
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/unclamped_strip.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump scene = ReadJson(kScripts + "/unclamped_strip_scene.json"), result = Read("strip_smoothed.json");
+    const Patch a(*scene.ObjectGeometry("strip"));
+    const Patch b(*result.ObjectGeometry("strip"));
+    double moved[4] = {0, 0, 0, 0};
+    for (int k = 0; k <= 40; ++k) {
+        const double u = a.U0() + (a.U1() - a.U0()) * k / 40.0, v = a.V0() + (a.V1() - a.V0()) * k / 40.0;
+        moved[0] = std::max(moved[0], Norm(a.At(u, a.V0()) - b.At(u, a.V0())));
+        moved[1] = std::max(moved[1], Norm(a.At(a.U1(), v) - b.At(a.U1(), v)));
+        moved[2] = std::max(moved[2], Norm(a.At(u, a.V1()) - b.At(u, a.V1())));
+        moved[3] = std::max(moved[3], Norm(a.At(a.U0(), v) - b.At(a.U0(), v)));
+    }
+    EXPECT_GT(moved[0], 1e-3);
+    EXPECT_GT(moved[2], 1e-3);
+    EXPECT_LT(moved[1], 1e-12);
+    EXPECT_LT(moved[3], 1e-12);
+    EXPECT_EQ(Window().find("the edge U"), std::string::npos) << Window();
 }
 
 }  // namespace

@@ -463,6 +463,11 @@ TEST(SymmetryPlaneAligner, CurveEndsAlignedToThePlane) {
         aligner.m_blendFactor = c.blend;
         aligner.m_input.Append(KAM_Geometry3d_ptr(input));
         const KAM_SymmetryResult r = RunAligner(aligner, c.aligned);
+        // The ends given the plane as target, whether or not the alignment held: the start when it
+        // touches the plane steeply enough, the end too for the curve returning to it.
+        ASSERT_EQ(r.targets.GetCount(), 1);
+        const bool startTargeted = std::fabs(c.gap) <= 0.001 && c.angleDegrees < 80;
+        EXPECT_EQ(r.targets[0], (startTargeted ? 1 : 0) | (startTargeted && c.bothEnds ? 2 : 0));
         if (!c.aligned) {
             EXPECT_EQ(r.output[0].Get(), input.Get());
             continue;
@@ -500,6 +505,8 @@ TEST(SymmetryPlaneAligner, SurfaceEdgesAlignedToThePlane) {
         aligner.m_continuity = continuity;
         aligner.m_input.Append(input);
         const KAM_SymmetryResult r = RunAligner(aligner, true);
+        ASSERT_EQ(r.targets.GetCount(), 1);
+        EXPECT_EQ(r.targets[0], 1 << 3) << "the u-min edge alone";
         const KAM_NurbsSurface* s = KAM_KindCast<KAM_NurbsSurface>(r.output[0]);
         ASSERT_TRUE(s);
         const KAM_Interval du = s->Domain(0), dv = s->Domain(1);
@@ -536,6 +543,8 @@ TEST(SymmetryPlaneAligner, SurfaceEdgesAlignedToThePlane) {
         aligner.m_input.Append(input);
         const KAM_SymmetryResult r = RunAligner(aligner, false);
         EXPECT_EQ(r.output[0].Get(), input.Get());
+        ASSERT_EQ(r.targets.GetCount(), 1);
+        EXPECT_EQ(r.targets[0], 0);
     }
 }
 

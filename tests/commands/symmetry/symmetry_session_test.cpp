@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -429,6 +430,7 @@ TEST_F(SymmetrySession, AlignJoinsCurveAndSurfaceToTheirMirrorImagesAtEachContin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
         const std::string dump = "aligned" + std::to_string(c.order) + ".json";
+        const size_t before = Window().size();
         ASSERT_EQ(Run(std::string(R"(@open align_scene.json
 TQAlignSymmetryPlane
 @pick arm
@@ -445,6 +447,8 @@ TQAlignSymmetryPlane
                       dump + "\n"),
                   kamhost::kExitOk)
             << Window();
+        // Every aligned end and edge meets what was asked: OK says nothing of them.
+        EXPECT_EQ(Window().find("Align to Symmetry Plane:", before), std::string::npos) << Window();
         const KAM_TestDump scene = ReadJson(kScripts + "/align_scene.json");
         ExpectSameCurve(CurveOf(*Read("picked.json").ObjectGeometry("arm")), CurveOf(*scene.ObjectGeometry("arm")));
         const KAM_TestDump result = Read(dump);
@@ -482,6 +486,27 @@ TQAlignSymmetryPlane
     ExpectTangentToMirrorAlongFirstRow(SurfaceOf(*result.ObjectGeometry("wing")));
     ExpectSameCurve(CurveOf(*result.ObjectGeometry("far")), CurveOf(*scene.ObjectGeometry("far")));
     EXPECT_EQ((*result.ObjectGeometry("poly"))["points"], (*scene.ObjectGeometry("poly"))["points"]);
+}
+
+// A single cubic span with both ends near the plane cannot be aligned at flow and stays as it was;
+// the script checks that OK names both its ends, here each printed distance is the one the test
+// reads off the unchanged curve, and the curve that aligned meets its mirror image at flow.
+TEST_F(SymmetrySession, AlignNamesTheEndsOfACurveThatStayedOffThePlane) {
+    const size_t before = Window().size();
+    ASSERT_EQ(session->RunScriptFile(kScripts + "/align_short_flow.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump scene = ReadJson(kScripts + "/align_short_scene.json");
+    const KAM_TestDump result = Read("short_flow.json");
+    const Curve short_ = CurveOf(*result.ObjectGeometry("short"));
+    ExpectSameCurve(short_, CurveOf(*scene.ObjectGeometry("short")));
+    const double ends[2] = {std::fabs(Evaluate(short_, short_.knots.front()).x),
+                            std::fabs(Evaluate(short_, short_.knots.back()).x)};
+    for (int e = 0; e < 2; ++e) {
+        char text[96];
+        std::snprintf(text, sizeof text, "object 2 end %d does not meet G0 (%.3g from the plane)", e + 1, ends[e]);
+        EXPECT_NE(Window().find(text, before), std::string::npos) << text << "\n" << Window();
+    }
+    EXPECT_EQ(Window().find("object 1 end", before), std::string::npos) << Window();
+    ExpectMirrorJoinAtStart(CurveOf(*result.ObjectGeometry("arm")), 3);
 }
 
 }  // namespace
