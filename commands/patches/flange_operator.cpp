@@ -1,3 +1,4 @@
+// KAM_FlangeOperator: the model side of the Flange command; see flange_operator.h.
 #include "commands/patches/flange_operator.h"
 
 #include <cmath>

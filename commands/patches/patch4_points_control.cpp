@@ -1,3 +1,4 @@
+// KAM_Patch4PointsControl: the Surface from Points command's control; see patch4_points_control.h.
 #include "commands/patches/patch4_points_control.h"
 
 #include "core/event_classes.h"
@@ -6,6 +7,7 @@
 #include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
+#include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 
@@ -42,12 +44,8 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
     m_startSelection = ValueUI(m_listUI, "StartPointSelection");
     m_pointSelection = Selection(m_listUI, "SelectedPoints");
     if (m_pointSelection) {
-        KAM_SelectionInfo_ptr info = m_pointSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select 4 points");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = info->m_maximumCount = 4;
-        m_pointSelection->SetHighlight(true, false);
-        m_pointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartPointSelection");
+        AskFor(m_pointSelection, {L"Select 4 points", {}, 4, 4})->m_kind = KAM_SelectionInfo::kPickPoints;
+        ShowAndBind(m_pointSelection, m_listUI, "StartPointSelection");
     }
     m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
     m_useProjectionBase = ValueUI(m_listUI, "P4P_UseProjectionBase");

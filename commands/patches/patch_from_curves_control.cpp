@@ -1,3 +1,4 @@
+// KAM_PatchFromCurvesControl: the Surface from Curves command's control; see patch_from_curves_control.h.
 #include "commands/patches/patch_from_curves_control.h"
 
 #include "core/event_classes.h"
@@ -5,10 +6,10 @@
 #include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kCurveObjects = 4;
 constexpr int kEdgeSubObjects = 2;
 
 bool BaseHoldsObjects() {
@@ -42,16 +43,11 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
     m_selectButton = ValueUI(m_listUI, "PatchCurvesSelectButton");
     m_curveSelection = Selection(m_listUI, "PatchCurvesSelectEdges");
     if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select 2 - 4 Curves / Edges");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 2;
-        info->m_maximumCount = 4;
         // Each pick is reported, so that the fourth one can end the selection; edges count as curves.
-        info->m_notifyOnPick = true;
+        AskFor(m_curveSelection, {L"Select 2 - 4 Curves / Edges", {KAM_ObjectType::kCurve}, 2, 4})->m_notifyOnPick =
+            true;
         m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchCurvesSelectButton");
+        ShowAndBind(m_curveSelection, m_listUI, "PatchCurvesSelectButton");
     }
     m_referenceSelection = Selection(m_listUI, "PatchCurvesSelectReference");
     if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "PatchCurvesEdgeTolerance"))

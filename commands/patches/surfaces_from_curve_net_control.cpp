@@ -1,3 +1,5 @@
+// KAM_SurfacesFromCurveNetControl: the Surfaces From Curve Net command's control; see
+// surfaces_from_curve_net_control.h.
 #include "commands/patches/surfaces_from_curve_net_control.h"
 
 #include "core/event_classes.h"
@@ -6,10 +8,9 @@
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
-
-constexpr int kCurveObjects = 4;
 
 bool BaseHoldsObjects() {
     const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
@@ -34,15 +35,8 @@ void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
     m_useProjectionBase = ValueUI(m_listUI, "SCN_UseProjectionBase");
     m_referenceSelection = Selection(m_listUI, "SelectedReference");
     m_curveSelection = Selection(m_listUI, "SelectCurves");
-    if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curves");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 3;
-        info->m_maximumCount = 0;
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectCurvesButton");
-    }
+    (void)AskFor(m_curveSelection, {L"Select curves", {KAM_ObjectType::kCurve}, 3, 0});
+    ShowAndBind(m_curveSelection, m_listUI, "SelectCurvesButton");
     if (const KAM_ValueParameterUI_ptr size = ValueUI(m_listUI, "MaximalHoleSize")) size->SetRange(3, 32, 1);
     if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "CoincidenceTolerance"))
         t->SetRealRange(0.0001, 1000, 0.01);
