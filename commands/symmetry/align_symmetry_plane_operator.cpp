@@ -1,3 +1,5 @@
+// KAM_AlignSymmetryPlaneOperator: the model side of the Align to Symmetry Plane command; see
+// align_symmetry_plane_operator.h.
 #include "commands/symmetry/align_symmetry_plane_operator.h"
 
 #include "document/wrappers/feature_converter.h"

@@ -1,3 +1,4 @@
+// KAM_CreateSymmetryControl: the Create Symmetry command's control; see create_symmetry_control.h.
 #include "commands/symmetry/create_symmetry_control.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// KAM_CreateSymmetryOperator: the model side of the Create Symmetry command; see create_symmetry_operator.h.
 #include "commands/symmetry/create_symmetry_operator.h"
 
 #include "document/wrappers/feature_converter.h"
