@@ -1,8 +1,10 @@
+// KAM_SmoothCmdControl: the Smoothing command's control; see smooth_cmd_control.h.
 #include "commands/smoothing/smooth_cmd_control.h"
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -10,8 +12,6 @@
 namespace {
 
 const char* const kStepName = "Smooth";
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
 constexpr double kClosedTolerance = 0.001;
 // The tool's own attributes: bit 2 keeps the handle from being dragged, 0x400 shows its label.
 constexpr int kNotDraggable = 0x2;
@@ -111,18 +111,14 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
         if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEdgeToolKeys[e]))
             m_edgeTools[e] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
 
-    if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curve or surface to smooth");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = info->m_maximumCount = 1;
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection,
+                   {L"Select curve or surface to smooth", {KAM_ObjectType::kCurve, KAM_ObjectType::kSurface}, 1, 1})) {
         info->m_acceptPolysurfaces = false;
         info->m_singleFaceOnly = true;
         info->m_nurbsOnly = true;
         info->m_allowTemporaryResults = false;
-        m_selection->SetHighlight(true, false);
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SmoothingSelectButton");
+        ShowAndBind(m_selection, m_listUI, "SmoothingSelectButton");
     }
     if (m_selectButton) m_selectButton->SetBoolValue(false, false);
 

@@ -1,3 +1,4 @@
+// KAM_SmoothCmdDialogWnd: the "Smoothing" dialog; see smooth_cmd_dialog.h.
 #include "commands/smoothing/smooth_cmd_dialog.h"
 
 namespace {

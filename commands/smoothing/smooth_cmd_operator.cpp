@@ -1,3 +1,4 @@
+// KAM_SmoothCmdOperator: the model side of the Smoothing command; see smooth_cmd_operator.h.
 #include "commands/smoothing/smooth_cmd_operator.h"
 
 #include <cmath>
@@ -5,6 +6,7 @@
 
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
@@ -12,12 +14,6 @@
 #include "kernel/nurbs/nurbs_surface.h"
 
 namespace {
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 void SetPoint(const KAM_ValueParameter_ptr& p, const KAM_Point3d& v) {
     if (p) p->SetPointValue(v, true);
