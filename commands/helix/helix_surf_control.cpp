@@ -1,3 +1,4 @@
+// KAM_HelixSurfControl: the Helix Surface command's control; see helix_surf_control.h.
 #include "commands/helix/helix_surf_control.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/creators/helix_surface_creator.h"
@@ -25,7 +27,6 @@ namespace {
 const char* const kStepName = "HelixSurf";
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kHuge = 1.7976931348623157e308;
-constexpr int kCurveObjects = 4;
 constexpr int kOpenCurves = 8;
 constexpr int kVisible = 0x1;
 constexpr int kEnabled = 0x2;
@@ -71,24 +72,15 @@ void KAM_HelixSurfControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "HSC_DeviationValueFlag", false);
     m_curveSelection = Selection(m_listUI, "HSC_SelectedCurve");
     if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Curve for Helix Surface Definition");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddAttributeFilter(kOpenCurves);
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->UpdateDocumentSelection();
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectCurveButton");
+        AskFor(m_curveSelection, {L"Select Curve for Helix Surface Definition", {KAM_ObjectType::kCurve}, 1, 1})
+            ->AddAttributeFilter(kOpenCurves);
+        ShowAndBind(m_curveSelection, m_listUI, "HSC_SelectCurveButton", true);
     }
     m_stopPointSelection = Selection(m_listUI, "HSC_SelectedStopPoint");
     if (m_stopPointSelection) {
-        KAM_SelectionInfo_ptr info = m_stopPointSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Body Stop Point for Helix Surface Definition");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_stopPointSelection->SetHighlight(true, false);
-        m_stopPointSelection->UpdateDocumentSelection();
-        m_stopPointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectStopPointButton");
+        AskFor(m_stopPointSelection, {L"Select Body Stop Point for Helix Surface Definition", {}, 1, 1})->m_kind =
+            KAM_SelectionInfo::kPickPoints;
+        ShowAndBind(m_stopPointSelection, m_listUI, "HSC_SelectStopPointButton", true);
     }
     m_selectCurve = ValueUI(m_listUI, "HSC_SelectCurveButton");
     m_selectStopPoint = ValueUI(m_listUI, "HSC_SelectStopPointButton");
@@ -142,12 +134,7 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         (void)m_listUI->SetPersistent(key);
 }
 
-bool KAM_HelixSurfControl::CurvePicked() const {
-    if (!m_curveSelection) return false;
-    const KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-    const int n = m_curveSelection->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
-}
+bool KAM_HelixSurfControl::CurvePicked() const { return IsSelectionComplete(m_curveSelection); }
 
 void KAM_HelixSurfControl::Apply(int mode) {
     m_needsApply = true;
@@ -197,10 +184,7 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
             (void)StartSelection(m_stopPointSelection, false);
         }
     } else if (key == "HSC_SelectedStopPoint") {
-        const KAM_SelectionInfo_ptr info =
-            m_stopPointSelection ? m_stopPointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
-        const int n = m_stopPointSelection ? m_stopPointSelection->GetCount() : 0;
-        if (!info || n < info->m_minimumCount || (info->m_maximumCount > 0 && n > info->m_maximumCount)) return;
+        if (!IsSelectionComplete(m_stopPointSelection)) return;
         TakeStopPoint();
         (void)SuggestAxis();
         Apply(KAM_TransactionApply);

@@ -1,3 +1,4 @@
+// KAM_HelixSurfDialogWnd: the "Helix Surface" dialog; see helix_surf_dialog.h.
 #include "commands/helix/helix_surf_dialog.h"
 
 #include "ui/selection_list.h"

@@ -1,3 +1,4 @@
+// KAM_HelixSurfOperator: the model side of the Helix Surface command; see helix_surf_operator.h.
 #include "commands/helix/helix_surf_operator.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
@@ -24,12 +26,6 @@ double SnapToPi(double a) {
     if (std::fabs(a - kPi) < 1e-5) return kPi;
     if (std::fabs(a + kPi) < 1e-5) return -kPi;
     return a;
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
 }
 
 // The profile's curve when the strip is a plain NURBS curve, else null.
