@@ -1,3 +1,4 @@
+// KAM_DynSketchOperator and KAM_PointSketchOperator: the two sketch commands' model sides; see sketch_operators.h.
 #include "commands/sketch/sketch_operators.h"
 
 #include "document/wrappers/feature_geometry.h"
