@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "framework/parameters/par_factory.h"
 
@@ -13,13 +14,6 @@ void KAM_SetUIEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
     parameter->GetAttributes().m_enabled = enabled;
     parameter->GetAttributes().m_changed = true;
     parameter->SendAttributeChange(true);
-}
-
-bool KAM_IsSelectionComplete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
 }
 
 namespace {
@@ -62,23 +56,17 @@ void KAM_CurvatureAnalysisControl::CreateParameterUI() {
     m_adjustScale = Find(kCurvatureAdjustScale);
 
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kCurvatureSelectedObjects));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select Curve or Surface for curvature analysis";
-        for (int code : {4, 8, 0x200000, 16}) info.AddGeometryFilter(code);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select Curve or Surface for curvature analysis",
+                                 {KAM_ObjectType::kCurve, KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter,
+                                  KAM_ObjectType::kPolysurface},
+                                 1,
+                                 0})) {
         m_selection->AddSubObjectFilter(2);
         m_selection->AddSubObjectFilter(1);
-        const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
-        if (feedback && feedback->IsShown()) {
-            feedback->SetShown(false);
-            feedback->SetSkipMeshes(true);
-            (void)feedback->Hide(true);
-            m_selection->UpdateDocumentSelection();
-        }
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        info.m_acceptExtrusions = true;
-        info.m_allowBlockGeometry = true;
+        SetFeedbackShown(m_selection, false, KAM_FeedbackMeshes::kSkip);
+        info->m_acceptExtrusions = true;
+        info->m_allowBlockGeometry = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kCurvatureSelectButton);
     }
 
@@ -132,7 +120,7 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
         return;
     }
     if (key == kCurvatureSelectedObjects) {
-        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         UpdateEnableStates();
     } else if (key == kCurvatureDisplayMode) {
         if (m_scalingFactor) m_scalingFactor->SetDoubleValue(GetRememberedScale(DisplayMode()), true);
@@ -160,7 +148,7 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
 }
 
 void KAM_CurvatureAnalysisControl::UpdateEnableStates() {
-    const bool complete = KAM_IsSelectionComplete(m_selection);
+    const bool complete = IsSelectionComplete(m_selection);
     SetButtonEnabled(kAttributeOkButton, complete);
     SetButtonEnabled(kAttributeApplyButton, complete);
     bool curves = false, surfaces = false;

@@ -4,6 +4,7 @@
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/matching/global_matching_analysis_display.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_message_box.h"
 #include "platform/windows/user/win_message.h"
@@ -141,16 +142,13 @@ void KAM_GlobalMatchingAnalysisControl::CreateParameterUI() {
     if (!m_listUI) return;
     if (const KAM_ValueParameterUI_ptr all = Find(kSelectAll)) all->SetBoolValue(false, false);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(KAM_GlobalMatchingAnalysisDefinition::kObjectSelection));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select set of surfaces to analyse";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(16);
-        info.AddGeometryFilter(0x200000);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
+    if (const KAM_SelectionInfo_ptr info = AskFor(
+            m_selection, {L"Select set of surfaces to analyse",
+                          {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurface, KAM_ObjectType::kPolysurfaceFilter},
+                          1,
+                          0})) {
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                         KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton);
         ShowFeedback(true);
@@ -396,7 +394,7 @@ void KAM_GlobalMatchingAnalysisControl::UpdateEnableStates() {
     KAM_SetUIEnabled(Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton), !all);
     KAM_SetUIEnabled(Find(kSelectAll), true);
     bool apply = all;
-    if (!apply && m_selection && m_selection->GetSelectionInfo()) apply = KAM_IsSelectionComplete(m_selection);
+    if (!apply && m_selection && m_selection->GetSelectionInfo()) apply = IsSelectionComplete(m_selection);
     for (int i = 0; i < 4; ++i) {
         KAM_SetUIEnabled(Find(kChecks[i]), true);
         const bool on = Bool(kChecks[i]);

@@ -7,6 +7,7 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_brep.h"
 
@@ -25,13 +26,6 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kMaxScale = 10000.0;
 constexpr double kMinScale = 0.1;
-
-bool Complete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
 
 void Enable(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
     if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
@@ -110,24 +104,22 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     auto setUp = [this](const char* key, const wchar_t* prompt, std::initializer_list<int> filters, int attribute,
                         int maximum, const char* start) {
         KAM_SelectionParameter_ptr s(FindParameter(key));
-        if (!s || !s->GetSelectionInfo()) return s;
-        KAM_SelectionInfo& info = *s->GetSelectionInfo();
-        info.m_prompt = prompt;
-        for (int code : filters) info.AddGeometryFilter(code);
+        const KAM_SelectionInfo_ptr info = AskFor(s, {prompt, filters, 1, maximum});
+        if (!info) return s;
         if (attribute) s->AddSubObjectFilter(attribute);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = maximum;
-        info.m_distinctFromOthers = true;
-        info.m_acceptExtrusions = true;
+        info->m_distinctFromOthers = true;
+        info->m_acceptExtrusions = true;
         Highlight(s, true);
         s->BindStartParameter(KAM_ParameterList_ptr(m_listUI), start);
         return s;
     };
-    m_edges = setUp(Def::kEdgeSelection, L"Select edge of surface", {4}, 2, 1, Op::kSelectEdgeButton);
-    m_referenceEdges = setUp(Def::kReferenceEdgeSelection, L"Select refering objects (surface edges or curves)", {4}, 0,
-                             0, Op::kSelectReferenceButton);
-    m_referenceSurfaces = setUp(Def::kReferenceSurfaceSelection, L"Select refering surface object(s)",
-                                {8, 16, 0x200000}, 0, 0, Op::kSelectReferenceSurfaceButton);
+    using T = KAM_ObjectType;
+    m_edges = setUp(Def::kEdgeSelection, L"Select edge of surface", {T::kCurve}, 2, 1, Op::kSelectEdgeButton);
+    m_referenceEdges = setUp(Def::kReferenceEdgeSelection, L"Select refering objects (surface edges or curves)",
+                             {T::kCurve}, 0, 0, Op::kSelectReferenceButton);
+    m_referenceSurfaces =
+        setUp(Def::kReferenceSurfaceSelection, L"Select refering surface object(s)",
+              {T::kSurface, T::kPolysurface, T::kPolysurfaceFilter}, 0, 0, Op::kSelectReferenceSurfaceButton);
     if (m_edges) m_edges->SetChainSelection(m_referenceEdges, 1, 1.0, 1.0, kDegree);
     if (m_referenceEdges) m_referenceEdges->SetChainTolerances(0.1, kFiveDegrees);
 
@@ -188,8 +180,8 @@ void KAM_SurfaceMatchingAnalysisControl::StartReferenceSelection(bool surfaces) 
 }
 
 bool KAM_SurfaceMatchingAnalysisControl::SelectionChanged(bool edge) {
-    const bool e = Complete(m_edges);
-    const bool r = Complete(m_referenceEdges) || Complete(m_referenceSurfaces);
+    const bool e = IsSelectionComplete(m_edges);
+    const bool r = IsSelectionComplete(m_referenceEdges) || IsSelectionComplete(m_referenceSurfaces);
     bool result = e && r;
     if (edge) {
         if (!e) {
@@ -212,7 +204,7 @@ bool KAM_SurfaceMatchingAnalysisControl::SelectionChanged(bool edge) {
             Highlight(s, false);
         UpdateToolReference();
     }
-    if (m_refInnerSurf) m_refInnerSurf->SetBoolValue(Complete(m_referenceSurfaces), true);
+    if (m_refInnerSurf) m_refInnerSurf->SetBoolValue(IsSelectionComplete(m_referenceSurfaces), true);
     return result;
 }
 
@@ -364,8 +356,8 @@ void KAM_SurfaceMatchingAnalysisControl::UpdateEnableStates() {
         m_diagMode->SetIntValue(1, true);
         ApplyRememberedScale();
     }
-    const bool e = Complete(m_edges);
-    const bool r = Complete(m_referenceEdges) || Complete(m_referenceSurfaces);
+    const bool e = IsSelectionComplete(m_edges);
+    const bool r = IsSelectionComplete(m_referenceEdges) || IsSelectionComplete(m_referenceSurfaces);
     const bool complete = e && r;
     Enable(m_numberOfPoints, true);
     Enable(m_scalingFactor, true);

@@ -5,6 +5,7 @@
 #include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "document/wrappers/construction_plane_list.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/windows/win_keyboard.h"
 
@@ -56,21 +57,18 @@ void KAM_DraftAngleAnalysisControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
     if (const KAM_ValueParameterUI_ptr all = Find(kSelectAll)) all->SetBoolValue(false, true);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kDraftAngleSelection));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select set of surfaces or meshes for draft angle analysis";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(0x200000);
-        info.AddGeometryFilter(32);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select set of surfaces or meshes for draft angle analysis",
+                                 {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter, KAM_ObjectType::kMesh},
+                                 1,
+                                 0})) {
         m_selection->AddSubObjectFilter(0x4000);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
         m_selection->SetHighlight(true, true);
-        info.m_distinctFromOthers = true;
+        info->m_distinctFromOthers = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                         KAM_DraftAngleAnalysisOperator::kSelectObjectButton);
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
     }
     if (const KAM_ValueParameterUI_ptr vector = Find(kVector)) {
         vector->SetVectorValue(KAM_Point3d(1, 0, 0), true);
@@ -187,7 +185,7 @@ void KAM_DraftAngleAnalysisControl::SetDraftVectorFromCPlane(int index) {
 
 void KAM_DraftAngleAnalysisControl::UpdateEnableStates() {
     const bool all = Bool(kSelectAll);
-    const bool ready = all || KAM_IsSelectionComplete(m_selection);
+    const bool ready = all || IsSelectionComplete(m_selection);
     for (const char* key :
          {kSelectAll, kSetX, kSetY, kSetZ, kCreateCPlane, kSelectCPlane, kAngle, kPosition, kDefect, kSegment})
         KAM_SetUIEnabled(Find(key), true);

@@ -6,6 +6,7 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
@@ -64,20 +65,18 @@ void KAM_ShadedCurvatureAnalysisControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kShadedCurvatureSelectButton, false);
     m_selectButton = Find(kShadedCurvatureSelectButton);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kShadedCurvatureSelectedObjects));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select Surface for curvature analysis";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(0x200000);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select Surface for curvature analysis",
+                                 {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter},
+                                 1,
+                                 0})) {
         const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
         if (feedback && feedback->IsShown()) {
             (void)feedback->Hide(true);
             m_selection->UpdateDocumentSelection();
         }
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kShadedCurvatureSelectButton);
     }
     m_type = Find(kShadedCurvatureType);
@@ -136,7 +135,7 @@ void KAM_ShadedCurvatureAnalysisControl::HandleParameterDependencies(const KAM_S
         if (m_selectButton && m_selectButton->GetBoolValue() && m_selector)
             m_selectionRunning = StartSelection(m_selection, false);
     } else if (key == kShadedCurvatureSelectedObjects) {
-        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         ResetColorRange();
         UpdateEnableStates();
         ForceApply("Analyze", KAM_TransactionApply);
@@ -165,7 +164,7 @@ void KAM_ShadedCurvatureAnalysisControl::HandleParameterDependencies(const KAM_S
 }
 
 void KAM_ShadedCurvatureAnalysisControl::UpdateEnableStates() {
-    const bool valid = KAM_IsSelectionComplete(m_selection);
+    const bool valid = IsSelectionComplete(m_selection);
     SetButtonEnabled(kAttributeOkButton, valid);
     SetButtonEnabled(kAttributeApplyButton, valid);
     const int type = Type();

@@ -6,6 +6,7 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
@@ -22,24 +23,6 @@ void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, doub
     const KAM_UIAttributes& a = p->GetAttributes();
     if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
     p->SetRealRange(minimum, maximum, step);
-}
-
-void HideFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || !feedback->IsShown()) return;
-    feedback->SetShown(false);
-    (void)feedback->Hide(true);
-    selection->UpdateDocumentSelection();
-}
-
-void ShowFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || feedback->IsShown()) return;
-    feedback->SetShown(true);
-    (void)feedback->Show(true);
-    selection->UpdateDocumentSelection();
 }
 
 }  // namespace
@@ -90,7 +73,7 @@ void KAM_ShadedDistanceAnalysisControl::ConfigureSelection(const KAM_SelectionPa
     info.m_acceptExtrusions = true;
     selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                   reference ? kSdaSelectReferenceButton : kSdaSelectObjectsButton);
-    HideFeedback(selection);
+    SetFeedbackShown(selection, false);
 }
 
 void KAM_ShadedDistanceAnalysisControl::CreateParameterUI() {
@@ -161,24 +144,24 @@ bool KAM_ShadedDistanceAnalysisControl::StartInitialSelection() { return StartSe
 
 bool KAM_ShadedDistanceAnalysisControl::StartSelection(bool reference) {
     const KAM_SelectionParameter_ptr& selection = reference ? m_referenceSelection : m_objectSelection;
-    HideFeedback(selection);
+    SetFeedbackShown(selection, false);
     m_selectionRunning = KAM_ControlBase::StartSelection(selection, false);
     return m_selectionRunning;
 }
 
 bool KAM_ShadedDistanceAnalysisControl::BothSelectionsComplete() const {
-    return KAM_IsSelectionComplete(m_objectSelection) && KAM_IsSelectionComplete(m_referenceSelection);
+    return IsSelectionComplete(m_objectSelection) && IsSelectionComplete(m_referenceSelection);
 }
 
 bool KAM_ShadedDistanceAnalysisControl::CheckSelections() {
-    if (!KAM_IsSelectionComplete(m_objectSelection))
+    if (!IsSelectionComplete(m_objectSelection))
         (void)StartSelection(false);
-    else if (!KAM_IsSelectionComplete(m_referenceSelection))
+    else if (!IsSelectionComplete(m_referenceSelection))
         (void)StartSelection(true);
     const bool complete = BothSelectionsComplete();
     if (complete) {
-        HideFeedback(m_objectSelection);
-        ShowFeedback(m_referenceSelection);
+        SetFeedbackShown(m_objectSelection, false);
+        SetFeedbackShown(m_referenceSelection, true);
     }
     return complete;
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
@@ -34,7 +35,7 @@ void SetIntRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int 
     p->SetRange(minimum, maximum, step);
 }
 
-bool Satisfied(const KAM_SelectionParameter_ptr& selection) { return KAM_IsSelectionComplete(selection); }
+bool Satisfied(const KAM_SelectionParameter_ptr& selection) { return IsSelectionComplete(selection); }
 
 // v clamped into [a, b]; an unset bound is ignored.
 double Clamp(double v, double a, double b) {
@@ -133,15 +134,11 @@ void KAM_ShadedNormalCurvatureAnalysisControl::CreateParameterUI() {
 
     KAM_SetUIEnabled(m_curveButton, false);
     KAM_SetUIEnabled(m_polylinesButton, false);
-    if (m_surfaceSelection && m_surfaceSelection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_surfaceSelection->GetSelectionInfo();
-        info.m_prompt = L"Select surface for curvature analysis";
-        info.AddGeometryFilter(8);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_surfaceSelection, {L"Select surface for curvature analysis", {KAM_ObjectType::kSurface}, 1, 1})) {
         m_surfaceSelection->SetHighlight(false, false);
-        info.m_allowBlockGeometry = false;
-        info.m_acceptExtrusions = true;
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 1;
+        info->m_allowBlockGeometry = false;
+        info->m_acceptExtrusions = true;
         m_surfaceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSncSelectSurfaceButton);
     }
     SetIntRangeIfDifferent(m_curveCount, 10, 50, 1);
