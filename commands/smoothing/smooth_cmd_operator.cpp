@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "commands/smoothing/smooth_cmd_keys.h"
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/control_parameter_ui.h"
@@ -12,6 +13,8 @@
 #include "kernel/base/polyline3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
+
+using namespace smoothing;
 
 namespace {
 
@@ -28,30 +31,28 @@ KAM_Point3d SurfacePoint(const KAM_Surface& s, double u, double v) {
 }  // namespace
 
 void KAM_SmoothCmdOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSmooth", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SmoothingSelectObjects", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SmoothingSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorU", 0.2, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorV", 0.2, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_SmoothingFactorCoupling", true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EfficiencyFactor", 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_BlendResultPossible", false, 1);
-    for (const char* key :
-         {"SMO_FixContinuity", "SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
-          "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin", "SMO_FixContinuityVParamMax"})
+    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectObjects, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectButton, false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kFactorU, 0.2, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kFactorV, 0.2, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kFactorCoupling, true, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kEfficiencyFactor, 1.0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kBlendResultPossible, false, 1);
+    for (const char* key : {kFixContinuity, kEndContinuity[0], kEndContinuity[1], kEdgeContinuity[3],
+                            kEdgeContinuity[1], kEdgeContinuity[0], kEdgeContinuity[2]})
         (void)KAM_ParFactory::CreateIntParameter(l, key, -1, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EdgeInfluenceFactor", 0.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_IterativeFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_KeepControlPoints", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationResultPosition", 0);
-    for (const char* key : {"SMO_PositionParamMin", "SMO_PositionParamMax", "SMO_PositionUParamMin",
-                            "SMO_PositionUParamMax", "SMO_PositionVParamMin", "SMO_PositionVParamMax"})
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kEdgeInfluenceFactor, 0.0, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kIterativeFlag, false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kKeepControlPoints, false, 1);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kDeviationValue, KAM_UNSET_VALUE, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationExactPosition, 0);
+    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationResultPosition, 0);
+    for (const char* key :
+         {kEndPosition[0], kEndPosition[1], kEdgePosition[3], kEdgePosition[1], kEdgePosition[0], kEdgePosition[2]})
         (void)KAM_ParFactory::CreatePointParameter(l, key, 1);
-    for (const char* key : {"SMO_PointToolParamMin", "SMO_PointToolParamMax", "SMO_PointToolUParamMin",
-                            "SMO_PointToolUParamMax", "SMO_PointToolVParamMin", "SMO_PointToolVParamMax"})
+    for (const char* key : {kEndTool[0], kEndTool[1], kEdgeTool[3], kEdgeTool[1], kEdgeTool[0], kEdgeTool[2]})
         (void)KAM_ParFactory::CreatePointToolParameter(l, key, 1);
     FetchParameters();
 }
@@ -63,30 +64,30 @@ void KAM_SmoothCmdOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_selection = find("SmoothingSelectObjects");
-    m_factorU = find("SMO_SmoothingFactorU");
-    m_factorV = find("SMO_SmoothingFactorV");
-    m_efficiency = find("SMO_EfficiencyFactor");
-    m_blendPossible = find("SMO_BlendResultPossible");
-    m_continuityMin = find("SMO_FixContinuityParamMin");
-    m_continuityMax = find("SMO_FixContinuityParamMax");
-    m_continuityUMin = find("SMO_FixContinuityUParamMin");
-    m_continuityUMax = find("SMO_FixContinuityUParamMax");
-    m_continuityVMin = find("SMO_FixContinuityVParamMin");
-    m_continuityVMax = find("SMO_FixContinuityVParamMax");
-    m_edgeInfluence = find("SMO_EdgeInfluenceFactor");
-    m_iterative = find("SMO_IterativeFlag");
-    m_keepControlPoints = find("SMO_KeepControlPoints");
-    m_deviation = find("SMO_DeviationValue");
-    m_deviationExact = find("SMO_DeviationExactPosition");
-    m_deviationResult = find("SMO_DeviationResultPosition");
-    m_positionMin = find("SMO_PositionParamMin");
-    m_positionMax = find("SMO_PositionParamMax");
-    m_positionUMin = find("SMO_PositionUParamMin");
-    m_positionUMax = find("SMO_PositionUParamMax");
-    m_positionVMin = find("SMO_PositionVParamMin");
-    m_positionVMax = find("SMO_PositionVParamMax");
-    SetInputParameter("SmoothingSelectObjects");
+    m_selection = find(kSelectObjects);
+    m_factorU = find(kFactorU);
+    m_factorV = find(kFactorV);
+    m_efficiency = find(kEfficiencyFactor);
+    m_blendPossible = find(kBlendResultPossible);
+    m_continuityMin = find(kEndContinuity[0]);
+    m_continuityMax = find(kEndContinuity[1]);
+    m_continuityUMin = find(kEdgeContinuity[3]);
+    m_continuityUMax = find(kEdgeContinuity[1]);
+    m_continuityVMin = find(kEdgeContinuity[0]);
+    m_continuityVMax = find(kEdgeContinuity[2]);
+    m_edgeInfluence = find(kEdgeInfluenceFactor);
+    m_iterative = find(kIterativeFlag);
+    m_keepControlPoints = find(kKeepControlPoints);
+    m_deviation = find(kDeviationValue);
+    m_deviationExact = find(kDeviationExactPosition);
+    m_deviationResult = find(kDeviationResultPosition);
+    m_positionMin = find(kEndPosition[0]);
+    m_positionMax = find(kEndPosition[1]);
+    m_positionUMin = find(kEdgePosition[3]);
+    m_positionUMax = find(kEdgePosition[1]);
+    m_positionVMin = find(kEdgePosition[0]);
+    m_positionVMax = find(kEdgePosition[2]);
+    SetInputParameter(kSelectObjects);
     m_fetched = true;
 }
 
