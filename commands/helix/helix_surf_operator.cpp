@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "commands/helix/helix_surf_keys.h"
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
@@ -16,6 +17,8 @@
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_strip.h"
 #include "kernel/strips/strip.h"
+
+using namespace helix_surf;
 
 namespace {
 
@@ -51,31 +54,31 @@ KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false);
 
 void KAM_HelixSurfOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Helix Surface");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAM_HelixSurf_ParamList", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedCurve", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCurveButton", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedStopPoint", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectStopPointButton", false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PointOnAxis", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "HSC_TypeOfAxis", kAxisFree, 1);
-    (void)KAM_ParFactory::CreateVectorParameter(l, "HSC_DirectionOfAxis", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CreateCPlane", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCPlane", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SuggestAxisButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CheckUseStopPoint", false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_StopPoint", 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_LiftAngle", 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationFrom", 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationTo", kPi / 2);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "HSC_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationResultPosition", 0);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "HSC_VectorTool", 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMin", 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMax", 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMin", 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMax", 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectedCurve, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectCurveButton, false, 1);
+    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectedStopPoint, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectStopPointButton, false, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kPointOnAxis, 1);
+    (void)KAM_ParFactory::CreateIntParameter(l, kTypeOfAxis, kAxisFree, 1);
+    (void)KAM_ParFactory::CreateVectorParameter(l, kDirectionOfAxis, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kCreateCPlane, false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectCPlane, false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kSuggestAxisButton, false, 1);
+    (void)KAM_ParFactory::CreateBoolParameter(l, kCheckUseStopPoint, false, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kStopPoint, 1);
+    (void)KAM_ParFactory::CreateAngleParameter(l, kLiftAngle, 0.0);
+    (void)KAM_ParFactory::CreateAngleParameter(l, kRangeRotationFrom, 0.0);
+    (void)KAM_ParFactory::CreateAngleParameter(l, kRangeRotationTo, kPi / 2);
+    (void)KAM_ParFactory::CreateDoubleParameter(l, kDeviationValue, KAM_UNSET_VALUE, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationExactPosition, 0);
+    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationResultPosition, 0);
+    (void)KAM_ParFactory::CreateVectorToolParameter(l, kVectorTool, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMin, 1);
+    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMax, 1);
+    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMin, 1);
+    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMax, 1);
     FetchParameters();
 }
 
@@ -86,22 +89,22 @@ void KAM_HelixSurfOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_curve = find("HSC_SelectedCurve");
-    m_stopPointSelection = find("HSC_SelectedStopPoint");
-    m_pointOnAxis = find("HSC_PointOnAxis");
-    m_typeOfAxis = find("HSC_TypeOfAxis");
-    m_directionOfAxis = find("HSC_DirectionOfAxis");
+    m_curve = find(kSelectedCurve);
+    m_stopPointSelection = find(kSelectedStopPoint);
+    m_pointOnAxis = find(kPointOnAxis);
+    m_typeOfAxis = find(kTypeOfAxis);
+    m_directionOfAxis = find(kDirectionOfAxis);
     if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(KAM_Point3d(1, 0, 0), true);
-    m_useStopPoint = find("HSC_CheckUseStopPoint");
-    m_stopPoint = find("HSC_StopPoint");
-    m_liftAngle = find("HSC_LiftAngle");
-    m_from = find("HSC_RangeRotationFrom");
-    m_to = find("HSC_RangeRotationTo");
-    m_positionMin = find("HSC_PositionMin");
-    m_positionMax = find("HSC_PositionMax");
-    m_deviation = find("HSC_DeviationValue");
-    m_deviationExact = find("HSC_DeviationExactPosition");
-    m_deviationResult = find("HSC_DeviationResultPosition");
+    m_useStopPoint = find(kCheckUseStopPoint);
+    m_stopPoint = find(kStopPoint);
+    m_liftAngle = find(kLiftAngle);
+    m_from = find(kRangeRotationFrom);
+    m_to = find(kRangeRotationTo);
+    m_positionMin = find(kPositionMin);
+    m_positionMax = find(kPositionMax);
+    m_deviation = find(kDeviationValue);
+    m_deviationExact = find(kDeviationExactPosition);
+    m_deviationResult = find(kDeviationResultPosition);
     m_fetched = true;
 }
 
