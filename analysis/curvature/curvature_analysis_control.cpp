@@ -5,27 +5,11 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "framework/parameters/par_factory.h"
-
-void KAM_SetUIEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-namespace {
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-}  // namespace
 
 KAM_CurvatureAnalysisControl::KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                            const KAM_ParameterListUI_ptr& list)
@@ -160,10 +144,10 @@ void KAM_CurvatureAnalysisControl::UpdateEnableStates() {
             surfaces =
                 surfaces || kind == KAM_FeatureObj::kFeatureSurface || kind == KAM_FeatureObj::kFeaturePolysurface;
         }
-    KAM_SetUIEnabled(m_points, curves || surfaces);
-    KAM_SetUIEnabled(m_invert, curves || surfaces);
-    KAM_SetUIEnabled(m_graphs, surfaces);
-    KAM_SetUIEnabled(m_uDirection, surfaces);
-    KAM_SetUIEnabled(m_vDirection, surfaces);
-    KAM_SetUIEnabled(m_adjustScale, complete);
+    SetEnabledIfChanged(m_points, curves || surfaces);
+    SetEnabledIfChanged(m_invert, curves || surfaces);
+    SetEnabledIfChanged(m_graphs, surfaces);
+    SetEnabledIfChanged(m_uDirection, surfaces);
+    SetEnabledIfChanged(m_vDirection, surfaces);
+    SetEnabledIfChanged(m_adjustScale, complete);
 }

@@ -4,24 +4,12 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "document/model/doc_element.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {
-
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
 
 int FirstKind(const KAM_SelectionParameter_ptr& selection) {
     if (!IsSelectionComplete(selection) || selection->GetCount() == 0) return KAM_FeatureObj::kFeatureNone;
@@ -211,12 +199,12 @@ void KAM_DeviationAnalysisControl::UpdateEnableStates() {
         reference == F::kFeatureCurve || reference == F::kFeaturePolylineCurve || reference == F::kFeatureEdge;
     if (!surface) surface = reference == F::kFeaturePolysurface || (mesh && reference == F::kFeatureSurface);
 
-    SetEnabled(m_direction, !referenceCurve);
-    SetEnabled(m_graphs, !curve);
-    SetEnabled(m_points, !polyline);
-    SetEnabled(m_invert, surface);
-    SetEnabled(m_minFilterValue, m_minFilter && m_minFilter->GetBoolValue());
-    SetEnabled(m_maxFilterValue, m_maxFilter && m_maxFilter->GetBoolValue());
+    SetEnabledIfChanged(m_direction, !referenceCurve);
+    SetEnabledIfChanged(m_graphs, !curve);
+    SetEnabledIfChanged(m_points, !polyline);
+    SetEnabledIfChanged(m_invert, surface);
+    SetEnabledIfChanged(m_minFilterValue, m_minFilter && m_minFilter->GetBoolValue());
+    SetEnabledIfChanged(m_maxFilterValue, m_maxFilter && m_maxFilter->GetBoolValue());
     SetButtonEnabled(kAttributeOkButton,
                      IsSelectionComplete(m_objectSelection) && IsSelectionComplete(m_referenceSelection));
 }

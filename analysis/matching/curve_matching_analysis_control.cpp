@@ -7,6 +7,7 @@
 #include "analysis/matching/curve_matching_analysis_operator.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
@@ -19,13 +20,6 @@ constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr const char* kResultKeys[5] = {"CMD_DevPosition", "CMD_DevTangential", "CMD_DevCurvature", "CMD_DevFlow",
                                         "CMD_DevSpeed"};
 constexpr const wchar_t* kFullPrompt = L"Select second object (curve, surface edge or point)";
-
-void Enable(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
 
 void Highlight(const KAM_SelectionParameter_ptr& selection, bool on) {
     if (!selection) return;
@@ -202,10 +196,10 @@ void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
     if (curves)
         for (const KAM_FeatureObj_ptr& f : m_references->GetFeatures())
             if (f && f->GetFeatureKind() == KAM_FeatureObj::kFeaturePoint) curves = false;
-    Enable(m_scalingFactor, true);
-    Enable(m_diagMode, curves);
-    Enable(m_results[0], both);
-    for (int k = 1; k < 5; ++k) Enable(m_results[k], curves);
+    SetEnabledIfChanged(m_scalingFactor, true);
+    SetEnabledIfChanged(m_diagMode, curves);
+    SetEnabledIfChanged(m_results[0], both);
+    for (int k = 1; k < 5; ++k) SetEnabledIfChanged(m_results[k], curves);
     if (!curves) {
         if (m_diagMode) m_diagMode->SetIntValue(1, true);
         if (m_scalingFactor) m_scalingFactor->SetDoubleValue(m_scales[1], true);
@@ -213,7 +207,7 @@ void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
             if (m_results[k]) m_results[k]->SetDoubleValue(KAM_UNSET_VALUE, true);
     }
     const KAM_CurveMatchingAnalysisDefinition_ptr d = GetDefinition();
-    Enable(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().ComputeAutoScale()));
+    SetEnabledIfChanged(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().ComputeAutoScale()));
     SetButtonEnabled(kAttributeApplyButton, both);
     SetButtonEnabled(kAttributeOkButton, both);
 }

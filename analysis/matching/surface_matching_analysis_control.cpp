@@ -7,6 +7,7 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_brep.h"
@@ -27,14 +28,7 @@ constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kMaxScale = 10000.0;
 constexpr double kMinScale = 0.1;
 
-void Enable(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+void PublishRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
     if (!p) return;
     const KAM_UIAttributes& a = p->GetAttributes();
     if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
@@ -129,10 +123,10 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     m_scalingFactor = Find("SMD_ScalingFactor");
     m_nominal = Find("SMD_NominalValuePosition");
     m_evaluateAt = Find("SMD_EvaluateAtPointPerc");
-    SetRange(m_numberOfPoints, 2, 1000, 1);
-    SetRange(m_scalingFactor, kMinScale, kMaxScale, 0.1);
-    SetRange(m_nominal, 0, 2147483647, 0);
-    SetRange(m_evaluateAt, 0, 1, 0.05);
+    PublishRangeIfDifferent(m_numberOfPoints, 2, 1000, 1);
+    PublishRangeIfDifferent(m_scalingFactor, kMinScale, kMaxScale, 0.1);
+    PublishRangeIfDifferent(m_nominal, 0, 2147483647, 0);
+    PublishRangeIfDifferent(m_evaluateAt, 0, 1, 0.05);
 
     m_invertGraph = Find("SMD_InvertGraph");
     m_showMin = Find("SMD_ShowMinDeviation");
@@ -359,32 +353,32 @@ void KAM_SurfaceMatchingAnalysisControl::UpdateEnableStates() {
     const bool e = IsSelectionComplete(m_edges);
     const bool r = IsSelectionComplete(m_referenceEdges) || IsSelectionComplete(m_referenceSurfaces);
     const bool complete = e && r;
-    Enable(m_numberOfPoints, true);
-    Enable(m_scalingFactor, true);
+    SetEnabledIfChanged(m_numberOfPoints, true);
+    SetEnabledIfChanged(m_scalingFactor, true);
     SetToolShown(m_showCurrentPoint && m_showCurrentPoint->GetBoolValue() && complete);
     const bool curves = r && HasCurveReferences();
     if (!curves) {
-        Enable(m_diagMode, true);
-        for (int k = 3; k < 15; ++k) Enable(m_results[k], true);
+        SetEnabledIfChanged(m_diagMode, true);
+        for (int k = 3; k < 15; ++k) SetEnabledIfChanged(m_results[k], true);
     } else {
         if (m_diagMode && m_diagMode->GetAttributes().m_enabled) {
             m_diagMode->SetIntValue(1, true);
             ApplyRememberedScale();
         }
-        Enable(m_diagMode, false);
+        SetEnabledIfChanged(m_diagMode, false);
         for (int k = 3; k < 15; ++k) {
-            Enable(m_results[k], false);
+            SetEnabledIfChanged(m_results[k], false);
             if (m_results[k]) m_results[k]->SetDoubleValue(0.0, true);
         }
     }
     const int mode = Mode();
-    Enable(m_invertGraph, (mode & 62) != 0);
-    Enable(m_showCurvatureGraph, (mode & 12) != 0);
+    SetEnabledIfChanged(m_invertGraph, (mode & 62) != 0);
+    SetEnabledIfChanged(m_showCurvatureGraph, (mode & 12) != 0);
     SetButtonEnabled(kAttributeOkButton, complete);
     const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
     const bool suggestion = complete && d && !KAM_IsUnset(d->Impl().ComputeAutoScale());
-    Enable(m_adjustScale, suggestion);
-    Enable(m_detailsButton, complete);
+    SetEnabledIfChanged(m_adjustScale, suggestion);
+    SetEnabledIfChanged(m_detailsButton, complete);
 }
 
 void KAM_SurfaceMatchingAnalysisControl::Refresh() {

@@ -5,18 +5,13 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_control.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
 
 void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
     if (p) p->SetDoubleValue(value, true);
@@ -91,7 +86,8 @@ void KAM_ShadedCurvatureAnalysisControl::CreateParameterUI() {
     SetRangeIfDifferent(m_angleSensitivity, 0, 1, 0.2);
     SetRangeIfDifferent(m_radiusMin, 0, 1.7976931348623157e308, 0.5);
     SetRangeIfDifferent(m_radiusMax, 0, 1.7976931348623157e308, 0.5);
-    for (const KAM_ValueParameterUI_ptr& p : {m_radiusMin, m_radiusMax, m_lower, m_upper}) KAM_SetUIEnabled(p, false);
+    for (const KAM_ValueParameterUI_ptr& p : {m_radiusMin, m_radiusMax, m_lower, m_upper})
+        SetEnabledIfChanged(p, false);
 
     EnableSettingsPersistence();
     (void)m_listUI->SetPersistent(kShadedCurvatureType);
@@ -168,17 +164,17 @@ void KAM_ShadedCurvatureAnalysisControl::UpdateEnableStates() {
     SetButtonEnabled(kAttributeOkButton, valid);
     SetButtonEnabled(kAttributeApplyButton, valid);
     const int type = Type();
-    KAM_SetUIEnabled(m_radiusMin, type == 8);
-    KAM_SetUIEnabled(m_radiusMax, type == 7);
+    SetEnabledIfChanged(m_radiusMin, type == 8);
+    SetEnabledIfChanged(m_radiusMax, type == 7);
     const bool ranged = type != 7 && type != 8 && valid;
-    KAM_SetUIEnabled(m_lower, ranged);
-    KAM_SetUIEnabled(m_upper, ranged);
-    KAM_SetUIEnabled(m_angleSensitivity, ranged);
+    SetEnabledIfChanged(m_lower, ranged);
+    SetEnabledIfChanged(m_upper, ranged);
+    SetEnabledIfChanged(m_angleSensitivity, ranged);
     if (ranged) {
         const double m = Value(m_minimum), M = Value(m_maximum);
         if (M - m <= 0.001 * std::max(std::fabs(m), std::fabs(M))) {
-            KAM_SetUIEnabled(m_lower, false);
-            KAM_SetUIEnabled(m_upper, false);
+            SetEnabledIfChanged(m_lower, false);
+            SetEnabledIfChanged(m_upper, false);
         }
         const double t = (M - m) * 0.01;
         SetRangeIfDifferent(m_lower, m, M - t, t);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_control.h"
+#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {
@@ -16,13 +18,6 @@ double Value(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetDoubleValue()
 
 void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
     if (p) p->SetDoubleValue(value, true);
-}
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
 }
 
 }  // namespace
@@ -96,7 +91,7 @@ void KAM_ShadedDistanceAnalysisControl::CreateParameterUI() {
     m_symmetricButton = Find(kSdaSymmetricScaleButton);
     for (const KAM_ValueParameterUI_ptr& p : {m_lower, m_upper}) {
         SetRangeIfDifferent(p, -kRangeLimit, kRangeLimit, kRangeStep);
-        KAM_SetUIEnabled(p, false);
+        SetEnabledIfChanged(p, false);
     }
     ResetRanges();
     EnableSettingsPersistence();
@@ -229,14 +224,14 @@ void KAM_ShadedDistanceAnalysisControl::UpdateEnableStates() {
     const bool complete = BothSelectionsComplete();
     SetButtonEnabled(kAttributeOkButton, complete);
     SetButtonEnabled(kAttributeApplyButton, complete);
-    KAM_SetUIEnabled(m_objectButton, true);
-    KAM_SetUIEnabled(m_referenceButton, true);
-    KAM_SetUIEnabled(m_lower, complete);
-    KAM_SetUIEnabled(m_upper, complete);
+    SetEnabledIfChanged(m_objectButton, true);
+    SetEnabledIfChanged(m_referenceButton, true);
+    SetEnabledIfChanged(m_lower, complete);
+    SetEnabledIfChanged(m_upper, complete);
     const double mn = Value(m_minimum), mx = Value(m_maximum), lower = Value(m_lower), upper = Value(m_upper);
     // Unordered values (NaN) count as different.
     const bool differs = !(mn == lower) || !(mx == upper);
-    KAM_SetUIEnabled(m_resetButton, complete && differs);
-    KAM_SetUIEnabled(m_symmetricButton, complete && mx * mn < 0.0 && lower + upper != 0.0);
+    SetEnabledIfChanged(m_resetButton, complete && differs);
+    SetEnabledIfChanged(m_symmetricButton, complete && mx * mn < 0.0 && lower + upper != 0.0);
     if (complete) UpdateColorBar();
 }
