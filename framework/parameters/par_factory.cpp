@@ -1,6 +1,8 @@
 // KAM_ParFactory: the typed creators and the compound-list builders with their fixed child keys.
 #include "framework/parameters/par_factory.h"
 
+#include "framework/parameters/parameter_values.h"
+
 #include <numbers>
 
 namespace {
@@ -212,6 +214,74 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateObjListParameter(const KAM_Parameter
     return out;
 }
 
+// From a parameter table
+
+KAM_ParameterBase_ptr KAM_ParFactory::CreateParameter(const KAM_ParameterList_ptr& father, const KAM_ParameterRow& row,
+                                                      const KAM_String& key) {
+    const KAM_Point3d xyz(row.value, row.y, row.z);
+    switch (row.type) {
+        case ParTypeIntValue: return CreateIntParameter(father, key, row.IntValue(), row.persist);
+        case ParTypeLongValue: return CreateLongParameter(father, key, row.IntValue());
+        case ParTypeBoolValue: return CreateBoolParameter(father, key, row.BoolValue(), row.persist);
+        case ParTypeDoubleValue: return CreateDoubleParameter(father, key, row.value, row.persist);
+        case ParTypeAngleValue: {
+            KAM_ParameterBase_ptr out;
+            NewValue(father, key, ParTypeAngleValue, row.persist, 10, out)->SetDoubleValue(row.value, false);
+            return out;
+        }
+        case ParTypePoint: {
+            KAM_ParameterBase_ptr out = CreatePointParameter(father, key, row.persist);
+            if (row.valued) KAM_KindCast<KAM_ValueParameter>(out)->SetPointValue(xyz, false);
+            return out;
+        }
+        case ParTypeVector: {
+            KAM_ParameterBase_ptr out = CreateVectorParameter(father, key, row.persist);
+            if (row.valued) KAM_KindCast<KAM_ValueParameter>(out)->SetVectorValue(xyz, false);
+            return out;
+        }
+        case ParTypePlane: return CreatePlaneParameter(father, key, row.persist);
+        case ParTypeObjectList: return CreateObjListParameter(father, key, row.persist);
+        case ParTypeBoolListValue: return CreateBoolListParameter(father, key);
+        case ParTypeIntListValue: return CreateIntListParameter(father, key, row.persist, row.capacity);
+        case ParTypeDoubleListValue: return CreateDoubleListParameter(father, key, row.persist, row.capacity);
+        case ParTypePointList: return CreatePointListParameter(father, key);
+        case ParTypeVectorList: return CreateVectorListParameter(father, key);
+        case ParTypePlaneList: return CreatePlaneListParameter(father, key);
+        case ParTypeStringListValue: return CreateStringListParameter(father, key);
+        case ParTypeWstringListValue: return CreateWStringListParameter(father, key, row.persist, row.capacity);
+        case kRowPointTool: return KAM_ParameterBase_ptr(CreatePointToolParameter(father, key, row.persist));
+        case kRowVectorTool: return KAM_ParameterBase_ptr(CreateVectorToolParameter(father, key, row.persist));
+        case kRowPointToolArray: return KAM_ParameterBase_ptr(CreatePointToolArrayParameter(father, key));
+        case kRowVectorToolArray: return KAM_ParameterBase_ptr(CreateVectorToolArrayParameter(father, key));
+        case kRowPlaneTool: return KAM_ParameterBase_ptr(CreatePlaneToolParameter(father, key));
+        default: return CreateValueParameter(father, key, row.type, row.persist, row.capacity);
+    }
+}
+
+void KAM_ParFactory::CreateParameters(const KAM_ParameterList_ptr& father, KAM_ParameterTable rows) {
+    // Unattached compound lists would keep themselves alive through their children.
+    if (!father || father->IsLocked()) return;
+    for (const KAM_ParameterRow& row : rows)
+        for (int i = 0; i < RowKeyCount(row); ++i) (void)CreateParameter(father, row, RowKey(row, i));
+}
+
+void KAM_ParFactory::CreateParametersUI(const KAM_ParameterListUI_ptr& father, KAM_ParameterTable rows) {
+    for (const KAM_ParameterRow& row : rows)
+        for (int i = 0; i < RowKeyCount(row); ++i) {
+            const KAM_String key = RowKey(row, i);
+            switch (row.type) {
+                case ParTypeIntValue: (void)CreateIntParameterUI(father, key, row.IntValue()); break;
+                case ParTypeBoolValue: (void)CreateBoolParameterUI(father, key, row.BoolValue()); break;
+                case ParTypeDoubleValue: (void)CreateDoubleParameterUI(father, key, row.value); break;
+                case ParTypeAngleValue:
+                    KAM_KindCast<KAM_ValueParameter>(CreateValueParameterUI(father, key, ParTypeAngleValue))
+                        ->SetDoubleValue(row.value, false);
+                    break;
+                default: break;
+            }
+        }
+}
+
 // UI-only parameters
 
 KAM_ParameterBase_ptr KAM_ParFactory::CreateValueParameterUI(const KAM_ParameterListUI_ptr& father,
@@ -240,6 +310,25 @@ KAM_ParameterBase_ptr KAM_ParFactory::CreateDoubleParameterUI(const KAM_Paramete
                                                               const KAM_String& key, double value) {
     KAM_ParameterBase_ptr out;
     NewValueUI(father, key, ParTypeDoubleValue, out)->SetDoubleValue(value, false);
+    return out;
+}
+
+KAM_ParameterBase_ptr KAM_ParFactory::CreateIntParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
+                                                           int value, const KAM_ParameterRange& range) {
+    KAM_ParameterBase_ptr out;
+    KAM_ValueParameterUI* p = NewValueUI(father, key, ParTypeIntValue, out);
+    p->SetIntValue(value, false);
+    p->SetRealRange(range.minimum, range.maximum, range.step);
+    return out;
+}
+
+KAM_ParameterBase_ptr KAM_ParFactory::CreateDoubleParameterUI(const KAM_ParameterListUI_ptr& father,
+                                                              const KAM_String& key, double value,
+                                                              const KAM_ParameterRange& range) {
+    KAM_ParameterBase_ptr out;
+    KAM_ValueParameterUI* p = NewValueUI(father, key, ParTypeDoubleValue, out);
+    p->SetDoubleValue(value, false);
+    p->SetRealRange(range.minimum, range.maximum, range.step);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_array.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_ui.h"
 
 class KAM_ParFactory;
@@ -66,6 +67,15 @@ public:
     static KAM_ParameterBase_ptr CreateObjListParameter(const KAM_ParameterList_ptr& father, const KAM_String& key,
                                                         int persist);
 
+    // From a parameter table: each row's parameter (both of a sided row) with its default and
+    // persistence, in the rows' order; nothing for an empty or locked father. CreateParameter makes the row's parameter
+    // under the key given (one of the row's keys) and answers empty for a type it cannot make.
+    static void CreateParameters(const KAM_ParameterList_ptr& father, KAM_ParameterTable rows);
+    static KAM_ParameterBase_ptr CreateParameter(const KAM_ParameterList_ptr& father, const KAM_ParameterRow& row,
+                                                 const KAM_String& key);
+    // UI-only parameters of a table (int, bool, double and angle rows), with their defaults.
+    static void CreateParametersUI(const KAM_ParameterListUI_ptr& father, KAM_ParameterTable rows);
+
     // UI-only parameters (no model, persist 0), added to the UI list unless it is locked.
     static KAM_ParameterBase_ptr CreateValueParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
                                                         int typeCode);
@@ -75,6 +85,11 @@ public:
                                                        bool value);
     static KAM_ParameterBase_ptr CreateDoubleParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
                                                          double value);
+    // With a UI range, published at once.
+    static KAM_ParameterBase_ptr CreateIntParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
+                                                      int value, const KAM_ParameterRange& range);
+    static KAM_ParameterBase_ptr CreateDoubleParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
+                                                         double value, const KAM_ParameterRange& range);
     static KAM_ParameterBase_ptr CreateWStringParameterUI(const KAM_ParameterListUI_ptr& father, const KAM_String& key,
                                                           const wchar_t* text);
     static KAM_ParameterBase_ptr CreateDoubleListParameterUI(const KAM_ParameterListUI_ptr& father,

@@ -21,8 +21,6 @@ void Range(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, do
     p->SendAttributeChange(true);
 }
 
-KAM_String SideKey(const char* stem, int side) { return KAM_String(stem) + ((side & 1) ? "1" : "0"); }
-
 }  // namespace
 
 const char* const KAM_FilletSurfaceControl::kMatchingInstance[2] = {"Edge0", "Edge1"};

@@ -29,14 +29,6 @@ constexpr int kSnappingChanged = 0x4000000;
 const char* const kSideDigit[2] = {"0", "1"};
 KAM_String Key(const char* stem, int side) { return KAM_String(stem) + kSideDigit[side & 1]; }
 
-template <class P>
-P Find(const KAM_ParameterListUI_ptr& list, const KAM_String& key) {
-    KAM_ParameterBase_ptr found;
-    P out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
 void IntRange(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
     if (p) p->SetRange(minimum, maximum, step);
 }
