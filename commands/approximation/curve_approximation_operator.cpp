@@ -9,9 +9,9 @@
 
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
@@ -393,10 +393,7 @@ int KAM_CurveApproximationOperator::Execute(int) {
 }
 
 void KAM_CurveApproximationOperator::RemoveLine(bool redraw) {
-    if (!m_lineId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_lineId);
-    if (redraw) m_container->Redraw();
-    m_lineId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
 }
 
 void KAM_CurveApproximationOperator::UpdateMaxDeviationLine(bool show, double scale) {

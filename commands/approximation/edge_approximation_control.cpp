@@ -5,8 +5,8 @@
 
 #include "display/displayables/display_object.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {

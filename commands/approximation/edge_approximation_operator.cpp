@@ -14,11 +14,11 @@
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/wrapper_factories.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_on_surface_approx_operator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -725,10 +725,7 @@ int KAM_EdgeApproximationOperator::GetResultEdgeDisplay(KAM_FeatureList& feature
 }
 
 void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) {
-    if (!m_lineId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_lineId);
-    if (redraw) m_container->Redraw();
-    m_lineId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
 }
 
 void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double scale) {

@@ -7,9 +7,9 @@
 #include "commands/approximation/curve_approximation_operator.h"
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/surface_approx_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -174,10 +174,7 @@ KAM_WString KAM_SurfaceApproximationOperator::DeviationLabel(double d) {
 }
 
 void KAM_SurfaceApproximationOperator::RemoveLabel(bool redraw) {
-    if (!m_labelId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_labelId);
-    if (redraw) m_container->Redraw();
-    m_labelId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_labelId, redraw);
 }
 
 void KAM_SurfaceApproximationOperator::UpdateDeviationLabel(bool show, double scale) {
