@@ -8,8 +8,8 @@
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/base/polyline3d.h"
@@ -185,18 +185,10 @@ int KAM_HelixSurfOperator::Execute(int) {
     return result;
 }
 
-KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) {
-    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
-    wchar_t text[64];
-    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
-    return KAM_WString(text);
-}
+KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
 
 void KAM_HelixSurfOperator::RemoveDeviationDisplay(bool redraw) {
-    if (!m_deviationId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_deviationId);
-    if (redraw) m_container->Redraw();
-    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
 }
 
 void KAM_HelixSurfOperator::UpdateDeviationDisplay(bool show) {
