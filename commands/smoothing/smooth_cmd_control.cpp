@@ -3,8 +3,8 @@
 
 #include "commands/smoothing/smooth_cmd_keys.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"

@@ -7,8 +7,8 @@
 #include "commands/smoothing/smooth_cmd_keys.h"
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -243,12 +243,7 @@ void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoo
     SetPoint(m_positionUMin, SurfacePoint(*result, u.Min(), v.Mid()));
 }
 
-KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) {
-    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
-    wchar_t text[64];
-    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
-    return KAM_WString(text);
-}
+KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
 
 void KAM_SmoothCmdOperator::Close() {
     HideDeviation();
@@ -284,10 +279,7 @@ void KAM_RhSmoothCmdOperator::ShowDeviation() {
 }
 
 void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) {
-    if (!m_deviationId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_deviationId);
-    if (redraw) m_container->Redraw();
-    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
 }
 
 void KAM_RhSmoothCmdOperator::HideDeviation() { RemoveDeviationDisplay(true); }
