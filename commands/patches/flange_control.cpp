@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/plane.h"
 #include "kernel/fitting/curve_connect_operator.h"

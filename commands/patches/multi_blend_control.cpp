@@ -5,8 +5,8 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"

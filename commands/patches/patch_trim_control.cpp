@@ -2,8 +2,8 @@
 #include "commands/patches/patch_trim_control.h"
 
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
 KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op,

@@ -4,9 +4,9 @@
 
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/projection_base.h"
 #include "framework/parameters/selection_setup.h"
 
