@@ -6,7 +6,7 @@
 
 #include "commands/matching/curve_matching_operator.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/queries/curve_on_surface.h"

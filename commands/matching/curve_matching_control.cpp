@@ -4,9 +4,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
