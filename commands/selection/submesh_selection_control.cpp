@@ -2,8 +2,8 @@
 #include "commands/selection/submesh_selection_control.h"
 
 #include "display/displayables/display_parameter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
 namespace {
