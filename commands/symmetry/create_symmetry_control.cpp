@@ -5,7 +5,7 @@
 
 #include "commands/symmetry/symmetry_selection.h"
 #include "document/wrappers/construction_plane_list.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_app.h"
 
