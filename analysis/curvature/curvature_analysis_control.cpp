@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_definition.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"

@@ -4,8 +4,8 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "document/model/doc_element.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 

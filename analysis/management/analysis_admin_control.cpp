@@ -8,8 +8,8 @@
 #include "analysis/management/analysis_admin_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "ui/shell/kam_cmds.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/matching/global_matching_analysis_display.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"

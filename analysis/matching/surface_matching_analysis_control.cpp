@@ -7,7 +7,7 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
 #include "document/wrappers/rhino_object.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_brep.h"

@@ -5,8 +5,8 @@
 #include "analysis/sections/section_analysis_classic_definition.h"
 #include "analysis/sections/section_control_support.h"
 #include "document/wrappers/construction_plane_list.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 
 using namespace KAM_SectionControlSupport;

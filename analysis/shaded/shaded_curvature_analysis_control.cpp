@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_control.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"

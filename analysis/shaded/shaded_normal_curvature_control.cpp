@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "analysis/curvature/curvature_analysis_control.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
