@@ -92,10 +92,7 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
     m_toolEdgeHeader = ValueUI(m_listUI, kToolEdgeHeaderText);
     m_iterative = ValueUI(m_listUI, kIterativeFlag);
     m_keepControlPoints = ValueUI(m_listUI, kKeepControlPoints);
-    if (m_factorU) m_factorU->SetRealRange(0, 1, 0.1);
-    if (m_factorV) m_factorV->SetRealRange(0, 1, 0.1);
-    if (m_edgeInfluence) m_edgeInfluence->SetRealRange(0, 1, 0.01);
-    if (m_efficiency) m_efficiency->SetRealRange(0, 1, 0.01);
+    ApplyRanges(m_listUI, kParameters);
 
     for (int i = 0; i < kEnds; ++i)
         if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEndTool[i]))

@@ -1,6 +1,10 @@
-// The keys of the Smoothing command, each once: the operator defines them, the control and the dialog
-// bind by the same constants.
+// The keys of the Smoothing command, each once, and its parameter table: the operator defines its
+// list from the table, the control takes the ranges from the same rows, and the dialog binds by the
+// same constants.
 #pragma once
+
+#include "framework/parameters/parameter_table.h"
+#include "kernel/base/kernel_constants.h"
 
 namespace smoothing {
 
@@ -46,5 +50,42 @@ inline constexpr const char* kGeometryType = "GeometryType";
 inline constexpr const char* kEndClosed = "EndClosed";
 inline constexpr const char* kEdgeUClosed = "EdgeUClosed";
 inline constexpr const char* kEdgeVClosed = "EdgeVClosed";
+
+// The operator's list, in its order. A kept continuity of -1 keeps nothing.
+inline constexpr KAM_ParameterRange kUnitRange = {0, 1, 0.01};
+inline constexpr KAM_ParameterRow kParameters[] = {
+    {.key = kSelectObjects, .type = ParTypeObjectList},
+    {.key = kSelectButton, .type = ParTypeBoolValue},
+    {.key = kFactorU, .type = ParTypeDoubleValue, .value = 0.2, .range = {0, 1, 0.1}},
+    {.key = kFactorV, .type = ParTypeDoubleValue, .value = 0.2, .range = {0, 1, 0.1}},
+    {.key = kFactorCoupling, .type = ParTypeBoolValue, .value = 1},
+    {.key = kEfficiencyFactor, .type = ParTypeDoubleValue, .value = 1.0, .range = kUnitRange},
+    {.key = kBlendResultPossible, .type = ParTypeBoolValue},
+    {.key = kFixContinuity, .type = ParTypeIntValue, .value = -1},
+    {.key = kEndContinuity[0], .type = ParTypeIntValue, .value = -1},
+    {.key = kEndContinuity[1], .type = ParTypeIntValue, .value = -1},
+    {.key = kEdgeContinuity[3], .type = ParTypeIntValue, .value = -1},
+    {.key = kEdgeContinuity[1], .type = ParTypeIntValue, .value = -1},
+    {.key = kEdgeContinuity[0], .type = ParTypeIntValue, .value = -1},
+    {.key = kEdgeContinuity[2], .type = ParTypeIntValue, .value = -1},
+    {.key = kEdgeInfluenceFactor, .type = ParTypeDoubleValue, .value = 0.0, .range = kUnitRange},
+    {.key = kIterativeFlag, .type = ParTypeBoolValue},
+    {.key = kKeepControlPoints, .type = ParTypeBoolValue},
+    {.key = kDeviationValue, .type = ParTypeDoubleValue, .value = KAM_UNSET_VALUE},
+    {.key = kDeviationExactPosition, .type = ParTypePoint, .persist = 0},
+    {.key = kDeviationResultPosition, .type = ParTypePoint, .persist = 0},
+    {.key = kEndPosition[0], .type = ParTypePoint},
+    {.key = kEndPosition[1], .type = ParTypePoint},
+    {.key = kEdgePosition[3], .type = ParTypePoint},
+    {.key = kEdgePosition[1], .type = ParTypePoint},
+    {.key = kEdgePosition[0], .type = ParTypePoint},
+    {.key = kEdgePosition[2], .type = ParTypePoint},
+    {.key = kEndTool[0], .type = kRowPointTool},
+    {.key = kEndTool[1], .type = kRowPointTool},
+    {.key = kEdgeTool[3], .type = kRowPointTool},
+    {.key = kEdgeTool[1], .type = kRowPointTool},
+    {.key = kEdgeTool[0], .type = kRowPointTool},
+    {.key = kEdgeTool[2], .type = kRowPointTool},
+};
 
 }  // namespace smoothing

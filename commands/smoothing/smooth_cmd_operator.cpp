@@ -32,28 +32,7 @@ KAM_Point3d SurfacePoint(const KAM_Surface& s, double u, double v) {
 
 void KAM_SmoothCmdOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectObjects, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectButton, false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kFactorU, 0.2, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kFactorV, 0.2, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kFactorCoupling, true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kEfficiencyFactor, 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kBlendResultPossible, false, 1);
-    for (const char* key : {kFixContinuity, kEndContinuity[0], kEndContinuity[1], kEdgeContinuity[3],
-                            kEdgeContinuity[1], kEdgeContinuity[0], kEdgeContinuity[2]})
-        (void)KAM_ParFactory::CreateIntParameter(l, key, -1, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kEdgeInfluenceFactor, 0.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kIterativeFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kKeepControlPoints, false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kDeviationValue, KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationExactPosition, 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationResultPosition, 0);
-    for (const char* key :
-         {kEndPosition[0], kEndPosition[1], kEdgePosition[3], kEdgePosition[1], kEdgePosition[0], kEdgePosition[2]})
-        (void)KAM_ParFactory::CreatePointParameter(l, key, 1);
-    for (const char* key : {kEndTool[0], kEndTool[1], kEdgeTool[3], kEdgeTool[1], kEdgeTool[0], kEdgeTool[2]})
-        (void)KAM_ParFactory::CreatePointToolParameter(l, key, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
