@@ -27,8 +27,6 @@ using namespace helix_surf;
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kOpenCurves = 8;
 constexpr int kVisible = 0x1;
 constexpr int kEnabled = 0x2;
@@ -98,13 +96,8 @@ void KAM_HelixSurfControl::CreateParameterUI() {
     m_from = ValueUI(m_listUI, kRangeRotationFrom);
     m_to = ValueUI(m_listUI, kRangeRotationTo);
     m_deviationFlag = ValueUI(m_listUI, kDeviationValueFlag);
-    SetRange(m_pointOnAxis, -kHuge, kHuge, 0.1);
-    SetRange(m_directionOfAxis, -kHuge, kHuge, 0.1);
     if (m_stopPoint) m_stopPoint->SetPointValue(KAM_UNSET_POINT, true);
-    SetRange(m_stopPoint, -kHuge, kHuge, 0.1);
-    SetRange(m_liftAngle, -60 * kDegree, 60 * kDegree, kDegree);
-    SetRange(m_from, -180 * kDegree, 180 * kDegree, kDegree);
-    SetRange(m_to, -180 * kDegree, 180 * kDegree, kDegree);
+    ApplyRanges(m_listUI, kParameters);
 
     if (const KAM_ParameterList_ptr arrow = ToolList(m_listUI, kVectorTool))
         m_arrow = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(arrow));

@@ -1,6 +1,12 @@
-// The keys of the Helix Surface command, each once: the operator defines them, the control and the
-// dialog bind by the same constants.
+// The keys of the Helix Surface command, each once, and its parameter table: the operator defines its
+// list from the table, the control takes the ranges from the same rows, and the dialog binds by the
+// same constants.
 #pragma once
+
+#include <limits>
+
+#include "framework/parameters/parameter_table.h"
+#include "kernel/base/kernel_constants.h"
 
 namespace helix_surf {
 
@@ -40,5 +46,44 @@ inline constexpr const char* kDeviationValue = "HSC_DeviationValue";
 inline constexpr const char* kDeviationExactPosition = "HSC_DeviationExactPosition";
 inline constexpr const char* kDeviationResultPosition = "HSC_DeviationResultPosition";
 inline constexpr const char* kDeviationValueFlag = "HSC_DeviationValueFlag";
+
+// The kinds of axis: world X, Y or Z, or free.
+inline constexpr int kAxisFree = -1;
+inline constexpr int kAxisX = 0;
+inline constexpr int kAxisY = 1;
+inline constexpr int kAxisZ = 2;
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kDegree = kPi / 180;
+inline constexpr KAM_ParameterRange kAnyCoordinate = {-std::numeric_limits<double>::max(),
+                                                      std::numeric_limits<double>::max(), 0.1};
+inline constexpr KAM_ParameterRange kTurnRange = {-180 * kDegree, 180 * kDegree, kDegree};
+
+// The operator's list, in its order.
+inline constexpr KAM_ParameterRow kParameters[] = {
+    {.key = kSelectedCurve, .type = ParTypeObjectList},
+    {.key = kSelectCurveButton, .type = ParTypeBoolValue},
+    {.key = kSelectedStopPoint, .type = ParTypeObjectList},
+    {.key = kSelectStopPointButton, .type = ParTypeBoolValue},
+    {.key = kPointOnAxis, .type = ParTypePoint, .range = kAnyCoordinate},
+    {.key = kTypeOfAxis, .type = ParTypeIntValue, .value = kAxisFree},
+    {.key = kDirectionOfAxis, .type = ParTypeVector, .range = kAnyCoordinate},
+    {.key = kCreateCPlane, .type = ParTypeBoolValue},
+    {.key = kSelectCPlane, .type = ParTypeBoolValue},
+    {.key = kSuggestAxisButton, .type = ParTypeBoolValue},
+    {.key = kCheckUseStopPoint, .type = ParTypeBoolValue},
+    {.key = kStopPoint, .type = ParTypePoint, .range = kAnyCoordinate},
+    {.key = kLiftAngle, .type = ParTypeAngleValue, .value = 0.0, .range = {-60 * kDegree, 60 * kDegree, kDegree}},
+    {.key = kRangeRotationFrom, .type = ParTypeAngleValue, .value = 0.0, .range = kTurnRange},
+    {.key = kRangeRotationTo, .type = ParTypeAngleValue, .value = kPi / 2, .range = kTurnRange},
+    {.key = kDeviationValue, .type = ParTypeDoubleValue, .value = KAM_UNSET_VALUE},
+    {.key = kDeviationExactPosition, .type = ParTypePoint, .persist = 0},
+    {.key = kDeviationResultPosition, .type = ParTypePoint, .persist = 0},
+    {.key = kVectorTool, .type = kRowVectorTool},
+    {.key = kPositionMin, .type = ParTypePoint},
+    {.key = kPositionMax, .type = ParTypePoint},
+    {.key = kPointToolMin, .type = kRowPointTool},
+    {.key = kPointToolMax, .type = kRowPointTool},
+};
 
 }  // namespace helix_surf

@@ -22,8 +22,6 @@ using namespace helix_surf;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Within 1e-5 of plus or minus pi: exactly that.
 double SnapToPi(double a) {
     if (std::fabs(a - kPi) < 1e-5) return kPi;
@@ -55,30 +53,7 @@ KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false);
 void KAM_HelixSurfOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Helix Surface");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectedCurve, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectCurveButton, false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, kSelectedStopPoint, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectStopPointButton, false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPointOnAxis, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kTypeOfAxis, kAxisFree, 1);
-    (void)KAM_ParFactory::CreateVectorParameter(l, kDirectionOfAxis, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kCreateCPlane, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSelectCPlane, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSuggestAxisButton, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kCheckUseStopPoint, false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kStopPoint, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, kLiftAngle, 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, kRangeRotationFrom, 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, kRangeRotationTo, kPi / 2);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kDeviationValue, KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationExactPosition, 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, kDeviationResultPosition, 0);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, kVectorTool, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMin, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMax, 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMin, 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMax, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
