@@ -5,33 +5,11 @@
 #include <cmath>
 
 #include "analysis/curvature/curvature_analysis_definition.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "framework/parameters/par_factory.h"
-
-void KAM_SetUIEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-bool KAM_IsSelectionComplete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
-
-namespace {
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-}  // namespace
 
 KAM_CurvatureAnalysisControl::KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                            const KAM_ParameterListUI_ptr& list)
@@ -62,23 +40,17 @@ void KAM_CurvatureAnalysisControl::CreateParameterUI() {
     m_adjustScale = Find(kCurvatureAdjustScale);
 
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kCurvatureSelectedObjects));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select Curve or Surface for curvature analysis";
-        for (int code : {4, 8, 0x200000, 16}) info.AddGeometryFilter(code);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select Curve or Surface for curvature analysis",
+                                 {KAM_ObjectType::kCurve, KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter,
+                                  KAM_ObjectType::kPolysurface},
+                                 1,
+                                 0})) {
         m_selection->AddSubObjectFilter(2);
         m_selection->AddSubObjectFilter(1);
-        const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
-        if (feedback && feedback->IsShown()) {
-            feedback->SetShown(false);
-            feedback->SetSkipMeshes(true);
-            (void)feedback->Hide(true);
-            m_selection->UpdateDocumentSelection();
-        }
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        info.m_acceptExtrusions = true;
-        info.m_allowBlockGeometry = true;
+        SetFeedbackShown(m_selection, false, KAM_FeedbackMeshes::kSkip);
+        info->m_acceptExtrusions = true;
+        info->m_allowBlockGeometry = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kCurvatureSelectButton);
     }
 
@@ -132,7 +104,7 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
         return;
     }
     if (key == kCurvatureSelectedObjects) {
-        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         UpdateEnableStates();
     } else if (key == kCurvatureDisplayMode) {
         if (m_scalingFactor) m_scalingFactor->SetDoubleValue(GetRememberedScale(DisplayMode()), true);
@@ -160,7 +132,7 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
 }
 
 void KAM_CurvatureAnalysisControl::UpdateEnableStates() {
-    const bool complete = KAM_IsSelectionComplete(m_selection);
+    const bool complete = IsSelectionComplete(m_selection);
     SetButtonEnabled(kAttributeOkButton, complete);
     SetButtonEnabled(kAttributeApplyButton, complete);
     bool curves = false, surfaces = false;
@@ -172,10 +144,10 @@ void KAM_CurvatureAnalysisControl::UpdateEnableStates() {
             surfaces =
                 surfaces || kind == KAM_FeatureObj::kFeatureSurface || kind == KAM_FeatureObj::kFeaturePolysurface;
         }
-    KAM_SetUIEnabled(m_points, curves || surfaces);
-    KAM_SetUIEnabled(m_invert, curves || surfaces);
-    KAM_SetUIEnabled(m_graphs, surfaces);
-    KAM_SetUIEnabled(m_uDirection, surfaces);
-    KAM_SetUIEnabled(m_vDirection, surfaces);
-    KAM_SetUIEnabled(m_adjustScale, complete);
+    SetEnabledIfChanged(m_points, curves || surfaces);
+    SetEnabledIfChanged(m_invert, curves || surfaces);
+    SetEnabledIfChanged(m_graphs, surfaces);
+    SetEnabledIfChanged(m_uDirection, surfaces);
+    SetEnabledIfChanged(m_vDirection, surfaces);
+    SetEnabledIfChanged(m_adjustScale, complete);
 }

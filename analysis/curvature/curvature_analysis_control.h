@@ -43,8 +43,3 @@ private:
     double m_radiusScale = 1.0;
 };
 KAM_DECLARE_PTR(KAM_CurvatureAnalysisControl);
-
-// What the curvature and shaded curvature controls share: the enabled flag set and published only
-// when it differs, and the completeness of a selection.
-void KAM_SetUIEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled);
-bool KAM_IsSelectionComplete(const KAM_SelectionParameter_ptr& selection);

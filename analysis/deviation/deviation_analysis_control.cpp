@@ -5,55 +5,16 @@
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "document/model/doc_element.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-void SetEnabled(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-bool IsComplete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
-
 int FirstKind(const KAM_SelectionParameter_ptr& selection) {
-    if (!IsComplete(selection) || selection->GetCount() == 0) return KAM_FeatureObj::kFeatureNone;
+    if (!IsSelectionComplete(selection) || selection->GetCount() == 0) return KAM_FeatureObj::kFeatureNone;
     const KAM_FeatureObj_ptr& first = selection->GetFeatures()[0];
     return first ? first->GetFeatureKind() : KAM_FeatureObj::kFeatureNone;
-}
-
-// The feedback off the screen, marked as a temporary one.
-void HideFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || !feedback->IsShown()) return;
-    feedback->SetShown(false);
-    feedback->SetSkipMeshes(true);
-    (void)feedback->Hide(true);
-    selection->UpdateDocumentSelection();
-}
-
-void ShowFeedback(const KAM_SelectionParameter_ptr& selection, bool temporary) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || feedback->IsShown()) return;
-    feedback->SetShown(true);
-    feedback->SetSkipMeshes(temporary);
-    (void)feedback->Show(true);
-    selection->UpdateDocumentSelection();
 }
 
 }  // namespace
@@ -99,7 +60,7 @@ void KAM_DeviationAnalysisControl::ConfigureSelection(const KAM_SelectionParamet
     info.m_allowBlockGeometry = references;
     info.m_acceptExtrusions = true;
     // The measured object's feedback is a temporary one; the references' stays.
-    ShowFeedback(selection, !references);
+    SetFeedbackShown(selection, true, references ? KAM_FeedbackMeshes::kInclude : KAM_FeedbackMeshes::kSkip);
     selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                   references ? kDeviationSelectReferences : kDeviationSelectObjects);
 }
@@ -147,26 +108,26 @@ bool KAM_DeviationAnalysisControl::StartInitialSelection() { return StartObjectS
 
 bool KAM_DeviationAnalysisControl::StartObjectSelection() {
     m_selectionRunning = StartSelection(m_objectSelection, false);
-    HideFeedback(m_objectSelection);
-    ShowFeedback(m_referenceSelection, false);
+    SetFeedbackShown(m_objectSelection, false, KAM_FeedbackMeshes::kSkip);
+    SetFeedbackShown(m_referenceSelection, true, KAM_FeedbackMeshes::kInclude);
     return m_selectionRunning;
 }
 
 bool KAM_DeviationAnalysisControl::StartReferenceSelection() {
     m_selectionRunning = StartSelection(m_referenceSelection, false);
-    HideFeedback(m_referenceSelection);
-    ShowFeedback(m_objectSelection, true);
+    SetFeedbackShown(m_referenceSelection, false, KAM_FeedbackMeshes::kSkip);
+    SetFeedbackShown(m_objectSelection, true, KAM_FeedbackMeshes::kSkip);
     return m_selectionRunning;
 }
 
 bool KAM_DeviationAnalysisControl::ContinueSelection() {
-    const bool objects = IsComplete(m_objectSelection);
-    const bool references = IsComplete(m_referenceSelection);
+    const bool objects = IsSelectionComplete(m_objectSelection);
+    const bool references = IsSelectionComplete(m_referenceSelection);
     if (!objects) {
         (void)StartObjectSelection();
     } else if (references) {
-        HideFeedback(m_objectSelection);
-        HideFeedback(m_referenceSelection);
+        SetFeedbackShown(m_objectSelection, false, KAM_FeedbackMeshes::kSkip);
+        SetFeedbackShown(m_referenceSelection, false, KAM_FeedbackMeshes::kSkip);
     } else {
         (void)StartReferenceSelection();
     }
@@ -238,11 +199,12 @@ void KAM_DeviationAnalysisControl::UpdateEnableStates() {
         reference == F::kFeatureCurve || reference == F::kFeaturePolylineCurve || reference == F::kFeatureEdge;
     if (!surface) surface = reference == F::kFeaturePolysurface || (mesh && reference == F::kFeatureSurface);
 
-    SetEnabled(m_direction, !referenceCurve);
-    SetEnabled(m_graphs, !curve);
-    SetEnabled(m_points, !polyline);
-    SetEnabled(m_invert, surface);
-    SetEnabled(m_minFilterValue, m_minFilter && m_minFilter->GetBoolValue());
-    SetEnabled(m_maxFilterValue, m_maxFilter && m_maxFilter->GetBoolValue());
-    SetButtonEnabled(kAttributeOkButton, IsComplete(m_objectSelection) && IsComplete(m_referenceSelection));
+    SetEnabledIfChanged(m_direction, !referenceCurve);
+    SetEnabledIfChanged(m_graphs, !curve);
+    SetEnabledIfChanged(m_points, !polyline);
+    SetEnabledIfChanged(m_invert, surface);
+    SetEnabledIfChanged(m_minFilterValue, m_minFilter && m_minFilter->GetBoolValue());
+    SetEnabledIfChanged(m_maxFilterValue, m_maxFilter && m_maxFilter->GetBoolValue());
+    SetButtonEnabled(kAttributeOkButton,
+                     IsSelectionComplete(m_objectSelection) && IsSelectionComplete(m_referenceSelection));
 }

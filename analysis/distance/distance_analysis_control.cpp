@@ -3,36 +3,7 @@
 
 #include "analysis/distance/distance_analysis_definition.h"
 #include "framework/parameters/par_factory.h"
-
-namespace {
-
-bool IsComplete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
-
-void HideFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || !feedback->IsShown()) return;
-    feedback->SetShown(false);
-    feedback->SetSkipMeshes(true);
-    (void)feedback->Hide(true);
-    selection->UpdateDocumentSelection();
-}
-
-void ShowFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || feedback->IsShown()) return;
-    feedback->SetShown(true);
-    (void)feedback->Show(true);
-    selection->UpdateDocumentSelection();
-}
-
-}  // namespace
+#include "framework/parameters/selection_setup.h"
 
 KAM_DistanceAnalysisControl::KAM_DistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                          const KAM_ParameterListUI_ptr& list)
@@ -64,7 +35,7 @@ void KAM_DistanceAnalysisControl::SetUpSelection(const KAM_SelectionParameter_pt
     info.m_distinctFromOthers = true;
     info.m_allowBlockGeometry = reference;
     info.m_acceptExtrusions = true;
-    ShowFeedback(selection);
+    SetFeedbackShown(selection, true);
     selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                   reference ? kDistanceSelectReferences : kDistanceSelectObject);
 }
@@ -85,26 +56,26 @@ void KAM_DistanceAnalysisControl::CreateParameterUI() {
 
 bool KAM_DistanceAnalysisControl::StartObjectSelection() {
     m_selectionRunning = StartSelection(m_objectSelection, false);
-    HideFeedback(m_objectSelection);
-    ShowFeedback(m_referenceSelection);
+    SetFeedbackShown(m_objectSelection, false, KAM_FeedbackMeshes::kSkip);
+    SetFeedbackShown(m_referenceSelection, true);
     return m_selectionRunning;
 }
 
 bool KAM_DistanceAnalysisControl::StartReferenceSelection() {
     SetUpSelection(m_referenceSelection, true);
     m_selectionRunning = StartSelection(m_referenceSelection, false);
-    HideFeedback(m_referenceSelection);
-    ShowFeedback(m_objectSelection);
+    SetFeedbackShown(m_referenceSelection, false, KAM_FeedbackMeshes::kSkip);
+    SetFeedbackShown(m_objectSelection, true);
     return m_selectionRunning;
 }
 
 bool KAM_DistanceAnalysisControl::CheckSelections() {
-    const bool object = IsComplete(m_objectSelection), reference = IsComplete(m_referenceSelection);
+    const bool object = IsSelectionComplete(m_objectSelection), reference = IsSelectionComplete(m_referenceSelection);
     if (!object) {
         (void)StartObjectSelection();
     } else if (reference) {
-        HideFeedback(m_objectSelection);
-        HideFeedback(m_referenceSelection);
+        SetFeedbackShown(m_objectSelection, false, KAM_FeedbackMeshes::kSkip);
+        SetFeedbackShown(m_referenceSelection, false, KAM_FeedbackMeshes::kSkip);
     } else {
         (void)StartReferenceSelection();
     }
@@ -136,7 +107,7 @@ void KAM_DistanceAnalysisControl::HandleParameterDependencies(const KAM_String& 
 }
 
 void KAM_DistanceAnalysisControl::UpdateEnableStates() {
-    const bool ready = IsComplete(m_objectSelection) && m_objectSelection->GetCount() > 0 &&
-                       IsComplete(m_referenceSelection) && m_referenceSelection->GetCount() > 0;
+    const bool ready = IsSelectionComplete(m_objectSelection) && m_objectSelection->GetCount() > 0 &&
+                       IsSelectionComplete(m_referenceSelection) && m_referenceSelection->GetCount() > 0;
     SetButtonEnabled(kAttributeOkButton, ready);
 }

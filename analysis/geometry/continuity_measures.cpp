@@ -1,3 +1,4 @@
+// The continuity measures G0 to G4 between two curve derivative records; see continuity_measures.h.
 #include "analysis/geometry/continuity_measures.h"
 
 #include <cmath>

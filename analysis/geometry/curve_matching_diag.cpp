@@ -1,3 +1,4 @@
+// KAM_ON_CurveMatchingDiagBase and its two kinds, against a curve or a point; see curve_matching_diag.h.
 #include "analysis/geometry/curve_matching_diag.h"
 
 #include <cmath>

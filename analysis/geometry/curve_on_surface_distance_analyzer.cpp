@@ -1,3 +1,5 @@
+// KAM_CurveOnSurfaceDistanceAnalyzer: the Newton closest point on a kernel curve; see
+// curve_on_surface_distance_analyzer.h.
 #include "analysis/geometry/curve_on_surface_distance_analyzer.h"
 
 #include "kernel/base/curve3d.h"

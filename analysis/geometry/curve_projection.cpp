@@ -1,3 +1,4 @@
+// Whole curves projected onto a surface, a polysurface or a mesh and refitted; see curve_projection.h.
 #include "analysis/geometry/curve_projection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Oversketching: a freehand stroke spliced into an existing polyline; see oversketch.h.
 #include "analysis/geometry/oversketch.h"
 
 #include <algorithm>

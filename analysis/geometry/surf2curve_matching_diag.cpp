@@ -1,3 +1,4 @@
+// The diagnoses of a surface edge against one or several plain curves; see surf2curve_matching_diag.h.
 #include "analysis/geometry/surf2curve_matching_diag.h"
 
 #include <new>

@@ -1,3 +1,5 @@
+// KAM_ON_Surf2MultSurfMatchingDiag: a surface edge against several neighbouring edges; see
+// surf2mult_surf_matching_diag.h.
 #include "analysis/geometry/surf2mult_surf_matching_diag.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// KAM_ON_Surf2SurfMatchingDiag: a surface edge against one neighbouring edge, all six orders; see
+// surf2surf_matching_diag.h.
 #include "analysis/geometry/surf2surf_matching_diag.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// One untrimmed NURBS surface fitted to an open mesh region; see surface_from_mesh.h.
 #include "analysis/geometry/surface_from_mesh.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KAM_ON_SurfaceMatchingDiagBase: the continuity diagnosis of one surface edge; see surface_matching_diag_base.h.
 #include "analysis/geometry/surface_matching_diag_base.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The per-sample measures shared by the surface-edge diagnoses; see surface_matching_measures.h.
 #include "analysis/geometry/surface_matching_measures.h"
 
 #include <cmath>

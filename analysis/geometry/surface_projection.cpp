@@ -1,3 +1,4 @@
+// NURBS surfaces laid onto a target surface, polysurface or mesh; see surface_projection.h.
 #include "analysis/geometry/surface_projection.h"
 
 #include <cmath>

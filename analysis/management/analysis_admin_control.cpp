@@ -9,6 +9,7 @@
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "ui/shell/kam_cmds.h"
 
 namespace {
@@ -189,7 +190,7 @@ void KAM_AnalysisAdminControl::UpdateButtons() {
     if (m_state != kRunning) return;
     const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int n = 0; n < m_creation.GetCount() && n < kAnalysisCreationCount; ++n)
-        KAM_SetUIEnabled(m_creation[n], !manager->IsEditedByCommand(AnalysisCreationTable[n].commandId));
+        SetEnabledIfChanged(m_creation[n], !manager->IsEditedByCommand(AnalysisCreationTable[n].commandId));
 
     KAM_AnalysisDefinitionArray selected;
     manager->GetSelectedAnalyses(selected);
@@ -207,11 +208,11 @@ void KAM_AnalysisAdminControl::UpdateButtons() {
         }
         (d->IsToolVisible() ? labelShown : labelHidden) = true;
     }
-    KAM_SetUIEnabled(m_edit, single);
-    KAM_SetUIEnabled(m_itemDblClick, single);
-    KAM_SetUIEnabled(m_delete, free);
-    KAM_SetUIEnabled(m_activate, inactive);
-    KAM_SetUIEnabled(m_deactivate, active);
-    KAM_SetUIEnabled(m_showTools, labelHidden);
-    KAM_SetUIEnabled(m_hideTools, labelShown);
+    SetEnabledIfChanged(m_edit, single);
+    SetEnabledIfChanged(m_itemDblClick, single);
+    SetEnabledIfChanged(m_delete, free);
+    SetEnabledIfChanged(m_activate, inactive);
+    SetEnabledIfChanged(m_deactivate, active);
+    SetEnabledIfChanged(m_showTools, labelHidden);
+    SetEnabledIfChanged(m_hideTools, labelShown);
 }

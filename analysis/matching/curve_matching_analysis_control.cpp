@@ -7,6 +7,8 @@
 #include "analysis/matching/curve_matching_analysis_operator.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
@@ -18,20 +20,6 @@ constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr const char* kResultKeys[5] = {"CMD_DevPosition", "CMD_DevTangential", "CMD_DevCurvature", "CMD_DevFlow",
                                         "CMD_DevSpeed"};
 constexpr const wchar_t* kFullPrompt = L"Select second object (curve, surface edge or point)";
-
-bool Complete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
-
-void Enable(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
 
 void Highlight(const KAM_SelectionParameter_ptr& selection, bool on) {
     if (!selection) return;
@@ -81,22 +69,19 @@ void KAM_CurveMatchingAnalysisControl::CreateParameterUI() {
     m_selectReferenceButton = Find(Op::kSelectReferenceButton);
     auto setUp = [this](const char* key, const wchar_t* prompt, std::initializer_list<int> filters, const char* start) {
         KAM_SelectionParameter_ptr s(FindParameter(key));
-        if (!s || !s->GetSelectionInfo()) return s;
-        KAM_SelectionInfo& info = *s->GetSelectionInfo();
-        info.m_prompt = prompt;
-        for (int code : filters) info.AddGeometryFilter(code);
+        const KAM_SelectionInfo_ptr info = AskFor(s, {prompt, filters, 1, 1});
+        if (!info) return s;
         s->AddSubObjectFilter(0);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 1;
         Highlight(s, true);
-        info.m_distinctFromOthers = true;
-        info.m_acceptExtrusions = true;
+        info->m_distinctFromOthers = true;
+        info->m_acceptExtrusions = true;
         s->BindStartParameter(KAM_ParameterList_ptr(m_listUI), start);
         return s;
     };
-    m_objects =
-        setUp(Def::kObjectSelection, L"Select first object (curve or surface edge)", {4}, Op::kSelectObjectButton);
-    m_references = setUp(Def::kReferenceSelection, kFullPrompt, {4, 1}, Op::kSelectReferenceButton);
+    m_objects = setUp(Def::kObjectSelection, L"Select first object (curve or surface edge)", {KAM_ObjectType::kCurve},
+                      Op::kSelectObjectButton);
+    m_references = setUp(Def::kReferenceSelection, kFullPrompt, {KAM_ObjectType::kCurve, KAM_ObjectType::kPoint},
+                         Op::kSelectReferenceButton);
     if (m_objects) m_objects->SetChainSelection(m_references, 2, 1.0, 1.0, kFiveDegrees);
 
     m_diagMode = Find("CMD_DiagMode");
@@ -134,7 +119,7 @@ void KAM_CurveMatchingAnalysisControl::StartObjectSelection() {
 void KAM_CurveMatchingAnalysisControl::StartReferenceSelection() {
     if (m_references && m_references->GetSelectionInfo()) {
         bool edge = false;
-        if (Complete(m_objects)) {
+        if (IsSelectionComplete(m_objects)) {
             const auto* object = KAM_KindCast<const KAM_Rhino_Object>(m_objects->GetFeatures()[0].Get());
             edge = object && object->GetONBrepEdge();
         }
@@ -146,7 +131,7 @@ void KAM_CurveMatchingAnalysisControl::StartReferenceSelection() {
 }
 
 bool KAM_CurveMatchingAnalysisControl::SelectionChanged() {
-    const bool m = Complete(m_objects), r = Complete(m_references);
+    const bool m = IsSelectionComplete(m_objects), r = IsSelectionComplete(m_references);
     if (!m)
         StartObjectSelection();
     else if (r) {
@@ -206,15 +191,15 @@ void KAM_CurveMatchingAnalysisControl::HandleParameterDependencies(const KAM_Str
 void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
     // A stored mode that names no mode (garbage reads as 0) would draw nothing: position instead.
     if (m_diagMode && (Mode() < 1 || Mode() > 31)) m_diagMode->SetIntValue(1, true);
-    const bool both = Complete(m_objects) && Complete(m_references);
+    const bool both = IsSelectionComplete(m_objects) && IsSelectionComplete(m_references);
     bool curves = both;
     if (curves)
         for (const KAM_FeatureObj_ptr& f : m_references->GetFeatures())
             if (f && f->GetFeatureKind() == KAM_FeatureObj::kFeaturePoint) curves = false;
-    Enable(m_scalingFactor, true);
-    Enable(m_diagMode, curves);
-    Enable(m_results[0], both);
-    for (int k = 1; k < 5; ++k) Enable(m_results[k], curves);
+    SetEnabledIfChanged(m_scalingFactor, true);
+    SetEnabledIfChanged(m_diagMode, curves);
+    SetEnabledIfChanged(m_results[0], both);
+    for (int k = 1; k < 5; ++k) SetEnabledIfChanged(m_results[k], curves);
     if (!curves) {
         if (m_diagMode) m_diagMode->SetIntValue(1, true);
         if (m_scalingFactor) m_scalingFactor->SetDoubleValue(m_scales[1], true);
@@ -222,7 +207,7 @@ void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
             if (m_results[k]) m_results[k]->SetDoubleValue(KAM_UNSET_VALUE, true);
     }
     const KAM_CurveMatchingAnalysisDefinition_ptr d = GetDefinition();
-    Enable(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().ComputeAutoScale()));
+    SetEnabledIfChanged(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().ComputeAutoScale()));
     SetButtonEnabled(kAttributeApplyButton, both);
     SetButtonEnabled(kAttributeOkButton, both);
 }

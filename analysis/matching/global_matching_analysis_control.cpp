@@ -4,6 +4,9 @@
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/matching/global_matching_analysis_display.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_message_box.h"
 #include "platform/windows/user/win_message.h"
@@ -38,20 +41,6 @@ constexpr const char* kPersistentKeys[] = {
     "GMD_TorsionG3Min",     "GMD_TorsionG3Max",   "GMD_ColorPosition",      "GMD_ColorTangential",
     "GMD_ColorCurvature",   "GMD_ColorTorsion",   "GMD_ShowDefectivesOnly", "GMD_ShowMatchedEdgePairs",
     "GMD_ShowMatchedLabels"};
-
-void SetRealRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-void SetIntRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRange(minimum, maximum, step);
-}
 
 KAM_WString CountText(int count, const wchar_t* tail) {
     KAM_WString text;
@@ -141,16 +130,13 @@ void KAM_GlobalMatchingAnalysisControl::CreateParameterUI() {
     if (!m_listUI) return;
     if (const KAM_ValueParameterUI_ptr all = Find(kSelectAll)) all->SetBoolValue(false, false);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(KAM_GlobalMatchingAnalysisDefinition::kObjectSelection));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select set of surfaces to analyse";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(16);
-        info.AddGeometryFilter(0x200000);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
+    if (const KAM_SelectionInfo_ptr info = AskFor(
+            m_selection, {L"Select set of surfaces to analyse",
+                          {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurface, KAM_ObjectType::kPolysurfaceFilter},
+                          1,
+                          0})) {
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                         KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton);
         ShowFeedback(true);
@@ -158,11 +144,11 @@ void KAM_GlobalMatchingAnalysisControl::CreateParameterUI() {
     if (const KAM_ValueParameterUI_ptr button = Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton))
         button->SetBoolValue(false, false);
 
-    SetRealRangeIfDifferent(Find(kTolerance), 0.0, 1.0, 0.1);
+    SetRangeIfDifferent(Find(kTolerance), 0.0, 1.0, 0.1);
     SetIntRangeIfDifferent(Find(kPoints), 20, 100, 1);
     for (const RangeRow& r : kRanges) {
-        SetRealRangeIfDifferent(Find(r.minKey), r.lower, r.upper, r.step);
-        SetRealRangeIfDifferent(Find(r.maxKey), r.lower, r.upper, r.step);
+        SetRangeIfDifferent(Find(r.minKey), r.lower, r.upper, r.step);
+        SetRangeIfDifferent(Find(r.maxKey), r.lower, r.upper, r.step);
     }
 
     m_progress = GetProgressInfo(KAM_GlobalMatchingAnalysisOperator::kProgressComputation);
@@ -371,14 +357,14 @@ void KAM_GlobalMatchingAnalysisControl::DisableAllWhileRunning() {
     SetButtonEnabled(kAttributeApplyButton, false);
     SetButtonEnabled(kAttributeOkButton, false);
     SetButtonEnabled(kAttributeCancelButton, false);
-    KAM_SetUIEnabled(Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton), false);
+    SetEnabledIfChanged(Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton), false);
     for (const char* key : {kSelectAll, kTolerance, kPoints, kShowDefectivesOnly, kShowPairs, kShowLabels,
                             KAM_GlobalMatchingAnalysisOperator::kCreateAnalysisButton})
-        KAM_SetUIEnabled(Find(key), false);
+        SetEnabledIfChanged(Find(key), false);
     for (int i = 0; i < 4; ++i) {
-        KAM_SetUIEnabled(Find(kChecks[i]), false);
-        KAM_SetUIEnabled(Find(kRanges[i].minKey), false);
-        KAM_SetUIEnabled(Find(kRanges[i].maxKey), false);
+        SetEnabledIfChanged(Find(kChecks[i]), false);
+        SetEnabledIfChanged(Find(kRanges[i].minKey), false);
+        SetEnabledIfChanged(Find(kRanges[i].maxKey), false);
     }
     // Only paints: a posted progress change handled here would re-enter the caller's step.
     MSG msg;
@@ -393,18 +379,18 @@ void KAM_GlobalMatchingAnalysisControl::UpdateEnableStates() {
     SetButtonEnabled(kAttributeOkButton, true);
     SetButtonEnabled(kAttributeCancelButton, true);
     const bool all = AllOn();
-    KAM_SetUIEnabled(Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton), !all);
-    KAM_SetUIEnabled(Find(kSelectAll), true);
+    SetEnabledIfChanged(Find(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton), !all);
+    SetEnabledIfChanged(Find(kSelectAll), true);
     bool apply = all;
-    if (!apply && m_selection && m_selection->GetSelectionInfo()) apply = KAM_IsSelectionComplete(m_selection);
+    if (!apply && m_selection && m_selection->GetSelectionInfo()) apply = IsSelectionComplete(m_selection);
     for (int i = 0; i < 4; ++i) {
-        KAM_SetUIEnabled(Find(kChecks[i]), true);
+        SetEnabledIfChanged(Find(kChecks[i]), true);
         const bool on = Bool(kChecks[i]);
-        KAM_SetUIEnabled(Find(kRanges[i].minKey), on);
-        KAM_SetUIEnabled(Find(kRanges[i].maxKey), on);
+        SetEnabledIfChanged(Find(kRanges[i].minKey), on);
+        SetEnabledIfChanged(Find(kRanges[i].maxKey), on);
     }
-    KAM_SetUIEnabled(Find(kTolerance), true);
-    KAM_SetUIEnabled(Find(kPoints), true);
+    SetEnabledIfChanged(Find(kTolerance), true);
+    SetEnabledIfChanged(Find(kPoints), true);
     if (m_selectionState == kFinished) {
         if (m_modelChanged) {
             SetStatus(apply ? L"Finished / Model Has Changed" : L"Finished / Model Changed / Reselect Surfaces");
@@ -418,8 +404,8 @@ void KAM_GlobalMatchingAnalysisControl::UpdateEnableStates() {
     }
     SetButtonEnabled(kAttributeApplyButton, apply);
     const bool finished = m_selectionState == kFinished;
-    for (const char* key : {kShowDefectivesOnly, kShowPairs, kShowLabels}) KAM_SetUIEnabled(Find(key), finished);
-    KAM_SetUIEnabled(Find(KAM_GlobalMatchingAnalysisOperator::kCreateAnalysisButton), false);
+    for (const char* key : {kShowDefectivesOnly, kShowPairs, kShowLabels}) SetEnabledIfChanged(Find(key), finished);
+    SetEnabledIfChanged(Find(KAM_GlobalMatchingAnalysisOperator::kCreateAnalysisButton), false);
 }
 
 void KAM_GlobalMatchingAnalysisControl::Refresh() {

@@ -7,6 +7,8 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/opennurbs/on_brep.h"
 
@@ -26,21 +28,7 @@ constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kMaxScale = 10000.0;
 constexpr double kMinScale = 0.1;
 
-bool Complete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection || !selection->GetSelectionInfo()) return false;
-    const KAM_SelectionInfo& info = *selection->GetSelectionInfo();
-    const int count = selection->GetCount();
-    return count >= info.m_minimumCount && (info.m_maximumCount == 0 || count <= info.m_maximumCount);
-}
-
-void Enable(const KAM_ValueParameterUI_ptr& parameter, bool enabled) {
-    if (!parameter || parameter->GetAttributes().m_enabled == enabled) return;
-    parameter->GetAttributes().m_enabled = enabled;
-    parameter->GetAttributes().m_changed = true;
-    parameter->SendAttributeChange(true);
-}
-
-void SetRange(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
+void PublishRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
     if (!p) return;
     const KAM_UIAttributes& a = p->GetAttributes();
     if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
@@ -110,24 +98,22 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     auto setUp = [this](const char* key, const wchar_t* prompt, std::initializer_list<int> filters, int attribute,
                         int maximum, const char* start) {
         KAM_SelectionParameter_ptr s(FindParameter(key));
-        if (!s || !s->GetSelectionInfo()) return s;
-        KAM_SelectionInfo& info = *s->GetSelectionInfo();
-        info.m_prompt = prompt;
-        for (int code : filters) info.AddGeometryFilter(code);
+        const KAM_SelectionInfo_ptr info = AskFor(s, {prompt, filters, 1, maximum});
+        if (!info) return s;
         if (attribute) s->AddSubObjectFilter(attribute);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = maximum;
-        info.m_distinctFromOthers = true;
-        info.m_acceptExtrusions = true;
+        info->m_distinctFromOthers = true;
+        info->m_acceptExtrusions = true;
         Highlight(s, true);
         s->BindStartParameter(KAM_ParameterList_ptr(m_listUI), start);
         return s;
     };
-    m_edges = setUp(Def::kEdgeSelection, L"Select edge of surface", {4}, 2, 1, Op::kSelectEdgeButton);
-    m_referenceEdges = setUp(Def::kReferenceEdgeSelection, L"Select refering objects (surface edges or curves)", {4}, 0,
-                             0, Op::kSelectReferenceButton);
-    m_referenceSurfaces = setUp(Def::kReferenceSurfaceSelection, L"Select refering surface object(s)",
-                                {8, 16, 0x200000}, 0, 0, Op::kSelectReferenceSurfaceButton);
+    using T = KAM_ObjectType;
+    m_edges = setUp(Def::kEdgeSelection, L"Select edge of surface", {T::kCurve}, 2, 1, Op::kSelectEdgeButton);
+    m_referenceEdges = setUp(Def::kReferenceEdgeSelection, L"Select refering objects (surface edges or curves)",
+                             {T::kCurve}, 0, 0, Op::kSelectReferenceButton);
+    m_referenceSurfaces =
+        setUp(Def::kReferenceSurfaceSelection, L"Select refering surface object(s)",
+              {T::kSurface, T::kPolysurface, T::kPolysurfaceFilter}, 0, 0, Op::kSelectReferenceSurfaceButton);
     if (m_edges) m_edges->SetChainSelection(m_referenceEdges, 1, 1.0, 1.0, kDegree);
     if (m_referenceEdges) m_referenceEdges->SetChainTolerances(0.1, kFiveDegrees);
 
@@ -137,10 +123,10 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     m_scalingFactor = Find("SMD_ScalingFactor");
     m_nominal = Find("SMD_NominalValuePosition");
     m_evaluateAt = Find("SMD_EvaluateAtPointPerc");
-    SetRange(m_numberOfPoints, 2, 1000, 1);
-    SetRange(m_scalingFactor, kMinScale, kMaxScale, 0.1);
-    SetRange(m_nominal, 0, 2147483647, 0);
-    SetRange(m_evaluateAt, 0, 1, 0.05);
+    PublishRangeIfDifferent(m_numberOfPoints, 2, 1000, 1);
+    PublishRangeIfDifferent(m_scalingFactor, kMinScale, kMaxScale, 0.1);
+    PublishRangeIfDifferent(m_nominal, 0, 2147483647, 0);
+    PublishRangeIfDifferent(m_evaluateAt, 0, 1, 0.05);
 
     m_invertGraph = Find("SMD_InvertGraph");
     m_showMin = Find("SMD_ShowMinDeviation");
@@ -188,8 +174,8 @@ void KAM_SurfaceMatchingAnalysisControl::StartReferenceSelection(bool surfaces) 
 }
 
 bool KAM_SurfaceMatchingAnalysisControl::SelectionChanged(bool edge) {
-    const bool e = Complete(m_edges);
-    const bool r = Complete(m_referenceEdges) || Complete(m_referenceSurfaces);
+    const bool e = IsSelectionComplete(m_edges);
+    const bool r = IsSelectionComplete(m_referenceEdges) || IsSelectionComplete(m_referenceSurfaces);
     bool result = e && r;
     if (edge) {
         if (!e) {
@@ -212,7 +198,7 @@ bool KAM_SurfaceMatchingAnalysisControl::SelectionChanged(bool edge) {
             Highlight(s, false);
         UpdateToolReference();
     }
-    if (m_refInnerSurf) m_refInnerSurf->SetBoolValue(Complete(m_referenceSurfaces), true);
+    if (m_refInnerSurf) m_refInnerSurf->SetBoolValue(IsSelectionComplete(m_referenceSurfaces), true);
     return result;
 }
 
@@ -364,35 +350,35 @@ void KAM_SurfaceMatchingAnalysisControl::UpdateEnableStates() {
         m_diagMode->SetIntValue(1, true);
         ApplyRememberedScale();
     }
-    const bool e = Complete(m_edges);
-    const bool r = Complete(m_referenceEdges) || Complete(m_referenceSurfaces);
+    const bool e = IsSelectionComplete(m_edges);
+    const bool r = IsSelectionComplete(m_referenceEdges) || IsSelectionComplete(m_referenceSurfaces);
     const bool complete = e && r;
-    Enable(m_numberOfPoints, true);
-    Enable(m_scalingFactor, true);
+    SetEnabledIfChanged(m_numberOfPoints, true);
+    SetEnabledIfChanged(m_scalingFactor, true);
     SetToolShown(m_showCurrentPoint && m_showCurrentPoint->GetBoolValue() && complete);
     const bool curves = r && HasCurveReferences();
     if (!curves) {
-        Enable(m_diagMode, true);
-        for (int k = 3; k < 15; ++k) Enable(m_results[k], true);
+        SetEnabledIfChanged(m_diagMode, true);
+        for (int k = 3; k < 15; ++k) SetEnabledIfChanged(m_results[k], true);
     } else {
         if (m_diagMode && m_diagMode->GetAttributes().m_enabled) {
             m_diagMode->SetIntValue(1, true);
             ApplyRememberedScale();
         }
-        Enable(m_diagMode, false);
+        SetEnabledIfChanged(m_diagMode, false);
         for (int k = 3; k < 15; ++k) {
-            Enable(m_results[k], false);
+            SetEnabledIfChanged(m_results[k], false);
             if (m_results[k]) m_results[k]->SetDoubleValue(0.0, true);
         }
     }
     const int mode = Mode();
-    Enable(m_invertGraph, (mode & 62) != 0);
-    Enable(m_showCurvatureGraph, (mode & 12) != 0);
+    SetEnabledIfChanged(m_invertGraph, (mode & 62) != 0);
+    SetEnabledIfChanged(m_showCurvatureGraph, (mode & 12) != 0);
     SetButtonEnabled(kAttributeOkButton, complete);
     const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
     const bool suggestion = complete && d && !KAM_IsUnset(d->Impl().ComputeAutoScale());
-    Enable(m_adjustScale, suggestion);
-    Enable(m_detailsButton, complete);
+    SetEnabledIfChanged(m_adjustScale, suggestion);
+    SetEnabledIfChanged(m_detailsButton, complete);
 }
 
 void KAM_SurfaceMatchingAnalysisControl::Refresh() {

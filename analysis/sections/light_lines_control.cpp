@@ -4,6 +4,7 @@
 #include "analysis/sections/light_lines_operator.h"
 #include "display/displayables/light_line_state.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/selection_setup.h"
 
 KAM_LightLinesControl::~KAM_LightLinesControl() = default;
 
@@ -19,15 +20,12 @@ void KAM_LightLinesControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
     using Op = KAM_LightLinesOperator;
     m_selection = KAM_SelectionParameter_ptr(FindParameter(Op::kSelection));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select Surfaces / Meshes";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(0x200000);
-        info.AddGeometryFilter(32);
-        info.m_minimumCount = 0;
-        info.m_maximumCount = 0;
-        info.m_distinctFromOthers = true;
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select Surfaces / Meshes",
+                                 {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter, KAM_ObjectType::kMesh},
+                                 0,
+                                 0})) {
+        info->m_distinctFromOthers = true;
         m_selection->SetHighlight(true, true);
     }
     if (const KAM_ValueParameterUI_ptr direction = Find(Op::kDirection)) {

@@ -12,13 +12,13 @@
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_display.h"
+#include "framework/commands/wait_cursor.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_plane.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_merge_curves.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -41,21 +41,6 @@ double DocumentTolerance() {
     const double t = doc ? doc->Properties().GetCurrentSettings().m_ModelAbsoluteTolerance : ON_UNSET_VALUE;
     return ON_IsValid(t) && t > 0.0 ? t : 0.001;
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(bool show) : m_show(show) {
-        if (m_show) (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    }
-    ~WaitCursor() {
-        if (m_show) (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_show;
-};
 
 }  // namespace
 
@@ -153,7 +138,7 @@ void KAM_SectionAnalysisClassicDefinitionImpl::SectionObject(const KAM_Rhino_Obj
 
 void KAM_SectionAnalysisClassicDefinitionImpl::Calculate(const KAM_FeatureList& features) {
     if (features.IsEmpty() || !m_planesSet) return;
-    const WaitCursor cursor(m_planes->GetCount() > 1);
+    const KAM_WaitCursor cursor(m_planes->GetCount() > 1);
     ResetBox();
     for (const KAM_FeatureObj_ptr& feature : features) {
         const KAM_Rhino_Object_ptr object(feature);

@@ -6,6 +6,8 @@
 #include "analysis/sections/section_control_support.h"
 #include "document/wrappers/construction_plane_list.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
 
 using namespace KAM_SectionControlSupport;
 
@@ -65,12 +67,12 @@ void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
     m_count = Find(kSectionNbOfPlanes);
     m_offset = Find(kSectionOffset);
     m_discrete = Find(kSectionDiscrete);
-    SetRealRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRealRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
-    SetRealRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
     SetIntRangeIfDifferent(m_count, 1, 100, 1);
-    SetRealRangeIfDifferent(m_offset, 0.1, 1000, 1);
-    SetRealRangeIfDifferent(m_discrete, -100000, 100000, 10);
+    SetRangeIfDifferent(m_offset, 0.1, 1000, 1);
+    SetRangeIfDifferent(m_discrete, -100000, 100000, 10);
 
     m_useAll = Find(kSectionUseAllObjects);
     m_plane = Find(kSectionPlane);
@@ -153,7 +155,7 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
         if (BoolOf(m_selectButton) && m_selector) (void)StartSelection(m_selection, false);
         return;
     } else if (key == kSectionSelectedObjects) {
-        if (IsComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         calc = classic;
         states = apply = true;
     } else if (key == kSectionUseAllObjects) {
@@ -169,7 +171,7 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
         calc = classic;
         states = true;
     } else if (key == kSectionSelectedRadialObjects) {
-        if (IsComplete(m_radialSelection)) {
+        if (IsSelectionComplete(m_radialSelection)) {
             (void)StopSelection(m_radialSelection);
             m_savedPlaneMode = kSectionPlaneRadial;
             SetPlaneMode(kSectionPlaneRadial);
@@ -236,40 +238,41 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
 }
 
 void KAM_SectionAnalysisClassicControl::UpdateEnableStates() {
-    SetEnabled(m_selectButton, !BoolOf(m_useAll));
-    SetEnabled(m_selectCPlane, false);
-    SetEnabled(m_selectRadial, false);
+    SetEnabledIfChanged(m_selectButton, !BoolOf(m_useAll));
+    SetEnabledIfChanged(m_selectCPlane, false);
+    SetEnabledIfChanged(m_selectRadial, false);
     const int planeMode = IntOf(m_plane);
-    if (planeMode == kSectionPlaneRadial && !IsComplete(m_radialSelection)) {
+    if (planeMode == kSectionPlaneRadial && !IsSelectionComplete(m_radialSelection)) {
         SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
-        SetEnabled(m_selectRadial, true);
+        SetEnabledIfChanged(m_selectRadial, true);
     }
-    if (planeMode == kSectionPlaneCPlane) SetEnabled(m_selectCPlane, true);
+    if (planeMode == kSectionPlaneCPlane) SetEnabledIfChanged(m_selectCPlane, true);
     switch (IntOf(m_offsetMode)) {
         case kSectionByNumber:
-            SetEnabled(m_count, true);
-            SetEnabled(m_offset, false);
-            SetEnabled(m_discrete, false);
-            if (planeMode == kSectionPlaneRadial) SetEnabled(m_selectRadial, true);
+            SetEnabledIfChanged(m_count, true);
+            SetEnabledIfChanged(m_offset, false);
+            SetEnabledIfChanged(m_discrete, false);
+            if (planeMode == kSectionPlaneRadial) SetEnabledIfChanged(m_selectRadial, true);
             break;
         case kSectionByOffset:
-            SetEnabled(m_count, false);
-            SetEnabled(m_offset, true);
-            SetEnabled(m_discrete, false);
+            SetEnabledIfChanged(m_count, false);
+            SetEnabledIfChanged(m_offset, true);
+            SetEnabledIfChanged(m_discrete, false);
             break;
         case kSectionDiscreteMode:
-            SetEnabled(m_count, false);
-            SetEnabled(m_offset, false);
-            SetEnabled(m_discrete, true);
+            SetEnabledIfChanged(m_count, false);
+            SetEnabledIfChanged(m_offset, false);
+            SetEnabledIfChanged(m_discrete, true);
             break;
         default: break;
     }
     const bool curvature = BoolOf(m_checkCurvature);
-    for (const KAM_ValueParameterUI_ptr& p : {m_suggest, m_displayMode, m_scaling, m_invert}) SetEnabled(p, curvature);
+    for (const KAM_ValueParameterUI_ptr& p : {m_suggest, m_displayMode, m_scaling, m_invert})
+        SetEnabledIfChanged(p, curvature);
     const KAM_ValueParameterUI_ptr remembered = RememberedScale();
     if (remembered && m_scaling && remembered->GetDoubleValue() != m_scaling->GetDoubleValue())
         remembered->SetDoubleValue(m_scaling->GetDoubleValue(), true);
-    const bool ready = BoolOf(m_useAll) || IsComplete(m_selection);
+    const bool ready = BoolOf(m_useAll) || IsSelectionComplete(m_selection);
     const bool idle = !GetActiveSelectionParameter();
     if (m_multiPlane) {
         SetButtonEnabled(kAttributeApplyButton, idle && ready);

@@ -9,12 +9,12 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/polyline2d.h"
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/polyline_curve2d.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -52,14 +52,6 @@ void SetPoint(double (&out)[3], const KAM_Point3d& p) {
     out[1] = p.y;
     out[2] = p.z;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -398,7 +390,7 @@ bool KAM_SectionAnalysisNDefinition::Calculate(int) {
         m_display->container->Redraw();
         return true;
     }
-    const WaitCursor cursor;
+    const KAM_WaitCursor cursor;
     BindDisplayParameters();
     m_box = KAM_BoundingBox();
     m_planesValid = false;
@@ -426,7 +418,7 @@ bool KAM_SectionAnalysisNDefinition::CalculateIncremental(int,
         return true;
     }
     BindDisplayParameters();
-    const WaitCursor cursor;
+    const KAM_WaitCursor cursor;
     for (const KAM_FeatureModificationInfo& info : infos) {
         const KAM_FeatureObj_ptr oldObject(info.oldObject), newObject(info.newObject);
         int id = -1;

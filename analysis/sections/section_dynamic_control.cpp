@@ -11,6 +11,8 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
 #include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "platform/rhino/rhino_app.h"
@@ -141,8 +143,8 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateDoubleParameterUI(m_listUI, kSectionScaleFactorRadius, 1.0);
     m_scaleCurvature = Find(kSectionScaleFactorCurvature);
     m_scaleRadius = Find(kSectionScaleFactorRadius);
-    SetRealRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRealRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
 
     m_offsetMode = Find(kSectionOffsetMode);
     m_discrete = Find(kSectionDiscrete);
@@ -150,12 +152,12 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     m_count = Find(kSectionNbOfPlanes);
     m_scaling = Find(kSectionCurvatureScalingFactor);
     if (m_offsetMode) m_offsetMode->SetIntValue(kSectionByNumber, true);
-    SetRealRangeIfDifferent(m_discrete, -100000, 100000, 10);
+    SetRangeIfDifferent(m_discrete, -100000, 100000, 10);
     if (m_discrete) m_discrete->SetDoubleValue(0.0, true);
-    SetRealRangeIfDifferent(m_offset, 0, 1000, 1);
+    SetRangeIfDifferent(m_offset, 0, 1000, 1);
     if (m_offset) m_offset->SetDoubleValue(0.1, true);
     if (m_count) m_count->SetIntValue(1, true);
-    SetRealRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
 
     m_selectButton = Find(kSectionSelectButton);
     m_selectRadial = Find(kSectionSelectRadialButton);
@@ -200,7 +202,7 @@ void KAM_SectionDynamicControl::SetPlaneMode(int mode) {
 }
 
 void KAM_SectionDynamicControl::ResetOffset() {
-    SetRealRangeIfDifferent(m_offset, 0, 1000, 1);
+    SetRangeIfDifferent(m_offset, 0, 1000, 1);
     if (m_offset) m_offset->SetDoubleValue(0.0, true);
 }
 
@@ -407,7 +409,7 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
         PlacePlane();
         return;
     } else if (key == kSectionSelectedObjects) {
-        if (IsComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         PlacePlane();
         calc = states = apply = true;
     } else if (key == kSectionUseAllObjects) {
@@ -430,7 +432,7 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
         UpdatePlaneTool();
         calc = states = true;
     } else if (key == kSectionSelectedRadialObjects) {
-        if (IsComplete(m_radialSelection)) {
+        if (IsSelectionComplete(m_radialSelection)) {
             (void)StopSelection(m_radialSelection);
             m_savedPlaneMode = kSectionPlaneRadial;
             SetPlaneMode(kSectionPlaneRadial);
@@ -524,32 +526,33 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
 }
 
 void KAM_SectionDynamicControl::UpdateEnableStates() {
-    SetEnabled(m_selectButton, !BoolOf(m_useAll));
-    SetEnabled(m_selectCPlane, false);
-    SetEnabled(m_cap, BoolOf(m_clipping));
+    SetEnabledIfChanged(m_selectButton, !BoolOf(m_useAll));
+    SetEnabledIfChanged(m_selectCPlane, false);
+    SetEnabledIfChanged(m_cap, BoolOf(m_clipping));
     const int mode = IntOf(m_plane);
     if (mode == kSectionPlaneRadial) {
-        if (IsComplete(m_radialSelection)) {
-            SetEnabled(m_selectRadial, true);
+        if (IsSelectionComplete(m_radialSelection)) {
+            SetEnabledIfChanged(m_selectRadial, true);
         } else {
             SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
-            SetEnabled(m_selectRadial, false);
+            SetEnabledIfChanged(m_selectRadial, false);
         }
     } else if (mode == kSectionPlaneCPlane) {
-        SetEnabled(m_selectRadial, false);
-        SetEnabled(m_selectCPlane, true);
-        SetEnabled(m_offset, true);
+        SetEnabledIfChanged(m_selectRadial, false);
+        SetEnabledIfChanged(m_selectCPlane, true);
+        SetEnabledIfChanged(m_offset, true);
     } else {
-        SetEnabled(m_selectRadial, false);
-        SetEnabled(m_selectCPlane, false);
-        SetEnabled(m_offset, true);
+        SetEnabledIfChanged(m_selectRadial, false);
+        SetEnabledIfChanged(m_selectCPlane, false);
+        SetEnabledIfChanged(m_offset, true);
     }
     const bool curvature = BoolOf(m_checkCurvature);
-    for (const KAM_ValueParameterUI_ptr& p : {m_suggest, m_displayMode, m_scaling, m_invert}) SetEnabled(p, curvature);
+    for (const KAM_ValueParameterUI_ptr& p : {m_suggest, m_displayMode, m_scaling, m_invert})
+        SetEnabledIfChanged(p, curvature);
     const KAM_ValueParameterUI_ptr remembered = RememberedScale();
     if (remembered && m_scaling && remembered->GetDoubleValue() != m_scaling->GetDoubleValue())
         remembered->SetDoubleValue(m_scaling->GetDoubleValue(), true);
-    const bool ok = BoolOf(m_useAll) || IsComplete(m_selection);
+    const bool ok = BoolOf(m_useAll) || IsSelectionComplete(m_selection);
     SetButtonEnabled(kAttributeOkButton, ok);
     SetButtonEnabled(kAttributeApplyButton, ok && (m_needsApply || !m_applyOnDemand));
 }

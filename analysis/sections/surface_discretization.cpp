@@ -1,3 +1,5 @@
+// Parameter grids of a surface: the abstract grid and the equidistant one of the plane sections; see
+// surface_discretization.h.
 #include "analysis/sections/surface_discretization.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// KAM_SurfacePlaneIntersection: the sections of one trimmed face with a series of planes; see
+// surface_plane_intersection.h.
 #include "analysis/sections/surface_plane_intersection.h"
 
 #include <algorithm>

@@ -5,6 +5,9 @@
 #include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "document/wrappers/construction_plane_list.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/windows/win_keyboard.h"
 
@@ -21,13 +24,6 @@ constexpr const char* kInvert = "DAA_InvertDirection";
 constexpr const char* kPosition = "DAA_PostionTolerance";
 constexpr const char* kDefect = "DAA_DefectTolerance";
 constexpr const char* kSegment = "DAA_MaxSegmentLength";
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
 
 }  // namespace
 
@@ -56,21 +52,18 @@ void KAM_DraftAngleAnalysisControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
     if (const KAM_ValueParameterUI_ptr all = Find(kSelectAll)) all->SetBoolValue(false, true);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kDraftAngleSelection));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select set of surfaces or meshes for draft angle analysis";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(0x200000);
-        info.AddGeometryFilter(32);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select set of surfaces or meshes for draft angle analysis",
+                                 {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter, KAM_ObjectType::kMesh},
+                                 1,
+                                 0})) {
         m_selection->AddSubObjectFilter(0x4000);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
         m_selection->SetHighlight(true, true);
-        info.m_distinctFromOthers = true;
+        info->m_distinctFromOthers = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                         KAM_DraftAngleAnalysisOperator::kSelectObjectButton);
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
     }
     if (const KAM_ValueParameterUI_ptr vector = Find(kVector)) {
         vector->SetVectorValue(KAM_Point3d(1, 0, 0), true);
@@ -107,7 +100,7 @@ void KAM_DraftAngleAnalysisControl::DisableBeforeStep() {
     for (const char* key :
          {KAM_DraftAngleAnalysisOperator::kSelectObjectButton, kSelectAll, kSetX, kSetY, kSetZ, kCreateCPlane, kSuggest,
           kAngle, kBoth, kInvert, kPosition, kDefect, kSegment, kWriteCurves})
-        KAM_SetUIEnabled(Find(key), false);
+        SetEnabledIfChanged(Find(key), false);
 }
 
 void KAM_DraftAngleAnalysisControl::ApplyStep(int mode) {
@@ -187,22 +180,22 @@ void KAM_DraftAngleAnalysisControl::SetDraftVectorFromCPlane(int index) {
 
 void KAM_DraftAngleAnalysisControl::UpdateEnableStates() {
     const bool all = Bool(kSelectAll);
-    const bool ready = all || KAM_IsSelectionComplete(m_selection);
+    const bool ready = all || IsSelectionComplete(m_selection);
     for (const char* key :
          {kSelectAll, kSetX, kSetY, kSetZ, kCreateCPlane, kSelectCPlane, kAngle, kPosition, kDefect, kSegment})
-        KAM_SetUIEnabled(Find(key), true);
-    KAM_SetUIEnabled(Find(KAM_DraftAngleAnalysisOperator::kSelectObjectButton), !all);
+        SetEnabledIfChanged(Find(key), true);
+    SetEnabledIfChanged(Find(KAM_DraftAngleAnalysisOperator::kSelectObjectButton), !all);
     bool suggested = false;
     if (const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition()) {
         const double* s = definition->Implementation().m_suggested;
         suggested = KAM_IsSet(s[0]) && KAM_IsSet(s[1]) && KAM_IsSet(s[2]);
     }
-    KAM_SetUIEnabled(Find(kSuggest), suggested);
-    KAM_SetUIEnabled(Find(kWriteCurves), suggested);
+    SetEnabledIfChanged(Find(kSuggest), suggested);
+    SetEnabledIfChanged(Find(kWriteCurves), suggested);
     const KAM_ValueParameterUI_ptr angle = Find(kAngle);
     const bool angled = angle && angle->GetDoubleValue() != 0.0;
-    KAM_SetUIEnabled(Find(kBoth), angled);
-    KAM_SetUIEnabled(Find(kInvert), angled && !Bool(kBoth));
+    SetEnabledIfChanged(Find(kBoth), angled);
+    SetEnabledIfChanged(Find(kInvert), angled && !Bool(kBoth));
     SetButtonEnabled(kAttributeApplyButton, ready);
     SetButtonEnabled(kAttributeOkButton, ready);
 }

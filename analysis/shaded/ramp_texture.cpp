@@ -1,3 +1,4 @@
+// The GL state of the false-colour conduits: a 1D colour ramp as a texture; see ramp_texture.h.
 #include "analysis/shaded/ramp_texture.h"
 
 #include "platform/gl/gl_api.h"

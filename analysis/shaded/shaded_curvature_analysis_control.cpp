@@ -6,16 +6,12 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
 
 void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
     if (p) p->SetDoubleValue(value, true);
@@ -64,20 +60,18 @@ void KAM_ShadedCurvatureAnalysisControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kShadedCurvatureSelectButton, false);
     m_selectButton = Find(kShadedCurvatureSelectButton);
     m_selection = KAM_SelectionParameter_ptr(FindParameter(kShadedCurvatureSelectedObjects));
-    if (m_selection && m_selection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_selection->GetSelectionInfo();
-        info.m_prompt = L"Select Surface for curvature analysis";
-        info.AddGeometryFilter(8);
-        info.AddGeometryFilter(0x200000);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection, {L"Select Surface for curvature analysis",
+                                 {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurfaceFilter},
+                                 1,
+                                 0})) {
         const KAM_SelectionFeedback_ptr feedback = m_selection->GetSelectionFeedback();
         if (feedback && feedback->IsShown()) {
             (void)feedback->Hide(true);
             m_selection->UpdateDocumentSelection();
         }
-        info.m_allowBlockGeometry = true;
-        info.m_acceptExtrusions = true;
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
+        info->m_allowBlockGeometry = true;
+        info->m_acceptExtrusions = true;
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kShadedCurvatureSelectButton);
     }
     m_type = Find(kShadedCurvatureType);
@@ -92,7 +86,8 @@ void KAM_ShadedCurvatureAnalysisControl::CreateParameterUI() {
     SetRangeIfDifferent(m_angleSensitivity, 0, 1, 0.2);
     SetRangeIfDifferent(m_radiusMin, 0, 1.7976931348623157e308, 0.5);
     SetRangeIfDifferent(m_radiusMax, 0, 1.7976931348623157e308, 0.5);
-    for (const KAM_ValueParameterUI_ptr& p : {m_radiusMin, m_radiusMax, m_lower, m_upper}) KAM_SetUIEnabled(p, false);
+    for (const KAM_ValueParameterUI_ptr& p : {m_radiusMin, m_radiusMax, m_lower, m_upper})
+        SetEnabledIfChanged(p, false);
 
     EnableSettingsPersistence();
     (void)m_listUI->SetPersistent(kShadedCurvatureType);
@@ -136,7 +131,7 @@ void KAM_ShadedCurvatureAnalysisControl::HandleParameterDependencies(const KAM_S
         if (m_selectButton && m_selectButton->GetBoolValue() && m_selector)
             m_selectionRunning = StartSelection(m_selection, false);
     } else if (key == kShadedCurvatureSelectedObjects) {
-        if (KAM_IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
         ResetColorRange();
         UpdateEnableStates();
         ForceApply("Analyze", KAM_TransactionApply);
@@ -165,21 +160,21 @@ void KAM_ShadedCurvatureAnalysisControl::HandleParameterDependencies(const KAM_S
 }
 
 void KAM_ShadedCurvatureAnalysisControl::UpdateEnableStates() {
-    const bool valid = KAM_IsSelectionComplete(m_selection);
+    const bool valid = IsSelectionComplete(m_selection);
     SetButtonEnabled(kAttributeOkButton, valid);
     SetButtonEnabled(kAttributeApplyButton, valid);
     const int type = Type();
-    KAM_SetUIEnabled(m_radiusMin, type == 8);
-    KAM_SetUIEnabled(m_radiusMax, type == 7);
+    SetEnabledIfChanged(m_radiusMin, type == 8);
+    SetEnabledIfChanged(m_radiusMax, type == 7);
     const bool ranged = type != 7 && type != 8 && valid;
-    KAM_SetUIEnabled(m_lower, ranged);
-    KAM_SetUIEnabled(m_upper, ranged);
-    KAM_SetUIEnabled(m_angleSensitivity, ranged);
+    SetEnabledIfChanged(m_lower, ranged);
+    SetEnabledIfChanged(m_upper, ranged);
+    SetEnabledIfChanged(m_angleSensitivity, ranged);
     if (ranged) {
         const double m = Value(m_minimum), M = Value(m_maximum);
         if (M - m <= 0.001 * std::max(std::fabs(m), std::fabs(M))) {
-            KAM_SetUIEnabled(m_lower, false);
-            KAM_SetUIEnabled(m_upper, false);
+            SetEnabledIfChanged(m_lower, false);
+            SetEnabledIfChanged(m_upper, false);
         }
         const double t = (M - m) * 0.01;
         SetRangeIfDifferent(m_lower, m, M - t, t);

@@ -6,6 +6,9 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
@@ -15,31 +18,6 @@ double Value(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetDoubleValue()
 
 void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
     if (p) p->SetDoubleValue(value, true);
-}
-
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-void HideFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || !feedback->IsShown()) return;
-    feedback->SetShown(false);
-    (void)feedback->Hide(true);
-    selection->UpdateDocumentSelection();
-}
-
-void ShowFeedback(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionFeedback_ptr feedback =
-        selection ? selection->GetSelectionFeedback() : KAM_SelectionFeedback_ptr();
-    if (!feedback || feedback->IsShown()) return;
-    feedback->SetShown(true);
-    (void)feedback->Show(true);
-    selection->UpdateDocumentSelection();
 }
 
 }  // namespace
@@ -90,7 +68,7 @@ void KAM_ShadedDistanceAnalysisControl::ConfigureSelection(const KAM_SelectionPa
     info.m_acceptExtrusions = true;
     selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI),
                                   reference ? kSdaSelectReferenceButton : kSdaSelectObjectsButton);
-    HideFeedback(selection);
+    SetFeedbackShown(selection, false);
 }
 
 void KAM_ShadedDistanceAnalysisControl::CreateParameterUI() {
@@ -113,7 +91,7 @@ void KAM_ShadedDistanceAnalysisControl::CreateParameterUI() {
     m_symmetricButton = Find(kSdaSymmetricScaleButton);
     for (const KAM_ValueParameterUI_ptr& p : {m_lower, m_upper}) {
         SetRangeIfDifferent(p, -kRangeLimit, kRangeLimit, kRangeStep);
-        KAM_SetUIEnabled(p, false);
+        SetEnabledIfChanged(p, false);
     }
     ResetRanges();
     EnableSettingsPersistence();
@@ -161,24 +139,24 @@ bool KAM_ShadedDistanceAnalysisControl::StartInitialSelection() { return StartSe
 
 bool KAM_ShadedDistanceAnalysisControl::StartSelection(bool reference) {
     const KAM_SelectionParameter_ptr& selection = reference ? m_referenceSelection : m_objectSelection;
-    HideFeedback(selection);
+    SetFeedbackShown(selection, false);
     m_selectionRunning = KAM_ControlBase::StartSelection(selection, false);
     return m_selectionRunning;
 }
 
 bool KAM_ShadedDistanceAnalysisControl::BothSelectionsComplete() const {
-    return KAM_IsSelectionComplete(m_objectSelection) && KAM_IsSelectionComplete(m_referenceSelection);
+    return IsSelectionComplete(m_objectSelection) && IsSelectionComplete(m_referenceSelection);
 }
 
 bool KAM_ShadedDistanceAnalysisControl::CheckSelections() {
-    if (!KAM_IsSelectionComplete(m_objectSelection))
+    if (!IsSelectionComplete(m_objectSelection))
         (void)StartSelection(false);
-    else if (!KAM_IsSelectionComplete(m_referenceSelection))
+    else if (!IsSelectionComplete(m_referenceSelection))
         (void)StartSelection(true);
     const bool complete = BothSelectionsComplete();
     if (complete) {
-        HideFeedback(m_objectSelection);
-        ShowFeedback(m_referenceSelection);
+        SetFeedbackShown(m_objectSelection, false);
+        SetFeedbackShown(m_referenceSelection, true);
     }
     return complete;
 }
@@ -246,14 +224,14 @@ void KAM_ShadedDistanceAnalysisControl::UpdateEnableStates() {
     const bool complete = BothSelectionsComplete();
     SetButtonEnabled(kAttributeOkButton, complete);
     SetButtonEnabled(kAttributeApplyButton, complete);
-    KAM_SetUIEnabled(m_objectButton, true);
-    KAM_SetUIEnabled(m_referenceButton, true);
-    KAM_SetUIEnabled(m_lower, complete);
-    KAM_SetUIEnabled(m_upper, complete);
+    SetEnabledIfChanged(m_objectButton, true);
+    SetEnabledIfChanged(m_referenceButton, true);
+    SetEnabledIfChanged(m_lower, complete);
+    SetEnabledIfChanged(m_upper, complete);
     const double mn = Value(m_minimum), mx = Value(m_maximum), lower = Value(m_lower), upper = Value(m_upper);
     // Unordered values (NaN) count as different.
     const bool differs = !(mn == lower) || !(mx == upper);
-    KAM_SetUIEnabled(m_resetButton, complete && differs);
-    KAM_SetUIEnabled(m_symmetricButton, complete && mx * mn < 0.0 && lower + upper != 0.0);
+    SetEnabledIfChanged(m_resetButton, complete && differs);
+    SetEnabledIfChanged(m_symmetricButton, complete && mx * mn < 0.0 && lower + upper != 0.0);
     if (complete) UpdateColorBar();
 }

@@ -8,6 +8,9 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "framework/parameters/custom_list_access.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/range_edits.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
@@ -20,21 +23,7 @@ void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
     if (p) p->SetDoubleValue(value, true);
 }
 
-void SetRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, double minimum, double maximum, double step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRealRange(minimum, maximum, step);
-}
-
-void SetIntRangeIfDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
-    if (!p) return;
-    const KAM_UIAttributes& a = p->GetAttributes();
-    if (a.m_minimum == minimum && a.m_maximum == maximum && a.m_step == step) return;
-    p->SetRange(minimum, maximum, step);
-}
-
-bool Satisfied(const KAM_SelectionParameter_ptr& selection) { return KAM_IsSelectionComplete(selection); }
+bool Satisfied(const KAM_SelectionParameter_ptr& selection) { return IsSelectionComplete(selection); }
 
 // v clamped into [a, b]; an unset bound is ignored.
 double Clamp(double v, double a, double b) {
@@ -131,23 +120,19 @@ void KAM_ShadedNormalCurvatureAnalysisControl::CreateParameterUI() {
     m_lower = Find(kSncLowerRange);
     m_upper = Find(kSncUpperRange);
 
-    KAM_SetUIEnabled(m_curveButton, false);
-    KAM_SetUIEnabled(m_polylinesButton, false);
-    if (m_surfaceSelection && m_surfaceSelection->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_surfaceSelection->GetSelectionInfo();
-        info.m_prompt = L"Select surface for curvature analysis";
-        info.AddGeometryFilter(8);
+    SetEnabledIfChanged(m_curveButton, false);
+    SetEnabledIfChanged(m_polylinesButton, false);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_surfaceSelection, {L"Select surface for curvature analysis", {KAM_ObjectType::kSurface}, 1, 1})) {
         m_surfaceSelection->SetHighlight(false, false);
-        info.m_allowBlockGeometry = false;
-        info.m_acceptExtrusions = true;
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 1;
+        info->m_allowBlockGeometry = false;
+        info->m_acceptExtrusions = true;
         m_surfaceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSncSelectSurfaceButton);
     }
     SetIntRangeIfDifferent(m_curveCount, 10, 50, 1);
     SetIntRangeIfDifferent(m_evalCount, 10, 50, 1);
     SetRangeIfDifferent(m_indent, 0.0, 0.25, 0.01);
-    for (const KAM_ValueParameterUI_ptr& p : {m_curveCount, m_indent, m_evalCount}) KAM_SetUIEnabled(p, false);
+    for (const KAM_ValueParameterUI_ptr& p : {m_curveCount, m_indent, m_evalCount}) SetEnabledIfChanged(p, false);
     if (m_colorBar) {
         KAM_ParameterColorBarAccess access(m_colorBar);
         bool changed = false;
@@ -167,7 +152,7 @@ void KAM_ShadedNormalCurvatureAnalysisControl::CreateParameterUI() {
         }
         if (changed && access.GetList()) access.GetList()->DispatchModified();
     }
-    for (const KAM_ValueParameterUI_ptr& p : {m_scaleMin, m_scaleMax, m_lower, m_upper}) KAM_SetUIEnabled(p, false);
+    for (const KAM_ValueParameterUI_ptr& p : {m_scaleMin, m_scaleMax, m_lower, m_upper}) SetEnabledIfChanged(p, false);
     EnableSettingsPersistence();
     for (const char* key : {kSncMode, kSncCurveCount, kSncCurveIndent, kSncEvalCount})
         (void)m_listUI->SetPersistent(key);
@@ -276,30 +261,30 @@ void KAM_ShadedNormalCurvatureAnalysisControl::UpdateColorBar() {
 void KAM_ShadedNormalCurvatureAnalysisControl::UpdateEnableStates() {
     const bool s = Satisfied(m_surfaceSelection), c = Satisfied(m_curveSelection), all = s && c;
     SetButtonEnabled(kAttributeOkButton, all);
-    KAM_SetUIEnabled(m_mode, s);
+    SetEnabledIfChanged(m_mode, s);
     if (!s) {
-        KAM_SetUIEnabled(m_curveButton, false);
-        KAM_SetUIEnabled(m_polylinesButton, false);
+        SetEnabledIfChanged(m_curveButton, false);
+        SetEnabledIfChanged(m_polylinesButton, false);
     } else if (Mode() == kNormalCurvatureRadialMode) {
-        KAM_SetUIEnabled(m_curveButton, true);
-        KAM_SetUIEnabled(m_polylinesButton, false);
+        SetEnabledIfChanged(m_curveButton, true);
+        SetEnabledIfChanged(m_polylinesButton, false);
     } else if (Mode() == kNormalCurvatureConnectingMode) {
-        KAM_SetUIEnabled(m_curveButton, false);
-        KAM_SetUIEnabled(m_polylinesButton, true);
+        SetEnabledIfChanged(m_curveButton, false);
+        SetEnabledIfChanged(m_polylinesButton, true);
     }
     for (const KAM_ValueParameterUI_ptr& p :
          {m_curveCount, m_indent, m_evalCount, m_scaleMin, m_scaleMax, m_resetButton, m_lower, m_upper})
-        KAM_SetUIEnabled(p, all);
+        SetEnabledIfChanged(p, all);
     if (!all) return;
     const double mn = Value(m_minimum), mx = Value(m_maximum);
     if (!(mx - mn > 0.001 * std::max(std::fabs(mn), std::fabs(mx)))) {
-        KAM_SetUIEnabled(m_lower, false);
-        KAM_SetUIEnabled(m_upper, false);
+        SetEnabledIfChanged(m_lower, false);
+        SetEnabledIfChanged(m_upper, false);
     }
     (void)SetRangeLimits(Value(m_scaleMin), Value(m_scaleMax));
     UpdateColorBar();
     const bool differs = std::fabs(Value(m_scaleMin) - mn) > 1e-6 || std::fabs(Value(m_scaleMax) - mx) > 1e-6;
-    if (!(differs && mn != KAM_UNSET_VALUE && mx != KAM_UNSET_VALUE)) KAM_SetUIEnabled(m_resetButton, false);
+    if (!(differs && mn != KAM_UNSET_VALUE && mx != KAM_UNSET_VALUE)) SetEnabledIfChanged(m_resetButton, false);
 }
 
 void KAM_ShadedNormalCurvatureAnalysisControl::ClearDisplay() {

@@ -1,3 +1,4 @@
+// The foot of a point on a surface from a nearby start: Newton steps, then a search; see surface_foot.h.
 #include "analysis/shaded/surface_foot.h"
 
 #include <cmath>

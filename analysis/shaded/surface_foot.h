@@ -1,5 +1,5 @@
-#pragma once
 // The foot of a point on a surface from a nearby start.
+#pragma once
 
 class ON_Surface;
 class ON_3dPoint;

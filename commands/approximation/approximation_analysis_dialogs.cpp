@@ -1,3 +1,4 @@
+// The instant analyses' option dialogs of approximation and projection; see approximation_analysis_dialogs.h.
 #include "commands/approximation/approximation_analysis_dialogs.h"
 
 KAM_CrvApproxDeviationAnalysisDialog::KAM_CrvApproxDeviationAnalysisDialog(CWnd* parent)

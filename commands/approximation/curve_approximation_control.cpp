@@ -1,3 +1,4 @@
+// KAM_CurveApproximationControl: the Curve Approximation command's control; see curve_approximation_control.h.
 #include "commands/approximation/curve_approximation_control.h"
 
 #include <cmath>
@@ -6,8 +7,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
@@ -22,7 +24,6 @@ const char* const kStep = "Approximate";
 constexpr double kPi = 3.141592653589793;
 constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kHuge = 1.7976931348623157e308;
-constexpr int kCurveObjects = 4;
 constexpr int kHandleMoved = 0x10000000;
 
 }  // namespace
@@ -64,17 +65,12 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
     SetRange(m_gap, 0, kHuge, 0.01);
     SetRange(m_angle, 0, 2 * kPi, kFiveDegrees);
     if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Curves, Surface Edges or Polylines to re-approximate");
-        info->AddGeometryFilter(kCurveObjects);
+        AskFor(m_curveSelection,
+               {L"Select Curves, Surface Edges or Polylines to re-approximate", {KAM_ObjectType::kCurve}, 1, 0})
+            ->m_acceptExtrusions = true;
         m_curveSelection->AddSubObjectFilter(2);
         m_curveSelection->AddSubObjectFilter(1);
-        info->m_acceptExtrusions = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->UpdateDocumentSelection();
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectCurveButton");
+        ShowAndBind(m_curveSelection, m_listUI, "SelectCurveButton", true);
         const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
         const double angle = m_angle ? m_angle->GetDoubleValue() : kPi;
         m_curveSelection->SetChainTolerances(gap, std::fmin(angle, kFiveDegrees));
@@ -84,10 +80,7 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
     SetRange(m_splitTolerance, 0, kPi / 2, 0.008726646259971648);
     m_splitPoint = Selection(m_listUI, "SplitPoint");
     if (m_splitPoint) {
-        KAM_SelectionInfo_ptr info = m_splitPoint->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Split Point");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = info->m_maximumCount = 1;
+        AskFor(m_splitPoint, {L"Select Split Point", {}, 1, 1})->m_kind = KAM_SelectionInfo::kPickPoints;
         m_splitPoint->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectSplitPointButton");
     }
     KAM_ParameterBase_ptr tools;
@@ -139,12 +132,7 @@ void KAM_CurveApproximationControl::UpdateAnalysesUI(const KAM_String& key) {
     if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, key);
 }
 
-bool KAM_CurveApproximationControl::SelectionComplete() const {
-    if (!m_curveSelection) return false;
-    const KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-    const int n = m_curveSelection->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
-}
+bool KAM_CurveApproximationControl::SelectionComplete() const { return IsSelectionComplete(m_curveSelection); }
 
 void KAM_CurveApproximationControl::ApplyStep(int mode) {
     m_needsApply = true;

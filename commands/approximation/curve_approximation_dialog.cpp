@@ -1,3 +1,4 @@
+// KAM_CurveApproximationDialogWnd: the "Curve Approximation" dialog; see curve_approximation_dialog.h.
 #include "commands/approximation/curve_approximation_dialog.h"
 
 #include "ui/tools/point_tool.h"

@@ -1,3 +1,5 @@
+// KAM_CurveApproximationOperator: the model side of the Curve Approximation command; see
+// curve_approximation_operator.h.
 #include "commands/approximation/curve_approximation_operator.h"
 
 #include <algorithm>
@@ -7,7 +9,9 @@
 
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
@@ -17,7 +21,6 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_strip.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -70,24 +73,9 @@ KAM_NurbsCurve3d_ptr SimplifiedPolyline(const KAM_Array<KAM_Point3d>& points) {
     return curve;
 }
 
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
-
 struct SplitParameter {
     double t;
     int continuity;
-};
-
-// The wait cursor for the fit, the arrow afterwards.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 // The split parameters moved to the same fraction of the chosen measure (arc length, or length
@@ -333,7 +321,7 @@ int KAM_CurveApproximationOperator::Execute(int) {
                            t1, split);
     }
 
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     const double maxDeviation = MaxDeviation();
     double dev = 2 * maxDeviation;
     KAM_Point3d exact(0, 0, 0), result(0, 0, 0);
@@ -405,10 +393,7 @@ int KAM_CurveApproximationOperator::Execute(int) {
 }
 
 void KAM_CurveApproximationOperator::RemoveLine(bool redraw) {
-    if (!m_lineId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_lineId);
-    if (redraw) m_container->Redraw();
-    m_lineId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
 }
 
 void KAM_CurveApproximationOperator::UpdateMaxDeviationLine(bool show, double scale) {

@@ -1,15 +1,16 @@
+// KAM_EdgeApproximationControl: the Edge Approximation command's control; see edge_approximation_control.h.
 #include "commands/approximation/edge_approximation_control.h"
 
 #include <vector>
 
 #include "display/displayables/display_object.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kCurveObjects = 4;
 // Sub-objects: surface edges, naked ones only.
 constexpr int kEdgeSubObjects = 2;
 constexpr int kNakedEdges = 256;
@@ -31,17 +32,10 @@ void KAM_EdgeApproximationControl::CreateParameterUI() {
     m_selectButton = ValueUI(m_listUI, "ERA_SelectEdgeButton");
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("ERA_SelectedEdge", found, true)) m_edge = found;
-    if (m_edge && m_edge->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_edge->GetSelectionInfo();
-        info.m_prompt = KAM_WString(L"Select Surface Boundary Edge for Re-Approximation");
-        info.AddGeometryFilter(kCurveObjects);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 1;
+    if (AskFor(m_edge, {L"Select Surface Boundary Edge for Re-Approximation", {KAM_ObjectType::kCurve}, 1, 1})) {
         m_edge->AddSubObjectFilter(kEdgeSubObjects);
         m_edge->AddSubObjectFilter(kNakedEdges);
-        m_edge->SetHighlight(true, false);
-        m_edge->UpdateDocumentSelection();
-        m_edge->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "ERA_SelectEdgeButton");
+        ShowAndBind(m_edge, m_listUI, "ERA_SelectEdgeButton", true);
     }
     if (m_selectButton) m_selectButton->SetBoolValue(false, true);
     m_degree = ValueUI(m_listUI, "ERA_Degree");
@@ -82,12 +76,7 @@ void KAM_EdgeApproximationControl::CreateAnalyses() {
         (void)m_listUI->SetPersistent(key);
 }
 
-bool KAM_EdgeApproximationControl::EdgeComplete() const {
-    if (!m_edge) return false;
-    const KAM_SelectionInfo_ptr info = m_edge->GetSelectionInfo();
-    const int n = m_edge->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
-}
+bool KAM_EdgeApproximationControl::EdgeComplete() const { return IsSelectionComplete(m_edge); }
 
 bool KAM_EdgeApproximationControl::CanApply() const {
     if (!EdgeComplete()) return false;

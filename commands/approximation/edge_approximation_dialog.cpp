@@ -1,3 +1,4 @@
+// KAM_EdgeApproximationDialogWnd: the "Edge Approximation" dialog; see edge_approximation_dialog.h.
 #include "commands/approximation/edge_approximation_dialog.h"
 
 namespace {

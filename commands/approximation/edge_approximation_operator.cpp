@@ -1,3 +1,4 @@
+// KAM_EdgeApproximationOperator: the model side of the Edge Approximation command; see edge_approximation_operator.h.
 #include "commands/approximation/edge_approximation_operator.h"
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_on_surface_approx_operator.h"
 #include "kernel/nurbs/nurbs_curve2d.h"
@@ -31,25 +34,10 @@
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
 constexpr double kClosedTangentTolerance = 1e-5;
-
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 KAM_NurbsCurve2d* NurbsOf(const KAM_CurveOnSurface_ptr& c) {
     return c ? KAM_KindCast<KAM_NurbsCurve2d>(c->Curve2d()) : nullptr;
@@ -388,7 +376,7 @@ void KAM_EdgeApproximationOperator::UpdateOriginalStatistics(bool notify) {
 }
 
 int KAM_EdgeApproximationOperator::Compute(int) {
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     ClearResults();
     m_resultCurve.Reset();
     bool ok = true;
@@ -737,10 +725,7 @@ int KAM_EdgeApproximationOperator::GetResultEdgeDisplay(KAM_FeatureList& feature
 }
 
 void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) {
-    if (!m_lineId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_lineId);
-    if (redraw) m_container->Redraw();
-    m_lineId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
 }
 
 void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double scale) {

@@ -1,3 +1,4 @@
+// Projection of one object onto a list of targets along their normals or a direction; see projection_basic_operator.h.
 #include "projection_basic_operator.h"
 
 #include <memory>

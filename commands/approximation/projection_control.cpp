@@ -1,3 +1,4 @@
+// KAM_ProjectionControl: the Projection command's control; see projection_control.h.
 #include "commands/approximation/projection_control.h"
 
 #include <cmath>
@@ -5,8 +6,9 @@
 #include "commands/approximation/projection_basic_operator.h"
 #include "document/wrappers/feature_geometry.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "platform/opennurbs/on_line.h"
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/rhino/rhino_app.h"
@@ -14,10 +16,6 @@
 
 namespace {
 
-constexpr int kPointObjects = 1;
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
-constexpr int kMeshObjects = 32;
 constexpr int kFreeCurves = 1;
 constexpr int kSurfaceEdges = 2;
 // Shorter CPlane directions count as none.
@@ -49,30 +47,22 @@ void KAM_ProjectionControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("ObjectSelection", found, true)) m_objectSelection = found;
     if (m_objectSelection) {
-        KAM_SelectionInfo_ptr info = m_objectSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select point, curve or surface to project");
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->AddGeometryFilter(kPointObjects);
-        info->AddGeometryFilter(kCurveObjects);
+        const KAM_SelectionInfo_ptr info =
+            AskFor(m_objectSelection, {L"Select point, curve or surface to project",
+                                       {KAM_ObjectType::kSurface, KAM_ObjectType::kPoint, KAM_ObjectType::kCurve},
+                                       1,
+                                       1});
         info->AddAttributeFilter(kFreeCurves);
         info->AddAttributeFilter(kSurfaceEdges);
         info->m_acceptExtrusions = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
-        m_objectSelection->SetHighlight(true, false);
-        m_objectSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectObjectButton");
+        ShowAndBind(m_objectSelection, m_listUI, "SelectObjectButton");
     }
     if (m_listUI && m_listUI->FindParameter("TargetSelection", found, true)) m_targetSelection = found;
     if (m_targetSelection) {
-        KAM_SelectionInfo_ptr info = m_targetSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select target surface or mesh");
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->AddGeometryFilter(kMeshObjects);
-        info->m_acceptExtrusions = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        m_targetSelection->SetHighlight(true, false);
-        m_targetSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectTargetButton");
+        AskFor(m_targetSelection,
+               {L"Select target surface or mesh", {KAM_ObjectType::kSurface, KAM_ObjectType::kMesh}, 1, 0})
+            ->m_acceptExtrusions = true;
+        ShowAndBind(m_targetSelection, m_listUI, "SelectTargetButton");
     }
     EnableSettingsPersistence();
     for (const char* key : {"PR_MaxDegree", "PR_ProjectionMode", "PR_Tolerance", "PR_JoinResultCurves"})
@@ -113,10 +103,7 @@ void KAM_ProjectionControl::UpdateAnalysesUI(const KAM_String& key) {
 }
 
 bool KAM_ProjectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
-    if (!selection) return false;
-    const KAM_SelectionInfo_ptr info = selection->GetSelectionInfo();
-    const int n = selection->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+    return IsSelectionComplete(selection);
 }
 
 void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {

@@ -1,3 +1,4 @@
+// KAM_ProjectionDialogWnd: the "Projection" dialog; see projection_dialog.h.
 #include "commands/approximation/projection_dialog.h"
 
 #include "commands/approximation/projection_basic_operator.h"

@@ -1,3 +1,4 @@
+// KAM_ProjectionOperator: the model side of the Projection command; see projection_operator.h.
 #include "commands/approximation/projection_operator.h"
 
 #include <algorithm>

@@ -1,14 +1,10 @@
+// KAM_SurfaceApproximationControl: the Surface Approximation command's control; see surface_approximation_control.h.
 #include "commands/approximation/surface_approximation_control.h"
 
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
-
-namespace {
-
-constexpr int kSurfaceObjects = 8;
-
-}  // namespace
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 KAM_SurfaceApproximationControl::KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                  const KAM_ParameterListUI_ptr& list)
@@ -36,13 +32,11 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("SrfApproxCurveSelection", found, true)) m_reference = found;
     if (m_reference) {
-        KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Reference Surface to re-approximate");
-        info->AddGeometryFilter(kSurfaceObjects);
+        const KAM_SelectionInfo_ptr info =
+            AskFor(m_reference, {L"Select Reference Surface to re-approximate", {KAM_ObjectType::kSurface}, 1, 1});
         // A polysurface only as one untrimmed face.
         info->m_singleFaceOnly = true;
         info->m_acceptPolysurfaces = false;
-        info->m_minimumCount = info->m_maximumCount = 1;
         m_reference->SetHighlight(true, false);
         m_reference->UpdateDocumentSelection();
         m_reference->SetReferenceSelection(true);
@@ -81,12 +75,7 @@ void KAM_SurfaceApproximationControl::UpdateDeviationLabel() {
         m_approx->UpdateDeviationLabel(false, 1.0);
 }
 
-bool KAM_SurfaceApproximationControl::ReferenceComplete() const {
-    if (!m_reference) return false;
-    const KAM_SelectionInfo_ptr info = m_reference->GetSelectionInfo();
-    const int n = m_reference->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
-}
+bool KAM_SurfaceApproximationControl::ReferenceComplete() const { return IsSelectionComplete(m_reference); }
 
 void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {

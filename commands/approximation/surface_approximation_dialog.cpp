@@ -1,3 +1,4 @@
+// KAM_SurfaceApproximationDialogWnd: the "Surface Approximation" dialog; see surface_approximation_dialog.h.
 #include "commands/approximation/surface_approximation_dialog.h"
 
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)

@@ -1,3 +1,5 @@
+// KAM_SurfaceApproximationOperator: the model side of the Surface Approximation command; see
+// surface_approximation_operator.h.
 #include "commands/approximation/surface_approximation_operator.h"
 
 #include <cmath>
@@ -5,27 +7,14 @@
 #include "commands/approximation/curve_approximation_operator.h"
 #include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/surface_approx_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 // Zero when cut to n decimals.
 bool ZeroAt(double value, int decimals) { return std::trunc(std::fabs(value) * std::pow(10.0, decimals)) == 0.0; }
@@ -105,7 +94,7 @@ int KAM_SurfaceApproximationOperator::Execute(int) {
     const KAM_FeatureObj_ptr reference = m_reference->GetObject(0);
     const KAM_Surface_ptr surface = GetFeatureSurface(reference);
     if (!surface) return kStepNothingDone;
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     const double tol = MaxDeviation();
     const int maxU = MaxDegreeU(), maxV = MaxDegreeV(), method = DiscMethod();
     if (m_last.fitted && m_last.input && m_last.maxU == maxU && m_last.maxV == maxV && m_last.method == method &&
@@ -185,10 +174,7 @@ KAM_WString KAM_SurfaceApproximationOperator::DeviationLabel(double d) {
 }
 
 void KAM_SurfaceApproximationOperator::RemoveLabel(bool redraw) {
-    if (!m_labelId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_labelId);
-    if (redraw) m_container->Redraw();
-    m_labelId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_labelId, redraw);
 }
 
 void KAM_SurfaceApproximationOperator::UpdateDeviationLabel(bool show, double scale) {

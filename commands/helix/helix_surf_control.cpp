@@ -1,13 +1,16 @@
+// KAM_HelixSurfControl: the Helix Surface command's control; see helix_surf_control.h.
 #include "commands/helix/helix_surf_control.h"
 
 #include <cmath>
 #include <string>
 
+#include "commands/helix/helix_surf_keys.h"
 #include "document/wrappers/construction_plane_list.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/creators/helix_surface_creator.h"
@@ -20,12 +23,10 @@
 #include "platform/rhino/rhino_view.h"
 #include "platform/windows/win_keyboard.h"
 
+using namespace helix_surf;
+
 namespace {
 
-const char* const kStepName = "HelixSurf";
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kHuge = 1.7976931348623157e308;
-constexpr int kCurveObjects = 4;
 constexpr int kOpenCurves = 8;
 constexpr int kVisible = 0x1;
 constexpr int kEnabled = 0x2;
@@ -68,51 +69,37 @@ KAM_HelixSurfControl::KAM_HelixSurfControl(int runId, const KAM_CmdOperatorBase_
 KAM_HelixSurfControl::~KAM_HelixSurfControl() = default;
 
 void KAM_HelixSurfControl::CreateParameterUI() {
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "HSC_DeviationValueFlag", false);
-    m_curveSelection = Selection(m_listUI, "HSC_SelectedCurve");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kDeviationValueFlag, false);
+    m_curveSelection = Selection(m_listUI, kSelectedCurve);
     if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Curve for Helix Surface Definition");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddAttributeFilter(kOpenCurves);
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->UpdateDocumentSelection();
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectCurveButton");
+        AskFor(m_curveSelection, {L"Select Curve for Helix Surface Definition", {KAM_ObjectType::kCurve}, 1, 1})
+            ->AddAttributeFilter(kOpenCurves);
+        ShowAndBind(m_curveSelection, m_listUI, kSelectCurveButton, true);
     }
-    m_stopPointSelection = Selection(m_listUI, "HSC_SelectedStopPoint");
+    m_stopPointSelection = Selection(m_listUI, kSelectedStopPoint);
     if (m_stopPointSelection) {
-        KAM_SelectionInfo_ptr info = m_stopPointSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Body Stop Point for Helix Surface Definition");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_stopPointSelection->SetHighlight(true, false);
-        m_stopPointSelection->UpdateDocumentSelection();
-        m_stopPointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "HSC_SelectStopPointButton");
+        AskFor(m_stopPointSelection, {L"Select Body Stop Point for Helix Surface Definition", {}, 1, 1})->m_kind =
+            KAM_SelectionInfo::kPickPoints;
+        ShowAndBind(m_stopPointSelection, m_listUI, kSelectStopPointButton, true);
     }
-    m_selectCurve = ValueUI(m_listUI, "HSC_SelectCurveButton");
-    m_selectStopPoint = ValueUI(m_listUI, "HSC_SelectStopPointButton");
-    m_pointOnAxis = ValueUI(m_listUI, "HSC_PointOnAxis");
-    m_typeOfAxis = ValueUI(m_listUI, "HSC_TypeOfAxis");
-    m_directionOfAxis = ValueUI(m_listUI, "HSC_DirectionOfAxis");
-    m_createCPlane = ValueUI(m_listUI, "HSC_CreateCPlane");
-    m_selectCPlane = ValueUI(m_listUI, "HSC_SelectCPlane");
-    m_suggestAxis = ValueUI(m_listUI, "HSC_SuggestAxisButton");
-    m_useStopPoint = ValueUI(m_listUI, "HSC_CheckUseStopPoint");
-    m_stopPoint = ValueUI(m_listUI, "HSC_StopPoint");
-    m_liftAngle = ValueUI(m_listUI, "HSC_LiftAngle");
-    m_from = ValueUI(m_listUI, "HSC_RangeRotationFrom");
-    m_to = ValueUI(m_listUI, "HSC_RangeRotationTo");
-    m_deviationFlag = ValueUI(m_listUI, "HSC_DeviationValueFlag");
-    SetRange(m_pointOnAxis, -kHuge, kHuge, 0.1);
-    SetRange(m_directionOfAxis, -kHuge, kHuge, 0.1);
+    m_selectCurve = ValueUI(m_listUI, kSelectCurveButton);
+    m_selectStopPoint = ValueUI(m_listUI, kSelectStopPointButton);
+    m_pointOnAxis = ValueUI(m_listUI, kPointOnAxis);
+    m_typeOfAxis = ValueUI(m_listUI, kTypeOfAxis);
+    m_directionOfAxis = ValueUI(m_listUI, kDirectionOfAxis);
+    m_createCPlane = ValueUI(m_listUI, kCreateCPlane);
+    m_selectCPlane = ValueUI(m_listUI, kSelectCPlane);
+    m_suggestAxis = ValueUI(m_listUI, kSuggestAxisButton);
+    m_useStopPoint = ValueUI(m_listUI, kCheckUseStopPoint);
+    m_stopPoint = ValueUI(m_listUI, kStopPoint);
+    m_liftAngle = ValueUI(m_listUI, kLiftAngle);
+    m_from = ValueUI(m_listUI, kRangeRotationFrom);
+    m_to = ValueUI(m_listUI, kRangeRotationTo);
+    m_deviationFlag = ValueUI(m_listUI, kDeviationValueFlag);
     if (m_stopPoint) m_stopPoint->SetPointValue(KAM_UNSET_POINT, true);
-    SetRange(m_stopPoint, -kHuge, kHuge, 0.1);
-    SetRange(m_liftAngle, -60 * kDegree, 60 * kDegree, kDegree);
-    SetRange(m_from, -180 * kDegree, 180 * kDegree, kDegree);
-    SetRange(m_to, -180 * kDegree, 180 * kDegree, kDegree);
+    ApplyRanges(m_listUI, kParameters);
 
-    if (const KAM_ParameterList_ptr arrow = ToolList(m_listUI, "HSC_VectorTool"))
+    if (const KAM_ParameterList_ptr arrow = ToolList(m_listUI, kVectorTool))
         m_arrow = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(arrow));
     if (m_arrow && m_arrow->IsValid()) {
         m_arrow->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
@@ -124,9 +111,9 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, kVisible);
         m_arrow->GetUiTool()->SetToolFlag2(false);
     }
-    m_positions[0] = ValueUI(m_listUI, "HSC_PositionMin");
-    m_positions[1] = ValueUI(m_listUI, "HSC_PositionMax");
-    const char* tools[2] = {"HSC_PointToolMin", "HSC_PointToolMax"};
+    m_positions[0] = ValueUI(m_listUI, kPositionMin);
+    m_positions[1] = ValueUI(m_listUI, kPositionMax);
+    const char* tools[2] = {kPointToolMin, kPointToolMax};
     for (int i = 0; i < 2; ++i) {
         if (const KAM_ParameterList_ptr list = ToolList(m_listUI, tools[i]))
             m_pointTools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
@@ -138,16 +125,11 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         t->GetUiTool()->SetToolFlag2(false);
     }
     EnableSettingsPersistence();
-    for (const char* key : {"HSC_LiftAngle", "HSC_RangeRotationFrom", "HSC_RangeRotationTo", "HSC_DeviationValueFlag"})
+    for (const char* key : {kLiftAngle, kRangeRotationFrom, kRangeRotationTo, kDeviationValueFlag})
         (void)m_listUI->SetPersistent(key);
 }
 
-bool KAM_HelixSurfControl::CurvePicked() const {
-    if (!m_curveSelection) return false;
-    const KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-    const int n = m_curveSelection->GetCount();
-    return info && n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
-}
+bool KAM_HelixSurfControl::CurvePicked() const { return IsSelectionComplete(m_curveSelection); }
 
 void KAM_HelixSurfControl::Apply(int mode) {
     m_needsApply = true;
@@ -168,53 +150,50 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
         if (key == "TransactionDone" || key == "UndoRedoDone") {
             if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
             UpdateEnableStates();
-        } else if (key == "HSC_SelectedCurve") {
+        } else if (key == kSelectedCurve) {
             UpdatePositionTools(false);
-        } else if (key == "HSC_PointOnAxis") {
+        } else if (key == kPointOnAxis) {
             if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-        } else if (key == "HSC_DirectionOfAxis") {
+        } else if (key == kDirectionOfAxis) {
             if (m_arrow && m_arrow->IsValid())
                 SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
                          PointOf(m_directionOfAxis), false);
-        } else if (key == "HSC_PositionMin" || key == "HSC_PositionMax") {
-            const int i = key == "HSC_PositionMin" ? 0 : 1;
+        } else if (key == kPositionMin || key == kPositionMax) {
+            const int i = key == kPositionMin ? 0 : 1;
             if (m_pointTools[i] && m_pointTools[i]->GetToolPosition())
                 m_pointTools[i]->GetToolPosition()->SetPointValue(PointOf(m_positions[i]), false);
         }
         return;
     }
-    if (key == "HSC_SelectCurveButton") {
+    if (key == kSelectCurveButton) {
         if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == "HSC_SelectedCurve") {
+    } else if (key == kSelectedCurve) {
         if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
         UpdatePositionTools(true);
         (void)SuggestAxis();
         Apply(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "HSC_SelectStopPointButton") {
+    } else if (key == kSelectStopPointButton) {
         if (IsOn(m_selectStopPoint)) {
             SetEnabled(m_stopPoint, false);
             (void)StartSelection(m_stopPointSelection, false);
         }
-    } else if (key == "HSC_SelectedStopPoint") {
-        const KAM_SelectionInfo_ptr info =
-            m_stopPointSelection ? m_stopPointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
-        const int n = m_stopPointSelection ? m_stopPointSelection->GetCount() : 0;
-        if (!info || n < info->m_minimumCount || (info->m_maximumCount > 0 && n > info->m_maximumCount)) return;
+    } else if (key == kSelectedStopPoint) {
+        if (!IsSelectionComplete(m_stopPointSelection)) return;
         TakeStopPoint();
         (void)SuggestAxis();
         Apply(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "HSC_PointOnAxis") {
+    } else if (key == kPointOnAxis) {
         if (m_arrow && m_arrow->IsValid()) {
             m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
             m_arrow->DispatchModified();
         }
         Apply(KAM_TransactionApply);
-    } else if (key == "HSC_DirectionOfAxis") {
+    } else if (key == kDirectionOfAxis) {
         if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
         Apply(KAM_TransactionApply);
-    } else if (key == "HSC_TypeOfAxis") {
+    } else if (key == kTypeOfAxis) {
         const int type = IntOf(m_typeOfAxis);
         if (type >= 0 && type <= 2) {
             const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
@@ -225,13 +204,13 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
         }
         Apply(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "HSC_CreateCPlane") {
+    } else if (key == kCreateCPlane) {
         (void)CreateConstructionPlane();
-    } else if (key == "HSC_SuggestAxisButton") {
+    } else if (key == kSuggestAxisButton) {
         (void)SuggestAxis();
         Apply(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "HSC_CheckUseStopPoint") {
+    } else if (key == kCheckUseStopPoint) {
         if (IsOn(m_useStopPoint)) {
             if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
             if (AllUnset(PointOf(m_stopPoint)))
@@ -240,12 +219,12 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
                 Apply(KAM_TransactionApply);
         }
         UpdateEnableStates();
-    } else if (key == "HSC_StopPoint") {
+    } else if (key == kStopPoint) {
         if (SuggestAxis()) Apply(KAM_TransactionApply);
-    } else if (key == "HSC_LiftAngle" || key == "HSC_RangeRotationFrom" || key == "HSC_RangeRotationTo") {
+    } else if (key == kLiftAngle || key == kRangeRotationFrom || key == kRangeRotationTo) {
         Apply(KAM_TransactionApply);
-    } else if (key == "HSC_PointToolMin" || key == "HSC_PointToolMax") {
-        const int i = key == "HSC_PointToolMin" ? 0 : 1;
+    } else if (key == kPointToolMin || key == kPointToolMax) {
+        const int i = key == kPointToolMin ? 0 : 1;
         m_lastTool = i;
         if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != kHandleMoved) return;
         KAM_Point3d p(0, 0, 0);
@@ -260,7 +239,7 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
             if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
         } else
             Apply(KAM_TransactionDynamicStep);
-    } else if (key == "HSC_DeviationValueFlag") {
+    } else if (key == kDeviationValueFlag) {
         if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
     }
 }

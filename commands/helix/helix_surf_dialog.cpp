@@ -1,6 +1,10 @@
+// KAM_HelixSurfDialogWnd: the "Helix Surface" dialog; see helix_surf_dialog.h.
 #include "commands/helix/helix_surf_dialog.h"
 
+#include "commands/helix/helix_surf_keys.h"
 #include "ui/selection_list.h"
+
+using namespace helix_surf;
 
 KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {
@@ -52,19 +56,19 @@ void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_to.SetPrecision(1);
     m_chosenPlane = 0;
 
-    AddComponent(&m_curveButton, "HSC_SelectCurveButton");
-    AddComponent(&m_origin, "HSC_PointOnAxis");
-    AddComponent(&m_axisType, "HSC_TypeOfAxis");
-    AddComponent(&m_direction, "HSC_DirectionOfAxis");
-    AddComponent(&m_createCPlaneButton, "HSC_CreateCPlane");
-    AddComponent(&m_selectCPlaneButton, "HSC_SelectCPlane");
-    AddComponent(&m_suggestButton, "HSC_SuggestAxisButton");
-    AddComponent(&m_stopCheck, "HSC_CheckUseStopPoint");
-    AddComponent(&m_stopButton, "HSC_SelectStopPointButton");
-    AddComponent(&m_stopPoint, "HSC_StopPoint");
-    AddComponent(&m_lift, "HSC_LiftAngle");
-    AddComponent(&m_from, "HSC_RangeRotationFrom");
-    AddComponent(&m_to, "HSC_RangeRotationTo");
+    AddComponent(&m_curveButton, kSelectCurveButton);
+    AddComponent(&m_origin, kPointOnAxis);
+    AddComponent(&m_axisType, kTypeOfAxis);
+    AddComponent(&m_direction, kDirectionOfAxis);
+    AddComponent(&m_createCPlaneButton, kCreateCPlane);
+    AddComponent(&m_selectCPlaneButton, kSelectCPlane);
+    AddComponent(&m_suggestButton, kSuggestAxisButton);
+    AddComponent(&m_stopCheck, kCheckUseStopPoint);
+    AddComponent(&m_stopButton, kSelectStopPointButton);
+    AddComponent(&m_stopPoint, kStopPoint);
+    AddComponent(&m_lift, kLiftAngle);
+    AddComponent(&m_from, kRangeRotationFrom);
+    AddComponent(&m_to, kRangeRotationTo);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
@@ -107,13 +111,13 @@ void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
 void KAM_HelixSurfDialogWnd::Create3DTools() {
     m_pointToolMin = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     m_pointToolMin->Activate();
-    Add3DComponent(m_pointToolMin.Get(), "HSC_PointToolMin");
+    Add3DComponent(m_pointToolMin.Get(), kPointToolMin);
     m_pointToolMax = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     m_pointToolMax->Activate();
-    Add3DComponent(m_pointToolMax.Get(), "HSC_PointToolMax");
+    Add3DComponent(m_pointToolMax.Get(), kPointToolMax);
     m_arrow = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     m_arrow->Activate();
-    Add3DComponent(m_arrow.Get(), "HSC_VectorTool");
+    Add3DComponent(m_arrow.Get(), kVectorTool);
 }
 
 void KAM_HelixSurfDialogWnd::Release3DTools() {

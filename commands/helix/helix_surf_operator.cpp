@@ -1,12 +1,15 @@
+// KAM_HelixSurfOperator: the model side of the Helix Surface command; see helix_surf_operator.h.
 #include "commands/helix/helix_surf_operator.h"
 
 #include <cmath>
 #include <cstdio>
 
+#include "commands/helix/helix_surf_keys.h"
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/base/polyline3d.h"
@@ -15,21 +18,15 @@
 #include "kernel/strips/curve_strip.h"
 #include "kernel/strips/strip.h"
 
-namespace {
+using namespace helix_surf;
 
-constexpr double kPi = 3.141592653589793;
+namespace {
 
 // Within 1e-5 of plus or minus pi: exactly that.
 double SnapToPi(double a) {
     if (std::fabs(a - kPi) < 1e-5) return kPi;
     if (std::fabs(a + kPi) < 1e-5) return -kPi;
     return a;
-}
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
 }
 
 // The profile's curve when the strip is a plain NURBS curve, else null.
@@ -55,31 +52,8 @@ KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false);
 
 void KAM_HelixSurfOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Helix Surface");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAM_HelixSurf_ParamList", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedCurve", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCurveButton", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "HSC_SelectedStopPoint", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectStopPointButton", false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PointOnAxis", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "HSC_TypeOfAxis", kAxisFree, 1);
-    (void)KAM_ParFactory::CreateVectorParameter(l, "HSC_DirectionOfAxis", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CreateCPlane", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SelectCPlane", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_SuggestAxisButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "HSC_CheckUseStopPoint", false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_StopPoint", 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_LiftAngle", 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationFrom", 0.0);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "HSC_RangeRotationTo", kPi / 2);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "HSC_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_DeviationResultPosition", 0);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "HSC_VectorTool", 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMin", 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "HSC_PositionMax", 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMin", 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, "HSC_PointToolMax", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -90,22 +64,22 @@ void KAM_HelixSurfOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_curve = find("HSC_SelectedCurve");
-    m_stopPointSelection = find("HSC_SelectedStopPoint");
-    m_pointOnAxis = find("HSC_PointOnAxis");
-    m_typeOfAxis = find("HSC_TypeOfAxis");
-    m_directionOfAxis = find("HSC_DirectionOfAxis");
+    m_curve = find(kSelectedCurve);
+    m_stopPointSelection = find(kSelectedStopPoint);
+    m_pointOnAxis = find(kPointOnAxis);
+    m_typeOfAxis = find(kTypeOfAxis);
+    m_directionOfAxis = find(kDirectionOfAxis);
     if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(KAM_Point3d(1, 0, 0), true);
-    m_useStopPoint = find("HSC_CheckUseStopPoint");
-    m_stopPoint = find("HSC_StopPoint");
-    m_liftAngle = find("HSC_LiftAngle");
-    m_from = find("HSC_RangeRotationFrom");
-    m_to = find("HSC_RangeRotationTo");
-    m_positionMin = find("HSC_PositionMin");
-    m_positionMax = find("HSC_PositionMax");
-    m_deviation = find("HSC_DeviationValue");
-    m_deviationExact = find("HSC_DeviationExactPosition");
-    m_deviationResult = find("HSC_DeviationResultPosition");
+    m_useStopPoint = find(kCheckUseStopPoint);
+    m_stopPoint = find(kStopPoint);
+    m_liftAngle = find(kLiftAngle);
+    m_from = find(kRangeRotationFrom);
+    m_to = find(kRangeRotationTo);
+    m_positionMin = find(kPositionMin);
+    m_positionMax = find(kPositionMax);
+    m_deviation = find(kDeviationValue);
+    m_deviationExact = find(kDeviationExactPosition);
+    m_deviationResult = find(kDeviationResultPosition);
     m_fetched = true;
 }
 
@@ -186,18 +160,10 @@ int KAM_HelixSurfOperator::Execute(int) {
     return result;
 }
 
-KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) {
-    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
-    wchar_t text[64];
-    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
-    return KAM_WString(text);
-}
+KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
 
 void KAM_HelixSurfOperator::RemoveDeviationDisplay(bool redraw) {
-    if (!m_deviationId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_deviationId);
-    if (redraw) m_container->Redraw();
-    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
 }
 
 void KAM_HelixSurfOperator::UpdateDeviationDisplay(bool show) {

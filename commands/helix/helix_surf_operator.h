@@ -5,6 +5,7 @@
 // which it can show as a labelled line.
 #pragma once
 
+#include "commands/helix/helix_surf_keys.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
@@ -17,10 +18,10 @@ class KAM_HelixSurfOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_HelixSurfOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kAxisFree = -1;
-    static constexpr int kAxisX = 0;
-    static constexpr int kAxisY = 1;
-    static constexpr int kAxisZ = 2;
+    static constexpr int kAxisFree = helix_surf::kAxisFree;
+    static constexpr int kAxisX = helix_surf::kAxisX;
+    static constexpr int kAxisY = helix_surf::kAxisY;
+    static constexpr int kAxisZ = helix_surf::kAxisZ;
 
     KAM_HelixSurfOperator();
     ~KAM_HelixSurfOperator() override;

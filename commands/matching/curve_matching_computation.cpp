@@ -6,6 +6,7 @@
 
 #include "commands/matching/curve_matching_operator.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/queries/curve_on_surface.h"
@@ -30,12 +31,6 @@ constexpr double kEndGap = 1e-6;
 constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
 constexpr double kEndRelative = 0.02;
 constexpr double kEndFloor = 1e-2;
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 KAM_CurveDerivatives PointRecord(const KAM_Point3d& p) {
     KAM_CurveDerivatives t(p);

@@ -1,16 +1,16 @@
+// KAM_CurveMatchingControl: the Curve Matching command's control; see curve_matching_control.h.
 #include "commands/matching/curve_matching_control.h"
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kPointObjects = 1;
-constexpr int kCurveObjects = 4;
 constexpr int kWireCurves = 1;
 const char* const kStepName = KAM_CurveMatchingOperator::kStepName;
 const wchar_t* const kSuffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
@@ -74,29 +74,19 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
 
     m_matchingSelection = Selection(m_listUI, "SelectedMatchingCurve");
     if (m_matchingSelection) {
-        KAM_SelectionInfo_ptr info = m_matchingSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select matching curve");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_distinctFromOthers = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
+        AskFor(m_matchingSelection, {L"Select matching curve", {KAM_ObjectType::kCurve}, 1, 1})->m_distinctFromOthers =
+            true;
         // Wire curves only: a surface edge is no matching curve.
         m_matchingSelection->AddSubObjectFilter(kWireCurves);
-        m_matchingSelection->SetHighlight(true, false);
-        m_matchingSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartMatchingCurveSelection");
+        ShowAndBind(m_matchingSelection, m_listUI, "StartMatchingCurveSelection");
     }
     m_referenceSelection = Selection(m_listUI, "SelectedReference");
     if (m_referenceSelection) {
-        KAM_SelectionInfo_ptr info = m_referenceSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select reference");
-        info->AddGeometryFilter(kPointObjects);
-        info->AddGeometryFilter(kCurveObjects);
+        const KAM_SelectionInfo_ptr info =
+            AskFor(m_referenceSelection, {L"Select reference", {KAM_ObjectType::kPoint, KAM_ObjectType::kCurve}, 1, 1});
         info->m_distinctFromOthers = true;
         info->m_acceptExtrusions = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
-        m_referenceSelection->SetHighlight(true, false);
-        m_referenceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartReferenceSelection");
+        ShowAndBind(m_referenceSelection, m_listUI, "StartReferenceSelection");
     }
     m_referenceGeoType = ValueUI(m_listUI, "ReferenceGeoType");
     m_referenceEdgeSide = ValueUI(m_listUI, "ReferenceEdgeSide");

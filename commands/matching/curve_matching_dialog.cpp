@@ -1,3 +1,4 @@
+// KAM_CurveMatchingDialogWnd: the "Curve Matching" dialog; see curve_matching_dialog.h.
 #include "commands/matching/curve_matching_dialog.h"
 
 namespace {

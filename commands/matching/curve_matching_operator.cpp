@@ -1,9 +1,11 @@
+// KAM_CurveMatchingOperator: the model side of the Curve Matching command; see curve_matching_operator.h.
 #include "commands/matching/curve_matching_operator.h"
 
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/kernel_constants.h"
@@ -12,12 +14,6 @@
 #include "kernel/strips/strip.h"
 
 namespace {
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 // (1 - r) t0 + r t1; unset when an end or r is.
 double Blend(const KAM_Interval& domain, double r) {

@@ -1,3 +1,4 @@
+// KAM_SurfaceAlignControl: the Surface Align command's control; see surface_align_control.h.
 #include "commands/matching/surface_align_control.h"
 
 #include <algorithm>
@@ -5,9 +6,10 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
 namespace {
@@ -15,8 +17,7 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kHuge = 1.7976931348623157e308;
 constexpr double kChainAngleCap = 5 * kDegree;
-constexpr int kSurfaces = 8;
-constexpr int kCurvesAndEdges = 4;
+
 const char* const kSuffixes[4] = {"Edge1", "Edge2", "Edge3", "Edge4"};
 const int kDiagModes[5] = {1, 2, 8, 16, 32};
 
@@ -84,27 +85,14 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
     m_toolEndHeader = ValueUI(l, "ToolEndHeaderText");
 
     m_surface = Selection(l, "SelectedAlignSurface");
-    if (m_surface) {
-        KAM_SelectionInfo_ptr info = m_surface->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Align Surface");
-        info->AddGeometryFilter(kSurfaces);
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_surface->BindStartParameter(KAM_ParameterList_ptr(l), "StartAlignSurfaceSelection");
-        m_surface->SetHighlight(true, false);
-        m_surface->UpdateDocumentSelection();
-    }
+    (void)AskFor(m_surface, {L"Select Align Surface", {KAM_ObjectType::kSurface}, 1, 1});
+    ShowAndBind(m_surface, l, "StartAlignSurfaceSelection", true);
     for (int s = 0; s < 4; ++s) {
         m_edges[s] = Selection(l, K(Numbered("AlignSurfaceEdge", s)));
         m_references[s] = Selection(l, K(Numbered("SelectedReferenceEdge", s)));
-        if (!m_references[s]) continue;
-        KAM_SelectionInfo_ptr info = m_references[s]->GetSelectionInfo();
-        info->m_prompt = KAM_WString(std::wstring(L"Select reference edge " + std::to_wstring(s + 1)).c_str());
-        info->AddGeometryFilter(kCurvesAndEdges);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        m_references[s]->BindStartParameter(KAM_ParameterList_ptr(l),
-                                            K(Numbered("StartReferenceEdge", s, "Selection")));
-        m_references[s]->SetHighlight(true, false);
+        const std::wstring prompt = L"Select reference edge " + std::to_wstring(s + 1);
+        (void)AskFor(m_references[s], {prompt.c_str(), {KAM_ObjectType::kCurve}, 1, 0});
+        ShowAndBind(m_references[s], l, K(Numbered("StartReferenceEdge", s, "Selection")));
     }
     m_blendFactor = ValueUI(l, "SA_BlendFactor");
     m_smoothFactor = ValueUI(l, "SA_SmoothFactor");

@@ -1,3 +1,4 @@
+// The Surface Align windows: the dialog, its sub-dialogs, menus and point tools; see surface_align_dialog.h.
 #include "commands/matching/surface_align_dialog.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// KAM_SurfaceAlignCmdOperator: the model side of the Surface Align command; see surface_align_operator.h.
 #include "commands/matching/surface_align_operator.h"
 
 #include <algorithm>

@@ -10,10 +10,11 @@
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/commands/transaction.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -23,9 +24,6 @@ using namespace surface_matching;
 
 namespace {
 
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
-constexpr int kPolysurfaceObjects = 16;
 constexpr int kPolysurfaceFilter = 0x200000;
 constexpr int kEdgeSubObjects = 2;
 constexpr double kFiveDegrees = 0.08726646259971647;
@@ -126,29 +124,16 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     m_modifiedEdge = selection(kModifiedMatchingEdge);
     m_matchingReference = selection(kMatchingReference);
 
-    if (m_matchingEdge && m_matchingEdge->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_matchingEdge->GetSelectionInfo();
-        info.m_prompt = KAM_WString(L"Select matching edge");
-        info.AddGeometryFilter(kCurveObjects);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 1;
+    if (AskFor(m_matchingEdge, {L"Select matching edge", {KAM_ObjectType::kCurve}, 1, 1})) {
         m_matchingEdge->AddSubObjectFilter(kEdgeSubObjects);
-        m_matchingEdge->SetHighlight(true, false);
-        m_matchingEdge->BindStartParameter(KAM_ParameterList_ptr(l), kStartMatchingEdgeSelection);
+        ShowAndBind(m_matchingEdge, l, kStartMatchingEdgeSelection);
     }
     if (const KAM_ValueParameterUI_ptr p = UI(kSlotTolerance)) p->SetRealRange(0.001, kLargest, 0.1);
     if (const KAM_ValueParameterUI_ptr p = UI(kGapTolerance)) p->SetRealRange(0.001, kLargest, 0.01);
     if (const KAM_ValueParameterUI_ptr p = UI(kAngleTolerance))
         p->SetRealRange(KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees);
-    if (m_referenceEdge && m_referenceEdge->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_referenceEdge->GetSelectionInfo();
-        info.m_prompt = KAM_WString(L"Select reference curve(s)");
-        info.AddGeometryFilter(kCurveObjects);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        m_referenceEdge->SetHighlight(true, false);
-        m_referenceEdge->BindStartParameter(KAM_ParameterList_ptr(l), kStartReferenceEdgesSelection);
-    }
+    if (AskFor(m_referenceEdge, {L"Select reference curve(s)", {KAM_ObjectType::kCurve}, 1, 0}))
+        ShowAndBind(m_referenceEdge, l, kStartReferenceEdgesSelection);
     for (const KAM_SelectionParameter_ptr& s : {m_matchingSurface, m_referenceSurface})
         if (s) s->SetHighlight(true, false);
     if (m_matchingSurface && m_matchingSurface->GetSelectionFeedback())
@@ -166,15 +151,13 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
         m_matchingEdge->SetChainSelection(m_referenceEdge, 1, UI(kSlotTolerance)->GetDoubleValue(),
                                           UI(kGapTolerance)->GetDoubleValue(), angle);
     if (m_referenceEdge) m_referenceEdge->SetChainTolerances(UI(kGapTolerance)->GetDoubleValue(), angle);
-    if (m_referenceSurfaces && m_referenceSurfaces->GetSelectionInfo()) {
-        KAM_SelectionInfo& info = *m_referenceSurfaces->GetSelectionInfo();
-        info.m_prompt = KAM_WString(L"Select reference surface(s)");
-        for (int code : {kSurfaceObjects, kPolysurfaceObjects, kPolysurfaceFilter}) info.AddGeometryFilter(code);
-        info.m_minimumCount = 1;
-        info.m_maximumCount = 0;
-        info.m_allowTemporaryResults = false;
-        m_referenceSurfaces->SetHighlight(true, false);
-        m_referenceSurfaces->BindStartParameter(KAM_ParameterList_ptr(l), kStartReferenceSurfacesSelection);
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_referenceSurfaces, {L"Select reference surface(s)",
+                                         {KAM_ObjectType::kSurface, KAM_ObjectType::kPolysurface, kPolysurfaceFilter},
+                                         1,
+                                         0})) {
+        info->m_allowTemporaryResults = false;
+        ShowAndBind(m_referenceSurfaces, l, kStartReferenceSurfacesSelection);
     }
 
     const auto tool = [this](const char* key) {

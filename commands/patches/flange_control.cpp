@@ -1,10 +1,12 @@
+// KAM_FlangeControl: the Flange command's control; see flange_control.h.
 #include "commands/patches/flange_control.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/plane.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/strips/strip.h"
@@ -16,7 +18,6 @@ const char* const kStepName = "Flange";
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kHuge = 1.7976931348623157e308;
-constexpr int kCurveObjects = 4;
 constexpr int kClickHandle = static_cast<int>(0xb0000000u);
 constexpr int kRotationReleased = 0x20000000;
 constexpr int kTipReleased = 0x30000000;
@@ -59,11 +60,7 @@ void KAM_FlangeControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_edgeSelection = found;
     if (m_edgeSelection) {
-        KAM_SelectionInfo_ptr info = m_edgeSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select reference edge(s)");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
+        (void)AskFor(m_edgeSelection, {L"Select reference edge(s)", {KAM_ObjectType::kCurve}, 1, 0});
         m_edgeSelection->SetHighlight(true, false);
         m_edgeSelection->SetReferenceSelection(true);
         SetChainTolerances();

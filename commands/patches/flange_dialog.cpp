@@ -1,3 +1,4 @@
+// KAM_FlangeDialogWnd: the "Flange" dialog; see flange_dialog.h.
 #include "commands/patches/flange_dialog.h"
 
 KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)

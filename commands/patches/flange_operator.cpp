@@ -1,3 +1,4 @@
+// KAM_FlangeOperator: the model side of the Flange command; see flange_operator.h.
 #include "commands/patches/flange_operator.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/strip.h"
@@ -14,9 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
 
 }  // namespace
 
@@ -88,9 +87,9 @@ void KAM_FlangeOperator::SetUpCreator(KAM_FlangeSurfaceCreator& creator) const {
     creator.m_directionMode = mode;
     creator.m_directionVector = direction;
     creator.m_length = DoubleOf(m_length, 10.0);
-    creator.m_angle = mode == kModeVector ? 0.0 : (BoolOf(m_invert) ? kPi - angle : angle);
-    creator.m_bothSides = BoolOf(m_bothSides) ? 1.0 : 0.0;
-    creator.m_singleSurface = BoolOf(m_singleSurface) ? 1.0 : 0.0;
+    creator.m_angle = mode == kModeVector ? 0.0 : (IsOn(m_invert) ? kPi - angle : angle);
+    creator.m_bothSides = IsOn(m_bothSides) ? 1.0 : 0.0;
+    creator.m_singleSurface = IsOn(m_singleSurface) ? 1.0 : 0.0;
 }
 
 int KAM_FlangeOperator::Execute(int) {

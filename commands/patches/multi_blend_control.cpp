@@ -1,11 +1,13 @@
+// KAM_MultiBlendControl: the Multi Blend command's control; see multi_blend_control.h.
 #include "commands/patches/multi_blend_control.h"
 
 #include <algorithm>
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/base/vertex3d.h"
@@ -15,7 +17,6 @@
 namespace {
 
 const char* const kStep = "MultiBlend";
-constexpr int kCurveObjects = 4;
 constexpr int kHandleMoved = 0x10000000;
 constexpr int kReferenceBit = 0x1000000;
 constexpr double kHuge = 1.7976931348623157e308;
@@ -94,16 +95,10 @@ void KAM_MultiBlendControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_selection = found;
     if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select reference edges");
-        info->AddGeometryFilter(kCurveObjects);
+        (void)AskFor(m_selection, {L"Select reference edges", {KAM_ObjectType::kCurve}, 1, 0});
         m_selection->AddSubObjectFilter(2);
         m_selection->AddSubObjectFilter(1);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        m_selection->SetHighlight(true, false);
-        m_selection->UpdateDocumentSelection();
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectEdgesButton");
+        ShowAndBind(m_selection, m_listUI, "SelectEdgesButton", true);
     }
     m_selectButton = ValueUI(m_listUI, "SelectEdgesButton");
     m_degreeFlag = ValueUI(m_listUI, "MB_DegreeFlag");

@@ -1,3 +1,4 @@
+// KAM_MultiBlendDialogWnd: the "Multi Blend" dialog; see multi_blend_dialog.h.
 #include "commands/patches/multi_blend_dialog.h"
 
 #include "ui/tools/point_tool.h"

@@ -1,3 +1,4 @@
+// KAM_MultiBlendOperator: the model side of the Multi Blend command; see multi_blend_operator.h.
 #include "commands/patches/multi_blend_operator.h"
 
 #include <algorithm>

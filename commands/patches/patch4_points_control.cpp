@@ -1,11 +1,13 @@
+// KAM_Patch4PointsControl: the Surface from Points command's control; see patch4_points_control.h.
 #include "commands/patches/patch4_points_control.h"
 
+#include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/projection_base.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 
@@ -14,11 +16,6 @@ namespace {
 constexpr int kToolVisible = 1;
 constexpr int kToolEnabled = 2;
 constexpr int kToolMoved = 0x10000000;
-
-bool BaseHoldsObjects() {
-    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
-    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
-}
 
 KAM_String DeviationActivityKey() {
     KAM_String key;
@@ -42,12 +39,8 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
     m_startSelection = ValueUI(m_listUI, "StartPointSelection");
     m_pointSelection = Selection(m_listUI, "SelectedPoints");
     if (m_pointSelection) {
-        KAM_SelectionInfo_ptr info = m_pointSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select 4 points");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = info->m_maximumCount = 4;
-        m_pointSelection->SetHighlight(true, false);
-        m_pointSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "StartPointSelection");
+        AskFor(m_pointSelection, {L"Select 4 points", {}, 4, 4})->m_kind = KAM_SelectionInfo::kPickPoints;
+        ShowAndBind(m_pointSelection, m_listUI, "StartPointSelection");
     }
     m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
     m_useProjectionBase = ValueUI(m_listUI, "P4P_UseProjectionBase");
@@ -92,13 +85,12 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
 }
 
 bool KAM_Patch4PointsControl::ProjectionBaseInUse() const {
-    return BaseHoldsObjects() && m_useProjectionBase && m_useProjectionBase->GetBoolValue();
+    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
 }
 
 bool KAM_Patch4PointsControl::ApplyProjectionBaseUse() {
     const bool use = ProjectionBaseInUse();
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
-    if (m_projectOnReference) m_projectOnReference->SetBoolValue(use, false);
+    FollowProjectionBase(m_referenceSelection, m_projectOnReference, use);
     return use;
 }
 
@@ -281,13 +273,10 @@ void KAM_Patch4PointsControl::UpdateAnalysisUI() {
 void KAM_Patch4PointsControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
                                                     KAM_EventSubscriber_ptr&, int) {
     auto* control = KAM_KindCast<KAM_Patch4PointsControl>(self);
-    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
-        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+    if (control && IsProjectionBaseSwitch(event)) control->HandleProjectionBaseEvent();
 }
 
-void KAM_Patch4PointsControl::HandleProjectionBaseEvent(int kind) {
-    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
-        return;
+void KAM_Patch4PointsControl::HandleProjectionBaseEvent() {
     KAM_ControlBase_ptr keep(this);
     const bool use = ApplyProjectionBaseUse();
     if (!CanRun() && m_pointSelection) m_pointSelection->Clear(true);
@@ -321,7 +310,7 @@ void KAM_Patch4PointsControl::Refresh() {
 
 void KAM_Patch4PointsControl::UpdateEnableStates() {
     const bool can = CanRun();
-    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
     SetButtonEnabled(kAttributeOkButton, can);
     SetButtonEnabled(kAttributeApplyButton, can);
 }

@@ -50,7 +50,7 @@ public:
 
 private:
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
-    void HandleProjectionBaseEvent(int kind);
+    void HandleProjectionBaseEvent();
     bool CanRun() const { return m_operator && m_operator->CanExecute(nullptr, 0); }
     bool IsInitialized() const { return m_initialized && m_initialized->GetBoolValue(); }
     // The step's transaction mode from the one the tools and the dialog set.

@@ -1,3 +1,4 @@
+// KAM_Patch4PointsDialogWnd: the "Surface from Points" dialog; see patch4_points_dialog.h.
 #include "commands/patches/patch4_points_dialog.h"
 
 #include "ui/tools/point_tool.h"

@@ -1,3 +1,4 @@
+// KAM_Patch4PointsOperator: the model side of the Surface from Points command; see patch4_points_operator.h.
 #include "commands/patches/patch4_points_operator.h"
 
 #include <memory>
@@ -11,23 +12,14 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/commands/degeneracy_test.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
-
-// The host's wait cursor for the life of a computation, then the arrow.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 ON_3dPoint On(const KAM_Point3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
 KAM_Point3d Kam(const ON_3dPoint& p) { return KAM_Point3d(p.x, p.y, p.z); }
@@ -125,7 +117,7 @@ int KAM_Patch4PointsOperator::Execute(int) {
     m_outputFeatures.Clear();
     if (!m_initialized || !m_initialized->GetBoolValue() || !m_tools || m_tools->GetElementCount() != 4)
         return kStepNothingDone;
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     KAM_Patch4PointsOpImpl& impl = *m_impl;
     impl.m_degreeU = m_degrees[0] ? m_degrees[0]->GetIntValue() : 3;
     impl.m_degreeV = m_degrees[1] ? m_degrees[1]->GetIntValue() : 3;

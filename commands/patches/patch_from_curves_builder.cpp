@@ -1,3 +1,5 @@
+// KAM_PatchFromCurvesBuilder: one NURBS surface bounded by two to four crossing curves; see
+// patch_from_curves_builder.h.
 #include "commands/patches/patch_from_curves_builder.h"
 
 #include <algorithm>

@@ -1,20 +1,16 @@
+// KAM_PatchFromCurvesControl: the Surface from Curves command's control; see patch_from_curves_control.h.
 #include "commands/patches/patch_from_curves_control.h"
 
+#include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/projection_base.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kCurveObjects = 4;
 constexpr int kEdgeSubObjects = 2;
-
-bool BaseHoldsObjects() {
-    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
-    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
-}
 
 KAM_String ActivityKey(const char* instance) {
     KAM_String key;
@@ -42,16 +38,11 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
     m_selectButton = ValueUI(m_listUI, "PatchCurvesSelectButton");
     m_curveSelection = Selection(m_listUI, "PatchCurvesSelectEdges");
     if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select 2 - 4 Curves / Edges");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 2;
-        info->m_maximumCount = 4;
         // Each pick is reported, so that the fourth one can end the selection; edges count as curves.
-        info->m_notifyOnPick = true;
+        AskFor(m_curveSelection, {L"Select 2 - 4 Curves / Edges", {KAM_ObjectType::kCurve}, 2, 4})->m_notifyOnPick =
+            true;
         m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchCurvesSelectButton");
+        ShowAndBind(m_curveSelection, m_listUI, "PatchCurvesSelectButton");
     }
     m_referenceSelection = Selection(m_listUI, "PatchCurvesSelectReference");
     if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "PatchCurvesEdgeTolerance"))
@@ -105,13 +96,12 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
 }
 
 bool KAM_PatchFromCurvesControl::ProjectionBaseInUse() const {
-    return BaseHoldsObjects() && m_useProjectionBase && m_useProjectionBase->GetBoolValue();
+    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
 }
 
 void KAM_PatchFromCurvesControl::ApplyProjectionBaseUse() {
     const bool use = ProjectionBaseInUse();
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
-    if (m_checkProjection) m_checkProjection->SetBoolValue(use, false);
+    FollowProjectionBase(m_referenceSelection, m_checkProjection, use);
 }
 
 bool KAM_PatchFromCurvesControl::HasResults() const {
@@ -168,13 +158,10 @@ void KAM_PatchFromCurvesControl::UpdateAnalysisUI() {
 void KAM_PatchFromCurvesControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
                                                        KAM_EventSubscriber_ptr&, int) {
     auto* control = KAM_KindCast<KAM_PatchFromCurvesControl>(self);
-    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
-        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+    if (control && IsProjectionBaseSwitch(event)) control->HandleProjectionBaseEvent();
 }
 
-void KAM_PatchFromCurvesControl::HandleProjectionBaseEvent(int kind) {
-    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
-        return;
+void KAM_PatchFromCurvesControl::HandleProjectionBaseEvent() {
     const KAM_ControlBase_ptr keep(this);
     ApplyProjectionBaseUse();
     UpdateEnableStates();
@@ -187,7 +174,7 @@ void KAM_PatchFromCurvesControl::Refresh() {
 }
 
 void KAM_PatchFromCurvesControl::UpdateEnableStates() {
-    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
     const bool can = m_operator && m_operator->CanExecute(nullptr, 0);
     SetButtonEnabled(kAttributeOkButton, can);
     SetButtonEnabled(kAttributeApplyButton, can);

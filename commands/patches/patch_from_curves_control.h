@@ -44,7 +44,7 @@ public:
 
 private:
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
-    void HandleProjectionBaseEvent(int kind);
+    void HandleProjectionBaseEvent();
     bool HasResults() const;
 
     KAM_PatchFromCurvesOperator_ptr m_patchOperator;

@@ -1,3 +1,4 @@
+// KAM_PatchFromCurvesDialogWnd: the "Surface from Curves" dialog; see patch_from_curves_dialog.h.
 #include "commands/patches/patch_from_curves_dialog.h"
 
 #include <utility>

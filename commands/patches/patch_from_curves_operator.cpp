@@ -1,3 +1,4 @@
+// The Surface from Curves command's model side; see patch_from_curves_operator.h.
 #include "commands/patches/patch_from_curves_operator.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/commands/degeneracy_test.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ double CurveDistance(const ON_Surface& surface, const ON_Curve* const* curves, i
 
 constexpr double kFitGoal = 0.1;
 constexpr double kNoDeviationYet = 1.7976931348623157e308;
-
-// The wait cursor while the patch is built and fitted, the arrow again when it ends, whichever way.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The builder's surface raised to the minimum degrees and fitted onto the reference; raised only
 // when the reference is neither a surface, a one-face polysurface nor a mesh.
@@ -81,7 +73,7 @@ bool KAM_PatchFromCurvesOpImpl::Execute() {
     double gapDistance = 0.0;
     ON_3dPoint gap1, gap2;
     {
-        const WaitCursor wait;
+        const KAM_WaitCursor wait;
         const ON_Curve* curves[4] = {nullptr, nullptr, nullptr, nullptr};
         int found = 0;
         for (int i = 0; i < m_inputs.GetCount() && i < 4; ++i)

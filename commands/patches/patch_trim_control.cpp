@@ -1,15 +1,10 @@
+// KAM_PatchTrimControl: the Surface Split command's control; see patch_trim_control.h.
 #include "commands/patches/patch_trim_control.h"
 
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
-
-namespace {
-
-constexpr int kSurfaceObjects = 8;
-constexpr int kCurveObjects = 4;
-
-}  // namespace
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                            const KAM_ParameterListUI_ptr& list)
@@ -34,25 +29,16 @@ void KAM_PatchTrimControl::CreateParameterUI() {
     m_curveSwitch = ValueUI(m_listUI, "DeviationFromCurvesSwitch");
 
     m_trimObjectSelection = Selection(m_listUI, "PatchTrimSelectTrimObject");
-    if (m_trimObjectSelection) {
-        KAM_SelectionInfo_ptr info = m_trimObjectSelection->GetSelectionInfo();
-        info->m_prompt =
-            KAM_WString(L"Select Limitation Object (Surface or Curve connecting 2 opposite surface edges)");
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_trimObjectSelection->SetHighlight(true, false);
-        m_trimObjectSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchTrimSelectTrimObjectsButton");
-    }
+    (void)AskFor(m_trimObjectSelection,
+                 {L"Select Limitation Object (Surface or Curve connecting 2 opposite surface edges)",
+                  {KAM_ObjectType::kSurface, KAM_ObjectType::kCurve},
+                  1,
+                  1});
+    ShowAndBind(m_trimObjectSelection, m_listUI, "PatchTrimSelectTrimObjectsButton");
     m_surfaceSelection = Selection(m_listUI, "PatchTrimSelectSurface");
-    if (m_surfaceSelection) {
-        KAM_SelectionInfo_ptr info = m_surfaceSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Untrimmed Surface to split inside area to keep");
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = info->m_maximumCount = 1;
-        m_surfaceSelection->SetHighlight(true, false);
-        m_surfaceSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PatchTrimSelectSurfaceButton");
-    }
+    (void)AskFor(m_surfaceSelection,
+                 {L"Select Untrimmed Surface to split inside area to keep", {KAM_ObjectType::kSurface}, 1, 1});
+    ShowAndBind(m_surfaceSelection, m_listUI, "PatchTrimSelectSurfaceButton");
     if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimEdgeTolerance"))
         p->SetRealRange(KAM_PatchTrimOperator::kMinEdgeTolerance, KAM_PatchTrimOperator::kMaxEdgeTolerance, 0.1);
     if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimMaxEdgeDeviation"))

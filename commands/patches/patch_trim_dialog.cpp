@@ -1,3 +1,4 @@
+// KAM_PatchTrimDialogWnd: the "Surface Split" dialog; see patch_trim_dialog.h.
 #include "commands/patches/patch_trim_dialog.h"
 
 void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) {

@@ -1,3 +1,4 @@
+// KAM_PatchTrimOpImpl: the Surface Split computation on host objects; see patch_trim_op_impl.h.
 #include "commands/patches/patch_trim_op_impl.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/wait_cursor.h"
 #include "kernel/creators/surface_trim_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
@@ -20,21 +22,11 @@
 #include "platform/opennurbs/on_polyline_curve.h"
 #include "platform/opennurbs/on_surface.h"
 #include "platform/rhino/rhino_app.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
 constexpr double kSmallSetting = 1e-5;
 constexpr wchar_t kFailureMessage[] = L"Trimming not successful. Please check your input geometry and tolerance.\n";
-
-// The host's wait cursor for one computation; the arrow comes back on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 double PickDistance(const ON_3dPoint& pick, const KAM_Surface_ptr& part) {
     KAM_Point3d q;
@@ -110,7 +102,7 @@ bool KAM_PatchTrimOpImpl::Execute() {
     m_edgeDeviation = m_targetDistance = kNoDeviation;
     if (!m_target || m_limitingObjects.IsEmpty()) return false;
     {
-        WaitCursor wait;
+        KAM_WaitCursor wait;
         const ON_Surface* T = GetFeatureONSurface(m_target);
         // The parts are rebuilt from the whole surface: a trimmed face would lose its trims.
         const ON_Brep* brep = GetFeatureONBrep(m_target);

@@ -1,3 +1,4 @@
+// KAM_PatchTrimOperator: the model side of the Surface Split command; see patch_trim_operator.h.
 #include "commands/patches/patch_trim_operator.h"
 
 #include <algorithm>

@@ -1,22 +1,14 @@
+// KAM_SurfacesFromCurveNetControl: the Surfaces From Curve Net command's control; see
+// surfaces_from_curve_net_control.h.
 #include "commands/patches/surfaces_from_curve_net_control.h"
 
+#include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/projection_base.h"
-
-namespace {
-
-constexpr int kCurveObjects = 4;
-
-bool BaseHoldsObjects() {
-    const KAM_GlobalProjectionBase_ptr base = KAM_GlobalProjectionBase::Instance();
-    return base && base->GetActive() && base->GetBaseList() && base->GetBaseList()->GetCount() > 0;
-}
-
-}  // namespace
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                  const KAM_ParameterListUI_ptr& list)
@@ -34,15 +26,8 @@ void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
     m_useProjectionBase = ValueUI(m_listUI, "SCN_UseProjectionBase");
     m_referenceSelection = Selection(m_listUI, "SelectedReference");
     m_curveSelection = Selection(m_listUI, "SelectCurves");
-    if (m_curveSelection) {
-        KAM_SelectionInfo_ptr info = m_curveSelection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curves");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 3;
-        info->m_maximumCount = 0;
-        m_curveSelection->SetHighlight(true, false);
-        m_curveSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectCurvesButton");
-    }
+    (void)AskFor(m_curveSelection, {L"Select curves", {KAM_ObjectType::kCurve}, 3, 0});
+    ShowAndBind(m_curveSelection, m_listUI, "SelectCurvesButton");
     if (const KAM_ValueParameterUI_ptr size = ValueUI(m_listUI, "MaximalHoleSize")) size->SetRange(3, 32, 1);
     if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "CoincidenceTolerance"))
         t->SetRealRange(0.0001, 1000, 0.01);
@@ -80,13 +65,12 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
 }
 
 bool KAM_SurfacesFromCurveNetControl::ProjectionBaseInUse() const {
-    return BaseHoldsObjects() && IsOn(m_useProjectionBase);
+    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
 }
 
 void KAM_SurfacesFromCurveNetControl::SyncProjectionBaseUse() {
     const bool use = ProjectionBaseInUse();
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(use);
-    if (m_projectOnReference) m_projectOnReference->SetBoolValue(use, false);
+    FollowProjectionBase(m_referenceSelection, m_projectOnReference, use);
 }
 
 void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -159,13 +143,10 @@ void KAM_SurfacesFromCurveNetControl::UpdateAnalysisUI() {
 void KAM_SurfacesFromCurveNetControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event,
                                                             KAM_EventSubscriber_ptr&, int) {
     auto* control = KAM_KindCast<KAM_SurfacesFromCurveNetControl>(self);
-    if (control && event && event->IsKindOf("KAM_GlobalProjectionBaseEvent"))
-        control->HandleProjectionBaseEvent(static_cast<KAM_GlobalProjectionBaseEvent*>(event)->m_kind);
+    if (control && IsProjectionBaseSwitch(event)) control->HandleProjectionBaseEvent();
 }
 
-void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent(int kind) {
-    if (kind != KAM_GlobalProjectionBaseEvent::kActiveChanged && kind != KAM_GlobalProjectionBaseEvent::kSetFromDialog)
-        return;
+void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent() {
     KAM_ControlBase_ptr keep(this);
     SyncProjectionBaseUse();
     if (ProjectionBaseInUse() && CanRun()) {
@@ -191,7 +172,7 @@ void KAM_SurfacesFromCurveNetControl::Refresh() {
 
 void KAM_SurfacesFromCurveNetControl::UpdateEnableStates() {
     const bool can = CanRun();
-    SetEnabled(m_useProjectionBase, BaseHoldsObjects());
+    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
     SetButtonEnabled(kAttributeOkButton, can);
     SetButtonEnabled(kAttributeApplyButton, can && m_needsApply);
 }

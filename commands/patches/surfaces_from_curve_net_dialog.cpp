@@ -1,3 +1,4 @@
+// KAM_SurfacesFromCurveNetDialogWnd: the "Surfaces From Curve Net" dialog; see surfaces_from_curve_net_dialog.h.
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 
 KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)

@@ -1,15 +1,17 @@
+// KAM_SurfacesFromCurveNetOperator: the model side of the Surfaces From Curve Net command; see
+// surfaces_from_curve_net_operator.h.
 #include "commands/patches/surfaces_from_curve_net_operator.h"
 
 #include "document/conversions/on_mesh_adapter.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_brep_object.h"
 #include "document/wrappers/rhino_surface_object.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
 #include "platform/rhino/rhino_app.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -22,15 +24,6 @@ void AppendRenderMeshes(Object* object, KAM_ObjectArray<KAM_Geometry3d_ptr>& out
     for (int i = 0; i < meshes.Count(); ++i)
         if (meshes[i]) out.Append(KAM_Geometry3d_ptr::Adopt(new KAM_ON_MeshAdapter(meshes[i])));
 }
-
-// The host's wait cursor for the life of a computation, then the arrow.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -92,7 +85,7 @@ bool KAM_SurfacesFromCurveNetOperator::CanExecute(const char*, int) { return m_c
 
 int KAM_SurfacesFromCurveNetOperator::Execute(int) {
     m_outputFeatures.Clear();
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     if (!CanExecute(nullptr, 0)) return kStepNothingDone;
     const KAM_FeatureList features = m_curves->GetFeatures();
     KAM_ObjectArray<KAM_Geometry3d_ptr> reference;

@@ -1,3 +1,4 @@
+// KAM_TrimCurveFinder: the split curve on a target surface; see trim_curve_finder.h.
 #include "commands/patches/trim_curve_finder.h"
 
 #include "analysis/geometry/curve_deviation.h"

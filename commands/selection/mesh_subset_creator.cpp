@@ -1,3 +1,5 @@
+// KAM_MeshSubsetCreatorOpImpl: grows a region of a host mesh from the face under a picked point; see
+// mesh_subset_creator.h.
 #include "commands/selection/mesh_subset_creator.h"
 
 #include <algorithm>
@@ -8,23 +10,14 @@
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/host_services.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/wait_cursor.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_polyline_curve.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
 constexpr double kSeedSearchDistance = 99999.99;
 constexpr int kWorkingListStep = 512;
-
-// The wait cursor while the growth runs, the arrow again when it ends, whichever way.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 int ClosestFace(const ON_Mesh& mesh, const ON_3dPoint& point) {
     ON_MESH_POINT mp;
@@ -91,7 +84,7 @@ bool KAM_MeshSubsetCreatorOpImpl::GrowRegion() {
     const int seed = FindSeedFace(*m_mesh, reference, pickLine);
     if (seed < 0 || seed >= m_mesh->FaceCount()) return false;
 
-    WaitCursor wait;
+    KAM_WaitCursor wait;
     KAM_Array<int> grown(10);
     CollectRegionFaces(grown, seed);
     std::unique_ptr<ON_Mesh> region(BuildRegionMesh(grown));

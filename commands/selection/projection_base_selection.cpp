@@ -1,15 +1,15 @@
+// The hidden command that picks the document-wide projection base; see projection_base_selection.h.
 #include "commands/selection/projection_base_selection.h"
 
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
 constexpr const char* kStartKey = "StartGlobalProjectionBaseSelection";
 constexpr const char* kSelectionKey = "GlobalProjectionBaseSelection";
 constexpr int kGrey = 0xC0C0C0;
-constexpr int kMeshObjectType = 32;
-constexpr int kSurfaceObjectType = 8;
 constexpr int kPolysurfaceObjectType = 0x200000;
 
 KAM_ProjectionBaseSelCommand* g_command = nullptr;
@@ -59,14 +59,11 @@ void KAM_ProjectionBaseSelControl::CreateParameterUI() {
         if (m_listUI->FindParameter(kSelectionKey, found, true)) m_selection = found;
     }
     if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select projection Base");
-        info->AddGeometryFilter(kMeshObjectType);
-        info->AddGeometryFilter(kSurfaceObjectType);
-        info->AddGeometryFilter(kPolysurfaceObjectType);
-        info->m_acceptExtrusions = true;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
+        AskFor(m_selection, {L"Select projection Base",
+                             {KAM_ObjectType::kMesh, KAM_ObjectType::kSurface, kPolysurfaceObjectType},
+                             1,
+                             1})
+            ->m_acceptExtrusions = true;
         m_selection->SetHighlight(true, true);
         m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kStartKey);
     }

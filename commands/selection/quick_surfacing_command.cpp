@@ -1,3 +1,4 @@
+// The Surface on Mesh command: its dialog and framework command; see quick_surfacing_command.h.
 #include "commands/selection/quick_surfacing_command.h"
 
 KAM_QuickSrfDeviationAnalysisDialog::KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent)

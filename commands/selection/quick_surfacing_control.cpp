@@ -1,3 +1,4 @@
+// KAM_QuickSurfacingControl: the Surface on Mesh command's control; see quick_surfacing_control.h.
 #include "commands/selection/quick_surfacing_control.h"
 
 #include "display/displayables/display_parameter.h"

@@ -1,3 +1,4 @@
+// The Surface on Mesh command's model side and its fit; see quick_surfacing_operator.h.
 #include "commands/selection/quick_surfacing_operator.h"
 
 #include <algorithm>
@@ -9,23 +10,10 @@
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/wrapper_factories.h"
+#include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
-#include "platform/windows/gdi/win_resource_image.h"
-
-namespace {
-
-// The wait cursor while the fit runs, the arrow again when it ends, whichever way.
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 KAM_QuickSurfacingOpImpl::KAM_QuickSurfacingOpImpl(const KAM_FeatureList& meshes)
     : m_inputMeshes(CopyFeatureList(meshes)) {}
@@ -33,7 +21,7 @@ KAM_QuickSurfacingOpImpl::KAM_QuickSurfacingOpImpl(const KAM_FeatureList& meshes
 bool KAM_QuickSurfacingOpImpl::Execute() {
     m_results.Empty();
     if (m_inputMeshes.GetCount() == 0) return false;
-    const WaitCursor wait;
+    const KAM_WaitCursor wait;
     const ON_Mesh* mesh = GetFeatureONMesh(m_inputMeshes[0]);
     if (!mesh) return false;
     std::unique_ptr<ON_Surface> surface(CreateSurfaceFromMesh(mesh, m_maxDegree, m_extrapolate, m_smoothingFactor));

@@ -1,3 +1,4 @@
+// The Submesh Creation command: its dialog and framework command; see submesh_creation_command.h.
 #include "commands/selection/submesh_creation_command.h"
 
 KAM_SubmeshCreationDialogWnd::KAM_SubmeshCreationDialogWnd(CWnd* parent)

@@ -1,3 +1,4 @@
+// KAM_SubmeshCreationControl: the Submesh Creation command's control; see submesh_creation_control.h.
 #include "commands/selection/submesh_creation_control.h"
 
 #include "display/displayables/display_parameter.h"

@@ -1,3 +1,4 @@
+// KAM_SubmeshCreationOperator: the model side of the Submesh Creation command; see submesh_creation_operator.h.
 #include "commands/selection/submesh_creation_operator.h"
 
 #include "commands/selection/submesh_selection_operator.h"

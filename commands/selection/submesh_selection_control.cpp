@@ -1,12 +1,13 @@
+// KAM_SubmeshSelectionControl: the interactive half of submesh picking; see submesh_selection_control.h.
 #include "commands/selection/submesh_selection_control.h"
 
 #include "display/displayables/display_parameter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kMeshObjectType = 32;
 constexpr int kYellow = 0x00FFFF;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kRed = 0x0000FF;
@@ -36,24 +37,15 @@ KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner)
 
     m_refMesh = Selection(m_listUI, "SubmeshCreation_SelectedRefMesh");
     if (m_refMesh) {
-        KAM_SelectionInfo_ptr info = m_refMesh->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Reference Mesh");
-        info->AddGeometryFilter(kMeshObjectType);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
+        (void)AskFor(m_refMesh, {L"Select Reference Mesh", {KAM_ObjectType::kMesh}, 1, 1});
         m_refMesh->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SubmeshCreation_StartRefMeshSelection");
         SetMeshFeedback(m_refMesh, kYellow, false);
         m_refMesh->SetHighlight(true, true);
     }
     m_point = Selection(m_listUI, "SubmeshCreation_SelectedPoint");
     if (m_point) {
-        KAM_SelectionInfo_ptr info = m_point->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Point on Reference Mesh");
-        info->m_kind = KAM_SelectionInfo::kPickPoints;
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
-        m_point->SetHighlight(true, false);
-        m_point->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SubmeshCreation_StartPointSelection");
+        AskFor(m_point, {L"Select Point on Reference Mesh", {}, 1, 1})->m_kind = KAM_SelectionInfo::kPickPoints;
+        ShowAndBind(m_point, m_listUI, "SubmeshCreation_StartPointSelection");
         // The host's point picking is held to the picked mesh.
         m_point->SetConstraintList(KAM_ObjListParameter_ptr(m_refMesh));
         m_point->SetConstraintFeatures(KAM_FeatureList(10));
@@ -94,10 +86,7 @@ void KAM_SubmeshSelectionControl::AddUIParameters() {
 }
 
 bool KAM_SubmeshSelectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
-    const KAM_SelectionInfo_ptr info = selection ? selection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
-    if (!info) return false;
-    const int n = selection->GetCount();
-    return n >= info->m_minimumCount && (info->m_maximumCount == 0 || n <= info->m_maximumCount);
+    return IsSelectionComplete(selection);
 }
 
 int KAM_SubmeshSelectionControl::Mode() const { return m_mode ? m_mode->GetIntValue() : 0; }

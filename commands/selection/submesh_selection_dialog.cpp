@@ -1,3 +1,5 @@
+// KAM_SubmeshSelectionDialogWnd: the dialog base of the commands that pick a mesh region; see
+// submesh_selection_dialog.h.
 #include "commands/selection/submesh_selection_dialog.h"
 
 void KAM_SubmeshSelectionDialogWnd::CreateSubmeshControls() {

@@ -1,3 +1,4 @@
+// KAM_SubmeshSelectionOperator: the parameters and computation of a mesh region pick; see submesh_selection_operator.h.
 #include "commands/selection/submesh_selection_operator.h"
 
 #include "commands/selection/mesh_subset_creator.h"

@@ -1,3 +1,5 @@
+// The Surface Chain Selection command: its dialog base, dialog and framework command; see
+// surface_chain_selection_command.h.
 #include "commands/selection/surface_chain_selection_command.h"
 
 void KAM_TopologicalSelectionDialogWnd::CreateSelectionControls() {

@@ -1,3 +1,4 @@
+// The Surface Chain Selection command's operator and control; see surface_chain_selection_control.h.
 #include "commands/selection/surface_chain_selection_control.h"
 
 #include "framework/parameters/obj_list_parameter.h"

@@ -1,3 +1,4 @@
+// KAM_TopologicalSelectionOpImpl: the chain of document surfaces that meet a seed surface; see topological_selection.h.
 #include "commands/selection/topological_selection.h"
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_doc_iterator.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/commands/wait_cursor.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
 #include "platform/rhino/rhino_object.h"
-#include "platform/windows/gdi/win_resource_image.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ constexpr int kPairingBoxSamples = 20;
 constexpr double kDotLimit = 0.9999999999999998;
 constexpr double kCurvatureSlack = 1e-5;
 constexpr double kLargestPositionTolerance = 1.0;
-
-class WaitCursor {
-public:
-    WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-    ~WaitCursor() { (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The boundary curves of one comparison, deleted with it.
 struct CurveList {
@@ -107,7 +100,7 @@ int KAM_TopologicalSelectionOpImpl::GetTableEntry(int i, int j) const {
 }
 
 int KAM_TopologicalSelectionOpImpl::Prepare() {
-    WaitCursor wait;
+    KAM_WaitCursor wait;
     const int n = CollectDocumentSurfaces();
     if (n > 0)
         CollectCandidates();
@@ -163,7 +156,7 @@ void KAM_TopologicalSelectionOpImpl::CollectCandidates() {
 int KAM_TopologicalSelectionOpImpl::Execute(const KAM_FeatureList& seeds) {
     ClearDisplay();
     if (seeds.GetCount() == 0) return 0;
-    WaitCursor wait;
+    KAM_WaitCursor wait;
     if (m_candidates.GetCount() == 0) (void)Prepare();
     int count = 0;
     if (m_candidates.GetCount() > 0 && int(m_chainFlags.size()) == m_candidates.GetCount()) {
@@ -376,7 +369,7 @@ bool KAM_TopologicalSelectionOpImpl::StartDisplayThread() {
 }
 
 int KAM_TopologicalSelectionOpImpl::SelectResultsInDocument() {
-    WaitCursor wait;
+    KAM_WaitCursor wait;
     int selected = 0;
     for (int k = 0; k < m_candidates.GetCount() && size_t(k) < m_chainFlags.size(); ++k) {
         if (!m_chainFlags[size_t(k)]) continue;

@@ -1,14 +1,15 @@
+// The surface chain's operator and control behind the command framework; see topological_selection_control.h.
 #include "commands/selection/topological_selection_control.h"
 
 #include <cmath>
 
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 
 namespace {
 
-constexpr int kSurfaceObjectType = 8;
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kRightAngle = 1.5707963267948966;
 
@@ -96,12 +97,7 @@ void KAM_TopologicalSelectionControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter("TSS_SelectedSurface", found, true)) m_selectedSurface = found;
     if (m_selectedSurface) {
-        KAM_SelectionInfo_ptr info = m_selectedSurface->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select Surface");
-        info->AddGeometryFilter(kSurfaceObjectType);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 1;
-        info->m_singleFaceOnly = true;
+        AskFor(m_selectedSurface, {L"Select Surface", {KAM_ObjectType::kSurface}, 1, 1})->m_singleFaceOnly = true;
         m_selectedSurface->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "TSS_SelectSurfButton");
         if (m_selectButton) m_selectButton->SetBoolValue(false, true);
         if (m_selectedSurface->GetSelectionFeedback()) {

@@ -1,3 +1,5 @@
+// KAM_TopologicalSelectionDisplayThread: the chain's highlight, built on a worker; see
+// topological_selection_display_thread.h.
 #include "commands/selection/topological_selection_display_thread.h"
 
 #include "display/displayables/displayable_shaded.h"

@@ -1,3 +1,4 @@
+// KAM_CurveSketchingOpImpl: the computation both sketch commands share; see curve_sketching_op_impl.h.
 #include "commands/sketch/curve_sketching_op_impl.h"
 
 #include <algorithm>

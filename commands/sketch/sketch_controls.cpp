@@ -1,16 +1,17 @@
+// KAM_DynSketchControl and KAM_PointSketchControl: the controls of the two sketch commands; see sketch_controls.h.
 #include "commands/sketch/sketch_controls.h"
 
 #include "display/displayables/display_object.h"
 #include "display/displayables/display_parameter.h"
 #include "framework/analysis/analysis_manager.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 
 namespace {
 
-constexpr int kCurveObjects = 4;
 constexpr int kResultChannel = 2048;
 constexpr int kHandleMoved = 0x10000000;
 
@@ -62,11 +63,8 @@ void KAM_DynSketchControl::SetPrompt() {
 
 void KAM_PointSketchControl::SetPrompt() {
     if (!m_points) return;
-    KAM_SelectionInfo_ptr info = m_points->GetSelectionInfo();
-    info->m_prompt = KAM_WString(L"Select curve points");
+    const KAM_SelectionInfo_ptr info = AskFor(m_points, {L"Select curve points", {}, 2, 0});
     info->m_kind = KAM_SelectionInfo::kPickPoints;
-    info->m_minimumCount = 2;
-    info->m_maximumCount = 0;
     info->m_showPreview = true;
     info->m_rubberBand = true;
     info->m_smoothing = true;
@@ -94,14 +92,8 @@ void KAM_DynSketchControl::CreateParameterUI() {
     if (m_points) m_points->SetHighlight(false, false);
 
     if (m_curves) {
-        KAM_SelectionInfo_ptr info = m_curves->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select additional curves");
-        info->AddGeometryFilter(kCurveObjects);
-        info->m_minimumCount = 1;
-        info->m_maximumCount = 0;
-        info->m_distinctFromOthers = true;
-        m_curves->SetHighlight(true, false);
-        m_curves->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PointSketchCurveSelectButton");
+        AskFor(m_curves, {L"Select additional curves", {KAM_ObjectType::kCurve}, 1, 0})->m_distinctFromOthers = true;
+        ShowAndBind(m_curves, m_listUI, "PointSketchCurveSelectButton");
     }
     SetPrompt();
 

@@ -1,3 +1,4 @@
+// The two sketch dialogs with their end-point tools and options sub-dialog; see sketch_dialogs.h.
 #include "commands/sketch/sketch_dialogs.h"
 
 namespace {

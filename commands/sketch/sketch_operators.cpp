@@ -1,9 +1,11 @@
+// KAM_DynSketchOperator and KAM_PointSketchOperator: the two sketch commands' model sides; see sketch_operators.h.
 #include "commands/sketch/sketch_operators.h"
 
 #include "document/wrappers/feature_geometry.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_access.h"
+#include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
 
 namespace {
@@ -12,9 +14,6 @@ constexpr int kStepModeApply = 0;
 constexpr int kStepModeDynamicStep = 3;
 constexpr int kStepModeDynamicEnd = 4;
 constexpr int kRed = 255;
-
-bool IsOn(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback) { return p ? p->GetIntValue() : fallback; }
 
 std::vector<int> IntsOf(const KAM_ValueParameter_ptr& p) {
     std::vector<int> out;

@@ -1,32 +1,25 @@
+// KAM_SmoothCmdControl: the Smoothing command's control; see smooth_cmd_control.h.
 #include "commands/smoothing/smooth_cmd_control.h"
 
+#include "commands/smoothing/smooth_cmd_keys.h"
 #include "document/wrappers/feature_converter.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
 
+using namespace smoothing;
+
 namespace {
 
-const char* const kStepName = "Smooth";
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
 constexpr double kClosedTolerance = 0.001;
 // The tool's own attributes: bit 2 keeps the handle from being dragged, 0x400 shows its label.
 constexpr int kNotDraggable = 0x2;
 constexpr int kShowLabel = 0x400;
 constexpr int kVisible = 0x1;
 
-const char* const kEndContinuityKeys[2] = {"SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax"};
-const char* const kEdgeContinuityKeys[4] = {"SMO_FixContinuityVParamMin", "SMO_FixContinuityUParamMax",
-                                            "SMO_FixContinuityVParamMax", "SMO_FixContinuityUParamMin"};
-const char* const kEndPositionKeys[2] = {"SMO_PositionParamMin", "SMO_PositionParamMax"};
-const char* const kEdgePositionKeys[4] = {"SMO_PositionVParamMin", "SMO_PositionUParamMax", "SMO_PositionVParamMax",
-                                          "SMO_PositionUParamMin"};
-const char* const kEndToolKeys[2] = {"SMO_PointToolParamMin", "SMO_PointToolParamMax"};
-const char* const kEdgeToolKeys[4] = {"SMO_PointToolVParamMin", "SMO_PointToolUParamMax", "SMO_PointToolVParamMax",
-                                      "SMO_PointToolUParamMin"};
 const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
 const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
 const wchar_t* const kEdgeLetters[4] = {L"V", L"U", L"V", L"U"};
@@ -61,68 +54,61 @@ KAM_SmoothCmdControl::~KAM_SmoothCmdControl() = default;
 void KAM_SmoothCmdControl::CreateParameterUI() {
     // Applied and unchanged: OK alone runs no further step.
     m_needsApply = false;
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEndFixContinuity", -1);
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEdgeFixContinuity", -1);
-    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEndHeaderText", L"End #");
-    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEdgeHeaderText", L"Edge #");
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SMO_DeviationValueFlag", false);
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "GeometryType", 0);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EndClosed", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EdgeUClosed", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "EdgeVClosed", false);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolEndFixContinuity, -1);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolEdgeFixContinuity, -1);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, kToolEndHeaderText, L"End #");
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, kToolEdgeHeaderText, L"Edge #");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kDeviationValueFlag, false);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kGeometryType, 0);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kEndClosed, false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kEdgeUClosed, false);
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kEdgeVClosed, false);
 
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("SmoothingSelectObjects", found, true)) m_selection = found;
-    m_selectButton = ValueUI(m_listUI, "SmoothingSelectButton");
-    m_factorU = ValueUI(m_listUI, "SMO_SmoothingFactorU");
-    m_factorV = ValueUI(m_listUI, "SMO_SmoothingFactorV");
-    m_coupling = ValueUI(m_listUI, "SMO_SmoothingFactorCoupling");
-    m_edgeInfluence = ValueUI(m_listUI, "SMO_EdgeInfluenceFactor");
-    m_efficiency = ValueUI(m_listUI, "SMO_EfficiencyFactor");
-    m_fixContinuity = ValueUI(m_listUI, "SMO_FixContinuity");
+    if (m_listUI && m_listUI->FindParameter(kSelectObjects, found, true)) m_selection = found;
+    m_selectButton = ValueUI(m_listUI, kSelectButton);
+    m_factorU = ValueUI(m_listUI, kFactorU);
+    m_factorV = ValueUI(m_listUI, kFactorV);
+    m_coupling = ValueUI(m_listUI, kFactorCoupling);
+    m_edgeInfluence = ValueUI(m_listUI, kEdgeInfluenceFactor);
+    m_efficiency = ValueUI(m_listUI, kEfficiencyFactor);
+    m_fixContinuity = ValueUI(m_listUI, kFixContinuity);
     for (int i = 0; i < kEnds; ++i) {
-        m_endContinuity[i] = ValueUI(m_listUI, kEndContinuityKeys[i]);
-        m_endPosition[i] = ValueUI(m_listUI, kEndPositionKeys[i]);
+        m_endContinuity[i] = ValueUI(m_listUI, kEndContinuity[i]);
+        m_endPosition[i] = ValueUI(m_listUI, kEndPosition[i]);
     }
     for (int e = 0; e < kEdges; ++e) {
-        m_edgeContinuity[e] = ValueUI(m_listUI, kEdgeContinuityKeys[e]);
-        m_edgePosition[e] = ValueUI(m_listUI, kEdgePositionKeys[e]);
+        m_edgeContinuity[e] = ValueUI(m_listUI, kEdgeContinuity[e]);
+        m_edgePosition[e] = ValueUI(m_listUI, kEdgePosition[e]);
     }
-    m_deviationFlag = ValueUI(m_listUI, "SMO_DeviationValueFlag");
-    m_endClosed = ValueUI(m_listUI, "EndClosed");
-    m_edgeUClosed = ValueUI(m_listUI, "EdgeUClosed");
-    m_edgeVClosed = ValueUI(m_listUI, "EdgeVClosed");
-    m_geometryType = ValueUI(m_listUI, "GeometryType");
-    m_toolEndContinuity = ValueUI(m_listUI, "ToolEndFixContinuity");
-    m_toolEdgeContinuity = ValueUI(m_listUI, "ToolEdgeFixContinuity");
-    m_toolEndHeader = ValueUI(m_listUI, "ToolEndHeaderText");
-    m_toolEdgeHeader = ValueUI(m_listUI, "ToolEdgeHeaderText");
-    m_iterative = ValueUI(m_listUI, "SMO_IterativeFlag");
-    m_keepControlPoints = ValueUI(m_listUI, "SMO_KeepControlPoints");
-    if (m_factorU) m_factorU->SetRealRange(0, 1, 0.1);
-    if (m_factorV) m_factorV->SetRealRange(0, 1, 0.1);
-    if (m_edgeInfluence) m_edgeInfluence->SetRealRange(0, 1, 0.01);
-    if (m_efficiency) m_efficiency->SetRealRange(0, 1, 0.01);
+    m_deviationFlag = ValueUI(m_listUI, kDeviationValueFlag);
+    m_endClosed = ValueUI(m_listUI, kEndClosed);
+    m_edgeUClosed = ValueUI(m_listUI, kEdgeUClosed);
+    m_edgeVClosed = ValueUI(m_listUI, kEdgeVClosed);
+    m_geometryType = ValueUI(m_listUI, kGeometryType);
+    m_toolEndContinuity = ValueUI(m_listUI, kToolEndFixContinuity);
+    m_toolEdgeContinuity = ValueUI(m_listUI, kToolEdgeFixContinuity);
+    m_toolEndHeader = ValueUI(m_listUI, kToolEndHeaderText);
+    m_toolEdgeHeader = ValueUI(m_listUI, kToolEdgeHeaderText);
+    m_iterative = ValueUI(m_listUI, kIterativeFlag);
+    m_keepControlPoints = ValueUI(m_listUI, kKeepControlPoints);
+    ApplyRanges(m_listUI, kParameters);
 
     for (int i = 0; i < kEnds; ++i)
-        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEndToolKeys[i]))
+        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEndTool[i]))
             m_endTools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
     for (int e = 0; e < kEdges; ++e)
-        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEdgeToolKeys[e]))
+        if (const KAM_ParameterList_ptr list = ToolList(m_listUI, kEdgeTool[e]))
             m_edgeTools[e] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
 
-    if (m_selection) {
-        KAM_SelectionInfo_ptr info = m_selection->GetSelectionInfo();
-        info->m_prompt = KAM_WString(L"Select curve or surface to smooth");
-        info->AddGeometryFilter(kCurveObjects);
-        info->AddGeometryFilter(kSurfaceObjects);
-        info->m_minimumCount = info->m_maximumCount = 1;
+    if (const KAM_SelectionInfo_ptr info =
+            AskFor(m_selection,
+                   {L"Select curve or surface to smooth", {KAM_ObjectType::kCurve, KAM_ObjectType::kSurface}, 1, 1})) {
         info->m_acceptPolysurfaces = false;
         info->m_singleFaceOnly = true;
         info->m_nurbsOnly = true;
         info->m_allowTemporaryResults = false;
-        m_selection->SetHighlight(true, false);
-        m_selection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SmoothingSelectButton");
+        ShowAndBind(m_selection, m_listUI, kSelectButton);
     }
     if (m_selectButton) m_selectButton->SetBoolValue(false, false);
 
@@ -137,8 +123,7 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_edgeTools) setUpTool(t);
 
     EnableSettingsPersistence();
-    for (const char* key :
-         {"SMO_FixContinuity", "SMO_SmoothingFactorCoupling", "SMO_IterativeFlag", "SMO_KeepControlPoints"})
+    for (const char* key : {kFixContinuity, kFactorCoupling, kIterativeFlag, kKeepControlPoints})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -194,10 +179,10 @@ void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bo
             return;
         }
         for (int i = 0; i < kEnds; ++i)
-            if (key == kEndPositionKeys[i]) PlaceTool(m_endTools[i], PointOf(m_endPosition[i]));
+            if (key == kEndPosition[i]) PlaceTool(m_endTools[i], PointOf(m_endPosition[i]));
         for (int e = 0; e < kEdges; ++e)
-            if (key == kEdgePositionKeys[e]) PlaceTool(m_edgeTools[e], PointOf(m_edgePosition[e]));
-        if (key == "SmoothingSelectObjects" && m_smooth) {
+            if (key == kEdgePosition[e]) PlaceTool(m_edgeTools[e], PointOf(m_edgePosition[e]));
+        if (key == kSelectObjects && m_smooth) {
             m_smooth->ResetSmoothing();
             m_smooth->CollectInput(true);
         }
@@ -207,43 +192,43 @@ void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bo
     int kind = KAM_SmoothCmdOperator::kFullSmoothing;
     int mode = KAM_TransactionApply;
     bool apply = false;
-    if (key == "SmoothingSelectButton") {
+    if (key == kSelectButton) {
         if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_selection, false);
-    } else if (key == "SmoothingSelectObjects") {
+    } else if (key == kSelectObjects) {
         OnSelectionDone();
         if (c) {
             m_smooth->SetPassThrough(true);
             apply = true;
         }
         UpdateEnableStates();
-    } else if (key == "SMO_EfficiencyFactor") {
+    } else if (key == kEfficiencyFactor) {
         if (c) {
             kind = KAM_SmoothCmdOperator::kReblend;
             mode = DynamicMode();
             apply = true;
         }
-    } else if (key == "SMO_SmoothingFactorU" || key == "SMO_SmoothingFactorV") {
+    } else if (key == kFactorU || key == kFactorV) {
         if (c) {
             mode = DynamicMode();
             apply = true;
         }
         if (IsOn(m_coupling)) {
-            const bool fromU = key == "SMO_SmoothingFactorU";
+            const bool fromU = key == kFactorU;
             const KAM_ValueParameterUI_ptr& source = fromU ? m_factorU : m_factorV;
             const KAM_ValueParameterUI_ptr& other = fromU ? m_factorV : m_factorU;
             if (source && other) other->SetDoubleValue(source->GetDoubleValue(), true);
         }
-    } else if (key == "SMO_SmoothingFactorCoupling") {
+    } else if (key == kFactorCoupling) {
         if (IsOn(m_coupling) && m_factorU && m_factorV && m_factorU->GetDoubleValue() != m_factorV->GetDoubleValue()) {
             m_factorV->SetDoubleValue(m_factorU->GetDoubleValue(), true);
             apply = c;
         }
-    } else if (key == "SMO_EdgeInfluenceFactor") {
+    } else if (key == kEdgeInfluenceFactor) {
         if (c) {
             mode = DynamicMode();
             apply = true;
         }
-    } else if (key == "SMO_FixContinuity") {
+    } else if (key == kFixContinuity) {
         const int value = IntOf(m_fixContinuity, -1);
         for (int i = 0; i < kEnds; ++i) {
             if (m_endContinuity[i]) m_endContinuity[i]->SetIntValue(value, true);
@@ -255,29 +240,29 @@ void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bo
         }
         UpdateEnableStates();
         apply = true;
-    } else if (key == "SMO_DeviationValueFlag") {
+    } else if (key == kDeviationValueFlag) {
         if (m_smooth) m_smooth->UpdateDeviationDisplay(IsOn(m_deviationFlag));
-    } else if (key == "SMO_IterativeFlag" || key == "SMO_KeepControlPoints") {
+    } else if (key == kIterativeFlag || key == kKeepControlPoints) {
         m_needsApply = true;
-    } else if (key == "ToolEndFixContinuity") {
+    } else if (key == kToolEndFixContinuity) {
         if (m_endContinuity[m_currentEnd])
             m_endContinuity[m_currentEnd]->SetIntValue(IntOf(m_toolEndContinuity, -1), true);
         UpdateEndTool(m_currentEnd);
         apply = true;
-    } else if (key == "ToolEdgeFixContinuity") {
+    } else if (key == kToolEdgeFixContinuity) {
         if (m_edgeContinuity[m_currentEdge])
             m_edgeContinuity[m_currentEdge]->SetIntValue(IntOf(m_toolEdgeContinuity, -1), true);
         UpdateEdgeTool(m_currentEdge);
         apply = true;
     } else {
         for (int i = 0; i < kEnds; ++i) {
-            if (key != kEndToolKeys[i]) continue;
+            if (key != kEndTool[i]) continue;
             m_currentEnd = i;
             if (m_toolEndHeader) m_toolEndHeader->SetWStringValue(kEndHeaders[i], true);
             if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_endContinuity[i], -1), true);
         }
         for (int e = 0; e < kEdges; ++e) {
-            if (key != kEdgeToolKeys[e]) continue;
+            if (key != kEdgeTool[e]) continue;
             m_currentEdge = e;
             if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(kEdgeHeaders[e], true);
             if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(IntOf(m_edgeContinuity[e], -1), true);

@@ -1,11 +1,13 @@
+// KAM_SmoothCmdDialogWnd: the "Smoothing" dialog; see smooth_cmd_dialog.h.
 #include "commands/smoothing/smooth_cmd_dialog.h"
+
+#include "commands/smoothing/smooth_cmd_keys.h"
+
+using namespace smoothing;
 
 namespace {
 constexpr int kRadioHeight = 16;
 constexpr int kLockSpacer = 21;
-const char* const kEndToolKeys[2] = {"SMO_PointToolParamMin", "SMO_PointToolParamMax"};
-const char* const kEdgeToolKeys[4] = {"SMO_PointToolVParamMin", "SMO_PointToolUParamMax", "SMO_PointToolVParamMax",
-                                      "SMO_PointToolUParamMin"};
 const wchar_t* const kChoices[3] = {L"Free", L"Position (G\u00b0)", L"Tangency (G\u00b9)"};
 }  // namespace
 
@@ -29,14 +31,14 @@ void KAM_SmoothCmdDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_factorULabel.Create(this, L"Factor U");
     (void)m_factorVLabel.Create(this, L"Factor V");
-    AddComponent(&m_factorU, "SMO_SmoothingFactorU");
+    AddComponent(&m_factorU, kFactorU);
     (void)m_factorU.Create(this);
-    AddComponent(&m_factorV, "SMO_SmoothingFactorV");
+    AddComponent(&m_factorV, kFactorV);
     (void)m_factorV.Create(this);
     (void)m_lock.Create(this);
     m_lock.SetToolTip(L"Smoothing Factor Coupling");
     (void)m_blendLabel.Create(this, L"Undo");
-    AddComponent(&m_blend, "SMO_EfficiencyFactor");
+    AddComponent(&m_blend, kEfficiencyFactor);
     (void)m_blend.Create(this);
     (void)m_keepGroup.Create(this, L"Keep Ends/Edges");
     m_continuity.Place(this);
@@ -48,11 +50,11 @@ void KAM_SmoothCmdDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviationValue.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
     m_deviationValue.SetPrecision(6);
 
-    AddComponent(&m_objectButton, "SmoothingSelectButton");
-    AddComponent(&m_lock, "SMO_SmoothingFactorCoupling");
-    AddComponent(&m_continuity, "SMO_FixContinuity");
-    AddComponent(&m_deviationCheck, "SMO_DeviationValueFlag");
-    AddComponent(&m_deviationValue, "SMO_DeviationValue");
+    AddComponent(&m_objectButton, kSelectButton);
+    AddComponent(&m_lock, kFactorCoupling);
+    AddComponent(&m_continuity, kFixContinuity);
+    AddComponent(&m_deviationCheck, kDeviationValueFlag);
+    AddComponent(&m_deviationValue, kDeviationValue);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -104,19 +106,19 @@ KAM_ContextMenu_ptr KAM_SmoothCmdDialogWnd::MakeContinuityMenu(const char* heade
 }
 
 void KAM_SmoothCmdDialogWnd::Create3DTools() {
-    m_endMenu = MakeContinuityMenu("ToolEndHeaderText", "ToolEndFixContinuity", m_endGroup);
+    m_endMenu = MakeContinuityMenu(kToolEndHeaderText, kToolEndFixContinuity, m_endGroup);
     for (int i = 0; i < 2; ++i) {
         m_endTools[i] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
         m_endTools[i]->Activate();
         m_endTools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_endMenu));
-        Add3DComponent(m_endTools[i].Get(), kEndToolKeys[i]);
+        Add3DComponent(m_endTools[i].Get(), kEndTool[i]);
     }
-    m_edgeMenu = MakeContinuityMenu("ToolEdgeHeaderText", "ToolEdgeFixContinuity", m_edgeGroup);
+    m_edgeMenu = MakeContinuityMenu(kToolEdgeHeaderText, kToolEdgeFixContinuity, m_edgeGroup);
     for (int e = 0; e < 4; ++e) {
         m_edgeTools[e] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
         m_edgeTools[e]->Activate();
         m_edgeTools[e]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_edgeMenu));
-        Add3DComponent(m_edgeTools[e].Get(), kEdgeToolKeys[e]);
+        Add3DComponent(m_edgeTools[e].Get(), kEdgeTool[e]);
     }
 }
 

@@ -1,13 +1,16 @@
+// KAM_SmoothCmdOperator: the model side of the Smoothing command; see smooth_cmd_operator.h.
 #include "commands/smoothing/smooth_cmd_operator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "commands/smoothing/smooth_cmd_keys.h"
 #include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
@@ -15,6 +18,8 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
+
+using namespace smoothing;
 
 namespace {
 
@@ -24,12 +29,6 @@ constexpr double kEndGap = 1e-6;
 constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
 constexpr double kEndRelative = 0.02;
 constexpr double kEndFloor = 1e-2;
-
-KAM_Point3d PointOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Point3d v(0, 0, 0);
-    if (p) p->GetPointValue(v);
-    return v;
-}
 
 void SetPoint(const KAM_ValueParameter_ptr& p, const KAM_Point3d& v) {
     if (p) p->SetPointValue(v, true);
@@ -44,31 +43,8 @@ KAM_Point3d SurfacePoint(const KAM_Surface& s, double u, double v) {
 }  // namespace
 
 void KAM_SmoothCmdOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSmooth", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SmoothingSelectObjects", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SmoothingSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorU", 0.2, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_SmoothingFactorV", 0.2, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_SmoothingFactorCoupling", true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EfficiencyFactor", 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_BlendResultPossible", false, 1);
-    for (const char* key :
-         {"SMO_FixContinuity", "SMO_FixContinuityParamMin", "SMO_FixContinuityParamMax", "SMO_FixContinuityUParamMin",
-          "SMO_FixContinuityUParamMax", "SMO_FixContinuityVParamMin", "SMO_FixContinuityVParamMax"})
-        (void)KAM_ParFactory::CreateIntParameter(l, key, -1, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_EdgeInfluenceFactor", 0.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_IterativeFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SMO_KeepControlPoints", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SMO_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SMO_DeviationResultPosition", 0);
-    for (const char* key : {"SMO_PositionParamMin", "SMO_PositionParamMax", "SMO_PositionUParamMin",
-                            "SMO_PositionUParamMax", "SMO_PositionVParamMin", "SMO_PositionVParamMax"})
-        (void)KAM_ParFactory::CreatePointParameter(l, key, 1);
-    for (const char* key : {"SMO_PointToolParamMin", "SMO_PointToolParamMax", "SMO_PointToolUParamMin",
-                            "SMO_PointToolUParamMax", "SMO_PointToolVParamMin", "SMO_PointToolVParamMax"})
-        (void)KAM_ParFactory::CreatePointToolParameter(l, key, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -79,30 +55,30 @@ void KAM_SmoothCmdOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_selection = find("SmoothingSelectObjects");
-    m_factorU = find("SMO_SmoothingFactorU");
-    m_factorV = find("SMO_SmoothingFactorV");
-    m_efficiency = find("SMO_EfficiencyFactor");
-    m_blendPossible = find("SMO_BlendResultPossible");
-    m_continuityMin = find("SMO_FixContinuityParamMin");
-    m_continuityMax = find("SMO_FixContinuityParamMax");
-    m_continuityUMin = find("SMO_FixContinuityUParamMin");
-    m_continuityUMax = find("SMO_FixContinuityUParamMax");
-    m_continuityVMin = find("SMO_FixContinuityVParamMin");
-    m_continuityVMax = find("SMO_FixContinuityVParamMax");
-    m_edgeInfluence = find("SMO_EdgeInfluenceFactor");
-    m_iterative = find("SMO_IterativeFlag");
-    m_keepControlPoints = find("SMO_KeepControlPoints");
-    m_deviation = find("SMO_DeviationValue");
-    m_deviationExact = find("SMO_DeviationExactPosition");
-    m_deviationResult = find("SMO_DeviationResultPosition");
-    m_positionMin = find("SMO_PositionParamMin");
-    m_positionMax = find("SMO_PositionParamMax");
-    m_positionUMin = find("SMO_PositionUParamMin");
-    m_positionUMax = find("SMO_PositionUParamMax");
-    m_positionVMin = find("SMO_PositionVParamMin");
-    m_positionVMax = find("SMO_PositionVParamMax");
-    SetInputParameter("SmoothingSelectObjects");
+    m_selection = find(kSelectObjects);
+    m_factorU = find(kFactorU);
+    m_factorV = find(kFactorV);
+    m_efficiency = find(kEfficiencyFactor);
+    m_blendPossible = find(kBlendResultPossible);
+    m_continuityMin = find(kEndContinuity[0]);
+    m_continuityMax = find(kEndContinuity[1]);
+    m_continuityUMin = find(kEdgeContinuity[3]);
+    m_continuityUMax = find(kEdgeContinuity[1]);
+    m_continuityVMin = find(kEdgeContinuity[0]);
+    m_continuityVMax = find(kEdgeContinuity[2]);
+    m_edgeInfluence = find(kEdgeInfluenceFactor);
+    m_iterative = find(kIterativeFlag);
+    m_keepControlPoints = find(kKeepControlPoints);
+    m_deviation = find(kDeviationValue);
+    m_deviationExact = find(kDeviationExactPosition);
+    m_deviationResult = find(kDeviationResultPosition);
+    m_positionMin = find(kEndPosition[0]);
+    m_positionMax = find(kEndPosition[1]);
+    m_positionUMin = find(kEdgePosition[3]);
+    m_positionUMax = find(kEdgePosition[1]);
+    m_positionVMin = find(kEdgePosition[0]);
+    m_positionVMax = find(kEdgePosition[2]);
+    SetInputParameter(kSelectObjects);
     m_fetched = true;
 }
 
@@ -307,12 +283,7 @@ void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoo
     SetPoint(m_positionUMin, SurfacePoint(*result, u.Min(), v.Mid()));
 }
 
-KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) {
-    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
-    wchar_t text[64];
-    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
-    return KAM_WString(text);
-}
+KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
 
 void KAM_SmoothCmdOperator::Close() {
     HideDeviation();
@@ -348,10 +319,7 @@ void KAM_RhSmoothCmdOperator::ShowDeviation() {
 }
 
 void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) {
-    if (!m_deviationId.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(m_deviationId);
-    if (redraw) m_container->Redraw();
-    m_deviationId.SetId(KAM_ContainerDisplayableID::kNone);
+    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
 }
 
 void KAM_RhSmoothCmdOperator::HideDeviation() { RemoveDeviationDisplay(true); }

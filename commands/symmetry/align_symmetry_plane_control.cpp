@@ -1,3 +1,4 @@
+// KAM_AlignSymmetryPlaneControl: the Align to Symmetry Plane command's control; see align_symmetry_plane_control.h.
 #include "commands/symmetry/align_symmetry_plane_control.h"
 
 #include <cmath>
@@ -6,8 +7,9 @@
 #include "display/displayables/display_parameter.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
-#include "framework/commands/control_parameter_ui.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
+#include "framework/parameters/selection_setup.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
@@ -15,8 +17,6 @@
 
 namespace {
 
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
 constexpr int kCurvesAndSurfaces = 9;  // the iterator's type bits 8 and 1
 constexpr int kToolHidden = 0x1;
 constexpr int kToolShown = 0x2;
@@ -53,14 +53,14 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
     SetUpSymmetrySelection(m_selection, m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
     m_notConsidered = Selection(m_listUI, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION");
     if (m_notConsidered) {
-        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);
-        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(kSurfaceObjects);
+        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kCurve);
+        m_notConsidered->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kSurface);
         m_notConsidered->SetHighlight(true, false);
     }
     m_mirrored = Selection(m_listUI, "KAMAlignSymmetryPlane_MIRRORED_GEOMETRY_LIST");
     if (m_mirrored) {
-        m_mirrored->GetSelectionInfo()->AddGeometryFilter(kCurveObjects);
-        m_mirrored->GetSelectionInfo()->AddGeometryFilter(kSurfaceObjects);
+        m_mirrored->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kCurve);
+        m_mirrored->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kSurface);
         if (m_mirrored->GetSelectionFeedback()) {
             KAM_Ptr<KAM_DisplayParameterSurface> phantom =
                 KAM_Ptr<KAM_DisplayParameterSurface>::Adopt(new KAM_DisplayParameterSurface);

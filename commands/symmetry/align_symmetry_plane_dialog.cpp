@@ -1,3 +1,4 @@
+// KAM_AlignSymmetryPlaneDialogWnd: the "Align to Symmetry Plane" dialog; see align_symmetry_plane_dialog.h.
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 
 #include "commands/symmetry/cplane_chooser.h"

@@ -1,3 +1,5 @@
+// KAM_AlignSymmetryPlaneOperator: the model side of the Align to Symmetry Plane command; see
+// align_symmetry_plane_operator.h.
 #include "commands/symmetry/align_symmetry_plane_operator.h"
 
 #include <algorithm>
@@ -83,14 +85,8 @@ int KAM_AlignSymmetryPlaneOperator::Compute(int) {
         aligner.m_blendFactor = m_blendFactor->GetDoubleValue();
     KAM_ModelingCmdOperatorBase::CollectInputGeometry();
     for (const KAM_Geometry3d_ptr& g : m_inputGeometry) aligner.m_input.Append(g);
-    (void)aligner.MakeCurvesMeetSymmetryPlane();
     KAM_SymmetryResult result;
-    aligner.GetResult(result);
-    int unchanged = 0;
-    for (int i = 0; i < result.output.GetCount(); ++i) {
-        m_outputGeometry.Append(result.output[i]);
-        if (i < aligner.m_input.GetCount() && result.output[i].Get() == aligner.m_input[i].Get()) ++unchanged;
-    }
+    const int unchanged = aligner.AlignInto(m_outputGeometry, result);
     BuildMirroredImages(m_outputGeometry);
     CheckTargets(result, aligner.m_plane, std::min(aligner.m_continuity, 4));
     // Copies of what could not be aligned are no result: committing them would report success.

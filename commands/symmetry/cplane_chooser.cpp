@@ -1,3 +1,4 @@
+// The construction-plane chooser of the symmetry dialogs' plane kind "CPlane"; see cplane_chooser.h.
 #include "commands/symmetry/cplane_chooser.h"
 
 #include "document/wrappers/construction_plane_list.h"

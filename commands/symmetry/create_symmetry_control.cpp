@@ -1,10 +1,11 @@
+// KAM_CreateSymmetryControl: the Create Symmetry command's control; see create_symmetry_control.h.
 #include "commands/symmetry/create_symmetry_control.h"
 
 #include <string>
 
 #include "commands/symmetry/symmetry_selection.h"
 #include "document/wrappers/construction_plane_list.h"
-#include "framework/commands/control_parameter_ui.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_app.h"
 

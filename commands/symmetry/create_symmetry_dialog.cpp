@@ -1,3 +1,4 @@
+// KAM_CreateSymmetryDialogWnd: the "Symmetry" dialog of the Create Symmetry command; see create_symmetry_dialog.h.
 #include "commands/symmetry/create_symmetry_dialog.h"
 
 #include "commands/symmetry/cplane_chooser.h"

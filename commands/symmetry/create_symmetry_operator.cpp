@@ -1,3 +1,4 @@
+// KAM_CreateSymmetryOperator: the model side of the Create Symmetry command; see create_symmetry_operator.h.
 #include "commands/symmetry/create_symmetry_operator.h"
 
 #include "document/wrappers/feature_converter.h"
@@ -42,14 +43,8 @@ int KAM_CreateSymmetryOperator::Compute(int) {
     aligner.m_mode = m_mode && m_mode->GetIntValue() == kMasterSlave ? kMasterSlave : kAverage;
     CollectInputGeometry();
     for (const KAM_Geometry3d_ptr& g : m_inputGeometry) aligner.m_input.Append(g);
-    (void)aligner.MakeCurvesMeetSymmetryPlane();
     KAM_SymmetryResult result;
-    aligner.GetResult(result);
-    int unchanged = 0;
-    for (int i = 0; i < result.output.GetCount(); ++i) {
-        m_outputGeometry.Append(result.output[i]);
-        if (i < aligner.m_input.GetCount() && result.output[i].Get() == aligner.m_input[i].Get()) ++unchanged;
-    }
+    const int unchanged = aligner.AlignInto(m_outputGeometry, result);
     DisplayResults(result);
     // Copies of what could not be changed are no result: committing them would report success.
     if (!result.changed || m_outputGeometry.IsEmpty()) return kStepNothingDone;

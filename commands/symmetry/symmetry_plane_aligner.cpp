@@ -324,3 +324,14 @@ KAM_Geometry3d_ptr KAM_SymmetryPlaneAligner::SymmetrizeSurface(const KAM_NurbsSu
     if (!out->IsValid()) return KAM_Geometry3d_ptr();
     return out;
 }
+
+int KAM_SymmetryPlaneAligner::AlignInto(KAM_ObjectArray<KAM_Geometry3d_ptr>& output, KAM_SymmetryResult& result) {
+    (void)MakeCurvesMeetSymmetryPlane();
+    GetResult(result);
+    int unchanged = 0;
+    for (int i = 0; i < result.output.GetCount(); ++i) {
+        output.Append(result.output[i]);
+        if (i < m_input.GetCount() && result.output[i].Get() == m_input[i].Get()) ++unchanged;
+    }
+    return unchanged;
+}

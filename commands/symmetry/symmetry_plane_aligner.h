@@ -32,6 +32,9 @@ public:
     // end, or a surface with no edge, that touches the plane as asked, and an alignment that fails.
     bool MakeCurvesMeetSymmetryPlane();
     void GetResult(KAM_SymmetryResult& out) const { out = m_result; }
+    // MakeCurvesMeetSymmetryPlane, its result into result and each element of it appended to output;
+    // answers how many elements came back as the input itself.
+    int AlignInto(KAM_ObjectArray<KAM_Geometry3d_ptr>& output, KAM_SymmetryResult& result);
 
     int m_mode = 0;        // 0 average, 1 master/slave, 2 align to plane
     int m_continuity = 0;  // mode 2: 0 position .. 3 flow, used as min(continuity, 4)

@@ -1,21 +1,13 @@
+// The main selection both symmetry commands share; see symmetry_selection.h.
 #include "commands/symmetry/symmetry_selection.h"
 
-namespace {
-
-constexpr int kCurveObjects = 4;
-constexpr int kSurfaceObjects = 8;
-
-}  // namespace
+#include "framework/parameters/selection_setup.h"
 
 void SetUpSymmetrySelection(const KAM_SelectionParameter_ptr& selection, const KAM_ParameterListUI_ptr& list,
                             const char* startKey) {
     if (!selection) return;
-    KAM_SelectionInfo_ptr info = selection->GetSelectionInfo();
-    info->m_prompt = KAM_WString(L"Select curve or surface");
-    info->AddGeometryFilter(kCurveObjects);
-    info->AddGeometryFilter(kSurfaceObjects);
-    info->m_minimumCount = 1;
-    info->m_maximumCount = 0;
+    const KAM_SelectionInfo_ptr info =
+        AskFor(selection, {L"Select curve or surface", {KAM_ObjectType::kCurve, KAM_ObjectType::kSurface}, 1, 0});
     info->m_acceptPolysurfaces = false;
     info->m_singleFaceOnly = true;
     info->m_allowTemporaryResults = false;

@@ -1,6 +1,9 @@
 // Labelled lines and polylines put into display containers.
 #include "display/host/display_with_label.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "display/displayables/display_label.h"
 #include "display/displayables/displayable_primitives.h"
 #include "display/host/display_container.h"
@@ -95,4 +98,18 @@ KAM_DisplayParameterPolyline_ptr MakeDeviationPolylineParameter() {
     p.m_vertexSize = 3;
     p.m_vertexStyle = 6;
     return parameter;
+}
+
+void RemoveDisplayWithLabel(KAM_DisplayContainer* container, KAM_ContainerDisplayableID& id, bool redraw) {
+    if (!id.IsInContainer() || !container) return;
+    (void)container->Remove(id);
+    if (redraw) container->Redraw();
+    id.SetId(KAM_ContainerDisplayableID::kNone);
+}
+
+KAM_WString PositionDeviationLabel(double deviation) {
+    const double shown = std::fabs(deviation) < 1e-10 ? 0.0 : deviation;
+    wchar_t text[64];
+    std::swprintf(text, 64, std::fabs(shown) > 1e12 ? L"P: %g" : L"P: %f", shown);
+    return KAM_WString(text);
 }

@@ -2,6 +2,7 @@
 // labelled at its middle, for the previews of the modelling commands ("Max " and the gap, say).
 #pragma once
 
+#include "core/wstring.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
 #include "platform/opennurbs/on_point.h"
@@ -24,3 +25,8 @@ KAM_ContainerDisplayableID CreatePolylineDisplayWithLabel(const KAM_Polyline3d& 
 // The deviation marker of the modelling previews: green, 3 wide and solid, its two ends shown as cyan
 // markers, on channels 0x200 (geometry) and 0x400 (label).
 KAM_DisplayParameterPolyline_ptr MakeDeviationPolylineParameter();
+// Takes the displayable of id out of the container, redraws the container when asked and forgets the
+// id; nothing without a container or when the id is in none.
+void RemoveDisplayWithLabel(KAM_DisplayContainer* container, KAM_ContainerDisplayableID& id, bool redraw);
+// The "P:" label of a preview's position deviation: 0 below 1e-10, six decimals, %g beyond 1e12.
+KAM_WString PositionDeviationLabel(double deviation);
