@@ -115,6 +115,10 @@ public:
     virtual void Release3DTools();
     virtual void RemoveContextMenuItems();
     virtual void Detach();
+    // What a kept dialog does at each Show once the run's control is attached (its sub-dialogs follow
+    // the control), and the sub-dialogs' windows it destroys before its own at release.
+    virtual void AfterAttach(const KAM_ControlBase_ptr&) {}
+    virtual void DestroySubDialogWindows() {}
 
     BOOL OnInitDialog() override;
     void OnOK() override;

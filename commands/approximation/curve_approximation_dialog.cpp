@@ -9,16 +9,9 @@ constexpr int kRadioHeight = 16;
 KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Curve Approximation", kOk | kCancel | kApply | kUndoRedo),
       m_deviationDialog(nullptr),
-      m_curvatureDialog(nullptr) {
-    s_instance = this;
-}
+      m_curvatureDialog(nullptr) {}
 
-KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() = default;
 
 void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_curveButton.SetMode(KAM_Button::kCheck);
@@ -173,38 +166,9 @@ void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_CurveApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_CurveApproximationDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_CurveApproximationDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_CurveApproximationDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_CurveApproximationDialogWnd::ReleaseInstance() {
-    KAM_CurveApproximationDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub :
-         {static_cast<KAM_Dialog*>(&d->m_deviationDialog), static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+void KAM_CurveApproximationDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_deviationDialog), static_cast<KAM_Dialog*>(&m_curvatureDialog)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowCurveApproximationDialog(const KAM_ControlBase_ptr& control) {

@@ -3,16 +3,9 @@
 #include "ui/selection_list.h"
 
 KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {}
 
-KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() = default;
 
 void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -139,38 +132,6 @@ void KAM_HelixSurfDialogWnd::SelectConstructionPlane() {
     const int index = keys.GetCount() > 0 ? keys[0] : -1;
     control->ApplyConstructionPlane(index);
     m_chosenPlane = index;
-}
-
-int KAM_HelixSurfDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_HelixSurfDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_HelixSurfDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_HelixSurfDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_HelixSurfDialogWnd::ReleaseInstance() {
-    KAM_HelixSurfDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowHelixSurfDialog(const KAM_ControlBase_ptr& control) { return KAM_HelixSurfDialogWnd::Show(control); }

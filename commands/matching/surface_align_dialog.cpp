@@ -137,7 +137,6 @@ KAM_SurfaceAlignDialogWnd::KAM_SurfaceAlignDialogWnd(CWnd* parent)
           {KAM_ContextMenuItem::kCheck, L"Matching"},       {KAM_ContextMenuItem::kCommand, L"Options"},
           {KAM_ContextMenuItem::kCommand, L"Adjust Scale"}, {KAM_ContextMenuItem::kCommand, L"Reference Selection"}},
       m_endTemplate(KAM_ContextMenuItem::kRadioGroup, L"") {
-    s_instance = this;
     m_advanced = new KAM_SurfaceAlignAdvancedDialog(nullptr);
     m_edgeDialogs[0] = new KAM_SurfaceAlignEdge0MatchingAnalysisDialog(nullptr);
     m_edgeDialogs[1] = new KAM_SurfaceAlignEdge1MatchingAnalysisDialog(nullptr);
@@ -154,10 +153,6 @@ KAM_SurfaceAlignDialogWnd::~KAM_SurfaceAlignDialogWnd() {
     ReleaseSubDialog(m_deviationDialog);
     for (KAM_LocalAnalysisOptionsDialog*& d : m_edgeDialogs) ReleaseSubDialog(d);
     ReleaseSubDialog(m_advanced);
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -384,38 +379,6 @@ void KAM_SurfaceAlignDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     if (m_deviationCheck.GetSafeHwnd() && m_deviationCheck.HasControlId(id) &&
         m_deviationCheck.GetCheck() != BST_CHECKED)
         ShowSubDialog(m_deviationDialog, false);
-}
-
-int KAM_SurfaceAlignDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_SurfaceAlignDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceAlignDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceAlignDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceAlignDialogWnd::ReleaseInstance() {
-    KAM_SurfaceAlignDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowSurfaceAlignDialog(const KAM_ControlBase_ptr& control) { return KAM_SurfaceAlignDialogWnd::Show(control); }

@@ -13,8 +13,6 @@ constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
 const wchar_t* const kContinuityNames[4] = {L"Position (G°)", L"Tangency (G¹)", L"Curvature (G²)", L"Flow (G³)"};
 
-CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
 ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
                       unsigned mode = ETS_GROW) {
     ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
@@ -103,9 +101,7 @@ KAM_SurfaceMatchingDialogWnd::KAM_SurfaceMatchingDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Matching", kOk | kCancel | kApply | kUndoRedo),
       m_localAnalysis(nullptr),
       m_deviation(nullptr),
-      m_advanced(nullptr) {
-    s_instance = this;
-}
+      m_advanced(nullptr) {}
 
 KAM_SurfaceMatchingDialogWnd::~KAM_SurfaceMatchingDialogWnd() {
     m_midTool.Reset();
@@ -113,10 +109,6 @@ KAM_SurfaceMatchingDialogWnd::~KAM_SurfaceMatchingDialogWnd() {
     m_endTools[0].Reset();
     m_endMenu.Reset();
     m_midMenu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_SurfaceMatchingDialogWnd::CreateSubDialog(KAM_Dialog& dialog, bool& created) {
@@ -341,38 +333,10 @@ void KAM_SurfaceMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_SurfaceMatchingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_SurfaceMatchingDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceMatchingDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceMatchingDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceMatchingDialogWnd::ReleaseInstance() {
-    KAM_SurfaceMatchingDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_localAnalysis), static_cast<KAM_Dialog*>(&d->m_deviation),
-                            static_cast<KAM_Dialog*>(&d->m_advanced)})
+void KAM_SurfaceMatchingDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_localAnalysis), static_cast<KAM_Dialog*>(&m_deviation),
+                            static_cast<KAM_Dialog*>(&m_advanced)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowSurfaceMatchingDialog(const KAM_ControlBase_ptr& control) {

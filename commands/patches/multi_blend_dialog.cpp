@@ -9,16 +9,9 @@ const int kContinuityValues[3] = {0, 1, 2};
 }  // namespace
 
 KAM_MultiBlendDialogWnd::KAM_MultiBlendDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() = default;
 
 void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -166,38 +159,6 @@ void KAM_MultiBlendDialogWnd::Release3DTools() {
     for (KAM_ContextMenuItem_ptr& group : m_radioGroups)
         if (group) group->SetRadioCount(0);
     KAM_Dialog::Release3DTools();
-}
-
-int KAM_MultiBlendDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_MultiBlendDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_MultiBlendDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_MultiBlendDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_MultiBlendDialogWnd::ReleaseInstance() {
-    KAM_MultiBlendDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowMultiBlendDialog(const KAM_ControlBase_ptr& control) { return KAM_MultiBlendDialogWnd::Show(control); }

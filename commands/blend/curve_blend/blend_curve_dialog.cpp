@@ -38,17 +38,11 @@ void PrepareBlendCurveCurvatureDialog(KAM_Dialog* owner) {
 // The panel
 
 KAM_BlendCurveDialogWnd::KAM_BlendCurveDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Curve Blend", kOk | kCancel | kApply | kUndoRedo), m_curvatureOptions(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Curve Blend", kOk | kCancel | kApply | kUndoRedo), m_curvatureOptions(nullptr) {}
 
 KAM_BlendCurveDialogWnd::~KAM_BlendCurveDialogWnd() {
     for (auto& t : m_tools) t.Reset();
     m_menu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -196,36 +190,8 @@ void KAM_BlendCurveDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_BlendCurveDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_BlendCurveDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_BlendCurveDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_BlendCurveDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_BlendCurveDialogWnd::ReleaseInstance() {
-    KAM_BlendCurveDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_curvatureOptions.GetSafeHwnd()) (void)d->m_curvatureOptions.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_BlendCurveDialogWnd::DestroySubDialogWindows() {
+    if (m_curvatureOptions.GetSafeHwnd()) (void)m_curvatureOptions.DestroyWindow();
 }
 
 int ShowBlendCurveDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendCurveDialogWnd::Show(control); }

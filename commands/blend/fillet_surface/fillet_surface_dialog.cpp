@@ -34,16 +34,10 @@ void PrepareFilletSurfaceSide1MatchingDialog(KAM_Dialog* owner) {
 }
 
 KAM_FilletSurfaceDialogWnd::KAM_FilletSurfaceDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Fillet Surface", kOk | kCancel | kApply | kUndoRedo), m_side0(nullptr), m_side1(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Fillet Surface", kOk | kCancel | kApply | kUndoRedo), m_side0(nullptr), m_side1(nullptr) {}
 
 KAM_FilletSurfaceDialogWnd::~KAM_FilletSurfaceDialogWnd() {
     for (auto& t : m_tools) t.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -186,37 +180,9 @@ void KAM_FilletSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) 
     m_side1.ShowHide(true);
 }
 
-int KAM_FilletSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_FilletSurfaceDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_FilletSurfaceDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_FilletSurfaceDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_FilletSurfaceDialogWnd::ReleaseInstance() {
-    KAM_FilletSurfaceDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_side0), static_cast<KAM_Dialog*>(&d->m_side1)})
+void KAM_FilletSurfaceDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_side0), static_cast<KAM_Dialog*>(&m_side1)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowFilletSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_FilletSurfaceDialogWnd::Show(control); }

@@ -209,9 +209,7 @@ KAM_BlendSurfaceDialogWnd::KAM_BlendSurfaceDialogWnd(CWnd* parent)
       m_advanced(nullptr),
       m_side0(nullptr),
       m_side1(nullptr),
-      m_curvatureOptions(nullptr) {
-    s_instance = this;
-}
+      m_curvatureOptions(nullptr) {}
 
 KAM_BlendSurfaceDialogWnd::~KAM_BlendSurfaceDialogWnd() {
     for (auto& t : m_endTools) t.Reset();
@@ -222,10 +220,6 @@ KAM_BlendSurfaceDialogWnd::~KAM_BlendSurfaceDialogWnd() {
     m_endMenu.Reset();
     m_couplingMenu.Reset();
     m_scalingMenu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_BlendSurfaceDialogWnd::ShowSubDialog(KAM_Dialog& dialog) { ShowDialogWindow(dialog, true); }
@@ -554,38 +548,10 @@ void KAM_BlendSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) {
     }
 }
 
-int KAM_BlendSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_BlendSurfaceDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_BlendSurfaceDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_BlendSurfaceDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_BlendSurfaceDialogWnd::ReleaseInstance() {
-    KAM_BlendSurfaceDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_advanced), static_cast<KAM_Dialog*>(&d->m_side0),
-                            static_cast<KAM_Dialog*>(&d->m_side1), static_cast<KAM_Dialog*>(&d->m_curvatureOptions)})
+void KAM_BlendSurfaceDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_advanced), static_cast<KAM_Dialog*>(&m_side0),
+                            static_cast<KAM_Dialog*>(&m_side1), static_cast<KAM_Dialog*>(&m_curvatureOptions)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowBlendSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendSurfaceDialogWnd::Show(control); }
