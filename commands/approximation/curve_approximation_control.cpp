@@ -334,7 +334,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             if (m_maxFilterValue && d != KAM_UNSET_VALUE)
                 m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
             m_deviationAnalysis->UpdateUI(m_listUI, kDeviationMaxFilterValue);
-            if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+            if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         }
         UpdateAnalysesUI(key);
         return;
@@ -444,11 +444,11 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         UpdateEnableStates();
     } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
         UpdateEnableStates();
     }
 }

@@ -130,7 +130,7 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         m_deviationAnalysis->UpdateUI(m_listUI, key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         UpdateEnableStates();
     } else if (key == "ERA_Degree" || key == "ERA_MaxSegments" || key == "ERA_DeviationTolerance" ||
                key == "ERA_DiscretizationMode") {

@@ -142,11 +142,11 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         UpdateEnableStates();
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         UpdateEnableStates();
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvature->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvature->GetSerialNumber());
         UpdateEnableStates();
     } else {
         // No option starts a computation.

@@ -18,9 +18,9 @@ KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() = default;
 void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_objectButton.Create(this, L"Object");
-    m_objectButton.SetCheck(false);
+    m_objectButton.SetCheckMode(false);
     (void)m_targetButton.Create(this, L"Target");
-    m_targetButton.SetCheck(false);
+    m_targetButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_directionLabel.Create(this, L"Direction");
     (void)m_directionCombo.Create(this, false);

@@ -114,7 +114,7 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
         m_needsApply = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateDeviationLabel();
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         UpdateEnableStates();
         m_deviation->UpdateUI(m_listUI, key);
     }

@@ -2,6 +2,8 @@
 
 #include "ui/selection_list.h"
 
+IMPLEMENT_DYNAMIC(KAM_HelixSurfDialogWnd, KAM_Dialog)
+
 KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {}
 
@@ -10,7 +12,7 @@ KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() = default;
 void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curveButton.Create(this, L"Curve");
-    m_curveButton.SetCheck(false);
+    m_curveButton.SetCheckMode(false);
     m_curveButton.SetToolTip(L"Starts Selection of Curve");
     (void)m_axisGroup.Create(this, L"Rotation Axis");
     (void)m_originLabel.Create(this, L"Origin of Axis");
@@ -29,7 +31,7 @@ void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_elevationGroup.Create(this, L"Elevation");
     (void)m_stopCheck.Create(this, L"Use Body Stop Point");
     (void)m_stopButton.Create(this, L"Stop Point");
-    m_stopButton.SetCheck(false);
+    m_stopButton.SetCheckMode(false);
     m_stopButton.SetToolTip(L"Starts Selection of Body Stop Point");
     (void)m_stopPoint.Create(this, 0);
     (void)m_liftLabel.Create(this, L"Lift Angle");

@@ -21,6 +21,8 @@
 
 class KAM_HelixSurfDialogWnd : public KAM_Dialog,
                                public KAM_DialogSingleton<KAM_HelixSurfDialogWnd, KAM_DialogOwner::kNone> {
+    DECLARE_DYNAMIC(KAM_HelixSurfDialogWnd)
+
 public:
     explicit KAM_HelixSurfDialogWnd(CWnd* parent);
     ~KAM_HelixSurfDialogWnd() override;

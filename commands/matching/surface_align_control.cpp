@@ -147,7 +147,7 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         t->GetUiTool()->SetToolFlag2(false);
     }
     if (m_align && GetImpl()) {
-        const double tolerance = GetImpl()->GetDocumentTolerance();
+        const double tolerance = GetImpl()->GetDocumentSettings();
         for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(K(Numbered("SelectedReferenceEdge", s)), tolerance);
     }
     EnableSettingsPersistence();
@@ -576,7 +576,7 @@ void KAM_SurfaceAlignControl::OnReferenceChanged(int side) {
         }
     UpdateToolStates(side);
     (void)UpdateMatchingContinuity(side);
-    if (m_matching[side] && m_align) m_align->UpdateEmbeddedAnalysis(m_runId, m_matching[side]->GetSerialNumber());
+    if (m_matching[side] && m_align) m_align->ToggleAnalysis(m_runId, m_matching[side]->GetSerialNumber());
 }
 
 void KAM_SurfaceAlignControl::RefreshEdge(int side) {
@@ -692,8 +692,8 @@ bool KAM_SurfaceAlignControl::UpdateMatchingContinuity(int side) {
 void KAM_SurfaceAlignControl::ToggleAnalyses() {
     if (!m_align) return;
     for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& m : m_matching)
-        if (m) m_align->UpdateEmbeddedAnalysis(m_runId, m->GetSerialNumber());
-    if (m_deviation) m_align->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m) m_align->ToggleAnalysis(m_runId, m->GetSerialNumber());
+    if (m_deviation) m_align->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
 }
 
 void KAM_SurfaceAlignControl::UpdateAnalysesUI(const KAM_String& key) {

@@ -158,11 +158,11 @@ KAM_SurfaceAlignDialogWnd::~KAM_SurfaceAlignDialogWnd() {
 void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_surfaceButton.Create(this, L"Surface");
-    m_surfaceButton.SetCheck(false);
+    m_surfaceButton.SetCheckMode(false);
     (void)m_edgesGroup.Create(this, L"Edges");
     for (KAM_Button& b : m_referenceButtons) {
         (void)b.Create(this, L"Reference");
-        b.SetCheck(false);
+        b.SetCheckMode(false);
     }
     for (int k = 0; k < 4; ++k) (void)m_edgeLabels[k].Create(this, std::to_wstring(k + 1).c_str());
     for (int k = 0; k < 4; ++k) {

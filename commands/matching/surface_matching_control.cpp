@@ -195,7 +195,7 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     SetToolReferenceGeometry();
 
     if (GetImpl() && m_operator)
-        m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentTolerance());
+        m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* key : {kContinuity, kKeepMatchingEdgeFlag, kKeepOppositeEdgeFlag, kContinuityFix, kProjectionFlag,
                             kFixLengthMinFlag, kFixLengthMaxFlag, kPartialFlag, kAdoptFlag, kAdaptFlag})
@@ -268,9 +268,9 @@ void KAM_SurfaceMatchingControl::RestartReferenceEdgeSelection() {
 
 void KAM_SurfaceMatchingControl::RecalculateAnalyses() {
     if (!m_operator) return;
-    if (m_matchingAnalysis) m_operator->UpdateEmbeddedAnalysis(m_runId, m_matchingAnalysis->GetSerialNumber());
+    if (m_matchingAnalysis) m_operator->ToggleAnalysis(m_runId, m_matchingAnalysis->GetSerialNumber());
     for (const KAM_DeviationAnalysisDefinition_ptr& d : m_deviation)
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }
 
 void KAM_SurfaceMatchingControl::UpdateAnalysisUI(const KAM_String& key) {
@@ -694,7 +694,7 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
                 if (p->GetBoolValue() != on) {
                     p->SetBoolValue(on, true);
                     m_deviation[1]->UpdateUI(m_listUI, activity);
-                    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
+                    m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
                 }
         }
         UpdateEndPositions(-1, false, true);

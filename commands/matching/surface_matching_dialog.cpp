@@ -133,11 +133,11 @@ void KAM_SurfaceMatchingDialogWnd::ShowSubDialog(KAM_Dialog& dialog) {
 void KAM_SurfaceMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_matchingEdgeButton.Create(this, L"Matching Edge");
-    m_matchingEdgeButton.SetCheck(false);
+    m_matchingEdgeButton.SetCheckMode(false);
     (void)m_referenceEdgesButton.Create(this, L"Reference Edge(s)");
-    m_referenceEdgesButton.SetCheck(false);
+    m_referenceEdgesButton.SetCheckMode(false);
     (void)m_referenceSurfacesButton.Create(this, L"Reference Surface(s)");
-    m_referenceSurfacesButton.SetCheck(false);
+    m_referenceSurfacesButton.SetCheckMode(false);
     (void)m_continuityGroup.Create(this, L"Continuity");
     m_continuityRadio.Place(this);
     for (int v = 0; v < 4; ++v) (void)m_continuityRadio.AddButton(kContinuityNames[v], v);

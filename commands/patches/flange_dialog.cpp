@@ -8,7 +8,7 @@ KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() = default;
 void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_edgesButton.Create(this, L"Edges");
-    m_edgesButton.SetCheck(false);
+    m_edgesButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_directionLabel.Create(this, L"Direction");
     (void)m_directionMode.Create(this, false);

@@ -254,7 +254,7 @@ bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
     }
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return false;
     if (key == DeviationActivityKey()) UpdateDeviationActivity(false);
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     return true;
 }
 
@@ -267,7 +267,7 @@ void KAM_Patch4PointsControl::UpdateDeviationActivity(bool fromSwitch) {
     m_activityFlag->SetBoolValue(wanted, true);
     if (m_deviation) {
         m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     }
 }
 

@@ -148,7 +148,7 @@ bool KAM_PatchFromCurvesControl::HandleAnalysisParameter(const KAM_String& key) 
     bool handled = false;
     for (const KAM_DeviationAnalysisDefinition_ptr& d : {m_curveDeviation, m_referenceDeviation}) {
         if (!d || !m_operator || !d->NeedsRecalculation(key)) continue;
-        m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
         handled = true;
     }
     return handled;

@@ -19,7 +19,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_curvesButton.SetMode(KAM_Button::kCheck);
     (void)m_curvesButton.Create(this, L"Curves / Edges");
-    m_curvesButton.SetCheck(false);
+    m_curvesButton.SetCheckMode(false);
     (void)m_useProjectionBase.Create(this, L"Use Projection Base");
     m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");

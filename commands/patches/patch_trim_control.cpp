@@ -88,7 +88,7 @@ void KAM_PatchTrimControl::CreateAnalyses() {
 bool KAM_PatchTrimControl::HasResults() const { return m_trim && !m_trim->GetOutputFeatures().IsEmpty(); }
 
 void KAM_PatchTrimControl::Toggle(const KAM_DeviationAnalysisDefinition_ptr& analysis) {
-    if (m_operator && analysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), analysis->GetSerialNumber());
+    if (m_operator && analysis) m_operator->ToggleAnalysis(GetRunId(), analysis->GetSerialNumber());
 }
 
 void KAM_PatchTrimControl::Sync(const KAM_DeviationAnalysisDefinition_ptr& analysis,

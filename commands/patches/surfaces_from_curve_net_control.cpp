@@ -130,7 +130,7 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
 void KAM_SurfacesFromCurveNetControl::HandleAnalysisParameter(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
     if (key == MakeShadedDistanceActivityFlagName()) UpdateDeviationActivity(false);
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     UpdateEnableStates();
     UpdateAnalysisUI();
 }
@@ -146,7 +146,7 @@ void KAM_SurfacesFromCurveNetControl::UpdateDeviationActivity(bool fromSwitch) {
     m_activityFlag->SetBoolValue(wanted, true);
     if (m_deviation) {
         m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     }
 }
 

@@ -16,7 +16,7 @@ KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() = defaul
 void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curvesButton.Create(this, L"Curves / Edges");
-    m_curvesButton.SetCheck(false);
+    m_curvesButton.SetCheckMode(false);
     (void)m_useProjectionBase.Create(this, L"Use Projection Base");
     m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");

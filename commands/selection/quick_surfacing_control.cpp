@@ -24,7 +24,7 @@ void KAM_QuickSurfacingControl::CreateAnalyses() {
 
 void KAM_QuickSurfacingControl::HandleAnalysisChange(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
 }
 
 void KAM_QuickSurfacingControl::UpdateAnalysisButton() {

@@ -5,7 +5,7 @@ void KAM_TopologicalSelectionDialogWnd::CreateSelectionControls() {
     (void)w.m_selectionGroup.Create(this, L"Selection");
     // A toggle that stays pressed while the pick runs.
     (void)w.m_surfaceButton.Create(this, L"Surface");
-    w.m_surfaceButton.SetCheck(false);
+    w.m_surfaceButton.SetCheckMode(false);
     (void)w.m_parametersGroup.Create(this, L"Parameters");
     (void)w.m_position.Create(this, L"Position");
     (void)w.m_positionInput.Create(this);

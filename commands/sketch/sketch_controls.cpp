@@ -434,7 +434,7 @@ void KAM_DynSketchControl::UpdateDeviationState(bool fromSwitch) {
     if (wanted == m_deviation->IsActive()) return;
     if (m_deviationActivity) m_deviationActivity->SetBoolValue(wanted, true);
     m_deviation->SetActive(wanted);
-    if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+    if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
 }
 
 void KAM_DynSketchControl::UpdateAnalysisUI(const KAM_String& key) {
@@ -451,7 +451,7 @@ bool KAM_DynSketchControl::HandleAnalysisParameter(const KAM_String& key, bool& 
         handled = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         if (key == m_deviation->GetActivityFlagKey()) UpdateDeviationState(false);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         handled = true;
     }
     return handled;

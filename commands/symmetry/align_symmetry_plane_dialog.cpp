@@ -10,7 +10,7 @@ KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() = default;
 void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Objects");
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     (void)m_allCheck.Create(this, L"All");
     (void)m_continuityGroup.Create(this, L"Continuity");
     (void)m_planeLabel.Create(this, L"Symmetry Plane");

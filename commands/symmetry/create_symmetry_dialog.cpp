@@ -10,7 +10,7 @@ KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() = default;
 void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Curves / Surfaces");
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_planeLabel.Create(this, L"Symmetry Plane ");
     (void)m_planeCombo.Create(this, false);

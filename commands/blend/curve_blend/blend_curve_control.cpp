@@ -78,7 +78,7 @@ void KAM_BlendCurveControl::CreateParameterUI() {
     }
     if (m_impl && m_operator)
         for (int i = 0; i < 2; ++i)
-            m_operator->RegisterInputRecord(Key("SelectedReference", i), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(Key("SelectedReference", i), m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* k :
          {"CB_ContinuityEdge0", "CB_ContinuityEdge1", "CB_ScaleFactorCoupling", "CB_LengthRatioCoupling"})

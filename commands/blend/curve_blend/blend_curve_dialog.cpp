@@ -51,7 +51,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int i = 0; i < 2; ++i) {
         (void)m_referenceButtons[i].Create(this, references[i]);
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_referenceButtons[i].SetCheck(false);
+        m_referenceButtons[i].SetCheckMode(false);
     }
     (void)m_optionGroups[0].Create(this, L"Options 1");
     (void)m_optionGroups[1].Create(this, L"Options 2");

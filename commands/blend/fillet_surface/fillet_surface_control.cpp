@@ -248,5 +248,5 @@ void KAM_FilletSurfaceControl::ToggleAnalyses() {
                                             static_cast<const KAM_AnalysisDefinition*>(m_fitting[0].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_fitting[1].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }

@@ -47,9 +47,9 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int s = 0; s < 2; ++s) {
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
         (void)m_setButtons[s].Create(this, sets[s]);
-        m_setButtons[s].SetCheck(false);
+        m_setButtons[s].SetCheckMode(false);
         (void)m_positionButtons[s].Create(this, positions[s]);
-        m_positionButtons[s].SetCheck(false);
+        m_positionButtons[s].SetCheckMode(false);
     }
     (void)m_sideGroups[0].Create(this, L"Options 1");
     (void)m_sideGroups[1].Create(this, L"Options 2");

@@ -227,7 +227,7 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     // Input records and persistence.
     if (m_impl && m_operator)
         for (int s = 0; s < 2; ++s)
-            m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(Key("SelectedCurvesEdge", s), m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* k : {"SB_MatchingAnalysisActivityFlag",
                           "SB_ContinuityEdge0",
@@ -320,7 +320,7 @@ void KAM_BlendSurfaceControl::ToggleAnalyses() {
     for (const KAM_AnalysisDefinition* d : {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }
 
 void KAM_BlendSurfaceControl::ForwardKeyToAnalyses(const KAM_String& key) {

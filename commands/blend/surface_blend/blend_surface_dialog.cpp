@@ -230,7 +230,7 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int s = 0; s < 2; ++s) {
         (void)m_sideButtons[s].Create(this, sides[s]);
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_sideButtons[s].SetCheck(false);
+        m_sideButtons[s].SetCheckMode(false);
     }
     (void)m_continuityGroups[0].Create(this, L"Continuity 1");
     (void)m_continuityGroups[1].Create(this, L"Continuity 2");
