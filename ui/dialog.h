@@ -209,3 +209,8 @@ protected:
     std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;  // where the close and save hooks sit
     std::vector<KAM_EventSubscriber_ptr> m_publishers;          // control, parameters and records
 };
+
+// The pane added to pane with the orientation and the mode at the default border, framed by the group
+// box.
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& box, ETSLayoutOrientation o,
+                      unsigned mode = ETS_GROW_HORZ);

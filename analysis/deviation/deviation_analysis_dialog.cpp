@@ -11,16 +11,6 @@
 #include "framework/analysis/analysis_definition.h"
 #include "ui/selection_list.h"
 
-namespace {
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
-}  // namespace
-
 KAM_DeviationAnalysisDialogWnd::KAM_DeviationAnalysisDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Deviation Analysis", kOk | kCancel) {}
 

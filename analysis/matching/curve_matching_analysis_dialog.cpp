@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kRadioHeight = 16;
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 }  // namespace
 
 KAM_CurveMatchingAnalysisDialogWnd::KAM_CurveMatchingAnalysisDialogWnd(CWnd* parent)

@@ -19,12 +19,6 @@ constexpr const char* kColorKeys[4] = {"GMD_ColorPosition", "GMD_ColorTangential
 constexpr const char* kMinKeys[4] = {"GMD_PositionMin", "GMD_TangentialMin", "GMD_CurvatureMin", "GMD_TorsionG3Min"};
 constexpr const char* kMaxKeys[4] = {"GMD_PositionMax", "GMD_TangentialMax", "GMD_CurvatureMax", "GMD_TorsionG3Max"};
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {

@@ -20,13 +20,6 @@ bool g_detailsCreated = false;
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW_HORZ) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
     CRect r;
     window.GetWindowRect(&r);

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kRadioWidth = 80;
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
     CRect r;
     window.GetWindowRect(&r);

@@ -9,12 +9,6 @@
 
 namespace {
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
 }  // namespace

@@ -104,11 +104,8 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
 }
 
 void KAM_CurveApproximationControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     // The input against the result; the command draws its own maximum marker.
     m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);

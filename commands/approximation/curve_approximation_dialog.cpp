@@ -38,10 +38,7 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_splitGroup.Create(this, L"Split Curve");
     (void)m_continuityGroup.Create(this, L"Continuity");
     m_continuity.Place(this);
-    (void)m_continuity.AddButton(L"Position (G\u00b0)", 0);
-    (void)m_continuity.AddButton(L"Tangency (G\u00b9)", 1);
-    (void)m_continuity.AddButton(L"Curvature (G\u00b2)", 2);
-    (void)m_continuity.AddButton(L"Flow (G\u00b3)", 3);
+    (void)m_continuity.AddContinuityButtons();
     m_continuity.SetHeight(kRadioHeight);
 
     (void)m_analysisGroup.Create(this, L"Analysis");
@@ -118,9 +115,8 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     m_menu->AddSeparator();
     m_radioGroup = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
     m_radioGroup->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
-    const wchar_t* texts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)", L"Flow (G\u00b3)"};
     for (int k = 0; k < 4; ++k) {
-        KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, texts[k], k);
+        KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, KAM_kContinuityNames[k], k);
         if (!item) continue;
         AddComponent(item.Get(), "ToolContinuity");
         m_menuItems.push_back(item);

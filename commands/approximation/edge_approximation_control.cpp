@@ -72,11 +72,7 @@ void KAM_EdgeApproximationControl::CreateAnalyses() {
     m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
     m_deviationAnalysis->SetShowMin();
     m_deviationAnalysis->SetShowMax();
-    m_deviationAnalysis->SetRunId(GetRunId());
-    m_deviationAnalysis->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviationAnalysis->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviationAnalysis), GetRunId());
     for (const char* key :
          {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);

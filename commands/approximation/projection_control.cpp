@@ -80,11 +80,8 @@ void KAM_ProjectionControl::CreateParameterUI() {
 }
 
 void KAM_ProjectionControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     // Both measure what the run projected: its results against the targets, and their curvature.
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);

@@ -122,11 +122,8 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
 }
 
 void KAM_CurveMatchingControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     m_matchingAnalysis = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {

@@ -204,10 +204,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
 
 void KAM_SurfaceMatchingControl::CreateAnalyses() {
     if (!m_listUI) return;
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    const auto list = [](const KAM_AnalysisDefinition_ptr& d) {
-        if (d && !KAM_AnalysisManager::Instance()->FindById(d->GetSerialNumber()))
-            KAM_AnalysisManager::Instance()->AddDefinition(d);
+    const auto list = [this](const KAM_AnalysisDefinition_ptr& d) {
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
     };
     m_matchingAnalysis = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {
@@ -215,8 +213,6 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
         m_matchingAnalysis->SetInputGroup(1, kInputObjectList, kMatchingReference);
         m_matchingAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         m_matchingAnalysis->BuildLocalParameterListUI(m_listUI, "");
-        m_matchingAnalysis->SetRunId(m_runId);
-        m_matchingAnalysis->SetTemporary(true);
         list(KAM_AnalysisDefinition_ptr(m_matchingAnalysis));
         if (const KAM_ValueParameterUI_ptr p = UI(kShowMinDeviation)) p->SetBoolValue(false, true);
     }
@@ -228,8 +224,6 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
         d->SetInputGroup(1, kInputReferences, "");
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, i == 0 ? kMatchingSurfaceInstance : kReferenceSurfaceInstance);
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
         list(KAM_AnalysisDefinition_ptr(d));
         m_deviation[i] = d;
     }

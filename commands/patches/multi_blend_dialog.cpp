@@ -4,7 +4,6 @@
 
 namespace {
 constexpr int kRadioHeight = 16;
-const wchar_t* const kContinuityTexts[3] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)"};
 const int kContinuityValues[3] = {0, 1, 2};
 }  // namespace
 
@@ -25,7 +24,7 @@ void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_crossVariation.Create(this, L"Cross Variation");
     (void)m_continuityGroup.Create(this, L"Edge Continuity");
     m_continuity.Place(this);
-    for (int k = 0; k < 3; ++k) (void)m_continuity.AddButton(kContinuityTexts[k], kContinuityValues[k]);
+    for (int k = 0; k < 3; ++k) (void)m_continuity.AddButton(KAM_kContinuityNames[k], kContinuityValues[k]);
     m_continuity.SetHeight(kRadioHeight);
     (void)m_splitGroup.Create(this, L"Split Position");
     m_split.Place(this);
@@ -109,7 +108,7 @@ void KAM_MultiBlendDialogWnd::Create3DTools() {
     (void)AddTitle(*m_edgeMenu, "ToolEdgeHeaderText");
     m_edgeMenu->AddSeparator();
     if (m_radioGroups[0])
-        AddRadios(*m_edgeMenu, *m_radioGroups[0], kContinuityTexts, kContinuityValues, 3, "ToolEdgeContinuity");
+        AddRadios(*m_edgeMenu, *m_radioGroups[0], KAM_kContinuityNames, kContinuityValues, 3, "ToolEdgeContinuity");
     m_edgeMenu->AddSeparator();
     const wchar_t* const splitTexts[3] = {L"Auto Original", L"Auto Arc Length", L"Free"};
     const int splitValues[3] = {0, 1, 3};
@@ -129,7 +128,7 @@ void KAM_MultiBlendDialogWnd::Create3DTools() {
     (void)AddTitle(*m_starMenu, "ToolStarHeaderText");
     m_starMenu->AddSeparator();
     if (m_radioGroups[2])
-        AddRadios(*m_starMenu, *m_radioGroups[2], kContinuityTexts + 1, kContinuityValues + 1, 2,
+        AddRadios(*m_starMenu, *m_radioGroups[2], KAM_kContinuityNames + 1, kContinuityValues + 1, 2,
                   "MB_GlobalSeamContinuity");
     m_starMenu->AddSeparator();
     const wchar_t* const starTexts[4] = {L"Auto", L"Free", L"On Surface", L"Normal"};

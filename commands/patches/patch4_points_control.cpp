@@ -81,10 +81,7 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetRunId(m_runId);
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
     for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);

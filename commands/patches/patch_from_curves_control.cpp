@@ -74,7 +74,6 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
 
 void KAM_PatchFromCurvesControl::CreateAnalyses() {
     if (m_curveDeviation || !m_listUI) return;
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int i = 0; i < 2; ++i) {
         const bool curves = i == 0;
         const char* instance = curves ? kPatchCurvesDeviationInstance : kPatchReferenceDeviationInstance;
@@ -88,10 +87,8 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
         }
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, instance);
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
         if (curves) d->SetTakeSurfaceEdges(KAM_ParameterList_ptr(m_listUI));
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), m_runId);
         (curves ? m_curveDeviation : m_referenceDeviation) = d;
         (curves ? m_curveActivity : m_referenceActivity) = ValueUI(m_listUI, ActivityKey(instance));
         (void)m_listUI->SetPersistent(ActivityKey(instance));

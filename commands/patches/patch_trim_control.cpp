@@ -66,7 +66,6 @@ void KAM_PatchTrimControl::CreateParameterUI() {
 }
 
 void KAM_PatchTrimControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto make = [&](const char* name, int group0, const char* key0, int group1, const char* key1) {
         auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
         d->SetInputGroup(0, group0, key0);
@@ -74,9 +73,7 @@ void KAM_PatchTrimControl::CreateAnalyses() {
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, name);
         (void)d->SetExternalName(KAM_WString(name));
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), GetRunId());
         return d;
     };
     m_curveDeviation = make("CrvDev", kInputObjectList, "PatchTrimCalculatedTrimObject", kInputResults, "");

@@ -67,10 +67,7 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
     m_deviation->BuildParameterListUI(m_listUI);
     m_deviation->SetParameterList(m_operator->GetParameterList());
-    m_deviation->SetRunId(m_runId);
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter(MakeShadedDistanceActivityFlagName(), found, true)) m_activityFlag = found;
     if (m_listUI)

@@ -16,9 +16,7 @@ void KAM_QuickSurfacingControl::CreateAnalyses() {
     m_deviation->SetInputGroup(0, kInputResults, "");
     m_deviation->SetInputGroup(1, kInputObjectList, "SubmeshCreation_ResultSubmesh");
     m_deviation->SetParameterList(m_operator->GetParameterList());
-    m_deviation->SetRunId(m_runId);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     UpdateAnalysisButton();
 }
 

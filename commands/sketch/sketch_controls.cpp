@@ -155,11 +155,7 @@ void KAM_DynSketchControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "PointSketchSelectedReference");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetRunId(GetRunId());
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
     KAM_String activity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
     m_deviationActivity = UI(activity.c_str());

@@ -102,10 +102,7 @@ void KAM_BlendCurveControl::CreateAnalyses() {
     }
     d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
     d.BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    d.SetRunId(m_runId);
-    d.SetTemporary(true);
-    if (const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance())
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_curvature), m_runId);
     if (!m_listUI) return;
     KAM_String activity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(activity, KAM_String(""));

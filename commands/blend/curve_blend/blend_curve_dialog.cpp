@@ -8,17 +8,8 @@ namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
-const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
-                                            L"Flow (G\u00b3)"};
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 }  // namespace
 
@@ -64,7 +55,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_ratioLock.Create(this);
     for (int i = 0; i < 2; ++i) {
         m_continuity[i].Place(this);
-        for (int v = 0; v < 4; ++v) (void)m_continuity[i].AddButton(kContinuityNames[v], v);
+        (void)m_continuity[i].AddContinuityButtons();
         m_continuity[i].SetHeight(kRowHeight);
         (void)m_angle[i].Create(this, L"Angle");
         m_angle[i].SetToolTip(L"Requires Surface Edge as Input");
@@ -160,7 +151,7 @@ void KAM_BlendCurveDialogWnd::Create3DTools() {
     if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(header)) AddComponent(copy.Get(), "ToolHeaderText");
     menu.AddSeparator();
     for (int v = 0; v < 4; ++v)
-        if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, kContinuityNames[v], v))
+        if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, KAM_kContinuityNames[v], v))
             AddComponent(item.Get(), "ToolContinuity");
     menu.AddSeparator();
     if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_angleTemplate)) AddComponent(copy.Get(), "ToolAngleFlag");

@@ -143,11 +143,8 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_FilletSurfaceControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
-        if (manager) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
     };
     auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
         if (d.GetInputGroup(g).m_mode != mode) {

@@ -10,13 +10,6 @@ constexpr int kClick = 0;  // BN_CLICKED
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, 3);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 template <class D>
 void Prepare(KAM_Dialog* owner) {
     if (!owner) return;

@@ -8,17 +8,8 @@ namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
-const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
-                                            L"Flow (G\u00b3)"};
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
     item.Set(owner, kind, text, false, 0, -1, true, false);
@@ -85,7 +76,7 @@ void KAM_BlendSurface_AdvancedContinuityDialog::ShowHide(bool show) { ShowDialog
 void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pane) {
     auto radios = [this](KAM_RadioBox& box) {
         box.Place(this);
-        for (int v = 0; v < 4; ++v) (void)box.AddButton(kContinuityNames[v], v);
+        (void)box.AddContinuityButtons();
         box.SetHeight(kRowHeight);
         box.SetWidth(10);
     };
@@ -148,7 +139,7 @@ void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pa
         for (int e = 0; e < 2; ++e) {
             KAM_GroupBox& box = e == 0 ? m_startGroups[s] : m_endGroups[s];
             KAM_RadioBox& radio = e == 0 ? m_startContinuity[s] : m_endContinuity[s];
-            ETSLayoutPane& group = Framed(*this, row, box, ETSLayoutOrientation::Vertical);
+            ETSLayoutPane& group = Framed(*this, row, box, ETSLayoutOrientation::Vertical, ETS_GROW);
             for (int v = 0; v < radio.GetButtonCount(); ++v) (void)AddItem(group, &radio.Button(v), ETS_GROW_HORZ);
             ETSLayoutPane& angle = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
             (void)AddItem(angle, e == 0 ? &m_startAngle[s] : &m_endAngle[s], ETS_NORESIZE);
@@ -243,7 +234,7 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_ratioLock.Create(this);
     for (int s = 0; s < 2; ++s) {
         m_continuity[s].Place(this);
-        for (int v = 0; v < 4; ++v) (void)m_continuity[s].AddButton(kContinuityNames[v], v);
+        (void)m_continuity[s].AddContinuityButtons();
         m_continuity[s].SetHeight(kRowHeight);
         (void)m_factorSliders[s].Create(this);
         (void)m_ratioSliders[s].Create(this);
@@ -403,7 +394,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     };
     const auto radios = [this](KAM_ContextMenu& menu, KAM_ContextMenuItem& group, const char* key) {
         for (int v = 0; v < 4; ++v)
-            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v))
+            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, KAM_kContinuityNames[v], v))
                 AddComponent(item.Get(), key);
     };
     const auto newMenu = [this](KAM_ContextMenu_ptr& menu) {
