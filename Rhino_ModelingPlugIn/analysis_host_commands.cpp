@@ -21,7 +21,12 @@ const wchar_t* const CCommandKAMAnalysisToggleCmd::kKindNames[kKindCount] = {
     L"CurveMatching", L"SurfaceMatching", L"Sections",   L"Deviation",       L"Distance",
     L"Curvature",     L"ShadedCurvature", L"DraftAngle", L"ShadedDeviation",
 };
-const int CCommandKAMAnalysisToggleCmd::kKindCommandIds[kKindCount] = {51, 50, 67, 52, 53, 49, 54, 57, 56};
+const KAM_CommandId CCommandKAMAnalysisToggleCmd::kKindCommandIds[kKindCount] = {
+    KAM_CommandId::kCurveMatchingAnalysis,   KAM_CommandId::kSurfaceMatchingAnalysis,
+    KAM_CommandId::kSectionAnalysis,         KAM_CommandId::kDeviationAnalysis,
+    KAM_CommandId::kDistanceAnalysis,        KAM_CommandId::kCurvatureAnalysis,
+    KAM_CommandId::kShadedCurvatureAnalysis, KAM_CommandId::kDraftAngleAnalysis,
+    KAM_CommandId::kShadedDeviationAnalysis};
 
 CCommandKAMAnalysisBackgroundCmd::CCommandKAMAnalysisBackgroundCmd() : KAM_CRhinoCommand(false, false) {
     (void)ON_UuidFromString("5d0e3b7a-61c4-4f2e-8a93-7b1c2d4e5f47", m_uuid);
@@ -53,10 +58,8 @@ CRhinoCommand::result CCommandKAMAnalysisToggleCmd::RunCommand(const CRhinoComma
     if (n < 1 || n > 2 * kKindCount) n = 1;
     const bool all = n > kKindCount;
     const int kind = all ? n - kKindCount : n;
-    KAM_AnalysisManager::Instance()->ToggleType(kKindCommandIds[kind - 1], all);
+    KAM_AnalysisManager::Instance()->ToggleType(KAM_IdNumber(kKindCommandIds[kind - 1]), all);
     return success;
 }
 
 void CCommandKAMAnalysisToggleCmd::PrepareHelpUrl() { (void)BuildHelpUrl(kOverviewTopic); }
-
-void ReleaseAnalysisLabelDialog() { KAM_AnalysisAdminToolDialog::ReleaseWindow(); }

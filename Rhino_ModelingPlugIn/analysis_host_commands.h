@@ -2,6 +2,7 @@
 // the analyses' labels in the views, "TQAnalysisToggleCmd" switches one analysis kind off and back on.
 #pragma once
 
+#include "framework/commands/command_id.h"
 #include "platform/opennurbs/on_uuid.h"
 #include "ui/shell/rhino_command.h"
 
@@ -29,11 +30,8 @@ public:
     // The kinds in option order: their option names and the command ids their definitions store.
     static constexpr int kKindCount = 9;
     static const wchar_t* const kKindNames[kKindCount];
-    static const int kKindCommandIds[kKindCount];
+    static const KAM_CommandId kKindCommandIds[kKindCount];
 
 private:
     ON_UUID m_uuid{};
 };
-
-// The label run's dialog, cancelled when still attached and let go (the plug-in's unload).
-void ReleaseAnalysisLabelDialog();

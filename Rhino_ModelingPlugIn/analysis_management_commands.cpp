@@ -85,5 +85,3 @@ CRhinoCommand::result CCommandKAMAnalysisAdmin::RunCommand(const CRhinoCommandCo
 }
 
 void CCommandKAMAnalysisAdmin::PrepareHelpUrl() { PrepareManagementHelp(*this); }
-
-void ReleaseAnalysisManagementDialog() { KAM_AnalysisAdminDialogWnd::ReleaseWindow(); }

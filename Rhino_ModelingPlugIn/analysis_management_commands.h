@@ -40,6 +40,3 @@ public:
 private:
     ON_UUID m_uuid{};
 };
-
-// The management dialog, cancelled when still attached and let go (the plug-in's unload).
-void ReleaseAnalysisManagementDialog();

@@ -4,10 +4,21 @@
 #include "commands/approximation/control_point_modeling_dialog.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_win_app.h"
+#include "ui/dialog_singleton.h"
 
 namespace {
 
 KAM_DialogDynamicModeling* g_dialog = nullptr;  // made at the first run, kept until unload
+
+// Cancels an edit still loaded and lets the window go.
+void ReleaseDialog() {
+    KAM_DialogDynamicModeling* d = g_dialog;
+    g_dialog = nullptr;
+    if (!d) return;
+    d->Modeling().Finish(false);
+    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
+    (void)d->Release();
+}
 
 }  // namespace
 
@@ -24,7 +35,10 @@ void CCommandKAMDynamicModeling::PrepareHelpUrl() { (void)BuildHelpUrl(L"KAM_Dyn
 
 bool CCommandKAMDynamicModeling::ShowOrCreateDialog() {
     if (!g_dialog || !g_dialog->GetSafeHwnd()) {
-        if (!g_dialog) g_dialog = new KAM_DialogDynamicModeling(CWnd::FromHandle(AfxGetHostMainWindow()));
+        if (!g_dialog) {
+            g_dialog = new KAM_DialogDynamicModeling(CWnd::FromHandle(AfxGetHostMainWindow()));
+            KAM_RegisterDialogRelease(&ReleaseDialog);
+        }
         PrepareHelpUrl();
         if (!g_dialog->Create(false)) return false;  // nothing shown: the run failed
     }
@@ -34,13 +48,4 @@ bool CCommandKAMDynamicModeling::ShowOrCreateDialog() {
     g_dialog->SetClosed(false);
     g_dialog->SelectObject();
     return true;
-}
-
-void ReleaseControlPointModelingDialog() {
-    KAM_DialogDynamicModeling* d = g_dialog;
-    g_dialog = nullptr;
-    if (!d) return;
-    d->Modeling().Finish(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }

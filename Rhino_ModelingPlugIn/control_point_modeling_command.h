@@ -19,6 +19,3 @@ public:
 private:
     ON_UUID m_uuid{};
 };
-
-// The dialog, cancelled when an edit is loaded and let go (the plug-in's unload).
-void ReleaseControlPointModelingDialog();

@@ -6,45 +6,12 @@
 #include <string>
 
 #include "Rhino_ModelingPlugIn/about_dialog.h"
-#include "Rhino_ModelingPlugIn/analysis_host_commands.h"
-#include "Rhino_ModelingPlugIn/analysis_commands.h"
-#include "Rhino_ModelingPlugIn/light_lines_commands.h"
-#include "Rhino_ModelingPlugIn/normal_curvature_commands.h"
-#include "Rhino_ModelingPlugIn/analysis_management_commands.h"
-#include "Rhino_ModelingPlugIn/deviation_commands.h"
-#include "Rhino_ModelingPlugIn/shaded_deviation_commands.h"
 #include "Rhino_ModelingPlugIn/global_options_page.h"
-#include "Rhino_ModelingPlugIn/matching_commands.h"
 #include "Rhino_ModelingPlugIn/options_dock_bar.h"
-#include "Rhino_ModelingPlugIn/section_commands.h"
-#include "Rhino_ModelingPlugIn/section_dynamic_command.h"
-#include "Rhino_ModelingPlugIn/control_point_modeling_command.h"
 #include "analysis/geometry/analysis_geometry_startup.h"
 #include "analysis/management/analyses_in_document.h"
-#include "commands/approximation/curve_approximation_dialog.h"
-#include "commands/approximation/edge_approximation_dialog.h"
-#include "commands/approximation/surface_approximation_dialog.h"
-#include "commands/helix/helix_surf_dialog.h"
-#include "commands/patches/flange_dialog.h"
-#include "commands/patches/surfaces_from_curve_net_dialog.h"
-#include "commands/patches/patch_from_curves_dialog.h"
-#include "commands/smoothing/smooth_cmd_dialog.h"
-#include "commands/patches/multi_blend_dialog.h"
-#include "commands/patches/patch4_points_dialog.h"
-#include "commands/patches/patch_trim_dialog.h"
-#include "commands/sketch/sketch_dialogs.h"
-#include "commands/matching/curve_matching_dialog.h"
-#include "commands/matching/surface_align_dialog.h"
-#include "commands/matching/surface_matching_dialog.h"
-#include "commands/blend/surface_blend/blend_surface_dialog.h"
-#include "commands/blend/curve_blend/blend_curve_dialog.h"
-#include "commands/blend/fillet_surface/fillet_surface_dialog.h"
-#include "commands/approximation/projection_dialog.h"
-#include "commands/selection/submesh_creation_command.h"
-#include "commands/selection/quick_surfacing_command.h"
-#include "commands/symmetry/align_symmetry_plane_dialog.h"
-#include "commands/symmetry/create_symmetry_dialog.h"
-#include "commands/selection/surface_chain_selection_command.h"
+#include "analysis/sections/light_lines_operator.h"
+#include "display/displayables/light_line_state.h"
 #include "commands/selection/projection_base_selection.h"
 #include "core/settings.h"
 #include "display/displayables/display_options.h"
@@ -64,6 +31,7 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_display_attrs_mgr.h"
 #include "ui/color_bar.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/progress.h"
 #include "ui/shell/definition.h"
@@ -75,30 +43,59 @@ namespace {
 
 constexpr const char* kDisplayModeIdText = "3f6c2a9e-5b1d-4e7a-9c20-7d4b8e1f0a36";
 
-// The menu layout of the main group: S a sub-menu with its title, E its end, | a separator.
+// The menu layout of the main group: the rows by id, S a separator.
 void AddMenuLayout(KAM_Definition& d) {
-    auto commands = [&d](std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == KAM_kMenuSeparator)
+    using Id = KAM_CommandId;
+    constexpr Id S = Id::kNone;
+    auto commands = [&d](std::initializer_list<Id> ids) {
+        for (Id id : ids) {
+            if (id == S)
                 d.AddMenuSeparator();
             else
                 d.AddMenuCommand(id);
         }
     };
-    constexpr int S = KAM_kMenuSeparator;
     d.BeginSubmenu(L"Plyra Analysis");
-    commands({47, 46, S, 51, 50, 69, S, 48, 67, S, 52, 53, 49, S, 56, 54, 55, 57, 68, S, 58, S, 59, S, 45});
+    commands({Id::kAnalysisBackground,
+              Id::kAnalysisManagement,
+              S,
+              Id::kCurveMatchingAnalysis,
+              Id::kSurfaceMatchingAnalysis,
+              Id::kGlobalMatchingAnalysis,
+              S,
+              Id::kSectionDynamic,
+              Id::kSectionAnalysis,
+              S,
+              Id::kDeviationAnalysis,
+              Id::kDistanceAnalysis,
+              Id::kCurvatureAnalysis,
+              S,
+              Id::kShadedDeviationAnalysis,
+              Id::kShadedCurvatureAnalysis,
+              Id::kShadedNormalCurvatureAnalysis,
+              Id::kDraftAngleAnalysis,
+              Id::kLightLines,
+              S,
+              Id::kScaleView,
+              S,
+              Id::kWriteWebGL,
+              S,
+              Id::kAnalysisOnlineHelp});
     d.EndSubmenu();
     d.AddMenuSeparator();
-    commands({22, 34, 79, 78, 30, 61});
+    commands({Id::kControlPointModeling, Id::kSmoothing, Id::kAlignSymmetryPlane, Id::kCreateSymmetry, Id::kProjection,
+              Id::kSubmeshCreation});
     d.AddMenuSeparator();
     d.BeginSubmenu(L"Surface Functions");
-    commands({26, 60, 40, 44, 82, S, 35, 36, 37, 41, 63, 25, 24, 33, 43, S, 62});
+    commands({Id::kSurfaceFromPoints, Id::kSurfaceFromCurves, Id::kSurfaceBlend, Id::kFilletSurface,
+              Id::kSurfacesFromCurveNet, S, Id::kSurfaceMatching, Id::kSurfaceAlign, Id::kMultiBlend, Id::kSurfaceSplit,
+              Id::kSurfaceOnMesh, Id::kSurfaceApproximation, Id::kEdgeApproximation, Id::kFlange, Id::kHelixSurface, S,
+              Id::kSurfaceChainSelection});
     d.EndSubmenu();
     d.BeginSubmenu(L"Curve Functions");
-    commands({28, 29, 39, 38, 23});
+    commands({Id::kPointSketch, Id::kDynSketch, Id::kCurveBlend, Id::kCurveMatching, Id::kCurveApproximation});
     d.EndSubmenu();
-    commands({S, 42, S, 21, S, 20});
+    commands({S, Id::kPlyraOptions, S, Id::kOnlineHelp, S, Id::kAbout});
 }
 
 // The plug-in's display mode: made from the standard shaded one in the plug-in's colours when it is
@@ -205,46 +202,12 @@ void CRhino_ModelingPlugIn::OnUnloadPlugIn() {
     KAM_SetGraphicalEnvironment(nullptr);
     if (m_plugInMenu) (void)RemovePlugInMenuFromRhino(m_plugInMenu);
     m_plugInMenu = nullptr;
-    // A run still open ends with Cancel; its analysis, the manager's list and the analysis display
-    // go before the host sides they reach.
-    ReleaseAnalysisDialogs();
-    ReleaseMatchingDialogs();
-    ReleaseSectionDialogs();
-    ReleaseLightLinesAndDraftDialogs();
-    ReleaseNormalCurvatureDialogs();
-    ReleaseAnalysisManagementDialog();
-    ReleaseAnalysisLabelDialog();
-    ReleaseSectionDynamicDialog();
-    ReleaseDeviationDialogs();
-    ReleaseShadedDeviationDialogs();
+    // A run still open ends with Cancel, and every kept dialog goes; then the light-line conduit, the
+    // analysis display and the host sides they reach.
+    KAM_ReleaseAllDialogs();
+    ReleaseLightLinesConduit();
+    KAM_LightLineState::Get().m_active = false;
     KAM_RhinoAnalysisDisplay::ReleaseInstance();
-    // The commands' dialogs, kept between runs.
-    KAM_SubmeshCreationDialogWnd::ReleaseInstance();
-    KAM_CreateSymmetryDialogWnd::ReleaseInstance();
-    KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance();
-    KAM_HelixSurfDialogWnd::ReleaseInstance();
-    KAM_CurveMatchingDialogWnd::ReleaseInstance();
-    KAM_SurfaceAlignDialogWnd::ReleaseInstance();
-    KAM_SurfaceMatchingDialogWnd::ReleaseInstance();
-    KAM_BlendSurfaceDialogWnd::ReleaseInstance();
-    KAM_BlendCurveDialogWnd::ReleaseInstance();
-    KAM_FilletSurfaceDialogWnd::ReleaseInstance();
-    KAM_CurveApproximationDialogWnd::ReleaseInstance();
-    KAM_SurfaceApproximationDialogWnd::ReleaseInstance();
-    KAM_EdgeApproximationDialogWnd::ReleaseInstance();
-    KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance();
-    KAM_QuickSurfacingDialogWnd::ReleaseInstance();
-    ReleaseControlPointModelingDialog();
-    KAM_ProjectionDialogWnd::ReleaseInstance();
-    KAM_FlangeDialogWnd::ReleaseInstance();
-    KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance();
-    KAM_PatchFromCurvesDialogWnd::ReleaseInstance();
-    KAM_SmoothCmdDialogWnd::ReleaseInstance();
-    KAM_MultiBlendDialogWnd::ReleaseInstance();
-    KAM_Patch4PointsDialogWnd::ReleaseInstance();
-    KAM_DynSketchDialogWnd::ReleaseInstance();
-    KAM_PointSketchDialogWnd::ReleaseInstance();
-    KAM_PatchTrimDialogWnd::ReleaseInstance();
     // The projection base's background pick ends before the host sides and the base go.
     ReleaseProjectionBaseSelection();
     // The framework's host sides and the singletons start-up and the runs made.
@@ -269,14 +232,14 @@ BOOL CRhino_ModelingPlugIn::OnDisplayPlugInHelp(HWND window) const {
 }
 
 BOOL CRhino_ModelingPlugIn::OnPlugInMenuCommand(WPARAM id) {
-    switch (id) {
-        case 20: {
+    switch (static_cast<KAM_CommandId>(id)) {
+        case KAM_CommandId::kAbout: {
             AFX_MANAGE_STATE(AfxGetStaticModuleState());
             (void)ShowAboutDialog(GetPlugInDisplayName().c_str(), GetPlugInProductCode().c_str());
             break;
         }
-        case 21: OpenHelpStartPage(KAM_kModelingStartPage); break;
-        case 45: OpenHelpStartPage(KAM_kAnalysisStartPage); break;
+        case KAM_CommandId::kOnlineHelp: OpenHelpStartPage(KAM_kModelingStartPage); break;
+        case KAM_CommandId::kAnalysisOnlineHelp: OpenHelpStartPage(KAM_kAnalysisStartPage); break;
         default: RunTableCommand(static_cast<int>(id)); break;
     }
     return TRUE;

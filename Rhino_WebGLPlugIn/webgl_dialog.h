@@ -21,9 +21,14 @@ public:
 
     virtual void OnDocumentOpened() {}
     virtual void OnDocumentClosed() {}
+    // A change of the document's material table: the event's kind and the material's index.
+    virtual void OnMaterialTableEvent(material_event, int) {}
 
     void OnEndOpenDocument(CRhinoDoc&, const wchar_t*, bool, bool) override { OnDocumentOpened(); }
     void OnCloseDocument(CRhinoDoc&) override { OnDocumentClosed(); }
+    void MaterialTableEvent(material_event event, const CRhinoMaterialTable&, int index, const ON_Material*) override {
+        OnMaterialTableEvent(event, index);
+    }
 
     // EnableWindow with the flag on every child window in z-order, then the dialog repainted at once.
     void EnableAllControls(bool enable);

@@ -43,7 +43,7 @@ void KAM_Button::SetIcon(UINT iconId, int cx, int cy) {
     (void)CButton::SetIcon(icon);
 }
 
-void KAM_Button::SetCheck(bool checked) {
+void KAM_Button::SetCheckMode(bool checked) {
     if (m_mode != kCheck) {
         m_mode = kCheck;
         if (GetSafeHwnd()) (void)ModifyStyle(0, BS_PUSHLIKE | BS_CHECKBOX);
@@ -89,7 +89,7 @@ void KAM_Button::WriteToParameter(int code, NMHDR*) {
 
 void KAM_Button::UpdateFromParameter() {
     const auto* v = KAM_KindCast<KAM_ValueParameter>(m_parameter.RawObject());
-    if (m_mode == kCheck && v) SetCheck(v->GetBoolValue());
+    if (m_mode == kCheck && v) SetCheckMode(v->GetBoolValue());
 }
 
 void KAM_Button::OnSize(UINT type, int cx, int cy) {

@@ -23,7 +23,9 @@ public:
     // The icon of the plug-in's resources, cx by cy, on a button 6 pixels larger each way.
     void SetIcon(UINT iconId, int cx, int cy);
     // Makes the button a push-like toggle (mode 4) and sets its state.
-    void SetCheck(bool checked);
+    void SetCheckMode(bool checked);
+    // CButton's SetCheck would leave the mode as it is: a toggle is made with SetCheckMode.
+    void SetCheck(bool) = delete;
     // Paints the button colour as its image, 10 pixels smaller than the client area each way.
     void UpdateColorBitmap();
     // The colour a person picked; the plain button picks none (false).

@@ -52,6 +52,12 @@ bool KAM_RadioBox::AddButton(const wchar_t* text, int value) {
     return true;
 }
 
+bool KAM_RadioBox::AddContinuityButtons(int count) {
+    for (int v = 0; v < count && v < 4; ++v)
+        if (!AddButton(KAM_kContinuityNames[v], v)) return false;
+    return true;
+}
+
 void KAM_RadioBox::DisableValue3Button() {
     for (int k = 0; k < m_count; ++k)
         if (m_values[k] == 3) {

@@ -5,6 +5,11 @@
 #include "platform/mfc/afx_controls.h"
 #include "ui/ui_component.h"
 
+// The continuity captions, position (G0) to flow (G3), for every radio group, list and menu that
+// offers the orders.
+inline constexpr const wchar_t* KAM_kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)",
+                                                           L"Curvature (G\u00b2)", L"Flow (G\u00b3)"};
+
 class KAM_RadioBox : public CButton, public KAM_2DUIComponent {
     DECLARE_DYNAMIC(KAM_RadioBox)
     KAM_DECLARE_KIND(KAM_RadioBox, "KAM_2DUIComponent", "KAM_UIComponent")
@@ -21,6 +26,8 @@ public:
     void Place(CWnd* dialog);
     // False, after a message box, when eight buttons exist already.
     bool AddButton(const wchar_t* text, int value);
+    // The buttons G0 up to G(count - 1) with their orders as values; false as AddButton.
+    bool AddContinuityButtons(int count = 4);
     void DisableValue3Button();
 
     bool HasControlId(int id) const override { return id >= m_controlId && id < m_controlId + m_count; }

@@ -692,3 +692,9 @@ BOOL KAM_Dialog::PreTranslateMessage(MSG* msg) {
     if (msg->message >= WM_MOUSEMOVE && msg->message <= 0x020D && m_tips.GetSafeHwnd()) m_tips.RelayEvent(msg);
     return ETSLayoutDialog::PreTranslateMessage(msg);
 }
+
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& box, ETSLayoutOrientation o, unsigned mode) {
+    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
+    (void)dialog.SetGroupFrame(framed, &box);
+    return framed;
+}

@@ -115,6 +115,10 @@ public:
     virtual void Release3DTools();
     virtual void RemoveContextMenuItems();
     virtual void Detach();
+    // What a kept dialog does at each Show once the run's control is attached (its sub-dialogs follow
+    // the control), and the sub-dialogs' windows it destroys before its own at release.
+    virtual void AfterAttach(const KAM_ControlBase_ptr&) {}
+    virtual void DestroySubDialogWindows() {}
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -205,3 +209,8 @@ protected:
     std::vector<KAM_EventSubscriber_ptr> m_documentPublishers;  // where the close and save hooks sit
     std::vector<KAM_EventSubscriber_ptr> m_publishers;          // control, parameters and records
 };
+
+// The pane added to pane with the orientation and the mode at the default border, framed by the group
+// box.
+ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& box, ETSLayoutOrientation o,
+                      unsigned mode = ETS_GROW_HORZ);

@@ -309,16 +309,17 @@ BOOL KAM_ListCtrl::PreTranslateMessage(MSG* msg) {
     return CListCtrl::PreTranslateMessage(msg);
 }
 
+void KAM_ListCtrl::OnPaint() {
+    const bool enabled = IsWindowEnabled() != FALSE;
+    (void)CListCtrl::SetBkColor(GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    (void)CListCtrl::SetTextColor(GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    (void)SetTextBkColor(CLR_NONE);
+}
+
 LRESULT KAM_ListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND: return TRUE;  // the paint covers everything: no flicker
-        case WM_PAINT: {
-            const bool enabled = IsWindowEnabled() != FALSE;
-            (void)CListCtrl::SetBkColor(GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-            (void)CListCtrl::SetTextColor(GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-            (void)SetTextBkColor(CLR_NONE);
-            break;
-        }
+        case WM_PAINT: OnPaint(); break;
         case WM_SIZE: {
             const LRESULT answer = CListCtrl::WindowProc(message, wParam, lParam);
             OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));

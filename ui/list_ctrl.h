@@ -45,6 +45,8 @@ public:
 
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Before the default painting: the colours of the enabled or the disabled list.
+    void OnPaint();
     void OnSize(UINT type, int cx, int cy);
     void OnEnable(BOOL enable);
     BOOL OnColumnClick(NMHDR* record, LRESULT* result);

@@ -4,11 +4,11 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "ui/shell/kam_cmds.h"
 
-void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, int commandId, const char* definitionName,
+void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, KAM_CommandId commandId, const char* definitionName,
                                    int bitmapId) {
     op.SetCommandId(commandId);
     if (const KAM_CmdRow* row = FindKAMCmd(commandId)) {
-        op.SetMenuText(row->menuText);
+        // The command name is the row's script from its first letter on.
         op.SetMenuText(row->script);
     }
     op.SetDefinitionName(definitionName);
@@ -31,7 +31,7 @@ KAM_CmdOperatorBase_ptr KAM_CurvatureAnalysisCommand::CreateOperator() {
     KAM_AnalysisCmdOperator_ptr op;
     op = KAM_Ptr<KAM_CurvatureAnalysisOperator>::Adopt(new KAM_CurvatureAnalysisOperator);
     if (!op) return {};
-    KAM_ConfigureAnalysisOperator(*op, kCurvatureAnalysisCommandId, "KAMCurvatureAnalysisDef",
+    KAM_ConfigureAnalysisOperator(*op, KAM_CommandId::kCurvatureAnalysis, "KAMCurvatureAnalysisDef",
                                   kCurvatureAnalysisBitmapId);
     op->DefineParameters();
     KAM_CmdOperatorBase_ptr result;

@@ -8,12 +8,11 @@
 #include "framework/analysis/analysis_cmd_operator.h"
 #include "framework/commands/command_family.h"
 
-inline constexpr int kCurvatureAnalysisCommandId = 49;
 inline constexpr int kCurvatureAnalysisBitmapId = 121;
 
 // An analysis operator's command id, command name (the table row's script from its first letter),
 // definition name and bitmap id; a missing row leaves the name as it was.
-void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, int commandId, const char* definitionName,
+void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, KAM_CommandId commandId, const char* definitionName,
                                    int bitmapId);
 
 class KAM_CurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {

@@ -24,7 +24,7 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void UpdateEnableStates() override;
     // A new analysis starts with the selection.
-    void CreateAnalysis() override { (void)StartInitialSelection(); }
+    void OnNewAnalysis() override { (void)StartInitialSelection(); }
     bool StartInitialSelection();
 
     double GetRememberedScale(int displayMode) const { return displayMode == 1 ? m_radiusScale : m_curvatureScale; }

@@ -13,15 +13,6 @@ namespace {
 constexpr int kRadioWidth = 80;
 constexpr int kCompactHeight = 16;
 
-std::unique_ptr<KAM_CurvatureAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
     CRect r;
     window.GetWindowRect(&r);
@@ -30,8 +21,6 @@ void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
 }
 
 }  // namespace
-
-CWnd* KAM_AnalysisDialogParent() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
 
 KAM_CurvatureAnalysisDialogWnd::KAM_CurvatureAnalysisDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Curvature Analysis", kOk | kCancel) {}
@@ -100,37 +89,4 @@ void KAM_CurvatureAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
     (void)AddItem(extremes, &m_showMax, ETS_NORESIZE);
     ETSLayoutPane& name = Framed(*this, pane, m_nameBox, ETSLayoutOrientation::Vertical);
     (void)AddItem(name, &m_name, ETS_GROW_HORZ);
-}
-
-KAM_CurvatureAnalysisDialogWnd* KAM_CurvatureAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_CurvatureAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_CurvatureAnalysisDialogWnd>(KAM_AnalysisDialogParent());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_CurvatureAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_CurvatureAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

@@ -9,19 +9,12 @@
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_CurvatureAnalysisDialogWnd : public KAM_Dialog {
+class KAM_CurvatureAnalysisDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_CurvatureAnalysisDialogWnd> {
 public:
     explicit KAM_CurvatureAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
-
-    // Makes the window on first use, attaches the control and shows it; ShowWindow's answer.
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the window go (the plug-in's unload).
-    static void ReleaseWindow();
-    static KAM_CurvatureAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_optionsBox, m_displayBox, m_nameBox;
@@ -34,6 +27,3 @@ private:
     KAM_CheckBox m_showMin, m_showMax;
     KAM_Edit m_name;
 };
-
-// The window made by the first Show, shared with the shaded curvature dialog: null before it.
-CWnd* KAM_AnalysisDialogParent();

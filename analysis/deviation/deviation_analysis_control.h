@@ -25,7 +25,7 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void UpdateEnableStates() override;
     // A new analysis starts with the measured object.
-    void CreateAnalysis() override { (void)StartInitialSelection(); }
+    void OnNewAnalysis() override { (void)StartInitialSelection(); }
     bool StartInitialSelection();
 
     bool StartObjectSelection();

@@ -11,19 +11,6 @@
 #include "framework/analysis/analysis_definition.h"
 #include "ui/selection_list.h"
 
-namespace {
-
-std::unique_ptr<KAM_DeviationAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
-}  // namespace
-
 KAM_DeviationAnalysisDialogWnd::KAM_DeviationAnalysisDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Deviation Analysis", kOk | kCancel) {}
 
@@ -141,37 +128,4 @@ void KAM_DeviationAnalysisDialogWnd::AskDirectionPlane() {
     KAM_ValueParameterUI_ptr parameter;
     if (control->GetParameterListUI()->GetValueParameterUI(kDeviationDirectionPlane, parameter) && parameter)
         parameter->SetPlaneValue(plane, true);
-}
-
-KAM_DeviationAnalysisDialogWnd* KAM_DeviationAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_DeviationAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_DeviationAnalysisDialogWnd>(KAM_AnalysisDialogParent());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_DeviationAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_DeviationAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

@@ -10,22 +10,15 @@
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_DeviationAnalysisDialogWnd : public KAM_Dialog {
+class KAM_DeviationAnalysisDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_DeviationAnalysisDialogWnd> {
 public:
     static constexpr int kCPlaneDirection = 5;
 
     explicit KAM_DeviationAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
-
-    // Makes the window on first use, attaches the control and shows it; ShowWindow's answer.
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the window go (the plug-in's unload).
-    static void ReleaseWindow();
-    static KAM_DeviationAnalysisDialogWnd* Instance();
 
 private:
     // The plane chosen in the modal list written to the control's direction plane; nothing on Cancel.

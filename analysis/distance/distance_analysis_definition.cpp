@@ -61,7 +61,7 @@ bool KAM_DistanceAnalysisDefinition::Calculate(int) {
     m_impl->m_plane = plane;
     if (!m_impl->Calculate(objects, references)) return false;
     list->SetDoubleValue(MakeInstanceKey(kDistanceResult), m_impl->m_distance, true);
-    if (planeParameter) planeParameter->SetPlaneValue(m_impl->GetResultPlane(), true);
+    if (planeParameter) planeParameter->SetPlaneValue(m_impl->GetPlane(), true);
     const KAM_Point3d& p = m_impl->m_projectToCPlane ? m_impl->m_projectedA : m_impl->m_a;
     const KAM_Point3d& q = m_impl->m_projectToCPlane ? m_impl->m_projectedB : m_impl->m_b;
     list->SetDoubleValue(MakeInstanceKey(kDistanceX), std::fabs(p.x - q.x), true);

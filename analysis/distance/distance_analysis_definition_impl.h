@@ -22,7 +22,7 @@ public:
     bool Calculate(const KAM_FeatureList& group0, const KAM_FeatureList& group1);
 
     KAM_AnalysisResultDistanceLabel_ptr GetLabel() const { return m_label; }
-    KAM_Plane GetResultPlane() const { return m_plane; }
+    KAM_Plane GetPlane() const { return m_plane; }
 
     // Written by the owner before a calculation.
     bool m_projectToCPlane = false;

@@ -8,19 +8,6 @@
 #include "analysis/distance/distance_analysis_definition.h"
 #include "framework/analysis/analysis_definition.h"
 
-namespace {
-
-std::unique_ptr<KAM_DistanceAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box) {
-    ETSLayoutPane& framed = pane.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
-}  // namespace
-
 KAM_DistanceAnalysisDialogWnd::KAM_DistanceAnalysisDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Distance Analysis", kOk | kCancel) {}
 
@@ -48,50 +35,17 @@ void KAM_DistanceAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
     for (int i = 0; i < 4; ++i) AddComponent(&m_values[i], keys[i]);
     AddComponent(&m_name, kAnalysisExternalName);
 
-    ETSLayoutPane& selection = Framed(*this, pane, m_selectionBox);
+    ETSLayoutPane& selection = Framed(*this, pane, m_selectionBox, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& buttons = selection.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     (void)AddItem(buttons, &m_object, ETS_GROW_HORZ);
     (void)AddItem(buttons, &m_reference, ETS_GROW_HORZ);
     (void)AddItem(selection, &m_project, ETS_NORESIZE);
-    ETSLayoutPane& results = Framed(*this, pane, m_resultsBox);
+    ETSLayoutPane& results = Framed(*this, pane, m_resultsBox, ETSLayoutOrientation::Vertical);
     for (int i = 0; i < 4; ++i) {
         ETSLayoutPane& row = results.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
         (void)AddItem(row, &m_labels[i], ETS_NORESIZE);
         (void)AddItem(row, &m_values[i], ETS_GROW_HORZ);
     }
-    ETSLayoutPane& name = Framed(*this, pane, m_nameBox);
+    ETSLayoutPane& name = Framed(*this, pane, m_nameBox, ETSLayoutOrientation::Vertical);
     (void)AddItem(name, &m_name, ETS_GROW_HORZ);
-}
-
-KAM_DistanceAnalysisDialogWnd* KAM_DistanceAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_DistanceAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_DistanceAnalysisDialogWnd>(KAM_AnalysisDialogParent());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_DistanceAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_DistanceAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

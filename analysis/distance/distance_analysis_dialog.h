@@ -8,19 +8,12 @@
 #include "ui/edit.h"
 #include "ui/group_box.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_DistanceAnalysisDialogWnd : public KAM_Dialog {
+class KAM_DistanceAnalysisDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_DistanceAnalysisDialogWnd> {
 public:
     explicit KAM_DistanceAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
-
-    // Makes the window on first use, attaches the control and shows it; ShowWindow's answer.
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the window go (the plug-in's unload).
-    static void ReleaseWindow();
-    static KAM_DistanceAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_resultsBox, m_nameBox;

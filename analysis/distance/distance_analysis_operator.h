@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/commands/command_id.h"
 #include "framework/parameters/obj_list_parameter.h"
 
 class KAM_DistanceAnalysisOperator : public KAM_AnalysisCmdOperator {
@@ -11,7 +12,7 @@ class KAM_DistanceAnalysisOperator : public KAM_AnalysisCmdOperator {
 
 public:
     // The row of the command table and the family's resources.
-    static constexpr int kCommandId = 53;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kDistanceAnalysis;
     static constexpr int kBitmapId = 152;
     static constexpr const char* kDefinitionName = "KAMDistanceAnalysisDef";
     static constexpr const wchar_t* kScriptText = L"! TQDistanceAnalysis";

@@ -52,7 +52,7 @@ public:
                               double stop_above = std::numeric_limits<double>::infinity());
     // Both projected into the plane through the origin normal to Direction (false when shorter than
     // 1e-5), then measured; true once the projection succeeded.
-    bool MeasurePointsToCurveInPlane(const ON_PolylineCurve* points, const ON_Curve* reference);
+    bool ComputeInViewPlane(const ON_PolylineCurve* points, const ON_Curve* reference);
     bool MeasurePointsToSurface(const ON_PolylineCurve* points, const ON_Surface* surface);
     bool MeasurePointsToMesh(const ON_PolylineCurve* points, const ON_Mesh* mesh);
     bool MeasurePointsToBrep(const ON_PolylineCurve* points, const ON_Brep* brep);

@@ -95,7 +95,7 @@ bool KAM_CurveDeviation::MeasurePointsToBrep(const ON_PolylineCurve* points, con
     return true;
 }
 
-bool KAM_CurveDeviation::MeasurePointsToCurveInPlane(const ON_PolylineCurve* points, const ON_Curve* reference) {
+bool KAM_CurveDeviation::ComputeInViewPlane(const ON_PolylineCurve* points, const ON_Curve* reference) {
     if (!points || !reference || !(Direction.Length() >= kShortestPlaneDirection)) return false;
     const ON_Plane plane(ON_3dPoint(0.0, 0.0, 0.0), Direction);
     std::unique_ptr<ON_PolylineCurve> projected(ProjectPolylineToPlane(points, plane));

@@ -72,7 +72,7 @@ bool KAM_ON_Surf2CurveMatchingDiag::GetOverlapInterval(ON_Interval& interval) co
     return GetCommonParameterInterval(m_edge->m_c3, m_neighbour, interval, !IsPolylineCurve(*m_neighbour), 1e-6);
 }
 
-bool KAM_ON_Surf2CurveMatchingDiag::BuildCurveOnSurface() {
+bool KAM_ON_Surf2CurveMatchingDiag::FindReferencePoints() {
     if (!m_neighbour) return false;
     for (int i = 0; i < GetSampleCount(); ++i) {
         double t = 0;
@@ -163,7 +163,7 @@ bool KAM_ON_Surf2MultCurveMatchingDiag::GetOverlapInterval(ON_Interval& interval
     return true;
 }
 
-bool KAM_ON_Surf2MultCurveMatchingDiag::BuildCurveOnSurface() {
+bool KAM_ON_Surf2MultCurveMatchingDiag::FindReferencePoints() {
     if (!m_curves || m_curveCount <= 0) return false;
     for (int i = 0; i < m_curveCount; ++i)
         if (!m_curves[i]) return false;

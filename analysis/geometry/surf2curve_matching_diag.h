@@ -23,7 +23,7 @@ public:
     bool GetPositionDeviation(int i, double& value) const override;
     void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
-    bool BuildCurveOnSurface() override;
+    bool FindReferencePoints() override;
     bool ComputeDeviations(int bits) override;
 
     const ON_Curve* m_neighbour = nullptr;
@@ -47,7 +47,7 @@ public:
     bool GetPositionDeviation(int i, double& value) const override;
     void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
-    bool BuildCurveOnSurface() override;
+    bool FindReferencePoints() override;
     bool ComputeDeviations(int bits) override;
 
     // The nearest curve of sample i; -1 out of range.

@@ -193,7 +193,7 @@ void KAM_ON_Surf2MultSurfMatchingDiag::RefineReferences() {
     }
 }
 
-bool KAM_ON_Surf2MultSurfMatchingDiag::BuildCurveOnSurface() {
+bool KAM_ON_Surf2MultSurfMatchingDiag::FindReferencePoints() {
     if (!HasValidInput()) return false;
     const int n = GetSampleCount();
     m_referenceIndex.SetCount(n);

@@ -143,7 +143,7 @@ bool KAM_ON_Surf2SurfMatchingDiag::ProjectSampleOntoNeighbour(int i, bool closed
     return true;
 }
 
-bool KAM_ON_Surf2SurfMatchingDiag::BuildCurveOnSurface() {
+bool KAM_ON_Surf2SurfMatchingDiag::FindReferencePoints() {
     if (!HasValidInput()) return false;
     KAM_CurveOnSurface kernelCurve;
     if (!ConvertONCurveOnSurfaceToCurveOnSurface(*m_neighbour, kernelCurve)) return false;

@@ -21,7 +21,7 @@ public:
     bool GetPositionDeviation(int i, double& value) const override;
     void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
-    bool BuildCurveOnSurface() override;
+    bool FindReferencePoints() override;
     bool ComputeDeviations(int bits) override;
 
     // Series values of sample i; false out of range (the value may be unset).

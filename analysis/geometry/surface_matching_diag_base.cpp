@@ -135,7 +135,7 @@ bool KAM_ON_SurfaceMatchingDiagBase::Evaluate(int n, int bits) {
     if (n != GetSampleCount()) {
         Reset();
         // A failed run would otherwise leave n samples without references, taken as complete next time.
-        if (!Sample(n) || !BuildCurveOnSurface()) {
+        if (!Sample(n) || !FindReferencePoints()) {
             Reset();
             return false;
         }

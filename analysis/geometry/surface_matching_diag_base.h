@@ -80,7 +80,7 @@ public:
     virtual double GetCurveOnSurfaceParameter(double t) const;
     // Appends n samples over the overlap (never across the parameter curve's seam).
     virtual bool Sample(int n);
-    virtual bool BuildCurveOnSurface() = 0;
+    virtual bool FindReferencePoints() = 0;
     virtual bool ComputeDeviations(int bits) = 0;
 
     const ON_3dPoint* GetSamplePoint(int i) const;

@@ -93,7 +93,7 @@ const FactoryRow kFactory[] = {
      [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurvatureAnalysisDefinition); },
      [] {
          auto* op = new KAM_CurvatureAnalysisOperator;
-         KAM_ConfigureAnalysisOperator(*op, kCurvatureAnalysisCommandId, "KAMCurvatureAnalysisDef",
+         KAM_ConfigureAnalysisOperator(*op, KAM_CommandId::kCurvatureAnalysis, "KAMCurvatureAnalysisDef",
                                        kCurvatureAnalysisBitmapId);
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},

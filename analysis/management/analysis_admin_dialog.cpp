@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/management/admin_dialog_window.h"
 #include "analysis/management/analysis_admin_control.h"
 #include "analysis/management/analysis_admin_operator.h"
 #include "platform/mfc/afx_win_app.h"
@@ -36,9 +35,6 @@ const ActionButton kActionButtons[6] = {
     {L"Show Handles", kAnalysisAdminShowTools},
     {L"Hide Handles", kAnalysisAdminHideTools},
 };
-
-std::unique_ptr<KAM_AnalysisAdminDialogWnd> g_dialog;
-bool g_created = false;
 
 // Kept at its own height, as wide as the pane gives.
 void AtHeight(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int modes) {
@@ -91,22 +87,4 @@ void KAM_AnalysisAdminDialogWnd::CreateControls(ETSLayoutPane& pane) {
     for (KAM_Button& b : m_actions) AtHeight(*this, bottom, b, ETS_NORESIZE);
 }
 
-KAM_AnalysisAdminDialogWnd* KAM_AnalysisAdminDialogWnd::Instance() { return g_dialog.get(); }
-
-void ShowAnalysisAdminDialog(const KAM_ControlBase_ptr& control) {
-    (void)ShowAdminDialogWindow(g_dialog, g_created, true, control);
-}
-
-void KAM_AnalysisAdminDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_AnalysisAdminDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
-}
+void ShowAnalysisAdminDialog(const KAM_ControlBase_ptr& control) { (void)KAM_AnalysisAdminDialogWnd::Show(control); }

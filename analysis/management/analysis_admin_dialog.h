@@ -8,18 +8,12 @@
 #include "ui/dialog.h"
 #include "ui/list_ctrl.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_AnalysisAdminDialogWnd : public KAM_Dialog {
+class KAM_AnalysisAdminDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_AnalysisAdminDialogWnd> {
 public:
     explicit KAM_AnalysisAdminDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
-
-    // OK or Cancel of the attached run; nothing before the first show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the window go (the plug-in's unload).
-    static void ReleaseWindow();
-    // Null before the first show.
-    static KAM_AnalysisAdminDialogWnd* Instance();
 
 private:
     KAM_Static m_newLabel;

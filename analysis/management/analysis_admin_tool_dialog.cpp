@@ -4,8 +4,6 @@
 #include <iterator>
 #include <memory>
 
-#include "analysis/management/admin_dialog_window.h"
-
 namespace {
 
 struct Entry {
@@ -20,9 +18,6 @@ constexpr Entry kEntries[] = {
     {L"Delete", "DeleteAnalysis", false},     {L"Hide Handle", "HideTool", false},
     {L"Reset Position", "ResetTool", false},
 };
-
-std::unique_ptr<KAM_AnalysisAdminToolDialog> g_dialog;
-bool g_created = false;
 
 }  // namespace
 
@@ -66,14 +61,7 @@ void KAM_AnalysisAdminToolDialog::Release3DTools() {
     KAM_Dialog::Release3DTools();
 }
 
-KAM_AnalysisAdminToolDialog* KAM_AnalysisAdminToolDialog::Instance() { return g_dialog.get(); }
-
-void KAM_AnalysisAdminToolDialog::ReleaseWindow() {
-    if (g_dialog && g_dialog->GetAttachedControl()) g_dialog->OnCancel();
-    g_dialog.reset();
-    g_created = false;
-}
-
 bool ShowAnalysisAdminToolDialog(const KAM_ControlBase_ptr& control) {
-    return ShowAdminDialogWindow(g_dialog, g_created, false, control);
+    (void)KAM_AnalysisAdminToolDialog::Show(control);
+    return KAM_AnalysisAdminToolDialog::Instance() != nullptr;
 }

@@ -9,8 +9,9 @@
 #include "ui/dialog.h"
 #include "ui/tools/component_array.h"
 #include "ui/tools/point_tool.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_AnalysisAdminToolDialog : public KAM_Dialog {
+class KAM_AnalysisAdminToolDialog : public KAM_Dialog, public KAM_DialogSingleton<KAM_AnalysisAdminToolDialog> {
 public:
     explicit KAM_AnalysisAdminToolDialog(CWnd* parent);
     ~KAM_AnalysisAdminToolDialog() override;
@@ -20,11 +21,6 @@ public:
     // A fresh menu (title, separator, the seven entries) and the label array over one point tool.
     void Create3DTools() override;
     void Release3DTools() override;
-
-    // The window, null before the first show.
-    static KAM_AnalysisAdminToolDialog* Instance();
-    // Cancels an attached run and drops the window (the plug-in's unload).
-    static void ReleaseWindow();
 
     const KAM_ContextMenu_ptr& GetMenu() const { return m_menu; }
     const KAM_3DUIComponentArray_ptr& GetLabels() const { return m_labels; }

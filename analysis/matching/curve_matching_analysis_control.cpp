@@ -105,7 +105,7 @@ void KAM_CurveMatchingAnalysisControl::CreateParameterUI() {
     (void)m_listUI->SetPersistent("CMD__ShowLabel");
 }
 
-void KAM_CurveMatchingAnalysisControl::CreateAnalysis() {
+void KAM_CurveMatchingAnalysisControl::OnNewAnalysis() {
     if (m_selector) m_selectionRunning = StartSelection(m_objects, false);
 }
 
@@ -175,7 +175,7 @@ void KAM_CurveMatchingAnalysisControl::HandleParameterDependencies(const KAM_Str
     } else if (key == "CMD_AdjustScaleButton") {
         const KAM_CurveMatchingAnalysisDefinition_ptr d = GetDefinition();
         if (!d) return;
-        const double s = d->Impl().ComputeAutoScale();
+        const double s = d->Impl().GetSuggestedScaleFactor();
         if (KAM_IsUnset(s) || !std::isfinite(s)) return;
         const double rounded = KAM_SurfaceMatchingAnalysisDefinition::RoundSuggestedScale(s);
         if (m_scales.count(Mode())) m_scales[Mode()] = rounded;
@@ -207,7 +207,7 @@ void KAM_CurveMatchingAnalysisControl::UpdateEnableStates() {
             if (m_results[k]) m_results[k]->SetDoubleValue(KAM_UNSET_VALUE, true);
     }
     const KAM_CurveMatchingAnalysisDefinition_ptr d = GetDefinition();
-    SetEnabledIfChanged(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().ComputeAutoScale()));
+    SetEnabledIfChanged(m_adjustScale, both && d && !KAM_IsUnset(d->Impl().GetSuggestedScaleFactor()));
     SetButtonEnabled(kAttributeApplyButton, both);
     SetButtonEnabled(kAttributeOkButton, both);
 }

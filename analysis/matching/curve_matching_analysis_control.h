@@ -27,7 +27,7 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void UpdateEnableStates() override;
     // A new analysis starts with the matched-object selection.
-    void CreateAnalysis() override;
+    void OnNewAnalysis() override;
 
     KAM_CurveMatchingAnalysisDefinition_ptr GetDefinition() const;
     // The remembered scale of a mode value (1, 2, 4, 8, 16); 0 for another value.

@@ -146,7 +146,7 @@ void KAM_CurveMatchingAnalysisDefinition::UpdateUI(const KAM_ParameterList_ptr& 
         // the remembered one back would undo every typed value.
         if (double* s = ScaleOfMode(mode)) *s = list->GetDoubleValue(scaleKey);
     } else if (changedKey == "CMD_AdjustScaleButton") {
-        const double suggested = m_impl->ComputeAutoScale();
+        const double suggested = m_impl->GetSuggestedScaleFactor();
         if (KAM_IsUnset(suggested)) return;
         const double s = KAM_SurfaceMatchingAnalysisDefinition::RoundSuggestedScale(suggested);
         if (double* stored = ScaleOfMode(mode)) *stored = s;

@@ -157,7 +157,7 @@ bool KAM_CurveMatchingAnalysisDefinitionImpl::BuildDisplay() {
     return true;
 }
 
-double KAM_CurveMatchingAnalysisDefinitionImpl::ComputeAutoScale() {
+double KAM_CurveMatchingAnalysisDefinitionImpl::GetSuggestedScaleFactor() {
     KAM_ON_CurveMatchingDiagBase* d = m_diagnosis.Get();
     if (!d) return KAM_UNSET_VALUE;
     double value = 0.0;

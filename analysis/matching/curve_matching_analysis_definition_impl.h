@@ -35,7 +35,7 @@ public:
 
     bool Calculate(const KAM_FeatureList& matched, const KAM_FeatureList& references);
     bool BuildDisplay();
-    double ComputeAutoScale();
+    double GetSuggestedScaleFactor();
 
     // The matched curve's start (t at its domain minimum) or end nearer the reference curve, with the
     // reference's parameter there.

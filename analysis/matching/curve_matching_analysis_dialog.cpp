@@ -10,15 +10,6 @@ namespace {
 
 constexpr int kRadioHeight = 16;
 
-std::unique_ptr<KAM_CurveMatchingAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 }  // namespace
 
 KAM_CurveMatchingAnalysisDialogWnd::KAM_CurveMatchingAnalysisDialogWnd(CWnd* parent)
@@ -88,38 +79,4 @@ void KAM_CurveMatchingAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
     }
     ETSLayoutPane& name = Framed(*this, pane, m_nameBox, ETSLayoutOrientation::Vertical);
     (void)AddItem(name, &m_name, ETS_GROW_HORZ);
-}
-
-KAM_CurveMatchingAnalysisDialogWnd* KAM_CurveMatchingAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_CurveMatchingAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog)
-            g_dialog = std::make_unique<KAM_CurveMatchingAnalysisDialogWnd>(CWnd::FromHandle(AfxGetHostMainWindow()));
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_CurveMatchingAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_CurveMatchingAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

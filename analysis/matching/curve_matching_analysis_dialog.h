@@ -9,19 +9,13 @@
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_CurveMatchingAnalysisDialogWnd : public KAM_Dialog {
+class KAM_CurveMatchingAnalysisDialogWnd : public KAM_Dialog,
+                                           public KAM_DialogSingleton<KAM_CurveMatchingAnalysisDialogWnd> {
 public:
     explicit KAM_CurveMatchingAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
-
-    // Makes the window on first use, attaches the control and shows it; ShowWindow's answer.
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the window go (the plug-in's unload).
-    static void ReleaseWindow();
-    static KAM_CurveMatchingAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_modeBox, m_displayBox, m_resultsBox, m_nameBox;

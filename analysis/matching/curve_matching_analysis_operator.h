@@ -3,13 +3,14 @@
 #pragma once
 
 #include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/commands/command_id.h"
 
 class KAM_CurveMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
     KAM_DECLARE_KIND(KAM_CurveMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
-    static constexpr int kCommandId = 51;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kCurveMatchingAnalysis;
     static constexpr int kBitmapId = 1430;
     static constexpr const char* kDefinitionName = "KAMCurveMatchingAnalysisDef";
     static constexpr const wchar_t* kScriptText = L"! TQCurveMatchingAnalysis";

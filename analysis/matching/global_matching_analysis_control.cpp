@@ -180,7 +180,7 @@ void KAM_GlobalMatchingAnalysisControl::StartObjectSelection() {
     if (m_selector && m_selection) (void)StartSelection(m_selection, false);
 }
 
-void KAM_GlobalMatchingAnalysisControl::CreateAnalysis() {
+void KAM_GlobalMatchingAnalysisControl::OnNewAnalysis() {
     if (!AllOn()) StartObjectSelection();
 }
 

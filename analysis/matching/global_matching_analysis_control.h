@@ -44,7 +44,7 @@ public:
     void OnApply() override;
     // The analysis labels' background run is not started for this analysis.
     void OnOk() override {}
-    void CreateAnalysis() override;
+    void OnNewAnalysis() override;
     // A change of the progress record, on the user-interface thread.
     void OnProgressEvent(const KAM_GlobalMatchingProgressRelay::Change& change);
 

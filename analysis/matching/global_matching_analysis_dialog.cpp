@@ -10,9 +10,6 @@ namespace {
 constexpr int kRightAligned = 1;
 constexpr int kValueWidth = 80;
 
-std::unique_ptr<KAM_GlobalMatchingAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
 constexpr const wchar_t* kCheckTexts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
                                            L"Flow (G\u00b3)"};
 constexpr const char* kCheckKeys[4] = {"GMD_CheckPosition", "GMD_CheckTangent", "GMD_CheckCurvature",
@@ -21,12 +18,6 @@ constexpr const char* kColorKeys[4] = {"GMD_ColorPosition", "GMD_ColorTangential
                                        "GMD_ColorTorsion"};
 constexpr const char* kMinKeys[4] = {"GMD_PositionMin", "GMD_TangentialMin", "GMD_CurvatureMin", "GMD_TorsionG3Min"};
 constexpr const char* kMaxKeys[4] = {"GMD_PositionMax", "GMD_TangentialMax", "GMD_CurvatureMax", "GMD_TorsionG3Max"};
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
@@ -141,37 +132,4 @@ void KAM_GlobalMatchingAnalysisDialogWnd::CreateControls(ETSLayoutPane& pane) {
     (void)AddItem(pane, &m_separator, ETS_GROW_HORZ, CSize(0, 2));
     m_progress.SetHeight(kProgressHeight);
     (void)AddItem(pane, &m_progress, ETS_GROW_HORZ, CSize(200, kProgressHeight));
-}
-
-KAM_GlobalMatchingAnalysisDialogWnd* KAM_GlobalMatchingAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_GlobalMatchingAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_GlobalMatchingAnalysisDialogWnd>(KAM_AnalysisDialogParent());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_GlobalMatchingAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_GlobalMatchingAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

@@ -11,8 +11,10 @@
 #include "ui/progress.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_GlobalMatchingAnalysisDialogWnd : public KAM_Dialog {
+class KAM_GlobalMatchingAnalysisDialogWnd : public KAM_Dialog,
+                                            public KAM_DialogSingleton<KAM_GlobalMatchingAnalysisDialogWnd> {
 public:
     static constexpr int kFlags = 11;  // resizable, OK and Apply
     static constexpr int kTableHeight = 240;
@@ -23,11 +25,6 @@ public:
 
     KAM_CustomList& Table() { return m_table; }
     KAM_Progress& Progress() { return m_progress; }
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_GlobalMatchingAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_parametersBox, m_filterBox, m_resultsBox;

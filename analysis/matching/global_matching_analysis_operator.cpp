@@ -8,7 +8,7 @@ KAM_GlobalMatchingAnalysisOperator::KAM_GlobalMatchingAnalysisOperator() { Confi
 KAM_GlobalMatchingAnalysisOperator::~KAM_GlobalMatchingAnalysisOperator() = default;
 
 void KAM_GlobalMatchingAnalysisOperator::Configure() {
-    SetCommandId(kGlobalMatchingAnalysisCommandId);
+    SetCommandId(KAM_CommandId::kGlobalMatchingAnalysis);
     SetMenuText(KAM_WString(kScriptText));
     SetDefinitionName(kDefinitionName);
     SetBitmapId(kGlobalMatchingAnalysisBitmapId);

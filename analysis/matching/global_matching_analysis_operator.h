@@ -6,7 +6,6 @@
 #include "analysis/matching/global_matching_analysis_definition.h"
 #include "framework/analysis/analysis_cmd_operator.h"
 
-inline constexpr int kGlobalMatchingAnalysisCommandId = 69;
 inline constexpr int kGlobalMatchingAnalysisBitmapId = 1440;
 
 class KAM_GlobalMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {

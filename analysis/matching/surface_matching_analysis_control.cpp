@@ -152,7 +152,7 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
         (void)m_listUI->SetPersistent(key);
 }
 
-void KAM_SurfaceMatchingAnalysisControl::CreateAnalysis() {
+void KAM_SurfaceMatchingAnalysisControl::OnNewAnalysis() {
     if (m_selector) m_selectionRunning = StartSelection(m_edges, false);
 }
 
@@ -314,7 +314,7 @@ void KAM_SurfaceMatchingAnalysisControl::HandleParameterDependencies(const KAM_S
         apply();
     } else if (key == "SMD_AdjustScaleButton") {
         if (!d) return;
-        const double s = d->Impl().ComputeAutoScale();
+        const double s = d->Impl().GetSuggestedScaleFactor();
         if (KAM_IsUnset(s) || !std::isfinite(s)) return;
         const double rounded = Def::RoundSuggestedScale(s);
         if (m_scales.count(Mode())) m_scales[Mode()] = rounded;
@@ -376,7 +376,7 @@ void KAM_SurfaceMatchingAnalysisControl::UpdateEnableStates() {
     SetEnabledIfChanged(m_showCurvatureGraph, (mode & 12) != 0);
     SetButtonEnabled(kAttributeOkButton, complete);
     const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
-    const bool suggestion = complete && d && !KAM_IsUnset(d->Impl().ComputeAutoScale());
+    const bool suggestion = complete && d && !KAM_IsUnset(d->Impl().GetSuggestedScaleFactor());
     SetEnabledIfChanged(m_adjustScale, suggestion);
     SetEnabledIfChanged(m_detailsButton, complete);
 }

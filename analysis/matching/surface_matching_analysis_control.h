@@ -32,7 +32,7 @@ public:
     void Refresh() override;
     void UpdateEnableStates() override;
     // A new analysis starts with the edge selection.
-    void CreateAnalysis() override;
+    void OnNewAnalysis() override;
 
     KAM_SurfaceMatchingAnalysisDefinition_ptr GetDefinition() const;
     // The remembered scale of an order mask value (1, 2, 4, 8, 16, 32); 0 for another value.

@@ -239,7 +239,7 @@ bool KAM_SurfaceMatchingAnalysisDefinition::CalculateFromCommandList(bool clear,
     if (m_impl->HasCurveOnSurfaceReferences())
         ok = m_impl->BuildDiagnoses(rebuild);
     else if (m_impl->HasCurveReferences())
-        ok = m_impl->BuildCurveDiagnoses(rebuild);
+        ok = m_impl->BuildCurveReferenceDiagnoses(rebuild);
     if (ok) StoreResults(false);
     return ok;
 }
@@ -274,7 +274,7 @@ void KAM_SurfaceMatchingAnalysisDefinition::UpdateUI(const KAM_ParameterList_ptr
     } else if (changedKey == scaleKey) {
         if (double* s = ScaleOfMode(mode)) *s = list->GetDoubleValue(scaleKey);
     } else if (changedKey == Key("SMD_AdjustScaleButton")) {
-        const double suggested = m_impl->ComputeAutoScale();
+        const double suggested = m_impl->GetSuggestedScaleFactor();
         if (KAM_IsUnset(suggested)) return;
         const double s = RoundSuggestedScale(suggested);
         if (double* stored = ScaleOfMode(mode)) *stored = s;

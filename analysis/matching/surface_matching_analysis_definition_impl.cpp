@@ -322,7 +322,7 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::Calculate(const KAM_FeatureList&
     if (!CollectEdgesAndReferences(edges, references, changed)) return false;
     const bool rebuild = changed || !m_diagnosis || transactionMode == kExternalUpdate;
     if (HasCurveOnSurfaceReferences()) return BuildDiagnoses(rebuild);
-    if (HasCurveReferences()) return BuildCurveDiagnoses(rebuild);
+    if (HasCurveReferences()) return BuildCurveReferenceDiagnoses(rebuild);
     return false;
 }
 
@@ -390,7 +390,7 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildDiagnoses(bool rebuild) {
     return UpdateGraphs() && UpdateCurrentPointDisplay();
 }
 
-bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildCurveDiagnoses(bool rebuild) {
+bool KAM_SurfaceMatchingAnalysisDefinitionImpl::BuildCurveReferenceDiagnoses(bool rebuild) {
     if (!m_edgeCurve || m_referenceCurves.empty()) return false;
     if (rebuild) {
         if (m_display) m_display->Clear(false);
@@ -516,7 +516,7 @@ bool KAM_SurfaceMatchingAnalysisDefinitionImpl::UpdateCurvatureGraphDisplay() {
                                                m_invertGraph);
 }
 
-double KAM_SurfaceMatchingAnalysisDefinitionImpl::ComputeAutoScale() const {
+double KAM_SurfaceMatchingAnalysisDefinitionImpl::GetSuggestedScaleFactor() const {
     const KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
     if (!d || !DisplayReady()) return KAM_UNSET_VALUE;
     if (m_orderMask == kMatchingPosition) return d->PositionExtrema().maximum > kSmall ? 1.0 : KAM_UNSET_VALUE;

@@ -35,14 +35,14 @@ public:
     bool Calculate(const KAM_FeatureList& edges, const KAM_FeatureList& references, int transactionMode);
     bool CollectEdgesAndReferences(const KAM_FeatureList& edges, const KAM_FeatureList& references, bool& changed);
     bool BuildDiagnoses(bool rebuild);
-    bool BuildCurveDiagnoses(bool rebuild);
+    bool BuildCurveReferenceDiagnoses(bool rebuild);
     bool UpdateGraphs();
     bool UpdateCurrentPointDisplay();
     bool UpdateCurvatureGraphDisplay();
     void EvaluateAtPercent(double percentage);
     bool PointAtPercent(double percentage, ON_3dPoint& point) const;
     bool PercentAtPoint(const ON_3dPoint& point, double& percentage) const;
-    double ComputeAutoScale() const;
+    double GetSuggestedScaleFactor() const;
     // Empties the display, zeroes the three values at the point and redraws.
     void ClearDisplay();
     static bool IsSameEdge(const KAM_FeatureObj_ptr& a, const KAM_FeatureObj_ptr& b);

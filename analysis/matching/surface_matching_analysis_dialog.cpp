@@ -15,19 +15,10 @@ constexpr int kRadioHeight = 16;
 constexpr int kValueWidth = 80;
 constexpr int kSliderWidth = 200;
 
-std::unique_ptr<KAM_SurfaceMatchingAnalysisDialogWnd> g_dialog;
-bool g_created = false;
 std::unique_ptr<KAM_SurfaceMatchingAnalysisLocalDetailsDialog> g_details;
 bool g_detailsCreated = false;
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW_HORZ) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
     CRect r;
@@ -225,42 +216,12 @@ void KAM_SurfaceMatchingAnalysisDialogWnd::Release3DTools() {
     KAM_Dialog::Release3DTools();
 }
 
-KAM_SurfaceMatchingAnalysisDialogWnd* KAM_SurfaceMatchingAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
 KAM_SurfaceMatchingAnalysisLocalDetailsDialog* KAM_SurfaceMatchingAnalysisDialogWnd::DetailsInstance() {
     return g_details.get();
 }
 
-int KAM_SurfaceMatchingAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_SurfaceMatchingAnalysisDialogWnd>(MainWindow());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    // Attaching the panel attaches the details panel too.
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceMatchingAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_SurfaceMatchingAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
+// The details panel goes after this panel, which lists it as a child.
+KAM_SurfaceMatchingAnalysisDialogWnd::~KAM_SurfaceMatchingAnalysisDialogWnd() {
     g_details.reset();
     g_detailsCreated = false;
 }

@@ -14,6 +14,7 @@
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/point_tool.h"
+#include "ui/dialog_singleton.h"
 
 class KAM_SurfaceMatchingAnalysisDetailsDialog : public KAM_Dialog {
 public:
@@ -49,11 +50,13 @@ private:
     KAM_SurfaceMatchingAnalysisDialogWnd* m_owner = nullptr;
 };
 
-class KAM_SurfaceMatchingAnalysisDialogWnd : public KAM_Dialog {
+class KAM_SurfaceMatchingAnalysisDialogWnd : public KAM_Dialog,
+                                             public KAM_DialogSingleton<KAM_SurfaceMatchingAnalysisDialogWnd> {
 public:
     static constexpr int kDetailsButtonId = 1441;
 
     explicit KAM_SurfaceMatchingAnalysisDialogWnd(CWnd* parent);
+    ~KAM_SurfaceMatchingAnalysisDialogWnd() override;
     void CreateControls(ETSLayoutPane& pane) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
     void Create3DTools() override;
@@ -61,13 +64,6 @@ public:
     // Takes (on first use makes) the details panel, hidden and attached to this panel's control.
     void CreateDetailsPanel();
 
-    // Makes the window on first use, attaches the control and shows it; ShowWindow's answer.
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // Cancels a run still attached and lets both panels go (the plug-in's unload).
-    static void ReleaseWindow();
-    static KAM_SurfaceMatchingAnalysisDialogWnd* Instance();
     static KAM_SurfaceMatchingAnalysisLocalDetailsDialog* DetailsInstance();
 
 private:

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/commands/command_id.h"
 
 class KAM_SurfaceMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
-    static constexpr int kCommandId = 50;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kSurfaceMatchingAnalysis;
     static constexpr int kBitmapId = 1440;
     static constexpr const char* kDefinitionName = "KAMSurfaceMatchingAnalysisDef";
     static constexpr const wchar_t* kScriptText = L"! TQSurfaceMatchingAnalysis";

@@ -14,8 +14,9 @@
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/direction_light_tool.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_LightLinesDialogWnd : public KAM_Dialog {
+class KAM_LightLinesDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_LightLinesDialogWnd> {
 public:
     explicit KAM_LightLinesDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
@@ -23,11 +24,6 @@ public:
     void Release3DTools() override;
 
     KAM_3DUIDirectionLightTool* GetDirectionTool() const { return m_tool.Get(); }
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_LightLinesDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_visibilityBox, m_optionsBox, m_directionBox;

@@ -8,8 +8,6 @@
 #include "framework/parameters/value_parameter.h"
 #include "platform/rhino/rhino_display_conduit.h"
 
-inline constexpr int kLightLinesCommandId = 68;
-
 class KAMLightLinesDisplay : public CRhinoDisplayConduit {
 public:
     KAMLightLinesDisplay() : CRhinoDisplayConduit(CRhinoDisplayConduit::channel_pre_draw_objects, true) {}

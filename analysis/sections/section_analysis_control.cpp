@@ -118,7 +118,7 @@ void KAM_SectionAnalysisClassicControl::Refresh() {
     m_savedPlaneMode = IntOf(m_plane);
 }
 
-void KAM_SectionAnalysisClassicControl::CreateAnalysis() {
+void KAM_SectionAnalysisClassicControl::OnNewAnalysis() {
     if (!m_multiPlane && BoolOf(m_useAll)) {
         m_needsApply = true;
     } else if (!BoolOf(m_useAll) && m_selector) {

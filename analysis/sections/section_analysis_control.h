@@ -31,7 +31,7 @@ public:
     void Refresh() override;
     void UpdateEnableStates() override;
     void OnOk() override;
-    void CreateAnalysis() override;
+    void OnNewAnalysis() override;
 
     // "SectionDefinedPlane" := the collected construction plane of the index; nothing out of range.
     void ApplyConstructionPlane(int index);

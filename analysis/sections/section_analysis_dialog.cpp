@@ -13,51 +13,6 @@ namespace {
 
 constexpr int kRadioWidth = 80;
 
-// One window per dialog class, made at the first Show.
-template <class Dialog>
-struct SingleWindow {
-    std::unique_ptr<Dialog> dialog;
-    bool created = false;
-
-    int Show(const KAM_ControlBase_ptr& control) {
-        if (!created) {
-            if (!dialog) dialog = std::make_unique<Dialog>(CWnd::FromHandle(AfxGetHostMainWindow()));
-            if (!dialog->Create(false)) {
-                dialog.reset();
-                return 0;
-            }
-            created = true;
-        }
-        dialog->AttachControl(control);
-        dialog->UpdateWindow();
-        (void)dialog->SetFocus();
-        const int shown = dialog->ShowWindow(SW_SHOW);
-        dialog->SetClosed(false);
-        return shown;
-    }
-    void Close(bool ok) {
-        if (!dialog || !dialog->GetAttachedControl()) return;
-        if (ok)
-            dialog->OnOK();
-        else
-            dialog->OnCancel();
-    }
-    void Release() {
-        Close(false);
-        dialog.reset();
-        created = false;
-    }
-};
-
-SingleWindow<KAM_SectionAnalysisClassicDialogWnd> g_classic;
-SingleWindow<KAM_SectionAnalysisNDialogWnd> g_multiPlane;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
     CRect r;
     window.GetWindowRect(&r);
@@ -186,13 +141,3 @@ void KAM_SectionAnalysisClassicDialogWnd::SelectConstructionPlane() {
     control->ApplyConstructionPlane(index);
     m_planeIndex = index;
 }
-
-int KAM_SectionAnalysisClassicDialogWnd::Show(const KAM_ControlBase_ptr& control) { return g_classic.Show(control); }
-void KAM_SectionAnalysisClassicDialogWnd::Close(bool ok) { g_classic.Close(ok); }
-void KAM_SectionAnalysisClassicDialogWnd::ReleaseWindow() { g_classic.Release(); }
-KAM_SectionAnalysisClassicDialogWnd* KAM_SectionAnalysisClassicDialogWnd::Instance() { return g_classic.dialog.get(); }
-
-int KAM_SectionAnalysisNDialogWnd::Show(const KAM_ControlBase_ptr& control) { return g_multiPlane.Show(control); }
-void KAM_SectionAnalysisNDialogWnd::Close(bool ok) { g_multiPlane.Close(ok); }
-void KAM_SectionAnalysisNDialogWnd::ReleaseWindow() { g_multiPlane.Release(); }
-KAM_SectionAnalysisNDialogWnd* KAM_SectionAnalysisNDialogWnd::Instance() { return g_multiPlane.dialog.get(); }

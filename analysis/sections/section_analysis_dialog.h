@@ -7,12 +7,14 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/edit.h"
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
-class KAM_SectionAnalysisClassicDialogWnd : public KAM_Dialog {
+class KAM_SectionAnalysisClassicDialogWnd : public KAM_Dialog,
+                                            public KAM_DialogSingleton<KAM_SectionAnalysisClassicDialogWnd> {
 public:
     KAM_SectionAnalysisClassicDialogWnd(CWnd* parent, const wchar_t* title = L"Section Analysis Classic");
     void CreateControls(ETSLayoutPane& pane) override;
@@ -22,11 +24,6 @@ public:
     // it, Cancel changes nothing.
     void SelectConstructionPlane();
     int GetRememberedPlaneIndex() const { return m_planeIndex; }
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_SectionAnalysisClassicDialogWnd* Instance();
 
 protected:
     // The construction-plane list's modal run; the chosen key, or -1 after Cancel or with none chosen.
@@ -45,13 +42,14 @@ private:
     int m_planeIndex = 0;
 };
 
-class KAM_SectionAnalysisNDialogWnd : public KAM_SectionAnalysisClassicDialogWnd {
+class KAM_SectionAnalysisNDialogWnd : public KAM_SectionAnalysisClassicDialogWnd,
+                                      public KAM_DialogSingleton<KAM_SectionAnalysisNDialogWnd> {
 public:
     explicit KAM_SectionAnalysisNDialogWnd(CWnd* parent)
         : KAM_SectionAnalysisClassicDialogWnd(parent, L"Section Analysis") {}
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_SectionAnalysisNDialogWnd* Instance();
+    // The window of its own, not the classic one's.
+    using KAM_DialogSingleton<KAM_SectionAnalysisNDialogWnd>::Instance;
+    using KAM_DialogSingleton<KAM_SectionAnalysisNDialogWnd>::Show;
+    using KAM_DialogSingleton<KAM_SectionAnalysisNDialogWnd>::Close;
+    using KAM_DialogSingleton<KAM_SectionAnalysisNDialogWnd>::ReleaseInstance;
 };

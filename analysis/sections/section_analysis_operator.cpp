@@ -7,12 +7,13 @@
 #include "framework/parameters/value_parameter.h"
 
 KAM_SectionAnalysisClassicOperator::KAM_SectionAnalysisClassicOperator() {
-    Configure(kSectionAnalysisClassicCommandId, kSectionAnalysisClassicScript, "KAMSectionAnalysisClassicDef");
+    Configure(KAM_CommandId::kSectionAnalysisClassic, kSectionAnalysisClassicScript, "KAMSectionAnalysisClassicDef");
 }
 
 KAM_SectionAnalysisClassicOperator::~KAM_SectionAnalysisClassicOperator() = default;
 
-void KAM_SectionAnalysisClassicOperator::Configure(int commandId, const wchar_t* script, const char* definitionName) {
+void KAM_SectionAnalysisClassicOperator::Configure(KAM_CommandId commandId, const wchar_t* script,
+                                                   const char* definitionName) {
     SetCommandId(commandId);
     SetMenuText(script);
     SetDefinitionName(definitionName);
@@ -33,7 +34,7 @@ void KAM_SectionAnalysisClassicOperator::BindParameters() {
 }
 
 KAM_SectionAnalysisNOperator::KAM_SectionAnalysisNOperator() {
-    Configure(kSectionAnalysisNCommandId, kSectionAnalysisNScript, "KAMSectionAnalysisNDef");
+    Configure(KAM_CommandId::kSectionAnalysis, kSectionAnalysisNScript, "KAMSectionAnalysisNDef");
 }
 
 void KAM_SectionAnalysisNOperator::CreateDefinition() {
@@ -41,7 +42,7 @@ void KAM_SectionAnalysisNOperator::CreateDefinition() {
 }
 
 KAM_SectionDynamicOperator::KAM_SectionDynamicOperator() {
-    Configure(kSectionDynamicCommandId, kSectionDynamicScript, "KAMSectionAnalysisDef");
+    Configure(KAM_CommandId::kSectionDynamic, kSectionDynamicScript, "KAMSectionAnalysisDef");
 }
 
 KAM_SectionDynamicOperator::~KAM_SectionDynamicOperator() { m_planeTool.Reset(); }

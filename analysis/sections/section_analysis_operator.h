@@ -4,9 +4,6 @@
 
 #include "framework/analysis/analysis_cmd_operator.h"
 
-inline constexpr int kSectionDynamicCommandId = 48;
-inline constexpr int kSectionAnalysisClassicCommandId = 77;
-inline constexpr int kSectionAnalysisNCommandId = 67;
 inline constexpr int kSectionBitmapId = 120;
 inline constexpr const char* kSectionSaveButton = "SectionSaveButton";
 // The scripts of the command table's rows.
@@ -31,7 +28,7 @@ public:
 protected:
     // The command's id, name (its table row's script from the first letter), definition list name and
     // bitmap.
-    void Configure(int commandId, const wchar_t* script, const char* definitionName);
+    void Configure(KAM_CommandId commandId, const wchar_t* script, const char* definitionName);
 };
 KAM_DECLARE_PTR(KAM_SectionAnalysisClassicOperator);
 

@@ -236,7 +236,7 @@ void KAM_SectionDynamicControl::Refresh() {
     if (BoolOf(m_useAll)) Apply(KAM_TransactionApply, "Analyze");
 }
 
-void KAM_SectionDynamicControl::CreateAnalysis() {
+void KAM_SectionDynamicControl::OnNewAnalysis() {
     if (!BoolOf(m_useAll) && m_selector) (void)StartSelection(m_selection, false);
     const int mode = IntOf(m_plane);
     if (mode == kSectionPlaneRadial || mode == kSectionPlaneCPlane || !IsKnownMode(mode)) {

@@ -27,7 +27,7 @@ public:
     void UpdateEnableStates() override;
     void OnOk() override;
     void OnApply() override {}  // never a background run
-    void CreateAnalysis() override;
+    void OnNewAnalysis() override;
 
     // The collected construction plane of the index becomes the plane of mode 5; nothing out of range.
     void ApplyConstructionPlane(int index);

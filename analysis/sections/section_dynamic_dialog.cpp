@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kRadioWidth = 80;
 
-std::unique_ptr<KAM_SectionDynamicDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
     CRect r;
     window.GetWindowRect(&r);
@@ -187,37 +178,3 @@ void KAM_SectionDynamicDialogWnd::SelectConstructionPlane() {
     control->ApplyConstructionPlane(index);
     m_planeIndex = index;
 }
-
-int KAM_SectionDynamicDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog)
-            g_dialog = std::make_unique<KAM_SectionDynamicDialogWnd>(CWnd::FromHandle(AfxGetHostMainWindow()));
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_SectionDynamicDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_SectionDynamicDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
-}
-
-KAM_SectionDynamicDialogWnd* KAM_SectionDynamicDialogWnd::Instance() { return g_dialog.get(); }

@@ -12,8 +12,9 @@
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/plane_tool.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_SectionDynamicDialogWnd : public KAM_Dialog {
+class KAM_SectionDynamicDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_SectionDynamicDialogWnd> {
 public:
     explicit KAM_SectionDynamicDialogWnd(CWnd* parent);
     ~KAM_SectionDynamicDialogWnd() override;
@@ -29,11 +30,6 @@ public:
     void SelectConstructionPlane();
     int GetRememberedPlaneIndex() const { return m_planeIndex; }
     const KAM_3DUIPlaneTool_ptr& GetPlaneTool() const { return m_tool; }
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_SectionDynamicDialogWnd* Instance();
 
 protected:
     // The construction-plane list's modal run: false after Cancel; chosen is -1 with none chosen.

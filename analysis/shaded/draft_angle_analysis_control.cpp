@@ -84,14 +84,14 @@ void KAM_DraftAngleAnalysisControl::Refresh() {
     if (op && !op->IsLabelPlaced() && Bool(kSelectAll)) op->SetInputsSelected(true);
 }
 
-bool KAM_DraftAngleAnalysisControl::OnNewAnalysis() {
+bool KAM_DraftAngleAnalysisControl::StartInitialSelection() {
     if (!m_selector || !m_selection) return false;
     m_selectionRunning = StartSelection(m_selection, false);
     return m_selectionRunning;
 }
 
 void KAM_DraftAngleAnalysisControl::StartObjectSelection() {
-    (void)OnNewAnalysis();
+    (void)StartInitialSelection();
     if (m_selection && m_selection->GetSelectionFeedback() && m_selection->GetSelectionFeedback()->IsShown())
         m_selection->SetHighlight(false, true);
 }

@@ -31,8 +31,8 @@ public:
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void Refresh() override;
     void UpdateEnableStates() override;
-    void CreateAnalysis() override { (void)OnNewAnalysis(); }
-    bool OnNewAnalysis();
+    void OnNewAnalysis() override { (void)StartInitialSelection(); }
+    bool StartInitialSelection();
     // The draft vector becomes the normal of the collected construction plane of that index (views'
     // planes first, then the named ones); an index out of range changes nothing.
     void SetDraftVectorFromCPlane(int index);

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kValueWidth = 80;
 
-std::unique_ptr<KAM_DraftAngleAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
@@ -193,38 +184,6 @@ void KAM_DraftAngleAnalysisDialogWnd::SelectCPlane() {
     m_lastPlane = index;
 }
 
-int KAM_DraftAngleAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog)
-            g_dialog = std::make_unique<KAM_DraftAngleAnalysisDialogWnd>(CWnd::FromHandle(AfxGetHostMainWindow()));
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
 int ShowDraftAngleAnalysisDialog(const KAM_ControlBase_ptr& control) {
     return KAM_DraftAngleAnalysisDialogWnd::Show(control);
-}
-
-void KAM_DraftAngleAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_DraftAngleAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
 }

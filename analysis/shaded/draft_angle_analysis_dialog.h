@@ -14,8 +14,9 @@
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/direction_light_tool.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_DraftAngleAnalysisDialogWnd : public KAM_Dialog {
+class KAM_DraftAngleAnalysisDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_DraftAngleAnalysisDialogWnd> {
 public:
     explicit KAM_DraftAngleAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
@@ -24,10 +25,6 @@ public:
     // A click on "Select CPlane" opens the construction-plane list.
     void OnCommandHook(int code, int id, NMHDR* record) override;
     void SelectCPlane();
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
 
 private:
     KAM_GroupBox m_selectionBox, m_vectorBox, m_angleBox, m_resultsBox, m_curvesBox, m_nameBox;

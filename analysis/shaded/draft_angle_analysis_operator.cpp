@@ -6,7 +6,7 @@
 KAM_DraftAngleAnalysisOperator::~KAM_DraftAngleAnalysisOperator() = default;
 
 void KAM_DraftAngleAnalysisOperator::Configure() {
-    SetCommandId(kDraftAngleAnalysisCommandId);
+    SetCommandId(KAM_CommandId::kDraftAngleAnalysis);
     SetMenuText(KAM_WString(kScriptText));
     SetDefinitionName(kDefinitionName);
     SetBitmapId(kDraftAngleAnalysisBitmapId);

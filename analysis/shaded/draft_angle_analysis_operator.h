@@ -5,7 +5,6 @@
 #include "analysis/shaded/draft_angle_analysis_definition.h"
 #include "framework/analysis/analysis_cmd_operator.h"
 
-inline constexpr int kDraftAngleAnalysisCommandId = 57;
 inline constexpr int kDraftAngleAnalysisBitmapId = 1450;
 
 class KAM_DraftAngleAnalysisOperator : public KAM_AnalysisCmdOperator {

@@ -6,7 +6,7 @@
 #include "framework/parameters/par_factory.h"
 
 KAM_ShadedCurvatureAnalysisOperator::KAM_ShadedCurvatureAnalysisOperator() {
-    KAM_ConfigureAnalysisOperator(*this, kShadedCurvatureAnalysisCommandId, "KAMShadedCurvatureAnalysisDef",
+    KAM_ConfigureAnalysisOperator(*this, KAM_CommandId::kShadedCurvatureAnalysis, "KAMShadedCurvatureAnalysisDef",
                                   kShadedCurvatureAnalysisBitmapId);
 }
 

@@ -7,7 +7,6 @@
 #include "framework/analysis/analysis_cmd_operator.h"
 #include "framework/commands/command_family.h"
 
-inline constexpr int kShadedCurvatureAnalysisCommandId = 54;
 inline constexpr int kShadedCurvatureAnalysisBitmapId = 124;
 
 class KAM_ShadedCurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {

@@ -16,15 +16,6 @@ namespace {
 constexpr int kValueWidth = 80;
 constexpr double kPi = 3.14159265358979323846;
 
-std::unique_ptr<KAM_ShadedCurvatureAnalysisDialogWnd> g_dialog;
-bool g_created = false;
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o) {
-    ETSLayoutPane& framed = pane.AddPane(o, ETS_GROW_HORZ, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
     CRect r;
     window.GetWindowRect(&r);
@@ -193,37 +184,7 @@ void KAM_ShadedCurvatureAnalysisDialogWnd::Refresh() {
     if (gradient != m_gradientShown) DrawShadedCurvatureColorBar(*this, gradient);
 }
 
-KAM_ShadedCurvatureAnalysisDialogWnd* KAM_ShadedCurvatureAnalysisDialogWnd::Instance() { return g_dialog.get(); }
-
-int KAM_ShadedCurvatureAnalysisDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!g_created) {
-        if (!g_dialog) g_dialog = std::make_unique<KAM_ShadedCurvatureAnalysisDialogWnd>(KAM_AnalysisDialogParent());
-        if (!g_dialog->Create(false)) {
-            g_dialog.reset();
-            return 0;
-        }
-        g_created = true;
-    }
-    g_dialog->AttachControl(control);
+void KAM_ShadedCurvatureAnalysisDialogWnd::AfterAttach(const KAM_ControlBase_ptr&) {
     // A stored type of the new run may want the other colour bar.
-    g_dialog->Refresh();
-    g_dialog->UpdateWindow();
-    (void)g_dialog->SetFocus();
-    const int shown = g_dialog->ShowWindow(SW_SHOW);
-    g_dialog->SetClosed(false);
-    return shown;
-}
-
-void KAM_ShadedCurvatureAnalysisDialogWnd::Close(bool ok) {
-    if (!g_dialog || !g_dialog->GetAttachedControl()) return;
-    if (ok)
-        g_dialog->OnOK();
-    else
-        g_dialog->OnCancel();
-}
-
-void KAM_ShadedCurvatureAnalysisDialogWnd::ReleaseWindow() {
-    Close(false);
-    g_dialog.reset();
-    g_created = false;
+    Refresh();
 }

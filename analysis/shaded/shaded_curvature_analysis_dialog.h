@@ -12,8 +12,10 @@
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_ShadedCurvatureAnalysisDialogWnd : public KAM_Dialog {
+class KAM_ShadedCurvatureAnalysisDialogWnd : public KAM_Dialog,
+                                             public KAM_DialogSingleton<KAM_ShadedCurvatureAnalysisDialogWnd> {
 public:
     static constexpr int kBarWidth = 140;
     static constexpr int kBarHeight = 20;
@@ -26,10 +28,7 @@ public:
     bool IsGradientShown() const { return m_gradientShown; }
     KAM_ComboBox& TypeList() { return m_type; }
 
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_ShadedCurvatureAnalysisDialogWnd* Instance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
 
 private:
     friend void DrawShadedCurvatureColorBar(KAM_ShadedCurvatureAnalysisDialogWnd& dialog, bool gradient);

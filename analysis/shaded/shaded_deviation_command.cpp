@@ -6,7 +6,7 @@
 #include "framework/parameters/par_factory.h"
 
 KAM_ShadedDistanceAnalysisOperator::KAM_ShadedDistanceAnalysisOperator() {
-    KAM_ConfigureAnalysisOperator(*this, kShadedDistanceAnalysisCommandId, "KAMShadedDeviationAnalysisDef",
+    KAM_ConfigureAnalysisOperator(*this, KAM_CommandId::kShadedDeviationAnalysis, "KAMShadedDeviationAnalysisDef",
                                   kShadedDistanceAnalysisBitmapId);
 }
 

@@ -8,7 +8,6 @@
 #include "framework/analysis/analysis_cmd_operator.h"
 #include "framework/commands/command_family.h"
 
-inline constexpr int kShadedDistanceAnalysisCommandId = 56;
 inline constexpr int kShadedDistanceAnalysisBitmapId = 162;
 
 class KAM_ShadedDistanceAnalysisOperator : public KAM_AnalysisCmdOperator {

@@ -30,7 +30,7 @@ public:
     void CreateParameterUI() override;
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
     void UpdateEnableStates() override;
-    void CreateAnalysis() override { (void)StartInitialSelection(); }
+    void OnNewAnalysis() override { (void)StartInitialSelection(); }
     bool StartInitialSelection();
 
     bool StartSelection(bool reference);

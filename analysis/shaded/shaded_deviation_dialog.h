@@ -11,18 +11,15 @@
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_ShadedDistanceAnalysisDialogWnd : public KAM_Dialog {
+class KAM_ShadedDistanceAnalysisDialogWnd : public KAM_Dialog,
+                                            public KAM_DialogSingleton<KAM_ShadedDistanceAnalysisDialogWnd> {
 public:
     static constexpr int kBarWidth = 32;
 
     explicit KAM_ShadedDistanceAnalysisDialogWnd(CWnd* parent);
     void CreateControls(ETSLayoutPane& pane) override;
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_ShadedDistanceAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_resultsBox, m_displayBox, m_nameBox;

@@ -6,8 +6,8 @@
 #include "framework/parameters/par_factory.h"
 
 KAM_ShadedNormalCurvatureAnalysisOperator::KAM_ShadedNormalCurvatureAnalysisOperator() {
-    KAM_ConfigureAnalysisOperator(*this, kShadedNormalCurvatureAnalysisCommandId, "KAMShadedNormalCurvatureAnalysisDef",
-                                  kShadedNormalCurvatureAnalysisBitmapId);
+    KAM_ConfigureAnalysisOperator(*this, KAM_CommandId::kShadedNormalCurvatureAnalysis,
+                                  "KAMShadedNormalCurvatureAnalysisDef", kShadedNormalCurvatureAnalysisBitmapId);
 }
 
 KAM_ShadedNormalCurvatureAnalysisOperator::~KAM_ShadedNormalCurvatureAnalysisOperator() = default;

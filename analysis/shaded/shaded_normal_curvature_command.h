@@ -8,7 +8,6 @@
 #include "framework/analysis/analysis_cmd_operator.h"
 #include "framework/commands/command_family.h"
 
-inline constexpr int kShadedNormalCurvatureAnalysisCommandId = 55;
 inline constexpr int kShadedNormalCurvatureAnalysisBitmapId = 124;
 
 class KAM_ShadedNormalCurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {

@@ -12,8 +12,11 @@
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_ShadedNormalCurvatureAnalysisDialogWnd : public KAM_Dialog {
+class KAM_ShadedNormalCurvatureAnalysisDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_ShadedNormalCurvatureAnalysisDialogWnd> {
 public:
     static constexpr int kBarWidth = 60;
     static constexpr int kValueWidth = 80;
@@ -22,11 +25,6 @@ public:
     void CreateControls(ETSLayoutPane& pane) override;
 
     KAM_ColorBar& ColorBar() { return m_bar; }
-
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseWindow();
-    static KAM_ShadedNormalCurvatureAnalysisDialogWnd* Instance();
 
 private:
     KAM_GroupBox m_selectionBox, m_modeBox, m_parametersBox, m_gradientBox, m_nameBox;

@@ -6,7 +6,7 @@
 #include "framework/parameters/par_factory.h"
 
 KAM_SurfaceInspectionOperator::KAM_SurfaceInspectionOperator() {
-    KAM_ConfigureAnalysisOperator(*this, kSurfaceInspectionCommandId, "KAMSurfaceInspectionDef",
+    KAM_ConfigureAnalysisOperator(*this, KAM_CommandId::kSurfaceInspection, "KAMSurfaceInspectionDef",
                                   kSurfaceInspectionBitmapId);
 }
 

@@ -5,7 +5,6 @@
 
 #include "framework/analysis/analysis_cmd_operator.h"
 
-inline constexpr int kSurfaceInspectionCommandId = 70;
 inline constexpr int kSurfaceInspectionBitmapId = 1440;
 
 class KAM_SurfaceInspectionOperator : public KAM_AnalysisCmdOperator {

@@ -80,7 +80,7 @@ void KAM_DialogDynamicModeling::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_selectButton.SetMode(KAM_Button::kCheck);
     (void)m_selectButton.Create(this, L"Curve / Surface");
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     (void)m_useBase.Create(this, L"Use Projection Base");
     m_useBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");
@@ -329,60 +329,85 @@ void KAM_DialogDynamicModeling::ReadScale() {
     (void)m_modeling.SetMouseMoveScale(scale);
 }
 
+void KAM_DialogDynamicModeling::OnBlendLawClicked() {
+    m_blendOn = Checked(m_blendCheck);
+    m_lawCombo.SetEnabled(m_blendOn);
+    m_modeling.m_blend = m_blendOn;
+}
+
+void KAM_DialogDynamicModeling::OnNormalClicked() {
+    m_tangent.SetCheck(0);
+    EnableAxes();
+    ConstraintsToGetters();
+}
+
+void KAM_DialogDynamicModeling::OnTangentClicked() {
+    m_normal.SetCheck(0);
+    EnableAxes();
+    ConstraintsToGetters();
+}
+
+void KAM_DialogDynamicModeling::OnAxisClicked(const KAM_CheckBox& clicked) {
+    m_normal.SetCheck(0);
+    m_tangent.SetCheck(0);
+    KAM_CheckBox* boxes[] = {&m_axisX, &m_axisY, &m_axisZ};
+    for (int k = 0; k < 3; ++k) {
+        if (boxes[k] != &clicked) continue;
+        // At most two axes stay locked.
+        if (Checked(*boxes[(k + 1) % 3]) && Checked(*boxes[(k + 2) % 3])) {
+            boxes[(k + 1) % 3]->SetCheck(0);
+            boxes[(k + 2) % 3]->SetCheck(0);
+        }
+    }
+    EnableAxes();
+    ConstraintsToGetters();
+}
+
+void KAM_DialogDynamicModeling::OnScaleFactorClicked() {
+    m_scaleOn = Checked(m_factorCheck);
+    m_scaleEdit.SetEnabled(m_scaleOn);
+    if (!m_scaleOn)
+        (void)m_modeling.SetMouseMoveScale(1);
+    else {
+        (void)m_modeling.SetMouseMoveScale(m_scaleValue);
+        ReadScale();
+    }
+}
+
+void KAM_DialogDynamicModeling::OnScaleChanged(int code) {
+    // No parameter binds the slider to its edit: a slider move writes the edit's text here.
+    if (code != EN_CHANGE && m_scaleEdit.GetSlider().GetSafeHwnd()) {
+        wchar_t text[16];
+        (void)std::swprintf(text, 16, L"%d", static_cast<int>(std::lround(m_scaleEdit.GetSlider().GetValue())));
+        m_scaleEdit.GetEdit().SetTextValue(text);
+    }
+    ReadScale();
+}
+
 void KAM_DialogDynamicModeling::OnCommandHook(int code, int id, NMHDR*) {
     const bool click = code == BN_CLICKED;
     auto is = [id](const CWnd& w) { return w.GetSafeHwnd() && id == w.GetDlgCtrlID(); };
     if (is(m_selectButton) && click) {
         SelectObject();
     } else if (is(m_blendCheck) && click) {
-        m_blendOn = Checked(m_blendCheck);
-        m_lawCombo.SetEnabled(m_blendOn);
-        m_modeling.m_blend = m_blendOn;
+        OnBlendLawClicked();
     } else if (is(m_lawCombo)) {
         const int sel = m_lawCombo.GetCurSel();
         const int law = sel < 0 ? 0 : static_cast<int>(m_lawCombo.GetItemData(sel));
         if (law != m_law) m_law = m_modeling.m_law = law;
     } else if (is(m_normal) && click) {
-        m_tangent.SetCheck(0);
-        EnableAxes();
-        ConstraintsToGetters();
+        OnNormalClicked();
     } else if (is(m_tangent) && click) {
-        m_normal.SetCheck(0);
-        EnableAxes();
-        ConstraintsToGetters();
+        OnTangentClicked();
     } else if ((is(m_axisX) || is(m_axisY) || is(m_axisZ)) && click) {
-        m_normal.SetCheck(0);
-        m_tangent.SetCheck(0);
-        KAM_CheckBox* boxes[] = {&m_axisX, &m_axisY, &m_axisZ};
-        for (int k = 0; k < 3; ++k) {
-            if (!is(*boxes[k])) continue;
-            // At most two axes stay locked.
-            if (Checked(*boxes[(k + 1) % 3]) && Checked(*boxes[(k + 2) % 3])) {
-                boxes[(k + 1) % 3]->SetCheck(0);
-                boxes[(k + 2) % 3]->SetCheck(0);
-            }
-        }
-        EnableAxes();
-        ConstraintsToGetters();
+        for (KAM_CheckBox* box : {&m_axisX, &m_axisY, &m_axisZ})
+            if (is(*box)) OnAxisClicked(*box);
     } else if (m_modeRadio.HasControlId(id) && click) {
         SetMode(m_modeRadio.GetButtonValue(id - m_modeRadio.GetControlId()));
     } else if (is(m_factorCheck) && click) {
-        m_scaleOn = Checked(m_factorCheck);
-        m_scaleEdit.SetEnabled(m_scaleOn);
-        if (!m_scaleOn)
-            (void)m_modeling.SetMouseMoveScale(1);
-        else {
-            (void)m_modeling.SetMouseMoveScale(m_scaleValue);
-            ReadScale();
-        }
+        OnScaleFactorClicked();
     } else if (is(m_scaleEdit) || is(m_scaleEdit.GetEdit()) || is(m_scaleEdit.GetSlider())) {
-        // No parameter binds the slider to its edit: a slider move writes the edit's text here.
-        if (code != EN_CHANGE && m_scaleEdit.GetSlider().GetSafeHwnd()) {
-            wchar_t text[16];
-            (void)std::swprintf(text, 16, L"%d", static_cast<int>(std::lround(m_scaleEdit.GetSlider().GetValue())));
-            m_scaleEdit.GetEdit().SetTextValue(text);
-        }
-        ReadScale();
+        OnScaleChanged(code);
     } else if (is(m_degreeU) || is(m_degreeU.GetEdit()) || is(m_degreeU.GetSpinner())) {
         // A composite's edit reports under the composite's id; its spinner under its own.
         if (!m_showingDegrees && (code == EN_CHANGE || is(m_degreeU.GetSpinner()))) OnDegreeUChanged();
@@ -427,9 +452,9 @@ void KAM_DialogDynamicModeling::SelectObject() {
     get.m_singleFaceOnly = true;
     get.m_acceptExtrusions = false;
     get.m_allowBlockGeometry = false;
-    m_selectButton.SetCheck(true);
+    m_selectButton.SetCheckMode(true);
     const CRhinoGet::result r = get.GetObjects(1, 1);
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     if (r != CRhinoGet::object || get.ObjectCount() < 1) return;
     if (!m_modeling.SetObject(get.Object(0).Object())) {
         RhinoApp().Print(L"The object has no control points to model.\n");

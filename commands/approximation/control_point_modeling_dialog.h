@@ -65,6 +65,13 @@ public:
     void OnNudgeTimer();
     void HandleShortcutKey(int letter);
     void ShowDegreeAndSpans();
+    // The widgets' reactions, each run by its click or change.
+    void OnBlendLawClicked();
+    void OnNormalClicked();
+    void OnTangentClicked();
+    void OnAxisClicked(const KAM_CheckBox& clicked);
+    void OnScaleFactorClicked();
+    void OnScaleChanged(int code);
     void OnDegreeUChanged();
     void OnDegreeVChanged();
 

@@ -97,11 +97,8 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
 }
 
 void KAM_CurveApproximationControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     // The input against the result; the command draws its own maximum marker.
     m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
@@ -322,7 +319,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             if (m_maxFilterValue && d != KAM_UNSET_VALUE)
                 m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
             m_deviationAnalysis->UpdateUI(m_listUI, kDeviationMaxFilterValue);
-            if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+            if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         }
         UpdateAnalysesUI(key);
         return;
@@ -432,11 +429,11 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         UpdateEnableStates();
     } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
         UpdateEnableStates();
     }
 }

@@ -10,16 +10,9 @@ constexpr int kRadioHeight = 16;
 KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Curve Approximation", kOk | kCancel | kApply | kUndoRedo),
       m_deviationDialog(nullptr),
-      m_curvatureDialog(nullptr) {
-    s_instance = this;
-}
+      m_curvatureDialog(nullptr) {}
 
-KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() = default;
 
 void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_curveButton.SetMode(KAM_Button::kCheck);
@@ -46,10 +39,7 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_splitGroup.Create(this, L"Split Curve");
     (void)m_continuityGroup.Create(this, L"Continuity");
     m_continuity.Place(this);
-    (void)m_continuity.AddButton(L"Position (G\u00b0)", 0);
-    (void)m_continuity.AddButton(L"Tangency (G\u00b9)", 1);
-    (void)m_continuity.AddButton(L"Curvature (G\u00b2)", 2);
-    (void)m_continuity.AddButton(L"Flow (G\u00b3)", 3);
+    (void)m_continuity.AddContinuityButtons();
     m_continuity.SetHeight(kRadioHeight);
 
     (void)m_analysisGroup.Create(this, L"Analysis");
@@ -126,9 +116,8 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     m_menu->AddSeparator();
     m_radioGroup = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
     m_radioGroup->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
-    const wchar_t* texts[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)", L"Flow (G\u00b3)"};
     for (int k = 0; k < 4; ++k) {
-        KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, texts[k], k);
+        KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, KAM_kContinuityNames[k], k);
         if (!item) continue;
         AddComponent(item.Get(), "ToolContinuity");
         m_menuItems.push_back(item);
@@ -174,38 +163,9 @@ void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_CurveApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_CurveApproximationDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_CurveApproximationDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_CurveApproximationDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_CurveApproximationDialogWnd::ReleaseInstance() {
-    KAM_CurveApproximationDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub :
-         {static_cast<KAM_Dialog*>(&d->m_deviationDialog), static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+void KAM_CurveApproximationDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_deviationDialog), static_cast<KAM_Dialog*>(&m_curvatureDialog)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowCurveApproximationDialog(const KAM_ControlBase_ptr& control) {

@@ -15,12 +15,15 @@
 #include "ui/combo_box.h"
 #include "ui/context_menu.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/component_array.h"
 
-class KAM_CurveApproximationDialogWnd : public KAM_Dialog {
+class KAM_CurveApproximationDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_CurveApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CurveApproximationDialogWnd(CWnd* parent);
     ~KAM_CurveApproximationDialogWnd() override;
@@ -30,10 +33,7 @@ public:
     void Release3DTools() override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_CurveApproximationDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_splitGroup, m_continuityGroup;
@@ -52,8 +52,6 @@ private:
     KAM_ContextMenuItem_ptr m_radioGroup;
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     KAM_3DUIComponentArray_ptr m_tools;
-    static inline KAM_CurveApproximationDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowCurveApproximationDialog(const KAM_ControlBase_ptr& control);

@@ -66,11 +66,7 @@ void KAM_EdgeApproximationControl::CreateAnalyses() {
     m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
     m_deviationAnalysis->SetShowMin();
     m_deviationAnalysis->SetShowMax();
-    m_deviationAnalysis->SetRunId(GetRunId());
-    m_deviationAnalysis->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviationAnalysis->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviationAnalysis), GetRunId());
     for (const char* key :
          {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);
@@ -119,7 +115,7 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         m_deviationAnalysis->UpdateUI(m_listUI, key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         UpdateEnableStates();
     } else if (key == "ERA_Degree" || key == "ERA_MaxSegments" || key == "ERA_DeviationTolerance" ||
                key == "ERA_DiscretizationMode") {

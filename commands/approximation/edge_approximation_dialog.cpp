@@ -26,16 +26,9 @@ void CreateEdgeApproxDeviationDialog(KAM_Dialog& parent) {
 }
 
 KAM_EdgeApproximationDialogWnd::KAM_EdgeApproximationDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Edge Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Edge Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_EdgeApproximationDialogWnd::~KAM_EdgeApproximationDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_EdgeApproximationDialogWnd::~KAM_EdgeApproximationDialogWnd() = default;
 
 void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_edgeButton.SetMode(KAM_Button::kCheck);
@@ -134,38 +127,13 @@ void KAM_EdgeApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         sub->ShowHide(false);
 }
 
-int KAM_EdgeApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_EdgeApproximationDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_EdgeApproximationDialogWnd& d = *s_instance;
-    d.AttachControl(control);
+void KAM_EdgeApproximationDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {
     if (KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::Instance())
         if (sub->GetSafeHwnd()) sub->AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
 }
 
-void KAM_EdgeApproximationDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_EdgeApproximationDialogWnd::ReleaseInstance() {
-    KAM_EdgeApproximationDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_EdgeApproximationDialogWnd::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
 }
 
 int ShowEdgeApproximationDialog(const KAM_ControlBase_ptr& control) {

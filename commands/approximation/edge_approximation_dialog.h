@@ -11,6 +11,7 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
@@ -23,7 +24,9 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
 };
 
-class KAM_EdgeApproximationDialogWnd : public KAM_Dialog {
+class KAM_EdgeApproximationDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_EdgeApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_EdgeApproximationDialogWnd(CWnd* parent);
     ~KAM_EdgeApproximationDialogWnd() override;
@@ -31,10 +34,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_EdgeApproximationDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup, m_statisticsGroup;
@@ -46,8 +47,6 @@ private:
     KAM_CheckBox m_deviationCheck;
     KAM_Static m_implied, m_originalDegree, m_resultDegree, m_originalSpans, m_resultSpans;
     KAM_EdgeApproxDeviationAnalysisDialog m_deviationDialog;
-    static inline KAM_EdgeApproximationDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowEdgeApproximationDialog(const KAM_ControlBase_ptr& control);

@@ -70,11 +70,8 @@ void KAM_ProjectionControl::CreateParameterUI() {
 }
 
 void KAM_ProjectionControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     // Both measure what the run projected: its results against the targets, and their curvature.
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
@@ -129,11 +126,11 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         UpdateEnableStates();
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         UpdateEnableStates();
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvature->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvature->GetSerialNumber());
         UpdateEnableStates();
     } else {
         // No option starts a computation.

@@ -12,23 +12,16 @@ constexpr int kComboAccepted = 9;  // CBN_SELENDOK
 KAM_ProjectionDialogWnd::KAM_ProjectionDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Projection", kOk | kCancel | kApply | kUndoRedo | kNoGap),
       m_deviationDialog(nullptr),
-      m_curvatureDialog(nullptr) {
-    s_instance = this;
-}
+      m_curvatureDialog(nullptr) {}
 
-KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() = default;
 
 void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_objectButton.Create(this, L"Object");
-    m_objectButton.SetCheck(false);
+    m_objectButton.SetCheckMode(false);
     (void)m_targetButton.Create(this, L"Target");
-    m_targetButton.SetCheck(false);
+    m_targetButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_directionLabel.Create(this, L"Direction");
     (void)m_directionCombo.Create(this, false);
@@ -127,38 +120,9 @@ void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     control->EndPlaneList();
 }
 
-int KAM_ProjectionDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_ProjectionDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_ProjectionDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_ProjectionDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_ProjectionDialogWnd::ReleaseInstance() {
-    KAM_ProjectionDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub :
-         {static_cast<KAM_Dialog*>(&d->m_deviationDialog), static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+void KAM_ProjectionDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_deviationDialog), static_cast<KAM_Dialog*>(&m_curvatureDialog)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowProjectionDialog(const KAM_ControlBase_ptr& control) { return KAM_ProjectionDialogWnd::Show(control); }

@@ -11,11 +11,13 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
-class KAM_ProjectionDialogWnd : public KAM_Dialog {
+class KAM_ProjectionDialogWnd : public KAM_Dialog,
+                                public KAM_DialogSingleton<KAM_ProjectionDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_ProjectionDialogWnd(CWnd* parent);
     ~KAM_ProjectionDialogWnd() override;
@@ -23,10 +25,7 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_ProjectionDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup;
@@ -40,8 +39,6 @@ private:
     KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
     KAM_ProjectionLocalDeviationAnalysisDialog m_deviationDialog;
     KAM_ProjectionLocalCurvatureAnalysisDialog m_curvatureDialog;
-    static inline KAM_ProjectionDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowProjectionDialog(const KAM_ControlBase_ptr& control);

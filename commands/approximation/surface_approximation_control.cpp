@@ -57,11 +57,7 @@ void KAM_SurfaceApproximationControl::CreateAnalyses() {
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     m_deviation->SetShowMin();
     m_deviation->SetShowMax();
-    m_deviation->SetRunId(GetRunId());
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
     for (const char* key :
          {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);
@@ -103,7 +99,7 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
         m_needsApply = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateDeviationLabel();
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         UpdateEnableStates();
         m_deviation->UpdateUI(m_listUI, key);
     }

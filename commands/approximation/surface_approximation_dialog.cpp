@@ -2,16 +2,9 @@
 #include "commands/approximation/surface_approximation_dialog.h"
 
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_SurfaceApproximationDialogWnd::~KAM_SurfaceApproximationDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_SurfaceApproximationDialogWnd::~KAM_SurfaceApproximationDialogWnd() = default;
 
 void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_referenceButton.SetMode(KAM_Button::kCheck);
@@ -79,36 +72,8 @@ void KAM_SurfaceApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) 
         m_deviationDialog.ShowHide(false);
 }
 
-int KAM_SurfaceApproximationDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_SurfaceApproximationDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceApproximationDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceApproximationDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceApproximationDialogWnd::ReleaseInstance() {
-    KAM_SurfaceApproximationDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_SurfaceApproximationDialogWnd::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
 }
 
 int ShowSurfaceApproximationDialog(const KAM_ControlBase_ptr& control) {

@@ -11,11 +11,14 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 
-class KAM_SurfaceApproximationDialogWnd : public KAM_Dialog {
+class KAM_SurfaceApproximationDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_SurfaceApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceApproximationDialogWnd(CWnd* parent);
     ~KAM_SurfaceApproximationDialogWnd() override;
@@ -23,10 +26,7 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_SurfaceApproximationDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup;
@@ -39,8 +39,6 @@ private:
     KAM_CheckBox m_deviationCheck;
     KAM_Button m_deviationOptions;
     KAM_SrfApproxDeviationAnalysisDialog m_deviationDialog;
-    static inline KAM_SurfaceApproximationDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSurfaceApproximationDialog(const KAM_ControlBase_ptr& control);

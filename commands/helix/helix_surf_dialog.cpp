@@ -6,22 +6,17 @@
 
 using namespace helix_surf;
 
-KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {
-    s_instance = this;
-}
+IMPLEMENT_DYNAMIC(KAM_HelixSurfDialogWnd, KAM_Dialog)
 
-KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
+    : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {}
+
+KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() = default;
 
 void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curveButton.Create(this, L"Curve");
-    m_curveButton.SetCheck(false);
+    m_curveButton.SetCheckMode(false);
     m_curveButton.SetToolTip(L"Starts Selection of Curve");
     (void)m_axisGroup.Create(this, L"Rotation Axis");
     (void)m_originLabel.Create(this, L"Origin of Axis");
@@ -40,7 +35,7 @@ void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_elevationGroup.Create(this, L"Elevation");
     (void)m_stopCheck.Create(this, L"Use Body Stop Point");
     (void)m_stopButton.Create(this, L"Stop Point");
-    m_stopButton.SetCheck(false);
+    m_stopButton.SetCheckMode(false);
     m_stopButton.SetToolTip(L"Starts Selection of Body Stop Point");
     (void)m_stopPoint.Create(this, 0);
     (void)m_liftLabel.Create(this, L"Lift Angle");
@@ -143,38 +138,6 @@ void KAM_HelixSurfDialogWnd::SelectConstructionPlane() {
     const int index = keys.GetCount() > 0 ? keys[0] : -1;
     control->ApplyConstructionPlane(index);
     m_chosenPlane = index;
-}
-
-int KAM_HelixSurfDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_HelixSurfDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_HelixSurfDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_HelixSurfDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_HelixSurfDialogWnd::ReleaseInstance() {
-    KAM_HelixSurfDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowHelixSurfDialog(const KAM_ControlBase_ptr& control) { return KAM_HelixSurfDialogWnd::Show(control); }

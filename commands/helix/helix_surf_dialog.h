@@ -11,6 +11,7 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/multi_edit.h"
 #include "ui/spin_edit.h"
@@ -18,7 +19,10 @@
 #include "ui/tools/point_tool.h"
 #include "ui/tools/vector_tool.h"
 
-class KAM_HelixSurfDialogWnd : public KAM_Dialog {
+class KAM_HelixSurfDialogWnd : public KAM_Dialog,
+                               public KAM_DialogSingleton<KAM_HelixSurfDialogWnd, KAM_DialogOwner::kNone> {
+    DECLARE_DYNAMIC(KAM_HelixSurfDialogWnd)
+
 public:
     explicit KAM_HelixSurfDialogWnd(CWnd* parent);
     ~KAM_HelixSurfDialogWnd() override;
@@ -32,11 +36,6 @@ public:
     // for none) to the control.
     void SelectConstructionPlane();
 
-    static KAM_HelixSurfDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
-
 private:
     KAM_GroupBox m_selectionGroup, m_axisGroup, m_elevationGroup, m_rangeGroup;
     KAM_Button m_curveButton, m_createCPlaneButton, m_selectCPlaneButton, m_suggestButton, m_stopButton;
@@ -48,8 +47,6 @@ private:
     KAM_3DUIPointTool_ptr m_pointToolMin, m_pointToolMax;
     KAM_3DUIVectorTool_ptr m_arrow;
     int m_chosenPlane = 0;
-    static inline KAM_HelixSurfDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowHelixSurfDialog(const KAM_ControlBase_ptr& control);

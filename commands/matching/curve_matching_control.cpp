@@ -105,18 +105,15 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
         SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, false);
         m_tool->GetUiTool()->SetToolFlag2(false);
     }
-    if (m_operator && m_impl) m_operator->RegisterInputRecord("SelectedReference", m_impl->GetDocumentTolerance());
+    if (m_operator && m_impl) m_operator->RegisterInputRecord("SelectedReference", m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* key : {"CM_Continuity", "CM_KeepOppositeEndFlag", "CM_ContinuityFix"})
         (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_CurveMatchingControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
     };
     m_matchingAnalysis = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {
@@ -164,8 +161,8 @@ void KAM_CurveMatchingControl::ApplyStep(int mode) { ForceApply(kStepName, mode)
 
 void KAM_CurveMatchingControl::RefreshEmbeddedAnalyses() {
     if (!m_operator) return;
-    if (m_matchingAnalysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_matchingAnalysis->GetSerialNumber());
-    if (m_deviationAnalysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+    if (m_matchingAnalysis) m_operator->ToggleAnalysis(GetRunId(), m_matchingAnalysis->GetSerialNumber());
+    if (m_deviationAnalysis) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
 }
 
 void KAM_CurveMatchingControl::UpdateAnalysesUI(const KAM_String& key) {
@@ -318,7 +315,7 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
             handled = true;
         } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
             UpdateAnalysesUI(key);
-            m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+            m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
             handled = true;
         }
         if (handled) {

@@ -36,17 +36,11 @@ KAM_CurveMatchingDialogWnd::KAM_CurveMatchingDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Curve Matching", kOk | kCancel | kApply | kUndoRedo),
       m_matchingDialog(nullptr),
       m_deviationDialog(nullptr),
-      m_curvatureDialog(nullptr) {
-    s_instance = this;
-}
+      m_curvatureDialog(nullptr) {}
 
 KAM_CurveMatchingDialogWnd::~KAM_CurveMatchingDialogWnd() {
     m_tool.Reset();
     m_menu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_CurveMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -204,40 +198,10 @@ void KAM_CurveMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_CurveMatchingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_CurveMatchingDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_CurveMatchingDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_CurveMatchingDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_CurveMatchingDialogWnd::ReleaseInstance() {
-    KAM_CurveMatchingDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub :
-         {static_cast<KAM_Dialog*>(&d->m_matchingDialog), static_cast<KAM_Dialog*>(&d->m_deviationDialog),
-          static_cast<KAM_Dialog*>(&d->m_curvatureDialog)})
+void KAM_CurveMatchingDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_matchingDialog), static_cast<KAM_Dialog*>(&m_deviationDialog),
+                            static_cast<KAM_Dialog*>(&m_curvatureDialog)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowCurveMatchingDialog(const KAM_ControlBase_ptr& control) { return KAM_CurveMatchingDialogWnd::Show(control); }

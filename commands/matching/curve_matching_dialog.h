@@ -12,6 +12,7 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/slider_edit.h"
@@ -39,7 +40,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
 };
 
-class KAM_CurveMatchingDialogWnd : public KAM_Dialog {
+class KAM_CurveMatchingDialogWnd : public KAM_Dialog,
+                                   public KAM_DialogSingleton<KAM_CurveMatchingDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CurveMatchingDialogWnd(CWnd* parent);
     ~KAM_CurveMatchingDialogWnd() override;
@@ -53,10 +55,7 @@ public:
     void CreateCurveMatchingDeviationAnalysisDialog();
     void CreateCurveMatchingCurvatureAnalysisDialog();
 
-    static KAM_CurveMatchingDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
     KAM_CurveMatchingLocalAnalysisDialog& MatchingSubDialog() { return m_matchingDialog; }
     KAM_CurveMatchingDeviationAnalysisDialog& DeviationSubDialog() { return m_deviationDialog; }
@@ -84,8 +83,6 @@ private:
     KAM_ContextMenuItem m_radioTemplate{KAM_ContextMenuItem::kRadioGroup, L""};
     KAM_ContextMenuItem m_invertTemplate{KAM_ContextMenuItem::kCheck, L"Invert"};
     KAM_3DUIVectorTool_ptr m_tool;
-    static inline KAM_CurveMatchingDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowCurveMatchingDialog(const KAM_ControlBase_ptr& control);

@@ -135,7 +135,7 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         t->GetUiTool()->SetToolFlag2(false);
     }
     if (m_align && GetImpl()) {
-        const double tolerance = GetImpl()->GetDocumentTolerance();
+        const double tolerance = GetImpl()->GetDocumentSettings();
         for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(K(Numbered("SelectedReferenceEdge", s)), tolerance);
     }
     EnableSettingsPersistence();
@@ -154,7 +154,6 @@ void KAM_SurfaceAlignControl::SetChainSettings() {
 }
 
 void KAM_SurfaceAlignControl::CreateAnalyses() {
-    KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int s = 0; s < 4; ++s) {
         const KAM_String suffix(kSuffixes[s]);
         auto def = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
@@ -166,10 +165,7 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
         def->SetInputGroup(1, 1, K(Numbered("SelectedReferenceEdge", s)));
         def->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         def->BuildLocalParameterListUI(m_listUI, suffix);
-        def->SetRunId(m_runId);
-        def->SetTemporary(true);
-        if (manager && !manager->FindById(def->GetSerialNumber()))
-            manager->AddDefinition(KAM_AnalysisDefinition_ptr(def));
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(def), m_runId);
         m_analysisActivity[s] = ValueUI(m_listUI, KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(suffix));
         m_diagMode[s] = ValueUI(m_listUI, K(std::string("SMD_DiagMode") + kSuffixes[s]));
         m_invertGraph[s] = ValueUI(m_listUI, K(std::string("SMD_InvertGraph") + kSuffixes[s]));
@@ -182,10 +178,7 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
     m_deviation->SetInputGroup(0, 1, "SelectedAlignSurface");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    m_deviation->SetRunId(m_runId);
-    m_deviation->SetTemporary(true);
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), m_runId);
     for (int s = 0; s < 4; ++s)
         for (const char* key : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
             (void)m_listUI->SetPersistent(K(std::string(key) + kSuffixes[s]));
@@ -564,7 +557,7 @@ void KAM_SurfaceAlignControl::OnReferenceChanged(int side) {
         }
     UpdateToolStates(side);
     (void)UpdateMatchingContinuity(side);
-    if (m_matching[side] && m_align) m_align->UpdateEmbeddedAnalysis(m_runId, m_matching[side]->GetSerialNumber());
+    if (m_matching[side] && m_align) m_align->ToggleAnalysis(m_runId, m_matching[side]->GetSerialNumber());
 }
 
 void KAM_SurfaceAlignControl::RefreshEdge(int side) {
@@ -680,8 +673,8 @@ bool KAM_SurfaceAlignControl::UpdateMatchingContinuity(int side) {
 void KAM_SurfaceAlignControl::ToggleAnalyses() {
     if (!m_align) return;
     for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& m : m_matching)
-        if (m) m_align->UpdateEmbeddedAnalysis(m_runId, m->GetSerialNumber());
-    if (m_deviation) m_align->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m) m_align->ToggleAnalysis(m_runId, m->GetSerialNumber());
+    if (m_deviation) m_align->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
 }
 
 void KAM_SurfaceAlignControl::UpdateAnalysesUI(const KAM_String& key) {

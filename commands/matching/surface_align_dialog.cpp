@@ -138,7 +138,6 @@ KAM_SurfaceAlignDialogWnd::KAM_SurfaceAlignDialogWnd(CWnd* parent)
           {KAM_ContextMenuItem::kCheck, L"Matching"},       {KAM_ContextMenuItem::kCommand, L"Options"},
           {KAM_ContextMenuItem::kCommand, L"Adjust Scale"}, {KAM_ContextMenuItem::kCommand, L"Reference Selection"}},
       m_endTemplate(KAM_ContextMenuItem::kRadioGroup, L"") {
-    s_instance = this;
     m_advanced = new KAM_SurfaceAlignAdvancedDialog(nullptr);
     m_edgeDialogs[0] = new KAM_SurfaceAlignEdge0MatchingAnalysisDialog(nullptr);
     m_edgeDialogs[1] = new KAM_SurfaceAlignEdge1MatchingAnalysisDialog(nullptr);
@@ -155,20 +154,16 @@ KAM_SurfaceAlignDialogWnd::~KAM_SurfaceAlignDialogWnd() {
     ReleaseSubDialog(m_deviationDialog);
     for (KAM_LocalAnalysisOptionsDialog*& d : m_edgeDialogs) ReleaseSubDialog(d);
     ReleaseSubDialog(m_advanced);
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_surfaceButton.Create(this, L"Surface");
-    m_surfaceButton.SetCheck(false);
+    m_surfaceButton.SetCheckMode(false);
     (void)m_edgesGroup.Create(this, L"Edges");
     for (KAM_Button& b : m_referenceButtons) {
         (void)b.Create(this, L"Reference");
-        b.SetCheck(false);
+        b.SetCheckMode(false);
     }
     for (int k = 0; k < 4; ++k) (void)m_edgeLabels[k].Create(this, std::to_wstring(k + 1).c_str());
     for (int k = 0; k < 4; ++k) {
@@ -385,38 +380,6 @@ void KAM_SurfaceAlignDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     if (m_deviationCheck.GetSafeHwnd() && m_deviationCheck.HasControlId(id) &&
         m_deviationCheck.GetCheck() != BST_CHECKED)
         ShowSubDialog(m_deviationDialog, false);
-}
-
-int KAM_SurfaceAlignDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_SurfaceAlignDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceAlignDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceAlignDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceAlignDialogWnd::ReleaseInstance() {
-    KAM_SurfaceAlignDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowSurfaceAlignDialog(const KAM_ControlBase_ptr& control) { return KAM_SurfaceAlignDialogWnd::Show(control); }

@@ -13,6 +13,7 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/static.h"
@@ -54,7 +55,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
 };
 
-class KAM_SurfaceAlignDialogWnd : public KAM_Dialog {
+class KAM_SurfaceAlignDialogWnd : public KAM_Dialog,
+                                  public KAM_DialogSingleton<KAM_SurfaceAlignDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceAlignDialogWnd(CWnd* parent);
     ~KAM_SurfaceAlignDialogWnd() override;
@@ -75,11 +77,6 @@ public:
     static void ShowSurfaceAlignEdge2MatchingAnalysisDialog();
     static void ShowSurfaceAlignEdge3MatchingAnalysisDialog();
     static void ShowSurfaceAlignDeviationAnalysisDialog();
-
-    static KAM_SurfaceAlignDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
     // For the tests: the menus and the tools of the current run.
     const KAM_ContextMenu_ptr& MidMenu() const { return m_midMenu; }
@@ -114,9 +111,6 @@ private:
     KAM_ContextMenuItem m_endTemplate;  // radio group
     KAM_3DUIPointTool_ptr m_endTools[8];
     KAM_3DUIPointTool_ptr m_midTools[4];
-
-    static inline KAM_SurfaceAlignDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSurfaceAlignDialog(const KAM_ControlBase_ptr& control);

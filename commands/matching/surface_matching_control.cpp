@@ -178,7 +178,7 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     SetToolReferenceGeometry();
 
     if (GetImpl() && m_operator)
-        m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentTolerance());
+        m_operator->RegisterInputRecord(kSelectedReferenceEdge, GetImpl()->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* key : {kContinuity, kKeepMatchingEdgeFlag, kKeepOppositeEdgeFlag, kContinuityFix, kProjectionFlag,
                             kFixLengthMinFlag, kFixLengthMaxFlag, kPartialFlag, kAdoptFlag, kAdaptFlag})
@@ -187,10 +187,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
 
 void KAM_SurfaceMatchingControl::CreateAnalyses() {
     if (!m_listUI) return;
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    const auto list = [](const KAM_AnalysisDefinition_ptr& d) {
-        if (d && !KAM_AnalysisManager::Instance()->FindById(d->GetSerialNumber()))
-            KAM_AnalysisManager::Instance()->AddDefinition(d);
+    const auto list = [this](const KAM_AnalysisDefinition_ptr& d) {
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
     };
     m_matchingAnalysis = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {
@@ -198,8 +196,6 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
         m_matchingAnalysis->SetInputGroup(1, kInputObjectList, kMatchingReference);
         m_matchingAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         m_matchingAnalysis->BuildLocalParameterListUI(m_listUI, "");
-        m_matchingAnalysis->SetRunId(m_runId);
-        m_matchingAnalysis->SetTemporary(true);
         list(KAM_AnalysisDefinition_ptr(m_matchingAnalysis));
         if (const KAM_ValueParameterUI_ptr p = UI(kShowMinDeviation)) p->SetBoolValue(false, true);
     }
@@ -211,8 +207,6 @@ void KAM_SurfaceMatchingControl::CreateAnalyses() {
         d->SetInputGroup(1, kInputReferences, "");
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, i == 0 ? kMatchingSurfaceInstance : kReferenceSurfaceInstance);
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
         list(KAM_AnalysisDefinition_ptr(d));
         m_deviation[i] = d;
     }
@@ -251,9 +245,9 @@ void KAM_SurfaceMatchingControl::RestartReferenceEdgeSelection() {
 
 void KAM_SurfaceMatchingControl::RecalculateAnalyses() {
     if (!m_operator) return;
-    if (m_matchingAnalysis) m_operator->UpdateEmbeddedAnalysis(m_runId, m_matchingAnalysis->GetSerialNumber());
+    if (m_matchingAnalysis) m_operator->ToggleAnalysis(m_runId, m_matchingAnalysis->GetSerialNumber());
     for (const KAM_DeviationAnalysisDefinition_ptr& d : m_deviation)
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }
 
 void KAM_SurfaceMatchingControl::UpdateAnalysisUI(const KAM_String& key) {
@@ -677,7 +671,7 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
                 if (p->GetBoolValue() != on) {
                     p->SetBoolValue(on, true);
                     m_deviation[1]->UpdateUI(m_listUI, activity);
-                    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
+                    m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
                 }
         }
         UpdateEndPositions(-1, false, true);

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
-const wchar_t* const kContinuityNames[4] = {L"Position (G°)", L"Tangency (G¹)", L"Curvature (G²)", L"Flow (G³)"};
-
-CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
     item.Set(owner, kind, text, false, 0, -1, true, false);
@@ -62,7 +52,7 @@ void KAM_SurfaceMatching_AdvancedContinuityDialog::CreateControls(ETSLayoutPane&
     for (int s = 0; s < 2; ++s) {
         (void)m_groups[s].Create(this, titles[s]);
         m_continuity[s].Place(this);
-        for (int v = 0; v < 4; ++v) (void)m_continuity[s].AddButton(kContinuityNames[v], v);
+        (void)m_continuity[s].AddContinuityButtons();
         m_continuity[s].SetHeight(kRowHeight);
         m_continuity[s].SetWidth(10);
         (void)m_fixLength[s].Create(this, L"Fixed Length");
@@ -77,7 +67,7 @@ void KAM_SurfaceMatching_AdvancedContinuityDialog::CreateControls(ETSLayoutPane&
     ETSLayoutPane& all = pane.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW);
     ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
     for (int s = 0; s < 2; ++s) {
-        ETSLayoutPane& group = Framed(*this, row, m_groups[s], ETSLayoutOrientation::Vertical);
+        ETSLayoutPane& group = Framed(*this, row, m_groups[s], ETSLayoutOrientation::Vertical, ETS_GROW);
         for (int v = 0; v < m_continuity[s].GetButtonCount(); ++v)
             (void)AddItem(group, &m_continuity[s].Button(v), ETS_GROW_HORZ, v == 0 ? CSize(90, 0) : CSize(0, 0),
                           v == 0 ? CSize(90, 0) : CSize(0, 0));
@@ -103,9 +93,7 @@ KAM_SurfaceMatchingDialogWnd::KAM_SurfaceMatchingDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Matching", kOk | kCancel | kApply | kUndoRedo),
       m_localAnalysis(nullptr),
       m_deviation(nullptr),
-      m_advanced(nullptr) {
-    s_instance = this;
-}
+      m_advanced(nullptr) {}
 
 KAM_SurfaceMatchingDialogWnd::~KAM_SurfaceMatchingDialogWnd() {
     m_midTool.Reset();
@@ -113,10 +101,6 @@ KAM_SurfaceMatchingDialogWnd::~KAM_SurfaceMatchingDialogWnd() {
     m_endTools[0].Reset();
     m_endMenu.Reset();
     m_midMenu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_SurfaceMatchingDialogWnd::CreateSubDialog(KAM_Dialog& dialog, bool& created) {
@@ -141,21 +125,21 @@ void KAM_SurfaceMatchingDialogWnd::ShowSubDialog(KAM_Dialog& dialog) {
 void KAM_SurfaceMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_matchingEdgeButton.Create(this, L"Matching Edge");
-    m_matchingEdgeButton.SetCheck(false);
+    m_matchingEdgeButton.SetCheckMode(false);
     (void)m_referenceEdgesButton.Create(this, L"Reference Edge(s)");
-    m_referenceEdgesButton.SetCheck(false);
+    m_referenceEdgesButton.SetCheckMode(false);
     (void)m_referenceSurfacesButton.Create(this, L"Reference Surface(s)");
-    m_referenceSurfacesButton.SetCheck(false);
+    m_referenceSurfacesButton.SetCheckMode(false);
     (void)m_continuityGroup.Create(this, L"Continuity");
     m_continuityRadio.Place(this);
-    for (int v = 0; v < 4; ++v) (void)m_continuityRadio.AddButton(kContinuityNames[v], v);
+    (void)m_continuityRadio.AddContinuityButtons();
     m_continuityRadio.SetHeight(kRowHeight);
     (void)m_advancedButton.Create(this, L"Advanced");
     CreateSubDialog(m_advanced, KAM_SurfaceMatching_AdvancedContinuityDialog::s_windowCreated);
     (void)m_keepPosition.Create(this, L"Keep Position");
     m_keepPosition.SetHeight(kRowHeight);
     (void)m_oppositeContinuity.Create(this, false);
-    for (int v = 0; v < 4; ++v) m_oppositeContinuity.AddItem(kContinuityNames[v], v);
+    for (int v = 0; v < 4; ++v) m_oppositeContinuity.AddItem(KAM_kContinuityNames[v], v);
     (void)m_optionsGroup.Create(this, L"Options");
     const struct {
         KAM_CheckBox* box;
@@ -211,12 +195,12 @@ void KAM_SurfaceMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(references, &m_referenceEdgesButton, ETS_GROW_HORZ);
     (void)AddItem(references, &m_referenceSurfacesButton, ETS_GROW_HORZ);
     ETSLayoutPane& middle = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW);
-    ETSLayoutPane& continuity = Framed(*this, middle, m_continuityGroup, ETSLayoutOrientation::Vertical);
+    ETSLayoutPane& continuity = Framed(*this, middle, m_continuityGroup, ETSLayoutOrientation::Vertical, ETS_GROW);
     for (int v = 0; v < m_continuityRadio.GetButtonCount(); ++v)
         (void)AddItem(continuity, &m_continuityRadio.Button(v), ETS_GROW_HORZ);
     (void)AddItem(continuity, &m_keepPosition, ETS_GROW);
     (void)AddItem(continuity, &m_advancedButton, ETS_GROW_HORZ);
-    ETSLayoutPane& options = Framed(*this, middle, m_optionsGroup, ETSLayoutOrientation::Vertical);
+    ETSLayoutPane& options = Framed(*this, middle, m_optionsGroup, ETSLayoutOrientation::Vertical, ETS_GROW);
     ETSLayoutPane& pair = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW);
     (void)AddItem(pair, &m_average, ETS_GROW);
     (void)AddItem(pair, &m_partial, ETS_GROW);
@@ -267,7 +251,7 @@ void KAM_SurfaceMatchingDialogWnd::Create3DTools() {
     const auto radios = [this](KAM_ContextMenu& menu, KAM_ContextMenuItem& group, const char* key) {
         (void)menu.AddItemCopy(group);
         for (int v = 0; v < 4; ++v)
-            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v))
+            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, KAM_kContinuityNames[v], v))
                 AddComponent(item.Get(), key);
     };
 
@@ -341,38 +325,10 @@ void KAM_SurfaceMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_SurfaceMatchingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_SurfaceMatchingDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceMatchingDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceMatchingDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceMatchingDialogWnd::ReleaseInstance() {
-    KAM_SurfaceMatchingDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_localAnalysis), static_cast<KAM_Dialog*>(&d->m_deviation),
-                            static_cast<KAM_Dialog*>(&d->m_advanced)})
+void KAM_SurfaceMatchingDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_localAnalysis), static_cast<KAM_Dialog*>(&m_deviation),
+                            static_cast<KAM_Dialog*>(&m_advanced)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowSurfaceMatchingDialog(const KAM_ControlBase_ptr& control) {

@@ -14,6 +14,7 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/slider_edit.h"
@@ -50,7 +51,7 @@ private:
     static inline KAM_SurfaceMatching_AdvancedContinuityDialog* s_instance = nullptr;
 };
 
-class KAM_SurfaceMatchingDialogWnd : public KAM_Dialog {
+class KAM_SurfaceMatchingDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_SurfaceMatchingDialogWnd> {
 public:
     explicit KAM_SurfaceMatchingDialogWnd(CWnd* parent);
     ~KAM_SurfaceMatchingDialogWnd() override;
@@ -60,12 +61,7 @@ public:
     void Create3DTools() override;
     void Release3DTools() override;
 
-    static KAM_SurfaceMatchingDialogWnd* Instance() { return s_instance; }
-    // Makes the window on first use, attaches the run's control (and so the sub-dialogs) and shows it.
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the windows go (the plug-in's unload).
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
     KAM_SurfaceMatchingLocalAnalysisDialog& LocalAnalysisDialog() { return m_localAnalysis; }
     KAM_SurfaceMatchingDeviationAnalysisDialog& DeviationDialog() { return m_deviation; }
@@ -112,8 +108,6 @@ private:
     KAM_ContextMenuItem m_endPartialTemplate{KAM_ContextMenuItem::kCheck, L"Partial"};
     KAM_3DUIPointTool_ptr m_endTools[2];
     KAM_3DUIPointTool_ptr m_midTool;
-    static inline KAM_SurfaceMatchingDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSurfaceMatchingDialog(const KAM_ControlBase_ptr& control);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commands/matching/surface_matching_keys.h"
+#include "framework/commands/command_id.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "kernel/base/point3d.h"
 #include "kernel/base/surface.h"
@@ -19,7 +20,7 @@ class KAM_SurfaceMatchingOperator : public KAM_ModelingCmdOperatorBase {
 
 public:
     // The command-table row of Surface Matching.
-    static constexpr int kCommandId = 35;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kSurfaceMatching;
     // The transaction mode of an update the host document asks for.
     static constexpr int kExternalUpdate = 5;
     // The diagnosis modes of the matching analysis by continuity 0 .. 4.

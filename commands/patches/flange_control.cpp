@@ -71,7 +71,7 @@ void KAM_FlangeControl::CreateParameterUI() {
         list = found;
         if (list) m_tool = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
     }
-    if (m_operator && GetImpl()) m_operator->RegisterInputRecord("SelectEdges", GetImpl()->GetDocumentTolerance());
+    if (m_operator && GetImpl()) m_operator->RegisterInputRecord("SelectEdges", GetImpl()->GetDocumentSettings());
     EnableSettingsPersistence();
     for (const char* key : {"FL_DirectionMode", "FL_FlangeDirection", "FL_FlangeLength", "FL_FlangeAngle",
                             "FL_BothSides", "FL_SingleSurface", "FL_InvertDirection"})

@@ -2,21 +2,14 @@
 #include "commands/patches/flange_dialog.h"
 
 KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() = default;
 
 void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_edgesButton.Create(this, L"Edges");
-    m_edgesButton.SetCheck(false);
+    m_edgesButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_directionLabel.Create(this, L"Direction");
     (void)m_directionMode.Create(this, false);
@@ -75,38 +68,6 @@ void KAM_FlangeDialogWnd::Create3DTools() {
 void KAM_FlangeDialogWnd::Release3DTools() {
     m_vectorTool.Reset();
     KAM_Dialog::Release3DTools();
-}
-
-int KAM_FlangeDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_FlangeDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_FlangeDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_FlangeDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_FlangeDialogWnd::ReleaseInstance() {
-    KAM_FlangeDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowFlangeDialog(const KAM_ControlBase_ptr& control) { return KAM_FlangeDialogWnd::Show(control); }

@@ -10,13 +10,14 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/multi_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/vector_tool.h"
 
-class KAM_FlangeDialogWnd : public KAM_Dialog {
+class KAM_FlangeDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_FlangeDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_FlangeDialogWnd(CWnd* parent);
     ~KAM_FlangeDialogWnd() override;
@@ -24,11 +25,6 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;
     void Release3DTools() override;
-
-    static KAM_FlangeDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup;
@@ -39,8 +35,6 @@ private:
     KAM_CheckBox m_invert, m_bothSides, m_singleSurface;
     KAM_SpinEdit m_length, m_angle;
     KAM_3DUIVectorTool_ptr m_vectorTool;
-    static inline KAM_FlangeDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowFlangeDialog(const KAM_ControlBase_ptr& control);

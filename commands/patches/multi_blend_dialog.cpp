@@ -5,21 +5,13 @@
 
 namespace {
 constexpr int kRadioHeight = 16;
-const wchar_t* const kContinuityTexts[3] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)"};
 const int kContinuityValues[3] = {0, 1, 2};
 }  // namespace
 
 KAM_MultiBlendDialogWnd::KAM_MultiBlendDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() = default;
 
 void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -33,7 +25,7 @@ void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_crossVariation.Create(this, L"Cross Variation");
     (void)m_continuityGroup.Create(this, L"Edge Continuity");
     m_continuity.Place(this);
-    for (int k = 0; k < 3; ++k) (void)m_continuity.AddButton(kContinuityTexts[k], kContinuityValues[k]);
+    for (int k = 0; k < 3; ++k) (void)m_continuity.AddButton(KAM_kContinuityNames[k], kContinuityValues[k]);
     m_continuity.SetHeight(kRadioHeight);
     (void)m_splitGroup.Create(this, L"Split Position");
     m_split.Place(this);
@@ -117,7 +109,7 @@ void KAM_MultiBlendDialogWnd::Create3DTools() {
     (void)AddTitle(*m_edgeMenu, "ToolEdgeHeaderText");
     m_edgeMenu->AddSeparator();
     if (m_radioGroups[0])
-        AddRadios(*m_edgeMenu, *m_radioGroups[0], kContinuityTexts, kContinuityValues, 3, "ToolEdgeContinuity");
+        AddRadios(*m_edgeMenu, *m_radioGroups[0], KAM_kContinuityNames, kContinuityValues, 3, "ToolEdgeContinuity");
     m_edgeMenu->AddSeparator();
     const wchar_t* const splitTexts[3] = {L"Auto Original", L"Auto Arc Length", L"Free"};
     const int splitValues[3] = {0, 1, 3};
@@ -137,7 +129,7 @@ void KAM_MultiBlendDialogWnd::Create3DTools() {
     (void)AddTitle(*m_starMenu, "ToolStarHeaderText");
     m_starMenu->AddSeparator();
     if (m_radioGroups[2])
-        AddRadios(*m_starMenu, *m_radioGroups[2], kContinuityTexts + 1, kContinuityValues + 1, 2,
+        AddRadios(*m_starMenu, *m_radioGroups[2], KAM_kContinuityNames + 1, kContinuityValues + 1, 2,
                   "MB_GlobalSeamContinuity");
     m_starMenu->AddSeparator();
     const wchar_t* const starTexts[4] = {L"Auto", L"Free", L"On Surface", L"Normal"};
@@ -167,38 +159,6 @@ void KAM_MultiBlendDialogWnd::Release3DTools() {
     for (KAM_ContextMenuItem_ptr& group : m_radioGroups)
         if (group) group->SetRadioCount(0);
     KAM_Dialog::Release3DTools();
-}
-
-int KAM_MultiBlendDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_MultiBlendDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_MultiBlendDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_MultiBlendDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_MultiBlendDialogWnd::ReleaseInstance() {
-    KAM_MultiBlendDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowMultiBlendDialog(const KAM_ControlBase_ptr& control) { return KAM_MultiBlendDialogWnd::Show(control); }

@@ -15,12 +15,14 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/tools/component_array.h"
 
-class KAM_MultiBlendDialogWnd : public KAM_Dialog {
+class KAM_MultiBlendDialogWnd : public KAM_Dialog,
+                                public KAM_DialogSingleton<KAM_MultiBlendDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_MultiBlendDialogWnd(CWnd* parent);
     ~KAM_MultiBlendDialogWnd() override;
@@ -28,11 +30,6 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;
     void Release3DTools() override;
-
-    static KAM_MultiBlendDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     KAM_ContextMenuItem_ptr AddTitle(KAM_ContextMenu& menu, const char* key);
@@ -52,8 +49,6 @@ private:
     KAM_ContextMenu_ptr m_edgeMenu, m_starMenu;
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     KAM_3DUIComponentArray_ptr m_edgeTools, m_starTools;
-    static inline KAM_MultiBlendDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowMultiBlendDialog(const KAM_ControlBase_ptr& control);

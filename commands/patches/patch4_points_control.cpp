@@ -74,10 +74,7 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetRunId(m_runId);
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
     for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
         (void)m_listUI->SetPersistent(key);
@@ -246,7 +243,7 @@ bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
     }
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return false;
     if (key == DeviationActivityKey()) UpdateDeviationActivity(false);
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     return true;
 }
 
@@ -259,7 +256,7 @@ void KAM_Patch4PointsControl::UpdateDeviationActivity(bool fromSwitch) {
     m_activityFlag->SetBoolValue(wanted, true);
     if (m_deviation) {
         m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     }
 }
 

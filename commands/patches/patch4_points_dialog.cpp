@@ -5,19 +5,13 @@
 
 KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Points", kOk | kCancel | kUndoRedo | kNoGap), m_deviationDialog(nullptr) {
-    s_instance = this;
     for (KAM_ContextMenuItem_ptr& group : m_radioGroups) {
         group = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
         group->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
     }
 }
 
-KAM_Patch4PointsDialogWnd::~KAM_Patch4PointsDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_Patch4PointsDialogWnd::~KAM_Patch4PointsDialogWnd() = default;
 
 void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -105,38 +99,12 @@ void KAM_Patch4PointsDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         m_deviationDialog.ShowHide(false);
 }
 
-int KAM_Patch4PointsDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_Patch4PointsDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_Patch4PointsDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.m_deviationDialog.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
+void KAM_Patch4PointsDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {
+    m_deviationDialog.AttachControl(control);
 }
 
-void KAM_Patch4PointsDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_Patch4PointsDialogWnd::ReleaseInstance() {
-    KAM_Patch4PointsDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_Patch4PointsDialogWnd::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
 }
 
 int ShowPatch4PointsDialog(const KAM_ControlBase_ptr& control) { return KAM_Patch4PointsDialogWnd::Show(control); }

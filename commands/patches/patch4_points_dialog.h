@@ -13,6 +13,7 @@
 #include "ui/choice_box.h"
 #include "ui/context_menu.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -28,7 +29,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override { CreateDeviationGroup(GroupPane(root), false, ""); }
 };
 
-class KAM_Patch4PointsDialogWnd : public KAM_Dialog {
+class KAM_Patch4PointsDialogWnd : public KAM_Dialog,
+                                  public KAM_DialogSingleton<KAM_Patch4PointsDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_Patch4PointsDialogWnd(CWnd* parent);
     ~KAM_Patch4PointsDialogWnd() override;
@@ -41,10 +43,8 @@ public:
     // it is hidden and attached to this dialog's control.
     void CreateDeviationDialog();
 
-    static KAM_Patch4PointsDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup;
@@ -57,8 +57,6 @@ private:
     KAM_ContextMenuItem_ptr m_radioGroups[2];
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     KAM_3DUIComponentArray_ptr m_tools;
-    static inline KAM_Patch4PointsDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowPatch4PointsDialog(const KAM_ControlBase_ptr& control);

@@ -65,7 +65,6 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
 
 void KAM_PatchFromCurvesControl::CreateAnalyses() {
     if (m_curveDeviation || !m_listUI) return;
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int i = 0; i < 2; ++i) {
         const bool curves = i == 0;
         const char* instance = curves ? kPatchCurvesDeviationInstance : kPatchReferenceDeviationInstance;
@@ -79,10 +78,8 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
         }
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, instance);
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
         if (curves) d->SetTakeSurfaceEdges(KAM_ParameterList_ptr(m_listUI));
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), m_runId);
         (curves ? m_curveDeviation : m_referenceDeviation) = d;
         (curves ? m_curveActivity : m_referenceActivity) = ValueUI(m_listUI, ActivityKey(instance));
         (void)m_listUI->SetPersistent(ActivityKey(instance));
@@ -138,7 +135,7 @@ bool KAM_PatchFromCurvesControl::HandleAnalysisParameter(const KAM_String& key) 
     bool handled = false;
     for (const KAM_DeviationAnalysisDefinition_ptr& d : {m_curveDeviation, m_referenceDeviation}) {
         if (!d || !m_operator || !d->NeedsRecalculation(key)) continue;
-        m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
         handled = true;
     }
     return handled;

@@ -12,22 +12,15 @@ KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalys
                                          kPatchReferenceDeviationInstance, false) {}
 
 KAM_PatchFromCurvesDialogWnd::KAM_PatchFromCurvesDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_PatchFromCurvesDialogWnd::~KAM_PatchFromCurvesDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_PatchFromCurvesDialogWnd::~KAM_PatchFromCurvesDialogWnd() = default;
 
 void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_curvesButton.SetMode(KAM_Button::kCheck);
     (void)m_curvesButton.Create(this, L"Curves / Edges");
-    m_curvesButton.SetCheck(false);
+    m_curvesButton.SetCheckMode(false);
     (void)m_useProjectionBase.Create(this, L"Use Projection Base");
     m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");
@@ -100,41 +93,15 @@ void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         m_referenceDialog.ShowHide(false);
 }
 
-int KAM_PatchFromCurvesDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_PatchFromCurvesDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_PatchFromCurvesDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.m_curveDialog.AttachControl(control);
-    d.m_referenceDialog.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
+void KAM_PatchFromCurvesDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {
+    m_curveDialog.AttachControl(control);
+    m_referenceDialog.AttachControl(control);
 }
 
-void KAM_PatchFromCurvesDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_PatchFromCurvesDialogWnd::ReleaseInstance() {
-    KAM_PatchFromCurvesDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    KAM_LocalAnalysisOptionsDialog* subs[] = {&d->m_curveDialog, &d->m_referenceDialog};
+void KAM_PatchFromCurvesDialogWnd::DestroySubDialogWindows() {
+    KAM_LocalAnalysisOptionsDialog* subs[] = {&m_curveDialog, &m_referenceDialog};
     for (KAM_LocalAnalysisOptionsDialog* sub : subs)
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowPatchFromCurvesDialog(const KAM_ControlBase_ptr& control) {

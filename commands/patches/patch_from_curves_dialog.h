@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/choice_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -43,7 +44,8 @@ public:
     explicit KAM_PatchFromCurvesDevFromRefAnalysisDialog(CWnd* parent = nullptr);
 };
 
-class KAM_PatchFromCurvesDialogWnd : public KAM_Dialog {
+class KAM_PatchFromCurvesDialogWnd : public KAM_Dialog,
+                                     public KAM_DialogSingleton<KAM_PatchFromCurvesDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_PatchFromCurvesDialogWnd(CWnd* parent);
     ~KAM_PatchFromCurvesDialogWnd() override;
@@ -51,10 +53,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_PatchFromCurvesDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup;
@@ -64,8 +64,6 @@ private:
     KAM_SpinEdit m_tolerance, m_degreeU, m_degreeV;
     KAM_PatchFromCurvesDevFromCrvAnalysisDialog m_curveDialog;
     KAM_PatchFromCurvesDevFromRefAnalysisDialog m_referenceDialog;
-    static inline KAM_PatchFromCurvesDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowPatchFromCurvesDialog(const KAM_ControlBase_ptr& control);

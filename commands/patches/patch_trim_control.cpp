@@ -52,7 +52,6 @@ void KAM_PatchTrimControl::CreateParameterUI() {
 }
 
 void KAM_PatchTrimControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto make = [&](const char* name, int group0, const char* key0, int group1, const char* key1) {
         auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
         d->SetInputGroup(0, group0, key0);
@@ -60,9 +59,7 @@ void KAM_PatchTrimControl::CreateAnalyses() {
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, name);
         (void)d->SetExternalName(KAM_WString(name));
-        d->SetRunId(GetRunId());
-        d->SetTemporary(true);
-        if (manager && !manager->FindById(d->GetSerialNumber())) manager->AddDefinition(KAM_AnalysisDefinition_ptr(d));
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), GetRunId());
         return d;
     };
     m_curveDeviation = make("CrvDev", kInputObjectList, "PatchTrimCalculatedTrimObject", kInputResults, "");
@@ -74,7 +71,7 @@ void KAM_PatchTrimControl::CreateAnalyses() {
 bool KAM_PatchTrimControl::HasResults() const { return m_trim && !m_trim->GetOutputFeatures().IsEmpty(); }
 
 void KAM_PatchTrimControl::Toggle(const KAM_DeviationAnalysisDefinition_ptr& analysis) {
-    if (m_operator && analysis) m_operator->UpdateEmbeddedAnalysis(GetRunId(), analysis->GetSerialNumber());
+    if (m_operator && analysis) m_operator->ToggleAnalysis(GetRunId(), analysis->GetSerialNumber());
 }
 
 void KAM_PatchTrimControl::Sync(const KAM_DeviationAnalysisDefinition_ptr& analysis,

@@ -8,16 +8,9 @@ void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) {
     KAM_PatchTrimDevFromRefAnalysisDialog::CreateFor(dialog);
 }
 
-KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {
-    s_instance = this;
-}
+KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {}
 
-KAM_PatchTrimDialogWnd::~KAM_PatchTrimDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_PatchTrimDialogWnd::~KAM_PatchTrimDialogWnd() = default;
 
 void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -93,41 +86,15 @@ void KAM_PatchTrimDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         m_surfaceOptions.ShowHide(false);
 }
 
-int KAM_PatchTrimDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_PatchTrimDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_PatchTrimDialogWnd& d = *s_instance;
-    d.AttachControl(control);
+void KAM_PatchTrimDialogWnd::AfterAttach(const KAM_ControlBase_ptr&) {
     // The option dialogs follow the run's control too.
-    CreatePatchTrimDevFromCrvDialog(d);
-    CreatePatchTrimDevFromRefDialog(d);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
+    CreatePatchTrimDevFromCrvDialog(*this);
+    CreatePatchTrimDevFromRefDialog(*this);
 }
 
-void KAM_PatchTrimDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_PatchTrimDialogWnd::ReleaseInstance() {
-    KAM_PatchTrimDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_curveOptions.GetSafeHwnd()) (void)d->m_curveOptions.DestroyWindow();
-    if (d->m_surfaceOptions.GetSafeHwnd()) (void)d->m_surfaceOptions.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_PatchTrimDialogWnd::DestroySubDialogWindows() {
+    if (m_curveOptions.GetSafeHwnd()) (void)m_curveOptions.DestroyWindow();
+    if (m_surfaceOptions.GetSafeHwnd()) (void)m_surfaceOptions.DestroyWindow();
 }
 
 int ShowPatchTrimDialog(const KAM_ControlBase_ptr& control) { return KAM_PatchTrimDialogWnd::Show(control); }

@@ -8,6 +8,7 @@
 #include "framework/commands/command_family.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -43,7 +44,8 @@ public:
         : KAM_PatchTrimAnalysisDialog(parent, L"Surface Deviation Instant Analysis", false, "RefDev") {}
 };
 
-class KAM_PatchTrimDialogWnd : public KAM_Dialog {
+class KAM_PatchTrimDialogWnd : public KAM_Dialog,
+                               public KAM_DialogSingleton<KAM_PatchTrimDialogWnd, KAM_DialogOwner::kNone> {
 public:
     static constexpr int kFlags = kUndoRedo | kApply | kCancel | kOk | kNoGap;
 
@@ -53,10 +55,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
 
-    static KAM_PatchTrimDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
+    void DestroySubDialogWindows() override;
 
     KAM_PatchTrimDevFromCrvAnalysisDialog& CurveOptions() { return m_curveOptions; }
     KAM_PatchTrimDevFromRefAnalysisDialog& SurfaceOptions() { return m_surfaceOptions; }
@@ -70,8 +70,6 @@ private:
     KAM_Button m_curveOptionsButton, m_surfaceOptionsButton;
     KAM_PatchTrimDevFromCrvAnalysisDialog m_curveOptions;
     KAM_PatchTrimDevFromRefAnalysisDialog m_surfaceOptions;
-    static inline KAM_PatchTrimDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowPatchTrimDialog(const KAM_ControlBase_ptr& control);

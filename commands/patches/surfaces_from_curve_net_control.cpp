@@ -52,10 +52,7 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
     m_deviation->BuildParameterListUI(m_listUI);
     m_deviation->SetParameterList(m_operator->GetParameterList());
-    m_deviation->SetRunId(m_runId);
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     KAM_ParameterBase_ptr found;
     if (m_listUI && m_listUI->FindParameter(MakeShadedDistanceActivityFlagName(), found, true)) m_activityFlag = found;
     if (m_listUI)
@@ -114,7 +111,7 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
 void KAM_SurfacesFromCurveNetControl::HandleAnalysisParameter(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
     if (key == MakeShadedDistanceActivityFlagName()) UpdateDeviationActivity(false);
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     UpdateEnableStates();
     UpdateAnalysisUI();
 }
@@ -130,7 +127,7 @@ void KAM_SurfacesFromCurveNetControl::UpdateDeviationActivity(bool fromSwitch) {
     m_activityFlag->SetBoolValue(wanted, true);
     if (m_deviation) {
         m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
     }
 }
 

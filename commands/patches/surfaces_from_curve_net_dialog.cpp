@@ -10,21 +10,14 @@ void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::CreateControls(ETSLayoutPa
 
 KAM_SurfacesFromCurveNetDialogWnd::KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surfaces From Curve Net", kOk | kCancel | kApply | kUndoRedo | kNoGap),
-      m_deviationDialog(nullptr) {
-    s_instance = this;
-}
+      m_deviationDialog(nullptr) {}
 
-KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() = default;
 
 void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curvesButton.Create(this, L"Curves / Edges");
-    m_curvesButton.SetCheck(false);
+    m_curvesButton.SetCheckMode(false);
     (void)m_useProjectionBase.Create(this, L"Use Projection Base");
     m_useProjectionBase.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
     (void)m_optionsGroup.Create(this, L"Options");
@@ -76,38 +69,12 @@ void KAM_SurfacesFromCurveNetDialogWnd::OnCommandHook(int code, int id, NMHDR*) 
         m_deviationDialog.ShowHide(false);
 }
 
-int KAM_SurfacesFromCurveNetDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_SurfacesFromCurveNetDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfacesFromCurveNetDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.m_deviationDialog.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
+void KAM_SurfacesFromCurveNetDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {
+    m_deviationDialog.AttachControl(control);
 }
 
-void KAM_SurfacesFromCurveNetDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfacesFromCurveNetDialogWnd::ReleaseInstance() {
-    KAM_SurfacesFromCurveNetDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_SurfacesFromCurveNetDialogWnd::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
 }
 
 int ShowSurfacesFromCurveNetDialog(const KAM_ControlBase_ptr& control) {

@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/choice_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/spin_edit.h"
@@ -22,7 +23,9 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
 };
 
-class KAM_SurfacesFromCurveNetDialogWnd : public KAM_Dialog {
+class KAM_SurfacesFromCurveNetDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_SurfacesFromCurveNetDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent);
     ~KAM_SurfacesFromCurveNetDialogWnd() override;
@@ -33,10 +36,8 @@ public:
     // it is hidden and attached to this dialog's control.
     void CreateCurveNetDeviationDialog();
 
-    static KAM_SurfacesFromCurveNetDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
+    void AfterAttach(const KAM_ControlBase_ptr& control) override;
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_selectionGroup, m_optionsGroup, m_analysisGroup, m_statisticsGroup;
@@ -45,8 +46,6 @@ private:
     KAM_Static m_sizeLabel, m_countLabel, m_count;
     KAM_SpinEdit m_size;
     KAM_SurfacesFromCurveNetDeviationAnalysisDialog m_deviationDialog;
-    static inline KAM_SurfacesFromCurveNetDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSurfacesFromCurveNetDialog(const KAM_ControlBase_ptr& control);

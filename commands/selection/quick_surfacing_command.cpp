@@ -10,16 +10,9 @@ void KAM_QuickSrfDeviationAnalysisDialog::CreateControls(ETSLayoutPane& root) {
 
 KAM_QuickSurfacingDialogWnd::KAM_QuickSurfacingDialogWnd(CWnd* parent)
     : KAM_SubmeshSelectionDialogWnd(parent, L"Surface on Mesh", kOk | kCancel | kApply | kUndoRedo),
-      m_deviationDialog(nullptr) {
-    s_instance = this;
-}
+      m_deviationDialog(nullptr) {}
 
-KAM_QuickSurfacingDialogWnd::~KAM_QuickSurfacingDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_QuickSurfacingDialogWnd::~KAM_QuickSurfacingDialogWnd() = default;
 
 void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     CreateSubmeshControls();
@@ -69,37 +62,8 @@ void KAM_QuickSurfacingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         m_deviationDialog.ShowHide(false);
 }
 
-int KAM_QuickSurfacingDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_QuickSurfacingDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_QuickSurfacingDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_QuickSurfacingDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_QuickSurfacingDialogWnd::ReleaseInstance() {
-    KAM_QuickSurfacingDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_deviationDialog.GetSafeHwnd()) (void)d->m_deviationDialog.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_QuickSurfacingDialogWnd::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
 }
 
 int ShowQuickSurfacingDialog(const KAM_ControlBase_ptr& control) { return KAM_QuickSurfacingDialogWnd::Show(control); }

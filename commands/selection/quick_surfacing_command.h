@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/choice_box.h"
 #include "ui/single_analysis_options_dialog.h"
+#include "ui/dialog_singleton.h"
 
 // The options of the run's deviation analysis: the surface form of the deviation group, no key
 // suffix. One per process, a child dialog of the command's dialog.
@@ -20,7 +21,8 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
 };
 
-class KAM_QuickSurfacingDialogWnd : public KAM_SubmeshSelectionDialogWnd {
+class KAM_QuickSurfacingDialogWnd : public KAM_SubmeshSelectionDialogWnd,
+                                    public KAM_DialogSingleton<KAM_QuickSurfacingDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_QuickSurfacingDialogWnd(CWnd* parent);
     ~KAM_QuickSurfacingDialogWnd() override;
@@ -32,13 +34,7 @@ public:
     void CreateQuickSrfDeviationDialog();
     KAM_QuickSrfDeviationAnalysisDialog& DeviationSubDialog() { return m_deviationDialog; }
 
-    // The process-wide dialog: made with its window at the first Show, kept between runs.
-    static KAM_QuickSurfacingDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // At unload: the window and the object go.
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
 private:
     KAM_GroupBox m_optionsGroup;
@@ -49,8 +45,6 @@ private:
     KAM_CheckBox m_deviation;
     KAM_Button m_deviationOptions;
     KAM_QuickSrfDeviationAnalysisDialog m_deviationDialog;
-    static inline KAM_QuickSurfacingDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 // Shows the command's dialog for the run's control: the result of showing the window.

@@ -17,15 +17,13 @@ void KAM_QuickSurfacingControl::CreateAnalyses() {
     m_deviation->SetInputGroup(0, kInputResults, "");
     m_deviation->SetInputGroup(1, kInputObjectList, "SubmeshCreation_ResultSubmesh");
     m_deviation->SetParameterList(m_operator->GetParameterList());
-    m_deviation->SetRunId(m_runId);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber())) manager->AddDefinition(m_deviation);
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     UpdateAnalysisButton();
 }
 
 void KAM_QuickSurfacingControl::HandleAnalysisChange(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
-    m_operator->UpdateEmbeddedAnalysis(m_runId, m_deviation->GetSerialNumber());
+    m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
 }
 
 void KAM_QuickSurfacingControl::UpdateAnalysisButton() {

@@ -7,28 +7,20 @@
 #include "commands/selection/submesh_creation_operator.h"
 #include "commands/selection/submesh_selection_dialog.h"
 #include "framework/commands/command_family.h"
+#include "ui/dialog_singleton.h"
 
-class KAM_SubmeshCreationDialogWnd : public KAM_SubmeshSelectionDialogWnd {
+class KAM_SubmeshCreationDialogWnd : public KAM_SubmeshSelectionDialogWnd,
+                                     public KAM_DialogSingleton<KAM_SubmeshCreationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SubmeshCreationDialogWnd(CWnd* parent);
     ~KAM_SubmeshCreationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
 
-    // The process-wide dialog: made with its window at the first Show, kept between runs.
-    static KAM_SubmeshCreationDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    // OK or Cancel of the attached run; nothing before the first Show.
-    static void Close(bool ok);
-    // At unload: the window and the object go.
-    static void ReleaseInstance();
-
 private:
     KAM_GroupBox m_modeGroup;
     KAM_RadioBox m_modeRadio;
     KAM_CheckBox m_boundaryCheck;
-    static inline KAM_SubmeshCreationDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 // Shows the command's dialog for the run's control: the result of showing the window.

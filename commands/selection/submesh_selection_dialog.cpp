@@ -7,9 +7,9 @@ void KAM_SubmeshSelectionDialogWnd::CreateSubmeshControls() {
     (void)w.m_selectionGroup.Create(this, L"Selection");
     // Toggles: each stays pressed while its selection runs (its bool is the selection's start flag).
     (void)w.m_meshButton.Create(this, L"Mesh");
-    w.m_meshButton.SetCheck(false);
+    w.m_meshButton.SetCheckMode(false);
     (void)w.m_pointButton.Create(this, L"Mesh Point");
-    w.m_pointButton.SetCheck(false);
+    w.m_pointButton.SetCheckMode(false);
     (void)w.m_definitionGroup.Create(this, L"Submesh Definition");
     (void)w.m_angleLabel.Create(this, L"Angle");
     (void)w.m_addTolerance.Create(this);

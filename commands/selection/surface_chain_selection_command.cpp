@@ -7,7 +7,7 @@ void KAM_TopologicalSelectionDialogWnd::CreateSelectionControls() {
     (void)w.m_selectionGroup.Create(this, L"Selection");
     // A toggle that stays pressed while the pick runs.
     (void)w.m_surfaceButton.Create(this, L"Surface");
-    w.m_surfaceButton.SetCheck(false);
+    w.m_surfaceButton.SetCheckMode(false);
     (void)w.m_parametersGroup.Create(this, L"Parameters");
     (void)w.m_position.Create(this, L"Position");
     (void)w.m_positionInput.Create(this);
@@ -73,48 +73,9 @@ void KAM_TopologicalSelectionDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 KAM_SurfaceChainSelectionDialogWnd::KAM_SurfaceChainSelectionDialogWnd(CWnd* parent)
-    : KAM_TopologicalSelectionDialogWnd(parent, L"Surface Chain Selection", kOk | kCancel | kApply) {
-    s_instance = this;
-}
+    : KAM_TopologicalSelectionDialogWnd(parent, L"Surface Chain Selection", kOk | kCancel | kApply) {}
 
-KAM_SurfaceChainSelectionDialogWnd::~KAM_SurfaceChainSelectionDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
-
-int KAM_SurfaceChainSelectionDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_SurfaceChainSelectionDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SurfaceChainSelectionDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SurfaceChainSelectionDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SurfaceChainSelectionDialogWnd::ReleaseInstance() {
-    KAM_SurfaceChainSelectionDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
-}
+KAM_SurfaceChainSelectionDialogWnd::~KAM_SurfaceChainSelectionDialogWnd() = default;
 
 int ShowSurfaceChainSelectionDialog(const KAM_ControlBase_ptr& control) {
     return KAM_SurfaceChainSelectionDialogWnd::Show(control);

@@ -8,6 +8,7 @@
 #include "ui/button.h"
 #include "ui/choice_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
@@ -45,20 +46,14 @@ protected:
     KAM_TopologicalSelectionWidgets m_widgets;
 };
 
-class KAM_SurfaceChainSelectionDialogWnd : public KAM_TopologicalSelectionDialogWnd {
+class KAM_SurfaceChainSelectionDialogWnd
+    : public KAM_TopologicalSelectionDialogWnd,
+      public KAM_DialogSingleton<KAM_SurfaceChainSelectionDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceChainSelectionDialogWnd(CWnd* parent);
     ~KAM_SurfaceChainSelectionDialogWnd() override;
 
-    static KAM_SurfaceChainSelectionDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    // At unload: the window and the object go.
-    static void ReleaseInstance();
-
 private:
-    static inline KAM_SurfaceChainSelectionDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSurfaceChainSelectionDialog(const KAM_ControlBase_ptr& control);

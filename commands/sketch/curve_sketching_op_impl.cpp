@@ -319,7 +319,7 @@ int KAM_CurveSketchingOpImpl::FindOversketchedCurve(const ON_NurbsCurve& curve) 
         KAM_CurveDeviation deviation;
         deviation.OverlapMode = true;
         deviation.Direction = direction;
-        if (!deviation.MeasurePointsToCurveInPlane(samples.get(), &curve) || !deviation.Valid) continue;
+        if (!deviation.ComputeInViewPlane(samples.get(), &curve) || !deviation.Valid) continue;
         if (deviation.MaxDeviation == kAnalysisUnsetValue) continue;
         if (found < 0 || deviation.MaxDeviation < smallest) {
             found = k;

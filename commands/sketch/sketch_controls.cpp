@@ -147,11 +147,7 @@ void KAM_DynSketchControl::CreateAnalyses() {
     m_deviation->SetInputGroup(1, kInputObjectList, "PointSketchSelectedReference");
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetRunId(GetRunId());
-    m_deviation->SetTemporary(true);
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
-    if (manager && !manager->FindById(m_deviation->GetSerialNumber()))
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_deviation));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
     KAM_String activity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
     m_deviationActivity = UI(activity.c_str());
@@ -426,7 +422,7 @@ void KAM_DynSketchControl::UpdateDeviationState(bool fromSwitch) {
     if (wanted == m_deviation->IsActive()) return;
     if (m_deviationActivity) m_deviationActivity->SetBoolValue(wanted, true);
     m_deviation->SetActive(wanted);
-    if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+    if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
 }
 
 void KAM_DynSketchControl::UpdateAnalysisUI(const KAM_String& key) {
@@ -443,7 +439,7 @@ bool KAM_DynSketchControl::HandleAnalysisParameter(const KAM_String& key, bool& 
         handled = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         if (key == m_deviation->GetActivityFlagKey()) UpdateDeviationState(false);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(GetRunId(), m_deviation->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
         handled = true;
     }
     return handled;

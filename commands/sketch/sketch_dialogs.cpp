@@ -6,40 +6,6 @@ namespace {
 constexpr int kFieldWidth = 62;
 constexpr int kFieldHeight = 21;
 
-template <class Dialog>
-int ShowSingleton(Dialog*& instance, bool& created, const KAM_ControlBase_ptr& control) {
-    if (!created) {
-        if (!instance) (void)new Dialog(nullptr);
-        if (!instance->Create(false)) return 0;
-        created = true;
-    }
-    Dialog& d = *instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-template <class Dialog>
-void CloseSingleton(Dialog* instance, bool ok) {
-    if (!instance || !instance->GetAttachedControl()) return;
-    if (ok)
-        instance->OnOK();
-    else
-        instance->OnCancel();
-}
-
-template <class Dialog>
-void ReleaseSingleton(Dialog* d) {
-    if (!d) return;
-    CloseSingleton(d, false);
-    if (d->DeviationDialog().GetSafeHwnd()) (void)d->DeviationDialog().DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
-}
-
 }  // namespace
 
 KAM_SketchDialogBase::KAM_SketchDialogBase(CWnd* parent, const wchar_t* title, bool pointByPoint,
@@ -126,6 +92,10 @@ void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(analysis, &m_deviationOptions);
 }
 
+void KAM_SketchDialogBase::DestroySubDialogWindows() {
+    if (m_deviationDialog.GetSafeHwnd()) (void)m_deviationDialog.DestroyWindow();
+}
+
 void KAM_SketchDialogBase::CreateDeviationDialog() {
     if (m_createDeviation) m_createDeviation(*this);
 }
@@ -152,45 +122,15 @@ void KAM_SketchDialogBase::Release3DTools() {
 
 KAM_DynSketchDialogWnd::KAM_DynSketchDialogWnd(CWnd* parent)
     : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Dynamically", false, m_deviation,
-                           [](KAM_Dialog& main) { KAM_DynSketchDeviationAnalysisDialog::CreateFor(main); }) {
-    s_instance = this;
-}
+                           [](KAM_Dialog& main) { KAM_DynSketchDeviationAnalysisDialog::CreateFor(main); }) {}
 
-KAM_DynSketchDialogWnd::~KAM_DynSketchDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
-
-int KAM_DynSketchDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    const int shown = ShowSingleton(s_instance, s_windowCreated, control);
-    if (s_instance) s_instance->CreateDeviationDialog();
-    return shown;
-}
-void KAM_DynSketchDialogWnd::Close(bool ok) { CloseSingleton(s_instance, ok); }
-void KAM_DynSketchDialogWnd::ReleaseInstance() { ReleaseSingleton(s_instance); }
+KAM_DynSketchDialogWnd::~KAM_DynSketchDialogWnd() = default;
 
 KAM_PointSketchDialogWnd::KAM_PointSketchDialogWnd(CWnd* parent)
     : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Point by Point", true, m_deviation,
-                           [](KAM_Dialog& main) { KAM_PointSketchDeviationAnalysisDialog::CreateFor(main); }) {
-    s_instance = this;
-}
+                           [](KAM_Dialog& main) { KAM_PointSketchDeviationAnalysisDialog::CreateFor(main); }) {}
 
-KAM_PointSketchDialogWnd::~KAM_PointSketchDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
-
-int KAM_PointSketchDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    const int shown = ShowSingleton(s_instance, s_windowCreated, control);
-    if (s_instance) s_instance->CreateDeviationDialog();
-    return shown;
-}
-void KAM_PointSketchDialogWnd::Close(bool ok) { CloseSingleton(s_instance, ok); }
-void KAM_PointSketchDialogWnd::ReleaseInstance() { ReleaseSingleton(s_instance); }
+KAM_PointSketchDialogWnd::~KAM_PointSketchDialogWnd() = default;
 
 int ShowDynSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_DynSketchDialogWnd::Show(control); }
 int ShowPointSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_PointSketchDialogWnd::Show(control); }

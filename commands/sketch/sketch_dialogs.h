@@ -9,6 +9,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -47,6 +48,9 @@ public:
     void OnCommandHook(int code, int id, NMHDR* record) override;
     void Create3DTools() override;
     void Release3DTools() override;
+    // At every Show: the deviation dialog follows the run's control.
+    void AfterAttach(const KAM_ControlBase_ptr&) override { CreateDeviationDialog(); }
+    void DestroySubDialogWindows() override;
     void CreateDeviationDialog();
     KAM_LocalAnalysisOptionsDialog& DeviationDialog() { return m_deviationDialog; }
 
@@ -64,34 +68,24 @@ protected:
     KAM_3DUIComponentArray_ptr m_tools;
 };
 
-class KAM_DynSketchDialogWnd : public KAM_SketchDialogBase {
+class KAM_DynSketchDialogWnd : public KAM_SketchDialogBase,
+                               public KAM_DialogSingleton<KAM_DynSketchDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_DynSketchDialogWnd(CWnd* parent);
     ~KAM_DynSketchDialogWnd() override;
-    static KAM_DynSketchDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     KAM_DynSketchDeviationAnalysisDialog m_deviation{nullptr};
-    static inline KAM_DynSketchDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
-class KAM_PointSketchDialogWnd : public KAM_SketchDialogBase {
+class KAM_PointSketchDialogWnd : public KAM_SketchDialogBase,
+                                 public KAM_DialogSingleton<KAM_PointSketchDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_PointSketchDialogWnd(CWnd* parent);
     ~KAM_PointSketchDialogWnd() override;
-    static KAM_PointSketchDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     KAM_PointSketchDeviationAnalysisDialog m_deviation{nullptr};
-    static inline KAM_PointSketchDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowDynSketchDialog(const KAM_ControlBase_ptr& control);

@@ -194,7 +194,7 @@ void KAM_DynSketchOperator::ApplyPointToolMoves() {
         positions.Append(ON_3dPoint(p.x, p.y, p.z));
     }
     KAM_Array<int> modified;
-    (void)KAM_ParameterToolArrayAccess(m_toolArray).GetModifiedItemIds(modified, "ToolPosition");
+    (void)KAM_ParameterToolArrayAccess(m_toolArray).SyncWithIds(modified, "ToolPosition");
     std::vector<int> ids;
     for (int i = 0; i < modified.GetCount(); ++i) ids.push_back(modified[i]);
     m_computation->MoveCurveEnds(ids, positions, IntsOf(m_startPoints), IntsOf(m_endPoints));

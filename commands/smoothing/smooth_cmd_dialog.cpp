@@ -12,16 +12,9 @@ const wchar_t* const kChoices[3] = {L"Free", L"Position (G\u00b0)", L"Tangency (
 }  // namespace
 
 KAM_SmoothCmdDialogWnd::KAM_SmoothCmdDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Smoothing", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Smoothing", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_SmoothCmdDialogWnd::~KAM_SmoothCmdDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_SmoothCmdDialogWnd::~KAM_SmoothCmdDialogWnd() = default;
 
 void KAM_SmoothCmdDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -131,37 +124,6 @@ void KAM_SmoothCmdDialogWnd::Release3DTools() {
     m_endGroup.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
     m_edgeGroup.Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
     KAM_Dialog::Release3DTools();
-}
-
-int KAM_SmoothCmdDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_SmoothCmdDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_SmoothCmdDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_SmoothCmdDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_SmoothCmdDialogWnd::ReleaseInstance() {
-    KAM_SmoothCmdDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowSmoothCmdDialog(const KAM_ControlBase_ptr& control) { return KAM_SmoothCmdDialogWnd::Show(control); }

@@ -13,13 +13,15 @@
 #include "ui/choice_box.h"
 #include "ui/context_menu.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/lock_button.h"
 #include "ui/slider_edit.h"
 #include "ui/static.h"
 #include "ui/tools/point_tool.h"
 
-class KAM_SmoothCmdDialogWnd : public KAM_Dialog {
+class KAM_SmoothCmdDialogWnd : public KAM_Dialog,
+                               public KAM_DialogSingleton<KAM_SmoothCmdDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SmoothCmdDialogWnd(CWnd* parent);
     ~KAM_SmoothCmdDialogWnd() override;
@@ -27,11 +29,6 @@ public:
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;
     void Release3DTools() override;
-
-    static KAM_SmoothCmdDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     // A menu titled by header, then the three continuity choices, each bound to key.
@@ -49,8 +46,6 @@ private:
     KAM_ContextMenuItem m_edgeGroup{KAM_ContextMenuItem::kRadioGroup, L""};
     std::vector<KAM_UIComponent_ptr> m_menuItems;
     KAM_3DUIPointTool_ptr m_endTools[2], m_edgeTools[4];
-    static inline KAM_SmoothCmdDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowSmoothCmdDialog(const KAM_ControlBase_ptr& control);

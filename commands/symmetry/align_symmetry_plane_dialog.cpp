@@ -4,21 +4,14 @@
 #include "commands/symmetry/cplane_chooser.h"
 
 KAM_AlignSymmetryPlaneDialogWnd::KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() = default;
 
 void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Objects");
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     (void)m_allCheck.Create(this, L"All");
     (void)m_continuityGroup.Create(this, L"Continuity");
     (void)m_planeLabel.Create(this, L"Symmetry Plane");
@@ -89,38 +82,6 @@ void KAM_AlignSymmetryPlaneDialogWnd::Release3DTools() {
 void KAM_AlignSymmetryPlaneDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo,
                                 KAM_AlignSymmetryPlaneControl::kPlaneCPlane, code, id);
-}
-
-int KAM_AlignSymmetryPlaneDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_AlignSymmetryPlaneDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_AlignSymmetryPlaneDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_AlignSymmetryPlaneDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_AlignSymmetryPlaneDialogWnd::ReleaseInstance() {
-    KAM_AlignSymmetryPlaneDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowAlignSymmetryPlaneDialog(const KAM_ControlBase_ptr& control) {

@@ -11,13 +11,16 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/slider_edit.h"
 #include "ui/spin_edit.h"
 #include "ui/static.h"
 #include "ui/tools/plane_tool.h"
 
-class KAM_AlignSymmetryPlaneDialogWnd : public KAM_Dialog {
+class KAM_AlignSymmetryPlaneDialogWnd
+    : public KAM_Dialog,
+      public KAM_DialogSingleton<KAM_AlignSymmetryPlaneDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent);
     ~KAM_AlignSymmetryPlaneDialogWnd() override;
@@ -26,11 +29,6 @@ public:
     void Create3DTools() override;
     void Release3DTools() override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
-
-    static KAM_AlignSymmetryPlaneDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
 private:
     KAM_GroupBox m_selectionGroup, m_continuityGroup, m_blendGroup, m_optionsGroup;
@@ -43,8 +41,6 @@ private:
     KAM_SliderEdit m_blend;
     KAM_3DUIPlaneTool_ptr m_planeTool;
     KAM_UiPlaneToolParameterAccess_ptr m_toolAccess;
-    static inline KAM_AlignSymmetryPlaneDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowAlignSymmetryPlaneDialog(const KAM_ControlBase_ptr& control);

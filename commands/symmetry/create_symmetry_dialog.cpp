@@ -4,21 +4,14 @@
 #include "commands/symmetry/cplane_chooser.h"
 
 KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
-}
+KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() = default;
 
 void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Curves / Surfaces");
-    m_selectButton.SetCheck(false);
+    m_selectButton.SetCheckMode(false);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_planeLabel.Create(this, L"Symmetry Plane ");
     (void)m_planeCombo.Create(this, false);
@@ -69,38 +62,6 @@ void KAM_CreateSymmetryDialogWnd::Release3DTools() {
 void KAM_CreateSymmetryDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, KAM_CreateSymmetryControl::kPlaneCPlane,
                                 code, id);
-}
-
-int KAM_CreateSymmetryDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        // The host gives no main window here: the dialog is a top-level window of its own.
-        if (!s_instance) (void)new KAM_CreateSymmetryDialogWnd(nullptr);
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_CreateSymmetryDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_CreateSymmetryDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_CreateSymmetryDialogWnd::ReleaseInstance() {
-    KAM_CreateSymmetryDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowCreateSymmetryDialog(const KAM_ControlBase_ptr& control) { return KAM_CreateSymmetryDialogWnd::Show(control); }

@@ -11,11 +11,13 @@
 #include "ui/choice_box.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/static.h"
 #include "ui/tools/plane_tool.h"
 
-class KAM_CreateSymmetryDialogWnd : public KAM_Dialog {
+class KAM_CreateSymmetryDialogWnd : public KAM_Dialog,
+                                    public KAM_DialogSingleton<KAM_CreateSymmetryDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CreateSymmetryDialogWnd(CWnd* parent);
     ~KAM_CreateSymmetryDialogWnd() override;
@@ -25,11 +27,6 @@ public:
     void Release3DTools() override;
     // The chooser of the "CPlane" plane kind: its choice becomes the tool's plane; Cancel keeps it.
     void OnCommandHook(int code, int id, NMHDR* record) override;
-
-    static KAM_CreateSymmetryDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    static void ReleaseInstance();
 
     const KAM_3DUIPlaneTool_ptr& GetPlaneTool() const { return m_planeTool; }
 
@@ -42,8 +39,6 @@ private:
     KAM_RadioBox m_modeRadio;
     KAM_3DUIPlaneTool_ptr m_planeTool;
     KAM_UiPlaneToolParameterAccess_ptr m_toolAccess;
-    static inline KAM_CreateSymmetryDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowCreateSymmetryDialog(const KAM_ControlBase_ptr& control);

@@ -2,6 +2,7 @@
 // analysis definition that outlives the command and hands it to the analysis manager.
 #pragma once
 
+#include "framework/commands/command_id.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/cmd_operator_base.h"
 
@@ -51,6 +52,7 @@ public:
     void SetDefinitionName(const KAM_String& name) { m_definitionName = name; }
     const KAM_String& GetDefinitionName() const { return m_definitionName; }
     void SetCommandId(int id) { m_commandId = id; }
+    void SetCommandId(KAM_CommandId id) { m_commandId = KAM_IdNumber(id); }
     int GetCommandId() const { return m_commandId; }
     void SetBitmapId(int id) { m_bitmapId = id; }
     int GetBitmapId() const { return m_bitmapId; }

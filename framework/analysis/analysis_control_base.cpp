@@ -60,7 +60,7 @@ void KAM_AnalysisControlBase::Refresh() {
         m_persistence = false;
         UpdateSelectionFeedback();
     } else {
-        CreateAnalysis();
+        OnNewAnalysis();
     }
 }
 

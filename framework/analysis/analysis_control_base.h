@@ -28,7 +28,7 @@ public:
     void OnCancel() override;
 
     // What each analysis control adds
-    virtual void CreateAnalysis() {}
+    virtual void OnNewAnalysis() {}
     // Every shown selection feedback of the list UI taken off the screen.
     virtual void UpdateSelectionFeedback();
 

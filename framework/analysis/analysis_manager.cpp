@@ -110,6 +110,15 @@ void KAM_AnalysisManager::AddDefinition(const KAM_AnalysisDefinition_ptr& defini
     PublishKind(definition->GetSerialNumber(), kAdded);
 }
 
+bool KAM_AnalysisManager::EnlistInstantAnalysis(const KAM_AnalysisDefinition_ptr& definition, int runId) {
+    if (!definition) return false;
+    definition->SetRunId(runId);
+    definition->SetTemporary(true);
+    const KAM_AnalysisManager_ptr manager = Instance();
+    if (manager && !manager->FindById(definition->GetSerialNumber())) manager->AddDefinition(definition);
+    return true;
+}
+
 void KAM_AnalysisManager::ReplaceDefinition(const KAM_AnalysisDefinition_ptr& oldDefinition,
                                             const KAM_AnalysisDefinition_ptr& newDefinition) {
     if (!newDefinition) return;

@@ -49,6 +49,9 @@ public:
 
     // The list
     void AddDefinition(const KAM_AnalysisDefinition_ptr& definition);
+    // A command run's instant analysis: marked as the run's and temporary, then listed with the
+    // singleton once (no event). False for no definition.
+    static bool EnlistInstantAnalysis(const KAM_AnalysisDefinition_ptr& definition, int runId);
     void ReplaceDefinition(const KAM_AnalysisDefinition_ptr& oldDefinition,
                            const KAM_AnalysisDefinition_ptr& newDefinition);
     void RemoveDefinition(const KAM_AnalysisDefinition_ptr& definition);

@@ -201,7 +201,7 @@ void KAM_CmdOperatorBase::TakeResultsFromCurrentTransaction() {
     m_transactionManager->Reset();
 }
 
-void KAM_CmdOperatorBase::UpdateEmbeddedAnalysis(int runId, int analysisId) {
+void KAM_CmdOperatorBase::ToggleAnalysis(int runId, int analysisId) {
     if (!m_transactionManager) return;
     GetAnalysisManager()->UpdateEmbeddedAnalysis(runId, analysisId, m_transactionManager->GetCurrentTransaction());
 }

@@ -84,7 +84,7 @@ public:
     void TakeResultsFromCurrentTransaction();
 
     // Analyses shown while the command runs
-    void UpdateEmbeddedAnalysis(int runId, int analysisId);  // its run id, or negative for any run
+    void ToggleAnalysis(int runId, int analysisId);  // its run id, or negative for any run
 
     // Progress records of background work
     KAM_ThreadProgressInfo_ptr GetProgressInfo(const KAM_String& name) const;

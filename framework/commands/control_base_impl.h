@@ -16,9 +16,9 @@ public:
     KAM_ControlBaseImpl() = default;
 
     // The view direction of the active view through the point; false without one.
-    virtual bool GetViewDirection(const KAM_Point3d& point, KAM_Point3d& direction) = 0;
+    virtual bool GetPickLine(const KAM_Point3d& point, KAM_Point3d& direction) = 0;
     virtual void RunBackgroundAnalysis() = 0;
-    virtual double GetDocumentTolerance() = 0;
+    virtual double GetDocumentSettings() = 0;
     virtual void CreateAnalysisDisplay() = 0;
     // A displayable for the display object; the host binding owns what it makes.
     virtual KAM_BaseUnknown_ptr CreateDisplayable(const KAM_DisplayObject_ptr& object) = 0;

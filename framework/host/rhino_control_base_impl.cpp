@@ -267,7 +267,7 @@ KAM_RhinoControlBaseImpl::~KAM_RhinoControlBaseImpl() {
     if (GetContainer()) DetachContainer();
 }
 
-bool KAM_RhinoControlBaseImpl::GetViewDirection(const KAM_Point3d& point, KAM_Point3d& direction) {
+bool KAM_RhinoControlBaseImpl::GetPickLine(const KAM_Point3d& point, KAM_Point3d& direction) {
     const ON_3dPoint at(point.x, point.y, point.z);
     const ON_Line line = GetActiveViewFrustumLine(&at);
     if (!line.IsValid()) return false;
@@ -280,7 +280,7 @@ void KAM_RhinoControlBaseImpl::RunBackgroundAnalysis() { (void)RhinoApp().RunScr
 
 void KAM_RhinoControlBaseImpl::CreateAnalysisDisplay() { (void)KAM_RhinoAnalysisDisplay::Instance(); }
 
-double KAM_RhinoControlBaseImpl::GetDocumentTolerance() { return GetActiveDocumentChordTolerance(); }
+double KAM_RhinoControlBaseImpl::GetDocumentSettings() { return GetActiveDocumentChordTolerance(); }
 
 void KAM_RhinoControlBaseImpl::ApplyDisplayOptions(KAM_DisplayParameter& parameter, bool whole) {
     const KAM_PlyraDisplayOptions_ptr options = KAM_PlyraDisplayOptions::Instance();

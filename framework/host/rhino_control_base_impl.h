@@ -18,9 +18,9 @@ public:
 
     // The line of sight of the active view through the point (through the view centre for an unset
     // point); false, and the direction untouched, without an active view or with an invalid line.
-    bool GetViewDirection(const KAM_Point3d& point, KAM_Point3d& direction) override;
+    bool GetPickLine(const KAM_Point3d& point, KAM_Point3d& direction) override;
     void RunBackgroundAnalysis() override;
-    double GetDocumentTolerance() override;
+    double GetDocumentSettings() override;
     // Requests the host analysis display, which then follows the analysis manager for the process.
     void CreateAnalysisDisplay() override;
     KAM_BaseUnknown_ptr CreateDisplayable(const KAM_DisplayObject_ptr& object) override;

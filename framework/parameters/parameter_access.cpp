@@ -91,7 +91,7 @@ void KAM_ParameterToolArrayAccess::ClearSelection() const {
     for (int i = 0; i < count; ++i) SelectElement(false, false, i);
 }
 
-bool KAM_ParameterToolArrayAccess::GetModifiedItemIds(KAM_Array<int>& out, const KAM_String& suffix) const {
+bool KAM_ParameterToolArrayAccess::SyncWithIds(KAM_Array<int>& out, const KAM_String& suffix) const {
     const KAM_ParameterArray* array = Array();
     if (!array) return false;
     const KAM_ParameterBase_ptr& templateList = array->GetTemplate();

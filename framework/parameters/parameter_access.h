@@ -63,7 +63,7 @@ public:
     void ClearSelection() const;
     // The ids of m_ModifiedElements whose child (template key + suffix) is flagged modified; false
     // when none, or when the viewed parameter is no array.
-    bool GetModifiedItemIds(KAM_Array<int>& out, const KAM_String& suffix) const;
+    bool SyncWithIds(KAM_Array<int>& out, const KAM_String& suffix) const;
 
 private:
     KAM_ParameterArray* Array() const { return KAM_KindCast<KAM_ParameterArray>(m_parameter.Get()); }
@@ -71,4 +71,4 @@ private:
 
 // True as soon as one element, through its UI point-tool view (GetPointToolAccess), has the selected
 // flag of its "ItemId" UI parameter set; false for an empty or missing array.
-bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array);
+bool AnyElementExtraFlag(const KAM_ParameterArrayUI_ptr& array);

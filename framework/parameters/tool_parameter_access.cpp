@@ -304,7 +304,7 @@ KAM_Array<int> GetToolEventIds(const KAM_ParameterArrayUI_ptr& array) {
     return ids;
 }
 
-bool AnyElementSelected(const KAM_ParameterArrayUI_ptr& array) {
+bool AnyElementExtraFlag(const KAM_ParameterArrayUI_ptr& array) {
     const int count = array ? array->GetElementCount() : 0;
     for (int i = 0; i < count; ++i) {
         const KAM_UiPointToolParameterAccess_ptr view = GetPointToolAccess(array, i);

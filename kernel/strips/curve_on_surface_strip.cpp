@@ -310,7 +310,7 @@ KAM_NurbsSurface_ptr KAM_CurveOnSurfaceStrip::NurbsSurface() const {
     return copy;
 }
 
-void KAM_CurveOnSurfaceStrip::ConvertToNurbs() {
+void KAM_CurveOnSurfaceStrip::ConvertCurveToNurbs() {
     if (!IsValid()) return;
     const KAM_Surface_ptr surface = m_curve->Surface();
     KAM_RevolutionSurface* const revolved = KAM_KindCast<KAM_RevolutionSurface>(surface);

@@ -63,7 +63,7 @@ public:
     KAM_KnotVector GetKnotVector() const override;
     bool HasNurbsForm() const override;
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
-    void ConvertToNurbs() override;
+    void ConvertCurveToNurbs() override;
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;
     // The general frame turns with the tangent and the tangent plane; the iso frame only translates.

@@ -102,7 +102,7 @@ KAM_NurbsCurve3d_ptr KAM_CurveStrip::GetNurbsCurve() const {
     return nurbs;
 }
 
-void KAM_CurveStrip::ConvertToNurbs() {
+void KAM_CurveStrip::ConvertCurveToNurbs() {
     if (!IsValid()) return;
     KAM_NurbsCurve3d_ptr converted;
     if (const KAM_Ellipse3d* ellipse = KAM_KindCast<KAM_Ellipse3d>(m_curve))

@@ -5,7 +5,7 @@
 
 // A plain space curve used where a strip is expected: an order-0 strip, a positional target with
 // no adjacent surface. The knot, seam, speed, extension and join operations need a NURBS curve;
-// ConvertToNurbs turns ellipses, polyline and composite curves into one. GetNurbsCurve hands out
+// ConvertCurveToNurbs turns ellipses, polyline and composite curves into one. GetNurbsCurve hands out
 // the held curve itself, so editing it edits the strip.
 class KAM_CurveStrip : public KAM_Strip {
     KAM_DECLARE_KIND(KAM_CurveStrip, "KAM_Strip", "KAM_Curve3d", "KAM_Geometry3d", "KAM_Geometry", "KAM_Serializable")
@@ -42,7 +42,7 @@ public:
     KAM_KnotVector GetKnotVector() const override;
     bool HasNurbsForm() const override;
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
-    void ConvertToNurbs() override;
+    void ConvertCurveToNurbs() override;
     // The order-0 record at the curve point; order -1 when invalid or n < 0.
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     KAM_SurfaceDerivatives StripDerivativesAt(double t, int n, int side) const override;

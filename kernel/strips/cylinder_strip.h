@@ -29,7 +29,7 @@ public:
     bool Transform(const KAM_Xform& xform) override;
 
     // Strip
-    void ConvertToNurbs() override {}
+    void ConvertCurveToNurbs() override {}
     // The cylinder's own record: S, Su = D, the v partials of the curve, the rest zero.
     KAM_SurfaceDerivatives SurfaceDerivativesAt(double t, int n, int side) const override;
     // The cylinder's record, or with the flag (n >= 1) the same surface in the directions across

@@ -131,7 +131,7 @@ public:
     virtual KAM_KnotVector GetKnotVector() const = 0;
     bool HasNurbsForm() const override { return false; }
     KAM_NurbsCurve3d_ptr GetNurbsCurve() const override;
-    virtual void ConvertToNurbs() {}
+    virtual void ConvertCurveToNurbs() {}
     // A kind's own preparation before a command uses the strip; the base and every kind so far need none.
     virtual void PrepareForUse() {}
     // The curve interface's questions, answered from the knot vector (strip_curve_rules.cpp):

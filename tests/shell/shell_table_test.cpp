@@ -20,23 +20,24 @@ namespace {
 
 TEST(CommandTable, RowsFromThePlaceholderToTheEndRowWithUniqueIdsAndTheirScripts) {
     ASSERT_EQ(KAM_kCmdRowCount, 51);
-    EXPECT_EQ(KAMCmds[0].id, 0);
+    EXPECT_EQ(KAMCmds[0].id, KAM_CommandId::kNone);
     EXPECT_STREQ(KAMCmds[0].menuText, L"----- do not remove -----");
     EXPECT_STREQ(KAMCmds[0].script, L"");
-    EXPECT_EQ(KAMCmds[50].id, 0);
+    EXPECT_EQ(KAMCmds[50].id, KAM_CommandId::kNone);
     EXPECT_EQ(KAMCmds[50].menuText, nullptr);
     std::set<int> ids;
     for (int i = 1; i < 50; ++i) {
         const KAM_CmdRow& row = KAMCmds[i];
-        EXPECT_TRUE(ids.insert(row.id).second) << row.id;
-        EXPECT_EQ(FindKAMCmd(row.id), &row);
+        const int id = KAM_IdNumber(row.id);
+        EXPECT_TRUE(ids.insert(id).second) << id;
+        EXPECT_EQ(FindKAMCmd(id), &row);
         const std::wstring script = row.script;
-        if (row.id == 20 || row.id == 21 || row.id == 45)
-            EXPECT_TRUE(script.empty()) << row.id;
-        else if (row.id == 61)
+        if (id == 20 || id == 21 || id == 45)
+            EXPECT_TRUE(script.empty()) << id;
+        else if (id == 61)
             EXPECT_EQ(script, L"!TQSubmeshCreation");
         else
-            EXPECT_EQ(script.rfind(L"! ", 0), 0u) << row.id;
+            EXPECT_EQ(script.rfind(L"! ", 0), 0u) << id;
     }
     EXPECT_EQ(FindKAMCmd(0), &KAMCmds[0]);  // the placeholder, not the end row
     for (int unknown : {-1, 1, 19, 31, 93, 999}) EXPECT_EQ(FindKAMCmd(unknown), nullptr) << unknown;

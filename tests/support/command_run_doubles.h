@@ -163,14 +163,14 @@ KAM_DECLARE_PTR(DialogDouble);
 // The control's host side, recording what it is asked.
 class RecordingControlImpl : public KAM_ControlBaseImpl {
 public:
-    bool GetViewDirection(const KAM_Point3d&, KAM_Point3d& direction) override {
-        calls.push_back("GetViewDirection");
+    bool GetPickLine(const KAM_Point3d&, KAM_Point3d& direction) override {
+        calls.push_back("GetPickLine");
         direction = KAM_Point3d(0, 0, -1);
         return true;
     }
     void RunBackgroundAnalysis() override { calls.push_back("RunBackgroundAnalysis"); }
-    double GetDocumentTolerance() override {
-        calls.push_back("GetDocumentTolerance");
+    double GetDocumentSettings() override {
+        calls.push_back("GetDocumentSettings");
         return 0.01;
     }
     void CreateAnalysisDisplay() override { calls.push_back("CreateAnalysisDisplay"); }

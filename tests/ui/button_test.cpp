@@ -44,7 +44,7 @@ TEST(Button, CheckModeOnlySetsOtherModesToggle) {
         KAM_Button button;
         ASSERT_TRUE(button.Create(&dialog, L"Object"));
         if (c.mode == KAM_Button::kIcon) button.SetIcon(200, 16, 16);
-        if (c.mode == KAM_Button::kCheck) button.SetCheck(false);
+        if (c.mode == KAM_Button::kCheck) button.SetCheckMode(false);
         EXPECT_EQ(button.GetMode(), c.mode);
         button.SetName("Object");
         dialog.Register(button);

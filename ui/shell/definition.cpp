@@ -72,7 +72,7 @@ void KAM_Definition::AddMenuCommand(int id) {
         (void)AfxMessageBox(text, MB_OK);
         return;
     }
-    Append({row->id, row->menuText, row->script});
+    Append({KAM_IdNumber(row->id), row->menuText, row->script});
 }
 
 void KAM_Definition::AddMenuSeparator() { Append({KAM_kMenuSeparator, L"", L""}); }

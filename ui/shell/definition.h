@@ -29,6 +29,7 @@ public:
     // Append to the current group's list; nothing without a current group. An id without a row shows
     // the programming-error message and appends nothing.
     void AddMenuCommand(int id);
+    void AddMenuCommand(KAM_CommandId id) { AddMenuCommand(KAM_IdNumber(id)); }
     void AddMenuSeparator();
     void BeginSubmenu(const wchar_t* title);
     void EndSubmenu();

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "core/string.h"
+#include "framework/commands/command_id.h"
 
 struct KAM_CmdRow {
-    int id;
+    KAM_CommandId id;
     const wchar_t* menuText;  // null in the end row
     const wchar_t* script;    // null in the end row
 };
@@ -18,9 +19,11 @@ extern const int KAM_kCmdRowCount;  // the rows, placeholder and end row include
 
 // The first row from the placeholder up to the end row with that id; null when none has it.
 const KAM_CmdRow* FindKAMCmd(int id);
+inline const KAM_CmdRow* FindKAMCmd(KAM_CommandId id) { return FindKAMCmd(KAM_IdNumber(id)); }
 
 // Runs the row's script through the host with echo; an id without a row runs nothing.
 void RunTableCommand(int id);
+inline void RunTableCommand(KAM_CommandId id) { RunTableCommand(KAM_IdNumber(id)); }
 
 // Marker ids of menu items.
 inline constexpr int KAM_kMenuSeparator = 93;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/commands/command_base.h"
+#include "framework/commands/command_id.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afx_object.h"
 #include "platform/opennurbs/on_uuid.h"
@@ -13,6 +14,9 @@ class KAM_ModelingHostCommand : public KAM_CRhinoCommand {
 public:
     // uuid: the command's fixed UUID as text; name: its English name; tableId: the row whose script
     // runs it, which is the run's command kind.
+    KAM_ModelingHostCommand(const char* uuid, const wchar_t* name, KAM_CommandId tableId)
+        : KAM_ModelingHostCommand(uuid, name, KAM_IdNumber(tableId)) {}
+    // A row outside the table's names (a test's plug-in).
     KAM_ModelingHostCommand(const char* uuid, const wchar_t* name, int tableId)
         : KAM_CRhinoCommand(false, false), m_name(name), m_tableId(tableId) {
         (void)ON_UuidFromString(uuid, m_uuid);

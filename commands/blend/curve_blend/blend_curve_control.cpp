@@ -66,7 +66,7 @@ void KAM_BlendCurveControl::CreateParameterUI() {
     }
     if (m_impl && m_operator)
         for (int i = 0; i < 2; ++i)
-            m_operator->RegisterInputRecord(SideKey(kSelectedReference, i), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(SideKey(kSelectedReference, i), m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
     const KAM_String stored[] = {SideKey(kContinuityEdge, 0), SideKey(kContinuityEdge, 1), kScaleFactorCoupling,
                                  kLengthRatioCoupling};
@@ -90,10 +90,7 @@ void KAM_BlendCurveControl::CreateAnalyses() {
     }
     d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
     d.BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    d.SetRunId(m_runId);
-    d.SetTemporary(true);
-    if (const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance())
-        manager->AddDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_curvature), m_runId);
     if (!m_listUI) return;
     KAM_String activity;
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(activity, KAM_String(""));

@@ -12,17 +12,8 @@ namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
-const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
-                                            L"Flow (G\u00b3)"};
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 }  // namespace
 
@@ -42,17 +33,11 @@ void PrepareBlendCurveCurvatureDialog(KAM_Dialog* owner) {
 // The panel
 
 KAM_BlendCurveDialogWnd::KAM_BlendCurveDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Curve Blend", kOk | kCancel | kApply | kUndoRedo), m_curvatureOptions(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Curve Blend", kOk | kCancel | kApply | kUndoRedo), m_curvatureOptions(nullptr) {}
 
 KAM_BlendCurveDialogWnd::~KAM_BlendCurveDialogWnd() {
     for (auto& t : m_tools) t.Reset();
     m_menu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -61,7 +46,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int i = 0; i < 2; ++i) {
         (void)m_referenceButtons[i].Create(this, references[i]);
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_referenceButtons[i].SetCheck(false);
+        m_referenceButtons[i].SetCheckMode(false);
     }
     (void)m_optionGroups[0].Create(this, L"Options 1");
     (void)m_optionGroups[1].Create(this, L"Options 2");
@@ -74,7 +59,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_ratioLock.Create(this);
     for (int i = 0; i < 2; ++i) {
         m_continuity[i].Place(this);
-        for (int v = 0; v < 4; ++v) (void)m_continuity[i].AddButton(kContinuityNames[v], v);
+        (void)m_continuity[i].AddContinuityButtons();
         m_continuity[i].SetHeight(kRowHeight);
         (void)m_angle[i].Create(this, L"Angle");
         m_angle[i].SetToolTip(L"Requires Surface Edge as Input");
@@ -170,7 +155,7 @@ void KAM_BlendCurveDialogWnd::Create3DTools() {
     if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(header)) AddComponent(copy.Get(), kToolHeaderText);
     menu.AddSeparator();
     for (int v = 0; v < 4; ++v)
-        if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, kContinuityNames[v], v))
+        if (KAM_UIComponent_ptr item = menu.AddRadioItem(m_radioTemplate, KAM_kContinuityNames[v], v))
             AddComponent(item.Get(), kToolContinuity);
     menu.AddSeparator();
     if (KAM_ContextMenuItem_ptr copy = menu.AddItemCopy(m_angleTemplate)) AddComponent(copy.Get(), kToolAngleFlag);
@@ -200,36 +185,8 @@ void KAM_BlendCurveDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     }
 }
 
-int KAM_BlendCurveDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_BlendCurveDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_BlendCurveDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_BlendCurveDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_BlendCurveDialogWnd::ReleaseInstance() {
-    KAM_BlendCurveDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    if (d->m_curvatureOptions.GetSafeHwnd()) (void)d->m_curvatureOptions.DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
+void KAM_BlendCurveDialogWnd::DestroySubDialogWindows() {
+    if (m_curvatureOptions.GetSafeHwnd()) (void)m_curvatureOptions.DestroyWindow();
 }
 
 int ShowBlendCurveDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendCurveDialogWnd::Show(control); }

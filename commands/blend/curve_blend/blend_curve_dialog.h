@@ -12,6 +12,7 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -29,7 +30,7 @@ public:
     void CreateControls(ETSLayoutPane& pane) override;
 };
 
-class KAM_BlendCurveDialogWnd : public KAM_Dialog {
+class KAM_BlendCurveDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_BlendCurveDialogWnd> {
 public:
     explicit KAM_BlendCurveDialogWnd(CWnd* parent);
     ~KAM_BlendCurveDialogWnd() override;
@@ -39,11 +40,7 @@ public:
     void Create3DTools() override;
     void Release3DTools() override;
 
-    static KAM_BlendCurveDialogWnd* Instance() { return s_instance; }
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the windows go (the plug-in's unload).
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
     KAM_BlendCurveCurvatureAnalysisDialog& CurvatureDialog() { return m_curvatureOptions; }
     const KAM_3DUIVectorTool_ptr& GetEndTool(int end) const { return m_tools[end & 1]; }
@@ -78,8 +75,6 @@ private:
     KAM_ContextMenuItem m_invertTemplate{KAM_ContextMenuItem::kCheck, L"Invert"};
     KAM_ContextMenuItem m_resetTemplate{KAM_ContextMenuItem::kCommand, L"Reset Shape"};
     KAM_3DUIVectorTool_ptr m_tools[2];
-    static inline KAM_BlendCurveDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowBlendCurveDialog(const KAM_ControlBase_ptr& control);

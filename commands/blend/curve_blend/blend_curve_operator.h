@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/commands/modeling_cmd_operator_base.h"
+#include "framework/commands/command_id.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/value_parameter.h"
 
@@ -14,7 +15,7 @@ class KAM_BlendCurveOperator : public KAM_ModelingCmdOperatorBase {
                      "KAM_EventSubscriber")
 
 public:
-    static constexpr int kCommandId = 39;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kCurveBlend;
 
     KAM_BlendCurveOperator();
     ~KAM_BlendCurveOperator() override;

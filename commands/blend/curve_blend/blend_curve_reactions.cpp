@@ -164,9 +164,9 @@ void KAM_BlendCurveControl::HandleParameterDependencies(const KAM_String& key, b
     } else if ((i = SideOf(key, kVectorTool)) >= 0) {
         ToolEvent(i);
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_curvature->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_curvature->GetSerialNumber());
         m_curvature->UpdateUI(m_listUI, key);
-        if (m_operator) m_operator->UpdateEmbeddedAnalysis(m_runId, m_curvature->GetSerialNumber());
+        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_curvature->GetSerialNumber());
         enables = true;
     }
 

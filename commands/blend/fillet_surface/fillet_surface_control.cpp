@@ -140,11 +140,8 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_FilletSurfaceControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
-        if (manager) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
     };
     auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
         if (d.GetInputGroup(g).m_mode != mode) {
@@ -245,5 +242,5 @@ void KAM_FilletSurfaceControl::ToggleAnalyses() {
                                             static_cast<const KAM_AnalysisDefinition*>(m_fitting[0].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_fitting[1].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }

@@ -14,13 +14,6 @@ constexpr int kClick = 0;  // BN_CLICKED
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
 
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, 3);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
-
 template <class D>
 void Prepare(KAM_Dialog* owner) {
     if (!owner) return;
@@ -38,16 +31,10 @@ void PrepareFilletSurfaceSide1MatchingDialog(KAM_Dialog* owner) {
 }
 
 KAM_FilletSurfaceDialogWnd::KAM_FilletSurfaceDialogWnd(CWnd* parent)
-    : KAM_Dialog(parent, L"Fillet Surface", kOk | kCancel | kApply | kUndoRedo), m_side0(nullptr), m_side1(nullptr) {
-    s_instance = this;
-}
+    : KAM_Dialog(parent, L"Fillet Surface", kOk | kCancel | kApply | kUndoRedo), m_side0(nullptr), m_side1(nullptr) {}
 
 KAM_FilletSurfaceDialogWnd::~KAM_FilletSurfaceDialogWnd() {
     for (auto& t : m_tools) t.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
@@ -57,9 +44,9 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int s = 0; s < 2; ++s) {
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
         (void)m_setButtons[s].Create(this, sets[s]);
-        m_setButtons[s].SetCheck(false);
+        m_setButtons[s].SetCheckMode(false);
         (void)m_positionButtons[s].Create(this, positions[s]);
-        m_positionButtons[s].SetCheck(false);
+        m_positionButtons[s].SetCheckMode(false);
     }
     (void)m_sideGroups[0].Create(this, L"Options 1");
     (void)m_sideGroups[1].Create(this, L"Options 2");
@@ -189,37 +176,9 @@ void KAM_FilletSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) 
     m_side1.ShowHide(true);
 }
 
-int KAM_FilletSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_FilletSurfaceDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_FilletSurfaceDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_FilletSurfaceDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_FilletSurfaceDialogWnd::ReleaseInstance() {
-    KAM_FilletSurfaceDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_side0), static_cast<KAM_Dialog*>(&d->m_side1)})
+void KAM_FilletSurfaceDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_side0), static_cast<KAM_Dialog*>(&m_side1)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowFilletSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_FilletSurfaceDialogWnd::Show(control); }

@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/choice_box.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/local_analysis_options_dialog.h"
 #include "ui/single_analysis_options_dialog.h"
@@ -38,7 +39,7 @@ public:
 void PrepareFilletSurfaceSide0MatchingDialog(KAM_Dialog* owner);
 void PrepareFilletSurfaceSide1MatchingDialog(KAM_Dialog* owner);
 
-class KAM_FilletSurfaceDialogWnd : public KAM_Dialog {
+class KAM_FilletSurfaceDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_FilletSurfaceDialogWnd> {
 public:
     explicit KAM_FilletSurfaceDialogWnd(CWnd* parent);
     ~KAM_FilletSurfaceDialogWnd() override;
@@ -48,12 +49,7 @@ public:
     void Create3DTools() override;
     void Release3DTools() override;
 
-    static KAM_FilletSurfaceDialogWnd* Instance() { return s_instance; }
-    // Makes the window on first use, attaches the run's control (and so the sub-dialogs) and shows it.
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the windows go (the plug-in's unload).
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
     KAM_FilletSurfaceSide0MatchingAnalysisDialog& Side0Dialog() { return m_side0; }
     KAM_FilletSurfaceSide1MatchingAnalysisDialog& Side1Dialog() { return m_side1; }
@@ -87,8 +83,6 @@ private:
     KAM_FilletSurfaceSide0MatchingAnalysisDialog m_side0;
     KAM_FilletSurfaceSide1MatchingAnalysisDialog m_side1;
     KAM_3DUIVectorTool_ptr m_tools[2];
-    static inline KAM_FilletSurfaceDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowFilletSurfaceDialog(const KAM_ControlBase_ptr& control);

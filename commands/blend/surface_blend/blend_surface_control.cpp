@@ -193,7 +193,7 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     // Input records and persistence.
     if (m_impl && m_operator)
         for (int s = 0; s < 2; ++s)
-            m_operator->RegisterInputRecord(SideKey(kSelectedCurvesEdge, s), m_impl->GetDocumentTolerance());
+            m_operator->RegisterInputRecord(SideKey(kSelectedCurvesEdge, s), m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
     // The stored settings, in the order the store keeps them.
     const KAM_String stored[] = {kMatchingAnalysisActivityFlag,
@@ -222,11 +222,8 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_BlendSurfaceControl::CreateAnalyses() {
-    const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        d->SetRunId(m_runId);
-        d->SetTemporary(true);
-        if (manager) manager->AddDefinition(d);
+        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
     };
     auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
         if (d.GetInputGroup(g).m_mode != mode) {
@@ -287,7 +284,7 @@ void KAM_BlendSurfaceControl::ToggleAnalyses() {
     for (const KAM_AnalysisDefinition* d : {static_cast<const KAM_AnalysisDefinition*>(m_matching[0].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_matching[1].Get()),
                                             static_cast<const KAM_AnalysisDefinition*>(m_curvature.Get())})
-        if (d) m_operator->UpdateEmbeddedAnalysis(m_runId, d->GetSerialNumber());
+        if (d) m_operator->ToggleAnalysis(m_runId, d->GetSerialNumber());
 }
 
 void KAM_BlendSurfaceControl::ForwardKeyToAnalyses(const KAM_String& key) {

@@ -12,17 +12,8 @@ namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kClick = 0;  // BN_CLICKED
-const wchar_t* const kContinuityNames[4] = {L"Position (G\u00b0)", L"Tangency (G\u00b9)", L"Curvature (G\u00b2)",
-                                            L"Flow (G\u00b3)"};
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-ETSLayoutPane& Framed(KAM_Dialog& dialog, ETSLayoutPane& pane, KAM_GroupBox& box, ETSLayoutOrientation o,
-                      unsigned mode = ETS_GROW) {
-    ETSLayoutPane& framed = pane.AddPane(o, mode, kETSDefaultBorder);
-    (void)dialog.SetGroupFrame(framed, &box);
-    return framed;
-}
 
 void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
     item.Set(owner, kind, text, false, 0, -1, true, false);
@@ -89,7 +80,7 @@ void KAM_BlendSurface_AdvancedContinuityDialog::ShowHide(bool show) { ShowDialog
 void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pane) {
     auto radios = [this](KAM_RadioBox& box) {
         box.Place(this);
-        for (int v = 0; v < 4; ++v) (void)box.AddButton(kContinuityNames[v], v);
+        (void)box.AddContinuityButtons();
         box.SetHeight(kRowHeight);
         box.SetWidth(10);
     };
@@ -152,7 +143,7 @@ void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pa
         for (int e = 0; e < 2; ++e) {
             KAM_GroupBox& box = e == 0 ? m_startGroups[s] : m_endGroups[s];
             KAM_RadioBox& radio = e == 0 ? m_startContinuity[s] : m_endContinuity[s];
-            ETSLayoutPane& group = Framed(*this, row, box, ETSLayoutOrientation::Vertical);
+            ETSLayoutPane& group = Framed(*this, row, box, ETSLayoutOrientation::Vertical, ETS_GROW);
             for (int v = 0; v < radio.GetButtonCount(); ++v) (void)AddItem(group, &radio.Button(v), ETS_GROW_HORZ);
             ETSLayoutPane& angle = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
             (void)AddItem(angle, e == 0 ? &m_startAngle[s] : &m_endAngle[s], ETS_NORESIZE);
@@ -213,9 +204,7 @@ KAM_BlendSurfaceDialogWnd::KAM_BlendSurfaceDialogWnd(CWnd* parent)
       m_advanced(nullptr),
       m_side0(nullptr),
       m_side1(nullptr),
-      m_curvatureOptions(nullptr) {
-    s_instance = this;
-}
+      m_curvatureOptions(nullptr) {}
 
 KAM_BlendSurfaceDialogWnd::~KAM_BlendSurfaceDialogWnd() {
     for (auto& t : m_endTools) t.Reset();
@@ -226,10 +215,6 @@ KAM_BlendSurfaceDialogWnd::~KAM_BlendSurfaceDialogWnd() {
     m_endMenu.Reset();
     m_couplingMenu.Reset();
     m_scalingMenu.Reset();
-    if (s_instance == this) {
-        s_instance = nullptr;
-        s_windowCreated = false;
-    }
 }
 
 void KAM_BlendSurfaceDialogWnd::ShowSubDialog(KAM_Dialog& dialog) { ShowDialogWindow(dialog, true); }
@@ -240,7 +225,7 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     for (int s = 0; s < 2; ++s) {
         (void)m_sideButtons[s].Create(this, sides[s]);
         // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_sideButtons[s].SetCheck(false);
+        m_sideButtons[s].SetCheckMode(false);
     }
     (void)m_continuityGroups[0].Create(this, L"Continuity 1");
     (void)m_continuityGroups[1].Create(this, L"Continuity 2");
@@ -253,7 +238,7 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_ratioLock.Create(this);
     for (int s = 0; s < 2; ++s) {
         m_continuity[s].Place(this);
-        for (int v = 0; v < 4; ++v) (void)m_continuity[s].AddButton(kContinuityNames[v], v);
+        (void)m_continuity[s].AddContinuityButtons();
         m_continuity[s].SetHeight(kRowHeight);
         (void)m_factorSliders[s].Create(this);
         (void)m_ratioSliders[s].Create(this);
@@ -413,7 +398,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     };
     const auto radios = [this](KAM_ContextMenu& menu, KAM_ContextMenuItem& group, const char* key) {
         for (int v = 0; v < 4; ++v)
-            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, kContinuityNames[v], v))
+            if (KAM_UIComponent_ptr item = menu.AddRadioItem(group, KAM_kContinuityNames[v], v))
                 AddComponent(item.Get(), key);
     };
     const auto newMenu = [this](KAM_ContextMenu_ptr& menu) {
@@ -557,38 +542,10 @@ void KAM_BlendSurfaceDialogWnd::OnCommandHook(int code, int id, NMHDR* record) {
     }
 }
 
-int KAM_BlendSurfaceDialogWnd::Show(const KAM_ControlBase_ptr& control) {
-    if (!s_windowCreated) {
-        if (!s_instance) (void)new KAM_BlendSurfaceDialogWnd(MainWindow());
-        if (!s_instance->Create(false)) return 0;
-        s_windowCreated = true;
-    }
-    KAM_BlendSurfaceDialogWnd& d = *s_instance;
-    d.AttachControl(control);
-    d.UpdateWindow();
-    (void)d.SetFocus();
-    const int shown = d.ShowWindow(SW_SHOW);
-    d.SetClosed(false);
-    return shown;
-}
-
-void KAM_BlendSurfaceDialogWnd::Close(bool ok) {
-    if (!s_instance || !s_instance->GetAttachedControl()) return;
-    if (ok)
-        s_instance->OnOK();
-    else
-        s_instance->OnCancel();
-}
-
-void KAM_BlendSurfaceDialogWnd::ReleaseInstance() {
-    KAM_BlendSurfaceDialogWnd* d = s_instance;
-    if (!d) return;
-    Close(false);
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&d->m_advanced), static_cast<KAM_Dialog*>(&d->m_side0),
-                            static_cast<KAM_Dialog*>(&d->m_side1), static_cast<KAM_Dialog*>(&d->m_curvatureOptions)})
+void KAM_BlendSurfaceDialogWnd::DestroySubDialogWindows() {
+    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_advanced), static_cast<KAM_Dialog*>(&m_side0),
+                            static_cast<KAM_Dialog*>(&m_side1), static_cast<KAM_Dialog*>(&m_curvatureOptions)})
         if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
-    if (d->GetSafeHwnd()) (void)d->DestroyWindow();
-    (void)d->Release();
 }
 
 int ShowBlendSurfaceDialog(const KAM_ControlBase_ptr& control) { return KAM_BlendSurfaceDialogWnd::Show(control); }

@@ -13,6 +13,7 @@
 #include "ui/context_menu.h"
 #include "ui/context_menu_item.h"
 #include "ui/dialog.h"
+#include "ui/dialog_singleton.h"
 #include "ui/group_box.h"
 #include "ui/single_analysis_options_dialog.h"
 #include "ui/lock_button.h"
@@ -83,7 +84,7 @@ int ShowBlendSurfaceSide0MatchingDialog();
 int ShowBlendSurfaceSide1MatchingDialog();
 int ShowBlendSurfaceCurvatureDialog();
 
-class KAM_BlendSurfaceDialogWnd : public KAM_Dialog {
+class KAM_BlendSurfaceDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_BlendSurfaceDialogWnd> {
 public:
     explicit KAM_BlendSurfaceDialogWnd(CWnd* parent);
     ~KAM_BlendSurfaceDialogWnd() override;
@@ -93,12 +94,7 @@ public:
     void Create3DTools() override;
     void Release3DTools() override;
 
-    static KAM_BlendSurfaceDialogWnd* Instance() { return s_instance; }
-    // Makes the window on first use, attaches the run's control (and so the sub-dialogs) and shows it.
-    static int Show(const KAM_ControlBase_ptr& control);
-    static void Close(bool ok);
-    // Cancels a run still attached and lets the windows go (the plug-in's unload).
-    static void ReleaseInstance();
+    void DestroySubDialogWindows() override;
 
     KAM_BlendSurface_AdvancedContinuityDialog& AdvancedDialog() { return m_advanced; }
     KAM_BlendSurfaceSide0MatchingAnalysisDialog& Side0Dialog() { return m_side0; }
@@ -184,8 +180,6 @@ private:
     KAM_3DUIComponentArray_ptr m_scalingArrays[2];
     KAM_3DUIVectorTool_ptr m_endTools[4];
     KAM_3DUIVectorTool_ptr m_edgeTools[2];
-    static inline KAM_BlendSurfaceDialogWnd* s_instance = nullptr;
-    static inline bool s_windowCreated = false;
 };
 
 int ShowBlendSurfaceDialog(const KAM_ControlBase_ptr& control);

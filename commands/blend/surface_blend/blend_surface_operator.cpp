@@ -193,7 +193,7 @@ bool KAM_BlendSurfaceOperator::SetUpSides(KAM_BlendSurfaceCreator& creator, int 
         CollectFeatureStrips(features, strips);
         KAM_ArrayHolder<KAM_Strip_ptr> chain;
         for (const KAM_Strip_ptr& strip : strips) {
-            strip->ConvertToNurbs();
+            strip->ConvertCurveToNurbs();
             chain.Append(strip);
         }
         chains.Append(chain);

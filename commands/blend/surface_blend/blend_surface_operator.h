@@ -6,6 +6,7 @@
 #pragma once
 
 #include "display/displayables/container_displayable_id.h"
+#include "framework/commands/command_id.h"
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
@@ -25,7 +26,7 @@ class KAM_BlendSurfaceOperator : public KAM_CmdOperatorBase {
 public:
     static constexpr double kGoldenSection = 0.6180339887498949;
     // The command table's row of Surface Blend.
-    static constexpr int kCommandId = 40;
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kSurfaceBlend;
 
     KAM_BlendSurfaceOperator();
     ~KAM_BlendSurfaceOperator() override;

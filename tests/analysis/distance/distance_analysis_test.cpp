@@ -315,7 +315,7 @@ TEST_F(DistanceTest, ProjectionOntoTheConstructionPlane) {
     KAM_DistanceAnalysisDefinitionImpl impl;
     ASSERT_TRUE(impl.Calculate(List({a}), List({b})));
     EXPECT_EQ(Text(impl), "3D: 7.0711");
-    ASSERT_FALSE(impl.GetResultPlane().IsValid()) << "no plane stored yet";
+    ASSERT_FALSE(impl.GetPlane().IsValid()) << "no plane stored yet";
     impl.m_projectToCPlane = true;
     // Without an active view and without a stored plane: world XY.
     RhinoApp().SetActiveView(nullptr);

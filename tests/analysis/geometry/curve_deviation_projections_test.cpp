@@ -153,14 +153,14 @@ TEST(CurveDeviationOnSurfaces, InAPlaneAndAgainstTheNearestBoundary) {
     const ON_PolylineCurve points(pts);
     KAM_CurveDeviation dev;
     dev.Direction = ON_3dVector(0, 0, 2);
-    ASSERT_TRUE(dev.MeasurePointsToCurveInPlane(&points, &circle));
+    ASSERT_TRUE(dev.ComputeInViewPlane(&points, &circle));
     ASSERT_EQ(dev.SamplePoints->Count(), 12);
     // The reference is a 200-point polyline of the circle: its chords lie inside it by up to 1.3e-4.
     ExpectDeviations(
         dev, [](const ON_3dPoint& p) { return std::abs(std::hypot(p.x, p.y) - 1.0); }, 2e-4);
     for (int i = 0; i < 12; ++i) EXPECT_NEAR((*dev.SamplePoints)[i].z, 0.0, 1e-12);
     dev.Direction = ON_3dVector(0, 0, 1e-6);
-    EXPECT_FALSE(dev.MeasurePointsToCurveInPlane(&points, &circle));
+    EXPECT_FALSE(dev.ComputeInViewPlane(&points, &circle));
 
     // A line just above the side v = 0 of a unit patch: that side is measured against the line.
     auto patch = FlatPatch(0, 0, 1, 1);

@@ -179,7 +179,7 @@ TEST(CurveMatchingAnalysis, CurvatureLinesStandCurvatureTimesScaleHigh) {
     EXPECT_NEAR(lengths[2], s / r, 1e-9);
     EXPECT_EQ(drawn.labels.size(), 1u);
     // Scale: a fifth of the matched line's box diagonal over the larger curvature 1/r.
-    EXPECT_NEAR(impl.ComputeAutoScale(), 0.2 * 1.0 / (1.0 / r), 1e-9);
+    EXPECT_NEAR(impl.GetSuggestedScaleFactor(), 0.2 * 1.0 / (1.0 / r), 1e-9);
     // The label moves a seventh of the domain in from the evaluated end.
     EXPECT_LT(impl.GetDefaultLabelPosition().DistanceTo(ON_3dPoint(-1.0 / 7.0, 0, 0)), 1e-12);
 }

@@ -226,7 +226,7 @@ TEST(SurfaceMatchingAnalysis, EvaluationPointScaleAndLabelPosition) {
     ASSERT_TRUE(impl.PercentAtPoint(ON_3dPoint(0.75, -0.2, 0.1), p));
     EXPECT_NEAR(p, 0.75, 1e-9);
     // A tenth of the edge's length over the largest angle.
-    EXPECT_NEAR(impl.ComputeAutoScale(), 0.1 / (kPi / 6), 1e-9);
+    EXPECT_NEAR(impl.GetSuggestedScaleFactor(), 0.1 / (kPi / 6), 1e-9);
     // The edge lies on the plane's v = vmax boundary: the label moves a seventh of v inwards, onto
     // y = -1/7 of the plane, beside the middle sample.
     const ON_3dPoint label = impl.GetDefaultLabelPosition();

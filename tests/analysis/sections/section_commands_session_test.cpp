@@ -109,11 +109,12 @@ TEST(SectionCommandsSession, MultiPlaneSectionsAStoredCPlaneModeAndADocumentRepl
 
 TEST(SectionCommands, NamesAndHelpTopics) {
     // The operators' names are the table rows' scripts from their first letter.
-    for (const int id : {kSectionAnalysisClassicCommandId, kSectionAnalysisNCommandId}) {
+    for (const KAM_CommandId id : {KAM_CommandId::kSectionAnalysisClassic, KAM_CommandId::kSectionAnalysis}) {
         const KAM_CmdRow* row = FindKAMCmd(id);
-        ASSERT_NE(row, nullptr) << id;
+        ASSERT_NE(row, nullptr) << KAM_IdNumber(id);
         const std::wstring script = row->script;
-        EXPECT_EQ(script, id == kSectionAnalysisNCommandId ? kSectionAnalysisNScript : kSectionAnalysisClassicScript);
+        EXPECT_EQ(script,
+                  id == KAM_CommandId::kSectionAnalysis ? kSectionAnalysisNScript : kSectionAnalysisClassicScript);
     }
     EXPECT_EQ(KAM_SectionAnalysisNCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysis.htm"));
     EXPECT_EQ(KAM_SectionAnalysisClassicCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionAnalysisClassic.htm"));

@@ -231,7 +231,7 @@ TEST(SectionDynamicSession, DialogRulesAndStoredSettings) {
 }
 
 TEST(SectionDynamicCommand, NameHelpTopicAndTableRow) {
-    const KAM_CmdRow* row = FindKAMCmd(kSectionDynamicCommandId);
+    const KAM_CmdRow* row = FindKAMCmd(KAM_CommandId::kSectionDynamic);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::wstring(row->script), std::wstring(kSectionDynamicScript));
     EXPECT_EQ(KAM_SectionDynamicCommand().GetHelpTopic(), KAM_WString(L"KAM_SectionDynamic.htm"));

@@ -1,9 +1,10 @@
 // The Helix Surface operator's deviation label: fixed notation with six decimals, exponent notation
-// above 1e12, and noise below 1e-10 shown as zero.
+// above 1e12, and noise below 1e-10 shown as zero; the dialog's runtime class.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "commands/helix/helix_surf_dialog.h"
 #include "commands/helix/helix_surf_operator.h"
 
 namespace {
@@ -24,6 +25,15 @@ TEST(HelixSurfOperator, DeviationLabel) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::wstring(KAM_HelixSurfOperator::DeviationLabel(c.deviation).c_str()), c.label) << c.deviation;
+}
+
+TEST(HelixSurfDialog, RuntimeClassIsItsOwnBelowTheDialog) {
+    const CRuntimeClass* own = RUNTIME_CLASS(KAM_HelixSurfDialogWnd);
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->m_lpszClassName, "KAM_HelixSurfDialogWnd");
+    EXPECT_NE(own, RUNTIME_CLASS(KAM_Dialog));
+    EXPECT_TRUE(own->IsDerivedFrom(RUNTIME_CLASS(KAM_Dialog)));
+    EXPECT_FALSE(RUNTIME_CLASS(KAM_Dialog)->IsDerivedFrom(own));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class ProbeControl : public KAM_AnalysisCmdControlBase {
 public:
     using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
     void UpdateEnableStates() override { ++enableUpdates; }
-    void CreateAnalysis() override { ++created; }
+    void OnNewAnalysis() override { ++created; }
     int enableUpdates = 0, created = 0;
 };
 KAM_DECLARE_PTR(ProbeControl);

@@ -401,3 +401,23 @@ TEST_F(ManagerTest, SerialResetWhileACommandHoldsAnUnlistedDefinition) {
     manager->AddDefinition(held);
     EXPECT_EQ(manager->GetDefinitions().GetCount(), 1);
 }
+
+TEST_F(ManagerTest, AnInstantAnalysisIsEnlistedAsTheRunsTemporaryOnceAndWithoutAnEvent) {
+    // A persistent-looking definition (the state a control forgot to change) still ends temporary.
+    ProbeDefinition_ptr d = Persistent(49, true);
+    const int serial = d->GetSerialNumber();
+    EXPECT_TRUE(KAM_AnalysisManager::EnlistInstantAnalysis(d, 7));
+    EXPECT_TRUE(d->IsTemporary());
+    EXPECT_EQ(d->GetRunId(), 7);
+    EXPECT_EQ(manager->FindById(serial).Get(), d.Get());
+    EXPECT_EQ(manager->GetAnalysisCount(), 0) << "listed as no persistent analysis";
+    EXPECT_TRUE(probe->Take().empty()) << "no event for an instant analysis";
+
+    // Again, from a later step of the same run: still listed once.
+    EXPECT_TRUE(KAM_AnalysisManager::EnlistInstantAnalysis(d, 7));
+    manager->RemoveByRunId(7);
+    EXPECT_EQ(probe->Take(), (Events{{serial, KAM_AnalysisManager::kRemoved}})) << "one entry removed";
+    EXPECT_FALSE(manager->FindById(serial));
+
+    EXPECT_FALSE(KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(), 7));
+}

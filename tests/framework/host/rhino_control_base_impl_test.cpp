@@ -158,13 +158,13 @@ TEST_F(HostControlTest, WithoutInstalledHostSidesAControlRunsWithoutThem) {
 TEST_F(HostControlTest, ViewDirectionNeedsAnActiveViewAndToleranceFollowsTheDocument) {
     auto impl = KAM_Ptr<KAM_RhinoControlBaseImpl>::Adopt(new KAM_RhinoControlBaseImpl);
     KAM_Point3d direction(7, 8, 9);
-    EXPECT_FALSE(impl->GetViewDirection(KAM_Point3d(1, 2, 3), direction));
+    EXPECT_FALSE(impl->GetPickLine(KAM_Point3d(1, 2, 3), direction));
     EXPECT_EQ(direction.x, 7.0);
     EXPECT_EQ(direction.z, 9.0);
 
     RhinoAddStandardViews(RhinoApp());
     RhinoApp().SetActiveView(RhinoApp().View(0));
-    ASSERT_TRUE(impl->GetViewDirection(KAM_Point3d(1, 2, 3), direction));
+    ASSERT_TRUE(impl->GetPickLine(KAM_Point3d(1, 2, 3), direction));
     const ON_Line line = GetActiveViewFrustumLine(nullptr);
     const ON_3dVector expected = line.Direction();
     // Parallel to the view's line of sight.
@@ -174,10 +174,10 @@ TEST_F(HostControlTest, ViewDirectionNeedsAnActiveViewAndToleranceFollowsTheDocu
     ON_3dmSettings settings;
     settings.m_ModelAbsoluteTolerance = 0.02;
     doc->Properties().SetCurrentSettings(settings);
-    EXPECT_DOUBLE_EQ(impl->GetDocumentTolerance(), 0.01);
+    EXPECT_DOUBLE_EQ(impl->GetDocumentSettings(), 0.01);
     settings.m_ModelAbsoluteTolerance = 3.0;
     doc->Properties().SetCurrentSettings(settings);
-    EXPECT_DOUBLE_EQ(impl->GetDocumentTolerance(), 0.05);
+    EXPECT_DOUBLE_EQ(impl->GetDocumentSettings(), 0.05);
 }
 
 // The factories by feature kind, straight on display objects.

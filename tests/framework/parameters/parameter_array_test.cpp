@@ -158,7 +158,7 @@ TEST(ParameterArray, SelectionThroughTheView) {
     TreeGuard guard(ui);
     ui->SyncData(*model.array);
     ui->DispatchModified();
-    EXPECT_FALSE(AnyElementSelected(ui));
+    EXPECT_FALSE(AnyElementExtraFlag(ui));
 
     KAM_ParameterToolArrayAccess view(ui);
     Probe_ptr probe = ProbeSubscriber::Make();
@@ -176,13 +176,13 @@ TEST(ParameterArray, SelectionThroughTheView) {
         EXPECT_EQ(view.GetItemUI(i)->GetAttributes().m_selected, i == 2);
         EXPECT_EQ(view.GetItemSelectionFlag(i)->GetBoolValue(), i == 2);
     }
-    EXPECT_TRUE(AnyElementSelected(ui));
+    EXPECT_TRUE(AnyElementExtraFlag(ui));
 
     probe->Take();
     view.SelectElement(true, false, 2);
     EXPECT_TRUE(probe->Take().empty()) << "the value already in place publishes and records nothing";
     EXPECT_TRUE(ui->GetModifiedElements().IsEmpty());
-    EXPECT_FALSE(AnyElementSelected(KAM_ParameterArrayUI_ptr()));
+    EXPECT_FALSE(AnyElementExtraFlag(KAM_ParameterArrayUI_ptr()));
 }
 
 TEST(ParameterArray, ModifiedItemIdsAndIndexOfItemId) {
@@ -191,11 +191,11 @@ TEST(ParameterArray, ModifiedItemIdsAndIndexOfItemId) {
     KAM_ValueParameter_ptr(view.FindChild("TPosToolParListToolPosition", 2))
         ->SetPointValue(KAM_Point3d(0, 0, 1), false);
     KAM_Array<int> ids;
-    ASSERT_TRUE(view.GetModifiedItemIds(ids, "ToolPosition"));
+    ASSERT_TRUE(view.SyncWithIds(ids, "ToolPosition"));
     EXPECT_EQ(ToIds(ids), (Ids{3}));
     t.root->DispatchModified();
     ids.SetCount(0);
-    EXPECT_FALSE(view.GetModifiedItemIds(ids, "ToolPosition")) << "nothing after the dispatch";
+    EXPECT_FALSE(view.SyncWithIds(ids, "ToolPosition")) << "nothing after the dispatch";
 
     EXPECT_EQ(view.IndexOfItemId(2), 1);
     EXPECT_EQ(view.IndexOfItemId(8), -1);

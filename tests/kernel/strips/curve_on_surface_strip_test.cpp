@@ -366,7 +366,7 @@ TEST(CurveOnSurfaceStrip, ConvertToNurbsMovesAnAngleLineOntoTheRationalForm) {
     EXPECT_FALSE(strip.HasNurbsForm());
     const KAM_Point3d start = strip.PointAtStart(), end = strip.PointAtEnd();
 
-    strip.ConvertToNurbs();
+    strip.ConvertCurveToNurbs();
     ASSERT_TRUE(strip.IsValid());
     ASSERT_TRUE(strip.HasNurbsForm());
     EXPECT_NEAR3D(strip.PointAtStart(), start, 1e-12);

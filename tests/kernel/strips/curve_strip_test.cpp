@@ -41,7 +41,7 @@ TEST(CurveStrip, PolylineNeedsConversionForItsNurbsForm) {
 
     std::vector<KAM_Point3d> before;
     for (double t : {0.0, 0.5, 1.0, 2.0, 3.0}) before.push_back(strip->PointAt(t, 1));
-    strip->ConvertToNurbs();
+    strip->ConvertCurveToNurbs();
     ASSERT_TRUE(strip->HasNurbsForm());
     const KAM_NurbsCurve3d_ptr nurbs = strip->GetNurbsCurve();
     EXPECT_EQ(nurbs->Degree(), 1);

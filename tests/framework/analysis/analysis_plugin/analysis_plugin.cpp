@@ -107,7 +107,7 @@ public:
     using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
     void UpdateEnableStates() override { SetButtonEnabled(kAttributeApplyButton, true); }
     // A new analysis over preselected objects shows its first comb at once.
-    void CreateAnalysis() override {
+    void OnNewAnalysis() override {
         const KAM_ParameterList_ptr list = m_operator ? m_operator->GetParameterList() : KAM_ParameterList_ptr();
         auto* selected =
             list ? KAM_KindCast<KAM_ObjListParameter>(list->FindChild(kCurvatureSelectedObjects, true)) : nullptr;
@@ -214,7 +214,7 @@ class DeviationTestControl : public KAM_AnalysisCmdControlBase {
 public:
     using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
     void UpdateEnableStates() override { SetButtonEnabled(kAttributeApplyButton, true); }
-    void CreateAnalysis() override {
+    void OnNewAnalysis() override {
         if (m_operator && m_operator->CanExecute("", KAM_TransactionApply))
             ForceApply(kDeviationSelectedObjects, KAM_TransactionApply);
     }
@@ -400,7 +400,8 @@ public:
         }
         DeviationRun_ptr run = DeviationRun_ptr::Adopt(new DeviationRun(std::move(tests), std::move(references)));
         g_deviationRuns.push_back(run);
-        const bool started = run->Start(KAM_DeviationAnalysisOperator::kCommandId, L"KAM_DeviationAnalysis.htm");
+        const bool started =
+            run->Start(KAM_IdNumber(KAM_DeviationAnalysisOperator::kCommandId), L"KAM_DeviationAnalysis.htm");
         RhinoApp().Print(L"deviation run %d %ls\n", run->GetRunId(), started ? L"started" : L"refused");
         return started ? success : nothing;
     }
