@@ -333,7 +333,7 @@ namespace {
 // at 41 stations along each edge: the v edges moved, the u edges kept their place, and only the
 // moved edges are named.
 TEST_F(SmoothSession, EdgesAcrossUnclampedKnotsThatMoveAreNamedAtOk) {
-    ASSERT_EQ(session->RunScriptFile(kScripts + "/unclamped_strip.kam"), kamhost::kExitOk) << Window();
+    ASSERT_EQ(host.RunFile(kScripts, "unclamped_strip.kam"), kamhost::kExitOk) << Window();
     const KAM_TestDump scene = ReadJson(kScripts + "/unclamped_strip_scene.json"), result = Read("strip_smoothed.json");
     const Patch a(*scene.ObjectGeometry("strip"));
     const Patch b(*result.ObjectGeometry("strip"));
