@@ -54,52 +54,62 @@ std::string Combs(int count) {
     return script;
 }
 
-}  // namespace
-
-TEST(AnalysesAtCloseSession, TheSessionEndsCleanlyAfterACommandWithInstantAnalysesWasCancelled) {
-    const struct {
-        const char* name;
-        std::string command;
-    } cases[] = {
-        {"Fillet Surface", "TQFilletSurface\n@dlg \"Fillet Surface\" click \"Cancel\"\n"},
-        {"Surface Blend", "TQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"},
-    };
-    for (const auto& c : cases) {
-        CloseSession s;
-        ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
-        ASSERT_EQ(s.Run("@open scene.json\n" + kShadedDeviation + Combs(7) + c.command), kamhost::kExitOk)
-            << c.name << "\n"
-            << s.Window();
-        EXPECT_NE(s.Window().find("TQShadedDeviationAnalysis ended: success"), std::string::npos) << c.name;
-        EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << c.name << "\n" << s.Window();
-    }
+// Each case a test of its own: a session of eight managed analyses and a cancelled command.
+void EndsCleanlyAfterCancelled(const char* name, const std::string& command) {
+    CloseSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run("@open scene.json\n" + kShadedDeviation + Combs(7) + command), kamhost::kExitOk) << name << "\n"
+                                                                                                     << s.Window();
+    EXPECT_NE(s.Window().find("TQShadedDeviationAnalysis ended: success"), std::string::npos) << name;
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << name << "\n" << s.Window();
 }
 
+// The first document's analyses: a shaded deviation, a shaded curvature and a draft angle, and
+// with `all` a deviation, four combs and a cancelled Surface Blend too; then the scene opened again.
+std::string FirstDocumentThenOpenAgain(bool all) {
+    return "@open scene.json\n" + kShadedDeviation +
+           "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n"
+           "TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n" +
+           (all ? "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n" +
+                      Combs(4) + "@snapshot Top first.png\nTQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"
+                : std::string()) +
+           "@open scene.json\n";
+}
+
+}  // namespace
+
+TEST(AnalysesAtCloseSession, TheSessionEndsCleanlyAfterFilletSurfaceWithInstantAnalysesWasCancelled) {
+    EndsCleanlyAfterCancelled("Fillet Surface", "TQFilletSurface\n@dlg \"Fillet Surface\" click \"Cancel\"\n");
+}
+
+TEST(AnalysesAtCloseSession, TheSessionEndsCleanlyAfterSurfaceBlendWithInstantAnalysesWasCancelled) {
+    EndsCleanlyAfterCancelled("Surface Blend", "TQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n");
+}
+
+// Top: the plane about the origin over the wider tilted one, the sphere about (10, 0), the circles
+// along y = 8.
 TEST(AnalysesAtCloseSession, ASecondDocumentStartsWithoutTheAnalysesOfTheFirst) {
     CloseSession s;
     ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
-    ASSERT_EQ(
-        s.Run("@open scene.json\n" + kShadedDeviation +
-              "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n"
-              "TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n"
-              "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n" +
-              Combs(4) +
-              "@snapshot Top first.png\n"
-              "TQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"
-              "@open scene.json\n"
-              "@snapshot Top second.png\n" +
-              kShadedDeviation + "@snapshot Top third.png\n"),
-        kamhost::kExitOk)
-        << s.Window();
-    // Top: the plane about the origin over the wider tilted one, the sphere about (10, 0), the circles
-    // along y = 8.
-    const KAM_SnapshotImage first(s.Path("first.png")), second(s.Path("second.png")), third(s.Path("third.png"));
-    ASSERT_TRUE(first.Loaded() && second.Loaded() && third.Loaded());
+    ASSERT_EQ(s.Run(FirstDocumentThenOpenAgain(true) + "@snapshot Top second.png\n"), kamhost::kExitOk) << s.Window();
+    const KAM_SnapshotImage first(s.Path("first.png")), second(s.Path("second.png"));
+    ASSERT_TRUE(first.Loaded() && second.Loaded());
     EXPECT_TRUE(Coloured(first.AtWorld(0, 0))) << "the shaded deviation";
     EXPECT_TRUE(Coloured(first.AtWorld(10.5, 1))) << "the draft angle";
     EXPECT_TRUE(Coloured(first.AtWorld(-5, 0))) << "the shaded curvature";
     EXPECT_TRUE(CountPixels(first, KAM_SnapshotImage::IsRed) > 0) << "the combs";
     EXPECT_FALSE(CountPixels(second, Coloured) > 0) << "the new document draws no analysis of the old one";
+    EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << s.Window();
+}
+
+TEST(AnalysesAtCloseSession, ASecondDocumentTakesAnAnalysisOfItsOwnAndNoneOfTheFirst) {
+    CloseSession s;
+    ASSERT_EQ(s.session->Start(), kamhost::kExitOk) << s.Window();
+    ASSERT_EQ(s.Run(FirstDocumentThenOpenAgain(false) + kShadedDeviation + "@snapshot Top third.png\n"),
+              kamhost::kExitOk)
+        << s.Window();
+    const KAM_SnapshotImage third(s.Path("third.png"));
+    ASSERT_TRUE(third.Loaded());
     EXPECT_TRUE(Coloured(third.AtWorld(0, 0))) << "its own shaded deviation";
     EXPECT_TRUE(Grey(third.AtWorld(10.5, 1)) && Grey(third.AtWorld(-5, 0)))
         << "the other analyses stayed with the first document";
