@@ -34,12 +34,9 @@ inline constexpr KAM_ParameterRange kDegreeRange = {kLowestDegree, kHighestDegre
 
 // The operator's list, in its order, up to the keep-input switch.
 inline constexpr KAM_ParameterRow kParameters[] = {
-    {.key = kSelectButton, .type = ParTypeBoolValue},
-    {.key = kRefSelectButton, .type = ParTypeBoolValue},
-    {.key = kCheckProjection, .type = ParTypeBoolValue},
-    {.key = kUseProjectionBase, .type = ParTypeBoolValue},
-    {.key = kSelectEdges, .type = ParTypeObjectList},
-    {.key = kSelectReference, .type = ParTypeObjectList},
+    {.key = kSelectButton, .type = ParTypeBoolValue},    {.key = kRefSelectButton, .type = ParTypeBoolValue},
+    {.key = kCheckProjection, .type = ParTypeBoolValue}, {.key = kUseProjectionBase, .type = ParTypeBoolValue},
+    {.key = kSelectEdges, .type = ParTypeObjectList},    {.key = kSelectReference, .type = ParTypeObjectList},
 };
 // After the keep-input switch.
 inline constexpr KAM_ParameterRow kFitParameters[] = {
