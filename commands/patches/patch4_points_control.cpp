@@ -74,7 +74,7 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
-    for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+    for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateAnalysisUI();
 }
