@@ -18,12 +18,10 @@
 #include "kernel/strips/strip.h"
 #include "platform/windows/win_keyboard.h"
 
+using namespace curve_approximation;
+
 namespace {
 
-const char* const kStep = "Approximate";
-constexpr double kPi = 3.141592653589793;
-constexpr double kFiveDegrees = 0.08726646259971647;
-constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kHandleMoved = 0x10000000;
 
 }  // namespace
@@ -43,56 +41,48 @@ KAM_CurveApproximationControl::KAM_CurveApproximationControl(int runId, const KA
 KAM_CurveApproximationControl::~KAM_CurveApproximationControl() = default;
 
 void KAM_CurveApproximationControl::CreateParameterUI() {
-    for (const char* key : {"DeviationShowButton", "CurvatureShowButton"})
+    for (const char* key : {kDeviationShowButton, kCurvatureShowButton})
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolHeaderText", L"Split #");
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolContinuity", 0);
-    for (const char* key : {"ToolRemove", "ToolRemoveAll", "SelectCurveButton", "SelectSplitPointButton"})
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, kToolHeaderText, L"Split #");
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolContinuity, 0);
+    for (const char* key : {kToolRemove, kToolRemoveAll, kSelectCurveButton, kSelectSplitPointButton})
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    SetRange(ValueUI(m_listUI, "CA_MaxDegree"), KAM_CurveApproximationOperator::kMinDegree,
-             KAM_CurveApproximationOperator::kMaxDegree, 1);
-    SetRange(ValueUI(m_listUI, "CA_MaxDeviation"), KAM_CurveApproximationOperator::kMinDeviation,
-             KAM_CurveApproximationOperator::kMaxDeviation, 0.1);
-    SetRange(ValueUI(m_listUI, "CA_DiscMethod"), 0, 2, 1);
-    m_splitCurve = ValueUI(m_listUI, "CA_SplitCurve");
-    m_singleCurve = ValueUI(m_listUI, "CA_SingleCurve");
-    m_curveSelection = Selection(m_listUI, "CurveSelection");
-    m_selectCurve = ValueUI(m_listUI, "SelectCurveButton");
-    m_selectSplitPoint = ValueUI(m_listUI, "SelectSplitPointButton");
-    m_solitary = ValueUI(m_listUI, "SolitaryCurve");
-    m_gap = ValueUI(m_listUI, "CA_GapTolerance");
-    m_angle = ValueUI(m_listUI, "CA_AngleTolerance");
-    SetRange(m_gap, 0, kHuge, 0.01);
-    SetRange(m_angle, 0, 2 * kPi, kFiveDegrees);
+    ApplyRanges(m_listUI, kParameters);
+    m_splitCurve = ValueUI(m_listUI, kSplitCurve);
+    m_singleCurve = ValueUI(m_listUI, kSingleCurve);
+    m_curveSelection = Selection(m_listUI, kCurveSelection);
+    m_selectCurve = ValueUI(m_listUI, kSelectCurveButton);
+    m_selectSplitPoint = ValueUI(m_listUI, kSelectSplitPointButton);
+    m_solitary = ValueUI(m_listUI, kSolitaryCurve);
+    m_gap = ValueUI(m_listUI, kGapTolerance);
+    m_angle = ValueUI(m_listUI, kAngleTolerance);
     if (m_curveSelection) {
         AskFor(m_curveSelection,
                {L"Select Curves, Surface Edges or Polylines to re-approximate", {KAM_ObjectType::kCurve}, 1, 0})
             ->m_acceptExtrusions = true;
         m_curveSelection->AddSubObjectFilter(2);
         m_curveSelection->AddSubObjectFilter(1);
-        ShowAndBind(m_curveSelection, m_listUI, "SelectCurveButton", true);
-        const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
-        const double angle = m_angle ? m_angle->GetDoubleValue() : kPi;
+        ShowAndBind(m_curveSelection, m_listUI, kSelectCurveButton, true);
+        const double gap = m_gap ? m_gap->GetDoubleValue() : RowOf(kParameters, kGapTolerance).value;
+        const double angle = m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value;
         m_curveSelection->SetChainTolerances(gap, std::fmin(angle, kFiveDegrees));
     }
-    m_splitBase = Selection(m_listUI, "SplitPointBaseCurve");
-    m_splitTolerance = ValueUI(m_listUI, "CA_SplitTolerance");
-    SetRange(m_splitTolerance, 0, kPi / 2, 0.008726646259971648);
-    m_splitPoint = Selection(m_listUI, "SplitPoint");
+    m_splitBase = Selection(m_listUI, kSplitPointBaseCurve);
+    m_splitTolerance = ValueUI(m_listUI, kSplitTolerance);
+    m_splitPoint = Selection(m_listUI, kSplitPoint);
     if (m_splitPoint) {
         AskFor(m_splitPoint, {L"Select Split Point", {}, 1, 1})->m_kind = KAM_SelectionInfo::kPickPoints;
-        m_splitPoint->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectSplitPointButton");
+        m_splitPoint->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSelectSplitPointButton);
     }
     KAM_ParameterBase_ptr tools;
-    if (m_listUI && m_listUI->FindParameter("CA_ToolArray", tools, true)) m_toolArray = tools;
-    m_continuity = ValueUI(m_listUI, "CA_Continuity");
-    m_globalContinuity = ValueUI(m_listUI, "CA_GlobalContinuity");
-    m_toolContinuity = ValueUI(m_listUI, "ToolContinuity");
-    m_toolHeader = ValueUI(m_listUI, "ToolHeaderText");
-    if (m_operator) m_operator->RegisterInputRecord("CurveSelection", -1.0);
+    if (m_listUI && m_listUI->FindParameter(kToolArray, tools, true)) m_toolArray = tools;
+    m_continuity = ValueUI(m_listUI, kContinuity);
+    m_globalContinuity = ValueUI(m_listUI, kGlobalContinuity);
+    m_toolContinuity = ValueUI(m_listUI, kToolContinuity);
+    m_toolHeader = ValueUI(m_listUI, kToolHeaderText);
+    if (m_operator) m_operator->RegisterInputRecord(kCurveSelection, -1.0);
     EnableSettingsPersistence();
-    for (const char* key : {"KeepInputSwitch", "CA_MaxDegree", "CA_MaxDeviation", "CA_DiscMethod", "CA_SingleCurve",
-                            "CA_GlobalContinuity"})
+    for (const char* key : {kKeepInputSwitch, kDegree, kDeviation, kDiscMethod, kSingleCurve, kGlobalContinuity})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -103,7 +93,7 @@ void KAM_CurveApproximationControl::CreateAnalyses() {
     // The input against the result; the command draws its own maximum marker.
     m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviationAnalysis->SetInputGroup(0, kInputResults, "");
-    m_deviationAnalysis->SetInputGroup(1, kInputObjectList, "CurveSelection");
+    m_deviationAnalysis->SetInputGroup(1, kInputObjectList, kCurveSelection);
     m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
     m_deviationAnalysis->SetShowMin();
@@ -117,10 +107,10 @@ void KAM_CurveApproximationControl::CreateAnalyses() {
     m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
     enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
-    m_adjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
-    for (const char* key : {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs",
-                            "DeviationScalingFactor", "CurvatureActivityFlag", "CurvatureNbOfPoints",
-                            "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+    m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
+    for (const char* key :
+         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
+          kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -133,7 +123,7 @@ bool KAM_CurveApproximationControl::SelectionComplete() const { return IsSelecti
 
 void KAM_CurveApproximationControl::ApplyStep(int mode) {
     m_needsApply = true;
-    ForceApply(kStep, mode);
+    ForceApply(kStepName, mode);
 }
 
 KAM_WString KAM_CurveApproximationControl::SplitPointLabel(int index) const {
@@ -235,7 +225,7 @@ void KAM_CurveApproximationControl::DetectSplitPoints() {
     CollectFeatureStrips(features, strips);
     ConvertPolylineStrips(strips, converted);
     const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
-    const double angle = m_angle ? m_angle->GetDoubleValue() : kPi;
+    const double angle = m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value;
     const bool solitary = IsOn(m_solitary);
     KAM_CurveConnectOperator connect;
     connect.m_inputStrips = converted;
@@ -307,14 +297,14 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             UpdateToolReferenceGeometry();
             UpdateDeviationLine();
             UpdateEnableStates();
-        } else if (key == "CurveSelection") {
+        } else if (key == kCurveSelection) {
             ClearSplitPoints();
             if (m_splitPoint) m_splitPoint->Clear(true);
             DetectSplitPoints();
             UpdateEnableStates();
-        } else if (key == "CA_DeviationValue" && m_deviationAnalysis) {
+        } else if (key == kDeviationValue && m_deviationAnalysis) {
             // The graphs stop a little above what the fit reached.
-            const KAM_ValueParameterUI_ptr achieved = ValueUI(m_listUI, "CA_DeviationValue");
+            const KAM_ValueParameterUI_ptr achieved = ValueUI(m_listUI, kDeviationValue);
             const double d = achieved ? achieved->GetDoubleValue() : 0.0;
             if (m_maxFilterValue && d != KAM_UNSET_VALUE)
                 m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
@@ -324,11 +314,11 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
         UpdateAnalysesUI(key);
         return;
     }
-    if (key == "SelectCurveButton") {
+    if (key == kSelectCurveButton) {
         if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == "SelectSplitPointButton") {
+    } else if (key == kSelectSplitPointButton) {
         if (IsOn(m_selectSplitPoint)) (void)StartSelection(m_splitPoint, false);
-    } else if (key == "CurveSelection") {
+    } else if (key == kCurveSelection) {
         ClearSplitPoints();
         if (m_splitPoint) m_splitPoint->Clear(true);
         if (m_splitBase) m_splitBase->Clear(true);
@@ -338,7 +328,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
         UpdateEnableStates();
         UpdateActiveSelection();
         if (complete) ApplyStep(KAM_TransactionApply);
-    } else if (key == "SplitPoint") {
+    } else if (key == kSplitPoint) {
         const auto* picked = m_splitPoint && m_splitPoint->GetCount() > 0
                                  ? dynamic_cast<const KAM_Rhino_Point_Object*>(m_splitPoint->GetObject(0).Get())
                                  : nullptr;
@@ -353,11 +343,13 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
         UpdateActiveSelection();
         m_needsApply = true;
         ForceApply("Split Curve", KAM_TransactionApply);
-    } else if (key == "CA_GapTolerance" || key == "CA_AngleTolerance") {
+    } else if (key == kGapTolerance || key == kAngleTolerance) {
         if (m_curveSelection)
-            m_curveSelection->SetChainTolerances(m_gap ? m_gap->GetDoubleValue() : 0.5,
-                                                 std::fmin(m_angle ? m_angle->GetDoubleValue() : kPi, kFiveDegrees));
-    } else if (key == "CA_SplitCurve") {
+            m_curveSelection->SetChainTolerances(
+                m_gap ? m_gap->GetDoubleValue() : RowOf(kParameters, kGapTolerance).value,
+                std::fmin(m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value,
+                          kFiveDegrees));
+    } else if (key == kSplitCurve) {
         if (!IsOn(m_splitCurve)) {
             ClearSplitPoints();
             UpdateEnableStates();
@@ -367,7 +359,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             UpdateEnableStates();
             UpdateActiveSelection();
         }
-    } else if (key == "CA_GlobalContinuity") {
+    } else if (key == kGlobalContinuity) {
         const int value = m_globalContinuity ? m_globalContinuity->GetIntValue() : 0;
         KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
         bool changed = false;
@@ -381,7 +373,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             m_continuity->SetIntListValue(list, true);
             ApplyStep(KAM_TransactionApply);
         }
-    } else if (key == "ToolContinuity") {
+    } else if (key == kToolContinuity) {
         KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
         if (m_current >= 0 && m_current < list.GetCount()) {
             const int value = m_toolContinuity ? m_toolContinuity->GetIntValue() : 0;
@@ -390,13 +382,13 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             RelabelTool(m_current, value);
             ApplyStep(KAM_TransactionApply);
         }
-    } else if (key == "ToolRemove") {
+    } else if (key == kToolRemove) {
         RemoveSplitPoint(m_current);
         ApplyStep(KAM_TransactionApply);
-    } else if (key == "ToolRemoveAll") {
+    } else if (key == kToolRemoveAll) {
         ClearSplitPoints();
         ApplyStep(KAM_TransactionApply);
-    } else if (key == "CA_ToolArray") {
+    } else if (key == kToolArray) {
         if (!m_toolArray) return;
         KAM_Array<int> selected;
         bool moved = false;
@@ -423,7 +415,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             AddSplitPoint(SplitPointPosition(m_current), m_current < list.GetCount() ? list[m_current] : 0);
         }
         if (mode == KAM_TransactionDynamicEnd) ApplyStep(KAM_TransactionDynamicEnd);
-    } else if (key == "CA_MaxDegree" || key == "CA_MaxDeviation" || key == "CA_DiscMethod" || key == "CA_SingleCurve") {
+    } else if (key == kDegree || key == kDeviation || key == kDiscMethod || key == kSingleCurve) {
         // Options recompute at once, as the command does for every other change of its result.
         if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
@@ -448,8 +440,8 @@ void KAM_CurveApproximationControl::Refresh() {
 void KAM_CurveApproximationControl::UpdateEnableStates() {
     const bool complete = SelectionComplete(), split = IsOn(m_splitCurve), tools = SplitPointCount() > 0;
     const bool curvature = m_curvatureAnalysis && m_curvatureAnalysis->IsActive();
-    SetEnabled(ValueUI(m_listUI, "DeviationShowButton"), m_deviationAnalysis && m_deviationAnalysis->IsActive());
-    SetEnabled(ValueUI(m_listUI, "CurvatureShowButton"), curvature);
+    SetEnabled(ValueUI(m_listUI, kDeviationShowButton), m_deviationAnalysis && m_deviationAnalysis->IsActive());
+    SetEnabled(ValueUI(m_listUI, kCurvatureShowButton), curvature);
     SetEnabled(m_adjustScale, curvature);
     SetEnabled(m_singleCurve, tools);
     SetEnabled(m_selectSplitPoint, complete && split);

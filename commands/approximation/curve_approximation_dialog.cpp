@@ -3,6 +3,8 @@
 
 #include "ui/tools/point_tool.h"
 
+using namespace curve_approximation;
+
 namespace {
 constexpr int kRadioHeight = 16;
 }
@@ -51,20 +53,20 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     CreateDeviationOptionsDialog(*this);
     CreateCurvatureOptionsDialog(*this);
 
-    AddComponent(&m_curveButton, "SelectCurveButton");
-    AddComponent(&m_degree, "CA_MaxDegree");
-    AddComponent(&m_deviation, "CA_MaxDeviation");
-    AddComponent(&m_disc, "CA_DiscMethod");
-    AddComponent(&m_keepInput, "KeepInputSwitch");
-    AddComponent(&m_splitPointButton, "SelectSplitPointButton");
-    AddComponent(&m_split, "CA_SplitCurve");
-    AddComponent(&m_join, "CA_SingleCurve");
-    AddComponent(&m_continuity, "CA_GlobalContinuity");
-    AddComponent(&m_curvatureCheck, "CurvatureActivityFlag");
-    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
-    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
-    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
+    AddComponent(&m_curveButton, kSelectCurveButton);
+    AddComponent(&m_degree, kDegree);
+    AddComponent(&m_deviation, kDeviation);
+    AddComponent(&m_disc, kDiscMethod);
+    AddComponent(&m_keepInput, kKeepInputSwitch);
+    AddComponent(&m_splitPointButton, kSelectSplitPointButton);
+    AddComponent(&m_split, kSplitCurve);
+    AddComponent(&m_join, kSingleCurve);
+    AddComponent(&m_continuity, kGlobalContinuity);
+    AddComponent(&m_curvatureCheck, kCurvatureActivityFlag);
+    AddComponent(&m_deviationCheck, kDeviationActivityFlag);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
+    AddComponent(&m_curvatureOptions, kCurvatureShowButton);
+    AddComponent(&m_curvatureAdjust, kCurvatureAdjustScale);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -111,7 +113,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
     title.Set(nullptr, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
     const KAM_ContextMenuItem_ptr header = m_menu->AddItemCopy(title);
-    AddComponent(header.Get(), "ToolHeaderText");
+    AddComponent(header.Get(), kToolHeaderText);
     m_menuItems.push_back(KAM_UIComponent_ptr(header));
     m_menu->AddSeparator();
     m_radioGroup = KAM_ContextMenuItem_ptr::Adopt(new KAM_ContextMenuItem(KAM_ContextMenuItem::kRadioGroup, L""));
@@ -119,7 +121,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     for (int k = 0; k < 4; ++k) {
         KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroup, KAM_kContinuityNames[k], k);
         if (!item) continue;
-        AddComponent(item.Get(), "ToolContinuity");
+        AddComponent(item.Get(), kToolContinuity);
         m_menuItems.push_back(item);
     }
     m_menu->AddSeparator();
@@ -127,7 +129,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
         const wchar_t* text;
         const char* key;
     };
-    for (const Entry& e : {Entry{L"Remove", "ToolRemove"}, Entry{L"Remove All", "ToolRemoveAll"}}) {
+    for (const Entry& e : {Entry{L"Remove", kToolRemove}, Entry{L"Remove All", kToolRemoveAll}}) {
         KAM_ContextMenuItem item(KAM_ContextMenuItem::kCommand, e.text);
         item.Set(this, KAM_ContextMenuItem::kCommand, e.text, false, 0, -1, true, false);
         const KAM_ContextMenuItem_ptr copy = m_menu->AddItemCopy(item);
@@ -138,7 +140,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
     tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
     m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
     m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), "CA_ToolArray");
+    Add3DComponent(m_tools.Get(), kToolArray);
 }
 
 void KAM_CurveApproximationDialogWnd::Release3DTools() {

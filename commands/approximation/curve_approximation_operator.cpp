@@ -22,9 +22,10 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/curve_strip.h"
 
+using namespace curve_approximation;
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kKnotGap = 1.1920928955078125e-07;  // 2^-23
 constexpr double kSimplifyTolerance = 1e-5;
 constexpr double kSplitReach = 1.0;  // split points farther from the input are ignored
@@ -169,27 +170,14 @@ KAM_CurveApproximationOperator::KAM_CurveApproximationOperator()
 KAM_CurveApproximationOperator::~KAM_CurveApproximationOperator() { RemoveLine(false); }
 
 void KAM_CurveApproximationOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMCrvApprox", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "CurveSelection", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SplitPointBaseCurve", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SplitPoint", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SolitaryCurve", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CA_GapTolerance", 0.5, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "CA_AngleTolerance", kPi);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "CA_SplitTolerance", 0.08726646259971647);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CA_SplitCurve", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CA_SingleCurve", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CA_MaxDegree", 3, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CA_MaxDeviation", 0.1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CA_DiscMethod", 0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CA_GlobalContinuity", 0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CA_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "CA_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "CA_DeviationResultPosition", 0);
-    DefineKeepInputParameter("CurveSelection");
-    m_toolArray = KAM_ParFactory::CreatePointToolArrayParameter(l, "CA_ToolArray");
-    m_continuity = KAM_ParFactory::CreateIntListParameter(l, "CA_Continuity", 0, 10);
+    KAM_ParFactory::CreateParameters(l, kParameters);
+    DefineKeepInputParameter(kCurveSelection);
+    KAM_ParFactory::CreateParameters(l, kToolParameters);
+    KAM_ParameterBase_ptr found;
+    if (l->FindParameter(kToolArray, found, true)) m_toolArray = found;
+    if (l->FindParameter(kContinuity, found, true)) m_continuity = found;
     FetchParameters();
 }
 
@@ -200,17 +188,17 @@ void KAM_CurveApproximationOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_curveSelection = find("CurveSelection");
-    m_solitary = find("SolitaryCurve");
-    m_gap = find("CA_GapTolerance");
-    m_angle = find("CA_AngleTolerance");
-    m_maxDegree = find("CA_MaxDegree");
-    m_maxDeviation = find("CA_MaxDeviation");
-    m_discMethod = find("CA_DiscMethod");
-    m_singleCurve = find("CA_SingleCurve");
-    m_deviation = find("CA_DeviationValue");
-    m_exact = find("CA_DeviationExactPosition");
-    m_result = find("CA_DeviationResultPosition");
+    m_curveSelection = find(kCurveSelection);
+    m_solitary = find(kSolitaryCurve);
+    m_gap = find(kGapTolerance);
+    m_angle = find(kAngleTolerance);
+    m_maxDegree = find(kDegree);
+    m_maxDeviation = find(kDeviation);
+    m_discMethod = find(kDiscMethod);
+    m_singleCurve = find(kSingleCurve);
+    m_deviation = find(kDeviationValue);
+    m_exact = find(kDeviationExactPosition);
+    m_result = find(kDeviationResultPosition);
     m_fetched = true;
 }
 
@@ -219,15 +207,18 @@ bool KAM_CurveApproximationOperator::CanExecute(const char*, int) {
 }
 
 int KAM_CurveApproximationOperator::MaxDegree() const {
-    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : 3, kMinDegree, kMaxDegree);
+    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(), kMinDegree,
+                          kMaxDegree);
 }
 
 double KAM_CurveApproximationOperator::MaxDeviation() const {
-    return ClampStoredDouble(m_maxDeviation ? m_maxDeviation->GetDoubleValue() : 0.1, kMinDeviation, kMaxDeviation);
+    return ClampStoredDouble(m_maxDeviation ? m_maxDeviation->GetDoubleValue() : RowOf(kParameters, kDeviation).value,
+                             kMinDeviation, kMaxDeviation);
 }
 
 int KAM_CurveApproximationOperator::DiscMethod() const {
-    return ClampStoredInt(m_discMethod ? m_discMethod->GetIntValue() : 0, 0, 2);
+    return ClampStoredInt(m_discMethod ? m_discMethod->GetIntValue() : RowOf(kParameters, kDiscMethod).IntValue(), 0,
+                          2);
 }
 
 KAM_Strip_ptr KAM_CurveApproximationOperator::ChainInputCurves(const KAM_ObjListParameter_ptr& list, double gap,
@@ -251,8 +242,9 @@ int KAM_CurveApproximationOperator::Execute(int) {
     m_outputFeatures.Clear();
     RemoveLine(true);
     if (!CanExecute(nullptr, 0)) return kStepNothingDone;
-    const double gap = m_gap ? m_gap->GetDoubleValue() : 0.5;
-    KAM_Strip_ptr strip = ChainInputCurves(m_curveSelection, gap, m_angle ? m_angle->GetDoubleValue() : kPi);
+    const double gap = m_gap ? m_gap->GetDoubleValue() : RowOf(kParameters, kGapTolerance).value;
+    KAM_Strip_ptr strip = ChainInputCurves(
+        m_curveSelection, gap, m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value);
     if (!strip) return kStepNothingDone;
     const double tol = m_solitary && m_solitary->GetBoolValue() ? 0.001 : gap;
     // A chain whose ends meet within the tolerance is closed, whatever its kind says of its seam.

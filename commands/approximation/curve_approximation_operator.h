@@ -5,6 +5,7 @@
 // split points and reports the deviation it reached, which it can mark with a labelled line.
 #pragma once
 
+#include "commands/approximation/curve_approximation_keys.h"
 #include "core/array.h"
 #include "core/object_array.h"
 #include "display/displayables/container_displayable_id.h"
@@ -20,10 +21,10 @@ class KAM_CurveApproximationOperator : public KAM_CmdOperatorBase {
 
 public:
     // The dialog's ranges; stored values outside them are clamped when read.
-    static constexpr int kMinDegree = 1;
-    static constexpr int kMaxDegree = 9;
-    static constexpr double kMinDeviation = 0.001;
-    static constexpr double kMaxDeviation = 100.0;
+    static constexpr int kMinDegree = curve_approximation::kLowestDegree;
+    static constexpr int kMaxDegree = curve_approximation::kHighestDegree;
+    static constexpr double kMinDeviation = curve_approximation::kLeastDeviation;
+    static constexpr double kMaxDeviation = curve_approximation::kMostDeviation;
 
     KAM_CurveApproximationOperator();
     ~KAM_CurveApproximationOperator() override;

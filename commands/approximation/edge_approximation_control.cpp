@@ -9,6 +9,8 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace edge_approximation;
+
 namespace {
 
 // Sub-objects: surface edges, naked ones only.
@@ -29,46 +31,42 @@ KAM_EdgeApproximationControl::~KAM_EdgeApproximationControl() = default;
 void KAM_EdgeApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
     m_needsApply = false;
-    m_selectButton = ValueUI(m_listUI, "ERA_SelectEdgeButton");
+    m_selectButton = ValueUI(m_listUI, kSelectEdgeButton);
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("ERA_SelectedEdge", found, true)) m_edge = found;
+    if (m_listUI && m_listUI->FindParameter(kSelectedEdge, found, true)) m_edge = found;
     if (AskFor(m_edge, {L"Select Surface Boundary Edge for Re-Approximation", {KAM_ObjectType::kCurve}, 1, 1})) {
         m_edge->AddSubObjectFilter(kEdgeSubObjects);
         m_edge->AddSubObjectFilter(kNakedEdges);
-        ShowAndBind(m_edge, m_listUI, "ERA_SelectEdgeButton", true);
+        ShowAndBind(m_edge, m_listUI, kSelectEdgeButton, true);
     }
     if (m_selectButton) m_selectButton->SetBoolValue(false, true);
-    m_degree = ValueUI(m_listUI, "ERA_Degree");
-    m_impliedSegments = ValueUI(m_listUI, "ERA_ImpliedSegments");
-    m_maxSegments = ValueUI(m_listUI, "ERA_MaxSegments");
-    m_tolerance = ValueUI(m_listUI, "ERA_DeviationTolerance");
-    m_mode = ValueUI(m_listUI, "ERA_DiscretizationMode");
-    m_originalDegree = ValueUI(m_listUI, "ERA_OriginalDegree");
-    m_originalSegments = ValueUI(m_listUI, "ERA_OriginalSegmentCount");
-    using Op = KAM_EdgeApproximationOperator;
-    SetRange(m_degree, Op::kMinDegree, Op::kMaxDegree, 1);
-    SetRange(m_maxSegments, Op::kMinSegments, Op::kMaxSegments, 1);
-    SetRange(m_tolerance, Op::kMinDeviation, Op::kMaxDeviation, 0.1);
-    SetRange(m_mode, Op::kMinMode, Op::kMaxMode, 1);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "ERA_AnalysisOptionsButton", false);
-    m_optionsButton = ValueUI(m_listUI, "ERA_AnalysisOptionsButton");
+    m_degree = ValueUI(m_listUI, kDegree);
+    m_impliedSegments = ValueUI(m_listUI, kImpliedSegments);
+    m_maxSegments = ValueUI(m_listUI, kMaxSegmentsKey);
+    m_tolerance = ValueUI(m_listUI, kDeviationTolerance);
+    m_mode = ValueUI(m_listUI, kDiscretizationMode);
+    m_originalDegree = ValueUI(m_listUI, kOriginalDegree);
+    m_originalSegments = ValueUI(m_listUI, kOriginalSegmentCount);
+    ApplyRanges(m_listUI, kParameters);
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_optionsButton = ValueUI(m_listUI, kAnalysisOptionsButton);
     EnableSettingsPersistence();
-    for (const char* key : {"ERA_Degree", "ERA_MaxSegments", "ERA_DeviationTolerance", "ERA_DiscretizationMode"})
+    for (const char* key : {kDegree, kMaxSegmentsKey, kDeviationTolerance, kDiscretizationMode})
         (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_EdgeApproximationControl::CreateAnalyses() {
     m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     if (!m_deviationAnalysis) return;
-    m_deviationAnalysis->SetInputGroup(0, 1, "ERA_SelectedEdge");
-    m_deviationAnalysis->SetInputGroup(1, 5, "ERA_SelectedEdge");
+    m_deviationAnalysis->SetInputGroup(0, 1, kSelectedEdge);
+    m_deviationAnalysis->SetInputGroup(1, 5, kSelectedEdge);
     m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
     m_deviationAnalysis->SetShowMin();
     m_deviationAnalysis->SetShowMax();
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviationAnalysis), GetRunId());
     for (const char* key :
-         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -105,9 +103,9 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
         if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
         return;
     }
-    if (key == "ERA_SelectEdgeButton") {
+    if (key == kSelectEdgeButton) {
         if (IsOn(m_selectButton) && GetSelector()) m_selectionRuns = StartSelection(m_edge, false);
-    } else if (key == "ERA_SelectedEdge") {
+    } else if (key == kSelectedEdge) {
         ShowFeedback(true);
         if (m_approx) (void)m_approx->PrepareInput(true);
         m_needsApply = true;
@@ -117,8 +115,7 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
         m_deviationAnalysis->UpdateUI(m_listUI, key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
         UpdateEnableStates();
-    } else if (key == "ERA_Degree" || key == "ERA_MaxSegments" || key == "ERA_DeviationTolerance" ||
-               key == "ERA_DiscretizationMode") {
+    } else if (key == kDegree || key == kMaxSegmentsKey || key == kDeviationTolerance || key == kDiscretizationMode) {
         m_needsApply = true;
     }
 }

@@ -1,6 +1,8 @@
 // KAM_EdgeApproximationDialogWnd: the "Edge Approximation" dialog; see edge_approximation_dialog.h.
 #include "commands/approximation/edge_approximation_dialog.h"
 
+using namespace edge_approximation;
+
 namespace {
 
 constexpr int kTitleHeight = 16;
@@ -64,18 +66,18 @@ void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
 
     KAM_String deviationKey;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, "");
-    AddComponent(&m_edgeButton, "ERA_SelectEdgeButton");
-    AddComponent(&m_degree, "ERA_Degree");
-    AddComponent(&m_spans, "ERA_MaxSegments");
-    AddComponent(&m_deviation, "ERA_DeviationTolerance");
-    AddComponent(&m_disc, "ERA_DiscretizationMode");
-    AddComponent(&m_implied, "ERA_ImpliedSegments");
+    AddComponent(&m_edgeButton, kSelectEdgeButton);
+    AddComponent(&m_degree, kDegree);
+    AddComponent(&m_spans, kMaxSegmentsKey);
+    AddComponent(&m_deviation, kDeviationTolerance);
+    AddComponent(&m_disc, kDiscretizationMode);
+    AddComponent(&m_implied, kImpliedSegments);
     AddComponent(&m_deviationCheck, deviationKey);
-    AddComponent(&m_optionsButton, "ERA_AnalysisOptionsButton");
-    AddComponent(&m_originalDegree, "ERA_OriginalDegree");
-    AddComponent(&m_resultDegree, "ERA_ResultDegree");
-    AddComponent(&m_originalSpans, "ERA_OriginalSegmentCount");
-    AddComponent(&m_resultSpans, "ERA_ResultSegmentCount");
+    AddComponent(&m_optionsButton, kAnalysisOptionsButton);
+    AddComponent(&m_originalDegree, kOriginalDegree);
+    AddComponent(&m_resultDegree, kResultDegree);
+    AddComponent(&m_originalSpans, kOriginalSegmentCount);
+    AddComponent(&m_resultSpans, kResultSegmentCount);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);

@@ -35,6 +35,8 @@
 #include "platform/opennurbs/on_rev_surface.h"
 #include "platform/opennurbs/on_sum_surface.h"
 
+using namespace edge_approximation;
+
 namespace {
 
 constexpr double kClosedTangentTolerance = 1e-5;
@@ -179,23 +181,8 @@ KAM_EdgeApproximationOperator::KAM_EdgeApproximationOperator()
 KAM_EdgeApproximationOperator::~KAM_EdgeApproximationOperator() { RemoveMaxDeviationLine(false); }
 
 void KAM_EdgeApproximationOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAM_EdgeReApproximation_ParamList", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "ERA_SelectedEdge", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "ERA_SelectEdgeButton", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "ERA_SelectedBrep", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_Degree", 4, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_ImpliedSegments", kEdgeApproxUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_MaxSegments", 6, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "ERA_DeviationTolerance", 0.1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_DiscretizationMode", 0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "ERA_DeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "ERA_DeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "ERA_DeviationResultPosition", 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_OriginalDegree", kEdgeApproxUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_ResultDegree", kEdgeApproxUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_OriginalSegmentCount", kEdgeApproxUnsetInt, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ERA_ResultSegmentCount", kEdgeApproxUnsetInt, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -208,21 +195,21 @@ KAM_ValueParameter_ptr KAM_EdgeApproximationOperator::Value(const char* key) con
 void KAM_EdgeApproximationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     KAM_ParameterBase_ptr p;
-    if (m_parameterList->FindParameter("ERA_SelectedEdge", p, true)) m_selectedEdge = p;
-    if (m_parameterList->FindParameter("ERA_SelectedBrep", p, true)) m_selectedBrep = p;
-    m_degree = Value("ERA_Degree");
-    m_impliedSegments = Value("ERA_ImpliedSegments");
-    m_maxSegments = Value("ERA_MaxSegments");
-    m_tolerance = Value("ERA_DeviationTolerance");
-    m_mode = Value("ERA_DiscretizationMode");
-    m_deviation = Value("ERA_DeviationValue");
-    m_exact = Value("ERA_DeviationExactPosition");
-    m_resultPosition = Value("ERA_DeviationResultPosition");
-    m_originalDegree = Value("ERA_OriginalDegree");
-    m_resultDegree = Value("ERA_ResultDegree");
-    m_originalSegments = Value("ERA_OriginalSegmentCount");
-    m_resultSegments = Value("ERA_ResultSegmentCount");
-    SetInputParameter("ERA_SelectedBrep");
+    if (m_parameterList->FindParameter(kSelectedEdge, p, true)) m_selectedEdge = p;
+    if (m_parameterList->FindParameter(kSelectedBrep, p, true)) m_selectedBrep = p;
+    m_degree = Value(kDegree);
+    m_impliedSegments = Value(kImpliedSegments);
+    m_maxSegments = Value(kMaxSegmentsKey);
+    m_tolerance = Value(kDeviationTolerance);
+    m_mode = Value(kDiscretizationMode);
+    m_deviation = Value(kDeviationValue);
+    m_exact = Value(kDeviationExactPosition);
+    m_resultPosition = Value(kDeviationResultPosition);
+    m_originalDegree = Value(kOriginalDegree);
+    m_resultDegree = Value(kResultDegree);
+    m_originalSegments = Value(kOriginalSegmentCount);
+    m_resultSegments = Value(kResultSegmentCount);
+    SetInputParameter(kSelectedBrep);
     m_fetched = true;
 }
 
@@ -231,19 +218,24 @@ bool KAM_EdgeApproximationOperator::CanExecute(const char*, int) {
 }
 
 int KAM_EdgeApproximationOperator::Degree() const {
-    return ClampStoredInt(m_degree ? m_degree->GetIntValue() : 4, kMinDegree, kMaxDegree);
+    return ClampStoredInt(m_degree ? m_degree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(), kMinDegree,
+                          kMaxDegree);
 }
 
 int KAM_EdgeApproximationOperator::MaxSegments() const {
-    return ClampStoredInt(m_maxSegments ? m_maxSegments->GetIntValue() : 6, kMinSegments, kMaxSegments);
+    return ClampStoredInt(m_maxSegments ? m_maxSegments->GetIntValue() : RowOf(kParameters, kMaxSegmentsKey).IntValue(),
+                          kMinSegments, kMaxSegments);
 }
 
 double KAM_EdgeApproximationOperator::DeviationTolerance() const {
-    return ClampStoredDouble(m_tolerance ? m_tolerance->GetDoubleValue() : 0.1, kMinDeviation, kMaxDeviation);
+    return ClampStoredDouble(
+        m_tolerance ? m_tolerance->GetDoubleValue() : RowOf(kParameters, kDeviationTolerance).value, kMinDeviation,
+        kMaxDeviation);
 }
 
 int KAM_EdgeApproximationOperator::DiscretizationMode() const {
-    return ClampStoredInt(m_mode ? m_mode->GetIntValue() : 0, kMinMode, kMaxMode);
+    return ClampStoredInt(m_mode ? m_mode->GetIntValue() : RowOf(kParameters, kDiscretizationMode).IntValue(), kMinMode,
+                          kMaxMode);
 }
 
 bool KAM_EdgeApproximationOperator::NeedsWork() const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "commands/approximation/edge_approximation_keys.h"
 #include "core/array.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
@@ -25,23 +26,20 @@ class ON_Surface;
 class KAM_CurveOnSurfaceApproxOperator;
 class KAM_NurbsCurve2d;
 
-// The kernel's unset integer, for the statistics that have no value yet.
-inline constexpr int kEdgeApproxUnsetInt = 2147483646;
-
 class KAM_EdgeApproximationOperator : public KAM_ModelingCmdOperatorBase {
     KAM_DECLARE_KIND(KAM_EdgeApproximationOperator, "KAM_ModelingCmdOperatorBase", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     // The dialog's ranges; stored values outside them are clamped when read.
-    static constexpr int kMinDegree = 3;
-    static constexpr int kMaxDegree = 32;
-    static constexpr int kMinSegments = 1;
-    static constexpr int kMaxSegments = 20;
-    static constexpr double kMinDeviation = 0.001;
-    static constexpr double kMaxDeviation = 100.0;
-    static constexpr int kMinMode = 0;
-    static constexpr int kMaxMode = 2;
+    static constexpr int kMinDegree = edge_approximation::kLowestDegree;
+    static constexpr int kMaxDegree = edge_approximation::kHighestDegree;
+    static constexpr int kMinSegments = edge_approximation::kFewestSegments;
+    static constexpr int kMaxSegments = edge_approximation::kMostSegments;
+    static constexpr double kMinDeviation = edge_approximation::kLeastDeviation;
+    static constexpr double kMaxDeviation = edge_approximation::kMostDeviation;
+    static constexpr int kMinMode = edge_approximation::kFirstMode;
+    static constexpr int kMaxMode = edge_approximation::kLastMode;
     // Parameters of the trim curve closer than this are one break.
     static constexpr double kBreakTolerance = 1e-4;
     static constexpr double kStraightDistance = 1e-5;

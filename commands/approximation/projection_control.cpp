@@ -14,6 +14,8 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_view.h"
 
+using namespace projection_cmd;
+
 namespace {
 
 constexpr int kFreeCurves = 1;
@@ -30,22 +32,19 @@ KAM_ProjectionControl::KAM_ProjectionControl(int runId, const KAM_CmdOperatorBas
 KAM_ProjectionControl::~KAM_ProjectionControl() = default;
 
 void KAM_ProjectionControl::CreateParameterUI() {
-    for (const char* key : {"DeviationShowButton", "CurvatureShowButton"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_deviationShow = ValueUI(m_listUI, "DeviationShowButton");
-    m_curvatureShow = ValueUI(m_listUI, "CurvatureShowButton");
-    m_selectObject = ValueUI(m_listUI, "SelectObjectButton");
-    m_selectTarget = ValueUI(m_listUI, "SelectTargetButton");
-    m_maxDegree = ValueUI(m_listUI, "PR_MaxDegree");
-    m_mode = ValueUI(m_listUI, "PR_ProjectionMode");
-    m_direction = ValueUI(m_listUI, "PR_ProjectionDirection");
-    m_tolerance = ValueUI(m_listUI, "PR_Tolerance");
-    m_join = ValueUI(m_listUI, "PR_JoinResultCurves");
-    if (m_maxDegree) m_maxDegree->SetRange(KAM_ProjectionOperator::kMinDegree, KAM_ProjectionOperator::kMaxDegree, 1);
-    if (m_tolerance)
-        m_tolerance->SetRealRange(KAM_ProjectionOperator::kMinTolerance, KAM_ProjectionOperator::kMaxTolerance, 0.1);
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_deviationShow = ValueUI(m_listUI, kDeviationShowButton);
+    m_curvatureShow = ValueUI(m_listUI, kCurvatureShowButton);
+    m_selectObject = ValueUI(m_listUI, kSelectObjectButton);
+    m_selectTarget = ValueUI(m_listUI, kSelectTargetButton);
+    m_maxDegree = ValueUI(m_listUI, kDegree);
+    m_mode = ValueUI(m_listUI, kProjectionMode);
+    m_direction = ValueUI(m_listUI, kProjectionDirection);
+    m_tolerance = ValueUI(m_listUI, kTolerance);
+    m_join = ValueUI(m_listUI, kJoinResultCurves);
+    ApplyRanges(m_listUI, kParameters);
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("ObjectSelection", found, true)) m_objectSelection = found;
+    if (m_listUI && m_listUI->FindParameter(kObjectSelection, found, true)) m_objectSelection = found;
     if (m_objectSelection) {
         const KAM_SelectionInfo_ptr info =
             AskFor(m_objectSelection, {L"Select point, curve or surface to project",
@@ -55,17 +54,17 @@ void KAM_ProjectionControl::CreateParameterUI() {
         info->AddAttributeFilter(kFreeCurves);
         info->AddAttributeFilter(kSurfaceEdges);
         info->m_acceptExtrusions = true;
-        ShowAndBind(m_objectSelection, m_listUI, "SelectObjectButton");
+        ShowAndBind(m_objectSelection, m_listUI, kSelectObjectButton);
     }
-    if (m_listUI && m_listUI->FindParameter("TargetSelection", found, true)) m_targetSelection = found;
+    if (m_listUI && m_listUI->FindParameter(kTargetSelection, found, true)) m_targetSelection = found;
     if (m_targetSelection) {
         AskFor(m_targetSelection,
                {L"Select target surface or mesh", {KAM_ObjectType::kSurface, KAM_ObjectType::kMesh}, 1, 0})
             ->m_acceptExtrusions = true;
-        ShowAndBind(m_targetSelection, m_listUI, "SelectTargetButton");
+        ShowAndBind(m_targetSelection, m_listUI, kSelectTargetButton);
     }
     EnableSettingsPersistence();
-    for (const char* key : {"PR_MaxDegree", "PR_ProjectionMode", "PR_Tolerance", "PR_JoinResultCurves"})
+    for (const char* key : {kDegree, kProjectionMode, kTolerance, kJoinResultCurves})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -76,7 +75,7 @@ void KAM_ProjectionControl::CreateAnalyses() {
     // Both measure what the run projected: its results against the targets, and their curvature.
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "TargetSelection");
+    m_deviation->SetInputGroup(1, kInputObjectList, kTargetSelection);
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     enlist(KAM_AnalysisDefinition_ptr(m_deviation));
@@ -86,11 +85,10 @@ void KAM_ProjectionControl::CreateAnalyses() {
     m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_curvature->BuildLocalParameterListUI(m_listUI, "");
     enlist(KAM_AnalysisDefinition_ptr(m_curvature));
-    m_adjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
-    for (const char* key :
-         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor",
-          "CurvatureActivityFlag", "CurvatureNbOfGraphs", "CurvatureNbOfPoints", "CurvatureDisplayMode",
-          "CurvatureUDirection", "CurvatureVDirection", "CurvatureShowMin", "CurvatureShowMax"})
+    m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
+    for (const char* key : {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
+                            kCurvatureActivityFlag, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureDisplayMode,
+                            kCurvatureUDirection, kCurvatureVDirection, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -109,18 +107,18 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         UpdateAnalysesUI(key);
         return;
     }
-    if (key == "SelectObjectButton") {
+    if (key == kSelectObjectButton) {
         if (m_selectObject && m_selectObject->GetBoolValue() && GetSelector())
             m_selectionRunning = StartSelection(m_objectSelection, false);
-    } else if (key == "ObjectSelection") {
+    } else if (key == kObjectSelection) {
         if (IsComplete(m_objectSelection) && !IsComplete(m_targetSelection))
             (void)StartSelection(m_targetSelection, false);
         UpdateEnableStates();
-    } else if (key == "SelectTargetButton") {
+    } else if (key == kSelectTargetButton) {
         if (m_selectTarget && m_selectTarget->GetBoolValue()) (void)StartSelection(m_targetSelection, false);
-    } else if (key == "TargetSelection") {
+    } else if (key == kTargetSelection) {
         UpdateEnableStates();
-    } else if (key == "PR_ProjectionMode") {
+    } else if (key == kProjectionMode) {
         // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
         m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
         UpdateEnableStates();

@@ -5,6 +5,8 @@
 #include "document/wrappers/construction_plane_list.h"
 #include "ui/selection_list.h"
 
+using namespace projection_cmd;
+
 namespace {
 constexpr int kComboAccepted = 9;  // CBN_SELENDOK
 }  // namespace
@@ -45,18 +47,18 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_curvatureCheck.Create(this, L"Curvature");
     (void)m_curvatureOptions.Create(this, L"Options");
     (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
-    AddComponent(&m_objectButton, "SelectObjectButton");
-    AddComponent(&m_targetButton, "SelectTargetButton");
-    AddComponent(&m_directionCombo, "PR_ProjectionMode");
-    AddComponent(&m_degree, "PR_MaxDegree");
-    AddComponent(&m_tolerance, "PR_Tolerance");
-    AddComponent(&m_joinCheck, "PR_JoinResultCurves");
-    AddComponent(&m_keepInputCheck, "KeepInputSwitch");
-    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
-    AddComponent(&m_curvatureCheck, "CurvatureActivityFlag");
-    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
-    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
+    AddComponent(&m_objectButton, kSelectObjectButton);
+    AddComponent(&m_targetButton, kSelectTargetButton);
+    AddComponent(&m_directionCombo, kProjectionMode);
+    AddComponent(&m_degree, kDegree);
+    AddComponent(&m_tolerance, kTolerance);
+    AddComponent(&m_joinCheck, kJoinResultCurves);
+    AddComponent(&m_keepInputCheck, kKeepInputSwitch);
+    AddComponent(&m_deviationCheck, kDeviationActivityFlag);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
+    AddComponent(&m_curvatureCheck, kCurvatureActivityFlag);
+    AddComponent(&m_curvatureOptions, kCurvatureShowButton);
+    AddComponent(&m_curvatureAdjust, kCurvatureAdjustScale);
     CreateProjectionDeviationDialog(*this);
     CreateProjectionCurvatureDialog(*this);
 

@@ -7,20 +7,13 @@
 #include "commands/approximation/projection_basic_operator.h"
 #include "framework/parameters/par_factory.h"
 
+using namespace projection_cmd;
+
 void KAM_ProjectionOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Projection");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMProjection", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "ObjectSelection", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "TargetSelection", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SelectObjectButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SelectTargetButton", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PR_ProjectionMode", kProjectNormal, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "PR_ProjectionDirection", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PR_JoinResultCurves", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "PR_Tolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PR_MaxDegree", 5, 1);
-    DefineKeepInputParameter("ObjectSelection");
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    DefineKeepInputParameter(kObjectSelection);
     FetchParameters();
 }
 
@@ -31,13 +24,13 @@ void KAM_ProjectionOperator::FetchParameters() {
     const auto bind = [&](const char* key, auto& member) {
         if (m_parameterList->FindParameter(key, found, true)) member = found;
     };
-    bind("ObjectSelection", m_object);
-    bind("TargetSelection", m_targets);
-    bind("PR_ProjectionMode", m_mode);
-    bind("PR_ProjectionDirection", m_direction);
-    bind("PR_JoinResultCurves", m_join);
-    bind("PR_Tolerance", m_tolerance);
-    bind("PR_MaxDegree", m_maxDegree);
+    bind(kObjectSelection, m_object);
+    bind(kTargetSelection, m_targets);
+    bind(kProjectionMode, m_mode);
+    bind(kProjectionDirection, m_direction);
+    bind(kJoinResultCurves, m_join);
+    bind(kTolerance, m_tolerance);
+    bind(kDegree, m_maxDegree);
 }
 
 bool KAM_ProjectionOperator::CanExecute(const char*, int) {
@@ -47,7 +40,7 @@ bool KAM_ProjectionOperator::CanExecute(const char*, int) {
 int KAM_ProjectionOperator::ClampDegree(int degree) { return std::clamp(degree, kMinDegree, kMaxDegree); }
 
 double KAM_ProjectionOperator::ClampTolerance(double tolerance) {
-    if (!std::isfinite(tolerance)) return 0.01;
+    if (!std::isfinite(tolerance)) return RowOf(kParameters, kTolerance).value;
     return std::clamp(tolerance, kMinTolerance, kMaxTolerance);
 }
 
@@ -61,8 +54,10 @@ int KAM_ProjectionOperator::Execute(int) {
     KAM_BasicProjectionOperator projection;
     projection.m_object = m_object->GetFeatures()[0];
     projection.m_targets = m_targets->GetFeatures();
-    projection.m_maxDegree = ClampDegree(m_maxDegree ? m_maxDegree->GetIntValue() : 5);
-    projection.m_tolerance = ClampTolerance(m_tolerance ? m_tolerance->GetDoubleValue() : 0.01);
+    projection.m_maxDegree =
+        ClampDegree(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue());
+    projection.m_tolerance =
+        ClampTolerance(m_tolerance ? m_tolerance->GetDoubleValue() : RowOf(kParameters, kTolerance).value);
     projection.m_joinResultCurves = m_join && m_join->GetBoolValue();
     projection.m_mode = ClampMode(m_mode ? m_mode->GetIntValue() : kProjectNormal);
     KAM_Point3d d(0, 0, 0);

@@ -3,6 +3,7 @@
 // the maximal degree; each step projects through KAM_BasicProjectionOperator.
 #pragma once
 
+#include "commands/approximation/projection_keys.h"
 #include "framework/commands/cmd_operator_base.h"
 
 class KAM_ProjectionOperator : public KAM_CmdOperatorBase {
@@ -10,10 +11,10 @@ class KAM_ProjectionOperator : public KAM_CmdOperatorBase {
 
 public:
     // The dialog's ranges; stored values outside them are clamped when read.
-    static constexpr int kMinDegree = 1;
-    static constexpr int kMaxDegree = 32;
-    static constexpr double kMinTolerance = 0.001;
-    static constexpr double kMaxTolerance = 100.0;
+    static constexpr int kMinDegree = projection_cmd::kLowestDegree;
+    static constexpr int kMaxDegree = projection_cmd::kHighestDegree;
+    static constexpr double kMinTolerance = projection_cmd::kLeastTolerance;
+    static constexpr double kMaxTolerance = projection_cmd::kMostTolerance;
 
     void DefineParameters() override;
     // An object and at least one target.

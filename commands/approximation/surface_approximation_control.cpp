@@ -6,6 +6,8 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace surface_approximation;
+
 KAM_SurfaceApproximationControl::KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                  const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {
@@ -18,19 +20,12 @@ KAM_SurfaceApproximationControl::~KAM_SurfaceApproximationControl() = default;
 void KAM_SurfaceApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
     m_needsApply = false;
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SrfApproxDeviationFromReferenceShowButton", true);
-    m_showButton = ValueUI(m_listUI, "SrfApproxDeviationFromReferenceShowButton");
-    m_selectButton = ValueUI(m_listUI, "SrfApproxRefSelectButton");
-    for (const char* key : {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V"})
-        if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, key))
-            p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDegree, KAM_SurfaceApproximationOperator::kMaxDegree,
-                            1);
-    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxMaxDeviation"))
-        p->SetRealRange(KAM_SurfaceApproximationOperator::kMinDeviation,
-                        KAM_SurfaceApproximationOperator::kMaxDeviation, 0.1);
-    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "SrfApproxDiscMethod")) p->SetRealRange(0, 2, 1);
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_showButton = ValueUI(m_listUI, kDeviationShowButton);
+    m_selectButton = ValueUI(m_listUI, kRefSelectButton);
+    ApplyRanges(m_listUI, kParameters);
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("SrfApproxCurveSelection", found, true)) m_reference = found;
+    if (m_listUI && m_listUI->FindParameter(kCurveSelection, found, true)) m_reference = found;
     if (m_reference) {
         const KAM_SelectionInfo_ptr info =
             AskFor(m_reference, {L"Select Reference Surface to re-approximate", {KAM_ObjectType::kSurface}, 1, 1});
@@ -40,11 +35,10 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
         m_reference->SetHighlight(true, false);
         m_reference->UpdateDocumentSelection();
         m_reference->SetReferenceSelection(true);
-        m_reference->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SrfApproxRefSelectButton");
+        m_reference->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kRefSelectButton);
     }
     EnableSettingsPersistence();
-    for (const char* key : {"SrfApproxMaxDegree_U", "SrfApproxMaxDegree_V", "SrfApproxMaxDeviation",
-                            "SrfApproxDiscMethod", "KeepInputSwitch"})
+    for (const char* key : {kDegreeU, kDegreeV, kDeviation, kDiscMethod, kKeepInputSwitch})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -52,14 +46,14 @@ void KAM_SurfaceApproximationControl::CreateAnalyses() {
     // The result against the reference; the command draws its own maximum label.
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "SrfApproxCurveSelection");
+    m_deviation->SetInputGroup(1, kInputObjectList, kCurveSelection);
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     m_deviation->SetShowMin();
     m_deviation->SetShowMax();
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
     for (const char* key :
-         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -82,20 +76,19 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         return;
     }
-    if (key == "SrfApproxRefSelectButton") {
+    if (key == kRefSelectButton) {
         if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector()) (void)StartSelection(m_reference, false);
-    } else if (key == "SrfApproxCurveSelection") {
+    } else if (key == kCurveSelection) {
         if (ReferenceComplete()) {
             m_needsApply = true;
-            ForceApply("Approximate", KAM_TransactionApply);
+            ForceApply(kStepName, KAM_TransactionApply);
         }
         UpdateEnableStates();
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         // Starting the picking again here would empty the reference just picked: the "Reference"
         // button picks another one.
         if (!ReferenceComplete()) RestartReferenceSelection();
-    } else if (key == "SrfApproxMaxDegree_U" || key == "SrfApproxMaxDegree_V" || key == "SrfApproxMaxDeviation" ||
-               key == "SrfApproxDiscMethod") {
+    } else if (key == kDegreeU || key == kDegreeV || key == kDeviation || key == kDiscMethod) {
         m_needsApply = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateDeviationLabel();

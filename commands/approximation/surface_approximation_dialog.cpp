@@ -1,6 +1,8 @@
 // KAM_SurfaceApproximationDialogWnd: the "Surface Approximation" dialog; see surface_approximation_dialog.h.
 #include "commands/approximation/surface_approximation_dialog.h"
 
+using namespace surface_approximation;
+
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
@@ -30,14 +32,14 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviationOptions.Create(this, L"Options");
     CreateSrfApproxDeviationDialog(*this);
 
-    AddComponent(&m_referenceButton, "SrfApproxRefSelectButton");
-    AddComponent(&m_degreeU, "SrfApproxMaxDegree_U");
-    AddComponent(&m_degreeV, "SrfApproxMaxDegree_V");
-    AddComponent(&m_deviation, "SrfApproxMaxDeviation");
-    AddComponent(&m_disc, "SrfApproxDiscMethod");
-    AddComponent(&m_keepInput, "KeepInputSwitch");
-    AddComponent(&m_deviationCheck, "DeviationActivityFlag");
-    AddComponent(&m_deviationOptions, "SrfApproxDeviationFromReferenceShowButton");
+    AddComponent(&m_referenceButton, kRefSelectButton);
+    AddComponent(&m_degreeU, kDegreeU);
+    AddComponent(&m_degreeV, kDegreeV);
+    AddComponent(&m_deviation, kDeviation);
+    AddComponent(&m_disc, kDiscMethod);
+    AddComponent(&m_keepInput, kKeepInputSwitch);
+    AddComponent(&m_deviationCheck, kDeviationActivityFlag);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);

@@ -14,6 +14,8 @@
 #include "kernel/fitting/surface_approx_operator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 
+using namespace surface_approximation;
+
 namespace {
 
 // Zero when cut to n decimals.
@@ -32,28 +34,19 @@ KAM_SurfaceApproximationOperator::KAM_SurfaceApproximationOperator()
 KAM_SurfaceApproximationOperator::~KAM_SurfaceApproximationOperator() { RemoveLabel(false); }
 
 void KAM_SurfaceApproximationOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSrfApprox", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SrfApproxCurveSelection", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SrfApproxRefSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxMaxDegree_U", 3, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxMaxDegree_V", 3, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SrfApproxMaxDeviation", 0.1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "SrfApproxDiscMethod", 0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SrfApproxDeviationValue", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SrfApproxDeviationExactPosition", 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "SrfApproxDeviationResultPosition", 0);
-    DefineKeepInputParameter("SrfApproxCurveSelection");
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    DefineKeepInputParameter(kCurveSelection);
     FetchParameters();
 }
 
 void KAM_SurfaceApproximationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     KAM_ParameterBase_ptr p;
-    if (m_parameterList->FindParameter("SrfApproxCurveSelection", p, true)) m_reference = p;
-    m_deviation = Value("SrfApproxDeviationValue");
-    m_exact = Value("SrfApproxDeviationExactPosition");
-    m_result = Value("SrfApproxDeviationResultPosition");
+    if (m_parameterList->FindParameter(kCurveSelection, p, true)) m_reference = p;
+    m_deviation = Value(kDeviationValue);
+    m_exact = Value(kDeviationExactPosition);
+    m_result = Value(kDeviationResultPosition);
     m_fetched = true;
 }
 
@@ -68,23 +61,24 @@ bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {
 }
 
 int KAM_SurfaceApproximationOperator::MaxDegreeU() const {
-    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDegree_U");
-    return ClampStoredInt(p ? p->GetIntValue() : 3, kMinDegree, kMaxDegree);
+    const KAM_ValueParameter_ptr p = Value(kDegreeU);
+    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
 }
 
 int KAM_SurfaceApproximationOperator::MaxDegreeV() const {
-    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDegree_V");
-    return ClampStoredInt(p ? p->GetIntValue() : 3, kMinDegree, kMaxDegree);
+    const KAM_ValueParameter_ptr p = Value(kDegreeV);
+    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
 }
 
 double KAM_SurfaceApproximationOperator::MaxDeviation() const {
-    const KAM_ValueParameter_ptr p = Value("SrfApproxMaxDeviation");
-    return ClampStoredDouble(p ? p->GetDoubleValue() : 0.1, kMinDeviation, kMaxDeviation);
+    const KAM_ValueParameter_ptr p = Value(kDeviation);
+    return ClampStoredDouble(p ? p->GetDoubleValue() : RowOf(kParameters, kDeviation).value, kMinDeviation,
+                             kMaxDeviation);
 }
 
 int KAM_SurfaceApproximationOperator::DiscMethod() const {
-    const KAM_ValueParameter_ptr p = Value("SrfApproxDiscMethod");
-    return ClampStoredInt(p ? p->GetIntValue() : 0, 0, 2);
+    const KAM_ValueParameter_ptr p = Value(kDiscMethod);
+    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDiscMethod).IntValue(), 0, 2);
 }
 
 int KAM_SurfaceApproximationOperator::Execute(int) {

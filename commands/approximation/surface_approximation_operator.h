@@ -4,6 +4,7 @@
 // deviation is met and reports the deviation reached, which it can mark with a labelled line.
 #pragma once
 
+#include "commands/approximation/surface_approximation_keys.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
@@ -14,10 +15,10 @@ class KAM_SurfaceApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_SurfaceApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kMinDegree = 1;
-    static constexpr int kMaxDegree = 32;
-    static constexpr double kMinDeviation = 0.001;
-    static constexpr double kMaxDeviation = 100.0;
+    static constexpr int kMinDegree = surface_approximation::kLowestDegree;
+    static constexpr int kMaxDegree = surface_approximation::kHighestDegree;
+    static constexpr double kMinDeviation = surface_approximation::kLeastDeviation;
+    static constexpr double kMaxDeviation = surface_approximation::kMostDeviation;
 
     KAM_SurfaceApproximationOperator();
     ~KAM_SurfaceApproximationOperator() override;

@@ -12,12 +12,10 @@
 #include "kernel/strips/strip.h"
 #include "platform/windows/win_keyboard.h"
 
+using namespace flange;
+
 namespace {
 
-const char* const kStepName = "Flange";
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180.0;
-constexpr double kHuge = 1.7976931348623157e308;
 constexpr int kClickHandle = static_cast<int>(0xb0000000u);
 constexpr int kRotationReleased = 0x20000000;
 constexpr int kTipReleased = 0x30000000;
@@ -40,69 +38,66 @@ KAM_FlangeControl::~KAM_FlangeControl() = default;
 int KAM_FlangeControl::Mode() const { return m_directionMode ? m_directionMode->GetIntValue() : 0; }
 
 void KAM_FlangeControl::CreateParameterUI() {
-    m_selectButton = ValueUI(m_listUI, "SelectEdgesButton");
-    m_gapTolerance = ValueUI(m_listUI, "FL_GapTolerance");
-    m_angleTolerance = ValueUI(m_listUI, "FL_AngleTolerance");
-    m_directionMode = ValueUI(m_listUI, "FL_DirectionMode");
-    m_direction = ValueUI(m_listUI, "FL_FlangeDirection");
-    m_length = ValueUI(m_listUI, "FL_FlangeLength");
-    m_angle = ValueUI(m_listUI, "FL_FlangeAngle");
-    m_bothSides = ValueUI(m_listUI, "FL_BothSides");
-    m_singleSurface = ValueUI(m_listUI, "FL_SingleSurface");
-    m_invert = ValueUI(m_listUI, "FL_InvertDirection");
-    if (m_gapTolerance) m_gapTolerance->SetRealRange(0.001, kHuge, 0.01);
-    if (m_angleTolerance) m_angleTolerance->SetRealRange(0.1 * kDegree, 2 * kPi, 5 * kDegree);
-    if (m_direction) m_direction->SetRealRange(-kHuge, kHuge, 1.0);
-    if (m_length) m_length->SetRealRange(0.0, kHuge, 1.0);
-    if (m_angle) m_angle->SetRealRange(-kPi / 2, kPi / 2, kDegree);
+    m_selectButton = ValueUI(m_listUI, kSelectEdgesButton);
+    m_gapTolerance = ValueUI(m_listUI, kGapTolerance);
+    m_angleTolerance = ValueUI(m_listUI, kAngleTolerance);
+    m_directionMode = ValueUI(m_listUI, kDirectionMode);
+    m_direction = ValueUI(m_listUI, kFlangeDirection);
+    m_length = ValueUI(m_listUI, kFlangeLength);
+    m_angle = ValueUI(m_listUI, kFlangeAngle);
+    m_bothSides = ValueUI(m_listUI, kBothSides);
+    m_singleSurface = ValueUI(m_listUI, kSingleSurface);
+    m_invert = ValueUI(m_listUI, kInvertDirection);
+    ApplyRanges(m_listUI, kParameters);
     if (m_direction) m_direction->SetPointValue(KAM_Point3d(0, 0, 1), true);
 
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_edgeSelection = found;
+    if (m_listUI && m_listUI->FindParameter(kSelectEdges, found, true)) m_edgeSelection = found;
     if (m_edgeSelection) {
         (void)AskFor(m_edgeSelection, {L"Select reference edge(s)", {KAM_ObjectType::kCurve}, 1, 0});
         m_edgeSelection->SetHighlight(true, false);
         m_edgeSelection->SetReferenceSelection(true);
         SetChainTolerances();
-        m_edgeSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SelectEdgesButton");
+        m_edgeSelection->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSelectEdgesButton);
     }
-    if (m_listUI && m_listUI->FindParameter("FL_VectorTool", found, true)) {
+    if (m_listUI && m_listUI->FindParameter(kVectorTool, found, true)) {
         KAM_ParameterList_ptr list;
         list = found;
         if (list) m_tool = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
     }
-    if (m_operator && GetImpl()) m_operator->RegisterInputRecord("SelectEdges", GetImpl()->GetDocumentSettings());
+    if (m_operator && GetImpl()) m_operator->RegisterInputRecord(kSelectEdges, GetImpl()->GetDocumentSettings());
     EnableSettingsPersistence();
-    for (const char* key : {"FL_DirectionMode", "FL_FlangeDirection", "FL_FlangeLength", "FL_FlangeAngle",
-                            "FL_BothSides", "FL_SingleSurface", "FL_InvertDirection"})
+    for (const char* key :
+         {kDirectionMode, kFlangeDirection, kFlangeLength, kFlangeAngle, kBothSides, kSingleSurface, kInvertDirection})
         (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_FlangeControl::SetChainTolerances() {
     if (!m_edgeSelection) return;
-    const double angle = std::min(m_angleTolerance ? DoubleOf(m_angleTolerance) : kPi, 5 * kDegree);
-    m_edgeSelection->SetChainTolerances(m_gapTolerance ? DoubleOf(m_gapTolerance) : 0.01, angle);
+    const double angle = std::min(
+        m_angleTolerance ? DoubleOf(m_angleTolerance) : RowOf(kParameters, kAngleTolerance).value, 5 * kOneDegree);
+    m_edgeSelection->SetChainTolerances(m_gapTolerance ? DoubleOf(m_gapTolerance) : kDefaultGapTolerance, angle);
 }
 
 void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone")
             UpdateEnableStates();
-        else if (key == "SelectEdges")
+        else if (key == kSelectEdges)
             UpdateVectorTool(false);
         return;
     }
-    if (key == "SelectEdgesButton") {
+    if (key == kSelectEdgesButton) {
         if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
-    } else if (key == "SelectEdges") {
+    } else if (key == kSelectEdges) {
         UpdateVectorTool(true);
-    } else if (key == "FL_GapTolerance" || key == "FL_AngleTolerance") {
+    } else if (key == kGapTolerance || key == kAngleTolerance) {
         SetChainTolerances();
-    } else if (key == "FL_DirectionMode" || key == "FL_FlangeDirection" || key == "FL_InvertDirection" ||
-               key == "FL_FlangeLength" || key == "FL_FlangeAngle") {
+    } else if (key == kDirectionMode || key == kFlangeDirection || key == kInvertDirection || key == kFlangeLength ||
+               key == kFlangeAngle) {
         UpdateVectorTool(true);
         UpdateEnableStates();
-    } else if (key == "FL_VectorTool") {
+    } else if (key == kVectorTool) {
         HandleToolEvent();
     } else {
         UpdateEnableStates();
@@ -128,8 +123,9 @@ void KAM_FlangeControl::UpdateVectorTool(bool show) {
     connect.m_inputCurves.Clear();
     for (int i = 0; i < strips.GetCount(); ++i)
         if (strips[i]) connect.m_inputStrips.Append(KAM_Strip_ptr(KAM_KindCast<KAM_Strip>(strips[i]->Duplicate())));
-    connect.m_gapTolerance = m_gapTolerance ? DoubleOf(m_gapTolerance) : 0.01;
-    connect.m_chainAngleTolerance = m_angleTolerance ? DoubleOf(m_angleTolerance) : kPi;
+    connect.m_gapTolerance = m_gapTolerance ? DoubleOf(m_gapTolerance) : kDefaultGapTolerance;
+    connect.m_chainAngleTolerance =
+        m_angleTolerance ? DoubleOf(m_angleTolerance) : RowOf(kParameters, kAngleTolerance).value;
     KAM_Strip_ptr strip;
     if (connect.Connect()) strip = connect.Strip(0);
     if (!strip && strips.GetCount() > 0) strip = strips[0];
@@ -153,7 +149,7 @@ void KAM_FlangeControl::UpdateVectorTool(bool show) {
     }
     m_tool->GetOrigin()->SetPointValue(P, false);
     SetBits(m_tool->GetAttributes(), kBaseFixed, 0);
-    const double length = m_length ? DoubleOf(m_length) : 10.0;
+    const double length = m_length ? DoubleOf(m_length) : RowOf(kParameters, kFlangeLength).value;
     if (mode == KAM_FlangeOperator::kModeVector) {
         m_tool->GetDirection()->SetVectorValue(PointOf(m_direction), false);
         m_tool->SetLength(length);
@@ -204,7 +200,7 @@ void KAM_FlangeControl::HandleToolEvent() {
         if (turning) {
             flipPlane();
             const double a = m_angle ? DoubleOf(m_angle) : 0.0;
-            const double length = m_length ? DoubleOf(m_length) : 10.0;
+            const double length = m_length ? DoubleOf(m_length) : RowOf(kParameters, kFlangeLength).value;
             m_tool->GetDirection()->SetVectorValue(length * (std::cos(a) * (-1.0 * X) + std::sin(a) * Y), false);
         } else {
             m_tool->GetDirection()->SetVectorValue(-1.0 * d, false);

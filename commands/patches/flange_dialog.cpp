@@ -1,6 +1,8 @@
 // KAM_FlangeDialogWnd: the "Flange" dialog; see flange_dialog.h.
 #include "commands/patches/flange_dialog.h"
 
+using namespace flange;
+
 KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
@@ -28,14 +30,14 @@ void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_angleLabel.Create(this, L"Angle");
     (void)m_angle.Create(this);
 
-    AddComponent(&m_edgesButton, "SelectEdgesButton");
-    AddComponent(&m_directionMode, "FL_DirectionMode");
-    AddComponent(&m_direction, "FL_FlangeDirection");
-    AddComponent(&m_invert, "FL_InvertDirection");
-    AddComponent(&m_bothSides, "FL_BothSides");
-    AddComponent(&m_singleSurface, "FL_SingleSurface");
-    AddComponent(&m_length, "FL_FlangeLength");
-    AddComponent(&m_angle, "FL_FlangeAngle");
+    AddComponent(&m_edgesButton, kSelectEdgesButton);
+    AddComponent(&m_directionMode, kDirectionMode);
+    AddComponent(&m_direction, kFlangeDirection);
+    AddComponent(&m_invert, kInvertDirection);
+    AddComponent(&m_bothSides, kBothSides);
+    AddComponent(&m_singleSurface, kSingleSurface);
+    AddComponent(&m_length, kFlangeLength);
+    AddComponent(&m_angle, kFlangeAngle);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
@@ -62,7 +64,7 @@ void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
 void KAM_FlangeDialogWnd::Create3DTools() {
     m_vectorTool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     m_vectorTool->Activate();
-    Add3DComponent(m_vectorTool.Get(), "FL_VectorTool");
+    Add3DComponent(m_vectorTool.Get(), kVectorTool);
 }
 
 void KAM_FlangeDialogWnd::Release3DTools() {

@@ -13,31 +13,15 @@
 #include "kernel/strips/strip.h"
 #include "platform/rhino/rhino_app.h"
 
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-}  // namespace
+using namespace flange;
 
 KAM_FlangeOperator::KAM_FlangeOperator() = default;
 
 KAM_FlangeOperator::~KAM_FlangeOperator() = default;
 
 void KAM_FlangeOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMFlange", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SelectEdgesButton", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "FL_DirectionMode", kModeNormal, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "FL_GapTolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "FL_AngleTolerance", kPi);
-    (void)KAM_ParFactory::CreatePointParameter(l, "FL_FlangeDirection", 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "FL_FlangeLength", 10.0, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "FL_FlangeAngle", 0.0);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_BothSides", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_SingleSurface", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "FL_InvertDirection", false, 1);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "FL_VectorTool", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -48,16 +32,16 @@ void KAM_FlangeOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_edges = find("SelectEdges");
-    m_directionMode = find("FL_DirectionMode");
-    m_gapTolerance = find("FL_GapTolerance");
-    m_angleTolerance = find("FL_AngleTolerance");
-    m_direction = find("FL_FlangeDirection");
-    m_length = find("FL_FlangeLength");
-    m_angle = find("FL_FlangeAngle");
-    m_bothSides = find("FL_BothSides");
-    m_singleSurface = find("FL_SingleSurface");
-    m_invert = find("FL_InvertDirection");
+    m_edges = find(kSelectEdges);
+    m_directionMode = find(kDirectionMode);
+    m_gapTolerance = find(kGapTolerance);
+    m_angleTolerance = find(kAngleTolerance);
+    m_direction = find(kFlangeDirection);
+    m_length = find(kFlangeLength);
+    m_angle = find(kFlangeAngle);
+    m_bothSides = find(kBothSides);
+    m_singleSurface = find(kSingleSurface);
+    m_invert = find(kInvertDirection);
     // The point starts unset; the direction of mode 5 reads it as three numbers.
     if (m_direction) m_direction->SetPointValue(KAM_Point3d(0, 0, 0), false);
     m_fetched = true;
@@ -80,13 +64,13 @@ void KAM_FlangeOperator::SetUpCreator(KAM_FlangeSurfaceCreator& creator) const {
     const int mode = m_directionMode ? m_directionMode->GetIntValue() : kModeNormal;
     const double angle = DoubleOf(m_angle, 0.0);
     creator.m_strips = strips;
-    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
-    creator.m_angleTolerance = DoubleOf(m_angleTolerance, kPi);
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
     creator.m_approximationTolerance = GetActiveDocumentChordTolerance();
     creator.m_smoothKnots = true;  // the flag byte 1
     creator.m_directionMode = mode;
     creator.m_directionVector = direction;
-    creator.m_length = DoubleOf(m_length, 10.0);
+    creator.m_length = DoubleOf(m_length, RowOf(kParameters, kFlangeLength).value);
     creator.m_angle = mode == kModeVector ? 0.0 : (IsOn(m_invert) ? kPi - angle : angle);
     creator.m_bothSides = IsOn(m_bothSides) ? 1.0 : 0.0;
     creator.m_singleSurface = IsOn(m_singleSurface) ? 1.0 : 0.0;
@@ -102,7 +86,7 @@ int KAM_FlangeOperator::Execute(int) {
     if (creator.Create()) {
         const KAM_ArrayHolder<KAM_Surface_ptr> surfaces = creator.ResultSurfaces();
         // A flange narrower than the gap tolerance (a length of 0) is no surface: the step fails.
-        const double width = DoubleOf(m_gapTolerance, 0.01);
+        const double width = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
         for (int i = 0; i < surfaces.GetCount(); ++i)
             if (surfaces[i] && KAM_DegeneracyTest::Refuse(*surfaces[i], width, m_resultCheck,
                                                           KAM_DegeneracyTest::kZeroArea | KAM_DegeneracyTest::kFold))

@@ -3,6 +3,7 @@
 // the tilt angle and the side options; each step chains the edges and grows one flange per chain.
 #pragma once
 
+#include "commands/patches/flange_keys.h"
 #include "core/array.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "kernel/base/point3d.h"
@@ -12,11 +13,11 @@ class KAM_FlangeOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_FlangeOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kModeNormal = 0;
-    static constexpr int kModeX = 1;
-    static constexpr int kModeY = 2;
-    static constexpr int kModeZ = 3;
-    static constexpr int kModeVector = 5;
+    static constexpr int kModeNormal = flange::kModeNormal;
+    static constexpr int kModeX = flange::kModeX;
+    static constexpr int kModeY = flange::kModeY;
+    static constexpr int kModeZ = flange::kModeZ;
+    static constexpr int kModeVector = flange::kModeVector;
 
     KAM_FlangeOperator();
     ~KAM_FlangeOperator() override;

@@ -14,9 +14,10 @@
 #include "kernel/queries/surface_closest_point.h"
 #include "platform/windows/win_keyboard.h"
 
+using namespace multi_blend;
+
 namespace {
 
-const char* const kStep = "MultiBlend";
 constexpr int kHandleMoved = 0x10000000;
 constexpr int kReferenceBit = 0x1000000;
 constexpr double kHuge = 1.7976931348623157e308;
@@ -85,78 +86,74 @@ KAM_MultiBlendControl::KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBas
 KAM_MultiBlendControl::~KAM_MultiBlendControl() = default;
 
 void KAM_MultiBlendControl::CreateParameterUI() {
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "SelectEdgesButton", true);
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolEdgeContinuity", 0);
-    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolEdgeHeaderText", L"Edge #");
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "ToolEdgeInvert", false);
-    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, "ToolSplitPositionDefinition", 0);
-    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, "ToolStarHeaderText", L"Star #");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kSelectEdgesButton, true);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolEdgeContinuity, 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, kToolEdgeHeaderText, L"Edge #");
+    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kToolEdgeInvert, false);
+    (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolSplitPositionDefinition, 0);
+    (void)KAM_ParFactory::CreateWStringParameterUI(m_listUI, kToolStarHeaderText, L"Star #");
 
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("SelectEdges", found, true)) m_selection = found;
+    if (m_listUI && m_listUI->FindParameter(kSelectEdges, found, true)) m_selection = found;
     if (m_selection) {
         (void)AskFor(m_selection, {L"Select reference edges", {KAM_ObjectType::kCurve}, 1, 0});
         m_selection->AddSubObjectFilter(2);
         m_selection->AddSubObjectFilter(1);
-        ShowAndBind(m_selection, m_listUI, "SelectEdgesButton", true);
+        ShowAndBind(m_selection, m_listUI, kSelectEdgesButton, true);
     }
-    m_selectButton = ValueUI(m_listUI, "SelectEdgesButton");
-    m_degreeFlag = ValueUI(m_listUI, "MB_DegreeFlag");
-    m_degreeU = ValueUI(m_listUI, "MB_DegreeU");
-    m_degreeV = ValueUI(m_listUI, "MB_DegreeV");
-    m_edgeContinuity = ValueUI(m_listUI, "MB_GlobalEdgeContinuity");
-    m_seamContinuity = ValueUI(m_listUI, "MB_GlobalSeamContinuity");
-    m_singleFlag = ValueUI(m_listUI, "MB_SingleFlag");
-    m_crossVariationFlag = ValueUI(m_listUI, "MB_CrossVariationFlag");
-    m_curvatureFlag = ValueUI(m_listUI, "MB_CurvatureFlag");
-    m_shapeFlag = ValueUI(m_listUI, "MB_ShapeFlag");
-    m_shapeFactor = ValueUI(m_listUI, "MB_ShapeFactor");
-    m_gapTolerance = ValueUI(m_listUI, "MB_GapTolerance");
-    m_angleTolerance = ValueUI(m_listUI, "MB_AngleTolerance");
-    m_splitDefinition = ValueUI(m_listUI, "MB_GlobalSplitPositionDefinition");
-    m_starDefinition = ValueUI(m_listUI, "MB_GlobalStarPositionDefinition");
-    m_cornerCounts = ValueUI(m_listUI, "MB_CornerCount");
-    m_invertFlags = ValueUI(m_listUI, "MB_InvertFlags");
-    m_holeIndices = ValueUI(m_listUI, "MB_HoleIndex");
-    m_edgeContinuities = ValueUI(m_listUI, "MB_EdgeContinuity");
-    m_maxContinuities = ValueUI(m_listUI, "MB_EdgeMaxContinuity");
-    m_maxSuitableContinuities = ValueUI(m_listUI, "MB_EdgeMaxSuitableContinuity");
-    m_splitDefinitions = ValueUI(m_listUI, "MB_SplitPositionDefinition");
-    m_edgeIndices = ValueUI(m_listUI, "MB_EdgeIndex");
-    m_sideIndices = ValueUI(m_listUI, "MB_SideIndex");
-    m_toolIndices = ValueUI(m_listUI, "MB_ToolIndex");
-    m_splitPositions = ValueUI(m_listUI, "MB_SplitPosition");
-    m_snapPositions = ValueUI(m_listUI, "MB_SnapPosition");
-    m_starPositions = ValueUI(m_listUI, "MB_StarPosition");
-    m_starNormals = ValueUI(m_listUI, "MB_StarNormal");
-    m_starCounts = ValueUI(m_listUI, "MB_StarCounts");
-    m_toolEdgeContinuity = ValueUI(m_listUI, "ToolEdgeContinuity");
-    m_toolEdgeHeader = ValueUI(m_listUI, "ToolEdgeHeaderText");
-    m_toolEdgeInvert = ValueUI(m_listUI, "ToolEdgeInvert");
-    m_toolSplitDefinition = ValueUI(m_listUI, "ToolSplitPositionDefinition");
-    m_toolStarHeader = ValueUI(m_listUI, "ToolStarHeaderText");
-    if (m_listUI && m_listUI->FindParameter("MB_ToolEdgeArray", found, true)) m_edgeTools = found;
-    if (m_listUI && m_listUI->FindParameter("MB_ToolStarArray", found, true)) m_starTools = found;
+    m_selectButton = ValueUI(m_listUI, kSelectEdgesButton);
+    m_degreeFlag = ValueUI(m_listUI, kDegreeFlag);
+    m_degreeU = ValueUI(m_listUI, kDegreeU);
+    m_degreeV = ValueUI(m_listUI, kDegreeV);
+    m_edgeContinuity = ValueUI(m_listUI, kGlobalEdgeContinuity);
+    m_seamContinuity = ValueUI(m_listUI, kGlobalSeamContinuity);
+    m_singleFlag = ValueUI(m_listUI, kSingleFlag);
+    m_crossVariationFlag = ValueUI(m_listUI, kCrossVariationFlag);
+    m_curvatureFlag = ValueUI(m_listUI, kCurvatureFlag);
+    m_shapeFlag = ValueUI(m_listUI, kShapeFlag);
+    m_shapeFactor = ValueUI(m_listUI, kShapeFactor);
+    m_gapTolerance = ValueUI(m_listUI, kGapTolerance);
+    m_angleTolerance = ValueUI(m_listUI, kAngleTolerance);
+    m_splitDefinition = ValueUI(m_listUI, kGlobalSplitPositionDefinition);
+    m_starDefinition = ValueUI(m_listUI, kGlobalStarPositionDefinition);
+    m_cornerCounts = ValueUI(m_listUI, kCornerCount);
+    m_invertFlags = ValueUI(m_listUI, kInvertFlags);
+    m_holeIndices = ValueUI(m_listUI, kHoleIndex);
+    m_edgeContinuities = ValueUI(m_listUI, kEdgeContinuity);
+    m_maxContinuities = ValueUI(m_listUI, kEdgeMaxContinuity);
+    m_maxSuitableContinuities = ValueUI(m_listUI, kEdgeMaxSuitableContinuity);
+    m_splitDefinitions = ValueUI(m_listUI, kSplitPositionDefinition);
+    m_edgeIndices = ValueUI(m_listUI, kEdgeIndex);
+    m_sideIndices = ValueUI(m_listUI, kSideIndex);
+    m_toolIndices = ValueUI(m_listUI, kToolIndex);
+    m_splitPositions = ValueUI(m_listUI, kSplitPosition);
+    m_snapPositions = ValueUI(m_listUI, kSnapPosition);
+    m_starPositions = ValueUI(m_listUI, kStarPosition);
+    m_starNormals = ValueUI(m_listUI, kStarNormal);
+    m_starCounts = ValueUI(m_listUI, kStarCounts);
+    m_toolEdgeContinuity = ValueUI(m_listUI, kToolEdgeContinuity);
+    m_toolEdgeHeader = ValueUI(m_listUI, kToolEdgeHeaderText);
+    m_toolEdgeInvert = ValueUI(m_listUI, kToolEdgeInvert);
+    m_toolSplitDefinition = ValueUI(m_listUI, kToolSplitPositionDefinition);
+    m_toolStarHeader = ValueUI(m_listUI, kToolStarHeaderText);
+    if (m_listUI && m_listUI->FindParameter(kToolEdgeArray, found, true)) m_edgeTools = found;
+    if (m_listUI && m_listUI->FindParameter(kToolStarArray, found, true)) m_starTools = found;
 
-    SetRange(m_degreeU, 3, 9, 1);
-    SetRange(m_degreeV, 3, 9, 1);
-    SetRange(m_shapeFactor, 0.2, 1.5, 0.1);
-    SetRange(m_gapTolerance, 0.001, kHuge, 0.01);
-    SetRange(m_angleTolerance, 0.0017453292519943296, 6.283185307179586, 0.08726646259971647);
+    ApplyRanges(m_listUI, kParameters);
 
-    if (m_operator) m_operator->RegisterInputRecord("SelectEdges", -1.0);
+    if (m_operator) m_operator->RegisterInputRecord(kSelectEdges, -1.0);
     EnableSettingsPersistence();
-    for (const char* key : {"MB_DegreeFlag", "MB_DegreeU", "MB_DegreeV", "MB_GlobalEdgeContinuity", "MB_SingleFlag",
-                            "MB_CrossVariationFlag", "MB_CurvatureFlag", "MB_ShapeFlag", "MB_ShapeFactor"})
+    for (const char* key : {kDegreeFlag, kDegreeU, kDegreeV, kGlobalEdgeContinuity, kSingleFlag, kCrossVariationFlag,
+                            kCurvatureFlag, kShapeFlag, kShapeFactor})
         (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_MultiBlendControl::Apply(int mode) {
     m_needsApply = true;
-    ForceApply(kStep, mode);
+    ForceApply(kStepName, mode);
 }
 
-bool KAM_MultiBlendControl::Possible() { return m_operator && m_operator->CanExecute(kStep, 0); }
+bool KAM_MultiBlendControl::Possible() { return m_operator && m_operator->CanExecute(kStepName, 0); }
 
 KAM_MultiBlendChainLists KAM_MultiBlendControl::UiLists() const {
     KAM_MultiBlendChainLists lists;
@@ -196,18 +193,18 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone") {
             UpdateEnableStates();
-        } else if (key == "SelectEdges") {
+        } else if (key == kSelectEdges) {
             RebuildEdgeTools();
             UpdateEnableStates();
-        } else if (key == "MB_StarPosition") {
+        } else if (key == kStarPosition) {
             RebuildStarTools();
         }
         return;
     }
     const bool possible = Possible();
-    if (key == "SelectEdgesButton") {
+    if (key == kSelectEdgesButton) {
         if (IsOn(m_selectButton) && GetSelector()) m_selecting = StartSelection(m_selection, false);
-    } else if (key == "SelectEdges") {
+    } else if (key == kSelectEdges) {
         KAM_MultiBlendChainLists lists;
         if (m_blend) m_blend->BuildEdgeChains(lists);
         WriteUiLists(lists);
@@ -215,7 +212,7 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         RebuildEdgeTools();
         ClearStarTools();
         UpdateEnableStates();
-    } else if (key == "MB_GlobalEdgeContinuity") {
+    } else if (key == kGlobalEdgeContinuity) {
         const int value = IntOf(m_edgeContinuity);
         KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
         const KAM_Array<int> suitable = IntsOf(m_maxSuitableContinuities);
@@ -226,7 +223,7 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         }
         if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(continuities, true);
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "MB_GlobalSplitPositionDefinition") {
+    } else if (key == kGlobalSplitPositionDefinition) {
         const int value = IntOf(m_splitDefinition);
         KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
         for (int i = 0; i < definitions.GetCount(); ++i) definitions[i] = value;
@@ -238,15 +235,15 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
         RebuildEdgeTools();
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "MB_GlobalSeamContinuity") {
+    } else if (key == kGlobalSeamContinuity) {
         if (possible) Apply(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "MB_CurvatureFlag") {
+    } else if (key == kCurvatureFlag) {
         // Kept and offered, but the computation does not read it: a change only recomputes.
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "MB_DegreeFlag" || key == "MB_SingleFlag") {
+    } else if (key == kDegreeFlag || key == kSingleFlag) {
         UpdateEnableStates();
-    } else if (key == "MB_ShapeFlag" || key == "MB_ShapeFactor") {
+    } else if (key == kShapeFlag || key == kShapeFactor) {
         if (possible) {
             const int mode = GetForcedTransactionMode();
             Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
@@ -254,11 +251,11 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
                       ? mode
                       : KAM_TransactionApply);
         }
-        if (key == "MB_ShapeFlag") UpdateEnableStates();
-    } else if (key == "MB_GlobalStarPositionDefinition") {
+        if (key == kShapeFlag) UpdateEnableStates();
+    } else if (key == kGlobalStarPositionDefinition) {
         RebuildStarTools();
         if (IntOf(m_starDefinition) == 0) Apply(KAM_TransactionApply);
-    } else if (key == "ToolEdgeInvert") {
+    } else if (key == kToolEdgeInvert) {
         // Without a current hole (no tool picked yet, or lists that shrank) nothing changes.
         if (!HoleValid()) return;
         KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
@@ -266,7 +263,7 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         flags[m_currentHole] = IsOn(m_toolEdgeInvert);
         m_invertFlags->SetBoolListValue(flags, true);
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "ToolEdgeContinuity") {
+    } else if (key == kToolEdgeContinuity) {
         if (!EdgeValid()) return;
         KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
         const KAM_Array<int> maxima = IntsOf(m_maxContinuities);
@@ -277,7 +274,7 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
         UpdateEdgeToolLabels(m_currentEdge, continuities[m_currentEdge], definitions[m_currentEdge]);
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "ToolSplitPositionDefinition") {
+    } else if (key == kToolSplitPositionDefinition) {
         if (!EdgeValid()) return;
         KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
         definitions[m_currentEdge] = IntOf(m_toolSplitDefinition);
@@ -289,9 +286,9 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
         RebuildEdgeTools();
         if (possible) Apply(KAM_TransactionApply);
-    } else if (key == "MB_ToolEdgeArray") {
+    } else if (key == kToolEdgeArray) {
         HandleEdgeTools();
-    } else if (key == "MB_ToolStarArray") {
+    } else if (key == kToolStarArray) {
         HandleStarTools();
     }
     // Any other change (degrees, cross variation, tolerances) waits for the next computation.

@@ -3,6 +3,8 @@
 
 #include "ui/tools/point_tool.h"
 
+using namespace multi_blend;
+
 namespace {
 constexpr int kRadioHeight = 16;
 const int kContinuityValues[3] = {0, 1, 2};
@@ -38,16 +40,16 @@ void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_shapeFactor.Create(this);
     m_shapeFactor.SetPrecision(2);
 
-    AddComponent(&m_edgesButton, "SelectEdgesButton");
-    AddComponent(&m_degreeFlag, "MB_DegreeFlag");
-    AddComponent(&m_degreeU, "MB_DegreeU");
-    AddComponent(&m_degreeV, "MB_DegreeV");
-    AddComponent(&m_single, "MB_SingleFlag");
-    AddComponent(&m_crossVariation, "MB_CrossVariationFlag");
-    AddComponent(&m_continuity, "MB_GlobalEdgeContinuity");
-    AddComponent(&m_split, "MB_GlobalSplitPositionDefinition");
-    AddComponent(&m_shapeFlag, "MB_ShapeFlag");
-    AddComponent(&m_shapeFactor, "MB_ShapeFactor");
+    AddComponent(&m_edgesButton, kSelectEdgesButton);
+    AddComponent(&m_degreeFlag, kDegreeFlag);
+    AddComponent(&m_degreeU, kDegreeU);
+    AddComponent(&m_degreeV, kDegreeV);
+    AddComponent(&m_single, kSingleFlag);
+    AddComponent(&m_crossVariation, kCrossVariationFlag);
+    AddComponent(&m_continuity, kGlobalEdgeContinuity);
+    AddComponent(&m_split, kGlobalSplitPositionDefinition);
+    AddComponent(&m_shapeFlag, kShapeFlag);
+    AddComponent(&m_shapeFactor, kShapeFactor);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
@@ -106,47 +108,47 @@ void KAM_MultiBlendDialogWnd::AddRadios(KAM_ContextMenu& menu, KAM_ContextMenuIt
 void KAM_MultiBlendDialogWnd::Create3DTools() {
     m_edgeMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
     m_edgeMenu->SetOwner(this);
-    (void)AddTitle(*m_edgeMenu, "ToolEdgeHeaderText");
+    (void)AddTitle(*m_edgeMenu, kToolEdgeHeaderText);
     m_edgeMenu->AddSeparator();
     if (m_radioGroups[0])
-        AddRadios(*m_edgeMenu, *m_radioGroups[0], KAM_kContinuityNames, kContinuityValues, 3, "ToolEdgeContinuity");
+        AddRadios(*m_edgeMenu, *m_radioGroups[0], KAM_kContinuityNames, kContinuityValues, 3, kToolEdgeContinuity);
     m_edgeMenu->AddSeparator();
     const wchar_t* const splitTexts[3] = {L"Auto Original", L"Auto Arc Length", L"Free"};
     const int splitValues[3] = {0, 1, 3};
     if (m_radioGroups[1])
-        AddRadios(*m_edgeMenu, *m_radioGroups[1], splitTexts, splitValues, 3, "ToolSplitPositionDefinition");
+        AddRadios(*m_edgeMenu, *m_radioGroups[1], splitTexts, splitValues, 3, kToolSplitPositionDefinition);
     m_edgeMenu->AddSeparator();
     if (m_invertItem) {
         const KAM_ContextMenuItem_ptr invert = m_edgeMenu->AddItemCopy(*m_invertItem);
         if (invert) {
-            AddComponent(invert.Get(), "ToolEdgeInvert");
+            AddComponent(invert.Get(), kToolEdgeInvert);
             m_menuItems.push_back(KAM_UIComponent_ptr(invert));
         }
     }
 
     m_starMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
     m_starMenu->SetOwner(this);
-    (void)AddTitle(*m_starMenu, "ToolStarHeaderText");
+    (void)AddTitle(*m_starMenu, kToolStarHeaderText);
     m_starMenu->AddSeparator();
     if (m_radioGroups[2])
         AddRadios(*m_starMenu, *m_radioGroups[2], KAM_kContinuityNames + 1, kContinuityValues + 1, 2,
-                  "MB_GlobalSeamContinuity");
+                  kGlobalSeamContinuity);
     m_starMenu->AddSeparator();
     const wchar_t* const starTexts[4] = {L"Auto", L"Free", L"On Surface", L"Normal"};
     const int starValues[4] = {0, 1, 2, 3};
     if (m_radioGroups[3])
-        AddRadios(*m_starMenu, *m_radioGroups[3], starTexts, starValues, 4, "MB_GlobalStarPositionDefinition");
+        AddRadios(*m_starMenu, *m_radioGroups[3], starTexts, starValues, 4, kGlobalStarPositionDefinition);
 
     const KAM_3DUIPointTool_ptr edgeTool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     edgeTool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_edgeMenu));
     m_edgeTools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(edgeTool)));
     m_edgeTools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_edgeTools.Get(), "MB_ToolEdgeArray");
+    Add3DComponent(m_edgeTools.Get(), kToolEdgeArray);
     const KAM_3DUIPointTool_ptr starTool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     starTool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_starMenu));
     m_starTools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(starTool)));
     m_starTools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_starTools.Get(), "MB_ToolStarArray");
+    Add3DComponent(m_starTools.Get(), kToolStarArray);
 }
 
 void KAM_MultiBlendDialogWnd::Release3DTools() {

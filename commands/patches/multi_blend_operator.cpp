@@ -24,9 +24,10 @@
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "platform/rhino/rhino_app.h"
 
+using namespace multi_blend;
+
 namespace {
 
-constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kHuge = 1.7976931348623157e308;
 constexpr double kClosedTolerance = 0.001;
 constexpr double kLengthTolerance = 0.001;
@@ -155,45 +156,8 @@ KAM_MultiBlendOperator::KAM_MultiBlendOperator()
 KAM_MultiBlendOperator::~KAM_MultiBlendOperator() { RemoveGapLine(false); }
 
 void KAM_MultiBlendOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMMultiBlend", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectEdges", 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "MB_GapTolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "MB_AngleTolerance", kFiveDegrees);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_DegreeFlag", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_DegreeU", 4, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_DegreeV", 4, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalEdgeContinuity", 1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalSeamContinuity", 1, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_SingleFlag", true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_CrossVariationFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_CurvatureFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MB_ShapeFlag", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "MB_ShapeFactor", 1.0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalStarPositionDefinition", 0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MB_GlobalSplitPositionDefinition", 0, 1);
-    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "MB_ToolEdgeArray");
-    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "MB_ToolStarArray");
-    auto ints = [&](const char* key) {
-        return KAM_ValueParameter_ptr(KAM_ParFactory::CreateIntListParameter(l, key, 0, 10));
-    };
-    m_cornerCounts = ints("MB_CornerCount");
-    m_invertFlags = KAM_ParFactory::CreateBoolListParameter(l, "MB_InvertFlags");
-    m_holeIndices = ints("MB_HoleIndex");
-    m_edgeContinuities = ints("MB_EdgeContinuity");
-    m_maxContinuities = ints("MB_EdgeMaxContinuity");
-    m_maxSuitableContinuities = ints("MB_EdgeMaxSuitableContinuity");
-    m_splitDefinitions = ints("MB_SplitPositionDefinition");
-    m_edgeIndices = ints("MB_EdgeIndex");
-    m_sideIndices = ints("MB_SideIndex");
-    m_toolIndices = ints("MB_ToolIndex");
-    m_splitPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_SplitPosition");
-    m_snapPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_SnapPosition");
-    m_starPositions = KAM_ParFactory::CreatePointListParameter(l, "MB_StarPosition");
-    m_starNormals = KAM_ParFactory::CreateVectorListParameter(l, "MB_StarNormal");
-    // Per accepted hole, how many of the star points its filling reported: so that the points given
-    // back reach the fillings that take them, also after an undo.
-    m_starCounts = ints("MB_StarCounts");
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -204,21 +168,36 @@ void KAM_MultiBlendOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_selectEdges = find("SelectEdges");
-    m_gapTolerance = find("MB_GapTolerance");
-    m_angleTolerance = find("MB_AngleTolerance");
-    m_degreeFlag = find("MB_DegreeFlag");
-    m_degreeU = find("MB_DegreeU");
-    m_degreeV = find("MB_DegreeV");
-    m_edgeContinuity = find("MB_GlobalEdgeContinuity");
-    m_seamContinuity = find("MB_GlobalSeamContinuity");
-    m_singleFlag = find("MB_SingleFlag");
-    m_crossVariationFlag = find("MB_CrossVariationFlag");
-    m_curvatureFlag = find("MB_CurvatureFlag");
-    m_shapeFlag = find("MB_ShapeFlag");
-    m_shapeFactor = find("MB_ShapeFactor");
-    m_starDefinition = find("MB_GlobalStarPositionDefinition");
-    m_splitDefinition = find("MB_GlobalSplitPositionDefinition");
+    m_selectEdges = find(kSelectEdges);
+    m_gapTolerance = find(kGapTolerance);
+    m_angleTolerance = find(kAngleTolerance);
+    m_degreeFlag = find(kDegreeFlag);
+    m_degreeU = find(kDegreeU);
+    m_degreeV = find(kDegreeV);
+    m_edgeContinuity = find(kGlobalEdgeContinuity);
+    m_seamContinuity = find(kGlobalSeamContinuity);
+    m_singleFlag = find(kSingleFlag);
+    m_crossVariationFlag = find(kCrossVariationFlag);
+    m_curvatureFlag = find(kCurvatureFlag);
+    m_shapeFlag = find(kShapeFlag);
+    m_shapeFactor = find(kShapeFactor);
+    m_starDefinition = find(kGlobalStarPositionDefinition);
+    m_splitDefinition = find(kGlobalSplitPositionDefinition);
+    m_cornerCounts = find(kCornerCount);
+    m_invertFlags = find(kInvertFlags);
+    m_holeIndices = find(kHoleIndex);
+    m_edgeContinuities = find(kEdgeContinuity);
+    m_maxContinuities = find(kEdgeMaxContinuity);
+    m_maxSuitableContinuities = find(kEdgeMaxSuitableContinuity);
+    m_splitDefinitions = find(kSplitPositionDefinition);
+    m_edgeIndices = find(kEdgeIndex);
+    m_sideIndices = find(kSideIndex);
+    m_toolIndices = find(kToolIndex);
+    m_splitPositions = find(kSplitPosition);
+    m_snapPositions = find(kSnapPosition);
+    m_starPositions = find(kStarPosition);
+    m_starNormals = find(kStarNormal);
+    m_starCounts = find(kStarCounts);
     m_fetched = true;
 }
 
@@ -252,8 +231,8 @@ void KAM_MultiBlendOperator::BuildEdgeChains(KAM_MultiBlendChainLists& lists, KA
     KAM_ObjectArray<KAM_Strip_ptr> strips;
     CollectFeatureStrips(m_selectEdges->GetFeatures(), strips);
     if (strips.IsEmpty()) return;
-    const double gapTolerance = DoubleOf(m_gapTolerance, 0.01);
-    const double angleTolerance = DoubleOf(m_angleTolerance, kFiveDegrees);
+    const double gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
+    const double angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
     const int globalDefinition = IntOf(m_splitDefinition);
     const int globalContinuity = IntOf(m_edgeContinuity, 1);
     KAM_CurveConnectOperator connect;
@@ -428,7 +407,8 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
         KAM_ObjectArray<KAM_Strip_ptr> strips;
         CollectFeatureStrips(m_selectEdges->GetFeatures(), strips);
         KAM_CurveConnectOperator connect;
-        const double gap = DoubleOf(m_gapTolerance, 0.01), angle = DoubleOf(m_angleTolerance, kFiveDegrees);
+        const double gap = DoubleOf(m_gapTolerance, kDefaultGapTolerance),
+                     angle = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
         if (!strips.IsEmpty() && ChainStrips(strips, gap, connect)) {
             int holes = 0;
             for (int c = 0; c < connect.m_stripChains.GetCount(); ++c) {
@@ -451,8 +431,8 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
     const bool single = BoolOf(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
     creator.m_inputStrips = strips;
-    creator.m_gapTolerance = DoubleOf(m_gapTolerance, 0.01);
-    creator.m_angleTolerance = DoubleOf(m_angleTolerance, kFiveDegrees);
+    creator.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
+    creator.m_angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
     creator.m_degreeU = BoolOf(m_degreeFlag) ? IntOf(m_degreeU) : 0;
     creator.m_degreeV = BoolOf(m_degreeFlag) ? IntOf(m_degreeV) : 0;
     creator.m_seamContinuity = seam;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "commands/patches/multi_blend_keys.h"
 #include "core/array.h"
 #include "core/object_array.h"
 #include "core/wstring.h"

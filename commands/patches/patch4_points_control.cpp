@@ -11,6 +11,8 @@
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 
+using namespace patch4_points;
+
 namespace {
 
 constexpr int kToolVisible = 1;
@@ -32,34 +34,30 @@ KAM_Patch4PointsControl::KAM_Patch4PointsControl(int runId, const KAM_CmdOperato
 KAM_Patch4PointsControl::~KAM_Patch4PointsControl() = default;
 
 void KAM_Patch4PointsControl::CreateParameterUI() {
-    for (const char* key : {"DeviationShowButton", "P4P_DeviationActiveSwitch"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_showButton = ValueUI(m_listUI, "DeviationShowButton");
-    m_deviationSwitch = ValueUI(m_listUI, "P4P_DeviationActiveSwitch");
-    m_startSelection = ValueUI(m_listUI, "StartPointSelection");
-    m_pointSelection = Selection(m_listUI, "SelectedPoints");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_showButton = ValueUI(m_listUI, kDeviationShowButton);
+    m_deviationSwitch = ValueUI(m_listUI, kDeviationActiveSwitch);
+    m_startSelection = ValueUI(m_listUI, kStartPointSelection);
+    m_pointSelection = Selection(m_listUI, kSelectedPoints);
     if (m_pointSelection) {
         AskFor(m_pointSelection, {L"Select 4 points", {}, 4, 4})->m_kind = KAM_SelectionInfo::kPickPoints;
-        ShowAndBind(m_pointSelection, m_listUI, "StartPointSelection");
+        ShowAndBind(m_pointSelection, m_listUI, kStartPointSelection);
     }
-    m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
-    m_useProjectionBase = ValueUI(m_listUI, "P4P_UseProjectionBase");
-    m_referenceSelection = Selection(m_listUI, "SelectedReference");
+    m_projectOnReference = ValueUI(m_listUI, kProjectOnReference);
+    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
+    m_referenceSelection = Selection(m_listUI, kSelectedReference);
     if (m_pointSelection) {
         // Picked positions keep to the reference objects when there are any.
         m_pointSelection->SetConstraintList(KAM_ObjListParameter_ptr(m_referenceSelection));
         m_pointSelection->SetConstraintFeatures(KAM_FeatureList());
     }
-    const char* degrees[2] = {"P4P_DegreeU", "P4P_DegreeV"};
-    for (int k = 0; k < 2; ++k) {
-        m_degrees[k] = ValueUI(m_listUI, degrees[k]);
-        if (m_degrees[k]) m_degrees[k]->SetRange(1, 9, 1);
-    }
+    for (int k = 0; k < 2; ++k) m_degrees[k] = ValueUI(m_listUI, kDegree[k]);
+    ApplyRanges(m_listUI, kParameters);
     KAM_ParameterBase_ptr tools;
-    if (m_listUI && m_listUI->FindParameter("Patch4PtsToolArray", tools, true)) m_tools = tools;
-    m_initialized = ValueUI(m_listUI, "PointsInitialized");
+    if (m_listUI && m_listUI->FindParameter(kToolArray, tools, true)) m_tools = tools;
+    m_initialized = ValueUI(m_listUI, kPointsInitialized);
     EnableSettingsPersistence();
-    for (const char* key : {"P4P_DegreeU", "P4P_DegreeV", "P4P_UseProjectionBase", "P4P_DeviationActiveSwitch"})
+    for (const char* key : {kDegree[0], kDegree[1], kUseProjectionBase, kDeviationActiveSwitch})
         (void)m_listUI->SetPersistent(key);
     if (!m_subscribed) {
         KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
@@ -71,12 +69,12 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     if (m_deviation || !m_operator) return;
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
+    m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
-    for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+    for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateAnalysisUI();
 }
@@ -170,14 +168,14 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
             UpdateEnableStates();
             UpdateAnalysisUI();
             UpdateToolReferences();
-        } else if (key == "SelectedReference") {
+        } else if (key == kSelectedReference) {
             UpdateToolReferences();
         }
         return;
     }
     bool refresh = false;
     bool dispatchTools = false;
-    if (key == "StartPointSelection") {
+    if (key == kStartPointSelection) {
         if (!m_startSelection || !m_startSelection->GetBoolValue()) return;
         if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
         if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
@@ -185,7 +183,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         UpdateToolStates();
         UpdateEnableStates();
         refresh = dispatchTools = true;
-    } else if (key == "SelectedPoints") {
+    } else if (key == kSelectedPoints) {
         const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
         const KAM_SelectionInfo_ptr info =
             m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
@@ -193,7 +191,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         m_pointSelection->SetHighlight(false, false);
         PlaceToolsFromPoints();
         ApplyStep("Patch4Points");
-    } else if (key == "P4P_UseProjectionBase") {
+    } else if (key == kUseProjectionBase) {
         const bool use = ApplyProjectionBaseUse();
         UpdateDeviationActivity(true);
         if (CanRun()) {
@@ -211,9 +209,9 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
             UpdateEnableStates();
         }
         refresh = dispatchTools = true;
-    } else if (key == "P4P_DegreeU" || key == "P4P_DegreeV") {
+    } else if (key == kDegree[0] || key == kDegree[1]) {
         if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
-    } else if (key == "Patch4PtsToolArray") {
+    } else if (key == kToolArray) {
         if (!m_tools) return;
         bool moved = false;
         for (int i = 0; i < m_tools->GetElementCount(); ++i) {
@@ -237,7 +235,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
 }
 
 bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
-    if (key == "P4P_DeviationActiveSwitch") {
+    if (key == kDeviationActiveSwitch) {
         UpdateDeviationActivity(true);
         return true;
     }
@@ -293,7 +291,7 @@ void KAM_Patch4PointsControl::HandleProjectionBaseEvent() {
 }
 
 void KAM_Patch4PointsControl::StartDynamic(const KAM_String& toolName) {
-    const bool tool = toolName.IsEmpty() || toolName == "Patch4PtsToolArray";
+    const bool tool = toolName.IsEmpty() || toolName == kToolArray;
     Apply(KAM_TransactionDynamicStart, tool ? "ChangePoint" : "");
 }
 

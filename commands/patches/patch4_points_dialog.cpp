@@ -3,6 +3,8 @@
 
 #include "ui/tools/point_tool.h"
 
+using namespace patch4_points;
+
 KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Points", kOk | kCancel | kUndoRedo | kNoGap), m_deviationDialog(nullptr) {
     for (KAM_ContextMenuItem_ptr& group : m_radioGroups) {
@@ -28,12 +30,12 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviation.Create(this, L"Deviation");
     (void)m_deviationOptions.Create(this, L"Options");
 
-    AddComponent(&m_pointsButton, "StartPointSelection");
-    AddComponent(&m_useProjectionBase, "P4P_UseProjectionBase");
-    AddComponent(&m_degreeU, "P4P_DegreeU");
-    AddComponent(&m_degreeV, "P4P_DegreeV");
-    AddComponent(&m_deviation, "P4P_DeviationActiveSwitch");
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_pointsButton, kStartPointSelection);
+    AddComponent(&m_useProjectionBase, kUseProjectionBase);
+    AddComponent(&m_degreeU, kDegree[0]);
+    AddComponent(&m_degreeV, kDegree[1]);
+    AddComponent(&m_deviation, kDeviationActiveSwitch);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
     CreateDeviationDialog();
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
@@ -62,15 +64,14 @@ void KAM_Patch4PointsDialogWnd::Create3DTools() {
     m_menu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
     m_menu->SetOwner(this);
     const wchar_t* titles[2] = {L"Degree U", L"Degree V"};
-    const char* keys[2] = {"P4P_DegreeU", "P4P_DegreeV"};
     for (int k = 0; k < 2; ++k) {
         m_menu->BeginSubMenu(titles[k]);
-        for (int d = 1; d <= 9; ++d) {
+        for (int d = kLowestDegree; d <= kHighestDegree; ++d) {
             wchar_t text[4];
             (void)swprintf(text, 4, L"%d", d);
             KAM_UIComponent_ptr item = m_menu->AddRadioItem(*m_radioGroups[k], text, d);
             if (!item) continue;
-            AddComponent(item.Get(), keys[k]);
+            AddComponent(item.Get(), kDegree[k]);
             m_menuItems.push_back(item);
         }
         m_menu->EndSubMenu();
@@ -79,7 +80,7 @@ void KAM_Patch4PointsDialogWnd::Create3DTools() {
     tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
     m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
     m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), "Patch4PtsToolArray");
+    Add3DComponent(m_tools.Get(), kToolArray);
 }
 
 void KAM_Patch4PointsDialogWnd::Release3DTools() {

@@ -19,6 +19,8 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 
+using namespace patch4_points;
+
 namespace {
 
 ON_3dPoint On(const KAM_Point3d& p) { return ON_3dPoint(p.x, p.y, p.z); }
@@ -73,19 +75,8 @@ KAM_Patch4PointsOperator::~KAM_Patch4PointsOperator() { (void)m_impl->Release();
 
 void KAM_Patch4PointsOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface from Points");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceFromPoints", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectedPoints", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "StartPointSelection", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "StartReferenceSelection", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectedReference", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "P4P_DegreeU", 3, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "P4P_DegreeV", 3, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "ProjectOnReference", true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "ProjectionDeviation", KAM_UNSET_VALUE, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "P4P_UseProjectionBase", false, 1);
-    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "Patch4PtsToolArray");
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointsInitialized", false, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -96,14 +87,14 @@ void KAM_Patch4PointsOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_points = find("SelectedPoints");
-    m_reference = find("SelectedReference");
-    m_tools = find("Patch4PtsToolArray");
-    m_initialized = find("PointsInitialized");
-    m_degrees[0] = find("P4P_DegreeU");
-    m_degrees[1] = find("P4P_DegreeV");
-    m_projectOnReference = find("ProjectOnReference");
-    m_deviation = find("ProjectionDeviation");
+    m_points = find(kSelectedPoints);
+    m_reference = find(kSelectedReference);
+    m_tools = find(kToolArray);
+    m_initialized = find(kPointsInitialized);
+    m_degrees[0] = find(kDegree[0]);
+    m_degrees[1] = find(kDegree[1]);
+    m_projectOnReference = find(kProjectOnReference);
+    m_deviation = find(kProjectionDeviation);
     m_fetched = true;
 }
 
@@ -119,8 +110,8 @@ int KAM_Patch4PointsOperator::Execute(int) {
         return kStepNothingDone;
     const KAM_WaitCursor wait;
     KAM_Patch4PointsOpImpl& impl = *m_impl;
-    impl.m_degreeU = m_degrees[0] ? m_degrees[0]->GetIntValue() : 3;
-    impl.m_degreeV = m_degrees[1] ? m_degrees[1]->GetIntValue() : 3;
+    impl.m_degreeU = m_degrees[0] ? m_degrees[0]->GetIntValue() : RowOf(kParameters, kDegree[0]).IntValue();
+    impl.m_degreeV = m_degrees[1] ? m_degrees[1]->GetIntValue() : RowOf(kParameters, kDegree[1]).IntValue();
     for (int i = 0; i < 4; ++i) {
         const KAM_PointToolParameterAccess_ptr tool = MakePointToolParameterAccess(m_tools, i);
         if (tool && tool->GetToolPosition()) tool->GetToolPosition()->GetPointValue(impl.m_P[i]);

@@ -5,6 +5,7 @@
 // KAM_Patch4PointsOpImpl: the patch on host geometry and its fit.
 #pragma once
 
+#include "commands/patches/patch4_points_keys.h"
 #include "core/object_array.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/parameter_array.h"

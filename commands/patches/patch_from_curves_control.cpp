@@ -8,6 +8,8 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace patch_from_curves;
+
 namespace {
 
 constexpr int kEdgeSubObjects = 2;
@@ -29,33 +31,27 @@ KAM_PatchFromCurvesControl::KAM_PatchFromCurvesControl(int runId, const KAM_CmdO
 KAM_PatchFromCurvesControl::~KAM_PatchFromCurvesControl() = default;
 
 void KAM_PatchFromCurvesControl::CreateParameterUI() {
-    for (const char* key : {"DeviationFromCurvesShowButton", "DeviationFromReferenceShowButton"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_curveShowButton = ValueUI(m_listUI, "DeviationFromCurvesShowButton");
-    m_referenceShowButton = ValueUI(m_listUI, "DeviationFromReferenceShowButton");
-    m_useProjectionBase = ValueUI(m_listUI, "PatchCurvesUseProjectionBase");
-    m_checkProjection = ValueUI(m_listUI, "PatchCurvesCheckProjection");
-    m_selectButton = ValueUI(m_listUI, "PatchCurvesSelectButton");
-    m_curveSelection = Selection(m_listUI, "PatchCurvesSelectEdges");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_curveShowButton = ValueUI(m_listUI, kCurvesShowButton);
+    m_referenceShowButton = ValueUI(m_listUI, kReferenceShowButton);
+    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
+    m_checkProjection = ValueUI(m_listUI, kCheckProjection);
+    m_selectButton = ValueUI(m_listUI, kSelectButton);
+    m_curveSelection = Selection(m_listUI, kSelectEdges);
     if (m_curveSelection) {
         // Each pick is reported, so that the fourth one can end the selection; edges count as curves.
         AskFor(m_curveSelection, {L"Select 2 - 4 Curves / Edges", {KAM_ObjectType::kCurve}, 2, 4})->m_notifyOnPick =
             true;
         m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
-        ShowAndBind(m_curveSelection, m_listUI, "PatchCurvesSelectButton");
+        ShowAndBind(m_curveSelection, m_listUI, kSelectButton);
     }
-    m_referenceSelection = Selection(m_listUI, "PatchCurvesSelectReference");
-    if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "PatchCurvesEdgeTolerance"))
-        t->SetRealRange(0.001, 2147483647.0, 0.1);
-    for (const char* key : {"PatchCurvesMinimumDegree_U", "PatchCurvesMinimumDegree_V"})
-        if (const KAM_ValueParameterUI_ptr d = ValueUI(m_listUI, key))
-            d->SetRange(KAM_PatchFromCurvesOperator::kSmallestDegree, KAM_PatchFromCurvesOperator::kLargestDegree, 1);
-    if (m_operator) m_operator->RegisterInputRecord("PatchCurvesSelectEdges", 0.0);
+    m_referenceSelection = Selection(m_listUI, kSelectReference);
+    ApplyRanges(m_listUI, kFitParameters);
+    if (m_operator) m_operator->RegisterInputRecord(kSelectEdges, 0.0);
     EnableSettingsPersistence();
     // The minimum degrees are kept with the tolerance and the base switch: a run starts with the last
     // run's degrees, and a settings file may bring degrees the dialog never offers.
-    for (const char* key : {"PatchCurvesEdgeTolerance", "PatchCurvesUseProjectionBase", "PatchCurvesMinimumDegree_U",
-                            "PatchCurvesMinimumDegree_V"})
+    for (const char* key : {kEdgeTolerance, kUseProjectionBase, kMinimumDegreeU, kMinimumDegreeV})
         (void)m_listUI->SetPersistent(key);
     if (!m_subscribed) {
         KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
@@ -70,11 +66,11 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
         const char* instance = curves ? kPatchCurvesDeviationInstance : kPatchReferenceDeviationInstance;
         auto d = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
         if (curves) {
-            d->SetInputGroup(0, kInputObjectList, "PatchCurvesSelectEdges");
+            d->SetInputGroup(0, kInputObjectList, kSelectEdges);
             d->SetInputGroup(1, kInputResults, "");
         } else {
             d->SetInputGroup(0, kInputResults, "");
-            d->SetInputGroup(1, kInputObjectList, "PatchCurvesSelectReference");
+            d->SetInputGroup(1, kInputObjectList, kSelectReference);
         }
         d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         d->BuildLocalParameterListUI(m_listUI, instance);
@@ -114,14 +110,14 @@ void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& k
         }
         return;
     }
-    if (key == "PatchCurvesSelectButton") {
+    if (key == kSelectButton) {
         if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
             m_selectionRunning = StartSelection(m_curveSelection, false);
-    } else if (key == "PatchCurvesSelectEdges") {
+    } else if (key == kSelectEdges) {
         if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
         UpdateEnableStates();
         UpdateAnalysisUI();
-    } else if (key == "PatchCurvesUseProjectionBase") {
+    } else if (key == kUseProjectionBase) {
         ApplyProjectionBaseUse();
         UpdateEnableStates();
         UpdateAnalysisUI();

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+using namespace patch_from_curves;
+
 KAM_PatchFromCurvesDevFromCrvAnalysisDialog::KAM_PatchFromCurvesDevFromCrvAnalysisDialog(CWnd* parent)
     : KAM_PatchFromCurvesDeviationDialog(parent, L"Curve Deviation Instant Analysis", kPatchCurvesDeviationInstance,
                                          true) {}
@@ -40,16 +42,16 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     KAM_String curveActivity, referenceActivity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(curveActivity, kPatchCurvesDeviationInstance);
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(referenceActivity, kPatchReferenceDeviationInstance);
-    AddComponent(&m_curvesButton, "PatchCurvesSelectButton");
-    AddComponent(&m_useProjectionBase, "PatchCurvesUseProjectionBase");
-    AddComponent(&m_tolerance, "PatchCurvesEdgeTolerance");
-    AddComponent(&m_degreeU, "PatchCurvesMinimumDegree_U");
-    AddComponent(&m_degreeV, "PatchCurvesMinimumDegree_V");
+    AddComponent(&m_curvesButton, kSelectButton);
+    AddComponent(&m_useProjectionBase, kUseProjectionBase);
+    AddComponent(&m_tolerance, kEdgeTolerance);
+    AddComponent(&m_degreeU, kMinimumDegreeU);
+    AddComponent(&m_degreeV, kMinimumDegreeV);
     AddComponent(&m_curveDeviation, curveActivity);
-    AddComponent(&m_curveOptions, "DeviationFromCurvesShowButton");
+    AddComponent(&m_curveOptions, kCurvesShowButton);
     AddComponent(&m_referenceDeviation, referenceActivity);
-    AddComponent(&m_referenceOptions, "DeviationFromReferenceShowButton");
-    AddComponent(&m_keepInput, "KeepInputSwitch");
+    AddComponent(&m_referenceOptions, kReferenceShowButton);
+    AddComponent(&m_keepInput, kKeepInputSwitch);
     KAM_PatchFromCurvesDevFromCrvAnalysisDialog::CreateFor(*this);
     KAM_PatchFromCurvesDevFromRefAnalysisDialog::CreateFor(*this);
 

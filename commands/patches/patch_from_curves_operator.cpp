@@ -18,6 +18,8 @@
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
 
+using namespace patch_from_curves;
+
 namespace {
 
 constexpr int kCurveDistanceSamples = 100;
@@ -126,18 +128,10 @@ KAM_PatchFromCurvesOperator::~KAM_PatchFromCurvesOperator() = default;
 
 void KAM_PatchFromCurvesOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface from Curves");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceFromCurves", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesRefSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesCheckProjection", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchCurvesUseProjectionBase", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchCurvesSelectEdges", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchCurvesSelectReference", 1);
-    DefineKeepInputParameter("PatchCurvesSelectEdges");
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchCurvesEdgeTolerance", 1.0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PatchCurvesMinimumDegree_U", 3, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PatchCurvesMinimumDegree_V", 3, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    DefineKeepInputParameter(kSelectEdges);
+    KAM_ParFactory::CreateParameters(m_parameterList, kFitParameters);
     FetchParameters();
 }
 
@@ -148,11 +142,11 @@ void KAM_PatchFromCurvesOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_curves = find("PatchCurvesSelectEdges");
-    m_reference = find("PatchCurvesSelectReference");
-    m_tolerance = find("PatchCurvesEdgeTolerance");
-    m_degreeU = find("PatchCurvesMinimumDegree_U");
-    m_degreeV = find("PatchCurvesMinimumDegree_V");
+    m_curves = find(kSelectEdges);
+    m_reference = find(kSelectReference);
+    m_tolerance = find(kEdgeTolerance);
+    m_degreeU = find(kMinimumDegreeU);
+    m_degreeV = find(kMinimumDegreeV);
     m_fetched = true;
 }
 
@@ -163,7 +157,7 @@ int KAM_PatchFromCurvesOperator::Execute(int) {
     if (!CanExecute(nullptr, 0) || !m_impl) return kStepNothingDone;
     KAM_PatchFromCurvesOpImpl& impl = *m_impl;
     impl.m_inputs = CopyFeatureList(m_curves->GetFeatures());
-    if (m_parameterList->GetBoolValue("PatchCurvesCheckProjection") && m_reference)
+    if (m_parameterList->GetBoolValue(kCheckProjection) && m_reference)
         impl.m_references = CopyFeatureList(m_reference->GetFeatures());
     else
         impl.m_references.Empty();

@@ -4,6 +4,7 @@
 // with a reference, raises it to the minimum degrees and fits it onto that reference.
 #pragma once
 
+#include "commands/patches/patch_from_curves_keys.h"
 #include "core/base_unknown.h"
 #include "display/host/display.h"
 #include "document/model/doc_element.h"
@@ -38,8 +39,8 @@ class KAM_PatchFromCurvesOperator : public KAM_CmdOperatorBase {
 
 public:
     // The minimum degrees the dialog offers; others come only from edited settings and make nothing.
-    static constexpr int kSmallestDegree = 1;
-    static constexpr int kLargestDegree = 9;
+    static constexpr int kSmallestDegree = patch_from_curves::kLowestDegree;
+    static constexpr int kLargestDegree = patch_from_curves::kHighestDegree;
 
     KAM_PatchFromCurvesOperator();
     ~KAM_PatchFromCurvesOperator() override;

@@ -6,6 +6,8 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace patch_trim;
+
 KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                            const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {
@@ -17,37 +19,30 @@ KAM_PatchTrimControl::~KAM_PatchTrimControl() = default;
 void KAM_PatchTrimControl::CreateParameterUI() {
     // OK computes again only after a change since the last Apply.
     m_needsApply = false;
-    for (const char* key : {"DeviationFromCurvesShowButton", "DeviationFromReferenceShowButton",
-                            "DeviationFromReferenceSwitch", "DeviationFromCurvesSwitch"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_surfaceButton = ValueUI(m_listUI, "PatchTrimSelectSurfaceButton");
-    m_surfacePoint = ValueUI(m_listUI, "PatchTrimSurfacePoint");
-    m_trimObjectButton = ValueUI(m_listUI, "PatchTrimSelectTrimObjectsButton");
-    m_curveShowButton = ValueUI(m_listUI, "DeviationFromCurvesShowButton");
-    m_surfaceShowButton = ValueUI(m_listUI, "DeviationFromReferenceShowButton");
-    m_surfaceSwitch = ValueUI(m_listUI, "DeviationFromReferenceSwitch");
-    m_curveSwitch = ValueUI(m_listUI, "DeviationFromCurvesSwitch");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_surfaceButton = ValueUI(m_listUI, kSelectSurfaceButton);
+    m_surfacePoint = ValueUI(m_listUI, kSurfacePoint);
+    m_trimObjectButton = ValueUI(m_listUI, kSelectTrimObjectsButton);
+    m_curveShowButton = ValueUI(m_listUI, kCurvesShowButton);
+    m_surfaceShowButton = ValueUI(m_listUI, kReferenceShowButton);
+    m_surfaceSwitch = ValueUI(m_listUI, kReferenceSwitch);
+    m_curveSwitch = ValueUI(m_listUI, kCurvesSwitch);
 
-    m_trimObjectSelection = Selection(m_listUI, "PatchTrimSelectTrimObject");
+    m_trimObjectSelection = Selection(m_listUI, kSelectTrimObject);
     (void)AskFor(m_trimObjectSelection,
                  {L"Select Limitation Object (Surface or Curve connecting 2 opposite surface edges)",
                   {KAM_ObjectType::kSurface, KAM_ObjectType::kCurve},
                   1,
                   1});
-    ShowAndBind(m_trimObjectSelection, m_listUI, "PatchTrimSelectTrimObjectsButton");
-    m_surfaceSelection = Selection(m_listUI, "PatchTrimSelectSurface");
+    ShowAndBind(m_trimObjectSelection, m_listUI, kSelectTrimObjectsButton);
+    m_surfaceSelection = Selection(m_listUI, kSelectSurface);
     (void)AskFor(m_surfaceSelection,
                  {L"Select Untrimmed Surface to split inside area to keep", {KAM_ObjectType::kSurface}, 1, 1});
-    ShowAndBind(m_surfaceSelection, m_listUI, "PatchTrimSelectSurfaceButton");
-    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimEdgeTolerance"))
-        p->SetRealRange(KAM_PatchTrimOperator::kMinEdgeTolerance, KAM_PatchTrimOperator::kMaxEdgeTolerance, 0.1);
-    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimMaxEdgeDeviation"))
-        p->SetRealRange(KAM_PatchTrimOperator::kMinEdgeDeviation, KAM_PatchTrimOperator::kMaxEdgeDeviation, 0.1);
-    if (KAM_ValueParameterUI_ptr p = ValueUI(m_listUI, "PatchTrimMaxDegree"))
-        p->SetRealRange(KAM_PatchTrimOperator::kMinDegree, KAM_PatchTrimOperator::kMaxDegree, 1);
+    ShowAndBind(m_surfaceSelection, m_listUI, kSelectSurfaceButton);
+    ApplyRanges(m_listUI, kParameters);
     EnableSettingsPersistence();
-    for (const char* key : {"PatchTrimMaxEdgeDeviation", "PatchTrimMaxDegree", "PatchTrimBothSurfaces",
-                            "KeepInputSwitch", "DeviationFromReferenceSwitch", "DeviationFromCurvesSwitch"})
+    for (const char* key :
+         {kMaxEdgeDeviationKey, kDegree, kBothSurfaces, kKeepInputSwitch, kReferenceSwitch, kCurvesSwitch})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -62,8 +57,8 @@ void KAM_PatchTrimControl::CreateAnalyses() {
         (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), GetRunId());
         return d;
     };
-    m_curveDeviation = make("CrvDev", kInputObjectList, "PatchTrimCalculatedTrimObject", kInputResults, "");
-    m_surfaceDeviation = make("RefDev", kInputResults, "", kInputObjectList, "PatchTrimSelectSurface");
+    m_curveDeviation = make("CrvDev", kInputObjectList, kCalculatedTrimObject, kInputResults, "");
+    m_surfaceDeviation = make("RefDev", kInputResults, "", kInputObjectList, kSelectSurface);
     m_curveFlag = ValueUI(m_listUI, m_curveDeviation->GetActivityFlagKey());
     m_surfaceFlag = ValueUI(m_listUI, m_surfaceDeviation->GetActivityFlagKey());
 }
@@ -115,24 +110,24 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
     }
     // A selection turns its partner button on as it starts: only a press by the user starts it.
     const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
-    if (key == "PatchTrimSelectTrimObjectsButton") {
+    if (key == kSelectTrimObjectsButton) {
         if (IsOn(m_trimObjectButton) && GetSelector() && active.Get() != m_trimObjectSelection.Get())
             (void)StartSelection(m_trimObjectSelection, false);
         m_needsApply = true;
-    } else if (key == "PatchTrimSelectTrimObject") {
+    } else if (key == kSelectTrimObject) {
         if (GetSelector()) (void)StartSelection(m_surfaceSelection, false);
         if (!m_pendingApply) {
             m_pendingStepName = kStepName;
             StoreParameterState();
         }
         UpdateEnableStates();
-    } else if (key == "PatchTrimSelectSurfaceButton") {
+    } else if (key == kSelectSurfaceButton) {
         if (IsOn(m_surfaceButton) && m_surfaceSelection && active.Get() != m_surfaceSelection.Get()) {
             m_surfaceSelection->Clear(true);
             (void)StartSelection(m_surfaceSelection, true);
         }
         m_needsApply = true;
-    } else if (key == "PatchTrimSelectSurface") {
+    } else if (key == kSelectSurface) {
         KAM_Point3d pick(0, 0, 0);
         if (!m_surfaceSelection || !m_surfaceSelection->GetPickPoint(pick)) pick = KAM_Point3d(0, 0, 0);
         if (m_surfacePoint) m_surfacePoint->SetPointValue(pick, true);
@@ -140,12 +135,11 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
         Toggle(m_surfaceDeviation);
         UpdateEnableStates();
         UpdateAnalysisUI(key);
-    } else if (key == "PatchTrimEdgeTolerance" || key == "PatchTrimMaxDegree" || key == "PatchTrimMaxEdgeDeviation" ||
-               key == "PatchTrimBothSurfaces") {
+    } else if (key == kEdgeTolerance || key == kDegree || key == kMaxEdgeDeviationKey || key == kBothSurfaces) {
         m_needsApply = true;
-    } else if (key == "DeviationFromCurvesSwitch") {
+    } else if (key == kCurvesSwitch) {
         SyncCurveDeviation(true);
-    } else if (key == "DeviationFromReferenceSwitch") {
+    } else if (key == kReferenceSwitch) {
         SyncSurfaceDeviation(true);
     } else if (m_curveDeviation && m_curveDeviation->NeedsRecalculation(key)) {
         if (key == m_curveDeviation->GetActivityFlagKey() && m_curveSwitch && m_curveFlag)

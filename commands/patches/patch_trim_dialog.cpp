@@ -1,6 +1,8 @@
 // KAM_PatchTrimDialogWnd: the "Surface Split" dialog; see patch_trim_dialog.h.
 #include "commands/patches/patch_trim_dialog.h"
 
+using namespace patch_trim;
+
 void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) {
     KAM_PatchTrimDevFromCrvAnalysisDialog::CreateFor(dialog);
 }
@@ -34,16 +36,16 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_keepInput.Create(this, L"Keep Input");
     (void)m_bothSurfaces.Create(this, L"Keep Both Surfaces");
 
-    AddComponent(&m_surfaceButton, "PatchTrimSelectSurfaceButton");
-    AddComponent(&m_limitButton, "PatchTrimSelectTrimObjectsButton");
-    AddComponent(&m_deviation, "PatchTrimMaxEdgeDeviation");
-    AddComponent(&m_degree, "PatchTrimMaxDegree");
-    AddComponent(&m_curveCheck, "DeviationFromCurvesSwitch");
-    AddComponent(&m_curveOptionsButton, "DeviationFromCurvesShowButton");
-    AddComponent(&m_surfaceCheck, "DeviationFromReferenceSwitch");
-    AddComponent(&m_surfaceOptionsButton, "DeviationFromReferenceShowButton");
-    AddComponent(&m_keepInput, "KeepInputSwitch");
-    AddComponent(&m_bothSurfaces, "PatchTrimBothSurfaces");
+    AddComponent(&m_surfaceButton, kSelectSurfaceButton);
+    AddComponent(&m_limitButton, kSelectTrimObjectsButton);
+    AddComponent(&m_deviation, kMaxEdgeDeviationKey);
+    AddComponent(&m_degree, kDegree);
+    AddComponent(&m_curveCheck, kCurvesSwitch);
+    AddComponent(&m_curveOptionsButton, kCurvesShowButton);
+    AddComponent(&m_surfaceCheck, kReferenceSwitch);
+    AddComponent(&m_surfaceOptionsButton, kReferenceShowButton);
+    AddComponent(&m_keepInput, kKeepInputSwitch);
+    AddComponent(&m_bothSurfaces, kBothSurfaces);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);

@@ -8,26 +8,17 @@
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 
+using namespace patch_trim;
+
 KAM_PatchTrimOperator::KAM_PatchTrimOperator() : m_impl(KAM_PatchTrimOpImpl_ptr::Adopt(new KAM_PatchTrimOpImpl)) {}
 
 KAM_PatchTrimOperator::~KAM_PatchTrimOperator() = default;
 
 void KAM_PatchTrimOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface Split");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceSplit", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimSelectTrimObjectsButton", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimSelectSurfaceButton", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimSelectSurface", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimSelectTrimObject", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PatchTrimCalculatedTrimObject", 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "PatchTrimSurfacePoint", 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchTrimEdgeTolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "PatchTrimMaxEdgeDeviation", 0.1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PatchTrimMaxDegree", 3, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimBothSurfaces", true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PatchTrimAllowExtrapolate", true, 1);
-    DefineKeepInputParameter("PatchTrimSelectSurface");
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    DefineKeepInputParameter(kSelectSurface);
     FetchParameters();
 }
 
@@ -38,15 +29,15 @@ void KAM_PatchTrimOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_surface = find("PatchTrimSelectSurface");
-    m_trimObject = find("PatchTrimSelectTrimObject");
-    m_calculatedTrimObject = find("PatchTrimCalculatedTrimObject");
-    m_surfacePoint = find("PatchTrimSurfacePoint");
-    m_bothSurfaces = find("PatchTrimBothSurfaces");
-    m_edgeTolerance = find("PatchTrimEdgeTolerance");
-    m_maxEdgeDeviation = find("PatchTrimMaxEdgeDeviation");
-    m_maxDegree = find("PatchTrimMaxDegree");
-    m_allowExtrapolate = find("PatchTrimAllowExtrapolate");
+    m_surface = find(kSelectSurface);
+    m_trimObject = find(kSelectTrimObject);
+    m_calculatedTrimObject = find(kCalculatedTrimObject);
+    m_surfacePoint = find(kSurfacePoint);
+    m_bothSurfaces = find(kBothSurfaces);
+    m_edgeTolerance = find(kEdgeTolerance);
+    m_maxEdgeDeviation = find(kMaxEdgeDeviationKey);
+    m_maxDegree = find(kDegree);
+    m_allowExtrapolate = find(kAllowExtrapolate);
     if (m_surfacePoint) m_surfacePoint->SetPointValue(KAM_Point3d(0, 0, 0), false);
     m_fetched = true;
 }
@@ -68,10 +59,12 @@ int KAM_PatchTrimOperator::Execute(int) {
     impl.m_pickPoint = ON_3dPoint(pick.x, pick.y, pick.z);
     impl.m_bothParts = !m_bothSurfaces || m_bothSurfaces->GetBoolValue();
     impl.SetLimitingObjects(new KAM_FeatureList(m_trimObject->GetFeatures()));
-    impl.m_edgeTolerance = m_edgeTolerance ? m_edgeTolerance->GetDoubleValue() : 0.01;
-    impl.m_maxEdgeDeviation = m_maxEdgeDeviation ? m_maxEdgeDeviation->GetDoubleValue() : 0.1;
+    impl.m_edgeTolerance =
+        m_edgeTolerance ? m_edgeTolerance->GetDoubleValue() : RowOf(kParameters, kEdgeTolerance).value;
+    impl.m_maxEdgeDeviation =
+        m_maxEdgeDeviation ? m_maxEdgeDeviation->GetDoubleValue() : RowOf(kParameters, kMaxEdgeDeviationKey).value;
     // A hand-edited settings file may hold a degree outside the dialog's range.
-    const int degree = m_maxDegree ? m_maxDegree->GetIntValue() : 3;
+    const int degree = m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue();
     if (degree < kMinDegree || degree > kMaxDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
     impl.m_maxDegree = degree;
     impl.m_allowExtrapolation = !m_allowExtrapolate || m_allowExtrapolate->GetBoolValue();

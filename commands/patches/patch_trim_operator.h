@@ -4,6 +4,7 @@
 // parts as results.
 #pragma once
 
+#include "commands/patches/patch_trim_keys.h"
 #include "commands/patches/patch_trim_op_impl.h"
 #include "framework/commands/cmd_operator_base.h"
 
@@ -11,12 +12,12 @@ class KAM_PatchTrimOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_PatchTrimOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMinEdgeTolerance = 0.001;
-    static constexpr double kMaxEdgeTolerance = 2147483647.0;
-    static constexpr double kMinEdgeDeviation = 0.001;
-    static constexpr double kMaxEdgeDeviation = 100.0;
-    static constexpr int kMinDegree = 1;
-    static constexpr int kMaxDegree = 32;
+    static constexpr double kMinEdgeTolerance = patch_trim::kLeastEdgeTolerance;
+    static constexpr double kMaxEdgeTolerance = patch_trim::kMostEdgeTolerance;
+    static constexpr double kMinEdgeDeviation = patch_trim::kLeastEdgeDeviation;
+    static constexpr double kMaxEdgeDeviation = patch_trim::kMostEdgeDeviation;
+    static constexpr int kMinDegree = patch_trim::kLowestDegree;
+    static constexpr int kMaxDegree = patch_trim::kHighestDegree;
 
     KAM_PatchTrimOperator();
     ~KAM_PatchTrimOperator() override;

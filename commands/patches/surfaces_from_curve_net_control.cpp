@@ -10,6 +10,8 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace surfaces_from_curve_net;
+
 KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                  const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {}
@@ -17,24 +19,20 @@ KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, cons
 KAM_SurfacesFromCurveNetControl::~KAM_SurfacesFromCurveNetControl() = default;
 
 void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
-    for (const char* key : {"SelectCurvesButton", "DeviationShowButton", "SCN_DeviationActiveSwitch"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_selectButton = ValueUI(m_listUI, "SelectCurvesButton");
-    m_showButton = ValueUI(m_listUI, "DeviationShowButton");
-    m_deviationSwitch = ValueUI(m_listUI, "SCN_DeviationActiveSwitch");
-    m_projectOnReference = ValueUI(m_listUI, "ProjectOnReference");
-    m_useProjectionBase = ValueUI(m_listUI, "SCN_UseProjectionBase");
-    m_referenceSelection = Selection(m_listUI, "SelectedReference");
-    m_curveSelection = Selection(m_listUI, "SelectCurves");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_selectButton = ValueUI(m_listUI, kSelectCurvesButton);
+    m_showButton = ValueUI(m_listUI, kDeviationShowButton);
+    m_deviationSwitch = ValueUI(m_listUI, kDeviationActiveSwitch);
+    m_projectOnReference = ValueUI(m_listUI, kProjectOnReference);
+    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
+    m_referenceSelection = Selection(m_listUI, kSelectedReference);
+    m_curveSelection = Selection(m_listUI, kSelectCurves);
     (void)AskFor(m_curveSelection, {L"Select curves", {KAM_ObjectType::kCurve}, 3, 0});
-    ShowAndBind(m_curveSelection, m_listUI, "SelectCurvesButton");
-    if (const KAM_ValueParameterUI_ptr size = ValueUI(m_listUI, "MaximalHoleSize")) size->SetRange(3, 32, 1);
-    if (const KAM_ValueParameterUI_ptr t = ValueUI(m_listUI, "CoincidenceTolerance"))
-        t->SetRealRange(0.0001, 1000, 0.01);
+    ShowAndBind(m_curveSelection, m_listUI, kSelectCurvesButton);
+    ApplyRanges(m_listUI, kParameters);
     EnableSettingsPersistence();
     // The list's persistent values come back in the next run as well.
-    for (const char* key :
-         {"SCN_UseProjectionBase", "SCN_DeviationActiveSwitch", "MaximalHoleSize", "CoincidenceTolerance"})
+    for (const char* key : {kUseProjectionBase, kDeviationActiveSwitch, kMaximalHoleSize, kCoincidenceTolerance})
         (void)m_listUI->SetPersistent(key);
     if (!m_subscribed) {
         KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
@@ -49,7 +47,7 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     if (m_deviation || !m_operator) return;
     m_deviation = KAM_ShadedDistanceAnalysisDefinition_ptr::Adopt(new KAM_ShadedDistanceAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "SelectedReference");
+    m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
     m_deviation->BuildParameterListUI(m_listUI);
     m_deviation->SetParameterList(m_operator->GetParameterList());
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
@@ -74,7 +72,7 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
     if (!fromUI) {
         if (key == "TransactionDone") {
             UpdateEnableStates();
-        } else if (key == "SelectCurves") {
+        } else if (key == kSelectCurves) {
             // A finished selection changes the run as an edit of the list does.
             m_needsApply = true;
             UpdateEnableStates();
@@ -86,22 +84,22 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
         }
         return;
     }
-    if (key == "SelectCurvesButton") {
+    if (key == kSelectCurvesButton) {
         if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == "SelectCurves") {
+    } else if (key == kSelectCurves) {
         m_needsApply = true;
         UpdateEnableStates();
         UpdateAnalysisUI();
-    } else if (key == "SCN_UseProjectionBase") {
+    } else if (key == kUseProjectionBase) {
         SyncProjectionBaseUse();
         UpdateDeviationActivity(true);
         if (CanRun()) m_needsApply = true;
         UpdateEnableStates();
         UpdateAnalysisUI();
-    } else if (key == "MaximalHoleSize" || key == "CoincidenceTolerance") {
+    } else if (key == kMaximalHoleSize || key == kCoincidenceTolerance) {
         m_needsApply = true;
         UpdateEnableStates();
-    } else if (key == "SCN_DeviationActiveSwitch") {
+    } else if (key == kDeviationActiveSwitch) {
         UpdateDeviationActivity(true);
     } else {
         HandleAnalysisParameter(key);

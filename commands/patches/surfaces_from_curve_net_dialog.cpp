@@ -1,6 +1,8 @@
 // KAM_SurfacesFromCurveNetDialogWnd: the "Surfaces From Curve Net" dialog; see surfaces_from_curve_net_dialog.h.
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 
+using namespace surfaces_from_curve_net;
+
 KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
@@ -30,12 +32,12 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_countLabel.Create(this, L"Created Surfaces");
     (void)m_count.Create(this, L"0");
 
-    AddComponent(&m_curvesButton, "SelectCurvesButton");
-    AddComponent(&m_useProjectionBase, "SCN_UseProjectionBase");
-    AddComponent(&m_size, "MaximalHoleSize");
-    AddComponent(&m_deviation, "SCN_DeviationActiveSwitch");
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
-    AddComponent(&m_count, "CreatedSurfacesCount");
+    AddComponent(&m_curvesButton, kSelectCurvesButton);
+    AddComponent(&m_useProjectionBase, kUseProjectionBase);
+    AddComponent(&m_size, kMaximalHoleSize);
+    AddComponent(&m_deviation, kDeviationActiveSwitch);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
+    AddComponent(&m_count, kCreatedSurfacesCount);
     CreateCurveNetDeviationDialog();
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);

@@ -13,6 +13,8 @@
 #include "kernel/strips/curve_strip.h"
 #include "platform/rhino/rhino_app.h"
 
+using namespace surfaces_from_curve_net;
+
 namespace {
 
 constexpr double kFiveDegrees = 0.08726646259971647;
@@ -53,15 +55,8 @@ KAM_SurfacesFromCurveNetOperator::~KAM_SurfacesFromCurveNetOperator() = default;
 
 void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surfaces From Curve Net");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfacesFromCurveNet", 1);
-    const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectCurves", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "MaximalHoleSize", 6, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SCN_UseProjectionBase", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectedReference", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "ProjectOnReference", true, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CreatedSurfacesCount", 0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CoincidenceTolerance", 0.1, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     FetchParameters();
 }
 
@@ -72,12 +67,12 @@ void KAM_SurfacesFromCurveNetOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_curves = find("SelectCurves");
-    m_reference = find("SelectedReference");
-    m_projectOnReference = find("ProjectOnReference");
-    m_maximalHoleSize = find("MaximalHoleSize");
-    m_tolerance = find("CoincidenceTolerance");
-    m_createdCount = find("CreatedSurfacesCount");
+    m_curves = find(kSelectCurves);
+    m_reference = find(kSelectedReference);
+    m_projectOnReference = find(kProjectOnReference);
+    m_maximalHoleSize = find(kMaximalHoleSize);
+    m_tolerance = find(kCoincidenceTolerance);
+    m_createdCount = find(kCreatedSurfacesCount);
     m_fetched = true;
 }
 
@@ -92,8 +87,10 @@ int KAM_SurfacesFromCurveNetOperator::Execute(int) {
     if (m_projectOnReference && m_projectOnReference->GetBoolValue() && m_reference && m_reference->GetCount() > 0)
         CollectReferenceMeshes(m_reference->GetObject(0), reference);
     KAM_Array<int> unfilled;
-    const int size = m_maximalHoleSize ? m_maximalHoleSize->GetIntValue() : 6;
-    const double tolerance = m_tolerance ? m_tolerance->GetDoubleValue() : 0.1;
+    const int size =
+        m_maximalHoleSize ? m_maximalHoleSize->GetIntValue() : RowOf(kParameters, kMaximalHoleSize).IntValue();
+    const double tolerance =
+        m_tolerance ? m_tolerance->GetDoubleValue() : RowOf(kParameters, kCoincidenceTolerance).value;
     if (!BuildSurfaces(features, m_outputFeatures, size, tolerance, reference, &unfilled)) return kStepNothingDone;
     for (int i = 0; i < unfilled.GetCount(); ++i) RhinoApp().Print(L"Hole %d could not be filled.\n", unfilled[i]);
     if (m_createdCount) m_createdCount->SetIntValue(m_outputFeatures.GetCount(), true);

@@ -4,6 +4,7 @@
 // multi-blend patches that meet the curves in position.
 #pragma once
 
+#include "commands/patches/surfaces_from_curve_net_keys.h"
 #include "core/array_holder.h"
 #include "core/object_array.h"
 #include "framework/commands/cmd_operator_base.h"
