@@ -64,15 +64,16 @@ void EndsCleanlyAfterCancelled(const char* name, const std::string& command) {
     EXPECT_EQ(s.session->Finish(), kamhost::kExitOk) << name << "\n" << s.Window();
 }
 
-// The first document's analyses: a shaded deviation, a shaded curvature and a draft angle, and
-// with `all` a deviation, four combs and a cancelled Surface Blend too; then the scene opened again.
+// The first document's analyses: a shaded deviation and a shaded curvature; with `all` a deviation,
+// four combs and a cancelled Surface Blend too, otherwise a draft angle (the costliest kind, so the
+// two tests split the kinds between them); then the scene opened again.
 std::string FirstDocumentThenOpenAgain(bool all) {
     return "@open scene.json\n" + kShadedDeviation +
-           "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n"
-           "TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n" +
+           "TQShadedCurvatureAnalysis\n@pick tilted\n@enter\n@dlg \"Shaded Curvature Analysis\" click \"Ok\"\n" +
            (all ? "TQDeviationAnalysis\n@pick plane\n@pick tilted\n@enter\n@dlg \"Deviation Analysis\" click \"Ok\"\n" +
                       Combs(4) + "@snapshot Top first.png\nTQSurfaceBlend\n@dlg \"Surface Blend\" click \"Cancel\"\n"
-                : std::string()) +
+                : std::string("TQDraftAngleAnalysis\n@pick sphere\n@enter\n@dlg \"Draft Angle Analysis\" click \"Ok\"\n"
+                              "@snapshot Top first.png\n")) +
            "@open scene.json\n";
 }
 
@@ -95,7 +96,6 @@ TEST(AnalysesAtCloseSession, ASecondDocumentStartsWithoutTheAnalysesOfTheFirst) 
     const KAM_SnapshotImage first(s.Path("first.png")), second(s.Path("second.png"));
     ASSERT_TRUE(first.Loaded() && second.Loaded());
     EXPECT_TRUE(Coloured(first.AtWorld(0, 0))) << "the shaded deviation";
-    EXPECT_TRUE(Coloured(first.AtWorld(10.5, 1))) << "the draft angle";
     EXPECT_TRUE(Coloured(first.AtWorld(-5, 0))) << "the shaded curvature";
     EXPECT_TRUE(CountPixels(first, KAM_SnapshotImage::IsRed) > 0) << "the combs";
     EXPECT_FALSE(CountPixels(second, Coloured) > 0) << "the new document draws no analysis of the old one";
@@ -108,8 +108,10 @@ TEST(AnalysesAtCloseSession, ASecondDocumentTakesAnAnalysisOfItsOwnAndNoneOfTheF
     ASSERT_EQ(s.Run(FirstDocumentThenOpenAgain(false) + kShadedDeviation + "@snapshot Top third.png\n"),
               kamhost::kExitOk)
         << s.Window();
-    const KAM_SnapshotImage third(s.Path("third.png"));
-    ASSERT_TRUE(third.Loaded());
+    const KAM_SnapshotImage first(s.Path("first.png")), third(s.Path("third.png"));
+    ASSERT_TRUE(first.Loaded() && third.Loaded());
+    EXPECT_TRUE(Coloured(first.AtWorld(10.5, 1))) << "the draft angle";
+    EXPECT_TRUE(Coloured(first.AtWorld(-5, 0))) << "the shaded curvature";
     EXPECT_TRUE(Coloured(third.AtWorld(0, 0))) << "its own shaded deviation";
     EXPECT_TRUE(Grey(third.AtWorld(10.5, 1)) && Grey(third.AtWorld(-5, 0)))
         << "the other analyses stayed with the first document";
