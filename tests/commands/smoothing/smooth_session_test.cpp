@@ -356,9 +356,10 @@ TEST_F(SmoothSession, EdgesAcrossUnclampedKnotsThatMoveAreNamedAtOk) {
 
 namespace {
 
-// A strip of three rows across u on v knots that are not clamped: the smoothing fails at Apply and OK
-// must not commit the copy of the input it still shows. The script checks the run's failure and its
-// line; here the document's strip is the scene's, point for point, and the line is printed once.
+// A strip of three rows across u on v knots that are not clamped, tangency kept: the kept rows are all
+// its rows, so Apply fails, and OK must not commit the copy of the input it still shows. The script checks the run's
+// failure and its line, and the same for an unclamped curve; here the document's strip is the scene's, point for point,
+// and each run prints one line.
 TEST_F(SmoothSession, FailedSmoothingOfAThreeRowStripCommitsNothingAtOk) {
     ASSERT_EQ(host.session->RunScriptFile(kScripts + "/unclamped_three_row_strip.kam"), kamhost::kExitOk) << Window();
     const KAM_TestDump scene = ReadJson(kScripts + "/unclamped_three_row_strip_scene.json");
@@ -375,7 +376,7 @@ TEST_F(SmoothSession, FailedSmoothingOfAThreeRowStripCommitsNothingAtOk) {
     const std::string w = Window();
     int printed = 0;
     for (size_t at = w.find("\nSmoothing: "); at != std::string::npos; at = w.find("\nSmoothing: ", at + 1)) ++printed;
-    EXPECT_EQ(printed, 1) << w;
+    EXPECT_EQ(printed, 2) << w;  // the strip's and the curve's
     EXPECT_NE(w.find("\nSmoothing: nothing made, the kept edges hold every control point\n"), std::string::npos) << w;
 }
 
