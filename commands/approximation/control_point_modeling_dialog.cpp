@@ -521,8 +521,11 @@ void KAM_DialogDynamicModeling::RunInteraction() {
 
 void KAM_DialogDynamicModeling::EndRun(bool commit) {
     // Whatever ended the loop keeps the edits made so far, in one undo record.
-    // No empty records: nothing loaded, or the object deleted meanwhile.
-    CRhinoDoc* doc = m_modeling.IsEditing() && m_modeling.HostObjectAlive() ? RhinoApp().ActiveDoc() : nullptr;
+    // No empty records: nothing loaded, the object deleted meanwhile, or the object as it was loaded
+    // (the first state of the history), which writing back would commit as a change.
+    if (m_modeling.HistoryPosition() < 1) commit = false;
+    CRhinoDoc* doc =
+        commit && m_modeling.IsEditing() && m_modeling.HostObjectAlive() ? RhinoApp().ActiveDoc() : nullptr;
     m_modeling.ShowHostObject();
     const unsigned int record = doc ? doc->BeginUndoRecordEx(L"TQModeling") : 0;
     m_display.ClearAll();

@@ -141,6 +141,11 @@ int KAM_SmoothCmdOperator::Compute(int mode) {
                 SmoothSurface(input, mode);
         }
     }
+    // Kept edges can hold every control row (a strip of three rows with tangency at both ends): the
+    // result is the input again, which is no smoothing.
+    if (m_stepKind == kFullSmoothing && m_inputGeometry.GetCount() == 1 && m_outputGeometry.GetCount() == 1 &&
+        IsUnchanged(m_inputGeometry[0].Get(), m_outputGeometry[0].Get()))
+        m_resultCheck.Fail(L"the kept edges hold every control point");
     CheckKeptContinuity();
     return m_outputGeometry.IsEmpty() ? kStepNothingDone : kStepDone;
 }
@@ -216,7 +221,10 @@ void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mod
     if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
         s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
-    if (!s.Smooth()) return;
+    if (!s.Smooth()) {
+        m_resultCheck.Fail(L"the curve could not be smoothed");
+        return;
+    }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedCurveRef()));
     PublishCurve(s);
     if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
@@ -248,7 +256,10 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
     if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
         s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
-    if (!s.Smooth()) return;
+    if (!s.Smooth()) {
+        m_resultCheck.Fail(L"the surface could not be smoothed");
+        return;
+    }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedSurfaceRef()));
     PublishSurface(s);
     if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);

@@ -105,6 +105,9 @@ public:
     // Whether OK is meant to commit results, so that an OK committing none ends the run with nothing;
     // operators whose OK keeps a state instead (analyses) answer false.
     virtual bool MakesResults() const { return true; }
+    // Whether the result OK would commit is the input itself, unchanged (the copy a new selection
+    // shows, kept when a later step failed): OK then commits nothing.
+    virtual bool HoldsOnlyInput() const { return false; }
 
     // The run's transaction manager
     void SetTransactionManager(const KAM_AbstractTransactionManager_ptr& manager);

@@ -222,13 +222,18 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
             }
             // A failure the step recorded (a degenerate result) fails it whatever it answered.
             if (execute && m_operator->GetResultCheck().HasFailure()) result = kStepNothingDone;
+            if (execute) m_lastStepFailed = result == kStepNothingDone;
             if (result == kStepNothingDone) {
                 manager->CancelCurrentTransaction();
-                if (mode == KAM_TransactionOk) ReportOk(false);
+                if (mode == KAM_TransactionOk) ReportOk(false, true);
+            } else if (mode == KAM_TransactionOk && m_operator->HoldsOnlyInput()) {
+                // Committing the input unchanged makes nothing; after a failed step it is that failure.
+                manager->CancelCurrentTransaction();
+                ReportOk(false, m_lastStepFailed);
             } else if (mode == KAM_TransactionOk) {
                 (void)manager->CloseCurrentTransaction(list, KAM_TransactionOk, execute);
                 CommitResults();
-                ReportOk(true);
+                ReportOk(true, false);
             } else {
                 (void)manager->CloseCurrentTransaction(list, mode, true);
                 recorded = true;
@@ -250,6 +255,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
                 m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicStep);
+                m_lastStepFailed = result == kStepNothingDone;
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
                 } else {
@@ -267,6 +273,7 @@ int KAM_CommandBase::HandleApply(int mode, const KAM_String& stepName, bool exec
                 if (m_dynamicStartPending) (void)m_operator->RefreshInputRecords();
                 m_operator->GetResultCheck().Reset();
                 result = m_operator->Execute(KAM_TransactionDynamicEnd);
+                m_lastStepFailed = result == kStepNothingDone;
                 if (result == kStepNothingDone) {
                     manager->CancelCurrentTransaction();
                     if (m_control) m_control->setTransactionMode(KAM_TransactionUndefined);
@@ -322,14 +329,14 @@ static std::wstring NameFromListKey(const wchar_t* key) {
     return out;
 }
 
-void KAM_CommandBase::ReportOk(bool committed) {
+void KAM_CommandBase::ReportOk(bool committed, bool stepFailed) {
     if (!m_operator) return;
     KAM_ResultCheck& check = m_operator->GetResultCheck();
     if (check.GetCommandName().empty()) check.SetCommandName(NameFromListKey(m_name.c_str()).c_str());
     const bool made = committed && (!m_operator->MakesResults() || !m_operator->GetOutputFeatures().IsEmpty());
     // OK that makes nothing says so once, with the step's cause where it gave one; a cause (of the OK
     // step, or of the last step when OK ran none) makes it a failure.
-    const bool failed = !committed || check.HasFailure();
+    const bool failed = stepFailed || check.HasFailure();
     if (!made && !check.HasFailure()) check.Fail(nullptr);
     std::vector<std::wstring> lines = check.Lines();
     // A committed result is the last good step's: a later step's failure is not its word.
@@ -355,6 +362,7 @@ int KAM_CommandBase::HandleUndoRedo(bool undo) {
     KAM_TransactionManager* manager = Manager();
     if (!manager || !m_operator) return kTransactionNothingDone;
     const int result = manager->Step(undo);
+    m_lastStepFailed = false;
     m_operator->OnUndoRedo(result);
     RecalculateAnalyses();
     return result;

@@ -78,8 +78,9 @@ public:
 protected:
     KAM_TransactionManager* Manager() const;
     // After the OK step: prints the result check's lines (a miss each, the failure or "nothing made"
-    // when nothing was committed) and decides the run's result.
-    void ReportOk(bool committed);
+    // when nothing was committed) and decides the run's result; stepFailed: a step failed and left
+    // nothing to commit.
+    void ReportOk(bool committed, bool stepFailed);
 
     int m_commandTypeId = -1;
     bool m_subscribed = false;
@@ -87,6 +88,7 @@ protected:
     bool m_idle = true;
     bool m_dynamicStartPending = false;
     bool m_endable = false;
+    bool m_lastStepFailed = false;  // the last step that ran failed (OK then may run none)
     int m_runId = -1;
     KAM_WString m_name;
     KAM_AbstractTransactionManager_ptr m_transactionManager;

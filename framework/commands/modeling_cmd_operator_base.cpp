@@ -3,6 +3,8 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/transaction_manager.h"
+#include "kernel/nurbs/nurbs_curve3d.h"
+#include "kernel/nurbs/nurbs_surface.h"
 #include "framework/parameters/document_access.h"
 #include "framework/parameters/feature_options.h"
 
@@ -97,6 +99,24 @@ void KAM_ModelingCmdOperatorBase::CommitResults(const KAM_WString& commandName) 
 void KAM_ModelingCmdOperatorBase::ClearResults() {
     m_outputFeatures.Clear();
     m_outputGeometry.Clear();
+}
+
+bool KAM_ModelingCmdOperatorBase::IsUnchanged(const KAM_Geometry3d* input, const KAM_Geometry3d* output) {
+    if (!input || !output) return false;
+    if (input == output) return true;
+    const auto* a = KAM_KindCast<KAM_NurbsCurve3d>(input);
+    const auto* b = KAM_KindCast<KAM_NurbsCurve3d>(output);
+    if (a && b) return a->Engine().IsEqual(b->Engine(), 0.0);
+    const auto* s = KAM_KindCast<KAM_NurbsSurface>(input);
+    const auto* r = KAM_KindCast<KAM_NurbsSurface>(output);
+    return s && r && s->IsEqual(*r, 0.0);
+}
+
+bool KAM_ModelingCmdOperatorBase::HoldsOnlyInput() const {
+    if (m_outputGeometry.IsEmpty() || m_outputGeometry.GetCount() != m_inputGeometry.GetCount()) return false;
+    for (int i = 0; i < m_outputGeometry.GetCount(); ++i)
+        if (!IsUnchanged(m_inputGeometry[i].Get(), m_outputGeometry[i].Get())) return false;
+    return true;
 }
 
 void KAM_ModelingCmdOperatorBase::OnUndoRedo(int) {

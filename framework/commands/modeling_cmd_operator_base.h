@@ -21,6 +21,9 @@ public:
     void CommitResults(const KAM_WString& commandName) override;
     void ClearResults() override;
     void OnUndoRedo(int stepResult) override;
+    // Each output geometry is its input's, or a NURBS curve or surface equal to it in every value.
+    bool HoldsOnlyInput() const override;
+    static bool IsUnchanged(const KAM_Geometry3d* input, const KAM_Geometry3d* output);
     virtual void CollectInputGeometry();
     virtual int CopyInputToOutput();
     virtual int Compute(int mode) = 0;

@@ -118,6 +118,22 @@ TEST_F(ModelingSession, KeysNudgeAndChangeTheDegreeOnlyWithTheHostInFront) {
     EXPECT_EQ(g["degree"], 4) << g.dump();
 }
 
+// OK on the object as it was loaded (nothing dragged, or a drag undone in the dialog) writes nothing
+// back: no undo record, and the points are the scene's.
+TEST_F(ModelingSession, OkOnTheObjectAsLoadedCommitsNothing) {
+    const std::string dlg = "@dlg \"Control Point Modeling\" ";
+    const char* const cases[] = {
+        "", "@drag 0:460,300 10:460,300 20:460,280\n@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"};
+    for (const char* lines : cases) {
+        SCOPED_TRACE(lines);
+        ASSERT_EQ(Run("TQModeling\n@pick wave\n" + std::string(lines) + dlg + "click \"Ok\"\n@expect undo no\n"),
+                  kamhost::kExitOk)
+            << Window();
+        const KAM_TestDump g = Points("wave");
+        EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
+    }
+}
+
 // A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
 // closing the document during an edit started by "Curve / Surface" cancels it, and the next document
 // is edited as if nothing had happened.

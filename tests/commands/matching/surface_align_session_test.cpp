@@ -456,6 +456,15 @@ TEST_F(SurfaceAlignSession, OkThatCannotAlignFailsWithItsCause) {
     EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
 }
 
+// The same sides applied first: OK, which runs no step after it, must not commit the copy of the
+// input the failed Apply left (the script's own expectations).
+TEST_F(SurfaceAlignSession, ApplyThatCannotAlignThenOkCommitsNothing) {
+    std::ifstream in(kScripts + "/align_apply_then_ok.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+}
+
 // All four sides at curvature: the side that misses it near a corner, by the host's checker, is
 // named in the command window, and the others meet G2 (the script's own expectations).
 TEST_F(SurfaceAlignSession, FourSidesAtCurvatureNameTheSideThatMissesIt) {

@@ -792,4 +792,13 @@ TEST_F(SurfaceMatchingSession, OkThatCannotMatchFailsWithItsCause) {
     EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
 }
 
+// The same "Keep Position" matching applied first: OK, which runs no step after it, must not commit
+// the copy of the input the failed Apply left (the script's own expectations).
+TEST_F(SurfaceMatchingSession, ApplyThatCannotMatchThenOkCommitsNothing) {
+    std::ifstream in(kScripts + "/matching_apply_then_ok.kam");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Run(text), kamhost::kExitOk) << Window();
+}
+
 }  // namespace

@@ -353,3 +353,31 @@ TEST_F(SmoothSession, EdgesAcrossUnclampedKnotsThatMoveAreNamedAtOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip of three rows across u on v knots that are not clamped, tangency kept: the kept rows are all
+// its rows, so Apply fails, and OK must not commit the copy of the input it still shows. The script checks the run's
+// failure and its line, and the same for an unclamped curve; here the document's strip is the scene's, point for point,
+// and each run prints one line.
+TEST_F(SmoothSession, FailedSmoothingOfAThreeRowStripCommitsNothingAtOk) {
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/unclamped_three_row_strip.kam"), kamhost::kExitOk) << Window();
+    const KAM_TestDump scene = ReadJson(kScripts + "/unclamped_three_row_strip_scene.json");
+    const KAM_TestDump after = Read("strip_after_ok.json");
+    const Patch a(*scene.ObjectGeometry("strip"));
+    const Patch b(*after.ObjectGeometry("strip"));
+    ASSERT_EQ(a.rows.size(), 3u);
+    ASSERT_EQ(b.rows.size(), a.rows.size());
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+        ASSERT_EQ(b.rows[i].size(), a.rows[i].size());
+        for (size_t j = 0; j < a.rows[i].size(); ++j) EXPECT_EQ(Norm(a.rows[i][j] - b.rows[i][j]), 0.0) << i << j;
+    }
+    // Printed lines start a line; the script's own lines are echoed after "Command: ".
+    const std::string w = Window();
+    int printed = 0;
+    for (size_t at = w.find("\nSmoothing: "); at != std::string::npos; at = w.find("\nSmoothing: ", at + 1)) ++printed;
+    EXPECT_EQ(printed, 2) << w;  // the strip's and the curve's
+    EXPECT_NE(w.find("\nSmoothing: nothing made, the kept edges hold every control point\n"), std::string::npos) << w;
+}
+
+}  // namespace

@@ -137,6 +137,38 @@ TEST(CommandRunSession, OkPrintsTheMissesAndTheRunEndsWithWhatOkMade) {
     }
 }
 
+// An offset of 0 gives the input again, value for value: OK commits nothing and the run ends with
+// nothing, not success, with the one line that says so; an offset of 2 after it commits.
+TEST(CommandRunSession, OkOnAResultEqualToItsInputCommitsNothing) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* result;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"offset 0", "@dlg \"Offset\" set key:Distance 0\n@dlg \"Offset\" click OK\n", "nothing", false},
+        {"offset 2, then 0",
+         "@dlg \"Offset\" set key:Distance 2\n@dlg \"Offset\" set key:Distance 0\n@dlg \"Offset\" click OK\n",
+         "nothing", false},
+        {"offset 0, then 2",
+         "@dlg \"Offset\" set key:Distance 0\n@dlg \"Offset\" set key:Distance 2\n@dlg \"Offset\" click OK\n",
+         "success", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSession s;
+        ASSERT_EQ(s.host.session->Start(), kamhost::kExitOk) << s.Window();
+        const std::string script = std::string("@open scene.json\nTestOffsetRun\n@expect result success\n") + c.lines +
+                                   "@expect result " + c.result + "\n@expect undo " + (c.committed ? "yes" : "no") +
+                                   "\n";
+        EXPECT_EQ(s.Run(script), 0) << s.Window();
+        EXPECT_TRUE(s.Printed(std::string("TestOffsetRun run ended: ") + c.result)) << s.Window();
+        EXPECT_EQ(s.Printed(": nothing made\n"), !c.committed) << s.Window();
+        EXPECT_EQ(s.host.session->Finish(), 0) << s.Window();
+    }
+}
+
 // Under --strict a run that ends in failure at its OK stops the run as a failed command line does,
 // unless the next line checks the result.
 TEST(CommandRunSession, StrictStopsOnARunThatFailsAtOk) {
