@@ -16,15 +16,20 @@ inline constexpr const char* kStepName = "Matching";
 
 // Object lists
 inline constexpr const char* kSelectedAlignSurface = "SelectedAlignSurface";
-inline constexpr const char* kAlignSurfaceEdge[4] = {"AlignSurfaceEdge1", "AlignSurfaceEdge2", "AlignSurfaceEdge3", "AlignSurfaceEdge4"};
-inline constexpr const char* kSelectedReferenceEdge[4] = {"SelectedReferenceEdge1", "SelectedReferenceEdge2", "SelectedReferenceEdge3", "SelectedReferenceEdge4"};
+inline constexpr const char* kAlignSurfaceEdge[4] = {"AlignSurfaceEdge1", "AlignSurfaceEdge2", "AlignSurfaceEdge3",
+                                                     "AlignSurfaceEdge4"};
+inline constexpr const char* kSelectedReferenceEdge[4] = {"SelectedReferenceEdge1", "SelectedReferenceEdge2",
+                                                          "SelectedReferenceEdge3", "SelectedReferenceEdge4"};
 
 // Values
 inline constexpr const char* kSlotTolerance = "SA_SlotTolerance";
 inline constexpr const char* kGapTolerance = "SA_GapTolerance";
 inline constexpr const char* kAngleTolerance = "SA_AngleTolerance";
 inline constexpr const char* kAlignMode[4] = {"SA_AlignMode1", "SA_AlignMode2", "SA_AlignMode3", "SA_AlignMode4"};
-inline constexpr const char* kContinuityEdge[4][2] = {{"SA_ContinuityMinEdge1", "SA_ContinuityMaxEdge1"}, {"SA_ContinuityMinEdge2", "SA_ContinuityMaxEdge2"}, {"SA_ContinuityMinEdge3", "SA_ContinuityMaxEdge3"}, {"SA_ContinuityMinEdge4", "SA_ContinuityMaxEdge4"}};
+inline constexpr const char* kContinuityEdge[4][2] = {{"SA_ContinuityMinEdge1", "SA_ContinuityMaxEdge1"},
+                                                      {"SA_ContinuityMinEdge2", "SA_ContinuityMaxEdge2"},
+                                                      {"SA_ContinuityMinEdge3", "SA_ContinuityMaxEdge3"},
+                                                      {"SA_ContinuityMinEdge4", "SA_ContinuityMaxEdge4"}};
 inline constexpr const char* kForceEndContiFlag = "SA_ForceEndContiFlag";
 inline constexpr const char* kAdoptFlag[4] = {"SA_Adopt1Flag", "SA_Adopt2Flag", "SA_Adopt3Flag", "SA_Adopt4Flag"};
 inline constexpr const char* kAdaptFlag = "SA_AdaptFlag";
@@ -37,18 +42,30 @@ inline constexpr const char* kSmoothFlag = "SA_SmoothFlag";
 inline constexpr const char* kSmoothFactor = "SA_SmoothFactor";
 inline constexpr const char* kReferenceStepType = "ReferenceStepType";
 inline constexpr const char* kReferenceTransactionStep = "ReferenceTransactionStep";
-inline constexpr const char* kReferenceEdgeIsCurveFlag[4] = {"ReferenceEdge1IsCurveFlag", "ReferenceEdge2IsCurveFlag", "ReferenceEdge3IsCurveFlag", "ReferenceEdge4IsCurveFlag"};
-inline constexpr const char* kPositionEdge[4][3] = {{"SA_PositionMinEdge1", "SA_PositionMaxEdge1", "SA_PositionMidEdge1"}, {"SA_PositionMinEdge2", "SA_PositionMaxEdge2", "SA_PositionMidEdge2"}, {"SA_PositionMinEdge3", "SA_PositionMaxEdge3", "SA_PositionMidEdge3"}, {"SA_PositionMinEdge4", "SA_PositionMaxEdge4", "SA_PositionMidEdge4"}};
-inline constexpr const char* kPointToolEdge[4][3] = {{"SA_PointToolMinEdge1", "SA_PointToolMaxEdge1", "SA_PointToolMidEdge1"}, {"SA_PointToolMinEdge2", "SA_PointToolMaxEdge2", "SA_PointToolMidEdge2"}, {"SA_PointToolMinEdge3", "SA_PointToolMaxEdge3", "SA_PointToolMidEdge3"}, {"SA_PointToolMinEdge4", "SA_PointToolMaxEdge4", "SA_PointToolMidEdge4"}};
+inline constexpr const char* kReferenceEdgeIsCurveFlag[4] = {"ReferenceEdge1IsCurveFlag", "ReferenceEdge2IsCurveFlag",
+                                                             "ReferenceEdge3IsCurveFlag", "ReferenceEdge4IsCurveFlag"};
+inline constexpr const char* kPositionEdge[4][3] = {
+    {"SA_PositionMinEdge1", "SA_PositionMaxEdge1", "SA_PositionMidEdge1"},
+    {"SA_PositionMinEdge2", "SA_PositionMaxEdge2", "SA_PositionMidEdge2"},
+    {"SA_PositionMinEdge3", "SA_PositionMaxEdge3", "SA_PositionMidEdge3"},
+    {"SA_PositionMinEdge4", "SA_PositionMaxEdge4", "SA_PositionMidEdge4"}};
+inline constexpr const char* kPointToolEdge[4][3] = {
+    {"SA_PointToolMinEdge1", "SA_PointToolMaxEdge1", "SA_PointToolMidEdge1"},
+    {"SA_PointToolMinEdge2", "SA_PointToolMaxEdge2", "SA_PointToolMidEdge2"},
+    {"SA_PointToolMinEdge3", "SA_PointToolMaxEdge3", "SA_PointToolMidEdge3"},
+    {"SA_PointToolMinEdge4", "SA_PointToolMaxEdge4", "SA_PointToolMidEdge4"}};
 
 // The control's own
 inline constexpr const char* kStartAlignSurfaceSelection = "StartAlignSurfaceSelection";
-inline constexpr const char* kStartReferenceEdgeSelection[4] = {"StartReferenceEdge1Selection", "StartReferenceEdge2Selection", "StartReferenceEdge3Selection", "StartReferenceEdge4Selection"};
+inline constexpr const char* kStartReferenceEdgeSelection[4] = {
+    "StartReferenceEdge1Selection", "StartReferenceEdge2Selection", "StartReferenceEdge3Selection",
+    "StartReferenceEdge4Selection"};
 inline constexpr const char* kDeviationShowButton = "DeviationShowButton";
 inline constexpr const char* kMatchingAnalysisActivityFlag = "SA_MatchingAnalysisActivityFlag";
 inline constexpr const char* kMatchingAnalysisOptionsButton = "SA_MatchingAnalysisOptionsButton";
 inline constexpr const char* kMatchingAnalysisAdjustScaleButton = "SA_MatchingAnalysisAdjustScaleButton";
-inline constexpr const char* kMatchingShowButton[4] = {"MatchingShowButtonEdge1", "MatchingShowButtonEdge2", "MatchingShowButtonEdge3", "MatchingShowButtonEdge4"};
+inline constexpr const char* kMatchingShowButton[4] = {"MatchingShowButtonEdge1", "MatchingShowButtonEdge2",
+                                                       "MatchingShowButtonEdge3", "MatchingShowButtonEdge4"};
 inline constexpr const char* kToolMidContinuity = "ToolMidContinuity";
 inline constexpr const char* kToolMidHeaderText = "ToolMidHeaderText";
 inline constexpr const char* kToolAdopt = "ToolAdopt";
@@ -82,9 +99,15 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kSelectedReferenceEdge[1], .type = ParTypeObjectList},
     {.key = kSelectedReferenceEdge[2], .type = ParTypeObjectList},
     {.key = kSelectedReferenceEdge[3], .type = ParTypeObjectList},
-    {.key = kSlotTolerance, .type = ParTypeDoubleValue, .value = 1.0, .range = {0.001, std::numeric_limits<double>::max(), 0.1}},
+    {.key = kSlotTolerance,
+     .type = ParTypeDoubleValue,
+     .value = 1.0,
+     .range = {0.001, std::numeric_limits<double>::max(), 0.1}},
     GapToleranceRow(kGapTolerance),
-    {.key = kAngleTolerance, .type = ParTypeAngleValue, .value = kFiveDegrees, .range = {KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees}},
+    {.key = kAngleTolerance,
+     .type = ParTypeAngleValue,
+     .value = kFiveDegrees,
+     .range = {KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees}},
     {.key = kAlignMode[0], .type = ParTypeIntValue, .value = 1},
     {.key = kAlignMode[1], .type = ParTypeIntValue, .value = 1},
     {.key = kAlignMode[2], .type = ParTypeIntValue, .value = 1},
