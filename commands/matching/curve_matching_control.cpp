@@ -5,14 +5,16 @@
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace curve_matching;
+
 namespace {
 
 constexpr int kWireCurves = 1;
-const char* const kStepName = KAM_CurveMatchingOperator::kStepName;
 const wchar_t* const kSuffixes[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
 constexpr int kDiagModes[5] = {1, 2, 4, 8, 16};
 
@@ -36,62 +38,58 @@ KAM_CurveMatchingControl::KAM_CurveMatchingControl(int runId, const KAM_CmdOpera
 KAM_CurveMatchingControl::~KAM_CurveMatchingControl() = default;
 
 void KAM_CurveMatchingControl::CreateParameterUI() {
-    for (const char* key : {"StartMatchingCurveSelection", "StartReferenceSelection", "AnalysisShowButton",
-                            "DeviationShowButton", "CurvatureShowButton", "CM_AutoApplyFlag"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    m_startMatchingSelection = ValueUI(m_listUI, "StartMatchingCurveSelection");
-    m_startReferenceSelection = ValueUI(m_listUI, "StartReferenceSelection");
-    m_analysisShowButton = ValueUI(m_listUI, "AnalysisShowButton");
-    m_deviationShowButton = ValueUI(m_listUI, "DeviationShowButton");
-    m_curvatureShowButton = ValueUI(m_listUI, "CurvatureShowButton");
-    m_autoApply = ValueUI(m_listUI, "CM_AutoApplyFlag");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_startMatchingSelection = ValueUI(m_listUI, kStartMatchingCurveSelection);
+    m_startReferenceSelection = ValueUI(m_listUI, kStartReferenceSelection);
+    m_analysisShowButton = ValueUI(m_listUI, kAnalysisShowButton);
+    m_deviationShowButton = ValueUI(m_listUI, kDeviationShowButton);
+    m_curvatureShowButton = ValueUI(m_listUI, kCurvatureShowButton);
+    m_autoApply = ValueUI(m_listUI, kAutoApplyFlag);
 
-    m_continuity = ValueUI(m_listUI, "CM_Continuity");
-    m_continuityFix = ValueUI(m_listUI, "CM_ContinuityFix");
-    m_blendFactor = ValueUI(m_listUI, "CM_BlendFactor");
-    if (m_continuity) m_continuity->SetRange(0, 3, 1);
-    if (m_continuityFix) m_continuityFix->SetRange(0, 3, 1);
-    if (m_blendFactor) m_blendFactor->SetRealRange(0.0, 1.0, 0.2);
-    m_keepOppositeEnd = ValueUI(m_listUI, "CM_KeepOppositeEndFlag");
-    m_blendFlag = ValueUI(m_listUI, "CM_BlendFlag");
-    m_averageFlag = ValueUI(m_listUI, "CM_AverageFlag");
-    m_invertFlag = ValueUI(m_listUI, "CM_InvertFlag");
-    m_mergeCurves = ValueUI(m_listUI, "CM_MergeCurves");
-    m_trimReference = ValueUI(m_listUI, "CM_TrimRefCurve");
-    m_pickPosOnMatchingCurve = ValueUI(m_listUI, "PickPosOnMatchingCurve");
-    m_validPickPos = ValueUI(m_listUI, "ValidPickPosOnMatchingCurve");
-    m_isPolyline = ValueUI(m_listUI, "MatchingCurveIsPolylineFlag");
-    m_pickPosOnReference = ValueUI(m_listUI, "PickPosOnReferenceCurve");
-    m_endPosition = ValueUI(m_listUI, "CM_EndPosition");
-    m_endTangent = ValueUI(m_listUI, "CM_EndTangent");
+    m_continuity = ValueUI(m_listUI, kContinuity);
+    m_continuityFix = ValueUI(m_listUI, kContinuityFix);
+    m_blendFactor = ValueUI(m_listUI, kBlendFactor);
+    ApplyRanges(m_listUI, kParameters);
+    m_keepOppositeEnd = ValueUI(m_listUI, kKeepOppositeEndFlag);
+    m_blendFlag = ValueUI(m_listUI, kBlendFlag);
+    m_averageFlag = ValueUI(m_listUI, kAverageFlag);
+    m_invertFlag = ValueUI(m_listUI, kInvertFlag);
+    m_mergeCurves = ValueUI(m_listUI, kMergeCurves);
+    m_trimReference = ValueUI(m_listUI, kTrimRefCurve);
+    m_pickPosOnMatchingCurve = ValueUI(m_listUI, kPickPosOnMatchingCurve);
+    m_validPickPos = ValueUI(m_listUI, kValidPickPosOnMatchingCurve);
+    m_isPolyline = ValueUI(m_listUI, kMatchingCurveIsPolylineFlag);
+    m_pickPosOnReference = ValueUI(m_listUI, kPickPosOnReferenceCurve);
+    m_endPosition = ValueUI(m_listUI, kEndPosition);
+    m_endTangent = ValueUI(m_listUI, kEndTangent);
 
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("CM_VectorTool", found, true)) {
+    if (m_listUI && m_listUI->FindParameter(kVectorTool, found, true)) {
         KAM_ParameterList_ptr tool;
         tool = found;
         if (tool) m_tool = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(tool));
     }
 
-    m_matchingSelection = Selection(m_listUI, "SelectedMatchingCurve");
+    m_matchingSelection = Selection(m_listUI, kSelectedMatchingCurve);
     if (m_matchingSelection) {
         AskFor(m_matchingSelection, {L"Select matching curve", {KAM_ObjectType::kCurve}, 1, 1})->m_distinctFromOthers =
             true;
         // Wire curves only: a surface edge is no matching curve.
         m_matchingSelection->AddSubObjectFilter(kWireCurves);
-        ShowAndBind(m_matchingSelection, m_listUI, "StartMatchingCurveSelection");
+        ShowAndBind(m_matchingSelection, m_listUI, kStartMatchingCurveSelection);
     }
-    m_referenceSelection = Selection(m_listUI, "SelectedReference");
+    m_referenceSelection = Selection(m_listUI, kSelectedReference);
     if (m_referenceSelection) {
         const KAM_SelectionInfo_ptr info =
             AskFor(m_referenceSelection, {L"Select reference", {KAM_ObjectType::kPoint, KAM_ObjectType::kCurve}, 1, 1});
         info->m_distinctFromOthers = true;
         info->m_acceptExtrusions = true;
-        ShowAndBind(m_referenceSelection, m_listUI, "StartReferenceSelection");
+        ShowAndBind(m_referenceSelection, m_listUI, kStartReferenceSelection);
     }
-    m_referenceGeoType = ValueUI(m_listUI, "ReferenceGeoType");
-    m_referenceEdgeSide = ValueUI(m_listUI, "ReferenceEdgeSide");
-    m_modifiedMatchingCurve = Selection(m_listUI, "ModifiedMatchingCurve");
-    m_modifiedReference = Selection(m_listUI, "ModifiedReference");
+    m_referenceGeoType = ValueUI(m_listUI, kReferenceGeoType);
+    m_referenceEdgeSide = ValueUI(m_listUI, kReferenceEdgeSide);
+    m_modifiedMatchingCurve = Selection(m_listUI, kModifiedMatchingCurve);
+    m_modifiedReference = Selection(m_listUI, kModifiedReference);
     if (m_matchingSelection && m_referenceSelection)
         m_matchingSelection->SetChainSelection(m_referenceSelection, 2, 5.0, 5.0, 0.08726646259971647);
 
@@ -105,10 +103,9 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
         SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, false);
         m_tool->GetUiTool()->SetToolFlag2(false);
     }
-    if (m_operator && m_impl) m_operator->RegisterInputRecord("SelectedReference", m_impl->GetDocumentSettings());
+    if (m_operator && m_impl) m_operator->RegisterInputRecord(kSelectedReference, m_impl->GetDocumentSettings());
     EnableSettingsPersistence();
-    for (const char* key : {"CM_Continuity", "CM_KeepOppositeEndFlag", "CM_ContinuityFix"})
-        (void)m_listUI->SetPersistent(key);
+    for (const char* key : {kContinuity, kKeepOppositeEndFlag, kContinuityFix}) (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_CurveMatchingControl::CreateAnalyses() {
@@ -117,18 +114,18 @@ void KAM_CurveMatchingControl::CreateAnalyses() {
     };
     m_matchingAnalysis = KAM_CurveMatchingAnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
     if (m_matchingAnalysis) {
-        m_matchingAnalysis->SetInputGroup(0, 1, "ModifiedMatchingCurve");
-        m_matchingAnalysis->SetInputGroup(1, 1, "ModifiedReference");
+        m_matchingAnalysis->SetInputGroup(0, 1, kModifiedMatchingCurve);
+        m_matchingAnalysis->SetInputGroup(1, 1, kModifiedReference);
         m_matchingAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         m_matchingAnalysis->BuildParameterListUI(m_listUI);
         enlist(KAM_AnalysisDefinition_ptr(m_matchingAnalysis));
     }
-    m_analysisActivity = ValueUI(m_listUI, "CurveMatchingAnalysisActivityFlag");
-    m_diagMode = ValueUI(m_listUI, "CMD_DiagMode");
-    m_adjustScaleButton = ValueUI(m_listUI, "CMD_AdjustScaleButton");
+    m_analysisActivity = ValueUI(m_listUI, kMatchingAnalysisActivityFlag);
+    m_diagMode = ValueUI(m_listUI, kDiagMode);
+    m_adjustScaleButton = ValueUI(m_listUI, kAdjustScaleButton);
     m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     if (m_deviationAnalysis) {
-        m_deviationAnalysis->SetInputGroup(0, 1, "SelectedMatchingCurve");
+        m_deviationAnalysis->SetInputGroup(0, 1, kSelectedMatchingCurve);
         m_deviationAnalysis->SetInputGroup(1, 2, "");
         m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
@@ -136,16 +133,16 @@ void KAM_CurveMatchingControl::CreateAnalyses() {
     }
     m_curvatureAnalysis = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
     if (m_curvatureAnalysis) {
-        m_curvatureAnalysis->SetInputGroup(0, 1, "CurveChain");
+        m_curvatureAnalysis->SetInputGroup(0, 1, kCurveChain);
         m_curvatureAnalysis->SetInputGroup(1, 0, "");
         m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
         enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
     }
-    m_curvatureAdjustScale = ValueUI(m_listUI, "CurvatureAdjustScale");
-    for (const char* key : {"CurveMatchingAnalysisActivityFlag", "CMD__ShowLabel", "DeviationActivityFlag",
-                            "DeviationNbOfPoints", "CurvatureActivityFlag", "CurvatureNbOfPoints",
-                            "CurvatureDisplayMode", "CurvatureShowMin", "CurvatureShowMax"})
+    m_curvatureAdjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
+    for (const char* key :
+         {kMatchingAnalysisActivityFlag, kShowLabel, kDeviationActivityFlag, kDeviationNbOfPoints,
+          kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -184,9 +181,9 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
             SyncEndTool();
             UpdateEnableStates();
             UpdateAnalysesUI("");
-        } else if (key == "SelectedReference" || key == "SelectedMatchingCurve" || key == "CM_MatchCurveRelParam" ||
-                   key == "CM_ReferenceCurveRelParam") {
-            if (key == "SelectedReference") {
+        } else if (key == kSelectedReference || key == kSelectedMatchingCurve || key == kMatchCurveRelParam ||
+                   key == kReferenceCurveRelParam) {
+            if (key == kSelectedReference) {
                 UpdateToolReferenceGeometry();
                 KAM_Point3d p;
                 op->GetReferencePoint(p);
@@ -197,29 +194,29 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
             if (m_matchingAnalysis)
                 m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(),
                                                             op->GetReferenceCurveParameter());
-        } else if (key == "CM_EndPosition") {
+        } else if (key == kEndPosition) {
             if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
-        } else if (key == "CM_EndTangent") {
+        } else if (key == kEndTangent) {
             if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
         }
         return;
     }
     const bool autoApply = IsOn(m_autoApply);
     const bool can = op->CanExecute(kStepName, 0);
-    if (key == "StartMatchingCurveSelection") {
+    if (key == kStartMatchingCurveSelection) {
         if (!IsOn(m_startMatchingSelection)) return;
         if (m_matchingSelection) m_matchingSelection->Clear(true);
         if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
         UpdateReferenceAndEndTool(true);
         m_selectionStarted = StartSelection(m_matchingSelection, false);
         if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
-    } else if (key == "StartReferenceSelection") {
+    } else if (key == kStartReferenceSelection) {
         if (!IsOn(m_startReferenceSelection)) return;
         if (m_referenceSelection) m_referenceSelection->Clear(true);
         if (m_modifiedReference) m_modifiedReference->Clear(true);
         UpdateReferenceAndEndTool(true);
         (void)StartSelection(m_referenceSelection, false);
-    } else if (key == "SelectedMatchingCurve") {
+    } else if (key == kSelectedMatchingCurve) {
         TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
         if (can)
             op->SetPassThrough(true);
@@ -236,7 +233,7 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
         UpdateAnalysesUI(key);
         if (can) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "SelectedReference") {
+    } else if (key == kSelectedReference) {
         TakeFeatures(m_referenceSelection, m_modifiedReference);
         const bool can2 = op->CanExecute(kStepName, 0);
         KAM_Point3d pick;
@@ -270,44 +267,44 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
         UpdateAnalysesUI(key);
         if (apply) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "CM_Continuity") {
+    } else if (key == kContinuity) {
         UpdateEndToolLabel();
         const bool changed = SyncAnalysisDiagMode();
         if (changed) UpdateAnalysesUI(key);
         if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == "CM_AverageFlag") {
+    } else if (key == kAverageFlag) {
         UpdateReferenceAndEndTool(false);
         if (can) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "CM_InvertFlag") {
+    } else if (key == kInvertFlag) {
         if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == "CM_KeepOppositeEndFlag") {
+    } else if (key == kKeepOppositeEndFlag) {
         if (can && autoApply) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "CM_ContinuityFix") {
+    } else if (key == kContinuityFix) {
         if (can && autoApply) ApplyStep(KAM_TransactionApply);
-    } else if (key == "CM_MergeCurves" || key == "CM_TrimRefCurve") {
-        const KAM_ValueParameterUI_ptr& changed = key == "CM_MergeCurves" ? m_mergeCurves : m_trimReference;
-        const KAM_ValueParameterUI_ptr& other = key == "CM_MergeCurves" ? m_trimReference : m_mergeCurves;
+    } else if (key == kMergeCurves || key == kTrimRefCurve) {
+        const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
+        const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
         if (IsOn(changed) && other) other->SetBoolValue(false, true);
         if (autoApply) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
-    } else if (key == "CM_VectorTool") {
+    } else if (key == kVectorTool) {
         HandleToolEvent();
-    } else if (key == "CM_BlendFactor") {
+    } else if (key == kBlendFactor) {
         const int mode = m_CurrentTransactionMode;
         const int forced = GetForcedTransactionMode();
         const int current = forced != KAM_TransactionApply ? forced : mode;
         const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
                              current == KAM_TransactionDynamicEnd;
         if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
-    } else if (key == "CM_BlendFlag") {
+    } else if (key == kBlendFlag) {
         if (can) ApplyStep(KAM_TransactionApply);
         UpdateEnableStates();
     } else {
         bool handled = false;
         if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
-            if (key == "CurveMatchingAnalysisActivityFlag") (void)SyncAnalysisDiagMode();
+            if (key == kMatchingAnalysisActivityFlag) (void)SyncAnalysisDiagMode();
             UpdateAnalysesUI(key);
             handled = true;
         } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
@@ -433,7 +430,7 @@ void KAM_CurveMatchingControl::UpdateReferenceAndEndTool(bool sync) {
         }
         if (m_referenceEdgeSide) m_referenceEdgeSide->SetIntValue(side, true);
         if (m_matchingAnalysis)
-            m_matchingAnalysis->UpdateUI(KAM_ParameterList_ptr(m_listUI), "CurveMatchingAnalysisActivityFlag");
+            m_matchingAnalysis->UpdateUI(KAM_ParameterList_ptr(m_listUI), kMatchingAnalysisActivityFlag);
         (void)SyncAnalysisDiagMode();
     }
     KAM_Point3d position(0, 0, 0), vector(0, 0, 0);

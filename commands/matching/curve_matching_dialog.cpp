@@ -1,6 +1,11 @@
 // KAM_CurveMatchingDialogWnd: the "Curve Matching" dialog; see curve_matching_dialog.h.
 #include "commands/matching/curve_matching_dialog.h"
 
+#include "analysis/curvature/curvature_analysis_definition.h"
+#include "commands/matching/curve_matching_keys.h"
+
+using namespace curve_matching;
+
 namespace {
 
 constexpr int kRowHeight = 16;
@@ -78,24 +83,24 @@ void KAM_CurveMatchingDialogWnd::CreateControls(ETSLayoutPane& root) {
     KAM_String deviationKey, curvatureKey;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, "");
     KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureKey, "");
-    AddComponent(&m_matchingOptions, "AnalysisShowButton");
-    AddComponent(&m_matchingAdjust, "CMD_AdjustScaleButton");
+    AddComponent(&m_matchingOptions, kAnalysisShowButton);
+    AddComponent(&m_matchingAdjust, kAdjustScaleButton);
     AddComponent(&m_matchingCheck, KAM_CurveMatchingAnalysisDefinition::ActivityFlagKey());
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
     AddComponent(&m_deviationCheck, deviationKey);
-    AddComponent(&m_curvatureOptions, "CurvatureShowButton");
-    AddComponent(&m_curvatureAdjust, "CurvatureAdjustScale");
+    AddComponent(&m_curvatureOptions, kCurvatureShowButton);
+    AddComponent(&m_curvatureAdjust, kCurvatureAdjustScale);
     AddComponent(&m_curvatureCheck, curvatureKey);
-    AddComponent(&m_matchingEndButton, "StartMatchingCurveSelection");
-    AddComponent(&m_referenceButton, "StartReferenceSelection");
-    AddComponent(&m_continuityRadio, "CM_Continuity");
-    AddComponent(&m_keepOppositeEnd, "CM_KeepOppositeEndFlag");
-    AddComponent(&m_continuityFix, "CM_ContinuityFix");
-    AddComponent(&m_blendCheck, "CM_BlendFlag");
-    AddComponent(&m_blendFactor, "CM_BlendFactor");
-    AddComponent(&m_averageCheck, "CM_AverageFlag");
-    AddComponent(&m_joinCheck, "CM_MergeCurves");
-    AddComponent(&m_trimCheck, "CM_TrimRefCurve");
+    AddComponent(&m_matchingEndButton, kStartMatchingCurveSelection);
+    AddComponent(&m_referenceButton, kStartReferenceSelection);
+    AddComponent(&m_continuityRadio, kContinuity);
+    AddComponent(&m_keepOppositeEnd, kKeepOppositeEndFlag);
+    AddComponent(&m_continuityFix, kContinuityFix);
+    AddComponent(&m_blendCheck, kBlendFlag);
+    AddComponent(&m_blendFactor, kBlendFactor);
+    AddComponent(&m_averageCheck, kAverageFlag);
+    AddComponent(&m_joinCheck, kMergeCurves);
+    AddComponent(&m_trimCheck, kTrimRefCurve);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
@@ -162,14 +167,13 @@ void KAM_CurveMatchingDialogWnd::Create3DTools() {
     (void)m_menu->AddItemCopy(m_radioTemplate);
     for (const Choice& c : kContinuities)
         if (KAM_UIComponent_ptr item = m_menu->AddRadioItem(m_radioTemplate, c.text, c.value))
-            AddComponent(item.Get(), "CM_Continuity");
+            AddComponent(item.Get(), kContinuity);
     m_menu->AddSeparator();
-    if (KAM_ContextMenuItem_ptr invert = m_menu->AddItemCopy(m_invertTemplate))
-        AddComponent(invert.Get(), "CM_InvertFlag");
+    if (KAM_ContextMenuItem_ptr invert = m_menu->AddItemCopy(m_invertTemplate)) AddComponent(invert.Get(), kInvertFlag);
     m_tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     m_tool->Activate();
     m_tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-    Add3DComponent(m_tool.Get(), "CM_VectorTool");
+    Add3DComponent(m_tool.Get(), kVectorTool);
 }
 
 void KAM_CurveMatchingDialogWnd::Release3DTools() {

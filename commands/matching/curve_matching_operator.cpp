@@ -13,6 +13,8 @@
 #include "kernel/queries/closest_point_on_curve.h"
 #include "kernel/strips/strip.h"
 
+using namespace curve_matching;
+
 namespace {
 
 // (1 - r) t0 + r t1; unset when an end or r is.
@@ -27,39 +29,11 @@ KAM_CurveMatchingOperator::KAM_CurveMatchingOperator() = default;
 KAM_CurveMatchingOperator::~KAM_CurveMatchingOperator() = default;
 
 void KAM_CurveMatchingOperator::DefineParameters() {
+    static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListKey, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    for (const char* key : {"SelectedMatchingCurve", "SelectedReference", "ModifiedMatchingCurve", "ModifiedReference",
-                            "ModificationInput", "CurveChain"})
-        (void)KAM_ParFactory::CreateObjListParameter(l, key, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CM_Continuity", 1, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_KeepOppositeEndFlag", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "CM_ContinuityFix", 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_BlendFlag", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CM_BlendFactor", 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_AverageFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_InvertFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "InitialInvertFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_MergeCurves", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "CM_TrimRefCurve", false, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "PickPosOnMatchingCurve", 0);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "ValidPickPosOnMatchingCurve", false, 0);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "MatchingCurveIsPolylineFlag", false, 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, "PickPosOnReferenceCurve", 0);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CM_MatchCurveRelParam", 1.0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "CM_ReferenceCurveRelParam", 1.0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceGeoType", 0, 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceEdgeSide", -1, 0);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceStepType", kCompareWithInput, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceTransactionStep", 0, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, "CM_EndPosition", 1);
-    (void)KAM_ParFactory::CreateVectorParameter(l, "CM_EndTangent", 1);
-    (void)KAM_ParFactory::CreateVectorToolParameter(l, "CM_VectorTool", 1);
+    KAM_ParFactory::CreateParameters(l, kParameters);
     FetchParameters();
-    if (m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    if (m_pickPosOnReference) m_pickPosOnReference->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    if (m_endPosition) m_endPosition->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    if (m_endTangent) m_endTangent->SetVectorValue(KAM_Point3d(1, 0, 0), false);
 }
 
 void KAM_CurveMatchingOperator::FetchParameters() {
@@ -71,34 +45,34 @@ void KAM_CurveMatchingOperator::FetchParameters() {
         return p;
     };
     // The typed pointers take only parameters of their own kind.
-    m_selectedMatchingCurve = find("SelectedMatchingCurve");
-    m_selectedReference = find("SelectedReference");
-    m_modifiedMatchingCurve = find("ModifiedMatchingCurve");
-    m_modifiedReference = find("ModifiedReference");
-    m_modificationInput = find("ModificationInput");
-    m_curveChain = find("CurveChain");
-    m_continuity = find("CM_Continuity");
-    m_keepOppositeEnd = find("CM_KeepOppositeEndFlag");
-    m_continuityFix = find("CM_ContinuityFix");
-    m_blendFlag = find("CM_BlendFlag");
-    m_blendFactor = find("CM_BlendFactor");
-    m_averageFlag = find("CM_AverageFlag");
-    m_invertFlag = find("CM_InvertFlag");
-    m_initialInvertFlag = find("InitialInvertFlag");
-    m_pickPosOnMatchingCurve = find("PickPosOnMatchingCurve");
-    m_validPickPos = find("ValidPickPosOnMatchingCurve");
-    m_isPolyline = find("MatchingCurveIsPolylineFlag");
-    m_pickPosOnReference = find("PickPosOnReferenceCurve");
-    m_referenceRelParam = find("CM_ReferenceCurveRelParam");
-    m_matchRelParam = find("CM_MatchCurveRelParam");
-    m_mergeCurves = find("CM_MergeCurves");
-    m_trimReference = find("CM_TrimRefCurve");
-    m_referenceGeoType = find("ReferenceGeoType");
-    m_referenceEdgeSide = find("ReferenceEdgeSide");
-    m_endPosition = find("CM_EndPosition");
-    m_endTangent = find("CM_EndTangent");
-    BindComparisonParameters("ReferenceStepType", "ReferenceTransactionStep");
-    SetInputParameter("ModificationInput");
+    m_selectedMatchingCurve = find(kSelectedMatchingCurve);
+    m_selectedReference = find(kSelectedReference);
+    m_modifiedMatchingCurve = find(kModifiedMatchingCurve);
+    m_modifiedReference = find(kModifiedReference);
+    m_modificationInput = find(kModificationInput);
+    m_curveChain = find(kCurveChain);
+    m_continuity = find(kContinuity);
+    m_keepOppositeEnd = find(kKeepOppositeEndFlag);
+    m_continuityFix = find(kContinuityFix);
+    m_blendFlag = find(kBlendFlag);
+    m_blendFactor = find(kBlendFactor);
+    m_averageFlag = find(kAverageFlag);
+    m_invertFlag = find(kInvertFlag);
+    m_initialInvertFlag = find(kInitialInvertFlag);
+    m_pickPosOnMatchingCurve = find(kPickPosOnMatchingCurve);
+    m_validPickPos = find(kValidPickPosOnMatchingCurve);
+    m_isPolyline = find(kMatchingCurveIsPolylineFlag);
+    m_pickPosOnReference = find(kPickPosOnReferenceCurve);
+    m_referenceRelParam = find(kReferenceCurveRelParam);
+    m_matchRelParam = find(kMatchCurveRelParam);
+    m_mergeCurves = find(kMergeCurves);
+    m_trimReference = find(kTrimRefCurve);
+    m_referenceGeoType = find(kReferenceGeoType);
+    m_referenceEdgeSide = find(kReferenceEdgeSide);
+    m_endPosition = find(kEndPosition);
+    m_endTangent = find(kEndTangent);
+    BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
+    SetInputParameter(kModificationInput);
 }
 
 bool KAM_CurveMatchingOperator::CanExecute(const char*, int) {

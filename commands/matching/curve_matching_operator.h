@@ -5,6 +5,7 @@
 // the end vector tool. Every step deforms the curve as selected, never the previous result.
 #pragma once
 
+#include "commands/matching/curve_matching_keys.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "kernel/base/curve_derivatives.h"
 
@@ -16,8 +17,8 @@ class KAM_CurveMatchingOperator : public KAM_ModelingCmdOperatorBase {
                      "KAM_EventSubscriber")
 
 public:
-    static constexpr const char* kListKey = "KAMCurveMatching";
-    static constexpr const char* kStepName = "Matching";
+    static constexpr const char* kListKey = curve_matching::kListName;
+    static constexpr const char* kStepName = curve_matching::kStepName;
 
     KAM_CurveMatchingOperator();
     ~KAM_CurveMatchingOperator() override;

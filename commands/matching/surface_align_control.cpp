@@ -8,26 +8,21 @@
 #include "framework/commands/control_base_impl.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
 
+using namespace surface_align;
+
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kHuge = 1.7976931348623157e308;
-constexpr double kChainAngleCap = 5 * kDegree;
+constexpr double kChainAngleCap = kFiveDegrees;
 
-const char* const kSuffixes[4] = {"Edge1", "Edge2", "Edge3", "Edge4"};
+const char* const (&kSuffixes)[4] = kEdgeInstance;
 const int kDiagModes[5] = {1, 2, 8, 16, 32};
 
-std::string Numbered(const char* base, int side, const char* tail = "") {
-    return base + std::to_string(side + 1) + tail;
-}
 KAM_String K(const std::string& s) { return KAM_String(s.c_str()); }
-KAM_String EdgeKey(const char* base, const char* end, int side) {
-    return K(std::string(base) + end + "Edge" + std::to_string(side + 1));
-}
 
 const wchar_t* OrderSuffix(int order) {
     static const wchar_t* const kSuffix[5] = {L" (P)", L" (T)", L" (C)", L" (F)", L" (S)"};
@@ -63,69 +58,65 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         (void)KAM_ParFactory::CreateBoolParameterUI(l, key, value);
         return ValueUI(l, key);
     };
-    m_startSurface = boolUI("StartAlignSurfaceSelection", true);
-    for (int s = 0; s < 4; ++s) m_startReference[s] = boolUI(K(Numbered("StartReferenceEdge", s, "Selection")), true);
-    m_deviationShow = boolUI("DeviationShowButton", true);
-    m_matchingActivity = boolUI("SA_MatchingAnalysisActivityFlag", false);
-    m_matchingOptions = boolUI("SA_MatchingAnalysisOptionsButton", false);
-    m_matchingAdjust = boolUI("SA_MatchingAnalysisAdjustScaleButton", false);
-    for (int s = 0; s < 4; ++s) m_matchingShow[s] = boolUI(K(std::string("MatchingShowButton") + kSuffixes[s]), false);
-    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolMidContinuity", 0);
-    m_toolMidContinuity = ValueUI(l, "ToolMidContinuity");
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolMidHeaderText", L"Edge #");
-    m_toolMidHeader = ValueUI(l, "ToolMidHeaderText");
-    m_toolAdopt = boolUI("ToolAdopt", false);
-    m_toolMatching = boolUI("ToolMatching", false);
-    m_toolOptions = boolUI("ToolOptions", false);
-    m_toolAdjustScale = boolUI("ToolAdjustScale", false);
-    m_toolSelectReference = boolUI("ToolSelectReferenceEdge", false);
-    (void)KAM_ParFactory::CreateIntParameterUI(l, "ToolEndContinuity", 3);
-    m_toolEndContinuity = ValueUI(l, "ToolEndContinuity");
-    (void)KAM_ParFactory::CreateWStringParameterUI(l, "ToolEndHeaderText", L"Start/End #");
-    m_toolEndHeader = ValueUI(l, "ToolEndHeaderText");
+    m_startSurface = boolUI(kStartAlignSurfaceSelection, true);
+    for (int s = 0; s < 4; ++s) m_startReference[s] = boolUI(kStartReferenceEdgeSelection[s], true);
+    m_deviationShow = boolUI(kDeviationShowButton, true);
+    m_matchingActivity = boolUI(kMatchingAnalysisActivityFlag, false);
+    m_matchingOptions = boolUI(kMatchingAnalysisOptionsButton, false);
+    m_matchingAdjust = boolUI(kMatchingAnalysisAdjustScaleButton, false);
+    for (int s = 0; s < 4; ++s) m_matchingShow[s] = boolUI(kMatchingShowButton[s], false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, kToolMidContinuity, 0);
+    m_toolMidContinuity = ValueUI(l, kToolMidContinuity);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolMidHeaderText, L"Edge #");
+    m_toolMidHeader = ValueUI(l, kToolMidHeaderText);
+    m_toolAdopt = boolUI(kToolAdopt, false);
+    m_toolMatching = boolUI(kToolMatching, false);
+    m_toolOptions = boolUI(kToolOptions, false);
+    m_toolAdjustScale = boolUI(kToolAdjustScale, false);
+    m_toolSelectReference = boolUI(kToolSelectReferenceEdge, false);
+    (void)KAM_ParFactory::CreateIntParameterUI(l, kToolEndContinuity, 3);
+    m_toolEndContinuity = ValueUI(l, kToolEndContinuity);
+    (void)KAM_ParFactory::CreateWStringParameterUI(l, kToolEndHeaderText, L"Start/End #");
+    m_toolEndHeader = ValueUI(l, kToolEndHeaderText);
 
-    m_surface = Selection(l, "SelectedAlignSurface");
+    m_surface = Selection(l, kSelectedAlignSurface);
     (void)AskFor(m_surface, {L"Select Align Surface", {KAM_ObjectType::kSurface}, 1, 1});
-    ShowAndBind(m_surface, l, "StartAlignSurfaceSelection", true);
+    ShowAndBind(m_surface, l, kStartAlignSurfaceSelection, true);
     for (int s = 0; s < 4; ++s) {
-        m_edges[s] = Selection(l, K(Numbered("AlignSurfaceEdge", s)));
-        m_references[s] = Selection(l, K(Numbered("SelectedReferenceEdge", s)));
+        m_edges[s] = Selection(l, kAlignSurfaceEdge[s]);
+        m_references[s] = Selection(l, kSelectedReferenceEdge[s]);
         const std::wstring prompt = L"Select reference edge " + std::to_wstring(s + 1);
         (void)AskFor(m_references[s], {prompt.c_str(), {KAM_ObjectType::kCurve}, 1, 0});
-        ShowAndBind(m_references[s], l, K(Numbered("StartReferenceEdge", s, "Selection")));
+        ShowAndBind(m_references[s], l, kStartReferenceEdgeSelection[s]);
     }
-    m_blendFactor = ValueUI(l, "SA_BlendFactor");
-    m_smoothFactor = ValueUI(l, "SA_SmoothFactor");
-    if (m_blendFactor) m_blendFactor->SetRealRange(0, 1, 0.01);
-    if (m_smoothFactor) m_smoothFactor->SetRealRange(0, 1, 0.01);
-    m_blendFlag = ValueUI(l, "SA_BlendFlag");
-    m_smoothFlag = ValueUI(l, "SA_SmoothFlag");
-    m_slotTolerance = ValueUI(l, "SA_SlotTolerance");
-    m_gapTolerance = ValueUI(l, "SA_GapTolerance");
-    m_angleTolerance = ValueUI(l, "SA_AngleTolerance");
-    if (m_slotTolerance) m_slotTolerance->SetRealRange(0.001, kHuge, 0.1);
-    if (m_gapTolerance) m_gapTolerance->SetRealRange(0.001, kHuge, 0.01);
-    if (m_angleTolerance) m_angleTolerance->SetRealRange(0.1 * kDegree, 6.283185307179586, 5 * kDegree);
+    m_blendFactor = ValueUI(l, kBlendFactor);
+    m_smoothFactor = ValueUI(l, kSmoothFactor);
+    m_blendFlag = ValueUI(l, kBlendFlag);
+    m_smoothFlag = ValueUI(l, kSmoothFlag);
+    m_slotTolerance = ValueUI(l, kSlotTolerance);
+    m_gapTolerance = ValueUI(l, kGapTolerance);
+    m_angleTolerance = ValueUI(l, kAngleTolerance);
+    ApplyRanges(l, kParameters);
     SetChainSettings();
 
     for (int s = 0; s < 4; ++s) {
-        m_alignMode[s] = ValueUI(l, K(Numbered("SA_AlignMode", s)));
-        m_continuity[s][0] = ValueUI(l, EdgeKey("SA_Continuity", "Min", s));
-        m_continuity[s][1] = ValueUI(l, EdgeKey("SA_Continuity", "Max", s));
-        m_adopt[s] = ValueUI(l, K(Numbered("SA_Adopt", s, "Flag")));
-        m_curveFlag[s] = ValueUI(l, K(Numbered("ReferenceEdge", s, "IsCurveFlag")));
-        m_position[s][0] = ValueUI(l, EdgeKey("SA_Position", "Min", s));
-        m_position[s][1] = ValueUI(l, EdgeKey("SA_Position", "Max", s));
-        m_position[s][2] = ValueUI(l, EdgeKey("SA_Position", "Mid", s));
+        m_alignMode[s] = ValueUI(l, kAlignMode[s]);
+        m_continuity[s][0] = ValueUI(l, kContinuityEdge[s][0]);
+        m_continuity[s][1] = ValueUI(l, kContinuityEdge[s][1]);
+        m_adopt[s] = ValueUI(l, kAdoptFlag[s]);
+        m_curveFlag[s] = ValueUI(l, kReferenceEdgeIsCurveFlag[s]);
+        m_position[s][0] = ValueUI(l, kPositionEdge[s][0]);
+        m_position[s][1] = ValueUI(l, kPositionEdge[s][1]);
+        m_position[s][2] = ValueUI(l, kPositionEdge[s][2]);
     }
-    m_adapt = ValueUI(l, "SA_AdaptFlag");
-    m_projection = ValueUI(l, "SA_ProjectionFlag");
-    m_raiseDegree = ValueUI(l, "SA_RaiseDegreeFlag");
+    m_adapt = ValueUI(l, kAdaptFlag);
+    m_projection = ValueUI(l, kProjectionFlag);
+    m_raiseDegree = ValueUI(l, kRaiseDegreeFlag);
 
     for (int i = 0; i < 12; ++i) {
         const int s = i < 8 ? i / 2 : i - 8;
-        const char* end = i < 8 ? (i % 2 == 0 ? "Min" : "Max") : "Mid";
-        if (const KAM_ParameterList_ptr list = ToolList(l, EdgeKey("SA_PointTool", end, s)))
+        const int end = i < 8 ? i % 2 : 2;
+        if (const KAM_ParameterList_ptr list = ToolList(l, kPointToolEdge[s][end]))
             m_tools[i] = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[i];
         if (!t || !t->GetToolPosition()) continue;
@@ -136,16 +127,16 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
     }
     if (m_align && GetImpl()) {
         const double tolerance = GetImpl()->GetDocumentSettings();
-        for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(K(Numbered("SelectedReferenceEdge", s)), tolerance);
+        for (int s = 0; s < 4; ++s) m_align->RegisterInputRecord(kSelectedReferenceEdge[s], tolerance);
     }
     EnableSettingsPersistence();
-    for (const char* key :
-         {"SA_MatchingAnalysisActivityFlag", "SA_AlignMode1", "SA_AlignMode2", "SA_AlignMode3", "SA_AlignMode4"})
+    for (const char* key : {kMatchingAnalysisActivityFlag, kAlignMode[0], kAlignMode[1], kAlignMode[2], kAlignMode[3]})
         (void)l->SetPersistent(key);
 }
 
 void KAM_SurfaceAlignControl::SetChainSettings() {
-    const double slot = DoubleOf(m_slotTolerance, 1.0), gap = DoubleOf(m_gapTolerance, 0.01);
+    const double slot = DoubleOf(m_slotTolerance, RowOf(kParameters, kSlotTolerance).value),
+                 gap = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
     const double angle = std::min(DoubleOf(m_angleTolerance, kChainAngleCap), kChainAngleCap);
     for (int s = 0; s < 4; ++s) {
         if (m_edges[s] && m_references[s]) m_edges[s]->SetChainSelection(m_references[s], 1, slot, gap, angle);
@@ -161,29 +152,29 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
         // The side as the step left it against its references as picked: paired with the
         // transaction's references (the input surface), the reference edges would name the input's
         // opposite side, and the input's edge would never show the result.
-        def->SetInputGroup(0, 1, K(Numbered("AlignSurfaceEdge", s)));
-        def->SetInputGroup(1, 1, K(Numbered("SelectedReferenceEdge", s)));
+        def->SetInputGroup(0, 1, kAlignSurfaceEdge[s]);
+        def->SetInputGroup(1, 1, kSelectedReferenceEdge[s]);
         def->SetParameterList(KAM_ParameterList_ptr(m_listUI));
         def->BuildLocalParameterListUI(m_listUI, suffix);
         (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(def), m_runId);
         m_analysisActivity[s] = ValueUI(m_listUI, KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(suffix));
-        m_diagMode[s] = ValueUI(m_listUI, K(std::string("SMD_DiagMode") + kSuffixes[s]));
-        m_invertGraph[s] = ValueUI(m_listUI, K(std::string("SMD_InvertGraph") + kSuffixes[s]));
-        m_adjustScale[s] = ValueUI(m_listUI, K(std::string("SMD_AdjustScaleButton") + kSuffixes[s]));
-        m_showMin[s] = ValueUI(m_listUI, K(std::string("SMD_ShowMinDeviation") + kSuffixes[s]));
+        m_diagMode[s] = ValueUI(m_listUI, K(std::string(kDiagMode) + kSuffixes[s]));
+        m_invertGraph[s] = ValueUI(m_listUI, K(std::string(kInvertGraph) + kSuffixes[s]));
+        m_adjustScale[s] = ValueUI(m_listUI, K(std::string(kAdjustScaleButton) + kSuffixes[s]));
+        m_showMin[s] = ValueUI(m_listUI, K(std::string(kShowMinDeviation) + kSuffixes[s]));
         if (m_showMin[s]) m_showMin[s]->SetBoolValue(false, true);
     }
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(1, 2, KAM_String(""));
-    m_deviation->SetInputGroup(0, 1, "SelectedAlignSurface");
+    m_deviation->SetInputGroup(0, 1, kSelectedAlignSurface);
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, KAM_String(""));
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), m_runId);
     for (int s = 0; s < 4; ++s)
-        for (const char* key : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
+        for (const char* key : {kNumberOfPoints, kShowMinDeviation, kShowMaxDeviation})
             (void)m_listUI->SetPersistent(K(std::string(key) + kSuffixes[s]));
     for (const char* key :
-         {"DeviationActivityFlag", "DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -215,9 +206,9 @@ bool KAM_SurfaceAlignControl::FirstStepRule() {
     return can;
 }
 
-int KAM_SurfaceAlignControl::SideOfKey(const KAM_String& key, const char* prefix, const char* suffix) const {
+int KAM_SurfaceAlignControl::SideOfKey(const KAM_String& key, const char* const (&keys)[4]) const {
     for (int s = 0; s < 4; ++s)
-        if (key == K(Numbered(prefix, s, suffix))) return s;
+        if (key == keys[s]) return s;
     return -1;
 }
 
@@ -226,7 +217,7 @@ void KAM_SurfaceAlignControl::OnModeChanged(int side, bool) {
     const bool can = FirstStepRule();
     const bool changed = UpdateMatchingContinuity(side);
     if (can) {
-        if (changed && m_matching[side]) UpdateAnalysesUI(K(Numbered("SA_AlignMode", side)));
+        if (changed && m_matching[side]) UpdateAnalysesUI(kAlignMode[side]);
         ApplyStep();
     } else if (changed) {
         ToggleAnalyses();
@@ -244,12 +235,12 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
             UpdateAllTools();
             UpdateEnableStates();
             UpdateAnalysesUI(KAM_String(""));
-        } else if (key == "SelectedAlignSurface") {
+        } else if (key == kSelectedAlignSurface) {
             OnAlignSurfaceChanged(false);
         } else {
             for (int s = 0; s < 4; ++s)
                 for (int e = 0; e < 3; ++e)
-                    if (key == EdgeKey("SA_Position", e == 0 ? "Min" : e == 1 ? "Max" : "Mid", s)) {
+                    if (key == kPositionEdge[s][e]) {
                         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[e < 2 ? 2 * s + e : 8 + s];
                         if (t && t->GetToolPosition())
                             t->GetToolPosition()->SetPointValue(PointOf(m_position[s][e]), false);
@@ -259,15 +250,15 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
     }
     const bool canExec = m_align && m_align->CanExecute(kStepName, 0);
     int side = -1;
-    if (key == "StartAlignSurfaceSelection") {
+    if (key == kStartAlignSurfaceSelection) {
         if (IsOn(m_startSurface) && GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_surface, false);
         return;
     }
-    if ((side = SideOfKey(key, "StartReferenceEdge", "Selection")) >= 0) {
+    if ((side = SideOfKey(key, kStartReferenceEdgeSelection)) >= 0) {
         if (IsOn(m_startReference[side])) (void)StartSelection(m_references[side], false);
         return;
     }
-    if (key == "SelectedAlignSurface") {
+    if (key == kSelectedAlignSurface) {
         OnAlignSurfaceChanged(true);
         m_newSurface = true;
         if (!(m_align && m_align->CanExecute(kStepName, 0))) {
@@ -282,15 +273,15 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         UpdateEnableStates();
         return;
     }
-    if (key == "SA_SlotTolerance" || key == "SA_GapTolerance" || key == "SA_AngleTolerance") {
+    if (key == kSlotTolerance || key == kGapTolerance || key == kAngleTolerance) {
         SetChainSettings();
         return;
     }
-    if (key == "ToolSelectReferenceEdge") {
+    if (key == kToolSelectReferenceEdge) {
         (void)StartSelection(m_references[m_side], false);
         return;
     }
-    if (key == "ToolMatching") {
+    if (key == kToolMatching) {
         if (m_analysisActivity[m_side]) {
             m_analysisActivity[m_side]->SetBoolValue(IsOn(m_toolMatching), true);
             UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[m_side]));
@@ -298,36 +289,36 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         ToggleAnalyses();
         return;
     }
-    if (key == "ToolAdjustScale") {
+    if (key == kToolAdjustScale) {
         if (m_adjustScale[m_side]) {
             m_adjustScale[m_side]->SetBoolValue(!m_adjustScale[m_side]->GetBoolValue(), true);
-            UpdateAnalysesUI(K(std::string("SMD_AdjustScaleButton") + kSuffixes[m_side]));
+            UpdateAnalysesUI(K(std::string(kAdjustScaleButton) + kSuffixes[m_side]));
         }
         ToggleAnalyses();
         return;
     }
-    if (key == "ToolMidContinuity") {
+    if (key == kToolMidContinuity) {
         if (m_alignMode[m_side]) m_alignMode[m_side]->SetIntValue(IntOf(m_toolMidContinuity), true);
         OnModeChanged(m_side, canExec);
         return;
     }
-    if ((side = SideOfKey(key, "SA_AlignMode")) >= 0) {
+    if ((side = SideOfKey(key, kAlignMode)) >= 0) {
         OnModeChanged(side, canExec);
         return;
     }
-    if (key == "ToolAdopt") {
+    if (key == kToolAdopt) {
         if (m_adopt[m_side]) m_adopt[m_side]->SetBoolValue(IsOn(m_toolAdopt), true);
         ApplyStep();
         UpdateEnableStates();
         return;
     }
-    if (key == "ToolEndContinuity") {
+    if (key == kToolEndContinuity) {
         if (m_continuity[m_side][m_end]) m_continuity[m_side][m_end]->SetIntValue(IntOf(m_toolEndContinuity), true);
         UpdateEndToolLabels(m_side);
         if (canExec) ApplyStep();
         return;
     }
-    if ((side = SideOfKey(key, "SelectedReferenceEdge")) >= 0) {
+    if ((side = SideOfKey(key, kSelectedReferenceEdge)) >= 0) {
         OnReferenceChanged(side);
         if (!(m_align && m_align->CanExecute(kStepName, 0))) {
             StartPendingReferenceSelection();
@@ -344,22 +335,22 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
     }
     for (int s = 0; s < 4; ++s)
         for (int e = 0; e < 2; ++e)
-            if (key == EdgeKey("SA_Continuity", e == 0 ? "Min" : "Max", s)) {
+            if (key == kContinuityEdge[s][e]) {
                 UpdateEndToolLabels(s);
                 if (canExec) ApplyStep();
                 return;
             }
-    if ((side = SideOfKey(key, "SA_Adopt", "Flag")) >= 0) {
+    if ((side = SideOfKey(key, kAdoptFlag)) >= 0) {
         if (canExec) ApplyStep();
         UpdateEnableStates();
         return;
     }
-    if (key == "SA_AdaptFlag" || key == "SA_ProjectionFlag") {
+    if (key == kAdaptFlag || key == kProjectionFlag) {
         UpdateEnableStates();
         return;
     }
     for (int s = 0; s < 4; ++s) {
-        if (key == EdgeKey("SA_PointTool", "Mid", s)) {
+        if (key == kPointToolEdge[s][2]) {
             m_side = s;
             if (m_toolMidHeader)
                 m_toolMidHeader->SetWStringValue(std::wstring(L"Edge " + std::to_wstring(s + 1)).c_str(), true);
@@ -377,7 +368,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
             return;
         }
         for (int e = 0; e < 2; ++e)
-            if (key == EdgeKey("SA_PointTool", e == 0 ? "Min" : "Max", s)) {
+            if (key == kPointToolEdge[s][e]) {
                 m_side = s;
                 m_end = e;
                 const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * s + e];
@@ -394,14 +385,14 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
                 return;
             }
     }
-    if (key == "SA_BlendFactor" || key == "SA_SmoothFactor") {
+    if (key == kBlendFactor || key == kSmoothFactor) {
         if (canExec) {
             const int forced = GetForcedTransactionMode();
             ForceApply(kStepName, forced >= 2 && forced <= 4 ? forced : KAM_TransactionApply);
         }
         return;
     }
-    if (key == "SA_BlendFlag" || key == "SA_SmoothFlag") {
+    if (key == kBlendFlag || key == kSmoothFlag) {
         if (canExec) ApplyStep();
         UpdateEnableStates();
         return;
@@ -423,7 +414,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         UpdateEnableStates();
         return;
     }
-    if (key == "SA_MatchingAnalysisActivityFlag") {
+    if (key == kMatchingAnalysisActivityFlag) {
         bool any = false;
         for (int s = 0; s < 4; ++s) {
             const KAM_ValueParameterUI_ptr& a = m_analysisActivity[s];
@@ -438,13 +429,13 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
         }
         return;
     }
-    if (key == "SA_MatchingAnalysisAdjustScaleButton") {
+    if (key == kMatchingAnalysisAdjustScaleButton) {
         bool any = false;
         for (int s = 0; s < 4; ++s) {
             const KAM_ValueParameterUI_ptr& a = m_adjustScale[s];
             if (!m_matching[s] || !a || !IsEnabled(a)) continue;
             a->SetBoolValue(!a->GetBoolValue(), true);
-            UpdateAnalysesUI(K(std::string("SMD_AdjustScaleButton") + kSuffixes[s]));
+            UpdateAnalysesUI(K(std::string(kAdjustScaleButton) + kSuffixes[s]));
             any = true;
         }
         if (any) {

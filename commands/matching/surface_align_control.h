@@ -16,7 +16,7 @@ class KAM_SurfaceAlignControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfaceAlignControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr const char* kStepName = "Matching";
+    static constexpr const char* kStepName = surface_align::kStepName;
     // Bits of a point tool's "Attributes" and "UiTool_Attributes".
     static constexpr int kNoReference = 0x2;
     static constexpr int kLabelled = 0x400;
@@ -80,7 +80,7 @@ private:
     void WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text);
     void SetModeWithNotice(int side, int mode);
     void OnModeChanged(int side, bool canExecute);
-    int SideOfKey(const KAM_String& key, const char* prefix, const char* suffix = "") const;
+    int SideOfKey(const KAM_String& key, const char* const (&keys)[4]) const;
 
     KAM_SurfaceAlignCmdOperator_ptr m_align;
     KAM_UiPointToolParameterAccess_ptr m_tools[12];

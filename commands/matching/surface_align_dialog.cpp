@@ -4,6 +4,9 @@
 #include <string>
 
 #include "analysis/deviation/deviation_analysis_definition.h"
+#include "commands/matching/surface_align_keys.h"
+
+using namespace surface_align;
 
 namespace {
 
@@ -18,11 +21,6 @@ const ModeItem kModeItems[6] = {{L"Free", -1},
                                 {L"Curvature (G\u00b2)", 2},
                                 {L"Flow (G\u00b3)", 3}};
 const ModeItem* const kEndItems = kModeItems + 2;  // Position .. Flow
-
-std::string Numbered(const char* base, int edge, const char* tail = "") {
-    return base + std::to_string(edge + 1) + tail;
-}
-KAM_String K(const std::string& s) { return KAM_String(s.c_str()); }
 
 template <class D>
 void ShowSubDialog(D* d, bool show) {
@@ -87,8 +85,7 @@ void KAM_SurfaceAlignAdvancedDialog::CreateControls(ETSLayoutPane& root) {
             KAM_ComboBox& combo = m_combos[2 * edge + end];
             (void)combo.Create(this, false);
             for (int k = 0; k < 4; ++k) combo.AddItem(kEndItems[k].text, kEndItems[k].value);
-            AddComponent(&combo, K(std::string("SA_Continuity") + (end == 0 ? "Min" : "Max") + "Edge" +
-                                   std::to_string(edge + 1)));
+            AddComponent(&combo, kContinuityEdge[edge][end]);
         }
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 0);
     ETSLayoutPane& row = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW, 3);
@@ -114,7 +111,7 @@ KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::KAM_SurfaceAlignEdgeMatchingAn
 
 template <int Edge>
 void KAM_SurfaceAlignEdgeMatchingAnalysisDialog<Edge>::CreateControls(ETSLayoutPane& root) {
-    this->CreateSurfaceMatchingGroup(this->GroupPane(root), K(Numbered("Edge", Edge)));
+    this->CreateSurfaceMatchingGroup(this->GroupPane(root), KAM_String(kEdgeInstance[Edge]));
 }
 
 template class KAM_SurfaceAlignEdgeMatchingAnalysisDialog<0>;
@@ -186,14 +183,14 @@ void KAM_SurfaceAlignDialogWnd::CreateControls(ETSLayoutPane& root) {
     CreateSurfaceAlignEdge3MatchingAnalysisDialog();
     CreateSurfaceAlignDeviationAnalysisDialog();
 
-    AddComponent(&m_surfaceButton, "StartAlignSurfaceSelection");
-    for (int k = 0; k < 4; ++k) AddComponent(&m_referenceButtons[k], K(Numbered("StartReferenceEdge", k, "Selection")));
-    for (int k = 0; k < 4; ++k) AddComponent(&m_modeCombos[k], K(Numbered("SA_AlignMode", k)));
-    for (int k = 0; k < 4; ++k) AddComponent(&m_adoptChecks[k], K(Numbered("SA_Adopt", k, "Flag")));
-    AddComponent(&m_matchingCheck, "SA_MatchingAnalysisActivityFlag");
-    AddComponent(&m_matchingOptions, "SA_MatchingAnalysisOptionsButton");
-    AddComponent(&m_adjustScale, "SA_MatchingAnalysisAdjustScaleButton");
-    AddComponent(&m_deviationOptions, "DeviationShowButton");
+    AddComponent(&m_surfaceButton, kStartAlignSurfaceSelection);
+    for (int k = 0; k < 4; ++k) AddComponent(&m_referenceButtons[k], kStartReferenceEdgeSelection[k]);
+    for (int k = 0; k < 4; ++k) AddComponent(&m_modeCombos[k], kAlignMode[k]);
+    for (int k = 0; k < 4; ++k) AddComponent(&m_adoptChecks[k], kAdoptFlag[k]);
+    AddComponent(&m_matchingCheck, kMatchingAnalysisActivityFlag);
+    AddComponent(&m_matchingOptions, kMatchingAnalysisOptionsButton);
+    AddComponent(&m_adjustScale, kMatchingAnalysisAdjustScaleButton);
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
     KAM_String deviationKey;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(deviationKey, KAM_String(""));
     AddComponent(&m_deviationCheck, deviationKey);
@@ -290,47 +287,46 @@ void KAM_SurfaceAlignDialogWnd::Create3DTools() {
     {
         KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
         title.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
-        AddComponent(m_midMenu->AddItemCopy(title).Get(), "ToolMidHeaderText");
+        AddComponent(m_midMenu->AddItemCopy(title).Get(), kToolMidHeaderText);
     }
     m_midMenu->AddSeparator();
-    AddComponent(m_midMenu->AddItemCopy(m_templates[5]).Get(), "ToolSelectReferenceEdge");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[5]).Get(), kToolSelectReferenceEdge);
     m_midMenu->AddSeparator();
     (void)m_midMenu->AddItemCopy(m_templates[0]);
     for (const ModeItem& item : kModeItems)
         if (KAM_UIComponent_ptr radio = m_midMenu->AddRadioItem(m_templates[0], item.text, item.value))
-            AddComponent(radio.Get(), "ToolMidContinuity");
+            AddComponent(radio.Get(), kToolMidContinuity);
     m_midMenu->AddSeparator();
-    AddComponent(m_midMenu->AddItemCopy(m_templates[1]).Get(), "ToolAdopt");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[1]).Get(), kToolAdopt);
     m_midMenu->AddSeparator();
     m_midMenu->BeginSubMenu(L"Analysis");
-    AddComponent(m_midMenu->AddItemCopy(m_templates[2]).Get(), "ToolMatching");
-    AddComponent(m_midMenu->AddItemCopy(m_templates[3]).Get(), "ToolOptions");
-    AddComponent(m_midMenu->AddItemCopy(m_templates[4]).Get(), "ToolAdjustScale");
+    AddComponent(m_midMenu->AddItemCopy(m_templates[2]).Get(), kToolMatching);
+    AddComponent(m_midMenu->AddItemCopy(m_templates[3]).Get(), kToolOptions);
+    AddComponent(m_midMenu->AddItemCopy(m_templates[4]).Get(), kToolAdjustScale);
     m_midMenu->EndSubMenu();
     for (int k = 0; k < 4; ++k) {
         m_midTools[k] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
         m_midTools[k]->Activate();
         m_midTools[k]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_midMenu));
-        Add3DComponent(m_midTools[k].Get(), K(Numbered("SA_PointToolMidEdge", k)));
+        Add3DComponent(m_midTools[k].Get(), kPointToolEdge[k][2]);
     }
     m_endMenu = KAM_ContextMenu_ptr::Adopt(new KAM_ContextMenu);
     m_endMenu->SetOwner(this);
     {
         KAM_ContextMenuItem title(KAM_ContextMenuItem::kTitle, L" ... ");
         title.Set(this, KAM_ContextMenuItem::kTitle, L" ... ", false, 0, -1, false, false);
-        AddComponent(m_endMenu->AddItemCopy(title).Get(), "ToolEndHeaderText");
+        AddComponent(m_endMenu->AddItemCopy(title).Get(), kToolEndHeaderText);
     }
     m_endMenu->AddSeparator();
     (void)m_endMenu->AddItemCopy(m_endTemplate);
     for (int k = 0; k < 4; ++k)
         if (KAM_UIComponent_ptr radio = m_endMenu->AddRadioItem(m_endTemplate, kEndItems[k].text, kEndItems[k].value))
-            AddComponent(radio.Get(), "ToolEndContinuity");
+            AddComponent(radio.Get(), kToolEndContinuity);
     for (int i = 0; i < 8; ++i) {
         m_endTools[i] = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
         m_endTools[i]->Activate();
         m_endTools[i]->SetContextMenu(KAM_AbstractContextMenu_ptr(m_endMenu));
-        Add3DComponent(m_endTools[i].Get(), K(std::string("SA_PointTool") + (i % 2 == 0 ? "Min" : "Max") + "Edge" +
-                                              std::to_string(i / 2 + 1)));
+        Add3DComponent(m_endTools[i].Get(), kPointToolEdge[i / 2][i % 2]);
     }
 }
 
@@ -367,7 +363,7 @@ void KAM_SurfaceAlignDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
         const KAM_ParameterListUI_ptr& list = control->GetParameterListUI();
         for (int k = 0; k < 4; ++k) {
             KAM_ValueParameterUI_ptr show;
-            if (list && list->GetValueParameterUI(K(Numbered("MatchingShowButtonEdge", k)), show) && show &&
+            if (list && list->GetValueParameterUI(kMatchingShowButton[k], show) && show &&
                 show->GetAttributes().m_enabled)
                 ShowEdge(k);
         }

@@ -18,19 +18,11 @@
 #include "kernel/queries/closest_points_between_curves.h"
 #include "kernel/strips/curve_on_surface_strip.h"
 
+using namespace surface_align;
+
 namespace {
 
 constexpr int kMaxContinuity = 4;
-
-KAM_String Key(const char* base, int side) { return KAM_String((base + std::to_string(side + 1)).c_str()); }
-KAM_String Key(const char* base, int side, const char* tail) {
-    return KAM_String((base + std::to_string(side + 1) + tail).c_str());
-}
-
-// "SA_ContinuityMinEdge1", "SA_PositionMaxEdge3", ...
-KAM_String EdgeKey(const char* base, const char* end, int side) {
-    return KAM_String((std::string(base) + end + "Edge" + std::to_string(side + 1)).c_str());
-}
 
 // The corners from (u-min, v-min) round to (u-min, v-max): first side and end, second side and end.
 struct Corner {
@@ -56,39 +48,10 @@ int KAM_SurfaceAlignCmdOperator::ContinuityOfMode(int mode) {
 }
 
 void KAM_SurfaceAlignCmdOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceAlign", 1);
+    static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "SelectedAlignSurface", 1);
-    for (int s = 0; s < 4; ++s) (void)KAM_ParFactory::CreateObjListParameter(l, Key("AlignSurfaceEdge", s), 0);
-    for (int s = 0; s < 4; ++s) (void)KAM_ParFactory::CreateObjListParameter(l, Key("SelectedReferenceEdge", s), 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SA_SlotTolerance", 1.0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SA_GapTolerance", 0.01, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, "SA_AngleTolerance", 0.08726646259971647);
-    for (int s = 0; s < 4; ++s) (void)KAM_ParFactory::CreateIntParameter(l, Key("SA_AlignMode", s), 1, 1);
-    for (int s = 0; s < 4; ++s) {
-        (void)KAM_ParFactory::CreateIntParameter(l, EdgeKey("SA_Continuity", "Min", s), 3, 1);
-        (void)KAM_ParFactory::CreateIntParameter(l, EdgeKey("SA_Continuity", "Max", s), 3, 1);
-    }
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_ForceEndContiFlag", false, 1);
-    for (int s = 0; s < 4; ++s) (void)KAM_ParFactory::CreateBoolParameter(l, Key("SA_Adopt", s, "Flag"), false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_AdaptFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_ProjectionFlag", true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_AdaptDegreeFlag", true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_RaiseDegreeFlag", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_BlendFlag", true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SA_BlendFactor", 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "SA_SmoothFlag", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "SA_SmoothFactor", 0.02, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceStepType", 1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "ReferenceTransactionStep", 0, 1);
-    for (int s = 0; s < 4; ++s)
-        (void)KAM_ParFactory::CreateBoolParameter(l, Key("ReferenceEdge", s, "IsCurveFlag"), false, 0);
-    for (int s = 0; s < 4; ++s)
-        for (const char* end : {"Min", "Max", "Mid"})
-            (void)KAM_ParFactory::CreatePointParameter(l, EdgeKey("SA_Position", end, s), 1);
-    for (int s = 0; s < 4; ++s)
-        for (const char* end : {"Min", "Max", "Mid"})
-            (void)KAM_ParFactory::CreatePointToolParameter(l, EdgeKey("SA_PointTool", end, s), 1);
+    KAM_ParFactory::CreateParameters(l, kParameters);
     l->SetLocked(true);
     FetchParameters();
 }
@@ -102,31 +65,31 @@ void KAM_SurfaceAlignCmdOperator::FetchParameters() {
         (void)l->FindParameter(key, found, true);
         return found;
     };
-    m_surface = find("SelectedAlignSurface");
+    m_surface = find(kSelectedAlignSurface);
     for (int s = 0; s < 4; ++s) {
-        m_edges[s] = find(Key("AlignSurfaceEdge", s));
-        m_references[s] = find(Key("SelectedReferenceEdge", s));
-        m_alignMode[s] = find(Key("SA_AlignMode", s));
-        m_continuity[s][0] = find(EdgeKey("SA_Continuity", "Min", s));
-        m_continuity[s][1] = find(EdgeKey("SA_Continuity", "Max", s));
-        m_adopt[s] = find(Key("SA_Adopt", s, "Flag"));
-        m_position[s][0] = find(EdgeKey("SA_Position", "Min", s));
-        m_position[s][1] = find(EdgeKey("SA_Position", "Max", s));
-        m_position[s][2] = find(EdgeKey("SA_Position", "Mid", s));
+        m_edges[s] = find(kAlignSurfaceEdge[s]);
+        m_references[s] = find(kSelectedReferenceEdge[s]);
+        m_alignMode[s] = find(kAlignMode[s]);
+        m_continuity[s][0] = find(kContinuityEdge[s][0]);
+        m_continuity[s][1] = find(kContinuityEdge[s][1]);
+        m_adopt[s] = find(kAdoptFlag[s]);
+        m_position[s][0] = find(kPositionEdge[s][0]);
+        m_position[s][1] = find(kPositionEdge[s][1]);
+        m_position[s][2] = find(kPositionEdge[s][2]);
     }
-    m_forceEndConti = find("SA_ForceEndContiFlag");
-    m_adapt = find("SA_AdaptFlag");
-    m_projection = find("SA_ProjectionFlag");
-    m_adaptDegree = find("SA_AdaptDegreeFlag");
-    m_raiseDegree = find("SA_RaiseDegreeFlag");
-    m_gapTolerance = find("SA_GapTolerance");
-    m_angleTolerance = find("SA_AngleTolerance");
-    m_blendFlag = find("SA_BlendFlag");
-    m_blendFactor = find("SA_BlendFactor");
-    m_smoothFlag = find("SA_SmoothFlag");
-    m_smoothFactor = find("SA_SmoothFactor");
-    BindComparisonParameters("ReferenceStepType", "ReferenceTransactionStep");
-    SetInputParameter("SelectedAlignSurface");
+    m_forceEndConti = find(kForceEndContiFlag);
+    m_adapt = find(kAdaptFlag);
+    m_projection = find(kProjectionFlag);
+    m_adaptDegree = find(kAdaptDegreeFlag);
+    m_raiseDegree = find(kRaiseDegreeFlag);
+    m_gapTolerance = find(kGapTolerance);
+    m_angleTolerance = find(kAngleTolerance);
+    m_blendFlag = find(kBlendFlag);
+    m_blendFactor = find(kBlendFactor);
+    m_smoothFlag = find(kSmoothFlag);
+    m_smoothFactor = find(kSmoothFactor);
+    BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
+    SetInputParameter(kSelectedAlignSurface);
 }
 
 void KAM_SurfaceAlignCmdOperator::Close() {
@@ -174,8 +137,8 @@ KAM_Strip_ptr KAM_SurfaceAlignCmdOperator::ReferenceStrip(int side) const {
     CollectFeatureStrips(m_references[side]->GetFeatures(), connect.m_inputStrips);
     if (connect.m_inputStrips.IsEmpty()) return out;
     connect.m_inputCurves.Clear();
-    connect.m_gapTolerance = Double(m_gapTolerance, 0.01);
-    connect.m_chainAngleTolerance = Double(m_angleTolerance, 0.08726646259971647);
+    connect.m_gapTolerance = Double(m_gapTolerance, kDefaultGapTolerance);
+    connect.m_chainAngleTolerance = Double(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
     // References that fall into several chains are no one reference: the side would be aligned to a
     // part of what was picked.
     if (connect.Connect() && connect.m_connectedStrips.GetCount() == 1) out = connect.Strip(0);

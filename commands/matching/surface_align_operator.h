@@ -5,6 +5,7 @@
 // step chains the references into strips, settles the corners and runs the kernel's surface alignment.
 #pragma once
 
+#include "commands/matching/surface_align_keys.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/value_parameter.h"

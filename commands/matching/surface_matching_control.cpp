@@ -13,6 +13,7 @@
 #include "framework/commands/transaction.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kPolysurfaceFilter = 0x200000;
 constexpr int kEdgeSubObjects = 2;
-constexpr double kFiveDegrees = 0.08726646259971647;
-constexpr double kLargest = 1.7976931348623157e308;
 constexpr int kReferenceSurfaceColour = 0x00FFFF;
 constexpr int kFeedbackShown = 2;
 constexpr int kFeedbackDimmed = 1;
@@ -106,11 +105,7 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
     (void)F::CreateIntParameterUI(l, kReferenceEdgeSide, -1);
     (void)F::CreateBoolParameterUI(l, kAutoApplyFlag, false);
 
-    for (const char* key : {kContinuity, kContinuityMin, kContinuityMax})
-        if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetRealRange(0, 3, 1);
-    if (const KAM_ValueParameterUI_ptr p = UI(kContinuityFix)) p->SetRealRange(-1, 3, 1);
-    for (const char* key : {kBlendFactor, kSmoothFactor})
-        if (const KAM_ValueParameterUI_ptr p = UI(key)) p->SetRealRange(0, 1, 0.01);
+    ApplyRanges(l, kParameters);
 
     const auto selection = [this](const char* key) {
         KAM_SelectionParameter_ptr s(FindParameter(key));
@@ -128,10 +123,6 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
         m_matchingEdge->AddSubObjectFilter(kEdgeSubObjects);
         ShowAndBind(m_matchingEdge, l, kStartMatchingEdgeSelection);
     }
-    if (const KAM_ValueParameterUI_ptr p = UI(kSlotTolerance)) p->SetRealRange(0.001, kLargest, 0.1);
-    if (const KAM_ValueParameterUI_ptr p = UI(kGapTolerance)) p->SetRealRange(0.001, kLargest, 0.01);
-    if (const KAM_ValueParameterUI_ptr p = UI(kAngleTolerance))
-        p->SetRealRange(KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees);
     if (AskFor(m_referenceEdge, {L"Select reference curve(s)", {KAM_ObjectType::kCurve}, 1, 0}))
         ShowAndBind(m_referenceEdge, l, kStartReferenceEdgesSelection);
     for (const KAM_SelectionParameter_ptr& s : {m_matchingSurface, m_referenceSurface})

@@ -1,6 +1,12 @@
-// The keys of the Surface Matching command, each once: the operator defines them, the control and the
-// dialog bind by the same constants.
+// The keys of the Surface Matching command, each once, and its parameter table: the operator defines
+// its list from the table, the control takes the ranges from the same rows, the fallbacks read the
+// rows' defaults, and the control and the dialog bind by the same constants.
 #pragma once
+
+#include <limits>
+
+#include "framework/parameters/parameter_table.h"
+#include "kernel/base/kernel_constants.h"
 
 namespace surface_matching {
 
@@ -85,5 +91,62 @@ inline constexpr const char* kReferenceSurfaceInstance = "ReferenceSurface";
 
 // The highest continuity the alignment takes; a stored 5 counts as this.
 inline constexpr int kMaxContinuity = 4;
+
+inline constexpr double kFiveDegrees = 0.08726646259971647;
+inline constexpr KAM_ParameterRange kContinuityRange = {0, 3, 1};
+inline constexpr KAM_ParameterRange kFactorRange = {0, 1, 0.01};
+
+// The operator's list, in its order.
+inline constexpr KAM_ParameterRow kParameters[] = {
+    {.key = kSelectedMatchingEdge, .type = ParTypeObjectList},
+    {.key = kSelectedMatchingSurface, .type = ParTypeObjectList},
+    {.key = kSelectedReferenceEdge, .type = ParTypeObjectList},
+    {.key = kSelectedReferenceSurface, .type = ParTypeObjectList},
+    {.key = kSelectedReferenceSurfaces, .type = ParTypeObjectList},
+    {.key = kModifiedMatchingEdge, .type = ParTypeObjectList},
+    {.key = kMatchingReference, .type = ParTypeObjectList},
+    {.key = kModificationInput, .type = ParTypeObjectList},
+    {.key = kSlotTolerance,
+     .type = ParTypeDoubleValue,
+     .value = 1.0,
+     .range = {0.001, std::numeric_limits<double>::max(), 0.1}},
+    GapToleranceRow(kGapTolerance),
+    {.key = kAngleTolerance,
+     .type = ParTypeAngleValue,
+     .value = kFiveDegrees,
+     .range = {KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees}},
+    {.key = kContinuity, .type = ParTypeIntValue, .value = 1, .range = kContinuityRange},
+    {.key = kContinuityMin, .type = ParTypeIntValue, .value = 3, .range = kContinuityRange},
+    {.key = kContinuityMax, .type = ParTypeIntValue, .value = 3, .range = kContinuityRange},
+    {.key = kKeepMatchingEdgeFlag, .type = ParTypeBoolValue},
+    {.key = kKeepOppositeEdgeFlag, .type = ParTypeBoolValue},
+    {.key = kContinuityFix, .type = ParTypeIntValue, .value = 0, .range = {-1, 3, 1}},
+    {.key = kProjectionFlag, .type = ParTypeBoolValue},
+    {.key = kBlendFlag, .type = ParTypeBoolValue},
+    {.key = kBlendFactor, .type = ParTypeDoubleValue, .value = 1.0, .range = kFactorRange},
+    {.key = kSmoothFlag, .type = ParTypeBoolValue},
+    {.key = kSmoothFactor, .type = ParTypeDoubleValue, .value = 0.02, .range = kFactorRange},
+    {.key = kFixLengthMinFlag, .type = ParTypeBoolValue},
+    {.key = kFixLengthMaxFlag, .type = ParTypeBoolValue},
+    {.key = kInvertFlag, .type = ParTypeBoolValue},
+    {.key = kAverageFlag, .type = ParTypeBoolValue},
+    {.key = kPartialFlag, .type = ParTypeBoolValue},
+    {.key = kPartialMinFlag, .type = ParTypeBoolValue},
+    {.key = kPartialMaxFlag, .type = ParTypeBoolValue},
+    {.key = kAdoptFlag, .type = ParTypeBoolValue, .value = 1},
+    {.key = kAdaptFlag, .type = ParTypeBoolValue, .value = 1},
+    {.key = kForceC1Flag, .type = ParTypeBoolValue, .value = 1},
+    {.key = kAdaptDegreeFlag, .type = ParTypeBoolValue, .value = 1},
+    {.key = kRaiseDegreeFlag, .type = ParTypeBoolValue},
+    {.key = kReferenceStepType, .type = ParTypeIntValue, .value = 1},  // compare with the input
+    {.key = kReferenceTransactionStep, .type = ParTypeIntValue, .value = 0},
+    {.key = kReferenceEdgeIsCurveFlag, .type = ParTypeBoolValue, .persist = 0},
+    {.key = kPositionMinEdge, .type = ParTypePoint, .valued = true},
+    {.key = kPositionMaxEdge, .type = ParTypePoint, .valued = true},
+    {.key = kPositionMidEdge, .type = ParTypePoint, .valued = true},
+    {.key = kPointToolMinEdge, .type = kRowPointTool},
+    {.key = kPointToolMaxEdge, .type = kRowPointTool},
+    {.key = kPointToolMidEdge, .type = kRowPointTool},
+};
 
 }  // namespace surface_matching

@@ -128,49 +128,10 @@ void SetSideFree(KAM_SurfaceAlignOperator& a, int side) {
 KAM_SurfaceMatchingOperator::~KAM_SurfaceMatchingOperator() = default;
 
 void KAM_SurfaceMatchingOperator::DefineParameters() {
+    static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    for (int i = 0; i < kListCount; ++i) (void)KAM_ParFactory::CreateObjListParameter(l, kListKeys[i], 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kSlotTolerance, 1.0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kGapTolerance, 0.01, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(l, kAngleTolerance, 0.08726646259971647);
-    (void)KAM_ParFactory::CreateIntParameter(l, kContinuity, 1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kContinuityMin, 3, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kContinuityMax, 3, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kKeepMatchingEdgeFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kKeepOppositeEdgeFlag, false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kContinuityFix, 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kProjectionFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kBlendFlag, false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kBlendFactor, 1.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kSmoothFlag, false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, kSmoothFactor, 0.02, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kFixLengthMinFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kFixLengthMaxFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kInvertFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kAverageFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kPartialFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kPartialMinFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kPartialMaxFlag, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kAdoptFlag, true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kAdaptFlag, true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kForceC1Flag, true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kAdaptDegreeFlag, true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kRaiseDegreeFlag, false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kReferenceStepType, kCompareWithInput, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, kReferenceTransactionStep, 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, kReferenceEdgeIsCurveFlag, false, 0);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMinEdge, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMaxEdge, 1);
-    (void)KAM_ParFactory::CreatePointParameter(l, kPositionMidEdge, 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMinEdge, 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMaxEdge, 1);
-    (void)KAM_ParFactory::CreatePointToolParameter(l, kPointToolMidEdge, 1);
-    for (const char* key : {kPositionMinEdge, kPositionMaxEdge, kPositionMidEdge}) {
-        KAM_ParameterBase_ptr found;
-        if (l->FindParameter(key, found, true))
-            if (KAM_ValueParameter_ptr p = found) p->SetPointValue(KAM_Point3d(0, 0, 0), false);
-    }
+    KAM_ParFactory::CreateParameters(l, kParameters);
     // A later CopyFrom of another list leaves the children in place.
     if (!l->IsLocked()) l->SetLocked(true);
     FetchParameters();
@@ -290,8 +251,8 @@ KAM_Strip_ptr KAM_SurfaceMatchingOperator::ConnectStrips(const KAM_ObjectArray<K
     if (strips.IsEmpty()) return {};
     KAM_CurveConnectOperator connect;
     connect.m_inputStrips = strips;
-    connect.m_gapTolerance = DoubleOf(kGapTolerance, 0.01);
-    connect.m_chainAngleTolerance = DoubleOf(kAngleTolerance, 0.08726646259971647);
+    connect.m_gapTolerance = DoubleOf(kGapTolerance, kDefaultGapTolerance);
+    connect.m_chainAngleTolerance = DoubleOf(kAngleTolerance, RowOf(kParameters, kAngleTolerance).value);
     if (!connect.Connect()) return {};
     KAM_Strip_ptr strip = connect.Strip(0);
     return strip && strip->IsValid() ? strip : KAM_Strip_ptr();
@@ -393,9 +354,9 @@ int KAM_SurfaceMatchingOperator::Compute(int mode) {
     const int o = (i + 2) % 4;
 
     // First pass. A negative continuity would leave the side free and "match" nothing.
-    const int c = std::clamp(IntOf(kContinuity, 1), 0, kMaxContinuity);
-    const int cMin = std::min(IntOf(kContinuityMin, 3), kMaxContinuity);
-    const int cMax = std::min(IntOf(kContinuityMax, 3), kMaxContinuity);
+    const int c = std::clamp(IntOf(kContinuity, RowOf(kParameters, kContinuity).IntValue()), 0, kMaxContinuity);
+    const int cMin = std::min(IntOf(kContinuityMin, RowOf(kParameters, kContinuityMin).IntValue()), kMaxContinuity);
+    const int cMax = std::min(IntOf(kContinuityMax, RowOf(kParameters, kContinuityMax).IntValue()), kMaxContinuity);
     const bool derivatives = r->Order() >= 1 && !average && c >= 1;
     const bool partial = !average && (IsOn(kPartialMinFlag) || IsOn(kPartialMaxFlag));
     const double smoothing = IsOn(kSmoothFlag) ? DoubleOf(kSmoothFactor) : 0.0;
@@ -541,8 +502,8 @@ bool KAM_SurfaceMatchingOperator::AlignSecondSurface(KAM_SurfaceAlignOperator& a
                                                      int c) {
     if (!reference || j < 0 || !average) return false;
     const int q = (j + 2) % 4;
-    int ends[2] = {std::min(IntOf(kContinuityMin, 3), kMaxContinuity),
-                   std::min(IntOf(kContinuityMax, 3), kMaxContinuity)};
+    int ends[2] = {std::min(IntOf(kContinuityMin, RowOf(kParameters, kContinuityMin).IntValue()), kMaxContinuity),
+                   std::min(IntOf(kContinuityMax, RowOf(kParameters, kContinuityMax).IntValue()), kMaxContinuity)};
     double fix[2] = {IsOn(kFixLengthMinFlag) ? 1.0 : 0.0, IsOn(kFixLengthMaxFlag) ? 1.0 : 0.0};
     if (referenceReversed) {
         std::swap(ends[0], ends[1]);

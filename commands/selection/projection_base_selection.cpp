@@ -1,14 +1,15 @@
 // The hidden command that picks the document-wide projection base; see projection_base_selection.h.
 #include "commands/selection/projection_base_selection.h"
 
+#include "commands/selection/projection_base_selection_keys.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/projection_base.h"
 #include "framework/parameters/selection_setup.h"
 
+using namespace projection_base_selection;
+
 namespace {
 
-constexpr const char* kStartKey = "StartGlobalProjectionBaseSelection";
-constexpr const char* kSelectionKey = "GlobalProjectionBaseSelection";
 constexpr int kGrey = 0xC0C0C0;
 constexpr int kPolysurfaceObjectType = 0x200000;
 
@@ -21,9 +22,8 @@ KAM_FeatureList Features(const KAM_SelectionParameter_ptr& selection) {
 }  // namespace
 
 void KAM_ProjectionBaseSelOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMProjectionBaseSel", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kStartKey, false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, kSelectionKey, 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
 }
 

@@ -1,6 +1,8 @@
 // The Surface on Mesh command: its dialog and framework command; see quick_surfacing_command.h.
 #include "commands/selection/quick_surfacing_command.h"
 
+using namespace quick_surfacing;
+
 KAM_QuickSrfDeviationAnalysisDialog::KAM_QuickSrfDeviationAnalysisDialog(CWnd* parent)
     : KAM_SingleAnalysisOptionsDialog(parent, L"Surface Deviation Instant Analysis") {}
 
@@ -22,14 +24,14 @@ void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_extrapolate.Create(this, L"Extrapolate Surface");
     (void)m_smoothLabel.Create(this, L"Smooth Factor");
     (void)m_smooth.Create(this);
-    AddComponent(&m_degree, "QuickSrfMaxDegree");
-    AddComponent(&m_extrapolate, "QuickSrfExtrapolate");
-    AddComponent(&m_smooth, "QuickSurfSmoothFactor");
+    AddComponent(&m_degree, kMaxDegree);
+    AddComponent(&m_extrapolate, kExtrapolate);
+    AddComponent(&m_smooth, kSmoothFactor);
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviation.Create(this, L"Deviation");
     AddComponent(&m_deviation, kDeviationActivityFlag);
     (void)m_deviationOptions.Create(this, L"Options");
-    AddComponent(&m_deviationOptions, "QuickSrfDeviationFromReferenceShowButton");
+    AddComponent(&m_deviationOptions, kDeviationShowButton);
     CreateQuickSrfDeviationDialog();
     LayoutSubmeshControls(root);
 

@@ -5,6 +5,8 @@
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
 
+using namespace quick_surfacing;
+
 KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                      const KAM_ParameterListUI_ptr& list)
     : KAM_CmdControlBase(runId, op, list) {}
@@ -15,7 +17,7 @@ void KAM_QuickSurfacingControl::CreateAnalyses() {
     if (m_deviation || !m_operator) return;
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "SubmeshCreation_ResultSubmesh");
+    m_deviation->SetInputGroup(1, kInputObjectList, kResultSubmesh);
     m_deviation->SetParameterList(m_operator->GetParameterList());
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
     UpdateAnalysisButton();
@@ -38,8 +40,8 @@ void KAM_QuickSurfacingControl::UpdateAnalysisButton() {
 void KAM_QuickSurfacingControl::CreateParameterUI() {
     // OK fits again only when something changed since the last Apply.
     m_applyOnDemand = true;
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "QuickSrfDeviationFromReferenceShowButton", true);
-    (void)m_listUI->GetValueParameterUI("QuickSrfDeviationFromReferenceShowButton", m_showButtonUI);
+    KAM_ParFactory::CreateParametersUI(m_listUI, quick_surfacing::kControlParameters);
+    (void)m_listUI->GetValueParameterUI(kDeviationShowButton, m_showButtonUI);
     m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
     if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
         refMesh->SetHighlight(false, true);
@@ -55,15 +57,15 @@ void KAM_QuickSurfacingControl::CreateParameterUI() {
         }
         point->SetHighlight(true, true);
     }
-    (void)m_listUI->GetValueParameterUI("QuickSrfMaxDegree", m_maxDegreeUI);
-    (void)m_listUI->GetValueParameterUI("QuickSrfExtrapolate", m_extrapolateUI);
-    (void)m_listUI->GetValueParameterUI("QuickSurfSmoothFactor", m_smoothFactorUI);
+    (void)m_listUI->GetValueParameterUI(kMaxDegree, m_maxDegreeUI);
+    (void)m_listUI->GetValueParameterUI(kExtrapolate, m_extrapolateUI);
+    (void)m_listUI->GetValueParameterUI(kSmoothFactor, m_smoothFactorUI);
     if (m_maxDegreeUI) m_maxDegreeUI->SetRange(1, 9, 1);
     if (m_smoothFactorUI) m_smoothFactorUI->SetRealRange(0.0, 1.0, 0.1);
     EnableSettingsPersistence();
-    for (const char* key : {"QuickSrfMaxDegree", "QuickSrfExtrapolate", "QuickSurfSmoothFactor",
-                            "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol", kDeviationActivityFlag,
-                            kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
+    for (const char* key :
+         {kMaxDegree, kExtrapolate, kSmoothFactor, kAddAngleTol, kReduceAngleTol, kDeviationActivityFlag,
+          kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateEnableStates();
     UpdateAnalysisButton();
@@ -78,7 +80,7 @@ void KAM_QuickSurfacingControl::HandleParameterDependencies(const KAM_String& ke
         return;
     }
     if (fromUI) {
-        if (key == "QuickSrfMaxDegree" || key == "QuickSrfExtrapolate" || key == "QuickSurfSmoothFactor")
+        if (key == kMaxDegree || key == kExtrapolate || key == kSmoothFactor)
             m_needsApply = true;
         else {
             HandleAnalysisChange(key);

@@ -15,6 +15,8 @@
 #include "platform/opennurbs/on_mesh.h"
 #include "platform/opennurbs/on_surface.h"
 
+using namespace quick_surfacing;
+
 KAM_QuickSurfacingOpImpl::KAM_QuickSurfacingOpImpl(const KAM_FeatureList& meshes)
     : m_inputMeshes(CopyFeatureList(meshes)) {}
 
@@ -48,22 +50,11 @@ bool KAM_QuickSurfacingOpImpl::Execute() {
 
 void KAM_QuickSurfacingOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface on Mesh");
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMQuickSrf", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
-    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "QuickSrfMaxDegree", kDefaultDegree, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "QuickSrfExtrapolate", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(m_parameterList, "QuickSurfSmoothFactor", kDefaultSmoothing, 1);
-    // The instant deviation analysis reads its keys from this list, without an instance suffix: the
-    // switches at the top, the activity flag and the counts in its sub-list.
-    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, kDeviationProjectionMode, 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kDeviationShowMin, false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kDeviationShowMax, true, 1);
-    if (KAM_ParameterList_ptr deviation = KAM_ParFactory::CreateParameterList(m_parameterList, kDeviationParList, 1)) {
-        (void)KAM_ParFactory::CreateBoolParameter(deviation, kDeviationActivityFlag, false, 1);
-        (void)KAM_ParFactory::CreateIntParameter(deviation, kDeviationNbOfPoints, 20, 1);
-        (void)KAM_ParFactory::CreateIntParameter(deviation, kDeviationNbOfGraphs, 10, 1);
-        (void)KAM_ParFactory::CreateDoubleParameter(deviation, kDeviationScalingFactor, 1.0, 1);
-    }
+    KAM_ParFactory::CreateParameters(m_parameterList, quick_surfacing::kParameters);
+    if (KAM_ParameterList_ptr deviation = KAM_ParFactory::CreateParameterList(m_parameterList, kDeviationParList, 1))
+        KAM_ParFactory::CreateParameters(deviation, kDeviationParameters);
     if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
     FetchSubmeshParameters();
 }
@@ -75,8 +66,8 @@ void KAM_QuickSurfacingOperator::FetchSubmeshParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_resultSubmesh = find("SubmeshCreation_ResultSubmesh");
-    m_selectedRefMesh = find("SubmeshCreation_SelectedRefMesh");
+    m_resultSubmesh = find(kResultSubmesh);
+    m_selectedRefMesh = find(kSelectedRefMesh);
     m_fetched = true;
 }
 
@@ -104,9 +95,9 @@ int KAM_QuickSurfacingOperator::Execute(int) {
     }
     if (meshes.GetCount() == 0) return kStepNothingDone;
     KAM_QuickSurfacingOpImpl fit(meshes);
-    fit.m_maxDegree = EffectiveDegree(m_parameterList->GetIntValue("QuickSrfMaxDegree"));
-    fit.m_extrapolate = m_parameterList->GetBoolValue("QuickSrfExtrapolate");
-    fit.m_smoothingFactor = EffectiveSmoothing(m_parameterList->GetDoubleValue("QuickSurfSmoothFactor"));
+    fit.m_maxDegree = EffectiveDegree(m_parameterList->GetIntValue(kMaxDegree));
+    fit.m_extrapolate = m_parameterList->GetBoolValue(kExtrapolate);
+    fit.m_smoothingFactor = EffectiveSmoothing(m_parameterList->GetDoubleValue(kSmoothFactor));
     if (fit.Execute()) m_outputFeatures = CopyFeatureList(fit.m_results);
     if (!m_outputFeatures.IsEmpty() && fit.m_meshDistance >= 0.0)
         m_resultCheck.AddTolerance(L"distance to the mesh", fit.m_meshDistance, GetActiveDocumentChordTolerance());

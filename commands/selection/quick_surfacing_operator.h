@@ -4,6 +4,7 @@
 // KAM_QuickSurfacingOpImpl is the fit of one execute.
 #pragma once
 
+#include "commands/selection/quick_surfacing_keys.h"
 #include "core/base_unknown.h"
 #include "document/model/doc_element.h"
 #include "framework/commands/cmd_operator_base.h"
@@ -32,9 +33,9 @@ class KAM_QuickSurfacingOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_QuickSurfacingOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kDefaultDegree = 3;
+    static constexpr int kDefaultDegree = quick_surfacing::kDefaultDegree;
     static constexpr int kLargestDegree = 32;
-    static constexpr double kDefaultSmoothing = 0.1;
+    static constexpr double kDefaultSmoothing = quick_surfacing::kDefaultSmoothing;
 
     void Close() override;
     // 0 with the fitted surface as the result; 2 without a reference mesh or when the fit failed.

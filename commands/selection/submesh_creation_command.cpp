@@ -1,6 +1,8 @@
 // The Submesh Creation command: its dialog and framework command; see submesh_creation_command.h.
 #include "commands/selection/submesh_creation_command.h"
 
+using namespace submesh_creation;
+
 KAM_SubmeshCreationDialogWnd::KAM_SubmeshCreationDialogWnd(CWnd* parent)
     : KAM_SubmeshSelectionDialogWnd(parent, L"Submesh Creation", kOk | kCancel | kUndoRedo) {}
 
@@ -16,8 +18,8 @@ void KAM_SubmeshCreationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_modeRadio.AddButton(L"Just Boundary", KAM_SubmeshCreationOperator::kJustBoundary);
     m_modeRadio.SetHeight(16);
     (void)m_boundaryCheck.Create(this, L"Boundary Curve");
-    AddComponent(&m_modeRadio, "SubmeshCmdMode");
-    AddComponent(&m_boundaryCheck, "CreateBoundary");
+    AddComponent(&m_modeRadio, kSubmeshCmdMode);
+    AddComponent(&m_boundaryCheck, kCreateBoundary);
     LayoutSubmeshControls(root);
 
     ETSLayoutPane& outer = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);

@@ -3,6 +3,8 @@
 
 #include "display/displayables/display_parameter.h"
 
+using namespace submesh_creation;
+
 namespace {
 constexpr int kBlue = 0xFF0000;
 }
@@ -31,13 +33,12 @@ void KAM_SubmeshCreationControl::CreateParameterUI() {
         }
         result->SetHighlight(true, true);
     }
-    (void)m_listUI->GetValueParameterUI("SubmeshCmdMode", m_modeUI);
-    (void)m_listUI->GetValueParameterUI("SubmeshCreation_CreateInverseMesh", m_createInverseUI);
-    (void)m_listUI->GetValueParameterUI("CreateBoundary", m_createBoundaryUI);
+    (void)m_listUI->GetValueParameterUI(kSubmeshCmdMode, m_modeUI);
+    (void)m_listUI->GetValueParameterUI(kCreateInverseMesh, m_createInverseUI);
+    (void)m_listUI->GetValueParameterUI(kCreateBoundary, m_createBoundaryUI);
     EnableSettingsPersistence();
     // The mode of the region (New, Add, Reduce) is not kept: every run starts at Add.
-    for (const char* key :
-         {"SubmeshCmdMode", "CreateBoundary", "SubmeshCreation_AddAngleTol", "SubmeshCreation_ReduceAngleTol"})
+    for (const char* key : {kSubmeshCmdMode, kCreateBoundary, kAddAngleTol, kReduceAngleTol})
         (void)m_listUI->SetPersistent(key);
     UpdateEnableStates();
     m_selection->UpdateEnableStates();

@@ -4,10 +4,12 @@
 #include "commands/selection/submesh_selection_operator.h"
 #include "framework/parameters/par_factory.h"
 
+using namespace submesh_creation;
+
 void KAM_SubmeshCreationOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSubmeshCreation", 1);
-    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "SubmeshCmdMode", kAddNewMesh, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "CreateBoundary", false, 1);
+    static_assert(RowOf(submesh_creation::kParameters, kSubmeshCmdMode).IntValue() == kAddNewMesh);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, submesh_creation::kParameters);
     KAM_SubmeshSelectionOperator::AddParameters(m_parameterList);
     if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
     FetchParameters();
@@ -20,12 +22,12 @@ void KAM_SubmeshCreationOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_resultSubmesh = find("SubmeshCreation_ResultSubmesh");
-    m_selectedRefMesh = find("SubmeshCreation_SelectedRefMesh");
-    m_extractedBoundary = find("SubmeshCreation_ExtractedBoundary");
-    m_createInverseMesh = find("SubmeshCreation_CreateInverseMesh");
-    m_mode = find("SubmeshCmdMode");
-    m_createBoundary = find("CreateBoundary");
+    m_resultSubmesh = find(kResultSubmesh);
+    m_selectedRefMesh = find(kSelectedRefMesh);
+    m_extractedBoundary = find(kExtractedBoundary);
+    m_createInverseMesh = find(kCreateInverseMesh);
+    m_mode = find(kSubmeshCmdMode);
+    m_createBoundary = find(kCreateBoundary);
     m_fetched = true;
 }
 
@@ -50,9 +52,9 @@ int KAM_SubmeshCreationOperator::Execute(int mode) {
             // The complement of the region the list holds at OK.
             (void)KAM_SubmeshSelectionOperator::ComputeSubmesh(m_parameterList);
             KAM_SubmeshSelectionOperator::GetInverseMesh(m_parameterList, m_outputFeatures);
-            if (m_outputFeatures.GetCount() > 0) SetInputParameter("SubmeshCreation_SelectedRefMesh");
+            if (m_outputFeatures.GetCount() > 0) SetInputParameter(kSelectedRefMesh);
         } else if (m == kTrimMesh) {
-            SetInputParameter("SubmeshCreation_SelectedRefMesh");
+            SetInputParameter(kSelectedRefMesh);
         }
     }
     if (m != kJustBoundary)

@@ -4,6 +4,7 @@
 // it hands the region, the complement and the boundary to the commit as the mode says.
 #pragma once
 
+#include "commands/selection/submesh_creation_keys.h"
 #include "framework/commands/cmd_operator_base.h"
 
 class KAM_SubmeshCreationOperator : public KAM_CmdOperatorBase {

@@ -1,17 +1,20 @@
 // KAM_SubmeshSelectionControl: the interactive half of submesh picking; see submesh_selection_control.h.
 #include "commands/selection/submesh_selection_control.h"
 
+#include "commands/selection/submesh_selection_keys.h"
 #include "display/displayables/display_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+
+using namespace submesh_selection;
 
 namespace {
 
 constexpr int kYellow = 0x00FFFF;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kRed = 0x0000FF;
-constexpr double kDegree = 0.017453292519943295;
 
 void SetMeshFeedback(const KAM_SelectionParameter_ptr& selection, int color, bool shaded) {
     if (!selection || !selection->GetSelectionFeedback()) return;
@@ -32,30 +35,30 @@ KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner)
     if (m_owner) m_listUI = m_owner->GetParameterListUI();
     m_operator = KAM_SubmeshSelectionOperator_ptr::Adopt(new KAM_SubmeshSelectionOperator);
     AddUIParameters();
-    m_startRefMesh = ValueUI(m_listUI, "SubmeshCreation_StartRefMeshSelection");
-    m_startPoint = ValueUI(m_listUI, "SubmeshCreation_StartPointSelection");
+    m_startRefMesh = ValueUI(m_listUI, kStartRefMeshSelection);
+    m_startPoint = ValueUI(m_listUI, kStartPointSelection);
 
-    m_refMesh = Selection(m_listUI, "SubmeshCreation_SelectedRefMesh");
+    m_refMesh = Selection(m_listUI, kSelectedRefMesh);
     if (m_refMesh) {
         (void)AskFor(m_refMesh, {L"Select Reference Mesh", {KAM_ObjectType::kMesh}, 1, 1});
-        m_refMesh->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "SubmeshCreation_StartRefMeshSelection");
+        m_refMesh->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kStartRefMeshSelection);
         SetMeshFeedback(m_refMesh, kYellow, false);
         m_refMesh->SetHighlight(true, true);
     }
-    m_point = Selection(m_listUI, "SubmeshCreation_SelectedPoint");
+    m_point = Selection(m_listUI, kSelectedPoint);
     if (m_point) {
         AskFor(m_point, {L"Select Point on Reference Mesh", {}, 1, 1})->m_kind = KAM_SelectionInfo::kPickPoints;
-        ShowAndBind(m_point, m_listUI, "SubmeshCreation_StartPointSelection");
+        ShowAndBind(m_point, m_listUI, kStartPointSelection);
         // The host's point picking is held to the picked mesh.
         m_point->SetConstraintList(KAM_ObjListParameter_ptr(m_refMesh));
         m_point->SetConstraintFeatures(KAM_FeatureList(10));
     }
-    m_result = Selection(m_listUI, "SubmeshCreation_ResultSubmesh");
+    m_result = Selection(m_listUI, kResultSubmesh);
     if (m_result) {
         SetMeshFeedback(m_result, kWhite, true);
         m_result->SetHighlight(true, true);
     }
-    m_boundary = Selection(m_listUI, "SubmeshCreation_ExtractedBoundary");
+    m_boundary = Selection(m_listUI, kExtractedBoundary);
     if (m_boundary && m_boundary->GetSelectionFeedback()) {
         KAM_Ptr<KAM_DisplayParameterPolyline> line =
             KAM_Ptr<KAM_DisplayParameterPolyline>::Adopt(new KAM_DisplayParameterPolyline);
@@ -67,22 +70,19 @@ KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner)
         m_boundary->GetSelectionFeedback()->SetDisplayParameter(parameter);
         m_boundary->SetHighlight(true, false);
     }
-    m_addTolerance = ValueUI(m_listUI, "SubmeshCreation_AddAngleTol");
-    m_reduceTolerance = ValueUI(m_listUI, "SubmeshCreation_ReduceAngleTol");
-    for (const KAM_ValueParameterUI_ptr& p : {m_addTolerance, m_reduceTolerance})
-        if (p) p->SetRealRange(0.0, KAM_SubmeshSelectionOperator::kToleranceLimit, kDegree);
-    m_mode = ValueUI(m_listUI, "SubmeshCreation_SubmeshMode");
-    m_refPointIsValid = ValueUI(m_listUI, "SubmeshCreation_RefPointIsValid");
-    m_createInverse = ValueUI(m_listUI, "SubmeshCreation_CreateInverseMesh");
-    m_inverse = Selection(m_listUI, "SubmeshCreation_InverseMesh");
+    m_addTolerance = ValueUI(m_listUI, kAddAngleTol);
+    m_reduceTolerance = ValueUI(m_listUI, kReduceAngleTol);
+    ApplyRanges(m_listUI, kParameters);
+    m_mode = ValueUI(m_listUI, kSubmeshMode);
+    m_refPointIsValid = ValueUI(m_listUI, kRefPointIsValid);
+    m_createInverse = ValueUI(m_listUI, kCreateInverseMesh);
+    m_inverse = Selection(m_listUI, kInverseMesh);
 }
 
 KAM_SubmeshSelectionControl::~KAM_SubmeshSelectionControl() = default;
 
 void KAM_SubmeshSelectionControl::AddUIParameters() {
-    for (const char* key : {"SubmeshCreation_StartRefMeshSelection", "SubmeshCreation_StartPointSelection",
-                            "SubmeshCreation_RunningFlag"})
-        (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
 }
 
 bool KAM_SubmeshSelectionControl::IsComplete(const KAM_SelectionParameter_ptr& selection) {
@@ -92,7 +92,7 @@ bool KAM_SubmeshSelectionControl::IsComplete(const KAM_SelectionParameter_ptr& s
 int KAM_SubmeshSelectionControl::Mode() const { return m_mode ? m_mode->GetIntValue() : 0; }
 
 void KAM_SubmeshSelectionControl::Refresh() {
-    if (m_listUI) m_listUI->SetBoolValue("SubmeshCreation_RunningFlag", true, true);
+    if (m_listUI) m_listUI->SetBoolValue(kRunningFlag, true, true);
     (void)ContinueSelection();
 }
 
@@ -137,8 +137,7 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
     m_LastComputeSucceeded = false;
     const bool reduce = (Mode() & KAM_SubmeshSelectionOperator::kModeReduce) != 0;
     if (!fromUI) {
-        if (key == "SubmeshCreation_SubmeshMode" || key == "SubmeshCreation_SelectedRefMesh" ||
-            key == "SubmeshCreation_SelectedPoint") {
+        if (key == kSubmeshMode || key == kSelectedRefMesh || key == kSelectedPoint) {
             UpdateEnableStates();
             return true;
         }
@@ -148,14 +147,14 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
         }
         return false;
     }
-    if (key == "SubmeshCreation_StartRefMeshSelection") {
+    if (key == kStartRefMeshSelection) {
         if (m_startRefMesh && m_startRefMesh->GetBoolValue()) {
             if (m_refMesh) m_refMesh->Clear(true);
             (void)m_owner->StartSelection(m_refMesh, false);
         }
         return true;
     }
-    if (key == "SubmeshCreation_SelectedRefMesh") {
+    if (key == kSelectedRefMesh) {
         m_RefMeshChanged = true;
         ResetPoint();
         KAM_SubmeshSelectionOperator::ClearResults(KAM_ParameterList_ptr(m_listUI));
@@ -165,11 +164,11 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
         UpdateEnableStates();
         return true;
     }
-    if (key == "SubmeshCreation_StartPointSelection") {
+    if (key == kStartPointSelection) {
         if (m_startPoint && m_startPoint->GetBoolValue()) (void)m_owner->StartSelection(m_point, false);
         return true;
     }
-    if (key == "SubmeshCreation_SelectedPoint") {
+    if (key == kSelectedPoint) {
         const bool complete = IsComplete(m_point);
         if (complete && m_refPointIsValid) m_refPointIsValid->SetBoolValue(true, true);
         if (m_point && m_point->GetCount() > 0) (void)m_owner->StartSelection(m_point, false);
@@ -179,8 +178,8 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
         }
         return true;
     }
-    if (key == "SubmeshCreation_AddAngleTol" || key == "SubmeshCreation_ReduceAngleTol") {
-        const bool isReduce = key == "SubmeshCreation_ReduceAngleTol";
+    if (key == kAddAngleTol || key == kReduceAngleTol) {
+        const bool isReduce = key == kReduceAngleTol;
         if (isReduce != reduce) return false;
         if (m_refPointIsValid && m_refPointIsValid->GetBoolValue()) {
             Compute();
@@ -188,12 +187,12 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
         }
         return true;
     }
-    if (key == "SubmeshCreation_SubmeshMode") {
+    if (key == kSubmeshMode) {
         ResetPoint();
         UpdateEnableStates();
         return true;
     }
-    if (key == "SubmeshCreation_CreateInverseMesh") {
+    if (key == kCreateInverseMesh) {
         if (m_createInverse && m_createInverse->GetBoolValue())
             Compute();
         else if (m_inverse)

@@ -2,6 +2,10 @@
 // submesh_selection_dialog.h.
 #include "commands/selection/submesh_selection_dialog.h"
 
+#include "commands/selection/submesh_selection_keys.h"
+
+using namespace submesh_selection;
+
 void KAM_SubmeshSelectionDialogWnd::CreateSubmeshControls() {
     KAM_SubmeshSelectionWidgets& w = m_submesh;
     (void)w.m_selectionGroup.Create(this, L"Selection");
@@ -18,11 +22,11 @@ void KAM_SubmeshSelectionDialogWnd::CreateSubmeshControls() {
     (void)w.m_mode.AddButton(L"New", 0);
     (void)w.m_mode.AddButton(L"Add", 1);
     (void)w.m_mode.AddButton(L"Reduce", 2);
-    AddComponent(&w.m_meshButton, "SubmeshCreation_StartRefMeshSelection");
-    AddComponent(&w.m_pointButton, "SubmeshCreation_StartPointSelection");
-    AddComponent(&w.m_addTolerance, "SubmeshCreation_AddAngleTol");
-    AddComponent(&w.m_reduceTolerance, "SubmeshCreation_ReduceAngleTol");
-    AddComponent(&w.m_mode, "SubmeshCreation_SubmeshMode");
+    AddComponent(&w.m_meshButton, kStartRefMeshSelection);
+    AddComponent(&w.m_pointButton, kStartPointSelection);
+    AddComponent(&w.m_addTolerance, kAddAngleTol);
+    AddComponent(&w.m_reduceTolerance, kReduceAngleTol);
+    AddComponent(&w.m_mode, kSubmeshMode);
 }
 
 void KAM_SubmeshSelectionDialogWnd::LayoutSubmeshControls(ETSLayoutPane& root) {

@@ -7,6 +7,8 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/value_parameter.h"
 
+using namespace submesh_selection;
+
 namespace {
 
 KAM_ObjListParameter_ptr ObjList(const KAM_ParameterList_ptr& list, const char* key) {
@@ -34,45 +36,33 @@ bool SameFeatures(const KAM_FeatureList& a, const KAM_FeatureList& b) {
 
 void KAM_SubmeshSelectionOperator::AddParameters(const KAM_ParameterList_ptr& list) {
     if (!list) return;
-    (void)KAM_ParFactory::CreateAngleParameter(list, "SubmeshCreation_AddAngleTol", 0.08726646259971647);
-    (void)KAM_ParFactory::CreateAngleParameter(list, "SubmeshCreation_ReduceAngleTol", 0.017453292519943295);
-    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_ResultSubmesh", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_SelectedRefMesh", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_SelectedPoint", 1);
-    (void)KAM_ParFactory::CreateIntParameter(list, "SubmeshCreation_SubmeshMode", kModeAdd, 1);
-    (void)KAM_ParFactory::CreateIntListParameter(list, "SubmeshCreation_PreviousSubmeshes", 1, 10);
-    (void)KAM_ParFactory::CreatePointParameter(list, "SubmeshCreation_RefPoint", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_RefPointIsValid", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_IsPointSelected", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_ExtractBoundary", true, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_ExtractedBoundary", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "SubmeshCreation_CreateInverseMesh", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(list, "SubmeshCreation_InverseMesh", 1);
+    static_assert(RowOf(kParameters, kSubmeshMode).IntValue() == kModeAdd);
+    KAM_ParFactory::CreateParameters(list, kParameters);
 }
 
 bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& list) {
     if (!list) return false;
-    const KAM_ObjListParameter_ptr refMesh = ObjList(list, "SubmeshCreation_SelectedRefMesh");
+    const KAM_ObjListParameter_ptr refMesh = ObjList(list, kSelectedRefMesh);
     if (!refMesh || refMesh->GetCount() == 0) return false;
     const KAM_FeatureList meshes = CopyFeatureList(refMesh->GetFeatures());
 
-    const KAM_ValueParameter_ptr refPoint = Value(list, "SubmeshCreation_RefPoint");
+    const KAM_ValueParameter_ptr refPoint = Value(list, kRefPoint);
     if (!refPoint) return false;
-    const KAM_ObjListParameter_ptr picked = ObjList(list, "SubmeshCreation_SelectedPoint");
+    const KAM_ObjListParameter_ptr picked = ObjList(list, kSelectedPoint);
     const auto* point = picked ? KAM_KindCast<KAM_Rhino_Point_Object>(picked->GetObject(0).Get()) : nullptr;
     if (point) {
         const ON_3dPoint p = point->GetLocation();
         refPoint->SetPointValue(KAM_Point3d(p.x, p.y, p.z), true);
-        list->SetBoolValue("SubmeshCreation_RefPointIsValid", true, false);
-    } else if (!list->GetBoolValue("SubmeshCreation_RefPointIsValid")) {
+        list->SetBoolValue(kRefPointIsValid, true, false);
+    } else if (!list->GetBoolValue(kRefPointIsValid)) {
         return false;
     }
     KAM_Point3d reference;
     refPoint->GetPointValue(reference);
 
-    const double addTolerance = list->GetDoubleValue("SubmeshCreation_AddAngleTol");
-    const double reduceTolerance = list->GetDoubleValue("SubmeshCreation_ReduceAngleTol");
-    const int mode = list->GetIntValue("SubmeshCreation_SubmeshMode");
+    const double addTolerance = list->GetDoubleValue(kAddAngleTol);
+    const double reduceTolerance = list->GetDoubleValue(kReduceAngleTol);
+    const int mode = list->GetIntValue(kSubmeshMode);
 
     KAM_MeshSubsetCreatorOpImpl_ptr worker = KAM_MeshSubsetCreatorOpImpl_ptr::Adopt(new KAM_MeshSubsetCreatorOpImpl);
     worker->m_ReferencePoint[0] = reference.x;
@@ -83,7 +73,7 @@ bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& l
     worker->m_InputObjects = meshes;
     worker->m_ReduceRegion = (mode & kModeReduce) != 0;
     worker->m_AddToRegion = !worker->m_ReduceRegion && (mode & kModeAdd) != 0;
-    const KAM_ValueParameter_ptr previous = Value(list, "SubmeshCreation_PreviousSubmeshes");
+    const KAM_ValueParameter_ptr previous = Value(list, kPreviousSubmeshes);
     if ((mode & (kModeAdd | kModeReduce)) && previous) worker->m_RegionFaces = previous->GetIntListValue();
 
     if (!worker->GrowRegion()) return false;
@@ -91,8 +81,8 @@ bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& l
     const KAM_Array<int> faces = worker->m_RegionFaces;
     const bool computed = results.GetCount() > 0;
     if (computed) {
-        if (list->GetBoolValue("SubmeshCreation_ExtractBoundary"))
-            if (const KAM_ObjListParameter_ptr boundary = ObjList(list, "SubmeshCreation_ExtractedBoundary")) {
+        if (list->GetBoolValue(kExtractBoundary))
+            if (const KAM_ObjListParameter_ptr boundary = ObjList(list, kExtractedBoundary)) {
                 KAM_FeatureObj_ptr curve;
                 curve = worker->GetBoundaryCurve();
                 if (curve)
@@ -100,9 +90,9 @@ bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& l
                 else
                     boundary->Clear(true);
             }
-        if (const KAM_ObjListParameter_ptr inverse = ObjList(list, "SubmeshCreation_InverseMesh")) {
+        if (const KAM_ObjListParameter_ptr inverse = ObjList(list, kInverseMesh)) {
             inverse->Clear(true);
-            if (list->GetBoolValue("SubmeshCreation_CreateInverseMesh")) {
+            if (list->GetBoolValue(kCreateInverseMesh)) {
                 KAM_FeatureObj_ptr complement;
                 complement = worker->BuildInverseMesh();
                 if (complement) inverse->SetObject(complement, true);
@@ -110,7 +100,7 @@ bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& l
         }
     }
     if (previous) previous->SetIntListValue(faces, false);
-    if (const KAM_ObjListParameter_ptr region = ObjList(list, "SubmeshCreation_ResultSubmesh"))
+    if (const KAM_ObjListParameter_ptr region = ObjList(list, kResultSubmesh))
         if (!SameFeatures(region->GetFeatures(), results)) {
             region->Clear(false);
             (void)region->AddObjects(results);
@@ -121,15 +111,13 @@ bool KAM_SubmeshSelectionOperator::ComputeSubmesh(const KAM_ParameterList_ptr& l
 
 void KAM_SubmeshSelectionOperator::ClearResults(const KAM_ParameterList_ptr& list) {
     if (!list) return;
-    if (const KAM_ValueParameter_ptr previous = Value(list, "SubmeshCreation_PreviousSubmeshes"))
+    if (const KAM_ValueParameter_ptr previous = Value(list, kPreviousSubmeshes))
         previous->SetIntListValue(KAM_Array<int>(10), false);
-    for (const char* key :
-         {"SubmeshCreation_ResultSubmesh", "SubmeshCreation_ExtractedBoundary", "SubmeshCreation_InverseMesh"})
+    for (const char* key : {kResultSubmesh, kExtractedBoundary, kInverseMesh})
         if (const KAM_ObjListParameter_ptr p = ObjList(list, key)) p->Clear(true);
 }
 
 void KAM_SubmeshSelectionOperator::GetInverseMesh(const KAM_ParameterList_ptr& list, KAM_FeatureList& out) {
     out.Empty();
-    if (const KAM_ObjListParameter_ptr p = ObjList(list, "SubmeshCreation_InverseMesh"))
-        out = CopyFeatureList(p->GetFeatures());
+    if (const KAM_ObjListParameter_ptr p = ObjList(list, kInverseMesh)) out = CopyFeatureList(p->GetFeatures());
 }

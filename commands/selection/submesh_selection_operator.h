@@ -3,6 +3,7 @@
 // the list passed to it (a command's model list at OK, its control's UI list while the user picks).
 #pragma once
 
+#include "commands/selection/submesh_selection_keys.h"
 #include "core/base_unknown.h"
 #include "document/model/doc_element.h"
 #include "framework/parameters/parameter_list.h"
@@ -16,7 +17,7 @@ public:
     static constexpr int kModeAdd = 1;
     static constexpr int kModeReduce = 2;
     // A tolerance is taken only in [0, pi/2); otherwise the growth runs without angle limit.
-    static constexpr double kToleranceLimit = 1.5707963267948966;
+    static constexpr double kToleranceLimit = submesh_selection::kToleranceLimit;
 
     // The fourteen parameters, in order; nothing without a list.
     static void AddParameters(const KAM_ParameterList_ptr& list);

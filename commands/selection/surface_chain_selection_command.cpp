@@ -2,6 +2,8 @@
 // surface_chain_selection_command.h.
 #include "commands/selection/surface_chain_selection_command.h"
 
+using namespace topological_selection;
+
 void KAM_TopologicalSelectionDialogWnd::CreateSelectionControls() {
     KAM_TopologicalSelectionWidgets& w = m_widgets;
     (void)w.m_selectionGroup.Create(this, L"Selection");
@@ -24,18 +26,18 @@ void KAM_TopologicalSelectionDialogWnd::CreateSelectionControls() {
     (void)w.m_color.Create(this, L"");
     w.m_color.SetMode(KAM_Button::kColour);
     (void)w.m_shaded.Create(this, L"Shaded Display");
-    AddComponent(&w.m_surfaceButton, "TSS_SelectSurfButton");
-    AddComponent(&w.m_position, "TSS_CheckPosition");
-    AddComponent(&w.m_positionInput, "TSS_InputPosition");
-    AddComponent(&w.m_tangency, "TSS_CheckTangency");
-    AddComponent(&w.m_tangencyInput, "TSS_InputTangency");
-    AddComponent(&w.m_averageNormals, "TSS_CheckAverageSurfaceNormals");
-    AddComponent(&w.m_curvature, "TSS_CheckCurvature");
-    AddComponent(&w.m_curvatureInput, "TSS_InputCurvature");
-    AddComponent(&w.m_points, "TSS_NumberOfPoints");
-    AddComponent(&w.m_transitivity, "TSS_CheckTransitivity");
-    AddComponent(&w.m_color, "TSS_ColorDisplay");
-    AddComponent(&w.m_shaded, "TSS_CheckShadedDisplay");
+    AddComponent(&w.m_surfaceButton, kSelectSurfButton);
+    AddComponent(&w.m_position, kCheckPosition);
+    AddComponent(&w.m_positionInput, kInputPosition);
+    AddComponent(&w.m_tangency, kCheckTangency);
+    AddComponent(&w.m_tangencyInput, kInputTangency);
+    AddComponent(&w.m_averageNormals, kCheckAverageSurfaceNormals);
+    AddComponent(&w.m_curvature, kCheckCurvature);
+    AddComponent(&w.m_curvatureInput, kInputCurvature);
+    AddComponent(&w.m_points, kNumberOfPoints);
+    AddComponent(&w.m_transitivity, kCheckTransitivity);
+    AddComponent(&w.m_color, kColorDisplay);
+    AddComponent(&w.m_shaded, kCheckShadedDisplay);
 }
 
 void KAM_TopologicalSelectionDialogWnd::LayoutSelectionControls(ETSLayoutPane& root) {

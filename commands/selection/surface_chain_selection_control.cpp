@@ -5,8 +5,10 @@
 #include "framework/parameters/par_factory.h"
 #include "ui/ui_utilities.h"
 
+using namespace topological_selection;
+
 void KAM_SurfaceChainSelectionOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMSurfaceChainSelection", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     KAM_TopologicalSelectionOperator::AddParameters(m_parameterList);
     if (!m_parameterList->IsLocked()) m_parameterList->SetLocked(true);
     FetchParameters();
@@ -15,7 +17,7 @@ void KAM_SurfaceChainSelectionOperator::DefineParameters() {
 void KAM_SurfaceChainSelectionOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     KAM_ParameterBase_ptr p;
-    if (m_parameterList->FindParameter("TSS_SelectedSurface", p, true)) m_selectedSurface = p;
+    if (m_parameterList->FindParameter(kSelectedSurface, p, true)) m_selectedSurface = p;
     m_fetched = true;
 }
 
@@ -42,9 +44,8 @@ void KAM_SurfaceChainSelectionControl::CreateParameterUI() {
     m_topological = KAM_TopologicalSelectionControl_ptr::Adopt(new KAM_TopologicalSelectionControl(this));
     EnableSettingsPersistence();
     for (const char* key :
-         {"TSS_CheckPosition", "TSS_InputPosition", "TSS_CheckTangency", "TSS_InputTangency",
-          "TSS_CheckAverageSurfaceNormals", "TSS_CheckCurvature", "TSS_InputCurvature", "TSS_NumberOfPoints",
-          "TSS_CheckTransitivity", "TSS_ColorDisplay", "TSS_CheckShadedDisplay"})
+         {kCheckPosition, kInputPosition, kCheckTangency, kInputTangency, kCheckAverageSurfaceNormals, kCheckCurvature,
+          kInputCurvature, kNumberOfPoints, kCheckTransitivity, kColorDisplay, kCheckShadedDisplay})
         (void)m_listUI->SetPersistent(key);
 }
 

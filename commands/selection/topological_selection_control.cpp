@@ -5,17 +5,11 @@
 
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 
-namespace {
-
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kRightAngle = 1.5707963267948966;
-
-// Writes the enabled attribute when it differs and publishes it.
-
-}  // namespace
+using namespace topological_selection;
 
 KAM_TopologicalSelectionOperator::KAM_TopologicalSelectionOperator()
     : m_impl(KAM_TopologicalSelectionOpImpl_ptr::Adopt(new KAM_TopologicalSelectionOpImpl)) {}
@@ -24,41 +18,30 @@ KAM_TopologicalSelectionOperator::~KAM_TopologicalSelectionOperator() = default;
 
 void KAM_TopologicalSelectionOperator::AddParameters(const KAM_ParameterList_ptr& list) {
     if (!list) return;
-    (void)KAM_ParFactory::CreateObjListParameter(list, "TSS_SelectedSurface", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckPosition", true, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(list, "TSS_InputPosition", 0.1, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckTangency", false, 1);
-    (void)KAM_ParFactory::CreateAngleParameter(list, "TSS_InputTangency", 1.0471975511965976);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckAverageSurfaceNormals", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckCurvature", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(list, "TSS_InputCurvature", 0.1, 1);
-    (void)KAM_ParFactory::CreateIntParameter(list, "TSS_NumberOfPoints", 10, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckTransitivity", true, 1);
-    (void)KAM_ParFactory::CreateLongParameter(list, "TSS_ColorDisplay", 0xFF0000);
-    (void)KAM_ParFactory::CreateBoolParameter(list, "TSS_CheckShadedDisplay", true, 1);
+    KAM_ParFactory::CreateParameters(list, kParameters);
 }
 
 void KAM_TopologicalSelectionOperator::ReadCriteria(const KAM_ParameterList_ptr& list) {
     if (!list || !m_impl) return;
     KAM_TopologicalSelectionOpImpl& impl = *m_impl;
-    impl.m_checkPosition = list->GetBoolValue("TSS_CheckPosition");
-    impl.m_positionTolerance = list->GetDoubleValue("TSS_InputPosition");
-    impl.m_checkTangency = list->GetBoolValue("TSS_CheckTangency");
-    impl.m_tangencyLimit = std::cos(list->GetDoubleValue("TSS_InputTangency"));
-    impl.m_checkAverageNormals = list->GetBoolValue("TSS_CheckAverageSurfaceNormals");
-    impl.m_checkCurvature = list->GetBoolValue("TSS_CheckCurvature");
-    impl.m_curvatureTolerance = list->GetDoubleValue("TSS_InputCurvature");
-    impl.m_numberOfPoints = list->GetIntValue("TSS_NumberOfPoints");
-    impl.m_transitivity = list->GetBoolValue("TSS_CheckTransitivity");
-    impl.m_shadedDisplay = list->GetBoolValue("TSS_CheckShadedDisplay");
-    impl.m_resultColor = list->GetIntValue("TSS_ColorDisplay");
+    impl.m_checkPosition = list->GetBoolValue(kCheckPosition);
+    impl.m_positionTolerance = list->GetDoubleValue(kInputPosition);
+    impl.m_checkTangency = list->GetBoolValue(kCheckTangency);
+    impl.m_tangencyLimit = std::cos(list->GetDoubleValue(kInputTangency));
+    impl.m_checkAverageNormals = list->GetBoolValue(kCheckAverageSurfaceNormals);
+    impl.m_checkCurvature = list->GetBoolValue(kCheckCurvature);
+    impl.m_curvatureTolerance = list->GetDoubleValue(kInputCurvature);
+    impl.m_numberOfPoints = list->GetIntValue(kNumberOfPoints);
+    impl.m_transitivity = list->GetBoolValue(kCheckTransitivity);
+    impl.m_shadedDisplay = list->GetBoolValue(kCheckShadedDisplay);
+    impl.m_resultColor = list->GetIntValue(kColorDisplay);
 }
 
 bool KAM_TopologicalSelectionOperator::SelectChain(const KAM_ParameterList_ptr& list) {
     if (!list || !m_impl) return false;
     KAM_ParameterBase_ptr found;
     KAM_ObjListParameter_ptr seed;
-    if (list->FindParameter("TSS_SelectedSurface", found, true)) seed = found;
+    if (list->FindParameter(kSelectedSurface, found, true)) seed = found;
     if (!seed || seed->GetCount() == 0) return false;
     const KAM_FeatureList seeds = CopyFeatureList(seed->GetFeatures());
     ReadCriteria(list);
@@ -89,16 +72,16 @@ void KAM_TopologicalSelectionControl::CreateFeedbackDisplayParameter() {
 }
 
 void KAM_TopologicalSelectionControl::AddSelectButtonParameter() {
-    if (m_listUI) (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "TSS_SelectSurfButton", false);
+    if (m_listUI) KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
 }
 
 void KAM_TopologicalSelectionControl::CreateParameterUI() {
-    m_selectButton = ValueUI(m_listUI, "TSS_SelectSurfButton");
+    m_selectButton = ValueUI(m_listUI, kSelectSurfButton);
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("TSS_SelectedSurface", found, true)) m_selectedSurface = found;
+    if (m_listUI && m_listUI->FindParameter(kSelectedSurface, found, true)) m_selectedSurface = found;
     if (m_selectedSurface) {
         AskFor(m_selectedSurface, {L"Select Surface", {KAM_ObjectType::kSurface}, 1, 1})->m_singleFaceOnly = true;
-        m_selectedSurface->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "TSS_SelectSurfButton");
+        m_selectedSurface->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSelectSurfButton);
         if (m_selectButton) m_selectButton->SetBoolValue(false, true);
         if (m_selectedSurface->GetSelectionFeedback()) {
             KAM_DisplayParameter_ptr parameter;
@@ -107,21 +90,18 @@ void KAM_TopologicalSelectionControl::CreateParameterUI() {
         }
         m_selectedSurface->SetHighlight(true, true);
     }
-    m_checkPosition = ValueUI(m_listUI, "TSS_CheckPosition");
-    m_inputPosition = ValueUI(m_listUI, "TSS_InputPosition");
-    m_checkTangency = ValueUI(m_listUI, "TSS_CheckTangency");
-    m_inputTangency = ValueUI(m_listUI, "TSS_InputTangency");
-    m_checkAverageNormals = ValueUI(m_listUI, "TSS_CheckAverageSurfaceNormals");
-    m_checkCurvature = ValueUI(m_listUI, "TSS_CheckCurvature");
-    m_inputCurvature = ValueUI(m_listUI, "TSS_InputCurvature");
-    m_numberOfPoints = ValueUI(m_listUI, "TSS_NumberOfPoints");
-    m_checkTransitivity = ValueUI(m_listUI, "TSS_CheckTransitivity");
-    m_colorDisplay = ValueUI(m_listUI, "TSS_ColorDisplay");
-    m_checkShaded = ValueUI(m_listUI, "TSS_CheckShadedDisplay");
-    if (m_inputPosition) m_inputPosition->SetRealRange(0.01, 1.0, 0.01);
-    if (m_inputTangency) m_inputTangency->SetRealRange(0.0, kRightAngle, kDegree);
-    if (m_inputCurvature) m_inputCurvature->SetRealRange(0.01, 1.0, 0.01);
-    if (m_numberOfPoints) m_numberOfPoints->SetRealRange(10.0, 25.0, 1.0);
+    m_checkPosition = ValueUI(m_listUI, kCheckPosition);
+    m_inputPosition = ValueUI(m_listUI, kInputPosition);
+    m_checkTangency = ValueUI(m_listUI, kCheckTangency);
+    m_inputTangency = ValueUI(m_listUI, kInputTangency);
+    m_checkAverageNormals = ValueUI(m_listUI, kCheckAverageSurfaceNormals);
+    m_checkCurvature = ValueUI(m_listUI, kCheckCurvature);
+    m_inputCurvature = ValueUI(m_listUI, kInputCurvature);
+    m_numberOfPoints = ValueUI(m_listUI, kNumberOfPoints);
+    m_checkTransitivity = ValueUI(m_listUI, kCheckTransitivity);
+    m_colorDisplay = ValueUI(m_listUI, kColorDisplay);
+    m_checkShaded = ValueUI(m_listUI, kCheckShadedDisplay);
+    ApplyRanges(m_listUI, kParameters);
 }
 
 bool KAM_TopologicalSelectionControl::SeedCountWithinLimits() const {
@@ -134,27 +114,27 @@ bool KAM_TopologicalSelectionControl::SeedCountWithinLimits() const {
 
 bool KAM_TopologicalSelectionControl::HandleParameterChange(const KAM_String& key, bool fromUI) {
     if (!m_owner || !fromUI) return false;
-    if (key == "TSS_SelectSurfButton") {
+    if (key == kSelectSurfButton) {
         if (!m_selectButton) return false;
         if (m_selectButton->GetBoolValue()) RestartSelection();
         return true;
     }
-    if (key == "TSS_SelectedSurface") {
+    if (key == kSelectedSurface) {
         m_state = kReady;
         return true;
     }
-    if (key == "TSS_CheckPosition" || key == "TSS_CheckTangency" || key == "TSS_CheckAverageSurfaceNormals" ||
-        key == "TSS_CheckCurvature") {
+    if (key == kCheckPosition || key == kCheckTangency || key == kCheckAverageSurfaceNormals ||
+        key == kCheckCurvature) {
         if (SeedCountWithinLimits()) m_state = kReady;
         UpdateEnableStates();
         return true;
     }
-    if (key == "TSS_InputPosition" || key == "TSS_InputTangency" || key == "TSS_InputCurvature" ||
-        key == "TSS_NumberOfPoints" || key == "TSS_CheckTransitivity") {
+    if (key == kInputPosition || key == kInputTangency || key == kInputCurvature || key == kNumberOfPoints ||
+        key == kCheckTransitivity) {
         if (SeedCountWithinLimits()) m_state = kReady;
         return true;
     }
-    if (key == "TSS_ColorDisplay" || key == "TSS_CheckShadedDisplay") {
+    if (key == kColorDisplay || key == kCheckShadedDisplay) {
         if (SeedCountWithinLimits() && m_operator && m_operator->GetImpl()) {
             KAM_TopologicalSelectionOpImpl& impl = *m_operator->GetImpl();
             if (KAM_DisplayContainer* c = impl.GetDisplayContainer()) (void)c->RemoveByKind(nullptr, false);

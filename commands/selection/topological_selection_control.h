@@ -4,6 +4,7 @@
 // answers the criteria's changes and keeps their enable rules.
 #pragma once
 
+#include "commands/selection/topological_selection_keys.h"
 #include "commands/selection/topological_selection.h"
 #include "core/base_unknown.h"
 #include "framework/commands/control_base.h"

@@ -5,10 +5,13 @@
 #include "display/displayables/display_parameter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
+
+using namespace sketch;
 
 namespace {
 
@@ -22,12 +25,6 @@ bool WithinLimits(const KAM_SelectionParameter_ptr& s) {
     const KAM_SelectionInfo_ptr info = s->GetSelectionInfo();
     const int n = CountOf(s);
     return info && n >= info->m_minimumCount && (info->m_maximumCount <= 0 || n <= info->m_maximumCount);
-}
-
-void SetRangeWhenDifferent(const KAM_ValueParameterUI_ptr& p, int minimum, int maximum, int step) {
-    if (!p) return;
-    p->SetRange(minimum, maximum, step);
-    p->SendAttributeChange(true);
 }
 
 }  // namespace
@@ -72,59 +69,54 @@ void KAM_PointSketchControl::SetPrompt() {
 }
 
 void KAM_DynSketchControl::CreateParameterUI() {
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchCurveSelectButton", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchDeviationOptionsButton", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "PointSketchDeviationActiveSwitch", false);
-    m_curveSelectButton = UI("PointSketchCurveSelectButton");
-    m_deviationOptionsButton = UI("PointSketchDeviationOptionsButton");
-    m_deviationSwitch = UI("PointSketchDeviationActiveSwitch");
-    if (!IsPointByPoint()) m_overSketch = UI("PointSketchOverSketch");
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_curveSelectButton = UI(kCurveSelectButton);
+    m_deviationOptionsButton = UI(kDeviationOptionsButton);
+    m_deviationSwitch = UI(kDeviationActiveSwitch);
+    if (!IsPointByPoint()) m_overSketch = UI(kOverSketch);
     auto selection = [this](const char* key) {
         KAM_ParameterBase_ptr found;
         KAM_SelectionParameter_ptr out;
         if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
         return out;
     };
-    m_points = selection("PointSketchSelectedPoints");
-    m_curves = selection("PointSketchSelectedCurves");
-    m_reference = selection("PointSketchSelectedReference");
+    m_points = selection(kSelectedPoints);
+    m_curves = selection(kSelectedCurves);
+    m_reference = selection(kSelectedReference);
     // Picked points are the sketch's input, not a selection to highlight.
     if (m_points) m_points->SetHighlight(false, false);
 
     if (m_curves) {
         AskFor(m_curves, {L"Select additional curves", {KAM_ObjectType::kCurve}, 1, 0})->m_distinctFromOthers = true;
-        ShowAndBind(m_curves, m_listUI, "PointSketchCurveSelectButton");
+        ShowAndBind(m_curves, m_listUI, kCurveSelectButton);
     }
     SetPrompt();
 
-    m_color = UI("PointSketchColor");
-    m_colorArray = UI("PointSketchColorArray");
-    m_selectButton = UI("PointSketchSelectButton");
-    m_checkProjection = UI("PointSketchCheckProjection");
-    m_useProjectionBase = UI("PointSketchUseProjectionBase");
+    m_color = UI(kColor);
+    m_colorArray = UI(kColorArray);
+    m_selectButton = UI(kSelectButton);
+    m_checkProjection = UI(kCheckProjection);
+    m_useProjectionBase = UI(kUseProjectionBase);
     if (m_points) {
         if (m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
-        m_points->BindStartParameter(KAM_ParameterList_ptr(m_listUI), "PointSketchSelectButton");
+        m_points->BindStartParameter(KAM_ParameterList_ptr(m_listUI), kSelectButton);
         // The picked positions lie on the reference objects whenever there are any.
         m_points->SetConstraintList(KAM_ObjListParameter_ptr(m_reference));
         m_points->SetConstraintFeatures(KAM_FeatureList());
     }
-    m_pixelTolerance = UI("PointSketchPixelTolerance");
-    m_maxDegree = UI("PointSketchMaxDegree");
-    m_blendLaw = UI("PointSketchBlendLaw");
-    SetRangeWhenDifferent(m_pixelTolerance, 2, 100, 1);
-    SetRangeWhenDifferent(m_maxDegree, 1, 9, 1);
-    SetRangeWhenDifferent(m_blendLaw, 0, 2, 0);
+    m_pixelTolerance = UI(kPixelTolerance);
+    m_maxDegree = UI(kMaxDegree);
+    m_blendLaw = UI(kBlendLaw);
+    ApplyRanges(m_listUI, kParameters);
     {
         KAM_ParameterBase_ptr found;
-        if (m_listUI && m_listUI->FindParameter("PointSketchToolArray", found, true)) m_toolArray = found;
+        if (m_listUI && m_listUI->FindParameter(kToolArray, found, true)) m_toolArray = found;
     }
-    m_pointsInitialized = UI("PointsInitialized");
+    m_pointsInitialized = UI(kPointsInitialized);
 
     EnableSettingsPersistence();
-    for (const char* key : {"PointSketchPixelTolerance", "PointSketchCheckSnap", "PointSketchOverSketch",
-                            "PointSketchMaxDegree", "PointSketchBlendLaw", "PointSketchColor",
-                            "PointSketchUseProjectionBase", "PointSketchDeviationActiveSwitch"})
+    for (const char* key : {kPixelTolerance, kCheckSnap, kOverSketch, kMaxDegree, kBlendLaw, kColor, kUseProjectionBase,
+                            kDeviationActiveSwitch})
         (void)m_listUI->SetPersistent(key);
 
     if (!m_subscribed) {
@@ -144,14 +136,14 @@ void KAM_DynSketchControl::CreateAnalyses() {
     if (!m_deviation) return;
     // By the framework's names: the step's results against the references' object list.
     m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, "PointSketchSelectedReference");
+    m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
     m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
     m_deviation->BuildLocalParameterListUI(m_listUI, "");
     (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
     KAM_String activity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
     m_deviationActivity = UI(activity.c_str());
-    for (const char* key : {"DeviationNbOfPoints", "DeviationNbOfGraphs", "DeviationScalingFactor"})
+    for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -248,43 +240,43 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
             UpdateEnableStates();
             UpdateAnalysisUI(key);
             RefreshToolReferences();
-        } else if (key == "PointSketchSelectedReference") {
+        } else if (key == kSelectedReference) {
             RefreshToolReferences();
         }
         return;
     }
     bool after = false;
-    if (key == "PointSketchSelectButton") {
+    if (key == kSelectButton) {
         if (IsOn(m_selectButton)) {
             RestartPointSelection(false);
             RefreshToolReferences();
             RefreshToolStates();
             after = true;
         }
-    } else if (key == "PointSketchSelectedPoints") {
+    } else if (key == kSelectedPoints) {
         if (WithinLimits(m_points) && Sketch()) {
             const bool taken = Sketch()->TakeSelectedPoints();
             if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
             RefreshToolReferences();
             Sketch()->SetNewCurve(true);
-            if (taken) ForceApply("PointSketch", KAM_TransactionApply);
+            if (taken) ForceApply(kStepName, KAM_TransactionApply);
         }
-    } else if (key == "PointSketchCurveSelectButton") {
+    } else if (key == kCurveSelectButton) {
         if (IsOn(m_curveSelectButton)) {
             if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
             if (m_curves) m_curves->Clear(false);
             (void)StartSelection(m_curves, false);
         }
-    } else if (key == "PointSketchSelectedCurves") {
+    } else if (key == kSelectedCurves) {
         if (WithinLimits(m_curves) && Sketch()) {
             (void)Sketch()->TakeSelectedCurves();
             RefreshToolReferences();
             Sketch()->SetNewCurve(true);
-            ForceApply("PointSketch", KAM_TransactionApply);
+            ForceApply(kStepName, KAM_TransactionApply);
         }
-    } else if (key == "PointSketchColor") {
+    } else if (key == kColor) {
         if (m_points && m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
-    } else if (key == "PointSketchUseProjectionBase") {
+    } else if (key == kUseProjectionBase) {
         if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
         const bool usable = UpdateProjectionState(true);
         UpdateDeviationState(true);
@@ -299,7 +291,7 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
         RefreshToolStates();
         if (!step && m_toolArray) m_toolArray->DispatchModified();
         after = true;
-    } else if (key == "PointSketchToolArray") {
+    } else if (key == kToolArray) {
         HandleToolArray();
     } else {
         bool handled = false;
@@ -332,7 +324,7 @@ void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, 
         }
         return;
     }
-    if (fromUI && key == "PointSketchSelectButton" && !IsOn(m_selectButton)) {
+    if (fromUI && key == kSelectButton && !IsOn(m_selectButton)) {
         // Enter ends the curve: the next point starts a new one.
         const KAM_ValueParameter_ptr start = m_points ? m_points->GetStartParameter() : KAM_ValueParameter_ptr();
         if ((!start || !start->GetBoolValue()) && WithinLimits(m_points)) {
@@ -342,13 +334,13 @@ void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, 
         }
         return;
     }
-    if (fromUI && key == "PointSketchSelectedPoints") {
+    if (fromUI && key == kSelectedPoints) {
         if (WithinLimits(m_points) && Sketch()) {
             const bool taken = Sketch()->TakeSelectedPoints();
             if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
             RefreshToolReferences();
             m_points->GetSelectionInfo()->m_fixedStart = false;
-            if (taken) ForceApply("PointSketch", KAM_TransactionApply);
+            if (taken) ForceApply(kStepName, KAM_TransactionApply);
         } else {
             StoreParameterState();
         }
@@ -434,7 +426,7 @@ void KAM_DynSketchControl::UpdateAnalysisUI(const KAM_String& key) {
 
 bool KAM_DynSketchControl::HandleAnalysisParameter(const KAM_String& key, bool& handled) {
     handled = false;
-    if (key == "PointSketchDeviationActiveSwitch") {
+    if (key == kDeviationActiveSwitch) {
         UpdateDeviationState(true);
         handled = true;
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {

@@ -1,6 +1,8 @@
 // The two sketch dialogs with their end-point tools and options sub-dialog; see sketch_dialogs.h.
 #include "commands/sketch/sketch_dialogs.h"
 
+using namespace sketch;
+
 namespace {
 
 constexpr int kFieldWidth = 62;
@@ -20,50 +22,50 @@ void KAM_SketchDialogBase::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_sketchButton.SetMode(KAM_Button::kCheck);
     (void)m_sketchButton.Create(this, m_pointByPoint ? L"Sketch Points" : L"Sketch Curve");
-    AddComponent(&m_sketchButton, "PointSketchSelectButton");
+    AddComponent(&m_sketchButton, kSelectButton);
     m_curveButton.SetMode(KAM_Button::kCheck);
     (void)m_curveButton.Create(this, L"Select Curves");
-    AddComponent(&m_curveButton, "PointSketchCurveSelectButton");
+    AddComponent(&m_curveButton, kCurveSelectButton);
     (void)m_projectionCheck.Create(this, L"Use Projection Base");
     m_projectionCheck.SetToolTip(L"Select projection base in \"Plyra Options\" dialog.");
-    AddComponent(&m_projectionCheck, "PointSketchUseProjectionBase");
+    AddComponent(&m_projectionCheck, kUseProjectionBase);
 
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_snapCheck.Create(this, L"Snap Curve Ends");
     m_snapCheck.SetToolTip(L"Snap new/modified curve end to close end points of sketched curve(s)");
-    AddComponent(&m_snapCheck, "PointSketchCheckSnap");
+    AddComponent(&m_snapCheck, kCheckSnap);
     if (!m_pointByPoint) {
         (void)m_overSketchCheck.Create(this, L"Oversketch");
         m_overSketchCheck.SetToolTip(L"Oversketch previous sketched curve(s)");
-        AddComponent(&m_overSketchCheck, "PointSketchOverSketch");
+        AddComponent(&m_overSketchCheck, kOverSketch);
     }
     (void)m_toleranceLabel.Create(this, L"Tolerance");
     (void)m_tolerance.Create(this);
     int lo = 0, hi = 200, step = 1;
     m_tolerance.SetIntRange(lo, hi, step);
     m_tolerance.SetToolTip(m_pointByPoint ? L"Snap Tolerance (Pixel)" : L"Snap and Oversketch Tolerance (Pixel)");
-    AddComponent(&m_tolerance, "PointSketchPixelTolerance");
+    AddComponent(&m_tolerance, kPixelTolerance);
     (void)m_degreeLabel.Create(this, L"Max. Degree");
     (void)m_degree.Create(this);
     m_degree.SetToolTip(L"Maximum Degree");
-    AddComponent(&m_degree, "PointSketchMaxDegree");
+    AddComponent(&m_degree, kMaxDegree);
     (void)m_blendLabel.Create(this, L"Blend Law");
     (void)m_blendLaw.Create(this, false);
     m_blendLaw.AddItem(L"Linear", 0);
     m_blendLaw.AddItem(L"Strong", 1);
     m_blendLaw.AddItem(L"Weak", 2);
-    AddComponent(&m_blendLaw, "PointSketchBlendLaw");
+    AddComponent(&m_blendLaw, kBlendLaw);
     (void)m_colorLabel.Create(this, L"Color");
     m_colorButton.SetMode(KAM_Button::kColour);
     (void)m_colorButton.Create(this, L"");
     m_colorButton.SetToolTip(L"Color");
-    AddComponent(&m_colorButton, "PointSketchColor");
+    AddComponent(&m_colorButton, kColor);
 
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviationCheck.Create(this, L"Deviation");
-    AddComponent(&m_deviationCheck, "PointSketchDeviationActiveSwitch");
+    AddComponent(&m_deviationCheck, kDeviationActiveSwitch);
     (void)m_deviationOptions.Create(this, L"Options");
-    AddComponent(&m_deviationOptions, "PointSketchDeviationOptionsButton");
+    AddComponent(&m_deviationOptions, kDeviationOptionsButton);
 
     CreateDeviationDialog();
 
@@ -112,7 +114,7 @@ void KAM_SketchDialogBase::Create3DTools() {
     const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
     m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), "PointSketchToolArray");
+    Add3DComponent(m_tools.Get(), kToolArray);
 }
 
 void KAM_SketchDialogBase::Release3DTools() {

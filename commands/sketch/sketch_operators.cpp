@@ -8,12 +8,13 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
 
+using namespace sketch;
+
 namespace {
 
 constexpr int kStepModeApply = 0;
 constexpr int kStepModeDynamicStep = 3;
 constexpr int kStepModeDynamicEnd = 4;
-constexpr int kRed = 255;
 
 std::vector<int> IntsOf(const KAM_ValueParameter_ptr& p) {
     std::vector<int> out;
@@ -40,25 +41,8 @@ KAM_DynSketchOperator::~KAM_DynSketchOperator() = default;
 void KAM_DynSketchOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(ListName(), 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PointSketchSelectedPoints", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointSketchSelectButton", false, 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PointSketchSelectedCurves", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "PointSketchSelectedReference", 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PointSketchPixelTolerance",
-                                             KAM_CurveSketchingOpImpl::kDefaultPixelTolerance, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PointSketchMaxDegree", KAM_CurveSketchingOpImpl::kDefaultMaxDegree, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "PointSketchBlendLaw", 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointSketchCheckProjection", true, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointSketchUseProjectionBase", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointSketchCheckSnap", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointSketchOverSketch", false, 1);
-    (void)KAM_ParFactory::CreateLongParameter(l, "PointSketchColor", kRed);
-    (void)KAM_ParFactory::CreateIntListParameter(l, "PointSketchColorArray", 1, 10);
-    (void)KAM_ParFactory::CreatePointToolArrayParameter(l, "PointSketchToolArray");
-    (void)KAM_ParFactory::CreateIntListParameter(l, "PointSketchCurveStartPoints", 1, 10);
-    (void)KAM_ParFactory::CreateIntListParameter(l, "PointSketchCurveEndPoints", 1, 10);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "PointsInitialized", false, 1);
-    SetInputParameter("PointSketchSelectedCurves");
+    KAM_ParFactory::CreateParameters(l, kParameters);
+    SetInputParameter(kSelectedCurves);
     FetchParameters();
 }
 
@@ -69,21 +53,21 @@ void KAM_DynSketchOperator::FetchParameters() {
         (void)m_parameterList->FindParameter(key, p, true);
         return p;
     };
-    m_selectedPoints = find("PointSketchSelectedPoints");
-    m_selectedCurves = find("PointSketchSelectedCurves");
-    m_selectedReference = find("PointSketchSelectedReference");
-    m_color = find("PointSketchColor");
-    m_colorArray = find("PointSketchColorArray");
-    m_blendLaw = find("PointSketchBlendLaw");
-    m_toolArray = find("PointSketchToolArray");
-    m_startPoints = find("PointSketchCurveStartPoints");
-    m_endPoints = find("PointSketchCurveEndPoints");
-    m_pointsInitialized = find("PointsInitialized");
-    m_pixelTolerance = find("PointSketchPixelTolerance");
-    m_maxDegree = find("PointSketchMaxDegree");
-    m_checkProjection = find("PointSketchCheckProjection");
-    m_checkSnap = find("PointSketchCheckSnap");
-    m_overSketch = find("PointSketchOverSketch");
+    m_selectedPoints = find(kSelectedPoints);
+    m_selectedCurves = find(kSelectedCurves);
+    m_selectedReference = find(kSelectedReference);
+    m_color = find(kColor);
+    m_colorArray = find(kColorArray);
+    m_blendLaw = find(kBlendLaw);
+    m_toolArray = find(kToolArray);
+    m_startPoints = find(kCurveStartPoints);
+    m_endPoints = find(kCurveEndPoints);
+    m_pointsInitialized = find(kPointsInitialized);
+    m_pixelTolerance = find(kPixelTolerance);
+    m_maxDegree = find(kMaxDegree);
+    m_checkProjection = find(kCheckProjection);
+    m_checkSnap = find(kCheckSnap);
+    m_overSketch = find(kOverSketch);
 }
 
 bool KAM_DynSketchOperator::CanExecute(const char*, int) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/sketch/curve_sketching_op_impl.h"
+#include "commands/sketch/sketch_keys.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_array.h"
@@ -46,7 +47,7 @@ public:
 
 protected:
     // What differs between the two commands.
-    virtual const char* ListName() const { return "KAMDynSketch"; }
+    virtual const char* ListName() const { return sketch::kDynSketchListName; }
     virtual bool OversketchAllowed() const { return true; }
     // Whether a stroke step clears the new-curve flag.
     virtual bool ClearsNewCurveAfterStroke() const { return true; }
@@ -77,7 +78,7 @@ public:
     bool GetContinuationPoint(ON_3dPoint& point);
 
 protected:
-    const char* ListName() const override { return "KAMPointSketch"; }
+    const char* ListName() const override { return sketch::kPointSketchListName; }
     bool OversketchAllowed() const override { return false; }
     bool ClearsNewCurveAfterStroke() const override;
     void AfterColorUpdate() override;

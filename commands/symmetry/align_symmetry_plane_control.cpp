@@ -8,12 +8,15 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
 #include "kernel/base/surface.h"
+
+using namespace align_symmetry_plane;
 
 namespace {
 
@@ -22,7 +25,6 @@ constexpr int kToolHidden = 0x1;
 constexpr int kToolShown = 0x2;
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 constexpr int kPhantomColour = 0x00FFFF;
-const char* const kStepName = "Symmetry";
 
 bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
     for (const KAM_FeatureObj_ptr& f : list)
@@ -49,15 +51,15 @@ KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const 
 }
 
 void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
-    m_selection = Selection(m_listUI, "KAMAlignSymmetryPlane_SELECTION");
-    SetUpSymmetrySelection(m_selection, m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
-    m_notConsidered = Selection(m_listUI, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION");
+    m_selection = Selection(m_listUI, kSelection);
+    SetUpSymmetrySelection(m_selection, m_listUI, kSelectButton);
+    m_notConsidered = Selection(m_listUI, kNotConsideredSelection);
     if (m_notConsidered) {
         m_notConsidered->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kCurve);
         m_notConsidered->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kSurface);
         m_notConsidered->SetHighlight(true, false);
     }
-    m_mirrored = Selection(m_listUI, "KAMAlignSymmetryPlane_MIRRORED_GEOMETRY_LIST");
+    m_mirrored = Selection(m_listUI, kMirroredGeometryList);
     if (m_mirrored) {
         m_mirrored->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kCurve);
         m_mirrored->GetSelectionInfo()->AddGeometryFilter(KAM_ObjectType::kSurface);
@@ -76,25 +78,20 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
         }
         m_mirrored->SetHighlight(true, false);
     }
-    m_selectButton = ValueUI(m_listUI, "KAMAlignSymmetryPlane_SELECT_BUTTON");
-    m_selectAll = ValueUI(m_listUI, "KAMAlignSymmetryPlane_SELECT_ALL");
-    m_tolerance = ValueUI(m_listUI, "KAMAlignSymmetryPlane_TOLERANCE");
-    m_continuity = ValueUI(m_listUI, "KAMAlignSymmetryPlane_CONTINUITY");
-    m_blendFactor = ValueUI(m_listUI, "KAMAlignSymmetryPlane_BLEND_FACTOR");
-    m_blendCheck = ValueUI(m_listUI, "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX");
-    m_planeKind = ValueUI(m_listUI, "KAMAlignSymmetryPlane_PLANE");
-    if (m_tolerance) {
-        m_tolerance->SetRealRange(0.001, 1000.0, 1.0);
-        m_tolerance->SetDoubleValue(1.0, true);
-    }
-    if (m_blendFactor) {
-        m_blendFactor->SetRealRange(0.0, 1.0, 0.01);
-        m_blendFactor->SetDoubleValue(0.0, true);
-    }
-    (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS", false);
-    m_displayPhantoms = ValueUI(m_listUI, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS");
+    m_selectButton = ValueUI(m_listUI, kSelectButton);
+    m_selectAll = ValueUI(m_listUI, kSelectAll);
+    m_tolerance = ValueUI(m_listUI, kTolerance);
+    m_continuity = ValueUI(m_listUI, kContinuity);
+    m_blendFactor = ValueUI(m_listUI, kBlendFactor);
+    m_blendCheck = ValueUI(m_listUI, kBlendFactorCheckBox);
+    m_planeKind = ValueUI(m_listUI, kPlane);
+    ApplyRanges(m_listUI, kParameters);
+    if (m_tolerance) m_tolerance->SetDoubleValue(kStartTolerance, true);
+    if (m_blendFactor) m_blendFactor->SetDoubleValue(RowOf(kParameters, kBlendFactor).value, true);
+    KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
+    m_displayPhantoms = ValueUI(m_listUI, kDisplayPhantoms);
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("KAMAlignSymmetryPlane_PLANE_TOOL", found, true)) {
+    if (m_listUI && m_listUI->FindParameter(kPlaneTool, found, true)) {
         KAM_ParameterList_ptr tool;
         tool = found;
         if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
@@ -103,19 +100,17 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
         m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
     if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
     EnableSettingsPersistence();
-    for (const char* key :
-         {"KAMAlignSymmetryPlane_CONTINUITY", "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS", "KAMAlignSymmetryPlane_PLANE",
-          "KAMAlignSymmetryPlane_SELECT_ALL", "KAMAlignSymmetryPlane_TOLERANCE"})
+    for (const char* key : {kContinuity, kDisplayPhantoms, kPlane, kSelectAll, kTolerance})
         (void)m_listUI->SetPersistent(key);
 }
 
 void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
-    if (key == "KAMAlignSymmetryPlane_SELECT_BUTTON") {
+    if (key == kSelectButton) {
         if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
-    } else if (key == "KAMAlignSymmetryPlane_SELECTION") {
+    } else if (key == kSelection) {
         Rebuild(key);
-    } else if (key == "KAMAlignSymmetryPlane_SELECT_ALL") {
+    } else if (key == kSelectAll) {
         if (!IsOn(m_selectAll)) {
             if (m_selection) m_selection->Clear(true);
             if (m_notConsidered) m_notConsidered->Clear(true);
@@ -129,12 +124,12 @@ void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String
         } else {
             Rebuild(key);
         }
-    } else if (key == "KAMAlignSymmetryPlane_PLANE" || key == "KAMAlignSymmetryPlane_PLANE_TOOL") {
+    } else if (key == kPlane || key == kPlaneTool) {
         PlaceSymmetryPlane();
         Rebuild(key);
-    } else if (key == "KAMAlignSymmetryPlane_TOLERANCE") {
+    } else if (key == kTolerance) {
         Rebuild(key);
-    } else if (key == "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS") {
+    } else if (key == kDisplayPhantoms) {
         if (m_mirrored && m_mirrored->GetSelectionFeedback()) {
             const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
             if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
@@ -146,12 +141,12 @@ void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String
             }
             m_mirrored->UpdateDocumentSelection();
         }
-    } else if (key == "KAMAlignSymmetryPlane_BLEND_FACTOR") {
+    } else if (key == kBlendFactor) {
         const int forced = GetForcedTransactionMode();
         const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
                              forced == KAM_TransactionDynamicEnd;
         ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
-    } else if (key == "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX") {
+    } else if (key == kBlendFactorCheckBox) {
         ForceApply(kStepName, KAM_TransactionApply);
     }
 }
@@ -165,7 +160,7 @@ void KAM_AlignSymmetryPlaneControl::Rebuild(const KAM_String& key) {
         for (const KAM_FeatureObj_ptr& f : m_selection->GetFeatures())
             if (!Listed(before, f)) changed = true;
     if (changed) PlaceSymmetryPlane();
-    if (changed || key == "KAMAlignSymmetryPlane_SELECTION") {
+    if (changed || key == kSelection) {
         // The step shows the selection unchanged with its mirror images; aligning waits for Apply.
         if (KAM_AlignSymmetryPlaneOperator* op = Operator()) op->SetPassThrough(true);
         ForceApply(kStepName, KAM_TransactionApply);

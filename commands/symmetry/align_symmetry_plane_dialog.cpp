@@ -1,7 +1,10 @@
 // KAM_AlignSymmetryPlaneDialogWnd: the "Align to Symmetry Plane" dialog; see align_symmetry_plane_dialog.h.
 #include "commands/symmetry/align_symmetry_plane_dialog.h"
 
+#include "commands/symmetry/align_symmetry_plane_keys.h"
 #include "commands/symmetry/cplane_chooser.h"
+
+using namespace align_symmetry_plane;
 
 KAM_AlignSymmetryPlaneDialogWnd::KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {}
@@ -33,15 +36,15 @@ void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_blend.SetPrecision(2);
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_phantomsCheck.Create(this, L"Display Mirrored Image");
-    AddComponent(&m_selectButton, "KAMAlignSymmetryPlane_SELECT_BUTTON");
-    AddComponent(&m_allCheck, "KAMAlignSymmetryPlane_SELECT_ALL");
-    AddComponent(&m_planeCombo, "KAMAlignSymmetryPlane_PLANE");
-    AddComponent(&m_distance, "KAMAlignSymmetryPlane_TOLERANCE");
-    AddComponent(&m_continuityRadio, "KAMAlignSymmetryPlane_CONTINUITY");
-    AddComponent(&m_blendCheck, "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX");
-    AddComponent(&m_blend, "KAMAlignSymmetryPlane_BLEND_FACTOR");
+    AddComponent(&m_selectButton, kSelectButton);
+    AddComponent(&m_allCheck, kSelectAll);
+    AddComponent(&m_planeCombo, kPlane);
+    AddComponent(&m_distance, kTolerance);
+    AddComponent(&m_continuityRadio, kContinuity);
+    AddComponent(&m_blendCheck, kBlendFactorCheckBox);
+    AddComponent(&m_blend, kBlendFactor);
     (void)m_blend.Create(this);
-    AddComponent(&m_phantomsCheck, "KAMAlignSymmetryPlane_DISPLAY_PHANTOMS");
+    AddComponent(&m_phantomsCheck, kDisplayPhantoms);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
@@ -70,7 +73,7 @@ void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
 void KAM_AlignSymmetryPlaneDialogWnd::Create3DTools() {
     m_planeTool = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
     m_planeTool->Activate();
-    Add3DComponent(m_planeTool.Get(), "KAMAlignSymmetryPlane_PLANE_TOOL");
+    Add3DComponent(m_planeTool.Get(), kPlaneTool);
 }
 
 void KAM_AlignSymmetryPlaneDialogWnd::Release3DTools() {

@@ -18,6 +18,8 @@
 #include "kernel/strips/curve_on_surface_strip.h"
 #include "platform/rhino/rhino_app.h"
 
+using namespace align_symmetry_plane;
+
 namespace {
 
 // Curve ends are measured as Curve Blend measures its joints.
@@ -31,33 +33,25 @@ KAM_Point3d ReflectVector(const KAM_Point3d& v, const KAM_Point3d& n) { return v
 }  // namespace
 
 void KAM_AlignSymmetryPlaneOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMAlignSymmetryPlane", 1);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
-    (void)KAM_ParFactory::CreateObjListParameter(l, "KAMAlignSymmetryPlane_SELECTION", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "KAMAlignSymmetryPlane_NOT_CONSIDERED_SELECTION", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(l, "KAMAlignSymmetryPlane_MIRRORED_GEOMETRY_LIST", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "KAMAlignSymmetryPlane_SELECT_BUTTON", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "KAMAlignSymmetryPlane_SELECT_ALL", false, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "KAMAlignSymmetryPlane_TOLERANCE", 0.0, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "KAMAlignSymmetryPlane_CONTINUITY", 0, 1);
-    (void)KAM_ParFactory::CreateDoubleParameter(l, "KAMAlignSymmetryPlane_BLEND_FACTOR", 0.0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(l, "KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(l, "KAMAlignSymmetryPlane_PLANE", 0, 1);
-    const KAM_ParameterList_ptr tool = KAM_ParFactory::CreatePlaneToolParameter(l, "KAMAlignSymmetryPlane_PLANE_TOOL");
-    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
-    SetInputParameter("KAMAlignSymmetryPlane_SELECTION");
+    KAM_ParFactory::CreateParameters(l, kParameters);
     KAM_ParameterBase_ptr found;
+    KAM_ParameterList_ptr tool;
+    if (l->FindParameter(kPlaneTool, found, true)) tool = found;
+    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
+    SetInputParameter(kSelection);
     auto find = [&](const char* key) {
         found.Reset();
         (void)l->FindParameter(key, found, true);
         return found;
     };
-    m_selection = find("KAMAlignSymmetryPlane_SELECTION");
-    m_tolerance = find("KAMAlignSymmetryPlane_TOLERANCE");
-    m_continuity = find("KAMAlignSymmetryPlane_CONTINUITY");
-    m_blendFactor = find("KAMAlignSymmetryPlane_BLEND_FACTOR");
-    m_blendCheck = find("KAMAlignSymmetryPlane_BLEND_FACTOR_CHECK_BOX");
-    m_mirrored = find("KAMAlignSymmetryPlane_MIRRORED_GEOMETRY_LIST");
+    m_selection = find(kSelection);
+    m_tolerance = find(kTolerance);
+    m_continuity = find(kContinuity);
+    m_blendFactor = find(kBlendFactor);
+    m_blendCheck = find(kBlendFactorCheckBox);
+    m_mirrored = find(kMirroredGeometryList);
 }
 
 bool KAM_AlignSymmetryPlaneOperator::GetToolPlane(KAM_Plane& plane) const {

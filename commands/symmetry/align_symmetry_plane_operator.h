@@ -4,6 +4,7 @@
 // aligns in curvature), the blend factor with its switch, the plane kind and the plane tool.
 #pragma once
 
+#include "commands/symmetry/align_symmetry_plane_keys.h"
 #include "commands/symmetry/symmetry_plane_aligner.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "framework/parameters/tool_parameter_access.h"

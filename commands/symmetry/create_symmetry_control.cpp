@@ -9,6 +9,8 @@
 #include "kernel/base/kernel_constants.h"
 #include "platform/rhino/rhino_app.h"
 
+using namespace create_symmetry;
+
 namespace {
 
 constexpr int kToolHidden = 0x1;
@@ -16,7 +18,6 @@ constexpr int kToolShown = 0x2;
 // Origin and axis handles, origin point and x and y axis lines: the tool shows the plane and its
 // normal and cannot be dragged.
 constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
-const char* const kStepName = "Symmetry";
 
 }  // namespace
 
@@ -32,27 +33,27 @@ KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
 
 void KAM_CreateSymmetryControl::CreateParameterUI() {
     KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_SELECTION", found, true)) m_selection = found;
-    SetUpSymmetrySelection(m_selection, m_listUI, "KAMCreateSymmetry_SELECT_BUTTON");
-    m_selectButton = ValueUI(m_listUI, "KAMCreateSymmetry_SELECT_BUTTON");
-    m_mode = ValueUI(m_listUI, "KAMCreateSymmetry_MODE");
-    if (m_listUI && m_listUI->FindParameter("KAMCreateSymmetry_PLANE_TOOL", found, true)) {
+    if (m_listUI && m_listUI->FindParameter(kSelection, found, true)) m_selection = found;
+    SetUpSymmetrySelection(m_selection, m_listUI, kSelectButton);
+    m_selectButton = ValueUI(m_listUI, kSelectButton);
+    m_mode = ValueUI(m_listUI, kMode);
+    if (m_listUI && m_listUI->FindParameter(kPlaneTool, found, true)) {
         KAM_ParameterList_ptr tool;
         tool = found;
         if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
     }
-    m_invert = ValueUI(m_listUI, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE");
-    m_planeKind = ValueUI(m_listUI, "KAMCreateSymmetry_PLANE");
-    m_center = ValueUI(m_listUI, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE");
-    m_createCPlane = ValueUI(m_listUI, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON");
+    m_invert = ValueUI(m_listUI, kInvertSymmetryPlane);
+    m_planeKind = ValueUI(m_listUI, kPlane);
+    m_center = ValueUI(m_listUI, kOptimizeSymmetryPlane);
+    m_createCPlane = ValueUI(m_listUI, kCreateCPlaneButton);
     if (m_tool && m_tool->GetAttributes())
         m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
     if (m_center) m_center->SetBoolValue(false, true);
     if (m_invert) m_invert->SetBoolValue(false, true);
     if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
     EnableSettingsPersistence();
-    (void)m_listUI->SetPersistent("KAMCreateSymmetry_PLANE");
-    (void)m_listUI->SetPersistent("KAMCreateSymmetry_MODE");
+    (void)m_listUI->SetPersistent(kPlane);
+    (void)m_listUI->SetPersistent(kMode);
 }
 
 bool KAM_CreateSymmetryControl::ReadToolPlane(KAM_Plane& plane) const {
@@ -108,22 +109,21 @@ void KAM_CreateSymmetryControl::ApplyPlaneToTool(const KAM_Plane& plane) {
 void KAM_CreateSymmetryControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "UndoRedoDone") m_planePlaced = false;
-    } else if (key == "KAMCreateSymmetry_SELECT_BUTTON") {
+    } else if (key == kSelectButton) {
         if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
-    } else if (key == "KAMCreateSymmetry_SELECTION") {
+    } else if (key == kSelection) {
         // A new selection shows the objects unchanged; the symmetry waits for Apply or OK.
         if (KAM_CreateSymmetryOperator* op = Operator()) op->SetPassThrough(true);
         m_planePlaced = false;
         ForceApply(kStepName, KAM_TransactionApply);
-    } else if (key == "KAMCreateSymmetry_PLANE" || key == "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE" ||
-               key == "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE" || key == "KAMCreateSymmetry_PLANE_TOOL") {
+    } else if (key == kPlane || key == kOptimizeSymmetryPlane || key == kInvertSymmetryPlane || key == kPlaneTool) {
         if (m_tool && m_tool->GetUiTool()->GetEvent()) m_tool->GetUiTool()->GetEvent()->SetIntValue(0, false);
         if (!m_pendingApply) {
             m_pendingStepName = kStepName;
             m_storeStateRequest = true;
         }
         m_planePlaced = false;
-    } else if (key == "KAMCreateSymmetry_CREATE_CPLANE_BUTTON") {
+    } else if (key == kCreateCPlaneButton) {
         CreateConstructionPlane();
     }
     if (!m_planePlaced) UpdateSymmetryPlane();

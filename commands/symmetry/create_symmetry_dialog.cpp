@@ -2,6 +2,9 @@
 #include "commands/symmetry/create_symmetry_dialog.h"
 
 #include "commands/symmetry/cplane_chooser.h"
+#include "commands/symmetry/create_symmetry_keys.h"
+
+using namespace create_symmetry;
 
 KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
@@ -25,12 +28,12 @@ void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_modeRadio.Place(this);
     (void)m_modeRadio.AddButton(L"Average around Plane", KAM_CreateSymmetryOperator::kAverage);
     (void)m_modeRadio.AddButton(L"Master/Slave around Plane", KAM_CreateSymmetryOperator::kMasterSlave);
-    AddComponent(&m_selectButton, "KAMCreateSymmetry_SELECT_BUTTON");
-    AddComponent(&m_planeCombo, "KAMCreateSymmetry_PLANE");
-    AddComponent(&m_invertCheck, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE");
-    AddComponent(&m_centerCheck, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE");
-    AddComponent(&m_createCPlaneButton, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON");
-    AddComponent(&m_modeRadio, "KAMCreateSymmetry_MODE");
+    AddComponent(&m_selectButton, kSelectButton);
+    AddComponent(&m_planeCombo, kPlane);
+    AddComponent(&m_invertCheck, kInvertSymmetryPlane);
+    AddComponent(&m_centerCheck, kOptimizeSymmetryPlane);
+    AddComponent(&m_createCPlaneButton, kCreateCPlaneButton);
+    AddComponent(&m_modeRadio, kMode);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
@@ -50,7 +53,7 @@ void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
 void KAM_CreateSymmetryDialogWnd::Create3DTools() {
     m_planeTool = KAM_3DUIPlaneTool_ptr::Adopt(new KAM_3DUIPlaneTool);
     m_planeTool->Activate();
-    Add3DComponent(m_planeTool.Get(), "KAMCreateSymmetry_PLANE_TOOL");
+    Add3DComponent(m_planeTool.Get(), kPlaneTool);
 }
 
 void KAM_CreateSymmetryDialogWnd::Release3DTools() {

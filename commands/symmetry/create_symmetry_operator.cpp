@@ -7,22 +7,19 @@
 #include "kernel/base/xform.h"
 #include "platform/rhino/rhino_app.h"
 
+using namespace create_symmetry;
+
 void KAM_CreateSymmetryOperator::DefineParameters() {
-    m_parameterList = KAM_ParFactory::CreateRootParameterList("KAMCreateSymmetry", 1);
-    (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, "KAMCreateSymmetry_SELECTION", 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_SELECT_BUTTON", false, 1);
-    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "KAMCreateSymmetry_MODE", kAverage, 1);
-    (void)KAM_ParFactory::CreateIntParameter(m_parameterList, "KAMCreateSymmetry_PLANE", 0, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_INVERT_SYMMETRY_PLANE", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAM_CreateSymmetry_OPTIMEIZE_SYMMETRY_PLANE", false, 1);
-    (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, "KAMCreateSymmetry_CREATE_CPLANE_BUTTON", false, 1);
-    const KAM_ParameterList_ptr tool =
-        KAM_ParFactory::CreatePlaneToolParameter(m_parameterList, "KAMCreateSymmetry_PLANE_TOOL");
-    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
-    SetInputParameter("KAMCreateSymmetry_SELECTION");
+    static_assert(RowOf(kParameters, kMode).IntValue() == kAverage);
+    m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
+    KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
+    KAM_ParameterList_ptr tool;
     KAM_ParameterBase_ptr found;
-    if (m_parameterList->FindParameter("KAMCreateSymmetry_SELECTION", found, true)) m_selection = found;
-    if (m_parameterList->FindParameter("KAMCreateSymmetry_MODE", found, true)) m_mode = found;
+    if (m_parameterList->FindParameter(kPlaneTool, found, true)) tool = found;
+    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
+    SetInputParameter(kSelection);
+    if (m_parameterList->FindParameter(kSelection, found, true)) m_selection = found;
+    if (m_parameterList->FindParameter(kMode, found, true)) m_mode = found;
 }
 
 bool KAM_CreateSymmetryOperator::CanExecute(const char*, int) { return m_selection && m_selection->GetCount() > 0; }

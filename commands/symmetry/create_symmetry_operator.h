@@ -4,6 +4,7 @@
 // aligner's. KAM_RhCreateSymmetryOperator adds the host's preview redraw after each compute.
 #pragma once
 
+#include "commands/symmetry/create_symmetry_keys.h"
 #include "commands/symmetry/symmetry_plane_aligner.h"
 #include "display/host/display.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
