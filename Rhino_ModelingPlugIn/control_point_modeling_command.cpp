@@ -46,6 +46,7 @@ bool CCommandKAMDynamicModeling::ShowOrCreateDialog() {
     g_dialog->UpdateWindow();
     (void)g_dialog->SetFocus();
     g_dialog->SetClosed(false);
+    g_dialog->SetHostCommand(this);
     g_dialog->SelectObject();
     return true;
 }

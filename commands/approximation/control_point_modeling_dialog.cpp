@@ -9,6 +9,7 @@
 #include "framework/parameters/projection_base.h"
 #include "platform/mfc/afx_win_app.h"
 #include "platform/rhino/rhino_app.h"
+#include "platform/rhino/rhino_command.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_object.h"
 #include "platform/windows/user/win_window.h"
@@ -532,6 +533,7 @@ void KAM_DialogDynamicModeling::EndRun(bool commit) {
     m_preview.Clear();
     m_modeling.Finish(commit);
     if (doc) doc->EndUndoRecord(record);
+    if (doc) m_committed = true;
     m_selectButton.SetEnabled(true);
     m_selected = false;
     m_running = false;
@@ -546,6 +548,7 @@ void KAM_DialogDynamicModeling::OnOkHook() {
     m_projectionInUse = false;
     EnableUndo(false);
     EnableRedo(false);
+    EndHostRun(m_committed ? CRhinoCommand::success : CRhinoCommand::nothing);
 }
 
 void KAM_DialogDynamicModeling::OnCancelHook() {
@@ -560,6 +563,13 @@ void KAM_DialogDynamicModeling::OnCancelHook() {
     m_projectionInUse = false;
     EnableUndo(false);
     EnableRedo(false);
+    EndHostRun(CRhinoCommand::cancel);
+}
+
+void KAM_DialogDynamicModeling::EndHostRun(int result) {
+    const CRhinoCommand* command = m_hostCommand;
+    m_hostCommand = nullptr;  // one end a run
+    if (command) RhinoApp().EndCommandRun(command, result);
 }
 
 void KAM_DialogDynamicModeling::LeaveProjectionBase() {

@@ -42,6 +42,8 @@ public:
 };
 KAM_DECLARE_PTR(KAM_DynamicModelingEventReceiver);
 
+class CRhinoCommand;
+
 class KAM_DialogDynamicModeling : public KAM_Dialog {
 public:
     static constexpr UINT_PTR kNudgeTimer = 11114;
@@ -59,6 +61,12 @@ public:
     void AfterRedo() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The host command whose run this is: OK ends it with success when an edit was written back,
+    // with nothing otherwise, and Cancel ends it cancelled.
+    void SetHostCommand(const CRhinoCommand* command) {
+        m_hostCommand = command;
+        m_committed = false;
+    }
     // A new pick, then the loop; at every run of the command and on "Curve / Surface".
     void SelectObject();
     void RunInteraction();
@@ -96,6 +104,8 @@ private:
     void ReadScale();
     void EnableAxes();
     void EndRun(bool commit);
+    // Reports the run's end to the host once.
+    void EndHostRun(int result);
     // Unclaims the base, drops the receiver's subscription and the receiver.
     void LeaveProjectionBase();
     void DegreeChanged(int du, int dv);
@@ -120,6 +130,8 @@ private:
     KAM_Display m_display;
     KAM_DynamicModelingEventReceiver_ptr m_receiver;
 
+    const CRhinoCommand* m_hostCommand = nullptr;
+    bool m_committed = false;  // an edit of this run was written back
     bool m_selected = false;
     bool m_running = false;
     bool m_projectionInUse = false;

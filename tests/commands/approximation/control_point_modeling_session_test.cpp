@@ -86,7 +86,7 @@ TEST_F(ModelingSession, TheDialogsUndoRedoCancelAndOk) {
     EXPECT_TRUE(At(g, 4, 4, 0, 0)) << g["points"].dump();
 
     ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,200\n"
-                  "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result success\n"),
+                  "@dlg \"Control Point Modeling\" click \"Cancel\"\n@expect result cancel\n"),
               kamhost::kExitOk)
         << Window();
     g = Points("wave");
@@ -126,12 +126,20 @@ TEST_F(ModelingSession, OkOnTheObjectAsLoadedCommitsNothing) {
         "", "@drag 0:460,300 10:460,300 20:460,280\n@dlg \"Control Point Modeling\" click key:DynamicModeling_Undo\n"};
     for (const char* lines : cases) {
         SCOPED_TRACE(lines);
-        ASSERT_EQ(Run("TQModeling\n@pick wave\n" + std::string(lines) + dlg + "click \"Ok\"\n@expect undo no\n"),
+        ASSERT_EQ(Run("TQModeling\n@pick wave\n" + std::string(lines) + dlg +
+                      "click \"Ok\"\n@expect result nothing\n@expect undo no\n"),
                   kamhost::kExitOk)
             << Window();
         const KAM_TestDump g = Points("wave");
         EXPECT_TRUE(At(g, 3, 3, 0, 0)) << g["points"].dump();
     }
+    // A drag kept is the run's success; Cancel ends it cancelled.
+    ASSERT_EQ(Run("TQModeling\n@pick wave\n@drag 0:460,300 10:460,300 20:460,280\n" + dlg +
+                  "click \"Ok\"\n@expect result success\n@expect undo yes\n"
+                  "TQModeling\n@pick wave\n" +
+                  dlg + "click \"Cancel\"\n@expect result cancel\n"),
+              kamhost::kExitOk)
+        << Window();
 }
 
 // A later run still hears the document close (Ok of the first run dropped the dialog's subscriptions):
