@@ -25,13 +25,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTrimTolerance = 1.1920928955078125e-7;
-// What the matched end is measured to against its target: the alignment sets the end rows exactly,
-// so a gap or a turn beyond rounding is a miss; curvature and the higher orders relative.
-constexpr double kEndGap = 1e-6;
-constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
-constexpr double kEndRelative = 0.02;
-constexpr double kEndFloor = 1e-2;
-
 KAM_CurveDerivatives PointRecord(const KAM_Point3d& p) {
     KAM_CurveDerivatives t(p);
     t.d1 = KAM_Point3d(1, 0, 0);
@@ -186,7 +179,7 @@ int KAM_CurveMatchingOperator::Compute(int mode) {
         const int asked = std::min(c, target.order);
         KAM_CurveDerivatives own = r1->DerivativesAt(e == 0 ? d.t0 : d.t1, asked, e == 0 ? 1 : -1);
         if (e == 1) own.Reverse();
-        const int met = GeometricOrderMet(own, wanted, asked, kEndGap, kEndAngle, kEndRelative, kEndFloor);
+        const int met = GeometricOrderMet(own, wanted, asked, KAM_JointThresholds());
         m_resultCheck.AddContinuity(L"the matched end", met, asked);
     }
     const KAM_FeatureObj_ptr f1 = CreateFeatureFromGeometry(KAM_Geometry_ptr(r1));

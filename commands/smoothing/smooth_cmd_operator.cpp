@@ -23,12 +23,8 @@ using namespace smoothing;
 
 namespace {
 
-// As the control tests closedness, and the kept ends as Curve Blend measures its joints.
+// As the control tests closedness.
 constexpr double kClosedTolerance = 0.001;
-constexpr double kEndGap = 1e-6;
-constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
-constexpr double kEndRelative = 0.02;
-constexpr double kEndFloor = 1e-2;
 
 void SetPoint(const KAM_ValueParameter_ptr& p, const KAM_Point3d& v) {
     if (p) p->SetPointValue(v, true);
@@ -170,7 +166,7 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
             const KAM_CurveDerivatives own = b->DerivativesAt(i == 0 ? db.Min() : db.Max(), order, side);
             const KAM_CurveDerivatives kept = a->DerivativesAt(i == 0 ? da.Min() : da.Max(), order, side);
             double angle = 0.0;
-            const int met = GeometricOrderMet(own, kept, order, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+            const int met = GeometricOrderMet(own, kept, order, KAM_JointThresholds(), &angle);
             wchar_t detail[64] = L"";
             if (met < 0)
                 (void)std::swprintf(detail, 64, L"moved by %.3g", (own.point - kept.point).Length());

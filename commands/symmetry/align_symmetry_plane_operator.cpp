@@ -22,12 +22,6 @@ using namespace align_symmetry_plane;
 
 namespace {
 
-// Curve ends are measured as Curve Blend measures its joints.
-constexpr double kEndGap = 1e-6;
-constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
-constexpr double kEndRelative = 0.02;
-constexpr double kEndFloor = 1e-2;
-
 KAM_Point3d ReflectVector(const KAM_Point3d& v, const KAM_Point3d& n) { return v - (2.0 * DotProduct3d(v, n)) * n; }
 
 }  // namespace
@@ -114,8 +108,7 @@ void KAM_AlignSymmetryPlaneOperator::CheckTargets(const KAM_SymmetryResult& resu
                 for (KAM_Point3d* v : {&mirror.d1, &mirror.d2, &mirror.d3, &mirror.d4}) *v = ReflectVector(*v, n);
                 mirror.Reverse();
                 double angle = 0.0;
-                const int met =
-                    GeometricOrderMet(own, mirror, order, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+                const int met = GeometricOrderMet(own, mirror, order, KAM_JointThresholds(), &angle);
                 wchar_t detail[64] = L"";
                 if (met < 0)
                     (void)std::swprintf(detail, 64, L"%.3g from the plane", std::fabs(plane.DistanceTo(own.point)));

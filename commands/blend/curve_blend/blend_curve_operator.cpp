@@ -56,13 +56,6 @@ bool IsOwnObject(const KAM_FeatureObj_ptr& feature) {
     return r->IsComponent() || !r->OwnsGeometry();
 }
 
-// What a blend end is measured to against its reference: the blend's own construction is exact, so
-// a gap or a turn beyond rounding is a miss. Curvature and the higher orders relative, as the patch
-// measure takes them.
-constexpr double kEndGap = 1e-6;
-constexpr double kEndAngle = 0.001745329252;  // a tenth of a degree
-constexpr double kEndRelative = 0.02;
-constexpr double kEndFloor = 1e-2;
 // Control points closer than this are one: a leg that vanishes leaves the blend without a direction.
 constexpr double kCoincidentPoints = 1e-9;
 
@@ -342,7 +335,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
         KAM_CurveDerivatives blend = C->DerivativesAt(static_cast<double>(i), asked, i == 0 ? 1 : -1);
         if (i == 1) blend.Reverse();
         double angle = 0.0;
-        const int met = GeometricOrderMet(blend, reference, asked, kEndGap, kEndAngle, kEndRelative, kEndFloor, &angle);
+        const int met = GeometricOrderMet(blend, reference, asked, KAM_JointThresholds(), &angle);
         if (met >= asked) continue;
         wchar_t detail[64] = L"";
         if (met < 0)
