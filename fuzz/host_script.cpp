@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "platform/rhino/rhino_get_point.h"
 #include "platform/rhino/rhino_object.h"
 #include "platform/rhino/rhino_object_iterator.h"
+#include "tests/support/dump_value.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -155,6 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     std::istringstream transcript(KAM_TestFolder::ReadAll(fixture.run / "transcript.jsonl"));
     for (std::string line; std::getline(transcript, line);)
-        if (!nlohmann::json::accept(line)) __builtin_trap();
+        if (!KAM_TestDump::Accept(line)) __builtin_trap();
     return 0;
 }
