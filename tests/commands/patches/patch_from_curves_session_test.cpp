@@ -217,38 +217,45 @@ TEST_F(SurfaceFromCurvesSession, OpeningADocumentDuringTheRunCommitsNothing) {
 // curves. The script checks the line OK prints; here each curve's points are measured against the
 // nearest side of the surface, the case must be a miss of half the document's tolerance, and the
 // printed distance must be the one measured. Each script runs in a session of its own, outside the
-// fixture: a process holds the plug-in in one session at a time.
-TEST(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
-    for (const char* script : {"sfc_frame22_degree3.kam", "sfc_frame22_degree9.kam"}) {
-        SCOPED_TRACE(script);
-        KAM_TestFolder own;
-        KAM_TestHostSession host(own.Sub("run"), {KAM_PLYRA_PLUGIN});
-        ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
-        ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + script), kamhost::kExitOk) << host.Window();
-        const KAM_TestDump input = host.Read("input.json"), output = host.Read("result.json");
-        ASSERT_TRUE(Object(output, "new1")) << host.Window();
-        const Surface s(*Object(output, "new1"));
-        std::vector<std::vector<V3>> sides(4);
-        for (int k = 0; k <= 2000; ++k) {
-            const double f = k / 2000.0;
-            sides[0].push_back(s.AtF(f, 0));
-            sides[1].push_back(s.AtF(1, f));
-            sides[2].push_back(s.AtF(f, 1));
-            sides[3].push_back(s.AtF(0, f));
-        }
-        double worst = 0;
-        for (const char* id : {"s22", "e22", "n22", "w22"}) {
-            ASSERT_TRUE(Object(input, id)) << id;
-            double best = 1e300;
-            for (const std::vector<V3>& side : sides)
-                best = std::min(best, Deviation(Curve(*Object(input, id)).Samples(400), side));
-            worst = std::max(worst, best);
-        }
-        EXPECT_GT(worst, 0.001) << "the case misses what was asked";
-        EXPECT_NEAR(PrintedNumber(host.Window(), "Surface from Curves: distance to the curves "), worst, 0.1 * worst)
-            << host.Window();
+// fixture: a process holds the plug-in in one session at a time. A test per script: each runs a
+// whole fit in the sanitizer build.
+class SurfaceFromCurvesResultSession : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SurfaceFromCurvesResultSession, CurvesMissedArePrintedAtOk) {
+    const std::string script = GetParam();
+    KAM_TestFolder own;
+    KAM_TestHostSession host(own.Sub("run"), {KAM_PLYRA_PLUGIN});
+    ASSERT_EQ(host.session->Start(), kamhost::kExitOk) << host.Window();
+    ASSERT_EQ(host.session->RunScriptFile(kScripts + "/" + script), kamhost::kExitOk) << host.Window();
+    const KAM_TestDump input = host.Read("input.json"), output = host.Read("result.json");
+    ASSERT_TRUE(Object(output, "new1")) << host.Window();
+    const Surface s(*Object(output, "new1"));
+    std::vector<std::vector<V3>> sides(4);
+    for (int k = 0; k <= 2000; ++k) {
+        const double f = k / 2000.0;
+        sides[0].push_back(s.AtF(f, 0));
+        sides[1].push_back(s.AtF(1, f));
+        sides[2].push_back(s.AtF(f, 1));
+        sides[3].push_back(s.AtF(0, f));
     }
+    double worst = 0;
+    for (const char* id : {"s22", "e22", "n22", "w22"}) {
+        ASSERT_TRUE(Object(input, id)) << id;
+        double best = 1e300;
+        for (const std::vector<V3>& side : sides)
+            best = std::min(best, Deviation(Curve(*Object(input, id)).Samples(400), side));
+        worst = std::max(worst, best);
+    }
+    EXPECT_GT(worst, 0.001) << "the case misses what was asked";
+    EXPECT_NEAR(PrintedNumber(host.Window(), "Surface from Curves: distance to the curves "), worst, 0.1 * worst)
+        << host.Window();
 }
+
+INSTANTIATE_TEST_SUITE_P(Degrees, SurfaceFromCurvesResultSession,
+                         ::testing::Values("sfc_frame22_degree3.kam", "sfc_frame22_degree9.kam"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(12, 7);
+                         });
 
 // A boundary that crosses itself folds the patch: OK refuses it (the script checks the result, the
 // line and that nothing was added).
