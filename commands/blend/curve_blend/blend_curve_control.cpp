@@ -7,17 +7,9 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
-namespace {
-
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kOnReference = 0x10000;
-constexpr int kReferenceChanged = 0x1000000;
-constexpr int kLabelled = 0x4000;
-
-}  // namespace
-
+using namespace tool_bits;
 using namespace curve_blend;
 
 KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op,

@@ -11,18 +11,15 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/strips/strip.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
 using namespace curve_blend;
 
 namespace {
 
 constexpr double kMinScale = 0.05;
 constexpr double kMaxScale = 2.5;
-constexpr int kBaseMoved = 0x10000000;
-constexpr int kRotated = 0x20000000;
-constexpr int kTipMoved = 0x30000000;
-constexpr int kClick = static_cast<int>(0xB0000000u);
-constexpr int kShown = 0x1;
 
 double Clamp(double v) { return v < kMinScale ? kMinScale : (v > kMaxScale ? kMaxScale : v); }
 
@@ -199,7 +196,7 @@ void KAM_BlendCurveControl::ToolEvent(int end) {
     Enable(m_listUI, kToolResetShape, IsEnabled(m_listUI, scale.c_str()));
     const bool turning = ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str());
 
-    if (event == kClick) {
+    if (event == kClicked) {
         if (!turning)
             WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         else

@@ -12,6 +12,7 @@
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 class KAM_FilletSurfaceControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_FilletSurfaceControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
@@ -19,7 +20,7 @@ class KAM_FilletSurfaceControl : public KAM_CmdControlBase {
 public:
     static const char* const kMatchingInstance[2];  // "Edge0", "Edge1"
     static const char* const kFittingInstance[2];   // "FittingEdge0", "FittingEdge1"
-    static constexpr int kClickEvent = static_cast<int>(0xB0000000u);
+    static constexpr int kClickEvent = tool_bits::kClicked;
 
     KAM_FilletSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
     ~KAM_FilletSurfaceControl() override;

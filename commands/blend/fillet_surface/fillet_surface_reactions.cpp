@@ -10,14 +10,13 @@
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/vertex3d.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
 using namespace fillet_surface;
 
 namespace {
 
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kTextShown = 0x4000;
 constexpr int kFeedbackHidden = 1;
 constexpr int kFeedbackShown = 2;
 
@@ -158,7 +157,7 @@ void KAM_FilletSurfaceControl::UpdateSide(int side, bool fromSelection) {
     PlaceTool(s, p, direction);
     if (tool && tool->IsValid()) {
         if (tool->GetTextParameter()) tool->GetTextParameter()->SetWStringValue(s == 0 ? L"Set 1" : L"Set 2", true);
-        SetBits(tool->GetAttributes(), kTextShown, 0);
+        SetBits(tool->GetAttributes(), kLabelled, 0);
         SetBits(tool->GetUiTool()->GetAttributes(), kShown | kEnabled, 0);
     }
     if (fromSelection && ToolShown(0) && ToolShown(1) && m_fillet) {

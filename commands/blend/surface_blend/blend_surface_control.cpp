@@ -13,15 +13,11 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kOnReference = 0x10000;
-constexpr int kSnaps = 0x40000;
-constexpr int kSnappingChanged = 0x4000000;
 
 bool ThreeValues(const KAM_ValueParameter_ptr& p, KAM_Point3d& out) {
     if (!p || p->GetListCount() != 3) return false;
@@ -37,6 +33,7 @@ int DiagramMode(int code) {
 
 }  // namespace
 
+using namespace tool_bits;
 using namespace blend_control;
 using namespace surface_blend;
 
