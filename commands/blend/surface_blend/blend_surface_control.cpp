@@ -6,6 +6,7 @@
 
 #include "commands/blend/surface_blend/blend_surface_control_util.h"
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
+#include "commands/blend/shared/blend_instant_analyses.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
 #include "framework/commands/selector.h"
@@ -219,19 +220,6 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_BlendSurfaceControl::CreateAnalyses() {
-    auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
-    };
-    auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
-        if (d.GetInputGroup(g).m_mode != mode) {
-            d.SetInputGroup(g, mode, key);
-            d.InvalidateInputCache(g);
-            d.SetInputGroupFilter(g, -1);
-            d.SetInputGroupUpdateFlag(g, true);
-        } else {
-            d.SetInputGroup(g, mode, key);
-        }
-    };
     const char* const keys[8] = {nullptr,
                                  "SMD_DiagMode",
                                  "SMD_InvertGraph",
@@ -242,38 +230,22 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
                                  "SMD_ShowMaxDeviation"};
     for (int s = 0; s < 2; ++s) {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
-        KAM_SurfaceMatchingAnalysisDefinition& d = *m_matching[s];
-        group(d, 1, 1, SideKey(kBlendEdgeCurve, s));
-        group(d, 0, 5, SideKey(kBlendSurfaceEdge, s));
-        d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
-        d.BuildLocalParameterListUI(m_listUI, kInstance[s]);
-        registerDefinition(KAM_AnalysisDefinition_ptr(m_matching[s]));
+        blend_analyses::SetInput(*m_matching[s], 1, 1, SideKey(kBlendEdgeCurve, s));
+        blend_analyses::SetInput(*m_matching[s], 0, 5, SideKey(kBlendSurfaceEdge, s));
+        blend_analyses::Enlist(m_matching[s], m_listUI, kInstance[s], m_runId);
         for (int k = 0; k < 8; ++k) {
             const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s])
                                           : KAM_String(keys[k]) + kInstance[s];
             m_analysisUI[k][s] = UI(key.c_str());
         }
-        if (m_analysisUI[5][s]) m_analysisUI[5][s]->SetIntValue(100, true);
-        if (m_analysisUI[6][s]) m_analysisUI[6][s]->SetBoolValue(false, true);
-        if (m_analysisUI[7][s]) m_analysisUI[7][s]->SetBoolValue(true, true);
+        blend_analyses::StartMatchingValues(m_listUI, kInstance[s]);
     }
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    group(*m_curvature, 0, 2, KAM_String(""));
-    group(*m_curvature, 1, 0, KAM_String(""));
-    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_curvature = blend_analyses::NewCurvature(m_listUI, m_runId, 2, KAM_String(""));
     m_curvatureAdjustScale = UI(kCurvatureAdjustScale);
-    if (!m_listUI) return;
-    for (int s = 0; s < 2; ++s)
-        for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
-            (void)m_listUI->SetPersistent(KAM_String(k) + kInstance[s]);
-    KAM_String curvatureActivity;
-    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
-    (void)m_listUI->SetPersistent(curvatureActivity);
-    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
-                          kCurvatureShowMin, kCurvatureShowMax})
-        (void)m_listUI->SetPersistent(k);
+    for (int s = 0; s < 2; ++s) blend_analyses::PersistMatchingSettings(m_listUI, kInstance[s]);
+    blend_analyses::PersistCurvatureSettings(
+        m_listUI, {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
+                   kCurvatureShowMin, kCurvatureShowMax});
 }
 
 void KAM_BlendSurfaceControl::ToggleAnalyses() {
