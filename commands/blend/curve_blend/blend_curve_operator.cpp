@@ -11,6 +11,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "framework/parameters/model_find.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_contact.h"
@@ -91,17 +92,12 @@ void KAM_BlendCurveOperator::DefineParameters() {
 void KAM_BlendCurveOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const KAM_String& k) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(k, p, true);
-        return p;
-    };
     for (int i = 0; i < 2; ++i) {
         End& e = m_end[i];
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
             target = ModelValue(m_parameterList, SideKey(stem, i));
         };
-        e.reference = KAM_ObjListParameter_ptr(find(SideKey(kSelectedReference, i)));
+        e.reference = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, SideKey(kSelectedReference, i));
         value(e.continuity, kContinuityEdge);
         value(e.scaleFactor, kScaleFactorEdge);
         value(e.lengthRatio, kLengthRatioEdge);
@@ -120,10 +116,10 @@ void KAM_BlendCurveOperator::FetchParameters() {
         e.geoType = ModelValue(m_parameterList, kReferenceGeoType[i]);
         e.edgeSide = ModelValue(m_parameterList, kReferenceEdgeSide[i]);
     }
-    m_orthogonal = KAM_ValueParameter_ptr(find(kOrthogonalFlag));
-    m_curveType = KAM_ValueParameter_ptr(find(kCurveType));
-    m_curveChain = KAM_ObjListParameter_ptr(find(kCurveChain));
-    m_modificationInput = KAM_ObjListParameter_ptr(find(kModificationInput));
+    m_orthogonal = ModelValue(m_parameterList, kOrthogonalFlag);
+    m_curveType = ModelValue(m_parameterList, kCurveType);
+    m_curveChain = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kCurveChain);
+    m_modificationInput = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kModificationInput);
     BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
     SetInputParameter(kModificationInput);
 }

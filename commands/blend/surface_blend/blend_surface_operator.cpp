@@ -14,6 +14,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/surface_blend/blend_surface_keys.h"
+#include "framework/parameters/model_find.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
@@ -82,18 +83,13 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
     const KAM_ParameterList_ptr& l = m_parameterList;
-    auto find = [&](const KAM_String& key) {
-        KAM_ParameterBase_ptr p;
-        (void)l->FindParameter(key, p, true);
-        return p;
-    };
     for (int i = 0; i < 2; ++i) {
         Side& s = m_side[i];
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
             target = ModelValue(l, SideKey(stem, i));
         };
         auto objects = [&](KAM_ObjListParameter_ptr& target, const char* stem) {
-            target = KAM_ObjListParameter_ptr(find(SideKey(stem, i)));
+            target = ModelFind<KAM_ObjListParameter_ptr>(l, SideKey(stem, i));
         };
         objects(s.selectedCurves, kSelectedCurvesEdge);
         objects(s.selectedSurface, kSelectedSurface);
@@ -135,8 +131,8 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
         value(s.scaleFactors, kScaleFactorsEdge);
         value(s.scaleLimits, kScaleLimitsEdge);
         value(s.scaleTangents, kScaleTangentsEdge);
-        s.couplingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayCouplingEdge, i)));
-        s.scalingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayScalingEdge, i)));
+        s.couplingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayCouplingEdge, i));
+        s.scalingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayScalingEdge, i));
     }
     auto value = [&](KAM_ValueParameter_ptr& target, const char* key) { target = ModelValue(l, key); };
     value(m_matching, kMatchingFlag);
