@@ -10,10 +10,6 @@ using namespace surface_blend;
 
 namespace {
 
-void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
-    item.Set(owner, kind, text, false, 0, -1, true, false);
-}
-
 void ShowDialogWindow(KAM_Dialog& d, bool show) {
     if (show) {
         d.UpdateWindow();
@@ -315,33 +311,37 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(statistics, &m_resultDegree, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
     (void)AddItem(statistics, &m_resultSpans, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
 
-    Template(m_edgeRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
-    Template(m_invertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
-    Template(m_resetShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
-    Template(m_matchingTemplate, this, KAM_ContextMenuItem::kCheck, L"Matching");
-    Template(m_optionsTemplate, this, KAM_ContextMenuItem::kCommand, L"Options");
-    Template(m_adjustScaleTemplate, this, KAM_ContextMenuItem::kCommand, L"Adjust Scale");
-    Template(m_referenceTemplate, this, KAM_ContextMenuItem::kCommand, L"Reference Selection");
-    Template(m_addCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
-    Template(m_removeAllCouplingsTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
-    Template(m_addShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
-    Template(m_removeAllShapesTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
-    Template(m_endRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
-    Template(m_endAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
-    Template(m_endInvertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
-    Template(m_endPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
-    Template(m_endLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
-    Template(m_endResetTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
-    Template(m_couplingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
-    Template(m_couplingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Coupling");
-    Template(m_couplingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
-    Template(m_scalingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
-    Template(m_scalingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Shape");
-    Template(m_scalingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
-    Template(m_scalingLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
-    Template(m_scalingAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
-    Template(m_scalingPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
-    Template(m_autoCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Auto Coupling");
+    // Each template takes its owner; the order gives the entries their ids.
+    for (KAM_ContextMenuItem* item : {&m_edgeRadioTemplate,
+                                      &m_invertTemplate,
+                                      &m_resetShapeTemplate,
+                                      &m_matchingTemplate,
+                                      &m_optionsTemplate,
+                                      &m_adjustScaleTemplate,
+                                      &m_referenceTemplate,
+                                      &m_addCouplingTemplate,
+                                      &m_removeAllCouplingsTemplate,
+                                      &m_addShapeTemplate,
+                                      &m_removeAllShapesTemplate,
+                                      &m_endRadioTemplate,
+                                      &m_endAngleTemplate,
+                                      &m_endInvertTemplate,
+                                      &m_endPartialTemplate,
+                                      &m_endLimitTemplate,
+                                      &m_endResetTemplate,
+                                      &m_couplingAddTemplate,
+                                      &m_couplingRemoveTemplate,
+                                      &m_couplingRemoveAllTemplate,
+                                      &m_scalingAddTemplate,
+                                      &m_scalingRemoveTemplate,
+                                      &m_scalingRemoveAllTemplate,
+                                      &m_scalingLimitTemplate,
+                                      &m_scalingAngleTemplate,
+                                      &m_scalingPartialTemplate,
+                                      &m_autoCouplingTemplate}) {
+        const KAM_WString text = item->GetText();
+        item->Set(this, item->GetKind(), text.c_str(), false, 0, -1, true, false);
+    }
 }
 
 KAM_ContextMenuItem_ptr KAM_BlendSurfaceDialogWnd::Copy(KAM_ContextMenu& menu, KAM_ContextMenuItem& item,
@@ -371,6 +371,15 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
         tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
         tool->Activate();
         tool->SetContextMenu(KAM_AbstractContextMenu_ptr(menu));
+    };
+    const auto newArrays = [this](KAM_3DUIComponentArray_ptr(&arrays)[2], const KAM_3DUIComponent_ptr& prototype,
+                                  const char* stem) {
+        for (int s = 0; s < 2; ++s) {
+            arrays[s] = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(prototype));
+            // The array takes a unique id of its own, as a tool does when activated.
+            arrays[s]->KAM_3DUIComponent::Activate();
+            Add3DComponent(arrays[s].Get(), SideKey(stem, s));
+        }
     };
 
     KAM_ContextMenu& edge = *newMenu(m_edgeMenu);
@@ -432,13 +441,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     (void)Copy(coupling, m_couplingRemoveAllTemplate, kToolRemoveAllCouplings);
     const KAM_3DUIPointTool_ptr point = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     point->SetContextMenu(KAM_AbstractContextMenu_ptr(m_couplingMenu));
-    for (int s = 0; s < 2; ++s) {
-        m_couplingArrays[s] =
-            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(point)));
-        // The array takes a unique id of its own, as a tool does when activated.
-        m_couplingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_couplingArrays[s].Get(), SideKey(kToolArrayCouplingEdge, s));
-    }
+    newArrays(m_couplingArrays, KAM_3DUIComponent_ptr(point), kToolArrayCouplingEdge);
 
     KAM_ContextMenu& scaling = *newMenu(m_scalingMenu);
     title(scaling, L" ... ", kToolEdgeScalingHeaderText);
@@ -450,12 +453,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     title(scaling, L"Factor ...", kToolShapeText);
     const KAM_3DUIVectorTool_ptr vector = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     vector->SetContextMenu(KAM_AbstractContextMenu_ptr(m_scalingMenu));
-    for (int s = 0; s < 2; ++s) {
-        m_scalingArrays[s] =
-            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(vector)));
-        m_scalingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_scalingArrays[s].Get(), SideKey(kToolArrayScalingEdge, s));
-    }
+    newArrays(m_scalingArrays, KAM_3DUIComponent_ptr(vector), kToolArrayScalingEdge);
 }
 
 void KAM_BlendSurfaceDialogWnd::Release3DTools() {

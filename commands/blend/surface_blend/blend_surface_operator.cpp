@@ -1,6 +1,7 @@
 // The Surface Blend operator: its list from the table, the side chains, one creator run per step, the
 // write-back of the tool frames and deviations, and the seams' result check.
 #include "commands/blend/surface_blend/blend_surface_operator.h"
+#include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 
 #include <algorithm>
 #include <array>
@@ -32,17 +33,6 @@ namespace {
 
 // A blend side shorter than this is a point: the side's boundary had no length.
 constexpr double kCollapsedSide = 1e-6;
-
-// The tool tangent factor of a continuity (0 to 4) for a cross degree q.
-double TangentFactor(int continuity, int q) {
-    switch (continuity) {
-        case 0: return q == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
-}
 
 }  // namespace
 
@@ -333,7 +323,7 @@ void KAM_BlendSurfaceOperator::WriteBack(const KAM_Surface_ptr& surface, KAM_Ble
         const int c = std::min(IntOf(side.continuity, 1), strip ? strip->Order() : 0);
         const double vs = i == 0 ? v.Min() : v.Max();
         const double sign = i == 0 ? 1.0 : -1.0;
-        const double w = TangentFactor(std::max(c, 0), q);
+        const double w = BlendToolTangentFactor(std::max(c, 0), q);
         const bool inverted = IsOn(side.invert) != IsOn(side.initialInvert);
         for (int e = 0; e < 2; ++e) {
             const double scale = DoubleOf(side.scaleFactor[e], 1.0);

@@ -21,6 +21,9 @@ void SnapRangeEndsToKnots(const KAM_Curve3d_ptr& curve, const KAM_Point3d& ref0,
                           const KAM_Point3d& dir0, const KAM_Point3d& dir1, double& t0, double& t1, KAM_Point3d& out0,
                           KAM_Point3d& out1);
 
+// The tool tangent factor of a continuity (0 to 4) for a cross degree q.
+double BlendToolTangentFactor(int continuity, int q);
+
 // The outputs of ComputeBlendToolFrames; index [side][end] with end 0 the start and 1 the end.
 struct KAM_BlendToolFrames {
     KAM_Point3d fullEnds[2][2];
