@@ -65,8 +65,9 @@ private:
     void StartSetSelection(int side);
     void ToolClick(int side);
     void HandleMatchingKey(const KAM_String& key);
-    void HandleActivity(bool matching);
-    void HandleAdjustScale(bool matching);
+    // Each answers whether anything changed, so that the enable states follow.
+    bool HandleActivity(bool matching);
+    bool HandleAdjustScale(bool matching);
     void ShowLabel(int side);
     void ModelReaction(const KAM_String& key);
     bool SetComplete(int side) const;
