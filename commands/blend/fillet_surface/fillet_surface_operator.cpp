@@ -6,7 +6,6 @@
 #include <cmath>
 #include <type_traits>
 
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
@@ -62,17 +61,8 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
 
 }  // namespace
 
-KAM_FilletSurfaceOperator::KAM_FilletSurfaceOperator()
-    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
-    m_lineStyle->m_color = 0x007F00;
-    m_lineStyle->m_width = 3;
-}
-
-KAM_FilletSurfaceOperator::~KAM_FilletSurfaceOperator() {
-    RemoveMaxDeviationLabel(0);
-    RemoveMaxDeviationLabel(1);
-}
+KAM_FilletSurfaceOperator::KAM_FilletSurfaceOperator() = default;
+KAM_FilletSurfaceOperator::~KAM_FilletSurfaceOperator() = default;
 
 KAM_FilletSurfaceCreator& KAM_FilletSurfaceOperator::EnsureCreator() {
     if (!m_creator) m_creator = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator);
@@ -333,26 +323,8 @@ KAM_WString KAM_FilletSurfaceOperator::MaxDeviationText(double value) {
 
 void KAM_FilletSurfaceOperator::ShowMaxDeviationLabel(int side, double fraction) {
     const int s = side & 1;
-    if (!m_deviationValue[s] || !m_container) return;
+    if (!m_deviationValue[s]) return;
     const double value = m_deviationValue[s]->GetDoubleValue();
     if (value == KAM_UNSET_VALUE) return;
-    const KAM_WString text = MaxDeviationText(value);
-    const KAM_Point3d e = PointOf(m_deviationExact[s]), r = PointOf(m_deviationResult[s]);
-    const KAM_Point3d p = r + (e - r) * fraction;
-    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
-        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
-    m_labelIds[s].SetId(id.GetId());
-}
-
-void KAM_FilletSurfaceOperator::RemoveMaxDeviationLabel(int side) {
-    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
-    if (!id.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(id);
-    m_container->Redraw();
-    id.SetId(KAM_ContainerDisplayableID::kNone);
-}
-
-void KAM_FilletSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double fraction) {
-    RemoveMaxDeviationLabel(side);
-    if (show) ShowMaxDeviationLabel(side, fraction);
+    m_labels.Show(s, MaxDeviationText(value), PointOf(m_deviationExact[s]), PointOf(m_deviationResult[s]), fraction);
 }

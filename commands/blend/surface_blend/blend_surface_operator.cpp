@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cwchar>
 
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_curve_object.h"
@@ -50,17 +49,8 @@ bool EndRotationPlane(KAM_SurfaceDerivatives& record, int end, bool inverted, KA
     return plane.CreateFromFrame(record.point, t, b);
 }
 
-KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator()
-    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
-    m_lineStyle->m_color = 0x007F00;
-    m_lineStyle->m_width = 3;
-}
-
-KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() {
-    RemoveMaxDeviationLabel(0);
-    RemoveMaxDeviationLabel(1);
-}
+KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator() = default;
+KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() = default;
 
 void KAM_BlendSurfaceOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -499,26 +489,8 @@ KAM_WString KAM_BlendSurfaceOperator::MaxDeviationText(double value) {
 
 void KAM_BlendSurfaceOperator::ShowMaxDeviationLabel(int side, double factor) {
     const Side& s = m_side[side & 1];
-    if (!s.deviationValue || !m_container) return;
+    if (!s.deviationValue) return;
     const double value = s.deviationValue->GetDoubleValue();
     if (value == KAM_UNSET_VALUE) return;
-    const KAM_WString text = MaxDeviationText(value);
-    const KAM_Point3d e = PointOf(s.deviationExact), r = PointOf(s.deviationResult);
-    const KAM_Point3d p = r + (e - r) * factor;
-    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
-        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
-    m_labelIds[side & 1].SetId(id.GetId());
-}
-
-void KAM_BlendSurfaceOperator::RemoveMaxDeviationLabel(int side) {
-    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
-    if (!id.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(id);
-    m_container->Redraw();
-    id.SetId(KAM_ContainerDisplayableID::kNone);
-}
-
-void KAM_BlendSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double factor) {
-    RemoveMaxDeviationLabel(side);
-    if (show) ShowMaxDeviationLabel(side, factor);
+    m_labels.Show(side, MaxDeviationText(value), PointOf(s.deviationExact), PointOf(s.deviationResult), factor);
 }
