@@ -19,9 +19,8 @@ void KAM_MaxDeviationLabels::Show(int side, const KAM_WString& text, const KAM_P
                                   const KAM_Point3d& result, double fraction) {
     if (!m_container) return;
     const KAM_Point3d p = result + (exact - result) * fraction;
-    const KAM_ContainerDisplayableID id =
-        CreateLineDisplayWithLabel(ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(result.x, result.y, result.z), *m_container,
-                                   m_lineStyle, text.c_str());
+    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
+        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(result.x, result.y, result.z), *m_container, m_lineStyle, text.c_str());
     m_ids[side & 1].SetId(id.GetId());
 }
 

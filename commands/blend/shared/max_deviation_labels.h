@@ -17,8 +17,7 @@ public:
     KAM_MaxDeviationLabels& operator=(const KAM_MaxDeviationLabels&) = delete;
 
     // The side's label at fraction of the way from result to exact.
-    void Show(int side, const KAM_WString& text, const KAM_Point3d& exact, const KAM_Point3d& result,
-              double fraction);
+    void Show(int side, const KAM_WString& text, const KAM_Point3d& exact, const KAM_Point3d& result, double fraction);
     void Remove(int side);
     bool Has(int side) const { return m_ids[side & 1].IsInContainer(); }
     const KAM_RhinoDisplayContainer_ptr& Container() const { return m_container; }

@@ -26,6 +26,19 @@ bool ThreeValues(const KAM_ValueParameter_ptr& p, KAM_Point3d& out) {
     return true;
 }
 
+// An array's elements leave the UI list (notified) and the model (silently) together.
+void ClearArray(const KAM_ParameterArrayUI_ptr& a) {
+    if (!a) return;
+    a->RemoveAllElements(true);
+    if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
+}
+
+void RemoveArrayElement(const KAM_ParameterArrayUI_ptr& a, int index) {
+    if (!a) return;
+    a->RemoveElement(index, true);
+    if (a->GetModel()) a->GetModel()->RemoveElement(index, false);
+}
+
 // The diagram mode of a continuity code 0 to 4.
 int DiagramMode(int code) {
     static const int modes[5] = {1, 2, 8, 16, 32};
@@ -394,11 +407,7 @@ void KAM_BlendSurfaceControl::AddCouplingPair(int side, const KAM_Point3d& point
 }
 
 void KAM_BlendSurfaceControl::AutoCoupling() {
-    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-        if (!a) continue;
-        a->RemoveAllElements(true);
-        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
-    }
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) ClearArray(a);
     KAM_ArrayHolder<KAM_Point3d> samples[2];
     if (m_blend) m_blend->SampleBlendBoundaries(samples[0], samples[1]);
     if (m_autoCouplingFlag) m_autoCouplingFlag->SetBoolValue(samples[0].GetCount() > 0, true);
@@ -431,22 +440,14 @@ void KAM_BlendSurfaceControl::RemoveCoupling(int side, int toolNumber) {
             }
             d = i;
         }
-        for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-            if (!a) continue;
-            a->RemoveElement(d, true);
-            if (a->GetModel()) a->GetModel()->RemoveElement(d, false);
-        }
+        for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) RemoveArrayElement(a, d);
     }
     DispatchArray(m_couplingArrays[0]);
     DispatchArray(m_couplingArrays[1]);
 }
 
 void KAM_BlendSurfaceControl::RemoveAllCouplings() {
-    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-        if (!a) continue;
-        a->RemoveAllElements(true);
-        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
-    }
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) ClearArray(a);
     DispatchArray(m_couplingArrays[0]);
     DispatchArray(m_couplingArrays[1]);
 }
@@ -580,8 +581,7 @@ void KAM_BlendSurfaceControl::RemoveScaling(int side, int toolNumber) {
             }
             d = i;
         }
-        array->RemoveElement(d, true);
-        if (array->GetModel()) array->GetModel()->RemoveElement(d, false);
+        RemoveArrayElement(array, d);
     }
     DispatchArray(array);
 }
@@ -591,9 +591,6 @@ void KAM_BlendSurfaceControl::RemoveAllScalings(int side) {
     if (m_scaleFactors[s]) m_scaleFactors[s]->SetDoubleListValue(KAM_Array<double>(), true);
     if (m_scaleLimits[s]) m_scaleLimits[s]->SetBoolListValue(KAM_Array<bool>(), true);
     if (m_scaleTangents[s]) m_scaleTangents[s]->SetVectorListValue(KAM_Array<KAM_Point3d>(), true);
-    if (m_scalingArrays[s]) {
-        m_scalingArrays[s]->RemoveAllElements(true);
-        if (m_scalingArrays[s]->GetModel()) m_scalingArrays[s]->GetModel()->RemoveAllElements(false);
-    }
+    ClearArray(m_scalingArrays[s]);
     DispatchArray(m_scalingArrays[s]);
 }
