@@ -4,6 +4,7 @@
 
 #include "commands/blend/curve_blend/blend_curve_control.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "commands/blend/shared/scale_factor_bounds.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/parameter_values.h"
@@ -14,14 +15,10 @@
 #include "framework/parameters/tool_attribute_bits.h"
 
 using namespace tool_bits;
+using blend_scale::Clamp;
 using namespace curve_blend;
 
 namespace {
-
-constexpr double kMinScale = 0.05;
-constexpr double kMaxScale = 2.5;
-
-double Clamp(double v) { return v < kMinScale ? kMinScale : (v > kMaxScale ? kMaxScale : v); }
 
 // Half a turn towards zero: an angle of exactly 0 becomes -π.
 double HalfTurn(double a) { return a >= 0 ? a - kPi : a + kPi; }
