@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "commands/blend/shared/tool_tangent_factor.h"
 #include "document/model/geo_feature_obj.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
@@ -33,17 +34,6 @@ constexpr double kTrimTolerance = 1.1920928955078125e-07;  // 2^-23
 // Only a factor that is finite replaces the stored one: the kernel gets it at every later step.
 void SetFinite(const KAM_ValueParameter_ptr& p, double value) {
     if (p && std::isfinite(value)) p->SetDoubleValue(value, true);
-}
-
-// The tool length factor of the order an end meets, for a blend of degree m.
-double ToolFactor(int k, int m) {
-    switch (k) {
-        case 0: return m == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
 }
 
 // Only a feature that wraps a live document object is cut or joined, never a temporary copy or
@@ -354,7 +344,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
                 if (i == 1) T = -T;
                 const int c = ClampContinuity(IntOf(e.continuity, 1));
                 const int k = c < D[i].order ? c : D[i].order;
-                T = T * ToolFactor(k < 0 ? 0 : k, m);
+                T = T * BlendToolTangentFactor(k < 0 ? 0 : k, m);
                 if (e.tangent) e.tangent->SetVectorValue(T, true);
             }
             if (planeSet[i] && e.rotPlane) e.rotPlane->SetPlaneValue(R[i], true);

@@ -336,13 +336,3 @@ bool ComputeBlendToolFrames(KAM_BlendSurfaceOperator& op, const KAM_Point3d posi
                         frames.innerTangents[0], frames.innerTangents[1]);
     return true;
 }
-
-double BlendToolTangentFactor(int continuity, int q) {
-    switch (continuity) {
-        case 0: return q == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
-}

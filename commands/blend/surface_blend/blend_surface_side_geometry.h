@@ -3,6 +3,7 @@
 // parts of it (cross iso curves, boundary samples) are members of KAM_BlendSurfaceOperator.
 #pragma once
 
+#include "commands/blend/shared/tool_tangent_factor.h"
 #include "commands/blend/surface_blend/blend_surface_operator.h"
 #include "core/array.h"
 #include "kernel/base/plane.h"
@@ -20,9 +21,6 @@ void BuildBlendSideStrip(const KAM_FeatureList& features, double gapTolerance, d
 void SnapRangeEndsToKnots(const KAM_Curve3d_ptr& curve, const KAM_Point3d& ref0, const KAM_Point3d& ref1,
                           const KAM_Point3d& dir0, const KAM_Point3d& dir1, double& t0, double& t1, KAM_Point3d& out0,
                           KAM_Point3d& out1);
-
-// The tool tangent factor of a continuity (0 to 4) for a cross degree q.
-double BlendToolTangentFactor(int continuity, int q);
 
 // The outputs of ComputeBlendToolFrames; index [side][end] with end 0 the start and 1 the end.
 struct KAM_BlendToolFrames {
