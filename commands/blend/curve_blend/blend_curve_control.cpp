@@ -19,8 +19,6 @@ KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBas
     if (auto* blend = dynamic_cast<KAM_BlendCurveOperator*>(op.Get())) m_blend = KAM_BlendCurveOperator_ptr(blend);
 }
 
-KAM_BlendCurveControl::~KAM_BlendCurveControl() = default;
-
 KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_BlendCurveControl::CreateParameterUI() {

@@ -70,7 +70,6 @@ void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& f
 using namespace curve_blend;
 
 KAM_BlendCurveOperator::KAM_BlendCurveOperator() = default;
-KAM_BlendCurveOperator::~KAM_BlendCurveOperator() = default;
 
 void KAM_BlendCurveOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);

@@ -29,8 +29,6 @@ KAM_FilletSurfaceControl::KAM_FilletSurfaceControl(int runId, const KAM_CmdOpera
         m_fillet = KAM_FilletSurfaceOperator_ptr(fillet);
 }
 
-KAM_FilletSurfaceControl::~KAM_FilletSurfaceControl() = default;
-
 KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_FilletSurfaceControl::CreateParameterUI() {

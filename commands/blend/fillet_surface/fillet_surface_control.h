@@ -23,7 +23,6 @@ public:
     static constexpr int kClickEvent = tool_bits::kClicked;
 
     KAM_FilletSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_FilletSurfaceControl() override;
 
     void Close() override;
     // The run's own vector tools start and end no dynamic step.

@@ -61,9 +61,6 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
 
 }  // namespace
 
-KAM_FilletSurfaceOperator::KAM_FilletSurfaceOperator() = default;
-KAM_FilletSurfaceOperator::~KAM_FilletSurfaceOperator() = default;
-
 KAM_FilletSurfaceCreator& KAM_FilletSurfaceOperator::EnsureCreator() {
     if (!m_creator) m_creator = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator);
     return *m_creator;

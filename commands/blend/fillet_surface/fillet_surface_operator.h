@@ -21,9 +21,6 @@ class KAM_FilletSurfaceOperator : public KAM_ModelingCmdOperatorBase {
 public:
     static constexpr int kUnsetInt = 2147483646;
 
-    KAM_FilletSurfaceOperator();
-    ~KAM_FilletSurfaceOperator() override;
-
     // Builds the 41 parameters of "KAMFilletSurface", locks the list and fetches the references.
     void DefineParameters() override;
     // Both sets hold an object; the step and mode are not looked at.

@@ -59,8 +59,6 @@ KAM_BlendSurfaceControl::KAM_BlendSurfaceControl(int runId, const KAM_CmdOperato
     if (auto* blend = dynamic_cast<KAM_BlendSurfaceOperator*>(op.Get())) m_blend = KAM_BlendSurfaceOperator_ptr(blend);
 }
 
-KAM_BlendSurfaceControl::~KAM_BlendSurfaceControl() = default;
-
 KAM_ValueParameterUI_ptr KAM_BlendSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
 void KAM_BlendSurfaceControl::CreateParameterUI() {

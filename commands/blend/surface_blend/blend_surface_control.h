@@ -21,7 +21,6 @@ public:
     static const char* const kInstance[2];  // "Edge0", "Edge1"
 
     KAM_BlendSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_BlendSurfaceControl() override;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -50,7 +50,6 @@ bool EndRotationPlane(KAM_SurfaceDerivatives& record, int end, bool inverted, KA
 }
 
 KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator() = default;
-KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() = default;
 
 void KAM_BlendSurfaceOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);

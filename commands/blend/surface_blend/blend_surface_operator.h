@@ -30,7 +30,6 @@ public:
     static constexpr KAM_CommandId kCommandId = KAM_CommandId::kSurfaceBlend;
 
     KAM_BlendSurfaceOperator();
-    ~KAM_BlendSurfaceOperator() override;
 
     // Builds the 125 parameters of "KAMSurfaceBlend", locks the list and fetches the references.
     void DefineParameters() override;
