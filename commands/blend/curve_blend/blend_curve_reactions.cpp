@@ -5,6 +5,7 @@
 #include "commands/blend/curve_blend/blend_curve_control.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
 #include "commands/blend/shared/scale_factor_bounds.h"
+#include "commands/blend/shared/vector_tool_sync.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/parameter_values.h"
@@ -80,12 +81,7 @@ void KAM_BlendCurveControl::HandleParameterDependencies(const KAM_String& key, b
                 t->GetDirection()->SetVectorValue(
                     ReadPoint(m_listUI, key.c_str()) * ReadDouble(m_listUI, SideKey(kScaleFactorEdge, i)), true);
         } else if ((i = SideOf(key, kEndRotPlane)) >= 0) {
-            KAM_Plane plane;
-            const KAM_ValueParameterUI_ptr p = UI(key.c_str());
-            if (!p || !p->GetPlaneValue(plane)) plane = KAM_Plane();
-            const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i];
-            if (t && t->IsValid() && t->GetRotationPlaneParameter())
-                t->GetRotationPlaneParameter()->SetPlaneValue(plane, true);
+            SetToolRotationPlane(m_tools[i], UI(key.c_str()));
         }
         if (m_curvature) m_curvature->UpdateUI(m_listUI, key);
         return;

@@ -4,6 +4,7 @@
 // from the model (model path).
 #include <cmath>
 
+#include "commands/blend/shared/vector_tool_sync.h"
 #include "commands/blend/surface_blend/blend_surface_control.h"
 #include "commands/blend/surface_blend/blend_surface_control_util.h"
 #include "framework/commands/cmd_operator_base.h"
@@ -39,6 +40,13 @@ constexpr const char* kDebugOptions[] = {kMaxNbSegmentsFlag,
 // How an edit ends: a step asked for when automatic apply is on, a step asked for, the analyses
 // switched, only the enable states, or nothing.
 enum Ending { kNone, kAutomatic, kApply, kAnalyses, kRefreshOnly };
+
+// The side of a key made of a start stem (end 0) or an end stem (end 1); -1 for any other key.
+int SideAndEnd(const KAM_String& key, const char* startStem, const char* endStem, int& end) {
+    for (end = 0; end < 2; ++end)
+        if (const int side = SideOf(key, end == 0 ? startStem : endStem); side >= 0) return side;
+    return -1;
+}
 
 }  // namespace
 
@@ -437,7 +445,7 @@ void KAM_BlendSurfaceControl::HandleAnalysisKey(const KAM_String& key) {
 }
 
 void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
-    int side = -1;
+    int side = -1, end = 0;
     if (key == "TransactionDone") {
         ShowDeviationLabel(0);
         ShowDeviationLabel(1);
@@ -458,8 +466,7 @@ void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
     } else if ((side = SideOf(key, kSelectedCurvesEdge)) >= 0) {
         UpdateToolReferenceGeometry(side);
         UpdateToolLabelsAndStates();
-    } else if ((side = SideOf(key, kPositionMinEdge)) >= 0 || (side = SideOf(key, kPositionMaxEdge)) >= 0) {
-        const int end = SideOf(key, kPositionMinEdge) >= 0 ? 0 : 1;
+    } else if ((side = SideAndEnd(key, kPositionMinEdge, kPositionMaxEdge, end)) >= 0) {
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end]; t && t->IsValid())
             t->GetOrigin()->SetPointValue(ReadPoint(m_listUI, key.c_str()), false);
     } else if ((side = SideOf(key, kPositionMidEdge)) >= 0) {
@@ -475,22 +482,15 @@ void KAM_BlendSurfaceControl::HandleModelChange(const KAM_String& key) {
                 t->SetToolFlag8(cross.GetCount() == 0);
             }
         }
-    } else if ((side = SideOf(key, kTangentMinEdge)) >= 0 || (side = SideOf(key, kTangentMaxEdge)) >= 0) {
-        const int end = SideOf(key, kTangentMinEdge) >= 0 ? 0 : 1;
+    } else if ((side = SideAndEnd(key, kTangentMinEdge, kTangentMaxEdge, end)) >= 0) {
         const double scale = ReadDouble(m_listUI, SideKey(end == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge, side));
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end]; t && t->IsValid())
             t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, key.c_str()) * scale, true);
     } else if ((side = SideOf(key, kTangentMidEdge)) >= 0) {
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[side]; t && t->IsValid())
             t->GetDirection()->SetVectorValue(ReadPoint(m_listUI, key.c_str()) * Weighted(side), true);
-    } else if ((side = SideOf(key, kRotPlaneMinEdge)) >= 0 || (side = SideOf(key, kRotPlaneMaxEdge)) >= 0) {
-        const int end = SideOf(key, kRotPlaneMinEdge) >= 0 ? 0 : 1;
-        KAM_Plane plane;
-        const KAM_ValueParameterUI_ptr p = UI(key.c_str());
-        if (!p || !p->GetPlaneValue(plane)) plane = KAM_Plane();
-        const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[side][end];
-        if (t && t->IsValid() && t->GetRotationPlaneParameter())
-            t->GetRotationPlaneParameter()->SetPlaneValue(plane, true);
+    } else if ((side = SideAndEnd(key, kRotPlaneMinEdge, kRotPlaneMaxEdge, end)) >= 0) {
+        SetToolRotationPlane(m_endTools[side][end], UI(key.c_str()));
     } else if ((side = SideOf(key, kScaleTangentsEdge)) >= 0) {
         ScalingToolsFollowTangents(side);
     }
