@@ -1,23 +1,16 @@
 // The Curve Blend control's life cycle, parameter UI, instant analysis, enable states and end tools.
 #include "commands/blend/curve_blend/blend_curve_control.h"
 
+#include "commands/blend/shared/blend_instant_analyses.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
-namespace {
-
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kOnReference = 0x10000;
-constexpr int kReferenceChanged = 0x1000000;
-constexpr int kLabelled = 0x4000;
-
-}  // namespace
-
+using namespace tool_bits;
 using namespace curve_blend;
 
 KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op,
@@ -25,8 +18,6 @@ KAM_BlendCurveControl::KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBas
     : KAM_CmdControlBase(runId, op, list) {
     if (auto* blend = dynamic_cast<KAM_BlendCurveOperator*>(op.Get())) m_blend = KAM_BlendCurveOperator_ptr(blend);
 }
-
-KAM_BlendCurveControl::~KAM_BlendCurveControl() = default;
 
 KAM_ValueParameterUI_ptr KAM_BlendCurveControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
@@ -74,29 +65,9 @@ void KAM_BlendCurveControl::CreateParameterUI() {
 }
 
 void KAM_BlendCurveControl::CreateAnalyses() {
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    KAM_CurvatureAnalysisDefinition& d = *m_curvature;
-    for (int g = 0; g < 2; ++g) {
-        const int mode = g == 0 ? 1 : 0;
-        const KAM_String key(g == 0 ? kCurveChain : "");
-        if (d.GetInputGroup(g).m_mode != mode) {
-            d.SetInputGroup(g, mode, key);
-            d.InvalidateInputCache(g);
-            d.SetInputGroupFilter(g, -1);
-            d.SetInputGroupUpdateFlag(g, true);
-        } else {
-            d.SetInputGroup(g, mode, key);
-        }
-    }
-    d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    d.BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_curvature), m_runId);
-    if (!m_listUI) return;
-    KAM_String activity;
-    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(activity, KAM_String(""));
-    (void)m_listUI->SetPersistent(activity);
-    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
-        (void)m_listUI->SetPersistent(k);
+    m_curvature = blend_analyses::NewCurvature(m_listUI, m_runId, 1, KAM_String(kCurveChain));
+    blend_analyses::PersistCurvatureSettings(
+        m_listUI, {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax});
 }
 
 void KAM_BlendCurveControl::Close() {

@@ -16,7 +16,6 @@ class KAM_BlendCurveControl : public KAM_CmdControlBase {
 
 public:
     KAM_BlendCurveControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_BlendCurveControl() override;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -4,18 +4,9 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
 #include "framework/parameters/parameter_values.h"
-#include "platform/mfc/afx_win_app.h"
 
+using namespace blend_dialog;
 using namespace curve_blend;
-
-namespace {
-
-constexpr int kRowHeight = 16;
-constexpr int kClick = 0;  // BN_CLICKED
-
-CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-}  // namespace
 
 // The curvature options
 
@@ -24,10 +15,7 @@ void KAM_BlendCurveCurvatureAnalysisDialog::CreateControls(ETSLayoutPane& pane) 
 }
 
 void PrepareBlendCurveCurvatureDialog(KAM_Dialog* owner) {
-    using D = KAM_BlendCurveCurvatureAnalysisDialog;
-    if (!owner) return;
-    if (!D::s_windowCreated && !D::Instance()) (void)new D(MainWindow());
-    D::CreateFor(*owner);
+    PrepareSubDialog<KAM_BlendCurveCurvatureAnalysisDialog>(owner);
 }
 
 // The panel
@@ -43,29 +31,16 @@ KAM_BlendCurveDialogWnd::~KAM_BlendCurveDialogWnd() {
 void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     const wchar_t* const references[2] = {L"Reference 1", L"Reference 2"};
-    for (int i = 0; i < 2; ++i) {
-        (void)m_referenceButtons[i].Create(this, references[i]);
-        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_referenceButtons[i].SetCheckMode(false);
-    }
+    for (int i = 0; i < 2; ++i) CreateLatch(m_referenceButtons[i], this, references[i]);
     (void)m_optionGroups[0].Create(this, L"Options 1");
     (void)m_optionGroups[1].Create(this, L"Options 2");
-    (void)m_shapeGroup.Create(this, L"Shape");
-    (void)m_factorLabels[0].Create(this, L"Factor 1");
-    (void)m_factorLabels[1].Create(this, L"Factor 2");
-    (void)m_factorLock.Create(this);
-    (void)m_ratioLabels[0].Create(this, L"Ratio 1");
-    (void)m_ratioLabels[1].Create(this, L"Ratio 2");
-    (void)m_ratioLock.Create(this);
+    m_shape.CreateFrame(this);
     for (int i = 0; i < 2; ++i) {
-        m_continuity[i].Place(this);
-        (void)m_continuity[i].AddContinuityButtons();
-        m_continuity[i].SetHeight(kRowHeight);
+        PlaceContinuityRadios(m_continuity[i], this);
         (void)m_angle[i].Create(this, L"Angle");
         m_angle[i].SetToolTip(L"Requires Surface Edge as Input");
         (void)m_angleEdit[i].Create(this);
-        (void)m_factorSliders[i].Create(this);
-        (void)m_ratioSliders[i].Create(this);
+        m_shape.CreateSliders(this, i);
         (void)m_join[i].Create(this, L"Join");
         (void)m_trim[i].Create(this, L"Trim");
         m_join[i].SetHeight(kRowHeight);
@@ -85,13 +60,13 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
         AddComponent(&m_continuity[i], KAM_String(kContinuityEdge) + d);
         AddComponent(&m_angle[i], KAM_String(kAngleFlag) + d);
         AddComponent(&m_angleEdit[i], KAM_String(kAngleEdge) + d);
-        AddComponent(&m_factorSliders[i], KAM_String(kScaleFactorEdge) + d);
-        AddComponent(&m_ratioSliders[i], KAM_String(kLengthRatioEdge) + d);
+        AddComponent(&m_shape.factorSliders[i], KAM_String(kScaleFactorEdge) + d);
+        AddComponent(&m_shape.ratioSliders[i], KAM_String(kLengthRatioEdge) + d);
         AddComponent(&m_join[i], KAM_String(kMergeCurves) + d);
         AddComponent(&m_trim[i], KAM_String(kTrimRefCurve) + d);
     }
-    AddComponent(&m_factorLock, kScaleFactorCoupling);
-    AddComponent(&m_ratioLock, kLengthRatioCoupling);
+    AddComponent(&m_shape.factorLock, kScaleFactorCoupling);
+    AddComponent(&m_shape.ratioLock, kLengthRatioCoupling);
     AddComponent(&m_optionsButton, kCurvatureShowButton);
     AddComponent(&m_adjustScaleButton, kCurvatureAdjustScale);
     KAM_String curvatureActivity;
@@ -104,10 +79,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(selection, &m_referenceButtons[1], ETS_GROW_HORZ);
     ETSLayoutPane& continuity = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     for (int i = 0; i < 2; ++i) {
-        ETSLayoutPane& group =
-            Framed(*this, continuity, m_continuityGroups[i], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-        for (int v = 0; v < m_continuity[i].GetButtonCount(); ++v)
-            (void)AddItem(group, &m_continuity[i].Button(v), ETS_GROW_HORZ);
+        ETSLayoutPane& group = ContinuityPane(*this, continuity, m_continuityGroups[i], m_continuity[i]);
         ETSLayoutPane& angle = group.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
         (void)AddItem(angle, &m_angle[i], ETS_NORESIZE);
         (void)AddItem(angle, &m_angleEdit[i], ETS_GROW_HORZ);
@@ -119,19 +91,7 @@ void KAM_BlendCurveDialogWnd::CreateControls(ETSLayoutPane& root) {
         (void)AddItem(row, &m_join[i], ETS_NORESIZE);
         (void)AddItem(row, &m_trim[i], ETS_NORESIZE);
     }
-    ETSLayoutPane& shape = Framed(*this, all, m_shapeGroup, ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-    auto shapeRow = [&](KAM_Static* labels, KAM_SliderEdit* sliders, KAM_LockButton& lock) {
-        ETSLayoutPane& row = shape.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
-        ETSLayoutPane& names = row.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
-        ETSLayoutPane& values = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-        for (int i = 0; i < 2; ++i) {
-            (void)AddItem(names, &labels[i], ETS_NORESIZE);
-            (void)AddItem(values, &sliders[i], ETS_GROW_HORZ);
-        }
-        (void)AddItem(row, &lock, ETS_GROW_VERT);
-    };
-    shapeRow(m_factorLabels, m_factorSliders, m_factorLock);
-    shapeRow(m_ratioLabels, m_ratioSliders, m_ratioLock);
+    m_shape.Layout(*this, all);
     ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     ETSLayoutPane& check = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
     (void)AddItem(check, &m_curvatureCheck, ETS_NORESIZE, CSize(80, 0));

@@ -6,6 +6,7 @@
 
 #include "commands/blend/curve_blend/blend_curve_control.h"
 #include "commands/blend/curve_blend/blend_curve_operator.h"
+#include "commands/blend/shared/blend_dialog_parts.h"
 #include "framework/commands/command_family.h"
 #include "ui/button.h"
 #include "ui/choice_box.h"
@@ -57,13 +58,7 @@ private:
     KAM_GroupBox m_optionGroups[2];
     KAM_CheckBox m_join[2];
     KAM_CheckBox m_trim[2];
-    KAM_GroupBox m_shapeGroup;
-    KAM_Static m_factorLabels[2];
-    KAM_SliderEdit m_factorSliders[2];
-    KAM_LockButton m_factorLock;
-    KAM_Static m_ratioLabels[2];
-    KAM_SliderEdit m_ratioSliders[2];
-    KAM_LockButton m_ratioLock;
+    blend_dialog::KAM_BlendShapeGroup m_shape;
     KAM_GroupBox m_analysisGroup;
     KAM_CheckBox m_curvatureCheck;
     KAM_Button m_optionsButton;

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cwchar>
 
+#include "commands/blend/shared/tool_tangent_factor.h"
 #include "document/model/geo_feature_obj.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "framework/parameters/model_find.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_contact.h"
@@ -32,17 +34,6 @@ constexpr double kTrimTolerance = 1.1920928955078125e-07;  // 2^-23
 // Only a factor that is finite replaces the stored one: the kernel gets it at every later step.
 void SetFinite(const KAM_ValueParameter_ptr& p, double value) {
     if (p && std::isfinite(value)) p->SetDoubleValue(value, true);
-}
-
-// The tool length factor of the order an end meets, for a blend of degree m.
-double ToolFactor(int k, int m) {
-    switch (k) {
-        case 0: return m == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
 }
 
 // Only a feature that wraps a live document object is cut or joined, never a temporary copy or
@@ -79,7 +70,6 @@ void AddUnique(const KAM_ObjListParameter_ptr& list, const KAM_FeatureObj_ptr& f
 using namespace curve_blend;
 
 KAM_BlendCurveOperator::KAM_BlendCurveOperator() = default;
-KAM_BlendCurveOperator::~KAM_BlendCurveOperator() = default;
 
 void KAM_BlendCurveOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -91,17 +81,12 @@ void KAM_BlendCurveOperator::DefineParameters() {
 void KAM_BlendCurveOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const KAM_String& k) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(k, p, true);
-        return p;
-    };
     for (int i = 0; i < 2; ++i) {
         End& e = m_end[i];
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
             target = ModelValue(m_parameterList, SideKey(stem, i));
         };
-        e.reference = KAM_ObjListParameter_ptr(find(SideKey(kSelectedReference, i)));
+        e.reference = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, SideKey(kSelectedReference, i));
         value(e.continuity, kContinuityEdge);
         value(e.scaleFactor, kScaleFactorEdge);
         value(e.lengthRatio, kLengthRatioEdge);
@@ -120,10 +105,10 @@ void KAM_BlendCurveOperator::FetchParameters() {
         e.geoType = ModelValue(m_parameterList, kReferenceGeoType[i]);
         e.edgeSide = ModelValue(m_parameterList, kReferenceEdgeSide[i]);
     }
-    m_orthogonal = KAM_ValueParameter_ptr(find(kOrthogonalFlag));
-    m_curveType = KAM_ValueParameter_ptr(find(kCurveType));
-    m_curveChain = KAM_ObjListParameter_ptr(find(kCurveChain));
-    m_modificationInput = KAM_ObjListParameter_ptr(find(kModificationInput));
+    m_orthogonal = ModelValue(m_parameterList, kOrthogonalFlag);
+    m_curveType = ModelValue(m_parameterList, kCurveType);
+    m_curveChain = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kCurveChain);
+    m_modificationInput = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kModificationInput);
     BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
     SetInputParameter(kModificationInput);
 }
@@ -358,7 +343,7 @@ int KAM_BlendCurveOperator::Compute(int mode) {
                 if (i == 1) T = -T;
                 const int c = ClampContinuity(IntOf(e.continuity, 1));
                 const int k = c < D[i].order ? c : D[i].order;
-                T = T * ToolFactor(k < 0 ? 0 : k, m);
+                T = T * BlendToolTangentFactor(k < 0 ? 0 : k, m);
                 if (e.tangent) e.tangent->SetVectorValue(T, true);
             }
             if (planeSet[i] && e.rotPlane) e.rotPlane->SetPlaneValue(R[i], true);

@@ -18,7 +18,6 @@ public:
     static constexpr KAM_CommandId kCommandId = KAM_CommandId::kCurveBlend;
 
     KAM_BlendCurveOperator();
-    ~KAM_BlendCurveOperator() override;
 
     // Builds the 46 parameters of "KAMCurveBlend", locks the list and fetches the references.
     void DefineParameters() override;

@@ -4,6 +4,8 @@
 
 #include "commands/blend/curve_blend/blend_curve_control.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
+#include "commands/blend/shared/scale_factor_bounds.h"
+#include "commands/blend/shared/vector_tool_sync.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/parameter_values.h"
@@ -11,20 +13,13 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/strips/strip.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
+using blend_scale::Clamp;
 using namespace curve_blend;
 
 namespace {
-
-constexpr double kMinScale = 0.05;
-constexpr double kMaxScale = 2.5;
-constexpr int kBaseMoved = 0x10000000;
-constexpr int kRotated = 0x20000000;
-constexpr int kTipMoved = 0x30000000;
-constexpr int kClick = static_cast<int>(0xB0000000u);
-constexpr int kShown = 0x1;
-
-double Clamp(double v) { return v < kMinScale ? kMinScale : (v > kMaxScale ? kMaxScale : v); }
 
 // Half a turn towards zero: an angle of exactly 0 becomes -π.
 double HalfTurn(double a) { return a >= 0 ? a - kPi : a + kPi; }
@@ -38,22 +33,20 @@ KAM_Point3d VectorOf(const KAM_ValueParameter_ptr& p) {
 // What an edit computes: nothing, a step, a dynamic step, or a step when automatic apply is on.
 enum StepKind { kNo, kImmediate, kDynamic, kAuto };
 
-// The keys whose reaction is only its step, and whether the enable states follow it.
-struct EndingRow {
-    const char* key;
-    bool sided;
-    StepKind recompute;
-    bool enables;
-};
-constexpr EndingRow kEndings[] = {
-    {kInvertFlag, true, kImmediate, false}, {kAngleFlag, true, kImmediate, true}, {kAngleEdge, true, kAuto, false},
-    {kAutoApplyFlag, false, kAuto, false},  {kCurveType, false, kAuto, true},
-};
+// With the coupling on, the other side takes the value the side's key was given.
+void CopyToOtherSide(const KAM_ParameterListUI_ptr& list, const char* coupling, const char* stem, int side,
+                     const KAM_String& key) {
+    if (ReadBool(list, coupling)) WriteDouble(list, SideKey(stem, 1 - side), ReadDouble(list, key.c_str()));
+}
 
-const EndingRow* FindEnding(const KAM_String& key) {
-    for (const EndingRow& row : kEndings)
-        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
-    return nullptr;
+// A coupling switched on: side 1 takes side 0's value.
+void CoupleSides(const KAM_ParameterListUI_ptr& list, const char* coupling, const char* stem) {
+    if (ReadBool(list, coupling)) WriteDouble(list, SideKey(stem, 1), ReadDouble(list, SideKey(stem, 0)));
+}
+
+// Of two exclusive flags of an end, the one switched on clears the other.
+void Exclusive(const KAM_ParameterListUI_ptr& list, const KAM_String& key, const char* other, int side) {
+    if (ReadBool(list, key.c_str())) WriteBool(list, SideKey(other, side), false);
 }
 
 }  // namespace
@@ -88,81 +81,94 @@ void KAM_BlendCurveControl::HandleParameterDependencies(const KAM_String& key, b
                 t->GetDirection()->SetVectorValue(
                     ReadPoint(m_listUI, key.c_str()) * ReadDouble(m_listUI, SideKey(kScaleFactorEdge, i)), true);
         } else if ((i = SideOf(key, kEndRotPlane)) >= 0) {
-            KAM_Plane plane;
-            const KAM_ValueParameterUI_ptr p = UI(key.c_str());
-            if (!p || !p->GetPlaneValue(plane)) plane = KAM_Plane();
-            const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i];
-            if (t && t->IsValid() && t->GetRotationPlaneParameter())
-                t->GetRotationPlaneParameter()->SetPlaneValue(plane, true);
+            SetToolRotationPlane(m_tools[i], UI(key.c_str()));
         }
         if (m_curvature) m_curvature->UpdateUI(m_listUI, key);
         return;
     }
 
+    using C = KAM_BlendCurveControl;
+    // A key (an end's, when sided), the step its edit asks for, whether the enable states follow, and
+    // the reaction before that (none for the keys whose reaction is only the step).
+    struct Row {
+        const char* key;
+        bool sided;
+        StepKind recompute;
+        bool enables;
+        void (*react)(C&, const KAM_String&, int);
+    };
+    static const Row kRows[] = {
+        {kInvertFlag, true, kImmediate, false, nullptr},
+        {kAngleFlag, true, kImmediate, true, nullptr},
+        {kAngleEdge, true, kAuto, false, nullptr},
+        {kAutoApplyFlag, false, kAuto, false, nullptr},
+        {kCurveType, false, kAuto, true, nullptr},
+        {kStartReferenceSelection, true, kNo, false,
+         [](C& c, const KAM_String& key, int i) {
+             if (ReadBool(c.m_listUI, key.c_str()) && c.m_selector) (void)c.StartSelection(c.m_selections[i], false);
+         }},
+        {kSelectedReference, true, kImmediate, true,
+         [](C& c, const KAM_String&, int i) {
+             c.OnReferenceSelected(i);
+             if (!(c.m_operator && c.m_operator->CanExecute(kStepName, 0)))
+                 (void)c.StartSelection(c.m_selections[1 - i], false);
+             else
+                 (void)c.StopSelection(c.m_selections[i]);
+         }},
+        {kScaleFactorEdge, true, kDynamic, false,
+         [](C& c, const KAM_String& key, int i) {
+             CopyToOtherSide(c.m_listUI, kScaleFactorCoupling, kScaleFactorEdge, i, key);
+         }},
+        {kLengthRatioEdge, true, kDynamic, false,
+         [](C& c, const KAM_String& key, int i) {
+             CopyToOtherSide(c.m_listUI, kLengthRatioCoupling, kLengthRatioEdge, i, key);
+         }},
+        {kScaleFactorCoupling, false, kImmediate, false,
+         [](C& c, const KAM_String&, int) { CoupleSides(c.m_listUI, kScaleFactorCoupling, kScaleFactorEdge); }},
+        {kLengthRatioCoupling, false, kImmediate, false,
+         [](C& c, const KAM_String&, int) { CoupleSides(c.m_listUI, kLengthRatioCoupling, kLengthRatioEdge); }},
+        {kMergeCurves, true, kAuto, true,
+         [](C& c, const KAM_String& key, int i) { Exclusive(c.m_listUI, key, kTrimRefCurve, i); }},
+        {kTrimRefCurve, true, kAuto, true,
+         [](C& c, const KAM_String& key, int i) { Exclusive(c.m_listUI, key, kMergeCurves, i); }},
+        {kContinuityEdge, true, kImmediate, true, [](C& c, const KAM_String&, int i) { c.UpdateEndToolLabel(i); }},
+        {kToolContinuity, false, kImmediate, true,
+         [](C& c, const KAM_String&, int) {
+             WriteInt(c.m_listUI, SideKey(kContinuityEdge, c.m_toolEnd), ReadInt(c.m_listUI, kToolContinuity));
+             c.UpdateEndToolLabel(c.m_toolEnd);
+         }},
+        {kToolAngleFlag, false, kImmediate, true,
+         [](C& c, const KAM_String&, int) {
+             WriteBool(c.m_listUI, SideKey(kAngleFlag, c.m_toolEnd), ReadBool(c.m_listUI, kToolAngleFlag));
+         }},
+        {kToolInvert, false, kImmediate, false,
+         [](C& c, const KAM_String&, int) {
+             WriteBool(c.m_listUI, SideKey(kInvertFlag, c.m_toolEnd), ReadBool(c.m_listUI, kToolInvert));
+         }},
+        {kToolResetShape, false, kImmediate, false,
+         [](C& c, const KAM_String&, int) {
+             WriteDouble(c.m_listUI, SideKey(kScaleFactorEdge, c.m_toolEnd), 1.0);
+             if (ReadBool(c.m_listUI, kScaleFactorCoupling))
+                 WriteDouble(c.m_listUI, SideKey(kScaleFactorEdge, 1 - c.m_toolEnd), 1.0);
+         }},
+        {kVectorTool, true, kNo, false, [](C& c, const KAM_String&, int i) { c.ToolEvent(i); }},
+    };
+
     const bool autoApply = ReadBool(m_listUI, kAutoApplyFlag);
     StepKind recompute = kNo;
     bool enables = false;
-
-    if (const EndingRow* row = FindEnding(key)) {
+    const Row* row = nullptr;
+    for (const Row& r : kRows) {
+        i = r.sided ? SideOf(key, r.key) : (key == r.key ? 0 : -1);
+        if (i >= 0) {
+            row = &r;
+            break;
+        }
+    }
+    if (row) {
         recompute = row->recompute;
         enables = row->enables;
-    } else if ((i = SideOf(key, kStartReferenceSelection)) >= 0) {
-        if (ReadBool(m_listUI, key.c_str()) && m_selector) (void)StartSelection(m_selections[i], false);
-    } else if ((i = SideOf(key, kSelectedReference)) >= 0) {
-        OnReferenceSelected(i);
-        if (!(m_operator && m_operator->CanExecute(kStepName, 0)))
-            (void)StartSelection(m_selections[1 - i], false);
-        else
-            (void)StopSelection(m_selections[i]);
-        recompute = kImmediate;
-        enables = true;
-    } else if ((i = SideOf(key, kScaleFactorEdge)) >= 0) {
-        if (ReadBool(m_listUI, kScaleFactorCoupling))
-            WriteDouble(m_listUI, SideKey(kScaleFactorEdge, 1 - i), ReadDouble(m_listUI, key.c_str()));
-        recompute = kDynamic;
-    } else if ((i = SideOf(key, kLengthRatioEdge)) >= 0) {
-        if (ReadBool(m_listUI, kLengthRatioCoupling))
-            WriteDouble(m_listUI, SideKey(kLengthRatioEdge, 1 - i), ReadDouble(m_listUI, key.c_str()));
-        recompute = kDynamic;
-    } else if (key == kScaleFactorCoupling) {
-        if (ReadBool(m_listUI, key.c_str()))
-            WriteDouble(m_listUI, SideKey(kScaleFactorEdge, 1), ReadDouble(m_listUI, SideKey(kScaleFactorEdge, 0)));
-        recompute = kImmediate;
-    } else if (key == kLengthRatioCoupling) {
-        if (ReadBool(m_listUI, key.c_str()))
-            WriteDouble(m_listUI, SideKey(kLengthRatioEdge, 1), ReadDouble(m_listUI, SideKey(kLengthRatioEdge, 0)));
-        recompute = kImmediate;
-    } else if ((i = SideOf(key, kMergeCurves)) >= 0) {
-        if (ReadBool(m_listUI, key.c_str())) WriteBool(m_listUI, SideKey(kTrimRefCurve, i), false);
-        recompute = kAuto;
-        enables = true;
-    } else if ((i = SideOf(key, kTrimRefCurve)) >= 0) {
-        if (ReadBool(m_listUI, key.c_str())) WriteBool(m_listUI, SideKey(kMergeCurves, i), false);
-        recompute = kAuto;
-        enables = true;
-    } else if ((i = SideOf(key, kContinuityEdge)) >= 0) {
-        UpdateEndToolLabel(i);
-        recompute = kImmediate;
-        enables = true;
-    } else if (key == kToolContinuity) {
-        WriteInt(m_listUI, SideKey(kContinuityEdge, m_toolEnd), ReadInt(m_listUI, kToolContinuity));
-        UpdateEndToolLabel(m_toolEnd);
-        recompute = kImmediate;
-        enables = true;
-    } else if (key == kToolAngleFlag) {
-        WriteBool(m_listUI, SideKey(kAngleFlag, m_toolEnd), ReadBool(m_listUI, kToolAngleFlag));
-        recompute = kImmediate;
-        enables = true;
-    } else if (key == kToolInvert) {
-        WriteBool(m_listUI, SideKey(kInvertFlag, m_toolEnd), ReadBool(m_listUI, kToolInvert));
-        recompute = kImmediate;
-    } else if (key == kToolResetShape) {
-        WriteDouble(m_listUI, SideKey(kScaleFactorEdge, m_toolEnd), 1.0);
-        if (ReadBool(m_listUI, kScaleFactorCoupling))
-            WriteDouble(m_listUI, SideKey(kScaleFactorEdge, 1 - m_toolEnd), 1.0);
-        recompute = kImmediate;
-    } else if ((i = SideOf(key, kVectorTool)) >= 0) {
-        ToolEvent(i);
+        if (row->react) row->react(*this, key, i);
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
         if (m_operator) m_operator->ToggleAnalysis(m_runId, m_curvature->GetSerialNumber());
         m_curvature->UpdateUI(m_listUI, key);
@@ -199,7 +205,7 @@ void KAM_BlendCurveControl::ToolEvent(int end) {
     Enable(m_listUI, kToolResetShape, IsEnabled(m_listUI, scale.c_str()));
     const bool turning = ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str());
 
-    if (event == kClick) {
+    if (event == kClicked) {
         if (!turning)
             WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         else

@@ -2,6 +2,7 @@
 // selections and reference picks, the two vector tools, the stored settings and the instant analyses.
 #include "commands/blend/fillet_surface/fillet_surface_control.h"
 
+#include "commands/blend/shared/blend_instant_analyses.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
 #include "commands/blend/fillet_surface/fillet_surface_keys.h"
@@ -27,8 +28,6 @@ KAM_FilletSurfaceControl::KAM_FilletSurfaceControl(int runId, const KAM_CmdOpera
     if (auto* fillet = dynamic_cast<KAM_FilletSurfaceOperator*>(op.Get()))
         m_fillet = KAM_FilletSurfaceOperator_ptr(fillet);
 }
-
-KAM_FilletSurfaceControl::~KAM_FilletSurfaceControl() = default;
 
 KAM_ValueParameterUI_ptr KAM_FilletSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
@@ -140,19 +139,6 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_FilletSurfaceControl::CreateAnalyses() {
-    auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
-    };
-    auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
-        if (d.GetInputGroup(g).m_mode != mode) {
-            d.SetInputGroup(g, mode, key);
-            d.InvalidateInputCache(g);
-            d.SetInputGroupFilter(g, -1);
-            d.SetInputGroupUpdateFlag(g, true);
-        } else {
-            d.SetInputGroup(g, mode, key);
-        }
-    };
     const char* const keys[7] = {nullptr,
                                  "SMD_DiagMode",
                                  "SMD_AdjustScaleButton",
@@ -165,39 +151,25 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
             const char* instance = a == 0 ? kMatchingInstance[s] : kFittingInstance[s];
             KAM_SurfaceMatchingAnalysisDefinition_ptr& d = a == 0 ? m_matching[s] : m_fitting[s];
             d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
-            group(*d, 0, 1, a == 0 ? SideKey(kSet, s) : SideKey(kTrimmedSurfaceEdge, s));
-            group(*d, 1, 5, SideKey(kFilletSurfaceEdge, s));
-            d->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-            d->BuildLocalParameterListUI(m_listUI, instance);
-            registerDefinition(KAM_AnalysisDefinition_ptr(d));
+            blend_analyses::SetInput(*d, 0, 1, a == 0 ? SideKey(kSet, s) : SideKey(kTrimmedSurfaceEdge, s));
+            blend_analyses::SetInput(*d, 1, 5, SideKey(kFilletSurfaceEdge, s));
+            blend_analyses::Enlist(d, m_listUI, instance, m_runId);
             for (int k = 0; k < 7; ++k) {
                 const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(instance)
                                               : KAM_String(keys[k]) + instance;
                 m_analysisUI[a][s][k] = UI(key.c_str());
             }
-            if (m_analysisUI[a][s][4]) m_analysisUI[a][s][4]->SetIntValue(100, true);
-            if (m_analysisUI[a][s][5]) m_analysisUI[a][s][5]->SetBoolValue(false, true);
-            if (m_analysisUI[a][s][6]) m_analysisUI[a][s][6]->SetBoolValue(true, true);
+            blend_analyses::StartMatchingValues(m_listUI, instance);
         }
     }
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    group(*m_curvature, 0, 2, KAM_String(""));
-    group(*m_curvature, 1, 0, KAM_String(""));
-    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_curvature = blend_analyses::NewCurvature(m_listUI, m_runId, 2, KAM_String(""));
     m_curvatureAdjustScale = UI(kCurvatureAdjustScale);
-    if (!m_listUI) return;
     for (int s = 0; s < 2; ++s)
         for (const char* instance : {kMatchingInstance[s], kFittingInstance[s]})
-            for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
-                (void)m_listUI->SetPersistent(KAM_String(k) + instance);
-    KAM_String curvatureActivity;
-    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
-    (void)m_listUI->SetPersistent(curvatureActivity);
-    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
-                          kCurvatureShowMin, kCurvatureShowMax, kCurvatureInvertGraphDirection})
-        (void)m_listUI->SetPersistent(k);
+            blend_analyses::PersistMatchingSettings(m_listUI, instance);
+    blend_analyses::PersistCurvatureSettings(
+        m_listUI, {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
+                   kCurvatureShowMin, kCurvatureShowMax, kCurvatureInvertGraphDirection});
 }
 
 void KAM_FilletSurfaceControl::Close() {

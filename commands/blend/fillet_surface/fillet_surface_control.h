@@ -12,6 +12,7 @@
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 class KAM_FilletSurfaceControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_FilletSurfaceControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
@@ -19,10 +20,9 @@ class KAM_FilletSurfaceControl : public KAM_CmdControlBase {
 public:
     static const char* const kMatchingInstance[2];  // "Edge0", "Edge1"
     static const char* const kFittingInstance[2];   // "FittingEdge0", "FittingEdge1"
-    static constexpr int kClickEvent = static_cast<int>(0xB0000000u);
+    static constexpr int kClickEvent = tool_bits::kClicked;
 
     KAM_FilletSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_FilletSurfaceControl() override;
 
     void Close() override;
     // The run's own vector tools start and end no dynamic step.
@@ -64,8 +64,9 @@ private:
     void StartSetSelection(int side);
     void ToolClick(int side);
     void HandleMatchingKey(const KAM_String& key);
-    void HandleActivity(bool matching);
-    void HandleAdjustScale(bool matching);
+    // Each answers whether anything changed, so that the enable states follow.
+    bool HandleActivity(bool matching);
+    bool HandleAdjustScale(bool matching);
     void ShowLabel(int side);
     void ModelReaction(const KAM_String& key);
     bool SetComplete(int side) const;

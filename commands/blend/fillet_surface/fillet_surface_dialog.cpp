@@ -1,33 +1,17 @@
 // The Fillet Surface windows: widgets, layout, the two sub-dialogs and the two vector tools.
 #include "commands/blend/fillet_surface/fillet_surface_dialog.h"
 
-#include "platform/mfc/afx_win_app.h"
 #include "commands/blend/fillet_surface/fillet_surface_keys.h"
 #include "framework/parameters/parameter_values.h"
 
+using namespace blend_dialog;
 using namespace fillet_surface;
 
-namespace {
-
-constexpr int kRowHeight = 16;
-constexpr int kClick = 0;  // BN_CLICKED
-
-CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-template <class D>
-void Prepare(KAM_Dialog* owner) {
-    if (!owner) return;
-    if (!D::s_windowCreated && !D::Instance()) (void)new D(MainWindow());
-    D::CreateFor(*owner);
-}
-
-}  // namespace
-
 void PrepareFilletSurfaceSide0MatchingDialog(KAM_Dialog* owner) {
-    Prepare<KAM_FilletSurfaceSide0MatchingAnalysisDialog>(owner);
+    PrepareSubDialog<KAM_FilletSurfaceSide0MatchingAnalysisDialog>(owner);
 }
 void PrepareFilletSurfaceSide1MatchingDialog(KAM_Dialog* owner) {
-    Prepare<KAM_FilletSurfaceSide1MatchingAnalysisDialog>(owner);
+    PrepareSubDialog<KAM_FilletSurfaceSide1MatchingAnalysisDialog>(owner);
 }
 
 KAM_FilletSurfaceDialogWnd::KAM_FilletSurfaceDialogWnd(CWnd* parent)
@@ -42,11 +26,8 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     const wchar_t* const sets[2] = {L"Surface Set 1", L"Surface Set 2"};
     const wchar_t* const positions[2] = {L"Position 1", L"Position 2"};
     for (int s = 0; s < 2; ++s) {
-        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        (void)m_setButtons[s].Create(this, sets[s]);
-        m_setButtons[s].SetCheckMode(false);
-        (void)m_positionButtons[s].Create(this, positions[s]);
-        m_positionButtons[s].SetCheckMode(false);
+        CreateLatch(m_setButtons[s], this, sets[s]);
+        CreateLatch(m_positionButtons[s], this, positions[s]);
     }
     (void)m_sideGroups[0].Create(this, L"Options 1");
     (void)m_sideGroups[1].Create(this, L"Options 2");
@@ -71,8 +52,7 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviationLabel.Create(this, L"Max. Deviation 1 && 2");
     for (KAM_Static& value : m_deviationValues) {
-        (void)value.Create(this, L"");
-        (void)value.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
+        CreateValueBox(value, this);
         value.SetPrecision(6);
     }
     (void)m_matchingCheck.Create(this, L"Matching");
@@ -82,10 +62,7 @@ void KAM_FilletSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     PrepareFilletSurfaceSide1MatchingDialog(this);
     (void)m_statisticsGroup.Create(this, L"Statistics");
     (void)m_degreeLabel.Create(this, L"Degree/Spans");
-    for (KAM_Static* value : {&m_degreeValue, &m_spansValue}) {
-        (void)value->Create(this, L"");
-        (void)value->ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
-    }
+    for (KAM_Static* value : {&m_degreeValue, &m_spansValue}) CreateValueBox(*value, this);
 
     AddComponent(&m_setButtons[0], SideKey(kStartSelSet, 0));
     AddComponent(&m_setButtons[1], SideKey(kStartSelSet, 1));

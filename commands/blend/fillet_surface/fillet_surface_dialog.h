@@ -6,6 +6,7 @@
 
 #include "commands/blend/fillet_surface/fillet_surface_control.h"
 #include "commands/blend/fillet_surface/fillet_surface_operator.h"
+#include "commands/blend/shared/blend_dialog_parts.h"
 #include "framework/commands/command_family.h"
 #include "ui/button.h"
 #include "ui/choice_box.h"

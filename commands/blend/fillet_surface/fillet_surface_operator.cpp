@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/feature_geometry.h"
@@ -14,6 +14,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/fillet_surface/fillet_surface_keys.h"
+#include "framework/parameters/model_find.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
@@ -60,18 +61,6 @@ void EdgesOf(const KAM_FeatureObj_ptr& feature, KAM_FeatureList& out) {
 
 }  // namespace
 
-KAM_FilletSurfaceOperator::KAM_FilletSurfaceOperator()
-    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
-    m_lineStyle->m_color = 0x007F00;
-    m_lineStyle->m_width = 3;
-}
-
-KAM_FilletSurfaceOperator::~KAM_FilletSurfaceOperator() {
-    RemoveMaxDeviationLabel(0);
-    RemoveMaxDeviationLabel(1);
-}
-
 KAM_FilletSurfaceCreator& KAM_FilletSurfaceOperator::EnsureCreator() {
     if (!m_creator) m_creator = KAM_FilletSurfaceCreator_ptr::Adopt(new KAM_FilletSurfaceCreator);
     return *m_creator;
@@ -87,50 +76,33 @@ void KAM_FilletSurfaceOperator::DefineParameters() {
 void KAM_FilletSurfaceOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const KAM_String& key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
+    auto bind = [this](auto& target, const KAM_String& key) {
+        target = ModelFind<std::decay_t<decltype(target)>>(m_parameterList, key);
     };
-    auto value = [&](KAM_ValueParameter_ptr& target, const KAM_String& key) {
-        target = KAM_ValueParameter_ptr(find(key));
-    };
-    auto objects = [&](KAM_ObjListParameter_ptr& target, const KAM_String& key) {
-        target = KAM_ObjListParameter_ptr(find(key));
-    };
-    objects(m_set[0], SideKey(kSet, 0));
-    objects(m_set[1], SideKey(kSet, 1));
-    value(m_invert[0], SideKey(kInvert, 0));
-    value(m_invert[1], SideKey(kInvert, 1));
-    objects(m_filletSurfaceEdge[0], SideKey(kFilletSurfaceEdge, 0));
-    objects(m_filletSurfaceEdge[1], SideKey(kFilletSurfaceEdge, 1));
-    objects(m_trimmedSurfaceEdge[0], SideKey(kTrimmedSurfaceEdge, 0));
-    objects(m_trimmedSurfaceEdge[1], SideKey(kTrimmedSurfaceEdge, 1));
-    value(m_radius, kRadius);
-    value(m_smoothingFactor, kSmoothingFactor);
-    value(m_shapeFactor, kShapeFactor);
-    value(m_filletType, kFilletType);
-    value(m_continuity, kContinuity);
-    value(m_match[0], SideKey(kMatch, 0));
-    value(m_match[1], SideKey(kMatch, 1));
-    value(m_trim[0], SideKey(kTrim, 0));
-    value(m_trim[1], SideKey(kTrim, 1));
-    value(m_join, kJoin);
-    value(m_enlargeMin[0], SideKey(kEnlargeMin, 0));
-    value(m_enlargeMax[0], SideKey(kEnlargeMax, 0));
-    value(m_enlargeMin[1], SideKey(kEnlargeMin, 1));
-    value(m_enlargeMax[1], SideKey(kEnlargeMax, 1));
-    value(m_curve, kCurve);
-    value(m_polygon, kPolygon);
-    value(m_resultDegree, kResultDegree);
-    value(m_resultSegments, kResultSegments);
-    value(m_deviationValue[0], SideKey(kDeviationValueEdge, 0));
-    value(m_deviationValue[1], SideKey(kDeviationValueEdge, 1));
-    value(m_deviationExact[0], SideKey(kDeviationExactPositionEdge, 0));
-    value(m_deviationResult[0], SideKey(kDeviationResultPositionEdge, 0));
-    value(m_deviationExact[1], SideKey(kDeviationExactPositionEdge, 1));
-    value(m_deviationResult[1], SideKey(kDeviationResultPositionEdge, 1));
-    objects(m_modificationInput, kModificationInput);
+    for (int s = 0; s < 2; ++s) {
+        bind(m_set[s], SideKey(kSet, s));
+        bind(m_invert[s], SideKey(kInvert, s));
+        bind(m_filletSurfaceEdge[s], SideKey(kFilletSurfaceEdge, s));
+        bind(m_trimmedSurfaceEdge[s], SideKey(kTrimmedSurfaceEdge, s));
+        bind(m_match[s], SideKey(kMatch, s));
+        bind(m_trim[s], SideKey(kTrim, s));
+        bind(m_enlargeMin[s], SideKey(kEnlargeMin, s));
+        bind(m_enlargeMax[s], SideKey(kEnlargeMax, s));
+        bind(m_deviationValue[s], SideKey(kDeviationValueEdge, s));
+        bind(m_deviationExact[s], SideKey(kDeviationExactPositionEdge, s));
+        bind(m_deviationResult[s], SideKey(kDeviationResultPositionEdge, s));
+    }
+    bind(m_radius, kRadius);
+    bind(m_smoothingFactor, kSmoothingFactor);
+    bind(m_shapeFactor, kShapeFactor);
+    bind(m_filletType, kFilletType);
+    bind(m_continuity, kContinuity);
+    bind(m_join, kJoin);
+    bind(m_curve, kCurve);
+    bind(m_polygon, kPolygon);
+    bind(m_resultDegree, kResultDegree);
+    bind(m_resultSegments, kResultSegments);
+    bind(m_modificationInput, kModificationInput);
     SetInputParameter(kModificationInput);
 }
 
@@ -348,26 +320,8 @@ KAM_WString KAM_FilletSurfaceOperator::MaxDeviationText(double value) {
 
 void KAM_FilletSurfaceOperator::ShowMaxDeviationLabel(int side, double fraction) {
     const int s = side & 1;
-    if (!m_deviationValue[s] || !m_container) return;
+    if (!m_deviationValue[s]) return;
     const double value = m_deviationValue[s]->GetDoubleValue();
     if (value == KAM_UNSET_VALUE) return;
-    const KAM_WString text = MaxDeviationText(value);
-    const KAM_Point3d e = PointOf(m_deviationExact[s]), r = PointOf(m_deviationResult[s]);
-    const KAM_Point3d p = r + (e - r) * fraction;
-    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
-        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
-    m_labelIds[s].SetId(id.GetId());
-}
-
-void KAM_FilletSurfaceOperator::RemoveMaxDeviationLabel(int side) {
-    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
-    if (!id.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(id);
-    m_container->Redraw();
-    id.SetId(KAM_ContainerDisplayableID::kNone);
-}
-
-void KAM_FilletSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double fraction) {
-    RemoveMaxDeviationLabel(side);
-    if (show) ShowMaxDeviationLabel(side, fraction);
+    m_labels.Show(s, MaxDeviationText(value), PointOf(m_deviationExact[s]), PointOf(m_deviationResult[s]), fraction);
 }

@@ -5,6 +5,7 @@
 // committed step records which result edges lie on which side.
 #pragma once
 
+#include "commands/blend/shared/max_deviation_labels.h"
 #include "display/displayables/container_displayable_id.h"
 #include "display/displayables/display_parameter.h"
 #include "display/host/rhino_display_container.h"
@@ -19,9 +20,6 @@ class KAM_FilletSurfaceOperator : public KAM_ModelingCmdOperatorBase {
 
 public:
     static constexpr int kUnsetInt = 2147483646;
-
-    KAM_FilletSurfaceOperator();
-    ~KAM_FilletSurfaceOperator() override;
 
     // Builds the 41 parameters of "KAMFilletSurface", locks the list and fetches the references.
     void DefineParameters() override;
@@ -41,12 +39,15 @@ public:
 
     // Deviation labels: a line from R + fraction (E - R) to R labelled "Max " and the side's value.
     void ShowMaxDeviationLabel(int side, double fraction);
-    void RemoveMaxDeviationLabel(int side);
-    void UpdateMaxDeviationLabel(int side, bool show, double fraction);
-    bool HasMaxDeviationLabel(int side) const { return m_labelIds[side & 1].IsInContainer(); }
+    void RemoveMaxDeviationLabel(int side) { m_labels.Remove(side); }
+    void UpdateMaxDeviationLabel(int side, bool show, double fraction) {
+        RemoveMaxDeviationLabel(side);
+        if (show) ShowMaxDeviationLabel(side, fraction);
+    }
+    bool HasMaxDeviationLabel(int side) const { return m_labels.Has(side); }
     // "Max " and the value: 4 decimals, 5 below 1e-4, 6 below 1e-5, 4 again below 1e-7.
     static KAM_WString MaxDeviationText(double value);
-    const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_container; }
+    const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_labels.Container(); }
 
     // The shared creator; the control makes it on the first set selection.
     KAM_FilletSurfaceCreator* GetCreator() const { return m_creator.Get(); }
@@ -71,8 +72,6 @@ private:
 
     bool m_fetched = false;
     KAM_FilletSurfaceCreator_ptr m_creator;
-    KAM_DisplayParameterLine_ptr m_lineStyle;
-    KAM_ContainerDisplayableID m_labelIds[2];
-    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_MaxDeviationLabels m_labels;
 };
 KAM_DECLARE_PTR(KAM_FilletSurfaceOperator);

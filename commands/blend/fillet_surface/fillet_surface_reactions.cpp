@@ -10,14 +10,13 @@
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/vertex3d.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
 using namespace fillet_surface;
 
 namespace {
 
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kTextShown = 0x4000;
 constexpr int kFeedbackHidden = 1;
 constexpr int kFeedbackShown = 2;
 
@@ -26,28 +25,6 @@ void Feedback(const KAM_SelectionParameter_ptr& p, int mode) {
     p->GetSelectionFeedback()->SetMode(mode);
     (void)p->UpdateFeedback(true);
     p->UpdateDocumentSelection();
-}
-
-// The settings whose reaction is only to mark the result out of date, and whether the enable states
-// follow.
-struct SettingRow {
-    const char* key;
-    bool sided;
-    bool enables;
-};
-constexpr SettingRow kSettings[] = {
-    {kFilletType, false, true},   {kMatch, true, true},
-    {kRadius, false, false},      {kSmoothingFactor, false, false},
-    {kShapeFactor, false, false}, {kContinuity, false, false},
-    {kJoin, false, false},        {kEnlargeMin, true, false},
-    {kEnlargeMax, true, false},   {kTrim, true, false},
-    {kCurve, false, false},       {kPolygon, false, false},
-};
-
-const SettingRow* FindSetting(const KAM_String& key) {
-    for (const SettingRow& row : kSettings)
-        if (row.sided ? SideOf(key, row.key) >= 0 : key == row.key) return &row;
-    return nullptr;
 }
 
 }  // namespace
@@ -158,7 +135,7 @@ void KAM_FilletSurfaceControl::UpdateSide(int side, bool fromSelection) {
     PlaceTool(s, p, direction);
     if (tool && tool->IsValid()) {
         if (tool->GetTextParameter()) tool->GetTextParameter()->SetWStringValue(s == 0 ? L"Set 1" : L"Set 2", true);
-        SetBits(tool->GetAttributes(), kTextShown, 0);
+        SetBits(tool->GetAttributes(), kLabelled, 0);
         SetBits(tool->GetUiTool()->GetAttributes(), kShown | kEnabled, 0);
     }
     if (fromSelection && ToolShown(0) && ToolShown(1) && m_fillet) {
@@ -257,10 +234,9 @@ void KAM_FilletSurfaceControl::HandleMatchingKey(const KAM_String& key) {
         }
     }
     ToggleAnalyses();
-    UpdateEnableStates();
 }
 
-void KAM_FilletSurfaceControl::HandleActivity(bool matching) {
+bool KAM_FilletSurfaceControl::HandleActivity(bool matching) {
     const bool value = ReadBool(m_listUI, matching ? kMatchingAnalysisActivityFlag : kFittingAnalysisActivityFlag);
     bool changed = false;
     for (int s = 0; s < 2; ++s) {
@@ -276,13 +252,11 @@ void KAM_FilletSurfaceControl::HandleActivity(bool matching) {
             m_fillet->UpdateMaxDeviationLabel(s, show, show && a[3] ? a[3]->GetDoubleValue() : 1.0);
         }
     }
-    if (changed) {
-        ToggleAnalyses();
-        UpdateEnableStates();
-    }
+    if (changed) ToggleAnalyses();
+    return changed;
 }
 
-void KAM_FilletSurfaceControl::HandleAdjustScale(bool matching) {
+bool KAM_FilletSurfaceControl::HandleAdjustScale(bool matching) {
     bool toggled = false;
     for (int s = 0; s < 2; ++s) {
         const bool exists = matching ? bool(m_matching[s]) : bool(m_fitting[s]);
@@ -292,10 +266,8 @@ void KAM_FilletSurfaceControl::HandleAdjustScale(bool matching) {
         UpdateAnalysesUI(button->GetKey());
         toggled = true;
     }
-    if (toggled) {
-        ToggleAnalyses();
-        UpdateEnableStates();
-    }
+    if (toggled) ToggleAnalyses();
+    return toggled;
 }
 
 void KAM_FilletSurfaceControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -303,54 +275,95 @@ void KAM_FilletSurfaceControl::HandleParameterDependencies(const KAM_String& key
         ModelReaction(key);
         return;
     }
-    int side = -1;
-    if ((side = SideOf(key, kStartSelSet)) >= 0) {
-        if (!ReadBool(m_listUI, key.c_str())) return;
-        if (m_references[side]) m_references[side]->Clear(true);
-        StartSetSelection(side);
-    } else if ((side = SideOf(key, kStartSelRefPos)) >= 0) {
-        if (!ReadBool(m_listUI, key.c_str())) return;
-        if (m_references[side]) m_references[side]->Clear(true);
-        (void)StartSelection(m_references[side], false);
-    } else if (key == SideKey(kSet, 0)) {
-        UpdateSide(0, true);
-        Modified();
-        if (!SetComplete(1)) StartSetSelection(1);
-        UpdateEnableStates();
-    } else if (key == SideKey(kSet, 1)) {
-        UpdateSide(1, true);
-        Modified();
-        UpdateEnableStates();
-    } else if ((side = SideOf(key, kReferencePoint)) >= 0) {
-        UpdateReferencePoints(side);
-    } else if (const SettingRow* row = FindSetting(key)) {
-        Modified();
-        if (row->enables) UpdateEnableStates();
-    } else if ((side = SideOf(key, kVectorToolSet)) >= 0) {
-        ToolClick(side);
-    } else if (key == kMatchingAnalysisActivityFlag) {
-        HandleActivity(true);
-    } else if (key == kMatchingAnalysisAdjustScaleButton) {
-        HandleAdjustScale(true);
-    } else if (key == kFittingAnalysisActivityFlag) {
-        HandleActivity(false);
-    } else if (key == kFittingAnalysisAdjustScaleButton) {
-        HandleAdjustScale(false);
-    } else {
-        bool matchingKey = false, otherKey = false;
-        for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& d : m_matching)
-            if (d && d->NeedsRecalculation(key)) matchingKey = true;
-        for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& d : m_fitting)
-            if (d && d->NeedsRecalculation(key)) otherKey = true;
-        if (m_curvature && m_curvature->NeedsRecalculation(key)) otherKey = true;
-        if (matchingKey) {
-            HandleMatchingKey(key);
-        } else if (otherKey) {
-            UpdateAnalysesUI(key);
-            ToggleAnalyses();
-            UpdateEnableStates();
-        }
+    using C = KAM_FilletSurfaceControl;
+    // A key (a side's, when sided), its reaction (none for the settings, which only mark the result
+    // out of date), whether the result is out of date after it and whether the enable states follow;
+    // a reaction answers whether they follow after all.
+    struct Row {
+        const char* key;
+        bool sided;
+        bool modifies;
+        bool enables;
+        bool (*react)(C&, const KAM_String&, int);
+    };
+    static const Row kRows[] = {
+        {kStartSelSet, true, false, false,
+         [](C& c, const KAM_String& key, int side) {
+             if (!ReadBool(c.m_listUI, key.c_str())) return false;
+             if (c.m_references[side]) c.m_references[side]->Clear(true);
+             c.StartSetSelection(side);
+             return false;
+         }},
+        {kStartSelRefPos, true, false, false,
+         [](C& c, const KAM_String& key, int side) {
+             if (!ReadBool(c.m_listUI, key.c_str())) return false;
+             if (c.m_references[side]) c.m_references[side]->Clear(true);
+             (void)c.StartSelection(c.m_references[side], false);
+             return false;
+         }},
+        {kSet, true, false, true,
+         [](C& c, const KAM_String&, int side) {
+             c.UpdateSide(side, true);
+             c.Modified();
+             if (side == 0 && !c.SetComplete(1)) c.StartSetSelection(1);
+             return true;
+         }},
+        {kReferencePoint, true, false, false,
+         [](C& c, const KAM_String&, int side) {
+             c.UpdateReferencePoints(side);
+             return false;
+         }},
+        {kFilletType, false, true, true, nullptr},
+        {kMatch, true, true, true, nullptr},
+        {kRadius, false, true, false, nullptr},
+        {kSmoothingFactor, false, true, false, nullptr},
+        {kShapeFactor, false, true, false, nullptr},
+        {kContinuity, false, true, false, nullptr},
+        {kJoin, false, true, false, nullptr},
+        {kEnlargeMin, true, true, false, nullptr},
+        {kEnlargeMax, true, true, false, nullptr},
+        {kTrim, true, true, false, nullptr},
+        {kCurve, false, true, false, nullptr},
+        {kPolygon, false, true, false, nullptr},
+        {kVectorToolSet, true, false, false,
+         [](C& c, const KAM_String&, int side) {
+             c.ToolClick(side);
+             return false;
+         }},
+        {kMatchingAnalysisActivityFlag, false, false, false,
+         [](C& c, const KAM_String&, int) { return c.HandleActivity(true); }},
+        {kMatchingAnalysisAdjustScaleButton, false, false, false,
+         [](C& c, const KAM_String&, int) { return c.HandleAdjustScale(true); }},
+        {kFittingAnalysisActivityFlag, false, false, false,
+         [](C& c, const KAM_String&, int) { return c.HandleActivity(false); }},
+        {kFittingAnalysisAdjustScaleButton, false, false, false,
+         [](C& c, const KAM_String&, int) { return c.HandleAdjustScale(false); }},
+    };
+
+    for (const Row& row : kRows) {
+        const int side = row.sided ? SideOf(key, row.key) : (key == row.key ? 0 : -1);
+        if (side < 0) continue;
+        const bool enables = row.react ? row.react(*this, key, side) : row.enables;
+        if (row.modifies) Modified();
+        if (enables) UpdateEnableStates();
+        return;
     }
+    // Keys of the analyses' own parameters.
+    bool matchingKey = false, otherKey = false;
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& d : m_matching)
+        if (d && d->NeedsRecalculation(key)) matchingKey = true;
+    for (const KAM_SurfaceMatchingAnalysisDefinition_ptr& d : m_fitting)
+        if (d && d->NeedsRecalculation(key)) otherKey = true;
+    if (m_curvature && m_curvature->NeedsRecalculation(key)) otherKey = true;
+    if (matchingKey) {
+        HandleMatchingKey(key);
+    } else if (otherKey) {
+        UpdateAnalysesUI(key);
+        ToggleAnalyses();
+    } else {
+        return;
+    }
+    UpdateEnableStates();
 }
 
 void KAM_FilletSurfaceControl::ModelReaction(const KAM_String& key) {

@@ -6,6 +6,7 @@
 
 #include "commands/blend/surface_blend/blend_surface_control_util.h"
 #include "commands/blend/surface_blend/blend_surface_side_geometry.h"
+#include "commands/blend/shared/blend_instant_analyses.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
 #include "framework/commands/selector.h"
@@ -13,20 +14,29 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "kernel/queries/closest_point_on_curve.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kOnReference = 0x10000;
-constexpr int kSnaps = 0x40000;
-constexpr int kSnappingChanged = 0x4000000;
 
 bool ThreeValues(const KAM_ValueParameter_ptr& p, KAM_Point3d& out) {
     if (!p || p->GetListCount() != 3) return false;
     p->GetPointValue(out);
     return true;
+}
+
+// An array's elements leave the UI list (notified) and the model (silently) together.
+void ClearArray(const KAM_ParameterArrayUI_ptr& a) {
+    if (!a) return;
+    a->RemoveAllElements(true);
+    if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
+}
+
+void RemoveArrayElement(const KAM_ParameterArrayUI_ptr& a, int index) {
+    if (!a) return;
+    a->RemoveElement(index, true);
+    if (a->GetModel()) a->GetModel()->RemoveElement(index, false);
 }
 
 // The diagram mode of a continuity code 0 to 4.
@@ -37,6 +47,7 @@ int DiagramMode(int code) {
 
 }  // namespace
 
+using namespace tool_bits;
 using namespace blend_control;
 using namespace surface_blend;
 
@@ -47,8 +58,6 @@ KAM_BlendSurfaceControl::KAM_BlendSurfaceControl(int runId, const KAM_CmdOperato
     : KAM_CmdControlBase(runId, op, list) {
     if (auto* blend = dynamic_cast<KAM_BlendSurfaceOperator*>(op.Get())) m_blend = KAM_BlendSurfaceOperator_ptr(blend);
 }
-
-KAM_BlendSurfaceControl::~KAM_BlendSurfaceControl() = default;
 
 KAM_ValueParameterUI_ptr KAM_BlendSurfaceControl::UI(const KAM_String& key) const { return ValueUI(m_listUI, key); }
 
@@ -222,19 +231,6 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
 }
 
 void KAM_BlendSurfaceControl::CreateAnalyses() {
-    auto registerDefinition = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, m_runId);
-    };
-    auto group = [](KAM_AnalysisDefinition& d, int g, int mode, const KAM_String& key) {
-        if (d.GetInputGroup(g).m_mode != mode) {
-            d.SetInputGroup(g, mode, key);
-            d.InvalidateInputCache(g);
-            d.SetInputGroupFilter(g, -1);
-            d.SetInputGroupUpdateFlag(g, true);
-        } else {
-            d.SetInputGroup(g, mode, key);
-        }
-    };
     const char* const keys[8] = {nullptr,
                                  "SMD_DiagMode",
                                  "SMD_InvertGraph",
@@ -245,38 +241,22 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
                                  "SMD_ShowMaxDeviation"};
     for (int s = 0; s < 2; ++s) {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
-        KAM_SurfaceMatchingAnalysisDefinition& d = *m_matching[s];
-        group(d, 1, 1, SideKey(kBlendEdgeCurve, s));
-        group(d, 0, 5, SideKey(kBlendSurfaceEdge, s));
-        d.SetParameterList(KAM_ParameterList_ptr(m_listUI));
-        d.BuildLocalParameterListUI(m_listUI, kInstance[s]);
-        registerDefinition(KAM_AnalysisDefinition_ptr(m_matching[s]));
+        blend_analyses::SetInput(*m_matching[s], 1, 1, SideKey(kBlendEdgeCurve, s));
+        blend_analyses::SetInput(*m_matching[s], 0, 5, SideKey(kBlendSurfaceEdge, s));
+        blend_analyses::Enlist(m_matching[s], m_listUI, kInstance[s], m_runId);
         for (int k = 0; k < 8; ++k) {
             const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s])
                                           : KAM_String(keys[k]) + kInstance[s];
             m_analysisUI[k][s] = UI(key.c_str());
         }
-        if (m_analysisUI[5][s]) m_analysisUI[5][s]->SetIntValue(100, true);
-        if (m_analysisUI[6][s]) m_analysisUI[6][s]->SetBoolValue(false, true);
-        if (m_analysisUI[7][s]) m_analysisUI[7][s]->SetBoolValue(true, true);
+        blend_analyses::StartMatchingValues(m_listUI, kInstance[s]);
     }
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    group(*m_curvature, 0, 2, KAM_String(""));
-    group(*m_curvature, 1, 0, KAM_String(""));
-    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvature->BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    registerDefinition(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_curvature = blend_analyses::NewCurvature(m_listUI, m_runId, 2, KAM_String(""));
     m_curvatureAdjustScale = UI(kCurvatureAdjustScale);
-    if (!m_listUI) return;
-    for (int s = 0; s < 2; ++s)
-        for (const char* k : {"SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation"})
-            (void)m_listUI->SetPersistent(KAM_String(k) + kInstance[s]);
-    KAM_String curvatureActivity;
-    KAM_CurvatureAnalysisDefinition::ActivityFlagKey(curvatureActivity, KAM_String(""));
-    (void)m_listUI->SetPersistent(curvatureActivity);
-    for (const char* k : {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
-                          kCurvatureShowMin, kCurvatureShowMax})
-        (void)m_listUI->SetPersistent(k);
+    for (int s = 0; s < 2; ++s) blend_analyses::PersistMatchingSettings(m_listUI, kInstance[s]);
+    blend_analyses::PersistCurvatureSettings(
+        m_listUI, {kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureUDirection, kCurvatureVDirection,
+                   kCurvatureShowMin, kCurvatureShowMax});
 }
 
 void KAM_BlendSurfaceControl::ToggleAnalyses() {
@@ -425,11 +405,7 @@ void KAM_BlendSurfaceControl::AddCouplingPair(int side, const KAM_Point3d& point
 }
 
 void KAM_BlendSurfaceControl::AutoCoupling() {
-    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-        if (!a) continue;
-        a->RemoveAllElements(true);
-        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
-    }
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) ClearArray(a);
     KAM_ArrayHolder<KAM_Point3d> samples[2];
     if (m_blend) m_blend->SampleBlendBoundaries(samples[0], samples[1]);
     if (m_autoCouplingFlag) m_autoCouplingFlag->SetBoolValue(samples[0].GetCount() > 0, true);
@@ -462,22 +438,14 @@ void KAM_BlendSurfaceControl::RemoveCoupling(int side, int toolNumber) {
             }
             d = i;
         }
-        for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-            if (!a) continue;
-            a->RemoveElement(d, true);
-            if (a->GetModel()) a->GetModel()->RemoveElement(d, false);
-        }
+        for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) RemoveArrayElement(a, d);
     }
     DispatchArray(m_couplingArrays[0]);
     DispatchArray(m_couplingArrays[1]);
 }
 
 void KAM_BlendSurfaceControl::RemoveAllCouplings() {
-    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) {
-        if (!a) continue;
-        a->RemoveAllElements(true);
-        if (a->GetModel()) a->GetModel()->RemoveAllElements(false);
-    }
+    for (const KAM_ParameterArrayUI_ptr& a : m_couplingArrays) ClearArray(a);
     DispatchArray(m_couplingArrays[0]);
     DispatchArray(m_couplingArrays[1]);
 }
@@ -611,8 +579,7 @@ void KAM_BlendSurfaceControl::RemoveScaling(int side, int toolNumber) {
             }
             d = i;
         }
-        array->RemoveElement(d, true);
-        if (array->GetModel()) array->GetModel()->RemoveElement(d, false);
+        RemoveArrayElement(array, d);
     }
     DispatchArray(array);
 }
@@ -622,9 +589,6 @@ void KAM_BlendSurfaceControl::RemoveAllScalings(int side) {
     if (m_scaleFactors[s]) m_scaleFactors[s]->SetDoubleListValue(KAM_Array<double>(), true);
     if (m_scaleLimits[s]) m_scaleLimits[s]->SetBoolListValue(KAM_Array<bool>(), true);
     if (m_scaleTangents[s]) m_scaleTangents[s]->SetVectorListValue(KAM_Array<KAM_Point3d>(), true);
-    if (m_scalingArrays[s]) {
-        m_scalingArrays[s]->RemoveAllElements(true);
-        if (m_scalingArrays[s]->GetModel()) m_scalingArrays[s]->GetModel()->RemoveAllElements(false);
-    }
+    ClearArray(m_scalingArrays[s]);
     DispatchArray(m_scalingArrays[s]);
 }

@@ -21,7 +21,6 @@ public:
     static const char* const kInstance[2];  // "Edge0", "Edge1"
 
     KAM_BlendSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_BlendSurfaceControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -90,9 +89,16 @@ public:
 
 private:
     // Reactions (blend_surface_reactions.cpp) and tool gestures (blend_surface_gestures.cpp).
+    struct Edit;
     void HandleModelChange(const KAM_String& key);
     bool HandleToolGesture(const KAM_String& key);
     void HandleAnalysisKey(const KAM_String& key);
+    // Reactions several keys share, and the fallbacks for keys of the analyses.
+    void SetChainTolerances();
+    void EndFactorEdited(Edit& edit);
+    void ContinuityEdited(int side, const KAM_String& key);
+    void ReactToAnalysisKey(Edit& edit);
+    void EndEdit(const Edit& edit);
     void EdgeToolGesture(int side);
     void EndToolGesture(int side, int end);
     void ScalingArrayGesture(int side);

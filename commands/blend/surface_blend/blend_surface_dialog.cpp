@@ -4,20 +4,11 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "commands/blend/surface_blend/blend_surface_keys.h"
 #include "framework/parameters/parameter_values.h"
-#include "platform/mfc/afx_win_app.h"
 
+using namespace blend_dialog;
 using namespace surface_blend;
 
 namespace {
-
-constexpr int kRowHeight = 16;
-constexpr int kClick = 0;  // BN_CLICKED
-
-CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-void Template(KAM_ContextMenuItem& item, CWnd* owner, int kind, const wchar_t* text) {
-    item.Set(owner, kind, text, false, 0, -1, true, false);
-}
 
 void ShowDialogWindow(KAM_Dialog& d, bool show) {
     if (show) {
@@ -79,9 +70,7 @@ void KAM_BlendSurface_AdvancedContinuityDialog::ShowHide(bool show) { ShowDialog
 
 void KAM_BlendSurface_AdvancedContinuityDialog::CreateControls(ETSLayoutPane& pane) {
     auto radios = [this](KAM_RadioBox& box) {
-        box.Place(this);
-        (void)box.AddContinuityButtons();
-        box.SetHeight(kRowHeight);
+        PlaceContinuityRadios(box, this);
         box.SetWidth(10);
     };
     for (int s = 0; s < 2; ++s) {
@@ -222,26 +211,13 @@ void KAM_BlendSurfaceDialogWnd::ShowSubDialog(KAM_Dialog& dialog) { ShowDialogWi
 void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     const wchar_t* const sides[2] = {L"Edge 1", L"Edge 2"};
-    for (int s = 0; s < 2; ++s) {
-        (void)m_sideButtons[s].Create(this, sides[s]);
-        // Latch: pressed while its flag is true; a click sets the flag only while it is false.
-        m_sideButtons[s].SetCheckMode(false);
-    }
+    for (int s = 0; s < 2; ++s) CreateLatch(m_sideButtons[s], this, sides[s]);
     (void)m_continuityGroups[0].Create(this, L"Continuity 1");
     (void)m_continuityGroups[1].Create(this, L"Continuity 2");
-    (void)m_shapeGroup.Create(this, L"Shape");
-    (void)m_factorLabels[0].Create(this, L"Factor 1");
-    (void)m_factorLabels[1].Create(this, L"Factor 2");
-    (void)m_factorLock.Create(this);
-    (void)m_ratioLabels[0].Create(this, L"Ratio 1");
-    (void)m_ratioLabels[1].Create(this, L"Ratio 2");
-    (void)m_ratioLock.Create(this);
+    m_shape.CreateFrame(this);
     for (int s = 0; s < 2; ++s) {
-        m_continuity[s].Place(this);
-        (void)m_continuity[s].AddContinuityButtons();
-        m_continuity[s].SetHeight(kRowHeight);
-        (void)m_factorSliders[s].Create(this);
-        (void)m_ratioSliders[s].Create(this);
+        PlaceContinuityRadios(m_continuity[s], this);
+        m_shape.CreateSliders(this, s);
     }
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_degree.Create(this);
@@ -253,9 +229,8 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviationLabel.Create(this, L"Max. Deviation 1 && 2");
     for (KAM_Static& value : m_deviationValues) {
-        (void)value.Create(this, L"");
+        CreateValueBox(value, this);
         value.SetPrecision(6);
-        (void)value.ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
     }
     (void)m_curvatureCheck.Create(this, L"Curvature");
     (void)m_curvatureOptionsButton.Create(this, L"Options");
@@ -265,10 +240,7 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_matchingScale.Create(this, L"Adjust Scale");
     (void)m_statisticsGroup.Create(this, L"Statistics");
     (void)m_statisticsLabel.Create(this, L"Degree/Spans");
-    for (KAM_Static* value : {&m_resultDegree, &m_resultSpans}) {
-        (void)value->Create(this, L"");
-        (void)value->ModifyStyleEx(0, WS_EX_STATICEDGE | WS_EX_RIGHT);
-    }
+    for (KAM_Static* value : {&m_resultDegree, &m_resultSpans}) CreateValueBox(*value, this);
     PrepareBlendSurfaceSide0MatchingDialog(this);
     PrepareBlendSurfaceSide1MatchingDialog(this);
     PrepareBlendSurfaceCurvatureDialog(this);
@@ -279,12 +251,12 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_continuity[0], SideKey(kContinuityEdge, 0));
     AddComponent(&m_sideButtons[1], SideKey(kStartCurvesEdgeSelection, 1));
     AddComponent(&m_continuity[1], SideKey(kContinuityEdge, 1));
-    AddComponent(&m_factorSliders[0], SideKey(kAverageScaleFactorEdge, 0));
-    AddComponent(&m_factorSliders[1], SideKey(kAverageScaleFactorEdge, 1));
-    AddComponent(&m_ratioSliders[0], SideKey(kLengthRatioEdge, 0));
-    AddComponent(&m_ratioSliders[1], SideKey(kLengthRatioEdge, 1));
-    AddComponent(&m_factorLock, kScaleFactorCoupling);
-    AddComponent(&m_ratioLock, kLengthRatioCoupling);
+    AddComponent(&m_shape.factorSliders[0], SideKey(kAverageScaleFactorEdge, 0));
+    AddComponent(&m_shape.factorSliders[1], SideKey(kAverageScaleFactorEdge, 1));
+    AddComponent(&m_shape.ratioSliders[0], SideKey(kLengthRatioEdge, 0));
+    AddComponent(&m_shape.ratioSliders[1], SideKey(kLengthRatioEdge, 1));
+    AddComponent(&m_shape.factorLock, kScaleFactorCoupling);
+    AddComponent(&m_shape.ratioLock, kLengthRatioCoupling);
     AddComponent(&m_degree, kDegree);
     AddComponent(&m_spans, kSegments);
     AddComponent(&m_fixParameterization, kFixParameterizationFlag);
@@ -306,24 +278,9 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(selection, &m_sideButtons[1], ETS_GROW_HORZ);
     ETSLayoutPane& continuity = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     for (int s = 0; s < 2; ++s) {
-        ETSLayoutPane& group =
-            Framed(*this, continuity, m_continuityGroups[s], ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-        for (int v = 0; v < m_continuity[s].GetButtonCount(); ++v)
-            (void)AddItem(group, &m_continuity[s].Button(v), ETS_GROW_HORZ);
+        (void)ContinuityPane(*this, continuity, m_continuityGroups[s], m_continuity[s]);
     }
-    ETSLayoutPane& shape = Framed(*this, all, m_shapeGroup, ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-    auto shapeRow = [&](KAM_Static* labels, KAM_SliderEdit* sliders, KAM_LockButton& lock) {
-        ETSLayoutPane& row = shape.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
-        ETSLayoutPane& names = row.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE);
-        ETSLayoutPane& values = row.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
-        for (int s = 0; s < 2; ++s) {
-            (void)AddItem(names, &labels[s], ETS_NORESIZE);
-            (void)AddItem(values, &sliders[s], ETS_GROW_HORZ);
-        }
-        (void)AddItem(row, &lock, ETS_GROW_VERT);
-    };
-    shapeRow(m_factorLabels, m_factorSliders, m_factorLock);
-    shapeRow(m_ratioLabels, m_ratioSliders, m_ratioLock);
+    m_shape.Layout(*this, all);
     ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ);
     ETSLayoutPane& switches = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
     (void)AddItem(switches, &m_fixParameterization, ETS_GROW_HORZ);
@@ -354,33 +311,37 @@ void KAM_BlendSurfaceDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(statistics, &m_resultDegree, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
     (void)AddItem(statistics, &m_resultSpans, ETS_GROW_HORZ, CSize(0, 0), CSize(30, 0));
 
-    Template(m_edgeRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
-    Template(m_invertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
-    Template(m_resetShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
-    Template(m_matchingTemplate, this, KAM_ContextMenuItem::kCheck, L"Matching");
-    Template(m_optionsTemplate, this, KAM_ContextMenuItem::kCommand, L"Options");
-    Template(m_adjustScaleTemplate, this, KAM_ContextMenuItem::kCommand, L"Adjust Scale");
-    Template(m_referenceTemplate, this, KAM_ContextMenuItem::kCommand, L"Reference Selection");
-    Template(m_addCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
-    Template(m_removeAllCouplingsTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
-    Template(m_addShapeTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
-    Template(m_removeAllShapesTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
-    Template(m_endRadioTemplate, this, KAM_ContextMenuItem::kRadioGroup, L"");
-    Template(m_endAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
-    Template(m_endInvertTemplate, this, KAM_ContextMenuItem::kCheck, L"Invert");
-    Template(m_endPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
-    Template(m_endLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
-    Template(m_endResetTemplate, this, KAM_ContextMenuItem::kCommand, L"Reset Shape");
-    Template(m_couplingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Coupling");
-    Template(m_couplingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Coupling");
-    Template(m_couplingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Couplings");
-    Template(m_scalingAddTemplate, this, KAM_ContextMenuItem::kCommand, L"Add Shape");
-    Template(m_scalingRemoveTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove Shape");
-    Template(m_scalingRemoveAllTemplate, this, KAM_ContextMenuItem::kCommand, L"Remove All Shapes");
-    Template(m_scalingLimitTemplate, this, KAM_ContextMenuItem::kCheck, L"Limit");
-    Template(m_scalingAngleTemplate, this, KAM_ContextMenuItem::kCheck, L"Angle");
-    Template(m_scalingPartialTemplate, this, KAM_ContextMenuItem::kCheck, L"Partial");
-    Template(m_autoCouplingTemplate, this, KAM_ContextMenuItem::kCommand, L"Auto Coupling");
+    // Each template takes its owner; the order gives the entries their ids.
+    for (KAM_ContextMenuItem* item : {&m_edgeRadioTemplate,
+                                      &m_invertTemplate,
+                                      &m_resetShapeTemplate,
+                                      &m_matchingTemplate,
+                                      &m_optionsTemplate,
+                                      &m_adjustScaleTemplate,
+                                      &m_referenceTemplate,
+                                      &m_addCouplingTemplate,
+                                      &m_removeAllCouplingsTemplate,
+                                      &m_addShapeTemplate,
+                                      &m_removeAllShapesTemplate,
+                                      &m_endRadioTemplate,
+                                      &m_endAngleTemplate,
+                                      &m_endInvertTemplate,
+                                      &m_endPartialTemplate,
+                                      &m_endLimitTemplate,
+                                      &m_endResetTemplate,
+                                      &m_couplingAddTemplate,
+                                      &m_couplingRemoveTemplate,
+                                      &m_couplingRemoveAllTemplate,
+                                      &m_scalingAddTemplate,
+                                      &m_scalingRemoveTemplate,
+                                      &m_scalingRemoveAllTemplate,
+                                      &m_scalingLimitTemplate,
+                                      &m_scalingAngleTemplate,
+                                      &m_scalingPartialTemplate,
+                                      &m_autoCouplingTemplate}) {
+        const KAM_WString text = item->GetText();
+        item->Set(this, item->GetKind(), text.c_str(), false, 0, -1, true, false);
+    }
 }
 
 KAM_ContextMenuItem_ptr KAM_BlendSurfaceDialogWnd::Copy(KAM_ContextMenu& menu, KAM_ContextMenuItem& item,
@@ -410,6 +371,15 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
         tool = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
         tool->Activate();
         tool->SetContextMenu(KAM_AbstractContextMenu_ptr(menu));
+    };
+    const auto newArrays = [this](KAM_3DUIComponentArray_ptr(&arrays)[2], const KAM_3DUIComponent_ptr& prototype,
+                                  const char* stem) {
+        for (int s = 0; s < 2; ++s) {
+            arrays[s] = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(prototype));
+            // The array takes a unique id of its own, as a tool does when activated.
+            arrays[s]->KAM_3DUIComponent::Activate();
+            Add3DComponent(arrays[s].Get(), SideKey(stem, s));
+        }
     };
 
     KAM_ContextMenu& edge = *newMenu(m_edgeMenu);
@@ -471,13 +441,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     (void)Copy(coupling, m_couplingRemoveAllTemplate, kToolRemoveAllCouplings);
     const KAM_3DUIPointTool_ptr point = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
     point->SetContextMenu(KAM_AbstractContextMenu_ptr(m_couplingMenu));
-    for (int s = 0; s < 2; ++s) {
-        m_couplingArrays[s] =
-            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(point)));
-        // The array takes a unique id of its own, as a tool does when activated.
-        m_couplingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_couplingArrays[s].Get(), SideKey(kToolArrayCouplingEdge, s));
-    }
+    newArrays(m_couplingArrays, KAM_3DUIComponent_ptr(point), kToolArrayCouplingEdge);
 
     KAM_ContextMenu& scaling = *newMenu(m_scalingMenu);
     title(scaling, L" ... ", kToolEdgeScalingHeaderText);
@@ -489,12 +453,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     title(scaling, L"Factor ...", kToolShapeText);
     const KAM_3DUIVectorTool_ptr vector = KAM_3DUIVectorTool_ptr::Adopt(new KAM_3DUIVectorTool);
     vector->SetContextMenu(KAM_AbstractContextMenu_ptr(m_scalingMenu));
-    for (int s = 0; s < 2; ++s) {
-        m_scalingArrays[s] =
-            KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(vector)));
-        m_scalingArrays[s]->KAM_3DUIComponent::Activate();
-        Add3DComponent(m_scalingArrays[s].Get(), SideKey(kToolArrayScalingEdge, s));
-    }
+    newArrays(m_scalingArrays, KAM_3DUIComponent_ptr(vector), kToolArrayScalingEdge);
 }
 
 void KAM_BlendSurfaceDialogWnd::Release3DTools() {

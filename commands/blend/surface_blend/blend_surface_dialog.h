@@ -7,6 +7,7 @@
 
 #include "commands/blend/surface_blend/blend_surface_control.h"
 #include "commands/blend/surface_blend/blend_surface_operator.h"
+#include "commands/blend/shared/blend_dialog_parts.h"
 #include "framework/commands/command_family.h"
 #include "ui/button.h"
 #include "ui/choice_box.h"
@@ -120,13 +121,7 @@ private:
     KAM_Button m_sideButtons[2];
     KAM_GroupBox m_continuityGroups[2];
     KAM_RadioBox m_continuity[2];
-    KAM_GroupBox m_shapeGroup;
-    KAM_Static m_factorLabels[2];
-    KAM_SliderEdit m_factorSliders[2];
-    KAM_LockButton m_factorLock;
-    KAM_Static m_ratioLabels[2];
-    KAM_SliderEdit m_ratioSliders[2];
-    KAM_LockButton m_ratioLock;
+    blend_dialog::KAM_BlendShapeGroup m_shape;
     KAM_GroupBox m_optionsGroup;
     KAM_SpinEdit m_degree, m_spans;
     KAM_CheckBox m_fixParameterization, m_join;

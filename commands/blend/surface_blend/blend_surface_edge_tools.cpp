@@ -13,20 +13,13 @@
 #include "kernel/base/vertex3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/queries/surface_closest_point.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
 using namespace blend_control;
 using namespace surface_blend;
 
 namespace {
-
-constexpr int kShown = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kOnReference = 0x10000;
-constexpr int kSnaps = 0x40000;
-constexpr int kReferenceChanged = 0x1000000;
-constexpr int kSnappingChanged = 0x4000000;
-constexpr int kNoReference = 0x8;
-constexpr int kLabelled = 0x4000;
 
 KAM_Point3d PointOrOrigin(const KAM_ValueParameter_ptr& p) {
     KAM_Point3d out(0, 0, 0);

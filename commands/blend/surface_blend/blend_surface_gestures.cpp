@@ -6,16 +6,13 @@
 #include "commands/blend/surface_blend/blend_surface_control_util.h"
 #include "core/string.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
+using namespace tool_bits;
 using namespace blend_control;
 using namespace surface_blend;
 
 namespace {
-
-constexpr int kBaseState = 0x10000000;
-constexpr int kRotationState = 0x20000000;
-constexpr int kTipState = 0x30000000;
-constexpr int kClick = static_cast<int>(0xB0000000u);
 
 // At least 3 and at most 5 decimals, more while the shown digits would all be 0.
 KAM_WString FactorText(double x) { return KAM_WString(L"Factor  ", x, 3, 5); }
@@ -93,14 +90,14 @@ void KAM_BlendSurfaceControl::EdgeToolGesture(int side) {
     Enable(m_listUI, kToolRemoveAllCouplings, m_couplingArrays[s] && m_couplingArrays[s]->GetElementCount() > 0);
     Enable(m_listUI, kToolRemoveAllScalings, m_scalingArrays[s] && m_scalingArrays[s]->GetElementCount() > 0);
 
-    if (event == kClick) {
+    if (event == kClicked) {
         WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
-    } else if (event == kBaseState) {
+    } else if (event == kBaseMoved) {
         if (m_positionMid[s]) m_positionMid[s]->SetPointValue(VectorOf(tool->GetOrigin()), true);
         ShiftEdgeToIsoCurve(s);
         DragDecision();
-    } else if (event == kTipState) {
+    } else if (event == kTipMoved) {
         double r = 0.0;
         const double w = Weighted(s);
         // A zero inner tangent (a collapsed side) or weight gives no factor: the old ones stay.
@@ -169,10 +166,10 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
     if (const KAM_ValueParameterUI_ptr p = UI(kToolShapeText))
         p->SetWStringValue(FactorText(ReadDouble(m_listUI, scale.c_str())).c_str(), true);
 
-    if (event == kClick) {
+    if (event == kClicked) {
         WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
-    } else if (event == kBaseState) {
+    } else if (event == kBaseMoved) {
         const KAM_Point3d p = VectorOf(tool->GetOrigin());
         WriteBool(m_listUI, partial.c_str(), true);
         if (const KAM_ValueParameterUI_ptr q = UI(SideKey(kPositionEnd[e], s))) q->SetPointValue(p, true);
@@ -187,7 +184,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
             }
         }
         DragDecision();
-    } else if (event == kRotationState) {
+    } else if (event == kRotated) {
         if (ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str())) {
             const KAM_Plane plane = tool->GetRotationPlane();
             const KAM_Point3d d = VectorOf(tool->GetDirection());
@@ -195,7 +192,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
                         std::atan2(DotProduct3d(d, plane.yAxis), DotProduct3d(d, plane.xAxis)));
         }
         DragDecision();
-    } else if (event == kTipState) {
+    } else if (event == kTipMoved) {
         double r = 0.0;
         const double old = ReadDouble(m_listUI, scale.c_str());
         // A zero end tangent or factor gives no ratio: the old factors stay and nothing is asked for.
@@ -272,7 +269,7 @@ void KAM_BlendSurfaceControl::ScalingArrayGesture(int side) {
     const int n = m_currentTool;
     const KAM_UiVectorToolParameterAccess_ptr tool = GetVectorToolAccess(array, n);
     const int event = tool && tool->IsValid() ? tool->TakeEvent() : 0;
-    if (event == kTipState) {
+    if (event == kTipMoved) {
         if (n < 0 || n >= factors.GetCount() || n >= tangents.GetCount()) return;
         const double t = tangents[n].Length();
         // A zero tangent gives no factor: the old one stays and nothing is asked for.
@@ -281,7 +278,7 @@ void KAM_BlendSurfaceControl::ScalingArrayGesture(int side) {
         written[n] = VectorOf(tool->GetDirection()).Length() / t;
         m_scaleFactors[s]->SetDoubleListValue(written, true);
         DragDecision();
-    } else if (event == kBaseState) {
+    } else if (event == kBaseMoved) {
         DragDecision();
     }
 }
@@ -308,7 +305,7 @@ void KAM_BlendSurfaceControl::CouplingArrayGesture(int side) {
     const KAM_Array<int> ids = GetToolEventIds(array);
     for (int i = 0; i < ids.GetCount() && !found; ++i)
         if (const KAM_UiPointToolParameterAccess_ptr t = GetPointToolAccessById(array, ids[i]))
-            found = t->TakeEvent() == kBaseState;
+            found = t->TakeEvent() == kBaseMoved;
     if (GetForcedTransactionMode() == KAM_TransactionDynamicEnd)
         RequestStep(KAM_TransactionDynamicEnd);
     else if (found && IsShiftKeyDown())

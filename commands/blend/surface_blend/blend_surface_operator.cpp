@@ -1,19 +1,20 @@
 // The Surface Blend operator: its list from the table, the side chains, one creator run per step, the
 // write-back of the tool frames and deviations, and the seams' result check.
 #include "commands/blend/surface_blend/blend_surface_operator.h"
+#include "commands/blend/surface_blend/blend_surface_side_geometry.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cwchar>
 
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_curve_object.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/surface_blend/blend_surface_keys.h"
+#include "framework/parameters/model_find.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
@@ -32,17 +33,6 @@ namespace {
 // A blend side shorter than this is a point: the side's boundary had no length.
 constexpr double kCollapsedSide = 1e-6;
 
-// The tool tangent factor of a continuity (0 to 4) for a cross degree q.
-double TangentFactor(int continuity, int q) {
-    switch (continuity) {
-        case 0: return q == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
-}
-
 }  // namespace
 
 using namespace surface_blend;
@@ -59,17 +49,7 @@ bool EndRotationPlane(KAM_SurfaceDerivatives& record, int end, bool inverted, KA
     return plane.CreateFromFrame(record.point, t, b);
 }
 
-KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator()
-    : m_lineStyle(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
-    m_lineStyle->m_color = 0x007F00;
-    m_lineStyle->m_width = 3;
-}
-
-KAM_BlendSurfaceOperator::~KAM_BlendSurfaceOperator() {
-    RemoveMaxDeviationLabel(0);
-    RemoveMaxDeviationLabel(1);
-}
+KAM_BlendSurfaceOperator::KAM_BlendSurfaceOperator() = default;
 
 void KAM_BlendSurfaceOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -82,18 +62,13 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
     const KAM_ParameterList_ptr& l = m_parameterList;
-    auto find = [&](const KAM_String& key) {
-        KAM_ParameterBase_ptr p;
-        (void)l->FindParameter(key, p, true);
-        return p;
-    };
     for (int i = 0; i < 2; ++i) {
         Side& s = m_side[i];
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
             target = ModelValue(l, SideKey(stem, i));
         };
         auto objects = [&](KAM_ObjListParameter_ptr& target, const char* stem) {
-            target = KAM_ObjListParameter_ptr(find(SideKey(stem, i)));
+            target = ModelFind<KAM_ObjListParameter_ptr>(l, SideKey(stem, i));
         };
         objects(s.selectedCurves, kSelectedCurvesEdge);
         objects(s.selectedSurface, kSelectedSurface);
@@ -135,8 +110,8 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
         value(s.scaleFactors, kScaleFactorsEdge);
         value(s.scaleLimits, kScaleLimitsEdge);
         value(s.scaleTangents, kScaleTangentsEdge);
-        s.couplingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayCouplingEdge, i)));
-        s.scalingArray = KAM_ParameterArray_ptr(find(SideKey(kToolArrayScalingEdge, i)));
+        s.couplingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayCouplingEdge, i));
+        s.scalingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayScalingEdge, i));
     }
     auto value = [&](KAM_ValueParameter_ptr& target, const char* key) { target = ModelValue(l, key); };
     value(m_matching, kMatchingFlag);
@@ -337,7 +312,7 @@ void KAM_BlendSurfaceOperator::WriteBack(const KAM_Surface_ptr& surface, KAM_Ble
         const int c = std::min(IntOf(side.continuity, 1), strip ? strip->Order() : 0);
         const double vs = i == 0 ? v.Min() : v.Max();
         const double sign = i == 0 ? 1.0 : -1.0;
-        const double w = TangentFactor(std::max(c, 0), q);
+        const double w = BlendToolTangentFactor(std::max(c, 0), q);
         const bool inverted = IsOn(side.invert) != IsOn(side.initialInvert);
         for (int e = 0; e < 2; ++e) {
             const double scale = DoubleOf(side.scaleFactor[e], 1.0);
@@ -513,26 +488,8 @@ KAM_WString KAM_BlendSurfaceOperator::MaxDeviationText(double value) {
 
 void KAM_BlendSurfaceOperator::ShowMaxDeviationLabel(int side, double factor) {
     const Side& s = m_side[side & 1];
-    if (!s.deviationValue || !m_container) return;
+    if (!s.deviationValue) return;
     const double value = s.deviationValue->GetDoubleValue();
     if (value == KAM_UNSET_VALUE) return;
-    const KAM_WString text = MaxDeviationText(value);
-    const KAM_Point3d e = PointOf(s.deviationExact), r = PointOf(s.deviationResult);
-    const KAM_Point3d p = r + (e - r) * factor;
-    const KAM_ContainerDisplayableID id = CreateLineDisplayWithLabel(
-        ON_3dPoint(p.x, p.y, p.z), ON_3dPoint(r.x, r.y, r.z), *m_container, m_lineStyle, text.c_str());
-    m_labelIds[side & 1].SetId(id.GetId());
-}
-
-void KAM_BlendSurfaceOperator::RemoveMaxDeviationLabel(int side) {
-    KAM_ContainerDisplayableID& id = m_labelIds[side & 1];
-    if (!id.IsInContainer() || !m_container) return;
-    (void)m_container->Remove(id);
-    m_container->Redraw();
-    id.SetId(KAM_ContainerDisplayableID::kNone);
-}
-
-void KAM_BlendSurfaceOperator::UpdateMaxDeviationLabel(int side, bool show, double factor) {
-    RemoveMaxDeviationLabel(side);
-    if (show) ShowMaxDeviationLabel(side, factor);
+    m_labels.Show(side, MaxDeviationText(value), PointOf(s.deviationExact), PointOf(s.deviationResult), factor);
 }

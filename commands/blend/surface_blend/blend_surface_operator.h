@@ -5,6 +5,7 @@
 // The side geometry the control needs between steps is in blend_surface_side_geometry.h.
 #pragma once
 
+#include "commands/blend/shared/max_deviation_labels.h"
 #include "display/displayables/container_displayable_id.h"
 #include "framework/commands/command_id.h"
 #include "display/displayables/display_parameter.h"
@@ -29,7 +30,6 @@ public:
     static constexpr KAM_CommandId kCommandId = KAM_CommandId::kSurfaceBlend;
 
     KAM_BlendSurfaceOperator();
-    ~KAM_BlendSurfaceOperator() override;
 
     // Builds the 125 parameters of "KAMSurfaceBlend", locks the list and fetches the references.
     void DefineParameters() override;
@@ -45,13 +45,16 @@ public:
 
     // Deviation labels: a line from R + (E - R) factor to R labelled "Max " and the side's deviation.
     void ShowMaxDeviationLabel(int side, double factor);
-    void RemoveMaxDeviationLabel(int side);
-    void UpdateMaxDeviationLabel(int side, bool show, double factor);
-    bool HasMaxDeviationLabel(int side) const { return m_labelIds[side & 1].IsInContainer(); }
+    void RemoveMaxDeviationLabel(int side) { m_labels.Remove(side); }
+    void UpdateMaxDeviationLabel(int side, bool show, double factor) {
+        RemoveMaxDeviationLabel(side);
+        if (show) ShowMaxDeviationLabel(side, factor);
+    }
+    bool HasMaxDeviationLabel(int side) const { return m_labels.Has(side); }
     // "Max " and the value with 4 decimals, or as many up to 6 as its first digit needs in
     // [1e-7, 1e-4).
     static KAM_WString MaxDeviationText(double value);
-    const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_container; }
+    const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_labels.Container(); }
 
     // Side geometry (blend_surface_side_geometry.cpp).
     // Clears "CrossIsoCurve<side>" and, for a single NURBS surface on the side, makes the iso curve
@@ -100,9 +103,7 @@ private:
     void CheckResult(const KAM_BlendSurfaceCreator& creator, const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces);
 
     bool m_fetched = false;
-    KAM_DisplayParameterLine_ptr m_lineStyle;
-    KAM_ContainerDisplayableID m_labelIds[2];
-    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_MaxDeviationLabels m_labels;
     KAM_ArrayHolder<KAM_Point3d> m_scalingPositions[2];
     KAM_Array<double> m_scaleFactorCopy[2];
     CreatorInputs m_lastInputs;

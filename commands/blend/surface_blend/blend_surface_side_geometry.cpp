@@ -29,16 +29,6 @@ constexpr double kTwentyDegrees = 0.3490658503988659;
 constexpr double kHundredSixtyDegrees = 2.792526803190927;
 constexpr double kG = KAM_BlendSurfaceOperator::kGoldenSection;
 
-double TangentFactor(int continuity, int q) {
-    switch (continuity) {
-        case 0: return q == 1 ? 0.45 : 0.9;
-        case 1: return 1.0;
-        case 2: return 1.5;
-        case 3: return 2.0;
-        default: return 2.5;
-    }
-}
-
 KAM_Array<double> CrossFactors(double scale, double ratio) {
     KAM_Array<double> f;
     f.Append(scale);
@@ -120,8 +110,8 @@ bool CrossTangents(KAM_CurveDerivatives r0, KAM_CurveDerivatives r1, KAM_Surface
         }
     }
     const KAM_Point3d d0 = curve->DerivativeAt(0.0, 1), d1 = curve->DerivativeAt(1.0, -1);
-    tangent0 = d0 * (1.0 / (q * scale0) * TangentFactor(continuity[0], q));
-    tangent1 = d1 * (-1.0 / (q * scale1) * TangentFactor(continuity[1], q));
+    tangent0 = d0 * (1.0 / (q * scale0) * BlendToolTangentFactor(continuity[0], q));
+    tangent1 = d1 * (-1.0 / (q * scale1) * BlendToolTangentFactor(continuity[1], q));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // parts of it (cross iso curves, boundary samples) are members of KAM_BlendSurfaceOperator.
 #pragma once
 
+#include "commands/blend/shared/tool_tangent_factor.h"
 #include "commands/blend/surface_blend/blend_surface_operator.h"
 #include "core/array.h"
 #include "kernel/base/plane.h"
