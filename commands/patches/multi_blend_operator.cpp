@@ -38,14 +38,6 @@ int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->Get
 bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
 double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
 
-KAM_Array<int> IntsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
-KAM_Array<bool> BoolsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetBoolListValue() : KAM_Array<bool>(); }
-KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Array<KAM_Point3d> out;
-    if (p) (void)p->GetPointListValue(out);
-    return out;
-}
-
 template <class T>
 T At(const KAM_Array<T>& list, int i, T fallback) {
     return i >= 0 && i < list.GetCount() ? list[i] : fallback;
@@ -183,18 +175,7 @@ void KAM_MultiBlendOperator::FetchParameters() {
     m_shapeFactor = find(kShapeFactor);
     m_starDefinition = find(kGlobalStarPositionDefinition);
     m_splitDefinition = find(kGlobalSplitPositionDefinition);
-    m_cornerCounts = find(kCornerCount);
-    m_invertFlags = find(kInvertFlags);
-    m_holeIndices = find(kHoleIndex);
-    m_edgeContinuities = find(kEdgeContinuity);
-    m_maxContinuities = find(kEdgeMaxContinuity);
-    m_maxSuitableContinuities = find(kEdgeMaxSuitableContinuity);
-    m_splitDefinitions = find(kSplitPositionDefinition);
-    m_edgeIndices = find(kEdgeIndex);
-    m_sideIndices = find(kSideIndex);
-    m_toolIndices = find(kToolIndex);
-    m_splitPositions = find(kSplitPosition);
-    m_snapPositions = find(kSnapPosition);
+    m_chain.Fetch(find);
     m_starPositions = find(kStarPosition);
     m_starNormals = find(kStarNormal);
     m_starCounts = find(kStarCounts);
@@ -371,37 +352,13 @@ void KAM_MultiBlendOperator::RemoveGapLine(bool redraw) {
     m_gapId.SetId(KAM_ContainerDisplayableID::kNone);
 }
 
-KAM_MultiBlendChainLists KAM_MultiBlendOperator::CurrentLists() const {
-    KAM_MultiBlendChainLists lists;
-    lists.invertFlags = BoolsOf(m_invertFlags);
-    lists.edgeContinuities = IntsOf(m_edgeContinuities);
-    lists.splitDefinitions = IntsOf(m_splitDefinitions);
-    lists.splitPoints = PointsOf(m_splitPositions);
-    return lists;
-}
-
-void KAM_MultiBlendOperator::WriteChainLists(const KAM_MultiBlendChainLists& lists) {
-    if (m_cornerCounts) m_cornerCounts->SetIntListValue(lists.cornerCounts, true);
-    if (m_invertFlags) m_invertFlags->SetBoolListValue(lists.invertFlags, true);
-    if (m_holeIndices) m_holeIndices->SetIntListValue(lists.holeIndices, true);
-    if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(lists.edgeContinuities, true);
-    if (m_maxContinuities) m_maxContinuities->SetIntListValue(lists.maxContinuities, true);
-    if (m_maxSuitableContinuities) m_maxSuitableContinuities->SetIntListValue(lists.maxSuitableContinuities, true);
-    if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(lists.splitDefinitions, true);
-    if (m_edgeIndices) m_edgeIndices->SetIntListValue(lists.edgeIndices, true);
-    if (m_sideIndices) m_sideIndices->SetIntListValue(lists.sideIndices, true);
-    if (m_toolIndices) m_toolIndices->SetIntListValue(lists.toolIndices, true);
-    if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
-    if (m_snapPositions) m_snapPositions->SetPointListValue(lists.snapPoints, true);
-}
-
 bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int mode) {
     if (!CanExecute(nullptr, mode)) return false;
-    KAM_MultiBlendChainLists lists = CurrentLists();
+    KAM_MultiBlendChainLists lists = m_chain.Read();
     KAM_MultiBlendChainLayout layout;
     if (mode == kExternalUpdate) {
         BuildEdgeChains(lists, &layout);
-        WriteChainLists(lists);
+        m_chain.Write(lists);
     } else {
         // The layout only: a scratch analysis that leaves the lists and the gap line as they are.
         KAM_ObjectArray<KAM_Strip_ptr> strips;
@@ -443,7 +400,7 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
 
     // The creator reads the invert flags per chain and the continuities per closed chain (those
     // closing without a corner included); the per-hole and per-edge lists hold accepted holes only.
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     int edgeOffset = 0, stripOffset = 0;
     m_blendedEdges.clear();
     for (int c = 0; c < layout.holes.GetCount(); ++c) {
@@ -459,7 +416,7 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
         }
         if (h >= 0) edgeOffset += n;
     }
-    const KAM_Array<int> edgeOfPoint = IntsOf(m_edgeIndices);
+    const KAM_Array<int> edgeOfPoint = IntsOf(m_chain.edgeIndices);
     for (int e = 0; e < lists.splitDefinitions.GetCount(); ++e) {
         const int r = lists.splitDefinitions[e];
         creator.m_splitDefinitions.Append(r == kSplitByParameter || r == kSplitByArcLength ? r : 0);
@@ -502,7 +459,7 @@ int KAM_MultiBlendOperator::Execute(int mode) {
     if (!PrepareCreator(creator, mode)) return kStepNothingDone;
     const bool single = BoolOf(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     KAM_Array<KAM_Point3d> starPoints, starNormals;
     KAM_Array<int> starCounts;
     if (creator.Create()) {
@@ -559,36 +516,12 @@ void KAM_MultiBlendOperator::CheckBlendedEdges(const KAM_ArrayHolder<KAM_Surface
 void KAM_MultiBlendOperator::Close() {
     RemoveGapLine(true);
     m_selectEdges.Reset();
-    for (KAM_ValueParameter_ptr* p : {&m_gapTolerance,
-                                      &m_angleTolerance,
-                                      &m_degreeFlag,
-                                      &m_degreeU,
-                                      &m_degreeV,
-                                      &m_edgeContinuity,
-                                      &m_seamContinuity,
-                                      &m_singleFlag,
-                                      &m_crossVariationFlag,
-                                      &m_curvatureFlag,
-                                      &m_shapeFlag,
-                                      &m_shapeFactor,
-                                      &m_starDefinition,
-                                      &m_splitDefinition,
-                                      &m_cornerCounts,
-                                      &m_invertFlags,
-                                      &m_holeIndices,
-                                      &m_edgeContinuities,
-                                      &m_maxContinuities,
-                                      &m_maxSuitableContinuities,
-                                      &m_splitDefinitions,
-                                      &m_edgeIndices,
-                                      &m_sideIndices,
-                                      &m_toolIndices,
-                                      &m_splitPositions,
-                                      &m_snapPositions,
-                                      &m_starPositions,
-                                      &m_starNormals,
-                                      &m_starCounts})
+    for (KAM_ValueParameter_ptr* p :
+         {&m_gapTolerance, &m_angleTolerance, &m_degreeFlag, &m_degreeU, &m_degreeV, &m_edgeContinuity,
+          &m_seamContinuity, &m_singleFlag, &m_crossVariationFlag, &m_curvatureFlag, &m_shapeFlag, &m_shapeFactor,
+          &m_starDefinition, &m_splitDefinition, &m_starPositions, &m_starNormals, &m_starCounts})
         p->Reset();
+    m_chain.Reset();
     m_fetched = false;
     KAM_CmdOperatorBase::Close();
 }
