@@ -33,8 +33,6 @@ KAM_FlangeControl::KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& o
     if (auto* flange = dynamic_cast<KAM_FlangeOperator*>(op.Get())) m_flange = KAM_FlangeOperator_ptr(flange);
 }
 
-KAM_FlangeControl::~KAM_FlangeControl() = default;
-
 int KAM_FlangeControl::Mode() const { return m_directionMode ? m_directionMode->GetIntValue() : 0; }
 
 void KAM_FlangeControl::CreateParameterUI() {

@@ -22,7 +22,6 @@ public:
     static constexpr int kRotationHandle = 0x100;
 
     KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_FlangeControl() override;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -6,8 +6,6 @@ using namespace flange;
 KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() = default;
-
 void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_edgesButton.Create(this, L"Edges");

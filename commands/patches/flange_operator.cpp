@@ -15,10 +15,6 @@
 
 using namespace flange;
 
-KAM_FlangeOperator::KAM_FlangeOperator() = default;
-
-KAM_FlangeOperator::~KAM_FlangeOperator() = default;
-
 void KAM_FlangeOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     KAM_ParFactory::CreateParameters(m_parameterList, kParameters);

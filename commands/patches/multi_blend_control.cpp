@@ -84,8 +84,6 @@ KAM_MultiBlendControl::KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBas
     if (auto* blend = dynamic_cast<KAM_MultiBlendOperator*>(op.Get())) m_blend = KAM_MultiBlendOperator_ptr(blend);
 }
 
-KAM_MultiBlendControl::~KAM_MultiBlendControl() = default;
-
 void KAM_MultiBlendControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kSelectEdgesButton, true);
     (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolEdgeContinuity, 0);

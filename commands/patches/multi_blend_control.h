@@ -16,7 +16,6 @@ class KAM_MultiBlendControl : public KAM_CmdControlBase {
 
 public:
     KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_MultiBlendControl() override;
 
     void Close() override;
     void CreateParameterUI() override;

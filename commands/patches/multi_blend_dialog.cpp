@@ -13,8 +13,6 @@ const int kContinuityValues[3] = {0, 1, 2};
 KAM_MultiBlendDialogWnd::KAM_MultiBlendDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() = default;
-
 void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_edgesButton.SetMode(KAM_Button::kCheck);

@@ -27,12 +27,6 @@ KAM_String DeviationActivityKey() {
 
 }  // namespace
 
-KAM_Patch4PointsControl::KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                 const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_Patch4PointsControl::~KAM_Patch4PointsControl() = default;
-
 void KAM_Patch4PointsControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_showButton = ValueUI(m_listUI, kDeviationShowButton);

@@ -15,8 +15,7 @@ class KAM_Patch4PointsControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_Patch4PointsControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_Patch4PointsControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -13,8 +13,6 @@ KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
     }
 }
 
-KAM_Patch4PointsDialogWnd::~KAM_Patch4PointsDialogWnd() = default;
-
 void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_pointsButton.SetMode(KAM_Button::kCheck);

@@ -28,8 +28,6 @@ KAM_PatchFromCurvesControl::KAM_PatchFromCurvesControl(int runId, const KAM_CmdO
     m_patchOperator = op;
 }
 
-KAM_PatchFromCurvesControl::~KAM_PatchFromCurvesControl() = default;
-
 void KAM_PatchFromCurvesControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_curveShowButton = ValueUI(m_listUI, kCurvesShowButton);

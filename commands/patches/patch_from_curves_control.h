@@ -18,7 +18,6 @@ class KAM_PatchFromCurvesControl : public KAM_CmdControlBase {
 
 public:
     KAM_PatchFromCurvesControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_PatchFromCurvesControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -16,8 +16,6 @@ KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalys
 KAM_PatchFromCurvesDialogWnd::KAM_PatchFromCurvesDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_PatchFromCurvesDialogWnd::~KAM_PatchFromCurvesDialogWnd() = default;
-
 void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_curvesButton.SetMode(KAM_Button::kCheck);

@@ -124,8 +124,6 @@ bool KAM_PatchFromCurvesOpImpl::Execute() {
 KAM_PatchFromCurvesOperator::KAM_PatchFromCurvesOperator()
     : m_impl(KAM_PatchFromCurvesOpImpl_ptr::Adopt(new KAM_PatchFromCurvesOpImpl)) {}
 
-KAM_PatchFromCurvesOperator::~KAM_PatchFromCurvesOperator() = default;
-
 void KAM_PatchFromCurvesOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface from Curves");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);

@@ -43,7 +43,6 @@ public:
     static constexpr int kLargestDegree = patch_from_curves::kHighestDegree;
 
     KAM_PatchFromCurvesOperator();
-    ~KAM_PatchFromCurvesOperator() override;
 
     void DefineParameters() override;
     // "PatchCurvesSelectEdges" holds more than one feature.

@@ -14,8 +14,6 @@ KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_
     if (auto* trim = dynamic_cast<KAM_PatchTrimOperator*>(op.Get())) m_trim = KAM_PatchTrimOperator_ptr(trim);
 }
 
-KAM_PatchTrimControl::~KAM_PatchTrimControl() = default;
-
 void KAM_PatchTrimControl::CreateParameterUI() {
     // OK computes again only after a change since the last Apply.
     m_needsApply = false;

@@ -16,7 +16,6 @@ public:
     static constexpr const char* kStepName = "SurfaceSplit";
 
     KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_PatchTrimControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -12,8 +12,6 @@ void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) {
 
 KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {}
 
-KAM_PatchTrimDialogWnd::~KAM_PatchTrimDialogWnd() = default;
-
 void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     m_surfaceButton.SetMode(KAM_Button::kCheck);

@@ -12,8 +12,6 @@ using namespace patch_trim;
 
 KAM_PatchTrimOperator::KAM_PatchTrimOperator() : m_impl(KAM_PatchTrimOpImpl_ptr::Adopt(new KAM_PatchTrimOpImpl)) {}
 
-KAM_PatchTrimOperator::~KAM_PatchTrimOperator() = default;
-
 void KAM_PatchTrimOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface Split");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);

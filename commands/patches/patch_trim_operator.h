@@ -20,7 +20,6 @@ public:
     static constexpr int kMaxDegree = patch_trim::kHighestDegree;
 
     KAM_PatchTrimOperator();
-    ~KAM_PatchTrimOperator() override;
 
     void DefineParameters() override;
     // Both the surface and the limiting object are selected.

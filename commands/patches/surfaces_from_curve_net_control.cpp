@@ -12,12 +12,6 @@
 
 using namespace surfaces_from_curve_net;
 
-KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                 const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_SurfacesFromCurveNetControl::~KAM_SurfacesFromCurveNetControl() = default;
-
 void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_selectButton = ValueUI(m_listUI, kSelectCurvesButton);

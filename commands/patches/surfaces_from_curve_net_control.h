@@ -13,8 +13,7 @@ class KAM_SurfacesFromCurveNetControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfacesFromCurveNetControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfacesFromCurveNetControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateAnalyses() override;

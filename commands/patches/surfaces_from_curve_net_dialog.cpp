@@ -14,8 +14,6 @@ KAM_SurfacesFromCurveNetDialogWnd::KAM_SurfacesFromCurveNetDialogWnd(CWnd* paren
     : KAM_Dialog(parent, L"Surfaces From Curve Net", kOk | kCancel | kApply | kUndoRedo | kNoGap),
       m_deviationDialog(nullptr) {}
 
-KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() = default;
-
 void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curvesButton.Create(this, L"Curves / Edges");

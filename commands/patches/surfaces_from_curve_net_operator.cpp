@@ -49,10 +49,6 @@ bool AllHoleCurvesLinear(const KAM_CurveNetworkHole& hole) {
     return true;
 }
 
-KAM_SurfacesFromCurveNetOperator::KAM_SurfacesFromCurveNetOperator() = default;
-
-KAM_SurfacesFromCurveNetOperator::~KAM_SurfacesFromCurveNetOperator() = default;
-
 void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surfaces From Curve Net");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
