@@ -10,6 +10,8 @@
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/surface_derivatives.h"
@@ -33,10 +35,6 @@ constexpr double kClosedTolerance = 0.001;
 constexpr double kLengthTolerance = 0.001;
 constexpr int kDynamicStep = 3;
 constexpr int kExternalUpdate = 5;
-
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
 
 template <class T>
 T At(const KAM_Array<T>& list, int i, T fallback) {
@@ -155,11 +153,7 @@ void KAM_MultiBlendOperator::DefineParameters() {
 
 void KAM_MultiBlendOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_selectEdges = find(kSelectEdges);
     m_gapTolerance = find(kGapTolerance);
     m_angleTolerance = find(kAngleTolerance);
@@ -385,18 +379,18 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
     for (int i = 0; i < strips.GetCount(); ++i)
         if (strips[i]) strips[i]->ResetCache();
 
-    const bool single = BoolOf(m_singleFlag);
+    const bool single = IsOn(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
     creator.m_inputStrips = strips;
     creator.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
     creator.m_angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
-    creator.m_degreeU = BoolOf(m_degreeFlag) ? IntOf(m_degreeU) : 0;
-    creator.m_degreeV = BoolOf(m_degreeFlag) ? IntOf(m_degreeV) : 0;
+    creator.m_degreeU = IsOn(m_degreeFlag) ? IntOf(m_degreeU) : 0;
+    creator.m_degreeV = IsOn(m_degreeFlag) ? IntOf(m_degreeV) : 0;
     creator.m_seamContinuity = seam;
     creator.m_singleFlag = single;
-    creator.m_crossVariationFlag = BoolOf(m_crossVariationFlag);
+    creator.m_crossVariationFlag = IsOn(m_crossVariationFlag);
     creator.m_manyEdgesFlag = lists.edgeContinuities.GetCount() > 5;
-    creator.m_shapeFactor = BoolOf(m_shapeFlag) ? DoubleOf(m_shapeFactor, 1.0) : 1.0;
+    creator.m_shapeFactor = IsOn(m_shapeFlag) ? DoubleOf(m_shapeFactor, 1.0) : 1.0;
 
     // The creator reads the invert flags per chain and the continuities per closed chain (those
     // closing without a corner included); the per-hole and per-edge lists hold accepted holes only.
@@ -457,7 +451,7 @@ int KAM_MultiBlendOperator::Execute(int mode) {
     m_resultCheck.SetCommandName(L"Multi Blend");
     KAM_MultiBlendCreator creator;
     if (!PrepareCreator(creator, mode)) return kStepNothingDone;
-    const bool single = BoolOf(m_singleFlag);
+    const bool single = IsOn(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
     const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     KAM_Array<KAM_Point3d> starPoints, starNormals;

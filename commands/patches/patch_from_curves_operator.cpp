@@ -13,6 +13,7 @@
 #include "framework/commands/degeneracy_test.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -135,11 +136,7 @@ void KAM_PatchFromCurvesOperator::DefineParameters() {
 
 void KAM_PatchFromCurvesOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_curves = find(kSelectEdges);
     m_reference = find(kSelectReference);
     m_tolerance = find(kEdgeTolerance);

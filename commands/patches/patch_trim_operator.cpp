@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "kernel/base/kernel_constants.h"
 
 using namespace patch_trim;
@@ -22,11 +23,7 @@ void KAM_PatchTrimOperator::DefineParameters() {
 
 void KAM_PatchTrimOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_surface = find(kSelectSurface);
     m_trimObject = find(kSelectTrimObject);
     m_calculatedTrimObject = find(kCalculatedTrimObject);

@@ -36,7 +36,6 @@ public:
 private:
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     bool CanRun() const { return m_operator && m_operator->CanExecute(nullptr, 0); }
 
     KAM_SelectionParameter_ptr m_curveSelection, m_referenceSelection;
