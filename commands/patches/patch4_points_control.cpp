@@ -37,9 +37,7 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
         AskFor(m_pointSelection, {L"Select 4 points", {}, 4, 4})->m_kind = KAM_SelectionInfo::kPickPoints;
         ShowAndBind(m_pointSelection, m_listUI, kStartPointSelection);
     }
-    m_projectOnReference = ValueUI(m_listUI, kProjectOnReference);
-    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
-    m_referenceSelection = Selection(m_listUI, kSelectedReference);
+    BindProjectionBase(kUseProjectionBase, kSelectedReference, kProjectOnReference);
     if (m_pointSelection) {
         // Picked positions keep to the reference objects when there are any.
         m_pointSelection->SetConstraintList(KAM_ObjListParameter_ptr(m_referenceSelection));
@@ -53,10 +51,7 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
     EnableSettingsPersistence();
     for (const char* key : {kDegree[0], kDegree[1], kUseProjectionBase, kDeviationActiveSwitch})
         (void)m_listUI->SetPersistent(key);
-    if (!m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
-        m_subscribed = true;
-    }
+    SubscribeToProjectionBase(&OnProjectionBaseEvent);
 }
 
 void KAM_Patch4PointsControl::CreateAnalyses() {
@@ -71,16 +66,6 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateAnalysisUI();
-}
-
-bool KAM_Patch4PointsControl::ProjectionBaseInUse() const {
-    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
-}
-
-bool KAM_Patch4PointsControl::ApplyProjectionBaseUse() {
-    const bool use = ProjectionBaseInUse();
-    FollowProjectionBase(m_referenceSelection, m_projectOnReference, use);
-    return use;
 }
 
 void KAM_Patch4PointsControl::UpdateToolReferences() {
@@ -157,7 +142,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         if (key == "TransactionDone") {
             UpdateEnableStates();
         } else if (key == "UndoRedoDone") {
-            (void)ApplyProjectionBaseUse();
+            (void)FollowProjectionBaseUse();
             UpdateToolStates();
             UpdateEnableStates();
             UpdateAnalysisUI();
@@ -186,7 +171,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         PlaceToolsFromPoints();
         ApplyStep("Patch4Points");
     } else if (key == kUseProjectionBase) {
-        const bool use = ApplyProjectionBaseUse();
+        const bool use = FollowProjectionBaseUse();
         UpdateDeviationActivity(true);
         if (CanRun()) {
             UpdateToolReferences();
@@ -242,14 +227,7 @@ bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
 void KAM_Patch4PointsControl::UpdateDeviationActivity(bool fromSwitch) {
     if (!fromSwitch && m_deviationSwitch && m_activityFlag)
         m_deviationSwitch->SetBoolValue(m_activityFlag->GetBoolValue(), true);
-    const bool wanted = m_deviationSwitch && m_deviationSwitch->GetBoolValue() && ProjectionBaseInUse() &&
-                        m_referenceSelection && m_referenceSelection->GetCount() > 0;
-    if (!m_activityFlag || m_activityFlag->GetBoolValue() == wanted) return;
-    m_activityFlag->SetBoolValue(wanted, true);
-    if (m_deviation) {
-        m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
-    }
+    SwitchReferenceDeviation(m_deviation, m_deviationSwitch, m_activityFlag);
 }
 
 void KAM_Patch4PointsControl::UpdateAnalysisUI() {
@@ -267,19 +245,12 @@ void KAM_Patch4PointsControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, K
 
 void KAM_Patch4PointsControl::HandleProjectionBaseEvent() {
     KAM_ControlBase_ptr keep(this);
-    const bool use = ApplyProjectionBaseUse();
+    const bool use = FollowProjectionBaseUse();
     if (!CanRun() && m_pointSelection) m_pointSelection->Clear(true);
     if (PointSelectionRuns()) (void)StopSelection(m_pointSelection);
     UpdateToolReferences();
     UpdateToolStates();
-    if (use && CanRun()) {
-        KAM_ApplyEvent apply;
-        apply.m_mode = 0;
-        apply.m_stepName = "";
-        apply.m_execute = true;
-        Publish(apply);
-        (void)UpdateDisplayObjects(true);
-    }
+    if (use && CanRun()) PublishApply();
     UpdateDeviationActivity(true);
     UpdateEnableStates();
 }
@@ -290,33 +261,22 @@ void KAM_Patch4PointsControl::StartDynamic(const KAM_String& toolName) {
 }
 
 void KAM_Patch4PointsControl::Refresh() {
-    (void)ApplyProjectionBaseUse();
+    (void)FollowProjectionBaseUse();
     UpdateEnableStates();
     UpdateToolStates();
     UpdateDeviationActivity(true);
     m_selectionRunning = GetSelector() && StartSelection(m_pointSelection, false);
 }
 
-void KAM_Patch4PointsControl::UpdateEnableStates() {
-    const bool can = CanRun();
-    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
-    SetButtonEnabled(kAttributeOkButton, can);
-    SetButtonEnabled(kAttributeApplyButton, can);
-}
+void KAM_Patch4PointsControl::UpdateEnableStates() { EnableSwitchAndButtons(true); }
 
 void KAM_Patch4PointsControl::Close() {
-    if (m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
-        m_subscribed = false;
-    }
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
-    for (KAM_ValueParameterUI_ptr* p :
-         {&m_startSelection, &m_useProjectionBase, &m_projectOnReference, &m_degrees[0], &m_degrees[1], &m_initialized,
-          &m_showButton, &m_deviationSwitch, &m_activityFlag})
+    LeaveProjectionBase();
+    for (KAM_ValueParameterUI_ptr* p : {&m_startSelection, &m_degrees[0], &m_degrees[1], &m_initialized, &m_showButton,
+                                        &m_deviationSwitch, &m_activityFlag})
         p->Reset();
     m_tools.Reset();
     m_pointSelection.Reset();
-    m_referenceSelection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager
     if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
 }

@@ -24,7 +24,7 @@ KAM_String ActivityKey(const char* instance) {
 
 KAM_PatchFromCurvesControl::KAM_PatchFromCurvesControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                        const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {
+    : KAM_ProjectionBaseControl(runId, op, list) {
     m_patchOperator = op;
 }
 
@@ -32,8 +32,7 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_curveShowButton = ValueUI(m_listUI, kCurvesShowButton);
     m_referenceShowButton = ValueUI(m_listUI, kReferenceShowButton);
-    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
-    m_checkProjection = ValueUI(m_listUI, kCheckProjection);
+    BindProjectionBase(kUseProjectionBase, kSelectReference, kCheckProjection);
     m_selectButton = ValueUI(m_listUI, kSelectButton);
     m_curveSelection = Selection(m_listUI, kSelectEdges);
     if (m_curveSelection) {
@@ -43,7 +42,6 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
         m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
         ShowAndBind(m_curveSelection, m_listUI, kSelectButton);
     }
-    m_referenceSelection = Selection(m_listUI, kSelectReference);
     ApplyRanges(m_listUI, kFitParameters);
     if (m_operator) m_operator->RegisterInputRecord(kSelectEdges, 0.0);
     EnableSettingsPersistence();
@@ -51,10 +49,7 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
     // run's degrees, and a settings file may bring degrees the dialog never offers.
     for (const char* key : {kEdgeTolerance, kUseProjectionBase, kMinimumDegreeU, kMinimumDegreeV})
         (void)m_listUI->SetPersistent(key);
-    if (!m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
-        m_subscribed = true;
-    }
+    SubscribeToProjectionBase(&OnProjectionBaseEvent);
 }
 
 void KAM_PatchFromCurvesControl::CreateAnalyses() {
@@ -86,22 +81,13 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
     UpdateAnalysisUI();
 }
 
-bool KAM_PatchFromCurvesControl::ProjectionBaseInUse() const {
-    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
-}
-
-void KAM_PatchFromCurvesControl::ApplyProjectionBaseUse() {
-    const bool use = ProjectionBaseInUse();
-    FollowProjectionBase(m_referenceSelection, m_checkProjection, use);
-}
-
 bool KAM_PatchFromCurvesControl::HasResults() const {
     return m_operator && m_operator->GetOutputFeatures().GetCount() > 0;
 }
 
 void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
-        if (key == "UndoRedoDone") ApplyProjectionBaseUse();
+        if (key == "UndoRedoDone") FollowProjectionBaseUse();
         if (key == "TransactionDone" || key == "UndoRedoDone") {
             UpdateEnableStates();
             UpdateAnalysisUI();
@@ -116,7 +102,7 @@ void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& k
         UpdateEnableStates();
         UpdateAnalysisUI();
     } else if (key == kUseProjectionBase) {
-        ApplyProjectionBaseUse();
+        FollowProjectionBaseUse();
         UpdateEnableStates();
         UpdateAnalysisUI();
     } else if (HandleAnalysisParameter(key)) {
@@ -154,34 +140,24 @@ void KAM_PatchFromCurvesControl::OnProjectionBaseEvent(KAM_EventSubscriber* self
 
 void KAM_PatchFromCurvesControl::HandleProjectionBaseEvent() {
     const KAM_ControlBase_ptr keep(this);
-    ApplyProjectionBaseUse();
+    FollowProjectionBaseUse();
     UpdateEnableStates();
 }
 
 void KAM_PatchFromCurvesControl::Refresh() {
-    ApplyProjectionBaseUse();
+    FollowProjectionBaseUse();
     UpdateEnableStates();
     if (GetSelector()) m_selectionRunning = StartSelection(m_curveSelection, false);
 }
 
-void KAM_PatchFromCurvesControl::UpdateEnableStates() {
-    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
-    const bool can = m_operator && m_operator->CanExecute(nullptr, 0);
-    SetButtonEnabled(kAttributeOkButton, can);
-    SetButtonEnabled(kAttributeApplyButton, can);
-}
+void KAM_PatchFromCurvesControl::UpdateEnableStates() { EnableSwitchAndButtons(true); }
 
 void KAM_PatchFromCurvesControl::Close() {
-    if (m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
-        m_subscribed = false;
-    }
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
-    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_useProjectionBase, &m_checkProjection, &m_curveShowButton,
-                                        &m_referenceShowButton, &m_curveActivity, &m_referenceActivity})
+    LeaveProjectionBase();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectButton, &m_curveShowButton, &m_referenceShowButton, &m_curveActivity, &m_referenceActivity})
         p->Reset();
     m_curveSelection.Reset();
-    m_referenceSelection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager and publishes the invalidation
     // A close that waits for a running pick comes again; the analyses go once it is done.
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
