@@ -41,8 +41,7 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_pointsButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal);
     ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
     (void)AddItem(labels, &m_degreeULabel);
     (void)AddItem(labels, &m_degreeVLabel);
@@ -50,8 +49,7 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)AddItem(edits, &m_degreeU, ETS_GROW_HORZ);
     (void)AddItem(edits, &m_degreeV, ETS_GROW_HORZ);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(analysis, &m_deviation);
     (void)AddItem(analysis, &m_deviationOptions);
 }

@@ -58,8 +58,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_curvesButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Vertical);
     const std::pair<KAM_Static*, KAM_SpinEdit*> rows[] = {
         {&m_toleranceLabel, &m_tolerance}, {&m_degreeULabel, &m_degreeU}, {&m_degreeVLabel, &m_degreeV}};
     for (const auto& [label, spin] : rows) {
@@ -67,8 +66,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
         (void)AddItem(row, label);
         (void)AddItem(row, spin);
     }
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Vertical);
     const std::pair<KAM_CheckBox*, KAM_Button*> switches[] = {{&m_curveDeviation, &m_curveOptions},
                                                               {&m_referenceDeviation, &m_referenceOptions}};
     for (const auto& [check, button] : switches) {

@@ -46,12 +46,10 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_bothSurfaces, kBothSurfaces);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
-    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(selection, &m_selectionGroup);
+    ETSLayoutPane& selection = Framed(*this, all, m_selectionGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(selection, &m_limitButton, ETS_GROW_HORZ);
     (void)AddItem(selection, &m_surfaceButton, ETS_GROW_HORZ);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& deviationRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(deviationRow, &m_deviationLabel);
     (void)deviationRow.AddGrowingGap();
@@ -60,8 +58,7 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(degreeRow, &m_degreeLabel);
     (void)degreeRow.AddGrowingGap();
     (void)AddItem(degreeRow, &m_degree);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& curveRow = analysis.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(curveRow, &m_curveCheck);
     (void)AddItem(curveRow, &m_curveOptionsButton, ETS_GROW_HORZ);

@@ -43,16 +43,13 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_curvesButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(options, &m_sizeLabel);
     (void)AddItem(options, &m_size);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(analysis, &m_deviation);
     (void)AddItem(analysis, &m_deviationOptions);
-    ETSLayoutPane& statistics = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(statistics, &m_statisticsGroup);
+    ETSLayoutPane& statistics = Framed(*this, all, m_statisticsGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(statistics, &m_countLabel);
     (void)AddItem(statistics, &m_count, ETS_NORESIZE, CSize(30, 0));
 }
