@@ -1,6 +1,7 @@
 // KAM_Patch4PointsDialogWnd: the "Surface from Points" dialog; see patch4_points_dialog.h.
 #include "commands/patches/patch4_points_dialog.h"
 
+#include "ui/analysis_options_switches.h"
 #include "ui/tools/point_tool.h"
 
 using namespace patch4_points;
@@ -89,11 +90,7 @@ void KAM_Patch4PointsDialogWnd::Release3DTools() {
 }
 
 void KAM_Patch4PointsDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviation, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_Patch4PointsDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

@@ -1,6 +1,8 @@
 // KAM_PatchFromCurvesDialogWnd: the "Surface from Curves" dialog; see patch_from_curves_dialog.h.
 #include "commands/patches/patch_from_curves_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 #include <utility>
 
 using namespace patch_from_curves;
@@ -80,15 +82,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_curveOptions))
-        m_curveDialog.ShowHide(true);
-    else if (code == BN_CLICKED && is(m_referenceOptions))
-        m_referenceDialog.ShowHide(true);
-    else if (is(m_curveDeviation) && m_curveDeviation.GetCheck() != BST_CHECKED)
-        m_curveDialog.ShowHide(false);
-    else if (is(m_referenceDeviation) && m_referenceDeviation.GetCheck() != BST_CHECKED)
-        m_referenceDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_curveDeviation, m_curveOptions, m_curveDialog}, {m_referenceDeviation, m_referenceOptions, m_referenceDialog}}, code, id);
 }
 
 void KAM_PatchFromCurvesDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

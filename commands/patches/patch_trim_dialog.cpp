@@ -1,6 +1,8 @@
 // KAM_PatchTrimDialogWnd: the "Surface Split" dialog; see patch_trim_dialog.h.
 #include "commands/patches/patch_trim_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 using namespace patch_trim;
 
 void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) {
@@ -72,15 +74,7 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchTrimDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_curveOptionsButton))
-        m_curveOptions.ShowHide(true);
-    else if (code == BN_CLICKED && is(m_surfaceOptionsButton))
-        m_surfaceOptions.ShowHide(true);
-    else if (is(m_curveCheck) && m_curveCheck.GetCheck() != BST_CHECKED)
-        m_curveOptions.ShowHide(false);
-    else if (is(m_surfaceCheck) && m_surfaceCheck.GetCheck() != BST_CHECKED)
-        m_surfaceOptions.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_curveCheck, m_curveOptionsButton, m_curveOptions}, {m_surfaceCheck, m_surfaceOptionsButton, m_surfaceOptions}}, code, id);
 }
 
 void KAM_PatchTrimDialogWnd::AfterAttach(const KAM_ControlBase_ptr&) {

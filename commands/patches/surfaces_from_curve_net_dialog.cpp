@@ -1,6 +1,8 @@
 // KAM_SurfacesFromCurveNetDialogWnd: the "Surfaces From Curve Net" dialog; see surfaces_from_curve_net_dialog.h.
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 using namespace surfaces_from_curve_net;
 
 KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)
@@ -59,11 +61,7 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateCurveNetDeviationDialog() {
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviation, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {
