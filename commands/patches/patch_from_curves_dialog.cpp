@@ -82,7 +82,9 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    (void)FollowAnalysisSwitches({{m_curveDeviation, m_curveOptions, m_curveDialog}, {m_referenceDeviation, m_referenceOptions, m_referenceDialog}}, code, id);
+    (void)FollowAnalysisSwitches({{m_curveDeviation, m_curveOptions, m_curveDialog},
+                                  {m_referenceDeviation, m_referenceOptions, m_referenceDialog}},
+                                 code, id);
 }
 
 void KAM_PatchFromCurvesDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

@@ -32,6 +32,16 @@ public:
     const KAM_DeviationAnalysisDefinition_ptr& GetSurfaceDeviation() const { return m_surfaceDeviation; }
 
 private:
+    struct Reaction;
+    static const Reaction* FindReaction(const KAM_String& key);
+    // The reactions to the dialog's edits.
+    void StartTrimObjectSelection();
+    void TakeTrimObject();
+    void StartSurfaceSelection();
+    void TakeSurface();
+    void FollowCurveSwitch();
+    void FollowSurfaceSwitch();
+
     bool HasResults() const;
     void Sync(const KAM_DeviationAnalysisDefinition_ptr& analysis, const KAM_ValueParameterUI_ptr& flag,
               const KAM_ValueParameterUI_ptr& sw, bool wanted, bool fromSwitch);

@@ -74,7 +74,9 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchTrimDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    (void)FollowAnalysisSwitches({{m_curveCheck, m_curveOptionsButton, m_curveOptions}, {m_surfaceCheck, m_surfaceOptionsButton, m_surfaceOptions}}, code, id);
+    (void)FollowAnalysisSwitches({{m_curveCheck, m_curveOptionsButton, m_curveOptions},
+                                  {m_surfaceCheck, m_surfaceOptionsButton, m_surfaceOptions}},
+                                 code, id);
 }
 
 void KAM_PatchTrimDialogWnd::AfterAttach(const KAM_ControlBase_ptr&) {
