@@ -137,6 +137,30 @@ bool KAM_Patch4PointsControl::PointSelectionRuns() const {
     return m_pointSelection && GetSelector() && GetActiveSelectionParameter() == m_pointSelection;
 }
 
+// What follows an edit of the dialog, by key: the edit's own work (false when it was not one to
+// follow), then the enable states and the analysis widgets, and the tools shown again, each once.
+struct KAM_Patch4PointsControl::Reaction {
+    const char* key;
+    bool (KAM_Patch4PointsControl::*act)();
+    bool refresh;
+    bool dispatchTools;
+};
+
+const KAM_Patch4PointsControl::Reaction* KAM_Patch4PointsControl::FindReaction(const KAM_String& key) {
+    using C = KAM_Patch4PointsControl;
+    static const Reaction kReactions[] = {
+        {kStartPointSelection, &C::StartPointPick, true, true},
+        {kSelectedPoints, &C::TakePickedPoints, false, false},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, true, true},
+        {kDegree[0], &C::TakeDegree, false, false},
+        {kDegree[1], &C::TakeDegree, false, false},
+        {kToolArray, &C::TakeToolEvents, false, false},
+    };
+    for (const Reaction& row : kReactions)
+        if (key == row.key) return &row;
+    return nullptr;
+}
+
 void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
@@ -152,57 +176,13 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         }
         return;
     }
+    const Reaction* row = FindReaction(key);
     bool refresh = false;
     bool dispatchTools = false;
-    if (key == kStartPointSelection) {
-        if (!m_startSelection || !m_startSelection->GetBoolValue()) return;
-        if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
-        if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
-        UpdateToolReferences();
-        UpdateToolStates();
-        UpdateEnableStates();
-        refresh = dispatchTools = true;
-    } else if (key == kSelectedPoints) {
-        const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
-        const KAM_SelectionInfo_ptr info =
-            m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
-        if (!info || n < info->m_minimumCount || n > info->m_maximumCount) return;
-        m_pointSelection->SetHighlight(false, false);
-        PlaceToolsFromPoints();
-        ApplyStep("Patch4Points");
-    } else if (key == kUseProjectionBase) {
-        const bool use = FollowProjectionBaseUse();
-        UpdateDeviationActivity(true);
-        if (CanRun()) {
-            UpdateToolReferences();
-            UpdateToolStates();
-            UpdateEnableStates();
-            ApplyStep(use ? "Projectin Base On" : "Projection Base Off");
-        } else {
-            const bool running = PointSelectionRuns();
-            if (m_pointSelection) m_pointSelection->Clear(true);
-            if (running) (void)StartSelection(m_pointSelection, true);
-            UpdateToolReferences();
-            UpdateToolStates();
-            if (m_tools) m_tools->DispatchModified();
-            UpdateEnableStates();
-        }
-        refresh = dispatchTools = true;
-    } else if (key == kDegree[0] || key == kDegree[1]) {
-        if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
-    } else if (key == kToolArray) {
-        if (!m_tools) return;
-        bool moved = false;
-        for (int i = 0; i < m_tools->GetElementCount(); ++i) {
-            const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
-            if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == kToolMoved)
-                moved = true;
-        }
-        const int mode = GetForcedTransactionMode();
-        if (moved && (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
-            ApplyStep("ChangePoint");
-        else if (mode == KAM_TransactionDynamicEnd)
-            ApplyStep("ChangePoint");
+    if (row) {
+        if (!(this->*row->act)()) return;
+        refresh = row->refresh;
+        dispatchTools = row->dispatchTools;
     } else {
         refresh = HandleAnalysisParameter(key);
     }
@@ -211,6 +191,65 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         UpdateAnalysisUI();
     }
     if (dispatchTools && m_tools && !(m_pendingApply && IsInitialized())) m_tools->DispatchModified();
+}
+
+bool KAM_Patch4PointsControl::StartPointPick() {
+    if (!m_startSelection || !m_startSelection->GetBoolValue()) return false;
+    if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
+    if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
+    UpdateToolReferences();
+    UpdateToolStates();
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakePickedPoints() {
+    const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
+    const KAM_SelectionInfo_ptr info =
+        m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    if (!info || n < info->m_minimumCount || n > info->m_maximumCount) return false;
+    m_pointSelection->SetHighlight(false, false);
+    PlaceToolsFromPoints();
+    ApplyStep("Patch4Points");
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeProjectionBaseUse() {
+    const bool use = FollowProjectionBaseUse();
+    UpdateDeviationActivity(true);
+    if (CanRun()) {
+        UpdateToolReferences();
+        UpdateToolStates();
+        ApplyStep(use ? "Projectin Base On" : "Projection Base Off");
+    } else {
+        const bool running = PointSelectionRuns();
+        if (m_pointSelection) m_pointSelection->Clear(true);
+        if (running) (void)StartSelection(m_pointSelection, true);
+        UpdateToolReferences();
+        UpdateToolStates();
+        if (m_tools) m_tools->DispatchModified();
+    }
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeDegree() {
+    if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeToolEvents() {
+    if (!m_tools) return false;
+    bool moved = false;
+    for (int i = 0; i < m_tools->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
+        if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == kToolMoved)
+            moved = true;
+    }
+    const int mode = GetForcedTransactionMode();
+    if (moved && (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
+        ApplyStep("ChangePoint");
+    else if (mode == KAM_TransactionDynamicEnd)
+        ApplyStep("ChangePoint");
+    return true;
 }
 
 bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {

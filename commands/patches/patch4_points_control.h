@@ -45,6 +45,15 @@ public:
     const KAM_ParameterArrayUI_ptr& GetToolArray() const { return m_tools; }
 
 private:
+    struct Reaction;
+    static const Reaction* FindReaction(const KAM_String& key);
+    // The reactions to the dialog's edits; each answers false when the edit is not one to follow.
+    bool StartPointPick();
+    bool TakePickedPoints();
+    bool TakeProjectionBaseUse();
+    bool TakeDegree();
+    bool TakeToolEvents();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
     bool IsInitialized() const { return m_initialized && m_initialized->GetBoolValue(); }
